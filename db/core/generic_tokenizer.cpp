@@ -1,0 +1,88 @@
+#include "db/core/generic_tokenizer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/rtl/text.h"
+
+namespace {
+
+bool IsSqlQuote(char c) { return c == '"' || c == '\'' || c == '`'; }
+
+}  // namespace
+
+TDbGenericSQLSymbolState::TDbGenericSQLSymbolState() {
+  for (const char* symbol : {"<=", ">=", "<>", "<<", ">>"}) AddSymbol(symbol);
+}
+
+TDbGenericSQLWordState::TDbGenericSQLWordState() {
+  SetWordChars('a', 'z', true);
+  SetWordChars('A', 'Z', true);
+  SetWordChars('0', '9', true);
+  SetWordChars('$', '$', true);
+  SetWordChars('_', '_', true);
+  SetWordChars(192, 255, true);
+}
+
+TDbToken TDbGenericSQLWordState::NextToken(TStream& stream, char firstChar,
+                                           TDbTokenizer* tokenizer) {
+  static constexpr std::array<std::string_view, 9> kKeywords = {
+      "AND", "OR", "NOT", "XOR", "LIKE", "IS", "NULL", "TRUE", "FALSE"};
+  TDbToken token = TDbWordState::NextToken(stream, firstChar, tokenizer);
+  const std::string upper = UpperCase(token.Value);
+  if (std::find(kKeywords.begin(), kKeywords.end(), upper) != kKeywords.end())
+    token.TokenType = tkKeyword;
+  return token;
+}
+
+TDbToken TDbGenericSQLQuoteState::NextToken(TStream& stream, char firstChar, TDbTokenizer*) {
+  std::string text(1, firstChar);
+  bool lastIsQuote = false;  // the last character taken is an unpaired quote
+  char c;
+  while (ReadChar(stream, c)) {
+    if (lastIsQuote && c != firstChar) {
+      MoveBack(stream, 1);  // the string was closed before this character
+      break;
+    }
+    text += c;
+    // A second quote completes a pair and stands for one quote character.
+    lastIsQuote = !lastIsQuote && c == firstChar;
+  }
+  return {text, firstChar == '"' ? tkWord : tkQuoted};
+}
+
+std::string TDbGenericSQLQuoteState::EncodeQuoted(std::string_view text, char quoteChar) {
+  if (!IsSqlQuote(quoteChar)) return std::string(text);
+  return AnsiQuotedStr(text, quoteChar);
+}
+
+std::string TDbGenericSQLQuoteState::DecodeQuoted(std::string_view text, char quoteChar) {
+  if (!IsSqlQuote(quoteChar) || text.size() < 2 || text.front() != quoteChar ||
+      text.back() != quoteChar)
+    return std::string(text);
+  if (text.size() == 2) return std::string();
+  return AnsiDequotedStr(text, quoteChar);
+}
+
+TDbGenericSQLTokenizer::TDbGenericSQLTokenizer() {
+  SetCommentState(std::make_unique<TDbCppCommentState>());
+  SetNumberState(std::make_unique<TDbNumberState>());
+  SetQuoteState(std::make_unique<TDbGenericSQLQuoteState>());
+  SetSymbolState(std::make_unique<TDbGenericSQLSymbolState>());
+  SetWhitespaceState(std::make_unique<TDbWhitespaceState>());
+  SetWordState(std::make_unique<TDbGenericSQLWordState>());
+
+  SetCharacterState(0, 255, GetSymbolState());
+  SetCharacterState(0, 32, GetWhitespaceState());
+  SetCharacterState('a', 'z', GetWordState());
+  SetCharacterState('A', 'Z', GetWordState());
+  SetCharacterState(192, 255, GetWordState());
+  SetCharacterState('_', '_', GetWordState());
+  SetCharacterState('$', '$', GetWordState());
+  SetCharacterState('0', '9', GetNumberState());
+  SetCharacterState('.', '.', GetNumberState());
+  SetCharacterState('"', '"', GetQuoteState());
+  SetCharacterState('\'', '\'', GetQuoteState());
+  SetCharacterState('`', '`', GetQuoteState());
+  SetCharacterState('/', '/', GetCommentState());
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The generic SQL tokenizer: the default tokenizer of the abstract driver and
+// the shared fallback of the dataset utilities. Strings double their quotes,
+// a double-quoted name is a word, comments are "/* */" and "//", and "-" is
+// always a symbol.
+
+#include <string>
+#include <string_view>
+
+#include "db/core/tokenizer.h"
+#include "db/core/tokenizer_states.h"
+
+// Adds "<=", ">=", "<>", "<<" and ">>".
+class TDbGenericSQLSymbolState : public TDbSymbolState {
+ public:
+  TDbGenericSQLSymbolState();
+};
+
+// Words of letters, digits, "$", "_" and the characters 192 to 255. "AND",
+// "OR", "NOT", "XOR", "LIKE", "IS", "NULL", "TRUE" and "FALSE" in any case are
+// keywords (the text keeps its case).
+class TDbGenericSQLWordState : public TDbWordState {
+ public:
+  TDbGenericSQLWordState();
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
+};
+
+// Strings in which a doubled quote stands for one quote character. A
+// double-quoted string is a name (tkWord), the others are tkQuoted.
+class TDbGenericSQLQuoteState : public TDbQuoteState {
+ public:
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
+  // For the double quote, single quote and backquote: the text quoted with
+  // each quote character doubled; for other characters the text unchanged.
+  std::string EncodeQuoted(std::string_view text, char quoteChar) override;
+  // For those three quotes, a text enclosed in them loses its quotes and has
+  // each doubled quote reduced to one; anything else is unchanged.
+  std::string DecodeQuoted(std::string_view text, char quoteChar) override;
+};
+
+class TDbGenericSQLTokenizer : public TDbTokenizer {
+ public:
+  TDbGenericSQLTokenizer();
+};

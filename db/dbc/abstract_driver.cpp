@@ -1,0 +1,36 @@
+// Base driver behaviour: URL acceptance by protocol prefix, versions and the
+// tokenizer made on first use.
+
+#include "db/dbc/abstract_driver.h"
+
+#include "db/core/generic_tokenizer.h"
+#include "db/core/text_utils.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/string_list.h"
+
+std::vector<std::string> TDbAbstractDriver::GetSupportedProtocols() {
+  throw EAbstractError("Abstract Error");
+}
+
+Ref<IDbConnection> TDbAbstractDriver::Connect(const std::string&, TStrings*) { return nullptr; }
+
+bool TDbAbstractDriver::AcceptsURL(const std::string& url) {
+  for (const std::string& protocol : GetSupportedProtocols())
+    if (StartsWithText(url, Format("dbc:%s:", protocol))) return true;
+  return false;
+}
+
+std::unique_ptr<TStrings> TDbAbstractDriver::GetPropertyInfo(const std::string&, TStrings*) {
+  return nullptr;
+}
+
+int32_t TDbAbstractDriver::GetMajorVersion() { return 1; }
+
+int32_t TDbAbstractDriver::GetMinorVersion() { return 0; }
+
+Ref<IDbTokenizer> TDbAbstractDriver::GetTokenizer() {
+  if (!tokenizer_) tokenizer_ = Ref<IDbTokenizer>(new TDbGenericSQLTokenizer);
+  return tokenizer_;
+}
+
+Ref<IDbStatementAnalyser> TDbAbstractDriver::GetStatementAnalyser() { return nullptr; }

@@ -1,0 +1,33 @@
+#pragma once
+// TDbAbstractDriver: the base of every engine's driver. A driver names its
+// protocols (GetSupportedProtocols) and opens its connections (Connect);
+// URL acceptance, version numbers and the shared tokenizer come from here.
+
+#include <string>
+#include <vector>
+
+#include "db/core/tokenizer.h"
+#include "db/dbc/dbc_interfaces.h"
+#include "platform/rtl/interfaces.h"
+
+class TDbAbstractDriver : public TInterfacedObject, public virtual IDbDriver {
+ public:
+  // Every driver supplies its protocols; the base raises EAbstractError.
+  std::vector<std::string> GetSupportedProtocols() override;
+  // The base makes no connection (null).
+  Ref<IDbConnection> Connect(const std::string& url, TStrings* info) override;
+  // True when the URL begins with "dbc:<protocol>:" for one of the
+  // supported protocols (exact, with letter case).
+  bool AcceptsURL(const std::string& url) override;
+  // The base describes no properties (null).
+  std::unique_ptr<TStrings> GetPropertyInfo(const std::string& url, TStrings* info) override;
+  int32_t GetMajorVersion() override;
+  int32_t GetMinorVersion() override;
+  // The generic SQL tokenizer, made on the first call and kept.
+  Ref<IDbTokenizer> GetTokenizer() override;
+  // The base has no statement analyser yet (null).
+  Ref<IDbStatementAnalyser> GetStatementAnalyser() override;
+
+ private:
+  Ref<IDbTokenizer> tokenizer_;
+};

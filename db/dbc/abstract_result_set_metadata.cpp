@@ -1,0 +1,232 @@
+// Result-set metadata: reading and completing the owning result set's
+// column descriptions, de-duplicated labels, the per-table catalog cache.
+
+#include "db/dbc/abstract_result_set_metadata.h"
+
+#include "db/core/any_value.h"
+#include "db/core/hash_map.h"
+#include "db/core/tokenizer.h"
+#include "db/dbc/abstract_result_set.h"
+#include "db/dbc/column_info.h"
+#include "platform/rtl/string_list.h"
+#include "platform/rtl/text.h"
+
+namespace {
+
+// Positions of the column catalog's columns.
+constexpr int32_t kTableCat = 1;
+constexpr int32_t kTableSchem = 2;
+constexpr int32_t kTableName = 3;
+constexpr int32_t kColumnName = 4;
+constexpr int32_t kDataType = 5;
+constexpr int32_t kNullable = 11;
+constexpr int32_t kColumnDef = 13;
+constexpr int32_t kAutoIncrement = 19;
+constexpr int32_t kCaseSensitive = 20;
+constexpr int32_t kSearchable = 21;
+constexpr int32_t kWritable = 22;
+constexpr int32_t kDefinitelyWritable = 23;
+constexpr int32_t kReadOnly = 24;
+
+}  // namespace
+
+TDbAbstractResultSetMetadata::TDbAbstractResultSetMetadata(const Ref<IDbDatabaseMetadata>& metadata,
+                                                           const std::string& sql,
+                                                           TDbAbstractResultSet* resultSet)
+    : Loaded(!metadata),
+      Metadata(metadata),
+      SQL(sql),
+      TableColumns(new TDbHashMap),
+      ResultSet(resultSet) {}
+
+TDbAbstractResultSetMetadata::~TDbAbstractResultSetMetadata() {
+  if (TableColumns) TableColumns->Clear();
+}
+
+int TDbAbstractResultSetMetadata::AddRef() { return ResultSet->AddRef(); }
+
+int TDbAbstractResultSetMetadata::Release() { return ResultSet->Release(); }
+
+HResult TDbAbstractResultSetMetadata::QueryInterface(const TGUID& IID, void** Obj) {
+  return QueryInterfaceOf(static_cast<IDbResultSetMetadata*>(this), IID, Obj);
+}
+
+TDbColumnInfo& TDbAbstractResultSetMetadata::ColumnInfo(int32_t column) {
+  return *ResultSet->GetColumnsInfo().Column(column - 1);
+}
+
+void TDbAbstractResultSetMetadata::EnsureLoaded() {
+  if (!Loaded) LoadColumns();
+}
+
+void TDbAbstractResultSetMetadata::LoadColumns() {
+  Ref<IDbConnection> connection = Metadata->GetConnection();
+  Ref<IDbDriver> driver = connection->GetDriver();
+  Ref<IDbTokenizer> tokenizer = driver->GetTokenizer();
+  Ref<IDbStatementAnalyser> analyser = driver->GetStatementAnalyser();
+  // Without an analyser the text yields no SELECT schema, and the driver's
+  // descriptions stand as they are.
+  Loaded = true;
+}
+
+void TDbAbstractResultSetMetadata::ClearColumn(TDbColumnInfo& column) {
+  column.CatalogName.clear();
+  column.SchemaName.clear();
+  column.TableName.clear();
+  column.ColumnName.clear();
+}
+
+Ref<IDbResultSet> TDbAbstractResultSetMetadata::GetTableColumns(const std::string& fullName,
+                                                                const std::string& catalog,
+                                                                const std::string& schema,
+                                                                const std::string& table) {
+  Ref<IInterface> key(TDbAnyValue::CreateFromString(fullName));
+  Ref<IDbResultSet> columns = RefCast<IDbResultSet>(TableColumns->Get(key));
+  if (!columns) {
+    columns = Metadata->GetColumns(catalog, schema, table, std::string());
+    TableColumns->Put(key, Ref<IInterface>(columns));
+  }
+  return columns;
+}
+
+bool TDbAbstractResultSetMetadata::ReadColumnByRef(
+    const std::string& fieldName, const std::string& fullName, const std::string& catalog,
+    const std::string& schema, const std::string& table, TDbColumnInfo& column) {
+  Ref<IDbResultSet> rows = GetTableColumns(fullName, catalog, schema, table);
+  if (!rows) return false;
+
+  rows->BeforeFirst();
+  while (rows->Next() && rows->GetString(kColumnName) != fieldName) {
+  }
+  if (rows->IsAfterLast()) {
+    const std::string upperName = AnsiUpperCase(fieldName);
+    rows->BeforeFirst();
+    while (rows->Next() && AnsiUpperCase(rows->GetString(kColumnName)) != upperName) {
+    }
+    if (rows->IsAfterLast()) return false;
+  }
+
+  column.CatalogName = rows->GetString(kTableCat);
+  column.SchemaName = rows->GetString(kTableSchem);
+  column.TableName = rows->GetString(kTableName);
+  column.ColumnName = fieldName;
+  if (!rows->IsNull(kDataType))
+    column.ColumnType = static_cast<TDbSQLType>(rows->GetInt(kDataType));
+  if (!rows->IsNull(kNullable))
+    column.Nullable = static_cast<TDbNullability>(rows->GetInt(kNullable));
+  if (!rows->IsNull(kAutoIncrement)) column.AutoIncrement = rows->GetBoolean(kAutoIncrement);
+  if (!rows->IsNull(kCaseSensitive)) column.CaseSensitive = rows->GetBoolean(kCaseSensitive);
+  if (!rows->IsNull(kSearchable)) column.Searchable = rows->GetBoolean(kSearchable);
+  if (!rows->IsNull(kWritable)) column.Writable = rows->GetBoolean(kWritable);
+  if (!rows->IsNull(kDefinitelyWritable))
+    column.DefinitelyWritable = rows->GetBoolean(kDefinitelyWritable);
+  if (!rows->IsNull(kReadOnly)) column.ReadOnly = rows->GetBoolean(kReadOnly);
+  if (!rows->IsNull(kColumnDef)) column.DefaultValue = rows->GetString(kColumnDef);
+  return true;
+}
+
+int32_t TDbAbstractResultSetMetadata::GetColumnCount() {
+  return ResultSet->GetColumnsInfo().Count();
+}
+
+bool TDbAbstractResultSetMetadata::IsAutoIncrement(int32_t column) {
+  EnsureLoaded();
+  return ColumnInfo(column).AutoIncrement;
+}
+
+bool TDbAbstractResultSetMetadata::IsCaseSensitive(int32_t column) {
+  EnsureLoaded();
+  return ColumnInfo(column).CaseSensitive;
+}
+
+bool TDbAbstractResultSetMetadata::IsSearchable(int32_t column) {
+  EnsureLoaded();
+  return ColumnInfo(column).Searchable;
+}
+
+bool TDbAbstractResultSetMetadata::IsCurrency(int32_t column) {
+  return ColumnInfo(column).Currency;
+}
+
+TDbNullability TDbAbstractResultSetMetadata::IsNullable(int32_t column) {
+  EnsureLoaded();
+  return ColumnInfo(column).Nullable;
+}
+
+bool TDbAbstractResultSetMetadata::IsSigned(int32_t column) { return ColumnInfo(column).Signed; }
+
+int32_t TDbAbstractResultSetMetadata::GetColumnDisplaySize(int32_t column) {
+  return ColumnInfo(column).ColumnDisplaySize;
+}
+
+std::string TDbAbstractResultSetMetadata::GetColumnLabel(int32_t column) {
+  if (!ColumnsLabels) {
+    auto labels = std::make_unique<TStringList>();
+    const TDbColumnInfoList& columns = ResultSet->GetColumnsInfo();
+    for (int i = 0; i < columns.Count(); ++i) {
+      const std::string& raw = columns.Column(i)->ColumnLabel;
+      int repeats = 0;
+      for (int j = 0; j < i; ++j)
+        if (columns.Column(j)->ColumnLabel == raw) ++repeats;
+      std::string label = raw.empty() ? std::string("Column") : raw;
+      if (repeats > 0) label += "_" + IntToStr(repeats);
+      labels->Add(label);
+    }
+    ColumnsLabels = std::move(labels);
+  }
+  return ColumnsLabels->Strings(column - 1);
+}
+
+std::string TDbAbstractResultSetMetadata::GetColumnName(int32_t column) {
+  EnsureLoaded();
+  return ColumnInfo(column).ColumnName;
+}
+
+std::string TDbAbstractResultSetMetadata::GetSchemaName(int32_t column) {
+  EnsureLoaded();
+  return ColumnInfo(column).SchemaName;
+}
+
+int32_t TDbAbstractResultSetMetadata::GetPrecision(int32_t column) {
+  return ColumnInfo(column).Precision;
+}
+
+int32_t TDbAbstractResultSetMetadata::GetScale(int32_t column) { return ColumnInfo(column).Scale; }
+
+std::string TDbAbstractResultSetMetadata::GetTableName(int32_t column) {
+  EnsureLoaded();
+  return ColumnInfo(column).TableName;
+}
+
+std::string TDbAbstractResultSetMetadata::GetCatalogName(int32_t column) {
+  EnsureLoaded();
+  return ColumnInfo(column).CatalogName;
+}
+
+TDbSQLType TDbAbstractResultSetMetadata::GetColumnType(int32_t column) {
+  return ColumnInfo(column).ColumnType;
+}
+
+std::string TDbAbstractResultSetMetadata::GetColumnTypeName(int32_t column) {
+  return ColumnInfo(column).GetColumnTypeName();
+}
+
+bool TDbAbstractResultSetMetadata::IsReadOnly(int32_t column) {
+  EnsureLoaded();
+  return ColumnInfo(column).ReadOnly;
+}
+
+bool TDbAbstractResultSetMetadata::IsWritable(int32_t column) {
+  EnsureLoaded();
+  return ColumnInfo(column).Writable;
+}
+
+bool TDbAbstractResultSetMetadata::IsDefinitelyWritable(int32_t column) {
+  EnsureLoaded();
+  return ColumnInfo(column).DefinitelyWritable;
+}
+
+std::string TDbAbstractResultSetMetadata::GetDefaultValue(int32_t column) {
+  EnsureLoaded();
+  return ColumnInfo(column).DefaultValue;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// TDbAbstractResultSetMetadata: the description of a result set's columns
+// behind IDbResultSetMetadata. It has no column list of its own: it reads
+// (and completes) the owning result set's column descriptions, so its column
+// count falls to 0 when the result set is closed.
+//
+// The object belongs to its result set, which frees it; its reference count
+// is the result set's, so a caller holding only the metadata keeps the
+// result set alive.
+//
+// What a driver cannot learn from a result (the table and column a result
+// column comes from, catalog, schema, writability, default value,
+// auto-increment, nullability) is completed on demand from the database
+// metadata's column catalog, once per result set; a failed completion is
+// tried again by the next completing getter. The catalog answers are cached
+// per table for the life of the object.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "db/core/collection_interfaces.h"
+#include "db/dbc/dbc_interfaces.h"
+#include "platform/rtl/interfaces.h"
+
+class TDbAbstractResultSet;
+class TDbColumnInfo;
+class TStringList;
+
+class TDbAbstractResultSetMetadata : public TObject, public virtual IDbResultSetMetadata {
+ public:
+  // `metadata` may be null: then nothing is ever completed.
+  TDbAbstractResultSetMetadata(const Ref<IDbDatabaseMetadata>& metadata, const std::string& sql,
+                               TDbAbstractResultSet* resultSet);
+  ~TDbAbstractResultSetMetadata() override;
+
+  // The count belongs to the owning result set.
+  int AddRef() override;
+  int Release() override;
+  HResult QueryInterface(const TGUID& IID, void** Obj) override;
+
+  // Every operation but GetColumnCount raises EListError "List index out of
+  // bounds (%d)" for a column outside 1..count.
+  int32_t GetColumnCount() override;
+  bool IsAutoIncrement(int32_t column) override;
+  bool IsCaseSensitive(int32_t column) override;
+  bool IsSearchable(int32_t column) override;
+  bool IsCurrency(int32_t column) override;
+  TDbNullability IsNullable(int32_t column) override;
+  bool IsSigned(int32_t column) override;
+  int32_t GetColumnDisplaySize(int32_t column) override;
+  // The label made unique: a label that occurred n times before gets "_n",
+  // an empty label reads "Column". Built once, over the columns present at
+  // the first call.
+  std::string GetColumnLabel(int32_t column) override;
+  std::string GetColumnName(int32_t column) override;
+  std::string GetSchemaName(int32_t column) override;
+  int32_t GetPrecision(int32_t column) override;
+  int32_t GetScale(int32_t column) override;
+  std::string GetTableName(int32_t column) override;
+  std::string GetCatalogName(int32_t column) override;
+  TDbSQLType GetColumnType(int32_t column) override;
+  std::string GetColumnTypeName(int32_t column) override;
+  bool IsReadOnly(int32_t column) override;
+  bool IsWritable(int32_t column) override;
+  bool IsDefinitelyWritable(int32_t column) override;
+  std::string GetDefaultValue(int32_t column) override;
+
+  bool IsLoaded() const { return Loaded; }
+
+ protected:
+  // The description of column `column` (1-based).
+  TDbColumnInfo& ColumnInfo(int32_t column);
+  // Runs the completion when it has not succeeded yet.
+  void EnsureLoaded();
+  // Completion: see the class comment. Leaves Loaded false on an error.
+  void LoadColumns();
+  // Empties the catalog, schema, table and column names of a description.
+  static void ClearColumn(TDbColumnInfo& column);
+  // The column catalog of one table (cached; null when the catalog has
+  // none). `fullName` is the table's catalog.schema.table name.
+  Ref<IDbResultSet> GetTableColumns(const std::string& fullName, const std::string& catalog,
+                                    const std::string& schema, const std::string& table);
+  // Fills a description from the catalog row of `fieldName` in the table's
+  // column catalog: first an exact match, then one without regard to letter
+  // case. False (nothing written) when the table has no such column.
+  bool ReadColumnByRef(const std::string& fieldName, const std::string& fullName,
+                       const std::string& catalog, const std::string& schema,
+                       const std::string& table, TDbColumnInfo& column);
+
+  bool Loaded;
+  Ref<IDbDatabaseMetadata> Metadata;
+  std::unique_ptr<TStringList> ColumnsLabels;
+  std::string SQL;
+  Ref<IDbHashMap> TableColumns;
+  TDbAbstractResultSet* ResultSet;
+};

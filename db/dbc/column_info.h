@@ -1,0 +1,48 @@
+#pragma once
+// TDbColumnInfo: the description of one result column, as a driver reports
+// it and the result-set metadata completes it from the catalog; and
+// TDbColumnInfoList, the owning list of a result set's descriptions.
+
+#include <cstdint>
+#include <string>
+
+#include "db/dbc/dbc_types.h"
+#include "platform/rtl/lists.h"
+
+class TDbColumnInfo : public TObject {
+ public:
+  bool AutoIncrement = false;
+  bool CaseSensitive = false;
+  bool Searchable = false;
+  bool Currency = false;
+  TDbNullability Nullable = nlUnknown;
+  bool Signed = false;
+  int32_t ColumnDisplaySize = 0;
+  // The name the result gives the column (alias or column name).
+  std::string ColumnLabel;
+  // The column's name in its table.
+  std::string ColumnName;
+  std::string SchemaName;
+  int32_t Precision = 0;
+  int32_t Scale = 0;
+  std::string TableName;
+  std::string CatalogName;
+  TDbSQLType ColumnType = stUnknown;
+  bool ReadOnly = true;
+  bool Writable = false;
+  bool DefinitelyWritable = false;
+  // The column's default expression as the catalog gives it.
+  std::string DefaultValue;
+
+  // The display name of ColumnType ("Integer", "String", ...).
+  std::string GetColumnTypeName() const;
+};
+
+// Column descriptions in column order; the list owns and frees them.
+// Column(i) is 0-based and raises EListError "List index out of bounds (%d)"
+// outside 0..Count-1.
+class TDbColumnInfoList : public TObjectList {
+ public:
+  TDbColumnInfoList() : TObjectList(true) {}
+  TDbColumnInfo* Column(int index) const { return static_cast<TDbColumnInfo*>(Items(index)); }
+};

@@ -1,0 +1,117 @@
+// Emulated parameters: splitting at markers, substituting literals, running
+// the text on the driver's plain statement.
+
+#include "db/dbc/emulated_prepared_statement.h"
+
+#include "db/core/messages.h"
+#include "db/core/tokenizer.h"
+#include "db/dbc/sql_exception.h"
+#include "platform/rtl/string_list.h"
+
+namespace {
+constexpr char kMarker[] = "?";
+}  // namespace
+
+TDbEmulatedPreparedStatement::~TDbEmulatedPreparedStatement() = default;
+
+Ref<IDbStatement> TDbEmulatedPreparedStatement::GetPlainStatement() {
+  if (!ExecStatement) {
+    ExecStatement = CreatePlainStatement();
+    ExecStatement->SetMaxFieldSize(MaxFieldSize);
+    ExecStatement->SetMaxRows(MaxRows);
+    ExecStatement->SetEscapeProcessing(EscapeProcessing);
+    ExecStatement->SetQueryTimeout(QueryTimeout);
+    ExecStatement->SetCursorName(CursorName);
+    ExecStatement->SetFetchDirection(FetchDirection);
+    ExecStatement->SetFetchSize(FetchSize);
+    ExecStatement->SetResultSetConcurrency(ResultSetConcurrency);
+    ExecStatement->SetResultSetType(ResultSetType);
+  }
+  return ExecStatement;
+}
+
+TStringList& TDbEmulatedPreparedStatement::SplitAtMarkers() {
+  if (CachedQuery) return *CachedQuery;
+  auto items = std::make_unique<TStringList>();
+  if (SQL.find('?') == std::string::npos) {
+    items->Add(SQL);
+  } else {
+    // Markers can only be told from "?" inside quotes and comments with the
+    // driver's tokenizer; without one the text cannot be run safely.
+    Ref<IDbDriver> driver = Connection ? Connection->GetDriver() : nullptr;
+    Ref<IDbTokenizer> tokenizer = driver ? driver->GetTokenizer() : nullptr;
+    if (!tokenizer) throw EDbSQLException(STokenizerIsNotDefined);
+    std::unique_ptr<TStringList> tokens = tokenizer->TokenizeTextToList(SQL, tzoUnifyWhitespace);
+    std::string fragment;
+    for (int i = 0; i < tokens->Count(); ++i) {
+      std::string token = tokens->Strings(i);
+      if (token == kMarker) {
+        items->Add(fragment);
+        items->AddObject(kMarker, this);
+        fragment.clear();
+      } else {
+        fragment += token;
+      }
+    }
+    if (!fragment.empty()) items->Add(fragment);
+  }
+  CachedQuery = std::move(items);
+  return *CachedQuery;
+}
+
+std::string TDbEmulatedPreparedStatement::SubstituteParams() {
+  TStringList& items = SplitAtMarkers();
+  std::string result;
+  int32_t paramIndex = 0;
+  for (int i = 0; i < items.Count(); ++i) {
+    std::string item = items.Strings(i);
+    if (item == kMarker)
+      result += RenderParamLiteral(paramIndex++);
+    else
+      result += item;
+  }
+  return result;
+}
+
+void TDbEmulatedPreparedStatement::SwitchLastStatement(const Ref<IDbStatement>& statement) {
+  if (LastStatement) LastStatement->Close();
+  LastStatement = statement;
+}
+
+Ref<IDbResultSet> TDbEmulatedPreparedStatement::ExecuteQuery(const std::string& sql) {
+  return GetPlainStatement()->ExecuteQuery(sql);
+}
+
+int32_t TDbEmulatedPreparedStatement::ExecuteUpdate(const std::string& sql) {
+  LastUpdateCount = GetPlainStatement()->ExecuteUpdate(sql);
+  return LastUpdateCount;
+}
+
+bool TDbEmulatedPreparedStatement::Execute(const std::string& sql) {
+  SwitchLastStatement(GetPlainStatement());
+  const bool hasResultSet = LastStatement->Execute(sql);
+  if (hasResultSet)
+    ReplaceLastResultSet(LastStatement->GetResultSet());
+  else
+    LastUpdateCount = LastStatement->GetUpdateCount();
+  return hasResultSet;
+}
+
+void TDbEmulatedPreparedStatement::Close() {
+  TDbAbstractPreparedStatement::Close();
+  if (LastStatement) {
+    Ref<IDbStatement> statement = std::move(LastStatement);
+    LastStatement = nullptr;
+    statement->Close();
+  }
+}
+
+Ref<IDbResultSet> TDbEmulatedPreparedStatement::ExecuteQueryPrepared() {
+  return ExecuteQuery(SubstituteParams());
+}
+
+int32_t TDbEmulatedPreparedStatement::ExecuteUpdatePrepared() {
+  return ExecuteUpdate(SubstituteParams());
+}
+
+bool TDbEmulatedPreparedStatement::ExecutePrepared() { return Execute(SubstituteParams()); }

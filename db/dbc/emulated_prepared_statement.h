@@ -1,0 +1,55 @@
+#pragma once
+// TDbEmulatedPreparedStatement: a prepared statement for engines without
+// server-side parameters. It keeps the SQL text with its "?" markers and, at
+// each execution, replaces every marker by the SQL literal of the matching
+// input parameter (the k-th marker takes parameter k+1) and runs the text on
+// a plain statement of the same driver. A "?" inside a quoted string, a
+// quoted identifier or a comment is no marker.
+//
+// A driver supplies CreatePlainStatement (its plain statement on the same
+// connection) and RenderParamLiteral (the literal of one parameter).
+
+#include <memory>
+#include <string>
+
+#include "db/dbc/abstract_prepared_statement.h"
+
+class TStringList;
+
+class TDbEmulatedPreparedStatement : public TDbAbstractPreparedStatement {
+ public:
+  using TDbAbstractPreparedStatement::TDbAbstractPreparedStatement;
+  ~TDbEmulatedPreparedStatement() override;
+
+  // The three run any text unchanged on the plain statement.
+  Ref<IDbResultSet> ExecuteQuery(const std::string& sql) override;
+  int32_t ExecuteUpdate(const std::string& sql) override;
+  bool Execute(const std::string& sql) override;
+  // Also closes the plain statement used by the last Execute.
+  void Close() override;
+  Ref<IDbResultSet> ExecuteQueryPrepared() override;
+  int32_t ExecuteUpdatePrepared() override;
+  bool ExecutePrepared() override;
+
+ protected:
+  // A new plain statement of the driver on the same connection.
+  virtual Ref<IDbStatement> CreatePlainStatement() = 0;
+  // The SQL literal of input parameter `paramIndex` + 1 (0-based index).
+  virtual std::string RenderParamLiteral(int32_t paramIndex) = 0;
+  // The statement text with every marker replaced by its literal.
+  virtual std::string SubstituteParams();
+
+  // The plain statement, made on first need with this statement's settings
+  // (copied once).
+  Ref<IDbStatement> GetPlainStatement();
+  // The statement text as fragments and "?" marker items (made once). A
+  // text with "?" needs the driver's tokenizer: without one, EDbSQLException
+  // "Tokenizer is not defined".
+  TStringList& SplitAtMarkers();
+  // Closes the statement of the last Execute and keeps `statement` instead.
+  void SwitchLastStatement(const Ref<IDbStatement>& statement);
+
+  Ref<IDbStatement> ExecStatement;
+  std::unique_ptr<TStringList> CachedQuery;
+  Ref<IDbStatement> LastStatement;
+};

@@ -1,0 +1,11 @@
+// The error-code carrying exceptions of the database interfaces.
+
+#include "db/dbc/sql_exception.h"
+
+#include <utility>
+
+EDbSQLThrowable::EDbSQLThrowable(std::string message)
+    : Exception(std::move(message)), errorCode_(-1) {}
+
+EDbSQLThrowable::EDbSQLThrowable(int32_t errorCode, std::string message)
+    : Exception(std::move(message)), errorCode_(errorCode) {}

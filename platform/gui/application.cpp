@@ -1,0 +1,202 @@
+#include "platform/gui/application.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/rtl/code_page.h"
+
+TApplication* Application = nullptr;
+
+namespace {
+TShowErrorProc& ShowErrorProc() {
+  static TShowErrorProc proc;
+  return proc;
+}
+
+void ShowError(const std::string& title, const std::string& message) {
+  if (ShowErrorProc()) {
+    ShowErrorProc()(title, message);
+    return;
+  }
+  std::string text = Cp1250ToUtf8(title) + ": " + Cp1250ToUtf8(message) + "\n";
+  std::fputs(text.c_str(), stderr);
+}
+
+std::string CurrentExceptionText(bool& quiet) {
+  quiet = false;
+  try {
+    throw;
+  } catch (const EAbort&) {
+    quiet = true;
+    return {};
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "Unknown error";
+  }
+}
+}  // namespace
+
+void SetShowErrorProc(TShowErrorProc Proc) { ShowErrorProc() = std::move(Proc); }
+
+void HandleApplicationException(TObject* Sender) {
+  if (Application) {
+    Application->HandleException(Sender);
+    return;
+  }
+  bool quiet = false;
+  std::string text = CurrentExceptionText(quiet);
+  if (!quiet) ShowError("Error", text);
+}
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
+  if (!Application) Application = this;
+  thread_ = GetCurrentThreadId();
+}
+
+TApplication::~TApplication() {
+  Destroying();
+  DestroyComponents();
+  if (handle_) DestroyWindow(handle_);
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {
+  terminated_ = false;
+  thread_ = GetCurrentThreadId();
+}
+
+void TApplication::SetTitle(const std::string& Value) {
+  title_ = Value;
+  if (handle_) SetWindowText(handle_, Value);
+}
+
+HWND TApplication::Handle() {
+  if (!handle_)
+    handle_ = CreateWindowEx(WS_EX_TOOLWINDOW, "TApplication", title_, WS_POPUP, 0, 0, 0, 0, 0,
+                             MakeWndProc([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                               if (m == WM_SYSCOMMAND && (w & 0xFFF0) == SC_MINIMIZE) {
+                                 if (Application) Application->Minimize();
+                                 return 0;
+                               }
+                               if (m == WM_SYSCOMMAND && (w & 0xFFF0) == SC_RESTORE) {
+                                 if (Application) Application->Restore();
+                                 return 0;
+                               }
+                               return DefWindowProc(h, m, w, l);
+                             }));
+  return handle_;
+}
+
+bool TApplication::Active() const {
+  HWND a = GetActiveWindow();
+  return a && GetWindowThreadId(a) == thread_;
+}
+
+void TApplication::Run() {
+  if (mainForm_ && !terminated_) mainForm_->Show();
+  while (!terminated_) HandleMessage();
+}
+
+void TApplication::Terminate() {
+  if (GetCurrentThreadId() == thread_) PostQuitMessage(0);
+  else PostThreadCall(thread_, [] { PostQuitMessage(0); });
+}
+
+bool TApplication::ProcessMessage(MSG& Msg) {
+  if (!PeekMessage(Msg, PM_REMOVE)) return false;
+  if (Msg.message == WM_QUIT) {
+    terminated_ = true;
+    return true;
+  }
+  try {
+    bool handled = false;
+    if (OnMessage) OnMessage(Msg, handled);
+    for (std::size_t i = 0; i < handlers_.size() && !handled; ++i) {
+      TMessageEvent h = handlers_[i].second;
+      h(Msg, handled);
+    }
+    if (!handled) {
+      TranslateMessage(Msg);
+      DispatchMessage(Msg);
+    }
+  } catch (...) {
+    HandleException(this);
+  }
+  return true;
+}
+
+void TApplication::ProcessMessages() {
+  MSG msg;
+  // Only what is queued now: a handler that keeps posting cannot hold the
+  // caller here for ever.
+  for (int i = 0; i < 100000 && ProcessMessage(msg); ++i) {
+  }
+}
+
+void TApplication::HandleMessage() {
+  MSG msg;
+  if (!ProcessMessage(msg)) WaitMessage(-1);
+}
+
+void TApplication::Minimize() {
+  if (minimized_) return;
+  minimized_ = true;
+  hiddenByMinimize_.clear();
+  for (HWND h : GetTopLevelWindows())
+    if (h != handle_ && IsWindowVisible(h) && GetWindowThreadId(h) == thread_) {
+      ShowWindow(h, SW_MINIMIZE);
+      hiddenByMinimize_.push_back(h);
+    }
+  if (OnMinimize) OnMinimize(this);
+}
+
+void TApplication::Restore() {
+  if (!minimized_) return;
+  minimized_ = false;
+  for (auto it = hiddenByMinimize_.rbegin(); it != hiddenByMinimize_.rend(); ++it)
+    if (IsWindow(*it)) ShowWindow(*it, SW_RESTORE);
+  hiddenByMinimize_.clear();
+  if (OnRestore) OnRestore(this);
+}
+
+int TApplication::AddMessageHandler(TMessageEvent Handler) {
+  handlers_.push_back({nextHandlerId_, std::move(Handler)});
+  return nextHandlerId_++;
+}
+
+void TApplication::RemoveMessageHandler(int Id) {
+  std::erase_if(handlers_, [&](const auto& h) { return h.first == Id; });
+}
+
+void TApplication::HandleException(TObject* Sender) {
+  try {
+    throw;
+  } catch (const EAbort&) {
+    return;
+  } catch (const Exception& e) {
+    if (OnException) OnException(Sender, e);
+    else ShowException(e);
+  } catch (const std::exception& e) {
+    Exception wrapped(e.what());
+    if (OnException) OnException(Sender, wrapped);
+    else ShowException(wrapped);
+  } catch (...) {
+    Exception wrapped("Unknown error");
+    if (OnException) OnException(Sender, wrapped);
+    else ShowException(wrapped);
+  }
+}
+
+void TApplication::ShowException(const Exception& E) {
+  if (dynamic_cast<const EAbort*>(&E)) return;
+  std::string msg = E.Message();
+  if (!msg.empty() && msg.back() != '.') msg += '.';
+  ShowError(title_.empty() ? std::string("Error") : title_, msg);
+}
+
+void TApplication::FormDestroyed(TForm* Form) {
+  if (mainForm_ == Form) mainForm_ = nullptr;
+}

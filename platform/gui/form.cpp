@@ -1,0 +1,281 @@
+#include "platform/gui/form.h"
+
+#include <algorithm>
+
+#include "platform/gui/application.h"
+#include "platform/gui/canvas.h"
+#include "platform/gui/form_reader.h"
+
+TForm::TForm(TComponent* AOwner) : TCustomControl(AOwner) {
+  SetControlStyle(TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption,
+                                csDoubleClicks});
+  SetParentFont(false);
+  SetVisible(false);
+  SetBounds(0, 0, 320, 240);
+}
+
+TForm::~TForm() {
+  if (OnDestroy) {
+    try {
+      OnDestroy(this);
+    } catch (...) {
+      HandleApplicationException(this);
+    }
+  }
+  Destroying();
+  DestroyComponents();
+  if (Application) Application->FormDestroyed(this);
+}
+
+void TForm::AfterConstruction() {
+  if (const std::string* text = FindFormDescription(ClassName())) ReadFormDescription(this, *text);
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  Params.Style = WS_POPUP | WS_CLIPCHILDREN;
+  switch (borderStyle_) {
+    case bsNone: break;
+    case bsSingle:
+    case bsToolWindow: Params.Style |= WS_CAPTION; break;
+    case bsDialog: Params.Style |= WS_CAPTION; Params.ExStyle |= WS_EX_DLGMODALFRAME; break;
+    default: Params.Style |= WS_CAPTION | WS_THICKFRAME; break;
+  }
+  if (borderStyle_ != bsNone && borderIcons_.Contains(biSystemMenu)) Params.Style |= WS_SYSMENU;
+  if (borderIcons_.Contains(biMinimize)) Params.Style |= WS_MINIMIZEBOX;
+  if (borderIcons_.Contains(biMaximize)) Params.Style |= WS_MAXIMIZEBOX;
+  if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin) Params.ExStyle |= WS_EX_TOOLWINDOW;
+  if (formStyle_ == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
+  if (Application && Application->MainForm() && Application->MainForm() != this &&
+      Application->MainForm()->HandleAllocated())
+    Params.WndParent = Application->MainForm()->Handle();
+}
+
+void TForm::Paint() {
+  TCanvas& c = *Canvas();
+  c.GetBrush().SetColor(Color());
+  c.FillRect(ClientRect());
+}
+
+bool TForm::Showing() const { return Visible(); }
+
+void TForm::PlaceOnFirstShow() {
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  auto centreOn = [&](const TRect& area) {
+    SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2,
+              Width(), Height());
+  };
+  TForm* mainForm = Application ? Application->MainForm() : nullptr;
+  switch (position_) {
+    case poScreenCenter:
+    case poDesktopCenter: {
+      TSize s{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+      centreOn(Bounds(0, 0, s.cx, s.cy));
+      break;
+    }
+    case poMainFormCenter:
+      if (mainForm && mainForm != this) centreOn(mainForm->BoundsRect());
+      break;
+    case poOwnerFormCenter:
+      if (auto* owner = dynamic_cast<TForm*>(Owner()); owner && owner != this) centreOn(owner->BoundsRect());
+      else if (mainForm && mainForm != this) centreOn(mainForm->BoundsRect());
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm::SetVisible(bool Value) {
+  if (Value == Visible()) return;
+  TControl::SetVisible(Value);
+  if (ComponentState().Contains(csLoading)) return;
+  if (Value) {
+    PlaceOnFirstShow();
+    HandleNeeded();
+    if (OnShow) OnShow(this);
+    int cmd = windowState_ == wsMinimized ? SW_SHOWMINIMIZED
+              : windowState_ == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOW;
+    ShowWindow(Handle(), cmd);
+  } else {
+    if (OnHide) OnHide(this);
+    if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
+  }
+}
+
+TModalResult TForm::ShowModal() {
+  if (Visible() || !Enabled() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
+  if (GetCapture()) SendMessage(GetCapture(), WM_CANCELMODE);
+  ReleaseCapture();
+  modal_ = true;
+  HWND previousActive = GetActiveWindow();
+  HandleNeeded();
+  std::vector<HWND> disabled;
+  for (HWND h : GetTopLevelWindows()) {
+    if (h == Handle() || !IsWindowVisible(h) || !IsWindowEnabled(h) ||
+        GetWindowThreadId(h) != GetCurrentThreadId())
+      continue;
+    EnableWindow(h, false);
+    disabled.push_back(h);
+  }
+  auto restore = [&] {
+    for (HWND h : disabled)
+      if (IsWindow(h)) EnableWindow(h, true);
+    if (Visible()) Hide();
+    modal_ = false;
+    if (previousActive && IsWindow(previousActive)) SetActiveWindow(previousActive);
+  };
+  try {
+    modalResult_ = mrNone;
+    Show();
+    for (;;) {
+      if (Application) Application->HandleMessage();
+      else {
+        MSG msg;
+        if (GetMessage(msg)) {
+          TranslateMessage(msg);
+          DispatchMessage(msg);
+        } else {
+          modalResult_ = mrCancel;
+        }
+      }
+      if (Application && Application->Terminated()) modalResult_ = mrCancel;
+      if (modalResult_ != mrNone) {
+        CloseModal();
+        if (modalResult_ != mrNone) break;
+      }
+    }
+  } catch (...) {
+    restore();
+    throw;
+  }
+  TModalResult result = modalResult_;
+  restore();
+  return result;
+}
+
+void TForm::CloseModal() {
+  TCloseAction action = caHide;
+  if (Application && Application->Terminated()) {
+    DoClose(action);
+    return;
+  }
+  if (!CloseQuery()) {
+    modalResult_ = mrNone;
+    return;
+  }
+  DoClose(action);
+  if (action == caNone) modalResult_ = mrNone;
+  else if (action == caFree) Release();
+}
+
+bool TForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
+void TForm::DoClose(TCloseAction& Action) {
+  if (OnClose) OnClose(this, Action);
+}
+
+void TForm::Close() {
+  if (modal_) {
+    modalResult_ = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = caHide;
+  DoClose(action);
+  if (action == caNone) return;
+  if (Application && Application->MainForm() == this) {
+    Application->Terminate();
+    return;
+  }
+  switch (action) {
+    case caHide: Hide(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    case caFree: Release(); break;
+    default: break;
+  }
+}
+
+void TForm::Release() {
+  if (HandleAllocated()) PostMessage(Handle(), CM_RELEASE);
+}
+
+void TForm::SetActiveControl(TWinControl* Control) {
+  if (activeControl_ == Control) return;
+  activeControl_ = Control;
+  if (Control) Control->FreeNotification(this);
+  if (Control && active_ && Control->CanFocus()) ::SetFocus(Control->Handle());
+}
+
+void TForm::SetWindowState(TWindowState Value) {
+  if (windowState_ == Value) return;
+  windowState_ = Value;
+  if (HandleAllocated() && Visible())
+    ShowWindow(Handle(), Value == wsMinimized ? SW_MINIMIZE : Value == wsMaximized ? SW_MAXIMIZE : SW_RESTORE);
+}
+
+void TForm::SetFormStyle(TFormStyle Value) {
+  if (Value == fsMDIChild || Value == fsMDIForm)
+    throw EInvalidOperation("Multiple-document forms are not supported");
+  formStyle_ = Value;
+  if (HandleAllocated())
+    SetWindowPos(Handle(), Value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TForm::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == activeControl_) activeControl_ = nullptr;
+}
+
+void TForm::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_CLOSE:
+      Close();
+      return;
+    case WM_ACTIVATE: {
+      bool nowActive = LOWORD(Message.WParam) != WA_INACTIVE;
+      active_ = nowActive;
+      if (nowActive) {
+        if (activeControl_ && activeControl_->CanFocus() && activeControl_->HandleAllocated()) {
+          ::SetFocus(activeControl_->Handle());
+        } else {
+          TCustomControl::WndProc(Message);
+        }
+        if (OnActivate) OnActivate(this);
+      } else if (OnDeactivate) {
+        OnDeactivate(this);
+      }
+      return;
+    }
+    case WM_SETFOCUS:
+      break;
+    case WM_GETMINMAXINFO: {
+      auto* mmi = reinterpret_cast<MINMAXINFO*>(Message.LParam);
+      if (constraints_.MinWidth > 0) mmi->ptMinTrackSize.X = constraints_.MinWidth;
+      if (constraints_.MinHeight > 0) mmi->ptMinTrackSize.Y = constraints_.MinHeight;
+      if (constraints_.MaxWidth > 0) mmi->ptMaxTrackSize.X = constraints_.MaxWidth;
+      if (constraints_.MaxHeight > 0) mmi->ptMaxTrackSize.Y = constraints_.MaxHeight;
+      break;
+    }
+    case WM_SIZE:
+      windowState_ = Message.WParam == SIZE_MINIMIZED ? wsMinimized
+                     : Message.WParam == SIZE_MAXIMIZED ? wsMaximized : wsNormal;
+      break;
+    case CM_CHILDKEY:
+      if (keyPreview_) {
+        auto key = static_cast<std::uint16_t>(Message.WParam);
+        KeyDown(key, KeyboardShiftState());
+        Message.Result = key == 0 ? 1 : 0;
+      }
+      return;
+    default:
+      break;
+  }
+  TCustomControl::WndProc(Message);
+}

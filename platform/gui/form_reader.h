@@ -1,0 +1,45 @@
+#pragma once
+// Form descriptions: text that builds a component tree. A description holds
+// one component with its properties and the components inside it:
+//
+//   // a comment to the end of the line
+//   MainForm : TForm1 {
+//     Caption = "Ceník"                     // text, "" stands for one "
+//     Width = 400                           // integer
+//     Ratio = 0.5                           // number with a "." decimal point
+//     Visible = False                       // identifier: Boolean, enumeration value
+//     Anchors = [akLeft, akTop]             // set
+//     Font.Name = "Tahoma"                  // a property of a property
+//     Lines = ("first line", "second")      // string list
+//     ParamData = <0A1B2C>                  // binary data in hexadecimal
+//     DataSource = DataSource1              // reference to a component of the form
+//     TopPanel : TPanel {                   // a component inside
+//       Align = alTop
+//     }
+//   }
+//
+// Every component is owned by the root; a control inside a windowed control
+// gets it as its parent. A component the root already owns under the name
+// (one made in code) is reused. Properties are set by their published names;
+// when everything is read, references are resolved and Loaded runs once on
+// each component, the inner ones before the ones around them, the root
+// last. Texts are cp1250 like all text inside the system; files are UTF-8.
+
+#include <string>
+#include <string_view>
+
+#include "platform/rtl/classes.h"
+
+// Reads a description into `Root`, whose class must be the described class
+// or derive from it. Errors raise EReadError with the line number.
+void ReadFormDescription(TComponent* Root, const std::string& Text);
+// Creates the described root component by its class name, owned by
+// `AOwner`, and reads the description into it.
+TComponent* CreateFromFormDescription(const std::string& Text, TComponent* AOwner);
+// Reads a description file (UTF-8; a system path) into `Root`.
+void ReadFormDescriptionFile(TComponent* Root, const std::string& FileName);
+
+// Descriptions registered by class name: forms read theirs when they are
+// made (TForm::AfterConstruction).
+void RegisterFormDescription(const std::string& ClassName, std::string Text);
+const std::string* FindFormDescription(std::string_view ClassName);

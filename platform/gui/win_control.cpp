@@ -1,0 +1,472 @@
+#include "platform/gui/win_control.h"
+
+#include <algorithm>
+
+#include "platform/gui/application.h"
+#include "platform/gui/canvas.h"
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
+  objectProc_ = MakeWndProc([this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (!handle_) handle_ = h;  // messages sent while the window is being made
+    TMessage msg{m, w, l, 0};
+    MainWndProc(msg);
+    return msg.Result;
+  });
+}
+
+TWinControl::~TWinControl() {
+  Destroying();
+  DestroyComponents();
+  for (TControl* c : controls_) c->parent_ = nullptr;
+  controls_.clear();
+  DestroyHandle();
+}
+
+HWND TWinControl::Handle() {
+  HandleNeeded();
+  return handle_;
+}
+
+void TWinControl::HandleNeeded() {
+  if (handle_) return;
+  if (Parent()) Parent()->HandleNeeded();
+  if (!handle_) CreateWnd();
+}
+
+void TWinControl::CreateParams(TCreateParams& Params) {
+  Params.Caption = GetText();
+  Params.X = Left();
+  Params.Y = Top();
+  Params.Width = Width();
+  Params.Height = Height();
+  Params.WinClassName = ClassName();
+  if (Parent()) {
+    Params.Style = WS_CHILD | WS_CLIPSIBLINGS;
+    Params.WndParent = Parent()->Handle();
+  } else {
+    Params.Style = WS_POPUP;
+  }
+  if (!Enabled()) Params.Style |= WS_DISABLED;
+}
+
+void TWinControl::CreateWnd() {
+  TCreateParams p;
+  CreateParams(p);
+  if ((p.Style & WS_CHILD) && !p.WndParent)
+    throw EInvalidOperation("Control '" + Name() + "' has no parent window");
+  HWND h = CreateWindowEx(p.ExStyle, p.WinClassName, p.Caption, p.Style & ~WS_VISIBLE, p.X, p.Y,
+                          p.Width, p.Height, p.WndParent, objectProc_, this);
+  handle_ = h;
+  for (TControl* c : controls_)
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->handle_) w->CreateWnd();
+  lastClientSize_ = {-1, -1};
+  Realign();
+  if (Parent() && Visible()) ShowWindow(handle_, SW_SHOWNA);
+}
+
+void TWinControl::DestroyWnd() {
+  HWND h = handle_;
+  if (!h) return;
+  DestroyWindow(h);
+  handle_ = 0;
+}
+
+void TWinControl::DestroyHandle() {
+  if (!handle_) return;
+  for (TControl* c : controls_)
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
+  DestroyWnd();
+}
+
+void TWinControl::RecreateWnd() {
+  if (!handle_) return;
+  Perform(CM_RECREATEWND);
+  bool wasVisible = IsWindowVisible(handle_);
+  DestroyHandle();
+  HandleNeeded();
+  if (!Parent() && wasVisible) ShowWindow(handle_, SW_SHOWNA);
+}
+
+void TWinControl::InsertControl(TControl* AControl) {
+  AControl->parent_ = this;
+  controls_.push_back(AControl);
+  if (!AControl->ComponentState().Contains(csLoading)) {
+    if (AControl->ParentColor()) AControl->ParentColorChanged();
+    if (AControl->ParentFont()) AControl->ParentFontChanged();
+  }
+  if (auto* w = dynamic_cast<TWinControl*>(AControl); w && handle_) {
+    w->DestroyHandle();
+    w->CreateWnd();
+  }
+  AControl->anchorBase_ = {-1, -1};
+  Realign();
+  AControl->Invalidate();
+}
+
+void TWinControl::RemoveControl(TControl* AControl) {
+  AControl->Invalidate();
+  if (auto* w = dynamic_cast<TWinControl*>(AControl)) w->DestroyHandle();
+  if (mouseControl_ == AControl) mouseControl_ = nullptr;
+  std::erase(controls_, AControl);
+  AControl->parent_ = nullptr;
+  if (!ComponentState().Contains(csDestroying)) Realign();
+}
+
+void TWinControl::Broadcast(TMessage& Message) {
+  for (TControl* c : std::vector<TControl*>(controls_)) {
+    c->WindowProc(Message);
+    if (Message.Result != 0) return;
+  }
+}
+
+TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled) const {
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    TControl* c = *it;
+    if (c->Visible() && (c->Enabled() || AllowDisabled) && c->BoundsRect().Contains(Pos.X, Pos.Y))
+      return c;
+  }
+  return nullptr;
+}
+
+void TWinControl::EnableAlign() {
+  if (alignDisabled_ > 0 && --alignDisabled_ == 0 && alignPending_) Realign();
+}
+
+void TWinControl::Realign() {
+  if (alignDisabled_ > 0 || ComponentState().Contains(csLoading) ||
+      ComponentState().Contains(csDestroying)) {
+    alignPending_ = true;
+    return;
+  }
+  alignPending_ = false;
+  TRect r = ClientRect();
+  AdjustClientRect(r);
+  DisableAlign();
+  AlignControls(nullptr, r);
+  alignDisabled_--;
+  alignPending_ = false;
+}
+
+void TWinControl::AdjustClientRect(TRect&) const {}
+
+namespace {
+void PlaceChild(TControl* c, const TRect& r) {
+  if (c->BoundsRect() == r) return;
+  c->Invalidate();
+  c->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+}
+}  // namespace
+
+void TWinControl::AlignControls(TControl*, TRect& Rect) {
+  TSize now{ClientWidth(), ClientHeight()};
+  // Anchored controls keep their distance to the anchored edges.
+  for (TControl* c : controls_) {
+    if (c->Align() != alNone) continue;
+    if (c->anchorBase_.cx < 0) {
+      c->anchorBase_ = now;
+      continue;
+    }
+    int dx = now.cx - c->anchorBase_.cx, dy = now.cy - c->anchorBase_.cy;
+    if (dx == 0 && dy == 0) continue;
+    TRect b = c->BoundsRect();
+    TAnchors a = c->Anchors();
+    if (a.Contains(akRight)) {
+      if (a.Contains(akLeft))
+        b.Right += dx;
+      else
+        b = OffsetRect(b, dx, 0);
+    }
+    if (a.Contains(akBottom)) {
+      if (a.Contains(akTop))
+        b.Bottom += dy;
+      else
+        b = OffsetRect(b, 0, dy);
+    }
+    PlaceChild(c, b);
+    c->anchorBase_ = now;
+  }
+  auto take = [&](TAlign align) {
+    std::vector<TControl*> list;
+    for (TControl* c : controls_)
+      if (c->Align() == align && c->Visible()) list.push_back(c);
+    std::stable_sort(list.begin(), list.end(), [align](TControl* a, TControl* b) {
+      switch (align) {
+        case alTop:
+          return a->Top() < b->Top();
+        case alBottom:
+          return a->Top() + a->Height() > b->Top() + b->Height();
+        case alLeft:
+          return a->Left() < b->Left();
+        case alRight:
+          return a->Left() + a->Width() > b->Left() + b->Width();
+        default:
+          return false;
+      }
+    });
+    return list;
+  };
+  for (TControl* c : take(alTop)) {
+    int h = c->Height();
+    PlaceChild(c, Bounds(Rect.Left, Rect.Top, Rect.Width(), h));
+    Rect.Top += c->Height();
+  }
+  for (TControl* c : take(alBottom)) {
+    int h = c->Height();
+    PlaceChild(c, Bounds(Rect.Left, Rect.Bottom - h, Rect.Width(), h));
+    Rect.Bottom -= c->Height();
+  }
+  for (TControl* c : take(alLeft)) {
+    int w = c->Width();
+    PlaceChild(c, Bounds(Rect.Left, Rect.Top, w, std::max(Rect.Height(), 0)));
+    Rect.Left += c->Width();
+  }
+  for (TControl* c : take(alRight)) {
+    int w = c->Width();
+    PlaceChild(c, Bounds(Rect.Right - w, Rect.Top, w, std::max(Rect.Height(), 0)));
+    Rect.Right -= c->Width();
+  }
+  for (TControl* c : take(alClient))
+    PlaceChild(c,
+               Bounds(Rect.Left, Rect.Top, std::max(Rect.Width(), 0), std::max(Rect.Height(), 0)));
+  lastClientSize_ = now;
+}
+
+bool TWinControl::CanFocus() const {
+  const TControl* c = this;
+  while (c) {
+    if (!c->Visible() || !c->Enabled()) return false;
+    if (!c->Parent()) return true;
+    c = c->Parent();
+  }
+  return true;
+}
+
+bool TWinControl::Focused() const { return handle_ && GetFocus() == handle_; }
+
+void TWinControl::SetFocus() {
+  if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  ::SetFocus(Handle());
+}
+
+void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  bool sized = AWidth != Width() || AHeight != Height();
+  TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  if (handle_) {
+    TRect r = GetWindowRect(handle_);
+    TPoint p = r.TopLeft();
+    if (Parent() && Parent()->HandleAllocated()) p = ::ScreenToClient(Parent()->handle_, p);
+    if (p.X != Left() || p.Y != Top() || r.Width() != Width() || r.Height() != Height())
+      SetWindowPos(handle_, 0, Left(), Top(), Width(), Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  } else if (sized) {
+    Realign();
+  }
+}
+
+void TWinControl::SetVisible(bool Value) {
+  if (Value == Visible()) return;
+  TControl::SetVisible(Value);
+  if (handle_ && Parent()) ShowWindow(handle_, Value ? SW_SHOWNA : SW_HIDE);
+}
+
+void TWinControl::SetEnabled(bool Value) {
+  TControl::SetEnabled(Value);
+  if (handle_) EnableWindow(handle_, Value);
+}
+
+void TWinControl::SetText(const std::string& Value) {
+  TControl::SetText(Value);
+  if (handle_) ::SetWindowText(handle_, Value);
+}
+
+void TWinControl::SetParent(TWinControl* AParent) { TControl::SetParent(AParent); }
+
+TRect TWinControl::ClientRect() const {
+  if (handle_) return GetClientRect(handle_);
+  return TControl::ClientRect();
+}
+
+void TWinControl::Invalidate() {
+  if (handle_) InvalidateRect(handle_, nullptr, !ControlStyle().Contains(csOpaque));
+}
+
+void TWinControl::Update() {
+  if (handle_) UpdateWindow(handle_);
+}
+
+void TWinControl::MainWndProc(TMessage& Message) {
+  if (Message.Msg == CM_RELEASE) {
+    // A form asked to be freed once its own messages were done (posted).
+    delete this;
+    return;
+  }
+  try {
+    WindowProc(Message);
+  } catch (...) {
+    HandleApplicationException(this);
+  }
+  if (Message.Msg == WM_NCDESTROY) handle_ = 0;
+}
+
+bool TWinControl::IsControlMouseMsg(TMessage& Message) {
+  TControl* target = mouseControl_;
+  TPoint p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+  if (!target) {
+    TControl* c = ControlAtPos(p);
+    if (!c || dynamic_cast<TWinControl*>(c)) return false;
+    target = c;
+  }
+  bool down = Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_RBUTTONDOWN ||
+              Message.Msg == WM_MBUTTONDOWN;
+  bool up =
+      Message.Msg == WM_LBUTTONUP || Message.Msg == WM_RBUTTONUP || Message.Msg == WM_MBUTTONUP;
+  if (down && target->ControlStyle().Contains(csCaptureMouse)) {
+    mouseControl_ = target;
+    SetCapture(handle_);
+  }
+  TMessage m = Message;
+  m.LParam = MAKELPARAM(p.X - target->Left(), p.Y - target->Top());
+  target->WindowProc(m);
+  Message.Result = m.Result;
+  if (up && mouseControl_ == target && !(Message.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))) {
+    mouseControl_ = nullptr;
+    if (GetCapture() == handle_) ReleaseCapture();
+  }
+  return true;
+}
+
+void TWinControl::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_PAINT:
+      PaintHandler(Message);
+      return;
+    case WM_ERASEBKGND: {
+      if (!ControlStyle().Contains(csOpaque) && Message.WParam) {
+        TCanvas& c = *reinterpret_cast<TCanvas*>(Message.WParam);
+        c.GetBrush().SetColor(Color());
+        c.FillRect(ClientRect());
+      }
+      Message.Result = 1;
+      return;
+    }
+    case WM_SIZE:
+      if (HandleAllocated()) Realign();
+      break;
+    case WM_WINDOWPOSCHANGED: {
+      TRect r = GetWindowRect(handle_);
+      TPoint p = r.TopLeft();
+      if (Parent() && Parent()->HandleAllocated()) p = ::ScreenToClient(Parent()->handle_, p);
+      if (p.X != Left() || p.Y != Top() || r.Width() != Width() || r.Height() != Height())
+        UpdateBounds(p.X, p.Y, r.Width(), r.Height());
+      break;
+    }
+    case WM_SETFOCUS:
+      if (OnEnter) OnEnter(this);
+      break;
+    case WM_KILLFOCUS:
+      if (OnExit) OnExit(this);
+      break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      auto key = static_cast<std::uint16_t>(Message.WParam);
+      TWinControl* top = this;
+      while (top->Parent()) top = top->Parent();
+      if (top != this && top->Perform(CM_CHILDKEY, key, reinterpret_cast<LPARAM>(this)) != 0)
+        return;
+      KeyDown(key, KeyboardShiftState());
+      if (key == 0) return;
+      Message.WParam = key;
+      break;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      auto key = static_cast<std::uint16_t>(Message.WParam);
+      KeyUp(key, KeyboardShiftState());
+      if (key == 0) return;
+      break;
+    }
+    case WM_CHAR: {
+      char ch = static_cast<char>(Message.WParam);
+      KeyPress(ch);
+      if (ch == 0) return;
+      Message.WParam = static_cast<unsigned char>(ch);
+      break;
+    }
+    case CM_COLORCHANGED:
+    case CM_PARENTCOLORCHANGED:
+      for (TControl* c : controls_) c->ParentColorChanged();
+      break;
+    case CM_FONTCHANGED:
+    case CM_PARENTFONTCHANGED:
+      for (TControl* c : controls_) c->ParentFontChanged();
+      break;
+    default:
+      if (Message.Msg >= WM_MOUSEMOVE && Message.Msg <= WM_MBUTTONUP) {
+        if (IsControlMouseMsg(Message)) return;
+        if (Message.Msg == WM_LBUTTONDOWN && ControlStyle().Contains(csCaptureMouse))
+          SetCapture(handle_);
+        if ((Message.Msg == WM_LBUTTONUP) && GetCapture() == handle_) ReleaseCapture();
+      }
+      break;
+  }
+  TControl::WndProc(Message);
+}
+
+void TWinControl::DefaultHandler(TMessage& Message) {
+  if (handle_)
+    Message.Result =
+        CallWindowProc(DefWndProc, handle_, Message.Msg, Message.WParam, Message.LParam);
+}
+
+void TWinControl::PaintHandler(TMessage& Message) {
+  if (Message.WParam) {
+    TCanvas& c = *reinterpret_cast<TCanvas*>(Message.WParam);
+    PaintWindow(c);
+    PaintControls(c);
+    return;
+  }
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(handle_, ps);
+  try {
+    PaintWindow(*dc);
+    PaintControls(*dc);
+  } catch (...) {
+    EndPaint(handle_, ps);
+    throw;
+  }
+  EndPaint(handle_, ps);
+}
+
+void TWinControl::PaintWindow(TCanvas&) {}
+
+void TWinControl::PaintControls(TCanvas& Canvas) {
+  for (TControl* c : std::vector<TControl*>(controls_)) {
+    if (dynamic_cast<TWinControl*>(c) || !c->Visible()) continue;
+    int level = Canvas.SaveDC();
+    TPoint o = Canvas.GetViewportOrg();
+    Canvas.SetViewportOrg(o.X + c->Left(), o.Y + c->Top());
+    Canvas.IntersectClipRect(Bounds(0, 0, c->Width(), c->Height()));
+    if (!Canvas.GetClipRect().IsEmpty()) c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(&Canvas));
+    Canvas.RestoreDC(level);
+  }
+}
+
+void TWinControl::KeyDown(std::uint16_t& Key, TShiftState Shift) {
+  if (OnKeyDown) OnKeyDown(this, Key, Shift);
+}
+
+void TWinControl::KeyPress(char& Key) {
+  if (OnKeyPress) OnKeyPress(this, Key);
+}
+
+void TWinControl::KeyUp(std::uint16_t& Key, TShiftState Shift) {
+  if (OnKeyUp) OnKeyUp(this, Key, Shift);
+}
+
+void TWinControl::Loaded() {
+  TControl::Loaded();
+  Realign();
+}
+
+void TWinControl::ParentColorChanged() { TControl::ParentColorChanged(); }
+
+void TWinControl::ParentFontChanged() { TControl::ParentFontChanged(); }

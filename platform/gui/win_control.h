@@ -1,0 +1,112 @@
+#pragma once
+// `TWinControl`: a control with a window of its own. It holds child controls
+// and lays them out by their alignment and anchors, paints its graphic
+// children after itself, takes the focus and the keyboard, and creates its
+// window when it is first needed (the window's procedure passes every
+// message to the control's WindowProc).
+
+#include <vector>
+
+#include "platform/gui/control.h"
+#include "platform/gui/window_system.h"
+
+struct TCreateParams {
+  std::string Caption;
+  DWORD Style = 0;
+  DWORD ExStyle = 0;
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  HWND WndParent = 0;
+  std::string WinClassName;
+};
+
+class TWinControl : public TControl {
+ public:
+  explicit TWinControl(TComponent* AOwner);
+  ~TWinControl() override;
+
+  // The window, created (with the parents' windows) when asked for.
+  HWND Handle();
+  bool HandleAllocated() const { return handle_ != 0; }
+  void HandleNeeded();
+  // Destroys the window and those of the children (they are made again
+  // when needed).
+  void DestroyHandle();
+  // Makes the window again (after style changes); the control is told
+  // with CM_RECREATEWND first.
+  void RecreateWnd();
+
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* Controls(int Index) const { return controls_.at(static_cast<std::size_t>(Index)); }
+  void InsertControl(TControl* AControl);
+  void RemoveControl(TControl* AControl);
+  // Sends the message to every child control.
+  void Broadcast(TMessage& Message);
+  // The child control (graphic ones included) at the client point, or null.
+  TControl* ControlAtPos(TPoint Pos, bool AllowDisabled = false) const;
+
+  // Lays out the aligned and anchored children again.
+  void Realign();
+  void DisableAlign() { ++alignDisabled_; }
+  void EnableAlign();
+
+  bool CanFocus() const;
+  bool Focused() const;
+  virtual void SetFocus();
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool Value) { tabStop_ = Value; }
+  int TabOrder() const { return tabOrder_; }
+  void SetTabOrder(int Value) { tabOrder_ = Value; }
+
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void SetVisible(bool Value) override;
+  void SetEnabled(bool Value) override;
+  void SetText(const std::string& Value) override;
+  void SetParent(TWinControl* AParent) override;
+  TRect ClientRect() const override;
+  void Invalidate() override;
+  void Update() override;
+  void WndProc(TMessage& Message) override;
+  void DefaultHandler(TMessage& Message) override;
+
+  TKeyEvent OnKeyDown;
+  TKeyPressEvent OnKeyPress;
+  TKeyEvent OnKeyUp;
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+
+ protected:
+  friend class TControl;
+  virtual void CreateParams(TCreateParams& Params);
+  virtual void CreateWnd();
+  virtual void DestroyWnd();
+  // The area the aligned children share (the client area less borders).
+  virtual void AdjustClientRect(TRect& Rect) const;
+  virtual void AlignControls(TControl* AControl, TRect& Rect);
+  // Paints the window: the background is the control's colour, then the
+  // graphic children on top.
+  virtual void PaintWindow(TCanvas& Canvas);
+  void PaintControls(TCanvas& Canvas);
+  virtual void KeyDown(std::uint16_t& Key, TShiftState Shift);
+  virtual void KeyPress(char& Key);
+  virtual void KeyUp(std::uint16_t& Key, TShiftState Shift);
+  void Loaded() override;
+  void ParentColorChanged() override;
+  void ParentFontChanged() override;
+  // The window procedure the control's messages end in.
+  WNDPROC DefWndProc;
+
+ private:
+  void MainWndProc(TMessage& Message);
+  void PaintHandler(TMessage& Message);
+  bool IsControlMouseMsg(TMessage& Message);
+
+  HWND handle_ = 0;
+  WNDPROC objectProc_;
+  std::vector<TControl*> controls_;  // in z-order, the bottom one first
+  int alignDisabled_ = 0;
+  bool alignPending_ = false;
+  bool tabStop_ = false;
+  int tabOrder_ = -1;
+  TSize lastClientSize_{-1, -1};
+  TControl* mouseControl_ = nullptr;  // a graphic child holding the mouse
+};

@@ -1,0 +1,323 @@
+#pragma once
+// The window system: windows with replaceable procedures, a message queue per
+// thread with send and post, timers, the paint cycle, client and non-client
+// areas, window shapes, focus, capture, keyboard and mouse input, activation,
+// z-order, placement, cursors and the clipboard. The functions carry the
+// classic names of the window API.
+//
+// Windows belong to the thread that creates them; their procedures run on
+// that thread. PostMessage may be called from any thread; SendMessage from
+// another thread waits until the window's thread has handled the message.
+// The pixels of a top-level window live in a bitmap of the window's size;
+// child windows paint into their top-level window's bitmap, clipped to
+// their visible part. What is painted is shown by the screen backend (the
+// headless one unless another is installed).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gui/messages.h"
+#include "platform/gui/region.h"
+#include "platform/rtl/exceptions.h"
+
+class TBitmap;
+class TCanvas;
+class TScreenBackend;
+
+// Raised for invalid window handles and failed window operations.
+MX_DECLARE_EXCEPTION(EWindowError, Exception);
+// Raised when no more timers can be made.
+MX_DECLARE_EXCEPTION(EOutOfResources, Exception);
+
+using HDC = TCanvas*;
+
+// --- Backend -------------------------------------------------------------------
+
+// Installs the screen backend (the window system owns it). Call before the
+// first window is created; without a call the headless backend is used.
+void SetScreenBackend(std::unique_ptr<TScreenBackend> backend);
+TScreenBackend& GetScreenBackend();
+
+// --- Windows -------------------------------------------------------------------
+
+// Creates a window. A window with WS_CHILD is placed in its parent's client
+// area (x, y relative to it); any other window is top-level, placed on the
+// screen, and `parent` is its owner. The procedure receives WM_NCCREATE,
+// WM_NCCALCSIZE and WM_CREATE (an answer of -1 to WM_CREATE destroys the
+// window and raises EWindowError). WS_VISIBLE shows it at once.
+HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::string& windowName,
+                    DWORD style, int x, int y, int width, int height, HWND parent, WNDPROC proc,
+                    void* createParam = nullptr);
+// Destroys the window and its children (children first get WM_DESTROY after
+// their parent, then WM_NCDESTROY); its timers and queued messages go.
+bool DestroyWindow(HWND wnd);
+bool IsWindow(HWND wnd);
+// The create parameter given to CreateWindowEx (during WM_NCCREATE and
+// WM_CREATE, and afterwards).
+void* GetCreateParam(HWND wnd);
+
+// The procedure of a window, and its replacement (subclassing): returns the
+// previous procedure, which the new one usually calls with CallWindowProc.
+WNDPROC GetWindowProc(HWND wnd);
+WNDPROC SetWindowProc(HWND wnd, WNDPROC proc);
+LRESULT CallWindowProc(const WNDPROC& proc, HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The default handling of every message.
+LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+std::intptr_t GetWindowLongPtr(HWND wnd, int index);
+// Returns the previous value. Style changes take effect on the frame after
+// SetWindowPos with SWP_FRAMECHANGED.
+std::intptr_t SetWindowLongPtr(HWND wnd, int index, std::intptr_t value);
+std::string GetClassName(HWND wnd);
+
+HWND GetParent(HWND wnd);  // the parent of a child, the owner of a top-level window
+HWND SetParent(HWND wnd, HWND newParent);
+// The top-level window that contains `wnd` (itself when top-level).
+HWND GetAncestorRoot(HWND wnd);
+// Child windows in z-order, the topmost first.
+std::vector<HWND> GetChildWindows(HWND wnd);
+// Top-level windows of all threads, the topmost first.
+std::vector<HWND> GetTopLevelWindows();
+bool IsChild(HWND parent, HWND wnd);
+// A top-level window by class name and/or title ("" matches any).
+HWND FindWindow(const std::string& className, const std::string& windowName);
+
+// A hidden window that only receives messages, for objects that need
+// messages delivered by the loop (sockets, timers, hook lists).
+HWND AllocateHWnd(TWndProcFn proc);
+void DeallocateHWnd(HWND wnd);
+
+// --- Text, geometry ----------------------------------------------------------------
+
+bool SetWindowText(HWND wnd, const std::string& text);
+std::string GetWindowText(HWND wnd);
+
+// The window's rectangle in screen coordinates, its client rectangle in
+// client coordinates (0, 0 at the top left), and conversions.
+TRect GetWindowRect(HWND wnd);
+TRect GetClientRect(HWND wnd);
+TPoint ClientToScreen(HWND wnd, TPoint pt);
+TPoint ScreenToClient(HWND wnd, TPoint pt);
+// Moves and sizes the window (x, y in the parent's client coordinates, or
+// on the screen for a top-level window) and/or changes its z-order and
+// visibility by the SWP_ flags. WM_WINDOWPOSCHANGING, WM_NCCALCSIZE,
+// WM_MOVE and WM_SIZE follow as the classic system sends them.
+bool SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+bool MoveWindow(HWND wnd, int x, int y, int width, int height, bool repaint = true);
+bool BringWindowToTop(HWND wnd);
+
+bool ShowWindow(HWND wnd, int cmd);
+bool IsWindowVisible(HWND wnd);  // the window and all its ancestors visible
+bool EnableWindow(HWND wnd, bool enable);
+bool IsWindowEnabled(HWND wnd);
+bool IsIconic(HWND wnd);
+bool IsZoomed(HWND wnd);
+
+// Window shape: the window shows and receives input only inside the region
+// (window coordinates); the window owns its copy. nullopt removes the shape.
+int SetWindowRgn(HWND wnd, std::optional<TRegion> region, bool redraw);
+std::optional<TRegion> GetWindowRgn(HWND wnd);
+
+struct WINDOWPLACEMENT {
+  UINT length = 44;
+  UINT flags = 0;
+  UINT showCmd = SW_SHOWNORMAL;
+  TPoint ptMinPosition;
+  TPoint ptMaxPosition;
+  TRect rcNormalPosition;
+};
+constexpr UINT WPF_SETMINPOSITION = 1;
+bool GetWindowPlacement(HWND wnd, WINDOWPLACEMENT& placement);
+bool SetWindowPlacement(HWND wnd, const WINDOWPLACEMENT& placement);
+
+struct MINMAXINFO {
+  TPoint ptReserved;
+  TPoint ptMaxSize;
+  TPoint ptMaxPosition;
+  TPoint ptMinTrackSize;
+  TPoint ptMaxTrackSize;
+};
+struct WINDOWPOS {
+  HWND hwnd = 0;
+  HWND hwndInsertAfter = 0;
+  int x = 0, y = 0, cx = 0, cy = 0;
+  UINT flags = 0;
+};
+// WM_NCCALCSIZE with wParam true: rgrc[0] is the proposed window rectangle
+// (parent coordinates) and becomes the client rectangle.
+struct NCCALCSIZE_PARAMS {
+  TRect rgrc[3];
+  WINDOWPOS* lppos = nullptr;
+};
+
+// Screen metrics.
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CXBORDER = 5;
+constexpr int SM_CYBORDER = 6;
+constexpr int SM_CXEDGE = 45;
+constexpr int SM_CYEDGE = 46;
+int GetSystemMetrics(int index);
+TRect GetWorkArea();
+
+// --- Messages -----------------------------------------------------------------------
+
+// Calls the window's procedure and returns its answer; 0 for an invalid
+// window. From another thread, waits until the window's thread handled it.
+LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+// Queues the message for the window's thread; false for an invalid window.
+// A null window posts to the calling thread's queue (a thread message).
+bool PostMessage(HWND wnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+// Queues WM_QUIT with the exit code for the calling thread.
+void PostQuitMessage(int exitCode);
+
+// Takes the next message of the calling thread's queue: posted and input
+// messages first, then WM_PAINT for windows with an invalid area, then
+// WM_TIMER for timers that are due. Messages sent from other threads are
+// handled while looking. GetMessage waits until there is a message and
+// returns false for WM_QUIT; PeekMessage returns false when there is none.
+bool GetMessage(MSG& msg);
+bool PeekMessage(MSG& msg, UINT remove);
+// Turns key-down messages into character messages (posted).
+bool TranslateMessage(const MSG& msg);
+LRESULT DispatchMessage(const MSG& msg);
+// Waits until a message may be there, at most `timeoutMs` (-1: no limit).
+void WaitMessage(int timeoutMs = -1);
+// Queues a call for the thread with that id; it runs on that thread the
+// next time it looks for messages (GetMessage, PeekMessage), before any
+// queued message. Returns false when that thread has no message queue.
+bool PostThreadCall(std::uint64_t threadId, std::function<void()> call);
+// Gives the calling thread its message queue now (it is otherwise made by
+// the first window or message of the thread).
+void EnsureMessageQueue();
+// Identifies the calling thread (never 0).
+std::uint64_t GetCurrentThreadId();
+// The thread that owns the window (0 for an invalid one).
+std::uint64_t GetWindowThreadId(HWND wnd);
+// Milliseconds since an arbitrary start, wrapping at 32 bits.
+std::uint32_t GetTickCount();
+
+// File descriptors watched by the calling thread's loop. When the
+// descriptor is ready for the events asked (poll bits), `handler` runs on the
+// loop with the events seen. Handlers run from GetMessage/PeekMessage.
+int AddLoopFd(int fd, short events, std::function<void(short revents)> handler);
+void RemoveLoopFd(int id);
+
+// --- Timers -------------------------------------------------------------------------
+
+// Starts (or restarts, for the same window and id) a timer that posts
+// WM_TIMER (wParam = id) every `elapseMs` milliseconds; returns the id, 0 on
+// failure. A timer never has more than one tick waiting, and does not catch
+// up after a delay. Timers due at the same time fire in the order they were
+// started.
+UINT SetTimer(HWND wnd, UINT id, UINT elapseMs);
+bool KillTimer(HWND wnd, UINT id);
+
+// --- Painting -------------------------------------------------------------------------
+
+struct PAINTSTRUCT {
+  HDC hdc = nullptr;
+  bool fErase = false;
+  TRect rcPaint;
+};
+// Adds the rectangle (client coordinates; null: the whole client area) to
+// the window's invalid area, and the same area of its visible children.
+bool InvalidateRect(HWND wnd, const TRect* rect, bool erase);
+bool InvalidateRgn(HWND wnd, const TRegion* region, bool erase);
+bool ValidateRect(HWND wnd, const TRect* rect);
+bool GetUpdateRect(HWND wnd, TRect& rect);
+// Sends WM_PAINT to the window and its children now when they have an
+// invalid area, and shows the result.
+bool UpdateWindow(HWND wnd);
+// Starts painting: the canvas draws in client coordinates clipped to the
+// invalid area and the visible part of the window; WM_ERASEBKGND is sent
+// when the area was invalidated with erase. The area becomes valid.
+HDC BeginPaint(HWND wnd, PAINTSTRUCT& ps);
+bool EndPaint(HWND wnd, const PAINTSTRUCT& ps);
+// A canvas on the client area (GetDC) or on the whole window (GetWindowDC,
+// window coordinates), clipped to the visible part; give it back with
+// ReleaseDC.
+HDC GetDC(HWND wnd);
+HDC GetWindowDC(HWND wnd);
+int ReleaseDC(HWND wnd, HDC dc);
+// The pixels of a top-level window (its bitmap); null for a child window.
+const TBitmap* GetWindowSurface(HWND wnd);
+// Shows everything painted so far through the backend.
+void FlushWindows();
+
+// --- Focus, capture, activation -------------------------------------------------------
+
+HWND SetFocus(HWND wnd);  // returns the window that had the focus
+HWND GetFocus();
+HWND SetCapture(HWND wnd);
+bool ReleaseCapture();
+HWND GetCapture();
+HWND SetActiveWindow(HWND wnd);
+HWND GetActiveWindow();
+bool SetForegroundWindow(HWND wnd);
+HWND GetForegroundWindow();
+// The deepest visible window under the screen point (window shapes taken
+// into account), 0 when none.
+HWND WindowFromPoint(TPoint screenPt);
+
+// The key state: bit 15 set while the key is down, bit 0 toggles with each
+// press. Mouse buttons are VK_LBUTTON, VK_RBUTTON, VK_MBUTTON. GetKeyState
+// gives the state as of the input messages taken from the queue so far (what
+// the message being handled saw); GetAsyncKeyState the state of the input
+// now.
+std::int16_t GetKeyState(int virtualKey);
+std::int16_t GetAsyncKeyState(int virtualKey);
+TPoint GetCursorPos();
+
+// --- Input (from the backend, and from tests through the headless one) -------------
+
+// A mouse button or move at a screen point: the window under it (or the
+// capture window) gets the client or non-client message, posted to its
+// queue; a button press activates its top-level window. `msg` is
+// WM_MOUSEMOVE, WM_LBUTTONDOWN/UP, WM_RBUTTONDOWN/UP, WM_MBUTTONDOWN/UP.
+void InputMouse(TPoint screenPt, UINT msg);
+// A key pressed or released (virtual key); the focus window gets
+// WM_KEYDOWN/WM_KEYUP (WM_SYSKEYDOWN/UP while Alt is down). `ch` is the
+// cp1250 character the key types (0 for none); it travels in bits 16..23 of
+// the key-down lParam, and TranslateMessage posts it as WM_CHAR.
+void InputKey(int virtualKey, bool down, char ch = 0);
+// The backend's top-level window was exposed (window coordinates).
+void InputExpose(HWND wnd, const TRect& rect);
+// The backend's top-level window was moved or resized by the user.
+void InputBounds(HWND wnd, const TRect& bounds);
+// The user asked to close the top-level window (WM_SYSCOMMAND SC_CLOSE).
+void InputClose(HWND wnd);
+
+// --- Cursors ----------------------------------------------------------------------------
+
+constexpr int crDefault = 0;
+constexpr int crNone = -1;
+constexpr int crArrow = -2;
+constexpr int crCross = -3;
+constexpr int crIBeam = -4;
+constexpr int crSizeNESW = -6;
+constexpr int crSizeNS = -7;
+constexpr int crSizeNWSE = -8;
+constexpr int crSizeWE = -9;
+constexpr int crHourGlass = -11;
+constexpr int crNo = -18;
+constexpr int crHandPoint = -21;
+// Sets the shape of the mouse cursor; returns the previous one.
+int SetCursor(int cursor);
+int GetCursor();
+
+// --- Clipboard ------------------------------------------------------------------------------
+
+bool OpenClipboard(HWND owner);
+bool CloseClipboard();
+bool EmptyClipboard();
+// Text (cp1250) on the clipboard; the clipboard must be open.
+bool SetClipboardText(const std::string& text);
+std::optional<std::string> GetClipboardText();
+
+// Sounds: nothing on this platform but a bell on the display.
+bool MessageBeep(UINT type);

@@ -1,0 +1,22 @@
+#pragma once
+// Conversions between the system's text (Windows-1250 bytes) and UTF-8,
+// UTF-16 and the OEM code page (cp852), by fixed tables, independent of the
+// process locale. Characters a target cannot hold become "?".
+
+#include <string>
+#include <string_view>
+
+std::string Cp1250ToUtf8(std::string_view s);
+// Invalid UTF-8 sequences and characters outside cp1250 become "?".
+std::string Utf8ToCp1250(std::string_view s);
+std::u16string Cp1250ToUtf16(std::string_view s);
+// Characters outside cp1250 (and lone surrogates) become "?".
+std::string Utf16ToCp1250(std::u16string_view s);
+// cp1250 <-> the OEM code page cp852 (the OEM translation of text).
+std::string AnsiToOem(std::string_view s);
+std::string OemToAnsi(std::string_view s);
+// The Unicode character of a cp1250 byte; the five unused bytes (0x81, 0x83,
+// 0x88, 0x90, 0x98) map to the control characters of the same number.
+char16_t Cp1250ToUnicode(char c);
+// The cp1250 byte of a Unicode character, or false when cp1250 lacks it.
+bool UnicodeToCp1250(char32_t u, char& c);

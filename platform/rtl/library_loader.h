@@ -1,0 +1,42 @@
+#pragma once
+// Loading shared libraries by file name and finding their entry points by
+// name, with the platform's operations (LoadLibrary, GetModuleHandle,
+// GetProcAddress, FreeLibrary) over dlopen/dlsym/dlclose.
+//
+// Callers name libraries by their Windows file names ("libmysql41.dll"). A
+// table maps each such name to the Linux libraries that offer the same API,
+// tried in order; a name without a row is passed to dlopen as it is (so a
+// Linux file name or path also works). Names are matched case-insensitively,
+// as Windows file names are.
+//
+// Every handle comes from a counting dlopen, including GetModuleHandle's, so
+// each handle is balanced by one FreeLibrary.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+using HMODULE = void*;
+
+// Maps the library (dlopen RTLD_NOW|RTLD_LOCAL) and returns its handle, or
+// null when none of its Linux names can be mapped.
+HMODULE LoadLibrary(std::string_view FileName);
+// The handle of the library when it is already mapped into the process
+// (dlopen RTLD_NOW|RTLD_NOLOAD, which counts), else null; maps nothing.
+HMODULE GetModuleHandle(std::string_view FileName);
+// The address of the entry point, or null (also for a null handle).
+void* GetProcAddress(HMODULE Module, std::string_view ProcName);
+// Releases one mapping; false for a null handle or when dlclose fails.
+bool FreeLibrary(HMODULE Module);
+
+// The same operations under the names the database layer uses.
+inline HMODULE LoadLibraryA(std::string_view FileName) { return LoadLibrary(FileName); }
+inline HMODULE GetModuleHandleA(std::string_view FileName) { return GetModuleHandle(FileName); }
+
+// The Linux names tried for a file name, in order: the table's row, or the
+// name itself when it has none.
+std::vector<std::string> LinuxLibraryNames(std::string_view FileName);
+
+// The dynamic loader's text for the last failure of this thread's
+// LoadLibrary (empty when the last one succeeded), for diagnostics.
+std::string LastLibraryError();

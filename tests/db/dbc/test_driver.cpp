@@ -1,0 +1,289 @@
+// The tests' own driver on the abstract classes.
+
+#include "test_driver.h"
+
+#include "db/core/messages.h"
+#include "db/core/variant_manager.h"
+#include "db/dbc/dbc_utils.h"
+#include "db/dbc/sql_exception.h"
+#include "platform/rtl/numbers.h"
+#include "platform/rtl/string_list.h"
+#include "platform/rtl/text.h"
+
+TDbVariant VNull() { return NullVariant(); }
+
+TDbVariant VInt(int64_t value) {
+  TDbVariant v;
+  DefaultVariantManager()->SetInteger(v, value);
+  return v;
+}
+
+TDbVariant VFloat(long double value) {
+  TDbVariant v;
+  DefaultVariantManager()->SetFloat(v, value);
+  return v;
+}
+
+TDbVariant VStr(const std::string& value) {
+  TDbVariant v;
+  DefaultVariantManager()->SetString(v, value);
+  return v;
+}
+
+TDbVariant VBool(bool value) {
+  TDbVariant v;
+  DefaultVariantManager()->SetBoolean(v, value);
+  return v;
+}
+
+// --- Driver and connection ----------------------------------------------------
+
+Ref<IDbConnection> TTestDriver::Connect(const std::string& url, TStrings* info) {
+  std::string host, database, user, password;
+  int32_t port = 0;
+  TStringList properties;
+  ParseConnectionUrl(url, info, host, port, database, user, password, properties);
+  Ref<TTestConnection> connection(new TTestConnection(Ref<TTestDriver>(this), url, host, port,
+                                                      database, user, password, &properties));
+  connection->Open();
+  return Ref<IDbConnection>(connection);
+}
+
+TTestConnection::TTestConnection(const Ref<TTestDriver>& driver, const std::string& url,
+                                 const std::string& host, int32_t port, const std::string& database,
+                                 const std::string& user, const std::string& password,
+                                 TStrings* info, TObject* metadata)
+    : TDbAbstractConnection(Ref<IDbDriver>(driver), url, host, port, database, user, password, info,
+                            metadata),
+      Driver(driver.Get()) {
+  if (Driver->WithCatalog) SetMetadata(new TTestDatabaseMetadata(this));
+}
+
+TTestConnection::~TTestConnection() { Driver->Log->push_back("connection destroyed"); }
+
+void TTestConnection::Close() {
+  if (!IsClosed()) Driver->Log->push_back("connection closed");
+  TDbAbstractConnection::Close();
+}
+
+Ref<IDbStatement> TTestConnection::CreateRegularStatement(TStrings* info) {
+  return Ref<IDbStatement>(new TTestStatement(Ref<IDbConnection>(this), info));
+}
+
+Ref<IDbPreparedStatement> TTestConnection::CreatePreparedStatement(const std::string& sql,
+                                                                   TStrings* info) {
+  return Ref<IDbPreparedStatement>(new TTestPreparedStatement(Ref<IDbConnection>(this), sql, info));
+}
+
+Ref<IDbCallableStatement> TTestConnection::CreateCallableStatement(const std::string& sql,
+                                                                   TStrings* info) {
+  return Ref<IDbCallableStatement>(new TTestCallableStatement(Ref<IDbConnection>(this), sql, info));
+}
+
+// --- Catalog --------------------------------------------------------------------
+
+TTestDatabaseMetadata::TTestDatabaseMetadata(TTestConnection* connection)
+    : TContainedObject(static_cast<IDbConnection*>(connection)), connection_(connection) {}
+
+Ref<IDbConnection> TTestDatabaseMetadata::GetConnection() {
+  if (connection_->Driver->CatalogFailures > 0) {
+    --connection_->Driver->CatalogFailures;
+    throw EDbSQLException("Catalog is not available");
+  }
+  return Ref<IDbConnection>(connection_);
+}
+
+Ref<IDbResultSet> TTestDatabaseMetadata::GetColumns(const std::string&, const std::string&,
+                                                    const std::string& tableNamePattern,
+                                                    const std::string&) {
+  TTestDriver* driver = connection_->Driver;
+  ++driver->ColumnsQueries;
+  auto table = driver->Catalog.find(tableNamePattern);
+  if (table == driver->Catalog.end()) return nullptr;
+  TTestTable rows;
+  const char* names[24] = {
+      "TABLE_CAT",        "TABLE_SCHEM",    "TABLE_NAME",         "COLUMN_NAME",
+      "DATA_TYPE",        "TYPE_NAME",      "COLUMN_SIZE",        "BUFFER_LENGTH",
+      "DECIMAL_DIGITS",   "NUM_PREC_RADIX", "NULLABLE",           "REMARKS",
+      "COLUMN_DEF",       "SQL_DATA_TYPE",  "SQL_DATETIME_SUB",   "CHAR_OCTET_LENGTH",
+      "ORDINAL_POSITION", "IS_NULLABLE",    "AUTO_INCREMENT",     "CASE_SENSITIVE",
+      "SEARCHABLE",       "WRITABLE",       "DEFINITELYWRITABLE", "READONLY"};
+  for (int i = 0; i < 24; ++i) {
+    TDbSQLType type = stString;
+    if (i == 4 || i == 10) type = stInteger;
+    if (i >= 18) type = stBoolean;
+    rows.Columns.emplace_back(names[i], type);
+  }
+  for (const TTestCatalogColumn& column : table->second) {
+    std::vector<TDbVariant> row(24, VNull());
+    row[0] = VStr("cat");
+    row[1] = VStr("");
+    row[2] = VStr(tableNamePattern);
+    row[3] = VStr(column.Name);
+    row[4] = VInt(column.Type);
+    row[10] = VInt(column.Nullable);
+    row[12] = column.Default;
+    row[18] = VBool(column.AutoIncrement);
+    row[19] = VBool(true);
+    row[20] = VBool(true);
+    row[21] = VBool(!column.ReadOnly);
+    row[22] = VBool(false);
+    row[23] = VBool(column.ReadOnly);
+    rows.Rows.push_back(row);
+  }
+  Ref<TTestResultSet> resultSet(new TTestResultSet(nullptr, "", rows, driver->Log));
+  resultSet->Open();
+  return Ref<IDbResultSet>(resultSet);
+}
+
+// --- Plain statement --------------------------------------------------------------
+
+namespace {
+TTestDriver* DriverOf(const Ref<IDbConnection>& connection) {
+  return dynamic_cast<TTestDriver*>(connection->GetDriver().Get());
+}
+}  // namespace
+
+TTestStatement::TTestStatement(const Ref<IDbConnection>& connection, TStrings* info)
+    : TDbAbstractStatement(connection, info), driver_(DriverOf(connection)) {}
+
+TTestStatement::~TTestStatement() { driver_->Log->push_back("statement destroyed"); }
+
+Ref<IDbResultSet> TTestStatement::ExecuteQuery(const std::string& sql) {
+  driver_->Log->push_back("query " + sql);
+  auto table = driver_->Tables.find(sql);
+  if (table == driver_->Tables.end()) throw EDbSQLException(1146, "No such table: " + sql);
+  Ref<TTestResultSet> resultSet(
+      new TTestResultSet(Ref<IDbStatement>(this), sql, table->second, driver_->Log));
+  resultSet->Open();
+  return Ref<IDbResultSet>(resultSet);
+}
+
+int32_t TTestStatement::ExecuteUpdate(const std::string& sql) {
+  driver_->Log->push_back("update " + sql);
+  if (sql.find("fail") != std::string::npos) throw EDbSQLException(1064, "Syntax error");
+  LastUpdateCount = static_cast<int32_t>(sql.size());
+  return LastUpdateCount;
+}
+
+bool TTestStatement::Execute(const std::string& sql) {
+  if (driver_->Tables.count(sql)) {
+    ReplaceLastResultSet(ExecuteQuery(sql));
+    LastUpdateCount = -1;
+    return true;
+  }
+  ReplaceLastResultSet(nullptr);
+  ExecuteUpdate(sql);
+  return false;
+}
+
+void TTestStatement::Close() {
+  driver_->Log->push_back("statement closed");
+  TDbAbstractStatement::Close();
+}
+
+// --- Prepared statement --------------------------------------------------------------
+
+TTestPreparedStatement::TTestPreparedStatement(const Ref<IDbConnection>& connection,
+                                               const std::string& sql, TStrings* info)
+    : TDbEmulatedPreparedStatement(connection, sql, info) {}
+
+TTestPreparedStatement::~TTestPreparedStatement() {
+  DriverOf(Connection)->Log->push_back("prepared destroyed");
+}
+
+Ref<IDbStatement> TTestPreparedStatement::CreatePlainStatement() {
+  return Ref<IDbStatement>(new TTestStatement(Connection, nullptr));
+}
+
+std::string TTestPreparedStatement::RenderParamLiteral(int32_t paramIndex) {
+  if (paramIndex >= InParamCount) throw EDbSQLException(SInvalidInputParameterCount);
+  const TDbVariant& value = InParamValues[static_cast<size_t>(paramIndex)];
+  if (value.Kind == vkNull) {
+    const std::string& defaultValue = InParamDefaultValues[static_cast<size_t>(paramIndex)];
+    return defaultValue.empty() ? std::string("NULL") : defaultValue;
+  }
+  switch (InParamTypes[static_cast<size_t>(paramIndex)]) {
+    case stByte:
+    case stShort:
+    case stInteger:
+    case stLong:
+    case stFloat:
+    case stDouble:
+    case stBigDecimal:
+      return LenientVariantManager()->ToString(value);
+    default:
+      return AnsiQuotedStr(LenientVariantManager()->ToString(value), '\'');
+  }
+}
+
+// --- Result set ------------------------------------------------------------------
+
+TTestResultSet::TTestResultSet(const Ref<IDbStatement>& statement, const std::string& sql,
+                               const TTestTable& table, std::shared_ptr<TTestLog> log,
+                               TDbAbstractResultSetMetadata* metadata)
+    : TDbAbstractResultSet(statement, sql, metadata), table_(table), log_(std::move(log)) {}
+
+TTestResultSet::~TTestResultSet() { log_->push_back("result set destroyed"); }
+
+void TTestResultSet::Open() {
+  for (const auto& [label, type] : table_.Columns) {
+    auto* column = new TDbColumnInfo;
+    column->ColumnLabel = label;
+    column->ColumnType = type;
+    column->TableName = "driver_table";
+    ColumnsInfo->Add(column);
+  }
+  LastRowNo = static_cast<int32_t>(table_.Rows.size());
+  TDbAbstractResultSet::Open();
+}
+
+void TTestResultSet::Close() {
+  if (!Closed) log_->push_back("result set closed");
+  TDbAbstractResultSet::Close();
+}
+
+bool TTestResultSet::MoveAbsolute(int32_t row) {
+  CheckClosed();
+  if (row < 0) row = 0;
+  if (row > LastRowNo + 1) row = LastRowNo + 1;
+  RowNo = row;
+  return RowNo >= 1 && RowNo <= LastRowNo;
+}
+
+const TDbVariant& TTestResultSet::Cell(int32_t columnIndex) {
+  const TDbVariant& value =
+      table_.Rows[static_cast<size_t>(RowNo - 1)][static_cast<size_t>(columnIndex - 1)];
+  LastWasNull = value.Kind == vkNull;
+  return value;
+}
+
+bool TTestResultSet::IsNull(int32_t columnIndex) {
+  CheckClosed();
+  return Cell(columnIndex).Kind == vkNull;
+}
+
+std::string TTestResultSet::GetString(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stString);
+  return LenientVariantManager()->ToString(Cell(columnIndex));
+}
+
+bool TTestResultSet::GetBoolean(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stBoolean);
+  return LenientVariantManager()->ToBoolean(Cell(columnIndex));
+}
+
+int32_t TTestResultSet::GetInt(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stInteger);
+  return static_cast<int32_t>(LenientVariantManager()->ToInteger(Cell(columnIndex)));
+}
+
+int64_t TTestResultSet::GetLong(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stLong);
+  return LenientVariantManager()->ToInteger(Cell(columnIndex));
+}
+
+long double TTestResultSet::GetBigDecimal(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stBigDecimal);
+  return LenientVariantManager()->ToFloat(Cell(columnIndex));
+}

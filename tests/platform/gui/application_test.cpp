@@ -1,0 +1,279 @@
+#include "platform/gui/application.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gui/thread.h"
+
+namespace {
+
+// Every test runs with its own application object; a utility window's
+// timer stops a loop that would otherwise wait for ever (a failure guard,
+// not a measurement).
+class ApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_ = new TApplication(nullptr);
+    app_->Initialize();
+    guard_ = AllocateHWnd([this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+      if (m == WM_TIMER) expired_ = true;
+      return DefWindowProc(h, m, w, l);
+    });
+    SetTimer(guard_, 1, 5000);
+  }
+  void TearDown() override {
+    DeallocateHWnd(guard_);
+    delete app_;
+    MSG msg;
+    for (int i = 0; i < 1000 && PeekMessage(msg, PM_REMOVE); ++i) DispatchMessage(msg);
+  }
+  // Handles messages until `done` holds; false when the guard expired or
+  // the count ran out first.
+  template <class P>
+  bool Pump(P done, int limit = 10000) {
+    for (int i = 0; i < limit && !expired_; ++i) {
+      if (done()) return true;
+      app_->HandleMessage();
+    }
+    return done();
+  }
+
+  TApplication* app_ = nullptr;
+  HWND guard_ = 0;
+  bool expired_ = false;
+};
+
+TEST_F(ApplicationTest, FirstFormIsTheMainFormAndRunEndsOnTerminate) {
+  TForm* first = nullptr;
+  TForm* second = nullptr;
+  app_->SetTitle("MixolVar");
+  app_->CreateForm(first);
+  app_->CreateForm(second);
+  EXPECT_EQ(app_->MainForm(), first);
+  EXPECT_EQ(FindWindow("TApplication", "MixolVar"), app_->Handle());
+
+  int created = 0;
+  first->OnShow = [&](TObject*) {
+    ++created;
+    app_->Terminate();
+    EXPECT_FALSE(app_->Terminated()) << "takes effect when control returns to the loop";
+  };
+  app_->Run();
+  EXPECT_TRUE(app_->Terminated());
+  EXPECT_EQ(created, 1);
+  EXPECT_TRUE(first->Visible());
+}
+
+TEST_F(ApplicationTest, ModalFormReturnsItsResultWhileOtherTimersFire) {
+  TForm* mainForm = nullptr;
+  TForm* dialog = nullptr;
+  app_->CreateForm(mainForm);
+  app_->CreateForm(dialog);
+  mainForm->Show();
+  int ticks = 0;
+  int clicks = 0;
+  TWndMethod inherited = mainForm->WindowProc;
+  mainForm->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_TIMER && ++ticks == 3) dialog->SetModalResult(mrOk);
+    if (m.Msg == WM_LBUTTONDOWN) ++clicks;
+    inherited(m);
+  };
+  dialog->OnShow = [&](TObject*) {
+    SetTimer(mainForm->Handle(), 7, 1);
+    // The main form takes no input while the dialog is modal.
+    TPoint p = mainForm->ClientToScreen({5, 5});
+    InputMouse(p, WM_LBUTTONDOWN);
+    InputMouse(p, WM_LBUTTONUP);
+  };
+  bool closeAsked = false;
+  dialog->OnCloseQuery = [&](TObject*, bool& canClose) { closeAsked = canClose = true; };
+
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  KillTimer(mainForm->Handle(), 7);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(closeAsked);
+  EXPECT_FALSE(dialog->Visible());
+  EXPECT_TRUE(IsWindowEnabled(mainForm->Handle()));
+  EXPECT_THROW(mainForm->ShowModal(), EInvalidOperation) << "a visible form cannot become modal";
+}
+
+TEST_F(ApplicationTest, ModalFormStaysWhenCloseIsRefused) {
+  TForm* mainForm = nullptr;
+  TForm* dialog = nullptr;
+  app_->CreateForm(mainForm);
+  app_->CreateForm(dialog);
+  int asked = 0;
+  dialog->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++asked > 1; };
+  dialog->OnShow = [&](TObject*) {
+    dialog->Close();  // refused
+    PostMessage(dialog->Handle(), WM_CLOSE);  // the second time it closes
+  };
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  EXPECT_EQ(asked, 2);
+}
+
+TEST_F(ApplicationTest, MessageSubscribersSeeQueuedMessagesAndMayStopThem) {
+  TForm* form = nullptr;
+  app_->CreateForm(form);
+  std::vector<std::string> log;
+  TWndMethod inherited = form->WindowProc;
+  form->WindowProc = [&](TMessage& m) {
+    if (m.Msg >= WM_USER && m.Msg < WM_USER + 10) log.push_back("form " + std::to_string(m.Msg - WM_USER));
+    inherited(m);
+  };
+  app_->OnMessage = [&](MSG& msg, bool&) {
+    if (msg.message >= WM_USER && msg.message < WM_USER + 10) log.push_back("first " + std::to_string(msg.message - WM_USER));
+  };
+  int id = app_->AddMessageHandler([&](MSG& msg, bool& handled) {
+    if (msg.message >= WM_USER && msg.message < WM_USER + 10) log.push_back("second " + std::to_string(msg.message - WM_USER));
+    handled = msg.message == WM_USER + 1;
+  });
+  app_->AddMessageHandler([&](MSG& msg, bool&) {
+    if (msg.message >= WM_USER && msg.message < WM_USER + 10) log.push_back("third " + std::to_string(msg.message - WM_USER));
+  });
+  PostMessage(form->Handle(), WM_USER);
+  PostMessage(form->Handle(), WM_USER + 1);
+  SendMessage(form->Handle(), WM_USER + 2);  // sent: not queued, not seen
+  app_->ProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{"form 2", "first 0", "second 0", "third 0", "form 0", "first 1",
+                                           "second 1"}));
+  app_->RemoveMessageHandler(id);
+  log.clear();
+  PostMessage(form->Handle(), WM_USER + 1);
+  app_->ProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{"first 1", "third 1", "form 1"}));
+}
+
+TEST_F(ApplicationTest, ExceptionsInHandlersAreShownAndTheLoopGoesOn) {
+  TForm* form = nullptr;
+  app_->CreateForm(form);
+  std::vector<std::string> shown;
+  SetShowErrorProc([&](const std::string& title, const std::string& text) { shown.push_back(title + "|" + text); });
+  app_->SetTitle("MixolVar");
+  TWndMethod inherited = form->WindowProc;
+  int after = 0;
+  form->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_USER) throw EConvertError("'x' is not a valid integer value");
+    if (m.Msg == WM_USER + 1) Abort();
+    if (m.Msg == WM_USER + 2) ++after;
+    inherited(m);
+  };
+  PostMessage(form->Handle(), WM_USER);
+  PostMessage(form->Handle(), WM_USER + 1);
+  PostMessage(form->Handle(), WM_USER + 2);
+  app_->ProcessMessages();
+  EXPECT_EQ(shown, (std::vector<std::string>{"MixolVar|'x' is not a valid integer value."}));
+  EXPECT_EQ(after, 1);
+
+  std::string seen;
+  app_->OnException = [&](TObject* sender, const Exception& e) {
+    seen = e.Message() + (sender == form ? " from the form" : "");
+  };
+  PostMessage(form->Handle(), WM_USER);
+  app_->ProcessMessages();
+  EXPECT_EQ(seen, "'x' is not a valid integer value from the form");
+  SetShowErrorProc(nullptr);
+}
+
+class RecordingThread : public TThread {
+ public:
+  RecordingThread() : TThread(true) {}
+  std::uint64_t workerId = 0;
+  std::uint64_t synchronizedId = 0;
+  bool errorPassedOn = false;
+
+ protected:
+  void Execute() override {
+    workerId = GetCurrentThreadId();
+    Synchronize([this] { synchronizedId = GetCurrentThreadId(); });
+    try {
+      Synchronize([] { throw EConvertError("bad"); });
+    } catch (const EConvertError&) {
+      errorPassedOn = true;
+    }
+  }
+};
+
+TEST_F(ApplicationTest, SynchronizeRunsOnTheLoopsThread) {
+  RecordingThread worker;
+  bool terminated = false;
+  worker.OnTerminate = [&](TObject*) { terminated = GetCurrentThreadId() == GetCurrentThreadId(); };
+  worker.Start();
+  ASSERT_TRUE(Pump([&] { return worker.Finished(); }));
+  worker.WaitFor();
+  EXPECT_NE(worker.workerId, GetCurrentThreadId());
+  EXPECT_EQ(worker.synchronizedId, GetCurrentThreadId());
+  EXPECT_TRUE(worker.errorPassedOn);
+  EXPECT_TRUE(terminated);
+}
+
+class LoopingThread : public TThread {
+ public:
+  LoopingThread() : TThread(false) {}
+  int passes = 0;
+
+ protected:
+  void Execute() override {
+    while (!Terminated()) {
+      Synchronize([this] { ++passes; });
+      Sleep(1);
+    }
+  }
+};
+
+TEST_F(ApplicationTest, DestroyingAThreadStopsItWhileServingItsCalls) {
+  auto* worker = new LoopingThread;
+  ASSERT_TRUE(Pump([&] { return worker->passes >= 2; }));
+  delete worker;  // terminates and waits, serving Synchronize meanwhile
+  SUCCEED();
+}
+
+TEST_F(ApplicationTest, MinimizeAndRestoreTheWholeApplication) {
+  TForm* form = nullptr;
+  app_->CreateForm(form);
+  form->Show();
+  std::vector<std::string> events;
+  app_->OnMinimize = [&](TObject*) { events.push_back("minimize"); };
+  app_->OnRestore = [&](TObject*) { events.push_back("restore"); };
+  app_->Minimize();
+  EXPECT_TRUE(IsIconic(form->Handle()));
+  EXPECT_EQ(form->WindowState(), wsMinimized);
+  app_->Restore();
+  EXPECT_FALSE(IsIconic(form->Handle()));
+  EXPECT_EQ(events, (std::vector<std::string>{"minimize", "restore"}));
+}
+
+TEST_F(ApplicationTest, ClosingTheMainFormEndsTheApplicationUnlessRefused) {
+  TForm* form = nullptr;
+  TForm* other = nullptr;
+  app_->CreateForm(form);
+  app_->CreateForm(other);
+  form->Show();
+  other->Show();
+  form->OnClose = [](TObject*, TCloseAction& action) { action = caNone; };
+  form->Close();
+  app_->ProcessMessages();
+  EXPECT_FALSE(app_->Terminated());
+
+  other->Close();  // hides
+  EXPECT_FALSE(other->Visible());
+
+  bool destroyed = false;
+  other->OnDestroy = [&](TObject*) { destroyed = true; };
+  other->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
+  other->Show();
+  other->Close();
+  EXPECT_FALSE(destroyed) << "freed only once its messages were handled";
+  app_->ProcessMessages();
+  EXPECT_TRUE(destroyed);
+
+  form->OnClose = nullptr;
+  form->Close();
+  app_->ProcessMessages();
+  EXPECT_TRUE(app_->Terminated());
+}
+
+}  // namespace

@@ -1,0 +1,384 @@
+#include "platform/gui/window_system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gui/bitmap.h"
+#include "platform/gui/canvas.h"
+#include "platform/gui/headless_backend.h"
+
+namespace {
+
+// Handles queued messages until `done` holds or `limit` messages were
+// handled; false when the limit was reached first. Waiting is bounded by
+// the timers the test itself runs.
+template <class P>
+bool PumpUntil(P done, int limit = 1000) {
+  MSG msg;
+  for (int i = 0; i < limit; ++i) {
+    if (done()) return true;
+    if (!GetMessage(msg)) return done();
+    TranslateMessage(msg);
+    DispatchMessage(msg);
+  }
+  return done();
+}
+
+// Handles what is queued now (paint included), without waiting.
+void Drain() {
+  MSG msg;
+  for (int i = 0; i < 1000 && PeekMessage(msg, PM_REMOVE); ++i) {
+    TranslateMessage(msg);
+    DispatchMessage(msg);
+  }
+}
+
+struct Log {
+  std::vector<std::string> lines;
+  void Add(const std::string& s) { lines.push_back(s); }
+};
+
+// A window whose procedure records the messages in `watched`.
+HWND LoggingWindow(Log& log, const std::string& name, std::vector<UINT> watched, DWORD style = WS_POPUP,
+                   HWND parent = 0, TRect r = Bounds(0, 0, 100, 100)) {
+  return CreateWindowEx(0, "TTest", name, style, r.Left, r.Top, r.Width(), r.Height(), parent,
+                        MakeWndProc([&log, name, watched](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                          for (UINT x : watched)
+                            if (x == m) log.Add(name + " " + std::to_string(m));
+                          return DefWindowProc(h, m, w, l);
+                        }));
+}
+
+class WindowSystem : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (HWND h : windows_) DestroyWindow(h);
+    Drain();
+  }
+  HWND Keep(HWND h) {
+    windows_.push_back(h);
+    return h;
+  }
+  THeadlessBackend& Screen() { return dynamic_cast<THeadlessBackend&>(GetScreenBackend()); }
+  std::vector<HWND> windows_;
+};
+
+TEST_F(WindowSystem, SubclassedProcedureSeesMessagesFirstAndCanStopThem) {
+  Log log;
+  HWND w = Keep(LoggingWindow(log, "original", {WM_USER, WM_USER + 1}));
+  WNDPROC original = GetWindowProc(w);
+  WNDPROC hook = MakeWndProc([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_USER || m == WM_USER + 1) log.Add("hook " + std::to_string(m));
+    if (m == WM_USER + 1) return 7;  // stopped here
+    return CallWindowProc(original, h, m, wp, lp);
+  });
+  EXPECT_EQ(SetWindowProc(w, hook), original);
+  SendMessage(w, WM_USER);
+  EXPECT_EQ(SendMessage(w, WM_USER + 1), 7);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"hook 1024", "original 1024", "hook 1025"}));
+
+  // Restored, the original sees everything again.
+  EXPECT_EQ(SetWindowProc(w, original), hook);
+  log.lines.clear();
+  SendMessage(w, WM_USER + 1);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"original 1025"}));
+}
+
+TEST_F(WindowSystem, PostedMessageArrivesAfterTheCurrentOne) {
+  Log log;
+  HWND w = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP, 0, 0, 10, 10, 0,
+                               MakeWndProc([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                 if (m == WM_USER) {
+                                   log.Add("begin");
+                                   PostMessage(h, WM_USER + 1);
+                                   SendMessage(h, WM_USER + 2);
+                                   log.Add("end");
+                                 }
+                                 if (m == WM_USER + 1) log.Add("posted");
+                                 if (m == WM_USER + 2) log.Add("sent");
+                                 return DefWindowProc(h, m, wp, lp);
+                               })));
+  PostMessage(w, WM_USER);
+  ASSERT_TRUE(PumpUntil([&] { return log.lines.size() >= 4; }));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"begin", "sent", "end", "posted"}));
+  EXPECT_FALSE(PostMessage(0x7FFFFFFF, WM_USER)) << "no such window";
+}
+
+TEST_F(WindowSystem, TimersFireInOrderOfDueTimeOnTheLoop) {
+  std::vector<WPARAM> ticks;
+  HWND w = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP, 0, 0, 10, 10, 0,
+                               MakeWndProc([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                 if (m == WM_TIMER) {
+                                   ticks.push_back(wp);
+                                   KillTimer(h, static_cast<UINT>(wp));
+                                 }
+                                 return DefWindowProc(h, m, wp, lp);
+                               })));
+  SetTimer(w, 1, 40);
+  SetTimer(w, 2, 5);
+  SetTimer(w, 3, 20);
+  SetTimer(w, 4, 20);  // same interval, started later: after 3
+  SetTimer(w, 5, 1);
+  KillTimer(w, 5);     // killed before it was due: never fires
+  ASSERT_TRUE(PumpUntil([&] { return ticks.size() == 4; }, 100));
+  EXPECT_EQ(ticks, (std::vector<WPARAM>{2, 3, 4, 1}));
+}
+
+TEST_F(WindowSystem, CallsFromOtherThreadsRunOnTheWindowsThread) {
+  std::uint64_t seen = 0;
+  int posted = 0;
+  HWND w = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP, 0, 0, 10, 10, 0,
+                               MakeWndProc([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                 if (m == WM_USER) {
+                                   seen = GetCurrentThreadId();
+                                   return 42;
+                                 }
+                                 if (m == WM_USER + 1) ++posted;
+                                 return DefWindowProc(h, m, wp, lp);
+                               })));
+  LRESULT answer = 0;
+  bool done = false;
+  std::thread worker([&] {
+    PostMessage(w, WM_USER + 1);
+    answer = SendMessage(w, WM_USER);  // waits for this thread's loop
+    PostMessage(w, WM_USER + 1);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return posted == 2; }, 100));
+  worker.join();
+  done = true;
+  EXPECT_TRUE(done);
+  EXPECT_EQ(answer, 42);
+  EXPECT_EQ(seen, GetCurrentThreadId());
+}
+
+TEST_F(WindowSystem, PaintCycleValidatesAndPaintsParentsBeforeChildren) {
+  Log log;
+  auto painter = [&log](const std::string& name, TColor color) {
+    return MakeWndProc([&log, name, color](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m != WM_PAINT) return DefWindowProc(h, m, wp, lp);
+      log.Add(name);
+      PAINTSTRUCT ps;
+      TCanvas& c = *BeginPaint(h, ps);
+      c.GetBrush().SetColor(color);
+      c.FillRect(GetClientRect(h));
+      EndPaint(h, ps);
+      return 0;
+    });
+  };
+  HWND top = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP, 10, 10, 60, 40, 0, painter("top", clBlue)));
+  HWND child = CreateWindowEx(0, "TTest", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 5, 5, 20, 10, top,
+                              painter("child", clRed));
+  ShowWindow(top, SW_SHOW);
+  Drain();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"top", "child"}));
+
+  // Only the invalid window is painted; a validated one is not.
+  log.lines.clear();
+  InvalidateRect(child, nullptr, true);
+  Drain();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"child"}));
+  log.lines.clear();
+  InvalidateRect(child, nullptr, true);
+  ValidateRect(child, nullptr);
+  TRect r;
+  EXPECT_FALSE(GetUpdateRect(child, r));
+  Drain();
+  EXPECT_TRUE(log.lines.empty());
+
+  // The child's border is its non-client area; its client area is red.
+  const TBitmap& s = *GetWindowSurface(top);
+  EXPECT_EQ(GetClientRect(child), Bounds(0, 0, 18, 8));
+  EXPECT_EQ(s.GetPixel(0, 0), clBlue);
+  EXPECT_EQ(s.GetPixel(5, 5), ColorToRGB(clWindowFrame));
+  EXPECT_EQ(s.GetPixel(6, 6), clRed);
+  EXPECT_EQ(s.GetPixel(23, 13), clRed);
+  EXPECT_EQ(s.GetPixel(24, 14), ColorToRGB(clWindowFrame));
+  EXPECT_EQ(s.GetPixel(25, 15), clBlue) << "the child is clipped to its window";
+  FlushWindows();
+  TBitmap screen = Screen().Capture();
+  EXPECT_EQ(screen.GetPixel(16, 16), clRed);
+
+  // A hidden child is not painted, and its place shows the parent again.
+  log.lines.clear();
+  ShowWindow(child, SW_HIDE);
+  Drain();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"top"}));
+  EXPECT_EQ(GetWindowSurface(top)->GetPixel(6, 6), clBlue);
+}
+
+TEST_F(WindowSystem, MouseGoesToTheWindowUnderItOrToTheCapture) {
+  Log log;
+  std::vector<UINT> mouse = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE, WM_NCLBUTTONDOWN};
+  HWND top = Keep(LoggingWindow(log, "top", mouse, WS_POPUP, 0, Bounds(100, 100, 80, 60)));
+  std::vector<LPARAM> where;
+  HWND child = CreateWindowEx(0, "TTest", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 30, 20, top,
+                              MakeWndProc([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                if (m == WM_LBUTTONDOWN || m == WM_NCLBUTTONDOWN) {
+                                  log.Add("child " + std::to_string(m));
+                                  where.push_back(m == WM_NCLBUTTONDOWN ? static_cast<LPARAM>(wp) : lp);
+                                }
+                                return DefWindowProc(h, m, wp, lp);
+                              }));
+  ShowWindow(top, SW_SHOW);
+  Drain();
+  EXPECT_EQ(WindowFromPoint({115, 115}), child);
+  EXPECT_EQ(WindowFromPoint({105, 105}), top);
+  EXPECT_EQ(WindowFromPoint({5, 5}), 0u);
+
+  InputMouse({115, 116}, WM_LBUTTONDOWN);  // client point (4, 5) inside the border
+  InputMouse({110, 110}, WM_LBUTTONDOWN);  // on the child's border
+  Drain();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"child 513", "child 161"}));
+  ASSERT_EQ(where.size(), 2u);
+  EXPECT_EQ(where[0], MAKELPARAM(4, 5));
+  EXPECT_EQ(where[1], HTBORDER);
+  EXPECT_EQ(GetActiveWindow(), top) << "a click activates the top-level window";
+  EXPECT_LT(GetKeyState(VK_LBUTTON), 0) << "the state of the messages taken so far";
+  InputMouse({110, 110}, WM_LBUTTONUP);
+  EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
+  EXPECT_GE(GetAsyncKeyState(VK_LBUTTON), 0) << "the state of the input now";
+  Drain();
+  EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+
+  // With the capture, the top window gets everything, in its coordinates.
+  log.lines.clear();
+  SetCapture(top);
+  InputMouse({300, 300}, WM_MOUSEMOVE);
+  InputMouse({115, 115}, WM_LBUTTONDOWN);
+  ReleaseCapture();
+  Drain();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"top 512", "top 513"}));
+
+  // A disabled window gets nothing.
+  log.lines.clear();
+  EnableWindow(top, false);
+  InputMouse({105, 105}, WM_LBUTTONDOWN);
+  InputMouse({105, 105}, WM_LBUTTONUP);
+  EnableWindow(top, true);
+  Drain();
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(WindowSystem, KeysGoToTheFocusWithKeyStateAndCharacters) {
+  Log log;
+  std::vector<std::string> chars;
+  HWND top = Keep(LoggingWindow(log, "top", {WM_KEYDOWN, WM_SETFOCUS}));
+  HWND edit = CreateWindowEx(0, "TTest", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top,
+                             MakeWndProc([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                               if (m == WM_KEYDOWN) log.Add("edit key " + std::to_string(wp) +
+                                                            (GetKeyState(VK_SHIFT) < 0 ? " shift" : ""));
+                               if (m == WM_CHAR) chars.push_back(std::string(1, static_cast<char>(wp)));
+                               if (m == WM_KILLFOCUS) log.Add("edit lost focus");
+                               return DefWindowProc(h, m, wp, lp);
+                             }));
+  ShowWindow(top, SW_SHOW);
+  EXPECT_EQ(GetFocus(), top) << "an activated window takes the focus";
+  SetFocus(edit);
+  EXPECT_EQ(GetFocus(), edit);
+  log.lines.clear();
+  InputKey(VK_SHIFT, true);
+  InputKey('A', true, 'A');
+  InputKey('A', false);
+  InputKey(VK_SHIFT, false);
+  Drain();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"edit key 16 shift", "edit key 65 shift"}));
+  EXPECT_EQ(chars, (std::vector<std::string>{"A"}));
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+
+  log.lines.clear();
+  SetFocus(top);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"edit lost focus", "top 7"}));
+}
+
+TEST_F(WindowSystem, PlacementKeepsTheNormalPositionOfAMaximizedWindow) {
+  HWND w = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP, 20, 30, 200, 100, 0, nullptr));
+  WINDOWPLACEMENT p;
+  ASSERT_TRUE(GetWindowPlacement(w, p));
+  EXPECT_EQ(p.showCmd, static_cast<UINT>(SW_HIDE));
+  EXPECT_EQ(p.rcNormalPosition, Bounds(20, 30, 200, 100));
+
+  ShowWindow(w, SW_MAXIMIZE);
+  EXPECT_TRUE(IsZoomed(w));
+  EXPECT_EQ(GetWindowRect(w), GetWorkArea());
+  ASSERT_TRUE(GetWindowPlacement(w, p));
+  EXPECT_EQ(p.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+  EXPECT_EQ(p.rcNormalPosition, Bounds(20, 30, 200, 100));
+
+  ShowWindow(w, SW_RESTORE);
+  EXPECT_EQ(GetWindowRect(w), Bounds(20, 30, 200, 100));
+
+  p.showCmd = SW_SHOWMINIMIZED;
+  p.rcNormalPosition = Bounds(5, 6, 70, 80);
+  ASSERT_TRUE(SetWindowPlacement(w, p));
+  EXPECT_TRUE(IsIconic(w));
+  ShowWindow(w, SW_RESTORE);
+  EXPECT_EQ(GetWindowRect(w), Bounds(5, 6, 70, 80));
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), Screen().ScreenSize().cx);
+}
+
+TEST_F(WindowSystem, WindowShapeCutsInputAndWhatIsShown) {
+  HWND w = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP, 0, 0, 40, 40, 0,
+                               MakeWndProc([](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                 if (m == WM_ERASEBKGND) {
+                                   auto* c = reinterpret_cast<TCanvas*>(wp);
+                                   c->GetBrush().SetColor(clYellow);
+                                   c->FillRect(GetClientRect(h));
+                                   return 1;
+                                 }
+                                 return DefWindowProc(h, m, wp, lp);
+                               })));
+  SetWindowRgn(w, CreateRoundRectRgn(0, 0, 41, 41, 20, 20), true);
+  ShowWindow(w, SW_SHOW);
+  Drain();
+  FlushWindows();
+  EXPECT_EQ(WindowFromPoint({0, 0}), 0u) << "the rounded corner is outside the shape";
+  EXPECT_EQ(WindowFromPoint({20, 20}), w);
+  TBitmap screen = Screen().Capture();
+  EXPECT_EQ(screen.GetPixel(0, 0), clBlack);
+  EXPECT_EQ(screen.GetPixel(20, 20), clYellow);
+}
+
+TEST_F(WindowSystem, DestroyingAWindowDestroysItsChildrenAndTimers) {
+  Log log;
+  HWND top = LoggingWindow(log, "top", {WM_DESTROY, WM_NCDESTROY});
+  HWND child = LoggingWindow(log, "child", {WM_DESTROY, WM_NCDESTROY}, WS_CHILD, top);
+  SetTimer(top, 1, 1);
+  PostMessage(child, WM_USER);
+  ASSERT_TRUE(DestroyWindow(top));
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"top 2", "child 2", "child 130", "top 130"}));
+  MSG msg;
+  EXPECT_FALSE(PeekMessage(msg, PM_REMOVE)) << "queued messages and timers went with the window";
+  EXPECT_EQ(SendMessage(top, WM_USER), 0);
+}
+
+TEST_F(WindowSystem, UtilityWindowsReceiveMessagesButAreNeverShown) {
+  int got = 0;
+  HWND u = AllocateHWnd([&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_USER + 1) ++got;
+    return DefWindowProc(h, m, w, l);
+  });
+  PostMessage(u, WM_USER + 1);
+  Drain();
+  ShowWindow(u, SW_SHOW);
+  EXPECT_EQ(got, 1);
+  EXPECT_EQ(WindowFromPoint({0, 0}), 0u);
+  DeallocateHWnd(u);
+  EXPECT_FALSE(IsWindow(u));
+}
+
+TEST_F(WindowSystem, ClipboardNeedsToBeOpen) {
+  EXPECT_FALSE(SetClipboardText("x"));
+  ASSERT_TRUE(OpenClipboard(0));
+  EXPECT_FALSE(OpenClipboard(0));
+  EXPECT_TRUE(EmptyClipboard());
+  EXPECT_EQ(GetClipboardText(), std::nullopt);
+  EXPECT_TRUE(SetClipboardText("Příliš"));
+  EXPECT_EQ(GetClipboardText(), std::optional<std::string>("Příliš"));
+  EXPECT_TRUE(CloseClipboard());
+}
+
+}  // namespace

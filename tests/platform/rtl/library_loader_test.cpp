@@ -1,0 +1,60 @@
+#include "platform/rtl/library_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(LibraryLoaderTest, WindowsNamesMapToLinuxLibraries) {
+  const Names mysql = {"libmariadb.so.3", "libmariadb.so", "libmysqlclient.so"};
+  for (const char* name : {"libmysql.dll", "libmysql320.dll", "libmysql323.dll", "libmysql40.dll",
+                           "libmysql41.dll", "LIBMYSQL41.DLL", "libmysql50.dll", "libmysql51.dll"})
+    EXPECT_EQ(LinuxLibraryNames(name), mysql) << name;
+  EXPECT_EQ(LinuxLibraryNames("gds32.dll"), (Names{"libfbclient.so.2", "libgds.so"}));
+  // Without a row the name is used as it is.
+  EXPECT_EQ(LinuxLibraryNames("libz.so.1"), (Names{"libz.so.1"}));
+  EXPECT_TRUE(LinuxLibraryNames("").empty());
+}
+
+TEST(LibraryLoaderTest, LoadsByPlainNameAndFindsEntryPoints) {
+  HMODULE z = LoadLibrary("libz.so.1");
+  ASSERT_NE(z, nullptr) << LastLibraryError();
+  using ZlibVersion = const char* (*)();
+  auto version = reinterpret_cast<ZlibVersion>(GetProcAddress(z, "zlibVersion"));
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(std::string(version()).substr(0, 2), "1.");
+  EXPECT_EQ(GetProcAddress(z, "no_such_entry_point"), nullptr);
+
+  // Already mapped: GetModuleHandle finds it, and its handle is counted too.
+  HMODULE again = GetModuleHandle("libz.so.1");
+  EXPECT_EQ(again, z);
+  EXPECT_TRUE(FreeLibrary(again));
+  EXPECT_TRUE(FreeLibrary(z));
+}
+
+TEST(LibraryLoaderTest, LoadsTheMySqlClientByItsWindowsName) {
+  HMODULE client = LoadLibraryA("libmysql41.dll");
+  ASSERT_NE(client, nullptr) << LastLibraryError();
+  EXPECT_NE(GetProcAddress(client, "mysql_init"), nullptr);
+  EXPECT_NE(GetProcAddress(client, "mysql_real_connect"), nullptr);
+  HMODULE mapped = GetModuleHandleA("libmysql323.dll");  // same library, other generation
+  EXPECT_EQ(mapped, client);
+  FreeLibrary(mapped);
+  EXPECT_TRUE(FreeLibrary(client));
+}
+
+TEST(LibraryLoaderTest, MissingLibrariesFailCleanly) {
+  EXPECT_EQ(LoadLibrary("libnosuchthing.so.9"), nullptr);
+  EXPECT_FALSE(LastLibraryError().empty());
+  EXPECT_EQ(LoadLibrary("libpq73.dll"), nullptr);  // mapped to a name that does not exist
+  EXPECT_EQ(GetModuleHandle("libnosuchthing.so.9"), nullptr);
+  EXPECT_EQ(LoadLibrary(""), nullptr);
+  EXPECT_EQ(GetProcAddress(nullptr, "x"), nullptr);
+  EXPECT_FALSE(FreeLibrary(nullptr));
+}
+
+}  // namespace
