@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/datetime.h"
@@ -44,6 +45,50 @@ struct TDbVariant {
 };
 
 using TDbVariantDynArray = std::vector<TDbVariant>;
+
+// Values of one kind each; the other fields keep their defaults.
+inline TDbVariant DbBoolean(bool value) {
+  TDbVariant result;
+  result.Kind = vkBoolean;
+  result.Boolean = value;
+  return result;
+}
+inline TDbVariant DbInteger(int64_t value) {
+  TDbVariant result;
+  result.Kind = vkInteger;
+  result.Integer = value;
+  return result;
+}
+inline TDbVariant DbFloat(long double value) {
+  TDbVariant result;
+  result.Kind = vkFloat;
+  result.Float = value;
+  return result;
+}
+inline TDbVariant DbString(std::string value) {
+  TDbVariant result;
+  result.Kind = vkString;
+  result.String = std::move(value);
+  return result;
+}
+inline TDbVariant DbUnicodeString(std::u16string value) {
+  TDbVariant result;
+  result.Kind = vkUnicodeString;
+  result.UnicodeString = std::move(value);
+  return result;
+}
+inline TDbVariant DbDateTime(TDateTime value) {
+  TDbVariant result;
+  result.Kind = vkDateTime;
+  result.DateTime = value;
+  return result;
+}
+inline TDbVariant DbPointer(void* value) {
+  TDbVariant result;
+  result.Kind = vkPointer;
+  result.Pointer = value;
+  return result;
+}
 
 // Conversion, comparison and arithmetic on tagged values. The first value's
 // kind decides what a comparison or an operator does; the second value is

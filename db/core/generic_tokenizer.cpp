@@ -5,11 +5,23 @@
 
 #include "platform/rtl/text.h"
 
-namespace {
+bool IsSQLQuoteChar(char c) { return c == '"' || c == '\'' || c == '`'; }
 
-bool IsSqlQuote(char c) { return c == '"' || c == '\'' || c == '`'; }
-
-}  // namespace
+void SetSQLCharacterStates(TDbTokenizer& tokenizer) {
+  tokenizer.SetCharacterState(0, 255, tokenizer.GetSymbolState());
+  tokenizer.SetCharacterState(0, 32, tokenizer.GetWhitespaceState());
+  tokenizer.SetCharacterState('a', 'z', tokenizer.GetWordState());
+  tokenizer.SetCharacterState('A', 'Z', tokenizer.GetWordState());
+  tokenizer.SetCharacterState(192, 255, tokenizer.GetWordState());
+  tokenizer.SetCharacterState('_', '_', tokenizer.GetWordState());
+  tokenizer.SetCharacterState('$', '$', tokenizer.GetWordState());
+  tokenizer.SetCharacterState('0', '9', tokenizer.GetNumberState());
+  tokenizer.SetCharacterState('.', '.', tokenizer.GetNumberState());
+  tokenizer.SetCharacterState('"', '"', tokenizer.GetQuoteState());
+  tokenizer.SetCharacterState('\'', '\'', tokenizer.GetQuoteState());
+  tokenizer.SetCharacterState('`', '`', tokenizer.GetQuoteState());
+  tokenizer.SetCharacterState('/', '/', tokenizer.GetCommentState());
+}
 
 TDbGenericSQLSymbolState::TDbGenericSQLSymbolState() {
   for (const char* symbol : {"<=", ">=", "<>", "<<", ">>"}) AddSymbol(symbol);
@@ -52,12 +64,12 @@ TDbToken TDbGenericSQLQuoteState::NextToken(TStream& stream, char firstChar, TDb
 }
 
 std::string TDbGenericSQLQuoteState::EncodeQuoted(std::string_view text, char quoteChar) {
-  if (!IsSqlQuote(quoteChar)) return std::string(text);
+  if (!IsSQLQuoteChar(quoteChar)) return std::string(text);
   return AnsiQuotedStr(text, quoteChar);
 }
 
 std::string TDbGenericSQLQuoteState::DecodeQuoted(std::string_view text, char quoteChar) {
-  if (!IsSqlQuote(quoteChar) || text.size() < 2 || text.front() != quoteChar ||
+  if (!IsSQLQuoteChar(quoteChar) || text.size() < 2 || text.front() != quoteChar ||
       text.back() != quoteChar)
     return std::string(text);
   if (text.size() == 2) return std::string();
@@ -72,17 +84,5 @@ TDbGenericSQLTokenizer::TDbGenericSQLTokenizer() {
   SetWhitespaceState(std::make_unique<TDbWhitespaceState>());
   SetWordState(std::make_unique<TDbGenericSQLWordState>());
 
-  SetCharacterState(0, 255, GetSymbolState());
-  SetCharacterState(0, 32, GetWhitespaceState());
-  SetCharacterState('a', 'z', GetWordState());
-  SetCharacterState('A', 'Z', GetWordState());
-  SetCharacterState(192, 255, GetWordState());
-  SetCharacterState('_', '_', GetWordState());
-  SetCharacterState('$', '$', GetWordState());
-  SetCharacterState('0', '9', GetNumberState());
-  SetCharacterState('.', '.', GetNumberState());
-  SetCharacterState('"', '"', GetQuoteState());
-  SetCharacterState('\'', '\'', GetQuoteState());
-  SetCharacterState('`', '`', GetQuoteState());
-  SetCharacterState('/', '/', GetCommentState());
+  SetSQLCharacterStates(*this);
 }

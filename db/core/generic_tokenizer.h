@@ -42,3 +42,12 @@ class TDbGenericSQLTokenizer : public TDbTokenizer {
  public:
   TDbGenericSQLTokenizer();
 };
+
+// True for the SQL quote characters: double quote, single quote, backquote.
+bool IsSQLQuoteChar(char c);
+
+// Maps the characters of `tokenizer` to its states as the SQL tokenizers read
+// them: everything is a symbol, 0..32 whitespace, letters, 192..255, "_" and
+// "$" start words, digits and "." numbers, the three quote characters quoted
+// strings and "/" comments.
+void SetSQLCharacterStates(TDbTokenizer& tokenizer);

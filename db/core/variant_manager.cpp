@@ -22,27 +22,6 @@ int Sign(const T& a, const T& b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-TDbVariant MakeBoolean(bool value) {
-  TDbVariant result;
-  result.Kind = vkBoolean;
-  result.Boolean = value;
-  return result;
-}
-
-TDbVariant MakeInteger(int64_t value) {
-  TDbVariant result;
-  result.Kind = vkInteger;
-  result.Integer = value;
-  return result;
-}
-
-TDbVariant MakeFloat(long double value) {
-  TDbVariant result;
-  result.Kind = vkFloat;
-  result.Float = value;
-  return result;
-}
-
 // Pointers are full-width addresses on this platform.
 int64_t PointerToInteger(void* p) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(p)); }
 void* IntegerToPointer(int64_t v) { return reinterpret_cast<void*>(static_cast<intptr_t>(v)); }
@@ -493,29 +472,29 @@ int TDbDefaultVariantManager::Compare(const TDbVariant& Value1, const TDbVariant
 }
 
 TDbVariant TDbDefaultVariantManager::Equal(const TDbVariant& Value1, const TDbVariant& Value2) {
-  return MakeBoolean(Compare(Value1, Value2) == 0);
+  return DbBoolean(Compare(Value1, Value2) == 0);
 }
 
 TDbVariant TDbDefaultVariantManager::NotEqual(const TDbVariant& Value1, const TDbVariant& Value2) {
-  return MakeBoolean(Compare(Value1, Value2) != 0);
+  return DbBoolean(Compare(Value1, Value2) != 0);
 }
 
 TDbVariant TDbDefaultVariantManager::Greater(const TDbVariant& Value1, const TDbVariant& Value2) {
-  return MakeBoolean(Compare(Value1, Value2) > 0);
+  return DbBoolean(Compare(Value1, Value2) > 0);
 }
 
 TDbVariant TDbDefaultVariantManager::Less(const TDbVariant& Value1, const TDbVariant& Value2) {
-  return MakeBoolean(Compare(Value1, Value2) < 0);
+  return DbBoolean(Compare(Value1, Value2) < 0);
 }
 
 TDbVariant TDbDefaultVariantManager::GreaterOrEqual(const TDbVariant& Value1,
                                                     const TDbVariant& Value2) {
-  return MakeBoolean(Compare(Value1, Value2) >= 0);
+  return DbBoolean(Compare(Value1, Value2) >= 0);
 }
 
 TDbVariant TDbDefaultVariantManager::LessOrEqual(const TDbVariant& Value1,
                                                  const TDbVariant& Value2) {
-  return MakeBoolean(Compare(Value1, Value2) <= 0);
+  return DbBoolean(Compare(Value1, Value2) <= 0);
 }
 
 // --- Operators ----------------------------------------------------------------------
@@ -526,9 +505,9 @@ TDbVariant TDbDefaultVariantManager::Add(const TDbVariant& Value1, const TDbVari
     case vkNull:
       return result;
     case vkInteger:
-      return MakeInteger(Int64Add(Value1.Integer, ToInteger(Value2)));
+      return DbInteger(Int64Add(Value1.Integer, ToInteger(Value2)));
     case vkFloat:
-      return MakeFloat(FloatAdd(Value1.Float, ToFloat(Value2)));
+      return DbFloat(FloatAdd(Value1.Float, ToFloat(Value2)));
     case vkString:
       SetString(result, Value1.String + ToString(Value2));
       return result;
@@ -548,9 +527,9 @@ TDbVariant TDbDefaultVariantManager::Subtract(const TDbVariant& Value1, const TD
     case vkNull:
       return TDbVariant();
     case vkInteger:
-      return MakeInteger(Int64Sub(Value1.Integer, ToInteger(Value2)));
+      return DbInteger(Int64Sub(Value1.Integer, ToInteger(Value2)));
     case vkFloat:
-      return MakeFloat(FloatSub(Value1.Float, ToFloat(Value2)));
+      return DbFloat(FloatSub(Value1.Float, ToFloat(Value2)));
     default:
       RaiseUnsupportedOperation();
   }
@@ -561,9 +540,9 @@ TDbVariant TDbDefaultVariantManager::Multiply(const TDbVariant& Value1, const TD
     case vkNull:
       return TDbVariant();
     case vkInteger:
-      return MakeInteger(Int64Mul(Value1.Integer, ToInteger(Value2)));
+      return DbInteger(Int64Mul(Value1.Integer, ToInteger(Value2)));
     case vkFloat:
-      return MakeFloat(FloatMul(Value1.Float, ToFloat(Value2)));
+      return DbFloat(FloatMul(Value1.Float, ToFloat(Value2)));
     default:
       RaiseUnsupportedOperation();
   }
@@ -574,9 +553,9 @@ TDbVariant TDbDefaultVariantManager::Divide(const TDbVariant& Value1, const TDbV
     case vkNull:
       return TDbVariant();
     case vkInteger:
-      return MakeInteger(Int64Div(Value1.Integer, ToInteger(Value2)));
+      return DbInteger(Int64Div(Value1.Integer, ToInteger(Value2)));
     case vkFloat:
-      return MakeFloat(FloatDivide(Value1.Float, ToFloat(Value2)));
+      return DbFloat(FloatDivide(Value1.Float, ToFloat(Value2)));
     default:
       RaiseUnsupportedOperation();
   }
@@ -587,7 +566,7 @@ TDbVariant TDbDefaultVariantManager::Modulo(const TDbVariant& Value1, const TDbV
     case vkNull:
       return TDbVariant();
     case vkInteger:
-      return MakeInteger(Int64Mod(Value1.Integer, ToInteger(Value2)));
+      return DbInteger(Int64Mod(Value1.Integer, ToInteger(Value2)));
     default:
       RaiseUnsupportedOperation();
   }
@@ -598,10 +577,10 @@ TDbVariant TDbDefaultVariantManager::Power(const TDbVariant& Value1, const TDbVa
     case vkNull:
       return TDbVariant();
     case vkInteger:
-      return MakeFloat(::Power(static_cast<long double>(Value1.Integer),
-                               static_cast<long double>(ToInteger(Value2))));
+      return DbFloat(::Power(static_cast<long double>(Value1.Integer),
+                             static_cast<long double>(ToInteger(Value2))));
     case vkFloat:
-      return MakeFloat(::Power(Value1.Float, ToFloat(Value2)));
+      return DbFloat(::Power(Value1.Float, ToFloat(Value2)));
     default:
       RaiseUnsupportedOperation();
   }
@@ -613,9 +592,9 @@ TDbVariant TDbDefaultVariantManager::And(const TDbVariant& Value1, const TDbVari
       return TDbVariant();
     // The second value is not looked at when the first is false.
     case vkBoolean:
-      return MakeBoolean(Value1.Boolean && ToBoolean(Value2));
+      return DbBoolean(Value1.Boolean && ToBoolean(Value2));
     case vkInteger:
-      return MakeInteger(Value1.Integer & ToInteger(Value2));
+      return DbInteger(Value1.Integer & ToInteger(Value2));
     default:
       RaiseUnsupportedOperation();
   }
@@ -627,9 +606,9 @@ TDbVariant TDbDefaultVariantManager::Or(const TDbVariant& Value1, const TDbVaria
       return TDbVariant();
     // The second value is not looked at when the first is true.
     case vkBoolean:
-      return MakeBoolean(Value1.Boolean || ToBoolean(Value2));
+      return DbBoolean(Value1.Boolean || ToBoolean(Value2));
     case vkInteger:
-      return MakeInteger(Value1.Integer | ToInteger(Value2));
+      return DbInteger(Value1.Integer | ToInteger(Value2));
     default:
       RaiseUnsupportedOperation();
   }
@@ -640,9 +619,9 @@ TDbVariant TDbDefaultVariantManager::Xor(const TDbVariant& Value1, const TDbVari
     case vkNull:
       return TDbVariant();
     case vkBoolean:
-      return MakeBoolean(Value1.Boolean != ToBoolean(Value2));
+      return DbBoolean(Value1.Boolean != ToBoolean(Value2));
     case vkInteger:
-      return MakeInteger(Value1.Integer ^ ToInteger(Value2));
+      return DbInteger(Value1.Integer ^ ToInteger(Value2));
     default:
       RaiseUnsupportedOperation();
   }
@@ -653,9 +632,9 @@ TDbVariant TDbDefaultVariantManager::Not(const TDbVariant& Value) {
     case vkNull:
       return TDbVariant();
     case vkBoolean:
-      return MakeBoolean(!Value.Boolean);
+      return DbBoolean(!Value.Boolean);
     case vkInteger:
-      return MakeInteger(~Value.Integer);
+      return DbInteger(~Value.Integer);
     default:
       RaiseUnsupportedOperation();
   }
@@ -666,9 +645,9 @@ TDbVariant TDbDefaultVariantManager::Negate(const TDbVariant& Value) {
     case vkNull:
       return TDbVariant();
     case vkInteger:
-      return MakeInteger(Int64Negate(Value.Integer));
+      return DbInteger(Int64Negate(Value.Integer));
     case vkFloat:
-      return MakeFloat(-Value.Float);
+      return DbFloat(-Value.Float);
     default:
       RaiseUnsupportedOperation();
   }

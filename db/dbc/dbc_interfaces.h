@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "db/core/db_variant.h"
+#include "db/core/identifier_convertor.h"
+#include "db/core/statement_analyser.h"
 #include "db/core/text_utils.h"
 #include "db/dbc/dbc_types.h"
 #include "platform/rtl/datetime.h"
@@ -84,41 +86,208 @@ class IDbDriverManager : public virtual IInterface {
 };
 MX_REGISTER_INTERFACE(IDbDriverManager);
 
-// Finds the tables and columns behind a SELECT text. Its implementations
-// (the generic and the engines' analysers) come with the SELECT schema.
-class IDbStatementAnalyser : public virtual IInterface {
- public:
-  MX_INTERFACE_ID("{967635B6-411B-4DEF-990C-9C6C01F3DC0A}")
-
-  // The text's tokens with their kinds (cleanUp: comments skipped,
-  // whitespace unified); the caller owns the list.
-  virtual std::unique_ptr<TStringList> TokenizeSql(const Ref<IDbTokenizer>& tokenizer,
-                                                   const std::string& sql, bool cleanUp) = 0;
-  // The tokens cut into keyword-introduced sections; the caller owns them.
-  virtual std::unique_ptr<TObjectList> SplitIntoSections(TStrings* tokens) = 0;
-  virtual std::string JoinTokens(TStrings* tokens) = 0;
-  virtual std::string JoinSections(TObjectList* sections) = 0;
-  virtual Ref<IDbSelectSchema> SelectSchemaFromSections(TObjectList* sections) = 0;
-  // The SELECT schema of the text, or null when the text is no SELECT.
-  virtual Ref<IDbSelectSchema> SelectSchemaFromSql(const Ref<IDbTokenizer>& tokenizer,
-                                                   const std::string& sql) = 0;
-};
-MX_REGISTER_INTERFACE(IDbStatementAnalyser);
-
-// The catalog of a connection (databases, tables, columns, keys, ...). The
-// connection owns the object; its reference counting is the connection's.
-// The catalog operations are declared with the catalog classes; what the
-// result-set metadata needs of it is here.
+// The catalog of a connection: capability and naming answers, and catalog
+// queries answered as scrollable in-memory result sets. The connection owns
+// the object; its reference counting is the connection's. The operations are
+// declared in their fixed slot order (numbered); the base answers are those
+// of TDbAbstractDatabaseMetadata (db/dbc/abstract_database_metadata.h).
 class IDbDatabaseMetadata : public virtual IInterface {
  public:
   MX_INTERFACE_ID("{FE331C2D-0664-464E-A981-B4F65B85D1A8}")
 
-  virtual Ref<IDbConnection> GetConnection() = 0;
-  // The columns of the tables that match, one row per column in the column
-  // catalog's layout.
+  // Names, versions and identifier rules.
+  virtual bool AllProceduresAreCallable() = 0;            // 1
+  virtual bool AllTablesAreSelectable() = 0;              // 2
+  virtual std::string GetURL() = 0;                       // 3
+  virtual std::string GetUserName() = 0;                  // 4
+  virtual bool IsReadOnly() = 0;                          // 5
+  virtual bool NullsAreSortedHigh() = 0;                  // 6
+  virtual bool NullsAreSortedLow() = 0;                   // 7
+  virtual bool NullsAreSortedAtStart() = 0;               // 8
+  virtual bool NullsAreSortedAtEnd() = 0;                 // 9
+  virtual std::string GetDatabaseProductName() = 0;       // 10
+  virtual std::string GetDatabaseProductVersion() = 0;    // 11
+  virtual std::string GetDriverName() = 0;                // 12
+  virtual std::string GetDriverVersion() = 0;             // 13
+  virtual int32_t GetDriverMajorVersion() = 0;            // 14
+  virtual int32_t GetDriverMinorVersion() = 0;            // 15
+  virtual bool UsesLocalFiles() = 0;                      // 16
+  virtual bool UsesLocalFilePerTable() = 0;               // 17
+  virtual bool SupportsMixedCaseIdentifiers() = 0;        // 18
+  virtual bool StoresUpperCaseIdentifiers() = 0;          // 19
+  virtual bool StoresLowerCaseIdentifiers() = 0;          // 20
+  virtual bool StoresMixedCaseIdentifiers() = 0;          // 21
+  virtual bool SupportsMixedCaseQuotedIdentifiers() = 0;  // 22
+  virtual bool StoresUpperCaseQuotedIdentifiers() = 0;    // 23
+  virtual bool StoresLowerCaseQuotedIdentifiers() = 0;    // 24
+  virtual bool StoresMixedCaseQuotedIdentifiers() = 0;    // 25
+  virtual std::string GetIdentifierQuoteString() = 0;     // 26
+  virtual std::string GetSQLKeywords() = 0;               // 27
+  virtual std::string GetNumericFunctions() = 0;          // 28
+  virtual std::string GetStringFunctions() = 0;           // 29
+  virtual std::string GetSystemFunctions() = 0;           // 30
+  virtual std::string GetTimeDateFunctions() = 0;         // 31
+  virtual std::string GetSearchStringEscape() = 0;        // 32
+  virtual std::string GetExtraNameCharacters() = 0;       // 33
+
+  // SQL capabilities.
+  virtual bool SupportsAlterTableWithAddColumn() = 0;                                // 34
+  virtual bool SupportsAlterTableWithDropColumn() = 0;                               // 35
+  virtual bool SupportsColumnAliasing() = 0;                                         // 36
+  virtual bool NullPlusNonNullIsNull() = 0;                                          // 37
+  virtual bool SupportsConvert() = 0;                                                // 38
+  virtual bool SupportsConvertForTypes(TDbSQLType fromType, TDbSQLType toType) = 0;  // 39
+  virtual bool SupportsTableCorrelationNames() = 0;                                  // 40
+  virtual bool SupportsDifferentTableCorrelationNames() = 0;                         // 41
+  virtual bool SupportsExpressionsInOrderBy() = 0;                                   // 42
+  virtual bool SupportsOrderByUnrelated() = 0;                                       // 43
+  virtual bool SupportsGroupBy() = 0;                                                // 44
+  virtual bool SupportsGroupByUnrelated() = 0;                                       // 45
+  virtual bool SupportsGroupByBeyondSelect() = 0;                                    // 46
+  virtual bool SupportsLikeEscapeClause() = 0;                                       // 47
+  virtual bool SupportsMultipleResultSets() = 0;                                     // 48
+  virtual bool SupportsMultipleTransactions() = 0;                                   // 49
+  virtual bool SupportsNonNullableColumns() = 0;                                     // 50
+  virtual bool SupportsMinimumSQLGrammar() = 0;                                      // 51
+  virtual bool SupportsCoreSQLGrammar() = 0;                                         // 52
+  virtual bool SupportsExtendedSQLGrammar() = 0;                                     // 53
+  virtual bool SupportsANSI92EntryLevelSQL() = 0;                                    // 54
+  virtual bool SupportsANSI92IntermediateSQL() = 0;                                  // 55
+  virtual bool SupportsANSI92FullSQL() = 0;                                          // 56
+  virtual bool SupportsIntegrityEnhancementFacility() = 0;                           // 57
+  virtual bool SupportsOuterJoins() = 0;                                             // 58
+  virtual bool SupportsFullOuterJoins() = 0;                                         // 59
+  virtual bool SupportsLimitedOuterJoins() = 0;                                      // 60
+
+  // Terms, schemas, catalogs, statements.
+  virtual std::string GetSchemaTerm() = 0;                    // 61
+  virtual std::string GetProcedureTerm() = 0;                 // 62
+  virtual std::string GetCatalogTerm() = 0;                   // 63
+  virtual bool IsCatalogAtStart() = 0;                        // 64
+  virtual std::string GetCatalogSeparator() = 0;              // 65
+  virtual bool SupportsSchemasInDataManipulation() = 0;       // 66
+  virtual bool SupportsSchemasInProcedureCalls() = 0;         // 67
+  virtual bool SupportsSchemasInTableDefinitions() = 0;       // 68
+  virtual bool SupportsSchemasInIndexDefinitions() = 0;       // 69
+  virtual bool SupportsSchemasInPrivilegeDefinitions() = 0;   // 70
+  virtual bool SupportsCatalogsInDataManipulation() = 0;      // 71
+  virtual bool SupportsCatalogsInProcedureCalls() = 0;        // 72
+  virtual bool SupportsCatalogsInTableDefinitions() = 0;      // 73
+  virtual bool SupportsCatalogsInIndexDefinitions() = 0;      // 74
+  virtual bool SupportsCatalogsInPrivilegeDefinitions() = 0;  // 75
+  virtual bool SupportsPositionedDelete() = 0;                // 76
+  virtual bool SupportsPositionedUpdate() = 0;                // 77
+  virtual bool SupportsSelectForUpdate() = 0;                 // 78
+  virtual bool SupportsStoredProcedures() = 0;                // 79
+  virtual bool SupportsSubqueriesInComparisons() = 0;         // 80
+  virtual bool SupportsSubqueriesInExists() = 0;              // 81
+  virtual bool SupportsSubqueriesInIns() = 0;                 // 82
+  virtual bool SupportsSubqueriesInQuantifieds() = 0;         // 83
+  virtual bool SupportsCorrelatedSubqueries() = 0;            // 84
+  virtual bool SupportsUnion() = 0;                           // 85
+  virtual bool SupportsUnionAll() = 0;                        // 86
+  virtual bool SupportsOpenCursorsAcrossCommit() = 0;         // 87
+  virtual bool SupportsOpenCursorsAcrossRollback() = 0;       // 88
+  virtual bool SupportsOpenStatementsAcrossCommit() = 0;      // 89
+  virtual bool SupportsOpenStatementsAcrossRollback() = 0;    // 90
+
+  // Limits (0: none stated).
+  virtual int32_t GetMaxBinaryLiteralLength() = 0;  // 91
+  virtual int32_t GetMaxCharLiteralLength() = 0;    // 92
+  virtual int32_t GetMaxColumnNameLength() = 0;     // 93
+  virtual int32_t GetMaxColumnsInGroupBy() = 0;     // 94
+  virtual int32_t GetMaxColumnsInIndex() = 0;       // 95
+  virtual int32_t GetMaxColumnsInOrderBy() = 0;     // 96
+  virtual int32_t GetMaxColumnsInSelect() = 0;      // 97
+  virtual int32_t GetMaxColumnsInTable() = 0;       // 98
+  virtual int32_t GetMaxConnections() = 0;          // 99
+  virtual int32_t GetMaxCursorNameLength() = 0;     // 100
+  virtual int32_t GetMaxIndexLength() = 0;          // 101
+  virtual int32_t GetMaxSchemaNameLength() = 0;     // 102
+  virtual int32_t GetMaxProcedureNameLength() = 0;  // 103
+  virtual int32_t GetMaxCatalogNameLength() = 0;    // 104
+  virtual int32_t GetMaxRowSize() = 0;              // 105
+  virtual bool DoesMaxRowSizeIncludeBlobs() = 0;    // 106
+  virtual int32_t GetMaxStatementLength() = 0;      // 107
+  virtual int32_t GetMaxStatements() = 0;           // 108
+  virtual int32_t GetMaxTableNameLength() = 0;      // 109
+  virtual int32_t GetMaxTablesInSelect() = 0;       // 110
+  virtual int32_t GetMaxUserNameLength() = 0;       // 111
+
+  // Transactions.
+  virtual TDbTransactIsolationLevel GetDefaultTransactionIsolation() = 0;               // 112
+  virtual bool SupportsTransactions() = 0;                                              // 113
+  virtual bool SupportsTransactionIsolationLevel(TDbTransactIsolationLevel level) = 0;  // 114
+  virtual bool SupportsDataDefinitionAndDataManipulationTransactions() = 0;             // 115
+  virtual bool SupportsDataManipulationTransactionsOnly() = 0;                          // 116
+  virtual bool DataDefinitionCausesTransactionCommit() = 0;                             // 117
+  virtual bool DataDefinitionIgnoredInTransactions() = 0;                               // 118
+
+  // Catalog queries: in-memory result sets of the fixed column layouts
+  // (db/dbc/metadata_column_defs.h), one row per catalog entry.
+  virtual Ref<IDbResultSet> GetProcedures(const std::string& catalog,
+                                          const std::string& schemaPattern,
+                                          const std::string& procedureNamePattern) = 0;  // 119
+  virtual Ref<IDbResultSet> GetProcedureColumns(const std::string& catalog,
+                                                const std::string& schemaPattern,
+                                                const std::string& procedureNamePattern,
+                                                const std::string& columnNamePattern) = 0;  // 120
+  virtual Ref<IDbResultSet> GetTables(const std::string& catalog, const std::string& schemaPattern,
+                                      const std::string& tableNamePattern,
+                                      const std::vector<std::string>& types) = 0;  // 121
+  virtual Ref<IDbResultSet> GetSchemas() = 0;                                      // 122
+  virtual Ref<IDbResultSet> GetCatalogs() = 0;                                     // 123
+  virtual Ref<IDbResultSet> GetTableTypes() = 0;                                   // 124
   virtual Ref<IDbResultSet> GetColumns(const std::string& catalog, const std::string& schemaPattern,
                                        const std::string& tableNamePattern,
-                                       const std::string& columnNamePattern) = 0;
+                                       const std::string& columnNamePattern) = 0;  // 125
+  virtual Ref<IDbResultSet> GetColumnPrivileges(const std::string& catalog,
+                                                const std::string& schema, const std::string& table,
+                                                const std::string& columnNamePattern) = 0;  // 126
+  virtual Ref<IDbResultSet> GetTablePrivileges(const std::string& catalog,
+                                               const std::string& schemaPattern,
+                                               const std::string& tableNamePattern) = 0;  // 127
+  virtual Ref<IDbResultSet> GetBestRowIdentifier(const std::string& catalog,
+                                                 const std::string& schema,
+                                                 const std::string& table, int32_t scope,
+                                                 bool nullable) = 0;  // 128
+  virtual Ref<IDbResultSet> GetVersionColumns(const std::string& catalog, const std::string& schema,
+                                              const std::string& table) = 0;  // 129
+  virtual Ref<IDbResultSet> GetPrimaryKeys(const std::string& catalog, const std::string& schema,
+                                           const std::string& table) = 0;  // 130
+  virtual Ref<IDbResultSet> GetImportedKeys(const std::string& catalog, const std::string& schema,
+                                            const std::string& table) = 0;  // 131
+  virtual Ref<IDbResultSet> GetExportedKeys(const std::string& catalog, const std::string& schema,
+                                            const std::string& table) = 0;  // 132
+  virtual Ref<IDbResultSet> GetCrossReference(const std::string& primaryCatalog,
+                                              const std::string& primarySchema,
+                                              const std::string& primaryTable,
+                                              const std::string& foreignCatalog,
+                                              const std::string& foreignSchema,
+                                              const std::string& foreignTable) = 0;  // 133
+  virtual Ref<IDbResultSet> GetTypeInfo() = 0;                                       // 134
+  virtual Ref<IDbResultSet> GetIndexInfo(const std::string& catalog, const std::string& schema,
+                                         const std::string& table, bool unique,
+                                         bool approximate) = 0;  // 135
+  virtual Ref<IDbResultSet> GetSequences(const std::string& catalog,
+                                         const std::string& schemaPattern,
+                                         const std::string& sequenceNamePattern) = 0;  // 136
+
+  // Result-set support.
+  virtual bool SupportsResultSetType(TDbResultSetKind type) = 0;  // 137
+  virtual bool SupportsResultSetConcurrency(TDbResultSetKind type,
+                                            TDbResultSetAccess concurrency) = 0;  // 138
+  virtual bool SupportsBatchUpdates() = 0;                                        // 139
+  virtual Ref<IDbResultSet> GetUDTs(const std::string& catalog, const std::string& schemaPattern,
+                                    const std::string& typeNamePattern,
+                                    const std::vector<int32_t>& types) = 0;  // 140
+
+  // The owning connection.
+  virtual Ref<IDbConnection> GetConnection() = 0;  // 141
+  // A new convertor over this catalog on every call.
+  virtual Ref<IDbIdentifierConvertor> GetIdentifierConvertor() = 0;  // 142
+  // Forgets every cached catalog result.
+  virtual void ClearCache() = 0;  // 143
 };
 MX_REGISTER_INTERFACE(IDbDatabaseMetadata);
 

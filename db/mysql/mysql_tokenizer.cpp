@@ -8,8 +8,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
-bool IsSqlQuote(char c) { return c == '"' || c == '\'' || c == '`'; }
-
 // What may follow "--" for it to start a comment: a blank or a control
 // character. The server reads "--" without one as two minus signs.
 bool EndsDoubleDash(char c) {
@@ -111,12 +109,12 @@ TDbToken TDbMySQLQuoteState::NextToken(TStream& stream, char firstChar, TDbToken
 }
 
 std::string TDbMySQLQuoteState::EncodeQuoted(std::string_view text, char quoteChar) {
-  if (!IsSqlQuote(quoteChar)) return std::string(text);
+  if (!IsSQLQuoteChar(quoteChar)) return std::string(text);
   return quoteChar + EncodeBackslashText(text) + quoteChar;
 }
 
 std::string TDbMySQLQuoteState::DecodeQuoted(std::string_view text, char quoteChar) {
-  if (text.size() < 2 || !IsSqlQuote(quoteChar) || text.front() != quoteChar ||
+  if (text.size() < 2 || !IsSQLQuoteChar(quoteChar) || text.front() != quoteChar ||
       text.back() != quoteChar)
     return std::string(text);
   return DecodeBackslashText(text.substr(1, text.size() - 2));
@@ -149,19 +147,10 @@ TDbToken TDbMySQLCommentState::NextToken(TStream& stream, char firstChar, TDbTok
 
 // --- Symbols, words and the tokenizer ------------------------------------
 
-TDbMySQLSymbolState::TDbMySQLSymbolState() {
-  for (const char* symbol : {"<=", ">=", "<>", "<<", ">>"}) AddSymbol(symbol);
-}
+// The generic SQL symbols and word characters serve as they are.
+TDbMySQLSymbolState::TDbMySQLSymbolState() = default;
 
-TDbMySQLWordState::TDbMySQLWordState() {
-  SetWordChars(0, 255, false);
-  SetWordChars('a', 'z', true);
-  SetWordChars('A', 'Z', true);
-  SetWordChars('0', '9', true);
-  SetWordChars('$', '$', true);
-  SetWordChars('_', '_', true);
-  SetWordChars(192, 255, true);
-}
+TDbMySQLWordState::TDbMySQLWordState() = default;
 
 TDbMySQLTokenizer::TDbMySQLTokenizer() {
   SetWhitespaceState(std::make_unique<TDbWhitespaceState>());
@@ -171,19 +160,7 @@ TDbMySQLTokenizer::TDbMySQLTokenizer() {
   SetWordState(std::make_unique<TDbMySQLWordState>());
   SetCommentState(std::make_unique<TDbMySQLCommentState>());
 
-  SetCharacterState(0, 255, GetSymbolState());
-  SetCharacterState(0, 32, GetWhitespaceState());
-  SetCharacterState('a', 'z', GetWordState());
-  SetCharacterState('A', 'Z', GetWordState());
-  SetCharacterState(192, 255, GetWordState());
-  SetCharacterState('_', '_', GetWordState());
-  SetCharacterState('$', '$', GetWordState());
-  SetCharacterState('0', '9', GetNumberState());
-  SetCharacterState('.', '.', GetNumberState());
-  SetCharacterState('"', '"', GetQuoteState());
-  SetCharacterState('\'', '\'', GetQuoteState());
-  SetCharacterState('`', '`', GetQuoteState());
-  SetCharacterState('/', '/', GetCommentState());
+  SetSQLCharacterStates(*this);
   SetCharacterState('#', '#', GetCommentState());
   SetCharacterState('-', '-', GetCommentState());
 }

@@ -40,7 +40,7 @@ class TDbMySQLCommentState : public TDbCppCommentState {
 };
 
 // Adds "<=", ">=", "<>", "<<" and ">>"; "!=", ":=" and "->" stay two symbols.
-class TDbMySQLSymbolState : public TDbSymbolState {
+class TDbMySQLSymbolState : public TDbGenericSQLSymbolState {
  public:
   TDbMySQLSymbolState();
 };

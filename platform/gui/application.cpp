@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/gui/graphic_control.h"
 #include "platform/rtl/code_page.h"
 
 TApplication* Application = nullptr;
@@ -112,6 +113,7 @@ bool TApplication::ProcessMessage(MSG& Msg) {
     return true;
   }
   try {
+    TrackMouseControl(Msg);
     bool handled = false;
     if (OnMessage) OnMessage(Msg, handled);
     for (std::size_t i = 0; i < handlers_.size() && !handled; ++i) {
@@ -134,6 +136,7 @@ void TApplication::ProcessMessages() {
   // caller here for ever.
   for (int i = 0; i < 100000 && ProcessMessage(msg); ++i) {
   }
+  FlushWindows();  // what was painted shows even while the caller keeps busy
 }
 
 void TApplication::HandleMessage() {
@@ -195,6 +198,35 @@ void TApplication::ShowException(const Exception& E) {
   std::string msg = E.Message();
   if (!msg.empty() && msg.back() != '.') msg += '.';
   ShowError(title_.empty() ? std::string("Error") : title_, msg);
+}
+
+void TApplication::TrackMouseControl(const MSG& Msg) {
+  bool clientMove = Msg.message == WM_MOUSEMOVE;
+  if (!clientMove && Msg.message != WM_NCMOUSEMOVE) return;
+  TControl* now = nullptr;
+  if (clientMove) {
+    if (TWinControl* w = FindControl(Msg.hwnd)) {
+      now = w;
+      TControl* c = w->ControlAtPos({GET_X_LPARAM(Msg.lParam), GET_Y_LPARAM(Msg.lParam)});
+      if (c && !dynamic_cast<TWinControl*>(c)) now = c;
+    }
+  }
+  if (now == mouseControl_) return;
+  TControl* old = mouseControl_;
+  mouseControl_ = now;
+  if (old) {
+    old->RemoveFreeNotification(this);
+    old->Perform(CM_MOUSELEAVE);
+  }
+  if (now && mouseControl_ == now) {
+    now->FreeNotification(this);
+    now->Perform(CM_MOUSEENTER);
+  }
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == mouseControl_) mouseControl_ = nullptr;
 }
 
 void TApplication::FormDestroyed(TForm* Form) {

@@ -70,8 +70,14 @@ class TApplication : public TComponent {
   // Told when a form goes away.
   void FormDestroyed(TForm* Form);
 
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
  private:
   bool ProcessMessage(MSG& Msg);
+  // Tells controls with CM_MOUSEENTER and CM_MOUSELEAVE when the mouse
+  // comes onto them and leaves them.
+  void TrackMouseControl(const MSG& Msg);
 
   std::string title_;
   HWND handle_ = 0;
@@ -82,6 +88,7 @@ class TApplication : public TComponent {
   std::vector<std::pair<int, TMessageEvent>> handlers_;
   int nextHandlerId_ = 1;
   std::vector<HWND> hiddenByMinimize_;
+  TControl* mouseControl_ = nullptr;
 };
 
 extern TApplication* Application;

@@ -163,6 +163,23 @@ TRegion Shifted(const TRegion& region, int dx, int dy) {
   return r;
 }
 
+// The pixels of a shape whose four neighbours are in it too; the rest of
+// the shape is its one-pixel outline.
+TRegion InsidePixels(const TRegion& shape) {
+  return shape.Combined(Shifted(shape, 1, 0), RGN_AND)
+      .Combined(Shifted(shape, -1, 0), RGN_AND)
+      .Combined(Shifted(shape, 0, 1), RGN_AND)
+      .Combined(Shifted(shape, 0, -1), RGN_AND);
+}
+
+TShapeSpans RectSpans(const TRect& r) {
+  TShapeSpans spans;
+  if (r.IsEmpty()) return spans;
+  spans.Top = r.Top;
+  spans.Rows.assign(r.Height(), {{r.Left, r.Right}});
+  return spans;
+}
+
 }  // namespace
 
 TCanvas::TCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}
@@ -263,11 +280,7 @@ void TCanvas::BrushSpans(Surface& s, const TShapeSpans& spans, bool useMode) {
 }
 
 void TCanvas::BrushRect(Surface& s, const TRect& device) {
-  if (device.IsEmpty()) return;
-  TShapeSpans spans;
-  spans.Top = device.Top;
-  spans.Rows.assign(device.Height(), {{device.Left, device.Right}});
-  BrushSpans(s, spans, false);
+  BrushSpans(s, RectSpans(device), false);
 }
 
 void TCanvas::FillRect(const TRect& rect) {
@@ -311,10 +324,16 @@ void TCanvas::DrawFocusRect(const TRect& rect) {
 
 // --- Shapes ---------------------------------------------------------------
 
-void TCanvas::PenOutline(Surface& s, const TShapeSpans& spans) {
-  for (std::size_t i = 0; i < spans.Rows.size(); ++i)
+void TCanvas::PenSpans(Surface& s, const TShapeSpans& spans) {
+  const TColor color = ColorToRGB(state_.pen.GetColor());
+  const TPenMode mode = state_.pen.GetMode();
+  for (std::size_t i = 0; i < spans.Rows.size(); ++i) {
+    const int y = spans.Top + static_cast<int>(i);
     for (const auto& run : spans.Rows[i])
-      for (int x = run.Left; x < run.Right; ++x) PenDot(s, x, spans.Top + static_cast<int>(i));
+      s.Span(y, run.Left, run.Right, [&](int x0, int x1) {
+        for (int x = x0; x < x1; ++x) s.Put(x, y, Rop2(s.Get(x, y), color, mode));
+      });
+  }
 }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
@@ -330,13 +349,7 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
   if (box.IsEmpty()) return;
   const int w = pen.GetWidth();
   if (w == 1) {
-    TRect inside{box.Left + 1, box.Top + 1, box.Right - 1, box.Bottom - 1};
-    TShapeSpans fill;
-    if (!inside.IsEmpty()) {
-      fill.Top = inside.Top;
-      fill.Rows.assign(inside.Height(), {{inside.Left, inside.Right}});
-    }
-    BrushSpans(s, fill, true);
+    BrushSpans(s, RectSpans(InflateRect(box, -1, -1)), true);
     const TPoint corners[4] = {{box.Left, box.Top},
                                {box.Right - 1, box.Top},
                                {box.Right - 1, box.Bottom - 1},
@@ -355,23 +368,8 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
   // inside it for psInsideFrame.
   TRect outer = pen.GetStyle() == psInsideFrame ? box : InflateRect(box, (w - 1) / 2, (w - 1) / 2);
   TRect inner = InflateRect(outer, -w, -w);
-  TRegion band(outer);
-  if (!inner.IsEmpty()) band = band.Combined(TRegion(inner), RGN_DIFF);
-  if (!inner.IsEmpty()) {
-    TShapeSpans fill;
-    fill.Top = inner.Top;
-    fill.Rows.assign(inner.Height(), {{inner.Left, inner.Right}});
-    BrushSpans(s, fill, true);
-  }
-  const TColor color = ColorToRGB(pen.GetColor());
-  TShapeSpans ring = SpansOf(band);
-  for (std::size_t i = 0; i < ring.Rows.size(); ++i) {
-    const int y = ring.Top + static_cast<int>(i);
-    for (const auto& run : ring.Rows[i])
-      s.Span(y, run.Left, run.Right, [&](int x0, int x1) {
-        for (int x = x0; x < x1; ++x) s.Put(x, y, Rop2(s.Get(x, y), color, pen.GetMode()));
-      });
-  }
+  BrushSpans(s, RectSpans(inner), true);
+  PenSpans(s, SpansOf(TRegion(outer).Combined(TRegion(inner), RGN_DIFF)));
 }
 
 void TCanvas::DrawSpanShape(int left, int top, int right, int bottom, int w, int h) {
@@ -393,11 +391,7 @@ void TCanvas::DrawSpanShape(int left, int top, int right, int bottom, int w, int
       box.Top, RoundRectSpans(box.Left, box.Top, box.Right, box.Bottom, w, h).Rows);
   TRegion inner;
   if (pw == 1) {
-    // Pixels whose four neighbours are all inside are the inside.
-    inner = shape.Combined(Shifted(shape, 1, 0), RGN_AND)
-                .Combined(Shifted(shape, -1, 0), RGN_AND)
-                .Combined(Shifted(shape, 0, 1), RGN_AND)
-                .Combined(Shifted(shape, 0, -1), RGN_AND);
+    inner = InsidePixels(shape);
   } else {
     TRect in = InflateRect(box, -pw, -pw);
     if (!in.IsEmpty())
@@ -407,15 +401,7 @@ void TCanvas::DrawSpanShape(int left, int top, int right, int bottom, int w, int
                                         .Rows);
   }
   BrushSpans(s, SpansOf(inner), true);
-  TShapeSpans outline = SpansOf(shape.Combined(inner, RGN_DIFF));
-  const TColor color = ColorToRGB(pen.GetColor());
-  for (std::size_t i = 0; i < outline.Rows.size(); ++i) {
-    const int y = outline.Top + static_cast<int>(i);
-    for (const auto& run : outline.Rows[i])
-      s.Span(y, run.Left, run.Right, [&](int x0, int x1) {
-        for (int x = x0; x < x1; ++x) s.Put(x, y, Rop2(s.Get(x, y), color, pen.GetMode()));
-      });
-  }
+  PenSpans(s, SpansOf(shape.Combined(inner, RGN_DIFF)));
 }
 
 void TCanvas::RoundRect(int left, int top, int right, int bottom, int w, int h) {
@@ -432,11 +418,7 @@ void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
   TRegion shape = TRegion::FromRows(
       box.Top,
       RoundRectSpans(box.Left, box.Top, box.Right, box.Bottom, box.Width(), box.Height()).Rows);
-  TRegion inner = shape.Combined(Shifted(shape, 1, 0), RGN_AND)
-                      .Combined(Shifted(shape, -1, 0), RGN_AND)
-                      .Combined(Shifted(shape, 0, 1), RGN_AND)
-                      .Combined(Shifted(shape, 0, -1), RGN_AND);
-  TShapeSpans outline = SpansOf(shape.Combined(inner, RGN_DIFF));
+  TShapeSpans outline = SpansOf(shape.Combined(InsidePixels(shape), RGN_DIFF));
   // Angles counter-clockwise on the screen (y grows downwards), measured
   // between pixel positions from the middle pixel position of the box.
   const double cx = (box.Left + box.Right - 1) / 2.0, cy = (box.Top + box.Bottom - 1) / 2.0;

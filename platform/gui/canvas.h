@@ -9,7 +9,8 @@
 // - polygons are filled by the even-odd rule (or winding), a pixel being
 //   inside when its position is inside, left and top edges included, right
 //   and bottom ones excluded; the outline is drawn over the fill;
-// - shapes and lines are not antialiased; glyphs are.
+// - shapes and lines are not antialiased; glyphs are drawn as the font
+//   files give them (bitmap strikes, or antialiased outlines).
 // Coordinates are logical: the device pixel is the logical position plus
 // the viewport origin. Drawing is clipped to the bitmap, the clipping
 // rectangles and the selected clip region (device coordinates).
@@ -203,9 +204,8 @@ class TCanvas {
   // `useMode` is set.
   void BrushSpans(Surface& s, const TShapeSpans& spans, bool useMode);
   void BrushRect(Surface& s, const TRect& device);
-  // Outlines a filled shape (device rows) with the pen: the pixels of the
-  // shape next to a pixel outside it.
-  void PenOutline(Surface& s, const TShapeSpans& spans);
+  // Paints device rows of runs in the pen colour through the pen mode.
+  void PenSpans(Surface& s, const TShapeSpans& spans);
   // A closed shape given by its spans: the pen outline and the brush fill.
   void DrawSpanShape(int left, int top, int right, int bottom, int w, int h);
   // One line of text at device (x, y) (top left of the cell): the cell on

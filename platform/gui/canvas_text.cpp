@@ -291,31 +291,24 @@ int TCanvas::DrawText(const std::string& text, TRect& rect, unsigned flags) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       Line line = lines[i];
       if (flags & DT_HIDEPREFIX) line.underline.assign(line.text.size(), false);
-      // Tabs are drawn as the room they take.
-      std::u32string drawn;
-      std::vector<bool> marks;
-      for (std::size_t k = 0; k < line.text.size(); ++k) {
-        if (line.text[k] == U'\t') {
-          int before = widthOf(line.text.substr(0, k));
-          int after = widthOf(line.text.substr(0, k + 1));
-          int space = std::max(1, font.Advance(U' ') + state_.charExtra);
-          for (int w = before; w < after; w += space) {
-            drawn.push_back(U' ');
-            marks.push_back(false);
-          }
-          continue;
-        }
-        drawn.push_back(line.text[k]);
-        marks.push_back(line.underline[k]);
-      }
       const int lw = widthOf(line.text);
       int x = rect.Left;
       if (flags & DT_CENTER)
         x = rect.Left + (width - lw) / 2;
       else if (flags & DT_RIGHT)
         x = rect.Right - lw;
-      TPoint d = ToDevice(x, y + lineHeight * static_cast<int>(i));
-      TextLine(s, d.X, d.Y, drawn, marks, glyphs);
+      const TPoint d = ToDevice(x, y + lineHeight * static_cast<int>(i));
+      // The parts between tabs, each where the text before it ends.
+      std::size_t from = 0;
+      while (from <= line.text.size()) {
+        std::size_t to = std::min(line.text.find(U'\t', from), line.text.size());
+        if (to > from) {
+          Line part = Slice(line, from, to);
+          TextLine(s, d.X + widthOf(line.text.substr(0, from)), d.Y, part.text, part.underline,
+                   glyphs);
+        }
+        from = to + 1;
+      }
     }
   }
   RestoreDC(-1);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -29,7 +30,13 @@ FT_Library Library() {
   return library;
 }
 
-constexpr const char* kWine = "/usr/share/wine/fonts/";
+// fonts-wine installs its files here; some systems link them into the
+// TrueType folder instead.
+std::string WineFont(const std::string& file) {
+  for (const char* dir : {"/usr/share/wine/fonts/", "/usr/share/fonts/truetype/wine/"})
+    if (std::ifstream(dir + file)) return dir + file;
+  return "/usr/share/wine/fonts/" + file;
+}
 constexpr const char* kLiberation = "/usr/share/fonts/truetype/liberation2/";
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/";
 
@@ -41,9 +48,8 @@ struct Family {
 
 Family FamilyFor(const std::string& name) {
   std::string n = AnsiLowerCase(Trim(name));
-  if (n == "tahoma")
-    return {{std::string(kWine) + "tahoma.ttf", std::string(kWine) + "tahomabd.ttf", "", ""}};
-  if (n == "ms sans serif") return {{std::string(kWine) + "ms_sans_serif.ttf", "", "", ""}};
+  if (n == "tahoma") return {{WineFont("tahoma.ttf"), WineFont("tahomabd.ttf"), "", ""}};
+  if (n == "ms sans serif") return {{WineFont("ms_sans_serif.ttf"), "", "", ""}};
   if (n == "arial")
     return {{std::string(kLiberation) + "LiberationSans-Regular.ttf",
              std::string(kLiberation) + "LiberationSans-Bold.ttf",
@@ -151,10 +157,16 @@ class FreeTypeFont : public TSizedFont {
       double gap = hhea->Line_Gap - ((winAscent + winDescent) - (hhea->Ascender - hhea->Descender));
       ExternalLeading = gap > 0 ? static_cast<int>(std::lround(gap * scale)) : 0;
     }
-    UnderlinePosition =
-        std::max(1, static_cast<int>(std::lround(-face->underline_position * scale)));
-    UnderlineThickness =
-        std::max(1, static_cast<int>(std::lround(face->underline_thickness * scale)));
+    if (FT_IS_SCALABLE(face)) {
+      UnderlinePosition =
+          std::max(1, static_cast<int>(std::lround(-face->underline_position * scale)));
+      UnderlineThickness =
+          std::max(1, static_cast<int>(std::lround(face->underline_thickness * scale)));
+    } else {
+      // Bitmap-only faces carry no usable underline metrics.
+      UnderlinePosition = std::max(1, Descent / 2);
+      UnderlineThickness = 1;
+    }
     StrikeOutPosition = os2 && os2->yStrikeoutPosition > 0
                             ? static_cast<int>(std::lround(os2->yStrikeoutPosition * scale))
                             : Ascent / 3;

@@ -52,6 +52,14 @@ void TForm::CreateParams(TCreateParams& Params) {
     Params.WndParent = Application->MainForm()->Handle();
 }
 
+void TForm::Loaded() {
+  TCustomControl::Loaded();
+  if (Visible()) {
+    TControl::SetVisible(false);
+    SetVisible(true);
+  }
+}
+
 void TForm::Paint() {
   TCanvas& c = *Canvas();
   c.GetBrush().SetColor(Color());

@@ -114,6 +114,8 @@ class TForm : public TCustomControl {
  protected:
   void CreateParams(TCreateParams& Params) override;
   void Paint() override;
+  // A form described as visible is shown once it is loaded.
+  void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   virtual void DoClose(TCloseAction& Action);
 

@@ -46,7 +46,7 @@ class Lexer {
       while (pos_ < s_.size() && isIdentChar(s_[pos_])) t.text += s_[pos_++];
       return t;
     }
-    if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+') {
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '$') {
       t.kind = tkNumber;
       t.text += s_[pos_++];
       while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '.' ||

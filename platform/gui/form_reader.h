@@ -6,6 +6,7 @@
 //   MainForm : TForm1 {
 //     Caption = "Ceník"                     // text, "" stands for one "
 //     Width = 400                           // integer
+//     Color = $00102030                     // hexadecimal (or a name: clRed)
 //     Ratio = 0.5                           // number with a "." decimal point
 //     Visible = False                       // identifier: Boolean, enumeration value
 //     Anchors = [akLeft, akTop]             // set

@@ -35,9 +35,14 @@ void TThread::Run() {
     } catch (...) {
     }
   }
-  std::lock_guard<std::mutex> guard(lock_);
-  finished_ = true;
-  finishedCv_.notify_all();
+  std::uint64_t mainThread = mainThread_;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    finished_ = true;
+    finishedCv_.notify_all();
+  }
+  // Wakes a loop that waits for messages, so it sees the thread finished.
+  PostThreadCall(mainThread, [] {});
 }
 
 bool TThread::Finished() const {

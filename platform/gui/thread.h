@@ -4,6 +4,10 @@
 // thread, whose message loop serves it) and waits until it has run, passing
 // on an exception it raised. Destroying a thread object asks it to
 // terminate and waits for it.
+//
+// C++ note: a derived destructor runs before ~TThread, so a class whose
+// Execute uses its own members stops the thread in its own destructor
+// (Terminate, then WaitFor).
 
 #include <atomic>
 #include <condition_variable>

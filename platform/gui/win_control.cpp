@@ -1,13 +1,29 @@
 #include "platform/gui/win_control.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/gui/application.h"
 #include "platform/gui/canvas.h"
 
+namespace {
+std::map<HWND, TWinControl*>& ControlWindows() {
+  static std::map<HWND, TWinControl*> map;
+  return map;
+}
+}  // namespace
+
+TWinControl* FindControl(HWND Wnd) {
+  auto it = ControlWindows().find(Wnd);
+  return it == ControlWindows().end() ? nullptr : it->second;
+}
+
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
   objectProc_ = MakeWndProc([this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-    if (!handle_) handle_ = h;  // messages sent while the window is being made
+    if (!handle_) {
+      handle_ = h;  // messages sent while the window is being made
+      ControlWindows()[h] = this;
+    }
     TMessage msg{m, w, l, 0};
     MainWndProc(msg);
     return msg.Result;
@@ -304,7 +320,10 @@ void TWinControl::MainWndProc(TMessage& Message) {
   } catch (...) {
     HandleApplicationException(this);
   }
-  if (Message.Msg == WM_NCDESTROY) handle_ = 0;
+  if (Message.Msg == WM_NCDESTROY) {
+    ControlWindows().erase(handle_);
+    handle_ = 0;
+  }
 }
 
 bool TWinControl::IsControlMouseMsg(TMessage& Message) {
@@ -350,6 +369,19 @@ void TWinControl::WndProc(TMessage& Message) {
     }
     case WM_SIZE:
       if (HandleAllocated()) Realign();
+      break;
+    case WM_SETCURSOR:
+      // The cursor of the control under the mouse, when it has one.
+      if (LOWORD(static_cast<WPARAM>(Message.LParam)) == HTCLIENT) {
+        TPoint p = ::ScreenToClient(handle_, GetCursorPos());
+        TControl* c = ControlAtPos(p);
+        if (!c || dynamic_cast<TWinControl*>(c)) c = this;
+        if (c->Cursor() != crDefault) {
+          ::SetCursor(c->Cursor());
+          Message.Result = 1;
+          return;
+        }
+      }
       break;
     case WM_WINDOWPOSCHANGED: {
       TRect r = GetWindowRect(handle_);

@@ -19,6 +19,10 @@ struct TCreateParams {
   std::string WinClassName;
 };
 
+class TWinControl;
+// The control whose window `Wnd` is; null for other windows.
+TWinControl* FindControl(HWND Wnd);
+
 class TWinControl : public TControl {
  public:
   explicit TWinControl(TComponent* AOwner);

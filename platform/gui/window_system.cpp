@@ -115,6 +115,10 @@ std::unique_ptr<TScreenBackend> g_backend;
 std::uint64_t g_guiThread = 0;
 
 HWND g_focus = 0, g_capture = 0, g_active = 0;
+// A top-level window being moved with the mouse (a press on its caption),
+// and where the pointer holds it.
+HWND g_moving = 0;
+TPoint g_moveGrip;
 // The key state as of the input messages taken from the queue so far, and
 // as of the input that arrived.
 std::array<std::uint8_t, 256> g_keyDown{}, g_keyToggled{};
@@ -610,8 +614,10 @@ HWND CreateWindowEx(DWORD exStyle, const std::string& className, const std::stri
   if (!raw->IsChild()) {
     if (!(exStyle & WS_EX_TOPMOST)) PlaceOnTop(*raw);
     raw->surface = std::make_unique<TBitmap>(std::max(width, 1), std::max(height, 1), pf24bit);
-    if (IsGuiThread()) Backend().CreateTopLevel(h, raw->rect, (style & WS_POPUP) != 0);
-    Backend().SetTopLevelTitle(h, windowName);
+    if (IsGuiThread()) {
+      Backend().CreateTopLevel(h, raw->rect, (style & WS_POPUP) != 0);
+      Backend().SetTopLevelTitle(h, windowName);
+    }
   }
   if (!SendMessage(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(createParam))) {
     DestroyWindow(h);
@@ -747,7 +753,7 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SETTEXT:
       w->text = lp ? reinterpret_cast<const char*>(lp) : "";
-      if (!w->IsChild() && !w->messageOnly) Backend().SetTopLevelTitle(wnd, w->text);
+      if (!w->IsChild() && !w->messageOnly && IsGuiThread()) Backend().SetTopLevelTitle(wnd, w->text);
       return 1;
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(w->text.size());
@@ -802,6 +808,16 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 1;
     case WM_MOUSEACTIVATE:
       return 1;
+    case WM_NCLBUTTONDOWN:
+      // A press on the caption moves the window with the mouse until the
+      // button is released.
+      if (wp == static_cast<WPARAM>(HTCAPTION) && GetAsyncKeyState(VK_LBUTTON) < 0) {
+        HWND root = GetAncestorRoot(wnd);
+        TRect r = GetWindowRect(root);
+        g_moving = root;
+        g_moveGrip = {g_cursorPos.X - r.Left, g_cursorPos.Y - r.Top};
+      }
+      return 0;
     default:
       return 0;
   }
@@ -909,7 +925,7 @@ HWND FindWindow(const std::string& className, const std::string& windowName) {
 
 HWND AllocateHWnd(TWndProcFn proc) {
   auto w = std::make_unique<Wnd>();
-  w->cls = "TPUtilWindow";
+  w->cls = "TUtilityWindow";
   w->style = WS_POPUP;
   w->exStyle = WS_EX_TOOLWINDOW;
   w->messageOnly = true;
@@ -1691,6 +1707,15 @@ void InputMouse(TPoint pt, UINT msg) {
       break;
   }
   if (button) g_asyncDown[button] = down;
+  if (g_moving) {
+    if (!IsWindow(g_moving) || (button == VK_LBUTTON && !down)) {
+      g_moving = 0;
+    } else if (msg == WM_MOUSEMOVE) {
+      SetWindowPos(g_moving, 0, pt.X - g_moveGrip.X, pt.Y - g_moveGrip.Y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (g_moving) return;
+  }
   HWND target = GetCapture();
   LRESULT hit = HTCLIENT;
   if (!target) {

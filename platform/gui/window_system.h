@@ -279,6 +279,9 @@ TPoint GetCursorPos();
 // capture window) gets the client or non-client message, posted to its
 // queue; a button press activates its top-level window. `msg` is
 // WM_MOUSEMOVE, WM_LBUTTONDOWN/UP, WM_RBUTTONDOWN/UP, WM_MBUTTONDOWN/UP.
+// After DefWindowProc handled WM_NCLBUTTONDOWN with HTCAPTION while the
+// left button is down, moves drag that top-level window until the button is
+// released.
 void InputMouse(TPoint screenPt, UINT msg);
 // A key pressed or released (virtual key); the focus window gets
 // WM_KEYDOWN/WM_KEYUP (WM_SYSKEYDOWN/UP while Alt is down). `ch` is the

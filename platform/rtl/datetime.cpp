@@ -8,6 +8,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/numbers.h"
+#include "platform/rtl/text.h"
 
 namespace {
 
@@ -219,6 +220,109 @@ class DateTimeFormatter {
   int year_, month_, day_, hour_, min_, sec_, msec_;
 };
 
+// Reads date and time texts from left to right (see StrToDateTime).
+class TDateTimeReader {
+ public:
+  enum TDatePart { dpNone, dpRead, dpInvalid };
+
+  TDateTimeReader(std::string_view text, const TFormatSettings& settings)
+      : s_(Trim(text)), settings_(settings) {}
+
+  bool AtEnd() const { return p_ == s_.size(); }
+
+  void SkipBlanks() {
+    while (p_ < s_.size() && s_[p_] == ' ') ++p_;
+  }
+
+  // A date at the current place: dpNone (nothing consumed) when the text
+  // does not start with a number and a date separator, dpInvalid when it
+  // does but no valid date follows.
+  TDatePart ReadDate(TDateTime& date) {
+    const size_t start = p_;
+    int a = 0, b = 0, c = 0;
+    if (!Number(a) || p_ >= s_.size() || !IsDateSeparator(s_[p_])) {
+      p_ = start;
+      return dpNone;
+    }
+    const char sep = s_[p_++];
+    SkipBlanks();
+    if (!Number(b) || p_ >= s_.size() || s_[p_] != sep) return dpInvalid;
+    ++p_;
+    SkipBlanks();
+    if (!Number(c)) return dpInvalid;
+    int y, m, d;
+    if (sep == '-' && a > 31) {
+      y = a, m = b, d = c;  // ISO
+    } else {
+      const std::string order = ShortDateOrder();
+      const int parts[3] = {a, b, c};
+      auto part = [&](char letter) { return parts[order.find(letter) % 3]; };
+      y = part('y'), m = part('m'), d = part('d');
+      if (y < 100) y += y < settings_.TwoDigitYearCenturyWindow ? 2000 : 1900;
+    }
+    return TryEncodeDate(y, m, d, date) ? dpRead : dpInvalid;
+  }
+
+  // A time "h:n[:s[.z]]" at the current place.
+  bool ReadTime(TDateTime& time) {
+    int h, n, sec = 0, ms = 0;
+    if (!Number(h) || p_ >= s_.size() || !IsTimeSeparator(s_[p_])) return false;
+    ++p_;
+    if (!Number(n)) return false;
+    if (p_ < s_.size() && IsTimeSeparator(s_[p_])) {
+      ++p_;
+      if (!Number(sec)) return false;
+      if (p_ < s_.size() && (s_[p_] == '.' || s_[p_] == ',')) {
+        ++p_;
+        const size_t start = p_;
+        if (!Number(ms)) return false;
+        for (size_t digits = p_ - start; digits < 3; ++digits) ms *= 10;
+        if (p_ - start > 3) return false;
+      }
+    }
+    return TryEncodeTime(h, n, sec, ms, time);
+  }
+
+ private:
+  // Up to nine decimal digits.
+  bool Number(int& v) {
+    const size_t start = p_;
+    v = 0;
+    while (p_ < s_.size() && s_[p_] >= '0' && s_[p_] <= '9' && p_ - start < 9)
+      v = v * 10 + (s_[p_++] - '0');
+    return p_ > start;
+  }
+
+  bool IsDateSeparator(char c) const {
+    return c == settings_.DateSeparator || c == '-' || c == '.' || c == '/';
+  }
+
+  bool IsTimeSeparator(char c) const { return c == ':' || c == settings_.TimeSeparator; }
+
+  // The order of d, m and y in the short date format.
+  std::string ShortDateOrder() const {
+    std::string order;
+    for (char ch : settings_.ShortDateFormat) {
+      const char l = static_cast<char>(ch | 0x20);
+      if ((l == 'd' || l == 'm' || l == 'y') && order.find(l) == std::string::npos) order += l;
+    }
+    return order.size() == 3 ? order : "dmy";
+  }
+
+  std::string s_;
+  size_t p_ = 0;
+  const TFormatSettings& settings_;
+};
+
+// The value `tryConvert` reads from `s`, or EConvertError `message` (with
+// the text for its "%s").
+TDateTime ConvertOrRaise(bool (*tryConvert)(std::string_view, TDateTime&, const TFormatSettings&),
+                         std::string_view s, const TFormatSettings& settings, const char* message) {
+  TDateTime value;
+  if (!tryConvert(s, value, settings)) throw EConvertError(Format(message, s));
+  return value;
+}
+
 }  // namespace
 
 bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
@@ -383,3 +487,68 @@ TTimeStamp MSecsToTimeStamp(double msecs) {
   }
   return stamp;
 }
+
+bool TryStrToDateTime(std::string_view s, TDateTime& value, const TFormatSettings& settings) {
+  TDateTimeReader reader(s, settings);
+  TDateTime date = 0, time = 0;
+  const auto datePart = reader.ReadDate(date);
+  if (datePart == TDateTimeReader::dpInvalid) return false;
+  const bool hasDate = datePart == TDateTimeReader::dpRead;
+  if (hasDate) reader.SkipBlanks();
+  bool hasTime = false;
+  if (!reader.AtEnd()) {
+    if (!reader.ReadTime(time) || !reader.AtEnd()) return false;
+    hasTime = true;
+  }
+  if (!hasDate && !hasTime) return false;
+  value = hasDate ? ComposeDateTime(date, time) : time;
+  return true;
+}
+
+bool TryStrToDateTime(std::string_view s, TDateTime& value) {
+  return TryStrToDateTime(s, value, FormatSettings);
+}
+
+TDateTime StrToDateTime(std::string_view s, const TFormatSettings& settings) {
+  return ConvertOrRaise(TryStrToDateTime, s, settings, "'%s' is not a valid date and time");
+}
+
+TDateTime StrToDateTime(std::string_view s) { return StrToDateTime(s, FormatSettings); }
+
+bool TryStrToDate(std::string_view s, TDateTime& value, const TFormatSettings& settings) {
+  TDateTimeReader reader(s, settings);
+  TDateTime date;
+  if (reader.ReadDate(date) != TDateTimeReader::dpRead) return false;
+  reader.SkipBlanks();
+  if (!reader.AtEnd()) return false;
+  value = date;
+  return true;
+}
+
+bool TryStrToDate(std::string_view s, TDateTime& value) {
+  return TryStrToDate(s, value, FormatSettings);
+}
+
+TDateTime StrToDate(std::string_view s, const TFormatSettings& settings) {
+  return ConvertOrRaise(TryStrToDate, s, settings, "'%s' is not a valid date");
+}
+
+TDateTime StrToDate(std::string_view s) { return StrToDate(s, FormatSettings); }
+
+bool TryStrToTime(std::string_view s, TDateTime& value, const TFormatSettings& settings) {
+  TDateTimeReader reader(s, settings);
+  TDateTime time;
+  if (!reader.ReadTime(time) || !reader.AtEnd()) return false;
+  value = time;
+  return true;
+}
+
+bool TryStrToTime(std::string_view s, TDateTime& value) {
+  return TryStrToTime(s, value, FormatSettings);
+}
+
+TDateTime StrToTime(std::string_view s, const TFormatSettings& settings) {
+  return ConvertOrRaise(TryStrToTime, s, settings, "'%s' is not a valid time");
+}
+
+TDateTime StrToTime(std::string_view s) { return StrToTime(s, FormatSettings); }

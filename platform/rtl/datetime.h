@@ -85,6 +85,34 @@ std::string DateToStr(TDateTime value);
 std::string TimeToStr(TDateTime value);
 std::string DateTimeToStr(TDateTime value);
 
+// Reads a date-time text: a date in the short date order of the settings
+// (the order of d, m and y in ShortDateFormat, "dmy" when it has not all
+// three) with the settings' date separator, "-", "." or "/" between the
+// parts, or an ISO date "yyyy-mm-dd" (a first part above 31 with "-"); a
+// two-digit year falls into the century window. The date may be followed by
+// a time "h:n[:s[.z]]" (":" or the time separator; "," also starts the
+// milliseconds, which take at most three digits), or the text is a time
+// alone. Blanks around the text are ignored. A text that is no valid date or
+// time raises EConvertError "'%s' is not a valid date and time" (the Try
+// forms return false and leave `value` untouched). The forms without
+// settings use the global FormatSettings.
+TDateTime StrToDateTime(std::string_view s);
+TDateTime StrToDateTime(std::string_view s, const TFormatSettings& settings);
+bool TryStrToDateTime(std::string_view s, TDateTime& value);
+bool TryStrToDateTime(std::string_view s, TDateTime& value, const TFormatSettings& settings);
+// A date alone, read as by StrToDateTime; EConvertError
+// "'%s' is not a valid date".
+TDateTime StrToDate(std::string_view s);
+TDateTime StrToDate(std::string_view s, const TFormatSettings& settings);
+bool TryStrToDate(std::string_view s, TDateTime& value);
+bool TryStrToDate(std::string_view s, TDateTime& value, const TFormatSettings& settings);
+// A time alone, read as by StrToDateTime; EConvertError
+// "'%s' is not a valid time".
+TDateTime StrToTime(std::string_view s);
+TDateTime StrToTime(std::string_view s, const TFormatSettings& settings);
+bool TryStrToTime(std::string_view s, TDateTime& value);
+bool TryStrToTime(std::string_view s, TDateTime& value, const TFormatSettings& settings);
+
 // A value too large for a time stamp gives {0, 0}.
 TTimeStamp DateTimeToTimeStamp(TDateTime value);
 // A time stamp with Time outside 0..MSecsPerDay-1 or Date < 1 raises

@@ -22,6 +22,30 @@ namespace {
   throw EStreamError("Out of memory while expanding memory stream");
 }
 
+// Copies up to `Count` bytes of `data` (`size` bytes long) from `position`
+// on and advances the position; nothing when the position is outside it.
+int32_t ReadBytes(const void* data, int64_t size, int64_t& position, void* Buffer, int32_t Count) {
+  if (position < 0 || Count <= 0) return 0;
+  const int64_t n = std::min<int64_t>(size - position, Count);
+  if (n <= 0) return 0;
+  std::memcpy(Buffer, static_cast<const char*>(data) + position, static_cast<std::size_t>(n));
+  position += n;
+  return static_cast<int32_t>(n);
+}
+
+// The position a seek in a stream of `size` bytes moves to from `position`.
+int64_t SeekTarget(int64_t position, int64_t size, int64_t Offset, TSeekOrigin Origin) {
+  switch (Origin) {
+    case soFromBeginning:
+      return Offset;
+    case soFromCurrent:
+      return position + Offset;
+    case soFromEnd:
+      return size + Offset;
+  }
+  return position;
+}
+
 }  // namespace
 
 // --- TStream ----------------------------------------------------------------------
@@ -104,12 +128,7 @@ void TMemoryStream::Clear() {
 }
 
 int32_t TMemoryStream::Read(void* Buffer, int32_t Count) {
-  if (position_ < 0 || Count <= 0) return 0;
-  int64_t n = std::min<int64_t>(size_ - position_, Count);
-  if (n <= 0) return 0;
-  std::memcpy(Buffer, memory_ + position_, static_cast<std::size_t>(n));
-  position_ += n;
-  return static_cast<int32_t>(n);
+  return ReadBytes(memory_, size_, position_, Buffer, Count);
 }
 
 int32_t TMemoryStream::Write(const void* Buffer, int32_t Count) {
@@ -129,17 +148,7 @@ int32_t TMemoryStream::Write(const void* Buffer, int32_t Count) {
 }
 
 int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
-  switch (Origin) {
-    case soFromBeginning:
-      position_ = Offset;
-      break;
-    case soFromCurrent:
-      position_ += Offset;
-      break;
-    case soFromEnd:
-      position_ = size_ + Offset;
-      break;
-  }
+  position_ = SeekTarget(position_, size_, Offset, Origin);
   return position_;
 }
 
@@ -168,11 +177,7 @@ void TMemoryStream::SaveToFile(const std::string& FileName) const {
 // --- TStringStream ----------------------------------------------------------------------
 
 int32_t TStringStream::Read(void* Buffer, int32_t Count) {
-  int64_t n = std::min<int64_t>(Size() - position_, Count);
-  if (n <= 0) return 0;
-  std::memcpy(Buffer, data_.data() + position_, static_cast<std::size_t>(n));
-  position_ += n;
-  return static_cast<int32_t>(n);
+  return ReadBytes(data_.data(), Size(), position_, Buffer, Count);
 }
 
 int32_t TStringStream::Write(const void* Buffer, int32_t Count) {
@@ -186,17 +191,7 @@ int32_t TStringStream::Write(const void* Buffer, int32_t Count) {
 }
 
 int64_t TStringStream::Seek(int64_t Offset, TSeekOrigin Origin) {
-  switch (Origin) {
-    case soFromBeginning:
-      position_ = Offset;
-      break;
-    case soFromCurrent:
-      position_ += Offset;
-      break;
-    case soFromEnd:
-      position_ = Size() + Offset;
-      break;
-  }
+  position_ = SeekTarget(position_, Size(), Offset, Origin);
   position_ = std::clamp<int64_t>(position_, 0, Size());
   return position_;
 }

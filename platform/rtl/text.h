@@ -14,6 +14,9 @@
 #include "platform/rtl/collation.h"
 #include "platform/rtl/format.h"
 
+// A pointer to zero-terminated 8-bit text.
+using PChar = char*;
+
 // --- Substrings and search ----------------------------------------------
 
 // The length in bytes.

@@ -99,86 +99,25 @@ std::string CurrencyToText(int64_t scaled) {
   return negative ? "-" + text : text;
 }
 
+// Raises `E` with "<what> variant of type (<source>) into type (<target>)".
+template <typename E>
+[[noreturn]] void RaiseConversionError(const char* what, TVarType source, TVarType target) {
+  throw E(Format("%s variant of type (%s) into type (%s)", what, VarTypeAsText(source),
+                 VarTypeAsText(target)));
+}
+
+[[noreturn]] void RaiseCastError(TVarType source, TVarType target) {
+  RaiseConversionError<EVariantTypeCastError>("Could not convert", source, target);
+}
+
+[[noreturn]] void RaiseRangeError(TVarType source, TVarType target) {
+  RaiseConversionError<EVariantOverflowError>("Range check error while converting", source, target);
+}
+
 bool TextToBool(std::string_view s, bool& out) {
   if (SameText(s, "True")) return out = true, true;
   if (SameText(s, "False")) return out = false, true;
   return false;
-}
-
-// Date-time text in the global settings' short date order with their date
-// separator, or ISO "yyyy-mm-dd", optionally followed by a time
-// "h:n[:s[.z]]"; or a time alone.
-bool TryTextToDateTime(std::string_view text, TDateTime& out) {
-  std::string s = Trim(text);
-  std::size_t p = 0;
-  auto number = [&](int& v) {
-    std::size_t start = p;
-    v = 0;
-    while (p < s.size() && s[p] >= '0' && s[p] <= '9' && p - start < 9) v = v * 10 + (s[p++] - '0');
-    return p > start;
-  };
-  auto skip_blanks = [&] {
-    while (p < s.size() && s[p] == ' ') ++p;
-  };
-  TDateTime date = 0;
-  bool has_date = false;
-  int a = 0, b = 0, c = 0;
-  std::size_t save = p;
-  if (number(a) && p < s.size() &&
-      (s[p] == FormatSettings.DateSeparator || s[p] == '-' || s[p] == '.' || s[p] == '/')) {
-    char sep = s[p++];
-    skip_blanks();
-    if (!number(b) || p >= s.size() || s[p] != sep) return false;
-    ++p;
-    skip_blanks();
-    if (!number(c)) return false;
-    int y, m, d;
-    if (sep == '-' && a > 31) {
-      y = a, m = b, d = c;  // ISO
-    } else {
-      // The order of d, m and y in the short date format.
-      std::string order;
-      for (char ch : FormatSettings.ShortDateFormat) {
-        char l = static_cast<char>(ch | 0x20);
-        if ((l == 'd' || l == 'm' || l == 'y') && order.find(l) == std::string::npos) order += l;
-      }
-      if (order.size() != 3) order = "dmy";
-      int parts[3] = {a, b, c};
-      auto part = [&](char letter) { return parts[order.find(letter) % 3]; };
-      y = part('y'), m = part('m'), d = part('d');
-      if (y < 100) y += y < FormatSettings.TwoDigitYearCenturyWindow ? 2000 : 1900;
-    }
-    if (!TryEncodeDate(y, m, d, date)) return false;
-    has_date = true;
-    skip_blanks();
-  } else {
-    p = save;
-  }
-  TDateTime time = 0;
-  bool has_time = false;
-  if (p < s.size()) {
-    int h, n, sec = 0, ms = 0;
-    if (!number(h) || p >= s.size() || (s[p] != ':' && s[p] != FormatSettings.TimeSeparator))
-      return false;
-    ++p;
-    if (!number(n)) return false;
-    if (p < s.size() && (s[p] == ':' || s[p] == FormatSettings.TimeSeparator)) {
-      ++p;
-      if (!number(sec)) return false;
-      if (p < s.size() && (s[p] == '.' || s[p] == ',')) {
-        ++p;
-        std::size_t start = p;
-        if (!number(ms)) return false;
-        for (std::size_t digits = p - start; digits < 3; ++digits) ms *= 10;
-        if (p - start > 3) return false;
-      }
-    }
-    if (p != s.size() || !TryEncodeTime(h, n, sec, ms, time)) return false;
-    has_time = true;
-  }
-  if (!has_date && !has_time) return false;
-  out = has_date ? ComposeDateTime(date, time) : time;
-  return true;
 }
 
 }  // namespace
@@ -288,37 +227,21 @@ TVarType Variant::VarType() const {
 
 // --- Errors ----------------------------------------------------------------------------
 
-void Variant::CastError(TVarType Target) const {
-  throw EVariantTypeCastError(Format("Could not convert variant of type (%s) into type (%s)",
-                                     VarTypeAsText(VarType()), VarTypeAsText(Target)));
-}
+void Variant::CastError(TVarType Target) const { RaiseCastError(VarType(), Target); }
 
 void Variant::OverflowError(TVarType Target) const {
-  throw EVariantOverflowError(
-      Format("Overflow while converting variant of type (%s) into type (%s)",
-             VarTypeAsText(VarType()), VarTypeAsText(Target)));
+  RaiseConversionError<EVariantOverflowError>("Overflow while converting", VarType(), Target);
 }
 
-void Variant::RangeError(TVarType Target) const {
-  throw EVariantOverflowError(
-      Format("Range check error while converting variant of type (%s) into type (%s)",
-             VarTypeAsText(VarType()), VarTypeAsText(Target)));
-}
+void Variant::RangeError(TVarType Target) const { RaiseRangeError(VarType(), Target); }
 
 // --- Conversions --------------------------------------------------------------------------
 
 int64_t Variant::AsInt64() const {
+  if (IsIntegerTag(type_)) return int_;
   switch (type_) {
     case varEmpty:
       return 0;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-      return int_;
     case varBoolean:
       return int_ ? -1 : 0;
     case varCurrency: {
@@ -335,7 +258,7 @@ int64_t Variant::AsInt64() const {
     }
     case varString:
     case varOleStr: {
-      std::string s = type_ == varString ? str_ : Utf16ToCp1250(wstr_);
+      std::string s = AsString();
       int64_t r;
       if (TryStrToInt64(s, r)) return r;
       long double f;
@@ -369,17 +292,10 @@ int32_t Variant::AsInteger() const {
 }
 
 double Variant::AsDouble() const {
+  if (IsIntegerTag(type_)) return static_cast<double>(int_);
   switch (type_) {
     case varEmpty:
       return 0;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-      return static_cast<double>(int_);
     case varBoolean:
       return int_ ? -1 : 0;
     case varCurrency:
@@ -390,7 +306,7 @@ double Variant::AsDouble() const {
       return float_;
     case varString:
     case varOleStr: {
-      std::string s = type_ == varString ? str_ : Utf16ToCp1250(wstr_);
+      std::string s = AsString();
       double r;
       if (TryStrToFloat(s, r)) return r;
       bool b;
@@ -414,17 +330,11 @@ double Variant::AsCurrency() const {
 }
 
 bool Variant::AsBoolean() const {
+  if (IsIntegerTag(type_)) return int_ != 0;
   switch (type_) {
     case varEmpty:
       return false;
     case varBoolean:
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
     case varCurrency:
       return int_ != 0;
     case varSingle:
@@ -433,7 +343,7 @@ bool Variant::AsBoolean() const {
       return float_ != 0;
     case varString:
     case varOleStr: {
-      std::string s = Trim(type_ == varString ? str_ : Utf16ToCp1250(wstr_));
+      std::string s = Trim(AsString());
       bool b;
       if (TextToBool(s, b)) return b;
       double f;
@@ -449,9 +359,9 @@ TDateTime Variant::AsDateTime() const {
   switch (type_) {
     case varString:
     case varOleStr: {
-      std::string s = type_ == varString ? str_ : Utf16ToCp1250(wstr_);
+      std::string s = AsString();
       TDateTime d;
-      if (TryTextToDateTime(s, d)) return d;
+      if (TryStrToDateTime(s, d)) return d;
       double f;
       if (TryStrToFloat(s, f)) return f;
       CastError(varDate);
@@ -468,17 +378,10 @@ TDateTime Variant::AsDateTime() const {
 }
 
 std::string Variant::AsString() const {
+  if (IsIntegerTag(type_)) return IntToStr(int_);
   switch (type_) {
     case varEmpty:
       return std::string();
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-      return IntToStr(int_);
     case varBoolean:
       return int_ ? "True" : "False";
     case varSingle:
@@ -581,21 +484,16 @@ Variant VarAsType(const Variant& V, TVarType VarType) {
       break;
   }
   if (V.IsArray() || V.IsNull()) {
-    throw EVariantTypeCastError(Format("Could not convert variant of type (%s) into type (%s)",
-                                       VarTypeAsText(V.VarType()), VarTypeAsText(VarType)));
+    RaiseCastError(V.VarType(), VarType);
   }
   if (IsIntegerTag(VarType)) {
     int64_t v;
     try {
       v = V.AsInt64();
     } catch (const EVariantTypeCastError&) {
-      throw EVariantTypeCastError(Format("Could not convert variant of type (%s) into type (%s)",
-                                         VarTypeAsText(V.VarType()), VarTypeAsText(VarType)));
+      RaiseCastError(V.VarType(), VarType);
     }
-    if (!FitsTag(v, VarType))
-      throw EVariantOverflowError(
-          Format("Range check error while converting variant of type (%s) into type (%s)",
-                 VarTypeAsText(V.VarType()), VarTypeAsText(VarType)));
+    if (!FitsTag(v, VarType)) RaiseRangeError(V.VarType(), VarType);
     switch (VarType) {
       case varSmallint:
         return Variant(static_cast<int16_t>(v));

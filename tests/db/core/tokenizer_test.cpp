@@ -15,10 +15,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/string_list.h"
-
-void PrintTo(const TDbToken& token, std::ostream* os) {
-  *os << "{" << static_cast<int>(token.TokenType) << ", \"" << token.Value << "\"}";
-}
+#include "tests/db/core/tokenizer_cases.h"
 
 namespace {
 
@@ -30,19 +27,11 @@ struct TokenCase {
 
 void PrintTo(const TokenCase& c, std::ostream* os) { *os << "\"" << c.Input << "\""; }
 
-constexpr TDbTokenizeOptions kCompact = tzoSkipWhitespace | tzoSkipEndToken;
 const TDbToken kEnd{"", tkEndOfText};
-const TDbToken kBlank{" ", tkWhitespace};
 
-class GenericTokenizerTest : public testing::TestWithParam<TokenCase> {
- protected:
-  Ref<IDbTokenizer> tokenizer_{new TDbGenericSQLTokenizer};
-};
+class GenericTokenizerTest : public TokenizerCaseTest<TDbGenericSQLTokenizer, TokenCase> {};
 
-TEST_P(GenericTokenizerTest, Tokenizes) {
-  const TokenCase& c = GetParam();
-  EXPECT_EQ(tokenizer_->TokenizeText(c.Input, c.Options), c.Expected);
-}
+TEST_P(GenericTokenizerTest, Tokenizes) { EXPECT_EQ(Tokenize(), GetParam().Expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Statements, GenericTokenizerTest,

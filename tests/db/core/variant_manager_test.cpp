@@ -14,48 +14,13 @@
 namespace {
 
 TDbVariant VNull() { return TDbVariant(); }
-TDbVariant VBool(bool v) {
-  TDbVariant r;
-  r.Kind = vkBoolean;
-  r.Boolean = v;
-  return r;
-}
-TDbVariant VInt(int64_t v) {
-  TDbVariant r;
-  r.Kind = vkInteger;
-  r.Integer = v;
-  return r;
-}
-TDbVariant VFloat(long double v) {
-  TDbVariant r;
-  r.Kind = vkFloat;
-  r.Float = v;
-  return r;
-}
-TDbVariant VStr(std::string v) {
-  TDbVariant r;
-  r.Kind = vkString;
-  r.String = std::move(v);
-  return r;
-}
-TDbVariant VWide(std::u16string v) {
-  TDbVariant r;
-  r.Kind = vkUnicodeString;
-  r.UnicodeString = std::move(v);
-  return r;
-}
-TDbVariant VDate(double v) {
-  TDbVariant r;
-  r.Kind = vkDateTime;
-  r.DateTime = v;
-  return r;
-}
-TDbVariant VPtr(void* v) {
-  TDbVariant r;
-  r.Kind = vkPointer;
-  r.Pointer = v;
-  return r;
-}
+TDbVariant VBool(bool v) { return DbBoolean(v); }
+TDbVariant VInt(int64_t v) { return DbInteger(v); }
+TDbVariant VFloat(long double v) { return DbFloat(v); }
+TDbVariant VStr(std::string v) { return DbString(std::move(v)); }
+TDbVariant VWide(std::u16string v) { return DbUnicodeString(std::move(v)); }
+TDbVariant VDate(double v) { return DbDateTime(v); }
+TDbVariant VPtr(void* v) { return DbPointer(v); }
 
 // Whether two values have the same kind and payload.
 ::testing::AssertionResult SameValue(const TDbVariant& a, const TDbVariant& b) {

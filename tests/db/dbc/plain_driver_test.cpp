@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "db/dbc/native_library_loader.h"
-#include "db/dbc/sql_exception.h"
-#include "platform/rtl/exceptions.h"
+#include "tests/db/dbc/library_loader_checks.h"
 
 namespace {
 
@@ -55,16 +54,7 @@ TEST(NativeLibraryLoaderTest, FreeThenLoadMapsAgain) {
 TEST(NativeLibraryLoaderTest, NoLoadableFileNamesEveryFileTried) {
   CountingLoader loader({"libmx_absent_a.so", "libmx_absent_b.so.2"});
   for (int attempt = 1; attempt <= 2; ++attempt) {  // a failed load may be retried
-    try {
-      loader.LoadIfNeeded();
-      FAIL() << "no error";
-    } catch (const EDbSQLThrowable&) {
-      FAIL() << "raised as a database error";
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(),
-                "None of the dynamic libraries can be found: libmx_absent_a.so, "
-                "libmx_absent_b.so.2");
-    }
+    ExpectNoLibraryFound(loader, "libmx_absent_a.so, libmx_absent_b.so.2");
     EXPECT_FALSE(loader.Loaded());
     EXPECT_EQ(loader.Loads, attempt);
   }

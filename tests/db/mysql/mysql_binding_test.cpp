@@ -11,6 +11,7 @@
 #include "db/dbc/sql_exception.h"
 #include "db/mysql/mysql_plain_driver.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/db/dbc/library_loader_checks.h"
 #include "tests/db/mysql/test_server.h"
 
 namespace {
@@ -62,16 +63,7 @@ TEST(MySQLPlainDriverTest, OnlyTheLaterGenerationsLookUpTheirAdditions) {
 
 TEST(MySQLPlainDriverTest, MissingClientNamesTheFilesTried) {
   TDbMySQLNativeLibraryLoader loader(mcv41, {"libmx_absent_client.so.3", "libmx_absent_client.so"});
-  try {
-    loader.LoadIfNeeded();
-    FAIL() << "no error";
-  } catch (const EDbSQLThrowable&) {
-    FAIL() << "raised as a database error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(),
-              "None of the dynamic libraries can be found: libmx_absent_client.so.3, "
-              "libmx_absent_client.so");
-  }
+  ExpectNoLibraryFound(loader, "libmx_absent_client.so.3, libmx_absent_client.so");
   EXPECT_FALSE(loader.Loaded());
   EXPECT_EQ(loader.Address(TDbMySQLEntry::mysql_init), nullptr);
 }

@@ -9,10 +9,7 @@
 #include <string>
 
 #include "platform/rtl/streams.h"
-
-void PrintTo(const TDbToken& token, std::ostream* os) {
-  *os << "{" << static_cast<int>(token.TokenType) << ", \"" << token.Value << "\"}";
-}
+#include "tests/db/core/tokenizer_cases.h"
 
 namespace {
 
@@ -24,18 +21,9 @@ struct TokenCase {
 
 void PrintTo(const TokenCase& c, std::ostream* os) { *os << "\"" << c.Input << "\""; }
 
-constexpr TDbTokenizeOptions kCompact = tzoSkipWhitespace | tzoSkipEndToken;
-const TDbToken kBlank{" ", tkWhitespace};
+class MySQLTokenizerTest : public TokenizerCaseTest<TDbMySQLTokenizer, TokenCase> {};
 
-class MySQLTokenizerTest : public testing::TestWithParam<TokenCase> {
- protected:
-  Ref<IDbTokenizer> tokenizer_{new TDbMySQLTokenizer};
-};
-
-TEST_P(MySQLTokenizerTest, Tokenizes) {
-  const TokenCase& c = GetParam();
-  EXPECT_EQ(tokenizer_->TokenizeText(c.Input, c.Options), c.Expected);
-}
+TEST_P(MySQLTokenizerTest, Tokenizes) { EXPECT_EQ(Tokenize(), GetParam().Expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Quoted, MySQLTokenizerTest,

@@ -5,9 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/custom_panel.h"
+#include "platform/gui/graphic_control.h"
 #include "platform/gui/thread.h"
 
 namespace {
+
+// Puts a control's WindowProc back when the test's locals go, so that no
+// replaced procedure outlives what it refers to.
+struct RestoreWindowProc {
+  TControl* control;
+  TWndMethod saved;
+  ~RestoreWindowProc() { control->WindowProc = saved; }
+};
 
 // Every test runs with its own application object; a utility window's
 // timer stops a loop that would otherwise wait for ever (a failure guard,
@@ -18,7 +28,10 @@ class ApplicationTest : public ::testing::Test {
     app_ = new TApplication(nullptr);
     app_->Initialize();
     guard_ = AllocateHWnd([this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-      if (m == WM_TIMER) expired_ = true;
+      if (m == WM_TIMER && !expired_) {
+        expired_ = true;
+        app_->Terminate();  // ends modal loops too
+      }
       return DefWindowProc(h, m, w, l);
     });
     SetTimer(guard_, 1, 5000);
@@ -75,6 +88,7 @@ TEST_F(ApplicationTest, ModalFormReturnsItsResultWhileOtherTimersFire) {
   int ticks = 0;
   int clicks = 0;
   TWndMethod inherited = mainForm->WindowProc;
+  RestoreWindowProc restore{mainForm, inherited};
   mainForm->WindowProc = [&](TMessage& m) {
     if (m.Msg == WM_TIMER && ++ticks == 3) dialog->SetModalResult(mrOk);
     if (m.Msg == WM_LBUTTONDOWN) ++clicks;
@@ -106,13 +120,14 @@ TEST_F(ApplicationTest, ModalFormStaysWhenCloseIsRefused) {
   app_->CreateForm(mainForm);
   app_->CreateForm(dialog);
   int asked = 0;
-  dialog->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++asked > 1; };
-  dialog->OnShow = [&](TObject*) {
-    dialog->Close();  // refused
-    PostMessage(dialog->Handle(), WM_CLOSE);  // the second time it closes
+  dialog->OnCloseQuery = [&](TObject*, bool& canClose) {
+    canClose = ++asked > 1;
+    if (!canClose) PostMessage(dialog->Handle(), WM_CLOSE);  // asked again later
   };
+  dialog->OnShow = [&](TObject*) { dialog->Close(); };
   EXPECT_EQ(dialog->ShowModal(), mrCancel);
   EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(app_->Terminated());
 }
 
 TEST_F(ApplicationTest, MessageSubscribersSeeQueuedMessagesAndMayStopThem) {
@@ -120,6 +135,7 @@ TEST_F(ApplicationTest, MessageSubscribersSeeQueuedMessagesAndMayStopThem) {
   app_->CreateForm(form);
   std::vector<std::string> log;
   TWndMethod inherited = form->WindowProc;
+  RestoreWindowProc restore{form, inherited};
   form->WindowProc = [&](TMessage& m) {
     if (m.Msg >= WM_USER && m.Msg < WM_USER + 10) log.push_back("form " + std::to_string(m.Msg - WM_USER));
     inherited(m);
@@ -155,6 +171,7 @@ TEST_F(ApplicationTest, ExceptionsInHandlersAreShownAndTheLoopGoesOn) {
   app_->SetTitle("MixolVar");
   TWndMethod inherited = form->WindowProc;
   int after = 0;
+  RestoreWindowProc restore{form, inherited};
   form->WindowProc = [&](TMessage& m) {
     if (m.Msg == WM_USER) throw EConvertError("'x' is not a valid integer value");
     if (m.Msg == WM_USER + 1) Abort();
@@ -200,7 +217,8 @@ class RecordingThread : public TThread {
 TEST_F(ApplicationTest, SynchronizeRunsOnTheLoopsThread) {
   RecordingThread worker;
   bool terminated = false;
-  worker.OnTerminate = [&](TObject*) { terminated = GetCurrentThreadId() == GetCurrentThreadId(); };
+  std::uint64_t loopThread = GetCurrentThreadId();
+  worker.OnTerminate = [&](TObject*) { terminated = GetCurrentThreadId() == loopThread; };
   worker.Start();
   ASSERT_TRUE(Pump([&] { return worker.Finished(); }));
   worker.WaitFor();
@@ -213,6 +231,10 @@ TEST_F(ApplicationTest, SynchronizeRunsOnTheLoopsThread) {
 class LoopingThread : public TThread {
  public:
   LoopingThread() : TThread(false) {}
+  ~LoopingThread() override {
+    Terminate();
+    WaitFor();  // serves the Synchronize calls meanwhile
+  }
   int passes = 0;
 
  protected:
@@ -227,8 +249,74 @@ class LoopingThread : public TThread {
 TEST_F(ApplicationTest, DestroyingAThreadStopsItWhileServingItsCalls) {
   auto* worker = new LoopingThread;
   ASSERT_TRUE(Pump([&] { return worker->passes >= 2; }));
-  delete worker;  // terminates and waits, serving Synchronize meanwhile
-  SUCCEED();
+  delete worker;
+  SUCCEED() << "the worker ended although it was waiting in Synchronize";
+}
+
+TEST_F(ApplicationTest, ControlsAreToldWhenTheMouseEntersAndLeavesAndSetTheCursor) {
+  TForm* form = nullptr;
+  app_->CreateForm(form);
+  form->SetBounds(0, 0, 200, 100);
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(0, 0, 100, 100);
+  panel->SetCursor(crHandPoint);
+  auto* graphic = new TGraphicControl(form);
+  graphic->SetParent(form);
+  graphic->SetBounds(150, 10, 20, 20);
+  form->Show();
+  app_->ProcessMessages();
+  std::vector<std::string> log;
+  auto watch = [&](TControl* c, const std::string& name) {
+    TWndMethod inherited = c->WindowProc;
+    c->WindowProc = [&log, name, inherited](TMessage& m) {
+      if (m.Msg == CM_MOUSEENTER) log.push_back(name + " enter");
+      if (m.Msg == CM_MOUSELEAVE) log.push_back(name + " leave");
+      inherited(m);
+    };
+    return RestoreWindowProc{c, inherited};
+  };
+  RestoreWindowProc r1 = watch(form, "form"), r2 = watch(panel, "panel"), r3 = watch(graphic, "graphic");
+  InputMouse({50, 50}, WM_MOUSEMOVE);
+  app_->ProcessMessages();
+  EXPECT_EQ(GetCursor(), crHandPoint);
+  InputMouse({155, 15}, WM_MOUSEMOVE);
+  InputMouse({120, 80}, WM_MOUSEMOVE);
+  app_->ProcessMessages();
+  EXPECT_EQ(GetCursor(), crArrow);
+  EXPECT_EQ(log, (std::vector<std::string>{"panel enter", "panel leave", "graphic enter", "graphic leave",
+                                           "form enter"}));
+}
+
+TEST_F(ApplicationTest, FormSeesKeysFirstWithKeyPreviewAndKeepsItsConstraints) {
+  TForm* form = nullptr;
+  app_->CreateForm(form);
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  std::vector<std::string> log;
+  form->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState) {
+    log.push_back("form " + std::to_string(key));
+    if (key == VK_ESCAPE) key = 0;  // taken by the form
+  };
+  panel->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState) { log.push_back("panel " + std::to_string(key)); };
+  form->Show();
+  panel->SetFocus();
+  InputKey(VK_ESCAPE, true);
+  InputKey(VK_RETURN, true);
+  app_->ProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{"panel 27", "panel 13"})) << "without key preview";
+  log.clear();
+  form->SetKeyPreview(true);
+  InputKey(VK_ESCAPE, true);
+  InputKey(VK_RETURN, true);
+  app_->ProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{"form 27", "form 13", "panel 13"}));
+
+  form->Constraints().MinWidth = 150;
+  form->Constraints().MaxHeight = 300;
+  form->SetBounds(0, 0, 50, 500);
+  EXPECT_EQ(form->Width(), 150);
+  EXPECT_EQ(form->Height(), 300);
 }
 
 TEST_F(ApplicationTest, MinimizeAndRestoreTheWholeApplication) {

@@ -54,6 +54,15 @@ INSTANTIATE_TEST_SUITE_P(Gdi, ShapeTest,
                                                      },
                                                      {"..........", ".####.....", ".####.....",
                                                       ".####.....", "..........", ".........."}},
+                                           ShapeCase{"WidePenInsideFrame",
+                                                     [](TCanvas& c) {
+                                                       c.GetBrush().SetStyle(bsClear);
+                                                       c.GetPen().SetWidth(2);
+                                                       c.GetPen().SetStyle(psInsideFrame);
+                                                       c.Rectangle(1, 0, 9, 6);
+                                                     },
+                                                     {".########.", ".########.", ".##....##.",
+                                                      ".##....##.", ".########.", ".########."}},
                                            ShapeCase{"ArrowOfSevenPixels",
                                                      [](TCanvas& c) {
                                                        c.Polygon({{1, 1}, {7, 1}, {4, 4}});

@@ -30,6 +30,34 @@ TEST(TextMetrics, FixedWidthsOfTheFaces) {
   }
 }
 
+// Underline and strike-out add one line each inside the text cell, for
+// outline faces and bitmap-only faces alike.
+TEST(TextMetrics, UnderlineAndStrikeOutAreSingleRowsInTheCell) {
+  for (const char* face : {"Tahoma", "MS Sans Serif", "Arial", "Courier New"})
+    for (TFontStyles style : {fsUnderline, fsStrikeOut}) {
+      TBitmap plain(80, 30), marked(80, 30);
+      for (TBitmap* b : {&plain, &marked}) {
+        TCanvas& c = b->GetCanvas();
+        c.GetBrush().SetStyle(bsClear);
+        c.GetFont().SetName(face);
+        c.GetFont().SetStyle(b == &marked ? style : 0);
+        c.TextOut(0, 5, "Hlava");
+      }
+      const int width = plain.GetCanvas().TextWidth("Hlava");
+      const int height = plain.GetCanvas().TextHeight("Hlava");
+      std::vector<int> rows;
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 80; ++x)
+          if (plain.GetPixel(x, y) != marked.GetPixel(x, y)) {
+            EXPECT_LT(x, width) << face << style;
+            if (rows.empty() || rows.back() != y) rows.push_back(y);
+          }
+      ASSERT_EQ(rows.size(), 1u) << face << style;
+      EXPECT_GE(rows[0], 5) << face << style;
+      EXPECT_LT(rows[0], 5 + height) << face << style;
+    }
+}
+
 TEST(TextMetrics, PointSizeAndPixelHeight) {
   struct Case {
     int points, height;
@@ -135,6 +163,15 @@ TEST_F(TextDrawing, AlignmentAndEllipses) {
                                                              : sentence;
     EXPECT_TRUE(SamePixels(Drawn(text, c.rect, c.flags), Lines({c.shown}, c.x, c.y))) << c.shown;
   }
+}
+
+TEST_F(TextDrawing, TabsExpandToStopsOfEightAverageCharacters) {
+  TBitmap expected = Lines({"a"});
+  const int stop = 8 * expected.GetCanvas().GetTextMetrics().tmAveCharWidth;
+  expected.GetCanvas().TextOut(stop, 0, "b");
+  expected.GetCanvas().TextOut(2 * stop, 0, "c");
+  EXPECT_TRUE(SamePixels(
+      Drawn("a\tb\tc", {0, 0, 200, 20}, DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP), expected));
 }
 
 TEST_F(TextDrawing, TextOutFillsTheCellWithASolidBrushAndClips) {

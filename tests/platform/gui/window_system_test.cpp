@@ -1,6 +1,8 @@
 #include "platform/gui/window_system.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -152,6 +154,28 @@ TEST_F(WindowSystem, CallsFromOtherThreadsRunOnTheWindowsThread) {
   EXPECT_TRUE(done);
   EXPECT_EQ(answer, 42);
   EXPECT_EQ(seen, GetCurrentThreadId());
+}
+
+TEST_F(WindowSystem, LoopWatchesRegisteredFileDescriptors) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::uint64_t ranOn = 0;
+  std::string got;
+  int id = AddLoopFd(fds[0], POLLIN, [&](short revents) {
+    ranOn = GetCurrentThreadId();
+    char buffer[16];
+    if (revents & POLLIN) got.append(buffer, static_cast<std::size_t>(read(fds[0], buffer, sizeof buffer)));
+  });
+  std::thread writer([&] { EXPECT_EQ(write(fds[1], "ping", 4), 4); });
+  HWND guard = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP, 0, 0, 1, 1, 0, nullptr));
+  SetTimer(guard, 1, 5000);  // ends the wait should the descriptor never be seen
+  for (int i = 0; i < 100 && got.empty(); ++i) WaitMessage(-1);
+  writer.join();
+  RemoveLoopFd(id);
+  close(fds[0]);
+  close(fds[1]);
+  EXPECT_EQ(got, "ping");
+  EXPECT_EQ(ranOn, GetCurrentThreadId());
 }
 
 TEST_F(WindowSystem, PaintCycleValidatesAndPaintsParentsBeforeChildren) {
@@ -353,6 +377,42 @@ TEST_F(WindowSystem, DestroyingAWindowDestroysItsChildrenAndTimers) {
   MSG msg;
   EXPECT_FALSE(PeekMessage(msg, PM_REMOVE)) << "queued messages and timers went with the window";
   EXPECT_EQ(SendMessage(top, WM_USER), 0);
+}
+
+TEST_F(WindowSystem, PressOnTheCaptionMovesTheWindowWithTheMouse) {
+  // A title bar of its own asks the window system to move its form, as a
+  // skinned form does.
+  HWND form = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP | WS_VISIBLE, 100, 100, 80, 60, 0, nullptr));
+  HWND bar = CreateWindowEx(0, "TTest", "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, form,
+                            MakeWndProc([form](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                              if (m == WM_LBUTTONDOWN) {
+                                ReleaseCapture();
+                                SendMessage(form, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+                                return 0;
+                              }
+                              return DefWindowProc(h, m, wp, lp);
+                            }));
+  ASSERT_TRUE(IsWindow(bar));
+  InputMouse({110, 105}, WM_LBUTTONDOWN);
+  Drain();
+  InputMouse({130, 125}, WM_MOUSEMOVE);
+  InputMouse({150, 145}, WM_MOUSEMOVE);
+  InputMouse({150, 145}, WM_LBUTTONUP);
+  InputMouse({200, 200}, WM_MOUSEMOVE);  // released: no longer moving
+  Drain();
+  EXPECT_EQ(GetWindowRect(form), Bounds(140, 140, 80, 60));
+}
+
+TEST_F(WindowSystem, ZOrderDecidesWhichWindowIsHit) {
+  HWND below = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, nullptr));
+  HWND above = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP | WS_VISIBLE, 20, 20, 50, 50, 0, nullptr));
+  HWND topmost = Keep(CreateWindowEx(WS_EX_TOPMOST, "TTest", "", WS_POPUP | WS_VISIBLE, 40, 40, 50, 50, 0, nullptr));
+  EXPECT_EQ(WindowFromPoint({30, 30}), above);
+  BringWindowToTop(below);
+  EXPECT_EQ(WindowFromPoint({30, 30}), below);
+  EXPECT_EQ(WindowFromPoint({45, 45}), topmost) << "a topmost window stays above the others";
+  SetWindowPos(below, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(WindowFromPoint({30, 30}), above);
 }
 
 TEST_F(WindowSystem, UtilityWindowsReceiveMessagesButAreNeverShown) {

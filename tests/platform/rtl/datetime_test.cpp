@@ -155,6 +155,102 @@ TEST(DateTimeTest, TimeStamps) {
   EXPECT_THROW(TimeStampToDateTime(TTimeStamp{MSecsPerDay, 1}), EConvertError);
 }
 
+TEST(DateTimeTest, TextToDateAndTime) {
+  TFormatSettings dmy = TFormatSettings::Invariant();
+  dmy.DateSeparator = '.';
+  dmy.ShortDateFormat = "d.m.yyyy";
+  TFormatSettings mdy = dmy;
+  mdy.DateSeparator = '/';
+  mdy.ShortDateFormat = "mm/dd/yy";
+  enum Kind { kDateTime, kDate, kTime };
+  struct Case {
+    const TFormatSettings* settings;
+    Kind kind;
+    const char* text;
+    bool valid;
+    TDateTime value;
+  };
+  const Case cases[] = {
+      {&dmy, kDateTime, "31.12.1899", true, 1},
+      {&dmy, kDateTime, " 1.1.2000 12:00 ", true, 36526.5},
+      {&dmy, kDateTime, "2000-01-01 06:00:00", true, 36526.25},
+      {&dmy, kDateTime, "1. 1. 2000", true, 36526},
+      {&dmy, kDateTime, "1.1.00", true, 36526},
+      {&dmy, kDateTime, "1.1.99", true, 36161},
+      {&dmy, kDateTime, "29.12.1899 06:00", true, -1.25},
+      {&dmy, kDateTime, "18:00", true, 0.75},
+      {&dmy, kDateTime, "0:00:01.5", true, 500.0 / MSecsPerDay + 1.0 / SecsPerDay},
+      {&dmy, kDateTime, "31.2.2000", false, 0},
+      {&dmy, kDateTime, "1.1-2000", false, 0},
+      {&dmy, kDateTime, "1.1.2000 x", false, 0},
+      {&dmy, kDateTime, "24:00", false, 0},
+      {&dmy, kDateTime, "0:00:00.1234", false, 0},
+      {&dmy, kDateTime, "36526.5", false, 0},
+      {&dmy, kDateTime, "", false, 0},
+      {&mdy, kDateTime, "12/31/99 18:00", true, 36525.75},
+      {&mdy, kDate, "2/1/2000", true, 36557},
+      {&dmy, kDate, "2.1.2000", true, 36527},
+      {&dmy, kDate, "2.1.2000 10:00", false, 0},
+      {&dmy, kDate, "10:00", false, 0},
+      {&dmy, kTime, "6:30", true, 6.5 / 24},
+      {&dmy, kTime, "1.1.2000", false, 0},
+      {&dmy, kTime, "1.1.2000 6:30", false, 0},
+  };
+  for (const Case& c : cases) {
+    TDateTime value = 123;
+    bool ok = false;
+    switch (c.kind) {
+      case kDateTime:
+        ok = TryStrToDateTime(c.text, value, *c.settings);
+        break;
+      case kDate:
+        ok = TryStrToDate(c.text, value, *c.settings);
+        break;
+      case kTime:
+        ok = TryStrToTime(c.text, value, *c.settings);
+        break;
+    }
+    EXPECT_EQ(ok, c.valid) << c.text;
+    EXPECT_NEAR(value, c.valid ? c.value : 123, 1e-9) << c.text;
+  }
+}
+
+TEST(DateTimeTest, TextToDateAndTimeRaiseAndUseTheGlobalSettings) {
+  const TFormatSettings saved = FormatSettings;
+  FormatSettings.DateSeparator = '.';
+  FormatSettings.ShortDateFormat = "d.m.yyyy";
+  EXPECT_EQ(StrToDateTime("1.1.2000 12:00"), 36526.5);
+  EXPECT_EQ(StrToDate("31.12.1899"), 1);
+  EXPECT_EQ(StrToTime("18:00"), 0.75);
+  TDateTime value;
+  EXPECT_TRUE(TryStrToDateTime("2.1.2000", value));
+  EXPECT_EQ(value, 36527);
+  EXPECT_TRUE(TryStrToDate("2.1.2000", value));
+  EXPECT_TRUE(TryStrToTime("6:00", value));
+  EXPECT_EQ(value, 0.25);
+  struct Case {
+    TDateTime (*convert)(std::string_view);
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {[](std::string_view s) { return StrToDateTime(s); }, "x",
+       "'x' is not a valid date and time"},
+      {[](std::string_view s) { return StrToDate(s); }, "10:00", "'10:00' is not a valid date"},
+      {[](std::string_view s) { return StrToTime(s); }, "1.1.2000",
+       "'1.1.2000' is not a valid time"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.convert(c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+  FormatSettings = saved;
+}
+
 TEST(DateTimeTest, NowIsTheLocalClock) {
   const std::time_t t = std::time(nullptr);
   std::tm local;

@@ -1,0 +1,159 @@
+// Row cache over a native result set: column descriptions, fetching on
+// demand.
+
+#include "db/dbc/cached_result_set.h"
+
+#include "db/dbc/column_info.h"
+
+TDbCachedResultSet::TDbCachedResultSet(const Ref<IDbResultSet>& ResultSet, const std::string& SQL,
+                                       const Ref<IDbCachedResolver>& Resolver)
+    : TDbAbstractCachedResultSet(ResultSet->GetStatement(), SQL) {
+  this->ResultSet = ResultSet;
+  this->Resolver = Resolver;
+  TDbCachedResultSet::Open();
+}
+
+void TDbCachedResultSet::Open() {
+  ColumnsInfo->Clear();
+  Ref<IDbResultSetMetadata> metadata = ResultSet->GetMetadata();
+  const int32_t count = metadata->GetColumnCount();
+  for (int32_t i = 1; i <= count; ++i) {
+    auto* info = new TDbColumnInfo;
+    info->Currency = metadata->IsCurrency(i);
+    info->Signed = metadata->IsSigned(i);
+    info->ColumnDisplaySize = metadata->GetColumnDisplaySize(i);
+    info->ColumnLabel = metadata->GetColumnLabel(i);
+    info->Precision = metadata->GetPrecision(i);
+    info->Scale = metadata->GetScale(i);
+    info->ColumnType = metadata->GetColumnType(i);
+    ColumnsInfo->Add(info);
+  }
+  TDbAbstractCachedResultSet::Open();
+}
+
+void TDbCachedResultSet::Close() {
+  TDbAbstractCachedResultSet::Close();
+  ColumnsInfo->Clear();
+  ResultSet = nullptr;
+}
+
+Ref<IDbResultSetMetadata> TDbCachedResultSet::GetMetadata() {
+  return ResultSet ? ResultSet->GetMetadata() : TDbAbstractCachedResultSet::GetMetadata();
+}
+
+bool TDbCachedResultSet::IsAfterLast() {
+  FetchAll();
+  return TDbAbstractCachedResultSet::IsAfterLast();
+}
+
+bool TDbCachedResultSet::IsLast() {
+  FetchAll();
+  return TDbAbstractCachedResultSet::IsLast();
+}
+
+void TDbCachedResultSet::AfterLast() {
+  FetchAll();
+  TDbAbstractCachedResultSet::AfterLast();
+}
+
+bool TDbCachedResultSet::Last() {
+  FetchAll();
+  return TDbAbstractCachedResultSet::Last();
+}
+
+bool TDbCachedResultSet::MoveAbsolute(int32_t row) {
+  CheckClosed();
+  if (MaxRows > 0 && row > MaxRows) return false;
+  if (row < 0) {
+    FetchAll();
+    row = LastRowNo + row + 1;
+    if (row < 0) row = 0;
+  } else {
+    while (LastRowNo < row && Fetch()) {
+    }
+  }
+  return TDbAbstractCachedResultSet::MoveAbsolute(row);
+}
+
+bool TDbCachedResultSet::Fetch() {
+  CheckClosed();
+  if (!ResultSet->Next()) return false;
+  if (MaxRows > 0 && LastRowNo >= MaxRows) return true;
+
+  TDbRowBuffer* saved = RowAccessor->RowBuffer();
+  TDbRowBuffer* row = RowAccessor->AllocateRowBuffer();
+  try {
+    row->Index = GetNextRowIndex();
+    row->UpdateType = utUnmodified;
+    const std::vector<TDbSQLType>& types = RowAccessor->ColumnTypes();
+    IDbResultSet* source = ResultSet.Get();
+    TDbRowAccessor* target = RowAccessor.get();
+    for (int32_t i = 1; i <= static_cast<int32_t>(types.size()); ++i) {
+      switch (types[static_cast<size_t>(i - 1)]) {
+        case stBoolean:
+          target->SetBoolean(i, source->GetBoolean(i));
+          break;
+        case stByte:
+          target->SetByte(i, source->GetByte(i));
+          break;
+        case stShort:
+          target->SetShort(i, source->GetShort(i));
+          break;
+        case stInteger:
+          target->SetInt(i, source->GetInt(i));
+          break;
+        case stLong:
+          target->SetLong(i, source->GetLong(i));
+          break;
+        case stFloat:
+          target->SetFloat(i, source->GetFloat(i));
+          break;
+        case stDouble:
+          target->SetDouble(i, source->GetDouble(i));
+          break;
+        case stBigDecimal:
+          target->SetBigDecimal(i, source->GetBigDecimal(i));
+          break;
+        case stString:
+          target->SetPChar(i, source->GetPChar(i));
+          break;
+        case stUnicodeString:
+          target->SetUnicodeString(i, source->GetUnicodeString(i));
+          break;
+        case stBytes:
+          target->SetBytes(i, source->GetBytes(i));
+          break;
+        case stDate:
+          target->SetDate(i, source->GetDate(i));
+          break;
+        case stTime:
+          target->SetTime(i, source->GetTime(i));
+          break;
+        case stTimestamp:
+          target->SetTimestamp(i, source->GetTimestamp(i));
+          break;
+        case stAsciiStream:
+        case stUnicodeStream:
+        case stBinaryStream:
+          target->SetBlob(i, source->GetBlob(i));
+          break;
+        default:
+          break;
+      }
+      if (source->WasNull()) target->SetNull(i);
+    }
+  } catch (...) {
+    RowAccessor->DisposeBuffer(row);
+    RowAccessor->SetRowBuffer(saved);
+    throw;
+  }
+  RowsList.push_back(row);
+  LastRowNo = static_cast<int32_t>(RowsList.size());
+  RowAccessor->SetRowBuffer(saved);
+  return true;
+}
+
+void TDbCachedResultSet::FetchAll() {
+  while (Fetch()) {
+  }
+}

@@ -1,0 +1,39 @@
+#pragma once
+// TDbCachedResultSet: the row cache filled on demand from a driver's
+// native, forward-only result set. Moving to row n reads native rows only
+// up to n; the end-relative operations (IsAfterLast, IsLast, AfterLast,
+// Last, negative positions) read the whole native result. The statement's
+// row limit (MaxRows) caps the rows kept.
+
+#include <string>
+
+#include "db/dbc/abstract_cached_result_set.h"
+
+class TDbCachedResultSet : public TDbAbstractCachedResultSet {
+ public:
+  // Takes its options (type, concurrency, row limit) from the native result
+  // set's statement; Resolver may be null.
+  TDbCachedResultSet(const Ref<IDbResultSet>& ResultSet, const std::string& SQL,
+                     const Ref<IDbCachedResolver>& Resolver);
+
+  // Describes the columns from the native metadata (label, type, precision,
+  // scale, display size, signed and currency flags), then opens the cache.
+  void Open() override;
+  // Also forgets the column descriptions and releases the native result.
+  void Close() override;
+  // The native result set's metadata.
+  Ref<IDbResultSetMetadata> GetMetadata() override;
+  bool IsAfterLast() override;
+  bool IsLast() override;
+  void AfterLast() override;
+  bool Last() override;
+  bool MoveAbsolute(int32_t row) override;
+
+  // Reads one native row into a new row buffer; false when the native
+  // result has no more rows. Beyond the row limit rows are read, not kept.
+  virtual bool Fetch();
+  virtual void FetchAll();
+
+ protected:
+  Ref<IDbResultSet> ResultSet;
+};

@@ -1,0 +1,407 @@
+// Generated INSERT, UPDATE and DELETE statements for cached result sets, and
+// the defaults query of new rows.
+
+#include "db/dbc/generic_cached_resolver.h"
+
+#include "db/core/messages.h"
+#include "db/core/text_utils.h"
+#include "db/dbc/abstract_database_metadata.h"
+#include "db/dbc/dbc_utils.h"
+#include "db/dbc/default_identifier_convertor.h"
+#include "db/dbc/sql_exception.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/text.h"
+
+namespace {
+
+// A generated UPDATE or DELETE that did not reach exactly its one row.
+constexpr char SRowNotLocated[] =
+    "Cannot post the row: %d rows matched the key of the row instead of 1";
+// No key and no searchable column: the row cannot be named in a WHERE.
+constexpr char SRowCannotBeLocated[] =
+    "Cannot post the row: the table has no key or searchable column to locate it";
+
+bool IsStreamType(TDbSQLType type) {
+  return type == stAsciiStream || type == stUnicodeStream || type == stBinaryStream;
+}
+
+}  // namespace
+
+TDbGenericCachedResolver::TDbGenericCachedResolver(const Ref<IDbStatement>& statement,
+                                                   const Ref<IDbResultSetMetadata>& metadata)
+    : Connection(statement->GetConnection()),
+      Metadata(metadata),
+      DatabaseMetadata(Connection->GetMetadata()) {
+  IdentifierConvertor = new TDbDefaultIdentifierConvertor(DatabaseMetadata);
+  CalcDefaults = TextToBoolean(GetStatementProperty(statement.Get(), "defaults", "true"));
+  UpdateAll = UpperCase(GetStatementProperty(statement.Get(), "update", "changed")) == "ALL";
+  WhereAll = UpperCase(GetStatementProperty(statement.Get(), "where", "keyonly")) == "ALL";
+}
+
+TDbGenericCachedResolver::~TDbGenericCachedResolver() = default;
+
+bool TDbGenericCachedResolver::HasTableAndColumn(int32_t columnIndex) {
+  return !Metadata->GetTableName(columnIndex).empty() &&
+         !Metadata->GetColumnName(columnIndex).empty();
+}
+
+bool TDbGenericCachedResolver::CheckKeyColumn(int32_t columnIndex) {
+  if (!HasTableAndColumn(columnIndex) || !Metadata->IsSearchable(columnIndex)) return false;
+  const TDbSQLType type = Metadata->GetColumnType(columnIndex);
+  return type != stUnknown && !IsStreamType(type);
+}
+
+std::string TDbGenericCachedResolver::ComposeFullTableName(const std::string& catalog,
+                                                           const std::string& schema,
+                                                           const std::string& table) {
+  if (table.empty()) return std::string();
+  std::string result = IdentifierConvertor->Quote(table);
+  if (!schema.empty()) result = IdentifierConvertor->Quote(schema) + "." + result;
+  if (!catalog.empty()) result = IdentifierConvertor->Quote(catalog) + "." + result;
+  return result;
+}
+
+std::string TDbGenericCachedResolver::DefineTableName() {
+  std::string result;
+  for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
+    const std::string name = ComposeFullTableName(
+        Metadata->GetCatalogName(i), Metadata->GetSchemaName(i), Metadata->GetTableName(i));
+    if (name.empty()) continue;
+    if (result.empty())
+      result = name;
+    else if (result != name)
+      throw EDbSQLException(SCanNotUpdateComplexQuery);
+  }
+  if (result.empty()) throw EDbSQLException(SCanNotUpdateThisQueryType);
+  return result;
+}
+
+void TDbGenericCachedResolver::DefineInsertColumns(TDbResolverParameters& columns) {
+  if (InsertColumns.empty()) {
+    for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
+      if (HasTableAndColumn(i) && Metadata->IsWritable(i))
+        InsertColumns.push_back(
+            {i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), true, std::string()});
+  }
+  for (const TDbResolverParameter& p : InsertColumns)
+    columns.push_back({p.ColumnIndex, p.ColumnName, p.ColumnType, p.NewValue, std::string()});
+}
+
+void TDbGenericCachedResolver::DefineUpdateColumns(TDbResolverParameters& columns,
+                                                   TDbRowAccessor* oldRowAccessor,
+                                                   TDbRowAccessor* newRowAccessor) {
+  if (UpdateAll) {
+    if (UpdateColumns.empty()) {
+      for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
+        if (HasTableAndColumn(i) && Metadata->IsWritable(i))
+          UpdateColumns.push_back(
+              {i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), true, std::string()});
+    }
+    for (const TDbResolverParameter& p : UpdateColumns)
+      columns.push_back({p.ColumnIndex, p.ColumnName, p.ColumnType, p.NewValue, std::string()});
+    return;
+  }
+  for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
+    if (!HasTableAndColumn(i) || !Metadata->IsWritable(i)) continue;
+    if (newRowAccessor->CompareBuffers(oldRowAccessor->RowBuffer(), newRowAccessor->RowBuffer(),
+                                       {i}, {true}) != 0)
+      columns.push_back(
+          {i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), true, std::string()});
+  }
+}
+
+void TDbGenericCachedResolver::DefineWhereKeyColumns(TDbResolverParameters& columns) {
+  if (WhereColumns.empty()) {
+    DefineTableName();
+    std::string catalog, schema, table;
+    for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
+      if (Metadata->GetTableName(i).empty()) continue;
+      catalog = Metadata->GetCatalogName(i);
+      schema = Metadata->GetSchemaName(i);
+      table = Metadata->GetTableName(i);
+      break;
+    }
+    if (!WhereAll) {
+      auto* catalogObject = dynamic_cast<TDbAbstractDatabaseMetadata*>(DatabaseMetadata.Get());
+      Ref<IDbResultSet> keys =
+          catalogObject ? catalogObject->GetPrimaryKeys(catalog, schema, table) : nullptr;
+      while (keys && keys->Next()) {
+        const std::string keyName = keys->GetString(4);
+        int32_t found = 0;
+        for (int32_t i = 1; i <= Metadata->GetColumnCount() && found == 0; ++i)
+          if (Metadata->GetColumnName(i) == keyName && Metadata->GetTableName(i) == table)
+            found = i;
+        if (found == 0) {
+          WhereColumns.clear();
+          break;
+        }
+        WhereColumns.push_back({found, keyName, stUnknown, false, std::string()});
+      }
+    }
+    if (WhereColumns.empty()) DefineWhereAllColumns(WhereColumns);
+  }
+  // Never an UPDATE or DELETE that would reach every row of the table.
+  if (WhereColumns.empty()) throw EDbSQLException(SRowCannotBeLocated);
+  for (const TDbResolverParameter& p : WhereColumns)
+    columns.push_back({p.ColumnIndex, p.ColumnName, p.ColumnType, p.NewValue, std::string()});
+}
+
+void TDbGenericCachedResolver::DefineWhereAllColumns(TDbResolverParameters& columns) {
+  for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
+    if (CheckKeyColumn(i))
+      columns.push_back(
+          {i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), false, std::string()});
+}
+
+void TDbGenericCachedResolver::DefineCalcColumns(TDbResolverParameters& columns,
+                                                 TDbRowAccessor* rowAccessor) {
+  for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
+    if (!rowAccessor->IsNull(i) || Metadata->GetTableName(i).empty()) continue;
+    const std::string defaultValue = Metadata->GetDefaultValue(i);
+    if (defaultValue.empty()) continue;
+    columns.push_back(
+        {i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), true, defaultValue});
+  }
+}
+
+std::string TDbGenericCachedResolver::FormWhereClause(TDbResolverParameters& columns,
+                                                      TDbRowAccessor* oldRowAccessor) {
+  std::string result;
+  size_t position = columns.size() - WhereColumns.size();
+  for (const TDbResolverParameter& key : WhereColumns) {
+    if (!result.empty()) result += " AND ";
+    result += IdentifierConvertor->Quote(key.ColumnName);
+    if (oldRowAccessor->IsNull(key.ColumnIndex)) {
+      result += " IS NULL ";
+      columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(position));
+    } else {
+      result += "=?";
+      ++position;
+    }
+  }
+  if (!result.empty()) result = " WHERE " + result;
+  return result;
+}
+
+std::string TDbGenericCachedResolver::FormInsertStatement(TDbResolverParameters& columns,
+                                                          TDbRowAccessor*) {
+  const std::string table = DefineTableName();
+  DefineInsertColumns(columns);
+  if (columns.empty()) return std::string();
+  std::string names, markers;
+  for (const TDbResolverParameter& p : columns) {
+    if (!names.empty()) {
+      names += ",";
+      markers += ",";
+    }
+    names += IdentifierConvertor->Quote(p.ColumnName);
+    markers += "?";
+  }
+  return Format("INSERT INTO %s (%s) VALUES (%s)", table, names, markers);
+}
+
+std::string TDbGenericCachedResolver::FormUpdateStatement(TDbResolverParameters& columns,
+                                                          TDbRowAccessor* oldRowAccessor,
+                                                          TDbRowAccessor* newRowAccessor) {
+  const std::string table = DefineTableName();
+  DefineUpdateColumns(columns, oldRowAccessor, newRowAccessor);
+  if (columns.empty()) return std::string();
+  std::string items;
+  for (const TDbResolverParameter& p : columns) {
+    if (!items.empty()) items += ",";
+    items += IdentifierConvertor->Quote(p.ColumnName) + "=?";
+  }
+  std::string result = Format("UPDATE %s SET %s", table, items);
+  DefineWhereKeyColumns(columns);
+  return result + FormWhereClause(columns, oldRowAccessor);
+}
+
+std::string TDbGenericCachedResolver::FormDeleteStatement(TDbResolverParameters& columns,
+                                                          TDbRowAccessor* oldRowAccessor) {
+  std::string result = Format("DELETE FROM %s", DefineTableName());
+  DefineWhereKeyColumns(columns);
+  return result + FormWhereClause(columns, oldRowAccessor);
+}
+
+void TDbGenericCachedResolver::FillStatement(IDbPreparedStatement* statement,
+                                             const TDbResolverParameters& columns,
+                                             TDbRowAccessor* oldRowAccessor,
+                                             TDbRowAccessor* newRowAccessor, bool withDefaults) {
+  for (size_t position = 0; position < columns.size(); ++position) {
+    const TDbResolverParameter& p = columns[position];
+    const int32_t i = static_cast<int32_t>(position) + 1;
+    const int32_t column = p.ColumnIndex;
+    TDbRowAccessor* accessor = p.NewValue ? newRowAccessor : oldRowAccessor;
+    if (withDefaults && CalcDefaults)
+      statement->SetDefaultValue(i, Metadata->GetDefaultValue(column));
+    const TDbSQLType type = Metadata->GetColumnType(column);
+    bool isNull = false;
+    switch (type) {
+      case stBoolean:
+        statement->SetBoolean(i, accessor->GetBoolean(column, isNull));
+        break;
+      case stByte:
+        statement->SetByte(i, accessor->GetByte(column, isNull));
+        break;
+      case stShort:
+        statement->SetShort(i, accessor->GetShort(column, isNull));
+        break;
+      case stInteger:
+        statement->SetInt(i, accessor->GetInt(column, isNull));
+        break;
+      case stLong:
+        statement->SetLong(i, accessor->GetLong(column, isNull));
+        break;
+      case stFloat:
+        statement->SetFloat(i, accessor->GetFloat(column, isNull));
+        break;
+      case stDouble:
+        statement->SetDouble(i, accessor->GetDouble(column, isNull));
+        break;
+      case stBigDecimal:
+        statement->SetBigDecimal(i, accessor->GetBigDecimal(column, isNull));
+        break;
+      case stString:
+        statement->SetString(i, accessor->GetString(column, isNull));
+        break;
+      case stUnicodeString:
+        statement->SetUnicodeString(i, accessor->GetUnicodeString(column, isNull));
+        break;
+      case stBytes:
+        statement->SetBytes(i, accessor->GetBytes(column, isNull));
+        break;
+      case stDate:
+        statement->SetDate(i, accessor->GetDate(column, isNull));
+        break;
+      case stTime:
+        statement->SetTime(i, accessor->GetTime(column, isNull));
+        break;
+      case stTimestamp:
+        statement->SetTimestamp(i, accessor->GetTimestamp(column, isNull));
+        break;
+      case stAsciiStream:
+      case stUnicodeStream:
+      case stBinaryStream:
+        statement->SetBlob(i, type, accessor->GetBlob(column, isNull));
+        break;
+      default:
+        break;
+    }
+    if (isNull) statement->SetNull(i, type);
+  }
+}
+
+void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateType UpdateType,
+                                             TDbRowAccessor* OldRowAccessor,
+                                             TDbRowAccessor* NewRowAccessor) {
+  if (UpdateType == utDeleted && OldRowAccessor->RowBuffer()->UpdateType == utInserted) return;
+  TDbResolverParameters columns;
+  std::string sql;
+  switch (UpdateType) {
+    case utModified:
+      sql = FormUpdateStatement(columns, OldRowAccessor, NewRowAccessor);
+      break;
+    case utInserted:
+      sql = FormInsertStatement(columns, NewRowAccessor);
+      break;
+    case utDeleted:
+      sql = FormDeleteStatement(columns, OldRowAccessor);
+      break;
+    default:
+      return;
+  }
+  if (sql.empty()) return;
+  Ref<IDbPreparedStatement> statement = Connection->PrepareStatement(sql);
+  // Catalog defaults stand in only for the null columns of a new row.
+  FillStatement(statement.Get(), columns, OldRowAccessor, NewRowAccessor, UpdateType == utInserted);
+  const int32_t count = statement->ExecuteUpdatePrepared();
+  if (UpdateType != utInserted && count != 1) throw EDbSQLException(Format(SRowNotLocated, count));
+}
+
+std::string TDbGenericCachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {
+  if (columns.empty()) return std::string();
+  std::string values;
+  for (const TDbResolverParameter& p : columns) {
+    if (!values.empty()) values += ",";
+    values += p.DefaultValue.empty() ? std::string("NULL") : p.DefaultValue;
+  }
+  return "SELECT " + values + " FROM " + DefineTableName();
+}
+
+void TDbGenericCachedResolver::FillDefaultValues(IDbCachedResultSet*, TDbRowAccessor* RowAccessor) {
+  if (!CalcDefaults) return;
+  TDbResolverParameters columns;
+  DefineCalcColumns(columns, RowAccessor);
+  const std::string sql = BuildDefaultsQuery(columns);
+  if (sql.empty()) return;
+  Ref<IDbStatement> statement = Connection->CreateStatement();
+  Ref<IDbResultSet> rs;
+  try {
+    rs = statement->ExecuteQuery(sql);
+    if (rs->Next()) {
+      const int32_t count = rs->GetMetadata()->GetColumnCount();
+      for (int32_t i = 1; i <= count && i <= static_cast<int32_t>(columns.size()); ++i) {
+        const TDbResolverParameter& p = columns[static_cast<size_t>(i - 1)];
+        const int32_t column = p.ColumnIndex;
+        try {
+          switch (p.ColumnType) {
+            case stBoolean:
+              RowAccessor->SetBoolean(column, rs->GetBoolean(i));
+              break;
+            case stByte:
+              RowAccessor->SetByte(column, rs->GetByte(i));
+              break;
+            case stShort:
+              RowAccessor->SetShort(column, rs->GetShort(i));
+              break;
+            case stInteger:
+              RowAccessor->SetInt(column, rs->GetInt(i));
+              break;
+            case stLong:
+              RowAccessor->SetLong(column, rs->GetLong(i));
+              break;
+            case stFloat:
+              RowAccessor->SetFloat(column, rs->GetFloat(i));
+              break;
+            case stDouble:
+              RowAccessor->SetDouble(column, rs->GetDouble(i));
+              break;
+            case stBigDecimal:
+              RowAccessor->SetBigDecimal(column, rs->GetBigDecimal(i));
+              break;
+            case stString:
+            case stAsciiStream:
+              RowAccessor->SetString(column, rs->GetString(i));
+              break;
+            case stUnicodeString:
+              RowAccessor->SetUnicodeString(column, rs->GetUnicodeString(i));
+              break;
+            case stBytes:
+              RowAccessor->SetBytes(column, rs->GetBytes(i));
+              break;
+            case stDate:
+              RowAccessor->SetDate(column, rs->GetDate(i));
+              break;
+            case stTime:
+              RowAccessor->SetTime(column, rs->GetTime(i));
+              break;
+            case stTimestamp:
+              RowAccessor->SetTimestamp(column, rs->GetTimestamp(i));
+              break;
+            default:
+              continue;
+          }
+          if (rs->WasNull()) RowAccessor->SetNull(column);
+        } catch (...) {
+          // One default that cannot be copied leaves that column as it was.
+        }
+      }
+    }
+  } catch (...) {
+    if (rs) rs->Close();
+    statement->Close();
+    throw;
+  }
+  if (rs) rs->Close();
+  statement->Close();
+}

@@ -1,0 +1,95 @@
+#pragma once
+// TDbGenericCachedResolver: writes the changes of a cached result set back
+// to the database with generated INSERT, UPDATE and DELETE statements, and
+// reads server-side default values for new rows. It learns the table, the
+// columns and the key of a result from the result-set metadata and the
+// connection's catalog, quotes identifiers with the catalog's rules and
+// sends its statements as prepared statements on the statement's
+// connection. Engine resolvers derive from it.
+//
+// A generated UPDATE or DELETE always names its row: without a usable key
+// the post is refused, and a statement that does not match exactly one row
+// fails, so the cache keeps the row as it was. Catalog defaults stand in
+// for null values of inserted rows only; a null written by an update stays
+// null.
+//
+// Options (statement, then connection): "defaults" (default true: compute
+// defaults), "update" ("ALL": set every writable column, otherwise only
+// the changed ones), "where" ("ALL": locate rows by every searchable
+// column, otherwise by the primary key when the result holds all of it).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/core/identifier_convertor.h"
+#include "db/dbc/abstract_cached_result_set.h"
+#include "db/dbc/dbc_interfaces.h"
+#include "platform/rtl/interfaces.h"
+
+// One column taking part in a generated statement.
+struct TDbResolverParameter {
+  int32_t ColumnIndex;
+  std::string ColumnName;
+  TDbSQLType ColumnType;
+  // The value comes from the new row image (else from the old one).
+  bool NewValue;
+  // The column's default expression (defaults query only).
+  std::string DefaultValue;
+};
+
+using TDbResolverParameters = std::vector<TDbResolverParameter>;
+
+class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCachedResolver {
+ public:
+  TDbGenericCachedResolver(const Ref<IDbStatement>& statement,
+                           const Ref<IDbResultSetMetadata>& metadata);
+  ~TDbGenericCachedResolver() override;
+
+  // Reads the defaults of the null columns of a new row with one SELECT
+  // from the table (only with option "defaults" on).
+  void FillDefaultValues(IDbCachedResultSet* Sender, TDbRowAccessor* RowAccessor) override;
+  void PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdateType UpdateType,
+                     TDbRowAccessor* OldRowAccessor, TDbRowAccessor* NewRowAccessor) override;
+
+  // Whether the column may locate a row in a WHERE over all columns.
+  virtual bool CheckKeyColumn(int32_t columnIndex);
+  virtual std::string BuildDefaultsQuery(const TDbResolverParameters& columns);
+
+  // The statements a post sends (exposed for engine resolvers).
+  std::string FormInsertStatement(TDbResolverParameters& columns, TDbRowAccessor* newRowAccessor);
+  std::string FormUpdateStatement(TDbResolverParameters& columns, TDbRowAccessor* oldRowAccessor,
+                                  TDbRowAccessor* newRowAccessor);
+  std::string FormDeleteStatement(TDbResolverParameters& columns, TDbRowAccessor* oldRowAccessor);
+
+ protected:
+  std::string ComposeFullTableName(const std::string& catalog, const std::string& schema,
+                                   const std::string& table);
+  std::string DefineTableName();
+  void DefineInsertColumns(TDbResolverParameters& columns);
+  void DefineUpdateColumns(TDbResolverParameters& columns, TDbRowAccessor* oldRowAccessor,
+                           TDbRowAccessor* newRowAccessor);
+  void DefineWhereKeyColumns(TDbResolverParameters& columns);
+  void DefineWhereAllColumns(TDbResolverParameters& columns);
+  void DefineCalcColumns(TDbResolverParameters& columns, TDbRowAccessor* rowAccessor);
+  // Binds the parameters; catalog defaults only when `withDefaults`.
+  void FillStatement(IDbPreparedStatement* statement, const TDbResolverParameters& columns,
+                     TDbRowAccessor* oldRowAccessor, TDbRowAccessor* newRowAccessor,
+                     bool withDefaults);
+  std::string FormWhereClause(TDbResolverParameters& columns, TDbRowAccessor* oldRowAccessor);
+
+  Ref<IDbConnection> Connection;
+  Ref<IDbResultSetMetadata> Metadata;
+  Ref<IDbDatabaseMetadata> DatabaseMetadata;
+  Ref<IDbIdentifierConvertor> IdentifierConvertor;
+  TDbResolverParameters InsertColumns;
+  TDbResolverParameters UpdateColumns;
+  TDbResolverParameters WhereColumns;
+  bool CalcDefaults;
+  bool WhereAll;
+  bool UpdateAll;
+
+ private:
+  bool HasTableAndColumn(int32_t columnIndex);
+};

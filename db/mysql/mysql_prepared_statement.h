@@ -1,0 +1,30 @@
+#pragma once
+// TDbMySQLPreparedStatement: an emulated prepared statement that writes
+// each parameter as a MySQL literal and runs the text through a
+// TDbMySQLStatement.
+
+#include <mysql.h>
+
+#include <string>
+
+#include "db/dbc/emulated_prepared_statement.h"
+#include "db/mysql/mysql_plain_driver.h"
+
+class TDbMySQLPreparedStatement : public TDbEmulatedPreparedStatement {
+ public:
+  TDbMySQLPreparedStatement(const Ref<IDbMySQLPlainDriver>& plainDriver,
+                            const Ref<IDbConnection>& connection, const std::string& sql,
+                            TStrings* info, MYSQL* handle);
+
+  // The text as a MySQL string literal: the client's escaping of quotes,
+  // backslashes, zero bytes and line breaks, enclosed in single quotes.
+  std::string QuoteString(const std::string& text);
+
+ protected:
+  Ref<IDbStatement> CreatePlainStatement() override;
+  std::string RenderParamLiteral(int32_t paramIndex) override;
+
+ private:
+  MYSQL* Handle;
+  Ref<IDbMySQLPlainDriver> PlainDriver;
+};

@@ -1,0 +1,355 @@
+// Reading stored and streamed MySQL results.
+
+#include "db/mysql/mysql_result_set.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "db/core/messages.h"
+#include "db/core/text_utils.h"
+#include "db/dbc/abstract_blob.h"
+#include "db/dbc/sql_exception.h"
+#include "db/mysql/mysql_result_set_metadata.h"
+#include "db/mysql/mysql_utils.h"
+#include "platform/rtl/arithmetic.h"
+#include "platform/rtl/streams.h"
+
+namespace {
+
+constexpr int32_t kNotNullFlag = 1;
+constexpr int32_t kUnsignedFlag = 32;
+constexpr int32_t kAutoIncrementFlag = 512;
+constexpr int32_t kTimestampFlag = 1024;
+
+// Whether the text has the dashed date form: four characters, "-", two,
+// "-", two, then anything.
+bool HasDashedDate(std::string_view text) {
+  return text.size() >= 10 && text[4] == '-' && text[7] == '-';
+}
+
+// Whether the text holds two characters, ":", two, ":", two anywhere.
+bool HasColonTime(std::string_view text) {
+  for (size_t i = 0; i + 8 <= text.size(); ++i)
+    if (text[i + 2] == ':' && text[i + 5] == ':') return true;
+  return false;
+}
+
+// A date-time text read as the dashed form, else as the compact digits.
+TDateTime ReadMoment(std::string_view text, bool dashed) {
+  return dashed ? AnsiSqlTextToDateTime(text) : DecodeMySqlTimestampText(std::string(text));
+}
+
+// A number with "." as decimal separator, 0 when it is none. Plain decimal
+// texts (as the server writes numbers) are read directly; anything else
+// goes through the layer's general conversion.
+double ReadFloat(std::string_view text) {
+  if (!text.empty() && ((text[0] >= '0' && text[0] <= '9') ||
+                        (text[0] == '-' && text.size() > 1 && text[1] >= '0' && text[1] <= '9'))) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size()) return value;
+  }
+  return static_cast<double>(SqlTextToFloatDef(text, 0));
+}
+
+Ref<IDbDatabaseMetadata> CatalogOf(const Ref<IDbStatement>& statement) {
+  return statement->GetConnection()->GetMetadata();
+}
+
+// The whole text as a decimal integer of type T; 0 when it is no number or
+// does not fit.
+template <typename T>
+T ReadInteger(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  T value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return 0;
+  return value;
+}
+
+}  // namespace
+
+TDbMySQLResultSet::TDbMySQLResultSet(const Ref<IDbMySQLPlainDriver>& plainDriver,
+                                     const Ref<IDbStatement>& statement, const std::string& sql,
+                                     MYSQL* handle, bool useResult)
+    : TDbAbstractResultSet(statement, sql,
+                           new TDbMySQLResultSetMetadata(CatalogOf(statement), sql, this)),
+      Handle(handle),
+      PlainDriver(plainDriver),
+      Streamed(useResult) {
+  ResultSetConcurrency = raReadOnly;
+  Open();
+}
+
+TDbMySQLResultSet::~TDbMySQLResultSet() {
+  if (QueryHandle) PlainDriver->FreeResult(QueryHandle);
+}
+
+void TDbMySQLResultSet::Open() {
+  if (ResultSetConcurrency == raUpdatable) throw EDbSQLException(SLiveResultSetsAreNotSupported);
+  if (Streamed) {
+    QueryHandle = PlainDriver->UseResult(Handle);
+    LastRowNo = 0;
+  } else {
+    QueryHandle = PlainDriver->StoreResult(Handle);
+    LastRowNo = QueryHandle ? RangeChecked<int32_t>(PlainDriver->GetRowCount(QueryHandle)) : 0;
+  }
+  if (!QueryHandle) throw EDbSQLException(SCanNotRetrieveResultSetData);
+  streamDrained_ = false;
+  rowOffsets_.clear();
+
+  ColumnsInfo->Clear();
+  fieldOrigins_.clear();
+  const uint32_t fieldCount = PlainDriver->GetResultFieldCount(QueryHandle);
+  for (uint32_t i = 0; i < fieldCount; ++i) {
+    PlainDriver->SeekField(QueryHandle, i);
+    MYSQL_FIELD* field = PlainDriver->FetchField(QueryHandle);
+    if (!field) break;
+    const int32_t flags = PlainDriver->GetFieldFlags(field);
+    auto* column = new TDbColumnInfo;
+    const char* label = PlainDriver->GetFieldName(field);
+    column->ColumnLabel = label ? label : "";
+    const char* table = PlainDriver->GetFieldTable(field);
+    column->TableName = table ? table : "";
+    // Expressions have no table (the server may name it as an empty text).
+    column->ReadOnly = column->TableName.empty();
+    column->ColumnType = MySqlFieldToSqlType(PlainDriver.Get(), field, flags);
+    const unsigned long length = PlainDriver->GetFieldLength(field);
+    const unsigned long maxLength = PlainDriver->GetFieldMaxLength(field);
+    column->ColumnDisplaySize = static_cast<int32_t>(std::min<unsigned long>(length, INT32_MAX));
+    column->Precision =
+        static_cast<int32_t>(std::min<unsigned long>(std::max(length, maxLength), INT32_MAX));
+    column->Scale = PlainDriver->GetFieldDecimals(field);
+    if ((flags & (kAutoIncrementFlag | kTimestampFlag)) != 0) column->AutoIncrement = true;
+    column->Signed = (flags & kUnsignedFlag) == 0;
+    column->Nullable = (flags & kNotNullFlag) != 0 ? nlNoNulls : nlNullable;
+    ColumnsInfo->Add(column);
+    // The original names (behind aliases) are public members of the
+    // field description.
+    fieldOrigins_.push_back({field->db ? field->db : "", field->org_table ? field->org_table : "",
+                             field->org_name ? field->org_name : ""});
+  }
+  TDbAbstractResultSet::Open();
+}
+
+void TDbMySQLResultSet::Close() {
+  if (QueryHandle) PlainDriver->FreeResult(QueryHandle);
+  QueryHandle = nullptr;
+  RowHandle = nullptr;
+  rowOffsets_.clear();
+  TDbAbstractResultSet::Close();
+}
+
+MYSQL_ROW_OFFSET TDbMySQLResultSet::TellRow() {
+  // Seeking answers the previous position; seek straight back to it.
+  MYSQL_ROW_OFFSET current = PlainDriver->SeekRow(QueryHandle, nullptr);
+  PlainDriver->SeekRow(QueryHandle, current);
+  return current;
+}
+
+void TDbMySQLResultSet::EnsureRowOffsets(int32_t row) {
+  if (static_cast<int32_t>(rowOffsets_.size()) >= row) return;
+  if (rowOffsets_.empty()) {
+    PlainDriver->SeekData(QueryHandle, 0);
+  } else {
+    PlainDriver->SeekRow(QueryHandle, rowOffsets_.back());
+    PlainDriver->FetchRow(QueryHandle);
+  }
+  while (static_cast<int32_t>(rowOffsets_.size()) < row) {
+    rowOffsets_.push_back(TellRow());
+    PlainDriver->FetchRow(QueryHandle);
+  }
+}
+
+bool TDbMySQLResultSet::Next() {
+  CheckClosed();
+  if (MaxRows > 0 && RowNo >= MaxRows) return false;
+  // Reading a stored result front to back records each row's position.
+  if (!Streamed && static_cast<int32_t>(rowOffsets_.size()) == RowNo && RowNo < LastRowNo)
+    rowOffsets_.push_back(TellRow());
+  RowHandle = PlainDriver->FetchRow(QueryHandle);
+  if (!RowHandle) {
+    if (Streamed) streamDrained_ = true;
+    if (LastRowNo >= RowNo) RowNo = LastRowNo + 1;
+    return false;
+  }
+  ++RowNo;
+  if (LastRowNo < RowNo) LastRowNo = RowNo;
+  return true;
+}
+
+bool TDbMySQLResultSet::MoveAbsolute(int32_t row) {
+  CheckClosed();
+  if (MaxRows > 0 && row > MaxRows) return false;
+  if (Streamed) RaiseForwardOnly();
+  if (row < 0) {
+    row = LastRowNo + row + 1;
+    if (row < 0) row = 0;
+  }
+  if (row <= LastRowNo + 1) {
+    RowNo = row;
+    if (row >= 1 && row <= LastRowNo) {
+      EnsureRowOffsets(row);
+      PlainDriver->SeekRow(QueryHandle, rowOffsets_[static_cast<size_t>(row - 1)]);
+      RowHandle = PlainDriver->FetchRow(QueryHandle);
+    } else {
+      // Before the first row or after the last: the client's cursor follows,
+      // so that Next continues from there.
+      if (row == 0) {
+        PlainDriver->SeekData(QueryHandle, 0);
+      } else if (LastRowNo > 0) {
+        EnsureRowOffsets(LastRowNo);
+        PlainDriver->SeekRow(QueryHandle, rowOffsets_[static_cast<size_t>(LastRowNo - 1)]);
+        PlainDriver->FetchRow(QueryHandle);
+      }
+      RowHandle = nullptr;
+    }
+  }
+  return RowHandle != nullptr;
+}
+
+const char* TDbMySQLResultSet::RawValue(int32_t columnIndex) {
+  CheckClosed();
+  if (!RowHandle) throw EDbSQLException(SRowDataIsNotAvailable);
+  return PlainDriver->GetFieldData(QueryHandle, RowHandle, static_cast<uint32_t>(columnIndex - 1));
+}
+
+bool TDbMySQLResultSet::IsNull(int32_t columnIndex) {
+  const char* value = RawValue(columnIndex);
+  if (!value) return true;
+  const TDbSQLType type = Metadata->GetColumnType(columnIndex);
+  if (type == stDate || type == stTimestamp) {
+    const std::string text(value);
+    return AnsiSqlTextToDateTime(text) == 0 && DecodeMySqlTimestampText(text) == 0;
+  }
+  return false;
+}
+
+const char* TDbMySQLResultSet::GetPChar(int32_t columnIndex) {
+  const char* value = RawValue(columnIndex);
+  LastWasNull = value == nullptr;
+  return value;
+}
+
+std::string TDbMySQLResultSet::GetString(int32_t columnIndex) {
+  const char* value = RawValue(columnIndex);
+  LastWasNull = value == nullptr;
+  if (!value) return std::string();
+  const unsigned long* lengths = PlainDriver->FetchLengths(QueryHandle);
+  if (!lengths) return std::string();
+  return std::string(value, lengths[columnIndex - 1]);
+}
+
+std::string_view TDbMySQLResultSet::ValueText(int32_t columnIndex) {
+  const char* value = GetPChar(columnIndex);
+  if (!value) return std::string_view();
+  return std::string_view(value);
+}
+
+bool TDbMySQLResultSet::GetBoolean(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stBoolean);
+  const std::string_view text = ValueText(columnIndex);
+  if (LastWasNull) return false;
+  std::string upper(text);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (upper == "Y" || upper == "YES" || upper == "T" || upper == "TRUE") return true;
+  return ReadInteger<int32_t>(text) != 0;
+}
+
+int8_t TDbMySQLResultSet::GetByte(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stByte);
+  return static_cast<int8_t>(ReadInteger<int32_t>(ValueText(columnIndex)));
+}
+
+int16_t TDbMySQLResultSet::GetShort(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stShort);
+  return static_cast<int16_t>(ReadInteger<int32_t>(ValueText(columnIndex)));
+}
+
+int32_t TDbMySQLResultSet::GetInt(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stInteger);
+  return ReadInteger<int32_t>(ValueText(columnIndex));
+}
+
+int64_t TDbMySQLResultSet::GetLong(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stLong);
+  return ReadInteger<int64_t>(ValueText(columnIndex));
+}
+
+float TDbMySQLResultSet::GetFloat(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stFloat);
+  return static_cast<float>(ReadFloat(ValueText(columnIndex)));
+}
+
+double TDbMySQLResultSet::GetDouble(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stDouble);
+  return ReadFloat(ValueText(columnIndex));
+}
+
+long double TDbMySQLResultSet::GetBigDecimal(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stBigDecimal);
+  return SqlTextToFloatDef(ValueText(columnIndex), 0);
+}
+
+TByteDynArray TDbMySQLResultSet::GetBytes(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stBytes);
+  return StringToBytes(GetString(columnIndex));
+}
+
+TDateTime TDbMySQLResultSet::GetDate(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stDate);
+  const char* value = GetPChar(columnIndex);
+  if (!value) return 0;
+  const std::string_view text(value);
+  LastWasNull = text.substr(0, 10) == "0000-00-00";
+  if (LastWasNull) return 0;
+  const TDateTime result = DateOf(ReadMoment(text, HasDashedDate(text)));
+  LastWasNull = result == 0;
+  return result;
+}
+
+TDateTime TDbMySQLResultSet::GetTime(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stTime);
+  const char* value = GetPChar(columnIndex);
+  if (!value) return 0;
+  const std::string_view text(value);
+  LastWasNull = text.substr(0, 8) == "00:00:00";
+  if (LastWasNull) return 0;
+  return TimeOf(ReadMoment(text, HasColonTime(text)));
+}
+
+TDateTime TDbMySQLResultSet::GetTimestamp(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stTimestamp);
+  const char* value = GetPChar(columnIndex);
+  if (!value) return 0;
+  const std::string_view text(value);
+  const TDateTime result = ReadMoment(text, HasDashedDate(text));
+  LastWasNull = result == 0;
+  return result;
+}
+
+std::unique_ptr<TStream> TDbMySQLResultSet::GetAsciiStream(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stAsciiStream);
+  return std::make_unique<TStringStream>(GetString(columnIndex));
+}
+
+std::unique_ptr<TStream> TDbMySQLResultSet::GetUnicodeStream(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stUnicodeStream);
+  return nullptr;
+}
+
+std::unique_ptr<TStream> TDbMySQLResultSet::GetBinaryStream(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stBinaryStream);
+  return std::make_unique<TStringStream>(GetString(columnIndex));
+}
+
+Ref<IDbBlob> TDbMySQLResultSet::GetBlob(int32_t columnIndex) {
+  CheckBlobColumn(columnIndex);
+  if (IsNull(columnIndex)) return Ref<IDbBlob>(new TDbAbstractBlob());
+  // Straight from the client's row, without an intermediate copy.
+  const char* value = GetPChar(columnIndex);
+  const unsigned long* lengths = PlainDriver->FetchLengths(QueryHandle);
+  const unsigned long length = lengths ? lengths[columnIndex - 1] : 0;
+  return Ref<IDbBlob>(new TDbAbstractBlob(value, RangeChecked<int32_t>(length)));
+}

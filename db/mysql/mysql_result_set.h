@@ -1,0 +1,87 @@
+#pragma once
+// TDbMySQLResultSet: the result of a query that a MySQL statement has just
+// run, either stored whole on the client (scrolls freely) or streamed from
+// the server row by row (forward only). Values are read as texts straight
+// from the client's row and converted by the getters; the result set is
+// read-only.
+//
+// A stored result keeps the client's position of every row it has passed,
+// so moving to any row costs the same wherever the row lies.
+
+#include <mysql.h>
+
+#include <string>
+#include <vector>
+
+#include "db/dbc/abstract_result_set.h"
+#include "db/mysql/mysql_plain_driver.h"
+
+// Where a result column comes from, as the client reports it (empty for
+// expressions).
+struct TDbMySQLFieldOrigin {
+  std::string Database;
+  std::string Table;
+  std::string Column;
+};
+
+class TDbMySQLResultSet : public TDbAbstractResultSet {
+ public:
+  // Opens the client result of the query just run on `handle` (streamed or
+  // stored); the statement is required (its connection has the catalog).
+  TDbMySQLResultSet(const Ref<IDbMySQLPlainDriver>& plainDriver, const Ref<IDbStatement>& statement,
+                    const std::string& sql, MYSQL* handle, bool useResult);
+  ~TDbMySQLResultSet() override;
+
+  void Open() override;
+  bool Next() override;
+  void Close() override;
+
+  bool IsNull(int32_t columnIndex) override;
+  // The client's pointer, valid until the next row is fetched or the result
+  // is closed.
+  const char* GetPChar(int32_t columnIndex) override;
+  std::string GetString(int32_t columnIndex) override;
+  bool GetBoolean(int32_t columnIndex) override;
+  int8_t GetByte(int32_t columnIndex) override;
+  int16_t GetShort(int32_t columnIndex) override;
+  int32_t GetInt(int32_t columnIndex) override;
+  int64_t GetLong(int32_t columnIndex) override;
+  float GetFloat(int32_t columnIndex) override;
+  double GetDouble(int32_t columnIndex) override;
+  long double GetBigDecimal(int32_t columnIndex) override;
+  TByteDynArray GetBytes(int32_t columnIndex) override;
+  TDateTime GetDate(int32_t columnIndex) override;
+  TDateTime GetTime(int32_t columnIndex) override;
+  TDateTime GetTimestamp(int32_t columnIndex) override;
+  std::unique_ptr<TStream> GetAsciiStream(int32_t columnIndex) override;
+  std::unique_ptr<TStream> GetUnicodeStream(int32_t columnIndex) override;
+  std::unique_ptr<TStream> GetBinaryStream(int32_t columnIndex) override;
+  Ref<IDbBlob> GetBlob(int32_t columnIndex) override;
+  bool MoveAbsolute(int32_t row) override;
+
+  bool IsStreamed() const { return Streamed; }
+  const std::vector<TDbMySQLFieldOrigin>& FieldOrigins() const { return fieldOrigins_; }
+  // True while a streamed result has rows left unread on the connection.
+  bool HasUnreadStreamedRows() const { return Streamed && QueryHandle && !streamDrained_; }
+
+ private:
+  // The current row's value of the column (null pointer: SQL NULL), after
+  // the closed and current-row checks.
+  const char* RawValue(int32_t columnIndex);
+  // The value's text and byte length for the typed getters (null: empty).
+  std::string_view ValueText(int32_t columnIndex);
+  // The client's current row position of the stored result.
+  MYSQL_ROW_OFFSET TellRow();
+  // Learns the positions of rows 1..row (at most LastRowNo).
+  void EnsureRowOffsets(int32_t row);
+
+  MYSQL* Handle;
+  MYSQL_RES* QueryHandle = nullptr;
+  MYSQL_ROW RowHandle = nullptr;
+  Ref<IDbMySQLPlainDriver> PlainDriver;
+  bool Streamed;
+  bool streamDrained_ = false;
+  // rowOffsets_[i]: the client position of row i + 1 of a stored result.
+  std::vector<MYSQL_ROW_OFFSET> rowOffsets_;
+  std::vector<TDbMySQLFieldOrigin> fieldOrigins_;
+};
