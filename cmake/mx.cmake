@@ -19,11 +19,17 @@ function(mx_library target)
   endif()
 endfunction()
 
-# mx_test(<target> [DEPS ...])
+# mx_test(<target> [DEPS ...] [LOCK <resource>])
 # One GoogleTest executable per test folder, made of every .cpp file in it,
-# registered with CTest case by case.
+# registered with CTest case by case. Cases of a suite that share outside
+# state (the database server's tables) name a LOCK: CTest then runs them one
+# at a time, while other suites still run in parallel.
 function(mx_test target)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "LOCK" "DEPS" ${ARGN})
+  set(lock_property)
+  if(A_LOCK)
+    set(lock_property RESOURCE_LOCK ${A_LOCK})
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -33,6 +39,6 @@ function(mx_test target)
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock
                         GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300
+                       PROPERTIES TIMEOUT 300 ${lock_property}
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

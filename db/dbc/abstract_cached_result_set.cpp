@@ -33,6 +33,8 @@ void TDbAbstractCachedResultSet::Open() {
   if (!Closed) throw EDbSQLException(SResultSetIsAlreadyOpened);
   FreeRows();
   RowAccessor = std::make_unique<TDbRowAccessor>(*ColumnsInfo);
+  // Every row buffer of the cache comes from RowAccessor and goes before it.
+  RowAccessor->UsePooledBuffers();
   OldRowAccessor = std::make_unique<TDbRowAccessor>(*ColumnsInfo);
   NewRowAccessor = std::make_unique<TDbRowAccessor>(*ColumnsInfo);
   UpdatedRow = RowAccessor->AllocateBuffer();
@@ -49,10 +51,14 @@ void TDbAbstractCachedResultSet::Open() {
 
 void TDbAbstractCachedResultSet::FreeRows() {
   if (!RowAccessor) return;
-  for (TDbRowBuffer* row : RowsList) RowAccessor->DisposeBuffer(row);
-  for (TDbRowBuffer* row : InitialRowsList) RowAccessor->DisposeBuffer(row);
-  RowAccessor->DisposeBuffer(UpdatedRow);
-  RowAccessor->DisposeBuffer(InsertedRow);
+  // The buffers are pooled and freed with RowAccessor below; only the blobs
+  // they hold need releasing.
+  if (RowAccessor->HasBlobs()) {
+    for (TDbRowBuffer* row : RowsList) RowAccessor->ClearBuffer(row);
+    for (TDbRowBuffer* row : InitialRowsList) RowAccessor->ClearBuffer(row);
+    if (UpdatedRow) RowAccessor->ClearBuffer(UpdatedRow);
+    if (InsertedRow) RowAccessor->ClearBuffer(InsertedRow);
+  }
   RowsList.clear();
   InitialRowsList.clear();
   CurrentRowsList.clear();

@@ -1,8 +1,9 @@
-// Base driver behaviour: URL acceptance by protocol prefix, versions and the
-// tokenizer made on first use.
+// Base driver behaviour: URL acceptance by protocol prefix, versions, and the
+// tokenizer and statement analyser made on first use.
 
 #include "db/dbc/abstract_driver.h"
 
+#include "db/core/generic_statement_analyser.h"
 #include "db/core/generic_tokenizer.h"
 #include "db/core/text_utils.h"
 #include "platform/rtl/format.h"
@@ -33,4 +34,7 @@ Ref<IDbTokenizer> TDbAbstractDriver::GetTokenizer() {
   return tokenizer_;
 }
 
-Ref<IDbStatementAnalyser> TDbAbstractDriver::GetStatementAnalyser() { return nullptr; }
+Ref<IDbStatementAnalyser> TDbAbstractDriver::GetStatementAnalyser() {
+  if (!analyser_) analyser_ = Ref<IDbStatementAnalyser>(new TDbGenericStatementAnalyser);
+  return analyser_;
+}

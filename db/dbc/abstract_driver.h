@@ -1,7 +1,8 @@
 #pragma once
 // TDbAbstractDriver: the base of every engine's driver. A driver names its
 // protocols (GetSupportedProtocols) and opens its connections (Connect);
-// URL acceptance, version numbers and the shared tokenizer come from here.
+// URL acceptance, version numbers, the tokenizer and the statement analyser
+// come from here.
 
 #include <string>
 #include <vector>
@@ -25,9 +26,10 @@ class TDbAbstractDriver : public TInterfacedObject, public virtual IDbDriver {
   int32_t GetMinorVersion() override;
   // The generic SQL tokenizer, made on the first call and kept.
   Ref<IDbTokenizer> GetTokenizer() override;
-  // The base has no statement analyser yet (null).
+  // The generic statement analyser, made on the first call and kept.
   Ref<IDbStatementAnalyser> GetStatementAnalyser() override;
 
  private:
   Ref<IDbTokenizer> tokenizer_;
+  Ref<IDbStatementAnalyser> analyser_;
 };

@@ -8,6 +8,7 @@
 #include "db/core/tokenizer.h"
 #include "db/dbc/abstract_result_set.h"
 #include "db/dbc/column_info.h"
+#include "db/dbc/default_identifier_convertor.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/text.h"
 
@@ -37,9 +38,12 @@ TDbAbstractResultSetMetadata::TDbAbstractResultSetMetadata(const Ref<IDbDatabase
       Metadata(metadata),
       SQL(sql),
       TableColumns(new TDbHashMap),
+      IdentifierConvertor(new TDbDefaultIdentifierConvertor(metadata)),
       ResultSet(resultSet) {}
 
 TDbAbstractResultSetMetadata::~TDbAbstractResultSetMetadata() {
+  // The cached catalog results go first, then (with the members) the
+  // convertor and the database metadata.
   if (TableColumns) TableColumns->Clear();
 }
 
@@ -64,9 +68,61 @@ void TDbAbstractResultSetMetadata::LoadColumns() {
   Ref<IDbDriver> driver = connection->GetDriver();
   Ref<IDbTokenizer> tokenizer = driver->GetTokenizer();
   Ref<IDbStatementAnalyser> analyser = driver->GetStatementAnalyser();
-  // Without an analyser the text yields no SELECT schema, and the driver's
-  // descriptions stand as they are.
+  // Without a tokenizer or an analyser the text yields no SELECT schema, and
+  // the driver's descriptions stand as they are.
+  Ref<IDbSelectSchema> schema;
+  if (tokenizer && analyser) schema = analyser->SelectSchemaFromSql(tokenizer, SQL);
+  if (schema) {
+    schema->ResolveReferences(IdentifierConvertor);
+    ReplaceStarColumns(schema);
+    const int32_t count = GetColumnCount();
+    const bool same = schema->FieldCount() == count;
+    for (int32_t i = 1; i <= count; ++i) LoadColumn(same ? i : -1, ColumnInfo(i), schema);
+  }
   Loaded = true;
+}
+
+void TDbAbstractResultSetMetadata::LoadColumn(int32_t position, TDbColumnInfo& column,
+                                              const Ref<IDbSelectSchema>& schema) {
+  TDbFieldRef* field = schema->ClaimFieldForColumn(position, column.ColumnLabel);
+  ReadColumnFromFieldRef(field, column);
+  if (!column.ColumnName.empty()) return;
+  // A column its own table does not know is not looked for elsewhere: the
+  // SELECT named that table, and another table's column of the same name
+  // would be a different column.
+  if (field && field->IsField && field->TableRef) return;
+  const std::string name = field ? field->Field : column.ColumnLabel;
+  if (name.empty()) return;
+  for (int i = 0; i < schema->TableCount(); ++i)
+    if (ReadColumnByRef(name, *schema->TableAt(i), column)) break;
+}
+
+void TDbAbstractResultSetMetadata::ReplaceStarColumns(const Ref<IDbSelectSchema>& schema) {
+  for (int i = 0; i < schema->FieldCount(); ++i) {
+    TDbFieldRef* star = schema->FieldAt(i);
+    if (star->Field != "*" || !star->TableRef) continue;
+    TDbTableRef* table = star->TableRef;
+    if (Ref<IDbResultSet> columns = GetTableColumns(*table)) {
+      columns->BeforeFirst();
+      while (columns->Next()) {
+        const std::string name = columns->GetString(kColumnName);
+        auto expanded = std::make_unique<TDbFieldRef>(true, table->Catalog, table->Schema,
+                                                      table->Table, name, std::string(), table);
+        schema->InsertField(i, expanded.get());
+        expanded.release();
+        ++i;
+      }
+    }
+    schema->RemoveField(star);
+    --i;
+  }
+}
+
+void TDbAbstractResultSetMetadata::ReadColumnFromFieldRef(TDbFieldRef* field,
+                                                          TDbColumnInfo& column) {
+  ClearColumn(column);
+  if (field && field->IsField && field->TableRef)
+    ReadColumnByRef(field->Field, *field->TableRef, column);
 }
 
 void TDbAbstractResultSetMetadata::ClearColumn(TDbColumnInfo& column) {
@@ -87,6 +143,17 @@ Ref<IDbResultSet> TDbAbstractResultSetMetadata::GetTableColumns(const std::strin
     TableColumns->Put(key, Ref<IInterface>(columns));
   }
   return columns;
+}
+
+Ref<IDbResultSet> TDbAbstractResultSetMetadata::GetTableColumns(const TDbTableRef& table) {
+  return GetTableColumns(table.FullName(), table.Catalog, table.Schema, table.Table);
+}
+
+bool TDbAbstractResultSetMetadata::ReadColumnByRef(const std::string& fieldName,
+                                                   const TDbTableRef& table,
+                                                   TDbColumnInfo& column) {
+  return ReadColumnByRef(fieldName, table.FullName(), table.Catalog, table.Schema, table.Table,
+                         column);
 }
 
 bool TDbAbstractResultSetMetadata::ReadColumnByRef(

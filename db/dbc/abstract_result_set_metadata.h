@@ -10,16 +10,20 @@
 //
 // What a driver cannot learn from a result (the table and column a result
 // column comes from, catalog, schema, writability, default value,
-// auto-increment, nullability) is completed on demand from the database
-// metadata's column catalog, once per result set; a failed completion is
-// tried again by the next completing getter. The catalog answers are cached
-// per table for the life of the object.
+// auto-increment, nullability) is completed on demand, once per result set:
+// the SQL text is analysed into a SELECT schema with the driver's statement
+// analyser, each result column is matched to the SELECT field that produced
+// it, and the field's table is looked up in the database metadata's column
+// catalog. A failed completion is tried again by the next completing getter.
+// The catalog answers are cached per table for the life of the object.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "db/core/collection_interfaces.h"
+#include "db/core/identifier_convertor.h"
+#include "db/core/select_schema.h"
 #include "db/dbc/dbc_interfaces.h"
 #include "platform/rtl/interfaces.h"
 
@@ -73,25 +77,46 @@ class TDbAbstractResultSetMetadata : public TObject, public virtual IDbResultSet
   TDbColumnInfo& ColumnInfo(int32_t column);
   // Runs the completion when it has not succeeded yet.
   void EnsureLoaded();
-  // Completion: see the class comment. Leaves Loaded false on an error.
+  // Completion: analyses SQL into a SELECT schema (none for a text that is
+  // no SELECT: the descriptions stay as the driver set them), links its
+  // fields to its tables, expands the stars and loads every column. Loaded
+  // becomes true only when all of it succeeded.
   void LoadColumns();
+  // Completes one description. `position` is the column's 1-based number
+  // when the schema has exactly one field per result column, else -1 (the
+  // field is then found by the column's label alone). The names are taken
+  // from the field's table; a column whose field names no table is looked
+  // up in the SELECT's tables in order, the first that knows it wins.
+  virtual void LoadColumn(int32_t position, TDbColumnInfo& column,
+                          const Ref<IDbSelectSchema>& schema);
+  // Replaces every "*" field linked to a table by one field per column of
+  // that table's catalog, in catalog order; a "*" without a table stays.
+  void ReplaceStarColumns(const Ref<IDbSelectSchema>& schema);
+  // Clears the description's names, then reads them from the catalog when
+  // the field is a plain column linked to a table. `field` may be null.
+  void ReadColumnFromFieldRef(TDbFieldRef* field, TDbColumnInfo& column);
   // Empties the catalog, schema, table and column names of a description.
   static void ClearColumn(TDbColumnInfo& column);
   // The column catalog of one table (cached; null when the catalog has
   // none). `fullName` is the table's catalog.schema.table name.
   Ref<IDbResultSet> GetTableColumns(const std::string& fullName, const std::string& catalog,
                                     const std::string& schema, const std::string& table);
+  Ref<IDbResultSet> GetTableColumns(const TDbTableRef& table);
   // Fills a description from the catalog row of `fieldName` in the table's
   // column catalog: first an exact match, then one without regard to letter
   // case. False (nothing written) when the table has no such column.
   bool ReadColumnByRef(const std::string& fieldName, const std::string& fullName,
                        const std::string& catalog, const std::string& schema,
                        const std::string& table, TDbColumnInfo& column);
+  bool ReadColumnByRef(const std::string& fieldName, const TDbTableRef& table,
+                       TDbColumnInfo& column);
 
   bool Loaded;
   Ref<IDbDatabaseMetadata> Metadata;
   std::unique_ptr<TStringList> ColumnsLabels;
   std::string SQL;
   Ref<IDbHashMap> TableColumns;
+  // Brings the SELECT's names into the form the catalog stores.
+  Ref<IDbIdentifierConvertor> IdentifierConvertor;
   TDbAbstractResultSet* ResultSet;
 };

@@ -85,63 +85,7 @@ bool TDbCachedResultSet::Fetch() {
   try {
     row->Index = GetNextRowIndex();
     row->UpdateType = utUnmodified;
-    const std::vector<TDbSQLType>& types = RowAccessor->ColumnTypes();
-    IDbResultSet* source = ResultSet.Get();
-    TDbRowAccessor* target = RowAccessor.get();
-    for (int32_t i = 1; i <= static_cast<int32_t>(types.size()); ++i) {
-      switch (types[static_cast<size_t>(i - 1)]) {
-        case stBoolean:
-          target->SetBoolean(i, source->GetBoolean(i));
-          break;
-        case stByte:
-          target->SetByte(i, source->GetByte(i));
-          break;
-        case stShort:
-          target->SetShort(i, source->GetShort(i));
-          break;
-        case stInteger:
-          target->SetInt(i, source->GetInt(i));
-          break;
-        case stLong:
-          target->SetLong(i, source->GetLong(i));
-          break;
-        case stFloat:
-          target->SetFloat(i, source->GetFloat(i));
-          break;
-        case stDouble:
-          target->SetDouble(i, source->GetDouble(i));
-          break;
-        case stBigDecimal:
-          target->SetBigDecimal(i, source->GetBigDecimal(i));
-          break;
-        case stString:
-          target->SetPChar(i, source->GetPChar(i));
-          break;
-        case stUnicodeString:
-          target->SetUnicodeString(i, source->GetUnicodeString(i));
-          break;
-        case stBytes:
-          target->SetBytes(i, source->GetBytes(i));
-          break;
-        case stDate:
-          target->SetDate(i, source->GetDate(i));
-          break;
-        case stTime:
-          target->SetTime(i, source->GetTime(i));
-          break;
-        case stTimestamp:
-          target->SetTimestamp(i, source->GetTimestamp(i));
-          break;
-        case stAsciiStream:
-        case stUnicodeStream:
-        case stBinaryStream:
-          target->SetBlob(i, source->GetBlob(i));
-          break;
-        default:
-          break;
-      }
-      if (source->WasNull()) target->SetNull(i);
-    }
+    RowAccessor->FetchFrom(ResultSet.Get());
   } catch (...) {
     RowAccessor->DisposeBuffer(row);
     RowAccessor->SetRowBuffer(saved);

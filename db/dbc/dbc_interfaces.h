@@ -1,8 +1,10 @@
 #pragma once
 // The engine-neutral database interfaces: the driver manager and its logging
-// listeners, drivers, connections, sequences, the three statement kinds,
-// result sets, blobs and result-set metadata. Every object behind them is
-// reference-counted and lives as long as a reference (Ref<T>) to it is held.
+// listeners, the catalog, drivers, connections, sequences, the three
+// statement kinds, result sets, blobs and result-set metadata (the statement
+// analyser and the identifier convertor come from db/core). Every object
+// behind them is reference-counted and lives as long as a reference (Ref<T>)
+// to it is held.
 // Errors are raised as EDbSQLException (db/dbc/sql_exception.h); no
 // operation returns an error code. Column and parameter indexes and row
 // numbers are 1-based.

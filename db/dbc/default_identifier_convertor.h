@@ -15,13 +15,10 @@
 #include "db/core/identifier_convertor.h"
 #include "db/dbc/dbc_interfaces.h"
 
-class TDbAbstractDatabaseMetadata;
-
 class TDbDefaultIdentifierConvertor : public TDbAbstractObject,
                                       public virtual IDbIdentifierConvertor {
  public:
-  // Holds a counted reference to the catalog object, which must be a
-  // TDbAbstractDatabaseMetadata (every engine's catalog derives from it).
+  // Holds a counted reference to the catalog object.
   explicit TDbDefaultIdentifierConvertor(const Ref<IDbDatabaseMetadata>& Metadata);
 
   bool IsCaseSensitive(const std::string& value) override;
@@ -34,8 +31,5 @@ class TDbDefaultIdentifierConvertor : public TDbAbstractObject,
   std::string ExtractQuote(const std::string& value) override;
 
  private:
-  // The catalog's operations; EIntfCastError for any other object.
-  TDbAbstractDatabaseMetadata& Catalog();
-
   Ref<IDbDatabaseMetadata> Metadata;
 };

@@ -3,6 +3,7 @@
 
 #include "db/dbc/row_accessor.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -157,10 +158,42 @@ TDbRowAccessor::TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo) {
 
 // --- Buffers --------------------------------------------------------------------
 
+TDbRowBuffer* TDbRowAccessor::TakePooledBuffer() const {
+  if (!poolFree_.empty()) {
+    TDbRowBuffer* buffer = poolFree_.back();
+    poolFree_.pop_back();
+    return buffer;
+  }
+  if (poolLeft_ == 0) {
+    // Blocks grow with the number of buffers given out, up to about 1 MB,
+    // so that a few buffers cost little and many cost one allocation per
+    // block. Buffers are packed back to back, as their values are unaligned
+    // anyway.
+    constexpr size_t kMaxBlockBytes = size_t{1} << 20;
+    const size_t size = static_cast<size_t>(rowSize_);
+    const size_t cap = std::max<size_t>(1, kMaxBlockBytes / size);
+    const size_t count = std::min(cap, std::max<size_t>(16, poolAllocated_));
+    poolBlocks_.reserve(poolBlocks_.size() + 1);
+    poolBlocks_.emplace_back(new uint8_t[count * size]);
+    poolNext_ = poolBlocks_.back().get();
+    poolLeft_ = count;
+  }
+  auto* buffer = reinterpret_cast<TDbRowBuffer*>(poolNext_);
+  poolNext_ += rowSize_;
+  --poolLeft_;
+  ++poolAllocated_;
+  return buffer;
+}
+
 TDbRowBuffer* TDbRowAccessor::AllocateBuffer() const {
-  void* block = std::malloc(static_cast<size_t>(rowSize_));
-  if (!block) throw std::bad_alloc();
-  auto* buffer = static_cast<TDbRowBuffer*>(block);
+  TDbRowBuffer* buffer;
+  if (pooled_) {
+    buffer = TakePooledBuffer();
+  } else {
+    void* block = std::malloc(static_cast<size_t>(rowSize_));
+    if (!block) throw std::bad_alloc();
+    buffer = static_cast<TDbRowBuffer*>(block);
+  }
   InitBuffer(buffer);
   return buffer;
 }
@@ -197,6 +230,10 @@ void TDbRowAccessor::ClearBuffer(TDbRowBuffer* Buffer) const {
 void TDbRowAccessor::DisposeBuffer(TDbRowBuffer* Buffer) const {
   if (!Buffer) return;
   ClearBuffer(Buffer);
+  if (pooled_) {
+    poolFree_.push_back(Buffer);
+    return;
+  }
   std::free(Buffer);
 }
 
@@ -329,6 +366,117 @@ int32_t TDbRowAccessor::CompareBuffers(TDbRowBuffer* Buffer1, TDbRowBuffer* Buff
     if (result != 0) return ascending ? result : -result;
   }
   return 0;
+}
+
+void TDbRowAccessor::FetchFrom(IDbResultSet* Source) {
+  if (!rowBuffer_) throw EDbSQLException(SRowBufferIsNotAssigned);
+  uint8_t* columns = rowBuffer_->Columns();
+  for (int32_t i = 1; i <= columnCount_; ++i) {
+    uint8_t* slot = columns + columnOffsets_[static_cast<size_t>(i - 1)];
+    uint8_t* data = slot + 1;
+    // The value goes straight into its slot; only a value that is not null
+    // clears the flag, so a null value leaves the initialised slot as it is.
+    switch (TypeOf(i)) {
+      case stBoolean: {
+        const bool value = Source->GetBoolean(i);
+        if (Source->WasNull()) continue;
+        Store<int16_t>(data, value ? -1 : 0);
+        break;
+      }
+      case stByte: {
+        const int8_t value = Source->GetByte(i);
+        if (Source->WasNull()) continue;
+        Store<int8_t>(data, value);
+        break;
+      }
+      case stShort: {
+        const int16_t value = Source->GetShort(i);
+        if (Source->WasNull()) continue;
+        Store<int16_t>(data, value);
+        break;
+      }
+      case stInteger: {
+        const int32_t value = Source->GetInt(i);
+        if (Source->WasNull()) continue;
+        Store<int32_t>(data, value);
+        break;
+      }
+      case stLong: {
+        const int64_t value = Source->GetLong(i);
+        if (Source->WasNull()) continue;
+        Store<int64_t>(data, value);
+        break;
+      }
+      case stFloat: {
+        const float value = Source->GetFloat(i);
+        if (Source->WasNull()) continue;
+        Store<float>(data, value);
+        break;
+      }
+      case stDouble: {
+        const double value = Source->GetDouble(i);
+        if (Source->WasNull()) continue;
+        Store<double>(data, value);
+        break;
+      }
+      case stBigDecimal: {
+        const long double value = Source->GetBigDecimal(i);
+        if (Source->WasNull()) continue;
+        StoreExtended(data, value);
+        break;
+      }
+      case stString: {
+        const char* value = Source->GetPChar(i);
+        if (!value || Source->WasNull()) continue;
+        const size_t n = strnlen(value, static_cast<size_t>(LengthOf(i) - 1));
+        std::memcpy(data, value, n);
+        data[n] = 0;
+        break;
+      }
+      case stUnicodeString: {
+        const std::u16string value = Source->GetUnicodeString(i);
+        if (Source->WasNull()) continue;
+        SetUnicodeString(i, value);
+        continue;
+      }
+      case stBytes: {
+        const TByteDynArray value = Source->GetBytes(i);
+        if (Source->WasNull()) continue;
+        SetBytes(i, value);
+        continue;
+      }
+      case stDate: {
+        const TDateTime value = Source->GetDate(i);
+        if (Source->WasNull()) continue;
+        Store<double>(data, std::trunc(value));
+        break;
+      }
+      case stTime: {
+        const TDateTime value = Source->GetTime(i);
+        if (Source->WasNull()) continue;
+        Store<double>(data, value - std::trunc(value));
+        break;
+      }
+      case stTimestamp: {
+        const TDateTime value = Source->GetTimestamp(i);
+        if (Source->WasNull()) continue;
+        Store<double>(data, value);
+        break;
+      }
+      case stAsciiStream:
+      case stUnicodeStream:
+      case stBinaryStream: {
+        Ref<IDbBlob> blob = Source->GetBlob(i);
+        if (!blob || Source->WasNull()) continue;
+        // The slot takes over the counted reference.
+        Store<IDbBlob*>(data, blob.Detach());
+        break;
+      }
+      default:
+        continue;
+    }
+    slot[0] = 0;
+  }
 }
 
 TDbRowBuffer* TDbRowAccessor::AllocateRowBuffer() {

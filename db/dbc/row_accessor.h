@@ -59,8 +59,16 @@ class TDbRowAccessor : public TObject {
   // Computes the layout from the columns' types and precisions. A layout
   // larger than the signed 32-bit range raises EIntOverflow.
   explicit TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo);
-  // Frees only the accessor's own arrays, never a buffer.
+  // Frees only the accessor's own arrays, never a buffer (except the
+  // blocks of pooled buffers, see UsePooledBuffers).
   ~TDbRowAccessor() override = default;
+
+  // From now on AllocateBuffer carves buffers out of large blocks owned by
+  // the accessor, and DisposeBuffer keeps a disposed buffer for reuse. The
+  // blocks go with the accessor, so no buffer it gave out may outlive it.
+  // Call before the first AllocateBuffer.
+  void UsePooledBuffers() { pooled_ = true; }
+  bool IsPooled() const { return pooled_; }
 
   int32_t RowSize() const { return rowSize_; }
   int32_t ColumnsSize() const { return columnsSize_; }
@@ -94,6 +102,12 @@ class TDbRowAccessor : public TObject {
   int32_t CompareBuffers(TDbRowBuffer* Buffer1, TDbRowBuffer* Buffer2,
                          const TDbIntegerDynArray& ColumnIndices,
                          const TDbBooleanDynArray& ColumnDirs) const;
+
+  // Fills RowBuffer, freshly initialised (every column null), from the
+  // current row of Source: each column is read with the getter of its own
+  // type and stored as the matching setter would; a value Source reports
+  // null (WasNull) leaves the column null.
+  void FetchFrom(IDbResultSet* Source);
 
   TDbRowBuffer* AllocateRowBuffer();
   void DisposeRowBuffer();
@@ -201,4 +215,13 @@ class TDbRowAccessor : public TObject {
   TDbRowBuffer* rowBuffer_ = nullptr;
   bool hasBlobs_ = false;
   std::string textBuffer_;
+  // Pooled buffers: the blocks, the unused rest of the newest one and the
+  // disposed buffers waiting for reuse.
+  bool pooled_ = false;
+  mutable std::vector<std::unique_ptr<uint8_t[]>> poolBlocks_;
+  mutable uint8_t* poolNext_ = nullptr;
+  mutable size_t poolLeft_ = 0;
+  mutable size_t poolAllocated_ = 0;
+  mutable std::vector<TDbRowBuffer*> poolFree_;
+  TDbRowBuffer* TakePooledBuffer() const;
 };

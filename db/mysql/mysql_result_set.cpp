@@ -8,6 +8,7 @@
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
 #include "db/dbc/abstract_blob.h"
+#include "db/dbc/packed_blob.h"
 #include "db/dbc/sql_exception.h"
 #include "db/mysql/mysql_result_set_metadata.h"
 #include "db/mysql/mysql_utils.h"
@@ -165,7 +166,8 @@ bool TDbMySQLResultSet::Next() {
   CheckClosed();
   if (MaxRows > 0 && RowNo >= MaxRows) return false;
   // Reading a stored result front to back records each row's position.
-  if (!Streamed && static_cast<int32_t>(rowOffsets_.size()) == RowNo && RowNo < LastRowNo)
+  if (!Streamed && recordRowOffsets_ && static_cast<int32_t>(rowOffsets_.size()) == RowNo &&
+      RowNo < LastRowNo)
     rowOffsets_.push_back(TellRow());
   RowHandle = PlainDriver->FetchRow(QueryHandle);
   if (!RowHandle) {
@@ -351,5 +353,5 @@ Ref<IDbBlob> TDbMySQLResultSet::GetBlob(int32_t columnIndex) {
   const char* value = GetPChar(columnIndex);
   const unsigned long* lengths = PlainDriver->FetchLengths(QueryHandle);
   const unsigned long length = lengths ? lengths[columnIndex - 1] : 0;
-  return Ref<IDbBlob>(new TDbAbstractBlob(value, RangeChecked<int32_t>(length)));
+  return TDbPackedBlob::Create(value, RangeChecked<int32_t>(length));
 }

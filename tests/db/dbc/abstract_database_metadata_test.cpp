@@ -143,6 +143,20 @@ TEST_F(DatabaseMetadataTest, BaseAnswers) {
   EXPECT_EQ(minor.GetUserName(), "");
 }
 
+TEST_F(DatabaseMetadataTest, TheInterfaceReachesTheOverrides) {
+  TMinorCatalog minor(connection.Get(), "dbc:test:db", nullptr);
+  Ref<IDbDatabaseMetadata> metadata(&minor);
+  EXPECT_EQ(metadata->GetDriverMinorVersion(), 1);
+  EXPECT_EQ(metadata->GetDriverVersion(), "1.1");
+  EXPECT_EQ(metadata->GetURL(), "dbc:test:db");
+  EXPECT_EQ(metadata->GetDefaultTransactionIsolation(), tiReadCommitted);
+  EXPECT_EQ(metadata->GetIdentifierConvertor()->Quote("select"), "\"select\"");
+  Ref<IDbResultSet> columns = metadata->GetColumns("", "", "t", "");
+  ASSERT_TRUE(columns);
+  EXPECT_EQ(columns->GetMetadata()->GetColumnCount(), 24);
+  EXPECT_FALSE(columns->Next());
+}
+
 TEST_F(DatabaseMetadataTest, UserNamePrefersUid) {
   info.SetValues("username", "bob");
   EXPECT_EQ(catalog->GetUserName(), "bob");

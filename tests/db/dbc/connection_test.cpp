@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "db/core/select_schema.h"
 #include "db/dbc/abstract_sequence.h"
 #include "db/dbc/sql_exception.h"
 #include "platform/rtl/string_list.h"
@@ -34,6 +35,18 @@ TEST_F(ConnectionTest, DriverDefaults) {
   Ref<IDbTokenizer> tokenizer = driver->GetTokenizer();
   EXPECT_TRUE(tokenizer);
   EXPECT_TRUE(driver->GetTokenizer() == tokenizer);
+  // The generic analyser, made once.
+  Ref<IDbStatementAnalyser> analyser = driver->GetStatementAnalyser();
+  ASSERT_TRUE(analyser);
+  EXPECT_TRUE(driver->GetStatementAnalyser() == analyser);
+  // It knows no engine's own SELECT options: this one reads as a field.
+  Ref<IDbSelectSchema> schema =
+      analyser->SelectSchemaFromSql(tokenizer, "select SQL_BIG_RESULT a from t");
+  ASSERT_TRUE(schema);
+  ASSERT_EQ(schema->FieldCount(), 1);
+  EXPECT_EQ(schema->FieldAt(0)->Field, "SQL_BIG_RESULT");
+  EXPECT_EQ(schema->FieldAt(0)->Alias, "a");
+  EXPECT_EQ(schema->TableCount(), 1);
 }
 
 TEST_F(ConnectionTest, NewConnectionDefaults) {

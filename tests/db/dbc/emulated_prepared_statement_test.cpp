@@ -25,6 +25,18 @@ class EmulatedPreparedStatementTest : public ::testing::Test {
     statement->ExecuteUpdatePrepared();
     return log->empty() ? std::string() : log->front().substr(7);  // after "update "
   }
+  // One update that must fail with the database error `message` before
+  // anything reaches the plain statement.
+  void ExpectRefused(const Ref<TTestPreparedStatement>& statement, const std::string& message) {
+    log->clear();
+    try {
+      statement->ExecuteUpdatePrepared();
+      ADD_FAILURE() << "no exception";
+    } catch (const EDbSQLException& e) {
+      EXPECT_EQ(e.Message(), message);
+    }
+    EXPECT_TRUE(log->empty());
+  }
 };
 
 TEST_F(EmulatedPreparedStatementTest, WritesParametersAsLiterals) {
@@ -62,28 +74,14 @@ TEST_F(EmulatedPreparedStatementTest, NullParametersUseTheirDefaultText) {
 TEST_F(EmulatedPreparedStatementTest, MissingParameterIsTheDriversError) {
   Ref<TTestPreparedStatement> statement = Prepared("update t set a = ? where b = ?");
   statement->SetInt(1, 1);
-  log->clear();
-  try {
-    statement->ExecuteUpdatePrepared();
-    FAIL() << "no exception";
-  } catch (const EDbSQLException& e) {
-    EXPECT_EQ(e.Message(), "Input parameter count is less then expected");
-  }
-  EXPECT_TRUE(log->empty());
+  ExpectRefused(statement, "Input parameter count is less then expected");
 }
 
 TEST_F(EmulatedPreparedStatementTest, MarkersNeedTheDriversTokenizer) {
   driver->NoTokenizer = true;
   Ref<TTestPreparedStatement> statement = Prepared("update t set a = ?");
   statement->SetInt(1, 1);
-  log->clear();
-  try {
-    statement->ExecuteUpdatePrepared();
-    FAIL() << "no exception";
-  } catch (const EDbSQLException& e) {
-    EXPECT_EQ(e.Message(), "Tokenizer is not defined");
-  }
-  EXPECT_TRUE(log->empty());
+  ExpectRefused(statement, "Tokenizer is not defined");
   // A text without markers needs none.
   EXPECT_EQ(Sent(Prepared("update t set a = 1")), "update t set a = 1");
 }

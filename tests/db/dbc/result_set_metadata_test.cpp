@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "db/dbc/abstract_result_set_metadata.h"
+#include "db/dbc/column_info.h"
 #include "db/dbc/sql_exception.h"
 #include "test_driver.h"
 
@@ -136,6 +137,194 @@ TEST_F(ResultSetMetadataTest, ReadsColumnsFromTheTablesCatalog) {
 
   // Each table's catalog is asked once.
   EXPECT_EQ(driver->ColumnsQueries, 2);
+}
+
+TEST_F(ResultSetMetadataTest, CaseInsensitiveMatchKnowsCentralEuropeanLetters) {
+  driver->Catalog["mista"] = {{"Čára", stString, nlNullable, VNull(), false, false},
+                              {"ŠÍŘE", stInteger, nlNullable, VNull(), false, false}};
+  Ref<TExposedResultSet> owner(new TExposedResultSet(connection, TTestTable{}, log));
+  TExposedMetadata& metadata = *owner->exposed;
+  TDbColumnInfo line;
+  ASSERT_TRUE(metadata.ReadColumnByRef("čÁRA", "mista", "", "", "mista", line));
+  EXPECT_EQ(line.ColumnName, "čÁRA");
+  EXPECT_EQ(line.ColumnType, stString);
+  TDbColumnInfo width;
+  ASSERT_TRUE(metadata.ReadColumnByRef("šíře", "mista", "", "", "mista", width));
+  EXPECT_EQ(width.ColumnType, stInteger);
+  TDbColumnInfo other;
+  EXPECT_FALSE(metadata.ReadColumnByRef("cara", "mista", "", "", "mista", other));
+}
+
+// --- Completion from the analysed SELECT -------------------------------------
+
+// What completion made of one result column: "table.column", or "-" when
+// it was traced to no table column.
+struct TCompletionCase {
+  const char* sql;
+  std::vector<const char*> labels;  // the result's columns, as the driver reports them
+  std::vector<const char*> traced;  // per column: "table.column" or "-"
+};
+
+class ResultSetCompletionTest : public ResultSetMetadataTest {
+ protected:
+  void SetUp() override {
+    ResultSetMetadataTest::SetUp();
+    driver->Catalog["u"] = {
+        {"ID", stLong, nlNoNulls, VNull(), true, false},
+        {"code", stString, nlNullable, VStr("x"), false, false},
+        {"t_id", stInteger, nlNullable, VNull(), false, false},
+    };
+  }
+
+  // The metadata of a result labelled so (every column a string as far as
+  // the driver knows) for the query text.
+  Ref<IDbResultSetMetadata> Query(const std::string& sql, const std::vector<const char*>& labels) {
+    TTestTable table;
+    for (const char* label : labels) table.Columns.emplace_back(label, stString);
+    driver->Tables[sql] = table;
+    return MetadataOf(sql);
+  }
+
+  static std::string Traced(const Ref<IDbResultSetMetadata>& metadata, int32_t column) {
+    const std::string table = metadata->GetTableName(column);
+    const std::string name = metadata->GetColumnName(column);
+    if (table.empty() && name.empty()) return "-";
+    return table + "." + name;
+  }
+};
+
+TEST_F(ResultSetCompletionTest, TracesResultColumnsToTheirTables) {
+  const TCompletionCase cases[] = {
+      // plain names, any letter case; the name is kept as written
+      {"SELECT ID, name FROM t", {"ID", "name"}, {"t.ID", "t.name"}},
+      {"select id from t", {"id"}, {"t.id"}},
+      // aliases of columns and of tables
+      {"SELECT name AS x, ID y FROM t", {"x", "y"}, {"t.name", "t.ID"}},
+      // with one field per column the position decides, not the first alias
+      {"SELECT ID, name AS ID FROM t", {"ID", "ID"}, {"t.ID", "t.name"}},
+      {"SELECT a.code FROM u a", {"code"}, {"u.code"}},
+      // stars, bare and qualified, in catalog order
+      {"SELECT * FROM t", {"ID", "name", "Name"}, {"t.ID", "t.name", "t.Name"}},
+      {"SELECT t.* FROM t", {"ID", "name", "Name"}, {"t.ID", "t.name", "t.Name"}},
+      {"SELECT u.*, t.name FROM t, u",
+       {"ID", "code", "t_id", "name"},
+       {"u.ID", "u.code", "u.t_id", "t.name"}},
+      {"SELECT * FROM t, u",
+       {"ID", "name", "Name", "ID", "code", "t_id"},
+       {"t.ID", "t.name", "t.Name", "u.ID", "u.code", "u.t_id"}},
+      // joins: equal labels go to the fields in their order
+      {"SELECT a.ID, b.ID, b.code FROM t a JOIN u b ON a.ID = b.t_id",
+       {"ID", "ID", "code"},
+       {"t.ID", "u.ID", "u.code"}},
+      {"SELECT b.ID, a.ID FROM t a LEFT OUTER JOIN u b ON a.ID = b.t_id",
+       {"ID", "ID"},
+       {"u.ID", "t.ID"}},
+      // an unqualified name goes to the first table of the SELECT that has it
+      {"SELECT ID, code FROM u, t", {"ID", "code"}, {"u.ID", "u.code"}},
+      {"SELECT ID FROM t, u", {"ID"}, {"t.ID"}},
+      // expressions belong to no table, also under a column's name
+      {"SELECT count(*) AS ID, name FROM t", {"ID", "name"}, {"-", "t.name"}},
+      {"SELECT 1+2, name FROM t", {"1+2", "name"}, {"-", "t.name"}},
+      {"SELECT upper(name) name, ID FROM t", {"name", "ID"}, {"-", "t.ID"}},
+      // names no table has, tables the catalog does not know
+      {"SELECT other FROM t", {"other"}, {"-"}},
+      {"SELECT a FROM nothing", {"a"}, {"-"}},
+      {"SELECT * FROM nothing", {"a"}, {"-"}},
+      // a column of a named table is not taken from another table
+      {"SELECT t.code FROM t, u", {"code"}, {"-"}},
+      // a sub-query's tables are not the result's
+      {"SELECT name FROM t WHERE ID IN (SELECT t_id FROM u)", {"name"}, {"t.name"}},
+  };
+  for (const TCompletionCase& c : cases) {
+    SCOPED_TRACE(c.sql);
+    Ref<IDbResultSetMetadata> metadata = Query(c.sql, c.labels);
+    ASSERT_EQ(metadata->GetColumnCount(), static_cast<int32_t>(c.traced.size()));
+    for (size_t i = 0; i < c.traced.size(); ++i)
+      EXPECT_EQ(Traced(metadata, static_cast<int32_t>(i + 1)), c.traced[i]) << "column " << i + 1;
+  }
+}
+
+TEST_F(ResultSetCompletionTest, TakesTheCatalogFactsOfTheTracedColumn) {
+  Ref<IDbResultSetMetadata> metadata =
+      Query("SELECT b.ID AS key, a.Name, name FROM t a, u b", {"key", "Name", "name"});
+  EXPECT_EQ(metadata->GetColumnType(1), stString);  // no completion yet: the driver's type
+  EXPECT_EQ(metadata->GetCatalogName(1), "cat");
+  EXPECT_EQ(metadata->GetColumnType(1), stLong);
+  EXPECT_TRUE(metadata->IsAutoIncrement(1));
+  EXPECT_EQ(metadata->IsNullable(1), nlNoNulls);
+  EXPECT_TRUE(metadata->IsWritable(1));
+  EXPECT_FALSE(metadata->IsReadOnly(1));
+  // The exact spelling decides between Name and name.
+  EXPECT_EQ(metadata->GetColumnType(2), stUnicodeString);
+  EXPECT_TRUE(metadata->IsReadOnly(2));
+  EXPECT_FALSE(metadata->IsWritable(2));
+  EXPECT_EQ(metadata->GetDefaultValue(2), "");
+  EXPECT_EQ(metadata->GetColumnType(3), stString);
+  EXPECT_EQ(metadata->GetDefaultValue(3), "abc");
+  // Labels stay as the driver reported them.
+  EXPECT_EQ(metadata->GetColumnLabel(1), "key");
+}
+
+TEST_F(ResultSetCompletionTest, AnUntracedColumnLosesTheDriversTableName) {
+  // Not a SELECT: the driver's table name stands.
+  EXPECT_EQ(MetadataOf("show tables")->GetTableName(1), "driver_table");
+  // A SELECT: the names are the analysis's, also when it finds none.
+  Ref<IDbResultSetMetadata> metadata = Query("SELECT 1 AS one, name FROM t", {"one", "name"});
+  EXPECT_EQ(metadata->GetTableName(1), "");
+  EXPECT_EQ(metadata->GetTableName(2), "t");
+}
+
+TEST_F(ResultSetCompletionTest, QuotedNamesKeepTheirCaseWhereOthersAreFolded) {
+  driver->LowerCaseIdentifiers = true;
+  connection = driver->Connect("dbc:test:db", nullptr);
+  statement = connection->CreateStatement();
+  Ref<IDbResultSetMetadata> metadata =
+      Query("SELECT \"Name\", Name, X.\"ID\" FROM T X", {"Name", "name", "ID"});
+  EXPECT_EQ(Traced(metadata, 1), "t.Name");
+  EXPECT_EQ(metadata->GetColumnType(1), stUnicodeString);
+  EXPECT_EQ(Traced(metadata, 2), "t.name");
+  EXPECT_EQ(metadata->GetColumnType(2), stString);
+  EXPECT_EQ(Traced(metadata, 3), "t.ID");
+  EXPECT_EQ(driver->ColumnsQueried, std::vector<std::string>{"t"});
+}
+
+TEST_F(ResultSetCompletionTest, RunsOnceAndAsksEachTableOnce) {
+  Ref<IDbResultSetMetadata> metadata =
+      Query("SELECT a.*, b.code, a.name AS n FROM t a, u b", {"ID", "name", "Name", "code", "n"});
+  for (int32_t i = 1; i <= 5; ++i) {
+    metadata->GetTableName(i);
+    metadata->IsWritable(i);
+    metadata->GetDefaultValue(i);
+  }
+  EXPECT_EQ(Traced(metadata, 5), "t.name");
+  EXPECT_EQ(driver->ColumnsQueried, (std::vector<std::string>{"t", "u"}));
+  // Once complete, the catalog is not reached again.
+  driver->CatalogFailures = 1;
+  EXPECT_EQ(Traced(metadata, 4), "u.code");
+  EXPECT_EQ(driver->CatalogFailures, 1);
+}
+
+TEST_F(ResultSetCompletionTest, RetriesAfterAFailedCatalogQuery) {
+  Ref<IDbResultSetMetadata> metadata = Query("SELECT a.ID, b.code FROM t a, u b", {"ID", "code"});
+  TDbColumnInfoList& columns = dynamic_cast<TTestResultSet&>(*resultSet).Columns();
+  driver->ColumnsFailures["u"] = 1;
+  try {
+    metadata->GetColumnName(1);
+    FAIL() << "no exception";
+  } catch (const EDbSQLException& e) {
+    EXPECT_EQ(e.Message(), "Catalog query failed");
+  }
+  // What was written before the error stays: the first column is traced,
+  // the second was cleared when the error came.
+  EXPECT_EQ(columns.Column(0)->TableName, "t");
+  EXPECT_EQ(columns.Column(0)->ColumnName, "ID");
+  EXPECT_EQ(columns.Column(1)->TableName, "");
+  EXPECT_EQ(driver->ColumnsQueried, (std::vector<std::string>{"t", "u"}));
+  // The next completing getter tries again; the failed table is asked anew,
+  // the one already read is not.
+  EXPECT_EQ(Traced(metadata, 2), "u.code");
+  EXPECT_EQ(Traced(metadata, 1), "t.ID");
+  EXPECT_EQ(driver->ColumnsQueried, (std::vector<std::string>{"t", "u", "u"}));
 }
 
 }  // namespace

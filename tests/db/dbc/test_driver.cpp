@@ -56,7 +56,7 @@ TTestConnection::TTestConnection(const Ref<TTestDriver>& driver, const std::stri
     : TDbAbstractConnection(Ref<IDbDriver>(driver), url, host, port, database, user, password, info,
                             metadata),
       Driver(driver.Get()) {
-  if (Driver->WithCatalog) SetMetadata(new TTestDatabaseMetadata(this));
+  if (Driver->WithCatalog) SetMetadata(new TTestDatabaseMetadata(this, url, GetParameters()));
 }
 
 TTestConnection::~TTestConnection() { Driver->Log->push_back("connection destroyed"); }
@@ -82,8 +82,13 @@ Ref<IDbCallableStatement> TTestConnection::CreateCallableStatement(const std::st
 
 // --- Catalog --------------------------------------------------------------------
 
-TTestDatabaseMetadata::TTestDatabaseMetadata(TTestConnection* connection)
-    : TContainedObject(static_cast<IDbConnection*>(connection)), connection_(connection) {}
+TTestDatabaseMetadata::TTestDatabaseMetadata(TTestConnection* connection, const std::string& url,
+                                             TStrings* info)
+    : TDbAbstractDatabaseMetadata(connection, url, info), connection_(connection) {}
+
+bool TTestDatabaseMetadata::StoresMixedCaseIdentifiers() {
+  return !connection_->Driver->LowerCaseIdentifiers;
+}
 
 Ref<IDbConnection> TTestDatabaseMetadata::GetConnection() {
   if (connection_->Driver->CatalogFailures > 0) {
@@ -98,6 +103,11 @@ Ref<IDbResultSet> TTestDatabaseMetadata::GetColumns(const std::string&, const st
                                                     const std::string&) {
   TTestDriver* driver = connection_->Driver;
   ++driver->ColumnsQueries;
+  driver->ColumnsQueried.push_back(tableNamePattern);
+  if (int& failures = driver->ColumnsFailures[tableNamePattern]; failures > 0) {
+    --failures;
+    throw EDbSQLException("Catalog query failed");
+  }
   auto table = driver->Catalog.find(tableNamePattern);
   if (table == driver->Catalog.end()) return nullptr;
   TTestTable rows;

@@ -14,6 +14,7 @@
 #include "db/core/db_variant.h"
 #include "db/dbc/abstract_callable_statement.h"
 #include "db/dbc/abstract_connection.h"
+#include "db/dbc/abstract_database_metadata.h"
 #include "db/dbc/abstract_driver.h"
 #include "db/dbc/abstract_result_set.h"
 #include "db/dbc/abstract_statement.h"
@@ -63,20 +64,31 @@ class TTestDriver : public TDbAbstractDriver {
   std::map<std::string, std::vector<TTestCatalogColumn>> Catalog;
   // The next so many GetConnection calls of the catalog fail.
   int CatalogFailures = 0;
+  // Per table: the next so many GetColumns calls for it fail.
+  std::map<std::string, int> ColumnsFailures;
   int ColumnsQueries = 0;
+  // Tables asked for, in order.
+  std::vector<std::string> ColumnsQueried;
+  // Unquoted identifiers are stored in lower case (else as written).
+  bool LowerCaseIdentifiers = false;
 };
 
 class TTestConnection;
 
 // The catalog object of a test connection; its count is the connection's.
-class TTestDatabaseMetadata : public TContainedObject, public virtual IDbDatabaseMetadata {
+// It names identifiers as the driver's flags say and answers column
+// catalogs from the driver's Catalog; everything else is the base's.
+class TTestDatabaseMetadata : public TDbAbstractDatabaseMetadata {
  public:
-  explicit TTestDatabaseMetadata(TTestConnection* connection);
+  TTestDatabaseMetadata(TTestConnection* connection, const std::string& url, TStrings* info);
+  // Fails while the driver's CatalogFailures lasts.
   Ref<IDbConnection> GetConnection() override;
-  // The column catalog's layout (24 columns) over the driver's Catalog.
+  // The column catalog's layout (24 columns) over the driver's Catalog, or
+  // null for a table it does not list.
   Ref<IDbResultSet> GetColumns(const std::string& catalog, const std::string& schemaPattern,
                                const std::string& tableNamePattern,
                                const std::string& columnNamePattern) override;
+  bool StoresMixedCaseIdentifiers() override;
 
  private:
   TTestConnection* connection_;

@@ -1,0 +1,107 @@
+// In-memory blob with its initial bytes in the object's own block.
+
+#include "db/dbc/packed_blob.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "db/dbc/sql_exception.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/text.h"
+
+Ref<IDbBlob> TDbPackedBlob::Create(const void* buffer, int32_t length) {
+  const size_t extra = length > 0 ? static_cast<size_t>(length) : 0;
+  void* block = ::operator new(sizeof(TDbPackedBlob) + extra);
+  return Ref<IDbBlob>(new (block) TDbPackedBlob(buffer, length));
+}
+
+TDbPackedBlob::TDbPackedBlob(const void* buffer, int32_t length) {
+  data_ = Inline();
+  size_ = length < 0 ? -1 : length;
+  if (length > 0) std::memcpy(data_, buffer, static_cast<size_t>(length));
+}
+
+TDbPackedBlob::~TDbPackedBlob() { FreeData(); }
+
+void TDbPackedBlob::FreeData() {
+  if (data_ != Inline()) delete[] data_;
+  data_ = Inline();
+}
+
+void TDbPackedBlob::Assign(const char* data, int32_t size) {
+  char* copy = size > 0 ? new char[static_cast<size_t>(size)] : nullptr;
+  if (size > 0) std::memcpy(copy, data, static_cast<size_t>(size));
+  FreeData();
+  if (copy) data_ = copy;
+  size_ = size;
+}
+
+bool TDbPackedBlob::IsEmpty() { return size_ < 0; }
+
+bool TDbPackedBlob::IsUpdated() { return updated_; }
+
+int32_t TDbPackedBlob::Length() { return size_; }
+
+std::string TDbPackedBlob::GetString() {
+  return size_ > 0 ? std::string(data_, static_cast<size_t>(size_)) : std::string();
+}
+
+void TDbPackedBlob::SetString(const std::string& value) {
+  Clear();
+  if (value.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    throw EDbSQLException("Blob data is too long: " + IntToStr(static_cast<int64_t>(value.size())) +
+                          " bytes");
+  Assign(value.data(), static_cast<int32_t>(value.size()));
+  updated_ = true;
+}
+
+std::u16string TDbPackedBlob::GetUnicodeString() { return Cp1250ToUtf16(GetString()); }
+
+void TDbPackedBlob::SetUnicodeString(const std::u16string& value) {
+  SetString(Utf16ToCp1250(value));
+}
+
+TByteDynArray TDbPackedBlob::GetBytes() {
+  if (IsEmpty()) return {};
+  return TByteDynArray(data_, data_ + size_);
+}
+
+void TDbPackedBlob::SetBytes(const TByteDynArray& value) {
+  if (value.empty())
+    Clear();
+  else
+    SetString(std::string(value.begin(), value.end()));
+  updated_ = true;
+}
+
+std::unique_ptr<TStream> TDbPackedBlob::GetStream() {
+  auto stream = std::make_unique<TMemoryStream>();
+  if (size_ > 0) stream->WriteBuffer(data_, size_);
+  stream->SetPosition(0);
+  return stream;
+}
+
+void TDbPackedBlob::SetStream(TStream* value) {
+  Clear();
+  if (value) {
+    const int64_t size = value->Size();
+    if (size > std::numeric_limits<int32_t>::max())
+      throw EDbSQLException("Blob data is too long: " + IntToStr(size) + " bytes");
+    std::string data(static_cast<size_t>(size), '\0');
+    if (size > 0) {
+      value->SetPosition(0);
+      value->ReadBuffer(data.data(), static_cast<int32_t>(size));
+    }
+    Assign(data.data(), static_cast<int32_t>(size));
+  }
+  updated_ = true;
+}
+
+void TDbPackedBlob::Clear() {
+  FreeData();
+  size_ = -1;
+  updated_ = true;
+}
+
+Ref<IDbBlob> TDbPackedBlob::Clone() { return Create(data_, size_); }
