@@ -5,7 +5,6 @@
 
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
-#include "db/dbc/abstract_database_metadata.h"
 #include "db/dbc/dbc_utils.h"
 #include "db/dbc/default_identifier_convertor.h"
 #include "db/dbc/sql_exception.h"
@@ -122,9 +121,8 @@ void TDbGenericCachedResolver::DefineWhereKeyColumns(TDbResolverParameters& colu
       break;
     }
     if (!WhereAll) {
-      auto* catalogObject = dynamic_cast<TDbAbstractDatabaseMetadata*>(DatabaseMetadata.Get());
       Ref<IDbResultSet> keys =
-          catalogObject ? catalogObject->GetPrimaryKeys(catalog, schema, table) : nullptr;
+          DatabaseMetadata ? DatabaseMetadata->GetPrimaryKeys(catalog, schema, table) : nullptr;
       while (keys && keys->Next()) {
         const std::string keyName = keys->GetString(4);
         int32_t found = 0;
