@@ -1,13 +1,16 @@
 // The row cache under load: filling a cached result set with 1,000,000 rows
 // of ten mixed columns from a native result set that generates its rows,
 // then scrolling it forward and backward with typed reads of every column.
-// Reports rows per second, the row layout size and the heap bytes the cache
-// holds per row.
+// Reports rows per second, the row layout size and the memory the cache
+// holds per row (growth of the resident size: the row blocks are not all
+// heap blocks).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "db/dbc/cached_result_set.h"
@@ -107,16 +110,30 @@ int64_t ReadRow(IDbResultSet& rs) {
   return sum;
 }
 
+// The resident size of the process in bytes, after giving freed heap memory
+// back to the system.
+size_t ResidentBytes() {
+  malloc_trim(0);
+  size_t pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%zu %zu", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
 void BM_FillCachedResultSet(benchmark::State& state) {
   size_t heapPerRow = 0;
   int32_t rowSize = 0;
   for (auto _ : state) {
-    const size_t before = mallinfo2().uordblks;
-    Ref<TDbCachedResultSet> cache = FilledCache(kRows);
-    const size_t after = mallinfo2().uordblks;
-    heapPerRow = (after - before) / kRows;
-    benchmark::DoNotOptimize(cache->GetRow());
     state.PauseTiming();
+    const size_t before = ResidentBytes();
+    state.ResumeTiming();
+    Ref<TDbCachedResultSet> cache = FilledCache(kRows);
+    state.PauseTiming();
+    const size_t after = ResidentBytes();
+    heapPerRow = after > before ? (after - before) / kRows : 0;
+    benchmark::DoNotOptimize(cache->GetRow());
     cache = nullptr;
     state.ResumeTiming();
   }

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <mysql.h>
 
 #include <charconv>
@@ -208,8 +209,8 @@ void BM_CachedResultSetTypedReads(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-// Peak resident memory of the process so far, in MB (run one case per
-// process to compare cases).
+// Peak resident memory of the process since the last ResetPeakResident, in
+// MB.
 double PeakResidentMB() {
   FILE* status = std::fopen("/proc/self/status", "r");
   if (!status) return 0;
@@ -221,6 +222,18 @@ double PeakResidentMB() {
   return kb / 1024;
 }
 
+// Gives freed heap memory back to the system and restarts the peak at the
+// current resident size, so that a case measures its own growth whatever
+// ran before it in the process; answers the new starting point.
+double ResetPeakResident() {
+  malloc_trim(0);
+  if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
+  return PeakResidentMB();
+}
+
 // Holds a whole result in memory (raw stored result or cached rows) and
 // reports the process's peak memory.
 void BM_PeakMemoryRawStored(benchmark::State& state) {
@@ -230,7 +243,8 @@ void BM_PeakMemoryRawStored(benchmark::State& state) {
   const unsigned int port = static_cast<unsigned int>(std::atoi(Env("MX_TEST_DB_PORT").c_str()));
   client.RealConnect(handle, Env("MX_TEST_DB_HOST").c_str(), Env("MX_TEST_DB_USER").c_str(),
                      Env("MX_TEST_DB_PASSWORD").c_str(), kDatabase, port, nullptr, 0);
-  const double before = PeakResidentMB();
+  client.Query(handle, "SET CHARACTER SET cp1250");  // as the driver's connection
+  const double before = ResetPeakResident();
   for (auto _ : state) {
     client.Query(handle, kQuery);
     MYSQL_RES* result = client.StoreResult(handle);
@@ -245,7 +259,7 @@ void BM_PeakMemoryCached(benchmark::State& state) {
   Ref<IDbConnection> connection = Connect(kDatabase);
   Ref<IDbStatement> statement = connection->CreateStatement();
   statement->SetResultSetConcurrency(raUpdatable);
-  const double before = PeakResidentMB();
+  const double before = ResetPeakResident();
   for (auto _ : state) {
     Ref<IDbResultSet> rs = statement->ExecuteQuery(kQuery);
     rs->Last();  // every row in the cache

@@ -1,5 +1,7 @@
 #include "export/native_excel.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "export/safe_file.h"
@@ -120,9 +122,17 @@ void TNativeExcel::SaveToFile() {
     WriteFileSafely(FFileName, FStream);
     return;
   }
-  // A sheet not yet ended is saved complete, with an EOF record; the writer
-  // stays open for further cells.
-  WriteFileSafely(FFileName, FStream + std::string("\x0A\x00\x00\x00", 4));
+  // A sheet not yet ended is saved complete, with an EOF record that is taken
+  // off again: the writer stays open for further cells.
+  const size_t cells = FStream.size();
+  WriteRecordHeader(kEof, 0);
+  try {
+    WriteFileSafely(FFileName, FStream);
+  } catch (...) {
+    FStream.resize(cells);
+    throw;
+  }
+  FStream.resize(cells);
 }
 
 void TNativeExcel::WriteRecordHeader(uint16_t Id, uint16_t Length) {
@@ -143,8 +153,16 @@ void TNativeExcel::WriteBytes(const void* Data, size_t Count) {
 }
 
 void TNativeExcel::AddFont(const TFont* Font) {
-  if (!Font || FFontCount >= kMaxFonts) return;
+  if (!Font) return;
+  // After EndFile the font starts a new sheet: restart first, so that the
+  // limit and the count apply to the new sheet's fonts.
+  if (!FOpen) WriteHeader();
+  if (FFontCount >= kMaxFonts) return;
   const std::string name = Copy(Font->GetName(), 1, 255);
+  // A font given by its cell height in pixels reports a negative size; the
+  // record holds the height in twentieths of a point, as large as fits.
+  const int points = std::abs(Font->GetSize());
+  const uint16_t height = static_cast<uint16_t>(std::min(points, 0xFFFF / 20) * 20);
   const TFontStyles style = Font->GetStyle();
   uint16_t bits = 0;
   if (style & fsBold) bits |= 0x0001;
@@ -153,7 +171,7 @@ void TNativeExcel::AddFont(const TFont* Font) {
   if (style & fsStrikeOut) bits |= 0x0008;
   ++FFontCount;
   WriteRecordHeader(kFont, static_cast<uint16_t>(5 + name.size()));
-  WriteWord(static_cast<uint16_t>(Font->GetSize() * 20));
+  WriteWord(height);
   WriteWord(bits);
   WriteByte(static_cast<uint8_t>(name.size()));
   WriteBytes(name.data(), name.size());
@@ -238,7 +256,14 @@ void TNativeExcel::WriteBlank() {
   MoveCursor();
 }
 
+// The integer cell holds an unsigned 16-bit value. Anything outside 0..65535
+// goes into a number cell instead, so the sheet shows the value written
+// rather than its low 16 bits.
 void TNativeExcel::WriteInteger(int Value) {
+  if (Value < 0 || Value > 0xFFFF) {
+    WriteNumber(Value);
+    return;
+  }
   WriteCellPrefix(kInteger, kCellPrefixLength + 2);
   WriteWord(static_cast<uint16_t>(Value & 0xFFFF));
   MoveCursor();

@@ -102,7 +102,9 @@ class TNativeExcel : public TComponent {
 
   // --- Records ------------------------------------------------------------
   // Adds a FONT record (height, style bits, name cut to 255 bytes). Ignored
-  // for no font or when four fonts were added.
+  // for no font or when four fonts were added. After EndFile it starts a new
+  // sheet, like any record. A negative size (a font set by its cell height)
+  // counts as its magnitude; sizes above 3276 points are written as 3276.
   void AddFont(const TFont* Font);
   // COLWIDTH for columns First..Last (1-based), Width in characters (0..255).
   // Columns outside 1..256, First above Last or a width above 255 raise

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "export/safe_file.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/jpeg_image.h"
+#include "platform/rtl/code_page.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/paths.h"
@@ -39,20 +41,27 @@ std::string Deflate(const std::string& data) {
   return out;
 }
 
-// A literal string of the document information: "\", "(" and ")" are escaped
-// so that a title such as "Offer (draft)" cannot end the string early.
-std::string PdfText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
+// A text string of the document information. Plain ASCII goes into a literal
+// string with "\", "(" and ")" escaped, so that a title such as "Offer
+// (draft)" cannot end the string early; a text with other (cp1250) letters is
+// written in UTF-16 with its byte-order mark, the one form in which readers
+// show such letters as they are.
+std::string InfoText(const std::string& text) {
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) {
+    std::string out = "<FEFF";
+    for (char16_t c : Cp1250ToUtf16(text)) out += IntToHex(static_cast<uint16_t>(c), 4);
+    return out + ">";
+  }
+  std::string out = "(";
+  out.reserve(text.size() + 2);
   for (char c : text) {
     if (c == '\\' || c == '(' || c == ')') out += '\\';
     out += c;
   }
-  return out;
+  return out + ")";
 }
-
-// The system's reason for errno `error`, as cp1250 text.
-std::string Reason(int error) { return SystemPath(std::strerror(error)); }
 
 }  // namespace
 
@@ -87,6 +96,12 @@ void TPrintPDF::FlushObject() {
 
 void TPrintPDF::CheckInDoc(const char* Operation) const {
   if (!FInDoc) throw EPDFError(Format("%s: no document begun (BeginDoc)", Operation));
+}
+
+// The placement divides by the page's sides and the media box needs an area.
+void TPrintPDF::CheckPageSize() const {
+  if (FPageWidth < 1 || FPageHeight < 1)
+    throw EPDFError(Format("Page size %d x %d points has no area", FPageWidth, FPageHeight));
 }
 
 // --- Document ----------------------------------------------------------------
@@ -132,6 +147,7 @@ void TPrintPDF::DrawBitmapJpeg(int X, int Y, const TBitmap& Bitmap) {
 void TPrintPDF::EndDoc() {
   CheckInDoc("EndDoc");
   try {
+    CheckPageSize();
     EndPageContent();
     WriteOutlines();
     WriteStandardFonts();
@@ -167,13 +183,13 @@ void TPrintPDF::WriteInfo() {
   const int n = ++FObjectCount;
   WriteLine(FObject, Num(n) + " 0 obj");
   WriteLine(FObject, "<<");
-  WriteLine(FObject, "/Producer (" + PdfText(FProducer) + ")");
-  WriteLine(FObject, "/Author (" + PdfText(FAuthor) + ")");
+  WriteLine(FObject, "/Producer " + InfoText(FProducer));
+  WriteLine(FObject, "/Author " + InfoText(FAuthor));
   WriteLine(FObject, "/CreationDate (D:" + FormatDateTime("yyyymmddhhnnss", Now()) + ")");
-  WriteLine(FObject, "/Creator (" + PdfText(FCreator) + ")");
-  WriteLine(FObject, "/Keywords (" + PdfText(FKeywords) + ")");
-  WriteLine(FObject, "/Subject (" + PdfText(FSubject) + ")");
-  WriteLine(FObject, "/Title (" + PdfText(FTitle) + ")");
+  WriteLine(FObject, "/Creator " + InfoText(FCreator));
+  WriteLine(FObject, "/Keywords " + InfoText(FKeywords));
+  WriteLine(FObject, "/Subject " + InfoText(FSubject));
+  WriteLine(FObject, "/Title " + InfoText(FTitle));
   WriteLine(FObject, "/ModDate ()");
   WriteLine(FObject, ">>");
   WriteLine(FObject, "endobj");
@@ -276,7 +292,8 @@ void TPrintPDF::WriteImageObject(int n) {
   std::ifstream in(name, std::ios::binary);
   if (!in) {
     const int error = errno;
-    throw EFOpenError(Format("Cannot open file \"%s\". %s", SystemPath(name), Reason(error)));
+    throw EFOpenError(
+        Format("Cannot open file \"%s\". %s", SystemPath(name), SystemErrorText(error)));
   }
   const std::string prepared((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
@@ -336,6 +353,7 @@ void TPrintPDF::WriteXref() {
 // against the screen resolution, and prepares its image object.
 void TPrintPDF::DrawImage(int X, int Y, const TBitmap& Bitmap, ImageKind Kind) {
   CheckInDoc(Kind == ImageKind::Jpeg ? "DrawBitmapJpeg" : "DrawBitmap");
+  CheckPageSize();
   if (Bitmap.Empty())
     throw EPDFError(Format("Cannot draw an empty bitmap (%d x %d pixels)", Bitmap.GetWidth(),
                            Bitmap.GetHeight()));
@@ -374,8 +392,8 @@ void TPrintPDF::DrawImage(int X, int Y, const TBitmap& Bitmap, ImageKind Kind) {
     std::string pattern = MapFilePath(GetTempDir()) + "~tmpim.XXXXXX";
     if (!mkdtemp(pattern.data())) {
       const int error = errno;
-      throw EFCreateError(
-          Format("Cannot create a temporary folder in \"%s\". %s", GetTempDir(), Reason(error)));
+      throw EFCreateError(Format("Cannot create a temporary folder in \"%s\". %s", GetTempDir(),
+                                 SystemErrorText(error)));
     }
     FTempFolder = pattern + "/";
   }
@@ -384,7 +402,8 @@ void TPrintPDF::DrawImage(int X, int Y, const TBitmap& Bitmap, ImageKind Kind) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     if (!out) {
       const int error = errno;
-      throw EFCreateError(Format("Cannot create file \"%s\". %s", SystemPath(name), Reason(error)));
+      throw EFCreateError(
+          Format("Cannot create file \"%s\". %s", SystemPath(name), SystemErrorText(error)));
     }
     out.write(FImageObject.data(), static_cast<std::streamsize>(FImageObject.size()));
     out.close();

@@ -28,7 +28,8 @@
 
 class TBitmap;
 
-// Raised for operations outside BeginDoc..EndDoc and for empty bitmaps.
+// Raised for operations outside BeginDoc..EndDoc, for empty bitmaps and for
+// a page width or height below 1 point when drawing or ending the document.
 MX_DECLARE_EXCEPTION(EPDFError, Exception);
 
 // A font setting (face index and size); no operation of the writer uses it.
@@ -47,7 +48,8 @@ class TPrintPDF : public TComponent {
   // The file written by EndDoc, used as it stands.
   const std::string& GetFileName() const { return FFileName; }
   void SetFileName(const std::string& Value) { FFileName = Value; }
-  // Entries of the document information (cp1250 texts).
+  // Entries of the document information (cp1250 texts; a text with letters
+  // outside ASCII is written in UTF-16).
   const std::string& GetTITLE() const { return FTitle; }
   void SetTITLE(const std::string& Value) { FTitle = Value; }
   const std::string& GetAuthor() const { return FAuthor; }
@@ -119,6 +121,7 @@ class TPrintPDF : public TComponent {
   void WriteIndexedImage(const TBitmap& Bitmap);
   void WriteJpegImage(const TBitmap& Bitmap);
   void CheckInDoc(const char* Operation) const;
+  void CheckPageSize() const;
   std::string ImageFileName(int n) const;
   void RemoveTemporaryFiles();
 

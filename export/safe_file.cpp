@@ -12,10 +12,9 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/paths.h"
 
-namespace {
+std::string SystemErrorText(int error) { return SystemPath(std::strerror(error)); }
 
-// The system's reason for errno `error`, as cp1250 text.
-std::string Reason(int error) { return SystemPath(std::strerror(error)); }
+namespace {
 
 // A name in `folder` that no other writer uses: process id, a counter of this
 // process and a fresh attempt number; the file is created exclusively, so a
@@ -46,7 +45,8 @@ void WriteFileSafely(std::string_view fileName, std::string_view data) {
 
   std::string temporary;
   const int fd = CreateTemporary(folder, base, temporary);
-  if (fd < 0) throw EFCreateError(Format("Cannot create file \"%s\". %s", shown, Reason(errno)));
+  if (fd < 0)
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", shown, SystemErrorText(errno)));
 
   int error = 0;
   for (size_t done = 0; done < data.size() && !error;) {
@@ -61,11 +61,11 @@ void WriteFileSafely(std::string_view fileName, std::string_view data) {
   if (close(fd) != 0 && !error) error = errno;
   if (error) {
     unlink(temporary.c_str());
-    throw EWriteError(Format("Cannot write file \"%s\". %s", shown, Reason(error)));
+    throw EWriteError(Format("Cannot write file \"%s\". %s", shown, SystemErrorText(error)));
   }
   if (rename(temporary.c_str(), target.c_str()) != 0) {
     error = errno;
     unlink(temporary.c_str());
-    throw EFCreateError(Format("Cannot create file \"%s\". %s", shown, Reason(error)));
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", shown, SystemErrorText(error)));
   }
 }

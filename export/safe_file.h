@@ -11,3 +11,6 @@
 // an existing target is left as it was, and EFCreateError or EWriteError is
 // raised with the file's name and the system's reason.
 void WriteFileSafely(std::string_view fileName, std::string_view data);
+
+// The system's reason for the error number `error` (errno), as cp1250 text.
+std::string SystemErrorText(int error);

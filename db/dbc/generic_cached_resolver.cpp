@@ -280,7 +280,10 @@ void TDbGenericCachedResolver::FillStatement(IDbPreparedStatement* statement,
       case stAsciiStream:
       case stUnicodeStream:
       case stBinaryStream:
-        statement->SetBlob(i, type, accessor->GetBlob(column, isNull));
+        // GetBlob would store an empty blob into a null column, and the
+        // cached row would then read as empty text instead of null.
+        accessor->GetColumnData(column, isNull);
+        if (!isNull) statement->SetBlob(i, type, accessor->GetBlob(column, isNull));
         break;
       default:
         break;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
 #include "db/dbc/abstract_blob.h"
@@ -165,24 +167,50 @@ TDbRowBuffer* TDbRowAccessor::TakePooledBuffer() const {
     return buffer;
   }
   if (poolLeft_ == 0) {
-    // Blocks grow with the number of buffers given out, up to about 1 MB,
-    // so that a few buffers cost little and many cost one allocation per
-    // block. Buffers are packed back to back, as their values are unaligned
-    // anyway.
-    constexpr size_t kMaxBlockBytes = size_t{1} << 20;
+    // Blocks grow with the number of buffers given out, up to 4 MB, so that
+    // a few buffers cost little and many cost one allocation per block.
+    // Buffers are packed back to back, as their values are unaligned anyway.
+    // Blocks of 2 MB and more are mapped on their own and may use large
+    // pages: a big cache then faults in its rows a large page at a time.
+    constexpr size_t kLargePage = size_t{2} << 20;
+    constexpr size_t kMaxBlockBytes = 2 * kLargePage;
     const size_t size = static_cast<size_t>(rowSize_);
     const size_t cap = std::max<size_t>(1, kMaxBlockBytes / size);
     const size_t count = std::min(cap, std::max<size_t>(16, poolAllocated_));
+    size_t bytes = count * size;
     poolBlocks_.reserve(poolBlocks_.size() + 1);
-    poolBlocks_.emplace_back(new uint8_t[count * size]);
-    poolNext_ = poolBlocks_.back().get();
-    poolLeft_ = count;
+    TPoolBlock block{nullptr, bytes, false};
+    if (bytes >= kLargePage) {
+      bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+      void* mapped =
+          mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (mapped != MAP_FAILED) {
+        madvise(mapped, bytes, MADV_HUGEPAGE);
+        block = TPoolBlock{static_cast<uint8_t*>(mapped), bytes, true};
+      }
+    }
+    if (!block.Data) {
+      block.Data = static_cast<uint8_t*>(std::malloc(block.Bytes));
+      if (!block.Data) throw std::bad_alloc();
+    }
+    poolBlocks_.push_back(block);
+    poolNext_ = block.Data;
+    poolLeft_ = block.Bytes / size;
   }
   auto* buffer = reinterpret_cast<TDbRowBuffer*>(poolNext_);
   poolNext_ += rowSize_;
   --poolLeft_;
   ++poolAllocated_;
   return buffer;
+}
+
+TDbRowAccessor::~TDbRowAccessor() {
+  for (const TPoolBlock& block : poolBlocks_) {
+    if (block.Mapped)
+      munmap(block.Data, block.Bytes);
+    else
+      std::free(block.Data);
+  }
 }
 
 TDbRowBuffer* TDbRowAccessor::AllocateBuffer() const {

@@ -61,7 +61,7 @@ class TDbRowAccessor : public TObject {
   explicit TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo);
   // Frees only the accessor's own arrays, never a buffer (except the
   // blocks of pooled buffers, see UsePooledBuffers).
-  ~TDbRowAccessor() override = default;
+  ~TDbRowAccessor() override;
 
   // From now on AllocateBuffer carves buffers out of large blocks owned by
   // the accessor, and DisposeBuffer keeps a disposed buffer for reuse. The
@@ -218,7 +218,12 @@ class TDbRowAccessor : public TObject {
   // Pooled buffers: the blocks, the unused rest of the newest one and the
   // disposed buffers waiting for reuse.
   bool pooled_ = false;
-  mutable std::vector<std::unique_ptr<uint8_t[]>> poolBlocks_;
+  struct TPoolBlock {
+    uint8_t* Data;
+    size_t Bytes;
+    bool Mapped;  // a page mapping of its own, else a heap block
+  };
+  mutable std::vector<TPoolBlock> poolBlocks_;
   mutable uint8_t* poolNext_ = nullptr;
   mutable size_t poolLeft_ = 0;
   mutable size_t poolAllocated_ = 0;

@@ -165,10 +165,6 @@ void TDbMySQLResultSet::EnsureRowOffsets(int32_t row) {
 bool TDbMySQLResultSet::Next() {
   CheckClosed();
   if (MaxRows > 0 && RowNo >= MaxRows) return false;
-  // Reading a stored result front to back records each row's position.
-  if (!Streamed && recordRowOffsets_ && static_cast<int32_t>(rowOffsets_.size()) == RowNo &&
-      RowNo < LastRowNo)
-    rowOffsets_.push_back(TellRow());
   RowHandle = PlainDriver->FetchRow(QueryHandle);
   if (!RowHandle) {
     if (Streamed) streamDrained_ = true;

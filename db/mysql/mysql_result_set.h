@@ -60,10 +60,6 @@ class TDbMySQLResultSet : public TDbAbstractResultSet {
   bool MoveAbsolute(int32_t row) override;
 
   bool IsStreamed() const { return Streamed; }
-  // Whether Next records each row's position for later moves (the default).
-  // A reader that only goes forward (the row cache) turns it off; moves
-  // still work, they learn the positions when first needed.
-  void SetRecordRowOffsets(bool Value) { recordRowOffsets_ = Value; }
   const std::vector<TDbMySQLFieldOrigin>& FieldOrigins() const { return fieldOrigins_; }
   // True while a streamed result has rows left unread on the connection.
   bool HasUnreadStreamedRows() const { return Streamed && QueryHandle && !streamDrained_; }
@@ -85,8 +81,8 @@ class TDbMySQLResultSet : public TDbAbstractResultSet {
   Ref<IDbMySQLPlainDriver> PlainDriver;
   bool Streamed;
   bool streamDrained_ = false;
-  bool recordRowOffsets_ = true;
-  // rowOffsets_[i]: the client position of row i + 1 of a stored result.
+  // rowOffsets_[i]: the client position of row i + 1 of a stored result,
+  // learnt by the first move that needs it (reading forward needs none).
   std::vector<MYSQL_ROW_OFFSET> rowOffsets_;
   std::vector<TDbMySQLFieldOrigin> fieldOrigins_;
 };

@@ -85,9 +85,7 @@ Ref<IDbResultSet> TDbMySQLStatement::CreateResultSet(const std::string& sql) {
   if (ResultSetConcurrency == raReadOnly && (!UseResultOption || ResultSetType == rkForwardOnly))
     return Ref<IDbResultSet>(nativeResultSet);
   // An updatable result, or a streamed one that must scroll: rows are kept
-  // in the cache, and changes go back through the resolver. The cache reads
-  // the native rows once, front to back.
-  nativeResultSet->SetRecordRowOffsets(false);
+  // in the cache, and changes go back through the resolver.
   Ref<IDbCachedResolver> resolver(new TDbMySQLCachedResolver(
       PlainDriver, Handle, Ref<IDbStatement>(static_cast<IDbStatement*>(this)),
       nativeResultSet->GetMetadata()));

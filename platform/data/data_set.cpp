@@ -868,7 +868,9 @@ void TDataSet::InitFieldDefs() {
 // --- Field data ------------------------------------------------------------------
 
 bool TDataSet::GetFieldData(TField* Field, void* Buffer, bool NativeFormat) {
-  if (NativeFormat || !Buffer) return GetFieldData(Field, Buffer);
+  // A wide-string buffer is a string object, never raw bytes: always native.
+  if (NativeFormat || !Buffer || Field->DataType() == ftWideString)
+    return GetFieldData(Field, Buffer);
   std::vector<char> temp(std::max(Field->DataSize(), 1));
   bool notNull = GetFieldData(Field, temp.data());
   if (notNull) DataConvert(Field, temp.data(), Buffer, false);
@@ -878,7 +880,7 @@ bool TDataSet::GetFieldData(TField* Field, void* Buffer, bool NativeFormat) {
 void TDataSet::SetFieldData(TField*, const void*) {}
 
 void TDataSet::SetFieldData(TField* Field, const void* Buffer, bool NativeFormat) {
-  if (NativeFormat || !Buffer) {
+  if (NativeFormat || !Buffer || Field->DataType() == ftWideString) {
     SetFieldData(Field, Buffer);
     return;
   }
@@ -920,6 +922,10 @@ void TDataSet::DataConvert(TField* Field, const void* Source, void* Dest, bool T
       }
       break;
     }
+    case ftWideString:
+      // Both sides are string objects.
+      Field->CopyData(Source, Dest);
+      break;
     default:
       std::memcpy(Dest, Source, Field->DataSize());
       break;

@@ -1,10 +1,12 @@
 #include "platform/data/params.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
 #include "platform/rtl/collation.h"
+#include "platform/rtl/exceptions.h"
 
 namespace {
 
@@ -157,4 +159,190 @@ void TParams::Assign(TPersistent* Source) {
     TParam* copy = CreateParam(ftUnknown, std::string(), ptUnknown);
     copy->Assign(param.get());
   }
+}
+
+// --- Stored form ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr char kCollectionHeader = 0x0E;
+constexpr char kItemMarker = 0x01;
+constexpr char kEndMarker = 0x00;
+
+void PutInt(std::string& out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+void PutDouble(std::string& out, double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  PutInt(out, bits, 8);
+}
+
+void PutText(std::string& out, const std::string& text) {
+  PutInt(out, text.size(), 4);
+  out += text;
+}
+
+class DataReader {
+ public:
+  explicit DataReader(const std::string& data) : data_(data) {}
+  uint64_t Int(int bytes) {
+    Need(bytes);
+    uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+      value |= static_cast<uint64_t>(static_cast<uint8_t>(data_[pos_++])) << (8 * i);
+    return value;
+  }
+  double Double() {
+    uint64_t bits = Int(8);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+  std::string Text() {
+    auto size = static_cast<std::size_t>(Int(4));
+    Need(size);
+    std::string text = data_.substr(pos_, size);
+    pos_ += size;
+    return text;
+  }
+  char Byte() { return static_cast<char>(Int(1)); }
+
+ private:
+  void Need(std::size_t n) const {
+    if (data_.size() - pos_ < n) throw EReadError("Error reading ParamData");
+  }
+  const std::string& data_;
+  std::size_t pos_ = 0;
+};
+
+void WriteValue(std::string& out, const Variant& value) {
+  TVarType type = VarType(value);
+  switch (type) {
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+      PutInt(out, type, 2);
+      PutInt(out, static_cast<uint64_t>(value.AsInt64()), 8);
+      return;
+    case varSingle:
+    case varDouble:
+    case varDate:
+    case varCurrency:
+      PutInt(out, type, 2);
+      PutDouble(out, value.AsDouble());
+      return;
+    case varBoolean:
+      PutInt(out, type, 2);
+      PutInt(out, value.AsBoolean() ? 1 : 0, 1);
+      return;
+    case varString:
+      PutInt(out, type, 2);
+      PutText(out, value.AsString());
+      return;
+    case varOleStr: {
+      PutInt(out, type, 2);
+      std::u16string text = value.AsWideString();
+      PutInt(out, text.size(), 4);
+      for (char16_t c : text) PutInt(out, c, 2);
+      return;
+    }
+    case varEmpty:
+      PutInt(out, varEmpty, 2);
+      return;
+    default:
+      PutInt(out, varNull, 2);
+      return;
+  }
+}
+
+Variant ReadValue(DataReader& in) {
+  auto type = static_cast<TVarType>(in.Int(2));
+  switch (type) {
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+      return VarAsType(Variant(static_cast<long long>(in.Int(8))), type);
+    case varDate:
+      return Variant::FromDateTime(in.Double());
+    case varCurrency:
+      return Variant::FromCurrency(in.Double());
+    case varSingle:
+    case varDouble:
+      return VarAsType(Variant(in.Double()), type);
+    case varBoolean:
+      return Variant(in.Int(1) != 0);
+    case varString:
+      return Variant(in.Text());
+    case varOleStr: {
+      auto size = static_cast<std::size_t>(in.Int(4));
+      std::u16string text;
+      for (std::size_t i = 0; i < size; ++i) text += static_cast<char16_t>(in.Int(2));
+      return Variant(std::move(text));
+    }
+    case varEmpty:
+      return Variant();
+    case varNull:
+      return Null();
+    default:
+      throw EReadError("Error reading ParamData");
+  }
+}
+
+}  // namespace
+
+std::string TParams::WriteData() const {
+  std::string out(1, kCollectionHeader);
+  for (const auto& param : items_) {
+    out += kItemMarker;
+    PutText(out, param->Name());
+    PutInt(out, static_cast<uint64_t>(param->DataType()), 2);
+    PutInt(out, static_cast<uint64_t>(param->ParamType()), 1);
+    PutInt(out, param->Bound() ? 1 : 0, 1);
+    WriteValue(out, param->Value());
+  }
+  out += kEndMarker;
+  return out;
+}
+
+void TParams::ReadData(const std::string& Data) {
+  DataReader in(Data);
+  if (in.Byte() != kCollectionHeader) throw EReadError("Error reading ParamData");
+  std::vector<std::unique_ptr<TParam>> items;
+  for (char marker = in.Byte(); marker != kEndMarker; marker = in.Byte()) {
+    if (marker != kItemMarker) throw EReadError("Error reading ParamData");
+    auto param = std::make_unique<TParam>(this);
+    param->SetName(in.Text());
+    auto dataType = static_cast<int>(in.Int(2));
+    auto paramType = static_cast<int>(in.Int(1));
+    if (dataType > ftTimeStamp || paramType > ptResult) throw EReadError("Error reading ParamData");
+    param->SetDataType(static_cast<TFieldType>(dataType));
+    param->SetParamType(static_cast<TParamType>(paramType));
+    bool bound = in.Int(1) != 0;
+    Variant value = ReadValue(in);
+    param->SetValue(value);
+    param->SetBound(bound);
+    items.push_back(std::move(param));
+  }
+  items_ = std::move(items);
+}
+
+TPropertyInfo ParamDataProperty(std::function<TParams*(const TObject*)> GetParams) {
+  TPropertyInfo p;
+  p.Name = "ParamData";
+  p.Kind = pkBinary;
+  p.TypeName = "Binary";
+  p.GetText = [GetParams](const TObject* o) { return GetParams(o)->WriteData(); };
+  p.SetText = [GetParams](TObject* o, const std::string& t) { GetParams(o)->ReadData(t); };
+  p.Stored = [GetParams](const TObject* o) { return GetParams(o)->Count() > 0; };
+  return p;
 }

@@ -3,6 +3,7 @@
 // Variant value) and the TParams collection, found by name without regard
 // to case.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,11 @@
 
 class TField;
 class TParams;
+
+// The "ParamData" property (pkBinary) of a class whose instances hold
+// parameters, for its registry entry: read and written through WriteData /
+// ReadData of the collection GetParams gives, stored when it is not empty.
+TPropertyInfo ParamDataProperty(std::function<TParams*(const TObject*)> GetParams);
 
 class TParam : public TPersistent {
  public:
@@ -102,6 +108,17 @@ class TParams : public TPersistent {
   void AssignValues(TParams* Value);
   // Replaces all parameters with copies of Source's.
   void Assign(TPersistent* Source) override;
+
+  // The collection in its stored binary form, as components holding
+  // parameters keep it in their "ParamData" property: a collection header
+  // byte, then per parameter an item marker, its name, data type, parameter
+  // type, bound flag and value, and an end byte. Values of a kind that has
+  // no stored form (arrays, interfaces) are stored as Null.
+  std::string WriteData() const;
+  // Replaces the parameters with those of a stored form. A form that does
+  // not start with the collection header, or ends early, raises EReadError
+  // and leaves the parameters as they were.
+  void ReadData(const std::string& Data);
 
  private:
   TPersistent* owner_;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "platform/gui/font.h"
@@ -134,11 +135,15 @@ TEST_F(NativeExcelTest, CellRecordsAtTheCursor) {
   double number = 12.5;
   std::string doubleBytes(8, '\0');
   std::memcpy(doubleBytes.data(), &number, 8);
+  // An integer beyond the integer cell's 16 bits keeps its value in a number cell.
+  double large = 70000;
+  std::string largeBytes(8, '\0');
+  std::memcpy(largeBytes.data(), &large, 8);
   const std::vector<Record> cells = Cells();
   ASSERT_EQ(cells.size(), 6u);
   const std::pair<uint16_t, std::string> expected[] = {
       {0x0003, Bytes({1, 0, 4, 0, 0x40, 0, 0}) + doubleBytes},
-      {0x0002, Bytes({2, 0, 0, 0, 0x40, 0, 0, 0x70, 0x11})},  // 70000 & 0xFFFF = 4464
+      {0x0003, Bytes({2, 0, 0, 0, 0x40, 0, 0}) + largeBytes},
       {0x0004, Bytes({2, 0, 1, 0, 0x40, 0, 0, 2, 'a', 'b'})},
       {0x0004, Bytes({2, 0, 2, 0, 0x40, 0, 0, 1, 'c'})},
       {0x0001, Bytes({2, 0, 3, 0, 0x40, 0, 0})},
@@ -207,8 +212,8 @@ TEST_F(NativeExcelTest, ValuesByVariantType) {
   const Case cases[] = {
       {Variant(), 0x0001, ""},
       {Null(), 0x0005, Bytes({0x00, 1})},
-      {Variant(static_cast<int16_t>(-2)), 0x0002, Bytes({0xFE, 0xFF})},
-      {Variant(70000), 0x0002, Bytes({0x70, 0x11})},
+      {Variant(static_cast<int16_t>(-2)), 0x0003, Bytes({0, 0, 0, 0, 0, 0, 0, 0xC0})},
+      {Variant(70000), 0x0003, Bytes({0, 0, 0, 0, 0, 0x17, 0xF1, 0x40})},
       {Variant(static_cast<uint8_t>(200)), 0x0002, Bytes({200, 0})},
       {Variant(0.5f), 0x0003, Bytes({0, 0, 0, 0, 0, 0, 0xE0, 0x3F})},
       {Variant::FromCurrency(2.5), 0x0003, Bytes({0, 0, 0, 0, 0, 0, 0x04, 0x40})},
@@ -330,14 +335,70 @@ TEST_F(NativeExcelTest, PositionsOutsideTheSheetAreRefusedAndWriteNothing) {
   EXPECT_EQ(Cells().size(), 1u);
 }
 
+// Any record after EndFile discards the old sheet (four fonts and a cell,
+// saved once while still open) and starts a new one, fonts counted afresh.
 TEST_F(NativeExcelTest, WritingAfterEndFileStartsANewSheet) {
-  xls.WriteBlank();
-  xls.EndFile();
-  xls.WriteString("new");
-  const std::vector<Record> all = Saved();
-  ASSERT_EQ(all.size(), 4u);
-  EXPECT_EQ(all[2].id, 0x0004);
-  EXPECT_EQ(all[3].id, 0x000A);
+  struct Case {
+    const char* what;
+    std::function<void(TNativeExcel&, const TFont*)> after;
+    std::vector<uint16_t> ids;  // the records after BOF and DIMENSIONS
+    int fontBits;               // of the last cell
+  };
+  const Case cases[] = {
+      {"a label",
+       [](TNativeExcel& x, const TFont*) { x.WriteString("new"); },
+       {0x0004, 0x000A},
+       0x00},
+      {"a font, then a cell in it",
+       [](TNativeExcel& x, const TFont* f) {
+         x.AddFont(f);
+         x.AddFont(f);
+         x.SetActiveFont(2);
+         x.WriteBlank();
+       },
+       {0x0031, 0x0031, 0x0001, 0x000A},
+       0x80},
+  };
+  const auto font = MakeFont("Arial", 10, 0);
+  for (const Case& c : cases) {
+    xls.BeginFile();
+    for (int i = 0; i < 4; ++i) xls.AddFont(font.get());
+    xls.SetActiveFont(0);
+    xls.WriteBlank();
+    ASSERT_EQ(Saved().size(), 2u + 4u + 1u + 1u) << c.what;  // EOF added on saving only
+    xls.WriteBlank();
+    xls.EndFile();
+    c.after(xls, font.get());
+    const std::vector<Record> all = Saved();
+    ASSERT_EQ(all.size(), 2 + c.ids.size()) << c.what;
+    for (size_t i = 0; i < c.ids.size(); ++i) EXPECT_EQ(all[2 + i].id, c.ids[i]) << c.what << i;
+    EXPECT_EQ(static_cast<uint8_t>(all[all.size() - 2].body[5]), c.fontBits) << c.what;
+  }
+}
+
+// The FONT height is the size in twentieths of a point; a font set by its
+// cell height (negative size) counts by magnitude, a huge one as the most
+// that fits.
+TEST_F(NativeExcelTest, FontHeights) {
+  struct Case {
+    int size, height;  // height 0: set by size
+    const char* expected;
+  };
+  const Case cases[] = {
+      {10, 0, "C8 00"},
+      {0, 16, "F0 00"},    // 16 pixels of cell height: -12 points
+      {5000, 0, "F0 FF"},  // 3276 points
+      {-7, 0, "8C 00"},
+  };
+  for (const Case& c : cases) {
+    xls.BeginFile();
+    auto font = MakeFont("Arial", c.size, 0);
+    if (c.height) font->SetHeight(c.height);
+    xls.AddFont(font.get());
+    const std::vector<Record> all = Saved();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(Hex(all[2].body.substr(0, 2)), c.expected) << c.size << " " << c.height;
+  }
 }
 
 TEST_F(NativeExcelTest, FileNameEndsInXls) {

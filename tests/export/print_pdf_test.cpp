@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gui/bitmap.h"
+#include "platform/rtl/code_page.h"
 #include "tests/export/external_tools.h"
 
 namespace {
@@ -265,6 +266,66 @@ TEST_F(PrintPdfTest, OnePageWithOneImage) {
   ExpectQuadrants(Render(file, 1, dir), 52, 0, 506, 778, page, 2, "page 1");
 }
 
+// Document information as written and as pdfinfo shows it.
+TEST_F(PrintPdfTest, InfoTextsReadAsGiven) {
+  struct Case {
+    std::string title, written;
+  };
+  const Case cases[] = {
+      {"Offer (draft) \\ 1", "(Offer \\(draft\\) \\\\ 1)"},
+      {"", "()"},
+      {"Nabídka č. 5", "<FEFF004E0061006200ED0064006B00610020010D002E00200035>"},
+  };
+  for (const Case& c : cases) {
+    pdf.SetFileName(dir.Path() + "i.pdf");
+    pdf.SetTITLE(c.title);
+    pdf.BeginDoc();
+    pdf.EndDoc();
+    const PdfFile f(dir.Path() + "i.pdf");
+    EXPECT_NE(f.Object(1).find("\r\n/Title " + c.written + "\r\n"), std::string::npos)
+        << f.Object(1);
+    ExpectReadersAccept(dir.Path() + "i.pdf", 1, 612, 792);
+    const CommandResult info = RunCommand("pdfinfo " + ShellQuote(dir.Path() + "i.pdf"));
+    std::smatch m;
+    const std::string shown =
+        std::regex_search(info.output, m, std::regex("Title: *([^\n]*)\n")) ? m[1].str() : "";
+    EXPECT_EQ(shown, Cp1250ToUtf8(c.title)) << info.output;
+  }
+}
+
+// An indexed image holds exactly width bytes a row, top row first, each
+// naming the pixel's colour in the palette; odd widths included.
+TEST_F(PrintPdfTest, IndexedRowsHoldWidthPixels) {
+  const int sizes[][2] = {{1, 1}, {7, 3}, {13, 2}, {3, 5}};
+  for (const auto& size : sizes) {
+    TBitmap bitmap(size[0], size[1], pf24bit);
+    for (int y = 0; y < size[1]; ++y)
+      for (int x = 0; x < size[0]; ++x) bitmap.SetPixel(x, y, kColors1[(x + 2 * y) % 4]);
+    pdf.SetFileName(dir.Path() + "r.pdf");
+    pdf.SetCompress(false);
+    pdf.BeginDoc();
+    pdf.DrawBitmap(0, 0, bitmap);
+    pdf.EndDoc();
+    const PdfFile f(dir.Path() + "r.pdf");
+    const std::string pixels = f.StreamData(21);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(size[0] * size[1]));
+    std::smatch m;
+    const std::string image = f.Object(21);
+    ASSERT_TRUE(std::regex_search(image, m, std::regex("255 <((?:[0-9A-F]{6} ){256})>")));
+    const std::string palette = m[1];
+    for (int y = 0; y < size[1]; ++y)
+      for (int x = 0; x < size[0]; ++x) {
+        const size_t index = static_cast<uint8_t>(pixels[y * size[0] + x]);
+        const TColor rgb =
+            static_cast<TColor>(std::stoul(palette.substr(index * 7, 6), nullptr, 16));
+        const TColor color = (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+        EXPECT_EQ(color, bitmap.GetPixel(x, y))
+            << size[0] << "x" << size[1] << " at " << x << "," << y;
+      }
+    ExpectReadersAccept(dir.Path() + "r.pdf", 1, 612, 792);
+  }
+}
+
 TEST_F(PrintPdfTest, PlacementScalesByPageShape) {
   struct Case {
     int pageWidth, pageHeight, bitmapWidth, bitmapHeight, x, y;
@@ -427,6 +488,15 @@ TEST_F(PrintPdfTest, MisuseIsRefused) {
   EXPECT_THROW(pdf.DrawBitmap(0, 0, TBitmap()), EPDFError);
   EXPECT_THROW(pdf.DrawBitmapJpeg(0, 0, TBitmap(0, 5)), EPDFError);
   EXPECT_EQ(TempListing(), "");
+  // A page without area: nothing to place the image on, nor a media box.
+  const int sides[][2] = {{0, 792}, {612, 0}, {-612, 792}};
+  for (const auto& side : sides) {
+    pdf.SetPageWidth(side[0]);
+    pdf.SetPageHeight(side[1]);
+    EXPECT_THROW(pdf.DrawBitmap(0, 0, bitmap), EPDFError) << side[0] << "x" << side[1];
+  }
+  pdf.SetPageWidth(612);
+  pdf.SetPageHeight(792);
 
   // No temporary folder can be made: the image is refused, the page stays
   // as it was, and the next image goes in once the folder is there.

@@ -15,7 +15,7 @@
 
 namespace {
 
-TDbVariant VText(const std::string& s) { return VStr(s); }
+TDbVariant VText(const std::string& s) { return DbString(s); }
 
 std::string ErrorOf(const std::function<void()>& operation) {
   try {
@@ -36,7 +36,7 @@ class CachedResultSetTest : public ::testing::Test {
     statement->SetResultSetConcurrency(access);
     statement->SetMaxRows(maxRows);
     std::vector<std::vector<TDbVariant>> rows;
-    for (int i = 1; i <= count; ++i) rows.push_back({VInt(i), VText("n" + std::to_string(i))});
+    for (int i = 1; i <= count; ++i) rows.push_back({DbInteger(i), VText("n" + std::to_string(i))});
     native = Ref<TMemoryResultSet>(new TMemoryResultSet(
         statement, {{"ID", stInteger}, {"NAME", stString, 10}}, std::move(rows)));
     return Ref<TDbCachedResultSet>(
@@ -134,8 +134,8 @@ TEST_F(CachedResultSetTest, CopiesEveryColumnTypeAndNull) {
        {"T", stTimestamp},
        {"M", stAsciiStream},
        {"N", stInteger}},
-      {{VBool(true), VInt(-7), VInt(int64_t{1} << 40), VFloat(2.5), VFloat(1.25),
-        VText("Žluťoučký"), VText("ab"), when, VText("memo"), VNull()}}));
+      {{DbBoolean(true), DbInteger(-7), DbInteger(int64_t{1} << 40), DbFloat(2.5), DbFloat(1.25),
+        VText("Žluťoučký"), VText("ab"), when, VText("memo"), TDbVariant()}}));
   Ref<TDbCachedResultSet> rs(new TDbCachedResultSet(Ref<IDbResultSet>(native.Get()), "", nullptr));
   ASSERT_TRUE(rs->Next());
   EXPECT_TRUE(rs->GetBoolean(1));
@@ -325,7 +325,7 @@ TEST_F(CachedResultSetTest, EditsNeverReachTheRowsOwnBlob) {
   statement->SetResultSetType(rkScrollInsensitive);
   statement->SetResultSetConcurrency(raUpdatable);
   native = Ref<TMemoryResultSet>(new TMemoryResultSet(
-      statement, {{"ID", stInteger}, {"MEMO", stAsciiStream}}, {{VInt(1), VText("old")}}));
+      statement, {{"ID", stInteger}, {"MEMO", stAsciiStream}}, {{DbInteger(1), VText("old")}}));
   Ref<TDbCachedResultSet> rs(
       new TDbCachedResultSet(Ref<IDbResultSet>(native.Get()), "select", resolver));
   rs->SetCachedUpdates(true);

@@ -103,7 +103,7 @@ TEST_F(EmulatedPreparedStatementTest, ReusesThePlainStatementWithTheFirstSetting
 }
 
 TEST_F(EmulatedPreparedStatementTest, ExecuteKeepsThePlainStatementsResult) {
-  driver->Tables["select a from t where a = 1"] = TTestTable{{{"A", stInteger}}, {{VInt(1)}}};
+  driver->Tables["select a from t where a = 1"] = TTestTable{{{"A", stInteger}}, {{DbInteger(1)}}};
   Ref<TTestPreparedStatement> statement = Prepared("select a from t where a = ?");
   statement->SetInt(1, 1);
   ASSERT_TRUE(statement->ExecutePrepared());
@@ -127,7 +127,7 @@ TEST_F(EmulatedPreparedStatementTest, ExecuteKeepsThePlainStatementsResult) {
 }
 
 TEST_F(EmulatedPreparedStatementTest, QueriesReturnTheResultWithoutKeepingIt) {
-  driver->Tables["select 1"] = TTestTable{{{"A", stInteger}}, {{VInt(1)}}};
+  driver->Tables["select 1"] = TTestTable{{{"A", stInteger}}, {{DbInteger(1)}}};
   Ref<TTestPreparedStatement> statement = Prepared("select 1");
   Ref<IDbResultSet> resultSet = statement->ExecuteQueryPrepared();
   EXPECT_TRUE(resultSet->Next());
@@ -135,7 +135,7 @@ TEST_F(EmulatedPreparedStatementTest, QueriesReturnTheResultWithoutKeepingIt) {
 }
 
 TEST_F(EmulatedPreparedStatementTest, EverythingIsFreedWithTheLastReference) {
-  driver->Tables["select 1"] = TTestTable{{{"A", stInteger}}, {{VInt(1)}}};
+  driver->Tables["select 1"] = TTestTable{{{"A", stInteger}}, {{DbInteger(1)}}};
   {
     Ref<TTestPreparedStatement> statement = Prepared("select ?");
     statement->SetInt(1, 1);

@@ -34,9 +34,9 @@ class ResultSetMetadataTest : public ::testing::Test {
   void SetUp() override {
     driver->WithCatalog = true;
     driver->Catalog["t"] = {
-        {"ID", stInteger, nlNoNulls, VNull(), true, false},
-        {"name", stString, nlNullable, VStr("abc"), false, false},
-        {"Name", stUnicodeString, nlNullable, VNull(), false, true},
+        {"ID", stInteger, nlNoNulls, TDbVariant(), true, false},
+        {"name", stString, nlNullable, DbString("abc"), false, false},
+        {"Name", stUnicodeString, nlNullable, TDbVariant(), false, true},
     };
     driver->Tables["show tables"] = TTestTable{
         {{"ID", stInteger}, {"NAME", stString}, {"ID", stLong}, {"", stDouble}, {"", stBoolean}},
@@ -140,8 +140,8 @@ TEST_F(ResultSetMetadataTest, ReadsColumnsFromTheTablesCatalog) {
 }
 
 TEST_F(ResultSetMetadataTest, CaseInsensitiveMatchKnowsCentralEuropeanLetters) {
-  driver->Catalog["mista"] = {{"Čára", stString, nlNullable, VNull(), false, false},
-                              {"ŠÍŘE", stInteger, nlNullable, VNull(), false, false}};
+  driver->Catalog["mista"] = {{"Čára", stString, nlNullable, TDbVariant(), false, false},
+                              {"ŠÍŘE", stInteger, nlNullable, TDbVariant(), false, false}};
   Ref<TExposedResultSet> owner(new TExposedResultSet(connection, TTestTable{}, log));
   TExposedMetadata& metadata = *owner->exposed;
   TDbColumnInfo line;
@@ -170,9 +170,9 @@ class ResultSetCompletionTest : public ResultSetMetadataTest {
   void SetUp() override {
     ResultSetMetadataTest::SetUp();
     driver->Catalog["u"] = {
-        {"ID", stLong, nlNoNulls, VNull(), true, false},
-        {"code", stString, nlNullable, VStr("x"), false, false},
-        {"t_id", stInteger, nlNullable, VNull(), false, false},
+        {"ID", stLong, nlNoNulls, TDbVariant(), true, false},
+        {"code", stString, nlNullable, DbString("x"), false, false},
+        {"t_id", stInteger, nlNullable, TDbVariant(), false, false},
     };
   }
 

@@ -26,16 +26,18 @@ std::string ErrorOf(const std::function<void()>& operation) {
 class ResultSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    driver->Tables["select *"] =
-        TTestTable{{{"ID", stInteger},
-                    {"NAME", stString},
-                    {"ID", stLong},
-                    {"", stDouble},
-                    {"", stBoolean},
-                    {"DATA", stBinaryStream}},
-                   {{VInt(1), VStr("b"), VInt(int64_t{1} << 40), VFloat(1.5), VBool(true), VNull()},
-                    {VInt(2), VStr("a"), VInt(0), VNull(), VBool(false), VStr("xy")},
-                    {VInt(3), VStr("a"), VNull(), VFloat(0.5), VNull(), VNull()}}};
+    driver->Tables["select *"] = TTestTable{
+        {{"ID", stInteger},
+         {"NAME", stString},
+         {"ID", stLong},
+         {"", stDouble},
+         {"", stBoolean},
+         {"DATA", stBinaryStream}},
+        {{DbInteger(1), DbString("b"), DbInteger(int64_t{1} << 40), DbFloat(1.5), DbBoolean(true),
+          TDbVariant()},
+         {DbInteger(2), DbString("a"), DbInteger(0), TDbVariant(), DbBoolean(false),
+          DbString("xy")},
+         {DbInteger(3), DbString("a"), TDbVariant(), DbFloat(0.5), TDbVariant(), TDbVariant()}}};
     driver->Tables["select none"] = TTestTable{{{"ID", stInteger}}, {}};
     statement = connection->CreateStatement();
     resultSet = statement->ExecuteQuery("select *");
@@ -174,7 +176,7 @@ TEST_F(ResultSetTest, BaseRefusesEditingAndScrollingDirections) {
   const std::string readOnly = "Operation is not allowed in READ ONLY mode";
   EXPECT_EQ(ErrorOf([&] { resultSet->UpdateInt(1, 5); }), readOnly);
   EXPECT_EQ(ErrorOf([&] { resultSet->UpdatePChar(2, "x"); }), readOnly);
-  EXPECT_EQ(ErrorOf([&] { resultSet->UpdateValue(1, VInt(1)); }), readOnly);
+  EXPECT_EQ(ErrorOf([&] { resultSet->UpdateValue(1, DbInteger(1)); }), readOnly);
   EXPECT_EQ(ErrorOf([&] { resultSet->UpdateNullByName("ID"); }), readOnly);
   EXPECT_EQ(ErrorOf([&] { resultSet->InsertRow(); }), readOnly);
   EXPECT_EQ(ErrorOf([&] { resultSet->MoveToInsertRow(); }), readOnly);

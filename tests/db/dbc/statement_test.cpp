@@ -104,7 +104,7 @@ TEST_F(StatementTest, BatchRunsInOrderAndEmpties) {
 }
 
 TEST_F(StatementTest, ClosingDropsTheLastResultSet) {
-  driver->Tables["select 1"] = TTestTable{{{"A", stInteger}}, {{VInt(1)}}};
+  driver->Tables["select 1"] = TTestTable{{{"A", stInteger}}, {{DbInteger(1)}}};
   Ref<IDbStatement> statement = connection->CreateStatement();
   ASSERT_TRUE(statement->Execute("select 1"));
   Ref<IDbResultSet> resultSet = statement->GetResultSet();
@@ -142,7 +142,7 @@ TEST_F(StatementTest, PreparedParametersGrowAsSet) {
 
 TEST_F(StatementTest, TypedSettersStoreKindAndType) {
   Ref<TTestPreparedStatement> statement = Prepared("x");
-  TDbVariant integer = VInt(5), text = VStr("t");
+  TDbVariant integer = DbInteger(5), text = DbString("t");
   statement->SetByte(1, -1);
   statement->SetShort(2, -300);
   statement->SetDouble(3, 1.5);
@@ -154,7 +154,7 @@ TEST_F(StatementTest, TypedSettersStoreKindAndType) {
   statement->SetValue(9, NullVariant());
   statement->SetNull(10, stDate);
   statement->SetBoolean(11, true);
-  statement->SetValue(12, VFloat(2.25));
+  statement->SetValue(12, DbFloat(2.25));
 
   struct Expect {
     TDbVariantKind kind;
@@ -206,9 +206,9 @@ TEST_F(StatementTest, CallableOutputParameters) {
   EXPECT_EQ(statement->OutType(1), stString);
 
   statement->RegisterOutParameter(4, stInteger);
-  statement->SetOutValue(1, VInt(300));
-  statement->SetOutValue(2, VStr("12"));
-  statement->SetOutValue(3, VFloat(2.5));
+  statement->SetOutValue(1, DbInteger(300));
+  statement->SetOutValue(2, DbString("12"));
+  statement->SetOutValue(3, DbFloat(2.5));
   EXPECT_EQ(statement->GetByte(1), 44);
   EXPECT_EQ(statement->GetShort(1), 300);
   EXPECT_FALSE(statement->WasNull());

@@ -5,36 +5,11 @@
 #include "db/core/messages.h"
 #include "db/core/variant_manager.h"
 #include "db/dbc/dbc_utils.h"
+#include "db/dbc/metadata_column_defs.h"
 #include "db/dbc/sql_exception.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/text.h"
-
-TDbVariant VNull() { return NullVariant(); }
-
-TDbVariant VInt(int64_t value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetInteger(v, value);
-  return v;
-}
-
-TDbVariant VFloat(long double value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetFloat(v, value);
-  return v;
-}
-
-TDbVariant VStr(const std::string& value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetString(v, value);
-  return v;
-}
-
-TDbVariant VBool(bool value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetBoolean(v, value);
-  return v;
-}
 
 // --- Driver and connection ----------------------------------------------------
 
@@ -125,21 +100,41 @@ Ref<IDbResultSet> TTestDatabaseMetadata::GetColumns(const std::string&, const st
     rows.Columns.emplace_back(names[i], type);
   }
   for (const TTestCatalogColumn& column : table->second) {
-    std::vector<TDbVariant> row(24, VNull());
-    row[0] = VStr("cat");
-    row[1] = VStr("");
-    row[2] = VStr(tableNamePattern);
-    row[3] = VStr(column.Name);
-    row[4] = VInt(column.Type);
-    row[10] = VInt(column.Nullable);
+    std::vector<TDbVariant> row(24, TDbVariant());
+    row[0] = DbString("cat");
+    row[1] = DbString("");
+    row[2] = DbString(tableNamePattern);
+    row[3] = DbString(column.Name);
+    row[4] = DbInteger(column.Type);
+    row[10] = DbInteger(column.Nullable);
     row[12] = column.Default;
-    row[18] = VBool(column.AutoIncrement);
-    row[19] = VBool(true);
-    row[20] = VBool(true);
-    row[21] = VBool(!column.ReadOnly);
-    row[22] = VBool(false);
-    row[23] = VBool(column.ReadOnly);
+    row[18] = DbBoolean(column.AutoIncrement);
+    row[19] = DbBoolean(true);
+    row[20] = DbBoolean(true);
+    row[21] = DbBoolean(!column.ReadOnly);
+    row[22] = DbBoolean(false);
+    row[23] = DbBoolean(column.ReadOnly);
     rows.Rows.push_back(row);
+  }
+  Ref<TTestResultSet> resultSet(new TTestResultSet(nullptr, "", rows, driver->Log));
+  resultSet->Open();
+  return Ref<IDbResultSet>(resultSet);
+}
+
+Ref<IDbResultSet> TTestDatabaseMetadata::GetPrimaryKeys(const std::string& catalog,
+                                                        const std::string& schema,
+                                                        const std::string& table) {
+  TTestDriver* driver = connection_->Driver;
+  driver->PrimaryKeysQueried.push_back(catalog + "." + schema + "." + table);
+  TTestTable rows;
+  for (const TDbMetadataColumnDef& column : PrimaryKeysColumnDefs())
+    rows.Columns.emplace_back(column.Name, column.SQLType);
+  auto keys = driver->PrimaryKeys.find(table);
+  if (keys != driver->PrimaryKeys.end()) {
+    int64_t sequence = 0;
+    for (const std::string& name : keys->second)
+      rows.Rows.push_back({DbString(catalog), DbString(schema), DbString(table), DbString(name),
+                           DbInteger(++sequence), DbString("PRIMARY")});
   }
   Ref<TTestResultSet> resultSet(new TTestResultSet(nullptr, "", rows, driver->Log));
   resultSet->Open();
@@ -172,7 +167,8 @@ Ref<IDbResultSet> TTestStatement::ExecuteQuery(const std::string& sql) {
 int32_t TTestStatement::ExecuteUpdate(const std::string& sql) {
   driver_->Log->push_back("update " + sql);
   if (sql.find("fail") != std::string::npos) throw EDbSQLException(1064, "Syntax error");
-  LastUpdateCount = static_cast<int32_t>(sql.size());
+  LastUpdateCount =
+      driver_->UpdateCount >= 0 ? driver_->UpdateCount : static_cast<int32_t>(sql.size());
   return LastUpdateCount;
 }
 
@@ -202,6 +198,29 @@ TTestPreparedStatement::~TTestPreparedStatement() {
   DriverOf(Connection)->Log->push_back("prepared destroyed");
 }
 
+int32_t TTestPreparedStatement::ExecuteUpdatePrepared() {
+  TTestPreparedRun run{SQL, {}};
+  for (int32_t i = 0; i < InParamCount; ++i) {
+    const auto index = static_cast<size_t>(i);
+    const TDbVariant& value = InParamValues[index];
+    std::string text = GetSqlTypeName(InParamTypes[index]) + " ";
+    auto* blob =
+        value.Kind == vkInterface ? dynamic_cast<IDbBlob*>(value.Interface.Get()) : nullptr;
+    if (value.Kind == vkNull)
+      text += "NULL";
+    else if (blob)
+      text += AnsiQuotedStr(blob->GetString(), '\'');
+    else if (value.Kind == vkString || value.Kind == vkUnicodeString)
+      text += AnsiQuotedStr(LenientVariantManager()->ToString(value), '\'');
+    else
+      text += LenientVariantManager()->ToString(value);
+    if (!InParamDefaultValues[index].empty()) text += " default " + InParamDefaultValues[index];
+    run.Params.push_back(text);
+  }
+  DriverOf(Connection)->PreparedRuns.push_back(run);
+  return TDbEmulatedPreparedStatement::ExecuteUpdatePrepared();
+}
+
 Ref<IDbStatement> TTestPreparedStatement::CreatePlainStatement() {
   return Ref<IDbStatement>(new TTestStatement(Connection, nullptr));
 }
@@ -213,6 +232,9 @@ std::string TTestPreparedStatement::RenderParamLiteral(int32_t paramIndex) {
     const std::string& defaultValue = InParamDefaultValues[static_cast<size_t>(paramIndex)];
     return defaultValue.empty() ? std::string("NULL") : defaultValue;
   }
+  if (auto* blob =
+          value.Kind == vkInterface ? dynamic_cast<IDbBlob*>(value.Interface.Get()) : nullptr)
+    return AnsiQuotedStr(blob->GetString(), '\'');
   switch (InParamTypes[static_cast<size_t>(paramIndex)]) {
     case stByte:
     case stShort:

@@ -28,13 +28,6 @@ struct TTestTable {
   std::vector<std::vector<TDbVariant>> Rows;
 };
 
-// Tagged-value makers for the tables.
-TDbVariant VNull();
-TDbVariant VInt(int64_t value);
-TDbVariant VFloat(long double value);
-TDbVariant VStr(const std::string& value);
-TDbVariant VBool(bool value);
-
 // One column of a table in the tests' catalog.
 struct TTestCatalogColumn {
   std::string Name;
@@ -43,6 +36,14 @@ struct TTestCatalogColumn {
   TDbVariant Default;  // null: the catalog gives none
   bool AutoIncrement;
   bool ReadOnly;
+};
+
+// One execution of a prepared update. Each parameter reads
+// "<type> <value>" (texts quoted, a null as NULL), followed by
+// " default <text>" when it carries a default text.
+struct TTestPreparedRun {
+  std::string Sql;
+  std::vector<std::string> Params;
 };
 
 class TTestDriver : public TDbAbstractDriver {
@@ -71,13 +72,23 @@ class TTestDriver : public TDbAbstractDriver {
   std::vector<std::string> ColumnsQueried;
   // Unquoted identifiers are stored in lower case (else as written).
   bool LowerCaseIdentifiers = false;
+  // Per table: the names of its primary key columns in key order.
+  std::map<std::string, std::vector<std::string>> PrimaryKeys;
+  // Primary keys asked for, each as "catalog.schema.table".
+  std::vector<std::string> PrimaryKeysQueried;
+  // When not negative, every update reports this count (else the length of
+  // its text).
+  int32_t UpdateCount = -1;
+  // Every prepared update run: its text with markers and its parameters.
+  std::vector<TTestPreparedRun> PreparedRuns;
 };
 
 class TTestConnection;
 
 // The catalog object of a test connection; its count is the connection's.
 // It names identifiers as the driver's flags say and answers column
-// catalogs from the driver's Catalog; everything else is the base's.
+// catalogs from the driver's Catalog and primary keys from its PrimaryKeys;
+// everything else is the base's.
 class TTestDatabaseMetadata : public TDbAbstractDatabaseMetadata {
  public:
   TTestDatabaseMetadata(TTestConnection* connection, const std::string& url, TStrings* info);
@@ -88,6 +99,10 @@ class TTestDatabaseMetadata : public TDbAbstractDatabaseMetadata {
   Ref<IDbResultSet> GetColumns(const std::string& catalog, const std::string& schemaPattern,
                                const std::string& tableNamePattern,
                                const std::string& columnNamePattern) override;
+  // The primary-key layout (6 columns) over the driver's PrimaryKeys: one
+  // row per key column, none for a table it does not list. Never cached.
+  Ref<IDbResultSet> GetPrimaryKeys(const std::string& catalog, const std::string& schema,
+                                   const std::string& table) override;
   bool StoresMixedCaseIdentifiers() override;
 
  private:
@@ -120,7 +135,7 @@ class TTestStatement : public TDbAbstractStatement {
   // Texts named in the driver's tables give their rows, other texts fail.
   Ref<IDbResultSet> ExecuteQuery(const std::string& sql) override;
   // Logs "update <sql>"; a text containing "fail" raises; the count is the
-  // text's length.
+  // driver's UpdateCount, or the text's length while that is negative.
   int32_t ExecuteUpdate(const std::string& sql) override;
   // Texts of the tables give a result set, other texts are updates.
   bool Execute(const std::string& sql) override;
@@ -146,12 +161,14 @@ class TTestPreparedStatement : public TDbEmulatedPreparedStatement {
     return InParamDefaultValues[static_cast<size_t>(i)];
   }
   IDbStatement* PlainStatement() const { return ExecStatement.Get(); }
+  // Records the run in the driver's PreparedRuns, then executes.
+  int32_t ExecuteUpdatePrepared() override;
 
  protected:
   Ref<IDbStatement> CreatePlainStatement() override;
-  // Integers and floats as numbers, texts quoted with doubled quotes, a null
-  // as its default text or NULL; a marker without a parameter raises
-  // "Input parameter count is less then expected".
+  // Integers and floats as numbers, texts and blobs quoted with doubled
+  // quotes, a null as its default text or NULL; a marker without a
+  // parameter raises "Input parameter count is less then expected".
   std::string RenderParamLiteral(int32_t paramIndex) override;
 };
 

@@ -231,4 +231,45 @@ TEST(Editing, OnValidateSeesTheNewValueAndCanRefuseIt) {
   EXPECT_DOUBLE_EQ(price->AsFloat(), 2.25);
 }
 
+TEST(Editing, OldNewAndCurrentValuesSeeTheirStates) {
+  auto ds = MakeDataSet(2);
+  ds->Open();
+  TField* name = ds->FieldByName("name");
+  struct Case {
+    const char* step;
+    TDataSetState state;  // after the step
+    Variant value, oldValue, newValue, curValue;
+  };
+  const Case cases[] = {
+      {"browse", dsBrowse, Variant("row 1"), Variant("row 1"), Variant("row 1"), Variant("row 1")},
+      {"edit", dsEdit, Variant("new"), Variant("row 1"), Variant("new"), Variant("row 1")},
+      {"post", dsBrowse, Variant("new"), Variant("new"), Variant("new"), Variant("new")},
+      {"insert", dsInsert, Variant("added"), Null(), Variant("added"), Null()},
+  };
+  for (const Case& c : cases) {
+    std::string step = c.step;
+    if (step == "edit") {
+      ds->Edit();
+      name->SetAsString("new");
+    } else if (step == "post") {
+      ds->Post();
+    } else if (step == "insert") {
+      ds->Insert();
+      name->SetAsString("added");
+    }
+    EXPECT_EQ(ds->State(), c.state) << step;
+    const Variant got[] = {name->Value(), name->OldValue(), name->NewValue(), name->CurValue()};
+    const Variant* want[] = {&c.value, &c.oldValue, &c.newValue, &c.curValue};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(VarIsNull(got[i]), VarIsNull(*want[i])) << step << " " << i;
+      if (!VarIsNull(*want[i])) {
+        EXPECT_EQ(got[i].AsString(), want[i]->AsString()) << step << " " << i;
+      }
+    }
+    // Reading a value state switches back to the state before.
+    EXPECT_EQ(ds->State(), c.state) << step;
+  }
+  ds->Cancel();
+}
+
 }  // namespace

@@ -273,6 +273,54 @@ TEST(BlobFields, ReadAndWriteThroughTheDataSetsStreams) {
   EXPECT_TRUE(ds.Modified());
 }
 
+TEST(WideStringFields, PassTheirValueAsAStringObject) {
+  TMemoryDataSet ds;
+  ds.SetColumns({{"id", ftInteger}, {"title", ftWideString, 5}});
+  ds.AddRow({Variant(1), Variant(u"\u010c\u00e1p")});
+  ds.AddRow({Variant(2), Null()});
+  ds.Open();
+  auto* title = dynamic_cast<TWideStringField*>(ds.FieldByName("title"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->Size(), 5);
+  EXPECT_EQ(title->AsWideString(), u"\u010c\u00e1p");
+  EXPECT_EQ(title->AsString(), "\xC8\xE1p");  // cp1250
+  EXPECT_EQ(VarType(title->Value()), varOleStr);
+  // The exchange form of a wide string is the native one.
+  std::u16string exchanged;
+  EXPECT_TRUE(title->GetData(&exchanged, false));
+  EXPECT_EQ(exchanged, u"\u010c\u00e1p");
+
+  struct Case {
+    std::string assigned;   // through AsString (cp1250)
+    std::u16string stored;  // what the record keeps
+  };
+  const Case cases[] = {{"\x8Aum", u"\u0160um"}, {"abcdefgh", u"abcde"}, {"", u""}};
+  for (const Case& c : cases) {
+    ds.Edit();
+    title->SetAsString(c.assigned);
+    ds.Post();
+    EXPECT_EQ(ds.RowAt(1)[1].AsWideString(), c.stored) << c.assigned;
+    EXPECT_EQ(title->AsWideString(), c.stored) << c.assigned;
+  }
+  std::u16string written = u"xy";
+  std::u16string seenNative, seenExchanged;
+  title->OnValidate = [&](TField* f) {
+    seenNative = static_cast<TWideStringField*>(f)->AsWideString();
+    f->GetData(&seenExchanged, false);
+  };
+  ds.Edit();
+  title->SetData(&written, false);
+  EXPECT_EQ(title->AsWideString(), u"xy");
+  EXPECT_EQ(seenNative, u"xy");
+  EXPECT_EQ(seenExchanged, u"xy");
+  ds.Cancel();
+  title->OnValidate = nullptr;
+
+  ds.Next();
+  EXPECT_TRUE(title->IsNull());
+  EXPECT_EQ(title->AsWideString(), u"");
+}
+
 TEST(FieldDefs, NumberTheirColumnsAndFindNamesWithoutCase) {
   TMemoryDataSet ds;
   TFieldDefs& defs = *ds.FieldDefs();

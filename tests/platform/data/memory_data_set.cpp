@@ -74,6 +74,22 @@ void TMemoryDataSet::ClearCalcFields(TRecordBuffer Buffer) {
     if (Fields()->Fields(i)->FieldKind() != fkData) Buffer[offsets_[i]] = 0;
 }
 
+int TMemoryDataSet::SlotSize(const TField* Field) {
+  if (Field->DataType() == ftWideString)
+    return (Field->Size() + 1) * static_cast<int>(sizeof(char16_t));
+  return std::max(Field->DataSize(), 1);
+}
+
+std::u16string TMemoryDataSet::WideSlotText(const char* Data) {
+  std::u16string text;
+  for (char16_t c;; Data += sizeof c) {
+    std::memcpy(&c, Data, sizeof c);
+    if (!c) break;
+    text += c;
+  }
+  return text;
+}
+
 void TMemoryDataSet::LoadRow(const Row& Row, TRecordBuffer Buffer) {
   InternalInitRecord(Buffer);
   std::memcpy(Buffer, &Row.Number, sizeof Row.Number);
@@ -126,6 +142,12 @@ void TMemoryDataSet::LoadRow(const Row& Row, TRecordBuffer Buffer) {
         std::memcpy(data, &v, sizeof v);
         break;
       }
+      case ftWideString: {
+        // Up to Size characters and a terminating zero.
+        std::u16string text = value.AsWideString().substr(0, field->Size());
+        std::memcpy(data, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+        break;
+      }
       case ftMemo:
         slot[0] = !value.AsString().empty();
         break;
@@ -152,6 +174,9 @@ void TMemoryDataSet::StoreRow(TRecordBuffer Buffer, Row& Row) {
     switch (field->DataType()) {
       case ftString:
         target = std::string(data);
+        break;
+      case ftWideString:
+        target = WideSlotText(data);
         break;
       case ftSmallint: {
         int16_t v;
@@ -313,7 +338,7 @@ void TMemoryDataSet::InternalOpen() {
   recordSize_ = kHeaderSize;
   for (int i = 0; i < FieldCount(); ++i) {
     offsets_.push_back(recordSize_);
-    recordSize_ += 1 + std::max(Fields()->Fields(i)->DataSize(), 1);
+    recordSize_ += 1 + SlotSize(Fields()->Fields(i));
   }
   SetBookmarkSize(4);
   position_ = 0;
@@ -338,6 +363,15 @@ TRecordBuffer TMemoryDataSet::CurrentBuffer() {
       return ActiveBuffer();
     case dsCalcFields:
       return CalcBuffer();
+    case dsOldValue:
+    case dsCurValue:
+      // The stored row, as it was before the pending edit.
+      if (IsEmpty() || GetBookmarkFlag(ActiveBuffer()) != bfCurrent) return nullptr;
+      valueBuffer_.assign(recordSize_, 0);
+      LoadRow(*FindRow(ActiveBookmarkData()), valueBuffer_.data());
+      return valueBuffer_.data();
+    case dsNewValue:
+      return IsEmpty() ? nullptr : ActiveBuffer();
     default:
       return nullptr;
   }
@@ -348,7 +382,10 @@ bool TMemoryDataSet::GetFieldData(TField* Field, void* Buffer) {
   if (!record) return false;
   const char* slot = record + SlotOffset(Field);
   if (!slot[0]) return false;
-  if (Buffer) std::memcpy(Buffer, slot + 1, Field->DataSize());
+  if (Buffer && Field->DataType() == ftWideString)
+    *static_cast<std::u16string*>(Buffer) = WideSlotText(slot + 1);
+  else if (Buffer)
+    std::memcpy(Buffer, slot + 1, Field->DataSize());
   return true;
 }
 
@@ -363,6 +400,11 @@ void TMemoryDataSet::SetFieldData(TField* Field, const void* Buffer) {
     const TVarArray* bytes = static_cast<const Variant*>(Buffer)->Array();
     std::memset(slot + 1, 0, Field->DataSize());
     std::memcpy(slot + 1, bytes->Bytes(), std::min(bytes->ElementCount(), Field->DataSize()));
+    slot[0] = 1;
+  } else if (Buffer && Field->DataType() == ftWideString) {
+    // The buffer is the address of a wide string.
+    std::u16string text = static_cast<const std::u16string*>(Buffer)->substr(0, Field->Size());
+    std::memcpy(slot + 1, text.c_str(), (text.size() + 1) * sizeof(char16_t));
     slot[0] = 1;
   } else if (Buffer) {
     std::memcpy(slot + 1, Buffer, Field->DataSize());

@@ -85,7 +85,12 @@ class TMemoryDataSet : public TDataSet {
     int32_t Number;
     std::vector<Variant> Values;
   };
+  // The buffer the current state reads and writes: the active buffer, the
+  // calc buffer, or for the old and current value states the stored row.
   TRecordBuffer CurrentBuffer();
+  // Wide strings live in the record buffer as Size characters and a zero.
+  static int SlotSize(const TField* Field);
+  static std::u16string WideSlotText(const char* Data);
   int SlotOffset(const TField* Field) const;
   void LoadRow(const Row& Row, TRecordBuffer Buffer);
   void StoreRow(TRecordBuffer Buffer, Row& Row);
@@ -98,5 +103,6 @@ class TMemoryDataSet : public TDataSet {
   int32_t nextNumber_ = 1;
   bool open_ = false;
   int recordSize_ = 0;
-  std::vector<int> offsets_;  // per field, in field order
+  std::vector<int> offsets_;       // per field, in field order
+  std::vector<char> valueBuffer_;  // the old / current value of the row
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/data/db_error.h"
+#include "platform/rtl/exceptions.h"
 #include "test_support.h"
 
 namespace {
@@ -99,6 +100,69 @@ TEST(DatabaseError, PrefixesTheComponentName) {
       EXPECT_NE(dynamic_cast<const EDatabaseError*>(&e), nullptr);
     }
   }
+}
+
+TEST(Params, StoredFormRoundTrips) {
+  TParams params;
+  params.CreateParam(ftString, "name", ptInput)->SetAsString("\x8Akoda; \"x\"");
+  params.CreateParam(ftUnknown, "count", ptInput)->SetAsInteger(-7);
+  params.CreateParam(ftUnknown, "big", ptUnknown)->SetValue(Variant(0x100000005LL));
+  params.CreateParam(ftUnknown, "price", ptOutput)->SetAsFloat(2.25);
+  params.CreateParam(ftUnknown, "cash", ptInputOutput)->SetAsCurrency(1.5);
+  params.CreateParam(ftUnknown, "day", ptInput)->SetAsDateTime(45000.5);
+  params.CreateParam(ftUnknown, "flag", ptInput)->SetAsBoolean(true);
+  params.CreateParam(ftWideString, "wide", ptInput)->SetValue(Variant(u"\u010c"));
+  params.CreateParam(ftInteger, "unset", ptResult);
+  TParam* cleared = params.CreateParam(ftFloat, "cleared", ptInput);
+  cleared->SetAsFloat(1);
+  cleared->Clear();
+
+  const std::string data = params.WriteData();
+  TParams read;
+  read.CreateParam(ftString, "stale", ptInput);
+  read.ReadData(data);
+  ASSERT_EQ(read.Count(), params.Count());
+  for (int i = 0; i < params.Count(); ++i) {
+    const TParam* a = params[i];
+    const TParam* b = read[i];
+    EXPECT_EQ(b->Name(), a->Name());
+    EXPECT_EQ(b->DataType(), a->DataType()) << a->Name();
+    EXPECT_EQ(b->ParamType(), a->ParamType()) << a->Name();
+    EXPECT_EQ(b->Bound(), a->Bound()) << a->Name();
+    EXPECT_EQ(VarType(b->Value()), VarType(a->Value())) << a->Name();
+    if (!a->IsNull()) {
+      EXPECT_EQ(b->AsString(), a->AsString()) << a->Name();
+    }
+  }
+  EXPECT_EQ(read.WriteData(), data);
+
+  // Every shortened or mislabelled form is refused and changes nothing.
+  for (std::size_t n = 0; n < data.size(); ++n) {
+    EXPECT_THROW(read.ReadData(data.substr(0, n)), EReadError) << n;
+    EXPECT_EQ(read.Count(), params.Count()) << n;
+  }
+  EXPECT_THROW(read.ReadData("x" + data.substr(1)), EReadError);
+
+  TParams empty;
+  read.ReadData(empty.WriteData());
+  EXPECT_EQ(read.Count(), 0);
+}
+
+TEST(Params, ParamDataIsABinaryPropertyStoredWhenNotEmpty) {
+  TParams params;
+  const TPropertyInfo prop = ParamDataProperty([&params](const TObject*) { return &params; });
+  TComponent holder(nullptr);
+  EXPECT_EQ(prop.Name, "ParamData");
+  EXPECT_EQ(prop.Kind, pkBinary);
+  EXPECT_FALSE(prop.IsStored(&holder));
+
+  TParams source;
+  source.CreateParam(ftUnknown, "ico", ptInput)->SetAsString("123");
+  prop.SetText(&holder, source.WriteData());
+  ASSERT_EQ(params.Count(), 1);
+  EXPECT_EQ(params.ParamByName("ico")->AsString(), "123");
+  EXPECT_TRUE(prop.IsStored(&holder));
+  EXPECT_EQ(prop.GetText(&holder), source.WriteData());
 }
 
 }  // namespace
