@@ -88,7 +88,8 @@ class TDbRowAccessor : public TObject {
   void InitBuffer(TDbRowBuffer* Buffer) const;
   // Index -1, flags 0; releases held blobs; every column null.
   void ClearBuffer(TDbRowBuffer* Buffer) const;
-  // ClearBuffer, then frees the block; nothing for null.
+  // ClearBuffer, then frees the block (a pooled one is kept for reuse);
+  // nothing for null.
   void DisposeBuffer(TDbRowBuffer* Buffer) const;
   // Dest becomes a byte copy of Source; both then share Source's blobs.
   void CopyBuffer(TDbRowBuffer* Source, TDbRowBuffer* Dest) const;

@@ -6,10 +6,26 @@
 
 TThread::TThread(bool CreateSuspended) : mainThread_(GetCurrentThreadId()) {
   EnsureMessageQueue();  // Synchronize posts to it
-  if (!CreateSuspended) Start();
+  if (CreateSuspended) return;
+  // Starting here would let the new thread call Execute while the derived
+  // class is still being constructed (its override not yet in place). The
+  // start waits until the creating thread next serves its queue, when the
+  // constructor has surely returned, or until WaitFor.
+  pendingStart_ = std::make_shared<TThread*>(this);
+  std::weak_ptr<TThread*> pending = pendingStart_;
+  PostThreadCall(mainThread_, [pending] {
+    if (auto p = pending.lock()) (*p)->StartPending();
+  });
+}
+
+void TThread::StartPending() {
+  if (!pendingStart_) return;
+  pendingStart_.reset();
+  Start();
 }
 
 TThread::~TThread() {
+  pendingStart_.reset();  // never started: nothing to stop
   if (started_) {
     Terminate();
     WaitFor();
@@ -18,6 +34,7 @@ TThread::~TThread() {
 }
 
 void TThread::Start() {
+  pendingStart_.reset();
   if (started_) throw EInvalidOperation("Cannot call Start on a running or finished thread");
   started_ = true;
   thread_ = std::thread([this] { Run(); });
@@ -51,6 +68,7 @@ bool TThread::Finished() const {
 }
 
 int TThread::WaitFor() {
+  StartPending();
   if (!started_) return returnValue_;
   if (GetCurrentThreadId() == mainThread_) {
     // Serve the worker's Synchronize calls while waiting for it.

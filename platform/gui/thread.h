@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -24,7 +25,9 @@ class TThread : public TObject {
   explicit TThread(bool CreateSuspended);
   ~TThread() override;
 
-  // Starts a thread made suspended (once).
+  // Starts a thread made suspended (once). One made running starts when
+  // its creating thread next serves its message queue (or waits for it),
+  // so that Execute never runs before the constructors are done.
   void Start();
   void Resume() { Start(); }
   // Sets Terminated; Execute is expected to look at it and return.
@@ -50,6 +53,7 @@ class TThread : public TObject {
 
  private:
   void Run();
+  void StartPending();
 
   std::thread thread_;
   std::uint64_t mainThread_;
@@ -60,6 +64,7 @@ class TThread : public TObject {
   bool finished_ = false;
   int returnValue_ = 0;
   std::exception_ptr fatal_;
+  std::shared_ptr<TThread*> pendingStart_;  // set while a start is due
 };
 
 // Sleeps the calling thread.

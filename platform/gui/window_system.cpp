@@ -644,6 +644,9 @@ bool DestroyWindow(HWND h) {
     for (HWND t : g_topLevels)
       if (Wnd* o = Find(t); o && o->owner == h) owned.push_back(t);
   }
+  // Marked first, so that an owned window going away neither activates
+  // its owner nor comes back here through it.
+  w->destroying = true;
   for (HWND o : owned) DestroyWindow(o);
   std::vector<HWND> tree;
   std::function<void(Wnd&)> mark = [&](Wnd& x) {
@@ -874,6 +877,9 @@ HWND SetParent(HWND wnd, HWND newParent) {
   Wnd& w = Get(wnd);
   HWND old = GetParent(wnd);
   if (!w.IsChild() || !newParent) {
+    // An owner chain may not come back to the window.
+    for (HWND o = newParent; o; o = Find(o) && !Find(o)->IsChild() ? Find(o)->owner : 0)
+      if (o == wnd) throw EWindowError("Invalid owner window");
     w.owner = newParent;
     return old;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,29 @@ TEST_F(ApplicationTest, DestroyingAThreadStopsItWhileServingItsCalls) {
   ASSERT_TRUE(Pump([&] { return worker->passes >= 2; }));
   delete worker;
   SUCCEED() << "the worker ended although it was waiting in Synchronize";
+}
+
+// A running thread may not call Execute before its object is fully made:
+// the derived constructor below is slow on purpose (the wait only widens
+// the window in which an early start would be caught).
+class SlowlyMadeThread : public TThread {
+ public:
+  SlowlyMadeThread() : TThread(false) {
+    Sleep(20);
+    constructed = true;
+  }
+  ~SlowlyMadeThread() override { WaitFor(); }
+  std::atomic<bool> constructed{false};
+  std::atomic<bool> sawConstructed{false};
+
+ protected:
+  void Execute() override { sawConstructed = constructed.load(); }
+};
+
+TEST_F(ApplicationTest, ARunningThreadStartsOnlyOnceItIsMade) {
+  SlowlyMadeThread worker;
+  ASSERT_TRUE(Pump([&] { return worker.Finished(); }));
+  EXPECT_TRUE(worker.sawConstructed);
 }
 
 TEST_F(ApplicationTest, ControlsAreToldWhenTheMouseEntersAndLeavesAndSetTheCursor) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 
 #include "platform/gui/canvas.h"
@@ -24,8 +25,12 @@ TBitmap Sample(int colors) {
   return b;
 }
 
+// Per-process names, so that test processes running at the same time (the
+// plain and the sanitizer build, or parallel CTest) never share a file.
 std::string TempName(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("gui_test_" + name)).string();
+  return (std::filesystem::temp_directory_path() /
+          ("gui_test_" + std::to_string(getpid()) + "_" + name))
+      .string();
 }
 
 struct RoundTrip {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "platform/gui/canvas.h"
 #include "platform/gui/icon.h"
@@ -66,7 +67,9 @@ TEST(Icon, FileKeepsTheMask) {
   TBitmap picture = Strip();
   TIcon icon;
   icon.AssignMasked(picture, clFuchsia);
-  const std::string file = (std::filesystem::temp_directory_path() / "gui_test_icon.png").string();
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("gui_test_" + std::to_string(getpid()) + "_icon.png"))
+                               .string();
   icon.SaveToFile(file);
   TIcon loaded;
   loaded.LoadFromFile(file);

@@ -379,6 +379,23 @@ TEST_F(WindowSystem, DestroyingAWindowDestroysItsChildrenAndTimers) {
   EXPECT_EQ(SendMessage(top, WM_USER), 0);
 }
 
+TEST_F(WindowSystem, OwnedWindowsGoFirstWithoutActivatingTheirOwner) {
+  Log log;
+  HWND owner = LoggingWindow(log, "owner", {WM_DESTROY, WM_ACTIVATE});
+  HWND owned = LoggingWindow(log, "owned", {WM_DESTROY}, WS_POPUP, owner);
+  ShowWindow(owner, SW_SHOW);
+  ShowWindow(owned, SW_SHOW);
+  SetActiveWindow(owned);
+  log.lines.clear();
+  // An owner chain that would come back to a window is refused (its
+  // destruction would never end).
+  EXPECT_THROW(SetParent(owner, owned), EWindowError);
+  EXPECT_THROW(SetParent(owner, owner), EWindowError);
+  ASSERT_TRUE(DestroyWindow(owner));
+  EXPECT_FALSE(IsWindow(owned));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"owned 2", "owner 2"}));
+}
+
 TEST_F(WindowSystem, PressOnTheCaptionMovesTheWindowWithTheMouse) {
   // A title bar of its own asks the window system to move its form, as a
   // skinned form does.
