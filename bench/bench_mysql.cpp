@@ -87,26 +87,28 @@ struct Sink {
 
 // --- The client library, called directly ------------------------------------
 
+// Looks up an entry point of the client library with its declared type.
+template <class F>
+F Entry(void* library, const char* name) {
+  return reinterpret_cast<F>(dlsym(library, name));
+}
+
 struct RawClient {
   void* Library = dlopen("libmariadb.so.3", RTLD_NOW | RTLD_LOCAL);
-  decltype(&mysql_init) Init =
-      reinterpret_cast<decltype(&mysql_init)>(dlsym(Library, "mysql_init"));
+  decltype(&mysql_init) Init = Entry<decltype(&mysql_init)>(Library, "mysql_init");
   decltype(&mysql_real_connect) RealConnect =
-      reinterpret_cast<decltype(&mysql_real_connect)>(dlsym(Library, "mysql_real_connect"));
-  decltype(&mysql_query) Query =
-      reinterpret_cast<decltype(&mysql_query)>(dlsym(Library, "mysql_query"));
+      Entry<decltype(&mysql_real_connect)>(Library, "mysql_real_connect");
+  decltype(&mysql_query) Query = Entry<decltype(&mysql_query)>(Library, "mysql_query");
   decltype(&mysql_store_result) StoreResult =
-      reinterpret_cast<decltype(&mysql_store_result)>(dlsym(Library, "mysql_store_result"));
+      Entry<decltype(&mysql_store_result)>(Library, "mysql_store_result");
   decltype(&mysql_fetch_row) FetchRow =
-      reinterpret_cast<decltype(&mysql_fetch_row)>(dlsym(Library, "mysql_fetch_row"));
+      Entry<decltype(&mysql_fetch_row)>(Library, "mysql_fetch_row");
   decltype(&mysql_fetch_lengths) FetchLengths =
-      reinterpret_cast<decltype(&mysql_fetch_lengths)>(dlsym(Library, "mysql_fetch_lengths"));
+      Entry<decltype(&mysql_fetch_lengths)>(Library, "mysql_fetch_lengths");
   decltype(&mysql_free_result) FreeResult =
-      reinterpret_cast<decltype(&mysql_free_result)>(dlsym(Library, "mysql_free_result"));
-  decltype(&mysql_close) Close =
-      reinterpret_cast<decltype(&mysql_close)>(dlsym(Library, "mysql_close"));
-  decltype(&mysql_options) Options =
-      reinterpret_cast<decltype(&mysql_options)>(dlsym(Library, "mysql_options"));
+      Entry<decltype(&mysql_free_result)>(Library, "mysql_free_result");
+  decltype(&mysql_close) Close = Entry<decltype(&mysql_close)>(Library, "mysql_close");
+  decltype(&mysql_options) Options = Entry<decltype(&mysql_options)>(Library, "mysql_options");
 };
 
 int64_t ParseInt(const char* text, unsigned long length) {

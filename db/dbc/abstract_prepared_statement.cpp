@@ -69,94 +69,64 @@ void TDbAbstractPreparedStatement::SetNull(int32_t parameterIndex, TDbSQLType sq
 }
 
 void TDbAbstractPreparedStatement::SetBoolean(int32_t parameterIndex, bool value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetBoolean(v, value);
-  SetInParam(parameterIndex, stBoolean, v);
+  SetInParam(parameterIndex, stBoolean, DbBoolean(value));
 }
 
 void TDbAbstractPreparedStatement::SetByte(int32_t parameterIndex, int8_t value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetInteger(v, value);
-  SetInParam(parameterIndex, stByte, v);
+  SetInParam(parameterIndex, stByte, DbInteger(value));
 }
 
 void TDbAbstractPreparedStatement::SetShort(int32_t parameterIndex, int16_t value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetInteger(v, value);
-  SetInParam(parameterIndex, stShort, v);
+  SetInParam(parameterIndex, stShort, DbInteger(value));
 }
 
 void TDbAbstractPreparedStatement::SetInt(int32_t parameterIndex, int32_t value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetInteger(v, value);
-  SetInParam(parameterIndex, stInteger, v);
+  SetInParam(parameterIndex, stInteger, DbInteger(value));
 }
 
 void TDbAbstractPreparedStatement::SetLong(int32_t parameterIndex, int64_t value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetInteger(v, value);
-  SetInParam(parameterIndex, stLong, v);
+  SetInParam(parameterIndex, stLong, DbInteger(value));
 }
 
 void TDbAbstractPreparedStatement::SetFloat(int32_t parameterIndex, float value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetFloat(v, value);
-  SetInParam(parameterIndex, stFloat, v);
+  SetInParam(parameterIndex, stFloat, DbFloat(value));
 }
 
 void TDbAbstractPreparedStatement::SetDouble(int32_t parameterIndex, double value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetFloat(v, value);
-  SetInParam(parameterIndex, stDouble, v);
+  SetInParam(parameterIndex, stDouble, DbFloat(value));
 }
 
 void TDbAbstractPreparedStatement::SetBigDecimal(int32_t parameterIndex, long double value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetFloat(v, value);
-  SetInParam(parameterIndex, stBigDecimal, v);
+  SetInParam(parameterIndex, stBigDecimal, DbFloat(value));
 }
 
 void TDbAbstractPreparedStatement::SetPChar(int32_t parameterIndex, const char* value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetString(v, value ? std::string(value) : std::string());
-  SetInParam(parameterIndex, stString, v);
+  SetInParam(parameterIndex, stString, DbString(value ? std::string(value) : std::string()));
 }
 
 void TDbAbstractPreparedStatement::SetString(int32_t parameterIndex, const std::string& value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetString(v, value);
-  SetInParam(parameterIndex, stString, v);
+  SetInParam(parameterIndex, stString, DbString(value));
 }
 
 void TDbAbstractPreparedStatement::SetUnicodeString(int32_t parameterIndex,
                                                     const std::u16string& value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetUnicodeString(v, value);
-  SetInParam(parameterIndex, stUnicodeString, v);
+  SetInParam(parameterIndex, stUnicodeString, DbUnicodeString(value));
 }
 
 void TDbAbstractPreparedStatement::SetBytes(int32_t parameterIndex, const TByteDynArray& value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetString(v, BytesToString(value));
-  SetInParam(parameterIndex, stBytes, v);
+  SetInParam(parameterIndex, stBytes, DbString(BytesToString(value)));
 }
 
 void TDbAbstractPreparedStatement::SetDate(int32_t parameterIndex, TDateTime value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetDateTime(v, value);
-  SetInParam(parameterIndex, stDate, v);
+  SetInParam(parameterIndex, stDate, DbDateTime(value));
 }
 
 void TDbAbstractPreparedStatement::SetTime(int32_t parameterIndex, TDateTime value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetDateTime(v, value);
-  SetInParam(parameterIndex, stTime, v);
+  SetInParam(parameterIndex, stTime, DbDateTime(value));
 }
 
 void TDbAbstractPreparedStatement::SetTimestamp(int32_t parameterIndex, TDateTime value) {
-  TDbVariant v;
-  DefaultVariantManager()->SetDateTime(v, value);
-  SetInParam(parameterIndex, stTimestamp, v);
+  SetInParam(parameterIndex, stTimestamp, DbDateTime(value));
 }
 
 void TDbAbstractPreparedStatement::SetAsciiStream(int32_t parameterIndex, TStream* value) {
