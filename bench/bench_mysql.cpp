@@ -17,6 +17,7 @@
 
 #include "db/core/text_utils.h"
 #include "db/dbc/driver_manager.h"
+#include "db/dbc/large_block.h"
 #include "db/mysql/mysql_driver.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/string_list.h"
@@ -224,11 +225,12 @@ double PeakResidentMB() {
   return kb / 1024;
 }
 
-// Gives freed heap memory back to the system and restarts the peak at the
-// current resident size, so that a case measures its own growth whatever
-// ran before it in the process; answers the new starting point.
+// Gives freed heap memory and the caches' kept blocks back to the system and restarts the peak at
+// the current resident size, so that a case measures its own growth whatever ran before it in the
+// process; answers the new starting point.
 double ResetPeakResident() {
   malloc_trim(0);
+  ReleaseRetainedLargeBlocks();
   if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
     std::fputs("5", refs);
     std::fclose(refs);

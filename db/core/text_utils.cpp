@@ -68,6 +68,40 @@ long double SqlTextToFloatDef(std::string_view text, long double defaultValue) {
 
 long double SqlTextToFloat(std::string_view text) { return StrToFloat(text, SqlSettings()); }
 
+// Powers of ten that are exact doubles.
+static constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Both the integer and the power of ten are exact doubles, so the one
+// division is the correctly rounded value of the text.
+bool TryReadPlainDecimal(std::string_view text, double& value) {
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  uint64_t digits = 0;
+  int fraction = -1;  // digits after the point; -1 before the point
+  bool any = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      if (digits >= (uint64_t{1} << 53)) return false;
+      if (fraction >= 0) ++fraction;
+      any = true;
+    } else if (c == '.' && fraction < 0) {
+      fraction = 0;
+    } else {
+      return false;
+    }
+  }
+  if (!any || fraction == 0 || fraction > 22) return false;
+  double result = static_cast<double>(digits);
+  if (fraction > 0) result /= kExactPowersOfTen[fraction];
+  value = negative ? -result : result;
+  return true;
+}
+
 std::string FloatToSqlText(long double value) { return FloatToStr(value, SqlSettings()); }
 
 // --- Booleans and addresses ---------------------------------------------------

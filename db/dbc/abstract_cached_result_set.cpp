@@ -77,9 +77,9 @@ void TDbAbstractCachedResultSet::Close() {
 
 // --- Checks -----------------------------------------------------------------
 
-void TDbAbstractCachedResultSet::CheckAvailable() {
+void TDbAbstractCachedResultSet::RaiseNotAvailable() {
   CheckClosed();
-  if (!RowAccessor || !RowAccessor->RowBuffer()) throw EDbSQLException(SRowDataIsNotAvailable);
+  throw EDbSQLException(SRowDataIsNotAvailable);
 }
 
 void TDbAbstractCachedResultSet::CheckUpdatable() {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "db/dbc/abstract_result_set.h"
+#include "db/dbc/large_block.h"
 #include "db/dbc/row_accessor.h"
 
 class IDbCachedResultSet;
@@ -157,7 +158,10 @@ class TDbAbstractCachedResultSet : public TDbAbstractResultSet, public virtual I
 
   // The closed check, then "Row data is not available" without a current
   // buffer.
-  void CheckAvailable();
+  void CheckAvailable() {
+    if (Closed || !RowAccessor || !RowAccessor->RowBuffer()) RaiseNotAvailable();
+  }
+  [[noreturn]] void RaiseNotAvailable();
   // CheckAvailable, then the read-only error unless the result is updatable.
   void CheckUpdatable();
   int32_t GetNextRowIndex() { return NextRowIndex++; }
@@ -167,7 +171,8 @@ class TDbAbstractCachedResultSet : public TDbAbstractResultSet, public virtual I
   void PrepareRowForUpdates();
 
   bool CachedUpdates = false;
-  std::vector<TDbRowBuffer*> RowsList;
+  // Big lists live in large blocks that are kept for reuse when freed.
+  std::vector<TDbRowBuffer*, TDbLargeArrayAllocator<TDbRowBuffer*>> RowsList;
   std::deque<TDbRowBuffer*> InitialRowsList;
   std::deque<TDbRowBuffer*> CurrentRowsList;
   TDbRowBuffer* SelectedRow = nullptr;

@@ -46,6 +46,8 @@ TDbAbstractResultSet::~TDbAbstractResultSet() = default;
 
 void TDbAbstractResultSet::SetMetadata(TDbAbstractResultSetMetadata* metadata) {
   Metadata.reset(metadata);
+  settledTypes_.clear();
+  settledMasks_.clear();
 }
 
 bool TDbAbstractResultSet::HeldOnlyByStatement() {
@@ -72,13 +74,19 @@ int TDbAbstractResultSet::Release() {
   return TInterfacedObject::Release();
 }
 
-void TDbAbstractResultSet::Open() { Closed = false; }
+void TDbAbstractResultSet::Open() {
+  Closed = false;
+  settledTypes_.clear();
+  settledMasks_.clear();
+}
 
 void TDbAbstractResultSet::Close() {
   LastWasNull = true;
   RowNo = 0;
   LastRowNo = 0;
   Closed = true;
+  settledTypes_.clear();
+  settledMasks_.clear();
   ColumnsInfo->Clear();
   Statement = nullptr;
 }
@@ -87,18 +95,30 @@ bool TDbAbstractResultSet::WasNull() { return LastWasNull; }
 
 // --- Checks --------------------------------------------------------------
 
-void TDbAbstractResultSet::CheckClosed() {
-  if (Closed) throw EDbSQLException(SOperationIsNotAllowedClosed);
-}
+void TDbAbstractResultSet::RaiseClosed() { throw EDbSQLException(SOperationIsNotAllowedClosed); }
 
 TDbSQLType TDbAbstractResultSet::CheckedColumnType(int32_t columnIndex) {
   CheckClosed();
+  // A negative index wraps to a large one and takes the checked path below.
+  const size_t index = static_cast<size_t>(columnIndex) - 1;
+  if (index < settledTypes_.size()) return settledTypes_[index];
   if (!Metadata || columnIndex < 1 || columnIndex > Metadata->GetColumnCount())
     throw EDbSQLException(Format(SColumnIsNotAccessable, columnIndex));
-  return Metadata->GetColumnType(columnIndex);
+  const TDbSQLType type = Metadata->GetColumnType(columnIndex);
+  if (Metadata->ColumnTypesSettled()) {
+    const int32_t count = Metadata->GetColumnCount();
+    settledTypes_.resize(static_cast<size_t>(count));
+    settledMasks_.resize(static_cast<size_t>(count));
+    for (int32_t i = 1; i <= count; ++i) {
+      settledTypes_[static_cast<size_t>(i - 1)] = Metadata->GetColumnType(i);
+      settledMasks_[static_cast<size_t>(i - 1)] =
+          ConvertibleSqlTypes(settledTypes_[static_cast<size_t>(i - 1)]);
+    }
+  }
+  return type;
 }
 
-void TDbAbstractResultSet::CheckColumnConversion(int32_t columnIndex, TDbSQLType resultType) {
+void TDbAbstractResultSet::CheckColumnConversionSlow(int32_t columnIndex, TDbSQLType resultType) {
   TDbSQLType columnType = CheckedColumnType(columnIndex);
   if (!CanConvertSqlType(columnType, resultType))
     throw EDbSQLException(Format(SConvertionIsNotPossible, columnIndex, GetSqlTypeName(columnType),

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/dbc/column_info.h"
 #include "db/dbc/dbc_interfaces.h"
@@ -199,14 +200,27 @@ class TDbAbstractResultSet : public TInterfacedObject, public virtual IDbResultS
   void SetMetadata(TDbAbstractResultSetMetadata* metadata);
   // EDbSQLException "Operation is not allowed for closed dataset" when
   // closed.
-  void CheckClosed();
+  void CheckClosed() {
+    if (Closed) RaiseClosed();
+  }
   // Closed check, column index check ("Column with index %d is not
   // accessable") and the conversion rule ("Convertion is not possible for
-  // column %d from %s to %s").
-  void CheckColumnConversion(int32_t columnIndex, TDbSQLType resultType);
+  // column %d from %s to %s"). Once the metadata has settled the types the
+  // check is decided inline.
+  void CheckColumnConversion(int32_t columnIndex, TDbSQLType resultType) {
+    const size_t index = static_cast<size_t>(columnIndex) - 1;
+    if (Closed || index >= settledMasks_.size() || ((settledMasks_[index] >> resultType) & 1) == 0)
+      CheckColumnConversionSlow(columnIndex, resultType);
+  }
   // Closed and index checks; the column must be a stream column ("Cannot
   // access blob record in column %d with type %s").
   void CheckBlobColumn(int32_t columnIndex);
+  // The column's type once the metadata has settled it (see
+  // ColumnTypesSettled of the metadata), else stUnknown; no other checks.
+  TDbSQLType SettledColumnType(int32_t columnIndex) const {
+    const size_t index = static_cast<size_t>(columnIndex) - 1;
+    return index < settledTypes_.size() ? settledTypes_[index] : stUnknown;
+  }
   [[noreturn]] void RaiseUnsupported();
   [[noreturn]] void RaiseForwardOnly();
   [[noreturn]] void RaiseReadOnly();
@@ -230,6 +244,8 @@ class TDbAbstractResultSet : public TInterfacedObject, public virtual IDbResultS
   bool LastWasNull = true;
 
  private:
+  [[noreturn]] void RaiseClosed();
+  void CheckColumnConversionSlow(int32_t columnIndex, TDbSQLType resultType);
   // The column's type after the closed and index checks.
   TDbSQLType CheckedColumnType(int32_t columnIndex);
   std::unique_ptr<TStream> StreamOfColumn(int32_t columnIndex, TDbSQLType streamType);
@@ -238,4 +254,9 @@ class TDbAbstractResultSet : public TInterfacedObject, public virtual IDbResultS
   bool HeldOnlyByStatement();
 
   bool releasing_ = false;
+  // The column types once the metadata has settled them (empty before):
+  // the typed getters then check conversions without asking the metadata.
+  std::vector<TDbSQLType> settledTypes_;
+  // The result types each column can be read as, once the types settled.
+  std::vector<uint32_t> settledMasks_;
 };

@@ -71,6 +71,9 @@ class TDbAbstractResultSetMetadata : public TObject, public virtual IDbResultSet
   std::string GetDefaultValue(int32_t column) override;
 
   bool IsLoaded() const { return Loaded; }
+  // True once GetColumnType answers the final type of every column (no
+  // later completion can change it), so the result set may keep the types.
+  virtual bool ColumnTypesSettled() { return Loaded; }
 
  protected:
   // The description of column `column` (1-based).

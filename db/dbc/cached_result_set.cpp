@@ -28,12 +28,14 @@ void TDbCachedResultSet::Open() {
     info->ColumnType = metadata->GetColumnType(i);
     ColumnsInfo->Add(info);
   }
+  rowSource_ = dynamic_cast<IDbRowSource*>(ResultSet.Get());
   TDbAbstractCachedResultSet::Open();
 }
 
 void TDbCachedResultSet::Close() {
   TDbAbstractCachedResultSet::Close();
   ColumnsInfo->Clear();
+  rowSource_ = nullptr;
   ResultSet = nullptr;
 }
 
@@ -85,7 +87,10 @@ bool TDbCachedResultSet::Fetch() {
   try {
     row->Index = GetNextRowIndex();
     row->UpdateType = utUnmodified;
-    RowAccessor->FetchFrom(ResultSet.Get());
+    if (rowSource_)
+      rowSource_->FetchInto(*RowAccessor);
+    else
+      RowAccessor->FetchFrom(ResultSet.Get());
   } catch (...) {
     RowAccessor->DisposeBuffer(row);
     RowAccessor->SetRowBuffer(saved);

@@ -3,7 +3,8 @@
 // native, forward-only result set. Moving to row n reads native rows only
 // up to n; the end-relative operations (IsAfterLast, IsLast, AfterLast,
 // Last, negative positions) read the whole native result. The statement's
-// row limit (MaxRows) caps the rows kept.
+// row limit (MaxRows) caps the rows kept. A native result set that is also
+// an IDbRowSource fills each row with one call.
 
 #include <string>
 
@@ -36,4 +37,9 @@ class TDbCachedResultSet : public TDbAbstractCachedResultSet {
 
  protected:
   Ref<IDbResultSet> ResultSet;
+
+ private:
+  // The native result set as a row source when it is one (held through
+  // ResultSet).
+  IDbRowSource* rowSource_ = nullptr;
 };

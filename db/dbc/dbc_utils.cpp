@@ -2,6 +2,8 @@
 
 #include "db/dbc/dbc_utils.h"
 
+#include <array>
+
 #include "db/core/messages.h"
 #include "db/dbc/column_info.h"
 #include "db/dbc/dbc_interfaces.h"
@@ -137,6 +139,18 @@ bool CanConvertSqlType(TDbSQLType initialType, TDbSQLType resultType) {
     default:
       return false;
   }
+}
+
+uint32_t ConvertibleSqlTypes(TDbSQLType initialType) {
+  static const auto masks = [] {
+    std::array<uint32_t, stBinaryStream + 1> table{};
+    for (int from = stUnknown; from <= stBinaryStream; ++from)
+      for (int to = stUnknown; to <= stBinaryStream; ++to)
+        if (CanConvertSqlType(static_cast<TDbSQLType>(from), static_cast<TDbSQLType>(to)))
+          table[static_cast<size_t>(from)] |= uint32_t{1} << to;
+    return table;
+  }();
+  return initialType <= stBinaryStream ? masks[initialType] : 0;
 }
 
 std::string GetSqlTypeName(TDbSQLType sqlType) {

@@ -46,6 +46,9 @@ std::string GetStatementProperty(IDbStatement* statement, const std::string& nam
 
 // Whether a value stored as `initialType` may be read as `resultType`.
 bool CanConvertSqlType(TDbSQLType initialType, TDbSQLType resultType);
+// The result types a value of `initialType` can be read as, one bit per
+// type (bit n: type n), as CanConvertSqlType answers.
+uint32_t ConvertibleSqlTypes(TDbSQLType initialType);
 
 // "Boolean", "Byte", ..., "BinaryStream"; "Unknown" for stUnknown and any
 // value out of range.

@@ -2,6 +2,7 @@
 
 #include "db/dbc/packed_blob.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -10,10 +11,75 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
 
-Ref<IDbBlob> TDbPackedBlob::Create(const void* buffer, int32_t length) {
+namespace {
+
+// The head in front of every packed blob object; 16 bytes, so that the
+// object keeps the heap's alignment.
+struct alignas(16) TBlobHead {
+  void* Chunk;  // TDbBlobArena::TChunk*, or null for a heap block
+};
+static_assert(sizeof(TBlobHead) == 16);
+
+// The largest blob block taken from an arena chunk; bigger values get a heap
+// block of their own.
+constexpr size_t kMaxArenaBlob = size_t{8} << 10;
+// Chunks grow from 16 KB to this size as a result takes more blobs.
+constexpr size_t kMaxChunkBytes = kDbLargePage;
+
+}  // namespace
+
+TDbBlobArena::~TDbBlobArena() { Reset(); }
+
+void TDbBlobArena::Reset() {
+  if (current_) Drop(current_);
+  current_ = nullptr;
+  next_ = nullptr;
+  left_ = 0;
+}
+
+void* TDbBlobArena::Take(size_t bytes, TChunk*& chunk) {
+  if (bytes > kMaxArenaBlob) return nullptr;
+  if (bytes > left_) {
+    constexpr size_t head = (sizeof(TChunk) + 15) / 16 * 16;
+    const TDbLargeBlock block = AllocateLargeBlock(nextChunkBytes_);
+    Reset();
+    current_ = new (block.Data) TChunk{{1}, block};
+    next_ = block.Data + head;
+    left_ = block.Bytes - head;
+    nextChunkBytes_ = std::min(nextChunkBytes_ * 2, kMaxChunkBytes);
+  }
+  void* taken = next_;
+  next_ += bytes;
+  left_ -= bytes;
+  current_->Holders.fetch_add(1, std::memory_order_relaxed);
+  chunk = current_;
+  return taken;
+}
+
+void TDbBlobArena::Drop(TChunk* chunk) {
+  if (chunk->Holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    const TDbLargeBlock block = chunk->Block;
+    chunk->~TChunk();
+    FreeLargeBlock(block);
+  }
+}
+
+Ref<IDbBlob> TDbPackedBlob::Create(const void* buffer, int32_t length, TDbBlobArena* arena) {
   const size_t extra = length > 0 ? static_cast<size_t>(length) : 0;
-  void* block = ::operator new(sizeof(TDbPackedBlob) + extra);
-  return Ref<IDbBlob>(new (block) TDbPackedBlob(buffer, length));
+  const size_t bytes = (sizeof(TBlobHead) + sizeof(TDbPackedBlob) + extra + 15) / 16 * 16;
+  TDbBlobArena::TChunk* chunk = nullptr;
+  void* block = arena ? arena->Take(bytes, chunk) : nullptr;
+  if (!block) block = ::operator new(bytes);
+  auto* head = new (block) TBlobHead{chunk};
+  return Ref<IDbBlob>(new (head + 1) TDbPackedBlob(buffer, length));
+}
+
+void TDbPackedBlob::operator delete(void* block) {
+  TBlobHead* head = static_cast<TBlobHead*>(block) - 1;
+  if (head->Chunk)
+    TDbBlobArena::Drop(static_cast<TDbBlobArena::TChunk*>(head->Chunk));
+  else
+    ::operator delete(head);
 }
 
 TDbPackedBlob::TDbPackedBlob(const void* buffer, int32_t length) {

@@ -3,20 +3,59 @@
 // the same block as the object, so that a fetched value costs one small
 // allocation. It behaves exactly as TDbAbstractBlob; a change of the value
 // moves the bytes to a block of their own.
+//
+// TDbBlobArena: where the blobs of one result are cut from. Blobs are taken
+// from shared chunks one after another instead of one heap block each; a
+// chunk is freed once the arena has moved past it (or is gone) and the last
+// blob in it has been released, so a blob may outlive its arena and its
+// result. Taking blobs is for one thread (the result's); releasing them is
+// safe from any thread.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "db/dbc/dbc_interfaces.h"
+#include "db/dbc/large_block.h"
 #include "platform/rtl/interfaces.h"
+
+class TDbBlobArena {
+ public:
+  TDbBlobArena() = default;
+  ~TDbBlobArena();
+  TDbBlobArena(const TDbBlobArena&) = delete;
+  TDbBlobArena& operator=(const TDbBlobArena&) = delete;
+  // Lets go of the current chunk: the next blob starts a new one.
+  void Reset();
+
+ private:
+  friend class TDbPackedBlob;
+  struct TChunk {
+    std::atomic<int64_t> Holders;  // blobs in it, plus one while current
+    TDbLargeBlock Block;
+  };
+  // `bytes` (a multiple of 16) from the current chunk, opening a new one
+  // when it is full; null when the request is too big to share a chunk.
+  // `chunk` tells where it was taken from (one more holder).
+  void* Take(size_t bytes, TChunk*& chunk);
+  static void Drop(TChunk* chunk);
+
+  TChunk* current_ = nullptr;
+  uint8_t* next_ = nullptr;
+  size_t left_ = 0;
+  size_t nextChunkBytes_ = size_t{16} << 10;
+};
 
 class TDbPackedBlob final : public TInterfacedObject, public virtual IDbBlob {
  public:
-  // A copy of `length` bytes; a negative length gives an empty blob.
-  static Ref<IDbBlob> Create(const void* buffer, int32_t length);
+  // A copy of `length` bytes; a negative length gives an empty blob. With
+  // an arena, a small blob is taken from it.
+  static Ref<IDbBlob> Create(const void* buffer, int32_t length, TDbBlobArena* arena = nullptr);
   ~TDbPackedBlob() override;
 
-  static void operator delete(void* block) { ::operator delete(block); }
+  // The block begins with a head naming the arena chunk it came from (none:
+  // a heap block of its own).
+  static void operator delete(void* block);
 
   bool IsEmpty() override;
   bool IsUpdated() override;

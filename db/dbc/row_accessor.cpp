@@ -10,8 +10,6 @@
 #include <cstring>
 #include <new>
 
-#include <sys/mman.h>
-
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
 #include "db/dbc/abstract_blob.h"
@@ -149,6 +147,7 @@ TDbRowAccessor::TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo) {
     const TDbColumnInfo& info = *ColumnsInfo.Column(i);
     const int32_t size = GetColumnSize(info);
     columnTypes_.push_back(info.ColumnType);
+    convertible_.push_back(ConvertibleSqlTypes(info.ColumnType));
     columnLengths_.push_back(size);
     columnOffsets_.push_back(total);
     total = CheckedAdd(total, CheckedAdd(size, 1));
@@ -170,29 +169,13 @@ TDbRowBuffer* TDbRowAccessor::TakePooledBuffer() const {
     // Blocks grow with the number of buffers given out, up to 4 MB, so that
     // a few buffers cost little and many cost one allocation per block.
     // Buffers are packed back to back, as their values are unaligned anyway.
-    // Blocks of 2 MB and more are mapped on their own and may use large
-    // pages: a big cache then faults in its rows a large page at a time.
-    constexpr size_t kLargePage = size_t{2} << 20;
-    constexpr size_t kMaxBlockBytes = 2 * kLargePage;
+    // Blocks of 2 MB and more may use large pages (see AllocateLargeBlock).
+    constexpr size_t kMaxBlockBytes = 2 * kDbLargePage;
     const size_t size = static_cast<size_t>(rowSize_);
     const size_t cap = std::max<size_t>(1, kMaxBlockBytes / size);
     const size_t count = std::min(cap, std::max<size_t>(16, poolAllocated_));
-    size_t bytes = count * size;
     poolBlocks_.reserve(poolBlocks_.size() + 1);
-    TPoolBlock block{nullptr, bytes, false};
-    if (bytes >= kLargePage) {
-      bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-      void* mapped =
-          mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (mapped != MAP_FAILED) {
-        madvise(mapped, bytes, MADV_HUGEPAGE);
-        block = TPoolBlock{static_cast<uint8_t*>(mapped), bytes, true};
-      }
-    }
-    if (!block.Data) {
-      block.Data = static_cast<uint8_t*>(std::malloc(block.Bytes));
-      if (!block.Data) throw std::bad_alloc();
-    }
+    const TDbLargeBlock block = AllocateLargeBlock(count * size);
     poolBlocks_.push_back(block);
     poolNext_ = block.Data;
     poolLeft_ = block.Bytes / size;
@@ -205,12 +188,7 @@ TDbRowBuffer* TDbRowAccessor::TakePooledBuffer() const {
 }
 
 TDbRowAccessor::~TDbRowAccessor() {
-  for (const TPoolBlock& block : poolBlocks_) {
-    if (block.Mapped)
-      munmap(block.Data, block.Bytes);
-    else
-      std::free(block.Data);
-  }
+  for (const TDbLargeBlock& block : poolBlocks_) FreeLargeBlock(block);
 }
 
 TDbRowBuffer* TDbRowAccessor::AllocateBuffer() const {
@@ -398,64 +376,67 @@ int32_t TDbRowAccessor::CompareBuffers(TDbRowBuffer* Buffer1, TDbRowBuffer* Buff
 
 void TDbRowAccessor::FetchFrom(IDbResultSet* Source) {
   if (!rowBuffer_) throw EDbSQLException(SRowBufferIsNotAssigned);
-  uint8_t* columns = rowBuffer_->Columns();
-  for (int32_t i = 1; i <= columnCount_; ++i) {
-    uint8_t* slot = columns + columnOffsets_[static_cast<size_t>(i - 1)];
+  for (int32_t i = 1; i <= columnCount_; ++i) FetchColumnFrom(Source, i);
+}
+
+void TDbRowAccessor::FetchColumnFrom(IDbResultSet* Source, int32_t i) {
+  {
+    uint8_t* slot = Slot(rowBuffer_, i);
     uint8_t* data = slot + 1;
     // The value goes straight into its slot; only a value that is not null
     // clears the flag, so a null value leaves the initialised slot as it is.
     switch (TypeOf(i)) {
       case stBoolean: {
         const bool value = Source->GetBoolean(i);
-        if (Source->WasNull()) continue;
+        if (Source->WasNull()) return;
         Store<int16_t>(data, value ? -1 : 0);
         break;
       }
       case stByte: {
         const int8_t value = Source->GetByte(i);
-        if (Source->WasNull()) continue;
+        if (Source->WasNull()) return;
         Store<int8_t>(data, value);
         break;
       }
       case stShort: {
         const int16_t value = Source->GetShort(i);
-        if (Source->WasNull()) continue;
+        if (Source->WasNull()) return;
         Store<int16_t>(data, value);
         break;
       }
       case stInteger: {
         const int32_t value = Source->GetInt(i);
-        if (Source->WasNull()) continue;
+        if (Source->WasNull()) return;
         Store<int32_t>(data, value);
         break;
       }
       case stLong: {
         const int64_t value = Source->GetLong(i);
-        if (Source->WasNull()) continue;
+        if (Source->WasNull()) return;
         Store<int64_t>(data, value);
         break;
       }
       case stFloat: {
         const float value = Source->GetFloat(i);
-        if (Source->WasNull()) continue;
+        if (Source->WasNull()) return;
         Store<float>(data, value);
         break;
       }
       case stDouble: {
         const double value = Source->GetDouble(i);
-        if (Source->WasNull()) continue;
+        if (Source->WasNull()) return;
         Store<double>(data, value);
         break;
       }
       case stBigDecimal: {
         const long double value = Source->GetBigDecimal(i);
-        if (Source->WasNull()) continue;
+        if (Source->WasNull()) return;
         StoreExtended(data, value);
         break;
       }
       case stString: {
         const char* value = Source->GetPChar(i);
-        if (!value || Source->WasNull()) continue;
+        if (!value || Source->WasNull()) return;
         const size_t n = strnlen(value, static_cast<size_t>(LengthOf(i) - 1));
         std::memcpy(data, value, n);
         data[n] = 0;
@@ -463,31 +444,31 @@ void TDbRowAccessor::FetchFrom(IDbResultSet* Source) {
       }
       case stUnicodeString: {
         const std::u16string value = Source->GetUnicodeString(i);
-        if (Source->WasNull()) continue;
+        if (Source->WasNull()) return;
         SetUnicodeString(i, value);
-        continue;
+        return;
       }
       case stBytes: {
         const TByteDynArray value = Source->GetBytes(i);
-        if (Source->WasNull()) continue;
+        if (Source->WasNull()) return;
         SetBytes(i, value);
-        continue;
+        return;
       }
       case stDate: {
         const TDateTime value = Source->GetDate(i);
-        if (Source->WasNull()) continue;
+        if (Source->WasNull()) return;
         Store<double>(data, std::trunc(value));
         break;
       }
       case stTime: {
         const TDateTime value = Source->GetTime(i);
-        if (Source->WasNull()) continue;
+        if (Source->WasNull()) return;
         Store<double>(data, value - std::trunc(value));
         break;
       }
       case stTimestamp: {
         const TDateTime value = Source->GetTimestamp(i);
-        if (Source->WasNull()) continue;
+        if (Source->WasNull()) return;
         Store<double>(data, value);
         break;
       }
@@ -495,13 +476,13 @@ void TDbRowAccessor::FetchFrom(IDbResultSet* Source) {
       case stUnicodeStream:
       case stBinaryStream: {
         Ref<IDbBlob> blob = Source->GetBlob(i);
-        if (!blob || Source->WasNull()) continue;
+        if (!blob || Source->WasNull()) return;
         // The slot takes over the counted reference.
         Store<IDbBlob*>(data, blob.Detach());
         break;
       }
       default:
-        continue;
+        return;
     }
     slot[0] = 0;
   }
@@ -523,18 +504,14 @@ void TDbRowAccessor::ClearRowBuffer() { ClearBuffer(rowBuffer_); }
 
 // --- Checks and blob slots ----------------------------------------------------------
 
-void TDbRowAccessor::CheckColumnIndex(int32_t ColumnIndex) {
+void TDbRowAccessor::RaiseColumnCheck(int32_t ColumnIndex, TDbSQLType ResultType) {
   if (!rowBuffer_) throw EDbSQLException(SRowBufferIsNotAssigned);
   if (ColumnIndex < 1 || ColumnIndex > columnCount_)
     throw EDbSQLException(Format(SColumnIsNotAccessable, ColumnIndex));
-}
-
-void TDbRowAccessor::CheckColumnConversion(int32_t ColumnIndex, TDbSQLType ResultType) {
-  CheckColumnIndex(ColumnIndex);
+  // With a buffer and a valid index only the conversion can have failed.
   const TDbSQLType type = TypeOf(ColumnIndex);
-  if (!CanConvertSqlType(type, ResultType))
-    throw EDbSQLException(Format(SConvertionIsNotPossible, ColumnIndex, GetSqlTypeName(type),
-                                 GetSqlTypeName(ResultType)));
+  throw EDbSQLException(Format(SConvertionIsNotPossible, ColumnIndex, GetSqlTypeName(type),
+                               GetSqlTypeName(ResultType)));
 }
 
 void TDbRowAccessor::CheckBlobColumn(int32_t ColumnIndex) {

@@ -25,12 +25,14 @@
 // access blob record in column %d with type %s" (checked in this order).
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "db/dbc/dbc_interfaces.h"
 #include "db/dbc/dbc_types.h"
+#include "db/dbc/large_block.h"
 #include "platform/rtl/classes.h"
 
 class TDbColumnInfo;
@@ -53,6 +55,22 @@ struct TDbRowBuffer {
 };
 #pragma pack(pop)
 static_assert(sizeof(TDbRowBuffer) == 6, "the row head is six packed bytes");
+
+class TDbRowAccessor;
+
+// A result set that can copy its current row into a row buffer with one
+// call instead of one typed getter call per value; a row cache over such a
+// result set fills its rows through it.
+class IDbRowSource {
+ public:
+  // Fills the accessor's current buffer (freshly initialised: every column
+  // null) from the current row, each value as TDbRowAccessor::FetchFrom
+  // would store it.
+  virtual void FetchInto(TDbRowAccessor& Accessor) = 0;
+
+ protected:
+  ~IDbRowSource() = default;
+};
 
 class TDbRowAccessor : public TObject {
  public:
@@ -109,6 +127,22 @@ class TDbRowAccessor : public TObject {
   // type and stored as the matching setter would; a value Source reports
   // null (WasNull) leaves the column null.
   void FetchFrom(IDbResultSet* Source);
+  // The same for one column (1-based, unchecked).
+  void FetchColumnFrom(IDbResultSet* Source, int32_t ColumnIndex);
+
+  // --- Filling RowBuffer directly (for an IDbRowSource; no checks) ---------------
+  // The column's value area, with its null flag cleared.
+  uint8_t* TakeValueArea(int32_t ColumnIndex) {
+    uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
+    slot[0] = 0;
+    return slot + 1;
+  }
+  // A stream column takes over the counted reference `Blob` (not null).
+  void AdoptBlob(int32_t ColumnIndex, IDbBlob* Blob) {
+    std::memcpy(TakeValueArea(ColumnIndex), &Blob, sizeof Blob);
+  }
+  // The value size of the column's slot.
+  int32_t ColumnLength(int32_t ColumnIndex) const { return LengthOf(ColumnIndex); }
 
   TDbRowBuffer* AllocateRowBuffer();
   void DisposeRowBuffer();
@@ -179,8 +213,20 @@ class TDbRowAccessor : public TObject {
   static int32_t GetColumnSize(const TDbColumnInfo& ColumnInfo);
 
  private:
-  void CheckColumnIndex(int32_t ColumnIndex);
-  void CheckColumnConversion(int32_t ColumnIndex, TDbSQLType ResultType);
+  // The checks run on every value access: the common case is decided
+  // inline, the failing one raises the exact error out of line.
+  void CheckColumnIndex(int32_t ColumnIndex) {
+    if (!rowBuffer_ ||
+        static_cast<uint32_t>(ColumnIndex - 1) >= static_cast<uint32_t>(columnCount_))
+      RaiseColumnCheck(ColumnIndex, stUnknown);
+  }
+  void CheckColumnConversion(int32_t ColumnIndex, TDbSQLType ResultType) {
+    const size_t index = static_cast<size_t>(ColumnIndex - 1);
+    if (!rowBuffer_ || index >= convertible_.size() ||
+        ((convertible_[index] >> ResultType) & 1) == 0)
+      RaiseColumnCheck(ColumnIndex, ResultType);
+  }
+  [[noreturn]] void RaiseColumnCheck(int32_t ColumnIndex, TDbSQLType ResultType);
   void CheckBlobColumn(int32_t ColumnIndex);
   // The stored reference (counted), or null when the null flag is set.
   Ref<IDbBlob> GetBlobObject(TDbRowBuffer* Buffer, int32_t ColumnIndex) const;
@@ -211,6 +257,8 @@ class TDbRowAccessor : public TObject {
   int32_t columnsSize_ = 0;
   int32_t columnCount_ = 0;
   std::vector<TDbSQLType> columnTypes_;
+  // Per column: the result types its value can be read as (bit per type).
+  std::vector<uint32_t> convertible_;
   std::vector<int32_t> columnLengths_;
   std::vector<int32_t> columnOffsets_;
   TDbRowBuffer* rowBuffer_ = nullptr;
@@ -219,12 +267,7 @@ class TDbRowAccessor : public TObject {
   // Pooled buffers: the blocks, the unused rest of the newest one and the
   // disposed buffers waiting for reuse.
   bool pooled_ = false;
-  struct TPoolBlock {
-    uint8_t* Data;
-    size_t Bytes;
-    bool Mapped;  // a page mapping of its own, else a heap block
-  };
-  mutable std::vector<TPoolBlock> poolBlocks_;
+  mutable std::vector<TDbLargeBlock> poolBlocks_;
   mutable uint8_t* poolNext_ = nullptr;
   mutable size_t poolLeft_ = 0;
   mutable size_t poolAllocated_ = 0;

@@ -3,6 +3,7 @@
 #include "db/mysql/mysql_result_set.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "db/core/messages.h"
@@ -40,10 +41,33 @@ TDateTime ReadMoment(std::string_view text, bool dashed) {
   return dashed ? AnsiSqlTextToDateTime(text) : DecodeMySqlTimestampText(std::string(text));
 }
 
+// A zero date reads as null (the server's stand-in for "no date").
+TDateTime DateValue(std::string_view text, bool& isNull) {
+  isNull = text.substr(0, 10) == "0000-00-00";
+  if (isNull) return 0;
+  const TDateTime result = DateOf(ReadMoment(text, HasDashedDate(text)));
+  isNull = result == 0;
+  return result;
+}
+
+TDateTime TimeValue(std::string_view text, bool& isNull) {
+  isNull = text.substr(0, 8) == "00:00:00";
+  if (isNull) return 0;
+  return TimeOf(ReadMoment(text, HasColonTime(text)));
+}
+
+TDateTime TimestampValue(std::string_view text, bool& isNull) {
+  const TDateTime result = ReadMoment(text, HasDashedDate(text));
+  isNull = result == 0;
+  return result;
+}
+
 // A number with "." as decimal separator, 0 when it is none. Plain decimal
 // texts (as the server writes numbers) are read directly; anything else
 // goes through the layer's general conversion.
 double ReadFloat(std::string_view text) {
+  double plain;
+  if (TryReadPlainDecimal(text, plain)) return plain;
   if (!text.empty() && ((text[0] >= '0' && text[0] <= '9') ||
                         (text[0] == '-' && text.size() > 1 && text[1] >= '0' && text[1] <= '9'))) {
     double value = 0;
@@ -101,7 +125,9 @@ void TDbMySQLResultSet::Open() {
 
   ColumnsInfo->Clear();
   fieldOrigins_.clear();
+  SetRow(nullptr);
   const uint32_t fieldCount = PlainDriver->GetResultFieldCount(QueryHandle);
+  fieldCount_ = fieldCount;
   for (uint32_t i = 0; i < fieldCount; ++i) {
     PlainDriver->SeekField(QueryHandle, i);
     MYSQL_FIELD* field = PlainDriver->FetchField(QueryHandle);
@@ -136,8 +162,9 @@ void TDbMySQLResultSet::Open() {
 void TDbMySQLResultSet::Close() {
   if (QueryHandle) PlainDriver->FreeResult(QueryHandle);
   QueryHandle = nullptr;
-  RowHandle = nullptr;
+  SetRow(nullptr);
   rowOffsets_.clear();
+  blobArena_.Reset();
   TDbAbstractResultSet::Close();
 }
 
@@ -165,9 +192,14 @@ void TDbMySQLResultSet::EnsureRowOffsets(int32_t row) {
 bool TDbMySQLResultSet::Next() {
   CheckClosed();
   if (MaxRows > 0 && RowNo >= MaxRows) return false;
-  RowHandle = PlainDriver->FetchRow(QueryHandle);
+  SetRow(PlainDriver->FetchRow(QueryHandle));
   if (!RowHandle) {
-    if (Streamed) streamDrained_ = true;
+    if (Streamed) {
+      streamDrained_ = true;
+      // A streamed result also ends when the connection fails or the server
+      // gives up mid-way: that is an error, not the end of the rows.
+      RaiseOnMySqlError(PlainDriver.Get(), Handle, lgExecute, "Fetching a streamed row");
+    }
     if (LastRowNo >= RowNo) RowNo = LastRowNo + 1;
     return false;
   }
@@ -189,7 +221,7 @@ bool TDbMySQLResultSet::MoveAbsolute(int32_t row) {
     if (row >= 1 && row <= LastRowNo) {
       EnsureRowOffsets(row);
       PlainDriver->SeekRow(QueryHandle, rowOffsets_[static_cast<size_t>(row - 1)]);
-      RowHandle = PlainDriver->FetchRow(QueryHandle);
+      SetRow(PlainDriver->FetchRow(QueryHandle));
     } else {
       // Before the first row or after the last: the client's cursor follows,
       // so that Next continues from there.
@@ -200,7 +232,7 @@ bool TDbMySQLResultSet::MoveAbsolute(int32_t row) {
         PlainDriver->SeekRow(QueryHandle, rowOffsets_[static_cast<size_t>(LastRowNo - 1)]);
         PlainDriver->FetchRow(QueryHandle);
       }
-      RowHandle = nullptr;
+      SetRow(nullptr);
     }
   }
   return RowHandle != nullptr;
@@ -209,7 +241,17 @@ bool TDbMySQLResultSet::MoveAbsolute(int32_t row) {
 const char* TDbMySQLResultSet::RawValue(int32_t columnIndex) {
   CheckClosed();
   if (!RowHandle) throw EDbSQLException(SRowDataIsNotAvailable);
-  return PlainDriver->GetFieldData(QueryHandle, RowHandle, static_cast<uint32_t>(columnIndex - 1));
+  const uint32_t index = static_cast<uint32_t>(columnIndex - 1);
+  if (index >= fieldCount_) RaiseRangeError();
+  return RowHandle[index];
+}
+
+unsigned long TDbMySQLResultSet::ValueLength(int32_t columnIndex) {
+  if (!rowLengths_) {
+    rowLengths_ = PlainDriver->FetchLengths(QueryHandle);
+    if (!rowLengths_) return 0;
+  }
+  return rowLengths_[columnIndex - 1];
 }
 
 bool TDbMySQLResultSet::IsNull(int32_t columnIndex) {
@@ -217,8 +259,8 @@ bool TDbMySQLResultSet::IsNull(int32_t columnIndex) {
   if (!value) return true;
   const TDbSQLType type = Metadata->GetColumnType(columnIndex);
   if (type == stDate || type == stTimestamp) {
-    const std::string text(value);
-    return AnsiSqlTextToDateTime(text) == 0 && DecodeMySqlTimestampText(text) == 0;
+    const std::string_view text(value, ValueLength(columnIndex));
+    return AnsiSqlTextToDateTime(text) == 0 && DecodeMySqlTimestampText(std::string(text)) == 0;
   }
   return false;
 }
@@ -230,18 +272,15 @@ const char* TDbMySQLResultSet::GetPChar(int32_t columnIndex) {
 }
 
 std::string TDbMySQLResultSet::GetString(int32_t columnIndex) {
-  const char* value = RawValue(columnIndex);
-  LastWasNull = value == nullptr;
-  if (!value) return std::string();
-  const unsigned long* lengths = PlainDriver->FetchLengths(QueryHandle);
-  if (!lengths) return std::string();
-  return std::string(value, lengths[columnIndex - 1]);
+  const std::string_view text = ValueText(columnIndex);
+  return std::string(text);
 }
 
 std::string_view TDbMySQLResultSet::ValueText(int32_t columnIndex) {
-  const char* value = GetPChar(columnIndex);
+  const char* value = RawValue(columnIndex);
+  LastWasNull = value == nullptr;
   if (!value) return std::string_view();
-  return std::string_view(value);
+  return std::string_view(value, ValueLength(columnIndex));
 }
 
 bool TDbMySQLResultSet::GetBoolean(int32_t columnIndex) {
@@ -297,34 +336,23 @@ TByteDynArray TDbMySQLResultSet::GetBytes(int32_t columnIndex) {
 
 TDateTime TDbMySQLResultSet::GetDate(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stDate);
-  const char* value = GetPChar(columnIndex);
-  if (!value) return 0;
-  const std::string_view text(value);
-  LastWasNull = text.substr(0, 10) == "0000-00-00";
+  const std::string_view text = ValueText(columnIndex);
   if (LastWasNull) return 0;
-  const TDateTime result = DateOf(ReadMoment(text, HasDashedDate(text)));
-  LastWasNull = result == 0;
-  return result;
+  return DateValue(text, LastWasNull);
 }
 
 TDateTime TDbMySQLResultSet::GetTime(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stTime);
-  const char* value = GetPChar(columnIndex);
-  if (!value) return 0;
-  const std::string_view text(value);
-  LastWasNull = text.substr(0, 8) == "00:00:00";
+  const std::string_view text = ValueText(columnIndex);
   if (LastWasNull) return 0;
-  return TimeOf(ReadMoment(text, HasColonTime(text)));
+  return TimeValue(text, LastWasNull);
 }
 
 TDateTime TDbMySQLResultSet::GetTimestamp(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stTimestamp);
-  const char* value = GetPChar(columnIndex);
-  if (!value) return 0;
-  const std::string_view text(value);
-  const TDateTime result = ReadMoment(text, HasDashedDate(text));
-  LastWasNull = result == 0;
-  return result;
+  const std::string_view text = ValueText(columnIndex);
+  if (LastWasNull) return 0;
+  return TimestampValue(text, LastWasNull);
 }
 
 std::unique_ptr<TStream> TDbMySQLResultSet::GetAsciiStream(int32_t columnIndex) {
@@ -346,8 +374,98 @@ Ref<IDbBlob> TDbMySQLResultSet::GetBlob(int32_t columnIndex) {
   CheckBlobColumn(columnIndex);
   if (IsNull(columnIndex)) return Ref<IDbBlob>(new TDbAbstractBlob());
   // Straight from the client's row, without an intermediate copy.
-  const char* value = GetPChar(columnIndex);
-  const unsigned long* lengths = PlainDriver->FetchLengths(QueryHandle);
-  const unsigned long length = lengths ? lengths[columnIndex - 1] : 0;
-  return TDbPackedBlob::Create(value, RangeChecked<int32_t>(length));
+  const std::string_view text = ValueText(columnIndex);
+  return TDbPackedBlob::Create(text.data(), RangeChecked<int32_t>(text.size()), &blobArena_);
+}
+
+namespace {
+
+template <typename T>
+void Put(TDbRowAccessor& accessor, int32_t column, T value) {
+  std::memcpy(accessor.TakeValueArea(column), &value, sizeof value);
+}
+
+}  // namespace
+
+void TDbMySQLResultSet::FetchInto(TDbRowAccessor& accessor) {
+  CheckClosed();
+  if (!RowHandle) throw EDbSQLException(SRowDataIsNotAvailable);
+  const std::vector<TDbSQLType>& types = accessor.ColumnTypes();
+  // The direct path needs the buffer's columns to be this result's columns
+  // with the types the getters would check against; anything else goes the
+  // getters' way.
+  if (types.size() != fieldCount_ || !ColumnTypesSettled(types)) {
+    accessor.FetchFrom(this);
+    return;
+  }
+  if (!rowLengths_) rowLengths_ = PlainDriver->FetchLengths(QueryHandle);
+  if (!rowLengths_) {
+    accessor.FetchFrom(this);
+    return;
+  }
+  for (uint32_t i = 0; i < fieldCount_; ++i) {
+    const char* value = RowHandle[i];
+    if (!value) continue;  // SQL NULL: the column stays null
+    const int32_t column = static_cast<int32_t>(i + 1);
+    const std::string_view text(value, rowLengths_[i]);
+    bool isNull = false;
+    switch (types[i]) {
+      case stByte:
+        Put(accessor, column, static_cast<int8_t>(ReadInteger<int32_t>(text)));
+        break;
+      case stShort:
+        Put(accessor, column, static_cast<int16_t>(ReadInteger<int32_t>(text)));
+        break;
+      case stInteger:
+        Put(accessor, column, ReadInteger<int32_t>(text));
+        break;
+      case stLong:
+        Put(accessor, column, ReadInteger<int64_t>(text));
+        break;
+      case stFloat:
+        Put(accessor, column, static_cast<float>(ReadFloat(text)));
+        break;
+      case stDouble:
+        Put(accessor, column, ReadFloat(text));
+        break;
+      case stString: {
+        // As a C string, cut to the column's width.
+        const size_t n = strnlen(value, static_cast<size_t>(accessor.ColumnLength(column) - 1));
+        uint8_t* area = accessor.TakeValueArea(column);
+        std::memcpy(area, value, n);
+        area[n] = 0;
+        break;
+      }
+      case stDate: {
+        const TDateTime date = DateValue(text, isNull);
+        if (!isNull) Put(accessor, column, static_cast<double>(std::trunc(date)));
+        break;
+      }
+      case stTime: {
+        const TDateTime time = TimeValue(text, isNull);
+        if (!isNull) Put(accessor, column, static_cast<double>(time - std::trunc(time)));
+        break;
+      }
+      case stTimestamp: {
+        const TDateTime moment = TimestampValue(text, isNull);
+        if (!isNull) Put(accessor, column, static_cast<double>(moment));
+        break;
+      }
+      case stAsciiStream:
+      case stBinaryStream:
+        accessor.AdoptBlob(column, TDbPackedBlob::Create(
+                                       text.data(), RangeChecked<int32_t>(text.size()), &blobArena_)
+                                       .Detach());
+        break;
+      default:
+        accessor.FetchColumnFrom(this, column);
+        break;
+    }
+  }
+}
+
+bool TDbMySQLResultSet::ColumnTypesSettled(const std::vector<TDbSQLType>& types) {
+  for (uint32_t i = 0; i < fieldCount_; ++i)
+    if (SettledColumnType(static_cast<int32_t>(i + 1)) != types[i]) return false;
+  return true;
 }

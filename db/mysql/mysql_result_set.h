@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "db/dbc/abstract_result_set.h"
+#include "db/dbc/packed_blob.h"
+#include "db/dbc/row_accessor.h"
 #include "db/mysql/mysql_plain_driver.h"
 
 // Where a result column comes from, as the client reports it (empty for
@@ -24,7 +26,7 @@ struct TDbMySQLFieldOrigin {
   std::string Column;
 };
 
-class TDbMySQLResultSet : public TDbAbstractResultSet {
+class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
  public:
   // Opens the client result of the query just run on `handle` (streamed or
   // stored); the statement is required (its connection has the catalog).
@@ -58,6 +60,9 @@ class TDbMySQLResultSet : public TDbAbstractResultSet {
   std::unique_ptr<TStream> GetBinaryStream(int32_t columnIndex) override;
   Ref<IDbBlob> GetBlob(int32_t columnIndex) override;
   bool MoveAbsolute(int32_t row) override;
+  // Converts the current row's texts straight into the row buffer, as the
+  // typed getters would.
+  void FetchInto(TDbRowAccessor& accessor) override;
 
   bool IsStreamed() const { return Streamed; }
   const std::vector<TDbMySQLFieldOrigin>& FieldOrigins() const { return fieldOrigins_; }
@@ -66,10 +71,21 @@ class TDbMySQLResultSet : public TDbAbstractResultSet {
 
  private:
   // The current row's value of the column (null pointer: SQL NULL), after
-  // the closed and current-row checks.
+  // the closed, current-row and index checks.
   const char* RawValue(int32_t columnIndex);
-  // The value's text and byte length for the typed getters (null: empty).
+  // The byte length of the current row's value of the column (the client
+  // tells the lengths of a row once; values may hold zero bytes).
+  unsigned long ValueLength(int32_t columnIndex);
+  // The value's text and byte length for the typed getters (null: empty);
+  // sets LastWasNull.
   std::string_view ValueText(int32_t columnIndex);
+  // True when every column's settled type is the one in `types`.
+  bool ColumnTypesSettled(const std::vector<TDbSQLType>& types);
+  // Makes `row` the current row (null: none).
+  void SetRow(MYSQL_ROW row) {
+    RowHandle = row;
+    rowLengths_ = nullptr;
+  }
   // The client's current row position of the stored result.
   MYSQL_ROW_OFFSET TellRow();
   // Learns the positions of rows 1..row (at most LastRowNo).
@@ -78,6 +94,10 @@ class TDbMySQLResultSet : public TDbAbstractResultSet {
   MYSQL* Handle;
   MYSQL_RES* QueryHandle = nullptr;
   MYSQL_ROW RowHandle = nullptr;
+  // The lengths of the current row's values, asked for on first use.
+  unsigned long* rowLengths_ = nullptr;
+  // The number of columns of the client result.
+  uint32_t fieldCount_ = 0;
   Ref<IDbMySQLPlainDriver> PlainDriver;
   bool Streamed;
   bool streamDrained_ = false;
@@ -85,4 +105,6 @@ class TDbMySQLResultSet : public TDbAbstractResultSet {
   // learnt by the first move that needs it (reading forward needs none).
   std::vector<MYSQL_ROW_OFFSET> rowOffsets_;
   std::vector<TDbMySQLFieldOrigin> fieldOrigins_;
+  // Where the blobs handed out for this result's values are taken from.
+  TDbBlobArena blobArena_;
 };

@@ -18,6 +18,7 @@ class TDbMySQLResultSetMetadata : public TDbAbstractResultSetMetadata {
   // Nullable for auto-increment columns (the server fills them).
   TDbNullability IsNullable(int32_t column) override;
   TDbSQLType GetColumnType(int32_t column) override;
+  bool ColumnTypesSettled() override { return completed_; }
 
   bool IsAutoIncrement(int32_t column) override;
   bool IsCaseSensitive(int32_t column) override;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,44 @@ TEST(TextUtils, SqlFloatTextsIgnoreTheUserSeparator) {
   EXPECT_EQ(FloatToSqlText(0.1L + 0.2L), "0.3");
   EXPECT_EQ(FormatSettings.DecimalSeparator, ',');
   FormatSettings.DecimalSeparator = saved;
+}
+
+// The quick decimal reader must give the very double a correctly rounding
+// parser gives, and must decline every text it cannot read exactly.
+TEST(TextUtils, PlainDecimalsReadExactly) {
+  auto parsed = [](const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+  };
+  auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (const char* text : {"0", "-0", "7", "0.1", "-123.45", "1234.56", "142857.142857",
+                           "9007199254740991", "0.0000000000000000000001", "000012.50"}) {
+    double value = 99;
+    ASSERT_TRUE(TryReadPlainDecimal(text, value)) << text;
+    EXPECT_TRUE(sameBits(value, parsed(text))) << text;
+  }
+  for (const char* text : {"", "-", ".", "123.", "1.2.3", "1e5", "+1", " 1", "1 ", "0x10",
+                           "9007199254740992", "1.00000000000000000000001", "12,5"}) {
+    double value = 99;
+    EXPECT_FALSE(TryReadPlainDecimal(text, value)) << text;
+    EXPECT_EQ(value, 99) << text;
+  }
+  std::mt19937_64 random(20261212);
+  for (int i = 0; i < 20000; ++i) {
+    const uint64_t digits = random() % 1000000000000000ULL;
+    const int fraction = static_cast<int>(random() % 16);
+    std::string text = std::to_string(digits);
+    if (fraction > 0) {
+      if (text.size() <= static_cast<size_t>(fraction))
+        text.insert(0, static_cast<size_t>(fraction) + 1 - text.size(), '0');
+      text.insert(text.size() - static_cast<size_t>(fraction), ".");
+    }
+    if (random() % 2) text.insert(0, "-");
+    double value;
+    ASSERT_TRUE(TryReadPlainDecimal(text, value)) << text;
+    ASSERT_TRUE(sameBits(value, parsed(text))) << text;
+  }
 }
 
 TEST(TextUtils, TextToBoolean) {

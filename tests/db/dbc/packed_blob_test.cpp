@@ -1,15 +1,21 @@
-// The packed in-memory blob behaves as the plain in-memory blob; pooled row
-// buffers are reused and released with their accessor.
+// The packed in-memory blob behaves as the plain in-memory blob, also when
+// taken from an arena; pooled row buffers are reused and released with their
+// accessor; large blocks are kept for reuse.
 
 #include "db/dbc/packed_blob.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "db/dbc/abstract_blob.h"
 #include "db/dbc/column_info.h"
+#include "db/dbc/large_block.h"
 #include "db/dbc/row_accessor.h"
 #include "platform/rtl/streams.h"
 
@@ -92,4 +98,74 @@ TEST(PooledRowBuffers, DisposedBuffersAreReusedAndInitialised) {
   EXPECT_EQ(acc.GetInt(1, isNull), 0);
   EXPECT_TRUE(isNull);
   EXPECT_EQ(again->Index, 0);
+}
+
+// Blobs taken from an arena stay whole after the arena is gone; the memory
+// checker of the sanitizer build sees every chunk freed once the last blob
+// in it is released.
+TEST(PackedBlob, ArenaBlobsOutliveTheirArena) {
+  std::vector<std::pair<Ref<IDbBlob>, std::string>> kept;
+  {
+    TDbBlobArena arena;
+    // Enough blobs to go through the small heap chunks and into mapped ones.
+    for (int i = 0; i < 60000; ++i) {
+      const std::string value = "value number " + std::to_string(i);
+      Ref<IDbBlob> blob =
+          TDbPackedBlob::Create(value.data(), static_cast<int32_t>(value.size()), &arena);
+      if (i % 1999 == 0) kept.emplace_back(blob, value);
+    }
+    // Too big to share a chunk: a heap block of its own.
+    const std::string big(20000, 'b');
+    kept.emplace_back(TDbPackedBlob::Create(big.data(), 20000, &arena), big);
+    kept.emplace_back(TDbPackedBlob::Create(nullptr, -1, &arena), std::string());
+  }
+  for (auto& [blob, value] : kept) {
+    EXPECT_EQ(blob->GetString(), value);
+    Ref<IDbBlob> copy = blob->Clone();
+    blob->SetString(value + " changed");
+    EXPECT_EQ(copy->GetString(), value);
+  }
+  EXPECT_TRUE(kept.back().first->IsUpdated());
+  kept.clear();
+}
+
+TEST(LargeBlock, FreedMappedBlocksAreKeptUpToThePeakAndReused) {
+  ReleaseRetainedLargeBlocks();
+  ASSERT_EQ(RetainedLargeBlockBytes(), 0u);
+  const TDbLargeBlock first = AllocateLargeBlock(size_t{3} << 20);
+  ASSERT_TRUE(first.Mapped);
+  EXPECT_EQ(first.Bytes, size_t{4} << 20);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(first.Data) % kDbLargePage, 0u);
+  std::memset(first.Data, 7, first.Bytes);
+  const TDbLargeBlock second = AllocateLargeBlock(size_t{2} << 20);
+  FreeLargeBlock(first);
+  EXPECT_EQ(RetainedLargeBlockBytes(), size_t{4} << 20);
+
+  // The same size comes back from the kept blocks.
+  const TDbLargeBlock again = AllocateLargeBlock(size_t{4} << 20);
+  EXPECT_EQ(again.Data, first.Data);
+  EXPECT_EQ(RetainedLargeBlockBytes(), 0u);
+  FreeLargeBlock(again);
+  FreeLargeBlock(second);
+  // Never more is kept than was in use at once (6 MB here).
+  EXPECT_LE(RetainedLargeBlockBytes(), size_t{6} << 20);
+  ReleaseRetainedLargeBlocks();
+  EXPECT_EQ(RetainedLargeBlockBytes(), 0u);
+
+  const TDbLargeBlock small = AllocateLargeBlock(1000);
+  EXPECT_FALSE(small.Mapped);
+  FreeLargeBlock(small);
+  EXPECT_EQ(RetainedLargeBlockBytes(), 0u);
+}
+
+TEST(LargeBlock, ArraysGrowThroughMappedBlocks) {
+  std::vector<uint64_t, TDbLargeArrayAllocator<uint64_t>> values;
+  for (uint64_t i = 0; i < 1000000; ++i) values.push_back(i * 3);
+  uint64_t sum = 0;
+  for (uint64_t value : values) sum += value;
+  EXPECT_EQ(sum, 3 * (999999ULL * 1000000ULL / 2));
+  values.clear();
+  values.shrink_to_fit();
+  EXPECT_GT(RetainedLargeBlockBytes(), 0u);
+  ReleaseRetainedLargeBlocks();
 }

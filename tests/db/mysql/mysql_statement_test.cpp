@@ -219,6 +219,118 @@ TEST_F(MySQLStatementTest, StreamedResultsReadForwardOnly) {
   EXPECT_EQ(Statement->ExecuteUpdate("SELECT 1"), 1);  // the connection is in step
 }
 
+TEST_F(MySQLStatementTest, AStreamCutOffByTheServerRaisesInsteadOfEnding) {
+  Ref<IDbConnection> victim = ConnectTo(Database());
+  Ref<IDbResultSet> id = victim->CreateStatement()->ExecuteQuery("SELECT CONNECTION_ID()");
+  ASSERT_TRUE(id->Next());
+  const int64_t victimId = id->GetLong(1);
+  id->Close();
+  TStringList options;
+  options.Add("useresult=true");
+  Ref<IDbStatement> streaming = victim->CreateStatementWithParams(&options);
+  streaming->SetResultSetType(rkForwardOnly);
+  Ref<IDbResultSet> rs = streaming->ExecuteQuery(
+      "SELECT a.seq, REPEAT('x', 100) FROM seq_1_to_1000 a, seq_1_to_1000 b");
+  ASSERT_TRUE(rs->Next());
+  Statement->ExecuteUpdate("KILL " + std::to_string(victimId));
+  // The rows already on their way are read, then the loss shows as an
+  // error: never as an ordinary end of a result of a million rows.
+  int rows = 1;
+  try {
+    while (rows < 1000000 && rs->Next()) ++rows;
+    FAIL() << "the cut-off result ended normally after " << rows << " rows";
+  } catch (const EDbSQLException& e) {
+    EXPECT_NE(e.ErrorCode(), 0);
+  }
+  EXPECT_LT(rows, 1000000);
+}
+
+// A cached result fills its rows straight from the client's texts; every
+// value must be what the native result's getter of the column's own type
+// reads, nulls and zero dates included.
+TEST_F(MySQLStatementTest, CachedRowsHoldWhatTheNativeGettersRead) {
+  Exec({"SET SESSION sql_mode=''", "DROP TABLE IF EXISTS kinds",
+        "CREATE TABLE kinds (id INT PRIMARY KEY, ti TINYINT, tu TINYINT UNSIGNED, si SMALLINT, "
+        "iu INT UNSIGNED, bi BIGINT, bu BIGINT UNSIGNED, f FLOAT, d DOUBLE, dc DECIMAL(10,2), "
+        "dz DECIMAL(12,0), c CHAR(5), v VARCHAR(20), t TEXT, b BLOB, dt DATE, tm TIME, "
+        "ts DATETIME, y YEAR, e ENUM('Y','N'), vb VARBINARY(8))",
+        "INSERT INTO kinds VALUES "
+        "(1, 1, 2, 3, 4, 5, 6, 1.5, 2.25, 3.50, 7, 'abc', 'plain', 'text', 'blob', "
+        "'2005-03-15', '12:30:45', '2005-03-15 12:30:45', 2005, 'Y', 'vb'),"
+        "(2, -128, 255, -32768, 4294967295, -9223372036854775808, 18446744073709551615, "
+        "-0.125, 1e300, -12345678.91, 123456789012, '', 'ÄŤřžý', REPEAT('t', 9000), "
+        "REPEAT('b', 70000), '0000-00-00', '00:00:00', '0000-00-00 00:00:00', 0, 'N', ''),"
+        "(3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+        "NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
+        "(4, 0, 0, 0, 0, 0, 0, 0, 0.1, 0.01, 0, 'x', 'two words', '', '', '1999-12-31', "
+        "'23:59:59', '1999-12-31 23:59:59', 1999, '', 'x')"});
+  const std::string sql = "SELECT * FROM kinds ORDER BY id";
+  Ref<IDbResultSet> native = Connection->CreateStatement()->ExecuteQuery(sql);
+  Ref<IDbStatement> cachedStatement = Connection->CreateStatement();
+  cachedStatement->SetResultSetConcurrency(raUpdatable);
+  Ref<IDbResultSet> cached = cachedStatement->ExecuteQuery(sql);
+  ASSERT_FALSE(Supports<TDbMySQLResultSet>(cached));
+  Ref<IDbResultSetMetadata> metadata = cached->GetMetadata();
+  const int32_t count = metadata->GetColumnCount();
+  int rows = 0;
+  while (native->Next()) {
+    ASSERT_TRUE(cached->Next());
+    ++rows;
+    for (int32_t i = 1; i <= count; ++i) {
+      SCOPED_TRACE("row " + std::to_string(rows) + ", column " + metadata->GetColumnLabel(i));
+      const TDbSQLType type = metadata->GetColumnType(i);
+      switch (type) {
+        case stBoolean:
+          EXPECT_EQ(cached->GetBoolean(i), native->GetBoolean(i));
+          break;
+        case stByte:
+          EXPECT_EQ(cached->GetByte(i), native->GetByte(i));
+          break;
+        case stShort:
+          EXPECT_EQ(cached->GetShort(i), native->GetShort(i));
+          break;
+        case stInteger:
+          EXPECT_EQ(cached->GetInt(i), native->GetInt(i));
+          break;
+        case stLong:
+          EXPECT_EQ(cached->GetLong(i), native->GetLong(i));
+          break;
+        case stFloat:
+          EXPECT_EQ(cached->GetFloat(i), native->GetFloat(i));
+          break;
+        case stDouble:
+          EXPECT_EQ(cached->GetDouble(i), native->GetDouble(i));
+          break;
+        case stBigDecimal:
+          EXPECT_EQ(cached->GetBigDecimal(i), native->GetBigDecimal(i));
+          break;
+        case stDate:
+          EXPECT_EQ(cached->GetDate(i), native->GetDate(i));
+          break;
+        case stTime:
+          EXPECT_EQ(cached->GetTime(i), native->GetTime(i));
+          break;
+        case stTimestamp:
+          EXPECT_EQ(cached->GetTimestamp(i), native->GetTimestamp(i));
+          break;
+        case stBytes:
+          EXPECT_EQ(cached->GetBytes(i), native->GetBytes(i));
+          break;
+        default:
+          EXPECT_EQ(cached->GetString(i), native->GetString(i));
+          break;
+      }
+      // The cache keeps what the getter read: a zero time is null there,
+      // and an empty byte array is stored as null.
+      const bool nativeNull = native->WasNull() || (type == stBytes && native->GetBytes(i).empty());
+      EXPECT_EQ(cached->WasNull(), nativeNull);
+      EXPECT_EQ(cached->IsNull(i), nativeNull);
+    }
+  }
+  EXPECT_EQ(rows, 4);
+  EXPECT_FALSE(cached->Next());
+}
+
 TEST_F(MySQLStatementTest, ZeroDatesReadAsNull) {
   Exec({"SET SESSION sql_mode=''", "DROP TABLE IF EXISTS zd",
         "CREATE TABLE zd (dt DATETIME, d DATE, t TIME, ts TIMESTAMP NULL)",
