@@ -154,7 +154,10 @@ void TDbGenericCachedResolver::DefineWhereAllColumns(TDbResolverParameters& colu
 void TDbGenericCachedResolver::DefineCalcColumns(TDbResolverParameters& columns,
                                                  TDbRowAccessor* rowAccessor) {
   for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
-    if (!rowAccessor->IsNull(i) || Metadata->GetTableName(i).empty()) continue;
+    // Only columns nobody set: a NULL the user chose stays NULL.
+    if (!rowAccessor->IsNull(i) || rowAccessor->IsAssignedNull(i) ||
+        Metadata->GetTableName(i).empty())
+      continue;
     const std::string defaultValue = Metadata->GetDefaultValue(i);
     if (defaultValue.empty()) continue;
     columns.push_back(
@@ -230,7 +233,9 @@ void TDbGenericCachedResolver::FillStatement(IDbPreparedStatement* statement,
     const int32_t i = static_cast<int32_t>(position) + 1;
     const int32_t column = p.ColumnIndex;
     TDbRowAccessor* accessor = p.NewValue ? newRowAccessor : oldRowAccessor;
-    if (withDefaults && CalcDefaults)
+    // A NULL the user put into the new row stays NULL; only columns nobody
+    // set take the catalog default.
+    if (withDefaults && CalcDefaults && !accessor->IsAssignedNull(column))
       statement->SetDefaultValue(i, Metadata->GetDefaultValue(column));
     const TDbSQLType type = Metadata->GetColumnType(column);
     bool isNull = false;
@@ -313,7 +318,7 @@ void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateTy
   }
   if (sql.empty()) return;
   Ref<IDbPreparedStatement> statement = Connection->PrepareStatement(sql);
-  // Catalog defaults stand in only for the null columns of a new row.
+  // Catalog defaults stand in only for the unset columns of a new row.
   FillStatement(statement.Get(), columns, OldRowAccessor, NewRowAccessor, UpdateType == utInserted);
   const int32_t count = statement->ExecuteUpdatePrepared();
   if (UpdateType != utInserted && count != 1) throw EDbSQLException(Format(SRowNotLocated, count));

@@ -895,7 +895,12 @@ void TDbRowAccessor::SetNull(int32_t ColumnIndex) {
     if (IDbBlob* blob = LoadBlob(slot + 1)) blob->Release();
     Store<IDbBlob*>(slot + 1, nullptr);
   }
-  slot[0] = 1;
+  slot[0] = kNullAssigned;
+}
+
+bool TDbRowAccessor::IsAssignedNull(int32_t ColumnIndex) {
+  CheckColumnIndex(ColumnIndex);
+  return Slot(rowBuffer_, ColumnIndex)[0] == kNullAssigned;
 }
 
 void TDbRowAccessor::SetNotNull(int32_t ColumnIndex) {
@@ -960,7 +965,7 @@ void TDbRowAccessor::SetPChar(int32_t ColumnIndex, const char* Value) {
   if (TypeOf(ColumnIndex) == stString) {
     uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
     if (!Value) {
-      slot[0] = 1;
+      slot[0] = kNullAssigned;
       return;
     }
     // Copied straight from the characters: this is the fetch path of text.
@@ -1147,4 +1152,5 @@ void TDbRowAccessor::SetBinaryStream(int32_t ColumnIndex, TStream* Value) {
 void TDbRowAccessor::SetBlob(int32_t ColumnIndex, const Ref<IDbBlob>& Value) {
   CheckBlobColumn(ColumnIndex);
   SetBlobObject(rowBuffer_, ColumnIndex, Value);
+  if (!Value) Slot(rowBuffer_, ColumnIndex)[0] = kNullAssigned;
 }

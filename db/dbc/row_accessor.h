@@ -14,8 +14,14 @@
 // Values sit at unaligned offsets and are always copied with memcpy.
 //
 // For a stream column the null flag also marks who owns the slot: while it
-// is 1 the slot bytes are no reference and are never released; while it is
-// 0 the slot holds one counted reference or none.
+// is not 0 the slot bytes are no reference and are never released; while it
+// is 0 the slot holds one counted reference or none.
+//
+// A null flag of 1 means "no value yet" (a new or cleared buffer); the
+// setters that make a column null on purpose (SetNull, SetPChar(null),
+// SetBytes of nothing, SetBlob(null)) write kNullAssigned instead, so that a
+// new row can tell a NULL the user chose from a column nobody set (the
+// latter may take the column's default when the row is written).
 //
 // One accessor works on one current buffer (RowBuffer); the buffer
 // operations take buffers as arguments, so one accessor serves any number
@@ -74,6 +80,9 @@ class IDbRowSource {
 
 class TDbRowAccessor : public TObject {
  public:
+  // The null flag of a column made null on purpose.
+  static constexpr uint8_t kNullAssigned = 2;
+
   // Computes the layout from the columns' types and precisions. A layout
   // larger than the signed 32-bit range raises EIntOverflow.
   explicit TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo);
@@ -184,6 +193,9 @@ class TDbRowAccessor : public TObject {
   Ref<IDbBlob> GetBlob(int32_t ColumnIndex, bool& IsNull);
 
   void SetNull(int32_t ColumnIndex);
+  // True when the column was made null by one of the null-making setters
+  // (not merely never set).
+  bool IsAssignedNull(int32_t ColumnIndex);
   void SetNotNull(int32_t ColumnIndex);
   void SetBoolean(int32_t ColumnIndex, bool Value);
   void SetByte(int32_t ColumnIndex, int8_t Value);

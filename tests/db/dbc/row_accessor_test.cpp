@@ -102,6 +102,36 @@ TEST(RowAccessorBuffers, InitAndClearMarkEveryColumnNull) {
   f.acc.DisposeBuffer(nullptr);  // nothing happens
 }
 
+// A new row must tell a NULL the user chose from a column nobody set: only
+// the latter may take the column's default when the row is written.
+TEST(RowAccessorBuffers, NullsMadeOnPurposeAreToldFromUnsetColumns) {
+  RowFixture f({{stInteger}, {stString, 4}, {stBytes, 4}, {stAsciiStream}, {stInteger}});
+  for (int32_t i = 1; i <= 5; ++i) EXPECT_FALSE(f.acc.IsAssignedNull(i)) << i;
+  f.acc.SetInt(1, 5);
+  f.acc.SetNull(1);
+  f.acc.SetPChar(2, nullptr);
+  f.acc.SetBytes(3, {});
+  f.acc.SetBlob(4, nullptr);
+  for (int32_t i = 1; i <= 4; ++i) {
+    EXPECT_TRUE(f.acc.IsNull(i)) << i;
+    EXPECT_TRUE(f.acc.IsAssignedNull(i)) << i;
+  }
+  EXPECT_FALSE(f.acc.IsAssignedNull(5));
+  // The mark travels with copies and goes with a value or a clearing.
+  TDbRowBuffer* copy = f.acc.AllocateBuffer();
+  f.acc.CopyBuffer(f.acc.RowBuffer(), copy);
+  f.acc.SetInt(1, 9);
+  EXPECT_FALSE(f.acc.IsAssignedNull(1));
+  f.acc.ClearRowBuffer();
+  EXPECT_FALSE(f.acc.IsAssignedNull(2));
+  TDbRowBuffer* own = f.acc.RowBuffer();
+  f.acc.SetRowBuffer(copy);
+  EXPECT_TRUE(f.acc.IsAssignedNull(1));
+  EXPECT_TRUE(f.acc.IsAssignedNull(4));
+  f.acc.SetRowBuffer(own);
+  f.acc.DisposeBuffer(copy);
+}
+
 TEST(RowAccessorErrors, BufferThenIndexThenType) {
   auto columns = MakeColumns({{stTime}, {stInteger}});
   TDbRowAccessor acc(*columns);

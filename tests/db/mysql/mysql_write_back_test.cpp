@@ -46,6 +46,15 @@ TEST_F(MySQLWriteBackTest, InsertUpdateAndDeleteReachTheServer) {
   EXPECT_EQ(rs->GetInt(1), 2);
   EXPECT_EQ(Seen("SELECT CONCAT(name, qty, flag) FROM wb WHERE id = 2"), "second7N");
 
+  // A NULL chosen for a new row is written as NULL, not as the default.
+  rs->MoveToInsertRow();
+  rs->UpdateString(2, "third");
+  rs->UpdateNull(3);
+  rs->InsertRow();
+  EXPECT_EQ(Seen("SELECT CONCAT_WS('/', name, IFNULL(qty, 'null'), flag) FROM wb WHERE id = 3"),
+            "third/null/N");
+  Exec({"DELETE FROM wb WHERE id = 3"});
+
   ASSERT_TRUE(rs->First());
   rs->UpdateString(2, "renamed");
   rs->UpdateNull(3);  // an explicit null stays null
