@@ -76,26 +76,24 @@ static constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5
 // Both the integer and the power of ten are exact doubles, so the one
 // division is the correctly rounded value of the text.
 bool TryReadPlainDecimal(std::string_view text, double& value) {
-  size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (negative) ++i;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
   uint64_t digits = 0;
-  int fraction = -1;  // digits after the point; -1 before the point
-  bool any = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digits = digits * 10 + static_cast<uint64_t>(c - '0');
-      if (digits >= (uint64_t{1} << 53)) return false;
-      if (fraction >= 0) ++fraction;
-      any = true;
-    } else if (c == '.' && fraction < 0) {
-      fraction = 0;
-    } else {
-      return false;
-    }
+  const char* const whole = p;
+  while (p != end && static_cast<unsigned>(*p - '0') < 10) digits = digits * 10 + (*p++ - '0');
+  size_t count = static_cast<size_t>(p - whole);
+  size_t fraction = 0;
+  if (p != end && *p == '.') {
+    const char* const part = ++p;
+    while (p != end && static_cast<unsigned>(*p - '0') < 10) digits = digits * 10 + (*p++ - '0');
+    fraction = static_cast<size_t>(p - part);
+    if (fraction == 0) return false;
   }
-  if (!any || fraction == 0 || fraction > 22) return false;
+  count += fraction;
+  // At most 19 digits cannot overflow the 64-bit accumulator.
+  if (p != end || count == 0 || count > 19 || digits >= (uint64_t{1} << 53)) return false;
   double result = static_cast<double>(digits);
   if (fraction > 0) result /= kExactPowersOfTen[fraction];
   value = negative ? -result : result;

@@ -39,9 +39,9 @@ long double SqlTextToFloatDef(std::string_view text, long double defaultValue);
 // EConvertError "'%s' is not a valid floating point value".
 long double SqlTextToFloat(std::string_view text);
 // Reads a plain decimal text ("-123.45": an optional minus, digits, at most
-// one point with digits after it) whose digits form an integer below 2^53
-// and whose fraction has at most 22 digits, exactly as a correctly rounding
-// parser would, with one division. False (value untouched) for any other
+// one point with digits after it) of at most 19 digits that form an integer
+// below 2^53, exactly as a correctly rounding parser would, with one
+// division. False (value untouched) for any other
 // text; callers then use a general parser.
 bool TryReadPlainDecimal(std::string_view text, double& value);
 // The SQL literal of a number: general format, up to 15 significant digits,

@@ -75,13 +75,13 @@ TEST(TextUtils, PlainDecimalsReadExactly) {
   };
   auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
   for (const char* text : {"0", "-0", "7", "0.1", "-123.45", "1234.56", "142857.142857",
-                           "9007199254740991", "0.0000000000000000000001", "000012.50"}) {
+                           "9007199254740991", "0.000000000000000001", "000012.50"}) {
     double value = 99;
     ASSERT_TRUE(TryReadPlainDecimal(text, value)) << text;
     EXPECT_TRUE(sameBits(value, parsed(text))) << text;
   }
   for (const char* text : {"", "-", ".", "123.", "1.2.3", "1e5", "+1", " 1", "1 ", "0x10",
-                           "9007199254740992", "1.00000000000000000000001", "12,5"}) {
+                           "9007199254740992", "0.0000000000000000001", "12,5"}) {
     double value = 99;
     EXPECT_FALSE(TryReadPlainDecimal(text, value)) << text;
     EXPECT_EQ(value, 99) << text;
