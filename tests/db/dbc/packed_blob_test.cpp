@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -130,6 +132,7 @@ TEST(PackedBlob, ArenaBlobsOutliveTheirArena) {
 }
 
 TEST(LargeBlock, FreedMappedBlocksAreKeptUpToThePeakAndReused) {
+  SetLargeBlocksAhead(0);  // nothing prepared behind the test's back
   ReleaseRetainedLargeBlocks();
   ASSERT_EQ(RetainedLargeBlockBytes(), 0u);
   const TDbLargeBlock first = AllocateLargeBlock(size_t{3} << 20);
@@ -156,6 +159,25 @@ TEST(LargeBlock, FreedMappedBlocksAreKeptUpToThePeakAndReused) {
   EXPECT_FALSE(small.Mapped);
   FreeLargeBlock(small);
   EXPECT_EQ(RetainedLargeBlockBytes(), 0u);
+  SetLargeBlocksAhead(2);
+}
+
+TEST(LargeBlock, TheNextBlocksArePreparedAhead) {
+  ReleaseRetainedLargeBlocks();
+  const TDbLargeBlock first = AllocateLargeBlock(kDbLargePage);
+  // Two more blocks of that size are mapped and faulted in by the helper.
+  for (int i = 0; i < 500 && RetainedLargeBlockBytes() < 2 * kDbLargePage; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(RetainedLargeBlockBytes(), 2 * kDbLargePage);
+  SetLargeBlocksAhead(0);
+  const TDbLargeBlock second = AllocateLargeBlock(kDbLargePage);
+  EXPECT_EQ(RetainedLargeBlockBytes(), kDbLargePage);  // taken from the prepared ones
+  EXPECT_EQ(second.Data[0], 0);
+  EXPECT_EQ(second.Data[second.Bytes - 1], 0);
+  FreeLargeBlock(first);
+  FreeLargeBlock(second);
+  ReleaseRetainedLargeBlocks();
+  SetLargeBlocksAhead(2);
 }
 
 TEST(LargeBlock, ArraysGrowThroughMappedBlocks) {
