@@ -29,7 +29,7 @@ struct TRetainedBlocks {
   std::condition_variable WantedAdded;
   bool HelperStarted = false;
   // How many blocks of one size are kept ready ahead of a growing cache.
-  size_t Ahead = 2;
+  size_t Ahead = 1;
 };
 
 // Never destroyed: blocks may be freed by static destructors at exit, and
@@ -103,15 +103,16 @@ void WantAhead(TRetainedBlocks& retained, size_t bytes) {
 }
 
 // A mapped block of `rounded` bytes, a kept one when there is one of that
-// size; null data when no mapping could be made.
-TDbLargeBlock TakeMappedBlock(size_t rounded) {
+// size; null data when no mapping could be made. `ahead`: more blocks of
+// the size are likely to follow (a cache's blocks, not a growing array).
+TDbLargeBlock TakeMappedBlock(size_t rounded, bool ahead) {
   TRetainedBlocks& retained = Retained();
   {
     std::lock_guard<std::mutex> guard(retained.Lock);
     retained.InUse += rounded;
     retained.Peak = std::max(retained.Peak, retained.InUse);
     // A cache takes its blocks one after another: have the next ones ready.
-    WantAhead(retained, rounded);
+    if (ahead) WantAhead(retained, rounded);
     for (size_t i = retained.Free.size(); i-- > 0;) {
       if (retained.Free[i].Bytes != rounded) continue;
       const TDbLargeBlock block = retained.Free[i];
@@ -133,7 +134,7 @@ TDbLargeBlock TakeMappedBlock(size_t rounded) {
 
 TDbLargeBlock AllocateLargeBlock(size_t bytes) {
   if (bytes >= kDbLargePage) {
-    const TDbLargeBlock block = TakeMappedBlock(RoundedToLargePages(bytes));
+    const TDbLargeBlock block = TakeMappedBlock(RoundedToLargePages(bytes), true);
     if (block.Data) return block;
   }
   TDbLargeBlock block;
@@ -169,7 +170,7 @@ void* AllocateLargeArray(size_t bytes) {
     if (!data) throw std::bad_alloc();
     return data;
   }
-  const TDbLargeBlock block = TakeMappedBlock(RoundedToLargePages(bytes));
+  const TDbLargeBlock block = TakeMappedBlock(RoundedToLargePages(bytes), false);
   if (!block.Data) throw std::bad_alloc();
   return block.Data;
 }

@@ -8,8 +8,9 @@
 // use at once (and at most kDbRetainedLimit): a cache that is dropped and
 // filled again (a refreshed query) then writes to memory that is already
 // there instead of faulting every page in anew. While a cache grows, a
-// helper thread maps and faults in the next blocks of the size it takes, so
-// that the filling thread seldom waits for the kernel.
+// helper thread maps and faults in the next blocks of the size it takes
+// (AllocateLargeBlock; not for arrays, which grow by new sizes), so that the
+// filling thread seldom waits for the kernel.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +51,7 @@ struct TDbLargeArrayAllocator {
   }
 };
 
-// How many blocks of one size the helper keeps ready ahead (2 by default;
+// How many blocks of one size the helper keeps ready ahead (1 by default;
 // 0: none, every new block is mapped when taken).
 void SetLargeBlocksAhead(size_t count);
 // Gives every kept block back to the system.

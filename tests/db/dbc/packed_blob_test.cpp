@@ -159,10 +159,11 @@ TEST(LargeBlock, FreedMappedBlocksAreKeptUpToThePeakAndReused) {
   EXPECT_FALSE(small.Mapped);
   FreeLargeBlock(small);
   EXPECT_EQ(RetainedLargeBlockBytes(), 0u);
-  SetLargeBlocksAhead(2);
+  SetLargeBlocksAhead(1);
 }
 
 TEST(LargeBlock, TheNextBlocksArePreparedAhead) {
+  SetLargeBlocksAhead(2);
   ReleaseRetainedLargeBlocks();
   const TDbLargeBlock first = AllocateLargeBlock(kDbLargePage);
   // Two more blocks of that size are mapped and faulted in by the helper.
@@ -177,7 +178,7 @@ TEST(LargeBlock, TheNextBlocksArePreparedAhead) {
   FreeLargeBlock(first);
   FreeLargeBlock(second);
   ReleaseRetainedLargeBlocks();
-  SetLargeBlocksAhead(2);
+  SetLargeBlocksAhead(1);
 }
 
 TEST(LargeBlock, ArraysGrowThroughMappedBlocks) {
