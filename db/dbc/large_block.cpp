@@ -29,7 +29,7 @@ struct TRetainedBlocks {
   std::condition_variable WantedAdded;
   bool HelperStarted = false;
   // How many blocks of one size are kept ready ahead of a growing cache.
-  size_t Ahead = 1;
+  size_t Ahead = 2;
 };
 
 // Never destroyed: blocks may be freed by static destructors at exit, and

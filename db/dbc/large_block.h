@@ -51,7 +51,7 @@ struct TDbLargeArrayAllocator {
   }
 };
 
-// How many blocks of one size the helper keeps ready ahead (1 by default;
+// How many blocks of one size the helper keeps ready ahead (2 by default;
 // 0: none, every new block is mapped when taken).
 void SetLargeBlocksAhead(size_t count);
 // Gives every kept block back to the system.

@@ -159,11 +159,10 @@ TEST(LargeBlock, FreedMappedBlocksAreKeptUpToThePeakAndReused) {
   EXPECT_FALSE(small.Mapped);
   FreeLargeBlock(small);
   EXPECT_EQ(RetainedLargeBlockBytes(), 0u);
-  SetLargeBlocksAhead(1);
+  SetLargeBlocksAhead(2);
 }
 
 TEST(LargeBlock, TheNextBlocksArePreparedAhead) {
-  SetLargeBlocksAhead(2);
   ReleaseRetainedLargeBlocks();
   const TDbLargeBlock first = AllocateLargeBlock(kDbLargePage);
   // Two more blocks of that size are mapped and faulted in by the helper.
@@ -178,7 +177,7 @@ TEST(LargeBlock, TheNextBlocksArePreparedAhead) {
   FreeLargeBlock(first);
   FreeLargeBlock(second);
   ReleaseRetainedLargeBlocks();
-  SetLargeBlocksAhead(1);
+  SetLargeBlocksAhead(2);
 }
 
 TEST(LargeBlock, ArraysGrowThroughMappedBlocks) {
