@@ -246,12 +246,14 @@ const char* TDbMySQLResultSet::RawValue(int32_t columnIndex) {
   return RowHandle[index];
 }
 
+const unsigned long* TDbMySQLResultSet::RowLengths() {
+  if (!rowLengths_) rowLengths_ = PlainDriver->FetchLengths(QueryHandle);
+  return rowLengths_;
+}
+
 unsigned long TDbMySQLResultSet::ValueLength(int32_t columnIndex) {
-  if (!rowLengths_) {
-    rowLengths_ = PlainDriver->FetchLengths(QueryHandle);
-    if (!rowLengths_) return 0;
-  }
-  return rowLengths_[columnIndex - 1];
+  const unsigned long* lengths = RowLengths();
+  return lengths ? lengths[columnIndex - 1] : 0;
 }
 
 bool TDbMySQLResultSet::IsNull(int32_t columnIndex) {
@@ -398,8 +400,8 @@ void TDbMySQLResultSet::FetchInto(TDbRowAccessor& accessor) {
     accessor.FetchFrom(this);
     return;
   }
-  if (!rowLengths_) rowLengths_ = PlainDriver->FetchLengths(QueryHandle);
-  if (!rowLengths_) {
+  const unsigned long* lengths = RowLengths();
+  if (!lengths) {
     accessor.FetchFrom(this);
     return;
   }
@@ -407,7 +409,7 @@ void TDbMySQLResultSet::FetchInto(TDbRowAccessor& accessor) {
     const char* value = RowHandle[i];
     if (!value) continue;  // SQL NULL: the column stays null
     const int32_t column = static_cast<int32_t>(i + 1);
-    const std::string_view text(value, rowLengths_[i]);
+    const std::string_view text(value, lengths[i]);
     bool isNull = false;
     switch (types[i]) {
       case stByte:

@@ -73,8 +73,10 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // The current row's value of the column (null pointer: SQL NULL), after
   // the closed, current-row and index checks.
   const char* RawValue(int32_t columnIndex);
-  // The byte length of the current row's value of the column (the client
-  // tells the lengths of a row once; values may hold zero bytes).
+  // The byte lengths of the current row's values (asked of the client once
+  // per row; values may hold zero bytes); null when the client has none.
+  const unsigned long* RowLengths();
+  // The byte length of the current row's value of the column.
   unsigned long ValueLength(int32_t columnIndex);
   // The value's text and byte length for the typed getters (null: empty);
   // sets LastWasNull.
