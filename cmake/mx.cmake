@@ -42,3 +42,31 @@ function(mx_test target)
                        PROPERTIES TIMEOUT 300 ${lock_property}
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
+
+# mx_fuzz(<name> SOURCES <files>... [DEPS ...] [CORPUS <dir>] [SECONDS <n>])
+# A fuzz target (a file defining LLVMFuzzerTestOneInput) linked with the
+# project's mutation driver as fuzz_<name>, and registered with CTest as
+# "fuzz.<name>": it runs the seeds in CORPUS, then mutated inputs for SECONDS
+# (default 10; the environment's MX_FUZZ_SECONDS overrides it). Crashing
+# inputs are saved as crash-<name>-* in the test's build folder. The test is
+# registered in the sanitizer build only, where a read outside a buffer is
+# caught; the plain build still compiles the target.
+function(mx_fuzz name)
+  cmake_parse_arguments(A "" "CORPUS;SECONDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_SECONDS)
+    set(A_SECONDS 10)
+  endif()
+  add_executable(fuzz_${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_driver.cpp)
+  target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(fuzz_${name} PRIVATE ${A_DEPS} Threads::Threads)
+  set(corpus)
+  if(A_CORPUS)
+    set(corpus ${A_CORPUS})
+  endif()
+  if(NOT MX_SANITIZE)
+    return()
+  endif()
+  add_test(NAME fuzz.${name} COMMAND fuzz_${name} -seconds=${A_SECONDS} ${corpus}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300)
+endfunction()
