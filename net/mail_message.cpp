@@ -279,8 +279,9 @@ void MessageParser::SplitMultipart(LineSpan body, const std::string& boundary, b
     }
   }
   // No closing line: the last part runs to the end of the lines (also when
-  // a boundary was the very last line, which leaves it empty).
-  ParsePart({body.subspan(start), delimited}, false);
+  // a boundary was the very last line, which leaves it empty); its last
+  // line break is taken as the missing boundary's, as other readers do.
+  ParsePart({body.subspan(start), true}, false);
 }
 
 void MessageParser::AddTextLines(std::string_view text) {
