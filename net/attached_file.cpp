@@ -34,14 +34,10 @@ int UUValue(char c) {
 // a single grave accent.
 bool IsUUEnd(std::string_view line) { return line == "`" || LowerCase(Trim(line)) == "end"; }
 
-// Reads Lines through a view per line, whether they live in a string list or
-// elsewhere.
-template <class LineAt>
-void DecodeBase64Impl(int count, LineAt lineAt, TStream* target) {
+void DecodeBase64Lines(std::span<const std::string_view> lines, TStream* target) {
   TBase64DecodingStream decoder(target);
   size_t sincePump = 0;
-  for (int i = 0; i < count; ++i) {
-    const std::string_view line = lineAt(i);
+  for (const std::string_view line : lines) {
     decoder.Write(line.data(), static_cast<int32_t>(line.size()));
     sincePump += line.size();
     if (sincePump >= kPumpInterval) {
@@ -51,20 +47,18 @@ void DecodeBase64Impl(int count, LineAt lineAt, TStream* target) {
   }
 }
 
-template <class LineAt>
-void UUDecodeImpl(int count, LineAt lineAt, TStream* target) {
+void UUDecodeLines(std::span<const std::string_view> lines, TStream* target) {
   size_t sincePump = 0;
-  for (int i = 1; i < count; ++i) {
-    const std::string_view line = lineAt(i);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
     if (IsUUEnd(line)) break;
     if (line.empty()) continue;
     const int n = UUValue(line[0]);
-    const std::string_view chars = line.substr(1, 60);
     uint8_t bytes[64] = {};
     int produced = 0;
     uint32_t bits = 0;
     int bitCount = 0;
-    for (char c : chars) {
+    for (char c : line.substr(1, 60)) {
       bits = (bits << 6) | static_cast<uint32_t>(UUValue(c));
       bitCount += 6;
       if (bitCount >= 8) {
@@ -84,6 +78,17 @@ void UUDecodeImpl(int count, LineAt lineAt, TStream* target) {
     }
   }
 }
+
+// The lines of a string list as views (the list hands out copies).
+struct ListLines {
+  explicit ListLines(const TStringList& list) {
+    copies.reserve(static_cast<size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); ++i) copies.push_back(list.Strings(i));
+    views.assign(copies.begin(), copies.end());
+  }
+  std::vector<std::string> copies;
+  std::vector<std::string_view> views;
+};
 
 void LoadBody(std::unique_ptr<TMemoryStream>& body, TStream* source) {
   auto loaded = std::make_unique<TMemoryStream>();
@@ -140,45 +145,19 @@ void TAttachedFile::EncodeBase64() {
   body_ = std::move(bytes);
 }
 
-void TAttachedFile::DecodeBase64() {
-  TStringList* lines = encodedLines_.get();
-  TTempFileStream temp("sak_b64d_");
-  std::string scratch;
-  DecodeBase64Impl(
-      lines->Count(),
-      [&](int i) -> std::string_view {
-        scratch = lines->Strings(i);
-        return scratch;
-      },
-      &temp);
-  LoadBody(body_, &temp);
-}
+void TAttachedFile::DecodeBase64() { DecodeBase64(ListLines(*encodedLines_).views); }
 
 void TAttachedFile::DecodeBase64(std::span<const std::string_view> Lines) {
   TTempFileStream temp("sak_b64d_");
-  DecodeBase64Impl(
-      static_cast<int>(Lines.size()), [&](int i) { return Lines[static_cast<size_t>(i)]; }, &temp);
+  DecodeBase64Lines(Lines, &temp);
   LoadBody(body_, &temp);
 }
 
-void TAttachedFile::UUDecode() {
-  TStringList* lines = encodedLines_.get();
-  TTempFileStream temp("sak_uud_");
-  std::string scratch;
-  UUDecodeImpl(
-      lines->Count(),
-      [&](int i) -> std::string_view {
-        scratch = lines->Strings(i);
-        return scratch;
-      },
-      &temp);
-  LoadBody(body_, &temp);
-}
+void TAttachedFile::UUDecode() { UUDecode(ListLines(*encodedLines_).views); }
 
 void TAttachedFile::UUDecode(std::span<const std::string_view> Lines) {
   TTempFileStream temp("sak_uud_");
-  UUDecodeImpl(
-      static_cast<int>(Lines.size()), [&](int i) { return Lines[static_cast<size_t>(i)]; }, &temp);
+  UUDecodeLines(Lines, &temp);
   LoadBody(body_, &temp);
 }
 
