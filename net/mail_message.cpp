@@ -14,6 +14,7 @@
 #include "net/mime_error.h"
 #include "net/mime_headers.h"
 #include "net/quoted_printable.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/string_list.h"
@@ -433,6 +434,9 @@ void TMailMsg::FillRawMail() {
     for (int i = 0; i < attachedFiles_->Count(); ++i) {
       TAttachedFile* file = attachedFiles_->GetItem(i);
       file->EncodeBase64();
+      // A cancelled encoding leaves the file's lines incomplete: no message
+      // is made from them.
+      if (file->CancelEncoding) Abort();
       b.push_back(d);
       b.push_back("Content-Type: " + file->ContentType + "; " +
                   FormatParam("name", file->FileName));

@@ -96,8 +96,9 @@ class TMailMsg : public TComponent {
   std::string UIDL;
 
   // Composes RawMail. EMimeError "\"From\" address not complete." when From
-  // holds no at sign (RawMail stays empty). File errors of the attachments
-  // pass out.
+  // holds no at sign; file errors of the attachments pass out; an encoding
+  // cancelled through an attachment's CancelEncoding raises EAbort. RawMail
+  // stays empty in every such case.
   void FillRawMail();
   // RawMail := a copy of Lines, then Parse.
   void SetRawMail(const TStrings* Lines);

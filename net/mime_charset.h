@@ -4,6 +4,8 @@
 // between the two: the common charsets by table, any other that the C
 // library's converter knows through it. Characters the target lacks become
 // "?". A charset nobody knows leaves the bytes as they are.
+// Thread rule: the routines keep no state between calls; any thread may
+// call them.
 
 #include <string>
 #include <string_view>

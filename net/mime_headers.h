@@ -6,6 +6,8 @@
 // of a field carries its colon ("SUBJECT:"). Texts are system text
 // (Windows-1250); decoded header words are converted from the charset they
 // name.
+// Thread rule: the routines keep no state between calls; any thread may
+// call them.
 
 #include <span>
 #include <string>

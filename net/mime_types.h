@@ -4,6 +4,8 @@
 // extensions, "#" comments), then in a small built-in table of common types.
 // Extensions compare without regard to case. The table is read afresh at
 // each call: nothing is cached between calls.
+// Thread rule: the routines keep no state between calls; any thread may
+// call them.
 
 #include <string>
 #include <string_view>

@@ -8,6 +8,8 @@
 // last but one character ends the text there; an "=" followed by anything
 // else is kept as it stands. The header-word form also turns "_" into a
 // blank; in a body "_" is an ordinary character.
+// Thread rule: the routines keep no state between calls; any thread may
+// call them.
 
 #include <string>
 #include <string_view>

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "net/mail_message.h"
 #include "net/mime_error.h"
 #include "net/temp_file.h"
 #include "platform/gui/application.h"
@@ -251,5 +252,29 @@ TEST(AttachedFile, EncodingCanBeCancelledFromAMessageHandler) {
   EXPECT_EQ(mode, 0600u);
   EXPECT_EQ(file->EncodedLines()->Count(), 0);
   EXPECT_EQ(file->Body(), nullptr);
+  EXPECT_EQ(dir.Listing(), "big.bin");
+}
+
+// Cancelling an attachment's encoding while a message is composed leaves no
+// message behind, rather than one with a cut-off attachment.
+TEST(AttachedFile, CancelledEncodingStopsComposing) {
+  ScratchDir dir;
+  TempDirScope temp(dir.Path());
+  const std::string path = dir.Path() + "big.bin";
+  WriteFile(path, RandomBytes(1 << 20, 8));
+  TApplication app(nullptr);
+  app.Initialize();
+  TMailMsg msg;
+  msg.SetFrom("a@b.cz");
+  TAttachedFile* file = msg.AttachedFiles()->Add(path);
+  HWND wnd = AllocateHWnd([&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m != WM_USER) return DefWindowProc(h, m, w, l);
+    file->CancelEncoding = true;
+    return 0;
+  });
+  PostMessage(wnd, WM_USER);
+  EXPECT_THROW(msg.FillRawMail(), EAbort);
+  DeallocateHWnd(wnd);
+  EXPECT_EQ(msg.RawMail()->Count(), 0);
   EXPECT_EQ(dir.Listing(), "big.bin");
 }
