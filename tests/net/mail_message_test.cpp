@@ -334,6 +334,10 @@ TEST(MailMessage, ReadsBrokenAndOddMessages) {
        "Subject: s\r\nContent-Type: application/x-a; name=a_b.txt\r\n"
        "Content-Transfer-Encoding: quoted-printable\r\n\r\nx_y=3D1=\r\n2\r\n",
        "s", "", "a_b.txt=x_y=12\r\n"},
+      {"a binary type whose name holds \"text\"",
+       "Subject: Smlouva\r\nContent-Type: application/vnd.oasis.opendocument.text\r\n"
+       "Content-Transfer-Encoding: base64\r\n\r\nUEsDBA==\r\n",
+       "Smlouva", "", std::string("Smlouva=PK\x03\x04", 12)},
       {"mailbox separator line",
        "From jan@firma.cz Fri May 17 10:00:00 2024\r\nSubject: s\r\n\r\nx\r\n", "s", "x", ""},
   };
@@ -348,7 +352,7 @@ TEST(MailMessage, ReadsBrokenAndOddMessages) {
     }
     EXPECT_EQ(attachments, c.attachments) << c.name;
   }
-  std::unique_ptr<TMailMsg> mbox = ParseText(cases[14].raw);
+  std::unique_ptr<TMailMsg> mbox = ParseText(cases[15].raw);
   EXPECT_EQ(mbox->From(), "jan@firma.cz Fri May 17 10:00:00 2024");
   EXPECT_EQ(mbox->ContentType, "TEXT/PLAIN");
   EXPECT_EQ(mbox->ContentEncoding, "7BIT");
