@@ -27,6 +27,9 @@ std::string FormatNumberMask(std::string_view mask, double value) {
   }
   const std::size_t dot = number.find('.');
   std::string digits = number.substr(0, dot);
+  // No integer digit for a zero integer part unless the mask asks for one
+  // ("#.##" of 0.5 is ".5").
+  if (digits == "0" && integerMask.find('0') == std::string_view::npos) digits.clear();
   const std::string fraction = dot == std::string::npos ? std::string() : number.substr(dot);
 
   // Places the digits from the right into the integer mask.
@@ -68,7 +71,6 @@ std::string FormatNumberMask(std::string_view mask, double value) {
     printedDigit = true;
     ++inGroup;
   }
-  if (!printedDigit && !fraction.empty()) out += '0';
   std::string result(out.rbegin(), out.rend());
   result += fraction;
   bool zero = true;
