@@ -48,11 +48,13 @@ void TRpPreview::PagesChanged() {
 void TRpPreview::SetZoom(int Value) {
   Value = std::clamp(Value, 30, 300);
   if (Value == zoom_) return;
-  // Keep the middle of what is shown in the middle.
-  const double factor = static_cast<double>(Value) / zoom_;
-  const TRect client = ClientRect();
-  scroll_.X = static_cast<int>((scroll_.X + client.Width() / 2) * factor) - client.Width() / 2;
-  scroll_.Y = static_cast<int>((scroll_.Y + client.Height() / 2) * factor) - client.Height() / 2;
+  // On screen, the middle of what is shown stays in the middle.
+  if (Showing()) {
+    const double factor = static_cast<double>(Value) / zoom_;
+    const TRect client = ClientRect();
+    scroll_.X = static_cast<int>((scroll_.X + client.Width() / 2) * factor) - client.Width() / 2;
+    scroll_.Y = static_cast<int>((scroll_.Y + client.Height() / 2) * factor) - client.Height() / 2;
+  }
   zoom_ = Value;
   DropCache();
   ClampScroll();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gui/canvas.h"
+#include "platform/gui/window_system.h"
 #include "platform/report/band_rep.h"
 #include "platform/report/cups_printers.h"
 #include "platform/report/preview.h"
@@ -37,7 +38,10 @@ void TRpPrinter::AttachPreview(TRpPreview* Preview) {
     previews_.push_back(Preview);
 }
 
-void TRpPrinter::DetachPreview(TRpPreview* Preview) { std::erase(previews_, Preview); }
+void TRpPrinter::DetachPreview(TRpPreview* Preview) {
+  if (std::erase(previews_, Preview) && previews_.empty())
+    PostMessage(0, WM_NULL);  // wakes a Preview call waiting for this
+}
 
 TBitmap TRpPrinter::RenderPage(const TMetafile& Page, int PixelsPerInch, int Zoom) {
   const double scale = static_cast<double>(PixelsPerInch) * Zoom / 100.0 / Page.GetUnitsPerInch();
