@@ -136,12 +136,12 @@ void TPrintPDF::NewPage() {
   StartPageContent();
 }
 
-void TPrintPDF::DrawBitmap(int X, int Y, const TBitmap& Bitmap) {
-  DrawImage(X, Y, Bitmap, ImageKind::Indexed);
+void TPrintPDF::DrawBitmap(int X, int Y, const TBitmap& Bitmap, int PixelsPerInch) {
+  DrawImage(X, Y, Bitmap, ImageKind::Indexed, PixelsPerInch);
 }
 
-void TPrintPDF::DrawBitmapJpeg(int X, int Y, const TBitmap& Bitmap) {
-  DrawImage(X, Y, Bitmap, ImageKind::Jpeg);
+void TPrintPDF::DrawBitmapJpeg(int X, int Y, const TBitmap& Bitmap, int PixelsPerInch) {
+  DrawImage(X, Y, Bitmap, ImageKind::Jpeg, PixelsPerInch);
 }
 
 void TPrintPDF::EndDoc() {
@@ -350,15 +350,17 @@ void TPrintPDF::WriteXref() {
 // --- Images --------------------------------------------------------------------
 
 // Places the bitmap on the current page, scaled by the page's proportions
-// against the screen resolution, and prepares its image object.
-void TPrintPDF::DrawImage(int X, int Y, const TBitmap& Bitmap, ImageKind Kind) {
+// against the bitmap's resolution (the screen's unless told), and prepares
+// its image object.
+void TPrintPDF::DrawImage(int X, int Y, const TBitmap& Bitmap, ImageKind Kind, int PixelsPerInch) {
   CheckInDoc(Kind == ImageKind::Jpeg ? "DrawBitmapJpeg" : "DrawBitmap");
   CheckPageSize();
   if (Bitmap.Empty())
     throw EPDFError(Format("Cannot draw an empty bitmap (%d x %d pixels)", Bitmap.GetWidth(),
                            Bitmap.GetHeight()));
-  const double lx = ScreenPixelsPerInch;
-  const double ly = ScreenPixelsPerInch;
+  if (PixelsPerInch < 1) throw EPDFError(Format("Invalid resolution %d", PixelsPerInch));
+  const double lx = PixelsPerInch;
+  const double ly = PixelsPerInch;
   double sx, sy;
   if (FPageWidth < FPageHeight) {
     sx = FPageWidth / (lx * 10);
