@@ -5,6 +5,7 @@
 #include "export/print_pdf.h"
 #include "export/progress_window.h"
 #include "platform/gui/application.h"
+#include "platform/gui/color_quantizer.h"
 #include "platform/report/band_rep.h"
 #include "platform/report/preview.h"
 #include "platform/rtl/format.h"
@@ -37,6 +38,29 @@ void TReportExport::Notification(TComponent* AComponent, TOperation Operation) {
   if (AComponent == preview_) preview_ = nullptr;
 }
 
+namespace {
+
+// `page` in 8 bits per pixel, as a conversion of the bitmap's pixel format
+// makes it (the same palette and indices), into `indexed`, whose memory is
+// used again from page to page.
+void ToIndexed(const TBitmap& page, TBitmap& indexed) {
+  const int w = page.GetWidth(), h = page.GetHeight();
+  if (indexed.GetPixelFormat() != pf8bit) indexed.SetPixelFormat(pf8bit);
+  indexed.SetSize(w, h);
+  std::vector<TColor> palette =
+      ChoosePalette(page.Pixels32(), static_cast<std::size_t>(w) * h, 256);
+  palette.resize(256, clBlack);
+  indexed.SetPalette(palette);
+  TPaletteMapper mapper(indexed.GetPalette());
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* from = page.Pixels32() + static_cast<std::size_t>(y) * w;
+    std::uint8_t* to = indexed.ScanLine(y);
+    for (int x = 0; x < w; ++x) to[x] = mapper.IndexOf(static_cast<TColor>(from[x]));
+  }
+}
+
+}  // namespace
+
 bool TReportExport::ExportToPDF(const std::string& FileName, bool Flate, bool FromPreview) {
   lastError_.clear();
   try {
@@ -68,16 +92,21 @@ bool TReportExport::ExportToPDF(const std::string& FileName, bool Flate, bool Fr
     }
     TBandRep* report = pages->Report();
     const int zoom = report ? report->Zoom() : 100;
+    TBitmap page, indexed;
     for (int i = 1; i <= count; ++i) {
       progress->Accion->SetCaption(Format("Strana... %d z %d", i, count));
       progress->Accion->Invalidate();
       progress->ShowNow();
-      TBitmap bitmap = TRpPrinter::RenderPage(*pages->Pages(i), resolution_, zoom);
-      if (!FromPreview) bitmap.SetPixelFormat(pf8bit);
+      TRpPrinter::RenderPage(*pages->Pages(i), resolution_, zoom, page);
+      const TBitmap* bitmap = &page;
+      if (!FromPreview) {
+        ToIndexed(page, indexed);
+        bitmap = &indexed;
+      }
       if (Flate)
-        pdf.DrawBitmap(52, 0, bitmap, resolution_);
+        pdf.DrawBitmap(52, 0, *bitmap, resolution_);
       else
-        pdf.DrawBitmapJpeg(52, 0, bitmap, resolution_);
+        pdf.DrawBitmapJpeg(52, 0, *bitmap, resolution_);
       if (i < count) pdf.NewPage();
       progress->PB->StepIt();
     }

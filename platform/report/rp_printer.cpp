@@ -44,12 +44,19 @@ void TRpPrinter::DetachPreview(TRpPreview* Preview) {
 }
 
 TBitmap TRpPrinter::RenderPage(const TMetafile& Page, int PixelsPerInch, int Zoom) {
+  TBitmap bitmap;
+  RenderPage(Page, PixelsPerInch, Zoom, bitmap);
+  return bitmap;
+}
+
+void TRpPrinter::RenderPage(const TMetafile& Page, int PixelsPerInch, int Zoom, TBitmap& Target) {
   const double scale = static_cast<double>(PixelsPerInch) * Zoom / 100.0 / Page.GetUnitsPerInch();
   const int w = std::max(1, static_cast<int>(std::lround(Page.GetExtent().cx * scale)));
   const int h = std::max(1, static_cast<int>(std::lround(Page.GetExtent().cy * scale)));
-  TBitmap bitmap(w, h, pf24bit);
-  Page.Draw(bitmap.GetCanvas(), {0, 0, w, h});
-  return bitmap;
+  if (Target.GetPixelFormat() != pf24bit) Target.SetPixelFormat(pf24bit);
+  Target.SetSize(w, h);
+  std::fill(Target.Pixels32(), Target.Pixels32() + static_cast<std::size_t>(w) * h, 0xFFFFFFFFu);
+  Page.Draw(Target.GetCanvas(), {0, 0, w, h});
 }
 
 int TRpPrinter::Print() {
@@ -74,9 +81,11 @@ int TRpPrinter::Print() {
   TCupsJob job(printers[index], title, copies_, "application/pdf");
   TPrintDocument document([&](const char* data, std::size_t size) { job.Write(data, size); },
                           count);
+  TBitmap page;
   for (int i = 1; i <= count; ++i) {
     progress->Progress(Format("Strana %d z %d", i, count), i - 1);
-    document.AddPage(RenderPage(*pages_[i - 1], resolution_), resolution_);
+    RenderPage(*pages_[i - 1], resolution_, 100, page);
+    document.AddPage(page, resolution_);
   }
   progress->Progress(Format("Strana %d z %d", count, count), count);
   document.Finish();

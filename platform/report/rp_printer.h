@@ -61,6 +61,9 @@ class TRpPrinter : public TObject {
   // A page drawn on white at `pixelsPerInch` and `zoom` per cent, 24 bits
   // per pixel.
   static TBitmap RenderPage(const TMetafile& Page, int PixelsPerInch, int Zoom = 100);
+  // The same into `Target`, whose memory is used again when it is large
+  // enough (the pages of a print or an export are all one size).
+  static void RenderPage(const TMetafile& Page, int PixelsPerInch, int Zoom, TBitmap& Target);
 
   // For preview controls.
   void AttachPreview(TRpPreview* Preview);
