@@ -18,7 +18,10 @@ std::string FormatNumberMask(std::string_view mask, double value) {
   for (char c : decimalMask)
     if (c == '0' || c == '#') decimals += c;
   if (!decimals.empty()) picture += "." + decimals;
-  if (!std::isfinite(value)) return FloatToStr(value, TFormatSettings::Invariant());
+  // Numbers beyond 18 digits (and infinities) in the general format, as
+  // the picture formatter gives them.
+  if (!std::isfinite(value) || std::fabs(value) >= 1e18)
+    return FloatToStr(value, TFormatSettings::Invariant());
   std::string number = FormatFloat(picture, value, TFormatSettings::Invariant());
   bool negative = false;
   if (!number.empty() && number[0] == '-') {

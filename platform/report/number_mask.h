@@ -10,7 +10,8 @@
 // the mask has places keeps all of them: the extra ones go in front, in
 // groups as wide as the mask's leftmost whole group (three digits when the
 // mask has none) separated by the mask's separator. A negative number
-// gets "-" in front unless it rounds to zero.
+// gets "-" in front unless it rounds to zero. Numbers of 1e18 and more are
+// printed in the general format ("1E20").
 //   "# ### ##0.00", 1234.5   -> "1 234.50"
 //   "## ##0.00",    0.5      -> "0.50"
 //   "## ##0.00",    1234567  -> "1 234 567.00"

@@ -38,6 +38,7 @@ TEST(NumberMask, PlacesDigitsIntoTheMasksPlaces) {
       {"# ##0.##", 1234.5, "1 234.5"},
       {"# ##0", 1234.5, "1 235"},
       {"#", 0, ""},
+      {"# ##0.00", 1e20, "1E20"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatNumberMask(c.mask, c.value), c.expected) << c.mask << " " << c.value;
