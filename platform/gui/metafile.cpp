@@ -119,6 +119,10 @@ class Player {
   void operator()(const FillRecord& r) { c_.FillRect(m_.Rect(r.rect)); }
   void operator()(const ShapeRecord& r) {
     const TRect d = m_.Rect(r.rect);
+    // A wide solid pen stays inside the shape's rectangle.
+    TPen& pen = c_.GetPen();
+    const TPenStyle style = pen.GetStyle();
+    if (style == psSolid) pen.SetStyle(psInsideFrame);
     switch (r.kind) {
       case ShapeKind::Rectangle:
         c_.Rectangle(d);
@@ -131,6 +135,7 @@ class Player {
         c_.Ellipse(d);
         break;
     }
+    pen.SetStyle(style);
   }
   void operator()(const LineRecord& r) {
     const TPen& pen = c_.GetPen();
