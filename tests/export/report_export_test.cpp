@@ -93,6 +93,7 @@ TEST(ReportExport, LandscapeAndNamesAndThePreviewsPages) {
   f->report->Prepare();
   TReportExport exporter(nullptr);
   exporter.SetReport(f->report);
+  exporter.SetResolution(100);  // the page size does not depend on it
   ASSERT_TRUE(exporter.ExportToPDF(dir.Path() + "wide.pdf", false, false));
   const std::string file = dir.Path() + "wide.pdf.PDF";
   EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(file)).status, 0);
