@@ -11,13 +11,13 @@
 namespace {
 
 // Argument `k` (1-based, left to right) of a call with `count` arguments.
-TDbVariant Argument(const TDbExecutionStack& stack, int count, int k) {
-  return stack.PeekAt(count - k + 1);
+const TDbVariant& Argument(const TDbExecutionStack& stack, int count, int k) {
+  return stack.ValueAt(count - k + 1);
 }
 
 // The count of a function that takes two or more arguments.
 int VariableArgumentCount(const TDbExecutionStack& stack, const Ref<IDbVariantManager>& manager) {
-  const int64_t count = manager->ToInteger(stack.PeekAt(0));
+  const int64_t count = manager->ToInteger(stack.ValueAt(0));
   if (count < 2) throw TDbExpressionError(SExpectedMoreParams);
   return RangeChecked<int32_t>(count);
 }
@@ -26,7 +26,7 @@ int VariableArgumentCount(const TDbExecutionStack& stack, const Ref<IDbVariantMa
 long double FloatArgument(TDbAbstractFunction& function, const TDbExecutionStack& stack,
                           const Ref<IDbVariantManager>& manager) {
   function.CheckArgumentCount(stack, 1);
-  return manager->ToFloat(stack.PeekAt(1));
+  return manager->ToFloat(stack.ValueAt(1));
 }
 
 // The low 32 bits of an integer, as a signed value.
@@ -40,8 +40,8 @@ TDbVariant Select(const TDbExecutionStack& stack, const Ref<IDbVariantManager>& 
   const int count = VariableArgumentCount(stack, manager);
   TDbVariant result = Argument(stack, count, 1);
   for (int k = count; k >= 2; --k) {
-    TDbVariant candidate = Argument(stack, count, k);
-    if (better(manager->Compare(result, candidate))) result = std::move(candidate);
+    const TDbVariant& candidate = Argument(stack, count, k);
+    if (better(manager->Compare(result, candidate))) result = candidate;
   }
   return result;
 }
@@ -55,7 +55,7 @@ TDbVariant TDbTimeFunction::Invoke(TDbExecutionStack& Stack, const Ref<IDbVarian
 
 TDbVariant TDbEmptyFunction::Invoke(TDbExecutionStack& Stack, const Ref<IDbVariantManager>& M) {
   CheckArgumentCount(Stack, 1);
-  return DbBoolean(M->IsNull(Stack.PeekAt(1)));
+  return DbBoolean(M->IsNull(Stack.ValueAt(1)));
 }
 
 TDbVariant TDbMinFunction::Invoke(TDbExecutionStack& Stack, const Ref<IDbVariantManager>& M) {
@@ -95,7 +95,7 @@ TDbVariant TDbRndFunction::Invoke(TDbExecutionStack& Stack, const Ref<IDbVariant
 
 TDbVariant TDbAbsFunction::Invoke(TDbExecutionStack& Stack, const Ref<IDbVariantManager>&) {
   CheckArgumentCount(Stack, 1);
-  TDbVariant value = Stack.PeekAt(1);
+  const TDbVariant& value = Stack.ValueAt(1);
   if (value.Kind == vkInteger) return DbInteger(Int64Abs(value.Integer));
   if (value.Kind == vkFloat) return DbFloat(std::fabs(value.Float));
   return value;
@@ -155,12 +155,12 @@ TDbVariant TDbSqrFunction::Invoke(TDbExecutionStack& Stack, const Ref<IDbVariant
 
 TDbVariant TDbUpperFunction::Invoke(TDbExecutionStack& Stack, const Ref<IDbVariantManager>& M) {
   CheckArgumentCount(Stack, 1);
-  return DbString(AnsiUpperCase(M->ToString(Stack.PeekAt(1))));
+  return DbString(AnsiUpperCase(M->ToString(Stack.ValueAt(1))));
 }
 
 TDbVariant TDbLowerFunction::Invoke(TDbExecutionStack& Stack, const Ref<IDbVariantManager>& M) {
   CheckArgumentCount(Stack, 1);
-  return DbString(AnsiLowerCase(M->ToString(Stack.PeekAt(1))));
+  return DbString(AnsiLowerCase(M->ToString(Stack.ValueAt(1))));
 }
 
 TDbVariant TDbConcatFunction::Invoke(TDbExecutionStack& Stack, const Ref<IDbVariantManager>& M) {

@@ -20,12 +20,15 @@ class TDbExecutionStack : public TObject {
   int Capacity() const { return static_cast<int>(values_.size()); }
 
   void Push(const TDbVariant& Value);
+  void Push(TDbVariant&& Value);
   // The top value, removed. An empty stack raises TDbExpressionError
   // "Stack is empty".
   TDbVariant Pop();
   // A copy of the value `Depth` places below the top (0 is the top); nothing
   // is removed. A depth the stack does not reach raises "Stack is empty".
-  TDbVariant PeekAt(int Depth) const;
+  TDbVariant PeekAt(int Depth) const { return ValueAt(Depth); }
+  // The same value in place, valid until the stack changes.
+  const TDbVariant& ValueAt(int Depth) const;
   // Empties the stack; its room is kept.
   void Clear() { count_ = 0; }
 

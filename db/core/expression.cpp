@@ -53,20 +53,20 @@ TDbVariant TDbExpression::EvaluateOnStack(const Ref<IDbVariablesList>& Variables
         Stack.Push(token->Value);
         break;
       case ekVariable: {
-        const std::string name = strict.ToString(token->Value);
+        const std::string& name = token->Value.String;  // names are vkString
         const int index = Variables->IndexOf(name);
         if (index < 0) throw TDbExpressionError(Format(SVariableWasNotFound, name));
         Stack.Push(Variables->ValueAt(index));
         break;
       }
       case ekFunction: {
-        const std::string name = strict.ToString(token->Value);
+        const std::string& name = token->Value.String;
         const int index = Functions->IndexOf(name);
         if (index < 0) throw TDbExpressionError(Format(SFunctionWasNotFound, name));
         TDbVariant result = Functions->FunctionAt(index)->Invoke(Stack, variantManager_);
         const int count = RangeChecked<int32_t>(strict.ToInteger(Stack.Pop()));
         for (int i = 0; i < count; ++i) Stack.Pop();
-        Stack.Push(result);
+        Stack.Push(std::move(result));
         break;
       }
       case ekNot:

@@ -31,20 +31,28 @@ Ref<IDbFunction> TDbFunctionsList::FunctionAt(int Index) {
 }
 
 void TDbFunctionsList::Add(const Ref<IDbFunction>& Function) {
-  if (IndexOf(Function->Name()) < 0) functions_->Add(Function);
+  const std::string name = Function->Name();
+  if (IndexOf(name) >= 0) return;
+  functions_->Add(Function);
+  upperNames_.push_back(UpperCase(name));
 }
 
 void TDbFunctionsList::Remove(std::string_view Name) {
   const int index = IndexOf(Name);
-  if (index >= 0) functions_->Delete(index);
+  if (index < 0) return;
+  functions_->Delete(index);
+  upperNames_.erase(upperNames_.begin() + index);
 }
 
+// Equal to an upper-cased name exactly when equal to it without regard to
+// ASCII letter case.
 int TDbFunctionsList::IndexOf(std::string_view Name) {
-  const std::string upper = UpperCase(Name);
-  const int count = functions_->GetCount();
-  for (int i = 0; i < count; ++i)
-    if (UpperCase(FunctionAt(i)->Name()) == upper) return i;
+  for (size_t i = 0; i < upperNames_.size(); ++i)
+    if (SameText(upperNames_[i], Name)) return static_cast<int>(i);
   return -1;
 }
 
-void TDbFunctionsList::Clear() { functions_->Clear(); }
+void TDbFunctionsList::Clear() {
+  functions_->Clear();
+  upperNames_.clear();
+}

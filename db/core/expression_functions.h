@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/core/collection_interfaces.h"
 #include "db/core/db_variant.h"
@@ -81,4 +82,7 @@ class TDbFunctionsList : public TInterfacedObject, public virtual IDbFunctionsLi
 
  private:
   Ref<IDbCollection> functions_;
+  // The functions' names upper-cased, in the collection's order: names are
+  // fixed for a function's life, so look-ups need not ask each function.
+  std::vector<std::string> upperNames_;
 };

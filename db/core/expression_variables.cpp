@@ -38,10 +38,11 @@ void TDbVariablesList::Remove(std::string_view Name) {
   if (index >= 0) variables_.erase(variables_.begin() + index);
 }
 
+// Stored names are upper-cased, so they equal the upper-cased name exactly
+// when they equal the name without regard to ASCII letter case.
 int TDbVariablesList::IndexOf(std::string_view Name) {
-  const std::string upper = UpperCase(Name);
   for (size_t i = 0; i < variables_.size(); ++i)
-    if (variables_[i]->Name == upper) return static_cast<int>(i);
+    if (SameText(variables_[i]->Name, Name)) return static_cast<int>(i);
   return -1;
 }
 
