@@ -66,18 +66,39 @@ TEST_F(ConnectionServerTest, SessionTakesTheSettingsInOrder) {
   EXPECT_EQ(QueryValue(connection_, "SELECT @@tx_isolation"), "SERIALIZABLE");
 }
 
-TEST_F(ConnectionServerTest, WrongPasswordRaisesTheServersError) {
+// A refused login, an unknown database and a server that cannot be reached
+// raise the layer's exception with the code of the server or client, and
+// leave the component disconnected, ready for the next attempt.
+TEST_F(ConnectionServerTest, FailedConnectsRaiseWithTheServersCode) {
   bool after = false;
   connection_.AfterConnect = [&](TObject*) { after = true; };
-  connection_.SetPassword("not the password");
-  try {
-    connection_.Connect();
-    ADD_FAILURE() << "connected";
-  } catch (const EDbSQLException& e) {
-    EXPECT_EQ(e.ErrorCode(), 1045);  // access denied
+  struct Case {
+    const char* Setting;
+    int32_t Code;
+    int32_t OtherCode;  // of another client library generation
+  };
+  for (const Case& c :
+       {Case{"password", 1045, 1045}, Case{"database", 1049, 1049}, Case{"port", 2002, 2003}}) {
+    SCOPED_TRACE(c.Setting);
+    SetUpForTestServer(connection_);
+    const std::string setting = c.Setting;
+    if (setting == "password") connection_.SetPassword("not the password");
+    if (setting == "database") connection_.SetDatabase("mxt_no_such_database");
+    if (setting == "port") connection_.SetPort(1);
+    try {
+      connection_.Connect();
+      ADD_FAILURE() << "connected";
+    } catch (const EDbSQLException& e) {
+      EXPECT_TRUE(e.ErrorCode() == c.Code || e.ErrorCode() == c.OtherCode)
+          << e.ErrorCode() << " " << e.Message();
+    }
+    EXPECT_FALSE(connection_.Connected());
+    EXPECT_EQ(connection_.DbcConnection(), nullptr);
   }
-  EXPECT_FALSE(connection_.Connected());
   EXPECT_FALSE(after);
+  SetUpForTestServer(connection_);
+  connection_.Connect();
+  EXPECT_TRUE(after);
 }
 
 // A password with ";", "=" and blanks would be cut short inside the URL; it

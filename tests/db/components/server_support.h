@@ -30,6 +30,7 @@ inline void SetUpForTestServer(TDbConnection& connection,
   connection.SetDatabase(database);
   connection.SetUser(server.User);
   connection.SetPassword(server.Password);
+  connection.Properties()->Clear();
   connection.Properties()->Add("Codepage=cp1250");
   connection.Properties()->Add("Compress=yes");
   connection.SetSQLHourGlass(true);
