@@ -160,16 +160,22 @@ void TDbExpressionParser::BuildInitialTokens() {
 
 // --- Grammar --------------------------------------------------------------
 
+bool TDbExpressionParser::ParseOperator(std::initializer_list<TDbExpressionTokenKind> operators,
+                                        void (TDbExpressionParser::*operand)()) {
+  if (!IsOneOf(CurrentToken(), operators)) return false;
+  const TDbExpressionTokenKind kind = CurrentToken()->Kind;
+  AdvanceToken();
+  (this->*operand)();
+  Emit(kind);
+  return true;
+}
+
 void TDbExpressionParser::ParseLogical() {
   RequireToken();
   if (nesting_ >= MaxNesting) RaiseParseError(SExpressionTooDeep);
   ++nesting_;
   ParseNot();
-  while (IsOneOf(CurrentToken(), {ekAnd, ekOr, ekXor})) {
-    const TDbExpressionTokenKind kind = CurrentToken()->Kind;
-    AdvanceToken();
-    ParseNot();
-    Emit(kind);
+  while (ParseOperator({ekAnd, ekOr, ekXor}, &TDbExpressionParser::ParseNot)) {
   }
   --nesting_;
 }
@@ -188,12 +194,8 @@ void TDbExpressionParser::ParseNot() {
 void TDbExpressionParser::ParseComparison() {
   RequireToken();
   ParseAdditive();
-  while (IsOneOf(CurrentToken(),
-                 {ekEqual, ekNotEqual, ekGreater, ekLess, ekGreaterOrEqual, ekLessOrEqual})) {
-    const TDbExpressionTokenKind kind = CurrentToken()->Kind;
-    AdvanceToken();
-    ParseAdditive();
-    Emit(kind);
+  while (ParseOperator({ekEqual, ekNotEqual, ekGreater, ekLess, ekGreaterOrEqual, ekLessOrEqual},
+                       &TDbExpressionParser::ParseAdditive)) {
   }
 }
 
@@ -201,12 +203,9 @@ void TDbExpressionParser::ParseAdditive() {
   RequireToken();
   ParseMultiplicative();
   for (;;) {
-    if (IsOneOf(CurrentToken(), {ekPlus, ekMinus, ekLike})) {
-      const TDbExpressionTokenKind kind = CurrentToken()->Kind;
-      AdvanceToken();
-      ParseMultiplicative();
-      Emit(kind);
-    } else if (MatchTokenKinds({ekNot, ekLike})) {
+    if (ParseOperator({ekPlus, ekMinus, ekLike}, &TDbExpressionParser::ParseMultiplicative))
+      continue;
+    if (MatchTokenKinds({ekNot, ekLike})) {
       ParseMultiplicative();
       Emit(ekNotLike);
     } else if (MatchTokenKinds({ekIs, ekNull})) {
@@ -222,21 +221,14 @@ void TDbExpressionParser::ParseAdditive() {
 void TDbExpressionParser::ParseMultiplicative() {
   RequireToken();
   ParsePower();
-  while (IsOneOf(CurrentToken(), {ekMultiply, ekDivide, ekModulo})) {
-    const TDbExpressionTokenKind kind = CurrentToken()->Kind;
-    AdvanceToken();
-    ParsePower();
-    Emit(kind);
+  while (ParseOperator({ekMultiply, ekDivide, ekModulo}, &TDbExpressionParser::ParsePower)) {
   }
 }
 
 void TDbExpressionParser::ParsePower() {
   RequireToken();
   ParsePrimary();
-  while (IsOneOf(CurrentToken(), {ekPower})) {
-    AdvanceToken();
-    ParsePrimary();
-    Emit(ekPower);
+  while (ParseOperator({ekPower}, &TDbExpressionParser::ParsePrimary)) {
   }
 }
 

@@ -10,6 +10,7 @@
 //   unary + and - (one, before a primary)  |  constants, names, f(...), (...)
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,6 +108,10 @@ class TDbExpressionParser : public TObject {
   void Emit(TDbExpressionTokenKind kind);
   void EmitCopy(const TDbExpressionToken& token);
 
+  // When the current token is one of `operators`: past it, `operand`, and
+  // the operator emitted after it; true. Otherwise false, nothing read.
+  bool ParseOperator(std::initializer_list<TDbExpressionTokenKind> operators,
+                     void (TDbExpressionParser::*operand)());
   void BuildInitialTokens();
   void ParseLogical();
   void ParseNot();
