@@ -155,12 +155,17 @@ TEST_F(ConnectionComponentTest, LoginPromptTakesTheLoginFromPropertiesAndTheDial
             "section of your main file.");
   EXPECT_FALSE(connection_.Connected());
 
-  // The handler sees the login; changing its copies changes nothing.
+  // The handler sees the login; changing its copies changes nothing. "UID"
+  // comes before "username".
   std::string seen;
   connection_.OnLogin = [&](TObject*, std::string user, std::string password) {
     seen = user + "/" + password;
     user = "other";
   };
+  connection_.Connect();
+  EXPECT_EQ(seen, "b/q");
+  EXPECT_EQ(Journal().Info[0], "UID=b");
+  connection_.Disconnect();
   connection_.Properties()->Insert(0, "UID=a");
   connection_.Connect();
   EXPECT_EQ(seen, "a/q");
