@@ -454,6 +454,7 @@ TEST(MailMessage, MessageListOwnsWhatItDeletes) {
 }
 
 TEST(MailMessage, PublishedProperties) {
+  RegisterMailClasses();  // a program registers the classes its forms name
   std::unique_ptr<TComponent> made(CreateComponentByClassName("TMailMsg", nullptr));
   auto* msg = dynamic_cast<TMailMsg*>(made.get());
   ASSERT_NE(msg, nullptr);
