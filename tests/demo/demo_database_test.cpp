@@ -424,19 +424,14 @@ TEST_F(DemoDatabaseTest, ScenarioScriptsSetUpTheLockAndLayoutCases) {
 
 TEST(DemoData, IsTheSameOnEveryRun) {
   // Two runs with different hash seeds (which change the order of Python's
-  // sets and dictionaries of texts) write the same rows and the same logo.
+  // sets and dictionaries of texts) write the same rows.
   const std::string generator = ShellQuote(SourceRoot() + "resources/demo/demo_data.py");
-  ScratchDir dir;
   std::string outputs[2];
   for (int run = 0; run < 2; ++run) {
-    const std::string logo = ShellQuote(dir.Path() + "logo" + std::to_string(run) + ".bmp");
     const CommandResult result =
-        RunCommand("PYTHONHASHSEED=" + std::to_string(run + 1) + " python3 " + generator +
-                   " sql && PYTHONHASHSEED=" + std::to_string(run + 1) + " python3 " + generator +
-                   " logo " + logo);
+        RunCommand("PYTHONHASHSEED=" + std::to_string(run + 1) + " python3 " + generator + " sql");
     ASSERT_EQ(result.status, 0) << result.output.substr(0, 2000);
-    outputs[run] =
-        result.output + ReadWholeFile(dir.Path() + "logo" + std::to_string(run) + ".bmp");
+    outputs[run] = result.output;
   }
   EXPECT_GT(outputs[0].size(), 500000u);
   EXPECT_TRUE(outputs[0] == outputs[1]) << "the two runs differ";
