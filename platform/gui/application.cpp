@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/gui/graphic_control.h"
+#include "platform/gui/loop_host.h"
 #include "platform/rtl/code_page.h"
 
 TApplication* Application = nullptr;
@@ -55,6 +56,9 @@ void HandleApplicationException(TObject* Sender) {
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
   if (!Application) Application = this;
   thread_ = GetCurrentThreadId();
+  // Sockets and other services beneath the window system reach the loop
+  // through the runtime's loop host.
+  InstallLoopHost();
 }
 
 TApplication::~TApplication() {
@@ -102,8 +106,10 @@ void TApplication::Run() {
 }
 
 void TApplication::Terminate() {
-  if (GetCurrentThreadId() == thread_) PostQuitMessage(0);
-  else PostThreadCall(thread_, [] { PostQuitMessage(0); });
+  if (GetCurrentThreadId() == thread_)
+    PostQuitMessage(0);
+  else
+    PostThreadCall(thread_, [] { PostQuitMessage(0); });
 }
 
 bool TApplication::ProcessMessage(MSG& Msg) {
@@ -180,16 +186,22 @@ void TApplication::HandleException(TObject* Sender) {
   } catch (const EAbort&) {
     return;
   } catch (const Exception& e) {
-    if (OnException) OnException(Sender, e);
-    else ShowException(e);
+    if (OnException)
+      OnException(Sender, e);
+    else
+      ShowException(e);
   } catch (const std::exception& e) {
     Exception wrapped(e.what());
-    if (OnException) OnException(Sender, wrapped);
-    else ShowException(wrapped);
+    if (OnException)
+      OnException(Sender, wrapped);
+    else
+      ShowException(wrapped);
   } catch (...) {
     Exception wrapped("Unknown error");
-    if (OnException) OnException(Sender, wrapped);
-    else ShowException(wrapped);
+    if (OnException)
+      OnException(Sender, wrapped);
+    else
+      ShowException(wrapped);
   }
 }
 
