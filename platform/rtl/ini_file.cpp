@@ -1,5 +1,6 @@
 #include "platform/rtl/ini_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <set>
 #include <thread>
@@ -142,7 +144,11 @@ struct TIniFile::Content {
     std::vector<Key> keys;
   };
 
-  // What the parse was made of: the file's identity on disk.
+  // What the parse was made of: the file's identity on disk. File times
+  // move in clock ticks of a few milliseconds, so a change within the tick
+  // of the one parsed would keep size and time; a parse is therefore reused
+  // only when the file was already older than that when it was read.
+  bool cacheable = false;
   bool exists = false;
   dev_t dev = 0;
   ino_t ino = 0;
@@ -325,6 +331,23 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, int dirFd) {
   return true;
 }
 
+// Removes what writers of the file left when they were killed between
+// making their temporary file and renaming it; called under the folder's
+// lock, when no other writer can be at work.
+void RemoveStaleTemporaries(const std::string& path) {
+  std::string dir = ExtractFilePath(path);
+  std::string prefix = "." + ExtractFileName(path) + ".";
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    std::string_view name(e->d_name);
+    if (name.size() == prefix.size() + 12 && name.substr(0, prefix.size()) == prefix &&
+        name.substr(name.size() - 4) == ".tmp")
+      unlink((dir + std::string(name)).c_str());
+  }
+  closedir(d);
+}
+
 // The file a path names, following a symbolic link so that the link stays.
 std::string TargetPath(const std::string& mapped) {
   struct stat st {};
@@ -347,6 +370,14 @@ TIniFile::~TIniFile() = default;
 
 namespace {
 
+bool OldEnough(const timespec& mtime) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  long long ageMs = (static_cast<long long>(now.tv_sec) - mtime.tv_sec) * 1000 +
+                    (now.tv_nsec - mtime.tv_nsec) / 1000000;
+  return ageMs > 100;
+}
+
 void RememberIdentity(bool exists, const struct stat& st, bool& e, dev_t& dev, ino_t& ino,
                       off_t& size, timespec& mtime) {
   e = exists;
@@ -362,7 +393,7 @@ const TIniFile::Content& TIniFile::Current() {
   std::string path = MapFilePath(FileName());
   struct stat st {};
   bool exists = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  if (content_) {
+  if (content_ && content_->cacheable) {
     const Content& c = *content_;
     bool same =
         c.exists == exists &&
@@ -376,6 +407,7 @@ const TIniFile::Content& TIniFile::Current() {
   if (exists && ReadWholeFile(path, bytes, read)) {
     fresh->Parse(TextFileToCp1250(bytes));
     RememberIdentity(true, read, fresh->exists, fresh->dev, fresh->ino, fresh->size, fresh->mtime);
+    fresh->cacheable = OldEnough(read.st_mtim);
   } else {
     fresh->Parse("");
   }
@@ -400,6 +432,7 @@ void TIniFile::Update(Change&& change) {
   if (!change(c)) {
     return;
   }
+  RemoveStaleTemporaries(path);
   if (!ReplaceFile(path, Cp1250ToUtf8(c.Text()), lock.Fd())) fail();
   c.Index();
   if (stat(path.c_str(), &st) == 0) {
