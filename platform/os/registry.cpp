@@ -1,5 +1,7 @@
 #include "platform/os/registry.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -80,6 +82,14 @@ std::string SystemContentType(HKEY root, const std::string& path) {
   return it == MimeTypes().end() ? std::string() : it->second;
 }
 
+// Makes the folder of the registry file (owner only) before a write.
+void EnsureStoreFolder() {
+  std::string dir = ExtractFilePath(RegistryFileName());
+  std::string parent = ExtractFilePath(ExcludeTrailingPathDelimiter(dir));
+  ForceDirectories(SystemPath(parent));
+  mkdir(dir.c_str(), 0700);
+}
+
 }  // namespace
 
 std::string RegistryFileName() {
@@ -135,6 +145,7 @@ bool TRegistry::CreateKey(const std::string& key) {
   if (!Writable()) return false;
   // An empty section: written with a value that is deleted again.
   std::string section = SectionOf(path);
+  EnsureStoreFolder();
   store_.WriteString(section, "@", "");
   store_.DeleteKey(section, "@");
   return true;
@@ -203,6 +214,7 @@ void TRegistry::CheckWritable(const std::string& name) const {
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
   CheckWritable(name);
+  EnsureStoreFolder();
   store_.WriteString(SectionOf(path_), name, value);
 }
 
