@@ -13,6 +13,7 @@
 #include <sys/epoll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -257,7 +258,11 @@ int WSAAsyncSelect(SOCKET s, std::uintptr_t wnd, unsigned msg, long events) {
 }
 
 int listen(SOCKET s, int backlog) {
-  if (::listen(s, backlog) != 0) return Fail(WsaErrorFromErrno(errno));
+  // The old interface allowed at most 5 waiting connections, so callers ask
+  // for 5. Here a full queue lets a client believe it is connected while its
+  // connection is never accepted, so the queue is never made shorter than
+  // the system's usual length.
+  if (::listen(s, std::max(backlog, SOMAXCONN)) != 0) return Fail(WsaErrorFromErrno(errno));
   std::lock_guard<std::mutex> guard(g_lock);
   if (auto it = g_socks.find(s); it != g_socks.end()) {
     it->second.listening = true;
@@ -336,7 +341,19 @@ int send(SOCKET s, const char* buf, int len, int flags) {
       Rewatch(it->second);
     }
   }
-  if (n < 0) return Fail(WsaErrorFromErrno(err));
+  if (n < 0) {
+    // A stream socket that never connected answers EPIPE here.
+    sockaddr_storage peer{};
+    socklen_t len = sizeof peer;
+    if (err == EPIPE && ::getpeername(s, reinterpret_cast<sockaddr*>(&peer), &len) != 0 &&
+        errno == ENOTCONN) {
+      std::lock_guard<std::mutex> guard(g_lock);
+      auto it = g_socks.find(s);
+      if (it == g_socks.end() || (!it->second.connected && !it->second.closePosted))
+        return Fail(WSAENOTCONN);
+    }
+    return Fail(WsaErrorFromErrno(err));
+  }
   return static_cast<int>(n);
 }
 
