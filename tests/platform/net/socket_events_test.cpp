@@ -96,7 +96,9 @@ class SocketTest : public ::testing::Test {
     SOCKET s = Track(winsock::socket(AF_INET, SOCK_STREAM, 0));
     EXPECT_EQ(winsock::WSAAsyncSelect(s, wnd_, WM_SOCKET_EVENT, events), 0);
     int r = winsock::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-    if (r != 0) EXPECT_EQ(winsock::WSAGetLastError(), WSAEWOULDBLOCK);
+    if (r != 0) {
+      EXPECT_EQ(winsock::WSAGetLastError(), WSAEWOULDBLOCK);
+    }
     return s;
   }
   std::vector<Event> EventsOf(SOCKET s) const {
@@ -230,7 +232,9 @@ TEST_F(SocketTest, APeerClosingMidStreamGivesTheCloseEventWithItsCode) {
     EXPECT_EQ(closes, 1) << c.name;
     EXPECT_EQ(events.back().event, FD_CLOSE) << c.name;
     EXPECT_EQ(events.back().error, c.error) << c.name;
-    if (!c.abortive) EXPECT_EQ(got, 3000u) << c.name;
+    if (!c.abortive) {
+      EXPECT_EQ(got, 3000u) << c.name;
+    }
     onEvent_ = nullptr;
   }
 }
