@@ -148,8 +148,12 @@ void Dispatch(Sock& s, std::uint32_t ev, std::vector<Post>& posts) {
   }
   if (s.connected && !s.closePosted && s.readArmed &&
       (ev & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
+    // Readable without a hang-up means data; otherwise a peek tells data
+    // (still to be read before the close is reported) from the end.
     char c;
-    ssize_t n = ::recv(s.fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    ssize_t n = (ev & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) == 0
+                    ? 1
+                    : ::recv(s.fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
     if (n > 0 || (n == 0 && s.type != SOCK_STREAM)) {
       // Data first; a close that came behind it is reported once it is read.
       Queue(s, FD_READ, 0, posts);
