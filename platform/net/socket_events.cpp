@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -28,14 +27,22 @@ namespace {
 
 struct Poller {
   int epfd = -1;
-  int loopId = 0;
+  int loopId = 0;  // the registration with the owning thread's loop
   TLoopHost* host = nullptr;
-  std::thread::id thread;
 
   ~Poller() {
-    // The loop registration belongs to the thread that made it.
-    if (loopId && host && std::this_thread::get_id() == thread) host->RemoveFd(loopId);
     if (epfd >= 0) close(epfd);
+  }
+};
+
+// The thread's poller. Made after the thread's message queue, it goes
+// before it when the thread ends, and takes its registration off the loop
+// then; sockets still selected keep the set itself alive.
+struct PollerHolder {
+  std::shared_ptr<Poller> poller;
+  ~PollerHolder() {
+    if (poller && poller->loopId) poller->host->RemoveFd(poller->loopId);
+    if (poller) poller->loopId = 0;
   }
 };
 
@@ -66,7 +73,7 @@ struct Post {
 
 std::mutex g_lock;
 std::unordered_map<int, Sock> g_socks;
-thread_local std::shared_ptr<Poller> t_poller;
+thread_local PollerHolder t_poller;
 
 int Fail(int error) {
   winsock::WSASetLastError(error);
@@ -98,6 +105,14 @@ std::uint32_t Wanted(const Sock& s) {
 void Rewatch(Sock& s) {
   if (!s.poller) return;
   std::uint32_t want = Wanted(s);
+  if (want == 0) {
+    // Out of the set altogether: a hang-up or error is reported by epoll
+    // whatever events are asked for, and would wake the loop for ever.
+    if (s.inSet) epoll_ctl(s.poller->epfd, EPOLL_CTL_DEL, s.fd, nullptr);
+    s.inSet = false;
+    s.watched = 0;
+    return;
+  }
   if (s.inSet && want == s.watched) return;
   epoll_event ev{};
   ev.events = want;
@@ -166,7 +181,9 @@ void Dispatch(Sock& s, std::uint32_t ev, std::vector<Post>& posts) {
       s.closePosted = true;
     }
   }
-  if (!s.closePosted && (ev & EPOLLOUT) && s.writeArmed) {
+  // A hang-up or error also ends the wait for room: the send that follows
+  // reports it.
+  if (!s.closePosted && (ev & (EPOLLOUT | EPOLLHUP | EPOLLERR)) && s.writeArmed) {
     Queue(s, FD_WRITE, 0, posts);
     s.writeArmed = false;
   }
@@ -191,17 +208,17 @@ void Drain(int epfd) {
 // The calling thread's poller, made and registered with its loop on first
 // use; null without a loop host.
 std::shared_ptr<Poller> ThreadPoller() {
-  if (t_poller) return t_poller;
   TLoopHost* host = GetLoopHost();
   if (!host) return nullptr;
+  host->CurrentThreadId();  // the queue first, so that it outlives the poller
+  if (t_poller.poller) return t_poller.poller;
   auto p = std::make_shared<Poller>();
   p->epfd = epoll_create1(EPOLL_CLOEXEC);
   if (p->epfd < 0) return nullptr;
   p->host = host;
-  p->thread = std::this_thread::get_id();
   int epfd = p->epfd;
   p->loopId = host->AddFd(epfd, POLLIN, [epfd](short) { Drain(epfd); });
-  t_poller = p;
+  t_poller.poller = p;
   return p;
 }
 

@@ -313,10 +313,21 @@ TEST_F(SocketTest, LooksNamesUpThroughTheLoop) {
   EXPECT_EQ(WSAGETASYNCERROR(replies[h3]), WSAENOBUFS);
 }
 
+// Idle: a listener, a quiet connection, and a connection whose peer sent a
+// byte and reset the connection while its FD_READ is left unanswered (the
+// hang-up must not keep waking the loop).
 TEST_F(SocketTest, AnIdleLoopSleeps) {
   auto [client, server] = Pair();
+  auto [unread, gone] = Pair();
   sockaddr_in addr;
   Listener(5, addr);
+  winsock::send(gone, "x", 1, 0);
+  ASSERT_TRUE(RunUntil([&, unread = unread] { return Has(unread, FD_READ); }));
+  linger l{1, 0};  // a reset: the connection is gone both ways
+  winsock::setsockopt(gone, SOL_SOCKET, SO_LINGER, reinterpret_cast<char*>(&l), sizeof l);
+  winsock::closesocket(gone);
+  Forget(gone);
+  ASSERT_TRUE(RunUntil([&, unread = unread] { return Has(unread, FD_READ); }));
   RunFor(100);  // the connect's events are out of the way
   rusage before{}, after{};
   getrusage(RUSAGE_SELF, &before);
