@@ -56,7 +56,8 @@ void Complete(const std::shared_ptr<Lookup>& l, const THostResult& result) {
   int needed = HostEntrySize(result);
   if (!error && !WriteHostEntry(result, l->buf, l->buflen)) error = WSAENOBUFS;
   if (TLoopHost* host = GetLoopHost())
-    host->PostMessage(l->wnd, l->msg, l->id, WSAMAKEASYNCREPLY(error ? 0 : needed, error));
+    host->PostMessage(l->wnd, l->msg, l->id,
+                      WSAMAKEASYNCREPLY(!error || error == WSAENOBUFS ? needed : 0, error));
 }
 
 template <class Resolve>

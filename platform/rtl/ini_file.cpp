@@ -312,9 +312,19 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, int dirFd) {
   for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
     tmp = dir + "." + base + "." + IntToHex(rd(), 8) + ".tmp";
     fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
+    if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return false;
+  if (fd < 0) {
+    // A file that may be written in a folder that may not: written in place,
+    // without the guard of the rename.
+    if (hadOld && access(path.c_str(), W_OK) == 0) {
+      int in = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      if (in < 0) return false;
+      bool written = WriteAll(in, bytes) && fsync(in) == 0;
+      return close(in) == 0 && written;
+    }
+    return false;
+  }
   bool ok = true;
   if (hadOld) {
     ok = fchmod(fd, old.st_mode & 07777) == 0;

@@ -22,8 +22,9 @@
 //     default.
 //   - Every write is in the file when it returns: the whole file is written
 //     to a temporary file beside it and renamed over it, so a crash leaves
-//     either the old or the new file, never half of one. The file's
-//     permissions are kept. Writers of one folder are serialised by a lock
+//     either the old or the new file, never half of one (a file that may be
+//     written in a folder that may not is written in place instead). The
+//     file's permissions are kept. Writers of one folder are serialised by a lock
 //     on the folder, so two processes do not lose each other's changes.
 //   - Reads see changes made by other objects and processes: the parsed
 //     file is kept only while the file on disk is unchanged.

@@ -311,6 +311,8 @@ TEST_F(SocketTest, LooksNamesUpThroughTheLoop) {
   EXPECT_EQ(WSAGETASYNCERROR(replies[h2]), 0);
   EXPECT_EQ(firstAddress(dotted), "10.1.2.3");
   EXPECT_EQ(WSAGETASYNCERROR(replies[h3]), WSAENOBUFS);
+  EXPECT_GT(WSAGETASYNCBUFLEN(replies[h3]), 24);  // the size it needs
+  EXPECT_LE(WSAGETASYNCBUFLEN(replies[h3]), MAXGETHOSTSTRUCT);
 }
 
 // Idle: a listener, a quiet connection, and a connection whose peer sent a
