@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gui/application.h"
 #include "platform/gui/loop_host.h"
 #include "platform/gui/window_system.h"
 #include "platform/net/winsock.h"
@@ -378,6 +379,35 @@ TEST_F(SocketTest, ErrorsCarryThePlatformsNumbers) {
   SetLoopHost(host);
   EXPECT_EQ(result, SOCKET_ERROR);
   EXPECT_EQ(error, WSANOTINITIALISED);
+}
+
+// A program with an application object needs nothing more for its sockets.
+TEST_F(SocketTest, TheApplicationObjectConnectsSocketsToItsLoop) {
+  TLoopHost* host = GetLoopHost();
+  SetLoopHost(nullptr);
+  int result = SOCKET_ERROR;
+  bool ended = false;
+  std::thread([&] {
+    TApplication app(nullptr);
+    SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    HWND w = AllocateHWnd([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m == WM_SOCKET_EVENT && WSAGETSELECTEVENT(lp) == FD_CONNECT) ended = true;
+      return DefWindowProc(h, m, wp, lp);
+    });
+    SetTimer(w, 1, 50);  // wakes the loop should the event never come
+    result = winsock::WSAAsyncSelect(s, w, WM_SOCKET_EVENT, FD_CONNECT);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(1);  // nothing listens there
+    winsock::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    for (int i = 0; i < 100 && !ended; ++i) app.HandleMessage();
+    winsock::closesocket(s);
+    DeallocateHWnd(w);
+  }).join();
+  SetLoopHost(host);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(ended);
 }
 
 }  // namespace
