@@ -72,8 +72,7 @@ Picture ScrollButton(ButtonState state) {
   if (state == kHot) face = Glass(Hex(0xF2F7FF), Hex(0xC3D7FA), Hex(0xAFC9F6), Hex(0x4A72C8));
   if (state == kPressed) face = Glass(Hex(0xB9CDF0), Hex(0x8FAFE6), Hex(0xA6C0EE), kEdge);
   face.gloss = 0.3f;
-  return ScrollButtonPiece(17, 16, 3, true, face, Arrow(Direction::Up, 8.5f, 8, 7, 4), kInk,
-                           kTrack);
+  return ScrollButtonPiece(17, 16, 3, 3, face, Arrow(Direction::Up, 8.5f, 8, 7, 4), kInk, kTrack);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ Picture ScrollButton(ButtonState state) {
     face = {.top = Hex(0xFFFFFF), .bottom = Hex(0xC4D3F4), .border = Hex(0x3B5BC4)};
   else if (state == kPressed)
     face = {.top = Hex(0xAAB9DF), .bottom = Hex(0xC9D2EA), .border = kEdge};
-  return ScrollButtonPiece(16, 16, 2, true, face, Arrow(Direction::Up, 8, 8, 7, 4), kEdge, kTrack);
+  return ScrollButtonPiece(16, 16, 2, 2, face, Arrow(Direction::Up, 8, 8, 7, 4), kEdge, kTrack);
 }
 
 }  // namespace

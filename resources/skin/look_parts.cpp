@@ -192,14 +192,17 @@ Picture RadioPiece(int w, int h, float cx, float cy, float r, const Face& face, 
   return p;
 }
 
-Picture ScrollButtonPiece(int w, int h, float radius, bool roundInnerEnd, const Face& face,
+Picture ScrollButtonPiece(int w, int h, float outerRadius, float innerRadius, const Face& face,
                           const Shape& arrow, Rgb arrowColor, Rgb background) {
   Picture p(w, h);
   p.FillAll(Solid(background));
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-  const Shape shape = roundInnerEnd ? RoundRect(0, 0, fw, fh, radius)
-                                    : RoundRectSides(0, 0, fw, fh + radius, radius, true, false);
-  PaintFace(p, Intersect(shape, RoundRect(0, 0, fw, fh, 0)), 0, 0, fw, fh, face, true);
+  // Half a pixel in from every side, so that each corner pixel keeps the
+  // background (drawing may mask the picture with its first pixel).
+  const Shape outer = RoundRect(0.5f, 0.5f, fw - 0.5f, fh - 0.5f, outerRadius);
+  const Shape inner = RoundRect(0.5f, 0.5f, fw - 0.5f, fh - 0.5f, innerRadius);
+  const Shape shape = [=](float x, float y) { return y < fh / 2 ? outer(x, y) : inner(x, y); };
+  PaintFace(p, shape, 0, 0, fw, fh, face, true);
   p.Fill(arrow, Solid(arrowColor));
   return p;
 }
@@ -215,8 +218,9 @@ Picture ThumbStrip(int pieceWidth, int h, float y0, float y1, float radius, cons
 
 Picture GrooveStrip(int w, int h, float y0, float y1, float radius, const Face& face) {
   Picture p(w, h);
-  PaintFace(p, RoundRect(0, y0, static_cast<float>(w), y1, radius), 0, y0, static_cast<float>(w),
-            y1, face);
+  // The ends stay clear of the first and last column's corner pixels,
+  // which keep the transparent colour.
+  PaintFace(p, RoundRect(0.5f, y0, w - 0.5f, y1, radius), 0, y0, static_cast<float>(w), y1, face);
   return p;
 }
 

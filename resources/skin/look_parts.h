@@ -108,9 +108,10 @@ Picture CheckPiece(int w, int h, float x0, float y0, float x1, float y1, float r
 Picture RadioPiece(int w, int h, float cx, float cy, float r, const Face& face, bool checked,
                    float dot, const Paint& dotPaint);
 
-// A scroll-bar button of a vertical bar (arrow pointing up), its outer end
-// rounded with `radius`, on `background`.
-Picture ScrollButtonPiece(int w, int h, float radius, bool roundInnerEnd, const Face& face,
+// A scroll-bar button of a vertical bar (arrow pointing up), its outer
+// (upper) end rounded with `outerRadius` and its inner end with
+// `innerRadius`, on `background`, which every corner pixel keeps.
+Picture ScrollButtonPiece(int w, int h, float outerRadius, float innerRadius, const Face& face,
                           const Shape& arrow, Rgb arrowColor, Rgb background);
 
 // The thumb strip: a rounded bar over all three pieces of w x h each,

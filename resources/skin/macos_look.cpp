@@ -101,7 +101,7 @@ Picture ScrollButton(ButtonState state) {
             .midOn = true};
     arrow = Hex(0xFFFFFF);
   }
-  return ScrollButtonPiece(16, 22, 7.5f, false, face, Arrow(Direction::Up, 8, 11.5f, 8, 5), arrow,
+  return ScrollButtonPiece(16, 22, 7.5f, 2, face, Arrow(Direction::Up, 8, 11.5f, 8, 5), arrow,
                            kTrack);
 }
 

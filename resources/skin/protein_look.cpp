@@ -61,7 +61,7 @@ Picture ScrollButton(ButtonState state) {
     face = {.top = Hex(0xFFFFFF), .bottom = Hex(0xDCDEF8), .border = kAccent};
   else if (state == kPressed)
     face = {.top = Hex(0xC6C9F3), .bottom = Hex(0xE0E2FA), .border = kAccent};
-  return ScrollButtonPiece(16, 16, 3, true, face, Chevron(Direction::Up, 8, 8, 7, 3.6f, 1.05f),
+  return ScrollButtonPiece(16, 16, 3, 3, face, Chevron(Direction::Up, 8, 8, 7, 3.6f, 1.05f),
                            kAccent, kTrack);
 }
 

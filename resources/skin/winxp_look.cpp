@@ -70,7 +70,7 @@ Picture ScrollButton(ButtonState state) {
     face = {.top = Hex(0xFDFEFF), .bottom = Hex(0xD3E1FE), .border = Hex(0x86A4EE)};
   else if (state == kPressed)
     face = {.top = Hex(0xA9C1F5), .bottom = Hex(0xC7D7FA), .border = Hex(0x7C9AE4)};
-  return ScrollButtonPiece(16, 17, 2.5f, true, face, Chevron(Direction::Up, 8, 8.5f, 7, 3.6f, 1.1f),
+  return ScrollButtonPiece(16, 17, 2.5f, 2.5f, face, Chevron(Direction::Up, 8, 8.5f, 7, 3.6f, 1.1f),
                            Hex(0x4D6185), kTrack);
 }
 

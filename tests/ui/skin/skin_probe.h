@@ -1,0 +1,56 @@
+#pragma once
+// A stand-in skinned control for the tests: it publishes `UIStyle` and
+// `FileTheme` as the skinned controls do and records every assignment of
+// them, in order, in a shared log ("name.FileTheme=theme",
+// "name.UIStyle=MacOS").
+
+#include <string>
+#include <vector>
+
+#include "platform/gui/custom_control.h"
+#include "ui/skin/file_theme.h"
+#include "ui/skin/theme.h"
+
+class TscProbeControl : public TCustomControl {
+ public:
+  explicit TscProbeControl(TComponent* AOwner) : TCustomControl(AOwner) { Register(); }
+  ~TscProbeControl() override { SetFileTheme(nullptr); }
+
+  static std::vector<std::string>& Log() {
+    static std::vector<std::string> log;
+    return log;
+  }
+
+  TscUIStyle UIStyle() const { return style_; }
+  void SetUIStyle(TscUIStyle Value) {
+    style_ = Value;
+    Log().push_back(Name() + ".UIStyle=" + UIStyleNames()[Value]);
+  }
+  TscFileTheme* FileTheme() const { return theme_; }
+  void SetFileTheme(TscFileTheme* Value) {
+    if (theme_) theme_->RemoveFreeNotification(this);
+    theme_ = Value;
+    if (theme_) theme_->FreeNotification(this);
+    Log().push_back(Name() + ".FileTheme=" + (Value ? Value->Name() : std::string("nil")));
+  }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TCustomControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == theme_) theme_ = nullptr;
+  }
+
+ private:
+  static void Register() {
+    static const bool done = [] {
+      TClassRegistrar<TscProbeControl>("TscProbeControl", "TCustomControl")
+          .Enum("UIStyle", &TscProbeControl::UIStyle, &TscProbeControl::SetUIStyle, UIStyleNames())
+          .Component("FileTheme", &TscProbeControl::FileTheme, &TscProbeControl::SetFileTheme);
+      return true;
+    }();
+    (void)done;
+  }
+
+  TscUIStyle style_ = DeepBlue;
+  TscFileTheme* theme_ = nullptr;
+};
