@@ -70,6 +70,7 @@ struct EntryPlace {
   std::uint16_t time = 0;
   std::uint32_t crc = 0;
   std::uint32_t compressed = 0;
+  std::uint32_t uncompressed = 0;
 };
 
 // Finds the entry through the end record and the central directory.
@@ -94,6 +95,7 @@ bool FindEntry(const std::uint8_t* a, std::size_t size, std::string_view name, E
       e.time = U16(d + 12);
       e.crc = U32(d + 16);
       e.compressed = U32(d + 20);
+      e.uncompressed = U32(d + 24);
       const std::size_t local = U32(d + 42);
       if (local > size || size - local < kLocalHeaderSize) return false;
       const std::size_t skip = kLocalHeaderSize + U16(a + local + 26) + U16(a + local + 28);
@@ -131,14 +133,14 @@ class EntrySource {
   std::vector<std::uint8_t> buffer_;
 };
 
-// Inflates a raw deflate stream up to the end of its final block.
+// Inflates a raw deflate stream up to the end of its final block, straight
+// into `out`, which starts at `sizeHint` bytes and doubles when full.
 bool Inflate(EntrySource& source, std::size_t sizeHint, std::vector<std::uint8_t>& out) {
   z_stream z{};
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
-  out.clear();
-  out.reserve(std::min(sizeHint, kMaxSkinEntrySize));
-  constexpr std::size_t kPiece = 64 * 1024;
-  std::array<std::uint8_t, kPiece> chunk;
+  constexpr std::size_t kPiece = 256 * 1024;
+  out.resize(std::clamp<std::size_t>(sizeHint, 16 * 1024, kMaxSkinEntrySize));
+  std::size_t produced = 0;
   int status = Z_OK;
   while (status != Z_STREAM_END) {
     if (z.avail_in == 0) {
@@ -147,19 +149,24 @@ bool Inflate(EntrySource& source, std::size_t sizeHint, std::vector<std::uint8_t
       z.next_in = const_cast<Bytef*>(p);
       z.avail_in = static_cast<uInt>(n);
     }
-    z.next_out = chunk.data();
-    z.avail_out = static_cast<uInt>(chunk.size());
-    status = inflate(&z, Z_NO_FLUSH);
-    if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) break;
-    const std::size_t produced = chunk.size() - z.avail_out;
-    if (out.size() + produced > kMaxSkinEntrySize) {
-      status = Z_MEM_ERROR;
-      break;
+    if (produced == out.size()) {
+      if (out.size() >= kMaxSkinEntrySize) {
+        status = Z_MEM_ERROR;
+        break;
+      }
+      out.resize(std::min(out.size() * 2, kMaxSkinEntrySize));
     }
-    out.insert(out.end(), chunk.data(), chunk.data() + produced);
-    if (status == Z_BUF_ERROR && z.avail_in != 0) break;  // no progress possible
+    const std::size_t room = std::min<std::size_t>(out.size() - produced, 1u << 30);
+    z.next_out = out.data() + produced;
+    z.avail_out = static_cast<uInt>(room);
+    status = inflate(&z, Z_NO_FLUSH);
+    produced += room - z.avail_out;
+    // No progress for want of input or room: feed or grow on the next turn.
+    if (status == Z_BUF_ERROR && (z.avail_in == 0 || z.avail_out == 0)) status = Z_OK;
+    if (status != Z_OK && status != Z_STREAM_END) break;
   }
   inflateEnd(&z);
+  out.resize(produced);
   return status == Z_STREAM_END;
 }
 
@@ -199,7 +206,10 @@ int ExtractZipEntryData(const std::uint8_t* Archive, std::size_t Size, std::stri
     Data.assign(p, p + n);
     return zeExtracted;
   }
-  if (!Inflate(source, e.compressed * std::size_t{4}, Data)) {
+  // The recorded size only sizes the first buffer; deflate expands at most
+  // about a thousandfold, so a forged size cannot make it larger than that.
+  const std::size_t hint = std::min<std::size_t>(e.uncompressed, available * std::size_t{1032});
+  if (!Inflate(source, hint, Data)) {
     Data.clear();
     return zeFailed;
   }

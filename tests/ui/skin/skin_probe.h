@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/gui/custom_control.h"
+#include "platform/gui/custom_panel.h"
+#include "platform/gui/form.h"
 #include "ui/skin/file_theme.h"
 #include "ui/skin/theme.h"
 
@@ -40,7 +42,7 @@ class TscProbeControl : public TCustomControl {
     if (Operation == opRemove && AComponent == theme_) theme_ = nullptr;
   }
 
- private:
+ public:
   static void Register() {
     static const bool done = [] {
       TClassRegistrar<TscProbeControl>("TscProbeControl", "TCustomControl")
@@ -51,6 +53,24 @@ class TscProbeControl : public TCustomControl {
     (void)done;
   }
 
+ private:
   TscUIStyle style_ = DeepBlue;
   TscFileTheme* theme_ = nullptr;
 };
+
+// A skinned form panel: the library's own once it has one, else a
+// placeholder registered under its class name ("TscForm"), which is how
+// the theme routines know it. It publishes UIStyle and FileTheme.
+class TscFormPlaceholder : public TscProbeControl {
+ public:
+  using TscProbeControl::TscProbeControl;
+};
+
+inline TControl* NewSkinnedFormPanel(TForm* form, TscUIStyle style) {
+  TscProbeControl::Register();
+  if (!FindClassInfo("TscForm")) TClassRegistrar<TscFormPlaceholder>("TscForm", "TscProbeControl");
+  auto* panel = static_cast<TControl*>(CreateComponentByClassName("TscForm", form));
+  SetPropText(panel, "UIStyle", UIStyleNames()[style]);
+  panel->SetParent(form);
+  return panel;
+}

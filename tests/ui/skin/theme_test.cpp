@@ -12,6 +12,7 @@
 #include "platform/gui/bitmap.h"
 #include "platform/gui/custom_panel.h"
 #include "platform/gui/form.h"
+#include "tests/ui/skin/skin_probe.h"
 #include "ui/skin/file_theme.h"
 #include "ui/skin/look_pictures.h"
 #include "ui/skin/look_values.h"
@@ -203,34 +204,6 @@ TEST(ThemeTables, UsesFileThemeDecidesTheEffectiveLook) {
     EXPECT_EQ(effective, c.effective);
   }
 }
-
-namespace {
-
-// A skinned form panel: the library's own once it has one, else a
-// placeholder registered under its class name, which is how GetFormUIStyle
-// knows it.
-class TscFormPlaceholder : public TCustomPanel {
- public:
-  explicit TscFormPlaceholder(TComponent* AOwner) : TCustomPanel(AOwner) {}
-  TscUIStyle UIStyle() const { return style_; }
-  void SetUIStyle(TscUIStyle v) { style_ = v; }
-
- private:
-  TscUIStyle style_ = DeepBlue;
-};
-
-TControl* NewSkinnedFormPanel(TForm* form, TscUIStyle style) {
-  if (!FindClassInfo("TscForm"))
-    TClassRegistrar<TscFormPlaceholder>("TscForm", "TCustomPanel")
-        .Enum("UIStyle", &TscFormPlaceholder::UIStyle, &TscFormPlaceholder::SetUIStyle,
-              UIStyleNames());
-  auto* panel = static_cast<TControl*>(CreateComponentByClassName("TscForm", form));
-  SetPropText(panel, "UIStyle", UIStyleNames()[style]);
-  panel->SetParent(form);
-  return panel;
-}
-
-}  // namespace
 
 TEST(ThemeTables, FormUIStyleIsThatOfTheFirstSkinnedFormPanel) {
   TForm form(nullptr);
