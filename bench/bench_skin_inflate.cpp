@@ -12,21 +12,13 @@
 #include <vector>
 
 #include "platform/gui/bitmap.h"
+#include "tests/ui/skin/memory_archive.h"
 #include "ui/skin/skin_archive.h"
 #include "ui/skin/skin_file_reader.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void Put16(Bytes& b, std::uint32_t v) {
-  b.push_back(static_cast<std::uint8_t>(v));
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(Bytes& b, std::uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
 
 // Picture-like data: rows of smooth gradients with a little noise, which
 // deflates about as well as the pictures of a skin.
@@ -55,37 +47,8 @@ Bytes RawDeflate(const Bytes& data) {
   return out;
 }
 
-// A skin archive with one deflated entry "SKINDATA.SK2".
 Bytes SkinArchive(const Bytes& deflated, std::size_t size) {
-  const std::string name = "SKINDATA.SK2";
-  Bytes a;
-  Put32(a, 0x04034B50);
-  a[0] = 'S';
-  for (std::uint32_t v : {20u, 0u, 8u, 0u, 0u}) Put16(a, v);
-  Put32(a, 0);
-  Put32(a, static_cast<std::uint32_t>(deflated.size()));
-  Put32(a, static_cast<std::uint32_t>(size));
-  Put16(a, static_cast<std::uint32_t>(name.size()));
-  Put16(a, 0);
-  a.insert(a.end(), name.begin(), name.end());
-  a.insert(a.end(), deflated.begin(), deflated.end());
-  const std::size_t directory = a.size();
-  Put32(a, 0x02014B50);
-  for (std::uint32_t v : {20u, 20u, 0u, 8u, 0u, 0u}) Put16(a, v);
-  Put32(a, 0);
-  Put32(a, static_cast<std::uint32_t>(deflated.size()));
-  Put32(a, static_cast<std::uint32_t>(size));
-  for (std::uint32_t v : {static_cast<std::uint32_t>(name.size()), 0u, 0u, 0u, 0u}) Put16(a, v);
-  Put32(a, 0);
-  Put32(a, 0);
-  a.insert(a.end(), name.begin(), name.end());
-  const std::size_t directorySize = a.size() - directory;
-  Put32(a, 0x06054B50);
-  for (std::uint32_t v : {0u, 0u, 1u, 1u}) Put16(a, v);
-  Put32(a, static_cast<std::uint32_t>(directorySize));
-  Put32(a, static_cast<std::uint32_t>(directory));
-  Put16(a, 0);
-  return a;
+  return MemorySkinArchive(deflated.data(), deflated.size(), 8, size);
 }
 
 constexpr std::size_t kEntrySize = 10 * 1024 * 1024;

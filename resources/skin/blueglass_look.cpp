@@ -116,12 +116,8 @@ void AddBlueGlassLook(PictureList& out) {
            face);
   {
     const Face knob = Glass(Hex(0xC1D4F5), Hex(0x5F84D8), Hex(0x8DABE8), Hex(0x1F3F8C));
-    Picture slider(11, 20);
-    PaintFace(slider, Pointer(true, 11, 20, 3), 0, 0, 11, 20, knob, true);
-    AddKeyed(out, "BLUEGLASS_TRACKBAR_SLIDER", slider, face);
-    Picture vslider = Filled(18, 11, face);
-    PaintFace(vslider, Pointer(false, 18, 11, 3), 0, 0, 18, 11, knob);
-    AddOpaque(out, "BLUEGLASS_TRACKBAR_SLIDER_V", vslider, face);
+    AddKeyed(out, "BLUEGLASS_TRACKBAR_SLIDER", Slider(true, 11, 20, 3, knob, face), face);
+    AddOpaque(out, "BLUEGLASS_TRACKBAR_SLIDER_V", Slider(false, 18, 11, 3, knob, face), face);
   }
   AddOpaque(out, "BLUEGLASS_SIDECHENNEL_BAR",
             ChannelBar(16, 21,

@@ -129,12 +129,8 @@ void AddDeepBlueLook(PictureList& out) {
   {
     const Face knob{
         .top = Hex(0x8398E0), .bottom = Hex(0x2C418F), .border = Hex(0x1B2A66), .gloss = 0.3f};
-    Picture slider(11, 20);
-    PaintFace(slider, Pointer(true, 11, 20, 2), 0, 0, 11, 20, knob, true);
-    AddKeyed(out, "DEEPBLUE_TRACKBAR_SLIDER", slider, face);
-    Picture vslider = Filled(18, 11, face);
-    PaintFace(vslider, Pointer(false, 18, 11, 2), 0, 0, 18, 11, knob);
-    AddOpaque(out, "DEEPBLUE_TRACKBAR_SLIDER_V", vslider, face);
+    AddKeyed(out, "DEEPBLUE_TRACKBAR_SLIDER", Slider(true, 11, 20, 2, knob, face), face);
+    AddOpaque(out, "DEEPBLUE_TRACKBAR_SLIDER_V", Slider(false, 18, 11, 2, knob, face), face);
   }
   AddOpaque(out, "DEEPBLUE_SIDECHENNEL_BAR",
             ChannelBar(16, 21, VGradient({{0, Hex(0x4C64B2)}, {21, Hex(0x203278)}}), Hex(0x7A90D6),

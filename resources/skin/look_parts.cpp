@@ -265,3 +265,11 @@ Picture TitleSection(int w, int h, const Paint& paint, float corner, bool leftSi
   p.Fill(shape, paint);
   return p;
 }
+
+Picture Slider(bool down, int w, int h, float radius, const Face& knob, const Paint& background) {
+  Picture p(w, h);
+  if (!down) p.FillAll(background);
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  PaintFace(p, Pointer(down, fw, fh, radius), 0, 0, fw, fh, knob, down);
+  return p;
+}

@@ -135,3 +135,7 @@ Picture ChannelHandle(int w, int h, const Face& face, Rgb arrow, Rgb gripLight, 
 // (left section) or top-right corner with that radius, the outside filled
 // with `outside`.
 Picture TitleSection(int w, int h, const Paint& paint, float corner, bool leftSide, Rgb outside);
+
+// A track-bar slider of w x h: pointing down (for a horizontal bar, left
+// transparent around it) or right (for a vertical bar, on `background`).
+Picture Slider(bool down, int w, int h, float radius, const Face& knob, const Paint& background);

@@ -147,14 +147,8 @@ void AddMacOSLook(PictureList& out) {
                         .border = Hex(0x707070),
                         .borderOpacity = 0.8f}),
            face);
-  {
-    Picture slider(11, 20);
-    PaintFace(slider, Pointer(true, 11, 20, 2.5f), 0, 0, 11, 20, kWhiteGel, true);
-    AddKeyed(out, "MACOS_TRACKBAR_SLIDER", slider, face);
-    Picture vslider = Filled(19, 11, face);
-    PaintFace(vslider, Pointer(false, 19, 11, 2.5f), 0, 0, 19, 11, kWhiteGel);
-    AddOpaque(out, "MACOS_TRACKBAR_SLIDER_V", vslider, face);
-  }
+  AddKeyed(out, "MACOS_TRACKBAR_SLIDER", Slider(true, 11, 20, 2.5f, kWhiteGel, face), face);
+  AddOpaque(out, "MACOS_TRACKBAR_SLIDER_V", Slider(false, 19, 11, 2.5f, kWhiteGel, face), face);
   AddOpaque(out, "MACOS_SIDECHENNEL_BAR",
             ChannelBar(16, 21, VGradient({{0, Hex(0xF8F8F8)}, {21, Hex(0xD0D0D0)}}), Hex(0xFFFFFF),
                        Hex(0x9A9A9A)),

@@ -119,12 +119,8 @@ void AddProteinLook(PictureList& out) {
   {
     const Face knob{
         .top = Hex(0x9EA1F3), .bottom = Hex(0x2D30C4), .border = Hex(0x1E2190), .gloss = 0.35f};
-    Picture slider(11, 20);
-    PaintFace(slider, Pointer(true, 11, 20, 2.5f), 0, 0, 11, 20, knob, true);
-    AddKeyed(out, "PROTEIN_TRACKBAR_SLIDER", slider, face);
-    Picture vslider = Filled(18, 11, face);
-    PaintFace(vslider, Pointer(false, 18, 11, 2.5f), 0, 0, 18, 11, knob);
-    AddOpaque(out, "PROTEIN_TRACKBAR_SLIDER_V", vslider, face);
+    AddKeyed(out, "PROTEIN_TRACKBAR_SLIDER", Slider(true, 11, 20, 2.5f, knob, face), face);
+    AddOpaque(out, "PROTEIN_TRACKBAR_SLIDER_V", Slider(false, 18, 11, 2.5f, knob, face), face);
   }
   AddOpaque(out, "PROTEIN_SIDECHENNEL_BAR",
             ChannelBar(16, 21,

@@ -222,33 +222,29 @@ std::uint8_t Byte(float v) {
 }  // namespace
 
 std::vector<std::uint8_t> Picture::Flatten(const Paint& matte, Rgb key) const {
+  return Flatten(matte, &key);
+}
+
+std::vector<std::uint8_t> Picture::Flatten(const Paint& matte) const {
+  return Flatten(matte, nullptr);
+}
+
+std::vector<std::uint8_t> Picture::Flatten(const Paint& matte, const Rgb* key) const {
   std::vector<std::uint8_t> out;
   out.reserve(pixels_.size() * 3);
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x) {
       const Pixel& p = pixels_[static_cast<std::size_t>(y) * width_ + x];
-      Rgb c = key;
-      if (p.a >= 0.5f) {
+      Rgb c;
+      if (key && p.a < 0.5f) {
+        c = *key;
+      } else {
         const Rgb m = matte(x + 0.5f, y + 0.5f);
         c = {p.r + m.r * (1 - p.a), p.g + m.g * (1 - p.a), p.b + m.b * (1 - p.a)};
       }
       out.push_back(Byte(c.r));
       out.push_back(Byte(c.g));
       out.push_back(Byte(c.b));
-    }
-  return out;
-}
-
-std::vector<std::uint8_t> Picture::Flatten(const Paint& matte) const {
-  std::vector<std::uint8_t> out;
-  out.reserve(pixels_.size() * 3);
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) {
-      const Pixel& p = pixels_[static_cast<std::size_t>(y) * width_ + x];
-      const Rgb m = matte(x + 0.5f, y + 0.5f);
-      out.push_back(Byte(p.r + m.r * (1 - p.a)));
-      out.push_back(Byte(p.g + m.g * (1 - p.a)));
-      out.push_back(Byte(p.b + m.b * (1 - p.a)));
     }
   return out;
 }

@@ -85,6 +85,8 @@ class Picture {
   std::vector<std::uint8_t> Flatten(const Paint& matte) const;
 
  private:
+  std::vector<std::uint8_t> Flatten(const Paint& matte, const Rgb* key) const;
+
   struct Pixel {
     float r = 0, g = 0, b = 0, a = 0;  // premultiplied
   };

@@ -130,13 +130,12 @@ void AddWinXPLook(PictureList& out) {
            face);
   {
     const Face knob{.top = Hex(0xFFFFFF), .bottom = Hex(0xE1DED2), .border = Hex(0x4F6A9E)};
-    Picture slider(11, 21);
-    PaintFace(slider, Pointer(true, 11, 21, 2), 0, 0, 11, 21, knob, true);
+    // A green edge on the point.
+    Picture slider = Slider(true, 11, 21, 2, knob, face);
     slider.Fill(Stroke({{1.6f, 12.6f}, {5.5f, 19.3f}, {9.4f, 12.6f}}, 0.75f), Solid(Hex(0x2BC02B)),
                 0.9f);
     AddKeyed(out, "WINXP_TRACKBAR_SLIDER", slider, face);
-    Picture vslider = Filled(22, 11, face);
-    PaintFace(vslider, Pointer(false, 22, 11, 2), 0, 0, 22, 11, knob);
+    Picture vslider = Slider(false, 22, 11, 2, knob, face);
     vslider.Fill(Stroke({{13.6f, 1.6f}, {21.0f, 5.5f}, {13.6f, 9.4f}}, 0.75f), Solid(Hex(0x2BC02B)),
                  0.9f);
     AddOpaque(out, "WINXP_TRACKBAR_SLIDER_V", vslider, face);

@@ -153,63 +153,53 @@ void DrawNineSliceBitmap(const TBitmap& Bitmap, TCanvas& Canvas, const TRect& Re
 
 namespace {
 
-// The three pieces of a three-part picture: left, middle and right (the
-// last from the right edge, as GetSubBitmap cuts).
-struct ThreeParts {
-  int w = 0, h = 0;
-  TRect left, middle, right;
-};
-
-ThreeParts CutThree(const TBitmap& bitmap) {
-  ThreeParts p;
-  p.w = bitmap.GetWidth() / 3;
-  p.h = bitmap.GetHeight();
-  p.left = {0, 0, p.w, p.h};
-  p.middle = {p.w, 0, 2 * p.w, p.h};
-  p.right = {bitmap.GetWidth() - p.w, 0, bitmap.GetWidth(), p.h};
-  return p;
+// Draws a three-part picture (left cap, middle, right cap; the right cap
+// taken from the right edge, as GetSubBitmap cuts) over `rect`: the caps
+// unscaled, masked with `key` when `masked`, and the middle stretched
+// between them. `drawMiddle` draws the middle piece (source rectangle)
+// onto its destination.
+template <class DrawMiddle>
+void DrawThreeParts(const TBitmap& bitmap, TCanvas& canvas, const TRect& rect, bool masked,
+                    TColor key, DrawMiddle drawMiddle) {
+  const int w = bitmap.GetWidth() / 3, h = bitmap.GetHeight();
+  if (w <= 0 || h <= 0) return;
+  if (rect.Width() < w) {
+    if (rect.Width() > 0)
+      DrawPiece(canvas, bitmap, {0, 0, rect.Width(), h}, rect.Left, rect.Top, masked, key);
+    return;
+  }
+  DrawPiece(canvas, bitmap, {0, 0, w, h}, rect.Left, rect.Top, masked, key);
+  DrawPiece(canvas, bitmap, {bitmap.GetWidth() - w, 0, bitmap.GetWidth(), h}, rect.Right - w,
+            rect.Top, masked, key);
+  const TRect middle{rect.Left + w, rect.Top, rect.Right - w, rect.Top + h};
+  if (!middle.IsEmpty()) drawMiddle(TRect{w, 0, 2 * w, h}, middle);
 }
 
 }  // namespace
 
 void DrawThreePartBitmap(const TBitmap& Bitmap, TCanvas& Canvas, const TRect& Rect,
                          TColor MaskColor, bool Masked) {
-  const ThreeParts p = CutThree(Bitmap);
-  if (p.w <= 0 || p.h <= 0) return;
   const TColor key = ColorToRGB(MaskColor);
-  if (Rect.Width() < p.w) {
-    if (Rect.Width() > 0)
-      DrawPiece(Canvas, Bitmap, {0, 0, Rect.Width(), p.h}, Rect.Left, Rect.Top, Masked, key);
-    return;
-  }
-  DrawPiece(Canvas, Bitmap, p.left, Rect.Left, Rect.Top, Masked, key);
-  DrawPiece(Canvas, Bitmap, p.right, Rect.Right - p.w, Rect.Top, Masked, key);
-  const TRect middle{Rect.Left + p.w, Rect.Top, Rect.Right - p.w, Rect.Top + p.h};
-  if (middle.IsEmpty()) return;
-  if (Masked)
-    DrawStretchedPiece(Canvas, Bitmap, p.middle, middle, key);
-  else
-    Canvas.CopyBitmapRect(middle, Bitmap, p.middle, cmSrcCopy);
+  DrawThreeParts(Bitmap, Canvas, Rect, Masked, key, [&](const TRect& source, const TRect& dest) {
+    if (Masked)
+      DrawStretchedPiece(Canvas, Bitmap, source, dest, key);
+    else
+      Canvas.CopyBitmapRect(dest, Bitmap, source, cmSrcCopy);
+  });
 }
 
 void DrawThreePartBar(const TBitmap& Bitmap, TCanvas& Canvas, const TRect& Rect, bool TopRow,
                       TColor FillColor, bool CornerMask) {
-  const ThreeParts p = CutThree(Bitmap);
-  if (p.w <= 0 || p.h <= 0) return;
-  const TColor key = CornerMask ? Bitmap.GetPixel(0, TopRow ? 0 : p.h - 1) : kMaskColor;
-  if (Rect.Width() < p.w) {
-    if (Rect.Width() > 0)
-      DrawPiece(Canvas, Bitmap, {0, 0, Rect.Width(), p.h}, Rect.Left, Rect.Top, true, key);
-    return;
-  }
-  DrawPiece(Canvas, Bitmap, p.left, Rect.Left, Rect.Top, true, key);
-  DrawPiece(Canvas, Bitmap, p.right, Rect.Right - p.w, Rect.Top, true, key);
-  const TRect middle{Rect.Left + p.w, Rect.Top, Rect.Right - p.w, Rect.Top + p.h};
-  if (middle.IsEmpty()) return;
-  TBitmap filled(p.w, p.h, pf24bit);
-  TCanvas& fc = filled.GetCanvas();
-  fc.GetBrush().SetColor(FillColor);
-  fc.FillRect({0, 0, p.w, p.h});
-  fc.DrawTransparent(0, 0, Bitmap, p.middle, key);
-  Canvas.CopyBitmapRect(middle, filled, {0, 0, p.w, p.h}, cmSrcCopy);
+  const TColor key =
+      CornerMask ? Bitmap.GetPixel(0, TopRow ? 0 : Bitmap.GetHeight() - 1) : kMaskColor;
+  DrawThreeParts(Bitmap, Canvas, Rect, true, key, [&](const TRect& source, const TRect& dest) {
+    // The middle is laid, masked, over the fill colour first; that is
+    // stretched.
+    TBitmap filled(source.Width(), source.Height(), pf24bit);
+    TCanvas& fc = filled.GetCanvas();
+    fc.GetBrush().SetColor(FillColor);
+    fc.FillRect({0, 0, source.Width(), source.Height()});
+    fc.DrawTransparent(0, 0, Bitmap, source, key);
+    Canvas.CopyBitmapRect(dest, filled, {0, 0, source.Width(), source.Height()}, cmSrcCopy);
+  });
 }

@@ -96,14 +96,15 @@ TEST(SkinFileReader, ArchivesOfZipAndPythonLoadEveryKindOfItem) {
   const std::vector<Case> cases = {
       {"zip deflated, fixed codes", small, "-9", false, 0, "", 1},
       {"zip deflated, dynamic codes", large, "-9", false, 0, "", 2},
-      {"zip stored", small, "-0"},
-      {"zip -e deflated", large, "-9 -P 'síla hesla'", false, 0, "síla hesla"},
-      {"zip -e stored", small, "-0 -P heslo", false, 0, "heslo"},
+      {"zip stored", small, "-0", false, 0, "", -1},
+      {"zip -e deflated", large, "-9 -P 'síla hesla'", false, 0, "síla hesla", -1},
+      {"zip -e stored", small, "-0 -P heslo", false, 0, "heslo", -1},
       {"python stored blocks", large, "", true, 0, "", 0},
       {"python fixed codes", small, "", true, 9, "", 1},
       {"python dynamic codes", large, "", true, 9, "", 2},
-      {"python stored", small, "", false},
+      {"python stored", small, "", false, 0, "", -1},
   };
+
   PythonZip python;
   std::vector<std::string> archives;
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -121,11 +122,15 @@ TEST(SkinFileReader, ArchivesOfZipAndPythonLoadEveryKindOfItem) {
     SCOPED_TRACE(cases[i].name);
     MarkAsSkin(archives[i]);
     const Bytes bytes = ReadFileBytes(archives[i]);
-    if (cases[i].blockType >= 0) EXPECT_EQ(FirstBlockType(bytes), cases[i].blockType);
+    if (cases[i].blockType >= 0) {
+      EXPECT_EQ(FirstBlockType(bytes), cases[i].blockType);
+    }
     Tsk2SkinFileReader reader;
     EXPECT_EQ(Load(archives[i], cases[i].password, reader), "");
     ExpectStandardItems(reader);
-    if (cases[i].items == large) EXPECT_NE(reader.GetBitmap("SKIN2_TITLEBAR1"), nullptr);
+    if (cases[i].items == large) {
+      EXPECT_NE(reader.GetBitmap("SKIN2_TITLEBAR1"), nullptr);
+    }
   }
 }
 
@@ -204,9 +209,18 @@ struct Damage {
   std::string name;
   std::function<void(Bytes&)> items;    // may be null
   std::function<void(Bytes&)> archive;  // may be null
-  std::string entryName = "SKINDATA.SK2";
+  std::string entryName;
   std::string comment;
-  bool markAsSkin = true;
+  bool markAsSkin;
+  Damage(std::string name, std::function<void(Bytes&)> items,
+         std::function<void(Bytes&)> archive = nullptr, std::string entryName = "SKINDATA.SK2",
+         std::string comment = "", bool markAsSkin = true)
+      : name(std::move(name)),
+        items(std::move(items)),
+        archive(std::move(archive)),
+        entryName(std::move(entryName)),
+        comment(std::move(comment)),
+        markAsSkin(markAsSkin) {}
 };
 
 // Offsets in the archive made for the damage cases (a stored entry made by
