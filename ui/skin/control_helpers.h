@@ -46,7 +46,8 @@ bool IsPointInRect(TPoint Point, const TRect& Rect);
 // form's own active flag; a main form that is an MDI parent is always
 // active; otherwise nothing is active while the application is not, a null
 // form or the main form counts as active, and any other form by its own
-// active flag.
+// active flag. (The window system has no MDI client window, so the active
+// MDI child is known only by its own flag.)
 bool IsFormActive(const TForm* Form);
 
 // `Text` when it fits `Width` on the canvas; otherwise the longest prefix

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gui/application.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/custom_panel.h"
 #include "platform/gui/form.h"
@@ -67,7 +68,9 @@ TEST(ControlHelpers, EllipsizeTextGivesTheLongestPrefixThatFits) {
     ASSERT_EQ(got.substr(got.size() - 3), "...");
     const std::size_t n = got.size() - 3;
     EXPECT_EQ(got.substr(0, n), text.substr(0, n));
-    if (width >= dots) EXPECT_LE(c.TextWidth(got), width);
+    if (width >= dots) {
+      EXPECT_LE(c.TextWidth(got), width);
+    }
     EXPECT_GT(c.TextWidth(text.substr(0, n + 1) + "..."), width);
   }
   EXPECT_EQ(EllipsizeText(c, "", 0), "");
@@ -151,6 +154,31 @@ TEST(ControlHelpers, SpreadUIStyleSetsTheThemeThenTheLookOnSkinnedChildren) {
             (std::vector<std::string>{"first.FileTheme=theme", "first.UIStyle=Protein",
                                       "second.FileTheme=theme", "second.UIStyle=Protein"}));
   SpreadUIStyle(nullptr, Protein, theme);
+}
+
+TEST(ControlHelpers, IsFormActiveFollowsTheApplication) {
+  // Without an application: the form's own flag.
+  TForm alone(nullptr);
+  EXPECT_FALSE(IsFormActive(&alone));
+  EXPECT_FALSE(IsFormActive(nullptr));
+
+  TApplication app;
+  TForm* main = nullptr;
+  app.CreateForm(main);
+  TForm* other = CreateForm<TForm>(&app);
+  main->Show();
+  other->Show();
+  SetActiveWindow(other->Handle());
+  EXPECT_TRUE(IsFormActive(nullptr));  // no form: counts as active
+  EXPECT_TRUE(IsFormActive(main));     // the main form counts as active
+  EXPECT_TRUE(IsFormActive(other));
+  SetActiveWindow(main->Handle());
+  EXPECT_FALSE(IsFormActive(other));
+  // While another program is active nothing of this one is. (The window
+  // system has no multiple-document forms, whose parent would stay active.)
+  SetActiveWindow(0);
+  EXPECT_FALSE(IsFormActive(main));
+  EXPECT_FALSE(IsFormActive(other));
 }
 
 TEST(ControlHelpers, PCharToString) {
