@@ -83,9 +83,13 @@ void Turn(TBitmap& bitmap, Map map) {
       const TPoint to = map(x, y, w, h);
       turned.SetPixel(to.X, to.Y, bitmap.GetPixel(x, y));
     }
+  // The turned picture keeps how it is drawn transparently.
   const bool transparent = bitmap.GetTransparent();
+  const TTransparentMode mode = bitmap.GetTransparentMode();
+  const TColor key = bitmap.GetTransparentColor();
   bitmap.Assign(turned);
   bitmap.SetTransparent(transparent);
+  if (mode == tmFixed) bitmap.SetTransparentColor(key);
 }
 
 }  // namespace

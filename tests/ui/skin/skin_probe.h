@@ -11,6 +11,7 @@
 #include "platform/gui/custom_panel.h"
 #include "platform/gui/form.h"
 #include "ui/skin/file_theme.h"
+#include "ui/skin/skin_classes.h"
 #include "ui/skin/theme.h"
 
 class TscProbeControl : public TCustomControl {
@@ -45,6 +46,7 @@ class TscProbeControl : public TCustomControl {
  public:
   static void Register() {
     static const bool done = [] {
+      RegisterSkinClasses();
       TClassRegistrar<TscProbeControl>("TscProbeControl", "TCustomControl")
           .Enum("UIStyle", &TscProbeControl::UIStyle, &TscProbeControl::SetUIStyle, UIStyleNames())
           .Component("FileTheme", &TscProbeControl::FileTheme, &TscProbeControl::SetFileTheme);

@@ -130,7 +130,9 @@ TEST(ThemeTables, EveryItemOfEveryLookWithItsKindAndFallbacks) {
       EXPECT_EQ(GetBuiltinThemeInt(look, n), isInt ? Number(item, look) : -1);
       EXPECT_EQ(GetBuiltinThemeColor(look, n), isColour ? Number(item, look) : 0);
       EXPECT_EQ(GetBuiltinThemeBool(look, n), isSwitch && Number(item, look) != 0);
-      if (isBitmap) EXPECT_EQ(std::string(got.Bitmap), item.values[look - 1]);
+      if (isBitmap) {
+        EXPECT_EQ(std::string(got.Bitmap), item.values[look - 1]);
+      }
       // Only the low 7 bits of the style count.
       EXPECT_EQ(GetBuiltinThemeColor(look | 0x80, n), GetBuiltinThemeColor(look, n));
     }
