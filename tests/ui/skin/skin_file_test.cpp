@@ -314,6 +314,8 @@ TEST(SkinFileReader, DamagedFilesFailWithTheReadersMessage) {
       {"a chain back to its first record",
        [=](Bytes& d) { PutU32(d, second + 73, static_cast<std::uint32_t>(first)); }},
       {"a next record beyond the data", [=](Bytes& d) { PutU32(d, first + 73, 0xFFFFFFFFu); }},
+      {"a picture whose height is the most negative number",
+       [=](Bytes& d) { PutU32(d, GetU32(d, base.RecordOffset(7) + 65) + 22, 0x80000000u); }},
       {"a picture that is no picture",
        [=](Bytes& d) { d[GetU32(d, base.RecordOffset(7) + 65)] = 'X'; }},
   };
