@@ -216,9 +216,10 @@ void DecodeBmp(const std::uint8_t* data, std::size_t size, TBitmap& bitmap) {
     Invalid();
   }
   const bool topDown = height < 0;
-  height = height < 0 ? -height : height;
-  if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > MaxPicturePixels)
-    Invalid();
+  // Taken in 64 bits: the most negative height has no positive int.
+  const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
+  if (width <= 0 || rows <= 0 || width * rows > MaxPicturePixels) Invalid();
+  height = static_cast<int>(rows);
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) Invalid();
 
   // Masks of 16- and 32-bit pictures.
