@@ -102,8 +102,10 @@ void TApplication::Run() {
 }
 
 void TApplication::Terminate() {
-  if (GetCurrentThreadId() == thread_) PostQuitMessage(0);
-  else PostThreadCall(thread_, [] { PostQuitMessage(0); });
+  if (GetCurrentThreadId() == thread_)
+    PostQuitMessage(0);
+  else
+    PostThreadCall(thread_, [] { PostQuitMessage(0); });
 }
 
 bool TApplication::ProcessMessage(MSG& Msg) {
@@ -180,16 +182,22 @@ void TApplication::HandleException(TObject* Sender) {
   } catch (const EAbort&) {
     return;
   } catch (const Exception& e) {
-    if (OnException) OnException(Sender, e);
-    else ShowException(e);
+    if (OnException)
+      OnException(Sender, e);
+    else
+      ShowException(e);
   } catch (const std::exception& e) {
     Exception wrapped(e.what());
-    if (OnException) OnException(Sender, wrapped);
-    else ShowException(wrapped);
+    if (OnException)
+      OnException(Sender, wrapped);
+    else
+      ShowException(wrapped);
   } catch (...) {
     Exception wrapped("Unknown error");
-    if (OnException) OnException(Sender, wrapped);
-    else ShowException(wrapped);
+    if (OnException)
+      OnException(Sender, wrapped);
+    else
+      ShowException(wrapped);
   }
 }
 
