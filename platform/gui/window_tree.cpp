@@ -143,8 +143,8 @@ std::vector<HWND> EnabledOwnedWindows(HWND owner) {
   std::vector<HWND> out;
   std::lock_guard<std::recursive_mutex> guard(Desk().Lock);
   for (HWND h : Desk().topLevels)
-    if (Window* o = Find(h);
-        o && o->owner == owner && o->visible && !o->minimized && !(o->style & WS_DISABLED))
+    if (Window* o = Find(h); o && o->owner == owner && o->visible && !o->minimized &&
+                             !(o->style & WS_DISABLED) && TraitsOf(*o).Kind != TWindowKind::Popup)
       out.push_back(h);
   return out;
 }
