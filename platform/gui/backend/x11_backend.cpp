@@ -708,7 +708,11 @@ void TX11Backend::HandleEvent(void* event) {
   Impl& d = *impl_;
   XEvent& e = *static_cast<XEvent*>(event);
   if (d.xkbEvent >= 0 && e.type == d.xkbEvent) {
-    d.keyboard->Refresh();
+    auto& xkb = reinterpret_cast<XkbEvent&>(e);
+    if (xkb.any.xkb_type == XkbMapNotify) {
+      XkbRefreshKeyboardMapping(&xkb.map);
+      d.keyboard->Refresh();
+    }
     return;
   }
   if (e.type == KeyPress || e.type == KeyRelease) {
@@ -716,11 +720,12 @@ void TX11Backend::HandleEvent(void* event) {
     if (auto it = d.byX.find(e.xkey.window); it != d.byX.end()) h = it->second;
     if (!h) return;
     bool press = e.type == KeyPress;
+    XEvent before = e;  // the input method may rewrite the event it takes
     if (d.keyboard->Filter(&e)) {
       // A dead key or a part of a compose sequence: the program hears of
       // the key, the input method makes the letter later.
-      if (press && e.xkey.keycode)
-        if (int vk = d.keyboard->Translate(&e).virtualKey) InputKey(vk, true, 0);
+      if (press && before.xkey.keycode)
+        if (int vk = d.keyboard->Translate(&before).virtualKey) InputKey(vk, true, 0);
       return;
     }
     TX11Keyboard::Key key = d.keyboard->Translate(&e);
