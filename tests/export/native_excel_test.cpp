@@ -102,13 +102,17 @@ TEST_F(NativeExcelTest, HeaderRecordsPerVersion) {
     const char* expected;
   };
   const Case cases[] = {
-      {bvBIFF2, "09 00 04 00 00 02 10 00 42 00 02 00 E2 04 00 00 08 00 00 00 FF FF 00 00 00 01 0A 00 00 00"},
+      {bvBIFF2,
+       "09 00 04 00 00 02 10 00 42 00 02 00 E2 04 00 00 08 00 00 00 FF FF 00 00 00 01 0A 00 00 00"},
       {bvBIFF3,
-       "09 02 06 00 00 02 10 00 00 00 42 00 02 00 E2 04 00 02 0A 00 00 00 FF FF 00 00 00 01 00 00 0A 00 00 00"},
+       "09 02 06 00 00 02 10 00 00 00 42 00 02 00 E2 04 00 02 0A 00 00 00 FF FF 00 00 00 01 00 00 "
+       "0A 00 00 00"},
       {bvBIFF4,
-       "09 04 06 00 00 02 10 00 00 00 42 00 02 00 E2 04 00 02 0A 00 00 00 FF FF 00 00 00 01 00 00 0A 00 00 00"},
+       "09 04 06 00 00 02 10 00 00 00 42 00 02 00 E2 04 00 02 0A 00 00 00 FF FF 00 00 00 01 00 00 "
+       "0A 00 00 00"},
       {bvBIFF5,
-       "09 08 06 00 00 02 10 00 00 00 42 00 02 00 E2 04 00 02 0A 00 00 00 FF FF 00 00 00 01 00 00 0A 00 00 00"},
+       "09 08 06 00 00 02 10 00 00 00 42 00 02 00 E2 04 00 02 0A 00 00 00 FF FF 00 00 00 01 00 00 "
+       "0A 00 00 00"},
   };
   for (const Case& c : cases) {
     TNativeExcel sheet;
@@ -531,9 +535,10 @@ TEST(NativeExcelReaders, ArtifactOpensInReaders) {
 
   // LibreOffice converts it without complaint; its CSV holds the values.
   ScratchDir out;
-  const CommandResult convert = RunCommand("soffice -env:UserInstallation=file://" + out.Path() +
-                                           "profile --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir " +
-                                           ShellQuote(out.Path()) + " " + ShellQuote(file));
+  const CommandResult convert = RunCommand(
+      "soffice -env:UserInstallation=file://" + out.Path() +
+      "profile --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir " +
+      ShellQuote(out.Path()) + " " + ShellQuote(file));
   ASSERT_EQ(convert.status, 0) << convert.output;
   EXPECT_EQ(convert.output.find("Error"), std::string::npos) << convert.output;
   const std::string csv = ReadWholeFile(out.Path() + "cells.csv");
