@@ -121,24 +121,21 @@ void DrawNonClient(Window& w) {
     r = InflateRect(r, -1, -1);
   }
   if (w.IsChild() && (w.exStyle & WS_EX_CLIENTEDGE)) {
-    // A sunken edge: shadow above and left, highlight below and right.
-    c.GetPen().SetColor(clBtnShadow);
-    c.MoveTo(r.Left, r.Bottom - 1);
-    c.LineTo(r.Left, r.Top);
-    c.LineTo(r.Right, r.Top);
-    c.GetPen().SetColor(clBtnHighlight);
-    c.MoveTo(r.Right - 1, r.Top);
-    c.LineTo(r.Right - 1, r.Bottom - 1);
-    c.LineTo(r.Left - 1, r.Bottom - 1);
+    // A sunken edge: shadow above and left, highlight below and right,
+    // twice (outer and inner line).
+    auto edge = [&](TColor topLeft, TColor bottomRight) {
+      c.GetPen().SetColor(topLeft);
+      c.MoveTo(r.Left, r.Bottom - 1);
+      c.LineTo(r.Left, r.Top);
+      c.LineTo(r.Right, r.Top);
+      c.GetPen().SetColor(bottomRight);
+      c.MoveTo(r.Right - 1, r.Top);
+      c.LineTo(r.Right - 1, r.Bottom - 1);
+      c.LineTo(r.Left - 1, r.Bottom - 1);
+    };
+    edge(clBtnShadow, clBtnHighlight);
     r = InflateRect(r, -1, -1);
-    c.GetPen().SetColor(cl3DDkShadow);
-    c.MoveTo(r.Left, r.Bottom - 1);
-    c.LineTo(r.Left, r.Top);
-    c.LineTo(r.Right, r.Top);
-    c.GetPen().SetColor(cl3DLight);
-    c.MoveTo(r.Right - 1, r.Top);
-    c.LineTo(r.Right - 1, r.Bottom - 1);
-    c.LineTo(r.Left - 1, r.Bottom - 1);
+    edge(cl3DDkShadow, cl3DLight);
   }
   DrawScrollBars(w, c);
 }

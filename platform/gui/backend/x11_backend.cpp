@@ -57,38 +57,22 @@ unsigned int CursorShapeOf(int cursor) {
 }
 
 // Latin-1 text of cp1250 text (the STRING target); characters outside
-// Latin-1 become "?".
+// Latin-1 become "?". And back: cp1250 text of Latin-1 text.
 std::string Cp1250ToLatin1(const std::string& text) {
-  std::string utf8 = Cp1250ToUtf8(text), out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    auto c = static_cast<unsigned char>(utf8[i]);
-    unsigned cp;
-    int len;
-    if (c < 0x80)
-      cp = c, len = 1;
-    else if ((c & 0xE0) == 0xC0)
-      cp = c & 0x1F, len = 2;
-    else if ((c & 0xF0) == 0xE0)
-      cp = c & 0x0F, len = 3;
-    else
-      cp = c & 0x07, len = 4;
-    for (int k = 1; k < len && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
-    i += len;
-    out += cp <= 0xFF ? static_cast<char>(cp) : '?';
+  std::string out;
+  for (char c : text) {
+    char16_t u = Cp1250ToUnicode(c);
+    out += u <= 0xFF ? static_cast<char>(u) : '?';
   }
   return out;
 }
 
-std::string Latin1ToUtf8(const std::string& text) {
+std::string Latin1ToCp1250(const std::string& text) {
   std::string out;
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      out += ch;
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+  for (char c : text) {
+    char ch = '?';
+    UnicodeToCp1250(static_cast<unsigned char>(c), ch);
+    out += ch;
   }
   return out;
 }
@@ -670,7 +654,7 @@ std::optional<std::string> TX11Backend::ClipboardText() {
                              AnyPropertyType, &type, &format, &count, &rest, &data);
           if (data) text.assign(reinterpret_cast<char*>(data), count);
           if (data) XFree(data);
-          if (type == XA_STRING) text = Latin1ToUtf8(text);
+          if (type == XA_STRING) text = Cp1250ToUtf8(Latin1ToCp1250(text));
         } else {
           HandleEvent(&e);
         }

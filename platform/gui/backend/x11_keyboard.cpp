@@ -96,22 +96,6 @@ constexpr SymKey kSymbols[] = {
     {XK_KP_Delete, VK_DELETE},
 };
 
-// The text of one code point in UTF-8.
-std::string Utf8Of(unsigned long cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | ((cp >> 12) & 0x0F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
-
 }  // namespace
 
 int VirtualKeyOfKeyName(const std::string& name) {
@@ -264,8 +248,9 @@ TX11Keyboard::Key TX11Keyboard::Translate(void* event) {
       auto it = kLatin2.find(sym);
       if (it != kLatin2.end()) cp = it->second;
     }
-    if (cp)
-      utf8 = Utf8Of(cp);
+    char ch = 0;
+    if (cp && UnicodeToCp1250(static_cast<char32_t>(cp), ch))
+      utf8 = Cp1250ToUtf8(std::string(1, ch));
     else if (n == 1 && static_cast<unsigned char>(buffer[0]) < 0x20)
       utf8.assign(buffer, 1);
   }
