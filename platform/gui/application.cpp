@@ -151,7 +151,7 @@ void TApplication::Minimize() {
   minimized_ = true;
   hiddenByMinimize_.clear();
   for (HWND h : GetTopLevelWindows())
-    if (h != handle_ && IsWindowVisible(h) && GetWindowThreadId(h) == thread_) {
+    if (h != handle_ && GetWindowThreadId(h) == thread_ && IsWindowVisible(h)) {
       ShowWindow(h, SW_MINIMIZE);
       hiddenByMinimize_.push_back(h);
     }

@@ -103,6 +103,15 @@ Desktop& Desk() {
 
 Window* Find(HWND h) { return Desk().Find(h); }
 
+std::vector<Window*> OwnTopLevels() {
+  std::uint64_t me = GetCurrentThreadId();
+  std::lock_guard<std::recursive_mutex> guard(Desk().Lock);
+  std::vector<Window*> out;
+  for (HWND h : Desk().topLevels)
+    if (Window* w = Find(h); w && w->thread == me) out.push_back(w);
+  return out;
+}
+
 Window& Get(HWND h) {
   Window* w = Find(h);
   if (!w) throw EWindowError("Invalid window handle");
@@ -168,18 +177,11 @@ using namespace desktop;
 
 void SetScreenBackend(std::unique_ptr<TScreenBackend> backend) {
   Desktop& d = Desk();
-  // Drivers belong to the backend that made them.
-  {
-    std::vector<HWND> tops;
-    {
-      std::lock_guard<std::recursive_mutex> guard(d.Lock);
-      tops = d.topLevels;
-    }
-    for (HWND h : tops)
-      if (Window* w = Find(h)) {
-        w->driver.reset();
-        w->traitsSent.reset();
-      }
+  // Drivers belong to the backend that made them (and to this thread's
+  // windows).
+  for (Window* w : OwnTopLevels()) {
+    w->driver.reset();
+    w->traitsSent.reset();
   }
   d.backend = std::move(backend);
   d.guiThread = GetCurrentThreadId();

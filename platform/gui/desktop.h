@@ -203,6 +203,9 @@ class Desktop {
 Desktop& Desk();
 
 Window* Find(HWND h);
+// The calling thread's top-level windows, the topmost first (their
+// pointers stay valid on this thread: only it destroys them).
+std::vector<Window*> OwnTopLevels();
 // Raises EWindowError for an invalid handle.
 Window& Get(HWND h);
 Queue& MyQueue();

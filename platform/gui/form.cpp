@@ -134,8 +134,9 @@ TModalResult TForm::ShowModal() {
   HandleNeeded();
   std::vector<HWND> disabled;
   for (HWND h : GetTopLevelWindows()) {
-    if (h == Handle() || !IsWindowVisible(h) || !IsWindowEnabled(h) ||
-        GetWindowThreadId(h) != GetCurrentThreadId())
+    // Another thread's windows are not this thread's to look at.
+    if (h == Handle() || GetWindowThreadId(h) != GetCurrentThreadId() || !IsWindowVisible(h) ||
+        !IsWindowEnabled(h))
       continue;
     EnableWindow(h, false);
     disabled.push_back(h);

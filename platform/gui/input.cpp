@@ -157,11 +157,9 @@ bool SetForegroundWindow(HWND wnd) {
 HWND GetForegroundWindow() { return GetActiveWindow(); }
 
 HWND WindowFromPoint(TPoint pt) {
-  for (HWND h : GetTopLevelWindows()) {
-    Window* w = Find(h);
-    if (!w || w->thread != GetCurrentThreadId() || !w->visible || w->minimized || w->messageOnly ||
-        !w->rect.Contains(pt.X, pt.Y))
-      continue;
+  for (Window* w : OwnTopLevels()) {
+    HWND h = w->handle;
+    if (!w->visible || w->minimized || w->messageOnly || !w->rect.Contains(pt.X, pt.Y)) continue;
     TPoint local{pt.X - w->rect.Left, pt.Y - w->rect.Top};
     if (w->shape && !w->shape->Contains(local.X, local.Y)) continue;
     if (w->client.Contains(local.X, local.Y)) {

@@ -264,9 +264,8 @@ void FlushWindows() {
   if (!d.backend || d.guiThread.load() != GetCurrentThreadId()) return;
   UnbindLooseDCs();
   bool any = false;
-  for (HWND h : GetTopLevelWindows()) {
-    Window* w = Find(h);
-    if (!w || !w->driver || !w->surface || w->dirty.IsEmpty()) continue;
+  for (Window* w : OwnTopLevels()) {
+    if (!w->driver || !w->surface || w->dirty.IsEmpty()) continue;
     TRect dirty = w->dirty;
     w->dirty = TRect{};
     w->driver->Present(*w->surface, dirty);

@@ -52,17 +52,11 @@ LRESULT Call(Window& w, UINT msg, WPARAM wp, LPARAM lp) {
 
 std::vector<Window*> ThreadWindowsPreorder(std::uint64_t thread) {
   std::vector<Window*> out;
-  std::vector<HWND> tops;
-  {
-    std::lock_guard<std::recursive_mutex> guard(Desk().Lock);
-    tops = Desk().topLevels;
-  }
-  // Only this thread's windows are walked, and only this thread changes them.
+  if (thread != GetCurrentThreadId()) return out;  // another thread's windows are its own
+  std::vector<Window*> tops = OwnTopLevels();
   std::vector<Window*> stack;
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-    Window* w = Find(*it);
-    if (!w || w->thread != thread) continue;
-    stack.push_back(w);
+    stack.push_back(*it);
     while (!stack.empty()) {
       Window* x = stack.back();
       stack.pop_back();
@@ -112,16 +106,12 @@ void PlaceAtBottom(Window& w) {
 void RaiseTopLevel(Window& w, bool tellDriver) {
   PlaceOnTop(w);
   if (!tellDriver) return;
-  std::vector<HWND> order;
-  {
-    std::lock_guard<std::recursive_mutex> guard(Desk().Lock);
-    order = Desk().topLevels;
-  }
+  std::vector<Window*> order = OwnTopLevels();
   // Bottom first, from the window up.
-  auto self = std::find(order.begin(), order.end(), w.handle);
+  auto self = std::find(order.begin(), order.end(), &w);
   if (self == order.end()) return;
   for (auto it = std::make_reverse_iterator(self + 1); it != order.rend(); ++it)
-    if (Window* o = Find(*it); o && o->visible && o->driver) o->driver->Raise();
+    if ((*it)->visible && (*it)->driver) (*it)->driver->Raise();
 }
 
 void ApplyMinMax(Window& w, int& cx, int& cy) {
@@ -141,11 +131,10 @@ void ApplyMinMax(Window& w, int& cx, int& cy) {
 // Owned windows that are shown and enabled, the topmost first.
 std::vector<HWND> EnabledOwnedWindows(HWND owner) {
   std::vector<HWND> out;
-  std::lock_guard<std::recursive_mutex> guard(Desk().Lock);
-  for (HWND h : Desk().topLevels)
-    if (Window* o = Find(h); o && o->owner == owner && o->visible && !o->minimized &&
-                             !(o->style & WS_DISABLED) && TraitsOf(*o).Kind != TWindowKind::Popup)
-      out.push_back(h);
+  for (Window* o : OwnTopLevels())
+    if (o->owner == owner && o->visible && !o->minimized && !(o->style & WS_DISABLED) &&
+        TraitsOf(*o).Kind != TWindowKind::Popup)
+      out.push_back(o->handle);
   return out;
 }
 
@@ -158,9 +147,11 @@ void PlaceOnTop(Window& w) {
     std::erase(list, w.handle);
     auto pos = list.begin();
     if (!w.IsChild() && !(w.exStyle & WS_EX_TOPMOST)) {
+      // Below the topmost windows (of this thread: the fields of another
+      // thread's windows are that thread's).
       while (pos != list.end()) {
         Window* o = Find(*pos);
-        if (!o || !(o->exStyle & WS_EX_TOPMOST)) break;
+        if (!o || o->thread != w.thread || !(o->exStyle & WS_EX_TOPMOST)) break;
         ++pos;
       }
     }
@@ -182,16 +173,10 @@ void ActivateNextAfter(HWND gone) {
   Desktop& d = Desk();
   if (d.active != gone) return;
   d.active = 0;
-  std::vector<HWND> tops;
-  {
-    std::lock_guard<std::recursive_mutex> guard(d.Lock);
-    tops = d.topLevels;
-  }
-  for (HWND h : tops) {
-    Window* w = Find(h);
-    if (h != gone && w && w->visible && !w->minimized && !w->messageOnly && !w->destroying &&
+  for (Window* w : OwnTopLevels()) {
+    if (w->handle != gone && w->visible && !w->minimized && !w->messageOnly && !w->destroying &&
         !(w->style & WS_DISABLED) && TraitsOf(*w).Kind != TWindowKind::Popup) {
-      SetActiveWindow(h);
+      SetActiveWindow(w->handle);
       return;
     }
   }
@@ -519,12 +504,12 @@ bool DestroyWindow(HWND h) {
   Desktop& d = Desk();
   // Owned top-level windows go first.
   std::vector<HWND> owned;
+  for (Window* o : OwnTopLevels())
+    if (o->owner == h) owned.push_back(o->handle);
   {
-    std::lock_guard<std::recursive_mutex> guard(d.Lock);
-    for (HWND t : d.topLevels)
-      if (Window* o = Find(t); o && o->owner == h) owned.push_back(t);
     // Marked first, so that an owned window going away neither activates
     // its owner nor comes back here through it; and no thread posts to it.
+    std::lock_guard<std::recursive_mutex> guard(d.Lock);
     w->destroying = true;
   }
   for (HWND o : owned) DestroyWindow(o);
@@ -697,12 +682,9 @@ bool IsChild(HWND parent, HWND wnd) {
 }
 
 HWND FindWindow(const std::string& className, const std::string& windowName) {
-  for (HWND h : GetTopLevelWindows()) {
-    Window* w = Find(h);
-    if (w && w->thread == GetCurrentThreadId() && (className.empty() || w->cls == className) &&
-        (windowName.empty() || w->text == windowName))
-      return h;
-  }
+  for (Window* w : OwnTopLevels())
+    if ((className.empty() || w->cls == className) && (windowName.empty() || w->text == windowName))
+      return w->handle;
   return 0;
 }
 
@@ -803,8 +785,8 @@ bool EnableWindow(HWND wnd, bool enable) {
   }
   // Windows it owns become modal or stop being so.
   if (!w->IsChild())
-    for (HWND h : GetTopLevelWindows())
-      if (Window* o = Find(h); o && o->owner == wnd) SyncTraits(*o);
+    for (Window* o : OwnTopLevels())
+      if (o->owner == wnd) SyncTraits(*o);
   SendMessage(wnd, WM_ENABLE, enable ? 1 : 0);
   return wasDisabled;
 }

@@ -338,8 +338,10 @@ TEST(X11Desktop, UnderAWindowManagerWindowsStayPutMinimizeRestoreAndClose) {
     skinned->SetBorderStyle(bsNone);
     skinned->Show();
     unsigned long xw = x11.NativeWindow(skinned->Handle());
-    Settle(x11);
     EXPECT_EQ(other.MotifDecorations(xw), std::optional<unsigned long>(0));
+    // Gone only once the window manager has taken it in: a window destroyed
+    // while the manager is still mapping it can leave the manager waiting.
+    EXPECT_TRUE(SettleUntil(x11, [&] { return !other.ParentIsRoot(xw); }));
   }
   Drain();
   SetScreenBackend(std::make_unique<THeadlessBackend>());

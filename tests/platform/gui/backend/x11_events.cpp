@@ -6,7 +6,9 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -78,7 +80,14 @@ void SendCloseRequest(TX11Backend& x11, HWND wnd) {
 
 #define DPY static_cast<Display*>(dpy_)
 
-TOtherClient::TOtherClient(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {}
+TOtherClient::TOtherClient(const std::string& display) {
+  // A display busy with another client's connection may refuse one now and
+  // then: a few tries.
+  for (int i = 0; i < 5 && !dpy_; ++i) {
+    dpy_ = XOpenDisplay(display.c_str());
+    if (!dpy_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
 
 TOtherClient::~TOtherClient() {
   if (!dpy_) return;
