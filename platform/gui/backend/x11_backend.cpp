@@ -571,8 +571,14 @@ TX11Backend::~TX11Backend() {
   XFreeGC(d.dpy, d.gc);
   XCloseDisplay(d.dpy);
   {
+    // The last connection gone, the handler found at the first is put back
+    // (unless someone installed another meanwhile).
     std::lock_guard<std::mutex> guard(g_errorLock);
     std::erase(g_connections, &d);
+    if (g_connections.empty()) {
+      XErrorHandler current = XSetErrorHandler(g_previousHandler);
+      if (current != OnXError) XSetErrorHandler(current);
+    }
   }
   delete impl_;
 }

@@ -257,6 +257,21 @@ TEST(X11Backend, KeysGiveVirtualKeysByPlaceAndLettersOfTheLayout) {
   SetScreenBackend(std::make_unique<THeadlessBackend>());
 }
 
+TEST(X11Backend, ErrorsOfOtherConnectionsReachTheirOwnHandler) {
+  if (!TestDisplay()) GTEST_SKIP() << "MX_TEST_DISPLAY names no display";
+  InstallCountingErrorHandler();
+  {
+    TX11Backend x11(TestDisplay());
+    CauseBadWindow(std::string(TestDisplay()));
+    EXPECT_EQ(CountedErrors(), 1) << "another connection's error is not swallowed";
+    CauseBadWindow(x11);
+    EXPECT_EQ(x11.ErrorCount(), 1) << "the backend's own error is its own";
+    EXPECT_EQ(CountedErrors(), 1);
+  }
+  CauseBadWindow(std::string(TestDisplay()));
+  EXPECT_EQ(CountedErrors(), 2) << "the handler stays the test's after the backend";
+}
+
 // A display with a window manager running (twm), as a user's desktop.
 const char* WmDisplay() {
   const char* name = std::getenv("MX_TEST_WM_DISPLAY");

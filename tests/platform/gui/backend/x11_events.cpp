@@ -38,6 +38,34 @@ void SendKeyEvent(Display* dpy, Window w, int type, unsigned keycode, unsigned s
 
 }  // namespace
 
+namespace {
+int g_counted = 0;
+int CountError(Display*, XErrorEvent*) {
+  ++g_counted;
+  return 0;
+}
+void MapNothing(Display* dpy) {
+  XMapWindow(dpy, 0x7FFFFF0);
+  XSync(dpy, False);
+}
+}  // namespace
+
+void InstallCountingErrorHandler() {
+  g_counted = 0;
+  XSetErrorHandler(CountError);
+}
+
+int CountedErrors() { return g_counted; }
+
+void CauseBadWindow(TX11Backend& x11) { MapNothing(static_cast<Display*>(x11.NativeDisplay())); }
+
+void CauseBadWindow(const std::string& display) {
+  Display* dpy = XOpenDisplay(display.c_str());
+  if (!dpy) return;
+  MapNothing(dpy);
+  XCloseDisplay(dpy);
+}
+
 void SendButtonPress(TX11Backend& x11, HWND wnd, TPoint client, TPoint screen) {
   auto* dpy = static_cast<Display*>(x11.NativeDisplay());
   Window w = x11.NativeWindow(wnd);

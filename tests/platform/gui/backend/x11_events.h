@@ -17,6 +17,14 @@ void SendCloseRequest(TX11Backend& x11, HWND wnd);
 // A press and release of the key with that XKB name ("AE02"), with Shift.
 void SendNamedKey(TX11Backend& x11, HWND wnd, const std::string& keyName, bool shift);
 
+// An X error handler of the test's own that counts what reaches it, and
+// errors made on purpose (a request naming a window that does not exist).
+void InstallCountingErrorHandler();
+int CountedErrors();
+// On the backend's connection, or on a connection of its own to `display`.
+void CauseBadWindow(TX11Backend& x11);
+void CauseBadWindow(const std::string& display);
+
 // A second connection to a display: what another program sees.
 class TOtherClient {
  public:
