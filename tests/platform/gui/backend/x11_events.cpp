@@ -39,6 +39,17 @@ void SendKeyEvent(Display* dpy, Window w, int type, unsigned keycode, unsigned s
 }  // namespace
 
 namespace {
+// A display busy with other clients' connections may refuse one now and
+// then: a few tries.
+Display* OpenWithRetries(const std::string& display) {
+  Display* dpy = nullptr;
+  for (int i = 0; i < 5 && !dpy; ++i) {
+    dpy = XOpenDisplay(display.c_str());
+    if (!dpy) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return dpy;
+}
+
 int g_counted = 0;
 int CountError(Display*, XErrorEvent*) {
   ++g_counted;
@@ -60,7 +71,7 @@ int CountedErrors() { return g_counted; }
 void CauseBadWindow(TX11Backend& x11) { MapNothing(static_cast<Display*>(x11.NativeDisplay())); }
 
 void CauseBadWindow(const std::string& display) {
-  Display* dpy = XOpenDisplay(display.c_str());
+  Display* dpy = OpenWithRetries(display);
   if (!dpy) return;
   MapNothing(dpy);
   XCloseDisplay(dpy);
@@ -108,14 +119,7 @@ void SendCloseRequest(TX11Backend& x11, HWND wnd) {
 
 #define DPY static_cast<Display*>(dpy_)
 
-TOtherClient::TOtherClient(const std::string& display) {
-  // A display busy with another client's connection may refuse one now and
-  // then: a few tries.
-  for (int i = 0; i < 5 && !dpy_; ++i) {
-    dpy_ = XOpenDisplay(display.c_str());
-    if (!dpy_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-}
+TOtherClient::TOtherClient(const std::string& display) : dpy_(OpenWithRetries(display)) {}
 
 TOtherClient::~TOtherClient() {
   if (!dpy_) return;
