@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "platform/gui/canvas.h"
@@ -244,6 +245,23 @@ TEST(FontCoverage, EveryLetterOfEveryFaceIsDrawnAndBoldIsBold) {
       }
       EXPECT_EQ(notBold, "") << face << " " << size << ": bold no heavier than regular";
     }
+  // The Czech letters of both styles as a reader sees them, kept as a build
+  // artifact.
+  TBitmap sample(420, 140, pf24bit);
+  TCanvas& c = sample.GetCanvas();
+  c.GetBrush().SetColor(clWhite);
+  c.FillRect(Bounds(0, 0, 420, 140));
+  int y = 4;
+  for (int size : {8, 10, 12})
+    for (TFontStyles style : {TFontStyles(0), TFontStyles(fsBold)}) {
+      c.GetFont().SetName("Tahoma");
+      c.GetFont().SetSize(size);
+      c.GetFont().SetStyle(style);
+      c.TextOut(4, y, "Příliš žluťoučký kůň úpěl ďábelské ódy ĚŠČŘŽ");
+      y += c.TextHeight("W") + 4;
+    }
+  std::filesystem::create_directories("artifacts");
+  sample.SaveToFile("artifacts/tahoma_regular_and_bold.png");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -308,6 +309,11 @@ TEST(X11Desktop, UnderAWindowManagerWindowsStayPutMinimizeRestoreAndClose) {
     EXPECT_EQ(GetWindowRect(form->Handle()), Bounds(100, 120, 240, 160)) << "the window stays put";
     EXPECT_EQ(other.Position(xw), (TPoint{100, 120}));
     EXPECT_GT(GetWindowFrameExtents(form->Handle()).Top, 0) << "the title bar is above the window";
+    // What a user sees, the frame of the window manager included, kept as
+    // a build artifact.
+    std::filesystem::create_directories("artifacts");
+    x11.CaptureScreen(Bounds(80, 80, 300, 220))
+        .SaveToFile("artifacts/form_under_window_manager.png");
 
     // Minimised through the window manager: iconic, not withdrawn; restored
     // at the same place.
