@@ -20,6 +20,7 @@ constexpr uint16_t kNumber = 0x0003;
 constexpr uint16_t kLabel = 0x0004;
 constexpr uint16_t kBoolErr = 0x0005;
 constexpr uint16_t kEof = 0x000A;
+constexpr uint16_t kCodePage = 0x0042;
 constexpr uint16_t kColWidth = 0x0024;
 constexpr uint16_t kFont = 0x0031;
 
@@ -104,6 +105,10 @@ void TNativeExcel::WriteHeader() {
   WriteWord(0x0200);
   WriteWord(0x0010);
   if (!biff2) WriteWord(0);
+  // The code page of the labels: they are cp1250 bytes, which readers
+  // would otherwise take for their own default code page.
+  WriteRecordHeader(kCodePage, 2);
+  WriteWord(1250);
   WriteRecordHeader(biff2 ? 0x0000 : 0x0200, biff2 ? 8 : 10);
   WriteWord(0);
   WriteWord(kLastRow);

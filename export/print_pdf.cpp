@@ -1,10 +1,14 @@
 #include "export/print_pdf.h"
 
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -427,7 +431,9 @@ void TPrintPDF::DrawImage(int X, int Y, const TBitmap& Bitmap, ImageKind Kind, i
   FImageObject += FImage;
 
   if (FTempFolder.empty()) {
-    std::string pattern = MapFilePath(GetTempDir()) + "~tmpim.XXXXXX";
+    RemoveAbandonedTemporaryFolders();
+    std::string pattern =
+        MapFilePath(GetTempDir()) + "~tmpim." + std::to_string(getpid()) + ".XXXXXX";
     if (!mkdtemp(pattern.data())) {
       const int error = errno;
       throw EFCreateError(Format("Cannot create a temporary folder in \"%s\". %s", GetTempDir(),
@@ -519,6 +525,39 @@ void TPrintPDF::WriteJpegImage(const TBitmap& Bitmap) {
 // --- Temporary files -------------------------------------------------------------
 
 std::string TPrintPDF::ImageFileName(int n) const { return FTempFolder + "~tmpim" + Num(n); }
+
+// Folders "~tmpim.<process>.<random>" of processes that no longer run were
+// left by a run that ended before it cleaned up (a crash, a kill): their
+// image files are of no use to anyone, so the next run removes them.
+void TPrintPDF::RemoveAbandonedTemporaryFolders() {
+  const std::string temp = MapFilePath(GetTempDir());
+  DIR* dir = opendir(temp.c_str());
+  if (!dir) return;
+  std::vector<std::string> abandoned;
+  while (const dirent* e = readdir(dir)) {
+    std::string name = e->d_name;
+    if (name.rfind("~tmpim.", 0) != 0) continue;
+    const size_t dot = name.find('.', 7);
+    if (dot == std::string::npos || dot == 7) continue;
+    pid_t pid = 0;
+    auto [end, ec] = std::from_chars(name.data() + 7, name.data() + dot, pid);
+    if (ec != std::errc() || end != name.data() + dot || pid <= 0) continue;
+    if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+    abandoned.push_back(temp + name);
+  }
+  closedir(dir);
+  for (const std::string& folder : abandoned) {
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) continue;
+    if (DIR* inner = opendir(folder.c_str())) {
+      while (const dirent* e = readdir(inner))
+        if (std::string(e->d_name).rfind("~tmpim", 0) == 0)
+          unlink((folder + "/" + e->d_name).c_str());
+      closedir(inner);
+    }
+    rmdir(folder.c_str());
+  }
+}
 
 void TPrintPDF::RemoveTemporaryFiles() {
   if (FTempFolder.empty()) return;

@@ -153,5 +153,6 @@ class TPrintPDF : public TComponent {
   int FFontCount = 0;
   int FPageIndex = 0;
   int FPagesObject = 0, FResourcesObject = 0, FOutlinesObject = 0, FCatalogObject = 0;
+  void RemoveAbandonedTemporaryFolders();
   std::string FTempFolder;  // holds "~tmpim" + n; empty until the first image
 };

@@ -106,8 +106,10 @@ void TApplication::Run() {
 }
 
 void TApplication::Terminate() {
-  if (GetCurrentThreadId() == thread_) PostQuitMessage(0);
-  else PostThreadCall(thread_, [] { PostQuitMessage(0); });
+  if (GetCurrentThreadId() == thread_)
+    PostQuitMessage(0);
+  else
+    PostThreadCall(thread_, [] { PostQuitMessage(0); });
 }
 
 bool TApplication::ProcessMessage(MSG& Msg) {
@@ -153,7 +155,7 @@ void TApplication::Minimize() {
   minimized_ = true;
   hiddenByMinimize_.clear();
   for (HWND h : GetTopLevelWindows())
-    if (h != handle_ && IsWindowVisible(h) && GetWindowThreadId(h) == thread_) {
+    if (h != handle_ && GetWindowThreadId(h) == thread_ && IsWindowVisible(h)) {
       ShowWindow(h, SW_MINIMIZE);
       hiddenByMinimize_.push_back(h);
     }
@@ -184,16 +186,22 @@ void TApplication::HandleException(TObject* Sender) {
   } catch (const EAbort&) {
     return;
   } catch (const Exception& e) {
-    if (OnException) OnException(Sender, e);
-    else ShowException(e);
+    if (OnException)
+      OnException(Sender, e);
+    else
+      ShowException(e);
   } catch (const std::exception& e) {
     Exception wrapped(e.what());
-    if (OnException) OnException(Sender, wrapped);
-    else ShowException(wrapped);
+    if (OnException)
+      OnException(Sender, wrapped);
+    else
+      ShowException(wrapped);
   } catch (...) {
     Exception wrapped("Unknown error");
-    if (OnException) OnException(Sender, wrapped);
-    else ShowException(wrapped);
+    if (OnException)
+      OnException(Sender, wrapped);
+    else
+      ShowException(wrapped);
   }
 }
 

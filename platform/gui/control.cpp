@@ -176,7 +176,7 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 void TControl::WndProc(TMessage& Message) {
-  if (Message.Msg >= WM_MOUSEMOVE && Message.Msg <= WM_MBUTTONUP) {
+  if (Message.Msg >= WM_MOUSEMOVE && Message.Msg <= WM_MBUTTONDBLCLK) {
     HandleMouse(Message);
     return;
   }
@@ -222,7 +222,18 @@ void TControl::HandleMouse(TMessage& Message) {
       up(mbMiddle);
       break;
     case WM_LBUTTONDBLCLK:
+      // The second press of a double click: the double click, then a press.
       if (controlStyle_.Contains(csDoubleClicks)) DblClick();
+      shift.Include(ssDouble);
+      down(mbLeft);
+      break;
+    case WM_RBUTTONDBLCLK:
+      shift.Include(ssDouble);
+      down(mbRight);
+      break;
+    case WM_MBUTTONDBLCLK:
+      shift.Include(ssDouble);
+      down(mbMiddle);
       break;
     default:
       DefaultHandler(Message);

@@ -4,21 +4,21 @@
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
 
-TCustomControl::~TCustomControl() { ReleaseOwnCanvas(); }
+TCustomControl::~TCustomControl() { canvasDC_.reset(); }
 
 TCanvas* TCustomControl::Canvas() {
   if (paintCanvas_) return paintCanvas_;
-  if (!ownDC_) ownDC_ = GetDC(Handle());
-  return ownDC_;
-}
-
-void TCustomControl::ReleaseOwnCanvas() {
-  if (ownDC_ && HandleAllocated()) ReleaseDC(Handle(), ownDC_);
-  ownDC_ = nullptr;
+  HWND h = Handle();
+  if (!canvasDC_ || canvasDC_->Window() != h) {
+    canvasDC_ = std::make_unique<TDeviceContext>(h, TDCKind::Client);
+    canvasDC_->SetLoose(true);
+    canvasDC_->Canvas().SetFont(GetFont());
+    canvasDC_->Canvas().GetBrush().SetColor(Color());
+  }
+  return &canvasDC_->Canvas();
 }
 
 void TCustomControl::PaintWindow(TCanvas& Canvas) {
-  ReleaseOwnCanvas();
   int level = Canvas.SaveDC();
   paintCanvas_ = &Canvas;
   Canvas.SetFont(GetFont());
@@ -35,6 +35,6 @@ void TCustomControl::PaintWindow(TCanvas& Canvas) {
 }
 
 void TCustomControl::DestroyWnd() {
-  ReleaseOwnCanvas();
+  canvasDC_.reset();
   TWinControl::DestroyWnd();
 }

@@ -2,6 +2,9 @@
 // `TCustomControl`: a windowed control that draws itself in Paint on its
 // Canvas.
 
+#include <memory>
+
+#include "platform/gui/device_context.h"
 #include "platform/gui/win_control.h"
 
 class TCustomControl : public TWinControl {
@@ -10,7 +13,9 @@ class TCustomControl : public TWinControl {
   ~TCustomControl() override;
 
   // The canvas being painted on during Paint; outside painting, a canvas on
-  // the control's window.
+  // the control's window where it is now: what is drawn on it is shown
+  // when the loop takes its next message (the canvas keeps its pen, brush
+  // and font; call Canvas() again after the loop ran).
   TCanvas* Canvas();
 
  protected:
@@ -19,7 +24,6 @@ class TCustomControl : public TWinControl {
   void DestroyWnd() override;
 
  private:
-  void ReleaseOwnCanvas();
   TCanvas* paintCanvas_ = nullptr;
-  HDC ownDC_ = nullptr;
+  std::unique_ptr<TDeviceContext> canvasDC_;  // outside painting
 };

@@ -40,29 +40,45 @@ std::string WineFont(const std::string& file) {
 constexpr const char* kLiberation = "/usr/share/fonts/truetype/liberation2/";
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/";
 
-// Files of a family: regular, bold, italic, bold italic ("" = synthesize
-// from the nearest one).
-struct Family {
+// The policy of a face: its files (regular, bold, italic, bold italic; ""
+// = made in code from the nearest one), whether glyphs stored as bitmaps in
+// the files are used (crisp at small sizes, as on the original screens),
+// and whether the bold file's glyphs are really bold. The Tahoma bold file
+// of fonts-wine is bold only in part: its outlines are the regular ones, and
+// its bitmaps are bold for some letters at 8 and 9 pt only. Each glyph of
+// such a file that is no heavier than the regular one is made bold in
+// code; the bold file's advances are kept, so text widths stay those of
+// the file.
+struct FacePolicy {
   std::string files[4];
+  bool embeddedBitmaps = false;
+  bool boldFilePartlyRegular = false;
 };
 
-Family FamilyFor(const std::string& name) {
+FacePolicy PolicyFor(const std::string& name) {
   std::string n = AnsiLowerCase(Trim(name));
-  if (n == "tahoma") return {{WineFont("tahoma.ttf"), WineFont("tahomabd.ttf"), "", ""}};
-  if (n == "ms sans serif") return {{WineFont("ms_sans_serif.ttf"), "", "", ""}};
+  if (n == "tahoma")
+    return {{WineFont("tahoma.ttf"), WineFont("tahomabd.ttf"), "", ""}, true, true};
+  if (n == "ms sans serif") return {{WineFont("ms_sans_serif.ttf"), "", "", ""}, true, false};
   if (n == "arial")
     return {{std::string(kLiberation) + "LiberationSans-Regular.ttf",
              std::string(kLiberation) + "LiberationSans-Bold.ttf",
              std::string(kLiberation) + "LiberationSans-Italic.ttf",
-             std::string(kLiberation) + "LiberationSans-BoldItalic.ttf"}};
+             std::string(kLiberation) + "LiberationSans-BoldItalic.ttf"},
+            false,
+            false};
   if (n == "courier new")
     return {{std::string(kLiberation) + "LiberationMono-Regular.ttf",
              std::string(kLiberation) + "LiberationMono-Bold.ttf",
              std::string(kLiberation) + "LiberationMono-Italic.ttf",
-             std::string(kLiberation) + "LiberationMono-BoldItalic.ttf"}};
+             std::string(kLiberation) + "LiberationMono-BoldItalic.ttf"},
+            false,
+            false};
   return {{std::string(kDejaVu) + "DejaVuSans.ttf", std::string(kDejaVu) + "DejaVuSans-Bold.ttf",
            std::string(kDejaVu) + "DejaVuSans-Oblique.ttf",
-           std::string(kDejaVu) + "DejaVuSans-BoldOblique.ttf"}};
+           std::string(kDejaVu) + "DejaVuSans-BoldOblique.ttf"},
+          false,
+          false};
 }
 
 // Coverage of a rendered or stored glyph bitmap, 0..255 per pixel.
@@ -78,6 +94,12 @@ void CopyCoverage(const FT_Bitmap& bm, TGlyphImage& image) {
       image.Coverage[static_cast<std::size_t>(y) * image.Width + x] = static_cast<std::uint8_t>(v);
     }
   }
+}
+
+long Ink(const TGlyphImage& g) {
+  long sum = 0;
+  for (std::uint8_t v : g.Coverage) sum += v;
+  return sum;
 }
 
 // Synthetic bold: every pixel also covers its right neighbour.
@@ -114,8 +136,18 @@ void Slant(TGlyphImage& g) {
 
 class FreeTypeFont : public TSizedFont {
  public:
-  FreeTypeFont(FT_Face face, int height, bool syntheticBold, bool syntheticItalic)
-      : face_(face), bold_(syntheticBold), italic_(syntheticItalic) {
+  // `syntheticBold`: every glyph made bold in code (one more pixel of
+  // advance); `regularTwin`: the regular font of the same size, whose glyph
+  // a glyph of this (bold) font must be heavier than, else it is made bold
+  // in code with the file's advance kept; `bitmaps`: stored bitmap glyphs
+  // used.
+  FreeTypeFont(FT_Face face, int height, bool syntheticBold, bool syntheticItalic,
+               TSizedFont* regularTwin, bool bitmaps)
+      : face_(face),
+        bold_(syntheticBold),
+        italic_(syntheticItalic),
+        regularTwin_(regularTwin),
+        loadFlags_(bitmaps ? FT_LOAD_DEFAULT : FT_LOAD_NO_BITMAP) {
     const double units = face->units_per_EM ? face->units_per_EM : 1000;
     const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     const TT_HoriHeader* hhea =
@@ -182,7 +214,7 @@ class FreeTypeFont : public TSizedFont {
     auto found = advances_.find(c);
     if (found != advances_.end()) return found->second;
     int advance = 0;
-    if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, c), FT_LOAD_DEFAULT) == 0) {
+    if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, c), loadFlags_) == 0) {
       const FT_GlyphSlot slot = face_->glyph;
       if (slot->format == FT_GLYPH_FORMAT_BITMAP || !FT_IS_SCALABLE(face_))
         advance = static_cast<int>((slot->advance.x + 32) >> 6);
@@ -200,15 +232,14 @@ class FreeTypeFont : public TSizedFont {
     if (found != glyphs_.end()) return found->second;
     TGlyphImage image;
     image.Advance = Advance(c);
-    if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, c), FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) ==
-        0) {
+    if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, c), loadFlags_ | FT_LOAD_TARGET_LIGHT) == 0) {
       FT_GlyphSlot slot = face_->glyph;
       if (slot->format == FT_GLYPH_FORMAT_BITMAP ||
           FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
         image.Left = slot->bitmap_left;
         image.Top = slot->bitmap_top;
         CopyCoverage(slot->bitmap, image);
-        if (bold_) Embolden(image);
+        if (bold_ || (regularTwin_ && Ink(image) <= Ink(regularTwin_->Glyph(c)))) Embolden(image);
         if (italic_) Slant(image);
       }
     }
@@ -218,6 +249,8 @@ class FreeTypeFont : public TSizedFont {
  private:
   FT_Face face_;
   bool bold_, italic_;
+  TSizedFont* regularTwin_;
+  FT_Int32 loadFlags_;
   std::unordered_map<char32_t, int> advances_;
   std::unordered_map<char32_t, TGlyphImage> glyphs_;
 };
@@ -245,8 +278,8 @@ TSizedFont& GetSizedFont(const TFont& font) {
   // else the fallback family.
   std::string file;
   FT_Face face = nullptr;
-  bool synthBold = false, synthItalic = false;
-  for (const Family& family : {FamilyFor(font.GetName()), FamilyFor("")}) {
+  bool synthBold = false, synthItalic = false, checkBold = false, bitmaps = false;
+  for (const FacePolicy& family : {PolicyFor(font.GetName()), PolicyFor("")}) {
     const int wanted = (bold ? 1 : 0) + (italic ? 2 : 0);
     const int order[4][4] = {{0, -1, -1, -1}, {1, 0, -1, -1}, {2, 0, -1, -1}, {3, 1, 2, 0}};
     for (int candidate : order[wanted]) {
@@ -255,13 +288,22 @@ TSizedFont& GetSizedFont(const TFont& font) {
         file = family.files[candidate];
         synthBold = bold && !(candidate & 1);
         synthItalic = italic && !(candidate & 2);
+        checkBold = bold && (candidate & 1) && family.boldFilePartlyRegular;
+        bitmaps = family.embeddedBitmaps;
         break;
       }
     }
     if (face) break;
   }
   if (!face) throw EInvalidGraphic("No font file for \"" + font.GetName() + "\"");
-  auto sized = std::make_unique<FreeTypeFont>(face, height, synthBold, synthItalic);
+  TSizedFont* regularTwin = nullptr;
+  if (checkBold) {
+    TFont regular = font;
+    regular.SetStyle(font.GetStyle() & ~fsBold);
+    regularTwin = &GetSizedFont(regular);
+  }
+  auto sized =
+      std::make_unique<FreeTypeFont>(face, height, synthBold, synthItalic, regularTwin, bitmaps);
   sized->FileName = file;
   return *cache.emplace(key, std::move(sized)).first->second;
 }

@@ -5,13 +5,17 @@
 //   "Arial"                    -> Liberation Sans
 //   "Courier New"              -> Liberation Mono
 //   anything else              -> DejaVu Sans
-// Bold and italic use the family's bold and italic files where they exist,
-// otherwise a synthetic form (glyphs widened by one pixel with one more
-// pixel of advance; rows slanted). Where a font file holds a bitmap strike
-// for the size (the fonts-wine faces do for small sizes) its glyphs and
-// advances are used, as crisp as on the original screens; otherwise
-// outlines are rendered antialiased with the unhinted advances rounded to
-// whole pixels. Either way the metrics depend only on the font files.
+// Each face has a policy (font_engine.cpp): its files, whether bitmap
+// glyphs stored in them are used, and whether its bold file's outlines are
+// really bold. Bold and italic use the family's bold and italic files where
+// they exist, otherwise a synthetic form (glyphs widened by one pixel with
+// one more pixel of advance; rows slanted); a bold file whose outlines are
+// regular has its outline glyphs widened in code, its advances kept. Where
+// the policy allows stored bitmaps and a file holds a bitmap strike for the
+// size (the fonts-wine faces do for small sizes) its glyphs and advances
+// are used, as crisp as on the original screens; otherwise outlines are
+// rendered antialiased with the unhinted advances rounded to whole pixels.
+// Either way the metrics depend only on the font files.
 // Sized fonts and glyphs are cached for the life of the program; access is
 // serialized.
 

@@ -36,16 +36,25 @@ void TForm::CreateParams(TCreateParams& Params) {
   TCustomControl::CreateParams(Params);
   Params.Style = WS_POPUP | WS_CLIPCHILDREN;
   switch (borderStyle_) {
-    case bsNone: break;
+    case bsNone:
+      break;
     case bsSingle:
-    case bsToolWindow: Params.Style |= WS_CAPTION; break;
-    case bsDialog: Params.Style |= WS_CAPTION; Params.ExStyle |= WS_EX_DLGMODALFRAME; break;
-    default: Params.Style |= WS_CAPTION | WS_THICKFRAME; break;
+    case bsToolWindow:
+      Params.Style |= WS_CAPTION;
+      break;
+    case bsDialog:
+      Params.Style |= WS_CAPTION;
+      Params.ExStyle |= WS_EX_DLGMODALFRAME;
+      break;
+    default:
+      Params.Style |= WS_CAPTION | WS_THICKFRAME;
+      break;
   }
   if (borderStyle_ != bsNone && borderIcons_.Contains(biSystemMenu)) Params.Style |= WS_SYSMENU;
   if (borderIcons_.Contains(biMinimize)) Params.Style |= WS_MINIMIZEBOX;
   if (borderIcons_.Contains(biMaximize)) Params.Style |= WS_MAXIMIZEBOX;
-  if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin) Params.ExStyle |= WS_EX_TOOLWINDOW;
+  if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin)
+    Params.ExStyle |= WS_EX_TOOLWINDOW;
   if (formStyle_ == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
   if (Application && Application->MainForm() && Application->MainForm() != this &&
       Application->MainForm()->HandleAllocated())
@@ -87,8 +96,10 @@ void TForm::PlaceOnFirstShow() {
       if (mainForm && mainForm != this) centreOn(mainForm->BoundsRect());
       break;
     case poOwnerFormCenter:
-      if (auto* owner = dynamic_cast<TForm*>(Owner()); owner && owner != this) centreOn(owner->BoundsRect());
-      else if (mainForm && mainForm != this) centreOn(mainForm->BoundsRect());
+      if (auto* owner = dynamic_cast<TForm*>(Owner()); owner && owner != this)
+        centreOn(owner->BoundsRect());
+      else if (mainForm && mainForm != this)
+        centreOn(mainForm->BoundsRect());
       break;
     default:
       break;
@@ -103,8 +114,9 @@ void TForm::SetVisible(bool Value) {
     PlaceOnFirstShow();
     HandleNeeded();
     if (OnShow) OnShow(this);
-    int cmd = windowState_ == wsMinimized ? SW_SHOWMINIMIZED
-              : windowState_ == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOW;
+    int cmd = windowState_ == wsMinimized   ? SW_SHOWMINIMIZED
+              : windowState_ == wsMaximized ? SW_SHOWMAXIMIZED
+                                            : SW_SHOW;
     ShowWindow(Handle(), cmd);
   } else {
     if (OnHide) OnHide(this);
@@ -113,7 +125,8 @@ void TForm::SetVisible(bool Value) {
 }
 
 TModalResult TForm::ShowModal() {
-  if (Visible() || !Enabled() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
+  if (Visible() || !Enabled() || modal_)
+    throw EInvalidOperation("Cannot make a visible window modal");
   if (GetCapture()) SendMessage(GetCapture(), WM_CANCELMODE);
   ReleaseCapture();
   modal_ = true;
@@ -121,8 +134,9 @@ TModalResult TForm::ShowModal() {
   HandleNeeded();
   std::vector<HWND> disabled;
   for (HWND h : GetTopLevelWindows()) {
-    if (h == Handle() || !IsWindowVisible(h) || !IsWindowEnabled(h) ||
-        GetWindowThreadId(h) != GetCurrentThreadId())
+    // Another thread's windows are not this thread's to look at.
+    if (h == Handle() || GetWindowThreadId(h) != GetCurrentThreadId() || !IsWindowVisible(h) ||
+        !IsWindowEnabled(h))
       continue;
     EnableWindow(h, false);
     disabled.push_back(h);
@@ -138,7 +152,8 @@ TModalResult TForm::ShowModal() {
     modalResult_ = mrNone;
     Show();
     for (;;) {
-      if (Application) Application->HandleMessage();
+      if (Application)
+        Application->HandleMessage();
       else {
         MSG msg;
         if (GetMessage(msg)) {
@@ -174,8 +189,10 @@ void TForm::CloseModal() {
     return;
   }
   DoClose(action);
-  if (action == caNone) modalResult_ = mrNone;
-  else if (action == caFree) Release();
+  if (action == caNone)
+    modalResult_ = mrNone;
+  else if (action == caFree)
+    Release();
 }
 
 bool TForm::CloseQuery() {
@@ -202,10 +219,17 @@ void TForm::Close() {
     return;
   }
   switch (action) {
-    case caHide: Hide(); break;
-    case caMinimize: SetWindowState(wsMinimized); break;
-    case caFree: Release(); break;
-    default: break;
+    case caHide:
+      Hide();
+      break;
+    case caMinimize:
+      SetWindowState(wsMinimized);
+      break;
+    case caFree:
+      Release();
+      break;
+    default:
+      break;
   }
 }
 
@@ -224,7 +248,9 @@ void TForm::SetWindowState(TWindowState Value) {
   if (windowState_ == Value) return;
   windowState_ = Value;
   if (HandleAllocated() && Visible())
-    ShowWindow(Handle(), Value == wsMinimized ? SW_MINIMIZE : Value == wsMaximized ? SW_MAXIMIZE : SW_RESTORE);
+    ShowWindow(Handle(), Value == wsMinimized   ? SW_MINIMIZE
+                         : Value == wsMaximized ? SW_MAXIMIZE
+                                                : SW_RESTORE);
 }
 
 void TForm::SetFormStyle(TFormStyle Value) {
@@ -272,8 +298,9 @@ void TForm::WndProc(TMessage& Message) {
       break;
     }
     case WM_SIZE:
-      windowState_ = Message.WParam == SIZE_MINIMIZED ? wsMinimized
-                     : Message.WParam == SIZE_MAXIMIZED ? wsMaximized : wsNormal;
+      windowState_ = Message.WParam == SIZE_MINIMIZED   ? wsMinimized
+                     : Message.WParam == SIZE_MAXIMIZED ? wsMaximized
+                                                        : wsNormal;
       break;
     case CM_CHILDKEY:
       if (keyPreview_) {

@@ -49,9 +49,10 @@ class Lexer {
     if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '$') {
       t.kind = tkNumber;
       t.text += s_[pos_++];
-      while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '.' ||
-                                  ((s_[pos_] == '-' || s_[pos_] == '+') &&
-                                   (s_[pos_ - 1] == 'e' || s_[pos_ - 1] == 'E'))))
+      while (
+          pos_ < s_.size() &&
+          (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '.' ||
+           ((s_[pos_] == '-' || s_[pos_] == '+') && (s_[pos_ - 1] == 'e' || s_[pos_ - 1] == 'E'))))
         t.text += s_[pos_++];
       return t;
     }
@@ -144,7 +145,8 @@ class Reader {
       bool matches = SameText(cls.text, root_->ClassName()) ||
                      (described && rootInfo && rootInfo->InheritsFrom(described));
       if (!matches)
-        Lexer::Fail(cls.line, "The description is of class " + cls.text + ", not " + root_->ClassName());
+        Lexer::Fail(cls.line,
+                    "The description is of class " + cls.text + ", not " + root_->ClassName());
       if (!SameText(root_->Name(), name.text)) root_->SetName(name.text);
       root_->BeginLoading();
       loaded_.push_back(root_);
@@ -209,7 +211,8 @@ class Reader {
     if (child) {
       const TClassInfo* info = FindClassInfo(cls.text);
       const TClassInfo* actual = GetClassInfo(child);
-      if (!SameText(child->ClassName(), cls.text) && !(info && actual && actual->InheritsFrom(info)))
+      if (!SameText(child->ClassName(), cls.text) &&
+          !(info && actual && actual->InheritsFrom(info)))
         Lexer::Fail(cls.line, "A component named " + name.text + " of another class exists");
     } else {
       try {
@@ -235,7 +238,9 @@ class Reader {
 
   void ReadProperty(TComponent* instance, const Token& name) {
     const TPropertyInfo* prop = GetPropInfo(instance, name.text);
-    if (!prop) Lexer::Fail(name.line, "Property " + name.text + " does not exist in " + instance->ClassName());
+    if (!prop)
+      Lexer::Fail(name.line,
+                  "Property " + name.text + " does not exist in " + instance->ClassName());
     int line = cur_.line;
     try {
       switch (prop->Kind) {

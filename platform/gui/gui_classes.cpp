@@ -13,25 +13,51 @@ namespace {
 
 const std::vector<std::pair<TColor, const char*>>& ColorNames() {
   static const std::vector<std::pair<TColor, const char*>> names = {
-      {clBlack, "clBlack"}, {clMaroon, "clMaroon"}, {clGreen, "clGreen"}, {clOlive, "clOlive"},
-      {clNavy, "clNavy"}, {clPurple, "clPurple"}, {clTeal, "clTeal"}, {clGray, "clGray"},
-      {clSilver, "clSilver"}, {clRed, "clRed"}, {clLime, "clLime"}, {clYellow, "clYellow"},
-      {clBlue, "clBlue"}, {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"}, {clWhite, "clWhite"},
-      {clMoneyGreen, "clMoneyGreen"}, {clSkyBlue, "clSkyBlue"}, {clCream, "clCream"},
-      {clMedGray, "clMedGray"}, {clNone, "clNone"}, {clDefault, "clDefault"},
-      {clScrollBar, "clScrollBar"}, {clBackground, "clBackground"},
-      {clActiveCaption, "clActiveCaption"}, {clInactiveCaption, "clInactiveCaption"},
-      {clMenu, "clMenu"}, {clWindow, "clWindow"}, {clWindowFrame, "clWindowFrame"},
-      {clMenuText, "clMenuText"}, {clWindowText, "clWindowText"}, {clCaptionText, "clCaptionText"},
-      {clBtnFace, "clBtnFace"}, {clBtnShadow, "clBtnShadow"}, {clBtnHighlight, "clBtnHighlight"},
-      {cl3DDkShadow, "cl3DDkShadow"}, {cl3DLight, "cl3DLight"},
+      {clBlack, "clBlack"},
+      {clMaroon, "clMaroon"},
+      {clGreen, "clGreen"},
+      {clOlive, "clOlive"},
+      {clNavy, "clNavy"},
+      {clPurple, "clPurple"},
+      {clTeal, "clTeal"},
+      {clGray, "clGray"},
+      {clSilver, "clSilver"},
+      {clRed, "clRed"},
+      {clLime, "clLime"},
+      {clYellow, "clYellow"},
+      {clBlue, "clBlue"},
+      {clFuchsia, "clFuchsia"},
+      {clAqua, "clAqua"},
+      {clWhite, "clWhite"},
+      {clMoneyGreen, "clMoneyGreen"},
+      {clSkyBlue, "clSkyBlue"},
+      {clCream, "clCream"},
+      {clMedGray, "clMedGray"},
+      {clNone, "clNone"},
+      {clDefault, "clDefault"},
+      {clScrollBar, "clScrollBar"},
+      {clBackground, "clBackground"},
+      {clActiveCaption, "clActiveCaption"},
+      {clInactiveCaption, "clInactiveCaption"},
+      {clMenu, "clMenu"},
+      {clWindow, "clWindow"},
+      {clWindowFrame, "clWindowFrame"},
+      {clMenuText, "clMenuText"},
+      {clWindowText, "clWindowText"},
+      {clCaptionText, "clCaptionText"},
+      {clBtnFace, "clBtnFace"},
+      {clBtnShadow, "clBtnShadow"},
+      {clBtnHighlight, "clBtnHighlight"},
+      {cl3DDkShadow, "cl3DDkShadow"},
+      {cl3DLight, "cl3DLight"},
   };
   return names;
 }
 
 std::vector<std::string> SetNames(const std::string& text) {
   std::string t = Trim(text);
-  if (t.size() < 2 || t.front() != '[' || t.back() != ']') throw EConvertError("Invalid property value");
+  if (t.size() < 2 || t.front() != '[' || t.back() != ']')
+    throw EConvertError("Invalid property value");
   std::vector<std::string> out;
   std::string item;
   for (char c : t.substr(1, t.size() - 2)) {
@@ -48,8 +74,8 @@ std::vector<std::string> SetNames(const std::string& text) {
 
 // A set property over an enumeration whose identifiers are `names`.
 template <class C, class E>
-TPropertyInfo SetProperty(const std::string& name, TSet<E> (C::*getter)() const, void (C::*setter)(TSet<E>),
-                          std::vector<std::string> names, TSet<E> def) {
+TPropertyInfo SetProperty(const std::string& name, TSet<E> (C::*getter)() const,
+                          void (C::*setter)(TSet<E>), std::vector<std::string> names, TSet<E> def) {
   auto shared = std::make_shared<std::vector<std::string>>(std::move(names));
   auto toText = [shared](TSet<E> s) {
     std::string t = "[";
@@ -60,7 +86,9 @@ TPropertyInfo SetProperty(const std::string& name, TSet<E> (C::*getter)() const,
   TPropertyInfo p;
   p.Name = name;
   p.Kind = pkSet;
-  p.GetText = [getter, toText](const TObject* o) { return toText((static_cast<const C*>(o)->*getter)()); };
+  p.GetText = [getter, toText](const TObject* o) {
+    return toText((static_cast<const C*>(o)->*getter)());
+  };
   p.SetText = [setter, shared](TObject* o, const std::string& t) {
     TSet<E> s;
     for (const std::string& n : SetNames(t)) s.Include(static_cast<E>(EnumNameToValue(*shared, n)));
@@ -109,7 +137,8 @@ void EditFont(TObject* o, F change) {
 const std::vector<std::string> kFontStyles = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
 
 void Register() {
-  TClassRegistrar<TComponent>("TComponent", "").Prop("Tag", &TComponent::Tag, &TComponent::SetTag, 0);
+  TClassRegistrar<TComponent>("TComponent", "")
+      .Prop("Tag", &TComponent::Tag, &TComponent::SetTag, 0);
 
   TClassRegistrar<TControl> control("TControl", "TComponent");
   control.Prop("Left", &TControl::Left, &TControl::SetLeft)
@@ -117,7 +146,8 @@ void Register() {
       .Prop("Width", &TControl::Width, &TControl::SetWidth)
       .Prop("Height", &TControl::Height, &TControl::SetHeight)
       .Enum("Align", &TControl::Align, &TControl::SetAlign,
-            {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}, std::optional{alNone}, "TAlign")
+            {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"},
+            std::optional{alNone}, "TAlign")
       .Prop("Visible", &TControl::Visible, &TControl::SetVisible, true)
       .Prop("Enabled", &TControl::Enabled, &TControl::SetEnabled, true)
       .Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, false)
@@ -127,53 +157,67 @@ void Register() {
       .Prop("ShowHint", &TControl::ShowHint, &TControl::SetShowHint, false)
       .Prop("Cursor", &TControl::Cursor, &TControl::SetCursor, 0);
   control.Info().AddProperty(SetProperty<TControl, TAnchorKind>(
-      "Anchors", &TControl::Anchors, &TControl::SetAnchors, {"akLeft", "akTop", "akRight", "akBottom"},
-      TAnchors{akLeft, akTop}));
+      "Anchors", &TControl::Anchors, &TControl::SetAnchors,
+      {"akLeft", "akTop", "akRight", "akBottom"}, TAnchors{akLeft, akTop}));
   control.Info().AddProperty(ColorProperty(
       "Color", [](const TObject* o) { return Ctl(o)->Color(); },
       [](TObject* o, TColor c) { Ctl(o)->SetColor(c); }, clBtnFace));
   // Client size: set through the outer size; not stored (the size is).
   TPropertyInfo cw = ValueProperty(
-      "ClientWidth", pkInteger, "Integer", [](const TObject* o) { return PropIntToText(Ctl(o)->ClientWidth()); },
-      [](TObject* o, const std::string& t) { Ctl(o)->SetClientWidth(static_cast<int>(PropTextToInt(t))); });
+      "ClientWidth", pkInteger, "Integer",
+      [](const TObject* o) { return PropIntToText(Ctl(o)->ClientWidth()); },
+      [](TObject* o, const std::string& t) {
+        Ctl(o)->SetClientWidth(static_cast<int>(PropTextToInt(t)));
+      });
   cw.Stored = [](const TObject*) { return false; };
   control.Info().AddProperty(cw);
   TPropertyInfo ch = ValueProperty(
-      "ClientHeight", pkInteger, "Integer", [](const TObject* o) { return PropIntToText(Ctl(o)->ClientHeight()); },
-      [](TObject* o, const std::string& t) { Ctl(o)->SetClientHeight(static_cast<int>(PropTextToInt(t))); });
+      "ClientHeight", pkInteger, "Integer",
+      [](const TObject* o) { return PropIntToText(Ctl(o)->ClientHeight()); },
+      [](TObject* o, const std::string& t) {
+        Ctl(o)->SetClientHeight(static_cast<int>(PropTextToInt(t)));
+      });
   ch.Stored = [](const TObject*) { return false; };
   control.Info().AddProperty(ch);
   // The font's parts, stored only when the control has a font of its own.
   auto ownFont = [](const TObject* o) { return !Ctl(o)->ParentFont(); };
   std::vector<TPropertyInfo> font = {
-      ValueProperty("Font.Name", pkString, "TFontName", [](const TObject* o) { return Ctl(o)->GetFont().GetName(); },
-                    [](TObject* o, const std::string& t) { EditFont(o, [&](TFont& f) { f.SetName(t); }); }),
-      ValueProperty("Font.Height", pkInteger, "Integer",
-                    [](const TObject* o) { return PropIntToText(Ctl(o)->GetFont().GetHeight()); },
-                    [](TObject* o, const std::string& t) {
-                      int v = static_cast<int>(PropTextToInt(t));
-                      EditFont(o, [&](TFont& f) { f.SetHeight(v); });
-                    }),
-      ValueProperty("Font.Size", pkInteger, "Integer",
-                    [](const TObject* o) { return PropIntToText(Ctl(o)->GetFont().GetSize()); },
-                    [](TObject* o, const std::string& t) {
-                      int v = static_cast<int>(PropTextToInt(t));
-                      EditFont(o, [&](TFont& f) { f.SetSize(v); });
-                    }),
-      ColorProperty("Font.Color", [](const TObject* o) { return Ctl(o)->GetFont().GetColor(); },
-                    [](TObject* o, TColor c) { EditFont(o, [&](TFont& f) { f.SetColor(c); }); }, std::nullopt),
-      ValueProperty("Font.Style", pkSet, "TFontStyles",
-                    [](const TObject* o) {
-                      std::string t = "[";
-                      for (std::size_t i = 0; i < kFontStyles.size(); ++i)
-                        if (Ctl(o)->GetFont().GetStyle() & (1u << i)) t += (t.size() > 1 ? "," : "") + kFontStyles[i];
-                      return t + "]";
-                    },
-                    [](TObject* o, const std::string& t) {
-                      TFontStyles s = 0;
-                      for (const std::string& n : SetNames(t)) s |= 1u << EnumNameToValue(kFontStyles, n);
-                      EditFont(o, [&](TFont& f) { f.SetStyle(s); });
-                    }),
+      ValueProperty(
+          "Font.Name", pkString, "TFontName",
+          [](const TObject* o) { return Ctl(o)->GetFont().GetName(); },
+          [](TObject* o, const std::string& t) { EditFont(o, [&](TFont& f) { f.SetName(t); }); }),
+      ValueProperty(
+          "Font.Height", pkInteger, "Integer",
+          [](const TObject* o) { return PropIntToText(Ctl(o)->GetFont().GetHeight()); },
+          [](TObject* o, const std::string& t) {
+            int v = static_cast<int>(PropTextToInt(t));
+            EditFont(o, [&](TFont& f) { f.SetHeight(v); });
+          }),
+      ValueProperty(
+          "Font.Size", pkInteger, "Integer",
+          [](const TObject* o) { return PropIntToText(Ctl(o)->GetFont().GetSize()); },
+          [](TObject* o, const std::string& t) {
+            int v = static_cast<int>(PropTextToInt(t));
+            EditFont(o, [&](TFont& f) { f.SetSize(v); });
+          }),
+      ColorProperty(
+          "Font.Color", [](const TObject* o) { return Ctl(o)->GetFont().GetColor(); },
+          [](TObject* o, TColor c) { EditFont(o, [&](TFont& f) { f.SetColor(c); }); },
+          std::nullopt),
+      ValueProperty(
+          "Font.Style", pkSet, "TFontStyles",
+          [](const TObject* o) {
+            std::string t = "[";
+            for (std::size_t i = 0; i < kFontStyles.size(); ++i)
+              if (Ctl(o)->GetFont().GetStyle() & (1u << i))
+                t += (t.size() > 1 ? "," : "") + kFontStyles[i];
+            return t + "]";
+          },
+          [](TObject* o, const std::string& t) {
+            TFontStyles s = 0;
+            for (const std::string& n : SetNames(t)) s |= 1u << EnumNameToValue(kFontStyles, n);
+            EditFont(o, [&](TFont& f) { f.SetStyle(s); });
+          }),
   };
   for (TPropertyInfo& p : font) {
     p.Default.reset();
@@ -188,8 +232,10 @@ void Register() {
   TClassRegistrar<TCustomControl>("TCustomControl", "TWinControl");
   const std::vector<std::string> bevels = {"bvNone", "bvLowered", "bvRaised", "bvSpace"};
   TClassRegistrar<TCustomPanel>("TCustomPanel", "TCustomControl")
-      .Enum("BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner, bevels, std::optional{bvNone}, "TBevelCut")
-      .Enum("BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter, bevels, std::optional{bvRaised}, "TBevelCut")
+      .Enum("BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner, bevels,
+            std::optional{bvNone}, "TBevelCut")
+      .Enum("BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter, bevels,
+            std::optional{bvRaised}, "TBevelCut")
       .Prop("BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth, 1)
       .Prop("BorderWidth", &TCustomPanel::BorderWidth, &TCustomPanel::SetBorderWidth, 0)
       .Enum("Alignment", &TCustomPanel::Alignment, &TCustomPanel::SetAlignment,
@@ -198,25 +244,29 @@ void Register() {
 
   TClassRegistrar<TForm> form("TForm", "TCustomControl");
   form.Enum("BorderStyle", &TForm::BorderStyle, &TForm::SetBorderStyle,
-            {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}, std::optional{bsSizeable},
-            "TFormBorderStyle")
+            {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"},
+            std::optional{bsSizeable}, "TFormBorderStyle")
       .Enum("Position", &TForm::Position, &TForm::SetPosition,
             {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",
              "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"},
             std::optional{poDesigned}, "TPosition")
-      .Enum("WindowState", &TForm::WindowState, &TForm::SetWindowState, {"wsNormal", "wsMinimized", "wsMaximized"},
-            std::optional{wsNormal}, "TWindowState")
-      .Enum("FormStyle", &TForm::FormStyle, &TForm::SetFormStyle, {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"},
-            std::optional{fsNormal}, "TFormStyle")
+      .Enum("WindowState", &TForm::WindowState, &TForm::SetWindowState,
+            {"wsNormal", "wsMinimized", "wsMaximized"}, std::optional{wsNormal}, "TWindowState")
+      .Enum("FormStyle", &TForm::FormStyle, &TForm::SetFormStyle,
+            {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"}, std::optional{fsNormal},
+            "TFormStyle")
       .Prop("KeyPreview", &TForm::KeyPreview, &TForm::SetKeyPreview, false)
       .Component("ActiveControl", &TForm::ActiveControl, &TForm::SetActiveControl, "TWinControl");
-  form.Info().AddProperty(SetProperty<TForm, TBorderIcon>(
-      "BorderIcons", &TForm::BorderIcons, &TForm::SetBorderIcons,
-      {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"}, TBorderIcons{biSystemMenu, biMinimize, biMaximize}));
+  form.Info().AddProperty(
+      SetProperty<TForm, TBorderIcon>("BorderIcons", &TForm::BorderIcons, &TForm::SetBorderIcons,
+                                      {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"},
+                                      TBorderIcons{biSystemMenu, biMinimize, biMaximize}));
   auto constraint = [&](const std::string& name, int TSizeConstraints::*field) {
     form.Info().AddProperty(ValueProperty(
         "Constraints." + name, pkInteger, "Integer",
-        [field](const TObject* o) { return PropIntToText(static_cast<const TForm*>(o)->Constraints().*field); },
+        [field](const TObject* o) {
+          return PropIntToText(static_cast<const TForm*>(o)->Constraints().*field);
+        },
         [field](TObject* o, const std::string& t) {
           static_cast<TForm*>(o)->Constraints().*field = static_cast<int>(PropTextToInt(t));
         },
@@ -253,7 +303,8 @@ TColor TextToColor(const std::string& Text) {
     } catch (...) {
       used = 0;
     }
-    if (used == 0 || used != t.size() - 1 || v > 0xFFFFFFFFul) throw EConvertError("'" + t + "' is not a valid colour");
+    if (used == 0 || used != t.size() - 1 || v > 0xFFFFFFFFul)
+      throw EConvertError("'" + t + "' is not a valid colour");
     return static_cast<TColor>(static_cast<std::uint32_t>(v));
   }
   int64_t v = PropTextToInt(t);

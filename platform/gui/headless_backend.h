@@ -1,10 +1,11 @@
 #pragma once
 // `THeadlessBackend`: a screen that exists only in memory. Top-level windows
-// are kept with their bounds, visibility, shape and last presented pixels;
-// the screen is composed from them on request (bottom window first), so
-// tests can read what a user would see and save it as a picture. Input is
-// fed through the input functions of window_system.h; the clipboard is a
-// string in the process.
+// are kept with their bounds, visibility, shape, traits and last presented
+// pixels; the screen is composed from them on request (bottom window
+// first), so tests can read what a user would see and save it as a
+// picture. Input is fed through the input functions of window_system.h;
+// the clipboard is a string in the process. A minimised window is not on
+// the screen; there is no window manager, so nothing is framed.
 
 #include <map>
 #include <memory>
@@ -19,14 +20,8 @@ class THeadlessBackend : public TScreenBackend {
 
   TSize ScreenSize() const override { return size_; }
   TRect WorkArea() const override { return Bounds(0, 0, size_.cx, size_.cy); }
-  void CreateTopLevel(HWND wnd, const TRect& bounds, bool popup) override;
-  void DestroyTopLevel(HWND wnd) override;
-  void MoveTopLevel(HWND wnd, const TRect& bounds) override;
-  void ShowTopLevel(HWND wnd, bool visible) override;
-  void RaiseTopLevel(HWND wnd) override;
-  void SetTopLevelShape(HWND wnd, const std::optional<TRegion>& shape) override;
-  void SetTopLevelTitle(HWND wnd, const std::string& title) override;
-  void Present(HWND wnd, const TBitmap& surface, const TRect& dirty) override;
+  std::unique_ptr<TWindowDriver> CreateWindowDriver(HWND wnd, const TRect& bounds,
+                                                    const TWindowTraits& traits) override;
   void SetCursorShape(int cursor) override { cursor_ = cursor; }
   TPoint CursorPos() const override;
   void SetClipboardText(const std::string& text) override { clipboard_ = text; }
@@ -38,22 +33,29 @@ class THeadlessBackend : public TScreenBackend {
   // The screen as a user would see it: the background, then every shown
   // top-level window from the bottom up, cut to its shape.
   TBitmap Capture() const;
-  // The title the backend was given for a window ("" when unknown).
+  // The title and the traits the backend was given for a window.
   std::string Title(HWND wnd) const;
+  TWindowTraits Traits(HWND wnd) const;
+  // Whether the window is on the screen, and minimised.
+  bool Shown(HWND wnd) const;
+  bool Minimized(HWND wnd) const;
   int Cursor() const { return cursor_; }
 
  private:
-  struct Shown {
+  class Driver;
+  struct Placed {
     TRect bounds;
     bool visible = false;
+    bool minimized = false;
     std::optional<TRegion> shape;
     std::string title;
+    TWindowTraits traits;
     std::unique_ptr<TBitmap> pixels;
     unsigned long long order = 0;  // higher is above
   };
   TSize size_;
   TColor background_;
-  std::map<HWND, Shown> windows_;
+  std::map<HWND, Placed> windows_;
   unsigned long long nextOrder_ = 1;
   int cursor_ = 0;
   std::optional<std::string> clipboard_;

@@ -81,6 +81,7 @@ constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_CANCELMODE = 0x001F;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_MOUSEACTIVATE = 0x0021;
+constexpr UINT WM_NEXTDLGCTL = 0x0028;
 constexpr UINT WM_GETMINMAXINFO = 0x0024;
 constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
 constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
@@ -97,9 +98,13 @@ constexpr UINT WM_NCLBUTTONUP = 0x00A2;
 constexpr UINT WM_NCLBUTTONDBLCLK = 0x00A3;
 constexpr UINT WM_NCRBUTTONDOWN = 0x00A4;
 constexpr UINT WM_NCRBUTTONUP = 0x00A5;
+constexpr UINT WM_NCRBUTTONDBLCLK = 0x00A6;
+constexpr UINT WM_NCMBUTTONDOWN = 0x00A7;
+constexpr UINT WM_NCMBUTTONUP = 0x00A8;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_DEADCHAR = 0x0103;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCHAR = 0x0106;
@@ -119,9 +124,13 @@ constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
+constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_PARENTNOTIFY = 0x0210;
+constexpr UINT WM_ENTERMENULOOP = 0x0211;
+constexpr UINT WM_EXITMENULOOP = 0x0212;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
+constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT WM_CUT = 0x0300;
 constexpr UINT WM_COPY = 0x0301;
 constexpr UINT WM_PASTE = 0x0302;
@@ -129,6 +138,12 @@ constexpr UINT WM_CLEAR = 0x0303;
 constexpr UINT WM_UNDO = 0x0304;
 constexpr UINT WM_HOTKEY = 0x0312;
 constexpr UINT WM_USER = 0x0400;
+// Dialog messages.
+constexpr UINT DM_GETDEFID = WM_USER + 0;
+constexpr WPARAM DC_HASDEFID = 0x534B;
+// Command identifiers of the standard buttons.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
 
 // --- Window styles -------------------------------------------------------------
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -156,6 +171,7 @@ constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 constexpr DWORD WS_EX_CONTEXTHELP = 0x00000400;
 constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
+constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 
 // GetWindowLongPtr / SetWindowLongPtr indices (the procedure has its own
 // functions, GetWindowProc and SetWindowProc).
@@ -163,6 +179,9 @@ constexpr int GWL_EXSTYLE = -20;
 constexpr int GWL_STYLE = -16;
 constexpr int GWL_ID = -12;
 constexpr int GWL_USERDATA = -21;
+// The class style of the window (CS_ bits), kept per window here.
+constexpr int GCL_STYLE = -26;
+constexpr unsigned CS_DBLCLKS = 0x0008;
 
 // SetWindowPos flags and special insert-after handles.
 constexpr UINT SWP_NOSIZE = 0x0001;
@@ -209,6 +228,7 @@ constexpr WPARAM SC_MINIMIZE = 0xF020;
 constexpr WPARAM SC_MAXIMIZE = 0xF030;
 constexpr WPARAM SC_CLOSE = 0xF060;
 constexpr WPARAM SC_RESTORE = 0xF120;
+constexpr WPARAM SC_KEYMENU = 0xF100;
 
 // WM_NCCALCSIZE answer.
 constexpr LRESULT WVR_VALIDRECTS = 0x0400;
@@ -220,6 +240,8 @@ constexpr LRESULT HTNOWHERE = 0;
 constexpr LRESULT HTCLIENT = 1;
 constexpr LRESULT HTCAPTION = 2;
 constexpr LRESULT HTSYSMENU = 3;
+constexpr LRESULT HTHSCROLL = 6;
+constexpr LRESULT HTVSCROLL = 7;
 constexpr LRESULT HTMINBUTTON = 8;
 constexpr LRESULT HTMAXBUTTON = 9;
 constexpr LRESULT HTLEFT = 10;
@@ -245,6 +267,31 @@ constexpr LRESULT DLGC_WANTARROWS = 0x0001;
 constexpr LRESULT DLGC_WANTTAB = 0x0002;
 constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
 constexpr LRESULT DLGC_WANTCHARS = 0x0080;
+constexpr LRESULT DLGC_WANTMESSAGE = 0x0004;
+constexpr LRESULT DLGC_HASSETSEL = 0x0008;
+constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
+constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
+constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
+constexpr LRESULT DLGC_STATIC = 0x0100;
+constexpr LRESULT DLGC_BUTTON = 0x2000;
+
+// Scroll codes (WM_HSCROLL, WM_VSCROLL: LOWORD(wParam)).
+constexpr unsigned SB_LINEUP = 0;
+constexpr unsigned SB_LINELEFT = 0;
+constexpr unsigned SB_LINEDOWN = 1;
+constexpr unsigned SB_LINERIGHT = 1;
+constexpr unsigned SB_PAGEUP = 2;
+constexpr unsigned SB_PAGELEFT = 2;
+constexpr unsigned SB_PAGEDOWN = 3;
+constexpr unsigned SB_PAGERIGHT = 3;
+constexpr unsigned SB_THUMBPOSITION = 4;
+constexpr unsigned SB_THUMBTRACK = 5;
+constexpr unsigned SB_TOP = 6;
+constexpr unsigned SB_BOTTOM = 7;
+constexpr unsigned SB_ENDSCROLL = 8;
+
+// Wheel distance of one notch.
+constexpr int WHEEL_DELTA = 120;
 
 // Virtual keys.
 constexpr int VK_LBUTTON = 0x01;
@@ -270,9 +317,32 @@ constexpr int VK_RIGHT = 0x27;
 constexpr int VK_DOWN = 0x28;
 constexpr int VK_INSERT = 0x2D;
 constexpr int VK_DELETE = 0x2E;
+constexpr int VK_LWIN = 0x5B;
+constexpr int VK_RWIN = 0x5C;
+constexpr int VK_APPS = 0x5D;
+constexpr int VK_NUMPAD0 = 0x60;
+constexpr int VK_MULTIPLY = 0x6A;
+constexpr int VK_ADD = 0x6B;
+constexpr int VK_SUBTRACT = 0x6D;
+constexpr int VK_DECIMAL = 0x6E;
+constexpr int VK_DIVIDE = 0x6F;
 constexpr int VK_F1 = 0x70;
 constexpr int VK_F9 = 0x78;
 constexpr int VK_F12 = 0x7B;
+constexpr int VK_NUMLOCK = 0x90;
+constexpr int VK_SCROLL = 0x91;
+constexpr int VK_OEM_1 = 0xBA;  // ;: on a US keyboard
+constexpr int VK_OEM_PLUS = 0xBB;
+constexpr int VK_OEM_COMMA = 0xBC;
+constexpr int VK_OEM_MINUS = 0xBD;
+constexpr int VK_OEM_PERIOD = 0xBE;
+constexpr int VK_OEM_2 = 0xBF;    // /?
+constexpr int VK_OEM_3 = 0xC0;    // `~
+constexpr int VK_OEM_4 = 0xDB;    // [{
+constexpr int VK_OEM_5 = 0xDC;    // \|
+constexpr int VK_OEM_6 = 0xDD;    // ]}
+constexpr int VK_OEM_7 = 0xDE;    // '"
+constexpr int VK_OEM_102 = 0xE2;  // the extra key beside the left Shift
 
 // PeekMessage options.
 constexpr UINT PM_NOREMOVE = 0x0000;

@@ -1,10 +1,23 @@
 #pragma once
-// `TScreenBackend`: what the window system needs from a display. The window
-// system keeps every window, its procedure, its state and the pixels of each
-// top-level window (a bitmap the size of the window); a backend only shows
-// top-level windows somewhere and reports input back through the input
-// functions of window_system.h. Child windows never reach the backend.
+// `TScreenBackend` and `TWindowDriver`: what the window system needs from a
+// display. The window system keeps every window, its procedure, its state
+// and the pixels of each top-level window (a bitmap the size of the window).
+// The backend has two halves:
+// - the screen (`TScreenBackend`): sizes, the pointer, the cursor shape,
+//   the clipboard, the event source the message loop polls;
+// - one window driver (`TWindowDriver`) per shown top-level window: it puts
+//   the window on the display and talks to the desktop's window manager
+//   for it (kind, frame, owner, state, stacking, activation).
+// What the display or its window manager does on its own (a window moved,
+// iconified, activated, a close asked for, input) comes back through the
+// input functions of window_system.h. Geometry and state that came from
+// the backend are never sent back to it. Child windows never reach the
+// backend.
+//
+// Thread rule: the backend and every driver belong to the user-interface
+// thread (the one that installed the backend); only it calls them.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +25,66 @@
 #include "platform/gui/region.h"
 
 class TBitmap;
+
+// How the desktop should treat a top-level window.
+enum class TWindowKind {
+  Normal,  // an application window: framed, in the task bar
+  Dialog,  // a dialog: framed, kept above its owner, modal when the owner is disabled
+  Tool,    // a tool window: a small frame, not in the task bar
+  Popup,   // a menu, a drop-down list, a hint: not managed at all (no frame,
+           // not in the task bar, never given the focus by the desktop)
+};
+
+struct TWindowTraits {
+  TWindowKind Kind = TWindowKind::Normal;
+  bool Decorated = true;     // the window manager draws a title bar and frame
+  bool Resizable = true;     // the frame can be dragged to resize
+  HWND Owner = 0;            // kept above this window (transient); 0: none
+  bool Modal = false;        // blocks its owner (the owner is disabled)
+  bool SkipTaskbar = false;  // no task-bar button
+  bool Topmost = false;      // stays above normal windows
+  friend bool operator==(const TWindowTraits&, const TWindowTraits&) = default;
+};
+
+// The show state a window manager can put a window in.
+enum class TWindowShowState { Normal, Minimized, Maximized };
+
+class TWindowDriver {
+ public:
+  virtual ~TWindowDriver() = default;
+
+  // The kind, frame and relations changed (also called before the first
+  // Show, and again whenever the styles or the owner change).
+  virtual void SetTraits(const TWindowTraits& traits) = 0;
+  // Moves and sizes the window (screen pixels of its client-side area, the
+  // frame of the window manager outside it).
+  virtual void SetBounds(const TRect& bounds) = 0;
+  // Shows the window normally (also: restores it from the minimised
+  // state), hides it (withdrawn), or minimises it through the window
+  // manager (it stays reachable from the task bar).
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual void Minimize() = 0;
+  // Tells the window manager the window is maximised (or no longer); the
+  // window system sizes it to the work area itself.
+  virtual void SetMaximized(bool maximized) = 0;
+  // Raises the window above its siblings (through the window manager).
+  virtual void Raise() = 0;
+  // Asks for the window to become the active one (raised, with the
+  // keyboard focus).
+  virtual void Activate() = 0;
+  virtual void SetTitle(const std::string& title) = 0;
+  // A shape (window coordinates); nullopt: rectangular.
+  virtual void SetShape(const std::optional<TRegion>& shape) = 0;
+  // The pixels in `dirty` (window coordinates) of the window's bitmap have
+  // changed and should be shown.
+  virtual void Present(const TBitmap& surface, const TRect& dirty) = 0;
+  // While a menu loop runs: all pointer input goes to this window, wherever
+  // the pointer is (clicks outside it end the menu). False when the display
+  // refused.
+  virtual bool GrabPointer() { return true; }
+  virtual void UngrabPointer() {}
+};
 
 class TScreenBackend {
  public:
@@ -21,20 +94,10 @@ class TScreenBackend {
   virtual TSize ScreenSize() const = 0;
   virtual TRect WorkArea() const = 0;
 
-  // A top-level window appears (hidden) with its bounds in screen pixels,
-  // moves or resizes, is shown or hidden, raised above the others, gets a
-  // shape (nullopt: rectangular) or a title, and goes away.
-  virtual void CreateTopLevel(HWND wnd, const TRect& bounds, bool popup) = 0;
-  virtual void DestroyTopLevel(HWND wnd) = 0;
-  virtual void MoveTopLevel(HWND wnd, const TRect& bounds) = 0;
-  virtual void ShowTopLevel(HWND wnd, bool visible) = 0;
-  virtual void RaiseTopLevel(HWND wnd) = 0;
-  virtual void SetTopLevelShape(HWND wnd, const std::optional<TRegion>& shape) = 0;
-  virtual void SetTopLevelTitle(HWND wnd, const std::string& title) = 0;
-
-  // The pixels in `dirty` (window coordinates) of the window's bitmap have
-  // changed and should be shown.
-  virtual void Present(HWND wnd, const TBitmap& surface, const TRect& dirty) = 0;
+  // A driver for a new top-level window (hidden), with its bounds in screen
+  // pixels and its traits.
+  virtual std::unique_ptr<TWindowDriver> CreateWindowDriver(HWND wnd, const TRect& bounds,
+                                                            const TWindowTraits& traits) = 0;
 
   // The mouse cursor shape (a cursor constant of window_system.h) and the
   // pointer position in screen pixels.
@@ -52,4 +115,6 @@ class TScreenBackend {
   virtual void ProcessEvents() = 0;
   // Makes everything presented visible (waits until the display has it).
   virtual void Flush() = 0;
+  // A short sound.
+  virtual void Beep() {}
 };

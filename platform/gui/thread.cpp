@@ -115,4 +115,6 @@ void TThread::Synchronize(const std::function<void()>& Method) {
   if (call->error) std::rethrow_exception(call->error);
 }
 
-void Sleep(unsigned Milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds)); }
+void Sleep(unsigned Milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
+}

@@ -73,6 +73,7 @@ void TWinControl::CreateWnd() {
   HWND h = CreateWindowEx(p.ExStyle, p.WinClassName, p.Caption, p.Style & ~WS_VISIBLE, p.X, p.Y,
                           p.Width, p.Height, p.WndParent, objectProc_, this);
   handle_ = h;
+  if (ControlStyle().Contains(csDoubleClicks)) SetWindowLongPtr(h, GCL_STYLE, CS_DBLCLKS);
   for (TControl* c : controls_)
     if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->handle_) w->CreateWnd();
   lastClientSize_ = {-1, -1};
@@ -335,7 +336,8 @@ bool TWinControl::IsControlMouseMsg(TMessage& Message) {
     target = c;
   }
   bool down = Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_RBUTTONDOWN ||
-              Message.Msg == WM_MBUTTONDOWN;
+              Message.Msg == WM_MBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK ||
+              Message.Msg == WM_RBUTTONDBLCLK || Message.Msg == WM_MBUTTONDBLCLK;
   bool up =
       Message.Msg == WM_LBUTTONUP || Message.Msg == WM_RBUTTONUP || Message.Msg == WM_MBUTTONUP;
   if (down && target->ControlStyle().Contains(csCaptureMouse)) {
@@ -432,9 +434,10 @@ void TWinControl::WndProc(TMessage& Message) {
       for (TControl* c : controls_) c->ParentFontChanged();
       break;
     default:
-      if (Message.Msg >= WM_MOUSEMOVE && Message.Msg <= WM_MBUTTONUP) {
+      if (Message.Msg >= WM_MOUSEMOVE && Message.Msg <= WM_MBUTTONDBLCLK) {
         if (IsControlMouseMsg(Message)) return;
-        if (Message.Msg == WM_LBUTTONDOWN && ControlStyle().Contains(csCaptureMouse))
+        if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) &&
+            ControlStyle().Contains(csCaptureMouse))
           SetCapture(handle_);
         if ((Message.Msg == WM_LBUTTONUP) && GetCapture() == handle_) ReleaseCapture();
       }

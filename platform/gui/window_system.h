@@ -2,16 +2,26 @@
 // The window system: windows with replaceable procedures, a message queue per
 // thread with send and post, timers, the paint cycle, client and non-client
 // areas, window shapes, focus, capture, keyboard and mouse input, activation,
-// z-order, placement, cursors and the clipboard. The functions carry the
-// classic names of the window API.
+// z-order, placement, the caret, scroll bars, dialog navigation, menu loops,
+// cursors and the clipboard. The functions carry the classic names of the
+// window API.
 //
-// Windows belong to the thread that creates them; their procedures run on
-// that thread. PostMessage may be called from any thread; SendMessage from
-// another thread waits until the window's thread has handled the message.
+// Thread rule: windows belong to the thread that creates them; their
+// procedures run on that thread, and every function here that takes a
+// window is for that thread, except PostMessage, SendMessage, IsWindow and
+// GetWindowThreadId, which any thread may call. PostThreadCall,
+// PostQuitMessage (own queue) and the loop's descriptor watch are per
+// thread. SendMessage from another thread waits until the window's thread
+// has handled the message, and while it waits it handles the messages and
+// calls other threads send to it, so two threads that send to each other do
+// not lock up. Focus, capture, activation, the caret, the clipboard and the
+// screen belong to the user-interface thread (the one that installed the
+// screen backend, else the first that used them).
+//
 // The pixels of a top-level window live in a bitmap of the window's size;
 // child windows paint into their top-level window's bitmap, clipped to
 // their visible part. What is painted is shown by the screen backend (the
-// headless one unless another is installed).
+// headless one unless another is installed) when the loop next waits.
 
 #include <cstdint>
 #include <functional>
@@ -22,11 +32,11 @@
 
 #include "platform/gui/messages.h"
 #include "platform/gui/region.h"
+#include "platform/gui/screen_backend.h"
 #include "platform/rtl/exceptions.h"
 
 class TBitmap;
 class TCanvas;
-class TScreenBackend;
 
 // Raised for invalid window handles and failed window operations.
 MX_DECLARE_EXCEPTION(EWindowError, Exception);
@@ -122,6 +132,11 @@ bool IsZoomed(HWND wnd);
 int SetWindowRgn(HWND wnd, std::optional<TRegion> region, bool redraw);
 std::optional<TRegion> GetWindowRgn(HWND wnd);
 
+// The width of the window manager's frame around a top-level window on
+// each side (Left, Top, Right, Bottom), as the backend reported it; all 0
+// for an unframed window, a child window and the headless screen.
+TRect GetWindowFrameExtents(HWND wnd);
+
 struct WINDOWPLACEMENT {
   UINT length = 44;
   UINT flags = 0;
@@ -154,15 +169,151 @@ struct NCCALCSIZE_PARAMS {
   WINDOWPOS* lppos = nullptr;
 };
 
-// Screen metrics.
+// System metrics (the classic indices; sizes of the classic look at 96
+// pixels per inch).
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CXVSCROLL = 2;
+constexpr int SM_CYHSCROLL = 3;
+constexpr int SM_CYCAPTION = 4;
 constexpr int SM_CXBORDER = 5;
 constexpr int SM_CYBORDER = 6;
+constexpr int SM_CXDLGFRAME = 7;
+constexpr int SM_CYDLGFRAME = 8;
+constexpr int SM_CYVTHUMB = 9;
+constexpr int SM_CXHTHUMB = 10;
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
+constexpr int SM_CXCURSOR = 13;
+constexpr int SM_CYCURSOR = 14;
+constexpr int SM_CYMENU = 15;
+constexpr int SM_CXFULLSCREEN = 16;
+constexpr int SM_CYFULLSCREEN = 17;
+constexpr int SM_CYVSCROLL = 20;
+constexpr int SM_CXHSCROLL = 21;
+constexpr int SM_CXMIN = 28;
+constexpr int SM_CYMIN = 29;
+constexpr int SM_CXSIZE = 30;
+constexpr int SM_CYSIZE = 31;
+constexpr int SM_CXFRAME = 32;
+constexpr int SM_CYFRAME = 33;
+constexpr int SM_CXMINTRACK = 34;
+constexpr int SM_CYMINTRACK = 35;
+constexpr int SM_CXDOUBLECLK = 36;
+constexpr int SM_CYDOUBLECLK = 37;
+constexpr int SM_CXICONSPACING = 38;
+constexpr int SM_CYICONSPACING = 39;
 constexpr int SM_CXEDGE = 45;
 constexpr int SM_CYEDGE = 46;
+constexpr int SM_SERVERR2 = 89;
 int GetSystemMetrics(int index);
+// Milliseconds within which a second press is a double click.
+UINT GetDoubleClickTime();
 TRect GetWorkArea();
+
+// --- Scroll bars of the non-client area -----------------------------------------------
+// A window with WS_HSCROLL or WS_VSCROLL has the bar at its bottom or right
+// edge, outside its client area. Pressing its arrows and its track sends
+// WM_HSCROLL/WM_VSCROLL (SB_LINEUP, SB_PAGEDOWN, ...); dragging the thumb
+// sends SB_THUMBTRACK with the position in the high word of wParam, and
+// SB_THUMBPOSITION when it is let go, then SB_ENDSCROLL.
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr int SB_CTL = 2;
+constexpr int SB_BOTH = 3;
+constexpr UINT SIF_RANGE = 0x1;
+constexpr UINT SIF_PAGE = 0x2;
+constexpr UINT SIF_POS = 0x4;
+constexpr UINT SIF_DISABLENOSCROLL = 0x8;
+constexpr UINT SIF_TRACKPOS = 0x10;
+constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+struct SCROLLINFO {
+  UINT cbSize = 28;
+  UINT fMask = 0;
+  int nMin = 0;
+  int nMax = 0;
+  UINT nPage = 0;
+  int nPos = 0;
+  int nTrackPos = 0;
+};
+// Sets the parts named by fMask (the position kept within nMin ..
+// nMax - max(nPage - 1, 0)); returns the new position.
+int SetScrollInfo(HWND wnd, int bar, const SCROLLINFO& info, bool redraw);
+bool GetScrollInfo(HWND wnd, int bar, SCROLLINFO& info);
+int SetScrollPos(HWND wnd, int bar, int pos, bool redraw);
+int GetScrollPos(HWND wnd, int bar);
+bool SetScrollRange(HWND wnd, int bar, int minPos, int maxPos, bool redraw);
+// Shows or hides the bar (sets or clears WS_HSCROLL / WS_VSCROLL).
+bool ShowScrollBar(HWND wnd, int bar, bool show);
+constexpr long OBJID_HSCROLL = static_cast<long>(0xFFFFFFFA);
+constexpr long OBJID_VSCROLL = static_cast<long>(0xFFFFFFFB);
+constexpr UINT STATE_SYSTEM_UNAVAILABLE = 0x0001;
+constexpr UINT STATE_SYSTEM_PRESSED = 0x0008;
+constexpr UINT STATE_SYSTEM_INVISIBLE = 0x8000;
+struct SCROLLBARINFO {
+  UINT cbSize = 60;
+  TRect rcScrollBar;  // screen coordinates
+  int dxyLineButton = 0;
+  int xyThumbTop = 0;  // from the bar's start
+  int xyThumbBottom = 0;
+  int reserved = 0;
+  UINT rgstate[6] = {};  // the bar, top arrow, page up, thumb, page down, bottom arrow
+};
+// The bar's rectangle, arrows, thumb and states; rgstate[0] has
+// STATE_SYSTEM_INVISIBLE when the window has no such bar and
+// STATE_SYSTEM_UNAVAILABLE when there is nothing to scroll.
+bool GetScrollBarInfo(HWND wnd, long idObject, SCROLLBARINFO& info);
+
+// --- Caret ----------------------------------------------------------------------------
+// One blinking text caret for the desktop, owned by a window (drawn by
+// inverting its pixels; hidden while the owner paints). CreateCaret makes
+// it hidden: ShowCaret shows it.
+bool CreateCaret(HWND wnd, int width, int height);
+bool DestroyCaret();
+bool SetCaretPos(int x, int y);  // client coordinates of the owner
+TPoint GetCaretPos();
+bool ShowCaret(HWND wnd);
+bool HideCaret(HWND wnd);
+UINT GetCaretBlinkTime();
+bool SetCaretBlinkTime(UINT milliseconds);
+
+// --- Dialog navigation ------------------------------------------------------------------
+// The next (or previous) child of `dlg` after `ctl` that is visible, enabled
+// and has WS_TABSTOP, in z-order from the top, wrapping round; `ctl` itself
+// when there is no other; 0 when there is none.
+HWND GetNextDlgTabItem(HWND dlg, HWND ctl, bool previous);
+// Handles the keys of a dialog box for `msg` when it is meant for `dlg` or
+// one of its children: Tab and Shift+Tab move the focus (unless the focus
+// answers WM_GETDLGCODE with DLGC_WANTTAB or DLGC_WANTALLKEYS), Enter sends
+// WM_COMMAND IDOK (or the default button's id, DM_GETDEFID), Esc
+// WM_COMMAND IDCANCEL. Returns true when the message was used.
+bool IsDialogMessage(HWND dlg, const MSG& msg);
+
+// --- Accelerators and menu loops --------------------------------------------------------------
+constexpr std::uint8_t FVIRTKEY = 0x01;
+constexpr std::uint8_t FSHIFT = 0x04;
+constexpr std::uint8_t FCONTROL = 0x08;
+constexpr std::uint8_t FALT = 0x10;
+struct ACCEL {
+  std::uint8_t fVirt = FVIRTKEY;
+  std::uint16_t key = 0;  // a virtual key (FVIRTKEY) or a character
+  std::uint16_t cmd = 0;
+};
+// When `msg` is a key press that an entry of `table` names (with exactly
+// its Shift, Ctrl and Alt), sends WM_COMMAND (HIWORD 1, the entry's id) to
+// `wnd` and returns true.
+bool TranslateAccelerator(HWND wnd, const std::vector<ACCEL>& table, const MSG& msg);
+// Runs a menu loop for the popup window `menu` (shown by the caller) on
+// behalf of `owner`: `owner` gets WM_ENTERMENULOOP, then messages are
+// handled until EndMenu is called, the user presses outside `menu` (and its
+// owned popups), the owner loses the activation, or WM_QUIT arrives (put
+// back for the outer loop). Meanwhile all pointer input goes to the menu's
+// windows (screen coordinates outside them arrive as WM_LBUTTONDOWN with a
+// negative client point first ending the loop), and keys go to `menu`.
+// `owner` gets WM_EXITMENULOOP at the end.
+void RunMenuLoop(HWND menu, HWND owner);
+// Ends the running menu loop when control returns to it.
+void EndMenu();
 
 // --- Messages -----------------------------------------------------------------------
 
@@ -279,21 +430,45 @@ TPoint GetCursorPos();
 // capture window) gets the client or non-client message, posted to its
 // queue; a button press activates its top-level window. `msg` is
 // WM_MOUSEMOVE, WM_LBUTTONDOWN/UP, WM_RBUTTONDOWN/UP, WM_MBUTTONDOWN/UP.
-// After DefWindowProc handled WM_NCLBUTTONDOWN with HTCAPTION while the
-// left button is down, moves drag that top-level window until the button is
-// released.
+// A second press of the same button on the same window within the
+// double-click time and distance arrives as WM_xBUTTONDBLCLK when the
+// window's class style (GCL_STYLE) has CS_DBLCLKS. After DefWindowProc handled WM_NCLBUTTONDOWN
+// with HTCAPTION while the left button is down, moves drag that top-level window until the button
+// is released.
 void InputMouse(TPoint screenPt, UINT msg);
 // A key pressed or released (virtual key); the focus window gets
 // WM_KEYDOWN/WM_KEYUP (WM_SYSKEYDOWN/UP while Alt is down). `ch` is the
 // cp1250 character the key types (0 for none); it travels in bits 16..23 of
-// the key-down lParam, and TranslateMessage posts it as WM_CHAR.
+// the key-down lParam, and TranslateMessage queues it as WM_CHAR so that it
+// is the next message taken, before any later key.
 void InputKey(int virtualKey, bool down, char ch = 0);
+// A character typed by an input method for the focus window (after the
+// key messages of the keys that made it): posts WM_CHAR.
+void InputChar(char ch);
+// The wheel turned by `delta` (120 per notch, positive away from the user)
+// with the pointer at the screen point: WM_MOUSEWHEEL to the focus window.
+void InputWheel(TPoint screenPt, int delta);
+// The pointer left every window of the program.
+void InputMouseLeave();
 // The backend's top-level window was exposed (window coordinates).
 void InputExpose(HWND wnd, const TRect& rect);
-// The backend's top-level window was moved or resized by the user.
+// The backend's top-level window was moved or resized by the user or the
+// window manager (never sent back to the backend).
 void InputBounds(HWND wnd, const TRect& bounds);
+// The window manager minimised, maximised or restored the window.
+void InputShowState(HWND wnd, TWindowShowState state);
+// The window manager gave the window the focus, or took it away.
+void InputActivate(HWND wnd, bool active);
+// The widths of the window manager's frame around the window.
+void InputFrameExtents(HWND wnd, const TRect& extents);
 // The user asked to close the top-level window (WM_SYSCOMMAND SC_CLOSE).
 void InputClose(HWND wnd);
+
+// WM_MOUSELEAVE is posted to the window when the mouse next leaves it
+// (TME_LEAVE); once per request.
+constexpr DWORD TME_LEAVE = 0x2;
+constexpr DWORD TME_CANCEL = 0x80000000;
+bool TrackMouseEvent(HWND wnd, DWORD flags);
 
 // --- Cursors ----------------------------------------------------------------------------
 

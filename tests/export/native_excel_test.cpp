@@ -84,10 +84,10 @@ class NativeExcelTest : public ::testing::Test {
     ReadWithXlrd(dir.Path() + "sheet.xls");
     return Records(ReadWholeFile(dir.Path() + "sheet.xls"));
   }
-  // The cell records (after BOF and DIMENSIONS, before EOF).
+  // The cell records (after BOF, CODEPAGE and DIMENSIONS, before EOF).
   std::vector<Record> Cells() {
     std::vector<Record> all = Saved();
-    return std::vector<Record>(all.begin() + 2, all.end() - 1);
+    return std::vector<Record>(all.begin() + 3, all.end() - 1);
   }
 
   ScratchDir dir;
@@ -102,13 +102,17 @@ TEST_F(NativeExcelTest, HeaderRecordsPerVersion) {
     const char* expected;
   };
   const Case cases[] = {
-      {bvBIFF2, "09 00 04 00 00 02 10 00 00 00 08 00 00 00 FF FF 00 00 00 01 0A 00 00 00"},
+      {bvBIFF2,
+       "09 00 04 00 00 02 10 00 42 00 02 00 E2 04 00 00 08 00 00 00 FF FF 00 00 00 01 0A 00 00 00"},
       {bvBIFF3,
-       "09 02 06 00 00 02 10 00 00 00 00 02 0A 00 00 00 FF FF 00 00 00 01 00 00 0A 00 00 00"},
+       "09 02 06 00 00 02 10 00 00 00 42 00 02 00 E2 04 00 02 0A 00 00 00 FF FF 00 00 00 01 00 00 "
+       "0A 00 00 00"},
       {bvBIFF4,
-       "09 04 06 00 00 02 10 00 00 00 00 02 0A 00 00 00 FF FF 00 00 00 01 00 00 0A 00 00 00"},
+       "09 04 06 00 00 02 10 00 00 00 42 00 02 00 E2 04 00 02 0A 00 00 00 FF FF 00 00 00 01 00 00 "
+       "0A 00 00 00"},
       {bvBIFF5,
-       "09 08 06 00 00 02 10 00 00 00 00 02 0A 00 00 00 FF FF 00 00 00 01 00 00 0A 00 00 00"},
+       "09 08 06 00 00 02 10 00 00 00 42 00 02 00 E2 04 00 02 0A 00 00 00 FF FF 00 00 00 01 00 00 "
+       "0A 00 00 00"},
   };
   for (const Case& c : cases) {
     TNativeExcel sheet;
@@ -118,9 +122,9 @@ TEST_F(NativeExcelTest, HeaderRecordsPerVersion) {
     EXPECT_EQ(Hex(ReadWholeFile(dir.Path() + "h.xls")), c.expected) << "version " << c.version;
     ReadWithXlrd(dir.Path() + "h.xls");
   }
-  // A new writer holds the 24 header bytes; saving it at once adds EOF so
+  // A new writer holds the 30 header bytes; saving it at once adds EOF so
   // that the file is a complete sheet.
-  EXPECT_EQ(ReadWholeFile(dir.Path() + "h.xls").size(), 24u + 4u);
+  EXPECT_EQ(ReadWholeFile(dir.Path() + "h.xls").size(), 30u + 4u);
 }
 
 TEST_F(NativeExcelTest, CellRecordsAtTheCursor) {
@@ -184,9 +188,9 @@ TEST_F(NativeExcelTest, AttributeBytes) {
     xls.WriteBlank();
   }
   std::vector<Record> all = Saved();
-  ASSERT_EQ(all.size(), 2u + 4u + std::size(cases) + 1u);
+  ASSERT_EQ(all.size(), 3u + 4u + std::size(cases) + 1u);
   for (size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(Hex(all[6 + i].body.substr(4)), cases[i].expected) << i;
+    EXPECT_EQ(Hex(all[7 + i].body.substr(4)), cases[i].expected) << i;
 }
 
 TEST_F(NativeExcelTest, BooleanAndErrorKinds) {
@@ -270,11 +274,11 @@ TEST_F(NativeExcelTest, FourFontsAtMost) {
   EXPECT_EQ(xls.GetActiveFont(), 4);
   xls.WriteBlank();
   const std::vector<Record> all = Saved();
-  ASSERT_EQ(all.size(), 2u + 4u + 1u + 1u);
-  EXPECT_EQ(Hex(all[2].body), "C8 00 03 00 05 41 72 69 61 6C");  // 200 = 10 pt x 20, bold|italic
-  EXPECT_EQ(all[3].id, 0x0031);
-  EXPECT_EQ(Hex(all[3].body.substr(0, 5)), "F0 00 0C 00 0B");
-  EXPECT_EQ(all[6].body[5], 0);  // font 4 has no bits
+  ASSERT_EQ(all.size(), 3u + 4u + 1u + 1u);
+  EXPECT_EQ(Hex(all[3].body), "C8 00 03 00 05 41 72 69 61 6C");  // 200 = 10 pt x 20, bold|italic
+  EXPECT_EQ(all[4].id, 0x0031);
+  EXPECT_EQ(Hex(all[4].body.substr(0, 5)), "F0 00 0C 00 0B");
+  EXPECT_EQ(all[7].body[5], 0);  // font 4 has no bits
 }
 
 TEST_F(NativeExcelTest, ColumnWidths) {
@@ -341,7 +345,7 @@ TEST_F(NativeExcelTest, WritingAfterEndFileStartsANewSheet) {
   struct Case {
     const char* what;
     std::function<void(TNativeExcel&, const TFont*)> after;
-    std::vector<uint16_t> ids;  // the records after BOF and DIMENSIONS
+    std::vector<uint16_t> ids;  // the records after BOF, CODEPAGE and DIMENSIONS
     int fontBits;               // of the last cell
   };
   const Case cases[] = {
@@ -365,13 +369,13 @@ TEST_F(NativeExcelTest, WritingAfterEndFileStartsANewSheet) {
     for (int i = 0; i < 4; ++i) xls.AddFont(font.get());
     xls.SetActiveFont(0);
     xls.WriteBlank();
-    ASSERT_EQ(Saved().size(), 2u + 4u + 1u + 1u) << c.what;  // EOF added on saving only
+    ASSERT_EQ(Saved().size(), 3u + 4u + 1u + 1u) << c.what;  // EOF added on saving only
     xls.WriteBlank();
     xls.EndFile();
     c.after(xls, font.get());
     const std::vector<Record> all = Saved();
-    ASSERT_EQ(all.size(), 2 + c.ids.size()) << c.what;
-    for (size_t i = 0; i < c.ids.size(); ++i) EXPECT_EQ(all[2 + i].id, c.ids[i]) << c.what << i;
+    ASSERT_EQ(all.size(), 3 + c.ids.size()) << c.what;
+    for (size_t i = 0; i < c.ids.size(); ++i) EXPECT_EQ(all[3 + i].id, c.ids[i]) << c.what << i;
     EXPECT_EQ(static_cast<uint8_t>(all[all.size() - 2].body[5]), c.fontBits) << c.what;
   }
 }
@@ -396,8 +400,8 @@ TEST_F(NativeExcelTest, FontHeights) {
     if (c.height) font->SetHeight(c.height);
     xls.AddFont(font.get());
     const std::vector<Record> all = Saved();
-    ASSERT_EQ(all.size(), 4u);
-    EXPECT_EQ(Hex(all[2].body.substr(0, 2)), c.expected) << c.size << " " << c.height;
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(Hex(all[3].body.substr(0, 2)), c.expected) << c.size << " " << c.height;
   }
 }
 
@@ -485,7 +489,7 @@ TEST(NativeExcelReaders, ArtifactOpensInReaders) {
   xls.SetColumnWidth(1, 30);
   xls.SetColumnsWidth(2, 3, 12);
   xls.SetActiveFont(1);
-  xls.WriteString("Nabídka osiv");  // á is a cp1250 byte
+  xls.WriteString("Nabídka osiv, směs žita");  // cp1250 bytes, named by the file's code page
   xls.SetActiveFont(0);
   const TExcelAlignment alignments[] = {eaLeft, eaCenter, eaRight};
   for (TExcelAlignment a : alignments) {
@@ -517,7 +521,7 @@ TEST(NativeExcelReaders, ArtifactOpensInReaders) {
       "width 0 7680\n"
       "width 1 3072\n"
       "width 2 3072\n"
-      "cell 0 0 text Nabídka osiv 1 0 1 0\n"
+      "cell 0 0 text Nabídka osiv, směs žita 1 0 1 0\n"
       "cell 0 1 number 1234.5 0 1 1 0\n"
       "cell 0 2 number 1234.5 0 2 1 0\n"
       "cell 0 3 number 1234.5 0 3 1 0\n"
@@ -531,13 +535,14 @@ TEST(NativeExcelReaders, ArtifactOpensInReaders) {
 
   // LibreOffice converts it without complaint; its CSV holds the values.
   ScratchDir out;
-  const CommandResult convert = RunCommand("soffice -env:UserInstallation=file://" + out.Path() +
-                                           "profile --headless --convert-to csv --outdir " +
-                                           ShellQuote(out.Path()) + " " + ShellQuote(file));
+  const CommandResult convert = RunCommand(
+      "soffice -env:UserInstallation=file://" + out.Path() +
+      "profile --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir " +
+      ShellQuote(out.Path()) + " " + ShellQuote(file));
   ASSERT_EQ(convert.status, 0) << convert.output;
   EXPECT_EQ(convert.output.find("Error"), std::string::npos) << convert.output;
   const std::string csv = ReadWholeFile(out.Path() + "cells.csv");
-  EXPECT_NE(csv.find("Nab"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(Cp1250ToUtf8("Nabídka osiv, směs žita")), std::string::npos) << csv;
   EXPECT_NE(csv.find("1234.5"), std::string::npos) << csv;
   EXPECT_NE(csv.find("42,italic,1,#DIV/0!"), std::string::npos) << csv;
   EXPECT_NE(csv.find("-0.125"), std::string::npos) << csv;

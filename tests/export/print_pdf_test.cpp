@@ -1,6 +1,8 @@
 #include "export/print_pdf.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -409,12 +411,37 @@ TEST_F(PrintPdfTest, PagesOfDifferentBitmapsRenderAsDrawn) {
 
 // --- Errors and temporary files ---------------------------------------------------
 
+TEST_F(PrintPdfTest, FoldersLeftByACrashedRunAreRemovedByTheNext) {
+  // A process that has ended: a child that exits at once.
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string tmp = dir.Path() + "tmp/";
+  const std::string crashed = tmp + "~tmpim." + std::to_string(gone) + ".abc123";
+  const std::string running = tmp + "~tmpim." + std::to_string(getppid()) + ".def456";
+  for (const std::string& folder : {crashed, running}) {
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder + "/~tmpim1") << "image";
+  }
+  std::filesystem::create_directory(tmp + "~tmpim.other");  // not a folder of this writer
+
+  pdf.SetFileName(dir.Path() + "t.pdf");
+  pdf.BeginDoc();
+  pdf.DrawBitmap(0, 0, QuadrantBitmap(8, 8, kColors1, pf24bit));
+  pdf.EndDoc();
+  EXPECT_FALSE(std::filesystem::exists(crashed));
+  EXPECT_TRUE(std::filesystem::exists(running + "/~tmpim1")) << "a running process keeps its files";
+  EXPECT_TRUE(std::filesystem::exists(tmp + "~tmpim.other"));
+}
+
 TEST_F(PrintPdfTest, ImagesWaitInPrivateTemporaryFilesUntilEndDoc) {
   pdf.SetFileName(dir.Path() + "t.pdf");
   pdf.BeginDoc();
   pdf.DrawBitmap(0, 0, QuadrantBitmap(8, 8, kColors1, pf24bit));
   pdf.DrawBitmapJpeg(0, 0, QuadrantBitmap(8, 8, kColors1, pf24bit));
-  EXPECT_TRUE(std::regex_match(TempListing(), std::regex("~tmpim\\.\\w{6} ~tmpim[12] ~tmpim[12]")))
+  EXPECT_TRUE(
+      std::regex_match(TempListing(), std::regex("~tmpim\\.\\d+\\.\\w{6} ~tmpim[12] ~tmpim[12]")))
       << TempListing();
   pdf.EndDoc();
   EXPECT_EQ(TempListing(), "");

@@ -6,7 +6,7 @@ cell <row> <column> <type> <value> <font> <alignment> <locked> <hidden>
 import sys
 import xlrd
 
-book = xlrd.open_workbook(sys.argv[1], formatting_info=True, encoding_override="cp1250")
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
 sheet = book.sheet_by_index(0)
 for i, f in enumerate(book.font_list):
     print("font", i, f.name, f.height, f.bold, f.italic, f.underlined, f.struck_out)

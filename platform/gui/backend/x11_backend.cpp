@@ -1,24 +1,27 @@
 #include "platform/gui/backend/x11_backend.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/shape.h>
-#include <X11/keysym.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
+#include "platform/gui/backend/x11_keyboard.h"
 #include "platform/gui/window_system.h"
 #include "platform/rtl/code_page.h"
 
 namespace {
-
-int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 int ShiftOf(unsigned long mask) {
   int s = 0;
@@ -29,105 +32,60 @@ int ShiftOf(unsigned long mask) {
   return s;
 }
 
-// The virtual key of an X key symbol (0 when there is none).
-int VirtualKeyOf(KeySym sym) {
-  if (sym >= XK_a && sym <= XK_z) return static_cast<int>('A' + (sym - XK_a));
-  if (sym >= XK_A && sym <= XK_Z) return static_cast<int>('A' + (sym - XK_A));
-  if (sym >= XK_0 && sym <= XK_9) return static_cast<int>('0' + (sym - XK_0));
-  if (sym >= XK_F1 && sym <= XK_F12) return static_cast<int>(VK_F1 + (sym - XK_F1));
-  switch (sym) {
-    case XK_BackSpace: return VK_BACK;
-    case XK_Tab: case XK_ISO_Left_Tab: return VK_TAB;
-    case XK_Return: case XK_KP_Enter: return VK_RETURN;
-    case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
-    case XK_Control_L: case XK_Control_R: return VK_CONTROL;
-    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return VK_MENU;
-    case XK_Pause: return VK_PAUSE;
-    case XK_Caps_Lock: return VK_CAPITAL;
-    case XK_Escape: return VK_ESCAPE;
-    case XK_space: return VK_SPACE;
-    case XK_Prior: return VK_PRIOR;
-    case XK_Next: return VK_NEXT;
-    case XK_End: return VK_END;
-    case XK_Home: return VK_HOME;
-    case XK_Left: return VK_LEFT;
-    case XK_Up: return VK_UP;
-    case XK_Right: return VK_RIGHT;
-    case XK_Down: return VK_DOWN;
-    case XK_Insert: return VK_INSERT;
-    case XK_Delete: return VK_DELETE;
-    default: return 0;
-  }
-}
-
-// The UTF-8 text of a code point.
-std::string Utf8Of(unsigned long cp) {
-  std::string s;
-  if (cp < 0x80) s += static_cast<char>(cp);
-  else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | ((cp >> 12) & 0x0F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
-
-// The cp1250 character a key symbol types (0 for none). Latin-1 symbols are
-// their code points, 0x1000000 + n is the code point n; the Czech letters
-// of the Latin-2 range are listed.
-char CharOf(KeySym sym) {
-  unsigned long cp = 0;
-  if (sym >= 0x20 && sym <= 0xFF) cp = sym;
-  else if (sym >= 0x1000000 && sym <= 0x100FFFF) cp = sym - 0x1000000;
-  else {
-    switch (sym) {
-      case XK_ecaron: cp = 0x11B; break;
-      case XK_Ecaron: cp = 0x11A; break;
-      case XK_scaron: cp = 0x161; break;
-      case XK_Scaron: cp = 0x160; break;
-      case XK_ccaron: cp = 0x10D; break;
-      case XK_Ccaron: cp = 0x10C; break;
-      case XK_rcaron: cp = 0x159; break;
-      case XK_Rcaron: cp = 0x158; break;
-      case XK_zcaron: cp = 0x17E; break;
-      case XK_Zcaron: cp = 0x17D; break;
-      case XK_uring: cp = 0x16F; break;
-      case XK_Uring: cp = 0x16E; break;
-      case XK_dcaron: cp = 0x10F; break;
-      case XK_Dcaron: cp = 0x10E; break;
-      case XK_tcaron: cp = 0x165; break;
-      case XK_Tcaron: cp = 0x164; break;
-      case XK_ncaron: cp = 0x148; break;
-      case XK_Ncaron: cp = 0x147; break;
-      case XK_Return: case XK_KP_Enter: cp = 13; break;
-      case XK_BackSpace: cp = 8; break;
-      case XK_Tab: cp = 9; break;
-      case XK_Escape: cp = 27; break;
-      default: return 0;
-    }
-  }
-  if (cp < 0x20) return static_cast<char>(cp);
-  std::string c = Utf8ToCp1250(Utf8Of(cp));
-  return c.size() == 1 && c != "?" ? c[0] : 0;
-}
-
 unsigned int CursorShapeOf(int cursor) {
   switch (cursor) {
-    case crIBeam: return XC_xterm;
-    case crHourGlass: return XC_watch;
-    case crHandPoint: return XC_hand2;
-    case crCross: return XC_crosshair;
-    case crSizeNS: return XC_sb_v_double_arrow;
-    case crSizeWE: return XC_sb_h_double_arrow;
+    case crIBeam:
+      return XC_xterm;
+    case crHourGlass:
+      return XC_watch;
+    case crHandPoint:
+      return XC_hand2;
+    case crCross:
+      return XC_crosshair;
+    case crSizeNS:
+      return XC_sb_v_double_arrow;
+    case crSizeWE:
+      return XC_sb_h_double_arrow;
     case crSizeNWSE:
-    case crSizeNESW: return XC_fleur;
-    case crNo: return XC_X_cursor;
-    default: return XC_left_ptr;
+    case crSizeNESW:
+      return XC_fleur;
+    case crNo:
+      return XC_X_cursor;
+    default:
+      return XC_left_ptr;
   }
 }
+
+// Latin-1 text of cp1250 text (the STRING target); characters outside
+// Latin-1 become "?". And back: cp1250 text of Latin-1 text.
+std::string Cp1250ToLatin1(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    char16_t u = Cp1250ToUnicode(c);
+    out += u <= 0xFF ? static_cast<char>(u) : '?';
+  }
+  return out;
+}
+
+std::string Latin1ToCp1250(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    char ch = '?';
+    UnicodeToCp1250(static_cast<unsigned char>(c), ch);
+    out += ch;
+  }
+  return out;
+}
+
+// Motif window-manager hints: whether the window manager draws a frame.
+struct MotifHints {
+  unsigned long flags;
+  unsigned long functions;
+  unsigned long decorations;
+  long inputMode;
+  unsigned long status;
+};
+constexpr unsigned long kMwmHintsDecorations = 2;
 
 }  // namespace
 
@@ -138,46 +96,490 @@ struct TX11Backend::Impl {
   Visual* visual = nullptr;
   int depth = 24;
   GC gc = nullptr;
-  Atom wmProtocols = 0, wmDelete = 0, clipboard = 0, targets = 0, utf8 = 0, netWmName = 0, transfer = 0;
+  int xkbEvent = -1;
+  Atom wmProtocols, wmDelete, wmState, wmChangeState, clipboard, targets, utf8, text, netWmName,
+      transfer, netWmState, netWmStateModal, netWmStateSkipTaskbar, netWmStateAbove, netWmStateMaxV,
+      netWmStateMaxH, netWmStateHidden, netWmWindowType, netTypeNormal, netTypeDialog,
+      netTypeUtility, netTypePopup, netActiveWindow, netSupported, netFrameExtents, motifHints;
   Window selectionWindow = 0;
-  std::map<HWND, Window> windows;
   std::map<Window, HWND> byX;
+  std::map<HWND, Driver*> drivers;
   std::optional<std::string> clipboardText;  // cp1250, while we own the clipboard
   Cursor cursor = 0;
   TPoint pointer;
+  std::unique_ptr<TX11Keyboard> keyboard;
+  // Errors: while `trapping`, an error is expected (a window the window
+  // manager already destroyed, focus given to a window not yet shown).
+  int trapping = 0;
+  int errors = 0;
+
+  bool Supports(Atom atom) const;
+  Driver* DriverOf(Window w) const;
 };
+
+// --- Errors --------------------------------------------------------------------
+
+namespace {
+
+std::mutex g_errorLock;
+std::vector<TX11Backend::Impl*> g_connections;
+XErrorHandler g_previousHandler = nullptr;
+
+int OnXError(Display* dpy, XErrorEvent* e) {
+  TX11Backend::Impl* ours = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(g_errorLock);
+    for (TX11Backend::Impl* c : g_connections)
+      if (c->dpy == dpy) ours = c;
+  }
+  if (!ours) return g_previousHandler ? g_previousHandler(dpy, e) : 0;
+  if (ours->trapping) return 0;
+  ++ours->errors;
+  char text[128] = {};
+  XGetErrorText(dpy, e->error_code, text, sizeof text);
+  std::fprintf(stderr, "X error: %s (request %d.%d, resource 0x%lx)\n", text, e->request_code,
+               e->minor_code, e->resourceid);
+  return 0;
+}
+
+// Expects errors for the calls made while it lives (they are waited for
+// at its end).
+struct ErrorTrap {
+  explicit ErrorTrap(TX11Backend::Impl& d) : d_(d) { ++d_.trapping; }
+  ~ErrorTrap() {
+    XSync(d_.dpy, False);
+    --d_.trapping;
+  }
+  TX11Backend::Impl& d_;
+};
+
+}  // namespace
+
+bool TX11Backend::Impl::Supports(Atom atom) const {
+  Atom type;
+  int format;
+  unsigned long count = 0, rest;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(dpy, root, netSupported, 0, 4096, False, XA_ATOM, &type, &format, &count,
+                         &rest, &data) == Success &&
+      data) {
+    auto* atoms = reinterpret_cast<Atom*>(data);
+    found = std::find(atoms, atoms + count, atom) != atoms + count;
+  }
+  if (data) XFree(data);
+  return found;
+}
+
+// --- The window driver ---------------------------------------------------------------
+
+class TX11Backend::Driver : public TWindowDriver {
+ public:
+  Driver(TX11Backend::Impl& d, HWND wnd, const TRect& bounds, const TWindowTraits& traits)
+      : d_(d), wnd_(wnd), traits_(traits), bounds_(bounds) {
+    XSetWindowAttributes a{};
+    a.background_pixmap = None;  // the window's own pixels are put there
+    a.override_redirect = traits.Kind == TWindowKind::Popup;
+    a.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                   ButtonReleaseMask | PointerMotionMask | StructureNotifyMask | FocusChangeMask |
+                   PropertyChangeMask | LeaveWindowMask;
+    w_ = XCreateWindow(d.dpy, d.root, bounds.Left, bounds.Top, std::max(bounds.Width(), 1),
+                       std::max(bounds.Height(), 1), 0, CopyFromParent, InputOutput, CopyFromParent,
+                       CWBackPixmap | CWEventMask | CWOverrideRedirect, &a);
+    XSetWMProtocols(d.dpy, w_, &d.wmDelete, 1);
+    XClassHint cls{const_cast<char*>("mixolvar"), const_cast<char*>("Mixolvar")};
+    XSetClassHint(d.dpy, w_, &cls);
+    SetHints(NormalState);
+    if (d.cursor) XDefineCursor(d.dpy, w_, d.cursor);
+    d.byX[w_] = wnd;
+    d.drivers[wnd] = this;
+    WriteTraits();
+    d.keyboard->Attach(w_);
+  }
+
+  ~Driver() override {
+    d_.keyboard->Forget(w_);
+    {
+      ErrorTrap trap(d_);
+      XDestroyWindow(d_.dpy, w_);
+    }
+    d_.byX.erase(w_);
+    d_.drivers.erase(wnd_);
+  }
+
+  Window XWindow() const { return w_; }
+  HWND Handle() const { return wnd_; }
+  bool Minimized() const { return minimized_; }
+
+  void SetTraits(const TWindowTraits& traits) override {
+    bool popupChanged = (traits.Kind == TWindowKind::Popup) != (traits_.Kind == TWindowKind::Popup);
+    TWindowTraits old = traits_;
+    traits_ = traits;
+    if (popupChanged) {
+      bool wasMapped = mapped_;
+      if (wasMapped) XWithdrawWindow(d_.dpy, w_, d_.screen);
+      XSetWindowAttributes a{};
+      a.override_redirect = traits.Kind == TWindowKind::Popup;
+      XChangeWindowAttributes(d_.dpy, w_, CWOverrideRedirect, &a);
+      WriteTraits();
+      if (wasMapped) XMapRaised(d_.dpy, w_);
+      return;
+    }
+    WriteTraits();
+    if (mapped_) {
+      // A mapped window's states change through the window manager.
+      ChangeState(traits.Modal != old.Modal, traits.Modal, d_.netWmStateModal);
+      ChangeState(traits.SkipTaskbar != old.SkipTaskbar, traits.SkipTaskbar,
+                  d_.netWmStateSkipTaskbar);
+      ChangeState(traits.Topmost != old.Topmost, traits.Topmost, d_.netWmStateAbove);
+    }
+  }
+
+  void SetBounds(const TRect& bounds) override {
+    bounds_ = bounds;
+    SetHints(minimized_ ? IconicState : NormalState);
+    XMoveResizeWindow(d_.dpy, w_, bounds.Left, bounds.Top, std::max(bounds.Width(), 1),
+                      std::max(bounds.Height(), 1));
+  }
+
+  void Show() override {
+    minimized_ = false;
+    SetHints(NormalState);
+    // A map request brings an iconified window back as well.
+    XMapRaised(d_.dpy, w_);
+    mapped_ = true;
+  }
+
+  void Hide() override {
+    if (!mapped_) return;
+    XWithdrawWindow(d_.dpy, w_, d_.screen);
+    mapped_ = false;
+    minimized_ = false;
+  }
+
+  void Minimize() override {
+    minimized_ = true;
+    if (!HasManager()) {
+      // Nothing would show an icon: the window goes until it is restored.
+      XUnmapWindow(d_.dpy, w_);
+      return;
+    }
+    if (!mapped_) {
+      SetHints(IconicState);
+      XMapWindow(d_.dpy, w_);
+      mapped_ = true;
+      return;
+    }
+    XIconifyWindow(d_.dpy, w_, d_.screen);
+  }
+
+  void SetMaximized(bool maximized) override {
+    if (!mapped_) return;
+    ChangeState(true, maximized, d_.netWmStateMaxV, d_.netWmStateMaxH);
+  }
+
+  void Raise() override {
+    if (mapped_) XRaiseWindow(d_.dpy, w_);
+  }
+
+  void Activate() override {
+    if (!mapped_ || traits_.Kind == TWindowKind::Popup) return;
+    if (d_.Supports(d_.netActiveWindow)) {
+      SendToManager(d_.netActiveWindow, 1, CurrentTime, 0);
+      return;
+    }
+    XRaiseWindow(d_.dpy, w_);
+    XWindowAttributes a;
+    ErrorTrap trap(d_);  // not yet viewable while the map is on its way
+    if (XGetWindowAttributes(d_.dpy, w_, &a) && a.map_state == IsViewable)
+      XSetInputFocus(d_.dpy, w_, RevertToParent, CurrentTime);
+  }
+
+  void SetTitle(const std::string& title) override {
+    std::string utf8 = Cp1250ToUtf8(title);
+    XChangeProperty(d_.dpy, w_, d_.netWmName, d_.utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()),
+                    static_cast<int>(utf8.size()));
+    std::string latin1 = Cp1250ToLatin1(title);
+    XStoreName(d_.dpy, w_, latin1.c_str());
+  }
+
+  void SetShape(const std::optional<TRegion>& shape) override {
+    if (!shape) {
+      XShapeCombineMask(d_.dpy, w_, ShapeBounding, 0, 0, None, ShapeSet);
+      return;
+    }
+    std::vector<XRectangle> rects;
+    for (const TRect& r : shape->GetRects())
+      rects.push_back({static_cast<short>(r.Left), static_cast<short>(r.Top),
+                       static_cast<unsigned short>(r.Width()),
+                       static_cast<unsigned short>(r.Height())});
+    XShapeCombineRectangles(d_.dpy, w_, ShapeBounding, 0, 0, rects.data(),
+                            static_cast<int>(rects.size()), ShapeSet, Unsorted);
+  }
+
+  void Present(const TBitmap& surface, const TRect& dirty) override {
+    TRect r = IntersectRect(dirty, Bounds(0, 0, surface.GetWidth(), surface.GetHeight()));
+    if (r.IsEmpty()) return;
+    int rs = ShiftOf(d_.visual->red_mask), gs = ShiftOf(d_.visual->green_mask),
+        bs = ShiftOf(d_.visual->blue_mask);
+    auto* data = static_cast<std::uint32_t*>(
+        std::malloc(static_cast<std::size_t>(r.Width()) * r.Height() * 4));
+    if (!data) return;
+    for (int y = 0; y < r.Height(); ++y) {
+      const std::uint32_t* src =
+          surface.Pixels32() + static_cast<std::size_t>(r.Top + y) * surface.GetWidth() + r.Left;
+      std::uint32_t* dst = data + static_cast<std::size_t>(y) * r.Width();
+      for (int x = 0; x < r.Width(); ++x) {
+        std::uint32_t p = src[x];
+        dst[x] = ((p & 0xFF) << rs) | (((p >> 8) & 0xFF) << gs) | (((p >> 16) & 0xFF) << bs);
+      }
+    }
+    XImage* image = XCreateImage(d_.dpy, d_.visual, static_cast<unsigned>(d_.depth), ZPixmap, 0,
+                                 reinterpret_cast<char*>(data), static_cast<unsigned>(r.Width()),
+                                 static_cast<unsigned>(r.Height()), 32, 0);
+    if (!image) {
+      std::free(data);
+      return;
+    }
+    XPutImage(d_.dpy, w_, d_.gc, image, 0, 0, r.Left, r.Top, static_cast<unsigned>(r.Width()),
+              static_cast<unsigned>(r.Height()));
+    XDestroyImage(image);  // frees the pixels too
+  }
+
+  bool GrabPointer() override {
+    return XGrabPointer(d_.dpy, w_, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                        GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+  }
+
+  void UngrabPointer() override { XUngrabPointer(d_.dpy, CurrentTime); }
+
+  // The window manager's frame around the window, from its property or,
+  // for window managers that do not set it, from the frame window.
+  void ReadFrame() {
+    TRect extents;
+    Atom type;
+    int format;
+    unsigned long count = 0, rest;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d_.dpy, w_, d_.netFrameExtents, 0, 4, False, XA_CARDINAL, &type, &format,
+                           &count, &rest, &data) == Success &&
+        data && count == 4) {
+      auto* v = reinterpret_cast<long*>(data);
+      extents = {static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                 static_cast<int>(v[3])};
+    } else {
+      Window frame = w_, parent = 0, rootWindow, *children = nullptr;
+      unsigned n = 0;
+      ErrorTrap trap(d_);
+      while (XQueryTree(d_.dpy, frame, &rootWindow, &parent, &children, &n)) {
+        if (children) XFree(children);
+        if (parent == d_.root || !parent) break;
+        frame = parent;
+      }
+      if (frame != w_) {
+        int fx, fy, x, y;
+        unsigned fw, fh, border, depth;
+        Window child;
+        if (XGetGeometry(d_.dpy, frame, &rootWindow, &fx, &fy, &fw, &fh, &border, &depth) &&
+            XTranslateCoordinates(d_.dpy, w_, d_.root, 0, 0, &x, &y, &child)) {
+          int outerW = static_cast<int>(fw + 2 * border),
+              outerH = static_cast<int>(fh + 2 * border);
+          extents = {x - fx, y - fy, fx + outerW - (x + bounds_.Width()),
+                     fy + outerH - (y + bounds_.Height())};
+        }
+      }
+    }
+    if (data) XFree(data);
+    InputFrameExtents(wnd_, extents);
+  }
+
+  void NoteConfigured(const TRect& bounds) { bounds_ = bounds; }
+  void NoteUnmapped() {
+    if (!minimized_) mapped_ = false;
+  }
+
+ private:
+  bool HasManager() const {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d_.dpy, d_.root, &a) &&
+           (a.all_event_masks & SubstructureRedirectMask);
+  }
+
+  // Placement and initial-state hints: the position asked for is where the
+  // window's own area goes, the frame around it (static gravity), so the
+  // window manager reports back the position it was given.
+  void SetHints(int initialState) {
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize | PWinGravity;
+    hints.x = bounds_.Left;
+    hints.y = bounds_.Top;
+    hints.width = bounds_.Width();
+    hints.height = bounds_.Height();
+    hints.win_gravity = StaticGravity;
+    if (!traits_.Resizable && traits_.Kind != TWindowKind::Popup) {
+      hints.flags |= PMinSize | PMaxSize;
+      hints.min_width = hints.max_width = std::max(bounds_.Width(), 1);
+      hints.min_height = hints.max_height = std::max(bounds_.Height(), 1);
+    }
+    XSetWMNormalHints(d_.dpy, w_, &hints);
+    XWMHints wm{};
+    wm.flags = InputHint | StateHint;
+    wm.input = traits_.Kind != TWindowKind::Popup;
+    wm.initial_state = initialState;
+    XSetWMHints(d_.dpy, w_, &wm);
+  }
+
+  void WriteTraits() {
+    Atom type = d_.netTypeNormal;
+    switch (traits_.Kind) {
+      case TWindowKind::Dialog:
+        type = d_.netTypeDialog;
+        break;
+      case TWindowKind::Tool:
+        type = d_.netTypeUtility;
+        break;
+      case TWindowKind::Popup:
+        type = d_.netTypePopup;
+        break;
+      default:
+        break;
+    }
+    XChangeProperty(d_.dpy, w_, d_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    MotifHints motif{kMwmHintsDecorations, 0, traits_.Decorated ? 1ul : 0ul, 0, 0};
+    XChangeProperty(d_.dpy, w_, d_.motifHints, d_.motifHints, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&motif), 5);
+    Window owner = 0;
+    if (auto it = d_.drivers.find(traits_.Owner); it != d_.drivers.end())
+      owner = it->second->XWindow();
+    if (owner)
+      XSetTransientForHint(d_.dpy, w_, owner);
+    else
+      XDeleteProperty(d_.dpy, w_, XA_WM_TRANSIENT_FOR);
+    if (!mapped_) {
+      std::vector<Atom> states;
+      if (traits_.Modal) states.push_back(d_.netWmStateModal);
+      if (traits_.SkipTaskbar) states.push_back(d_.netWmStateSkipTaskbar);
+      if (traits_.Topmost) states.push_back(d_.netWmStateAbove);
+      XChangeProperty(d_.dpy, w_, d_.netWmState, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(states.data()),
+                      static_cast<int>(states.size()));
+    }
+  }
+
+  void SendToManager(Atom type, long a, long b, long c, long e = 0) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w_;
+    ev.xclient.message_type = type;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = a;
+    ev.xclient.data.l[1] = b;
+    ev.xclient.data.l[2] = c;
+    ev.xclient.data.l[3] = e;
+    XSendEvent(d_.dpy, d_.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  }
+
+  void ChangeState(bool changed, bool on, Atom first, Atom second = 0) {
+    if (!changed) return;
+    SendToManager(d_.netWmState, on ? 1 : 0, static_cast<long>(first), static_cast<long>(second),
+                  1);
+  }
+
+  TX11Backend::Impl& d_;
+  HWND wnd_;
+  Window w_ = 0;
+  TWindowTraits traits_;
+  TRect bounds_;
+  bool mapped_ = false;
+  bool minimized_ = false;
+};
+
+TX11Backend::Driver* TX11Backend::Impl::DriverOf(Window w) const {
+  auto it = byX.find(w);
+  if (it == byX.end()) return nullptr;
+  auto d = drivers.find(it->second);
+  return d == drivers.end() ? nullptr : d->second;
+}
+
+// --- The screen ------------------------------------------------------------------------
 
 TX11Backend::TX11Backend(const std::string& displayName) {
   Display* dpy = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
   if (!dpy) throw EWindowError("Cannot open display \"" + displayName + "\"");
-  XSetErrorHandler(IgnoreXErrors);
   display_ = dpy;
   impl_ = new Impl;
   Impl& d = *impl_;
   d.dpy = dpy;
+  {
+    std::lock_guard<std::mutex> guard(g_errorLock);
+    if (g_connections.empty()) {
+      XErrorHandler previous = XSetErrorHandler(OnXError);
+      if (previous != OnXError) g_previousHandler = previous;
+    }
+    g_connections.push_back(&d);
+  }
   d.screen = DefaultScreen(dpy);
   d.root = RootWindow(dpy, d.screen);
   d.visual = DefaultVisual(dpy, d.screen);
   d.depth = DefaultDepth(dpy, d.screen);
   d.gc = XCreateGC(dpy, d.root, 0, nullptr);
-  d.wmProtocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
-  d.wmDelete = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-  d.clipboard = XInternAtom(dpy, "CLIPBOARD", False);
-  d.targets = XInternAtom(dpy, "TARGETS", False);
-  d.utf8 = XInternAtom(dpy, "UTF8_STRING", False);
-  d.netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
-  d.transfer = XInternAtom(dpy, "MX_SELECTION", False);
+  auto atom = [&](const char* name) { return XInternAtom(dpy, name, False); };
+  d.wmProtocols = atom("WM_PROTOCOLS");
+  d.wmDelete = atom("WM_DELETE_WINDOW");
+  d.wmState = atom("WM_STATE");
+  d.wmChangeState = atom("WM_CHANGE_STATE");
+  d.clipboard = atom("CLIPBOARD");
+  d.targets = atom("TARGETS");
+  d.utf8 = atom("UTF8_STRING");
+  d.text = atom("TEXT");
+  d.netWmName = atom("_NET_WM_NAME");
+  d.transfer = atom("MX_SELECTION");
+  d.netWmState = atom("_NET_WM_STATE");
+  d.netWmStateModal = atom("_NET_WM_STATE_MODAL");
+  d.netWmStateSkipTaskbar = atom("_NET_WM_STATE_SKIP_TASKBAR");
+  d.netWmStateAbove = atom("_NET_WM_STATE_ABOVE");
+  d.netWmStateMaxV = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+  d.netWmStateMaxH = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+  d.netWmStateHidden = atom("_NET_WM_STATE_HIDDEN");
+  d.netWmWindowType = atom("_NET_WM_WINDOW_TYPE");
+  d.netTypeNormal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+  d.netTypeDialog = atom("_NET_WM_WINDOW_TYPE_DIALOG");
+  d.netTypeUtility = atom("_NET_WM_WINDOW_TYPE_UTILITY");
+  d.netTypePopup = atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
+  d.netActiveWindow = atom("_NET_ACTIVE_WINDOW");
+  d.netSupported = atom("_NET_SUPPORTED");
+  d.netFrameExtents = atom("_NET_FRAME_EXTENTS");
+  d.motifHints = atom("_MOTIF_WM_HINTS");
   d.selectionWindow = XCreateSimpleWindow(dpy, d.root, 0, 0, 1, 1, 0, 0, 0);
   XSelectInput(dpy, d.selectionWindow, PropertyChangeMask);
+  int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (XkbQueryExtension(dpy, &opcode, &d.xkbEvent, &error, &major, &minor))
+    XkbSelectEventDetails(dpy, XkbUseCoreKbd, XkbMapNotify, XkbAllMapComponentsMask,
+                          XkbAllMapComponentsMask);
+  else
+    d.xkbEvent = -1;
+  d.keyboard = std::make_unique<TX11Keyboard>(dpy);
 }
 
 TX11Backend::~TX11Backend() {
   Impl& d = *impl_;
-  for (auto& [h, w] : d.windows) XDestroyWindow(d.dpy, w);
+  d.keyboard.reset();
   XDestroyWindow(d.dpy, d.selectionWindow);
   if (d.cursor) XFreeCursor(d.dpy, d.cursor);
   XFreeGC(d.dpy, d.gc);
   XCloseDisplay(d.dpy);
+  {
+    // The last connection gone, the handler found at the first is put back
+    // (unless someone installed another meanwhile).
+    std::lock_guard<std::mutex> guard(g_errorLock);
+    std::erase(g_connections, &d);
+    if (g_connections.empty()) {
+      XErrorHandler current = XSetErrorHandler(g_previousHandler);
+      if (current != OnXError) XSetErrorHandler(current);
+    }
+  }
   delete impl_;
 }
 
@@ -190,116 +592,30 @@ TRect TX11Backend::WorkArea() const {
   return Bounds(0, 0, s.cx, s.cy);
 }
 
-void TX11Backend::CreateTopLevel(HWND wnd, const TRect& bounds, bool) {
-  Impl& d = *impl_;
-  XSetWindowAttributes a{};
-  a.background_pixmap = None;  // the window's own pixels are put there
-  a.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                 PointerMotionMask | StructureNotifyMask;
-  Window w = XCreateWindow(d.dpy, d.root, bounds.Left, bounds.Top, std::max(bounds.Width(), 1),
-                           std::max(bounds.Height(), 1), 0, CopyFromParent, InputOutput, CopyFromParent,
-                           CWBackPixmap | CWEventMask, &a);
-  XSetWMProtocols(d.dpy, w, &d.wmDelete, 1);
-  XSizeHints hints{};
-  hints.flags = USPosition | USSize;
-  hints.x = bounds.Left;
-  hints.y = bounds.Top;
-  hints.width = bounds.Width();
-  hints.height = bounds.Height();
-  XSetWMNormalHints(d.dpy, w, &hints);
-  if (d.cursor) XDefineCursor(d.dpy, w, d.cursor);
-  d.windows[wnd] = w;
-  d.byX[w] = wnd;
+std::unique_ptr<TWindowDriver> TX11Backend::CreateWindowDriver(HWND wnd, const TRect& bounds,
+                                                               const TWindowTraits& traits) {
+  return std::make_unique<Driver>(*impl_, wnd, bounds, traits);
 }
 
-void TX11Backend::DestroyTopLevel(HWND wnd) {
-  Impl& d = *impl_;
-  auto it = d.windows.find(wnd);
-  if (it == d.windows.end()) return;
-  XDestroyWindow(d.dpy, it->second);
-  d.byX.erase(it->second);
-  d.windows.erase(it);
+bool TX11Backend::HasWindowManager() const {
+  XWindowAttributes a;
+  return XGetWindowAttributes(impl_->dpy, impl_->root, &a) &&
+         (a.all_event_masks & SubstructureRedirectMask);
 }
 
-void TX11Backend::MoveTopLevel(HWND wnd, const TRect& bounds) {
-  if (Window w = NativeWindow(wnd))
-    XMoveResizeWindow(impl_->dpy, w, bounds.Left, bounds.Top, std::max(bounds.Width(), 1),
-                      std::max(bounds.Height(), 1));
-}
-
-void TX11Backend::ShowTopLevel(HWND wnd, bool visible) {
-  if (Window w = NativeWindow(wnd)) {
-    if (visible) XMapRaised(impl_->dpy, w);
-    else XUnmapWindow(impl_->dpy, w);
-  }
-}
-
-void TX11Backend::RaiseTopLevel(HWND wnd) {
-  if (Window w = NativeWindow(wnd)) XRaiseWindow(impl_->dpy, w);
-}
-
-void TX11Backend::SetTopLevelShape(HWND wnd, const std::optional<TRegion>& shape) {
-  Window w = NativeWindow(wnd);
-  if (!w) return;
-  if (!shape) {
-    XShapeCombineMask(impl_->dpy, w, ShapeBounding, 0, 0, None, ShapeSet);
-    return;
-  }
-  std::vector<XRectangle> rects;
-  for (const TRect& r : shape->GetRects())
-    rects.push_back({static_cast<short>(r.Left), static_cast<short>(r.Top),
-                     static_cast<unsigned short>(r.Width()), static_cast<unsigned short>(r.Height())});
-  XShapeCombineRectangles(impl_->dpy, w, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()),
-                          ShapeSet, Unsorted);
-}
-
-void TX11Backend::SetTopLevelTitle(HWND wnd, const std::string& title) {
-  Window w = NativeWindow(wnd);
-  if (!w) return;
-  std::string utf8 = Cp1250ToUtf8(title);
-  XChangeProperty(impl_->dpy, w, impl_->netWmName, impl_->utf8, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
-  XStoreName(impl_->dpy, w, utf8.c_str());
-}
-
-void TX11Backend::Present(HWND wnd, const TBitmap& surface, const TRect& dirty) {
-  Impl& d = *impl_;
-  Window w = NativeWindow(wnd);
-  if (!w) return;
-  TRect r = IntersectRect(dirty, Bounds(0, 0, surface.GetWidth(), surface.GetHeight()));
-  if (r.IsEmpty()) return;
-  int rs = ShiftOf(d.visual->red_mask), gs = ShiftOf(d.visual->green_mask), bs = ShiftOf(d.visual->blue_mask);
-  auto* data = static_cast<std::uint32_t*>(std::malloc(static_cast<std::size_t>(r.Width()) * r.Height() * 4));
-  if (!data) return;
-  for (int y = 0; y < r.Height(); ++y) {
-    const std::uint32_t* src = surface.Pixels32() + static_cast<std::size_t>(r.Top + y) * surface.GetWidth() + r.Left;
-    std::uint32_t* dst = data + static_cast<std::size_t>(y) * r.Width();
-    for (int x = 0; x < r.Width(); ++x) {
-      std::uint32_t p = src[x];
-      dst[x] = ((p & 0xFF) << rs) | (((p >> 8) & 0xFF) << gs) | (((p >> 16) & 0xFF) << bs);
-    }
-  }
-  XImage* image = XCreateImage(d.dpy, d.visual, static_cast<unsigned>(d.depth), ZPixmap, 0,
-                               reinterpret_cast<char*>(data), static_cast<unsigned>(r.Width()),
-                               static_cast<unsigned>(r.Height()), 32, 0);
-  if (!image) {
-    std::free(data);
-    return;
-  }
-  XPutImage(d.dpy, w, d.gc, image, 0, 0, r.Left, r.Top, static_cast<unsigned>(r.Width()),
-            static_cast<unsigned>(r.Height()));
-  XDestroyImage(image);  // frees the pixels too
-}
+int TX11Backend::ErrorCount() const { return impl_->errors; }
 
 void TX11Backend::SetCursorShape(int cursor) {
   Impl& d = *impl_;
   Cursor c = XCreateFontCursor(d.dpy, CursorShapeOf(cursor));
-  for (auto& [h, w] : d.windows) XDefineCursor(d.dpy, w, c);
+  for (auto& [x, h] : d.byX) XDefineCursor(d.dpy, x, c);
   if (d.cursor) XFreeCursor(d.dpy, d.cursor);
   d.cursor = c;
 }
 
 TPoint TX11Backend::CursorPos() const { return impl_->pointer; }
+
+void TX11Backend::Beep() { XBell(impl_->dpy, 0); }
 
 void TX11Backend::SetClipboardText(const std::string& text) {
   Impl& d = *impl_;
@@ -314,32 +630,48 @@ void TX11Backend::SetClipboardText(const std::string& text) {
 
 std::optional<std::string> TX11Backend::ClipboardText() {
   Impl& d = *impl_;
-  if (XGetSelectionOwner(d.dpy, d.clipboard) == d.selectionWindow) return d.clipboardText;
-  if (XGetSelectionOwner(d.dpy, d.clipboard) == None) return std::nullopt;
-  XConvertSelection(d.dpy, d.clipboard, d.utf8, d.transfer, d.selectionWindow, CurrentTime);
-  XFlush(d.dpy);
-  // The owner answers with a SelectionNotify; wait for it a bounded while,
-  // handling other events meanwhile.
-  for (int round = 0; round < 50; ++round) {
-    XEvent e;
-    while (XPending(d.dpy)) {
-      XNextEvent(d.dpy, &e);
-      if (e.type == SelectionNotify && e.xselection.requestor == d.selectionWindow) {
-        if (e.xselection.property == None) return std::nullopt;
-        Atom type;
-        int format;
-        unsigned long count, rest;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(d.dpy, d.selectionWindow, d.transfer, 0, 1 << 24, True, AnyPropertyType, &type,
-                           &format, &count, &rest, &data);
-        std::string text = data ? std::string(reinterpret_cast<char*>(data), count) : std::string();
-        if (data) XFree(data);
-        return Utf8ToCp1250(text);
+  Window owner = XGetSelectionOwner(d.dpy, d.clipboard);
+  if (owner == d.selectionWindow) return d.clipboardText;
+  if (owner == None) return std::nullopt;
+  // UTF-8 first; an owner that has no UTF-8 gives Latin-1 as STRING.
+  for (Atom target : {d.utf8, static_cast<Atom>(XA_STRING)}) {
+    XConvertSelection(d.dpy, d.clipboard, target, d.transfer, d.selectionWindow, CurrentTime);
+    XFlush(d.dpy);
+    // The owner answers with a SelectionNotify; wait for it a bounded
+    // while, handling other events meanwhile.
+    bool answered = false, refused = false;
+    std::string text;
+    for (int round = 0; round < 100 && !answered; ++round) {
+      XEvent e;
+      while (!answered && XPending(d.dpy)) {
+        XNextEvent(d.dpy, &e);
+        if (e.type == SelectionNotify && e.xselection.requestor == d.selectionWindow &&
+            e.xselection.selection == d.clipboard) {
+          answered = true;
+          if (e.xselection.property == None) {
+            refused = true;
+            break;
+          }
+          Atom type;
+          int format;
+          unsigned long count, rest;
+          unsigned char* data = nullptr;
+          XGetWindowProperty(d.dpy, d.selectionWindow, d.transfer, 0, 1 << 24, True,
+                             AnyPropertyType, &type, &format, &count, &rest, &data);
+          if (data) text.assign(reinterpret_cast<char*>(data), count);
+          if (data) XFree(data);
+          if (type == XA_STRING) text = Cp1250ToUtf8(Latin1ToCp1250(text));
+        } else {
+          HandleEvent(&e);
+        }
       }
-      HandleEvent(&e);
+      if (!answered) {
+        pollfd p{ConnectionNumber(d.dpy), POLLIN, 0};
+        poll(&p, 1, 20);
+      }
     }
-    pollfd p{ConnectionNumber(d.dpy), POLLIN, 0};
-    poll(&p, 1, 20);
+    if (!answered) return std::nullopt;
+    if (!refused) return Utf8ToCp1250(text);
   }
   return std::nullopt;
 }
@@ -357,44 +689,155 @@ void TX11Backend::ProcessEvents() {
 
 void TX11Backend::Flush() { XSync(impl_->dpy, False); }
 
-HWND TX11Backend::WindowOf(unsigned long xwindow) const {
-  auto it = impl_->byX.find(xwindow);
-  return it == impl_->byX.end() ? 0 : it->second;
-}
-
 unsigned long TX11Backend::NativeWindow(HWND wnd) const {
-  auto it = impl_->windows.find(wnd);
-  return it == impl_->windows.end() ? 0 : it->second;
+  auto it = impl_->drivers.find(wnd);
+  return it == impl_->drivers.end() ? 0 : it->second->XWindow();
 }
 
 void TX11Backend::HandleEvent(void* event) {
   Impl& d = *impl_;
   XEvent& e = *static_cast<XEvent*>(event);
+  if (d.xkbEvent >= 0 && e.type == d.xkbEvent) {
+    auto& xkb = reinterpret_cast<XkbEvent&>(e);
+    if (xkb.any.xkb_type == XkbMapNotify) {
+      XkbRefreshKeyboardMapping(&xkb.map);
+      d.keyboard->Refresh();
+    }
+    return;
+  }
+  if (e.type == KeyPress || e.type == KeyRelease) {
+    HWND h = 0;
+    if (auto it = d.byX.find(e.xkey.window); it != d.byX.end()) h = it->second;
+    if (!h) return;
+    bool press = e.type == KeyPress;
+    XEvent before = e;  // the input method may rewrite the event it takes
+    if (d.keyboard->Filter(&e)) {
+      // A dead key or a part of a compose sequence: the program hears of
+      // the key, the input method makes the letter later.
+      if (press && before.xkey.keycode)
+        if (int vk = d.keyboard->Translate(&before).virtualKey) InputKey(vk, true, 0);
+      return;
+    }
+    TX11Keyboard::Key key = d.keyboard->Translate(&e);
+    std::size_t first = 0;
+    if (key.virtualKey) {
+      char ch = press && key.text.size() == 1 ? key.text[0] : 0;
+      InputKey(key.virtualKey, press, ch);
+      first = ch ? 1 : 0;
+    }
+    if (press)
+      for (std::size_t i = first; i < key.text.size(); ++i) InputChar(key.text[i]);
+    return;
+  }
   switch (e.type) {
     case Expose:
-      if (HWND h = WindowOf(e.xexpose.window))
-        InputExpose(h, Bounds(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height));
+      if (auto it = d.byX.find(e.xexpose.window); it != d.byX.end())
+        InputExpose(it->second,
+                    Bounds(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height));
       break;
     case ConfigureNotify: {
-      HWND h = WindowOf(e.xconfigure.window);
-      if (!h) break;
-      int x = 0, y = 0;
-      Window child;
-      XTranslateCoordinates(d.dpy, e.xconfigure.window, d.root, 0, 0, &x, &y, &child);
-      InputBounds(h, Bounds(x, y, e.xconfigure.width, e.xconfigure.height));
+      Driver* drv = d.DriverOf(e.xconfigure.window);
+      if (!drv) break;
+      int x = e.xconfigure.x, y = e.xconfigure.y;
+      if (!e.xconfigure.send_event) {
+        // A real event is relative to the parent (the window manager's
+        // frame): the root position is asked for.
+        Window child;
+        ErrorTrap trap(d);
+        XTranslateCoordinates(d.dpy, e.xconfigure.window, d.root, 0, 0, &x, &y, &child);
+      }
+      TRect bounds = Bounds(x, y, e.xconfigure.width, e.xconfigure.height);
+      drv->NoteConfigured(bounds);
+      HWND h = drv->Handle();
+      drv->ReadFrame();
+      InputBounds(h, bounds);
+      break;
+    }
+    case ReparentNotify:
+      if (Driver* drv = d.DriverOf(e.xreparent.window)) drv->ReadFrame();
+      break;
+    case UnmapNotify:
+      if (Driver* drv = d.DriverOf(e.xunmap.window)) drv->NoteUnmapped();
+      break;
+    case PropertyNotify: {
+      Driver* drv = d.DriverOf(e.xproperty.window);
+      if (!drv) break;
+      HWND h = drv->Handle();
+      if (e.xproperty.atom == d.wmState) {
+        Atom type;
+        int format;
+        unsigned long count = 0, rest;
+        unsigned char* data = nullptr;
+        long state = -1;
+        if (XGetWindowProperty(d.dpy, e.xproperty.window, d.wmState, 0, 2, False, d.wmState, &type,
+                               &format, &count, &rest, &data) == Success &&
+            data && count >= 1)
+          state = reinterpret_cast<long*>(data)[0];
+        if (data) XFree(data);
+        if (state == IconicState)
+          InputShowState(h, TWindowShowState::Minimized);
+        else if (state == NormalState && IsIconic(h))
+          InputShowState(h, TWindowShowState::Normal);
+      } else if (e.xproperty.atom == d.netFrameExtents) {
+        drv->ReadFrame();
+      } else if (e.xproperty.atom == d.netWmState) {
+        Atom type;
+        int format;
+        unsigned long count = 0, rest;
+        unsigned char* data = nullptr;
+        bool maxV = false, maxH = false, hidden = false;
+        if (XGetWindowProperty(d.dpy, e.xproperty.window, d.netWmState, 0, 64, False, XA_ATOM,
+                               &type, &format, &count, &rest, &data) == Success &&
+            data) {
+          auto* atoms = reinterpret_cast<Atom*>(data);
+          for (unsigned long i = 0; i < count; ++i) {
+            maxV = maxV || atoms[i] == d.netWmStateMaxV;
+            maxH = maxH || atoms[i] == d.netWmStateMaxH;
+            hidden = hidden || atoms[i] == d.netWmStateHidden;
+          }
+        }
+        if (data) XFree(data);
+        if (!hidden) {
+          if (maxV && maxH && !IsZoomed(h))
+            InputShowState(h, TWindowShowState::Maximized);
+          else if (!(maxV && maxH) && IsZoomed(h))
+            InputShowState(h, TWindowShowState::Normal);
+        }
+      }
+      break;
+    }
+    case FocusIn:
+    case FocusOut: {
+      if (e.xfocus.mode != NotifyNormal && e.xfocus.mode != NotifyWhileGrabbed) break;
+      if (e.xfocus.detail == NotifyInferior || e.xfocus.detail == NotifyPointer) break;
+      if (auto it = d.byX.find(e.xfocus.window); it != d.byX.end())
+        InputActivate(it->second, e.type == FocusIn);
       break;
     }
     case ButtonPress:
     case ButtonRelease: {
       bool down = e.type == ButtonPress;
+      d.pointer = {e.xbutton.x_root, e.xbutton.y_root};
       UINT msg = 0;
       switch (e.xbutton.button) {
-        case Button1: msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-        case Button2: msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-        case Button3: msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-        default: break;
+        case Button1:
+          msg = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+          break;
+        case Button2:
+          msg = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+          break;
+        case Button3:
+          msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+          break;
+        case Button4:
+          if (down) InputWheel(d.pointer, WHEEL_DELTA);
+          break;
+        case Button5:
+          if (down) InputWheel(d.pointer, -WHEEL_DELTA);
+          break;
+        default:
+          break;
       }
-      d.pointer = {e.xbutton.x_root, e.xbutton.y_root};
       if (msg) InputMouse(d.pointer, msg);
       break;
     }
@@ -402,19 +845,18 @@ void TX11Backend::HandleEvent(void* event) {
       d.pointer = {e.xmotion.x_root, e.xmotion.y_root};
       InputMouse(d.pointer, WM_MOUSEMOVE);
       break;
-    case KeyPress:
-    case KeyRelease: {
-      char buffer[16];
-      KeySym sym = 0;
-      XLookupString(&e.xkey, buffer, sizeof buffer, &sym, nullptr);
-      int vk = VirtualKeyOf(sym);
-      if (!vk) vk = VirtualKeyOf(XLookupKeysym(&e.xkey, 0));
-      if (vk) InputKey(vk, e.type == KeyPress, e.type == KeyPress ? CharOf(sym) : 0);
+    case LeaveNotify:
+      if (e.xcrossing.mode == NotifyNormal && e.xcrossing.detail != NotifyInferior)
+        InputMouseLeave();
       break;
-    }
+    case MappingNotify:
+      XRefreshKeyboardMapping(&e.xmapping);
+      d.keyboard->Refresh();
+      break;
     case ClientMessage:
-      if (e.xclient.message_type == d.wmProtocols && static_cast<Atom>(e.xclient.data.l[0]) == d.wmDelete)
-        if (HWND h = WindowOf(e.xclient.window)) InputClose(h);
+      if (e.xclient.message_type == d.wmProtocols &&
+          static_cast<Atom>(e.xclient.data.l[0]) == d.wmDelete)
+        if (auto it = d.byX.find(e.xclient.window); it != d.byX.end()) InputClose(it->second);
       break;
     case SelectionClear:
       if (e.xselectionclear.selection == d.clipboard) d.clipboardText.reset();
@@ -430,19 +872,29 @@ void TX11Backend::HandleEvent(void* event) {
       reply.property = None;
       if (r.selection == d.clipboard && d.clipboardText) {
         Atom property = r.property ? r.property : r.target;
+        ErrorTrap trap(d);  // the requestor may be gone
         if (r.target == d.targets) {
-          Atom offered[] = {d.targets, d.utf8, XA_STRING};
+          Atom offered[] = {d.targets, d.utf8, d.text, XA_STRING};
           XChangeProperty(d.dpy, r.requestor, property, XA_ATOM, 32, PropModeReplace,
-                          reinterpret_cast<unsigned char*>(offered), 3);
+                          reinterpret_cast<unsigned char*>(offered), 4);
           reply.property = property;
-        } else if (r.target == d.utf8 || r.target == XA_STRING) {
+        } else if (r.target == d.utf8 || r.target == d.text) {
           std::string text = Cp1250ToUtf8(*d.clipboardText);
-          XChangeProperty(d.dpy, r.requestor, property, r.target, 8, PropModeReplace,
-                          reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+          XChangeProperty(d.dpy, r.requestor, property, d.utf8, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(text.data()),
+                          static_cast<int>(text.size()));
+          reply.property = property;
+        } else if (r.target == XA_STRING) {
+          std::string text = Cp1250ToLatin1(*d.clipboardText);
+          XChangeProperty(d.dpy, r.requestor, property, XA_STRING, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(text.data()),
+                          static_cast<int>(text.size()));
           reply.property = property;
         }
+        XSendEvent(d.dpy, r.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+      } else {
+        XSendEvent(d.dpy, r.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
       }
-      XSendEvent(d.dpy, r.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
       break;
     }
     default:
@@ -456,7 +908,8 @@ TBitmap TX11Backend::CaptureScreen(const TRect& rect) const {
   XImage* image = XGetImage(d.dpy, d.root, rect.Left, rect.Top, static_cast<unsigned>(rect.Width()),
                             static_cast<unsigned>(rect.Height()), AllPlanes, ZPixmap);
   if (!image) throw EWindowError("Cannot read the screen");
-  int rs = ShiftOf(image->red_mask), gs = ShiftOf(image->green_mask), bs = ShiftOf(image->blue_mask);
+  int rs = ShiftOf(image->red_mask), gs = ShiftOf(image->green_mask),
+      bs = ShiftOf(image->blue_mask);
   for (int y = 0; y < rect.Height(); ++y)
     for (int x = 0; x < rect.Width(); ++x) {
       unsigned long p = XGetPixel(image, x, y);

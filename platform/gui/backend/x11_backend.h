@@ -1,12 +1,24 @@
 #pragma once
 // `TX11Backend`: shows the top-level windows of the window system as real
-// windows on an X display. Each top-level window is an X window of the same
-// bounds; its pixels are put there from the window's bitmap; shapes use the
-// shape extension. Keyboard, mouse, expose, move and resize, and close
-// requests come back through the input functions of window_system.h; the
-// clipboard is the CLIPBOARD selection (text, UTF-8 outside).
+// windows on an X display, under whatever window manager runs there (or
+// none). Each top-level window is an X window of the same bounds; its
+// pixels are put there from the window's bitmap; shapes use the shape
+// extension. Its window driver tells the window manager the window's kind
+// (normal, dialog, tool, or an unmanaged popup), frame, owner, modality,
+// task-bar button and state (minimised through the window manager, not
+// withdrawn), and reports back what the window manager did: moves and
+// resizes, the show state, the activation (focus in and out) and the frame
+// widths. Keyboard input goes through the table-driven keyboard module
+// (x11_keyboard.h); the clipboard is the CLIPBOARD selection (UTF-8, and
+// Latin-1 for the plain STRING target).
+//
+// X errors of the backend's own connection are reported on the standard
+// error stream (those that races with the window manager make are
+// expected and quiet); errors of other connections go to the handler that
+// was installed before.
+//
+// Thread rule: user-interface thread only.
 
-#include <map>
 #include <optional>
 #include <string>
 
@@ -24,14 +36,8 @@ class TX11Backend : public TScreenBackend {
 
   TSize ScreenSize() const override;
   TRect WorkArea() const override;
-  void CreateTopLevel(HWND wnd, const TRect& bounds, bool popup) override;
-  void DestroyTopLevel(HWND wnd) override;
-  void MoveTopLevel(HWND wnd, const TRect& bounds) override;
-  void ShowTopLevel(HWND wnd, bool visible) override;
-  void RaiseTopLevel(HWND wnd) override;
-  void SetTopLevelShape(HWND wnd, const std::optional<TRegion>& shape) override;
-  void SetTopLevelTitle(HWND wnd, const std::string& title) override;
-  void Present(HWND wnd, const TBitmap& surface, const TRect& dirty) override;
+  std::unique_ptr<TWindowDriver> CreateWindowDriver(HWND wnd, const TRect& bounds,
+                                                    const TWindowTraits& traits) override;
   void SetCursorShape(int cursor) override;
   TPoint CursorPos() const override;
   void SetClipboardText(const std::string& text) override;
@@ -39,6 +45,7 @@ class TX11Backend : public TScreenBackend {
   int EventFd() const override;
   void ProcessEvents() override;
   void Flush() override;
+  void Beep() override;
 
   // What the display shows in a screen rectangle (read back from the X
   // server).
@@ -47,11 +54,16 @@ class TX11Backend : public TScreenBackend {
   // when it has none), for code that talks to the display itself.
   void* NativeDisplay() const { return display_; }
   unsigned long NativeWindow(HWND wnd) const;
+  // Whether a window manager runs on the display.
+  bool HasWindowManager() const;
+  // The number of unexpected X errors of this connection so far.
+  int ErrorCount() const;
+
+  struct Impl;
 
  private:
-  struct Impl;
+  class Driver;
   void HandleEvent(void* event);
-  HWND WindowOf(unsigned long xwindow) const;
 
   void* display_ = nullptr;
   Impl* impl_ = nullptr;

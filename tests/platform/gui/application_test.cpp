@@ -138,25 +138,29 @@ TEST_F(ApplicationTest, MessageSubscribersSeeQueuedMessagesAndMayStopThem) {
   TWndMethod inherited = form->WindowProc;
   RestoreWindowProc restore{form, inherited};
   form->WindowProc = [&](TMessage& m) {
-    if (m.Msg >= WM_USER && m.Msg < WM_USER + 10) log.push_back("form " + std::to_string(m.Msg - WM_USER));
+    if (m.Msg >= WM_USER && m.Msg < WM_USER + 10)
+      log.push_back("form " + std::to_string(m.Msg - WM_USER));
     inherited(m);
   };
   app_->OnMessage = [&](MSG& msg, bool&) {
-    if (msg.message >= WM_USER && msg.message < WM_USER + 10) log.push_back("first " + std::to_string(msg.message - WM_USER));
+    if (msg.message >= WM_USER && msg.message < WM_USER + 10)
+      log.push_back("first " + std::to_string(msg.message - WM_USER));
   };
   int id = app_->AddMessageHandler([&](MSG& msg, bool& handled) {
-    if (msg.message >= WM_USER && msg.message < WM_USER + 10) log.push_back("second " + std::to_string(msg.message - WM_USER));
+    if (msg.message >= WM_USER && msg.message < WM_USER + 10)
+      log.push_back("second " + std::to_string(msg.message - WM_USER));
     handled = msg.message == WM_USER + 1;
   });
   app_->AddMessageHandler([&](MSG& msg, bool&) {
-    if (msg.message >= WM_USER && msg.message < WM_USER + 10) log.push_back("third " + std::to_string(msg.message - WM_USER));
+    if (msg.message >= WM_USER && msg.message < WM_USER + 10)
+      log.push_back("third " + std::to_string(msg.message - WM_USER));
   });
   PostMessage(form->Handle(), WM_USER);
   PostMessage(form->Handle(), WM_USER + 1);
   SendMessage(form->Handle(), WM_USER + 2);  // sent: not queued, not seen
   app_->ProcessMessages();
-  EXPECT_EQ(log, (std::vector<std::string>{"form 2", "first 0", "second 0", "third 0", "form 0", "first 1",
-                                           "second 1"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"form 2", "first 0", "second 0", "third 0", "form 0",
+                                           "first 1", "second 1"}));
   app_->RemoveMessageHandler(id);
   log.clear();
   PostMessage(form->Handle(), WM_USER + 1);
@@ -168,7 +172,9 @@ TEST_F(ApplicationTest, ExceptionsInHandlersAreShownAndTheLoopGoesOn) {
   TForm* form = nullptr;
   app_->CreateForm(form);
   std::vector<std::string> shown;
-  SetShowErrorProc([&](const std::string& title, const std::string& text) { shown.push_back(title + "|" + text); });
+  SetShowErrorProc([&](const std::string& title, const std::string& text) {
+    shown.push_back(title + "|" + text);
+  });
   app_->SetTitle("MixolVar");
   TWndMethod inherited = form->WindowProc;
   int after = 0;
@@ -300,7 +306,8 @@ TEST_F(ApplicationTest, ControlsAreToldWhenTheMouseEntersAndLeavesAndSetTheCurso
     };
     return RestoreWindowProc{c, inherited};
   };
-  RestoreWindowProc r1 = watch(form, "form"), r2 = watch(panel, "panel"), r3 = watch(graphic, "graphic");
+  RestoreWindowProc r1 = watch(form, "form"), r2 = watch(panel, "panel"),
+                    r3 = watch(graphic, "graphic");
   InputMouse({50, 50}, WM_MOUSEMOVE);
   app_->ProcessMessages();
   EXPECT_EQ(GetCursor(), crHandPoint);
@@ -308,8 +315,8 @@ TEST_F(ApplicationTest, ControlsAreToldWhenTheMouseEntersAndLeavesAndSetTheCurso
   InputMouse({120, 80}, WM_MOUSEMOVE);
   app_->ProcessMessages();
   EXPECT_EQ(GetCursor(), crArrow);
-  EXPECT_EQ(log, (std::vector<std::string>{"panel enter", "panel leave", "graphic enter", "graphic leave",
-                                           "form enter"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"panel enter", "panel leave", "graphic enter",
+                                           "graphic leave", "form enter"}));
 }
 
 TEST_F(ApplicationTest, FormSeesKeysFirstWithKeyPreviewAndKeepsItsConstraints) {
@@ -322,7 +329,9 @@ TEST_F(ApplicationTest, FormSeesKeysFirstWithKeyPreviewAndKeepsItsConstraints) {
     log.push_back("form " + std::to_string(key));
     if (key == VK_ESCAPE) key = 0;  // taken by the form
   };
-  panel->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState) { log.push_back("panel " + std::to_string(key)); };
+  panel->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState) {
+    log.push_back("panel " + std::to_string(key));
+  };
   form->Show();
   panel->SetFocus();
   InputKey(VK_ESCAPE, true);

@@ -164,13 +164,17 @@ TEST_F(FormReader, ReportsErrorsWithTheirLine) {
     const char* message;
   };
   const Case cases[] = {
-      {"F : TLoadLogForm {\n  Nothing = 1\n}", "Line 2: Property Nothing does not exist in TLoadLogForm"},
+      {"F : TLoadLogForm {\n  Nothing = 1\n}",
+       "Line 2: Property Nothing does not exist in TLoadLogForm"},
       {"F : TLoadLogForm {\n  X : TNoSuchClass {\n  }\n}", "Line 2: Class TNoSuchClass not found"},
-      {"F : TLoadLogForm {\n  Width = wide\n}", "Line 2: Property Width: 'wide' is not a valid integer value"},
-      {"F : TLoadLogForm {\n  Align = alMiddle\n}", "Line 2: Property Align: Invalid property value"},
+      {"F : TLoadLogForm {\n  Width = wide\n}",
+       "Line 2: Property Width: 'wide' is not a valid integer value"},
+      {"F : TLoadLogForm {\n  Align = alMiddle\n}",
+       "Line 2: Property Align: Invalid property value"},
       {"F : TLoadLogForm {\n  Caption = \"open\n}", "Line 2: Unterminated text"},
       {"F : TLoadLogForm {\n  Width = 1\n", "Line 3: Expected \"}\""},
-      {"F : TLoadLogForm {\n  P : TLoadLogPanel {\n    Buddy = Ghost\n  }\n}", "Line 3: Component Ghost not found"},
+      {"F : TLoadLogForm {\n  P : TLoadLogPanel {\n    Buddy = Ghost\n  }\n}",
+       "Line 3: Component Ghost not found"},
       {"F : TPanel {\n}", "Line 1: The description is of class TPanel, not TLoadLogForm"},
   };
   for (const Case& c : cases) {
@@ -194,9 +198,10 @@ TEST_F(FormReader, PublishedPropertiesAreListedWithTheirKindsAndSetByName) {
     const char* name;
     TPropertyKind kind;
   };
-  for (const Expect& e : {Expect{"Align", pkEnumeration}, Expect{"Anchors", pkSet}, Expect{"Color", pkInteger},
-                          Expect{"Visible", pkBoolean}, Expect{"Caption", pkString}, Expect{"Font.Name", pkString},
-                          Expect{"BevelWidth", pkInteger}, Expect{"Tag", pkInt64}}) {
+  for (const Expect& e :
+       {Expect{"Align", pkEnumeration}, Expect{"Anchors", pkSet}, Expect{"Color", pkInteger},
+        Expect{"Visible", pkBoolean}, Expect{"Caption", pkString}, Expect{"Font.Name", pkString},
+        Expect{"BevelWidth", pkInteger}, Expect{"Tag", pkInt64}}) {
     const TPropertyInfo* p = info->FindProperty(e.name);
     ASSERT_NE(p, nullptr) << e.name;
     EXPECT_EQ(p->Kind, e.kind) << e.name;
@@ -209,7 +214,8 @@ TEST_F(FormReader, PublishedPropertiesAreListedWithTheirKindsAndSetByName) {
   EXPECT_EQ(GetPropText(&panel, "Color"), "clRed");
   SetPropText(&panel, "Color", "$00ABCDEF");
   EXPECT_EQ(GetPropText(&panel, "Color"), "$00ABCDEF");
-  EXPECT_FALSE(GetPropInfo(&panel, "Font.Name")->IsStored(&panel)) << "the parent's font is not stored";
+  EXPECT_FALSE(GetPropInfo(&panel, "Font.Name")->IsStored(&panel))
+      << "the parent's font is not stored";
   EXPECT_THROW(SetPropText(&panel, "Anchors", "[akNowhere]"), EConvertError);
 }
 
@@ -227,7 +233,8 @@ TEST_F(FormReader, FormDescribedAsVisibleIsShownOnceLoaded) {
 }
 
 TEST_F(FormReader, RegisteredDescriptionIsReadWhenTheFormIsMade) {
-  RegisterFormDescription("TLoadLogForm", "Described : TLoadLogForm {\n  Caption = \"From text\"\n}");
+  RegisterFormDescription("TLoadLogForm",
+                          "Described : TLoadLogForm {\n  Caption = \"From text\"\n}");
   std::string seenInCreate;
   auto* form = new TLoadLogForm(nullptr);
   std::unique_ptr<TForm> owner(form);

@@ -1,9 +1,9 @@
 #include "platform/gui/image_list.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "platform/gui/canvas.h"
 #include "platform/gui/icon.h"

@@ -1,8 +1,14 @@
+#include "platform/rtl/text.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "platform/gui/canvas.h"
+#include "platform/gui/font_engine.h"
+#include "platform/rtl/code_page.h"
+#include "platform/rtl/format.h"
 #include "tests/platform/gui/pixels.h"
 
 namespace {
@@ -189,6 +195,73 @@ TEST_F(TextDrawing, TextOutFillsTheCellWithASolidBrushAndClips) {
   TBitmap clipped = Drawn("Nabídka", {0, 0, 10, 20}, DT_SINGLELINE);
   for (int y = 0; y < 20; ++y)
     for (int x = 10; x < 60; ++x) EXPECT_EQ(clipped.GetPixel(x, y), clWhite);
+}
+
+}  // namespace
+
+namespace {
+
+// Every letter of cp1250, as Unicode characters.
+std::vector<char32_t> Cp1250Letters() {
+  std::vector<char32_t> letters;
+  for (int b = 0x20; b < 0x100; ++b) {
+    const std::string ch(1, static_cast<char>(b));
+    if (AnsiUpperCase(ch) != AnsiLowerCase(ch) || b == 0xDF)
+      letters.push_back(static_cast<char32_t>(Cp1250ToUnicode(ch[0])));
+  }
+  return letters;
+}
+
+long Ink(const TGlyphImage& g) {
+  long sum = 0;
+  for (std::uint8_t v : g.Coverage) sum += v;
+  return sum;
+}
+
+// For every face the forms name, at the sizes they use, every cp1250 letter
+// has a glyph, its bold form is heavier than the regular one, and bold text
+// keeps the face's line metrics.
+TEST(FontCoverage, EveryLetterOfEveryFaceIsDrawnAndBoldIsBold) {
+  const std::vector<char32_t> letters = Cp1250Letters();
+  ASSERT_GT(letters.size(), 100u);
+  for (const char* face : {"Tahoma", "MS Sans Serif", "Arial", "Courier New"})
+    for (int size : {8, 9, 10, 12, 14}) {
+      TFont regular, bold;
+      for (TFont* f : {&regular, &bold}) {
+        f->SetName(face);
+        f->SetSize(size);
+      }
+      bold.SetStyle(fsBold);
+      TSizedFont& r = GetSizedFont(regular);
+      TSizedFont& b = GetSizedFont(bold);
+      EXPECT_EQ(b.Height, r.Height) << face << " " << size;
+      EXPECT_EQ(b.Ascent, r.Ascent) << face << " " << size;
+      std::string notBold;
+      for (char32_t c : letters) {
+        const long ir = Ink(r.Glyph(c)), ib = Ink(b.Glyph(c));
+        EXPECT_GT(ir, 0) << face << " " << size << " U+" << std::hex << static_cast<unsigned>(c);
+        EXPECT_GT(r.Advance(c), 0) << face << " " << size;
+        if (ib <= ir) notBold += " U+" + IntToHex(static_cast<std::uint32_t>(c), 4);
+      }
+      EXPECT_EQ(notBold, "") << face << " " << size << ": bold no heavier than regular";
+    }
+  // The Czech letters of both styles as a reader sees them, kept as a build
+  // artifact.
+  TBitmap sample(420, 140, pf24bit);
+  TCanvas& c = sample.GetCanvas();
+  c.GetBrush().SetColor(clWhite);
+  c.FillRect(Bounds(0, 0, 420, 140));
+  int y = 4;
+  for (int size : {8, 10, 12})
+    for (TFontStyles style : {TFontStyles(0), TFontStyles(fsBold)}) {
+      c.GetFont().SetName("Tahoma");
+      c.GetFont().SetSize(size);
+      c.GetFont().SetStyle(style);
+      c.TextOut(4, y, "Příliš žluťoučký kůň úpěl ďábelské ódy ĚŠČŘŽ");
+      y += c.TextHeight("W") + 4;
+    }
+  std::filesystem::create_directories("artifacts");
+  sample.SaveToFile("artifacts/tahoma_regular_and_bold.png");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/gui/bitmap.h"
 #include "platform/gui/canvas.h"
+#include "platform/gui/custom_control.h"
 #include "platform/gui/headless_backend.h"
 #include "platform/rtl/paths.h"
 #include "tests/platform/gui/layout_form.h"
@@ -20,13 +21,16 @@ void Drain() {
   }
 }
 
-TControl* Child(TComponent* form, const char* name) { return dynamic_cast<TControl*>(form->FindComponent(name)); }
+TControl* Child(TComponent* form, const char* name) {
+  return dynamic_cast<TControl*>(form->FindComponent(name));
+}
 
 TEST(WindowLayout, PanelsAreLaidOutAndPaintedOnTheScreen) {
   std::unique_ptr<TForm> form(MakeLayoutForm());
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(Child(form.get(), "TopPanel")->BoundsRect(), Bounds(0, 0, 240, 70));
-  EXPECT_EQ(Child(form.get(), "Header")->BoundsRect(), Bounds(3, 3, 234, 24)) << "inside bevel and border";
+  EXPECT_EQ(Child(form.get(), "Header")->BoundsRect(), Bounds(3, 3, 234, 24))
+      << "inside bevel and border";
   EXPECT_EQ(Child(form.get(), "Body")->BoundsRect(), Bounds(3, 27, 234, 40));
   EXPECT_EQ(Child(form.get(), "Rest")->BoundsRect(), Bounds(0, 70, 240, 90));
 
@@ -77,6 +81,32 @@ TEST(WindowLayout, PanelsAreLaidOutAndPaintedOnTheScreen) {
   std::remove(MapFilePath(file).c_str());
 }
 
+TEST(WindowLayout, ControlCanvasOutsidePaintReachesTheScreenWhereTheControlIsNow) {
+  std::unique_ptr<TForm> form(MakeLayoutForm());
+  form->Show();
+  Drain();
+  auto* rest = dynamic_cast<TCustomControl*>(form->FindComponent("Rest"));
+  ASSERT_NE(rest, nullptr);
+  auto& screen = dynamic_cast<THeadlessBackend&>(GetScreenBackend());
+  auto mark = [&] {
+    TCanvas& c = *rest->Canvas();
+    c.GetBrush().SetColor(clFuchsia);
+    c.FillRect(Bounds(0, 0, 10, 10));
+    Drain();  // the loop goes on: what was drawn is shown
+    FlushWindows();
+    return screen.Capture();
+  };
+  TBitmap shot = mark();
+  EXPECT_EQ(shot.GetPixel(40 + 5, 30 + 70 + 5), clFuchsia);
+
+  rest->SetAlign(alNone);
+  rest->SetBounds(60, 80, 100, 50);
+  Drain();
+  shot = mark();
+  EXPECT_EQ(shot.GetPixel(40 + 60 + 5, 30 + 80 + 5), clFuchsia) << "drawn at the new place";
+  EXPECT_NE(shot.GetPixel(40 + 5, 30 + 70 + 5), clFuchsia) << "the old place was repainted";
+}
+
 TEST(WindowLayout, RecreatedFormWindowKeepsItsControlsAndPixels) {
   std::unique_ptr<TForm> form(MakeLayoutForm());
   form->Show();
@@ -97,7 +127,8 @@ TEST(WindowLayout, RecreatedFormWindowKeepsItsControlsAndPixels) {
   EXPECT_FALSE(IsWindow(oldForm));
   EXPECT_FALSE(IsWindow(oldBody));
   EXPECT_TRUE(IsWindowVisible(body->Handle()));
-  EXPECT_EQ(GetParent(body->Handle()), dynamic_cast<TWinControl*>(form->FindComponent("TopPanel"))->Handle());
+  EXPECT_EQ(GetParent(body->Handle()),
+            dynamic_cast<TWinControl*>(form->FindComponent("TopPanel"))->Handle());
   EXPECT_EQ(FindControl(body->Handle()), body);
   EXPECT_EQ(FindControl(oldBody), nullptr);
   EXPECT_EQ(GetWindowSurface(form->Handle())->GetPixel(100, 50), clLime);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,14 +45,15 @@ struct Log {
 };
 
 // A window whose procedure records the messages in `watched`.
-HWND LoggingWindow(Log& log, const std::string& name, std::vector<UINT> watched, DWORD style = WS_POPUP,
-                   HWND parent = 0, TRect r = Bounds(0, 0, 100, 100)) {
-  return CreateWindowEx(0, "TTest", name, style, r.Left, r.Top, r.Width(), r.Height(), parent,
-                        MakeWndProc([&log, name, watched](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-                          for (UINT x : watched)
-                            if (x == m) log.Add(name + " " + std::to_string(m));
-                          return DefWindowProc(h, m, w, l);
-                        }));
+HWND LoggingWindow(Log& log, const std::string& name, std::vector<UINT> watched,
+                   DWORD style = WS_POPUP, HWND parent = 0, TRect r = Bounds(0, 0, 100, 100)) {
+  return CreateWindowEx(
+      0, "TTest", name, style, r.Left, r.Top, r.Width(), r.Height(), parent,
+      MakeWndProc([&log, name, watched](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        for (UINT x : watched)
+          if (x == m) log.Add(name + " " + std::to_string(m));
+        return DefWindowProc(h, m, w, l);
+      }));
 }
 
 class WindowSystem : public ::testing::Test {
@@ -124,7 +126,7 @@ TEST_F(WindowSystem, TimersFireInOrderOfDueTimeOnTheLoop) {
   SetTimer(w, 3, 20);
   SetTimer(w, 4, 20);  // same interval, started later: after 3
   SetTimer(w, 5, 1);
-  KillTimer(w, 5);     // killed before it was due: never fires
+  KillTimer(w, 5);  // killed before it was due: never fires
   ASSERT_TRUE(PumpUntil([&] { return ticks.size() == 4; }, 100));
   EXPECT_EQ(ticks, (std::vector<WPARAM>{2, 3, 4, 1}));
 }
@@ -142,7 +144,6 @@ TEST_F(WindowSystem, CallsFromOtherThreadsRunOnTheWindowsThread) {
                                  return DefWindowProc(h, m, wp, lp);
                                })));
   LRESULT answer = 0;
-  bool done = false;
   std::thread worker([&] {
     PostMessage(w, WM_USER + 1);
     answer = SendMessage(w, WM_USER);  // waits for this thread's loop
@@ -150,10 +151,73 @@ TEST_F(WindowSystem, CallsFromOtherThreadsRunOnTheWindowsThread) {
   });
   ASSERT_TRUE(PumpUntil([&] { return posted == 2; }, 100));
   worker.join();
-  done = true;
-  EXPECT_TRUE(done);
   EXPECT_EQ(answer, 42);
   EXPECT_EQ(seen, GetCurrentThreadId());
+}
+
+TEST_F(WindowSystem, ProceduresOfTwoThreadsMaySendBackWhileTheyWait) {
+  // The worker sends to the first window; its procedure sends to the
+  // worker's window, whose procedure sends back to the first window.
+  std::atomic<HWND> theirs{0};
+  std::atomic<std::uint64_t> ranOn{0};
+  HWND mine = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP, 0, 0, 10, 10, 0,
+                                  MakeWndProc([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                    if (m == WM_USER) return 100 + SendMessage(theirs, WM_USER + 1);
+                                    if (m == WM_USER + 2) return 3;
+                                    return DefWindowProc(h, m, wp, lp);
+                                  })));
+  std::atomic<LRESULT> answer{-1};
+  std::thread worker([&] {
+    HWND own = CreateWindowEx(0, "TTest", "", WS_POPUP, 0, 0, 10, 10, 0,
+                              MakeWndProc([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                if (m == WM_USER + 1) {
+                                  ranOn = GetCurrentThreadId();
+                                  return 20 + SendMessage(mine, WM_USER + 2);
+                                }
+                                return DefWindowProc(h, m, wp, lp);
+                              }));
+    theirs = own;
+    answer = SendMessage(mine, WM_USER);
+    PostMessage(mine, WM_NULL);  // wakes the loop that waits
+    DestroyWindow(own);
+  });
+  HWND guard = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP, 0, 0, 1, 1, 0, nullptr));
+  SetTimer(guard, 1, 5000);  // a lock-up ends the pump instead of the run
+  ASSERT_TRUE(PumpUntil([&] { return answer != -1; }, 200));
+  worker.join();
+  EXPECT_EQ(answer, 123);
+  EXPECT_NE(ranOn, GetCurrentThreadId()) << "the worker's procedure ran on the worker";
+}
+
+TEST_F(WindowSystem, PostingToAWindowThatIsDestroyedMeanwhileIsRefusedNotLost) {
+  std::atomic<int> delivered{0};
+  HWND w = CreateWindowEx(0, "TTest", "", WS_POPUP, 0, 0, 10, 10, 0,
+                          MakeWndProc([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                            if (m == WM_USER) ++delivered;
+                            return DefWindowProc(h, m, wp, lp);
+                          }));
+  std::atomic<int> accepted{0};
+  std::atomic<bool> refused{false};
+  std::thread poster([&] {
+    for (int i = 0; i < 200000 && !refused; ++i) {
+      if (PostMessage(w, WM_USER))
+        ++accepted;
+      else
+        refused = true;
+    }
+  });
+  ASSERT_TRUE(PumpUntil([&] { return delivered > 10; }, 100000));
+  ASSERT_TRUE(DestroyWindow(w));
+  poster.join();
+  Drain();
+  EXPECT_TRUE(refused) << "posting stops being accepted once the window is gone";
+  EXPECT_LE(delivered, accepted);
+  // A new window may take the old one's slot; the old handle still finds
+  // nothing.
+  HWND next = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP, 0, 0, 10, 10, 0, nullptr));
+  EXPECT_NE(next, w);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_FALSE(PostMessage(w, WM_USER));
 }
 
 TEST_F(WindowSystem, LoopWatchesRegisteredFileDescriptors) {
@@ -164,7 +228,8 @@ TEST_F(WindowSystem, LoopWatchesRegisteredFileDescriptors) {
   int id = AddLoopFd(fds[0], POLLIN, [&](short revents) {
     ranOn = GetCurrentThreadId();
     char buffer[16];
-    if (revents & POLLIN) got.append(buffer, static_cast<std::size_t>(read(fds[0], buffer, sizeof buffer)));
+    if (revents & POLLIN)
+      got.append(buffer, static_cast<std::size_t>(read(fds[0], buffer, sizeof buffer)));
   });
   std::thread writer([&] { EXPECT_EQ(write(fds[1], "ping", 4), 4); });
   HWND guard = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP, 0, 0, 1, 1, 0, nullptr));
@@ -192,7 +257,8 @@ TEST_F(WindowSystem, PaintCycleValidatesAndPaintsParentsBeforeChildren) {
       return 0;
     });
   };
-  HWND top = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP, 10, 10, 60, 40, 0, painter("top", clBlue)));
+  HWND top =
+      Keep(CreateWindowEx(0, "TTest", "", WS_POPUP, 10, 10, 60, 40, 0, painter("top", clBlue)));
   HWND child = CreateWindowEx(0, "TTest", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 5, 5, 20, 10, top,
                               painter("child", clRed));
   ShowWindow(top, SW_SHOW);
@@ -238,14 +304,15 @@ TEST_F(WindowSystem, MouseGoesToTheWindowUnderItOrToTheCapture) {
   std::vector<UINT> mouse = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE, WM_NCLBUTTONDOWN};
   HWND top = Keep(LoggingWindow(log, "top", mouse, WS_POPUP, 0, Bounds(100, 100, 80, 60)));
   std::vector<LPARAM> where;
-  HWND child = CreateWindowEx(0, "TTest", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 30, 20, top,
-                              MakeWndProc([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-                                if (m == WM_LBUTTONDOWN || m == WM_NCLBUTTONDOWN) {
-                                  log.Add("child " + std::to_string(m));
-                                  where.push_back(m == WM_NCLBUTTONDOWN ? static_cast<LPARAM>(wp) : lp);
-                                }
-                                return DefWindowProc(h, m, wp, lp);
-                              }));
+  HWND child =
+      CreateWindowEx(0, "TTest", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 30, 20, top,
+                     MakeWndProc([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                       if (m == WM_LBUTTONDOWN || m == WM_NCLBUTTONDOWN) {
+                         log.Add("child " + std::to_string(m));
+                         where.push_back(m == WM_NCLBUTTONDOWN ? static_cast<LPARAM>(wp) : lp);
+                       }
+                       return DefWindowProc(h, m, wp, lp);
+                     }));
   ShowWindow(top, SW_SHOW);
   Drain();
   EXPECT_EQ(WindowFromPoint({115, 115}), child);
@@ -290,14 +357,15 @@ TEST_F(WindowSystem, KeysGoToTheFocusWithKeyStateAndCharacters) {
   Log log;
   std::vector<std::string> chars;
   HWND top = Keep(LoggingWindow(log, "top", {WM_KEYDOWN, WM_SETFOCUS}));
-  HWND edit = CreateWindowEx(0, "TTest", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top,
-                             MakeWndProc([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-                               if (m == WM_KEYDOWN) log.Add("edit key " + std::to_string(wp) +
-                                                            (GetKeyState(VK_SHIFT) < 0 ? " shift" : ""));
-                               if (m == WM_CHAR) chars.push_back(std::string(1, static_cast<char>(wp)));
-                               if (m == WM_KILLFOCUS) log.Add("edit lost focus");
-                               return DefWindowProc(h, m, wp, lp);
-                             }));
+  HWND edit = CreateWindowEx(
+      0, "TTest", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top,
+      MakeWndProc([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_KEYDOWN)
+          log.Add("edit key " + std::to_string(wp) + (GetKeyState(VK_SHIFT) < 0 ? " shift" : ""));
+        if (m == WM_CHAR) chars.push_back(std::string(1, static_cast<char>(wp)));
+        if (m == WM_KILLFOCUS) log.Add("edit lost focus");
+        return DefWindowProc(h, m, wp, lp);
+      }));
   ShowWindow(top, SW_SHOW);
   EXPECT_EQ(GetFocus(), top) << "an activated window takes the focus";
   SetFocus(edit);
@@ -315,6 +383,192 @@ TEST_F(WindowSystem, KeysGoToTheFocusWithKeyStateAndCharacters) {
   log.lines.clear();
   SetFocus(top);
   EXPECT_EQ(log.lines, (std::vector<std::string>{"edit lost focus", "top 7"}));
+}
+
+TEST_F(WindowSystem, TypedCharacterComesBeforeKeysTypedAfterIt) {
+  // "a" then Left typed before the program looks: the "a" must be handled
+  // (inserted) before the caret moves left.
+  std::vector<std::string> seen;
+  HWND w = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0,
+                               MakeWndProc([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                 if (m == WM_KEYDOWN) seen.push_back("key " + std::to_string(wp));
+                                 if (m == WM_CHAR)
+                                   seen.push_back(std::string("char ") + static_cast<char>(wp));
+                                 return DefWindowProc(h, m, wp, lp);
+                               })));
+  SetFocus(w);
+  InputKey('A', true, 'a');
+  InputKey('A', false);
+  InputKey(VK_LEFT, true);
+  InputKey('B', true, 'b');
+  Drain();
+  EXPECT_EQ(seen, (std::vector<std::string>{"key 65", "char a", "key 37", "key 66", "char b"}));
+}
+
+TEST_F(WindowSystem, DoubleClicksWheelAndMouseLeaveReachTheWindowsThatAsk) {
+  Log log;
+  std::vector<UINT> mouse = {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_MOUSEWHEEL, WM_MOUSELEAVE};
+  HWND wants =
+      Keep(LoggingWindow(log, "wants", mouse, WS_POPUP | WS_VISIBLE, 0, Bounds(0, 0, 50, 50)));
+  HWND plain =
+      Keep(LoggingWindow(log, "plain", mouse, WS_POPUP | WS_VISIBLE, 0, Bounds(100, 0, 50, 50)));
+  SetWindowLongPtr(wants, GCL_STYLE, CS_DBLCLKS);
+  for (TPoint p : {TPoint{10, 10}, TPoint{110, 10}}) {
+    InputMouse(p, WM_LBUTTONDOWN);
+    InputMouse(p, WM_LBUTTONUP);
+    InputMouse({p.X + 1, p.Y}, WM_LBUTTONDOWN);
+    InputMouse({p.X + 1, p.Y}, WM_LBUTTONUP);
+  }
+  Drain();
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{"wants 513", "wants 515", "plain 513", "plain 513"}));
+
+  log.lines.clear();
+  std::vector<WPARAM> wheel;
+  SetFocus(wants);
+  InputWheel({10, 10}, -WHEEL_DELTA);
+  InputMouse({20, 20}, WM_MOUSEMOVE);
+  EXPECT_TRUE(TrackMouseEvent(wants, TME_LEAVE));
+  InputMouse({30, 30}, WM_MOUSEMOVE);    // still inside
+  InputMouse({110, 20}, WM_MOUSEMOVE);   // onto the other window
+  InputMouse({500, 500}, WM_MOUSEMOVE);  // told once only
+  Drain();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"wants 522", "wants 675"}));
+  (void)plain;
+}
+
+TEST_F(WindowSystem, DialogKeysMoveTheFocusInTabOrderAndPressTheButtons) {
+  std::vector<int> commands;
+  HWND dlg = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, 0,
+                                 MakeWndProc([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                   if (m == WM_COMMAND)
+                                     commands.push_back(static_cast<int>(LOWORD(wp)));
+                                   return DefWindowProc(h, m, wp, lp);
+                                 })));
+  auto child = [&](int y, DWORD style, LRESULT code = 0) {
+    return CreateWindowEx(0, "TTest", "", WS_CHILD | WS_VISIBLE | style, 0, y, 50, 20, dlg,
+                          MakeWndProc([code](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                            if (m == WM_GETDLGCODE) return code;
+                            return DefWindowProc(h, m, wp, lp);
+                          }));
+  };
+  // Made in this order, the first made is last in z-order: tab order is
+  // z-order from the top.
+  HWND memo = child(60, WS_TABSTOP, DLGC_WANTTAB);
+  HWND disabled = child(40, WS_TABSTOP | WS_DISABLED);
+  HWND label = child(30, 0);
+  HWND second = child(20, WS_TABSTOP);
+  HWND first = child(0, WS_TABSTOP);
+  (void)disabled;
+  (void)label;
+  EXPECT_EQ(GetNextDlgTabItem(dlg, first, false), second);
+  EXPECT_EQ(GetNextDlgTabItem(dlg, second, false), memo) << "disabled and untabbed ones are passed";
+  EXPECT_EQ(GetNextDlgTabItem(dlg, memo, false), first) << "round";
+  EXPECT_EQ(GetNextDlgTabItem(dlg, first, true), memo);
+
+  SetFocus(first);
+  auto press = [&](int vk) {
+    MSG m{GetFocus(), WM_KEYDOWN, static_cast<WPARAM>(vk), 1, 0, {}};
+    return IsDialogMessage(dlg, m);
+  };
+  EXPECT_TRUE(press(VK_TAB));
+  EXPECT_EQ(GetFocus(), second);
+  EXPECT_TRUE(press(VK_TAB));
+  EXPECT_EQ(GetFocus(), memo);
+  EXPECT_FALSE(press(VK_TAB)) << "a control that wants Tab keeps it";
+  EXPECT_EQ(GetFocus(), memo);
+  EXPECT_TRUE(press(VK_RETURN));
+  EXPECT_TRUE(press(VK_ESCAPE));
+  EXPECT_EQ(commands, (std::vector<int>{IDOK, IDCANCEL}));
+  MSG other{first, WM_KEYDOWN, static_cast<WPARAM>(VK_TAB), 1, 0, {}};
+  EXPECT_FALSE(IsDialogMessage(
+      Keep(CreateWindowEx(0, "TTest", "", WS_POPUP, 0, 0, 1, 1, 0, nullptr)), other))
+      << "not a message of that dialog";
+
+  std::vector<ACCEL> table = {{FVIRTKEY | FCONTROL, 'S', 77}, {FVIRTKEY, VK_F9, 78}};
+  InputKey(VK_CONTROL, true);
+  InputKey('S', true);
+  MSG msg;
+  int handled = 0;
+  for (int i = 0; i < 100 && PeekMessage(msg, PM_REMOVE); ++i)
+    if (TranslateAccelerator(dlg, table, msg)) ++handled;
+  InputKey('S', false);
+  InputKey(VK_CONTROL, false);
+  Drain();
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(commands.back(), 77);
+}
+
+TEST_F(WindowSystem, NonClientScrollBarsReportAndScroll) {
+  std::vector<std::string> scrolls;
+  HWND w = Keep(CreateWindowEx(
+      0, "TTest", "", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 100, 100, 100, 120, 0,
+      MakeWndProc([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_VSCROLL)
+          scrolls.push_back(std::to_string(LOWORD(wp)) + ":" + std::to_string(HIWORD(wp)));
+        return DefWindowProc(h, m, wp, lp);
+      })));
+  EXPECT_EQ(GetClientRect(w), Bounds(0, 0, 100 - GetSystemMetrics(SM_CXVSCROLL), 120));
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE;
+  si.nMin = 0;
+  si.nMax = 99;
+  si.nPage = 100;
+  SetScrollInfo(w, SB_VERT, si, true);
+  SCROLLBARINFO info;
+  ASSERT_TRUE(GetScrollBarInfo(w, OBJID_VSCROLL, info));
+  EXPECT_EQ(info.rcScrollBar, Rect(183, 100, 200, 220));
+  EXPECT_EQ(info.rgstate[0], STATE_SYSTEM_UNAVAILABLE) << "the page shows everything";
+  SCROLLBARINFO horizontal;
+  ASSERT_TRUE(GetScrollBarInfo(w, OBJID_HSCROLL, horizontal));
+  EXPECT_EQ(horizontal.rgstate[0], STATE_SYSTEM_INVISIBLE);
+
+  si.fMask = SIF_PAGE | SIF_POS;
+  si.nPage = 10;
+  si.nPos = 500;
+  EXPECT_EQ(SetScrollInfo(w, SB_VERT, si, true), 90) << "kept within the range less the page";
+  ASSERT_TRUE(GetScrollBarInfo(w, OBJID_VSCROLL, info));
+  EXPECT_EQ(info.rgstate[0], 0u);
+  EXPECT_EQ(info.dxyLineButton, 17);
+  EXPECT_EQ(info.xyThumbBottom, 120 - 17) << "at the end of the track";
+
+  SetScrollPos(w, SB_VERT, 0, true);
+  Drain();
+  InputMouse({190, 215}, WM_LBUTTONDOWN);  // the lower arrow
+  InputMouse({190, 215}, WM_LBUTTONUP);
+  InputMouse({190, 180}, WM_LBUTTONDOWN);  // the track below the thumb
+  InputMouse({190, 180}, WM_LBUTTONUP);
+  Drain();
+  EXPECT_EQ(scrolls, (std::vector<std::string>{"1:0", "8:0", "3:0", "8:0"}));
+}
+
+TEST_F(WindowSystem, CaretInvertsItsPixelsWhileShownAndStaysOutOfPainting) {
+  HWND w = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 20, 0,
+                               MakeWndProc([](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                 if (m == WM_ERASEBKGND) {
+                                   auto* c = reinterpret_cast<TCanvas*>(wp);
+                                   c->GetBrush().SetColor(clWhite);
+                                   c->FillRect(GetClientRect(h));
+                                   return 1;
+                                 }
+                                 return DefWindowProc(h, m, wp, lp);
+                               })));
+  Drain();
+  ASSERT_TRUE(CreateCaret(w, 2, 10));
+  SetCaretPos(5, 3);
+  const TBitmap& s = *GetWindowSurface(w);
+  EXPECT_EQ(s.GetPixel(5, 3), clWhite) << "made hidden";
+  ShowCaret(w);
+  EXPECT_EQ(s.GetPixel(5, 3), clBlack);
+  EXPECT_EQ(s.GetPixel(6, 12), clBlack);
+  EXPECT_EQ(s.GetPixel(7, 3), clWhite);
+  // Painting over it does not leave an inverted copy behind.
+  InvalidateRect(w, nullptr, true);
+  Drain();
+  EXPECT_EQ(s.GetPixel(5, 3), clBlack);
+  HideCaret(w);
+  EXPECT_EQ(s.GetPixel(5, 3), clWhite);
+  EXPECT_TRUE(DestroyCaret());
 }
 
 TEST_F(WindowSystem, PlacementKeepsTheNormalPositionOfAMaximizedWindow) {
@@ -337,8 +591,9 @@ TEST_F(WindowSystem, PlacementKeepsTheNormalPositionOfAMaximizedWindow) {
   p.showCmd = SW_SHOWMINIMIZED;
   p.rcNormalPosition = Bounds(5, 6, 70, 80);
   ASSERT_TRUE(SetWindowPlacement(w, p));
-  EXPECT_TRUE(IsIconic(w));
+  EXPECT_TRUE(Screen().Minimized(w)) << "minimised on the screen, not withdrawn";
   ShowWindow(w, SW_RESTORE);
+  EXPECT_TRUE(Screen().Shown(w));
   EXPECT_EQ(GetWindowRect(w), Bounds(5, 6, 70, 80));
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), Screen().ScreenSize().cx);
 }
@@ -399,7 +654,8 @@ TEST_F(WindowSystem, OwnedWindowsGoFirstWithoutActivatingTheirOwner) {
 TEST_F(WindowSystem, PressOnTheCaptionMovesTheWindowWithTheMouse) {
   // A title bar of its own asks the window system to move its form, as a
   // skinned form does.
-  HWND form = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP | WS_VISIBLE, 100, 100, 80, 60, 0, nullptr));
+  HWND form =
+      Keep(CreateWindowEx(0, "TTest", "", WS_POPUP | WS_VISIBLE, 100, 100, 80, 60, 0, nullptr));
   HWND bar = CreateWindowEx(0, "TTest", "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, form,
                             MakeWndProc([form](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
                               if (m == WM_LBUTTONDOWN) {
@@ -420,10 +676,92 @@ TEST_F(WindowSystem, PressOnTheCaptionMovesTheWindowWithTheMouse) {
   EXPECT_EQ(GetWindowRect(form), Bounds(140, 140, 80, 60));
 }
 
+TEST_F(WindowSystem, DesktopHearsEachWindowsKindAndModalDialogsStayOnTop) {
+  HWND owner =
+      Keep(CreateWindowEx(0, "TTest", "", WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE, 0, 0,
+                          200, 200, 0, nullptr));
+  HWND dialog = Keep(CreateWindowEx(WS_EX_DLGMODALFRAME, "TTest", "", WS_POPUP | WS_CAPTION, 50, 50,
+                                    60, 60, owner, nullptr));
+  HWND skinned =
+      Keep(CreateWindowEx(0, "TTest", "", WS_POPUP | WS_VISIBLE, 300, 0, 50, 50, 0, nullptr));
+  HWND list = Keep(CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "TTest", "",
+                                  WS_POPUP | WS_BORDER, 300, 100, 50, 50, owner, nullptr));
+  EnableWindow(owner, false);  // as a modal form does before it shows
+  ShowWindow(dialog, SW_SHOW);
+  struct Case {
+    HWND wnd;
+    TWindowKind kind;
+    bool decorated, modal, skipTaskbar;
+    HWND owner;
+  };
+  const Case cases[] = {
+      {owner, TWindowKind::Normal, true, false, false, 0},
+      {dialog, TWindowKind::Dialog, true, true, true, owner},
+      {skinned, TWindowKind::Normal, false, false, false, 0},
+      {list, TWindowKind::Popup, false, false, true, owner},
+  };
+  for (const Case& c : cases) {
+    if (c.wnd == list) ShowWindow(list, SW_SHOWNA);
+    TWindowTraits t = Screen().Traits(c.wnd);
+    EXPECT_EQ(t.Kind, c.kind) << c.wnd;
+    EXPECT_EQ(t.Decorated, c.decorated) << c.wnd;
+    EXPECT_EQ(t.Modal, c.modal) << c.wnd;
+    EXPECT_EQ(t.SkipTaskbar, c.skipTaskbar) << c.wnd;
+    EXPECT_EQ(t.Owner, c.owner) << c.wnd;
+  }
+  // A press on the disabled owner brings the dialog forward; raising the
+  // owner keeps the dialog above it.
+  SetActiveWindow(skinned);
+  InputMouse({10, 10}, WM_LBUTTONDOWN);
+  InputMouse({10, 10}, WM_LBUTTONUP);
+  EXPECT_EQ(GetActiveWindow(), dialog);
+  BringWindowToTop(owner);
+  EXPECT_EQ(WindowFromPoint({60, 60}), dialog);
+  // A press on a popup list does not take the activation from the form.
+  HWND before = GetActiveWindow();
+  InputMouse({310, 110}, WM_LBUTTONDOWN);
+  InputMouse({310, 110}, WM_LBUTTONUP);
+  EXPECT_EQ(GetActiveWindow(), before);
+  // Enabled again, the owner lets the dialog stop being modal.
+  EnableWindow(owner, true);
+  EXPECT_FALSE(Screen().Traits(dialog).Modal);
+}
+
+TEST_F(WindowSystem, MenuLoopEndsOnAPressOutsideAndSendsKeysToTheMenu) {
+  Log log;
+  HWND owner = Keep(LoggingWindow(log, "owner", {WM_ENTERMENULOOP, WM_EXITMENULOOP},
+                                  WS_POPUP | WS_VISIBLE, 0, Bounds(0, 0, 200, 200)));
+  HWND menu =
+      Keep(CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "TTest", "", WS_POPUP, 20, 20, 80, 80,
+                          owner, MakeWndProc([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                            if (m == WM_KEYDOWN) log.Add("menu key " + std::to_string(wp));
+                            if (m == WM_LBUTTONDOWN) {
+                              log.Add("menu press");
+                              // Typed and pressed while the loop runs.
+                              InputKey(VK_DOWN, true);
+                              InputMouse({150, 150}, WM_LBUTTONDOWN);  // outside: ends the loop
+                            }
+                            return DefWindowProc(h, m, wp, lp);
+                          })));
+  SetActiveWindow(owner);
+  ShowWindow(menu, SW_SHOWNA);
+  InputMouse({30, 30}, WM_LBUTTONDOWN);  // on the menu
+  RunMenuLoop(menu, owner);
+  InputMouse({150, 150}, WM_LBUTTONUP);
+  InputKey(VK_DOWN, false);
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{"owner 529", "menu press", "menu key 40", "owner 530"}));
+  EXPECT_EQ(GetActiveWindow(), owner);
+  Drain();
+}
+
 TEST_F(WindowSystem, ZOrderDecidesWhichWindowIsHit) {
-  HWND below = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, nullptr));
-  HWND above = Keep(CreateWindowEx(0, "TTest", "", WS_POPUP | WS_VISIBLE, 20, 20, 50, 50, 0, nullptr));
-  HWND topmost = Keep(CreateWindowEx(WS_EX_TOPMOST, "TTest", "", WS_POPUP | WS_VISIBLE, 40, 40, 50, 50, 0, nullptr));
+  HWND below =
+      Keep(CreateWindowEx(0, "TTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, nullptr));
+  HWND above =
+      Keep(CreateWindowEx(0, "TTest", "", WS_POPUP | WS_VISIBLE, 20, 20, 50, 50, 0, nullptr));
+  HWND topmost = Keep(CreateWindowEx(WS_EX_TOPMOST, "TTest", "", WS_POPUP | WS_VISIBLE, 40, 40, 50,
+                                     50, 0, nullptr));
   EXPECT_EQ(WindowFromPoint({30, 30}), above);
   BringWindowToTop(below);
   EXPECT_EQ(WindowFromPoint({30, 30}), below);
