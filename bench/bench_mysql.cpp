@@ -40,7 +40,7 @@ std::string Url(const std::string& database) {
 }
 
 Ref<IDbConnection> Connect(const std::string& database) {
-  MySQLDriver();
+  RegisterMySQLDriver();
   TStringList properties;
   properties.Add("codepage=cp1250");
   return DriverManager->GetConnectionWithParams(Url(database), &properties);
