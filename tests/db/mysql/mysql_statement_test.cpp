@@ -111,6 +111,25 @@ TEST_F(MySQLStatementTest, ParametersAreWrittenAsMySQLLiterals) {
   EXPECT_EQ(rs->GetString(8), "1");  // the default text, unquoted
 }
 
+// A line comment in a prepared text ends at its line break: the WHERE after
+// it stays in force, so only the named rows go (the server, asked through a
+// second connection, keeps the others).
+TEST_F(MySQLStatementTest, ALineCommentBeforeAMarkerEndsAtItsLineBreak) {
+  MakeNumbers(5);
+  for (const auto& [sql, n] :
+       {std::pair<const char*, int>{"DELETE FROM nums -- note\nWHERE n = ?", 2},
+        {"DELETE FROM nums # why?\r\nWHERE n = ?", 4}}) {
+    Ref<IDbPreparedStatement> remove = Connection->PrepareStatement(sql);
+    remove->SetInt(1, n);
+    EXPECT_EQ(remove->ExecuteUpdatePrepared(), 1) << sql;
+  }
+  Ref<IDbResultSet> rs = ConnectTo(Database())
+                             ->CreateStatement()
+                             ->ExecuteQuery("SELECT GROUP_CONCAT(n ORDER BY n) FROM nums");
+  ASSERT_TRUE(rs->Next());
+  EXPECT_EQ(rs->GetString(1), "1,3,5");
+}
+
 TEST_F(MySQLStatementTest, NullParametersAndMissingOnes) {
   Exec({"DROP TABLE IF EXISTS lit2", "CREATE TABLE lit2 (x DATE, b BLOB)"});
   TStringList options;
