@@ -324,14 +324,18 @@ void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateTy
   if (UpdateType != utInserted && count != 1) throw EDbSQLException(Format(SRowNotLocated, count));
 }
 
-std::string TDbGenericCachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {
-  if (columns.empty()) return std::string();
+std::string TDbGenericCachedResolver::DefaultValuesList(const TDbResolverParameters& columns) {
   std::string values;
   for (const TDbResolverParameter& p : columns) {
     if (!values.empty()) values += ",";
     values += p.DefaultValue.empty() ? std::string("NULL") : p.DefaultValue;
   }
-  return "SELECT " + values + " FROM " + DefineTableName();
+  return values;
+}
+
+std::string TDbGenericCachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {
+  if (columns.empty()) return std::string();
+  return "SELECT " + DefaultValuesList(columns) + " FROM " + DefineTableName();
 }
 
 void TDbGenericCachedResolver::FillDefaultValues(IDbCachedResultSet*, TDbRowAccessor* RowAccessor) {
@@ -377,6 +381,7 @@ void TDbGenericCachedResolver::FillDefaultValues(IDbCachedResultSet*, TDbRowAcce
               break;
             case stString:
             case stAsciiStream:
+            case stBinaryStream:
               RowAccessor->SetString(column, rs->GetString(i));
               break;
             case stUnicodeString:

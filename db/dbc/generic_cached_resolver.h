@@ -78,6 +78,8 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
                      TDbRowAccessor* oldRowAccessor, TDbRowAccessor* newRowAccessor,
                      bool withDefaults);
   std::string FormWhereClause(TDbResolverParameters& columns, TDbRowAccessor* oldRowAccessor);
+  // The default texts of the columns joined by "," ("NULL" for none).
+  static std::string DefaultValuesList(const TDbResolverParameters& columns);
 
   Ref<IDbConnection> Connection;
   Ref<IDbResultSetMetadata> Metadata;

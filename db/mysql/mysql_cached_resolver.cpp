@@ -35,3 +35,7 @@ void TDbMySQLCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpd
   rs->Close();
   statement->Close();
 }
+
+std::string TDbMySQLCachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {
+  return columns.empty() ? std::string() : "SELECT " + DefaultValuesList(columns);
+}

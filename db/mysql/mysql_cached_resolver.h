@@ -16,6 +16,10 @@ class TDbMySQLCachedResolver : public TDbGenericCachedResolver {
 
   void PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdateType UpdateType,
                      TDbRowAccessor* OldRowAccessor, TDbRowAccessor* NewRowAccessor) override;
+  // "SELECT <defaults>" without a table: a column default is a constant
+  // expression, so the server computes the one row without reading any row
+  // of the table, and an empty table gives its defaults too.
+  std::string BuildDefaultsQuery(const TDbResolverParameters& columns) override;
 
  private:
   MYSQL* Handle;

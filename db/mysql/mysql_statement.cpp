@@ -42,7 +42,9 @@ int32_t TDbMySQLStatement::AffectedRows() {
 }
 
 Ref<IDbResultSet> TDbMySQLStatement::ExecuteQuery(const std::string& sql) {
-  if (!Run(sql)) return nullptr;
+  // A failure the client has no error for still opens no result: callers
+  // get an error, never a missing result set.
+  if (!Run(sql)) throw EDbSQLException(SCanNotOpenResultSet);
   if (PlainDriver->GetFieldCount(Handle) == 0) throw EDbSQLException(SCanNotOpenResultSet);
   return CreateResultSet(sql);
 }

@@ -26,8 +26,8 @@ class TDbMySQLStatement : public TDbAbstractStatement, public virtual IDbMySQLSt
   TDbMySQLStatement(const Ref<IDbMySQLPlainDriver>& plainDriver,
                     const Ref<IDbConnection>& connection, TStrings* info, MYSQL* handle);
 
-  // "Can not open a Resultset" when the statement yields no columns (it has
-  // run by then).
+  // Never null: "Can not open a Resultset" when the statement yields no
+  // columns (it has run by then) or fails without a client error.
   Ref<IDbResultSet> ExecuteQuery(const std::string& sql) override;
   // The affected rows; for a statement that returns rows, their number.
   int32_t ExecuteUpdate(const std::string& sql) override;

@@ -68,6 +68,28 @@ TEST_F(MySQLWriteBackTest, InsertUpdateAndDeleteReachTheServer) {
   EXPECT_EQ(Seen("SELECT name FROM wb"), "second");
 }
 
+// Catalog defaults of every kind of text and byte column are written as
+// literals: a new row that leaves them unset gets them, in the cache (also
+// the first row of an empty table) and on the server.
+TEST_F(MySQLWriteBackTest, DefaultsOfTextAndByteColumnsAreLiterals) {
+  Exec({"DROP TABLE IF EXISTS dq",
+        "CREATE TABLE dq (id INT AUTO_INCREMENT PRIMARY KEY, v VARCHAR(5) DEFAULT 'v', "
+        "vb VARBINARY(10) DEFAULT 'v b', bn BINARY(4) DEFAULT 'b-n', tx TEXT DEFAULT 'it''s', "
+        "bl BLOB DEFAULT 'b''l', ch CHAR(4) DEFAULT 'a''b')"});
+  Ref<IDbResultSet> rs = OpenUpdatable("SELECT id, v, vb, bn, tx, bl, ch FROM dq");
+  rs->MoveToInsertRow();
+  rs->InsertRow();
+  const std::string bn("b-n\0", 4);
+  EXPECT_EQ(rs->GetString(2), "v");
+  EXPECT_EQ(rs->GetString(3), "v b");
+  EXPECT_EQ(rs->GetString(4), bn);
+  EXPECT_EQ(rs->GetString(5), "it's");
+  EXPECT_EQ(rs->GetString(6), "b'l");
+  EXPECT_EQ(rs->GetString(7), "a'b");
+  EXPECT_EQ(Seen("SELECT CONCAT_WS('/', v, vb, HEX(bn), tx, bl, ch) FROM dq"),
+            "v/v b/622D6E00/it's/b'l/a'b");
+}
+
 TEST_F(MySQLWriteBackTest, GeneratedStatementsFollowTheOptions) {
   Exec({"DROP TABLE IF EXISTS gen",
         "CREATE TABLE gen (id INT PRIMARY KEY, a VARCHAR(10), b INT, c INT)",
