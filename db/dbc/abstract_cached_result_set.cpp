@@ -273,19 +273,22 @@ void TDbAbstractCachedResultSet::UpdateRow() {
 void TDbAbstractCachedResultSet::DeleteRow() {
   CheckUpdatable();
   if (!RowInRange() || !SelectedRow) throw EDbSQLException(SCanNotDeleteEmptyRow);
-  if (SelectedRow->UpdateType == utInserted) {
+  // The row itself is marked, whatever the selection rests on: after
+  // MoveToInitialRow that is the row's saved image, which must stay as it
+  // was (it names the row to delete).
+  TDbRowBuffer* entry = RowsList[static_cast<size_t>(RowNo - 1)];
+  if (entry->UpdateType == utInserted) {
     RevertRecord();
     return;
   }
-  TDbRowBuffer* entry = RowsList[static_cast<size_t>(RowNo - 1)];
   AppendPendingRow(entry);
-  SelectedRow->UpdateType = utDeleted;
   if (SelectedRow == UpdatedRow) {
     // Pending column changes travel with the deletion.
     RowAccessor->CopyBuffer(UpdatedRow, entry);
-    SelectedRow = entry;
-    RowAccessor->SetRowBuffer(entry);
   }
+  entry->UpdateType = utDeleted;
+  SelectedRow = entry;
+  RowAccessor->SetRowBuffer(entry);
   if (!CachedUpdates) {
     try {
       PostUpdates();

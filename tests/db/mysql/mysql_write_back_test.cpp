@@ -68,6 +68,24 @@ TEST_F(MySQLWriteBackTest, InsertUpdateAndDeleteReachTheServer) {
   EXPECT_EQ(Seen("SELECT name FROM wb"), "second");
 }
 
+// With cached updates, a row deleted while its image before the changes is
+// shown (MoveToInitialRow) is deleted on the server, not updated.
+TEST_F(MySQLWriteBackTest, DeletingWhileTheInitialImageIsShownDeletesTheRow) {
+  Exec({"DROP TABLE IF EXISTS wb", "CREATE TABLE wb (id INT PRIMARY KEY, name VARCHAR(20))",
+        "INSERT INTO wb VALUES (1, 'one'), (2, 'two')"});
+  Ref<IDbResultSet> rs = OpenUpdatable("SELECT id, name FROM wb ORDER BY id");
+  Ref<IDbCachedResultSet> cached = RefCast<IDbCachedResultSet>(rs);
+  cached->SetCachedUpdates(true);
+  ASSERT_TRUE(rs->Next());
+  rs->UpdateString(2, "changed");
+  rs->UpdateRow();
+  cached->MoveToInitialRow();
+  EXPECT_EQ(rs->GetString(2), "one");
+  rs->DeleteRow();
+  cached->PostUpdates();
+  EXPECT_EQ(Seen("SELECT GROUP_CONCAT(name) FROM wb"), "two");
+}
+
 // Catalog defaults of every kind of text and byte column are written as
 // literals: a new row that leaves them unset gets them, in the cache (also
 // the first row of an empty table) and on the server.
