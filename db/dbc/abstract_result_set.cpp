@@ -7,6 +7,7 @@
 #include "db/core/variant_manager.h"
 #include "db/dbc/abstract_blob.h"
 #include "db/dbc/abstract_result_set_metadata.h"
+#include "db/dbc/abstract_statement.h"
 #include "db/dbc/dbc_utils.h"
 #include "db/dbc/sql_exception.h"
 #include "platform/rtl/collation.h"
@@ -35,7 +36,8 @@ TDbAbstractResultSet::TDbAbstractResultSet(const Ref<IDbStatement>& statement,
     ResultSetConcurrency = statement->GetResultSetConcurrency();
     UpdateColumnsMode = statement->GetUpdateColumnsMode();
     UpdateWhereMode = statement->GetUpdateWhereMode();
-    Statement = statement;
+    statement_ = statement.Get();
+    statementHold_ = statement;
     MaxRows = statement->GetMaxRows();
   }
   if (!Metadata)
@@ -50,20 +52,10 @@ void TDbAbstractResultSet::SetMetadata(TDbAbstractResultSetMetadata* metadata) {
   settledMasks_.clear();
 }
 
-bool TDbAbstractResultSet::HeldOnlyByStatement() {
-  if (RefCount() != 2 || !Statement) return false;
-  auto* statement = dynamic_cast<TInterfacedObject*>(Statement.Get());
-  if (!statement || statement->RefCount() != 1) return false;
-  Ref<IDbResultSet> last = Statement->GetResultSet();
-  return Identity(last.Get()) == Identity(static_cast<IDbResultSet*>(this));
-}
-
 int TDbAbstractResultSet::Release() {
   // The last reference is going: close through the driver's Close while the
-  // whole object still exists. The last outside reference counts as the
-  // last one when the only other holder is the statement whose last result
-  // this is and which nobody else holds: closing breaks that cycle.
-  if (!releasing_ && !Closed && (RefCount() == 1 || HeldOnlyByStatement())) {
+  // whole object still exists.
+  if (!releasing_ && !Closed && RefCount() == 1) {
     releasing_ = true;
     try {
       Close();
@@ -71,7 +63,20 @@ int TDbAbstractResultSet::Release() {
       // A failing close must not keep the object alive.
     }
   }
+  // A result that was never opened still holds its statement.
+  if (RefCount() == 1 && statement_) ReleaseStatement();
   return TInterfacedObject::Release();
+}
+
+void TDbAbstractResultSet::ReleaseStatement() {
+  IDbStatement* statement = std::exchange(statement_, nullptr);
+  if (lastOfStatement_) {
+    lastOfStatement_ = false;
+    if (auto* owner = dynamic_cast<TDbAbstractStatement*>(statement))
+      owner->ForgetLastResultSet(this);
+  }
+  // Last: letting go may destroy the statement.
+  statementHold_ = nullptr;
 }
 
 void TDbAbstractResultSet::Open() {
@@ -88,7 +93,7 @@ void TDbAbstractResultSet::Close() {
   settledTypes_.clear();
   settledMasks_.clear();
   ColumnsInfo->Clear();
-  Statement = nullptr;
+  ReleaseStatement();
 }
 
 bool TDbAbstractResultSet::WasNull() { return LastWasNull; }
@@ -547,4 +552,4 @@ int32_t TDbAbstractResultSet::CompareRows(int32_t row1, int32_t row2,
   return result;
 }
 
-Ref<IDbStatement> TDbAbstractResultSet::GetStatement() { return Statement; }
+Ref<IDbStatement> TDbAbstractResultSet::GetStatement() { return Ref<IDbStatement>(statement_); }

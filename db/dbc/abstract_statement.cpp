@@ -3,6 +3,7 @@
 #include "db/dbc/abstract_statement.h"
 
 #include "db/core/messages.h"
+#include "db/dbc/abstract_result_set.h"
 #include "db/dbc/sql_exception.h"
 #include "platform/rtl/string_list.h"
 
@@ -15,28 +16,11 @@ TDbAbstractStatement::TDbAbstractStatement(const Ref<IDbConnection>& connection,
 
 TDbAbstractStatement::~TDbAbstractStatement() = default;
 
-namespace {
-
-int RefCountOf(IInterface* object) {
-  auto* counted = dynamic_cast<TInterfacedObject*>(object);
-  return counted ? counted->RefCount() : 0;
-}
-
-}  // namespace
-
-bool TDbAbstractStatement::HeldOnlyByLastResultSet() {
-  if (RefCount() != 2 || !LastResultSet || RefCountOf(LastResultSet.Get()) != 1) return false;
-  Ref<IDbStatement> owner = LastResultSet->GetStatement();
-  return Identity(owner.Get()) == Identity(static_cast<IDbStatement*>(this));
-}
-
 int TDbAbstractStatement::Release() {
   // The last reference is going: run the destruction steps while the whole
   // object (with the driver's overrides) still exists. References taken
-  // meanwhile keep the count above 0. The last outside reference counts as
-  // the last one when the only other holder is the last result set, which
-  // nobody else holds: closing breaks that cycle.
-  if (!releasing_ && (RefCount() == 1 || HeldOnlyByLastResultSet())) {
+  // meanwhile keep the count above 0.
+  if (!releasing_ && RefCount() == 1) {
     releasing_ = true;
     try {
       BeforeDestruction();
@@ -49,9 +33,28 @@ int TDbAbstractStatement::Release() {
 
 void TDbAbstractStatement::BeforeDestruction() { Close(); }
 
+void TDbAbstractStatement::CloseLastResultSet() {
+  Ref<IDbResultSet> last = lastOwned_ ? std::move(lastOwned_) : Ref<IDbResultSet>(lastLink_);
+  lastOwned_ = nullptr;
+  lastLink_ = nullptr;
+  if (last) last->Close();
+}
+
 void TDbAbstractStatement::ReplaceLastResultSet(const Ref<IDbResultSet>& resultSet) {
-  if (LastResultSet) LastResultSet->Close();
-  LastResultSet = resultSet;
+  CloseLastResultSet();
+  if (!resultSet) return;
+  lastOwned_ = resultSet;
+  // A result of this statement's own lets go of the statement while the
+  // statement owns it.
+  auto* own = dynamic_cast<TDbAbstractResultSet*>(resultSet.Get());
+  if (own && own->statement_ == static_cast<IDbStatement*>(this)) {
+    own->BecomeLastResultSet();
+    lastLink_ = resultSet.Get();
+  }
+}
+
+void TDbAbstractStatement::ForgetLastResultSet(IDbResultSet* resultSet) {
+  if (lastLink_ == resultSet) lastLink_ = nullptr;
 }
 
 Ref<IDbResultSet> TDbAbstractStatement::ExecuteQuery(const std::string&) {
@@ -63,11 +66,7 @@ int32_t TDbAbstractStatement::ExecuteUpdate(const std::string&) {
 }
 
 void TDbAbstractStatement::Close() {
-  if (LastResultSet) {
-    Ref<IDbResultSet> resultSet = std::move(LastResultSet);
-    LastResultSet = nullptr;
-    resultSet->Close();
-  }
+  CloseLastResultSet();
   Closed = true;
 }
 
@@ -89,7 +88,15 @@ bool TDbAbstractStatement::Execute(const std::string&) {
   return false;
 }
 
-Ref<IDbResultSet> TDbAbstractStatement::GetResultSet() { return LastResultSet; }
+Ref<IDbResultSet> TDbAbstractStatement::GetResultSet() {
+  if (!lastLink_) return lastOwned_;
+  if (lastOwned_) {
+    // Handed over to the caller: the result holds this statement from now.
+    dynamic_cast<TDbAbstractResultSet*>(lastLink_)->HoldStatement();
+    return std::move(lastOwned_);
+  }
+  return Ref<IDbResultSet>(lastLink_);
+}
 int32_t TDbAbstractStatement::GetUpdateCount() { return LastUpdateCount; }
 bool TDbAbstractStatement::GetMoreResults() { return false; }
 void TDbAbstractStatement::SetFetchDirection(TDbFetchOrder value) { FetchDirection = value; }

@@ -8,6 +8,17 @@
 //
 // A statement lives as long as a reference to it; when the last reference
 // goes, the (driver's) Close runs first.
+//
+// The last result of Execute: until a caller takes it with GetResultSet the
+// statement owns it and the result only links back to the statement, so a
+// statement dropped with an untaken result frees both. GetResultSet hands
+// the result over: from then on the result holds the statement (as every
+// result set holds its statement until it is closed) and the statement keeps
+// only a link to it, which the result clears when it closes or goes. So no
+// two objects ever hold each other, whatever order the caller lets go of
+// them in. Closing the statement, or the next Execute, closes the last
+// result. A last result made by another statement (the plain statement
+// behind a prepared one) is simply held.
 
 #include <memory>
 #include <string>
@@ -71,6 +82,9 @@ class TDbAbstractStatement : public TInterfacedObject, public virtual IDbStateme
   // Closes the current last result set (when there is one) and keeps the
   // new one (may be null).
   virtual void ReplaceLastResultSet(const Ref<IDbResultSet>& resultSet);
+  // Called by a result set of this statement that closes or goes: the link
+  // to it is cleared when it is the last result.
+  void ForgetLastResultSet(IDbResultSet* resultSet);
   // The steps that run when the last reference goes, before the object is
   // destroyed: Close. Subclasses add their own after the inherited ones.
   virtual void BeforeDestruction();
@@ -80,7 +94,6 @@ class TDbAbstractStatement : public TInterfacedObject, public virtual IDbStateme
   bool EscapeProcessing = false;
   int32_t QueryTimeout = 0;
   int32_t LastUpdateCount = -1;
-  Ref<IDbResultSet> LastResultSet;
   TDbFetchOrder FetchDirection = foForward;
   int32_t FetchSize = 0;
   TDbResultSetAccess ResultSetConcurrency = raReadOnly;
@@ -94,9 +107,15 @@ class TDbAbstractStatement : public TInterfacedObject, public virtual IDbStateme
   bool Closed = false;
 
  private:
-  // True when the only references left are the caller's and the one of the
-  // last result set, which holds this statement and is held by nothing else.
-  bool HeldOnlyByLastResultSet();
+  friend class TDbAbstractResultSet;
+  // Closes the last result and forgets it.
+  void CloseLastResultSet();
 
+  // The last result while the statement owns it (not handed out yet, or made
+  // by another statement).
+  Ref<IDbResultSet> lastOwned_;
+  // The last result of this statement's own, owned or handed out; cleared
+  // by the result when it closes.
+  IDbResultSet* lastLink_ = nullptr;
   bool releasing_ = false;
 };
