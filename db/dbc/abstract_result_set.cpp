@@ -68,6 +68,19 @@ int TDbAbstractResultSet::Release() {
   return TInterfacedObject::Release();
 }
 
+void TDbAbstractResultSet::BecomeLastResultSetOf(TDbAbstractStatement* statement) {
+  IDbStatement* owner = static_cast<IDbStatement*>(statement);
+  if (statement_ != owner) {
+    if (lastOfStatement_)
+      if (auto* former = dynamic_cast<TDbAbstractStatement*>(statement_))
+        former->ForgetLastResultSet(this);
+    statement_ = owner;
+  }
+  lastOfStatement_ = true;
+  // Last: letting go may destroy the former statement.
+  statementHold_ = nullptr;
+}
+
 void TDbAbstractResultSet::ReleaseStatement() {
   IDbStatement* statement = std::exchange(statement_, nullptr);
   if (lastOfStatement_) {

@@ -25,6 +25,7 @@
 #include "platform/rtl/interfaces.h"
 
 class TDbAbstractResultSetMetadata;
+class TDbAbstractStatement;
 
 class TDbAbstractResultSet : public TInterfacedObject, public virtual IDbResultSet {
  public:
@@ -254,13 +255,11 @@ class TDbAbstractResultSet : public TInterfacedObject, public virtual IDbResultS
 
  private:
   friend class TDbAbstractStatement;
-  // The statement's last result: the statement owns it now (see
-  // TDbAbstractStatement), so it lets go of the statement and tells it when
-  // it closes.
-  void BecomeLastResultSet() {
-    lastOfStatement_ = true;
-    statementHold_ = nullptr;
-  }
+  // Becomes the last result of `statement`, which owns it now (see
+  // TDbAbstractStatement): it answers to that statement from now on (also
+  // when another statement made it: the plain statement behind a prepared
+  // one), lets go of its statement and tells the statement when it closes.
+  void BecomeLastResultSetOf(TDbAbstractStatement* statement);
   // Handed out by the statement: holds it from now on.
   void HoldStatement() { statementHold_ = statement_; }
   // Forgets the statement (telling it when this is its last result), then

@@ -44,11 +44,10 @@ void TDbAbstractStatement::ReplaceLastResultSet(const Ref<IDbResultSet>& resultS
   CloseLastResultSet();
   if (!resultSet) return;
   lastOwned_ = resultSet;
-  // A result of this statement's own lets go of the statement while the
+  // The result answers to this statement and lets go of it while the
   // statement owns it.
-  auto* own = dynamic_cast<TDbAbstractResultSet*>(resultSet.Get());
-  if (own && own->statement_ == static_cast<IDbStatement*>(this)) {
-    own->BecomeLastResultSet();
+  if (auto* own = dynamic_cast<TDbAbstractResultSet*>(resultSet.Get())) {
+    own->BecomeLastResultSetOf(this);
     lastLink_ = resultSet.Get();
   }
 }

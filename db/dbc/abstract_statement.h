@@ -18,7 +18,8 @@
 // two objects ever hold each other, whatever order the caller lets go of
 // them in. Closing the statement, or the next Execute, closes the last
 // result. A last result made by another statement (the plain statement
-// behind a prepared one) is simply held.
+// behind a prepared one) becomes this statement's: it answers to the
+// statement the caller ran.
 
 #include <memory>
 #include <string>
@@ -111,11 +112,10 @@ class TDbAbstractStatement : public TInterfacedObject, public virtual IDbStateme
   // Closes the last result and forgets it.
   void CloseLastResultSet();
 
-  // The last result while the statement owns it (not handed out yet, or made
-  // by another statement).
+  // The last result while the statement owns it (not handed out yet).
   Ref<IDbResultSet> lastOwned_;
-  // The last result of this statement's own, owned or handed out; cleared
-  // by the result when it closes.
+  // The last result, owned or handed out; cleared by the result when it
+  // closes. Null for a result set of another kind, which is only owned.
   IDbResultSet* lastLink_ = nullptr;
   bool releasing_ = false;
 };

@@ -24,25 +24,22 @@ std::string QuotedDateTime(const char* format, int a, int b, int c) {
 
 }  // namespace
 
-TDbMySQLPreparedStatement::TDbMySQLPreparedStatement(const Ref<IDbMySQLPlainDriver>& plainDriver,
+TDbMySQLPreparedStatement::TDbMySQLPreparedStatement(const Ref<TDbMySQLSession>& session,
                                                      const Ref<IDbConnection>& connection,
-                                                     const std::string& sql, TStrings* info,
-                                                     MYSQL* handle)
-    : TDbEmulatedPreparedStatement(connection, sql, info),
-      Handle(handle),
-      PlainDriver(plainDriver) {
+                                                     const std::string& sql, TStrings* info)
+    : TDbEmulatedPreparedStatement(connection, sql, info), Session(session) {
   ResultSetType = rkScrollInsensitive;
 }
 
 Ref<IDbStatement> TDbMySQLPreparedStatement::CreatePlainStatement() {
   return Ref<IDbStatement>(
-      new TDbMySQLStatement(PlainDriver, Connection, static_cast<TStrings*>(Info.get()), Handle));
+      new TDbMySQLStatement(Session, Connection, static_cast<TStrings*>(Info.get())));
 }
 
 std::string TDbMySQLPreparedStatement::QuoteString(const std::string& text) {
   std::vector<char> buffer(2 * text.size() + 1);
-  const unsigned long written = PlainDriver->EscapeString(buffer.data(), text.data(),
-                                                          static_cast<unsigned long>(text.size()));
+  const unsigned long written = Session->PlainDriver()->EscapeString(
+      buffer.data(), text.data(), static_cast<unsigned long>(text.size()));
   std::string result;
   result.reserve(written + 2);
   result += '\'';

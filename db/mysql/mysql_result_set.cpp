@@ -94,32 +94,33 @@ T ReadInteger(std::string_view text) {
 
 }  // namespace
 
-TDbMySQLResultSet::TDbMySQLResultSet(const Ref<IDbMySQLPlainDriver>& plainDriver,
+TDbMySQLResultSet::TDbMySQLResultSet(const Ref<TDbMySQLSession>& session,
                                      const Ref<IDbStatement>& statement, const std::string& sql,
-                                     MYSQL* handle, bool useResult)
+                                     bool useResult)
     : TDbAbstractResultSet(statement, sql,
                            new TDbMySQLResultSetMetadata(CatalogOf(statement), sql, this)),
-      Handle(handle),
-      PlainDriver(plainDriver),
+      Session(session),
+      PlainDriver(session->PlainDriver()),
       Streamed(useResult) {
   ResultSetConcurrency = raReadOnly;
   Open();
 }
 
-TDbMySQLResultSet::~TDbMySQLResultSet() {
-  if (QueryHandle) PlainDriver->FreeResult(QueryHandle);
+void TDbMySQLResultSet::CheckSession() {
+  if (!QueryHandle && !Closed) Session->CheckOpen();
 }
 
 void TDbMySQLResultSet::Open() {
   if (ResultSetConcurrency == raUpdatable) throw EDbSQLException(SLiveResultSetsAreNotSupported);
-  if (Streamed) {
-    QueryHandle = PlainDriver->UseResult(Handle);
-    LastRowNo = 0;
-  } else {
-    QueryHandle = PlainDriver->StoreResult(Handle);
-    LastRowNo = QueryHandle ? RangeChecked<int32_t>(PlainDriver->GetRowCount(QueryHandle)) : 0;
-  }
-  if (!QueryHandle) throw EDbSQLException(SCanNotRetrieveResultSetData);
+  // Ending the session frees the client result: no row of it is read again.
+  const bool taken = result_.Take(Session, Streamed, [this] {
+    QueryHandle = nullptr;
+    SetRow(nullptr);
+    rowOffsets_.clear();
+  });
+  if (!taken) throw EDbSQLException(SCanNotRetrieveResultSetData);
+  QueryHandle = result_.Get();
+  LastRowNo = Streamed ? 0 : RangeChecked<int32_t>(PlainDriver->GetRowCount(QueryHandle));
   streamDrained_ = false;
   rowOffsets_.clear();
 
@@ -140,7 +141,7 @@ void TDbMySQLResultSet::Open() {
     column->TableName = table ? table : "";
     // Expressions have no table (the server may name it as an empty text).
     column->ReadOnly = column->TableName.empty();
-    column->ColumnType = MySqlFieldToSqlType(PlainDriver.Get(), field, flags);
+    column->ColumnType = MySqlFieldToSqlType(PlainDriver, field, flags);
     const unsigned long length = PlainDriver->GetFieldLength(field);
     const unsigned long maxLength = PlainDriver->GetFieldMaxLength(field);
     column->ColumnDisplaySize = static_cast<int32_t>(std::min<unsigned long>(length, INT32_MAX));
@@ -160,7 +161,7 @@ void TDbMySQLResultSet::Open() {
 }
 
 void TDbMySQLResultSet::Close() {
-  if (QueryHandle) PlainDriver->FreeResult(QueryHandle);
+  result_.Free();
   QueryHandle = nullptr;
   SetRow(nullptr);
   rowOffsets_.clear();
@@ -191,6 +192,7 @@ void TDbMySQLResultSet::EnsureRowOffsets(int32_t row) {
 
 bool TDbMySQLResultSet::Next() {
   CheckClosed();
+  CheckSession();
   if (MaxRows > 0 && RowNo >= MaxRows) return false;
   SetRow(PlainDriver->FetchRow(QueryHandle));
   if (!RowHandle) {
@@ -198,7 +200,7 @@ bool TDbMySQLResultSet::Next() {
       streamDrained_ = true;
       // A streamed result also ends when the connection fails or the server
       // gives up mid-way: that is an error, not the end of the rows.
-      RaiseOnMySqlError(PlainDriver.Get(), Handle, lgExecute, "Fetching a streamed row");
+      RaiseOnMySqlError(PlainDriver, Session->Handle(), lgExecute, "Fetching a streamed row");
     }
     if (LastRowNo >= RowNo) RowNo = LastRowNo + 1;
     return false;
@@ -210,6 +212,7 @@ bool TDbMySQLResultSet::Next() {
 
 bool TDbMySQLResultSet::MoveAbsolute(int32_t row) {
   CheckClosed();
+  CheckSession();
   if (MaxRows > 0 && row > MaxRows) return false;
   if (Streamed) RaiseForwardOnly();
   if (row < 0) {
@@ -239,8 +242,11 @@ bool TDbMySQLResultSet::MoveAbsolute(int32_t row) {
 }
 
 const char* TDbMySQLResultSet::RawValue(int32_t columnIndex) {
-  CheckClosed();
-  if (!RowHandle) throw EDbSQLException(SRowDataIsNotAvailable);
+  if (!RowHandle) {
+    CheckClosed();
+    CheckSession();
+    throw EDbSQLException(SRowDataIsNotAvailable);
+  }
   const uint32_t index = static_cast<uint32_t>(columnIndex - 1);
   if (index >= fieldCount_) RaiseRangeError();
   return RowHandle[index];
@@ -390,8 +396,11 @@ void Put(TDbRowAccessor& accessor, int32_t column, T value) {
 }  // namespace
 
 void TDbMySQLResultSet::FetchInto(TDbRowAccessor& accessor) {
-  CheckClosed();
-  if (!RowHandle) throw EDbSQLException(SRowDataIsNotAvailable);
+  if (!RowHandle) {
+    CheckClosed();
+    CheckSession();
+    throw EDbSQLException(SRowDataIsNotAvailable);
+  }
   const std::vector<TDbSQLType>& types = accessor.ColumnTypes();
   // The direct path needs the buffer's columns to be this result's columns
   // with the types the getters would check against; anything else goes the

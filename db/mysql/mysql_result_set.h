@@ -7,6 +7,10 @@
 //
 // A stored result keeps the client's position of every row it has passed,
 // so moving to any row costs the same wherever the row lies.
+//
+// The client result belongs to the server session the query ran in: when
+// that session ends (the connection is closed), the result is freed with it
+// and every later read raises "Connection is not opened yet".
 
 #include <mysql.h>
 
@@ -16,7 +20,7 @@
 #include "db/dbc/abstract_result_set.h"
 #include "db/dbc/packed_blob.h"
 #include "db/dbc/row_accessor.h"
-#include "db/mysql/mysql_plain_driver.h"
+#include "db/mysql/mysql_session.h"
 
 // Where a result column comes from, as the client reports it (empty for
 // expressions).
@@ -28,11 +32,10 @@ struct TDbMySQLFieldOrigin {
 
 class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
  public:
-  // Opens the client result of the query just run on `handle` (streamed or
+  // Opens the client result of the query just run in `session` (streamed or
   // stored); the statement is required (its connection has the catalog).
-  TDbMySQLResultSet(const Ref<IDbMySQLPlainDriver>& plainDriver, const Ref<IDbStatement>& statement,
-                    const std::string& sql, MYSQL* handle, bool useResult);
-  ~TDbMySQLResultSet() override;
+  TDbMySQLResultSet(const Ref<TDbMySQLSession>& session, const Ref<IDbStatement>& statement,
+                    const std::string& sql, bool useResult);
 
   void Open() override;
   bool Next() override;
@@ -70,6 +73,9 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   bool HasUnreadStreamedRows() const { return Streamed && QueryHandle && !streamDrained_; }
 
  private:
+  // The client result is gone with its session: raises "Connection is not
+  // opened yet". Reached only when there is no current row.
+  void CheckSession();
   // The current row's value of the column (null pointer: SQL NULL), after
   // the closed, current-row and index checks.
   const char* RawValue(int32_t columnIndex);
@@ -93,14 +99,16 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // Learns the positions of rows 1..row (at most LastRowNo).
   void EnsureRowOffsets(int32_t row);
 
-  MYSQL* Handle;
+  Ref<TDbMySQLSession> Session;
+  IDbMySQLPlainDriver* PlainDriver;
+  // The client result (owned by result_; null once it is freed).
+  TDbMySQLResult result_;
   MYSQL_RES* QueryHandle = nullptr;
   MYSQL_ROW RowHandle = nullptr;
   // The lengths of the current row's values, asked for on first use.
   unsigned long* rowLengths_ = nullptr;
   // The number of columns of the client result.
   uint32_t fieldCount_ = 0;
-  Ref<IDbMySQLPlainDriver> PlainDriver;
   bool Streamed;
   bool streamDrained_ = false;
   // rowOffsets_[i]: the client position of row i + 1 of a stored result,

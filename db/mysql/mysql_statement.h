@@ -1,15 +1,15 @@
 #pragma once
-// TDbMySQLStatement: runs SQL text over a MySQL connection's client handle,
+// TDbMySQLStatement: runs SQL text in the server session it was made on,
 // logs every statement it runs and hands back a MySQL result set, or a
 // cached result set around it when the caller wants to change rows or to
-// scroll a streamed result.
-
-#include <mysql.h>
+// scroll a streamed result. Once that session has ended (the connection was
+// closed or reconnected) every execution raises "Connection is not opened
+// yet".
 
 #include <string>
 
 #include "db/dbc/abstract_statement.h"
-#include "db/mysql/mysql_plain_driver.h"
+#include "db/mysql/mysql_session.h"
 
 class IDbMySQLStatement : public virtual IDbStatement {
  public:
@@ -22,9 +22,10 @@ MX_REGISTER_INTERFACE(IDbMySQLStatement);
 
 class TDbMySQLStatement : public TDbAbstractStatement, public virtual IDbMySQLStatement {
  public:
-  // `connection` must be a MySQL connection (EIntfCastError otherwise).
-  TDbMySQLStatement(const Ref<IDbMySQLPlainDriver>& plainDriver,
-                    const Ref<IDbConnection>& connection, TStrings* info, MYSQL* handle);
+  // `connection` must be a MySQL connection (EIntfCastError otherwise);
+  // `session` is its session the statement runs in.
+  TDbMySQLStatement(const Ref<TDbMySQLSession>& session, const Ref<IDbConnection>& connection,
+                    TStrings* info);
 
   // Never null: "Can not open a Resultset" when the statement yields no
   // columns (it has run by then) or fails without a client error.
@@ -38,13 +39,6 @@ class TDbMySQLStatement : public TDbAbstractStatement, public virtual IDbMySQLSt
   Ref<IDbResultSet> CreateResultSet(const std::string& sql);
 
  private:
-  // Sends the text; false when it failed without a client error to report.
-  bool Run(const std::string& sql);
-  // The connection's affected-row count as a 32-bit value (-1 for the
-  // client's error value).
-  int32_t AffectedRows();
-
-  MYSQL* Handle;
-  Ref<IDbMySQLPlainDriver> PlainDriver;
+  Ref<TDbMySQLSession> Session;
   bool UseResultOption;
 };
