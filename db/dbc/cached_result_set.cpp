@@ -79,6 +79,12 @@ bool TDbCachedResultSet::MoveAbsolute(int32_t row) {
   return TDbAbstractCachedResultSet::MoveAbsolute(row);
 }
 
+void TDbCachedResultSet::PostUpdates() {
+  CheckClosed();
+  if (rowSource_ && rowSource_->HoldsConnection()) FetchAll();
+  TDbAbstractCachedResultSet::PostUpdates();
+}
+
 bool TDbCachedResultSet::Fetch() {
   CheckClosed();
   if (!ResultSet->Next()) return false;

@@ -19,6 +19,8 @@ constexpr char SRowNotLocated[] =
 // No key and no searchable column: the row cannot be named in a WHERE.
 constexpr char SRowCannotBeLocated[] =
     "Cannot post the row: the table has no key or searchable column to locate it";
+// Nothing of the row could be written: posting would change nothing.
+constexpr char SNoWritableColumn[] = "Cannot post the row: no column of it can be written";
 
 bool IsStreamType(TDbSQLType type) {
   return type == stAsciiStream || type == stUnicodeStream || type == stBinaryStream;
@@ -38,6 +40,12 @@ TDbGenericCachedResolver::TDbGenericCachedResolver(const Ref<IDbStatement>& stat
 }
 
 TDbGenericCachedResolver::~TDbGenericCachedResolver() = default;
+
+bool TDbGenericCachedResolver::HasWritableColumn() {
+  for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
+    if (HasTableAndColumn(i) && Metadata->IsWritable(i)) return true;
+  return false;
+}
 
 bool TDbGenericCachedResolver::HasTableAndColumn(int32_t columnIndex) {
   return !Metadata->GetTableName(columnIndex).empty() &&
@@ -188,7 +196,8 @@ std::string TDbGenericCachedResolver::FormInsertStatement(TDbResolverParameters&
                                                           TDbRowAccessor*) {
   const std::string table = DefineTableName();
   DefineInsertColumns(columns);
-  if (columns.empty()) return std::string();
+  // A new row that cannot be written is an error, never a silent success.
+  if (columns.empty()) throw EDbSQLException(SNoWritableColumn);
   std::string names, markers;
   for (const TDbResolverParameter& p : columns) {
     if (!names.empty()) {
@@ -206,7 +215,12 @@ std::string TDbGenericCachedResolver::FormUpdateStatement(TDbResolverParameters&
                                                           TDbRowAccessor* newRowAccessor) {
   const std::string table = DefineTableName();
   DefineUpdateColumns(columns, oldRowAccessor, newRowAccessor);
-  if (columns.empty()) return std::string();
+  if (columns.empty()) {
+    // Nothing changed: nothing to send. A result that has no writable
+    // column at all cannot take the change, which is an error.
+    if (!HasWritableColumn()) throw EDbSQLException(SNoWritableColumn);
+    return std::string();
+  }
   std::string items;
   for (const TDbResolverParameter& p : columns) {
     if (!items.empty()) items += ",";

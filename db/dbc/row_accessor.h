@@ -64,15 +64,19 @@ static_assert(sizeof(TDbRowBuffer) == 6, "the row head is six packed bytes");
 
 class TDbRowAccessor;
 
-// A result set that can copy its current row into a row buffer with one
-// call instead of one typed getter call per value; a row cache over such a
-// result set fills its rows through it.
+// A native result set as a row cache reads it: it can copy its current row
+// into a row buffer with one call instead of one typed getter call per
+// value, and it tells whether it still keeps its connection busy.
 class IDbRowSource {
  public:
   // Fills the accessor's current buffer (freshly initialised: every column
   // null) from the current row, each value as TDbRowAccessor::FetchFrom
   // would store it.
   virtual void FetchInto(TDbRowAccessor& Accessor) = 0;
+  // True while rows of the result are still unread on the server
+  // connection (a streamed result): no other statement can run on the
+  // connection until they are read.
+  virtual bool HoldsConnection() = 0;
 
  protected:
   ~IDbRowSource() = default;

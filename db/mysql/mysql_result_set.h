@@ -66,6 +66,7 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // Converts the current row's texts straight into the row buffer, as the
   // typed getters would.
   void FetchInto(TDbRowAccessor& accessor) override;
+  bool HoldsConnection() override { return HasUnreadStreamedRows(); }
 
   bool IsStreamed() const { return Streamed; }
   const std::vector<TDbMySQLFieldOrigin>& FieldOrigins() const { return fieldOrigins_; }

@@ -196,6 +196,33 @@ TEST_F(MySQLWriteBackTest, AStreamedResultScrollsWithoutCatalogQueriesInTheWay) 
   EXPECT_EQ(rs->GetMetadata()->GetColumnName(1), "id");  // completed once the rows are read
 }
 
+// A streamed result that may change rows reads the rest of its rows before
+// it posts (nothing else can run on the connection meanwhile), and then
+// writes the change: it reaches the server and the rows read later stay in
+// the cache.
+TEST_F(MySQLWriteBackTest, AStreamedUpdatableResultPostsItsChanges) {
+  Exec({"DROP TABLE IF EXISTS st", "CREATE TABLE st (id INT PRIMARY KEY, name VARCHAR(10))",
+        "INSERT INTO st VALUES (1, 'a'), (2, 'b'), (3, 'c')"});
+  TStringList options;
+  options.Add("useresult=true");
+  Ref<IDbStatement> statement = Connection->CreateStatementWithParams(&options);
+  statement->SetResultSetConcurrency(raUpdatable);
+  Ref<IDbResultSet> rs = statement->ExecuteQuery("SELECT id, name FROM st ORDER BY id");
+  ASSERT_TRUE(rs->Next());
+  rs->UpdateString(2, "changed");
+  rs->UpdateRow();
+  EXPECT_EQ(Seen("SELECT name FROM st WHERE id = 1"), "changed");
+  rs->MoveToInsertRow();
+  rs->UpdateInt(1, 4);
+  rs->UpdateString(2, "new");
+  rs->InsertRow();
+  EXPECT_EQ(Seen("SELECT name FROM st WHERE id = 4"), "new");
+  ASSERT_TRUE(rs->MoveAbsolute(3));
+  EXPECT_EQ(rs->GetString(2), "c");
+  EXPECT_TRUE(rs->Last());
+  EXPECT_EQ(rs->GetInt(1), 4);
+}
+
 class MySQLCatalogTest : public MySQLServerTest {
  protected:
   TDbAbstractDatabaseMetadata& Catalog() {
