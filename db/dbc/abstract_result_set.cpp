@@ -10,6 +10,7 @@
 #include "db/dbc/abstract_statement.h"
 #include "db/dbc/dbc_utils.h"
 #include "db/dbc/sql_exception.h"
+#include "db/dbc/sql_type_dispatch.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
@@ -273,44 +274,38 @@ Ref<IDbBlob> TDbAbstractResultSet::GetBlob(int32_t columnIndex) {
   return Ref<IDbBlob>(new TDbAbstractBlob(nullptr));
 }
 
-TDbVariant TDbAbstractResultSet::GetValue(int32_t columnIndex) {
-  const TDbSQLType columnType = CheckedColumnType(columnIndex);
-  const Ref<IDbVariantManager>& manager = DefaultVariantManager();
-  TDbVariant result;
-  switch (columnType) {
-    case stBoolean:
-      manager->SetBoolean(result, GetBoolean(columnIndex));
-      break;
+namespace {
+
+// The type whose getter reads a column of `type` into a tagged value: the
+// widest of its kind for numbers and dates, its own for the rest.
+TDbSQLType ValueGetterType(TDbSQLType type) {
+  switch (type) {
     case stByte:
     case stShort:
     case stInteger:
-    case stLong:
-      manager->SetInteger(result, GetLong(columnIndex));
-      break;
+      return stLong;
     case stFloat:
     case stDouble:
-    case stBigDecimal:
-      manager->SetFloat(result, GetBigDecimal(columnIndex));
-      break;
-    case stString:
-    case stBytes:
-    case stAsciiStream:
-    case stBinaryStream:
-      manager->SetString(result, GetString(columnIndex));
-      break;
-    case stUnicodeString:
-    case stUnicodeStream:
-      manager->SetUnicodeString(result, GetUnicodeString(columnIndex));
-      break;
+      return stBigDecimal;
     case stDate:
     case stTime:
-    case stTimestamp:
-      manager->SetDateTime(result, GetTimestamp(columnIndex));
-      break;
+      return stTimestamp;
     default:
-      manager->SetNull(result);
-      break;
+      return type;
   }
+}
+
+}  // namespace
+
+TDbVariant TDbAbstractResultSet::GetValue(int32_t columnIndex) {
+  // The tagged value of the column's kind, null when the value was.
+  TDbVariant result = VisitSqlType(ValueGetterType(CheckedColumnType(columnIndex)), [&](auto tag) {
+    constexpr TDbSQLType T = decltype(tag)::Type;
+    if constexpr (T == stUnknown)
+      return TDbVariant();
+    else
+      return SqlValueToVariant<T>(GetSqlValue<T>(*this, columnIndex));
+  });
   if (WasNull()) result.Kind = vkNull;
   return result;
 }

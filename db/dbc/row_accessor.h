@@ -30,6 +30,7 @@
 // "Convertion is not possible for column %d from %s to %s" or "Cannot
 // access blob record in column %d with type %s" (checked in this order).
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -39,6 +40,7 @@
 #include "db/dbc/dbc_interfaces.h"
 #include "db/dbc/dbc_types.h"
 #include "db/dbc/large_block.h"
+#include "db/dbc/sql_type_dispatch.h"
 #include "platform/rtl/classes.h"
 
 class TDbColumnInfo;
@@ -156,6 +158,12 @@ class TDbRowAccessor : public TObject {
   }
   // The value size of the column's slot.
   int32_t ColumnLength(int32_t ColumnIndex) const { return LengthOf(ColumnIndex); }
+  // Stores `Value` as the bytes of the column's value area (null flag
+  // cleared).
+  template <typename V>
+  void StoreRaw(int32_t ColumnIndex, V Value) {
+    std::memcpy(TakeValueArea(ColumnIndex), &Value, sizeof Value);
+  }
 
   TDbRowBuffer* AllocateRowBuffer();
   void DisposeRowBuffer();
@@ -225,6 +233,21 @@ class TDbRowAccessor : public TObject {
   // A null blob makes the column null.
   void SetBlob(int32_t ColumnIndex, const Ref<IDbBlob>& Value);
 
+  // The getter of type T (see sql_type_dispatch.h): a text as a view into
+  // the buffer or into TextBuffer; a stream column's blob without making
+  // one (none for a null column).
+  template <TDbSQLType T>
+  TDbSqlValue<T> Get(int32_t ColumnIndex, bool& IsNull);
+  // The setter of type T.
+  template <TDbSQLType T>
+  void Set(int32_t ColumnIndex, const TDbSqlValue<T>& Value);
+  // Stores a value of the column's own type T into RowBuffer without
+  // checks, exactly as the setter of T would (the fill paths: a cache row
+  // from a result). A text is cut at a zero byte and at the column's width;
+  // a stream column takes a reference to the blob (none: stays null).
+  template <TDbSQLType T>
+  void Put(int32_t ColumnIndex, const TDbSqlValue<T>& Value);
+
   // The value size of one column description.
   static int32_t GetColumnSize(const TDbColumnInfo& ColumnInfo);
 
@@ -290,3 +313,120 @@ class TDbRowAccessor : public TObject {
   mutable std::vector<TDbRowBuffer*> poolFree_;
   TDbRowBuffer* TakePooledBuffer() const;
 };
+
+// --- Typed access by column type -------------------------------------------------
+
+template <TDbSQLType T>
+TDbSqlValue<T> TDbRowAccessor::Get(int32_t ColumnIndex, bool& IsNull) {
+  if constexpr (T == stBoolean)
+    return GetBoolean(ColumnIndex, IsNull);
+  else if constexpr (T == stByte)
+    return GetByte(ColumnIndex, IsNull);
+  else if constexpr (T == stShort)
+    return GetShort(ColumnIndex, IsNull);
+  else if constexpr (T == stInteger)
+    return GetInt(ColumnIndex, IsNull);
+  else if constexpr (T == stLong)
+    return GetLong(ColumnIndex, IsNull);
+  else if constexpr (T == stFloat)
+    return GetFloat(ColumnIndex, IsNull);
+  else if constexpr (T == stDouble)
+    return GetDouble(ColumnIndex, IsNull);
+  else if constexpr (T == stBigDecimal)
+    return GetBigDecimal(ColumnIndex, IsNull);
+  else if constexpr (T == stString) {
+    const char* text = GetPChar(ColumnIndex, IsNull);
+    return text ? std::string_view(text) : std::string_view();
+  } else if constexpr (T == stUnicodeString)
+    return GetUnicodeString(ColumnIndex, IsNull);
+  else if constexpr (T == stBytes)
+    return GetBytes(ColumnIndex, IsNull);
+  else if constexpr (T == stDate)
+    return GetDate(ColumnIndex, IsNull);
+  else if constexpr (T == stTime)
+    return GetTime(ColumnIndex, IsNull);
+  else if constexpr (T == stTimestamp)
+    return GetTimestamp(ColumnIndex, IsNull);
+  else if constexpr (IsStreamSqlType(T)) {
+    CheckBlobColumn(ColumnIndex);
+    Ref<IDbBlob> blob = GetBlobObject(rowBuffer_, ColumnIndex);
+    IsNull = !blob;
+    return blob;
+  } else {
+    IsNull = true;
+    return TDbNoSqlValue{};
+  }
+}
+
+template <TDbSQLType T>
+void TDbRowAccessor::Set(int32_t ColumnIndex, const TDbSqlValue<T>& Value) {
+  if constexpr (T == stBoolean)
+    SetBoolean(ColumnIndex, Value);
+  else if constexpr (T == stByte)
+    SetByte(ColumnIndex, Value);
+  else if constexpr (T == stShort)
+    SetShort(ColumnIndex, Value);
+  else if constexpr (T == stInteger)
+    SetInt(ColumnIndex, Value);
+  else if constexpr (T == stLong)
+    SetLong(ColumnIndex, Value);
+  else if constexpr (T == stFloat)
+    SetFloat(ColumnIndex, Value);
+  else if constexpr (T == stDouble)
+    SetDouble(ColumnIndex, Value);
+  else if constexpr (T == stBigDecimal)
+    SetBigDecimal(ColumnIndex, Value);
+  else if constexpr (T == stString)
+    SetString(ColumnIndex, std::string(Value));
+  else if constexpr (T == stUnicodeString)
+    SetUnicodeString(ColumnIndex, Value);
+  else if constexpr (T == stBytes)
+    SetBytes(ColumnIndex, Value);
+  else if constexpr (T == stDate)
+    SetDate(ColumnIndex, Value);
+  else if constexpr (T == stTime)
+    SetTime(ColumnIndex, Value);
+  else if constexpr (T == stTimestamp)
+    SetTimestamp(ColumnIndex, Value);
+  else if constexpr (IsStreamSqlType(T))
+    SetBlob(ColumnIndex, Value);
+}
+
+template <TDbSQLType T>
+void TDbRowAccessor::Put(int32_t ColumnIndex, const TDbSqlValue<T>& Value) {
+  if constexpr (T == stBoolean) {
+    StoreRaw<int16_t>(ColumnIndex, Value ? -1 : 0);
+  } else if constexpr (T == stByte || T == stShort || T == stInteger || T == stLong ||
+                       T == stFloat || T == stDouble) {
+    StoreRaw(ColumnIndex, Value);
+  } else if constexpr (T == stBigDecimal) {
+    uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
+    slot[0] = 0;
+    std::memcpy(slot + 1, &Value, 10);
+  } else if constexpr (T == stString) {
+    const size_t width = static_cast<size_t>(LengthOf(ColumnIndex) - 1);
+    const void* end = std::memchr(Value.data(), 0, Value.size());
+    size_t n =
+        end ? static_cast<size_t>(static_cast<const char*>(end) - Value.data()) : Value.size();
+    if (n > width) n = width;
+    uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
+    slot[0] = 0;
+    std::memcpy(slot + 1, Value.data(), n);
+    slot[1 + n] = 0;
+  } else if constexpr (T == stUnicodeString) {
+    SetUnicodeString(ColumnIndex, Value);
+  } else if constexpr (T == stBytes) {
+    SetBytes(ColumnIndex, Value);
+  } else if constexpr (T == stDate) {
+    StoreRaw<double>(ColumnIndex, std::trunc(Value));
+  } else if constexpr (T == stTime) {
+    StoreRaw<double>(ColumnIndex, Value - std::trunc(Value));
+  } else if constexpr (T == stTimestamp) {
+    StoreRaw<double>(ColumnIndex, static_cast<double>(Value));
+  } else if constexpr (IsStreamSqlType(T)) {
+    if (IDbBlob* blob = Value.Get()) {
+      blob->AddRef();
+      AdoptBlob(ColumnIndex, blob);
+    }
+  }
+}

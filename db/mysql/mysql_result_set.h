@@ -46,6 +46,7 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // is closed.
   const char* GetPChar(int32_t columnIndex) override;
   std::string GetString(int32_t columnIndex) override;
+  std::u16string GetUnicodeString(int32_t columnIndex) override;
   bool GetBoolean(int32_t columnIndex) override;
   int8_t GetByte(int32_t columnIndex) override;
   int16_t GetShort(int32_t columnIndex) override;
@@ -74,6 +75,10 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   bool HasUnreadStreamedRows() const { return Streamed && QueryHandle && !streamDrained_; }
 
  private:
+  // A typed getter: the conversion check of T, then the column's text
+  // converted as a value of T.
+  template <TDbSQLType T>
+  TDbSqlValue<T> Read(int32_t columnIndex);
   // The client result is gone with its session: raises "Connection is not
   // opened yet". Reached only when there is no current row.
   void CheckSession();
