@@ -17,7 +17,7 @@
 
 #include "db/core/text_utils.h"
 #include "db/dbc/driver_manager.h"
-#include "db/dbc/large_block.h"
+#include "db/dbc/row_store.h"
 #include "db/mysql/mysql_driver.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/string_list.h"
@@ -230,7 +230,7 @@ double PeakResidentMB() {
 // process; answers the new starting point.
 double ResetPeakResident() {
   malloc_trim(0);
-  ReleaseRetainedLargeBlocks();
+  ReleaseRetainedRowStoreMemory();
   if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
     std::fputs("5", refs);
     std::fclose(refs);

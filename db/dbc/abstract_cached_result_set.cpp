@@ -33,10 +33,11 @@ void TDbAbstractCachedResultSet::Open() {
   if (!Closed) throw EDbSQLException(SResultSetIsAlreadyOpened);
   FreeRows();
   RowAccessor = std::make_unique<TDbRowAccessor>(*ColumnsInfo);
-  // Every row buffer of the cache comes from RowAccessor and goes before it.
-  RowAccessor->UsePooledBuffers();
   OldRowAccessor = std::make_unique<TDbRowAccessor>(*ColumnsInfo);
   NewRowAccessor = std::make_unique<TDbRowAccessor>(*ColumnsInfo);
+  Store = std::make_unique<TDbRowStore>(static_cast<size_t>(RowAccessor->RowSize()));
+  for (TDbRowAccessor* accessor : {RowAccessor.get(), OldRowAccessor.get(), NewRowAccessor.get()})
+    accessor->UseStore(Store.get());
   UpdatedRow = RowAccessor->AllocateBuffer();
   InsertedRow = RowAccessor->AllocateBuffer();
   SelectedRow = nullptr;
@@ -51,15 +52,16 @@ void TDbAbstractCachedResultSet::Open() {
 
 void TDbAbstractCachedResultSet::FreeRows() {
   if (!RowAccessor) return;
-  // The buffers are pooled and freed with RowAccessor below; only the blobs
-  // they hold need releasing.
+  // The buffers go with the store below; only the blobs they hold need
+  // releasing first.
   if (RowAccessor->HasBlobs()) {
     for (TDbRowBuffer* row : RowsList) RowAccessor->ClearBuffer(row);
     for (TDbRowBuffer* row : InitialRowsList) RowAccessor->ClearBuffer(row);
     if (UpdatedRow) RowAccessor->ClearBuffer(UpdatedRow);
     if (InsertedRow) RowAccessor->ClearBuffer(InsertedRow);
   }
-  RowsList.clear();
+  // The lists give their memory back too (clearing alone keeps it).
+  RowsList = TDbRowList<TDbRowBuffer*>();
   InitialRowsList.clear();
   CurrentRowsList.clear();
   UpdatedRow = nullptr;
@@ -68,6 +70,7 @@ void TDbAbstractCachedResultSet::FreeRows() {
   RowAccessor.reset();
   OldRowAccessor.reset();
   NewRowAccessor.reset();
+  Store.reset();
 }
 
 void TDbAbstractCachedResultSet::Close() {

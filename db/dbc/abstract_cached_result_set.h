@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "db/dbc/abstract_result_set.h"
-#include "db/dbc/large_block.h"
 #include "db/dbc/row_accessor.h"
+#include "db/dbc/row_store.h"
 
 class IDbCachedResultSet;
 
@@ -171,8 +171,10 @@ class TDbAbstractCachedResultSet : public TDbAbstractResultSet, public virtual I
   void PrepareRowForUpdates();
 
   bool CachedUpdates = false;
-  // Big lists live in large blocks that are kept for reuse when freed.
-  std::vector<TDbRowBuffer*, TDbLargeArrayAllocator<TDbRowBuffer*>> RowsList;
+  // The memory of the rows: every buffer below comes from it, through any
+  // of the three accessors.
+  std::unique_ptr<TDbRowStore> Store;
+  TDbRowList<TDbRowBuffer*> RowsList;
   std::deque<TDbRowBuffer*> InitialRowsList;
   std::deque<TDbRowBuffer*> CurrentRowsList;
   TDbRowBuffer* SelectedRow = nullptr;

@@ -159,42 +159,12 @@ TDbRowAccessor::TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo) {
 
 // --- Buffers --------------------------------------------------------------------
 
-TDbRowBuffer* TDbRowAccessor::TakePooledBuffer() const {
-  if (!poolFree_.empty()) {
-    TDbRowBuffer* buffer = poolFree_.back();
-    poolFree_.pop_back();
-    return buffer;
-  }
-  if (poolLeft_ == 0) {
-    // Blocks grow with the number of buffers given out, up to 4 MB, so that
-    // a few buffers cost little and many cost one allocation per block.
-    // Buffers are packed back to back, as their values are unaligned anyway.
-    // Blocks of 2 MB and more may use large pages (see AllocateLargeBlock).
-    constexpr size_t kMaxBlockBytes = 2 * kDbLargePage;
-    const size_t size = static_cast<size_t>(rowSize_);
-    const size_t cap = std::max<size_t>(1, kMaxBlockBytes / size);
-    const size_t count = std::min(cap, std::max<size_t>(16, poolAllocated_));
-    poolBlocks_.reserve(poolBlocks_.size() + 1);
-    const TDbLargeBlock block = AllocateLargeBlock(count * size);
-    poolBlocks_.push_back(block);
-    poolNext_ = block.Data;
-    poolLeft_ = block.Bytes / size;
-  }
-  auto* buffer = reinterpret_cast<TDbRowBuffer*>(poolNext_);
-  poolNext_ += rowSize_;
-  --poolLeft_;
-  ++poolAllocated_;
-  return buffer;
-}
-
-TDbRowAccessor::~TDbRowAccessor() {
-  for (const TDbLargeBlock& block : poolBlocks_) FreeLargeBlock(block);
-}
+TDbRowAccessor::~TDbRowAccessor() = default;
 
 TDbRowBuffer* TDbRowAccessor::AllocateBuffer() const {
   TDbRowBuffer* buffer;
-  if (pooled_) {
-    buffer = TakePooledBuffer();
+  if (store_) {
+    buffer = store_->Allocate();
   } else {
     void* block = std::malloc(static_cast<size_t>(rowSize_));
     if (!block) throw std::bad_alloc();
@@ -235,12 +205,13 @@ void TDbRowAccessor::ClearBuffer(TDbRowBuffer* Buffer) const {
 
 void TDbRowAccessor::DisposeBuffer(TDbRowBuffer* Buffer) const {
   if (!Buffer) return;
+  if (store_ && !store_->Owns(Buffer))
+    throw EInvalidOperation("The row buffer belongs to another row store");
   ClearBuffer(Buffer);
-  if (pooled_) {
-    poolFree_.push_back(Buffer);
-    return;
-  }
-  std::free(Buffer);
+  if (store_)
+    store_->Dispose(Buffer);
+  else
+    std::free(Buffer);
 }
 
 void TDbRowAccessor::CopyBlobs(TDbRowBuffer* Source, TDbRowBuffer* Dest, bool Clone) const {

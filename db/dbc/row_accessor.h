@@ -39,7 +39,7 @@
 
 #include "db/dbc/dbc_interfaces.h"
 #include "db/dbc/dbc_types.h"
-#include "db/dbc/large_block.h"
+#include "db/dbc/row_store.h"
 #include "db/dbc/sql_type_dispatch.h"
 #include "platform/rtl/classes.h"
 
@@ -92,16 +92,15 @@ class TDbRowAccessor : public TObject {
   // Computes the layout from the columns' types and precisions. A layout
   // larger than the signed 32-bit range raises EIntOverflow.
   explicit TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo);
-  // Frees only the accessor's own arrays, never a buffer (except the
-  // blocks of pooled buffers, see UsePooledBuffers).
+  // Frees only the accessor's own arrays, never a buffer.
   ~TDbRowAccessor() override;
 
-  // From now on AllocateBuffer carves buffers out of large blocks owned by
-  // the accessor, and DisposeBuffer keeps a disposed buffer for reuse. The
-  // blocks go with the accessor, so no buffer it gave out may outlive it.
-  // Call before the first AllocateBuffer.
-  void UsePooledBuffers() { pooled_ = true; }
-  bool IsPooled() const { return pooled_; }
+  // From now on AllocateBuffer takes buffers from `Store` (which must be
+  // made for RowSize and outlive the accessor) and DisposeBuffer gives them
+  // back to it; every accessor of a cache uses the cache's store. Without a
+  // store, buffers are heap blocks of their own.
+  void UseStore(TDbRowStore* Store) { store_ = Store; }
+  TDbRowStore* RowStore() const { return store_; }
 
   int32_t RowSize() const { return rowSize_; }
   int32_t ColumnsSize() const { return columnsSize_; }
@@ -121,7 +120,7 @@ class TDbRowAccessor : public TObject {
   void InitBuffer(TDbRowBuffer* Buffer) const;
   // Index -1, flags 0; releases held blobs; every column null.
   void ClearBuffer(TDbRowBuffer* Buffer) const;
-  // ClearBuffer, then frees the block (a pooled one is kept for reuse);
+  // ClearBuffer, then frees the block (gives it back to the store);
   // nothing for null.
   void DisposeBuffer(TDbRowBuffer* Buffer) const;
   // Dest becomes a byte copy of Source; both then share Source's blobs.
@@ -303,15 +302,7 @@ class TDbRowAccessor : public TObject {
   TDbRowBuffer* rowBuffer_ = nullptr;
   bool hasBlobs_ = false;
   std::string textBuffer_;
-  // Pooled buffers: the blocks, the unused rest of the newest one and the
-  // disposed buffers waiting for reuse.
-  bool pooled_ = false;
-  mutable std::vector<TDbLargeBlock> poolBlocks_;
-  mutable uint8_t* poolNext_ = nullptr;
-  mutable size_t poolLeft_ = 0;
-  mutable size_t poolAllocated_ = 0;
-  mutable std::vector<TDbRowBuffer*> poolFree_;
-  TDbRowBuffer* TakePooledBuffer() const;
+  TDbRowStore* store_ = nullptr;
 };
 
 // --- Typed access by column type -------------------------------------------------

@@ -106,7 +106,8 @@ bool ReadBoolean(std::string_view text) {
 // The value of type T a text of the server stands for: the driver's one
 // conversion, shared by the typed getters and the direct row fill.
 // `isNull` becomes true for the texts that stand for no value (the zero
-// dates and times). Blobs are taken from `arena`.
+// dates and times). Blobs are cut from `arena` (a cache's; none: a block of
+// their own each).
 template <TDbSQLType T>
 TDbSqlValue<T> MySqlTextValue(std::string_view text, bool& isNull, TDbBlobArena* arena) {
   if constexpr (T == stBoolean)
@@ -150,7 +151,7 @@ TDbSqlValue<T> TDbMySQLResultSet::Read(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, T);
   const std::string_view text = ValueText(columnIndex);
   if (LastWasNull) return TDbSqlValue<T>{};
-  return MySqlTextValue<T>(text, LastWasNull, &blobArena_);
+  return MySqlTextValue<T>(text, LastWasNull, nullptr);
 }
 
 TDbMySQLResultSet::TDbMySQLResultSet(const Ref<TDbMySQLSession>& session,
@@ -224,7 +225,6 @@ void TDbMySQLResultSet::Close() {
   QueryHandle = nullptr;
   SetRow(nullptr);
   rowOffsets_.clear();
-  blobArena_.Reset();
   TDbAbstractResultSet::Close();
 }
 
@@ -396,7 +396,7 @@ Ref<IDbBlob> TDbMySQLResultSet::GetBlob(int32_t columnIndex) {
   if (IsNull(columnIndex)) return Ref<IDbBlob>(new TDbAbstractBlob());
   // Straight from the client's row, without an intermediate copy.
   bool isNull = false;
-  return MySqlTextValue<stBinaryStream>(ValueText(columnIndex), isNull, &blobArena_);
+  return MySqlTextValue<stBinaryStream>(ValueText(columnIndex), isNull, nullptr);
 }
 
 void TDbMySQLResultSet::FetchInto(TDbRowAccessor& accessor) {
@@ -414,6 +414,8 @@ void TDbMySQLResultSet::FetchInto(TDbRowAccessor& accessor) {
     accessor.FetchFrom(this);
     return;
   }
+  // Blobs of the row are cut from the cache's arena.
+  TDbBlobArena* arena = accessor.RowStore() ? &accessor.RowStore()->BlobArena() : nullptr;
   for (uint32_t i = 0; i < fieldCount_; ++i) {
     const char* value = RowHandle[i];
     if (!value) continue;  // SQL NULL: the column stays null
@@ -423,7 +425,7 @@ void TDbMySQLResultSet::FetchInto(TDbRowAccessor& accessor) {
       constexpr TDbSQLType T = decltype(tag)::Type;
       if constexpr (T != stUnknown) {
         bool isNull = false;
-        const TDbSqlValue<T> converted = MySqlTextValue<T>(text, isNull, &blobArena_);
+        const TDbSqlValue<T> converted = MySqlTextValue<T>(text, isNull, arena);
         if (!isNull) accessor.Put<T>(column, converted);
       }
     });

@@ -121,6 +121,4 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // learnt by the first move that needs it (reading forward needs none).
   std::vector<MYSQL_ROW_OFFSET> rowOffsets_;
   std::vector<TDbMySQLFieldOrigin> fieldOrigins_;
-  // Where the blobs handed out for this result's values are taken from.
-  TDbBlobArena blobArena_;
 };
