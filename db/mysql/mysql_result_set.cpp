@@ -156,18 +156,19 @@ TDbSqlValue<T> TDbMySQLResultSet::Read(int32_t columnIndex) {
 
 TDbMySQLResultSet::TDbMySQLResultSet(const Ref<TDbMySQLSession>& session,
                                      const Ref<IDbStatement>& statement, const std::string& sql,
-                                     bool useResult)
+                                     TDbMySQLResultMode mode)
     : TDbAbstractResultSet(statement, sql,
                            new TDbMySQLResultSetMetadata(CatalogOf(statement), sql, this)),
       Session(session),
       PlainDriver(session->PlainDriver()),
-      Streamed(useResult) {
+      mode_(mode),
+      Streamed(mode != rmStored) {
   ResultSetConcurrency = raReadOnly;
   Open();
 }
 
 void TDbMySQLResultSet::CheckSession() {
-  if (!QueryHandle && !Closed) Session->CheckOpen();
+  if (!QueryHandle && !Closed && !streamDrained_) Session->CheckOpen();
 }
 
 void TDbMySQLResultSet::Open() {
@@ -251,15 +252,21 @@ void TDbMySQLResultSet::EnsureRowOffsets(int32_t row) {
 
 bool TDbMySQLResultSet::Next() {
   CheckClosed();
-  CheckSession();
   if (MaxRows > 0 && RowNo >= MaxRows) return false;
-  SetRow(PlainDriver->FetchRow(QueryHandle));
+  if (!streamDrained_) {
+    CheckSession();
+    SetRow(PlainDriver->FetchRow(QueryHandle));
+  }
   if (!RowHandle) {
-    if (Streamed) {
+    if (Streamed && !streamDrained_) {
       streamDrained_ = true;
       // A streamed result also ends when the connection fails or the server
       // gives up mid-way: that is an error, not the end of the rows.
       RaiseOnMySqlError(PlainDriver, Session->Handle(), lgExecute, "Fetching a streamed row");
+      // Every row is read: the client result goes and the connection is
+      // free for other statements.
+      result_.Free();
+      QueryHandle = nullptr;
     }
     if (LastRowNo >= RowNo) RowNo = LastRowNo + 1;
     return false;

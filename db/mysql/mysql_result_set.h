@@ -30,12 +30,26 @@ struct TDbMySQLFieldOrigin {
   std::string Column;
 };
 
+// How the rows of a MySQL result are read.
+enum TDbMySQLResultMode : uint8_t {
+  // Stored whole on the client first; scrolls freely.
+  rmStored,
+  // Read row by row from the server as the caller moves on (forward only);
+  // the catalog is not asked while rows are unread (the connection is busy).
+  rmStreamed,
+  // Read row by row by the cache that wraps the result, at once and to the
+  // end: the rows are held once, in the cache. Its column catalogs are read
+  // before the query runs (PrepareCompletionCatalog), so that the result
+  // is described completely before its first row is read.
+  rmStreamedIntoCache
+};
+
 class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
  public:
-  // Opens the client result of the query just run in `session` (streamed or
-  // stored); the statement is required (its connection has the catalog).
+  // Opens the client result of the query just run in `session`; the
+  // statement is required (its connection has the catalog).
   TDbMySQLResultSet(const Ref<TDbMySQLSession>& session, const Ref<IDbStatement>& statement,
-                    const std::string& sql, bool useResult);
+                    const std::string& sql, TDbMySQLResultMode mode);
 
   void Open() override;
   bool Next() override;
@@ -69,10 +83,12 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   void FetchInto(TDbRowAccessor& accessor) override;
   bool HoldsConnection() override { return HasUnreadStreamedRows(); }
 
-  bool IsStreamed() const { return Streamed; }
   const std::vector<TDbMySQLFieldOrigin>& FieldOrigins() const { return fieldOrigins_; }
   // True while a streamed result has rows left unread on the connection.
   bool HasUnreadStreamedRows() const { return Streamed && QueryHandle && !streamDrained_; }
+  // True while the completion of the description must wait for the rows to
+  // be read (a streamed result read by the caller).
+  bool DefersCompletion() const { return mode_ == rmStreamed && HasUnreadStreamedRows(); }
 
  private:
   // A typed getter: the conversion check of T, then the column's text
@@ -115,7 +131,9 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   unsigned long* rowLengths_ = nullptr;
   // The number of columns of the client result.
   uint32_t fieldCount_ = 0;
+  TDbMySQLResultMode mode_;
   bool Streamed;
+  // Every row of the stream is read (its client result is gone then).
   bool streamDrained_ = false;
   // rowOffsets_[i]: the client position of row i + 1 of a stored result,
   // learnt by the first move that needs it (reading forward needs none).

@@ -4,6 +4,7 @@
 
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
+#include "db/dbc/abstract_result_set_metadata.h"
 #include "db/dbc/cached_result_set.h"
 #include "db/dbc/dbc_utils.h"
 #include "db/dbc/driver_manager.h"
@@ -25,7 +26,17 @@ TDbMySQLStatement::TDbMySQLStatement(const Ref<TDbMySQLSession>& session,
 
 bool TDbMySQLStatement::IsUseResult() { return UseResultOption; }
 
+bool TDbMySQLStatement::ResultGoesToCache() const {
+  return ResultSetConcurrency != raReadOnly || (UseResultOption && ResultSetType != rkForwardOnly);
+}
+
+void TDbMySQLStatement::PrepareQuery(const std::string& sql) {
+  if (ResultGoesToCache() && !UseResultOption)
+    PrepareCompletionCatalog(Connection->GetMetadata(), sql);
+}
+
 Ref<IDbResultSet> TDbMySQLStatement::ExecuteQuery(const std::string& sql) {
+  PrepareQuery(sql);
   // A failure the client has no error for still opens no result: callers
   // get an error, never a missing result set.
   if (!Session->Run(sql)) throw EDbSQLException(SCanNotOpenResultSet);
@@ -51,6 +62,7 @@ int32_t TDbMySQLStatement::ExecuteUpdate(const std::string& sql) {
 }
 
 bool TDbMySQLStatement::Execute(const std::string& sql) {
+  PrepareQuery(sql);
   if (!Session->Run(sql)) return false;
   if (Session->FieldCount() != 0) {
     ReplaceLastResultSet(CreateResultSet(sql));
@@ -61,11 +73,14 @@ bool TDbMySQLStatement::Execute(const std::string& sql) {
 }
 
 Ref<IDbResultSet> TDbMySQLStatement::CreateResultSet(const std::string& sql) {
+  const bool toCache = ResultGoesToCache();
+  const TDbMySQLResultMode mode = UseResultOption ? rmStreamed
+                                  : toCache       ? rmStreamedIntoCache
+                                                  : rmStored;
   Ref<TDbMySQLResultSet> nativeResultSet(new TDbMySQLResultSet(
-      Session, Ref<IDbStatement>(static_cast<IDbStatement*>(this)), sql, UseResultOption));
+      Session, Ref<IDbStatement>(static_cast<IDbStatement*>(this)), sql, mode));
   nativeResultSet->SetConcurrency(raReadOnly);
-  if (ResultSetConcurrency == raReadOnly && (!UseResultOption || ResultSetType == rkForwardOnly))
-    return Ref<IDbResultSet>(nativeResultSet);
+  if (!toCache) return Ref<IDbResultSet>(nativeResultSet);
   // An updatable result, or a streamed one that must scroll: rows are kept
   // in the cache, and changes go back through the resolver.
   Ref<IDbCachedResolver> resolver(
@@ -74,5 +89,8 @@ Ref<IDbResultSet> TDbMySQLStatement::CreateResultSet(const std::string& sql) {
   Ref<TDbCachedResultSet> cached(
       new TDbCachedResultSet(Ref<IDbResultSet>(nativeResultSet), sql, resolver));
   cached->SetConcurrency(ResultSetConcurrency);
+  // The whole stream now, so that the connection is free when the caller
+  // gets the result.
+  if (mode == rmStreamedIntoCache) cached->FetchAll();
   return Ref<IDbResultSet>(cached);
 }

@@ -5,6 +5,10 @@
 // scroll a streamed result. Once that session has ended (the connection was
 // closed or reconnected) every execution raises "Connection is not opened
 // yet".
+//
+// A cached result that was not asked to stream is read from the server as a
+// stream straight into the cache when the query runs: its rows are held
+// once, in the cache, instead of in the client and again in the cache.
 
 #include <string>
 
@@ -39,6 +43,13 @@ class TDbMySQLStatement : public TDbAbstractStatement, public virtual IDbMySQLSt
   Ref<IDbResultSet> CreateResultSet(const std::string& sql);
 
  private:
+  // Whether the result of a query goes into a cached result set (an
+  // updatable one, or a streamed one that must scroll).
+  bool ResultGoesToCache() const;
+  // Before a query whose rows a cache will read as a stream: the catalog its
+  // description needs is read first.
+  void PrepareQuery(const std::string& sql);
+
   Ref<TDbMySQLSession> Session;
   bool UseResultOption;
 };
