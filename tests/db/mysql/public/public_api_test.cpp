@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "db/dbc/driver_manager.h"
+#include "db/dbc/row_store.h"
 #include "db/dbc/sql_exception.h"
 #include "db/mysql/mysql_driver.h"
 #include "platform/rtl/string_list.h"
@@ -166,6 +168,41 @@ TEST_F(PublicApiTest, ResultsStatementsAndConnectionsGoInAnyOrder) {
   for (int i = 0; i < 200 && ThreadsConnected() != before; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(ThreadsConnected(), before);
+}
+
+// The threads of the process: a program that reads a query through the
+// layer keeps no thread of the layer's.
+int ThreadCount() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    ++count;
+  return count;
+}
+
+// Reading a big enough updatable query leaves nothing behind once its
+// result is closed: no thread and no kept memory, unless the program asks
+// the row store to keep some.
+TEST_F(PublicApiTest, AClosedCacheLeavesNoThreadAndNoMemoryBehind) {
+  const int threads = ThreadCount();
+  Ref<IDbStatement> statement = Connect()->CreateStatement();
+  statement->SetResultSetConcurrency(raUpdatable);
+  const std::string sql =
+      "SELECT a.id, a.name, b.id FROM pub_rows a, pub_rows b, pub_rows c ORDER BY 1, 3";
+  Ref<IDbResultSet> rs = statement->ExecuteQuery(sql);  // 125,000 rows: mapped blocks
+  ASSERT_TRUE(rs->Last());
+  EXPECT_EQ(rs->GetRow(), 125000);
+  EXPECT_EQ(rs->GetString(2), "r50");
+  rs->Close();
+  EXPECT_EQ(ThreadCount(), threads);
+  EXPECT_EQ(RetainedRowStoreBytes(), 0u);
+
+  SetRowStoreRetention(size_t{64} << 20);
+  rs = statement->ExecuteQuery(sql);
+  rs->Close();
+  EXPECT_GT(RetainedRowStoreBytes(), 0u);
+  SetRowStoreRetention(0);
+  EXPECT_EQ(RetainedRowStoreBytes(), 0u);
+  EXPECT_EQ(ThreadCount(), threads);
 }
 
 // What is left of a connection's session after it is closed, or closed and
