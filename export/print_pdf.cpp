@@ -41,6 +41,42 @@ std::string Deflate(const std::string& data) {
   return out;
 }
 
+// Compresses data given in pieces (zlib format, default level) onto the end
+// of a string.
+class TDeflater {
+ public:
+  explicit TDeflater(std::string& out) : out_(out) {
+    if (deflateInit(&z_, Z_DEFAULT_COMPRESSION) != Z_OK)
+      throw EPDFError("Compression failed (zlib cannot start)");
+  }
+  ~TDeflater() { deflateEnd(&z_); }
+  TDeflater(const TDeflater&) = delete;
+  TDeflater& operator=(const TDeflater&) = delete;
+  void Add(const void* data, size_t size) {
+    z_.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(data));
+    z_.avail_in = static_cast<uInt>(size);
+    Pump(Z_NO_FLUSH);
+  }
+  void Finish() { Pump(Z_FINISH); }
+
+ private:
+  void Pump(int flush) {
+    int rc;
+    do {
+      const size_t at = out_.size();
+      out_.resize(at + kChunk);
+      z_.next_out = reinterpret_cast<Bytef*>(out_.data() + at);
+      z_.avail_out = kChunk;
+      rc = deflate(&z_, flush);
+      out_.resize(at + kChunk - z_.avail_out);
+      if (rc == Z_STREAM_ERROR) throw EPDFError(Format("Compression failed (zlib error %d)", rc));
+    } while (z_.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+  }
+  static constexpr uInt kChunk = 1 << 16;
+  std::string& out_;
+  z_stream z_{};
+};
+
 // A text string of the document information. Plain ASCII goes into a literal
 // string with "\", "(" and ")" escaped, so that a title such as "Offer
 // (draft)" cannot end the string early; a text with other (cp1250) letters is
@@ -136,12 +172,12 @@ void TPrintPDF::NewPage() {
   StartPageContent();
 }
 
-void TPrintPDF::DrawBitmap(int X, int Y, const TBitmap& Bitmap) {
-  DrawImage(X, Y, Bitmap, ImageKind::Indexed);
+void TPrintPDF::DrawBitmap(int X, int Y, const TBitmap& Bitmap, int PixelsPerInch) {
+  DrawImage(X, Y, Bitmap, ImageKind::Indexed, PixelsPerInch);
 }
 
-void TPrintPDF::DrawBitmapJpeg(int X, int Y, const TBitmap& Bitmap) {
-  DrawImage(X, Y, Bitmap, ImageKind::Jpeg);
+void TPrintPDF::DrawBitmapJpeg(int X, int Y, const TBitmap& Bitmap, int PixelsPerInch) {
+  DrawImage(X, Y, Bitmap, ImageKind::Jpeg, PixelsPerInch);
 }
 
 void TPrintPDF::EndDoc() {
@@ -350,15 +386,17 @@ void TPrintPDF::WriteXref() {
 // --- Images --------------------------------------------------------------------
 
 // Places the bitmap on the current page, scaled by the page's proportions
-// against the screen resolution, and prepares its image object.
-void TPrintPDF::DrawImage(int X, int Y, const TBitmap& Bitmap, ImageKind Kind) {
+// against the bitmap's resolution (the screen's unless told), and prepares
+// its image object.
+void TPrintPDF::DrawImage(int X, int Y, const TBitmap& Bitmap, ImageKind Kind, int PixelsPerInch) {
   CheckInDoc(Kind == ImageKind::Jpeg ? "DrawBitmapJpeg" : "DrawBitmap");
   CheckPageSize();
   if (Bitmap.Empty())
     throw EPDFError(Format("Cannot draw an empty bitmap (%d x %d pixels)", Bitmap.GetWidth(),
                            Bitmap.GetHeight()));
-  const double lx = ScreenPixelsPerInch;
-  const double ly = ScreenPixelsPerInch;
+  if (PixelsPerInch < 1) throw EPDFError(Format("Invalid resolution %d", PixelsPerInch));
+  const double lx = PixelsPerInch;
+  const double ly = PixelsPerInch;
   double sx, sy;
   if (FPageWidth < FPageHeight) {
     sx = FPageWidth / (lx * 10);
@@ -443,11 +481,18 @@ void TPrintPDF::WriteIndexedImage(const TBitmap& Bitmap) {
     palette +=
         IntToHex(c & 0xFF, 2) + IntToHex((c >> 8) & 0xFF, 2) + IntToHex((c >> 16) & 0xFF, 2) + " ";
   }
-  std::string pixels;
-  pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y)
-    pixels.append(reinterpret_cast<const char*>(source->ScanLine(y)), static_cast<size_t>(width));
-  FImage = FCompress ? Deflate(pixels) : std::move(pixels);
+  // The rows go straight into the compressor (or the buffer), without a
+  // copy of the whole picture.
+  FImage.clear();
+  if (FCompress) {
+    TDeflater deflater(FImage);
+    for (int y = 0; y < height; ++y) deflater.Add(source->ScanLine(y), static_cast<size_t>(width));
+    deflater.Finish();
+  } else {
+    FImage.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+      FImage.append(reinterpret_cast<const char*>(source->ScanLine(y)), static_cast<size_t>(width));
+  }
 
   WriteLine(FImageObject, "<< /Type /XObject");
   WriteLine(FImageObject, "/Subtype /Image");

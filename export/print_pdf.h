@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/graphics.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/exceptions.h"
 
@@ -85,9 +86,12 @@ class TPrintPDF : public TComponent {
   void NewPage();
   // Adds an 8-bit indexed image of the bitmap (other formats are converted
   // on a copy) placed at X, Y (points from the page's top left corner).
-  void DrawBitmap(int X, int Y, const TBitmap& Bitmap);
+  // The bitmap's size on the page is figured from the screen's pixels per
+  // inch; a bitmap made at another resolution says which, and takes the
+  // same place as its screen-resolution twin.
+  void DrawBitmap(int X, int Y, const TBitmap& Bitmap, int PixelsPerInch = ScreenPixelsPerInch);
   // The same with a JPEG image (default quality).
-  void DrawBitmapJpeg(int X, int Y, const TBitmap& Bitmap);
+  void DrawBitmapJpeg(int X, int Y, const TBitmap& Bitmap, int PixelsPerInch = ScreenPixelsPerInch);
   // Writes the rest of the document and saves it to FileName (written under
   // a temporary name and renamed when complete). The temporary image files
   // are removed in every case; on failure the exception is passed on, no
@@ -117,7 +121,7 @@ class TPrintPDF : public TComponent {
   void WriteXref();
   void StartPageContent();
   void EndPageContent();
-  void DrawImage(int X, int Y, const TBitmap& Bitmap, ImageKind Kind);
+  void DrawImage(int X, int Y, const TBitmap& Bitmap, ImageKind Kind, int PixelsPerInch);
   void WriteIndexedImage(const TBitmap& Bitmap);
   void WriteJpegImage(const TBitmap& Bitmap);
   void CheckInDoc(const char* Operation) const;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/gui/graphic_control.h"
+#include "platform/gui/loop_host.h"
 #include "platform/rtl/code_page.h"
 
 TApplication* Application = nullptr;
@@ -55,6 +56,9 @@ void HandleApplicationException(TObject* Sender) {
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
   if (!Application) Application = this;
   thread_ = GetCurrentThreadId();
+  // Sockets and other services beneath the window system reach the loop
+  // through the runtime's loop host.
+  InstallLoopHost();
 }
 
 TApplication::~TApplication() {

@@ -119,8 +119,12 @@ std::vector<TColor> MedianCut(const std::uint32_t* pixels, std::size_t count, in
 std::vector<TColor> ChoosePalette(const std::uint32_t* pixels, std::size_t count, int maxColors) {
   std::vector<TColor> distinct;
   std::unordered_map<std::uint32_t, int> seen;
+  std::uint32_t previous = 0;
   for (std::size_t i = 0; i < count; ++i) {
     std::uint32_t c = pixels[i] & 0xFFFFFF;
+    // Runs of one colour (most of a page) are looked up once.
+    if (i > 0 && c == previous) continue;
+    previous = c;
     if (seen.emplace(c, 0).second) {
       distinct.push_back(static_cast<TColor>(c));
       if (static_cast<int>(distinct.size()) > maxColors) return MedianCut(pixels, count, maxColors);
@@ -131,8 +135,13 @@ std::vector<TColor> ChoosePalette(const std::uint32_t* pixels, std::size_t count
 
 std::uint8_t TPaletteMapper::IndexOf(TColor color) {
   std::uint32_t key = static_cast<std::uint32_t>(color) & 0xFFFFFF;
+  if (hasLast_ && key == lastKey_) return lastIndex_;
   auto found = cache_.find(key);
-  if (found != cache_.end()) return found->second;
+  if (found != cache_.end()) {
+    hasLast_ = true;
+    lastKey_ = key;
+    return lastIndex_ = found->second;
+  }
   int best = 0;
   long bestDistance = -1;
   for (int i = 0; i < static_cast<int>(palette_.size()); ++i) {
@@ -148,5 +157,7 @@ std::uint8_t TPaletteMapper::IndexOf(TColor color) {
   }
   auto index = static_cast<std::uint8_t>(best);
   cache_.emplace(key, index);
-  return index;
+  hasLast_ = true;
+  lastKey_ = key;
+  return lastIndex_ = index;
 }

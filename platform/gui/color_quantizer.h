@@ -28,4 +28,8 @@ class TPaletteMapper {
  private:
   const std::vector<TColor>& palette_;
   std::unordered_map<std::uint32_t, std::uint8_t> cache_;
+  // The last answer, for runs of one colour.
+  bool hasLast_ = false;
+  std::uint32_t lastKey_ = 0;
+  std::uint8_t lastIndex_ = 0;
 };

@@ -20,3 +20,9 @@ std::string OemToAnsi(std::string_view s);
 char16_t Cp1250ToUnicode(char c);
 // The cp1250 byte of a Unicode character, or false when cp1250 lacks it.
 bool UnicodeToCp1250(char32_t u, char& c);
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+bool IsValidUtf8(std::string_view s);
+// The text of a file people edit: UTF-8 (a leading byte-order mark dropped)
+// converted to cp1250; bytes that are not valid UTF-8 are taken as cp1250.
+std::string TextFileToCp1250(std::string_view bytes);

@@ -1,0 +1,135 @@
+#include "db/core/expression_tokenizer.h"
+
+#include "db/core/text_utils.h"
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsExpressionQuote(char c) { return c == '"' || c == '\''; }
+
+}  // namespace
+
+// --- Numbers --------------------------------------------------------------
+
+TDbToken TDbExpressionNumberState::NextToken(TStream& stream, char firstChar,
+                                             TDbTokenizer* tokenizer) {
+  std::string text(1, firstChar);
+  bool isFloat = firstChar == '.';
+  char c = 0;
+  bool haveChar = ReadChar(stream, c);  // `c` is the character after the text
+  auto readDigits = [&] {
+    while (haveChar && IsDigit(c)) {
+      text += c;
+      haveChar = ReadChar(stream, c);
+    }
+  };
+  if (!isFloat) {
+    readDigits();
+    if (haveChar && c == '.') {
+      text += c;
+      isFloat = true;
+      haveChar = ReadChar(stream, c);
+    }
+  }
+  if (isFloat) readDigits();
+  if (haveChar && (c == 'E' || c == 'e')) {
+    const char letter = c;
+    haveChar = ReadChar(stream, c);
+    if (haveChar && (c == '+' || c == '-' || IsDigit(c))) {
+      text += letter;
+      text += c;
+      isFloat = true;
+      haveChar = ReadChar(stream, c);
+      readDigits();
+    } else {
+      // The letter starts the next token: it and whatever was read after it
+      // go back, so reading resumes at the letter.
+      if (haveChar) MoveBack(stream, 1);
+      c = letter;
+      haveChar = true;
+    }
+  }
+  if (haveChar) MoveBack(stream, 1);
+
+  if (text == ".") return SymbolToken(stream, '.', tokenizer, text);
+  return {text, isFloat ? tkFloat : tkInteger};
+}
+
+// --- Strings --------------------------------------------------------------
+
+TDbToken TDbExpressionQuoteState::NextToken(TStream& stream, char firstChar, TDbTokenizer*) {
+  std::string text(1, firstChar);
+  // The character before the one just read, or none (0 with `havePrevious`
+  // false) after an escape or a doubled quote.
+  char previous = 0;
+  bool havePrevious = false;
+  char c;
+  while (ReadChar(stream, c)) {
+    if (havePrevious && previous == firstChar && c != firstChar) {
+      MoveBack(stream, 1);  // the quote before closed the string
+      break;
+    }
+    text += c;
+    if (havePrevious && (previous == '\\' || (previous == firstChar && c == firstChar))) {
+      havePrevious = false;
+    } else {
+      previous = c;
+      havePrevious = true;
+    }
+  }
+  return {text, firstChar == '"' ? tkWord : tkQuoted};
+}
+
+std::string TDbExpressionQuoteState::EncodeQuoted(std::string_view text, char quoteChar) {
+  if (!IsExpressionQuote(quoteChar)) return std::string(text);
+  std::string result(1, quoteChar);
+  result += EncodeBackslashText(text);
+  result += quoteChar;
+  return result;
+}
+
+std::string TDbExpressionQuoteState::DecodeQuoted(std::string_view text, char quoteChar) {
+  if (!IsExpressionQuote(quoteChar) || text.size() < 2 || text.front() != quoteChar ||
+      text.back() != quoteChar)
+    return std::string(text);
+  return DecodeBackslashText(text.substr(1, text.size() - 2));
+}
+
+// --- Symbols and words ----------------------------------------------------
+
+TDbExpressionSymbolState::TDbExpressionSymbolState() {
+  for (const char* symbol : {"<=", ">=", "<>", "!="}) AddSymbol(symbol);
+}
+
+TDbExpressionWordState::TDbExpressionWordState() {
+  SetWordChars(0, 255, false);
+  SetWordChars('a', 'z', true);
+  SetWordChars('A', 'Z', true);
+  SetWordChars('0', '9', true);
+  SetWordChars('_', '_', true);
+  SetWordChars(192, 255, true);
+}
+
+// --- The tokenizer --------------------------------------------------------
+
+TDbExpressionTokenizer::TDbExpressionTokenizer() {
+  SetWhitespaceState(std::make_unique<TDbWhitespaceState>());
+  SetSymbolState(std::make_unique<TDbExpressionSymbolState>());
+  SetNumberState(std::make_unique<TDbExpressionNumberState>());
+  SetQuoteState(std::make_unique<TDbExpressionQuoteState>());
+  SetWordState(std::make_unique<TDbExpressionWordState>());
+  SetCommentState(std::make_unique<TDbExpressionCommentState>());
+
+  SetCharacterState(0, 255, GetSymbolState());
+  SetCharacterState(0, 32, GetWhitespaceState());
+  SetCharacterState('a', 'z', GetWordState());
+  SetCharacterState('A', 'Z', GetWordState());
+  SetCharacterState(192, 255, GetWordState());
+  SetCharacterState('_', '_', GetWordState());
+  SetCharacterState('0', '9', GetNumberState());
+  SetCharacterState('.', '.', GetNumberState());
+  SetCharacterState('"', '"', GetQuoteState());
+  SetCharacterState('\'', '\'', GetQuoteState());
+  SetCharacterState('/', '/', GetCommentState());
+}

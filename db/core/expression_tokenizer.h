@@ -1,0 +1,60 @@
+#pragma once
+// The tokenizer of expressions (record filters and the like): numbers with a
+// decimal point and an exponent, strings with backslash escapes (a
+// double-quoted string is a name), block comments only, and the keywords of
+// the expression grammar. Thread rule: a tokenizer belongs to one thread at a
+// time.
+
+#include <string>
+#include <string_view>
+
+#include "db/core/generic_tokenizer.h"
+#include "db/core/tokenizer.h"
+#include "db/core/tokenizer_states.h"
+
+// "12", "12.5", ".5", "5.", "1e5", "2.5E-3", "3e+2". An "e" that is not
+// followed by a sign or a digit is no part of the number ("7e" is the number
+// 7 and the word "e"). A lone "." is the symbol ".".
+class TDbExpressionNumberState : public TDbNumberState {
+ public:
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
+};
+
+// A backslash keeps the next character inside the string, and a doubled
+// quote does not end it (both quote characters stay in the text). A
+// double-quoted string is a name (tkWord), a single-quoted one tkQuoted. An
+// unterminated string runs to the end of the text.
+class TDbExpressionQuoteState : public TDbQuoteState {
+ public:
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
+  // For a double or single quote: the quote, the text with backslash
+  // escapes, the quote. Any other quote character leaves the text unchanged.
+  std::string EncodeQuoted(std::string_view text, char quoteChar) override;
+  // For a double or single quote and a text of two or more characters
+  // enclosed in it: the inner text with backslash escapes decoded. A doubled
+  // quote stays two characters. Anything else is returned unchanged.
+  std::string DecodeQuoted(std::string_view text, char quoteChar) override;
+};
+
+// "/*" block comments; "//" is two division symbols.
+class TDbExpressionCommentState : public TDbCCommentState {};
+
+// Adds "<=", ">=", "<>" and "!=".
+class TDbExpressionSymbolState : public TDbSymbolState {
+ public:
+  TDbExpressionSymbolState();
+};
+
+// Words of letters, digits, "_" and the characters 192 to 255, with the
+// keywords "AND", "OR", "NOT", "XOR", "LIKE", "IS", "NULL", "TRUE" and
+// "FALSE" in any case (the same keywords as the generic SQL words; only "$"
+// is no word character here).
+class TDbExpressionWordState : public TDbGenericSQLWordState {
+ public:
+  TDbExpressionWordState();
+};
+
+class TDbExpressionTokenizer : public TDbTokenizer {
+ public:
+  TDbExpressionTokenizer();
+};

@@ -1,0 +1,126 @@
+#include "export/report_export.h"
+
+#include <memory>
+
+#include "export/print_pdf.h"
+#include "export/progress_window.h"
+#include "platform/gui/application.h"
+#include "platform/gui/color_quantizer.h"
+#include "platform/report/band_rep.h"
+#include "platform/report/preview.h"
+#include "platform/rtl/format.h"
+
+TReportExport::TReportExport(TComponent* AOwner) : TComponent(AOwner) {}
+
+TReportExport::~TReportExport() {
+  SetReport(nullptr);
+  SetPreview(nullptr);
+}
+
+void TReportExport::SetReport(TBandRep* Value) {
+  if (report_ == Value) return;
+  if (report_) report_->RemoveFreeNotification(this);
+  report_ = Value;
+  if (report_) report_->FreeNotification(this);
+}
+
+void TReportExport::SetPreview(TRpPreview* Value) {
+  if (preview_ == Value) return;
+  if (preview_) preview_->RemoveFreeNotification(this);
+  preview_ = Value;
+  if (preview_) preview_->FreeNotification(this);
+}
+
+void TReportExport::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == report_) report_ = nullptr;
+  if (AComponent == preview_) preview_ = nullptr;
+}
+
+namespace {
+
+// `page` in 8 bits per pixel, as a conversion of the bitmap's pixel format
+// makes it (the same palette and indices), into `indexed`, whose memory is
+// used again from page to page.
+void ToIndexed(const TBitmap& page, TBitmap& indexed) {
+  const int w = page.GetWidth(), h = page.GetHeight();
+  if (indexed.GetPixelFormat() != pf8bit) indexed.SetPixelFormat(pf8bit);
+  indexed.SetSize(w, h);
+  std::vector<TColor> palette =
+      ChoosePalette(page.Pixels32(), static_cast<std::size_t>(w) * h, 256);
+  palette.resize(256, clBlack);
+  indexed.SetPalette(palette);
+  TPaletteMapper mapper(indexed.GetPalette());
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* from = page.Pixels32() + static_cast<std::size_t>(y) * w;
+    std::uint8_t* to = indexed.ScanLine(y);
+    for (int x = 0; x < w; ++x) to[x] = mapper.IndexOf(static_cast<TColor>(from[x]));
+  }
+}
+
+}  // namespace
+
+bool TReportExport::ExportToPDF(const std::string& FileName, bool Flate, bool FromPreview) {
+  lastError_.clear();
+  try {
+    TRpPrinter* pages = nullptr;
+    if (FromPreview) {
+      if (!preview_ || !preview_->Printer()) throw Exception("The preview shows no report");
+      pages = preview_->Printer();
+    } else {
+      if (!report_) throw Exception("No report is given");
+      pages = report_->Printer();
+    }
+    const int count = pages->PageCount();
+    std::unique_ptr<TFPrgrs> progress(new TFPrgrs(this));
+    progress->SetCaption("Export tisku...");
+    progress->PB->SetMin(0);
+    progress->PB->SetMax(count - 1);
+    progress->PB->SetPosition(0);
+    progress->Accion->SetCaption(Format("Strana... 1 z%d", count));
+    progress->Show();
+    progress->ShowNow();
+    if (count == 0) throw Exception("The report has no pages");
+
+    TPrintPDF pdf(nullptr);
+    pdf.SetFileName(FileName + ".PDF");
+    pdf.BeginDoc();
+    if (!FromPreview && pages->Orientation() == poLandscape) {
+      pdf.SetPageWidth(792);
+      pdf.SetPageHeight(612);
+    }
+    TBandRep* report = pages->Report();
+    const int zoom = report ? report->Zoom() : 100;
+    TBitmap page, indexed;
+    for (int i = 1; i <= count; ++i) {
+      progress->Accion->SetCaption(Format("Strana... %d z %d", i, count));
+      progress->Accion->Invalidate();
+      progress->ShowNow();
+      TRpPrinter::RenderPage(*pages->Pages(i), resolution_, zoom, page);
+      const TBitmap* bitmap = &page;
+      if (!FromPreview) {
+        ToIndexed(page, indexed);
+        bitmap = &indexed;
+      }
+      if (Flate)
+        pdf.DrawBitmap(52, 0, *bitmap, resolution_);
+      else
+        pdf.DrawBitmapJpeg(52, 0, *bitmap, resolution_);
+      if (i < count) pdf.NewPage();
+      progress->PB->StepIt();
+    }
+    pdf.EndDoc();
+    return true;
+  } catch (const Exception& e) {
+    lastError_ = e.Message();
+  } catch (const std::exception& e) {
+    lastError_ = e.what();
+  }
+  try {
+    throw Exception("Chyba při exportu tisku\r\n" + lastError_);
+  } catch (...) {
+    HandleApplicationException(this);
+  }
+  return false;
+}

@@ -1,0 +1,101 @@
+#include "platform/report/picture_printables.h"
+
+#include <algorithm>
+
+#include "platform/gui/canvas.h"
+
+namespace {
+
+// Screen pixels (1/96 inch) to page units.
+int ScreenPixelsToUnits(int pixels) {
+  return static_cast<int>(std::lround(pixels * 2540.0 / ScreenPixelsPerInch));
+}
+
+}  // namespace
+
+// --- TRpImage -----------------------------------------------------------------------
+
+TRpImage::TRpImage(TComponent* AOwner)
+    : TRpPrintable(AOwner), picture_(std::make_shared<const TBitmap>()) {}
+
+void TRpImage::SetPicture(const TBitmap& Value) {
+  picture_ = std::make_shared<const TBitmap>(Value);
+}
+
+void TRpImage::LoadFromFile(const std::string& FileName) {
+  auto picture = std::make_shared<TBitmap>();
+  picture->LoadFromFile(FileName);
+  picture_ = std::move(picture);
+}
+
+void TRpImage::Print(TRpPrintContext& Context) {
+  if (!Context.Canvas || picture_->Empty()) return;
+  TRect box = PageRect(Context);
+  const int w = ScreenPixelsToUnits(picture_->GetWidth());
+  const int h = ScreenPixelsToUnits(picture_->GetHeight());
+  if (autoSize_) {
+    Context.Canvas->StretchDraw({box.Left, box.Top, box.Left + w, box.Top + h}, picture_);
+    return;
+  }
+  if (stretch_) {
+    Context.Canvas->StretchDraw(box, picture_);
+    return;
+  }
+  // At its own size: the part inside the box.
+  int left = box.Left, top = box.Top;
+  if (center_) {
+    left += (box.Width() - w) / 2;
+    top += (box.Height() - h) / 2;
+  }
+  if (w <= box.Width() && h <= box.Height()) {
+    Context.Canvas->StretchDraw({left, top, left + w, top + h}, picture_);
+    return;
+  }
+  const TRect shown = IntersectRect({left, top, left + w, top + h}, box);
+  if (shown.IsEmpty()) return;
+  // The visible part as a picture of its own, in screen pixels.
+  auto part = std::make_shared<TBitmap>(
+      std::max(1, static_cast<int>(std::lround(shown.Width() * 96.0 / 2540))),
+      std::max(1, static_cast<int>(std::lround(shown.Height() * 96.0 / 2540))), pf24bit);
+  const int sx = static_cast<int>(std::lround((shown.Left - left) * 96.0 / 2540));
+  const int sy = static_cast<int>(std::lround((shown.Top - top) * 96.0 / 2540));
+  part->GetCanvas().CopyBitmapRect({0, 0, part->GetWidth(), part->GetHeight()}, *picture_,
+                                   {sx, sy, sx + part->GetWidth(), sy + part->GetHeight()},
+                                   cmSrcCopy);
+  Context.Canvas->StretchDraw(shown, std::move(part));
+}
+
+// --- TRpShape -------------------------------------------------------------------------
+
+TRpShape::TRpShape(TComponent* AOwner) : TRpPrintable(AOwner) {}
+
+void TRpShape::Print(TRpPrintContext& Context) {
+  if (!Context.Canvas) return;
+  TMetafileCanvas& canvas = *Context.Canvas;
+  const TRect box = PageRect(Context);
+  canvas.SetPen(pen_.GetColor(), ScreenPixelsToUnits(pen_.GetWidth()), pen_.GetStyle());
+  canvas.SetBrush(brush_.GetColor(), brush_.GetStyle());
+  switch (shape_) {
+    case stRectangle:
+      canvas.Rectangle(box);
+      break;
+    case stRoundRect: {
+      const int corner = std::min(box.Width(), box.Height()) / 4;
+      canvas.RoundRect(box, corner, corner);
+      break;
+    }
+    case stEllipse:
+      canvas.Ellipse(box);
+      break;
+    case stHorLine: {
+      const int y = box.Top + box.Height() / 2;
+      canvas.Line({box.Left, y}, {box.Right, y});
+      break;
+    }
+    case stVertLine: {
+      const int x = box.Left + box.Width() / 2;
+      canvas.Line({x, box.Top}, {x, box.Bottom});
+      break;
+    }
+  }
+}

@@ -1,0 +1,263 @@
+// Evaluation of expressions and the built-in functions: texts against their
+// results and their errors, with the lenient variant manager an expression
+// uses by default.
+
+#include "db/core/expression.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <string>
+
+#include "db/core/default_functions.h"
+#include "db/core/generic_tokenizer.h"
+#include "db/core/messages.h"
+#include "db/core/variant_manager.h"
+#include "platform/rtl/arithmetic.h"
+#include "platform/rtl/datetime.h"
+#include "tests/db/core/expression_support.h"
+
+namespace {
+
+// Every case is evaluated with these variables: n is null, big the largest
+// 64-bit integer, small the smallest.
+void SetCaseVariables(IDbVariablesList& variables) {
+  variables.SetValueOf("n", NullVariant());
+  variables.SetValueOf("big", DbInteger(std::numeric_limits<int64_t>::max()));
+  variables.SetValueOf("small", DbInteger(std::numeric_limits<int64_t>::min()));
+}
+
+std::string EvaluateText(const std::string& text) {
+  Ref<IDbExpression> expression(new TDbExpression);
+  expression->SetExpression(text);
+  SetCaseVariables(*expression->GetDefaultVariables());
+  return ValueText(expression->Evaluate());
+}
+
+struct ValueCase {
+  const char* Input;
+  const char* Result;  // ValueText of the result
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << "\"" << c.Input << "\""; }
+
+class ExpressionValueTest : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(ExpressionValueTest, Evaluates) {
+  EXPECT_EQ(EvaluateText(GetParam().Input), GetParam().Result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operators, ExpressionValueTest,
+    testing::Values(
+        ValueCase{"1 + 2 * 3", "7"}, ValueCase{"(1 + 2) * 3", "9"}, ValueCase{"7 / 2", "3"},
+        ValueCase{"7.0 / 2", "3.5f"}, ValueCase{"7 % 3", "1"}, ValueCase{"-7 % 3", "-1"},
+        ValueCase{"5 - 2 - 1", "2"}, ValueCase{"2 ^ 3 ^ 2", "64f"}, ValueCase{"-2 ^ 2", "4f"},
+        ValueCase{"-(2 ^ 2)", "-4f"}, ValueCase{"'ab' + 1", "'ab1'"}, ValueCase{"1 + 'ab'", "1"},
+        ValueCase{"1 + '2'", "3"}, ValueCase{"1.5 + '2.25'", "3.75f"},
+        ValueCase{"'Hello' LIKE 'h*'", "TRUE"}, ValueCase{"'Hello' NOT LIKE 'h?llo'", "FALSE"},
+        ValueCase{"12 LIKE '1*'", "TRUE"}, ValueCase{"'čaj' LIKE 'Č*'", "TRUE"},
+        ValueCase{"NOT 1 = 2", "TRUE"}, ValueCase{"TRUE AND 'x'", "FALSE"},
+        ValueCase{"TRUE XOR TRUE", "FALSE"}, ValueCase{"3 XOR 5", "6"},
+        ValueCase{"1 < 2 AND 2 < 3 OR FALSE", "TRUE"}, ValueCase{"1.0 = 1.000001", "TRUE"},
+        ValueCase{"1 = 1.9", "TRUE"}, ValueCase{"'b' > 'a'", "TRUE"},
+        ValueCase{"'a' <> 'A'", "TRUE"}, ValueCase{"2 >= 2 AND 2 <= 1", "FALSE"},
+        // Subtraction of 64-bit integers wraps rather than raising.
+        ValueCase{"small - 1", "9223372036854775807"}));
+
+// A null operand gives null (on the left) or reads as empty (on the right).
+INSTANTIATE_TEST_SUITE_P(
+    Nulls, ExpressionValueTest,
+    testing::Values(ValueCase{"n + 1", "null"}, ValueCase{"n * 0", "null"},
+                    ValueCase{"n / 0", "null"}, ValueCase{"-n", "null"}, ValueCase{"NOT n", "null"},
+                    ValueCase{"n AND TRUE", "null"}, ValueCase{"n ^ 2", "null"},
+                    ValueCase{"1 + n", "1"}, ValueCase{"n IS NULL", "TRUE"},
+                    ValueCase{"n IS NOT NULL", "FALSE"}, ValueCase{"1 IS NULL", "FALSE"},
+                    ValueCase{"n = n", "TRUE"}, ValueCase{"n LIKE ''", "TRUE"},
+                    ValueCase{"EMPTY(n)", "TRUE"}, ValueCase{"EMPTY('')", "FALSE"},
+                    ValueCase{"MIN(n, 1)", "null"}, ValueCase{"CONCAT(n, 'a')", "'a'"},
+                    ValueCase{"ABS(n)", "null"}, ValueCase{"SQR(n)", "0f"},
+                    ValueCase{"SUBSTR(n, 1, 2)", "''"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Functions, ExpressionValueTest,
+    testing::Values(
+        ValueCase{"MIN(3, 1, 2)", "1"}, ValueCase{"MAX(3, 1, 2)", "3"},
+        ValueCase{"MAX('b', 'a')", "'b'"}, ValueCase{"MIN(1, 1.0)", "1"},
+        ValueCase{"MIN(1.0, 1)", "1f"}, ValueCase{"SUM(1, 2, 3)", "6"},
+        ValueCase{"SUM('a', 'b')", "'ab'"}, ValueCase{"SUM(1.5, 2)", "3.5f"},
+        ValueCase{"CONCAT(1, 2)", "'12'"}, ValueCase{"CONCAT('a', 1.5, TRUE)", "'a1.5TRUE'"},
+        ValueCase{"IIF(1 > 0, 'y', 'n')", "'y'"}, ValueCase{"IIF('', 'y', 'n')", "'n'"},
+        ValueCase{"ROUND(2.5)", "2"}, ValueCase{"ROUND(3.5)", "4"}, ValueCase{"ROUND(-2.5)", "-2"},
+        ValueCase{"ROUND('7.6')", "8"}, ValueCase{"CEIL(1.2)", "2"}, ValueCase{"FLOOR(-1.2)", "-2"},
+        ValueCase{"SQR(16)", "4f"}, ValueCase{"LOG(E())", "1f"}, ValueCase{"LOG10(1000)", "3f"},
+        ValueCase{"EXP(0)", "1f"}, ValueCase{"ABS(-5)", "5"}, ValueCase{"ABS(-2.5)", "2.5f"},
+        ValueCase{"ABS('x')", "'x'"}, ValueCase{"PI()", "3.14159265358979f"},
+        ValueCase{"COS(0) + SIN(0) + TAN(0)", "1f"}, ValueCase{"COS(1e19)", "0f"},
+        ValueCase{"ATAN(1) * 4", "3.14159265358979f"}, ValueCase{"ACOS(-1)", "3.14159265358979f"},
+        ValueCase{"ASIN(1) * 2", "3.14159265358979f"}, ValueCase{"UPPER('čaj a')", "'ČAJ A'"},
+        ValueCase{"lower('ŘEPA')", "'řepa'"}, ValueCase{"SUBSTR('abcdef', 2, 3)", "'bcd'"},
+        ValueCase{"SUBSTR('abc', 0, 2)", "'ab'"}, ValueCase{"SUBSTR('abc', 5, 1)", "''"},
+        ValueCase{"SUBSTR('abc', 2, -1)", "''"}, ValueCase{"SUBSTR('abc', 2, 99)", "'bc'"},
+        // Start and length take the low 32 bits of their integers (-1 here).
+        ValueCase{"SUBSTR('abc', big, 1)", "'a'"}, ValueCase{"SUBSTR('abc', 1, big)", "''"},
+        ValueCase{"STRPOS('hello', 'l')", "3"}, ValueCase{"STRPOS('hello', 'L')", "0"},
+        ValueCase{"STRPOS('hello', '')", "0"}, ValueCase{"STRPOS('', 'a')", "0"}));
+
+// --- Errors -------------------------------------------------------------------
+
+// Runs the text and gives "<class>: <message>" of what it raised.
+std::string ErrorOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const Exception& e) {
+    return std::string(e.ClassName()) + ": " + e.Message();
+  }
+  return "no error";
+}
+
+struct ErrorCase {
+  const char* Input;
+  const char* Error;  // "<class>: <message>"
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << "\"" << c.Input << "\""; }
+
+class ExpressionErrorTest : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ExpressionErrorTest, Raises) {
+  EXPECT_EQ(ErrorOf([] { EvaluateText(GetParam().Input); }), GetParam().Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arithmetic, ExpressionErrorTest,
+    testing::Values(ErrorCase{"1 / 0", "EDivByZero: Division by zero"},
+                    ErrorCase{"1 % 0", "EDivByZero: Division by zero"},
+                    ErrorCase{"1.0 / 0", "EZeroDivide: Floating point division by zero"},
+                    ErrorCase{"0.0 / 0", "EInvalidOp: Invalid floating point operation"},
+                    ErrorCase{"big + 1", "EIntOverflow: Integer overflow"},
+                    ErrorCase{"big * 2", "EIntOverflow: Integer overflow"},
+                    ErrorCase{"-small", "EIntOverflow: Integer overflow"},
+                    ErrorCase{"small / -1", "EIntOverflow: Integer overflow"},
+                    ErrorCase{"10.0 ^ 100000", "EOverflow: Floating point overflow"},
+                    ErrorCase{"0 ^ -1", "EZeroDivide: Floating point division by zero"},
+                    ErrorCase{"-8.0 ^ 0.5", "EInvalidOp: Invalid floating point operation"},
+                    ErrorCase{"'a' - 1", "EDbVariantException: Unsupported operation"},
+                    ErrorCase{"TRUE + 1", "EDbVariantException: Unsupported operation"},
+                    ErrorCase{"1.5 % 2", "EDbVariantException: Unsupported operation"},
+                    ErrorCase{"-'a'", "EDbVariantException: Unsupported operation"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Functions, ExpressionErrorTest,
+    testing::Values(
+        ErrorCase{"MIN(1)", "TDbExpressionError: More than two parameters are expected"},
+        ErrorCase{"CONCAT()", "TDbExpressionError: More than two parameters are expected"},
+        ErrorCase{"IIF(1, 2)", "TDbExpressionError: 3 parameters were expected but 2 were found"},
+        ErrorCase{"TIME(1)", "TDbExpressionError: 0 parameters were expected but 1 were found"},
+        ErrorCase{"SQR()", "TDbExpressionError: 1 parameters were expected but 0 were found"},
+        ErrorCase{"SUM(TRUE, FALSE)", "EDbVariantException: Unsupported operation"},
+        ErrorCase{"SUM(1, big)", "EIntOverflow: Integer overflow"},
+        ErrorCase{"ABS(small)", "EIntOverflow: Integer overflow"},
+        ErrorCase{"LOG(0)", "EZeroDivide: Floating point division by zero"},
+        ErrorCase{"LOG10(-1)", "EInvalidOp: Invalid floating point operation"},
+        ErrorCase{"SQR(-1)", "EInvalidOp: Invalid floating point operation"},
+        ErrorCase{"ACOS(2)", "EInvalidOp: Invalid floating point operation"},
+        ErrorCase{"ASIN(-1.5)", "EInvalidOp: Invalid floating point operation"},
+        ErrorCase{"EXP(1e6)", "EOverflow: Floating point overflow"},
+        ErrorCase{"CEIL(1e10)", "EInvalidOp: Invalid floating point operation"},
+        ErrorCase{"FLOOR(-1e10)", "EInvalidOp: Invalid floating point operation"},
+        ErrorCase{"ROUND(1e30)", "EInvalidOp: Invalid floating point operation"},
+        ErrorCase{"FOO(1)", "TDbExpressionError: Function \"FOO\" was not found"},
+        ErrorCase{"", "TDbExpressionError: Internal error"}));
+
+// --- The expression object ----------------------------------------------------
+
+TEST(ExpressionTest, AutoVariablesDeclareTheTextsNames) {
+  Ref<IDbExpression> expression(new TDbExpression);
+  expression->SetExpression("x IS NULL");
+  EXPECT_EQ(ValueText(expression->Evaluate()), "TRUE");
+  expression->GetDefaultVariables()->SetValueOf("x", DbInteger(5));
+  EXPECT_EQ(ValueText(expression->Evaluate()), "FALSE");
+
+  // Function names are names of the text too; declaring them is harmless.
+  expression->SetExpression("MIN(x, y)");
+  EXPECT_EQ(expression->GetDefaultVariables()->Count(), 3);  // X, MIN, Y
+
+  expression->SetAutoVariables(false);
+  expression->SetExpression("Zeta + 1");
+  EXPECT_EQ(ErrorOf([&] { expression->Evaluate(); }),
+            "TDbExpressionError: Variable \"Zeta\" was not found");
+  // A text that does not parse declares nothing.
+  expression->SetAutoVariables(true);
+  EXPECT_THROW(expression->SetExpression("w +"), TDbParseError);
+  EXPECT_EQ(expression->GetDefaultVariables()->IndexOf("w"), -1);
+  EXPECT_EQ(expression->GetExpression(), "w +");
+
+  expression->Clear();
+  EXPECT_EQ(expression->GetExpression(), "");
+  EXPECT_EQ(expression->GetDefaultVariables()->Count(), 0);
+}
+
+TEST(ExpressionTest, ParsesOnceAndEvaluatesMany) {
+  Ref<IDbExpression> expression(new TDbExpression);
+  expression->SetExpression("price * 2 > limit");
+  Ref<IDbVariablesList> other(new TDbVariablesList);
+  other->Add("PRICE", DbInteger(1));
+  other->Add("limit", DbInteger(0));
+  for (int price : {3, 7}) {
+    expression->GetDefaultVariables()->SetValueOf("price", DbInteger(price));
+    expression->GetDefaultVariables()->SetValueOf("limit", DbInteger(10));
+    EXPECT_EQ(ValueText(expression->Evaluate()), price > 5 ? "TRUE" : "FALSE");
+    EXPECT_EQ(ValueText(expression->EvaluateWith(other)), "TRUE");
+  }
+
+  // A stack left with values by a failed evaluation is cleared first.
+  TDbExecutionStack stack;
+  stack.Push(DbInteger(1));
+  stack.Push(DbInteger(2));
+  EXPECT_EQ(ValueText(expression->EvaluateOnStack(other, expression->GetDefaultFunctions(), stack)),
+            "TRUE");
+  EXPECT_EQ(stack.Count(), 0);
+
+  // Without the built-in functions a call finds nothing.
+  expression->SetExpression("ABS(-1)");
+  EXPECT_EQ(ErrorOf([&] { expression->EvaluateWithFunctions(other, new TDbFunctionsList); }),
+            "TDbExpressionError: Function \"ABS\" was not found");
+}
+
+TEST(ExpressionTest, ManagerAndTokenizerCanBeReplaced) {
+  Ref<TDbExpression> expression(new TDbExpression);
+  expression->SetExpression("1 + '2'");
+  expression->SetVariantManager(DefaultVariantManager());
+  EXPECT_EQ(ErrorOf([&] { expression->Evaluate(); }), "EDbVariantException: Types mismatch");
+
+  // The tokenizer takes effect at the next text.
+  expression->SetTokenizer(new TDbGenericSQLTokenizer);
+  EXPECT_EQ(PostfixText(expression->Parser().ResultTokens()), "1 '2' +");
+  expression->SetExpression("name = 'it''s'");
+  expression->GetDefaultVariables()->SetValueOf("NAME", DbString("it's"));
+  EXPECT_EQ(ValueText(expression->Evaluate()), "TRUE");
+}
+
+TEST(ExpressionTest, ClockAndRandomFunctions) {
+  Ref<IDbExpression> expression(new TDbExpression);
+  const TDateTime before = Now();
+  expression->SetExpression("TIME()");
+  const TDbVariant time = expression->Evaluate();
+  ASSERT_EQ(time.Kind, vkDateTime);
+  EXPECT_GE(time.DateTime, before);
+  EXPECT_LE(time.DateTime, Now());
+
+  expression->SetExpression("RND()");
+  for (int i = 0; i < 100; ++i) {
+    const TDbVariant r = expression->Evaluate();
+    ASSERT_EQ(r.Kind, vkFloat);
+    EXPECT_GE(r.Float, 0);
+    EXPECT_LT(r.Float, 1);
+  }
+}
+
+}  // namespace

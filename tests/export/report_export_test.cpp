@@ -1,0 +1,140 @@
+// The report-to-PDF export, read back with qpdf and poppler.
+
+#include "export/report_export.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "platform/gui/application.h"
+#include "platform/gui/canvas.h"
+#include "platform/report/preview.h"
+#include "tests/export/external_tools.h"
+#include "tests/platform/report/report_fixtures.h"
+
+namespace {
+
+// Catches the messages the export shows.
+struct ShownErrors {
+  ShownErrors() {
+    SetShowErrorProc(
+        [this](const std::string&, const std::string& message) { messages.push_back(message); });
+  }
+  ~ShownErrors() { SetShowErrorProc(nullptr); }
+  std::vector<std::string> messages;
+};
+
+std::string Info(const std::string& file) {
+  return RunCommand("pdfinfo " + ShellQuote(file)).output;
+}
+
+int Pages(const std::string& file) {
+  std::smatch m;
+  const std::string info = Info(file);
+  return std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(m[1]) : -1;
+}
+
+TBitmap Rasterize(const std::string& file, int page, int dpi, const std::string& base) {
+  RunCommand("pdftoppm -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " +
+             std::to_string(page) + " -singlefile -png " + ShellQuote(file) + " " +
+             ShellQuote(base));
+  TBitmap b;
+  b.LoadFromFile(base + ".png");
+  return b;
+}
+
+TEST(ReportExport, FivePagesPassTheCheckAndLookLikeTheRenderedPages) {
+  ShownErrors errors;
+  ScratchDir dir;
+  auto f = MakePriceList(270);
+  f->report->Prepare();
+  ASSERT_EQ(f->report->Printer()->PageCount(), 5);
+  TReportExport exporter(nullptr);
+  exporter.SetReport(f->report);
+  ASSERT_TRUE(exporter.ExportToPDF(dir.Path() + "nabmxv", true, false)) << exporter.LastError();
+  EXPECT_TRUE(errors.messages.empty());
+  const std::string file = dir.Path() + "nabmxv.PDF";
+  const CommandResult check = RunCommand("qpdf --check " + ShellQuote(file));
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(Pages(file), 5);
+  EXPECT_NE(Info(file).find("612 x 792 pts"), std::string::npos) << "the writer's page";
+  // One 300 pixels-per-inch page image per page.
+  const std::string images = RunCommand("pdfimages -list " + ShellQuote(file)).output;
+  EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2 + 5) << images;
+  EXPECT_NE(images.find("2480  3508  index"), std::string::npos) << images;
+
+  // A page as poppler shows it, against the page as the engine renders it,
+  // placed as the writer places it: 52 points from the left, at the top,
+  // 505 x 778 points.
+  const int dpi = 96;
+  for (int page : {1, 5}) {
+    const TBitmap shown =
+        Rasterize(file, page, dpi, ArtifactDir() + "exported_page" + std::to_string(page));
+    TBitmap expected(shown.GetWidth(), shown.GetHeight(), pf24bit);
+    TBitmap rendered = TRpPrinter::RenderPage(*f->report->Printer()->Pages(page), 300);
+    expected.GetCanvas().SetStretchBltMode(HALFTONE);
+    const double px = dpi / 72.0;
+    expected.GetCanvas().StretchDraw(
+        {static_cast<int>(52 * px + 0.5), 0, static_cast<int>((52 + 505) * px + 0.5),
+         static_cast<int>(778 * px + 0.5)},
+        rendered);
+    const BlockDifference d = CompareBlocks(expected, shown, 8);
+    EXPECT_LT(d.mean, 3.0) << page;
+    EXPECT_LT(d.max, 60) << page;
+  }
+}
+
+TEST(ReportExport, LandscapeAndNamesAndThePreviewsPages) {
+  ShownErrors errors;
+  ScratchDir dir;
+  auto f = MakeShortList(10);
+  f->report->SetOrientation(poLandscape);
+  f->report->Prepare();
+  TReportExport exporter(nullptr);
+  exporter.SetReport(f->report);
+  exporter.SetResolution(100);  // the page size does not depend on it
+  ASSERT_TRUE(exporter.ExportToPDF(dir.Path() + "wide.pdf", false, false));
+  const std::string file = dir.Path() + "wide.pdf.PDF";
+  EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(file)).status, 0);
+  EXPECT_NE(Info(file).find("792 x 612 pts"), std::string::npos);
+  EXPECT_NE(RunCommand("pdfimages -list " + ShellQuote(file)).output.find("jpeg"),
+            std::string::npos);
+
+  // From a preview control: its printer object's pages, the writer's own
+  // page size.
+  TRpPreview preview(nullptr);
+  exporter.SetPreview(&preview);
+  EXPECT_FALSE(exporter.ExportToPDF(dir.Path() + "none", true, true)) << "nothing attached";
+  preview.SetPrinter(f->report->Printer());
+  ASSERT_TRUE(exporter.ExportToPDF(dir.Path() + "shown", true, true));
+  EXPECT_NE(Info(dir.Path() + "shown.PDF").find("612 x 792 pts"), std::string::npos);
+  EXPECT_EQ(errors.messages.size(), 1u);
+}
+
+TEST(ReportExport, FailuresAreShownAndLeaveNoFile) {
+  ScratchDir dir;
+  auto f = MakePriceList(5);
+  f->report->Prepare();
+  TReportExport exporter(nullptr);
+  exporter.SetReport(f->report);
+  {
+    ShownErrors errors;
+    EXPECT_FALSE(exporter.ExportToPDF(dir.Path() + "missing/folder/x", true, false));
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_EQ(errors.messages[0].rfind("Chyba při exportu tisku", 0), 0u) << errors.messages[0];
+    EXPECT_NE(errors.messages[0].find("missing"), std::string::npos) << "names the reason";
+  }
+  {
+    // No pages: an error, not an empty document.
+    ShownErrors errors;
+    f->report->SetDataSet(nullptr);
+    f->report->BeforePrint = [](TObject*, bool& print) { print = false; };
+    f->report->Prepare();
+    EXPECT_FALSE(exporter.ExportToPDF(dir.Path() + "empty", true, false));
+    EXPECT_EQ(errors.messages.size(), 1u);
+  }
+  EXPECT_EQ(dir.Listing(), "") << "no file and no temporary files";
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include "platform/os/named_mutex.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/os/last_error.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class NamedMutexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/mutex-test-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    old_ = old ? old : "";
+    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (old_.empty())
+      unsetenv("XDG_RUNTIME_DIR");
+    else
+      setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
+    fs::remove_all(dir_);
+  }
+  std::string dir_, old_;
+};
+
+// A child process that takes the mutex, says so through a pipe and waits
+// to be killed.
+pid_t Holder(const char* name) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    TNamedMutex m(name);
+    char c = m.AlreadyExisted() ? 'E' : 'N';
+    if (write(fds[1], &c, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(fds[1]);
+  char c = 0;
+  if (read(fds[0], &c, 1) != 1 || c != 'N') pid = -1;
+  close(fds[0]);
+  return pid;
+}
+
+TEST_F(NamedMutexTest, ASecondProcessSeesItUntilTheFirstIsKilled) {
+  pid_t first = Holder("MIXOLVAR.EXE");
+  ASSERT_GT(first, 0);
+  {
+    TNamedMutex second("MIXOLVAR.EXE");
+    ASSERT_TRUE(second.Valid());
+    EXPECT_TRUE(second.AlreadyExisted());
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    TNamedMutex otherName("mixolvar.exe");  // names are case-sensitive
+    EXPECT_FALSE(otherName.AlreadyExisted());
+  }
+  kill(first, SIGKILL);
+  int status;
+  waitpid(first, &status, 0);
+  TNamedMutex again("MIXOLVAR.EXE");
+  EXPECT_FALSE(again.AlreadyExisted());
+  // Every holder keeps it: with `again` alive a new one sees it.
+  EXPECT_TRUE(TNamedMutex("MIXOLVAR.EXE").AlreadyExisted());
+  EXPECT_EQ(fs::path(again.LockFile()).parent_path(), fs::path(dir_) / "tervan");
+}
+
+// Copies started at the same moment: exactly one finds the mutex new.
+TEST_F(NamedMutexTest, OfCopiesStartedTogetherExactlyOneIsFirst) {
+  for (int round = 0; round < 10; ++round) {
+    std::string name = "RACE" + std::to_string(round);
+    int go[2], report[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(report), 0);
+    std::vector<pid_t> kids;
+    for (int k = 0; k < 4; ++k) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        close(go[1]);
+        char c;
+        if (read(go[0], &c, 1) < 0) _exit(1);  // released together
+        TNamedMutex m(name);
+        c = m.AlreadyExisted() ? 'E' : 'N';
+        if (write(report[1], &c, 1) != 1) _exit(1);
+        usleep(100000);  // hold it while the others test
+        _exit(0);
+      }
+      kids.push_back(pid);
+    }
+    close(go[0]);
+    close(report[1]);
+    close(go[1]);  // EOF releases every child at once
+    int firsts = 0;
+    char c;
+    for (int k = 0; k < 4 && read(report[0], &c, 1) == 1; ++k) firsts += c == 'N';
+    close(report[0]);
+    for (pid_t pid : kids) waitpid(pid, nullptr, 0);
+    EXPECT_EQ(firsts, 1) << "round " << round;
+  }
+}
+
+TEST_F(NamedMutexTest, NamesStayInsideTheFolder) {
+  TNamedMutex m("Global\\..\\..\\etc/passwd");
+  ASSERT_TRUE(m.Valid());
+  EXPECT_EQ(fs::path(m.LockFile()).parent_path(), fs::path(dir_) / "tervan");
+  EXPECT_EQ(fs::path(m.LockFile()).filename(), "mutex-..%5C..%5Cetc%2Fpasswd.lock");
+}
+
+}  // namespace
