@@ -84,10 +84,9 @@ std::string TDbDefaultIdentifierConvertor::ExtractQuote(const std::string& value
   IDbDatabaseMetadata& catalog = *Metadata;
   if (IsQuoted(value)) {
     std::string result = value.size() >= 2 ? value.substr(1, value.size() - 2) : std::string();
-    char open, close;
-    QuoteCharacters(catalog.GetIdentifierQuoteString(), open, close);
-    const std::string doubled(2, close);
-    result = StringReplace(result, doubled, std::string(1, close), rfReplaceAll);
+    char open = 0, close = 0;
+    if (QuoteCharacters(catalog.GetIdentifierQuoteString(), open, close))
+      result = StringReplace(result, std::string(2, close), std::string(1, close), rfReplaceAll);
     if (!catalog.StoresMixedCaseQuotedIdentifiers()) {
       if (catalog.StoresLowerCaseQuotedIdentifiers())
         result = LowerCase(result);
