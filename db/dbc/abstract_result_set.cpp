@@ -71,10 +71,12 @@ int TDbAbstractResultSet::Release() {
 
 void TDbAbstractResultSet::BecomeLastResultSetOf(TDbAbstractStatement* statement) {
   IDbStatement* owner = static_cast<IDbStatement*>(statement);
+  // The former statement's reference goes last, when the new one holds this.
+  Ref<IDbResultSet> formerReference;
   if (statement_ != owner) {
     if (lastOfStatement_)
       if (auto* former = dynamic_cast<TDbAbstractStatement*>(statement_))
-        former->ForgetLastResultSet(this);
+        formerReference = former->YieldLastResultSet(this);
     statement_ = owner;
   }
   lastOfStatement_ = true;

@@ -11,8 +11,8 @@
 // A result set is created closed; the driver fills ColumnsInfo and calls
 // Open. It holds its statement until it is closed, except while something
 // that keeps the statement alive anyway owns the result: the statement
-// itself (its last result, not yet handed out; see TDbAbstractStatement) or
-// a cached result set wrapping this one. When the last reference goes, an
+// itself (its last result, while the statement is held; see
+// TDbAbstractStatement) or a cached result set wrapping this one. When the last reference goes, an
 // open result set is closed (the driver's Close) first.
 
 #include <cstdint>
@@ -260,7 +260,8 @@ class TDbAbstractResultSet : public TInterfacedObject, public virtual IDbResultS
   // when another statement made it: the plain statement behind a prepared
   // one), lets go of its statement and tells the statement when it closes.
   void BecomeLastResultSetOf(TDbAbstractStatement* statement);
-  // Handed out by the statement: holds it from now on.
+  // Takes the statement over when the statement's last reference goes:
+  // holds it from now on.
   void HoldStatement() { statementHold_ = statement_; }
   // Forgets the statement (telling it when this is its last result), then
   // lets go of it.

@@ -17,7 +17,16 @@ TDbAbstractStatement::TDbAbstractStatement(const Ref<IDbConnection>& connection,
 TDbAbstractStatement::~TDbAbstractStatement() = default;
 
 int TDbAbstractStatement::Release() {
-  // The last reference is going: run the destruction steps while the whole
+  // The last reference is going. A last result the statement still owns
+  // takes the statement over: it holds the statement from now, and the
+  // statement lets go of it (when nobody else holds the result, it goes and
+  // lets go of the statement in turn, which is then released below).
+  if (!releasing_ && RefCount() == 1 && lastOwned_ && lastLink_) {
+    Ref<IDbResultSet> last = std::move(lastOwned_);
+    lastOwned_ = nullptr;
+    dynamic_cast<TDbAbstractResultSet*>(last.Get())->HoldStatement();
+  }
+  // Still the last reference: run the destruction steps while the whole
   // object (with the driver's overrides) still exists. References taken
   // meanwhile keep the count above 0.
   if (!releasing_ && RefCount() == 1) {
@@ -56,6 +65,14 @@ void TDbAbstractStatement::ForgetLastResultSet(IDbResultSet* resultSet) {
   if (lastLink_ == resultSet) lastLink_ = nullptr;
 }
 
+Ref<IDbResultSet> TDbAbstractStatement::YieldLastResultSet(IDbResultSet* resultSet) {
+  if (lastLink_ != resultSet) return nullptr;
+  lastLink_ = nullptr;
+  Ref<IDbResultSet> owned = std::move(lastOwned_);
+  lastOwned_ = nullptr;
+  return owned;
+}
+
 Ref<IDbResultSet> TDbAbstractStatement::ExecuteQuery(const std::string&) {
   throw EDbSQLException(SUnsupportedOperation);
 }
@@ -88,13 +105,7 @@ bool TDbAbstractStatement::Execute(const std::string&) {
 }
 
 Ref<IDbResultSet> TDbAbstractStatement::GetResultSet() {
-  if (!lastLink_) return lastOwned_;
-  if (lastOwned_) {
-    // Handed over to the caller: the result holds this statement from now.
-    dynamic_cast<TDbAbstractResultSet*>(lastLink_)->HoldStatement();
-    return std::move(lastOwned_);
-  }
-  return Ref<IDbResultSet>(lastLink_);
+  return lastOwned_ ? lastOwned_ : Ref<IDbResultSet>(lastLink_);
 }
 int32_t TDbAbstractStatement::GetUpdateCount() { return LastUpdateCount; }
 bool TDbAbstractStatement::GetMoreResults() { return false; }

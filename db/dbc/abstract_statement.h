@@ -9,17 +9,18 @@
 // A statement lives as long as a reference to it; when the last reference
 // goes, the (driver's) Close runs first.
 //
-// The last result of Execute: until a caller takes it with GetResultSet the
-// statement owns it and the result only links back to the statement, so a
-// statement dropped with an untaken result frees both. GetResultSet hands
-// the result over: from then on the result holds the statement (as every
-// result set holds its statement until it is closed) and the statement keeps
-// only a link to it, which the result clears when it closes or goes. So no
-// two objects ever hold each other, whatever order the caller lets go of
-// them in. Closing the statement, or the next Execute, closes the last
-// result. A last result made by another statement (the plain statement
-// behind a prepared one) becomes this statement's: it answers to the
-// statement the caller ran.
+// The last result of Execute: while the statement is held, it owns its last
+// result (GetResultSet answers it as often as asked) and the result only
+// links back to it. When the last reference to the statement goes, the
+// result takes the statement over: it holds the statement from then on (as
+// every result set holds its statement until it is closed), and the
+// statement keeps only the link, which the result clears when it closes or
+// goes. So no two objects ever hold each other, whatever order the caller
+// lets go of them in: a result still held keeps working, and a statement
+// dropped with a result nobody holds frees both. Closing the statement, or
+// the next Execute, closes the last result. A last result made by another
+// statement (the plain statement behind a prepared one) becomes this
+// statement's: it answers to the statement the caller ran.
 
 #include <memory>
 #include <string>
@@ -86,6 +87,10 @@ class TDbAbstractStatement : public TInterfacedObject, public virtual IDbStateme
   // Called by a result set of this statement that closes or goes: the link
   // to it is cleared when it is the last result.
   void ForgetLastResultSet(IDbResultSet* resultSet);
+  // Called by the last result when another statement takes it over: the
+  // statement forgets it and hands its own reference to the caller (to
+  // drop once the new statement holds the result).
+  Ref<IDbResultSet> YieldLastResultSet(IDbResultSet* resultSet);
   // The steps that run when the last reference goes, before the object is
   // destroyed: Close. Subclasses add their own after the inherited ones.
   virtual void BeforeDestruction();
@@ -112,7 +117,8 @@ class TDbAbstractStatement : public TInterfacedObject, public virtual IDbStateme
   // Closes the last result and forgets it.
   void CloseLastResultSet();
 
-  // The last result while the statement owns it (not handed out yet).
+  // The last result while the statement owns it (until the statement's last
+  // reference goes).
   Ref<IDbResultSet> lastOwned_;
   // The last result, owned or handed out; cleared by the result when it
   // closes. Null for a result set of another kind, which is only owned.
