@@ -3,8 +3,9 @@
 //
 // IDbCachedResultSet adds cached updates to a result set; IDbCachedResolver
 // writes single changed rows back to the database. TDbAbstractCachedResultSet
-// keeps every row as a row buffer (db/dbc/row_accessor.h), scrolls both ways
-// and implements the editing protocol:
+// keeps every row as a row buffer (db/dbc/row_accessor.h) of its own row
+// store (db/dbc/row_store.h), scrolls both ways and implements the editing
+// protocol:
 //
 //  - the first change of a column copies the current row into UpdatedRow;
 //    UpdateRow copies it back into the row, InsertRow moves the row built in

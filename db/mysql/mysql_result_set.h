@@ -1,9 +1,10 @@
 #pragma once
 // TDbMySQLResultSet: the result of a query that a MySQL statement has just
 // run, either stored whole on the client (scrolls freely) or streamed from
-// the server row by row (forward only). Values are read as texts straight
-// from the client's row and converted by the getters; the result set is
-// read-only.
+// the server row by row (forward only; also read to its end at once by the
+// cache that wraps it, see TDbMySQLResultMode). Values are read as texts
+// straight from the client's row and converted by the getters; the result
+// set is read-only.
 //
 // A stored result keeps the client's position of every row it has passed,
 // so moving to any row costs the same wherever the row lies.
@@ -18,7 +19,6 @@
 #include <vector>
 
 #include "db/dbc/abstract_result_set.h"
-#include "db/dbc/packed_blob.h"
 #include "db/dbc/row_accessor.h"
 #include "db/mysql/mysql_session.h"
 
