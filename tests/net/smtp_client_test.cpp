@@ -10,6 +10,8 @@
 
 #include "net/async_socket.h"
 #include "net/base64_stream.h"
+#include "net/hmac_md5.h"
+#include "net/mail_date.h"
 #include "net/sync_smtp_cli.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/paths.h"
@@ -460,4 +462,33 @@ TEST_F(SmtpClientTest, MisuseAndConnectFailures) {
   cli_.SetHost("");
   EXPECT_FALSE(cli_.OpenSync());
   EXPECT_EQ(cli_.ErrorMessage(), "500 ESocketException: DNS lookup: invalid host name.");
+}
+
+// The keyed digest of CRAM-MD5: the test vectors of RFC 2104 and RFC 2202
+// (a key longer than a block is digested first).
+TEST(SmtpParts, HmacMd5TestVectors) {
+  struct Case {
+    std::string key, text, digest;
+  } cases[] = {
+      {std::string(16, '\x0b'), "Hi There", "9294727a3638bb1c13f48ef8158bfc9d"},
+      {"Jefe", "what do ya want for nothing?", "750c783e6ab0b503eaa86e310a5db738"},
+      {std::string(16, '\xAA'), std::string(50, '\xDD'), "56be34521d144c88dbb8c733f0e8b3f6"},
+      {std::string(80, '\xAA'), "Test Using Larger Than Block-Size Key - Hash Key First",
+       "6b1ab7fe4bd7bf8f0b62e6ce61b9d0cd"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HexDigits(HmacMd5(c.key, c.text)), c.digest) << c.text;
+  // 64 bytes are used as they are; 65 are digested first.
+  EXPECT_NE(HmacMd5(std::string(64, 'k'), "x"), HmacMd5(Md5Digest(std::string(64, 'k')), "x"));
+  EXPECT_EQ(HmacMd5(std::string(65, 'k'), "x"), HmacMd5(Md5Digest(std::string(65, 'k')), "x"));
+}
+
+// The header date: local time moved to UTC, English names, no leading zero
+// on the day.
+TEST(SmtpParts, MailDateText) {
+  const TDateTime local = EncodeDate(2026, 12, 8) + EncodeTime(18, 5, 9, 0);
+  EXPECT_EQ(MailDateText(local, -60), "Tue, 8 Dec 2026 17:05:09 GMT");
+  EXPECT_EQ(MailDateText(EncodeDate(2027, 1, 1) + EncodeTime(0, 30, 0, 0), -60),
+            "Thu, 31 Dec 2026 23:30:00 GMT");
+  EXPECT_EQ(MailDateText(EncodeDate(2026, 7, 14) + EncodeTime(9, 0, 0, 0), 120),
+            "Tue, 14 Jul 2026 11:00:00 GMT");
 }
