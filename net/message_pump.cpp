@@ -20,7 +20,11 @@ void PumpMessages() {
 bool PumpThreadMessages() {
   MSG msg;
   for (int i = 0; i < kMaxMessagesPerPass && PeekMessage(msg, PM_REMOVE); ++i) {
-    if (msg.message == WM_QUIT) return false;
+    if (msg.message == WM_QUIT) {
+      // Put back, so that the loop that owns the thread still ends.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return false;
+    }
     TranslateMessage(msg);
     DispatchMessage(msg);
   }

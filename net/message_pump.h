@@ -16,6 +16,7 @@ void PumpMessages();
 // thread.
 bool HasApplicationLoop();
 // Dispatches the messages waiting now; returns false when it met WM_QUIT,
-// which is taken from the queue and not dispatched.
+// which is not dispatched but left queued for the loop that owns the
+// thread.
 bool PumpThreadMessages();
 bool ApplicationTerminating();

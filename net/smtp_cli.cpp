@@ -55,6 +55,7 @@ void TSmtpCli::NotifyHeaderLine(std::string& Msg, int Size) {
 }
 
 void TSmtpCli::Data() {
+  EnsureConnected();
   PrepareMessage();
   TCustomSmtpClient::Data();
 }

@@ -205,11 +205,15 @@ void TCustomSmtpClient::EnsureReady() {
     throw SmtpException("SMTP component not ready");
 }
 
+void TCustomSmtpClient::EnsureConnected() {
+  EnsureReady();
+  if (!connected_) throw SmtpException("SMTP component not connected");
+}
+
 void TCustomSmtpClient::SendRequest(TSmtpRequest Request, const std::string& Cmd,
                                     std::vector<int> OkResponses, TContinuation Done,
                                     const std::string& Shown) {
-  EnsureReady();
-  if (!connected_) throw SmtpException("SMTP component not connected");
+  EnsureConnected();
   // A line break would smuggle a command of its own into the session.
   if (HasLineBreak(Cmd)) throw SmtpException("SMTP command contains a line break");
   if (!compound_) requestType_ = Request;
@@ -445,8 +449,7 @@ void TCustomSmtpClient::RcptTo() {
   for (int i = 0; i < rcptName_->Count(); ++i)
     if (HasLineBreak(rcptName_->Strings(i)))
       throw SmtpException("SMTP command contains a line break");
-  EnsureReady();
-  if (!connected_) throw SmtpException("SMTP component not connected");
+  EnsureConnected();
   currentStep_ = stepRcptTo;
   refusedRcpt_->Clear();
   acceptedRcpt_ = 0;
@@ -514,8 +517,7 @@ void TCustomSmtpClient::FailRequest(const std::string& Response, int Result) {
 }
 
 void TCustomSmtpClient::Auth() {
-  EnsureReady();
-  if (!connected_) throw SmtpException("SMTP component not connected");
+  EnsureConnected();
   currentStep_ = stepAuth;
   if (!esmtpSupported_) {
     FailRequest("500 ESMTP not supported.", 500);
@@ -725,6 +727,9 @@ void TCustomSmtpClient::RunNextStep() {
 // --- The message --------------------------------------------------------------------------
 
 void TCustomSmtpClient::Data() {
+  // Checked before anything is prepared: a running message must not lose
+  // its lines to a request that cannot start.
+  EnsureConnected();
   ComposeHeader();
   currentStep_ = stepData;
   SendRequest(smtpRqData, "DATA", {354}, [this] { SendNextDataLine(); });

@@ -237,6 +237,11 @@ class TCustomSmtpClient : public TComponent {
   // text's transfer form.
   virtual bool MultipartBody() const { return false; }
 
+  // SmtpException "SMTP component not ready" unless the client is ready
+  // for a request, "SMTP component not connected" without a session.
+  void EnsureReady();
+  void EnsureConnected();
+
   void SetState(TSmtpState Value);
   // Sets the state without OnStateChanged (between the lines of a request).
   void SetStateSilently(TSmtpState Value) { state_ = Value; }
@@ -255,7 +260,6 @@ class TCustomSmtpClient : public TComponent {
  private:
   using TContinuation = std::function<void()>;
 
-  void EnsureReady();
   void SendRequest(TSmtpRequest Request, const std::string& Cmd, std::vector<int> OkResponses,
                    TContinuation Done, const std::string& Shown = std::string());
   void HandleDnsLookupDone(uint16_t Error);

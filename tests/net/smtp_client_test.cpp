@@ -158,8 +158,21 @@ TEST_F(SmtpClientTest, AttachesFilesThatArriveByteForByte) {
   cli_.OnAttachContentType = [](TObject*, int n, std::string&, std::string& type) {
     if (n == 2) type = "application/pdf";
   };
+  // A second request started from a handler while the message is sent is
+  // refused and leaves the message whole.
+  const std::string exactLine = "> " + EncodeBase64Text(RandomBytes(45, 1));
+  std::string refusal;
+  cli_.OnDisplay = [&](TObject*, const std::string& m) {
+    display_.push_back(m);
+    if (m == exactLine) try {
+        cli_.Data();
+      } catch (const SmtpException& e) {
+        refusal = e.Message();
+      }
+  };
   ASSERT_TRUE(cli_.OpenSync()) << cli_.ErrorMessage();
   ASSERT_TRUE(cli_.MailSync()) << cli_.ErrorMessage();
+  EXPECT_EQ(refusal, "SMTP component not ready");
 
   const MailCheck m = CheckMail(server_->MessageFile(1));
   ASSERT_TRUE(m.ok) << m.raw;
@@ -182,7 +195,6 @@ TEST_F(SmtpClientTest, AttachesFilesThatArriveByteForByte) {
   auto at = [&](const std::string& line) {
     return std::find(display_.begin(), display_.end(), line) - display_.begin();
   };
-  const std::string exactLine = "> " + EncodeBase64Text(RandomBytes(45, 1));
   ASSERT_EQ(exactLine.size(), 62u);
   const auto e = at(exactLine);
   ASSERT_LT(static_cast<size_t>(e), display_.size());
