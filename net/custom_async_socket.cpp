@@ -187,40 +187,29 @@ void TCustomAsyncSocket::ResetToDefaults() {
 
 // --- Properties ------------------------------------------------------------------
 
-void TCustomAsyncSocket::SetAddr(const std::string& Value) {
+void TCustomAsyncSocket::SetRemoteText(std::string& Field, bool& Assigned, bool& Resolved,
+                                       const std::string& Value, const char* Name) {
   const std::string v = Trim(Value);
-  if (v == addrStr_ && addrAssigned_ == !v.empty()) return;
+  if (v == Field && Assigned == !v.empty()) return;
   if (state_ != wsClosed) {
-    RaiseSocketError("Cannot change Addr if not closed");
+    RaiseSocketError(std::string("Cannot change ") + Name + " if not closed");
     return;
   }
-  addrStr_ = v;
-  addrAssigned_ = !v.empty();
-  addrResolved_ = false;
+  Field = v;
+  Assigned = !v.empty();
+  Resolved = false;
+}
+
+void TCustomAsyncSocket::SetAddr(const std::string& Value) {
+  SetRemoteText(addrStr_, addrAssigned_, addrResolved_, Value, "Addr");
 }
 
 void TCustomAsyncSocket::SetPort(const std::string& Value) {
-  const std::string v = Trim(Value);
-  if (v == portStr_ && portAssigned_ == !v.empty()) return;
-  if (state_ != wsClosed) {
-    RaiseSocketError("Cannot change Port if not closed");
-    return;
-  }
-  portStr_ = v;
-  portAssigned_ = !v.empty();
-  portResolved_ = false;
+  SetRemoteText(portStr_, portAssigned_, portResolved_, Value, "Port");
 }
 
 void TCustomAsyncSocket::SetProto(const std::string& Value) {
-  const std::string v = Trim(Value);
-  if (v == protoStr_ && protoAssigned_ == !v.empty()) return;
-  if (state_ != wsClosed) {
-    RaiseSocketError("Cannot change Proto if not closed");
-    return;
-  }
-  protoStr_ = v;
-  protoAssigned_ = !v.empty();
-  protoResolved_ = false;
+  SetRemoteText(protoStr_, protoAssigned_, protoResolved_, Value, "Proto");
 }
 
 void TCustomAsyncSocket::SetLocalAddr(const std::string& Value) {

@@ -252,6 +252,10 @@ class TCustomAsyncSocket : public TComponent {
   void ApplyLinger();
 
  private:
+  // Stores a trimmed remote address, port or protocol text; a closed
+  // socket only, unless the value is the one held.
+  void SetRemoteText(std::string& Field, bool& Assigned, bool& Resolved, const std::string& Value,
+                     const char* Name);
   void HandleSocketEvent(WPARAM WParam, LPARAM LParam);
   void HandleLookupReply(UINT Msg, WPARAM WParam, LPARAM LParam);
   void ReadPending(uint16_t Error, TAsyncSocketOptions Options);

@@ -60,6 +60,15 @@ void AddField(TStringList& Lines, const std::string& Name, const std::vector<std
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
+// The step of a compound request to run next: the first of the set in this
+// order; stepNone when the set is empty (RSET is never run by a sequence).
+TSmtpStep FirstStep(TSmtpStepSet Steps) {
+  for (TSmtpStep s : {stepConnect, stepHelo, stepEhlo, stepAuth, stepVrfy, stepMailFrom, stepRcptTo,
+                      stepData, stepQuit})
+    if (Steps.Contains(s)) return s;
+  return stepNone;
+}
+
 }  // namespace
 
 // --- Life ------------------------------------------------------------------------
@@ -610,13 +619,7 @@ void TCustomSmtpClient::StartSteps(TSmtpRequest Request, TSmtpStepSet Steps) {
   try {
     // The first step is started here: its misuse errors reach the caller.
     whenDone_ = [this] { RunNextStep(); };
-    TSmtpStep first = stepNone;
-    for (TSmtpStep s : {stepConnect, stepHelo, stepEhlo, stepAuth, stepVrfy, stepMailFrom,
-                        stepRcptTo, stepData, stepQuit})
-      if (stepSet_.Contains(s)) {
-        first = s;
-        break;
-      }
+    const TSmtpStep first = FirstStep(stepSet_);
     stepSet_.Exclude(first);
     currentStep_ = first;
     StartStep(first);
@@ -685,13 +688,7 @@ void TCustomSmtpClient::RunNextStep() {
                                                                            : TSmtpStepSet{};
       }
     }
-    TSmtpStep step = stepNone;
-    for (TSmtpStep s : {stepConnect, stepHelo, stepEhlo, stepAuth, stepVrfy, stepMailFrom,
-                        stepRcptTo, stepData, stepQuit})
-      if (stepSet_.Contains(s)) {
-        step = s;
-        break;
-      }
+    const TSmtpStep step = FirstStep(stepSet_);
     if (step == stepNone) break;
     stepSet_.Exclude(step);
     currentStep_ = step;
