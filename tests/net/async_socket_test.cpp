@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/buffer.h"
+#include "platform/gui/window_system.h"
 #include "platform/rtl/string_list.h"
 #include "tests/net/smtp_test_support.h"
 
@@ -241,4 +242,18 @@ TEST(AsyncSocket, MisuseAndHandlerExceptions) {
   EXPECT_EQ(closed.SendString("x"), -1);
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(closed.LastError(), 10057);
+}
+
+// A wait on the thread's own queue that meets WM_QUIT marks the socket
+// terminated and leaves the message for the loop that owns the thread.
+TEST(AsyncSocket, QuitMetByAWaitStaysForTheThreadsLoop) {
+  TAsyncSocket s;
+  s.SetMultiThreaded(true);
+  PostQuitMessage(3);
+  s.PumpMessages();
+  EXPECT_TRUE(s.Terminated());
+  MSG m;
+  ASSERT_TRUE(PeekMessage(m, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_QUIT);
+  EXPECT_EQ(m.wParam, 3u);
 }

@@ -57,6 +57,12 @@ class SmtpClientTest : public ::testing::Test {
   }
   void TearDown() override {
     if (cli_.Connected()) cli_.AbortSync();
+    // Whatever a test sent, Python reads it without defects.
+    for (int n = 1; server_ && n <= server_->MessageCount(); ++n) {
+      const MailCheck m = CheckMail(server_->MessageFile(n));
+      EXPECT_TRUE(m.ok) << m.raw;
+      EXPECT_EQ(m.defects, "") << "message " << n;
+    }
   }
 
   // The commands sent, in order, beginning with the word given.
@@ -298,6 +304,20 @@ TEST_F(SmtpClientTest, ReportsPartialDeliveryNamingRefusedRecipients) {
   EXPECT_EQ(server_->MessageCount(), 1);
 }
 
+// A server that hangs up while the message is sent: the request fails,
+// whatever the last reply said.
+TEST_F(SmtpClientTest, SessionClosedDuringTheMessageFailsTheRequest) {
+  cli_.SetSignOn("hangup");
+  for (int i = 0; i < 2000; ++i) cli_.MailMessage()->Add("line " + std::to_string(i));
+  ASSERT_TRUE(cli_.OpenSync());
+  EXPECT_FALSE(cli_.MailSync());
+  EXPECT_EQ(cli_.ErrorMessage(), "500 Connection closed by the server");
+  EXPECT_NE(cli_.RequestResult(), 0);
+  EXPECT_FALSE(cli_.Connected());
+  EXPECT_TRUE(server_->HasEvent({"\"hangup\""}));
+  EXPECT_EQ(server_->MessageCount(), 0);
+}
+
 // DATA refused: nothing of the message is sent.
 TEST_F(SmtpClientTest, RefusedDataSendsNothingOfTheMessage) {
   cli_.SetSignOn("nodata");
@@ -404,9 +424,11 @@ TEST_F(SmtpClientTest, OverlongReplyLineFailsTheSession) {
   EXPECT_EQ(cli_.State(), smtpReady);
 }
 
-// OwnHeaders: the caller's lines are the whole message; a line holding line
-// breaks and a lone "." cannot end the message early or smuggle commands.
-TEST_F(SmtpClientTest, OwnHeadersSendTheLinesAsGivenWithoutSmuggling) {
+// Line breaks in what the caller gives cannot smuggle anything: with
+// OwnHeaders the caller's lines are the whole message, and a line holding
+// line breaks and a lone "." neither ends it early nor sends a command; a
+// header value stays one field.
+TEST_F(SmtpClientTest, LineBreaksCannotSmuggleCommandsOrFields) {
   cli_.SetOwnHeaders(true);
   cli_.MailMessage()->Clear();
   cli_.MailMessage()->Add("Subject: own");
@@ -419,6 +441,14 @@ TEST_F(SmtpClientTest, OwnHeadersSendTheLinesAsGivenWithoutSmuggling) {
   EXPECT_EQ(ReadWholeFile(server_->MessageFile(1)),
             "Subject: own\r\n\r\nfirst\r\n.\r\nMAIL FROM:<evil@test.invalid>\r\n.last\r\n");
   EXPECT_FALSE(server_->HasEvent({"evil@test.invalid"}));
+
+  cli_.SetOwnHeaders(false);
+  cli_.SetHdrSubject("offer\r\nBcc: evil@test.invalid");
+  ASSERT_TRUE(cli_.OpenSync());
+  ASSERT_TRUE(cli_.MailSync()) << cli_.ErrorMessage();
+  const std::string raw = ReadWholeFile(server_->MessageFile(2));
+  EXPECT_NE(raw.find("\r\nSubject: offer  Bcc: evil@test.invalid\r\n"), std::string::npos);
+  EXPECT_EQ(raw.find("\r\nBcc:"), std::string::npos);
 }
 
 // Misuse is refused at the call; a connect that cannot be made is a failed

@@ -13,6 +13,7 @@ beyond the usual is chosen by the name the client gives in HELO or EHLO:
   noehlo     EHLO is refused with 502 (HELO works)
   longline   the EHLO reply carries a line of 5000 characters
   nodata     the DATA command is refused with 554
+  hangup     the connection is closed right after the 354 reply to DATA
   stall      the reply to the final "." comes after 20 seconds
 Recipients whose local part begins with "bad" are refused with 550.
 AUTH PLAIN, LOGIN and CRAM-MD5 accept the user "jan" with the password
@@ -117,8 +118,8 @@ class Handler:
 
 
 class TestSMTP(SMTP):
-    """Numbers its sessions, greets in three lines and refuses DATA on
-    request."""
+    """Numbers its sessions, greets in three lines, and refuses DATA or
+    hangs up on request."""
 
     def connection_made(self, transport):
         super().connection_made(transport)
@@ -142,6 +143,11 @@ class TestSMTP(SMTP):
         if self.session.host_name == "nodata" and self.envelope.rcpt_tos:
             log(self.session.number, "data-refused")
             await self.push("554 5.5.1 Transaction failed")
+            return
+        if self.session.host_name == "hangup" and self.envelope.rcpt_tos:
+            log(self.session.number, "hangup")
+            await self.push("354 End data with <CR><LF>.<CR><LF>")
+            self.transport.close()
             return
         await super().smtp_DATA(arg)
 
