@@ -202,7 +202,9 @@ bool TDbAbstractResultSetMetadata::ReadColumnByRef(
   column.SchemaName = rows->GetString(kTableSchem);
   column.TableName = rows->GetString(kTableName);
   column.ColumnName = fieldName;
-  if (!rows->IsNull(kDataType))
+  // A type the catalog cannot name leaves the driver's, which reads the
+  // values.
+  if (!rows->IsNull(kDataType) && rows->GetInt(kDataType) != stUnknown)
     column.ColumnType = static_cast<TDbSQLType>(rows->GetInt(kDataType));
   if (!rows->IsNull(kNullable))
     column.Nullable = static_cast<TDbNullability>(rows->GetInt(kNullable));
