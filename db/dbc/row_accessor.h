@@ -250,8 +250,8 @@ class TDbRowAccessor : public TObject {
   // Stores a value of the column's own type T into RowBuffer without
   // checks (the fill paths: a cache row from a result), exactly: a text
   // whole, cut only at the column's width; an empty byte value as empty,
-  // not null; a stream column takes a reference to the blob (none: stays
-  // null).
+  // not null; a stream column takes a reference to the blob (none, or one
+  // without a value: stays null).
   template <TDbSQLType T>
   void Put(int32_t ColumnIndex, const TDbSqlValue<T>& Value);
 
@@ -501,7 +501,8 @@ void TDbRowAccessor::Put(int32_t ColumnIndex, const TDbSqlValue<T>& Value) {
   } else if constexpr (T == stTimestamp) {
     StoreTimestamp(ColumnIndex, Value);
   } else if constexpr (IsStreamSqlType(T)) {
-    if (IDbBlob* blob = Value.Get()) {
+    // A blob without a value leaves the column null.
+    if (IDbBlob* blob = Value.Get(); blob && !blob->IsEmpty()) {
       blob->AddRef();
       std::memcpy(TakeValueArea(ColumnIndex), &blob, sizeof blob);
     }

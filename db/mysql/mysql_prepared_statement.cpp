@@ -30,17 +30,19 @@ std::string QuotedDateTime(const char* format, int a, int b, int c) {
 }
 
 // A hexadecimal literal: bytes the server takes as they are, never
-// converting them through the connection's character set.
+// converting them through the connection's character set. The 0x form (a
+// binary string where a string is meant, a number where a number is, as
+// for a BIT column); an empty value as the empty binary string.
 std::string HexLiteral(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
+  if (bytes.empty()) return "X''";
   std::string result;
-  result.reserve(bytes.size() * 2 + 3);
-  result += "X'";
+  result.reserve(bytes.size() * 2 + 2);
+  result += "0x";
   for (unsigned char c : bytes) {
     result += kDigits[c >> 4];
     result += kDigits[c & 15];
   }
-  result += '\'';
   return result;
 }
 

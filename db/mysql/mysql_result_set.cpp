@@ -417,7 +417,10 @@ std::unique_ptr<TStream> TDbMySQLResultSet::GetBinaryStream(int32_t columnIndex)
 
 Ref<IDbBlob> TDbMySQLResultSet::GetBlob(int32_t columnIndex) {
   CheckBlobColumn(columnIndex);
-  if (IsNull(columnIndex)) return Ref<IDbBlob>(new TDbAbstractBlob());
+  if (IsNull(columnIndex)) {
+    LastWasNull = true;
+    return Ref<IDbBlob>(new TDbAbstractBlob());
+  }
   // Straight from the client's row, without an intermediate copy.
   bool isNull = false;
   return MySqlTextValue<stBinaryStream>(ValueText(columnIndex), isNull, nullptr, {columnIndex, 0});

@@ -33,8 +33,8 @@ bool TDbMySQLStatement::ResultGoesToCache() const {
 }
 
 void TDbMySQLStatement::PrepareQuery(const std::string& sql) {
-  if (ResultGoesToCache() && !UseResultOption)
-    PrepareCompletionCatalog(Connection->GetMetadata(), sql);
+  catalogReady_ = ResultGoesToCache() && !UseResultOption &&
+                  PrepareCompletionCatalog(Connection->GetMetadata(), sql);
 }
 
 void TDbMySQLStatement::ForgetChangedCatalog(const std::string& sql) {
@@ -101,9 +101,11 @@ bool TDbMySQLStatement::Execute(const std::string& sql) {
 
 Ref<IDbResultSet> TDbMySQLStatement::CreateResultSet(const std::string& sql) {
   const bool toCache = ResultGoesToCache();
-  const TDbMySQLResultMode mode = UseResultOption ? rmStreamed
-                                  : toCache       ? rmStreamedIntoCache
-                                                  : rmStored;
+  // A cache reads the rows as a stream only when its description needs no
+  // catalog query meanwhile; else the client stores them first.
+  const TDbMySQLResultMode mode = UseResultOption            ? rmStreamed
+                                  : toCache && catalogReady_ ? rmStreamedIntoCache
+                                                             : rmStored;
   Ref<TDbMySQLResultSet> nativeResultSet(new TDbMySQLResultSet(
       Session, Ref<IDbStatement>(static_cast<IDbStatement*>(this)), sql, mode));
   nativeResultSet->SetConcurrency(raReadOnly);

@@ -12,7 +12,10 @@
 //
 // A cached result that was not asked to stream is read from the server as a
 // stream straight into the cache when the query runs: its rows are held
-// once, in the cache, instead of in the client and again in the cache.
+// once, in the cache, instead of in the client and again in the cache. That
+// needs the catalog of its tables read before the query; when the SELECT
+// names none the analyser reads (back-quoted names), the rows are stored by
+// the client first.
 
 #include <string>
 
@@ -63,4 +66,6 @@ class TDbMySQLStatement : public TDbAbstractStatement, public virtual IDbMySQLSt
 
   Ref<TDbMySQLSession> Session;
   bool UseResultOption;
+  // The catalog the last query's description needs was read before it ran.
+  bool catalogReady_ = false;
 };

@@ -165,9 +165,23 @@ bool TableList(TStatementScanner& scanner, std::vector<TDbMySQLTableName>& table
   } while (true);
 }
 
+// The statement itself of "SET STATEMENT var=value, ... FOR statement"; any
+// other text as it is.
+std::string_view WithoutStatementSettings(std::string_view sql) {
+  TStatementScanner scanner(sql);
+  TScanToken token = scanner.Next();
+  if (!token.Word || token.Text != "SET") return sql;
+  token = scanner.Next();
+  if (!token.Word || token.Text != "STATEMENT") return sql;
+  for (token = scanner.Next(); !token.Text.empty(); token = scanner.Next())
+    if (token.Word && token.Text == "FOR") return sql.substr(scanner.Position());
+  return sql;
+}
+
 }  // namespace
 
 bool MySqlStatementReturnsNoRows(std::string_view sql) {
+  sql = WithoutStatementSettings(sql);
   TStatementScanner scanner(sql);
   const TScanToken first = scanner.Next();
   if (!first.Word) return false;
@@ -185,6 +199,7 @@ bool MySqlStatementReturnsNoRows(std::string_view sql) {
 
 TDbMySQLCatalogChange MySqlCatalogChange(std::string_view sql,
                                          std::vector<TDbMySQLTableName>& tables) {
+  sql = WithoutStatementSettings(sql);
   TStatementScanner scanner(sql);
   const TScanToken first = scanner.Next();
   if (!first.Word || !IsOneOf(first.Text, {"CREATE", "DROP", "ALTER", "RENAME", "TRUNCATE"}))

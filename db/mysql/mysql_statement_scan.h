@@ -4,7 +4,8 @@
 // changes (so that the connection's cached catalog of them is dropped).
 // The scan skips blanks and comments ("/* */", "# ..." and "-- " to the end
 // of the line); quoted names (`a``b`) and qualified names (db.t) are read as
-// the server reads them. Nothing here raises.
+// the server reads them; "SET STATEMENT ... FOR statement" is read as its
+// statement. Nothing here raises.
 
 #include <string>
 #include <string_view>
