@@ -560,9 +560,18 @@ MX_ROW_GETTER(long double, GetBigDecimal, stBigDecimal, 0)
 MX_ROW_GETTER(TByteDynArray, GetBytes, stBytes, TByteDynArray())
 MX_ROW_GETTER(TDateTime, GetDate, stDate, 0)
 MX_ROW_GETTER(TDateTime, GetTime, stTime, 0)
-MX_ROW_GETTER(TDateTime, GetTimestamp, stTimestamp, 0)
 
 #undef MX_ROW_GETTER
+
+TDateTime TDbRowAccessor::GetTimestamp(int32_t ColumnIndex, bool& IsNull) {
+  CheckColumnConversion(ColumnIndex, stTimestamp);
+  const uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
+  IsNull = slot[0] != 0;
+  if (IsNull) return 0;
+  // A timestamp's area begins with its nearest double: the getter's value.
+  if (TypeOf(ColumnIndex) == stTimestamp) return Peek<double>(slot + 1);
+  return Read<stTimestamp>(ColumnIndex);
+}
 
 std::unique_ptr<TStream> TDbRowAccessor::GetAsciiStream(int32_t ColumnIndex, bool& IsNull) {
   CheckColumnConversion(ColumnIndex, stAsciiStream);

@@ -138,7 +138,7 @@ TDbGetterValue<T> TDbMySQLResultSet::Read(int32_t columnIndex) {
   const std::string_view text = ValueText(columnIndex);
   if (LastWasNull) return TDbGetterValue<T>{};
   const TDbSQLType type = ColumnTypeOf(columnIndex);
-  const TDbConversionContext context{columnIndex, ColumnsInfo->Column(columnIndex - 1)->Scale};
+  const TDbConversionContext context{columnIndex, scales_[static_cast<size_t>(columnIndex - 1)]};
   // The text read as a value of the column's type, then converted as the
   // cache converts what it keeps of the column: both give the same answer.
   if (IsTextLike(type)) return ConvertSqlValue<stString, T>(text, context);
@@ -158,8 +158,7 @@ TDbSQLType TDbMySQLResultSet::ColumnTypeOf(int32_t columnIndex) {
 bool TDbMySQLResultSet::IsNoDate(int32_t columnIndex, std::string_view text) {
   // The client's field type tells a date (completion never makes one of
   // another type), and asking it sends no catalog query.
-  const TDbSQLType type = ColumnsInfo->Column(columnIndex - 1)->ColumnType;
-  if (type != stDate && type != stTimestamp) return false;
+  if (!dateColumns_[static_cast<size_t>(columnIndex - 1)]) return false;
   bool isNull = false;
   MomentValue(text, isNull);
   return isNull;
@@ -204,6 +203,8 @@ void TDbMySQLResultSet::Open() {
 
   ColumnsInfo->Clear();
   fieldOrigins_.clear();
+  dateColumns_.clear();
+  scales_.clear();
   SetRow(nullptr);
   const uint32_t fieldCount = PlainDriver->GetResultFieldCount(QueryHandle);
   fieldCount_ = fieldCount;
@@ -230,6 +231,8 @@ void TDbMySQLResultSet::Open() {
     column->Signed = (flags & kUnsignedFlag) == 0;
     column->Nullable = (flags & kNotNullFlag) != 0 ? nlNoNulls : nlNullable;
     ColumnsInfo->Add(column);
+    dateColumns_.push_back(column->ColumnType == stDate || column->ColumnType == stTimestamp);
+    scales_.push_back(column->Scale);
     // The original names (behind aliases) are public members of the
     // field description.
     fieldOrigins_.push_back({field->db ? field->db : "", field->org_table ? field->org_table : "",

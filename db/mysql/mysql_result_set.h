@@ -3,8 +3,12 @@
 // run, either stored whole on the client (scrolls freely) or streamed from
 // the server row by row (forward only; also read to its end at once by the
 // cache that wraps it, see TDbMySQLResultMode). Values are read as texts
-// straight from the client's row and converted by the getters; the result
-// set is read-only.
+// straight from the client's row; GetString gives the server's text as it
+// is, the typed getters read it as a value of the column's type and convert
+// that as a cache of the result converts what it keeps
+// (sql_value_conversion.h), so both answer alike. The server's zero date
+// reads as null on every getter, IsNull included; a zero time is a time.
+// The result set is read-only.
 //
 // A stored result keeps the client's position of every row it has passed,
 // so moving to any row costs the same wherever the row lies.
@@ -146,4 +150,8 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // learnt by the first move that needs it (reading forward needs none).
   std::vector<MYSQL_ROW_OFFSET> rowOffsets_;
   std::vector<TDbMySQLFieldOrigin> fieldOrigins_;
+  // Per column: a date or timestamp field (whose zero date reads as null),
+  // and its scale (the decimals of its texts).
+  std::vector<bool> dateColumns_;
+  std::vector<int32_t> scales_;
 };
