@@ -641,8 +641,19 @@ int32_t PositionOfRow(const std::vector<int32_t>& Rows, int32_t RowNumber) {
 
 }  // namespace
 
+int32_t TDbAbstractRODataset::PositionOfBookmark(int32_t RowNumber) {
+  int32_t position = PositionOfRow(VisibleRows, RowNumber);
+  if (position >= 0 || !queryResult_ || RowNumber <= FetchedRowCount) return position;
+  // A row not fetched yet (after a refresh, which fetches only up to the
+  // current row): fetch up to it.
+  THourGlass hourGlass(connection_);
+  while (FetchedRowCount < RowNumber && FetchNextRow()) {
+  }
+  return PositionOfRow(VisibleRows, RowNumber);
+}
+
 void TDbAbstractRODataset::InternalGotoBookmark(const void* Bookmark) {
-  const int32_t position = PositionOfRow(VisibleRows, GetNative<int32_t>(Bookmark));
+  const int32_t position = PositionOfBookmark(GetNative<int32_t>(Bookmark));
   if (position < 0) throw EDbDatabaseError(SBookmarkWasNotFound);
   if (position < CurrentPosition) RequireScrollable();
   CurrentPosition = position + 1;
@@ -655,7 +666,7 @@ void TDbAbstractRODataset::InternalSetToRecord(TRecordBuffer Buffer) {
 bool TDbAbstractRODataset::BookmarkValid(const TBookmark& Bookmark) {
   try {
     return Active() && Bookmark.size() >= sizeof(int32_t) && queryResult_ &&
-           PositionOfRow(VisibleRows, GetNative<int32_t>(Bookmark.data())) >= 0;
+           PositionOfBookmark(GetNative<int32_t>(Bookmark.data())) >= 0;
   } catch (...) {
     return false;
   }
@@ -663,8 +674,8 @@ bool TDbAbstractRODataset::BookmarkValid(const TBookmark& Bookmark) {
 
 int TDbAbstractRODataset::CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) {
   if (Bookmark1.size() < sizeof(int32_t) || Bookmark2.size() < sizeof(int32_t)) return 0;
-  const int32_t position1 = PositionOfRow(VisibleRows, GetNative<int32_t>(Bookmark1.data()));
-  const int32_t position2 = PositionOfRow(VisibleRows, GetNative<int32_t>(Bookmark2.data()));
+  const int32_t position1 = PositionOfBookmark(GetNative<int32_t>(Bookmark1.data()));
+  const int32_t position2 = PositionOfBookmark(GetNative<int32_t>(Bookmark2.data()));
   return position1 < position2 ? -1 : position1 > position2 ? 1 : 0;
 }
 

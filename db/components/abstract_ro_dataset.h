@@ -202,6 +202,9 @@ class TDbAbstractRODataset : public TDataSet {
   }
   // Makes the row at Position (1-based, fetched as needed) current.
   void GoToPosition(int32_t Position);
+  // The position (0-based) of a row in VisibleRows, fetching up to it when
+  // it has not been fetched yet; -1 when it is not shown.
+  int32_t PositionOfBookmark(int32_t RowNumber);
   // The position (1-based) of the first row that matches, or -1.
   int32_t FindMatchingRow(const std::string& KeyFields, const Variant& KeyValues,
                           TLocateOptions Options);

@@ -69,6 +69,18 @@ void TDbSQLProcessor::SetConnection(TDbConnection* Value) {
   connection_ = Value;
   if (connection_) connection_->FreeNotification(this);
   parser_->ClearUncompleted();
+  UseTokenizer(DriverTokenizer());
+}
+
+Ref<IDbTokenizer> TDbSQLProcessor::DriverTokenizer() {
+  Ref<IDbDriver> driver = connection_ ? connection_->GetConnectionDriver() : Ref<IDbDriver>();
+  return driver ? driver->GetTokenizer() : Ref<IDbTokenizer>();
+}
+
+void TDbSQLProcessor::UseTokenizer(const Ref<IDbTokenizer>& Tokenizer) {
+  if (Tokenizer.Get() == script_->Tokenizer().Get()) return;
+  script_->SetTokenizer(Tokenizer);
+  RefreshParams();
 }
 
 void TDbSQLProcessor::SetDelimiterType(TDbDelimiterType Value) {
@@ -113,8 +125,11 @@ void TDbSQLProcessor::EnsureConnected() {
 
 void TDbSQLProcessor::ParseScript() {
   EnsureConnected();
-  Ref<IDbDriver> driver = connection_->GetConnectionDriver();
-  parser_->SetTokenizer(driver ? driver->GetTokenizer() : SharedSqlTokenizer());
+  // The statements and their parameters are read as the engine reads them
+  // (its comments and quoting rules).
+  const Ref<IDbTokenizer> tokenizer = DriverTokenizer();
+  UseTokenizer(tokenizer);
+  parser_->SetTokenizer(tokenizer ? tokenizer : SharedSqlTokenizer());
   parser_->Clear();
   parser_->ParseText(script_->Text());
   // A last statement without its delimiter is a statement too.
@@ -158,6 +173,10 @@ void TDbSQLProcessor::Execute() {
   statementText.SetParamCheck(script_->ParamCheck());
   statementText.SetMultiStatements(false);
   ParseScript();
+  // Read with the engine's tokenizer: with the shared one a "--" comment
+  // line of the engine's would swallow the statement after it once line
+  // breaks are folded.
+  statementText.SetTokenizer(parser_->Tokenizer());
   for (int32_t index = 0; index < parser_->StatementCount(); ++index) {
     NotifyBeforeExecute(index);
     for (;;) {

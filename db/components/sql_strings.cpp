@@ -38,6 +38,12 @@ void TDbSQLStrings::SetDataset(TObject* Value) {
   RebuildAll();
 }
 
+void TDbSQLStrings::SetTokenizer(const Ref<IDbTokenizer>& Value) {
+  if (Value.Get() == tokenizer_.Get()) return;
+  tokenizer_ = Value;
+  RebuildAll();
+}
+
 void TDbSQLStrings::SetParamCheck(bool Value) {
   if (Value == paramCheck_) return;
   paramCheck_ = Value;
@@ -72,7 +78,7 @@ Ref<IDbTokenizer> TDbSQLStrings::ChooseTokenizer() const {
       if (Ref<IDbDriver> driver = connection->GetConnectionDriver()) return driver->GetTokenizer();
     }
   }
-  return SharedSqlTokenizer();
+  return tokenizer_ ? tokenizer_ : SharedSqlTokenizer();
 }
 
 void TDbSQLStrings::RebuildAll() {

@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "db/core/tokenizer.h"
 #include "platform/rtl/interfaces.h"
 #include "platform/rtl/string_list.h"
-
-class IDbTokenizer;
 
 // One statement of an SQL list: its text with "?" markers and, per marker
 // in text order, the position of its name in the list's parameter names.
@@ -50,9 +49,14 @@ class TDbSQLStrings : public TStringList {
 
   // The component the text belongs to (not owned). When it is a query
   // dataset with a connection component whose driver is known, that
-  // driver's tokenizer reads the text; otherwise the shared SQL tokenizer.
+  // driver's tokenizer reads the text; otherwise Tokenizer, and without one
+  // the shared SQL tokenizer.
   TObject* Dataset() const { return dataset_; }
   void SetDataset(TObject* Value);
+  // The tokenizer of a list that belongs to no dataset (the script runner
+  // gives its connection's); null for the shared one.
+  const Ref<IDbTokenizer>& Tokenizer() const { return tokenizer_; }
+  void SetTokenizer(const Ref<IDbTokenizer>& Value);
   bool ParamCheck() const { return paramCheck_; }
   void SetParamCheck(bool Value);
   bool MultiStatements() const { return multiStatements_; }
@@ -84,6 +88,7 @@ class TDbSQLStrings : public TStringList {
   Ref<IDbTokenizer> ChooseTokenizer() const;
 
   TObject* dataset_ = nullptr;
+  Ref<IDbTokenizer> tokenizer_;
   bool paramCheck_ = true;
   bool multiStatements_ = true;
   std::vector<std::unique_ptr<TDbSQLStatement>> statements_;
