@@ -429,6 +429,7 @@ bool TDbAbstractRODataset::RowIsVisible(int32_t RowNumber) {
 }
 
 bool TDbAbstractRODataset::FetchNextRow() {
+  if (!queryResult_) return false;
   // Once the result set has said it has no more rows it is not asked again:
   // going back to the last row to ask would walk a stored result.
   if (endOfRows_) return false;
@@ -502,12 +503,19 @@ TGetResult TDbAbstractRODataset::GetRecord(TRecordBuffer Buffer, TGetMode GetMod
   return result;
 }
 
+void TDbAbstractRODataset::RequireCursor() {
+  // A smart open of a statement without result set has no rows to move in.
+  if (!queryResult_) throw EDbDatabaseError(SCanNotOpenResultSet);
+}
+
 void TDbAbstractRODataset::InternalFirst() {
+  RequireCursor();
   if (CurrentPosition > 0) RequireScrollable();
   CurrentPosition = 0;
 }
 
 void TDbAbstractRODataset::InternalLast() {
+  RequireCursor();
   FetchUpTo(0);
   CurrentPosition = VisibleRows.empty() ? 0 : static_cast<int32_t>(VisibleRows.size()) + 1;
 }
@@ -810,7 +818,9 @@ void TDbAbstractRODataset::SetFieldData(TField* Field, const void* Buffer) {
         break;
       case ftString: {
         // The text up to its terminator, cut to the column's width.
+        // Marked not null first: that clears the value area of a null column.
         const auto* text = static_cast<const char*>(Buffer);
+        accessor.SetNotNull(column);
         const size_t room = static_cast<size_t>(accessor.GetColumnDataSize(column));
         bool isNull = false;
         auto* area = static_cast<char*>(accessor.GetColumnData(column, isNull));
@@ -819,7 +829,6 @@ void TDbAbstractRODataset::SetFieldData(TField* Field, const void* Buffer) {
           std::memcpy(area, text, length);
           area[length] = '\0';
         }
-        accessor.SetNotNull(column);
         break;
       }
       case ftSmallint:
@@ -842,11 +851,11 @@ void TDbAbstractRODataset::SetFieldData(TField* Field, const void* Buffer) {
         accessor.SetBigDecimal(column, GetNative<double>(Buffer));
         break;
       default: {
+        accessor.SetNotNull(column);
         bool isNull = false;
         void* area = accessor.GetColumnData(column, isNull);
         const int32_t size = std::min(accessor.GetColumnDataSize(column), Field->DataSize());
         if (size > 0) std::memcpy(area, Buffer, static_cast<size_t>(size));
-        accessor.SetNotNull(column);
         break;
       }
     }

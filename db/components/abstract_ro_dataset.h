@@ -190,6 +190,8 @@ class TDbAbstractRODataset : public TDataSet {
   // "SQL Query is empty" / "Cannot execute more then one query".
   void RequireSingleStatement();
   [[noreturn]] void RaiseReadOnly();
+  // "Can not open a Resultset" when the dataset is open without a cursor.
+  void RequireCursor();
   // Fetches until Count rows are visible (0: all rows); whether there are.
   bool FetchUpTo(int32_t Count);
   // Reads one more row; appends it to VisibleRows when it is visible.

@@ -41,6 +41,16 @@ bool ReadWasNull(IDbResultSet* ResultSet, int32_t Column, TFieldType Type) {
   return Type != ftTime || ResultSet->IsNull(Column);
 }
 
+// The column's value as wide text: a wide column's own, any other column's
+// text widened (a string field may stand for a wide column and the other way
+// round, and not every driver widens its texts itself).
+std::u16string ReadWideText(IDbResultSet* ResultSet, int32_t Column) {
+  const TDbSQLType type = ResultSet->GetMetadata()->GetColumnType(Column);
+  if (type == stUnicodeString || type == stUnicodeStream)
+    return ResultSet->GetUnicodeString(Column);
+  return Cp1250ToUtf16(ResultSet->GetString(Column));
+}
+
 bool IsLoadedKind(const TField* Field) {
   return Field->FieldKind() == fkData || Field->FieldKind() == fkInternalCalc;
 }
@@ -212,7 +222,7 @@ void LoadRowFromResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTab
              [&](int32_t t, const Ref<IDbBlob>& v) { Accessor->SetBlob(t, v); });
         break;
       case ftWideString:
-        copy([&](int32_t c) { return ResultSet->GetUnicodeString(c); },
+        copy([&](int32_t c) { return ReadWideText(ResultSet, c); },
              [&](int32_t t, const std::u16string& v) { Accessor->SetUnicodeString(t, v); });
         break;
       case ftLargeint:
@@ -414,7 +424,7 @@ TDbVariantDynArray ReadKeyValuesFromResultSet(const std::vector<TField*>& Fields
         value = DbDateTime(ResultSet->GetTime(column));
         break;
       case ftWideString:
-        value = DbUnicodeString(ResultSet->GetUnicodeString(column));
+        value = DbUnicodeString(ReadWideText(ResultSet, column));
         break;
       case ftLargeint:
         value = DbInteger(ResultSet->GetLong(column));
@@ -637,7 +647,7 @@ bool MatchMasterField(TField* DetailField, IDbResultSet* ResultSet, TField* Mast
     case ftDateTime:
       return ResultSet->GetTimestamp(column) == MasterField->AsDateTime();
     case ftWideString:
-      return Variant(ResultSet->GetUnicodeString(column)) == MasterField->Value();
+      return Variant(ReadWideText(ResultSet, column)) == MasterField->Value();
     case ftLargeint:
       if (auto* master = dynamic_cast<TLargeintField*>(MasterField))
         return ResultSet->GetLong(column) == master->AsLargeInt();
@@ -753,7 +763,7 @@ void LoadFilterVariables(const std::vector<TField*>& BoundFields, IDbResultSet* 
         Variables->SetValueAt(index, DbDateTime(ResultSet->GetTimestamp(column)));
         break;
       case ftWideString:
-        Variables->SetValueAt(index, DbUnicodeString(ResultSet->GetUnicodeString(column)));
+        Variables->SetValueAt(index, DbUnicodeString(ReadWideText(ResultSet, column)));
         break;
       case ftLargeint:
         Variables->SetValueAt(index, DbInteger(ResultSet->GetLong(column)));

@@ -420,3 +420,76 @@ TEST_F(QueryServerTest, DetailRowsMatchTheirMastersKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// Calculated fields live in the record buffers beside the data fields:
+// computed for every record, found by Locate; old and new values of a
+// read-only record are its values.
+TEST_F(QueryServerTest, CalculatedFieldsAndValueStates) {
+  query_.SQL()->SetText("select id, name, price from q_items order by id");
+  query_.FieldDefs()->Update();
+  for (const char* name : {"id", "name", "price"})
+    query_.FieldDefs()->Find(name)->CreateField(&query_);
+  TField* label = CreateFieldOfType(ftString, &query_);
+  label->SetFieldName("label");
+  label->SetSize(30);
+  label->SetFieldKind(fkCalculated);
+  label->SetDataSet(&query_);
+  int calculations = 0;
+  query_.OnCalcFields = [&](TDataSet* dataset) {
+    ++calculations;
+    dataset->FieldByName("label")->SetAsString(dataset->FieldByName("name")->AsString() + " #" +
+                                               dataset->FieldByName("id")->AsString());
+  };
+  query_.Open();
+  EXPECT_EQ(label->AsString(), "jetel #1");
+  EXPECT_EQ(Column("label"),
+            (std::vector<std::string>{"jetel #1", "Žito #2", "oves #3", "ŘEPKA #4", "len #5"}));
+  EXPECT_GE(calculations, 5);
+  EXPECT_TRUE(query_.Locate("label", Variant("oves #3"), {}));
+  EXPECT_EQ(query_.FieldByName("id")->AsInteger(), 3);
+  EXPECT_TRUE(
+      query_.Locate("label", Variant("řepka"), TLocateOptions{loCaseInsensitive, loPartialKey}));
+  EXPECT_EQ(query_.FieldByName("id")->AsInteger(), 4);
+  EXPECT_EQ(query_.FieldByName("price")->OldValue(), Variant(31.0));
+  EXPECT_EQ(query_.FieldByName("name")->NewValue(), Variant(std::string("ŘEPKA")));
+}
+
+// A persistent field must fit its column: another base type raises; a
+// string field may stand for a wide-string column and the other way round.
+TEST_F(QueryServerTest, PersistentFieldsMustFitTheirColumns) {
+  query_.SQL()->SetText("select id, name from q_items");
+  TField* name = CreateFieldOfType(ftInteger, &query_);
+  name->SetFieldName("name");
+  name->SetDataSet(&query_);
+  try {
+    query_.Open();
+    ADD_FAILURE() << "an integer field was bound to a text column";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), "Type mismatch for field 'name', expecting: Integer actual: String");
+  }
+  EXPECT_FALSE(query_.Active());
+  delete name;
+  TField* wide = CreateFieldOfType(ftWideString, &query_);
+  wide->SetFieldName("name");
+  wide->SetDataSet(&query_);
+  query_.Open();
+  EXPECT_EQ(wide->AsString(), "jetel");
+}
+
+// With doSmartOpen a statement without a result set runs on Open and leaves
+// the dataset open without rows; a query opens as usual.
+TEST_F(QueryServerTest, SmartOpenRunsStatementsWithoutResult) {
+  query_.SetOptions(TDbDatasetOptions{doCalcDefaults, doSmartOpen});
+  Open("update q_items set price = 1 where id = 1");
+  EXPECT_TRUE(query_.Active());
+  EXPECT_TRUE(query_.IsEmpty());
+  EXPECT_EQ(QueryValue(observer_, "select price from q_items where id = 1"), "1.00");
+  EXPECT_THROW(query_.First(), EDbDatabaseError);
+  EXPECT_EQ(query_.RecordCount(), 0);
+  Open("select id from q_items where id = 2");
+  EXPECT_EQ(query_.FieldByName("id")->AsInteger(), 2);
+}
+
+}  // namespace
