@@ -22,43 +22,10 @@
 
 namespace {
 
-// Opens the connection component's SQL-wait bracket for the life of the
-// object.
-class THourGlass {
- public:
-  explicit THourGlass(TDbConnection* connection) : connection_(connection) {
-    if (connection_) connection_->BeginHourGlass();
-  }
-  ~THourGlass() {
-    if (connection_) connection_->EndHourGlass();
-  }
-  THourGlass(const THourGlass&) = delete;
-  THourGlass& operator=(const THourGlass&) = delete;
-
- private:
-  TDbConnection* connection_;
-};
-
 TDbRowBuffer* RowOf(TRecordBuffer Buffer) { return reinterpret_cast<TDbRowBuffer*>(Buffer); }
 
 bool IsBlobType(TFieldType Type) {
   return Type == ftBlob || Type == ftMemo || Type == ftGraphic || Type == ftFmtMemo;
-}
-
-// The states in which a field may be written.
-bool IsFieldWriteState(TDataSetState State) {
-  switch (State) {
-    case dsEdit:
-    case dsInsert:
-    case dsSetKey:
-    case dsCalcFields:
-    case dsFilter:
-    case dsNewValue:
-    case dsInternalCalc:
-      return true;
-    default:
-      return false;
-  }
 }
 
 template <typename T>
@@ -172,12 +139,7 @@ void TDbAbstractRODataset::SqlChanged() {
   if (Active()) Close();
   // The statement was prepared for the old text.
   ReleasePreparedQuery();
-  TParams saved;
-  saved.Assign(params_.get());
-  params_->Clear();
-  for (int32_t i = 0; i < sql_->ParamCount(); ++i)
-    params_->CreateParam(ftUnknown, sql_->ParamNames(i), ptUnknown);
-  params_->AssignValues(&saved);
+  sql_->UpdateParams(params_.get());
 }
 
 void TDbAbstractRODataset::ReleasePreparedQuery() {
@@ -266,7 +228,7 @@ Ref<IDbPreparedStatement> TDbAbstractRODataset::PrepareQueryStatement(
 
 Ref<IDbResultSet> TDbAbstractRODataset::OpenQueryResult(const std::string& SQLText,
                                                         int32_t MaxRows) {
-  THourGlass hourGlass(connection_);
+  TDbHourGlassBracket hourGlass(connection_);
   // A statement of a connection that has been closed (or replaced by a
   // reconnect) cannot run again.
   if (preparedQuery_) {
@@ -290,7 +252,7 @@ Ref<IDbResultSet> TDbAbstractRODataset::OpenQueryResult(const std::string& SQLTe
 
 void TDbAbstractRODataset::ExecSQL() {
   if (!connection_) throw EDbDatabaseError(SConnectionIsNotAssigned);
-  THourGlass hourGlass(connection_);
+  TDbHourGlassBracket hourGlass(connection_);
   if (Active()) Close();
   RequireSingleStatement();
   CheckInactive();
@@ -316,7 +278,7 @@ void TDbAbstractRODataset::InternalOpen() {
   VisibleRows.clear();
   endOfRows_ = false;
 
-  THourGlass hourGlass(connection_);
+  TDbHourGlassBracket hourGlass(connection_);
   queryResult_ = OpenQueryResult(sql_->Statements(0)->SQL(), -1);
   if (!queryResult_) {
     if (options_.Contains(doSmartOpen)) return;
@@ -448,7 +410,7 @@ bool TDbAbstractRODataset::FetchNextRow() {
 bool TDbAbstractRODataset::FetchUpTo(int32_t Count) {
   if (Count > 0 && static_cast<int32_t>(VisibleRows.size()) >= Count) return true;
   if (endOfRows_) return Count == 0;
-  THourGlass hourGlass(connection_);
+  TDbHourGlassBracket hourGlass(connection_);
   if (Count == 0) {
     while (FetchNextRow()) {
     }
@@ -654,7 +616,7 @@ int32_t TDbAbstractRODataset::PositionOfBookmark(int32_t RowNumber) {
   if (position >= 0 || !queryResult_ || RowNumber <= FetchedRowCount) return position;
   // A row not fetched yet (after a refresh, which fetches only up to the
   // current row): fetch up to it.
-  THourGlass hourGlass(connection_);
+  TDbHourGlassBracket hourGlass(connection_);
   while (FetchedRowCount < RowNumber && FetchNextRow()) {
   }
   return PositionOfRow(VisibleRows, RowNumber);
@@ -790,7 +752,7 @@ bool TDbAbstractRODataset::GetFieldData(TField* Field, void* Buffer, bool Native
 void TDbAbstractRODataset::SetFieldData(TField* Field, const void* Buffer) {
   if (!Active()) throw EDbDatabaseError(SOperationIsNotAllowedClosed);
   if (Field->FieldKind() == fkData && !RequestLive) RaiseReadOnly();
-  if (!IsFieldWriteState(State())) DatabaseError(SNotEditing, this);
+  if (!IsWriteState(State())) DatabaseError(SNotEditing, this);
   TDbRowBuffer* row = GetCurrentRecordBuffer();
   if (!row) throw EDbDatabaseError(SRowDataIsNotAvailable);
   const int32_t column = ColumnOf(Field);
@@ -900,7 +862,7 @@ TStream* TDbAbstractRODataset::CreateBlobStream(TField* Field, TBlobStreamMode M
     } else {
       // Writing a blob is writing its field: the same rules apply.
       if (Field->FieldKind() == fkData && !RequestLive) RaiseReadOnly();
-      if (!IsFieldWriteState(State())) DatabaseError(SNotEditing, this);
+      if (!IsWriteState(State())) DatabaseError(SNotEditing, this);
       Ref<IDbBlob> blob = accessor.GetBlob(column, isNull);
       if (blob) {
         blob = blob->Clone();
@@ -926,25 +888,11 @@ int TDbAbstractRODataset::Translate(const char* Source, char* Dest, bool ToOem) 
 }
 
 void TDbAbstractRODataset::CheckFieldCompatibility(TField* Field, TFieldDef* FieldDef) {
-  // A string field may stand for a wide-string column and the other way round.
-  auto base = [](TFieldType type) { return type == ftWideString ? ftString : BaseFieldType(type); };
-  if (base(Field->DataType()) != base(FieldDef->DataType()))
-    DatabaseErrorFmt(SFieldTypeMismatch,
-                     {Field->DisplayName(), FieldTypeName(Field->DataType()),
-                      FieldTypeName(FieldDef->DataType())},
-                     this);
-  switch (Field->DataType()) {
-    case ftBCD:
-    case ftBytes:
-    case ftVarBytes:
-    case ftReference:
-      if (Field->Size() != FieldDef->Size())
-        DatabaseErrorFmt(SFieldSizeMismatch,
-                         {Field->DisplayName(), Field->Size(), FieldDef->Size()}, this);
-      break;
-    default:
-      break;
-  }
+  // A string field may stand for a wide-string column and the other way
+  // round (strings have no size check); everything else as the model checks.
+  auto isText = [](TFieldType type) { return type == ftString || type == ftWideString; };
+  if (isText(Field->DataType()) && isText(FieldDef->DataType())) return;
+  TDataSet::CheckFieldCompatibility(Field, FieldDef);
 }
 
 // --- Read-only behaviour -------------------------------------------------------------------

@@ -394,46 +394,79 @@ std::string BuildKeyFieldList(const std::vector<TField*>& Fields) {
 
 // --- Key and search values -------------------------------------------------------
 
+namespace {
+
+// A field's value as a tagged value, read by the field's type through
+// Reader (the result set's current row or a row buffer); null stays to the
+// caller.
+template <class Reader>
+TDbVariant FieldValueOf(TFieldType Type, Reader& Read) {
+  switch (Type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftAutoInc:
+      return DbInteger(Read.Int());
+    case ftBoolean:
+      return DbBoolean(Read.Boolean());
+    case ftFloat:
+      return DbFloat(Read.Double());
+    case ftCurrency:
+      return DbFloat(Read.BigDecimal());
+    case ftDate:
+    case ftDateTime:
+      return DbDateTime(Read.Timestamp());
+    case ftTime:
+      return DbDateTime(Read.Time());
+    case ftWideString:
+      return DbUnicodeString(Read.Wide());
+    case ftLargeint:
+      return DbInteger(Read.Long());
+    default:
+      return DbString(Read.String());
+  }
+}
+
+// Reads one column of a result set's current row.
+struct TResultSetReader {
+  IDbResultSet* ResultSet;
+  int32_t Column;
+  int32_t Int() { return ResultSet->GetInt(Column); }
+  bool Boolean() { return ResultSet->GetBoolean(Column); }
+  double Double() { return ResultSet->GetDouble(Column); }
+  long double BigDecimal() { return ResultSet->GetBigDecimal(Column); }
+  TDateTime Timestamp() { return ResultSet->GetTimestamp(Column); }
+  TDateTime Time() { return ResultSet->GetTime(Column); }
+  std::u16string Wide() { return ReadWideText(ResultSet, Column); }
+  int64_t Long() { return ResultSet->GetLong(Column); }
+  std::string String() { return ResultSet->GetString(Column); }
+};
+
+// Reads one column of a row buffer; IsNull tells whether it was null.
+struct TRowReader {
+  TDbRowAccessor* Accessor;
+  int32_t Column;
+  bool IsNull = false;
+  int32_t Int() { return Accessor->GetInt(Column, IsNull); }
+  bool Boolean() { return Accessor->GetBoolean(Column, IsNull); }
+  double Double() { return Accessor->GetDouble(Column, IsNull); }
+  long double BigDecimal() { return Accessor->GetBigDecimal(Column, IsNull); }
+  TDateTime Timestamp() { return Accessor->GetTimestamp(Column, IsNull); }
+  TDateTime Time() { return Accessor->GetTime(Column, IsNull); }
+  std::u16string Wide() { return Accessor->GetUnicodeString(Column, IsNull); }
+  int64_t Long() { return Accessor->GetLong(Column, IsNull); }
+  std::string String() { return Accessor->GetString(Column, IsNull); }
+};
+
+}  // namespace
+
 TDbVariantDynArray ReadKeyValuesFromResultSet(const std::vector<TField*>& Fields,
                                               IDbResultSet* ResultSet) {
   TDbVariantDynArray values(Fields.size());
   for (size_t i = 0; i < Fields.size(); ++i) {
-    const int32_t column = Fields[i]->FieldNo();
     const TFieldType type = Fields[i]->DataType();
-    TDbVariant value;
-    switch (type) {
-      case ftSmallint:
-      case ftInteger:
-      case ftAutoInc:
-        value = DbInteger(ResultSet->GetInt(column));
-        break;
-      case ftBoolean:
-        value = DbBoolean(ResultSet->GetBoolean(column));
-        break;
-      case ftFloat:
-        value = DbFloat(ResultSet->GetDouble(column));
-        break;
-      case ftCurrency:
-        value = DbFloat(ResultSet->GetBigDecimal(column));
-        break;
-      case ftDate:
-      case ftDateTime:
-        value = DbDateTime(ResultSet->GetTimestamp(column));
-        break;
-      case ftTime:
-        value = DbDateTime(ResultSet->GetTime(column));
-        break;
-      case ftWideString:
-        value = DbUnicodeString(ReadWideText(ResultSet, column));
-        break;
-      case ftLargeint:
-        value = DbInteger(ResultSet->GetLong(column));
-        break;
-      default:
-        value = DbString(ResultSet->GetString(column));
-        break;
-    }
-    if (!ReadWasNull(ResultSet, column, type)) values[i] = std::move(value);
+    TResultSetReader reader{ResultSet, Fields[i]->FieldNo()};
+    TDbVariant value = FieldValueOf(type, reader);
+    if (!ReadWasNull(ResultSet, reader.Column, type)) values[i] = std::move(value);
   }
   return values;
 }
@@ -443,42 +476,9 @@ TDbVariantDynArray ReadKeyValuesFromRowAccessor(const std::vector<TField*>& Fiel
                                                 TDbRowAccessor* Accessor) {
   TDbVariantDynArray values(Fields.size());
   for (size_t i = 0; i < Fields.size(); ++i) {
-    const int32_t column = Columns[i];
-    bool isNull = false;
-    TDbVariant value;
-    switch (Fields[i]->DataType()) {
-      case ftSmallint:
-      case ftInteger:
-      case ftAutoInc:
-        value = DbInteger(Accessor->GetInt(column, isNull));
-        break;
-      case ftBoolean:
-        value = DbBoolean(Accessor->GetBoolean(column, isNull));
-        break;
-      case ftFloat:
-        value = DbFloat(Accessor->GetDouble(column, isNull));
-        break;
-      case ftCurrency:
-        value = DbFloat(Accessor->GetBigDecimal(column, isNull));
-        break;
-      case ftDate:
-      case ftDateTime:
-        value = DbDateTime(Accessor->GetTimestamp(column, isNull));
-        break;
-      case ftTime:
-        value = DbDateTime(Accessor->GetTime(column, isNull));
-        break;
-      case ftWideString:
-        value = DbUnicodeString(Accessor->GetUnicodeString(column, isNull));
-        break;
-      case ftLargeint:
-        value = DbInteger(Accessor->GetLong(column, isNull));
-        break;
-      default:
-        value = DbString(Accessor->GetString(column, isNull));
-        break;
-    }
-    if (!isNull) values[i] = std::move(value);
+    TRowReader reader{Accessor, Columns[i]};
+    TDbVariant value = FieldValueOf(Fields[i]->DataType(), reader);
+    if (!reader.IsNull) values[i] = std::move(value);
   }
   return values;
 }
@@ -732,46 +732,10 @@ void LoadFilterVariables(const std::vector<TField*>& BoundFields, IDbResultSet* 
   for (size_t i = 0; i < BoundFields.size(); ++i) {
     TField* field = BoundFields[i];
     if (!field) continue;
-    const int32_t column = field->FieldNo();
-    const int index = static_cast<int>(i);
-    if (ResultSet->IsNull(column)) {
-      Variables->SetValueAt(index, TDbVariant());
-      continue;
-    }
-    switch (field->DataType()) {
-      case ftSmallint:
-      case ftInteger:
-      case ftAutoInc:
-        Variables->SetValueAt(index, DbInteger(ResultSet->GetInt(column)));
-        break;
-      case ftBoolean:
-        Variables->SetValueAt(index, DbBoolean(ResultSet->GetBoolean(column)));
-        break;
-      case ftFloat:
-        Variables->SetValueAt(index, DbFloat(ResultSet->GetDouble(column)));
-        break;
-      case ftCurrency:
-        Variables->SetValueAt(index, DbFloat(ResultSet->GetBigDecimal(column)));
-        break;
-      case ftDate:
-        Variables->SetValueAt(index, DbDateTime(ResultSet->GetDate(column)));
-        break;
-      case ftTime:
-        Variables->SetValueAt(index, DbDateTime(ResultSet->GetTime(column)));
-        break;
-      case ftDateTime:
-        Variables->SetValueAt(index, DbDateTime(ResultSet->GetTimestamp(column)));
-        break;
-      case ftWideString:
-        Variables->SetValueAt(index, DbUnicodeString(ReadWideText(ResultSet, column)));
-        break;
-      case ftLargeint:
-        Variables->SetValueAt(index, DbInteger(ResultSet->GetLong(column)));
-        break;
-      default:
-        Variables->SetValueAt(index, DbString(ResultSet->GetString(column)));
-        break;
-    }
+    TResultSetReader reader{ResultSet, field->FieldNo()};
+    Variables->SetValueAt(static_cast<int>(i), ResultSet->IsNull(reader.Column)
+                                                   ? TDbVariant()
+                                                   : FieldValueOf(field->DataType(), reader));
   }
 }
 

@@ -7,25 +7,6 @@
 #include "db/core/messages.h"
 #include "db/dbc/dbc_utils.h"
 
-namespace {
-
-// Opens the connection component's SQL-wait bracket for the life of the
-// object.
-class TProcessorHourGlass {
- public:
-  explicit TProcessorHourGlass(TDbConnection& connection) : connection_(connection) {
-    connection_.BeginHourGlass();
-  }
-  ~TProcessorHourGlass() { connection_.EndHourGlass(); }
-  TProcessorHourGlass(const TProcessorHourGlass&) = delete;
-  TProcessorHourGlass& operator=(const TProcessorHourGlass&) = delete;
-
- private:
-  TDbConnection& connection_;
-};
-
-}  // namespace
-
 TDbSQLProcessor::TDbSQLProcessor(TComponent* AOwner)
     : TComponent(AOwner),
       params_(std::make_unique<TParams>(this)),
@@ -101,14 +82,7 @@ void TDbSQLProcessor::SetCleanupStatements(bool Value) {
   parser_->ClearUncompleted();
 }
 
-void TDbSQLProcessor::RefreshParams() {
-  TParams saved;
-  saved.Assign(params_.get());
-  params_->Clear();
-  for (int32_t i = 0; i < script_->ParamCount(); ++i)
-    params_->CreateParam(ftUnknown, script_->ParamNames(i), ptUnknown);
-  params_->AssignValues(&saved);
-}
+void TDbSQLProcessor::RefreshParams() { script_->UpdateParams(params_.get()); }
 
 void TDbSQLProcessor::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
@@ -168,7 +142,7 @@ void TDbSQLProcessor::NotifyAfterExecute(int32_t StatementIndex) {
 
 void TDbSQLProcessor::Execute() {
   if (!connection_) throw EDbDatabaseError(SConnectionIsNotAssigned);
-  TProcessorHourGlass hourGlass(*connection_);
+  TDbHourGlassBracket hourGlass(connection_);
   TDbSQLStrings statementText;
   statementText.SetParamCheck(script_->ParamCheck());
   statementText.SetMultiStatements(false);

@@ -7,6 +7,7 @@
 #include "db/core/messages.h"
 #include "db/core/tokenizer.h"
 #include "db/core/tokenizer_states.h"
+#include "platform/data/params.h"
 #include "platform/rtl/arithmetic.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/text.h"
@@ -70,6 +71,15 @@ TDbSQLStatement* TDbSQLStrings::Statements(int32_t Index) const {
 void TDbSQLStrings::Changed() {
   if (UpdateCount() == 0) RebuildAll();
   TStringList::Changed();
+}
+
+void TDbSQLStrings::UpdateParams(TParams* Params) const {
+  TParams saved;
+  saved.Assign(Params);
+  Params->Clear();
+  for (int i = 0; i < params_->Count(); ++i)
+    Params->CreateParam(ftUnknown, params_->Strings(i), ptUnknown);
+  Params->AssignValues(&saved);
 }
 
 Ref<IDbTokenizer> TDbSQLStrings::ChooseTokenizer() const {

@@ -18,6 +18,8 @@
 #include "platform/rtl/interfaces.h"
 #include "platform/rtl/string_list.h"
 
+class TParams;
+
 // One statement of an SQL list: its text with "?" markers and, per marker
 // in text order, the position of its name in the list's parameter names.
 class TDbSQLStatement : public TObject {
@@ -73,6 +75,10 @@ class TDbSQLStrings : public TStringList {
   int32_t StatementCount() const { return static_cast<int32_t>(statements_.size()); }
   // Statement Index (0-based); outside the statements: EListError.
   TDbSQLStatement* Statements(int32_t Index) const;
+
+  // Makes Params hold one parameter (of unknown type) per name of the text,
+  // in order; a parameter whose name remains keeps its value.
+  void UpdateParams(TParams* Params) const;
 
   // Rebuilds the statements and names from the current text. A colon
   // followed by something other than a name raises EDbDatabaseError

@@ -21,22 +21,11 @@ class TProbeQuery : public TDbReadOnlyQuery {
   void SetForwardOnly(bool Value) { SetUniDirectional(Value); }
 };
 
-class QueryServerTest : public testing::Test {
+class QueryServerTest : public ComponentsServerTest {
  protected:
   void SetUp() override {
-    MX_REQUIRE_TEST_SERVER();
-    RegisterTestDrivers();
-    static bool created = false;
-    if (!created) {
-      TDbConnection setup(nullptr);
-      SetUpForTestServer(setup, TestServer::Get().Database);
-      setup.Connect();
-      Execute(setup, std::string("CREATE DATABASE IF NOT EXISTS ") + kComponentsDatabase);
-      created = true;
-    }
-    SetUpForTestServer(connection_);
-    SetUpForTestServer(observer_);
-    observer_.Connect();
+    ComponentsServerTest::SetUp();
+    if (IsSkipped()) return;
     Execute(observer_, "SET SESSION sql_mode = ''");
     Execute(observer_, "DROP TABLE IF EXISTS q_items");
     Execute(observer_,
@@ -66,7 +55,5 @@ class QueryServerTest : public testing::Test {
     return values;
   }
 
-  TDbConnection connection_{nullptr};
-  TDbConnection observer_{nullptr};
   TProbeQuery query_{nullptr};
 };

@@ -17,22 +17,11 @@
 
 namespace {
 
-class SqlProcessorTest : public testing::Test {
+class SqlProcessorTest : public ComponentsServerTest {
  protected:
   void SetUp() override {
-    MX_REQUIRE_TEST_SERVER();
-    RegisterTestDrivers();
-    static bool created = false;
-    if (!created) {
-      TDbConnection setup(nullptr);
-      SetUpForTestServer(setup, TestServer::Get().Database);
-      setup.Connect();
-      Execute(setup, std::string("CREATE DATABASE IF NOT EXISTS ") + kComponentsDatabase);
-      created = true;
-    }
-    SetUpForTestServer(connection_);
-    SetUpForTestServer(observer_);
-    observer_.Connect();
+    ComponentsServerTest::SetUp();
+    if (IsSkipped()) return;
     Execute(observer_, "DROP TABLE IF EXISTS p_t");
     Execute(observer_, "CREATE TABLE p_t (id INT PRIMARY KEY, name VARCHAR(40))");
     processor_.SetConnection(&connection_);
@@ -49,8 +38,6 @@ class SqlProcessorTest : public testing::Test {
     return QueryValue(observer_, "SELECT IFNULL(GROUP_CONCAT(id ORDER BY id), '') FROM p_t");
   }
 
-  TDbConnection connection_{nullptr};
-  TDbConnection observer_{nullptr};
   TDbSQLProcessor processor_{nullptr};
   std::vector<std::string> events_;
 };
