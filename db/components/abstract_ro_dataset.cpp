@@ -299,6 +299,7 @@ void TDbAbstractRODataset::InternalOpen() {
   }
   // Record buffers are addressed with 16-bit offsets by the model's users.
   if (RecordAccessor->RowSize() >= 65536) RaiseRangeError();
+  ChooseRowLoading();
   OldValueBuffer = RecordAccessor->AllocateBuffer();
   NewValueBuffer = RecordAccessor->AllocateBuffer();
   OldValueBuffer->Index = -1;
@@ -362,6 +363,7 @@ void TDbAbstractRODataset::InternalClose() {
     Ref<IDbResultSet> result = std::move(queryResult_);
     result->Close();
   }
+  rowSource_ = nullptr;
   FreeValueBuffers();
   RecordAccessor.reset();
   if (DefaultFields() && !Refreshing) DestroyFields();
@@ -370,6 +372,41 @@ void TDbAbstractRODataset::InternalClose() {
   CurrentPosition = 0;
   FetchedRowCount = 0;
   endOfRows_ = false;
+}
+
+void TDbAbstractRODataset::ChooseRowLoading() {
+  rowSource_ = nullptr;
+  timeColumns_.clear();
+  auto* source = dynamic_cast<IDbRowSource*>(queryResult_.Get());
+  if (!source || hasCalcFields_ || static_cast<int32_t>(fieldTable_.size()) != resultColumnCount_)
+    return;
+  const Ref<IDbResultSetMetadata> metadata = queryResult_->GetMetadata();
+  const std::vector<TDbSQLType>& types = RecordAccessor->ColumnTypes();
+  for (int32_t column = 1; column <= resultColumnCount_; ++column) {
+    const TDbSQLType type = types[static_cast<size_t>(column - 1)];
+    if (fieldTable_[static_cast<size_t>(column - 1)]->FieldNo() != column ||
+        metadata->GetColumnType(column) != type)
+      return;
+    if (type == stTime) timeColumns_.push_back(column);
+  }
+  rowSource_ = source;
+}
+
+void TDbAbstractRODataset::LoadCurrentRow() {
+  if (!rowSource_) {
+    LoadRowFromResultSet(queryResult_.Get(), fieldTable_, RecordAccessor.get(), resultColumnCount_);
+    return;
+  }
+  // The same values the typed getters give, converted by the result set
+  // straight into the buffer.
+  TDbRowBuffer* buffer = RecordAccessor->RowBuffer();
+  RecordAccessor->ClearBuffer(buffer);
+  rowSource_->FetchInto(*RecordAccessor);
+  buffer->Index = queryResult_->GetRow();
+  // Midnight is a time, not NULL.
+  for (const int32_t column : timeColumns_)
+    if (RecordAccessor->IsNull(column) && !queryResult_->IsNull(column))
+      RecordAccessor->SetTime(column, 0);
 }
 
 // --- Fetching and positioning ----------------------------------------------------------
@@ -854,11 +891,9 @@ TStream* TDbAbstractRODataset::CreateBlobStream(TField* Field, TBlobStreamMode M
     accessor.SetRowBuffer(row);
     bool isNull = false;
     if (Mode == bmRead) {
-      std::unique_ptr<TStream> stream =
-          Field->DataType() == ftMemo || Field->DataType() == ftFmtMemo
-              ? accessor.GetAsciiStream(column, isNull)
-              : accessor.GetBinaryStream(column, isNull);
-      if (stream) return stream.release();
+      // A stream over a copy of the value, sized to it.
+      if (!accessor.IsNull(column))
+        return new TStringStream(accessor.GetBlob(column, isNull)->GetString());
     } else {
       // Writing a blob is writing its field: the same rules apply.
       if (Field->FieldKind() == fkData && !RequestLive) RaiseReadOnly();

@@ -199,9 +199,7 @@ class TDbAbstractRODataset : public TDataSet {
   // The buffer the current state reads and writes, or null.
   TDbRowBuffer* GetCurrentRecordBuffer();
   // Loads the result set's current row into the accessor's buffer.
-  void LoadCurrentRow() {
-    LoadRowFromResultSet(queryResult_.Get(), fieldTable_, RecordAccessor.get(), resultColumnCount_);
-  }
+  void LoadCurrentRow();
   // Makes the row at Position (1-based, fetched as needed) current.
   void GoToPosition(int32_t Position);
   // The position (0-based) of a row in VisibleRows, fetching up to it when
@@ -227,6 +225,8 @@ class TDbAbstractRODataset : public TDataSet {
   bool Refreshing = false;
 
   const TDbFieldTable& FieldTable() const { return fieldTable_; }
+  // Whether the open result set fills the record buffers itself.
+  bool RowsFilledBySource() const { return rowSource_ != nullptr; }
   const Ref<IDbPreparedStatement>& PreparedQuery() const { return preparedQuery_; }
 
  private:
@@ -251,4 +251,10 @@ class TDbAbstractRODataset : public TDataSet {
   // calculated or looked up (only then are a record's fields computed).
   int32_t resultColumnCount_ = 0;
   bool hasCalcFields_ = false;
+  // When every field is the result's column of the same number and type,
+  // rows are filled by the result set itself (it holds a row source); the
+  // TIME columns are then checked for midnight read as null.
+  IDbRowSource* rowSource_ = nullptr;
+  std::vector<int32_t> timeColumns_;
+  void ChooseRowLoading();
 };

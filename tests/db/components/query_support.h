@@ -19,6 +19,7 @@ class TProbeQuery : public TDbReadOnlyQuery {
   explicit TProbeQuery(TComponent* AOwner = nullptr) : TDbReadOnlyQuery(AOwner) {}
   int32_t Fetched() const { return FetchedRowCount; }
   void SetForwardOnly(bool Value) { SetUniDirectional(Value); }
+  bool FilledBySource() const { return RowsFilledBySource(); }
 };
 
 class QueryServerTest : public ComponentsServerTest {

@@ -119,32 +119,46 @@ std::string ResultValue(IDbResultSet* result, int32_t column, TFieldType type) {
   }
 }
 
+// Rows are copied field by field, or, when every field has its column's own
+// type, filled by the result set itself: both give the getters' values.
 TEST_F(QueryTypesTest, EveryColumnTypeArrivesWithTheResultSetsValue) {
-  Open("SELECT * FROM q_types ORDER BY id");
+  const struct {
+    std::string Columns;
+    bool FilledBySource;
+  } selections[] = {
+      {"*", false},  // TINYINT, FLOAT, ... take a field type of another width
+      {"id, si, i, bi, db, de, ch, vc, tx, bl, bn, dt, tm, dtt, ts, yr, yn, en, st", true},
+  };
   connection_.Connect();
-  Ref<IDbResultSet> result = connection_.DbcConnection()->CreateStatement()->ExecuteQuery(
-      "SELECT * FROM q_types ORDER BY id");
-  ASSERT_EQ(query_.FieldCount(), 1 + static_cast<int>(std::size(kTypes)));
-  int rows = 0;
-  while (!query_.Eof()) {
-    ASSERT_TRUE(result->Next());
-    ++rows;
-    for (const TypeCase& c : kTypes) {
-      TField* field = query_.FieldByName(c.Column);
-      const std::string where = std::string(c.Column) + " row " + std::to_string(rows);
-      ASSERT_EQ(field->DataType(), c.FieldType) << where;
-      const int32_t column = field->FieldNo();
-      const std::string expected = ResultValue(result.Get(), column, c.FieldType);
-      // Midnight is a time, not NULL, whatever the driver's getter says.
-      const bool expectedNull = c.FieldType == ftTime ? result->IsNull(column) : result->WasNull();
-      EXPECT_EQ(field->IsNull(), expectedNull) << where;
-      if (!expectedNull) {
-        EXPECT_EQ(FieldValue(field), expected) << where;
+  for (const auto& selection : selections) {
+    const std::string sql = "SELECT " + selection.Columns + " FROM q_types ORDER BY id";
+    Open(sql);
+    EXPECT_EQ(query_.FilledBySource(), selection.FilledBySource) << sql;
+    Ref<IDbResultSet> result = connection_.DbcConnection()->CreateStatement()->ExecuteQuery(sql);
+    int rows = 0;
+    while (!query_.Eof()) {
+      ASSERT_TRUE(result->Next());
+      ++rows;
+      for (const TypeCase& c : kTypes) {
+        TField* field = query_.FindField(c.Column);
+        if (!field) continue;
+        const std::string where =
+            std::string(c.Column) + " row " + std::to_string(rows) + " of " + sql;
+        ASSERT_EQ(field->DataType(), c.FieldType) << where;
+        const int32_t column = field->FieldNo();
+        const std::string expected = ResultValue(result.Get(), column, c.FieldType);
+        // Midnight is a time, not NULL, whatever the driver's getter says.
+        const bool expectedNull =
+            c.FieldType == ftTime ? result->IsNull(column) : result->WasNull();
+        EXPECT_EQ(field->IsNull(), expectedNull) << where;
+        if (!expectedNull) {
+          EXPECT_EQ(FieldValue(field), expected) << where;
+        }
       }
+      query_.Next();
     }
-    query_.Next();
+    EXPECT_EQ(rows, 3);
   }
-  EXPECT_EQ(rows, 3);
 }
 
 TEST_F(QueryTypesTest, CzechTextNullsZeroDatesAndMidnight) {
