@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "db/components/component_classes.h"
 #include "db/components/database_error.h"
+#include "db/components/sql_processor.h"
 #include "db/dbc/sql_exception.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field_defs.h"
@@ -490,6 +492,50 @@ TEST_F(QueryServerTest, SmartOpenRunsStatementsWithoutResult) {
   EXPECT_EQ(query_.RecordCount(), 0);
   Open("select id from q_items where id = 2");
   EXPECT_EQ(query_.FieldByName("id")->AsInteger(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A query and a script runner read from a form description: created by
+// class name, their properties set by name (the SQL lines, options, stored
+// parameters, the connection), opened after loading.
+TEST_F(QueryServerTest, ComponentsLoadFromFormProperties) {
+  RegisterDbComponentClasses();
+  TParams stored;
+  stored.CreateParam(ftInteger, "id", ptInput)->SetAsInteger(4);
+  const std::string paramData = stored.WriteData();
+
+  TComponent form(nullptr);
+  auto* query = static_cast<TDbReadOnlyQuery*>(CreateComponentByClassName("TDbReadOnlyQuery", &form));
+  auto* processor =
+      static_cast<TDbSQLProcessor*>(CreateComponentByClassName("TDbSQLProcessor", &form));
+  EXPECT_EQ(GetPropText(query, "Options"), "[doCalcDefaults]");
+  EXPECT_FALSE(GetPropInfo(query, "ParamData")->IsStored(query));
+  EXPECT_EQ(GetPropText(processor, "DelimiterType"), "dtDefault");
+  LoadComponent(&form, [&] {
+    GetPropInfo(query, "Connection")->SetObject(query, &connection_);
+    static_cast<TStrings*>(GetPropInfo(query, "SQL")->GetObject(query))
+        ->SetText("select name from q_items where id = :id");
+    SetPropText(query, "ParamData", paramData);
+    SetPropText(query, "Options", "[doCalcDefaults,doSmartOpen]");
+    SetPropText(query, "Active", "True");
+    EXPECT_FALSE(query->Active());  // not while reading
+    GetPropInfo(processor, "Connection")->SetObject(processor, &connection_);
+    SetPropText(processor, "ParamCheck", "False");
+    SetPropText(processor, "DelimiterType", "dtGo");
+  });
+  ASSERT_TRUE(query->Active());
+  EXPECT_EQ(query->FieldByName("name")->AsString(), "ŘEPKA");
+  EXPECT_EQ(GetPropText(query, "Options"), "[doCalcDefaults,doSmartOpen]");
+  EXPECT_TRUE(GetPropInfo(query, "ParamData")->IsStored(query));
+  EXPECT_EQ(GetPropText(query, "ParamData"), paramData);
+  EXPECT_FALSE(processor->ParamCheck());
+  EXPECT_EQ(processor->DelimiterType(), dtGo);
+  processor->Script()->SetText("update q_items set name = 'x:y' where id = 5\r\ngo\r\n");
+  processor->Execute();
+  EXPECT_EQ(QueryValue(observer_, "select name from q_items where id = 5"), "x:y");
 }
 
 }  // namespace

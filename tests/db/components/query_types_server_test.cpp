@@ -250,3 +250,30 @@ TEST_F(QueryTypesTest, DISABLED_KnownFault_MySqlResultSetGivesNoWideText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Known fault of the row cache over MySQL results (db/dbc, db/mysql): a
+// TIME of midnight is cached as NULL, so writing back a row of a table
+// without key matches it with "tm IS NULL" and changes nothing. Enable when
+// mended there.
+TEST_F(QueryTypesTest, DISABLED_KnownFault_EditOfAMidnightRowMissesIt) {
+  Execute(observer_, "DROP TABLE IF EXISTS q_nokey");
+  Execute(observer_, "CREATE TABLE q_nokey (tm TIME, name VARCHAR(10))");
+  Execute(observer_, "INSERT INTO q_nokey VALUES ('00:00:00', 'old')");
+  connection_.Connect();
+  Ref<IDbStatement> statement = connection_.DbcConnection()->CreateStatement();
+  statement->SetResultSetConcurrency(raUpdatable);
+  Ref<IDbResultSet> result = statement->ExecuteQuery("SELECT tm, name FROM q_nokey");
+  ASSERT_TRUE(result->Next());
+  EXPECT_FALSE(result->IsNull(1));
+  try {
+    result->UpdateString(2, "new");
+    result->UpdateRow();
+  } catch (const EDbSQLException& e) {
+    ADD_FAILURE() << e.Message();
+  }
+  EXPECT_EQ(QueryValue(observer_, "SELECT name FROM q_nokey"), "new");
+}
+
+}  // namespace
