@@ -152,6 +152,15 @@ void TDbAbstractRODataset::ReleasePreparedQuery() {
   }
 }
 
+void TDbAbstractRODataset::DropStalePreparedQuery() {
+  if (!preparedQuery_) return;
+  // A statement of a connection that has been closed, or replaced by a
+  // reconnect, cannot run again.
+  const Ref<IDbConnection> owner = preparedQuery_->GetConnection();
+  if (!owner || owner.Get() != connection_->DbcConnection().Get() || owner->IsClosed())
+    ReleasePreparedQuery();
+}
+
 void TDbAbstractRODataset::Notification(TComponent* AComponent, TOperation Operation) {
   TDataSet::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
@@ -229,13 +238,7 @@ Ref<IDbPreparedStatement> TDbAbstractRODataset::PrepareQueryStatement(
 Ref<IDbResultSet> TDbAbstractRODataset::OpenQueryResult(const std::string& SQLText,
                                                         int32_t MaxRows) {
   TDbHourGlassBracket hourGlass(connection_);
-  // A statement of a connection that has been closed (or replaced by a
-  // reconnect) cannot run again.
-  if (preparedQuery_) {
-    const Ref<IDbConnection> owner = preparedQuery_->GetConnection();
-    if (!owner || owner.Get() != connection_->DbcConnection().Get() || owner->IsClosed())
-      ReleasePreparedQuery();
-  }
+  DropStalePreparedQuery();
   if (!preparedQuery_) preparedQuery_ = PrepareQueryStatement(SQLText, properties_.get());
   BindParameters(preparedQuery_.Get(), sql_->Statements(0)->ParamNamesArray(), params_.get(),
                  paramSourceLink_.get());
@@ -257,10 +260,7 @@ void TDbAbstractRODataset::ExecSQL() {
   RequireSingleStatement();
   CheckInactive();
   RequireConnectionComponent();
-  if (preparedQuery_) {
-    const Ref<IDbConnection> owner = preparedQuery_->GetConnection();
-    if (!owner || owner->IsClosed()) ReleasePreparedQuery();
-  }
+  DropStalePreparedQuery();
   if (!preparedQuery_)
     preparedQuery_ = PrepareQueryStatement(sql_->Statements(0)->SQL(), properties_.get());
   BindParameters(preparedQuery_.Get(), sql_->Statements(0)->ParamNamesArray(), params_.get(),
@@ -297,7 +297,7 @@ void TDbAbstractRODataset::InternalOpen() {
     const std::unique_ptr<TDbColumnInfoList> columns = FieldsToColumnInfos(fieldTable_);
     RecordAccessor = std::make_unique<TDbRowAccessor>(*columns);
   }
-  // Record buffers are addressed with 16-bit offsets by the model's users.
+  // A record of 64 KB or more is refused.
   if (RecordAccessor->RowSize() >= 65536) RaiseRangeError();
   ChooseRowLoading();
   OldValueBuffer = RecordAccessor->AllocateBuffer();

@@ -232,6 +232,7 @@ class TDbAbstractRODataset : public TDataSet {
  private:
   void SqlChanged();
   void ReleasePreparedQuery();
+  void DropStalePreparedQuery();
   void FreeValueBuffers();
 
   TDbConnection* connection_ = nullptr;
