@@ -15,6 +15,7 @@
 #include "db/core/variant_manager.h"
 #include "platform/data/field.h"
 #include "platform/data/field_defs.h"
+#include "platform/rtl/code_page.h"
 #include "platform/rtl/datetime.h"
 
 namespace {
@@ -212,6 +213,28 @@ TEST_F(DatasetUtilsFields, FieldPositions) {
   EXPECT_EQ(FieldIndexOf(table, c), -1);
   EXPECT_EQ(FieldIndexOf(TDbFieldTable(), a), -1);
   EXPECT_EQ(FieldIndexesOf(table, {b, c, a}), (std::vector<int32_t>{2, -1, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// Text crosses to and from the OEM code page only with doOemTranslate.
+TEST(DatasetUtils, TranslateToTheOemCodePageOnlyWhenAsked) {
+  TDbReadOnlyQuery query(nullptr);
+  const std::string czech = "Žluťoučký kůň";
+  std::string out(czech.size() + 1, '\x7f');
+  EXPECT_EQ(query.Translate(czech.c_str(), out.data(), true), static_cast<int>(czech.size()));
+  EXPECT_EQ(std::string(out.c_str()), czech);
+  query.SetOptions(TDbDatasetOptions{doOemTranslate});
+  EXPECT_EQ(query.Translate(czech.c_str(), out.data(), true), static_cast<int>(czech.size()));
+  const std::string oem = out.c_str();
+  EXPECT_EQ(oem, AnsiToOem(czech));
+  EXPECT_NE(oem, czech);
+  std::string back(oem.size() + 1, '\0');
+  query.Translate(oem.c_str(), back.data(), false);
+  EXPECT_EQ(std::string(back.c_str()), czech);
+  EXPECT_EQ(query.Translate(nullptr, back.data(), false), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "db/components/component_classes.h"
 #include "db/components/database_error.h"
 #include "db/components/sql_processor.h"
+#include "db/core/expression.h"
 #include "db/dbc/sql_exception.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field_defs.h"
@@ -232,6 +233,11 @@ TEST_F(QueryServerTest, ParametersAreBoundByName) {
   EXPECT_TRUE(query_.ParamByName("other")->IsNull());
   query_.Open();
   EXPECT_EQ(Column("id"), std::vector<std::string>{"1"});
+  // A small integer outside its range is refused before anything runs.
+  query_.Close();
+  query_.ParamByName("other")->SetAsSmallInt(40000);
+  EXPECT_THROW(query_.Open(), ERangeError);
+  EXPECT_FALSE(query_.Active());
   // A user's quote is a value, never SQL.
   query_.Close();
   query_.ParamByName("other")->SetAsString("x' or '1'='1");
@@ -395,6 +401,27 @@ TEST_F(QueryServerTest, ConnectionComponentLifetimes) {
 
 namespace {
 
+// A filter expression's variables take the current row's values of the
+// fields they name; a name that is no field stays unbound.
+TEST_F(QueryServerTest, FilterVariablesTakeTheRowsValues) {
+  Open("select id, name, price from q_items order by id");
+  Ref<IDbExpression> expression(new TDbExpression());
+  expression->SetTokenizer(SharedSqlTokenizer());
+  expression->SetExpression("name = 'Žito' and price > 7 or nosuch = 1");
+  const std::vector<TField*> bound = BindFilterFields(&query_, expression.Get());
+  ASSERT_EQ(bound.size(), 3u);
+  EXPECT_EQ(bound[0], query_.FieldByName("name"));
+  EXPECT_EQ(bound[2], nullptr);
+  std::vector<std::string> accepted;
+  while (!query_.Eof()) {
+    LoadFilterVariables(bound, query_.ResultSet().Get(), expression->GetDefaultVariables().Get());
+    if (expression->GetVariantManager()->ToBoolean(expression->Evaluate()))
+      accepted.push_back(query_.FieldByName("id")->AsString());
+    query_.Next();
+  }
+  EXPECT_EQ(accepted, std::vector<std::string>{"2"});
+}
+
 // A detail row matches its master's key: floating-point keys are compared
 // in double precision (a single-precision reading of 1234.56 is off by more
 // than the tolerance), 64-bit keys in full.
@@ -508,7 +535,8 @@ TEST_F(QueryServerTest, ComponentsLoadFromFormProperties) {
   const std::string paramData = stored.WriteData();
 
   TComponent form(nullptr);
-  auto* query = static_cast<TDbReadOnlyQuery*>(CreateComponentByClassName("TDbReadOnlyQuery", &form));
+  auto* query =
+      static_cast<TDbReadOnlyQuery*>(CreateComponentByClassName("TDbReadOnlyQuery", &form));
   auto* processor =
       static_cast<TDbSQLProcessor*>(CreateComponentByClassName("TDbSQLProcessor", &form));
   EXPECT_EQ(GetPropText(query, "Options"), "[doCalcDefaults]");
