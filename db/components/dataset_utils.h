@@ -11,8 +11,9 @@
 // open; a field's 1-based position in it is its column in the dataset's row
 // accessor. A data field's FieldNo is its column in the result set.
 //
-// Thread rule: free routines without state; the shared tokenizer is made on
-// first use and may be used from any thread that does not share a dataset.
+// Thread rule: the routines keep no state of their own; the shared tokenizer
+// is made once, on first use. Fields, result sets and accessors passed in
+// belong to the caller's thread.
 
 #include <memory>
 #include <string>
