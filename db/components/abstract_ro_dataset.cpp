@@ -11,6 +11,7 @@
 #include "db/core/text_utils.h"
 #include "db/core/variant_conversion.h"
 #include "db/dbc/abstract_cached_result_set.h"
+#include "platform/data/data_classes.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/data/field_defs.h"
@@ -59,6 +60,7 @@ TDbAbstractRODataset::TDbAbstractRODataset(TComponent* AOwner)
 }
 
 void TDbAbstractRODataset::RegisterClass() {
+  RegisterDataSetClass();
   TClassRegistrar<TDbAbstractRODataset>("TDbAbstractRODataset", "TDataSet")
       .Component("Connection", &TDbAbstractRODataset::Connection,
                  &TDbAbstractRODataset::SetConnection, "TDbConnection");
