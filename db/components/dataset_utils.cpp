@@ -11,6 +11,7 @@
 #include "db/core/tokenizer_states.h"
 #include "db/core/variant_manager.h"
 #include "db/dbc/row_accessor.h"
+#include "db/dbc/sql_type_dispatch.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
@@ -155,6 +156,10 @@ std::unique_ptr<TDbColumnInfoList> FieldsToColumnInfos(const TDbFieldTable& Fiel
 
 // --- Rows ------------------------------------------------------------------------
 
+// A field's value moves by the column type its field type stands for
+// (FieldTypeToDbcType): the result set's getter and the accessor's setter of
+// that type, and back. Types without a column type move nothing.
+
 void LoadRowFromResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTable,
                           TDbRowAccessor* Accessor, int32_t ColumnCount) {
   Accessor->RowBuffer()->Index = ResultSet->GetRow();
@@ -166,72 +171,20 @@ void LoadRowFromResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTab
     if (column < 1 || column > columnCount) continue;
     const auto target = static_cast<int32_t>(i + 1);
     const TFieldType type = field->DataType();
-    // Reads the value with the getter, then stores it unless it was null.
-    auto copy = [&](auto get, auto set) {
-      auto value = get(column);
-      if (ReadWasNull(ResultSet, column, type))
-        Accessor->SetNull(target);
-      else
-        set(target, value);
-    };
-    switch (type) {
-      case ftString:
-        copy([&](int32_t c) { return ResultSet->GetPChar(c); },
-             [&](int32_t t, const char* v) { Accessor->SetPChar(t, v); });
-        break;
-      case ftSmallint:
-        copy([&](int32_t c) { return ResultSet->GetShort(c); },
-             [&](int32_t t, int16_t v) { Accessor->SetShort(t, v); });
-        break;
-      case ftInteger:
-      case ftAutoInc:
-        copy([&](int32_t c) { return ResultSet->GetInt(c); },
-             [&](int32_t t, int32_t v) { Accessor->SetInt(t, v); });
-        break;
-      case ftBoolean:
-        copy([&](int32_t c) { return ResultSet->GetBoolean(c); },
-             [&](int32_t t, bool v) { Accessor->SetBoolean(t, v); });
-        break;
-      case ftFloat:
-        copy([&](int32_t c) { return ResultSet->GetDouble(c); },
-             [&](int32_t t, double v) { Accessor->SetDouble(t, v); });
-        break;
-      case ftCurrency:
-        copy([&](int32_t c) { return ResultSet->GetBigDecimal(c); },
-             [&](int32_t t, long double v) { Accessor->SetBigDecimal(t, v); });
-        break;
-      case ftDate:
-        copy([&](int32_t c) { return ResultSet->GetDate(c); },
-             [&](int32_t t, TDateTime v) { Accessor->SetDate(t, v); });
-        break;
-      case ftTime:
-        copy([&](int32_t c) { return ResultSet->GetTime(c); },
-             [&](int32_t t, TDateTime v) { Accessor->SetTime(t, v); });
-        break;
-      case ftDateTime:
-        copy([&](int32_t c) { return ResultSet->GetTimestamp(c); },
-             [&](int32_t t, TDateTime v) { Accessor->SetTimestamp(t, v); });
-        break;
-      case ftBytes:
-        copy([&](int32_t c) { return ResultSet->GetBytes(c); },
-             [&](int32_t t, const TByteDynArray& v) { Accessor->SetBytes(t, v); });
-        break;
-      case ftBlob:
-      case ftMemo:
-        copy([&](int32_t c) { return ResultSet->GetBlob(c); },
-             [&](int32_t t, const Ref<IDbBlob>& v) { Accessor->SetBlob(t, v); });
-        break;
-      case ftWideString:
-        copy([&](int32_t c) { return ReadWideText(ResultSet, c); },
-             [&](int32_t t, const std::u16string& v) { Accessor->SetUnicodeString(t, v); });
-        break;
-      case ftLargeint:
-        copy([&](int32_t c) { return ResultSet->GetLong(c); },
-             [&](int32_t t, int64_t v) { Accessor->SetLong(t, v); });
-        break;
-      default:
-        break;
-    }
+    VisitSqlType(FieldTypeToDbcType(type), [&](auto tag) {
+      constexpr TDbSQLType T = decltype(tag)::Type;
+      if constexpr (T != stUnknown && T != stUnicodeStream) {
+        TDbSqlValue<T> value;
+        if constexpr (T == stUnicodeString)
+          value = ReadWideText(ResultSet, column);
+        else
+          value = GetSqlValue<T>(*ResultSet, column);
+        if (ReadWasNull(ResultSet, column, type))
+          Accessor->SetNull(target);
+        else
+          Accessor->Set<T>(target, value);
+      }
+    });
   }
 }
 
@@ -245,59 +198,17 @@ void StoreRowToResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTabl
     const int32_t column = field->FieldNo();
     if (column < 1 || column > columnCount) continue;
     const auto source = static_cast<int32_t>(i + 1);
-    bool isNull = false;
-    switch (field->DataType()) {
-      case ftString:
-        ResultSet->UpdatePChar(column, Accessor->GetPChar(source, isNull));
-        break;
-      case ftSmallint:
-        ResultSet->UpdateShort(column, Accessor->GetShort(source, isNull));
-        break;
-      case ftInteger:
-      case ftAutoInc:
-        ResultSet->UpdateInt(column, Accessor->GetInt(source, isNull));
-        break;
-      case ftBoolean:
-        ResultSet->UpdateBoolean(column, Accessor->GetBoolean(source, isNull));
-        break;
-      case ftFloat:
-        ResultSet->UpdateDouble(column, Accessor->GetDouble(source, isNull));
-        break;
-      case ftCurrency:
-        ResultSet->UpdateBigDecimal(column, Accessor->GetBigDecimal(source, isNull));
-        break;
-      case ftDate:
-        ResultSet->UpdateDate(column, Accessor->GetDate(source, isNull));
-        break;
-      case ftTime:
-        ResultSet->UpdateTime(column, Accessor->GetTime(source, isNull));
-        break;
-      case ftDateTime:
-        ResultSet->UpdateTimestamp(column, Accessor->GetTimestamp(source, isNull));
-        break;
-      case ftBytes:
-        ResultSet->UpdateBytes(column, Accessor->GetBytes(source, isNull));
-        break;
-      case ftBlob: {
-        std::unique_ptr<TStream> stream = Accessor->GetBinaryStream(source, isNull);
-        ResultSet->UpdateBinaryStream(column, stream.get());
-        break;
+    VisitSqlType(FieldTypeToDbcType(field->DataType()), [&](auto tag) {
+      constexpr TDbSQLType T = decltype(tag)::Type;
+      if constexpr (T != stUnknown && T != stUnicodeStream) {
+        bool isNull = false;
+        const TDbSqlValue<T> value = Accessor->Get<T>(source, isNull);
+        if (isNull)
+          ResultSet->UpdateNull(column);
+        else
+          UpdateSqlValue<T>(*ResultSet, column, value);
       }
-      case ftMemo: {
-        std::unique_ptr<TStream> stream = Accessor->GetAsciiStream(source, isNull);
-        ResultSet->UpdateAsciiStream(column, stream.get());
-        break;
-      }
-      case ftWideString:
-        ResultSet->UpdateUnicodeString(column, Accessor->GetUnicodeString(source, isNull));
-        break;
-      case ftLargeint:
-        ResultSet->UpdateLong(column, Accessor->GetLong(source, isNull));
-        break;
-      default:
-        continue;
-    }
-    if (isNull) ResultSet->UpdateNull(column);
+    });
   }
 }
 
