@@ -42,16 +42,6 @@ bool ReadWasNull(IDbResultSet* ResultSet, int32_t Column, TFieldType Type) {
   return Type != ftTime || ResultSet->IsNull(Column);
 }
 
-// The column's value as wide text: a wide column's own, any other column's
-// text widened (a string field may stand for a wide column and the other way
-// round, and not every driver widens its texts itself).
-std::u16string ReadWideText(IDbResultSet* ResultSet, int32_t Column) {
-  const TDbSQLType type = ResultSet->GetMetadata()->GetColumnType(Column);
-  if (type == stUnicodeString || type == stUnicodeStream)
-    return ResultSet->GetUnicodeString(Column);
-  return Cp1250ToUtf16(ResultSet->GetString(Column));
-}
-
 bool IsLoadedKind(const TField* Field) {
   return Field->FieldKind() == fkData || Field->FieldKind() == fkInternalCalc;
 }
@@ -174,11 +164,7 @@ void LoadRowFromResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTab
     VisitSqlType(FieldTypeToDbcType(type), [&](auto tag) {
       constexpr TDbSQLType T = decltype(tag)::Type;
       if constexpr (T != stUnknown && T != stUnicodeStream) {
-        TDbSqlValue<T> value;
-        if constexpr (T == stUnicodeString)
-          value = ReadWideText(ResultSet, column);
-        else
-          value = GetSqlValue<T>(*ResultSet, column);
+        const TDbSqlValue<T> value = GetSqlValue<T>(*ResultSet, column);
         if (ReadWasNull(ResultSet, column, type))
           Accessor->SetNull(target);
         else
@@ -347,7 +333,7 @@ struct TResultSetReader {
   long double BigDecimal() { return ResultSet->GetBigDecimal(Column); }
   TDateTime Timestamp() { return ResultSet->GetTimestamp(Column); }
   TDateTime Time() { return ResultSet->GetTime(Column); }
-  std::u16string Wide() { return ReadWideText(ResultSet, Column); }
+  std::u16string Wide() { return ResultSet->GetUnicodeString(Column); }
   int64_t Long() { return ResultSet->GetLong(Column); }
   std::string String() { return ResultSet->GetString(Column); }
 };
@@ -558,7 +544,7 @@ bool MatchMasterField(TField* DetailField, IDbResultSet* ResultSet, TField* Mast
     case ftDateTime:
       return ResultSet->GetTimestamp(column) == MasterField->AsDateTime();
     case ftWideString:
-      return Variant(ReadWideText(ResultSet, column)) == MasterField->Value();
+      return Variant(ResultSet->GetUnicodeString(column)) == MasterField->Value();
     case ftLargeint:
       if (auto* master = dynamic_cast<TLargeintField*>(MasterField))
         return ResultSet->GetLong(column) == master->AsLargeInt();

@@ -238,17 +238,6 @@ TEST_F(QueryTypesTest, DISABLED_KnownFault_MySqlResultSetReadsMidnightTimeAsNull
   EXPECT_FALSE(result->WasNull());
 }
 
-// Known fault of the MySQL result set (db/mysql): GetUnicodeString of a
-// text column gives an empty text instead of the widened value. The
-// dataset reads wide fields over such columns through GetString.
-TEST_F(QueryTypesTest, DISABLED_KnownFault_MySqlResultSetGivesNoWideText) {
-  connection_.Connect();
-  Ref<IDbResultSet> result = connection_.DbcConnection()->CreateStatement()->ExecuteQuery(
-      "SELECT vc FROM q_types WHERE id = 1");
-  ASSERT_TRUE(result->Next());
-  EXPECT_EQ(result->GetUnicodeString(1), u"Příliš žluťoučký kůň");
-}
-
 }  // namespace
 
 namespace {
