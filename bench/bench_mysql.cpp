@@ -103,17 +103,9 @@ void BM_CachedResultSetTypedReads(benchmark::State& state) {
 
 void BM_ReadOnlyQueryFieldReads(benchmark::State& state) {
   EnsureData();
-  TDbConnection connection(nullptr);
-  SetUpComponent(connection);
-  TDbReadOnlyQuery query(nullptr);
-  query.SetConnection(&connection);
-  query.SQL()->SetText(kQuery);
+  QueryDataset query;
   Sink sink;
-  for (auto _ : state) {
-    query.Open();
-    WalkQuery(query, sink);
-    query.Close();
-  }
+  for (auto _ : state) query.Read(sink);
   benchmark::DoNotOptimize(sink);
   state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -130,18 +122,10 @@ void BM_ReadOnlyQueryAgainstRaw(benchmark::State& state) {
   EnsureData();
   RawClient client;
   MYSQL* handle = client.Connect();
-  TDbConnection connection(nullptr);
-  SetUpComponent(connection);
-  TDbReadOnlyQuery query(nullptr);
-  query.SetConnection(&connection);
-  query.SQL()->SetText(kQuery);
+  QueryDataset query;
   Sink sink;
   auto raw = [&] { ReadRaw(client, handle, sink); };
-  auto dataset = [&] {
-    query.Open();
-    WalkQuery(query, sink);
-    query.Close();
-  };
+  auto dataset = [&] { query.Read(sink); };
   auto seconds = [](const auto& pass) {
     const auto start = std::chrono::steady_clock::now();
     pass();
@@ -228,19 +212,11 @@ void BM_PeakMemoryCached(benchmark::State& state) {
 // Opens the dataset and walks it to its end, holding the stored result.
 void BM_PeakMemoryReadOnlyQuery(benchmark::State& state) {
   EnsureData();
-  TDbConnection connection(nullptr);
-  SetUpComponent(connection);
-  connection.Connect();
-  TDbReadOnlyQuery query(nullptr);
-  query.SetConnection(&connection);
-  query.SQL()->SetText(kQuery);
+  QueryDataset query;
+  query.Connection.Connect();
   Sink sink;
   const double before = ResetPeakResident();
-  for (auto _ : state) {
-    query.Open();
-    WalkQuery(query, sink);
-    query.Close();
-  }
+  for (auto _ : state) query.Read(sink);
   benchmark::DoNotOptimize(sink);
   state.counters["peak_mb_growth"] = PeakResidentMB() - before;
 }

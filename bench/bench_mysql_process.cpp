@@ -32,13 +32,7 @@ int main(int argc, char** argv) {
     if (mode == "cached") statement->SetResultSetConcurrency(raUpdatable);
     ReadAll(*statement->ExecuteQuery(kQuery), sink);
   } else if (mode == "query") {
-    TDbConnection connection(nullptr);
-    SetUpComponent(connection);
-    TDbReadOnlyQuery query(nullptr);
-    query.SetConnection(&connection);
-    query.SQL()->SetText(kQuery);
-    query.Open();
-    WalkQuery(query, sink);
+    QueryDataset().Read(sink);
   } else {
     std::fprintf(stderr, "usage: %s raw|native|cached|query\n", argv[0]);
     return 2;

@@ -190,4 +190,23 @@ inline void WalkQuery(TDbReadOnlyQuery& query, Sink& sink) {
   }
 }
 
+// A read-only query dataset over the benchmark's query, on a connection
+// component set up as the program sets up its own.
+struct QueryDataset {
+  TDbConnection Connection{nullptr};
+  TDbReadOnlyQuery Query{nullptr};
+
+  QueryDataset() {
+    SetUpComponent(Connection);
+    Query.SetConnection(&Connection);
+    Query.SQL()->SetText(kQuery);
+  }
+  // Opens the dataset, reads every field of every record, closes it.
+  void Read(Sink& sink) {
+    Query.Open();
+    WalkQuery(Query, sink);
+    Query.Close();
+  }
+};
+
 }  // namespace mysql_reads
