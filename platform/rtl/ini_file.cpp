@@ -20,6 +20,15 @@
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/text.h"
 
+std::string IniQuotedValue(std::string_view Value) {
+  if (Value.empty()) return {};
+  char first = Value.front(), last = Value.back();
+  bool quoted = (first == '"' || first == '\'') && last == first;
+  bool blankEdge = static_cast<unsigned char>(first) <= ' ' || static_cast<unsigned char>(last) <= ' ';
+  if (quoted || blankEdge) return "\"" + std::string(Value) + "\"";
+  return std::string(Value);
+}
+
 // --- TCustomIniFile ------------------------------------------------------------------
 
 void TCustomIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) {

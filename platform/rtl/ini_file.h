@@ -46,6 +46,13 @@ class TStrings;
 
 MX_DECLARE_EXCEPTION(EIniFileException, Exception);
 
+// The text to write for `Value` so that TIniFile's ReadString gives `Value`
+// back unchanged: a value whose first and last characters are both the same
+// quote character (" or '), or that starts or ends with a blank or a control
+// character, is enclosed in one more pair of double quotes; any other value
+// is written as it is.
+std::string IniQuotedValue(std::string_view Value);
+
 class TCustomIniFile : public TObject {
  public:
   explicit TCustomIniFile(std::string FileName) : fileName_(std::move(FileName)) {}

@@ -189,6 +189,25 @@ TEST_F(IniFileTest, ValuesRoundTripAndCannotInjectLines) {
   EXPECT_TRUE(IsValidUtf8(ReadBytes()));
 }
 
+// What to write so that a value reads back unchanged: only values that the
+// reader would trim or unquote get a pair of quotes more.
+TEST_F(IniFileTest, QuotedValuesReadBackUnchanged) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "plain"},           {"", ""},
+      {"\"abc\"", "\"\"abc\"\""}, {"'x'", "\"'x'\""},
+      {"\"", "\"\"\""},            {"abc\"", "abc\""},
+      {"\"abc", "\"abc"},           {"\"a'", "\"a'"},
+      {" lead", "\" lead\""},       {"trail ", "\"trail \""},
+      {"a = b ; c", "a = b ; c"}, {"Žluť", "Žluť"},
+  };
+  TIniFile ini(path_);
+  for (const auto& [value, written] : cases) {
+    EXPECT_EQ(IniQuotedValue(value), written) << value;
+    ini.WriteString("S", "k", IniQuotedValue(value));
+    EXPECT_EQ(TIniFile(path_).ReadString("S", "k", "?"), value) << value;
+  }
+}
+
 // The file as another program reads it: Python's configparser sees the
 // values we wrote, and what it writes reads back the same here.
 TEST_F(IniFileTest, AgreesWithPythonConfigparserBothWays) {
