@@ -208,6 +208,36 @@ TEST_F(IniFileTest, QuotedValuesReadBackUnchanged) {
   }
 }
 
+// An update block writes all its changes at its end, in one go; one that is
+// abandoned writes none.
+TEST_F(IniFileTest, UpdateBlocksWriteAllOrNothing) {
+  WriteRaw("[Old]\nkeep=1\ngone=2\n");
+  {
+    TIniFile ini(path_);
+    ini.BeginUpdate();
+    ini.WriteString("New", "a", "1");
+    ini.BeginUpdate();
+    ini.WriteString("New", "b", "2");
+    ini.DeleteKey("Old", "gone");
+    ini.EndUpdate();  // inner: nothing written yet
+    EXPECT_EQ(ini.ReadString("New", "b", "?"), "2");
+    EXPECT_EQ(ini.ReadString("Old", "gone", "none"), "none");
+    EXPECT_EQ(ReadRaw(), "[Old]\nkeep=1\ngone=2\n");
+    // Another writer meanwhile keeps its change.
+    TIniFile(path_).WriteString("Other", "x", "y");
+    ini.EraseSection("New");
+    ini.WriteString("New", "c", "3");
+    ini.EndUpdate();
+  }
+  EXPECT_EQ(ReadRaw(), "[Old]\nkeep=1\n\n[Other]\nx=y\n\n[New]\nc=3\n");
+  {
+    TIniFile ini(path_);
+    ini.BeginUpdate();
+    ini.WriteString("Old", "keep", "changed");
+  }  // destroyed inside the block
+  EXPECT_EQ(TIniFile(path_).ReadString("Old", "keep", "?"), "1");
+}
+
 // The file as another program reads it: Python's configparser sees the
 // values we wrote, and what it writes reads back the same here.
 TEST_F(IniFileTest, AgreesWithPythonConfigparserBothWays) {
