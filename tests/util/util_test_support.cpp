@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -77,7 +78,8 @@ std::vector<std::vector<std::string>> ConfigParserEntries(const std::string& pat
   std::string script = path + ".read.py";
   WriteBytes(script, kScript);
   std::vector<std::vector<std::string>> out;
-  FILE* p = popen(("python3 '" + script + "' '" + path + "'").c_str(), "r");
+  const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  FILE* p = popen((std::string(python) + " '" + script + "' '" + path + "'").c_str(), "r");
   if (!p) {
     ADD_FAILURE() << "python3 cannot be run";
     return out;
