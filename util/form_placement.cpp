@@ -12,11 +12,6 @@
 
 namespace {
 
-// System metric indices of the window frames (the classic numbers).
-constexpr int kCxBorder = 5, kCyBorder = 6;
-constexpr int kCxDlgFrame = 7, kCyDlgFrame = 8;
-constexpr int kCxFrame = 32, kCyFrame = 33;
-
 // Words of the position values are separated by runs of blanks and commas.
 constexpr std::string_view kPositionDelims = " ,";
 
@@ -512,14 +507,14 @@ void TFormPlacement::UpdatePlacement() {
   switch (form->BorderStyle()) {
     case bsSingle:
     case bsToolWindow:
-      frame = {GetSystemMetrics(kCxBorder), GetSystemMetrics(kCyBorder)};
+      frame = {GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYBORDER)};
       break;
     case bsSizeable:
     case bsSizeToolWin:
-      frame = {GetSystemMetrics(kCxFrame), GetSystemMetrics(kCyFrame)};
+      frame = {GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYFRAME)};
       break;
     case bsDialog:
-      frame = {GetSystemMetrics(kCxDlgFrame), GetSystemMetrics(kCyDlgFrame)};
+      frame = {GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CYDLGFRAME)};
       break;
     default:
       break;

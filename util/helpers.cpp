@@ -248,23 +248,14 @@ bool IsWindowsNT() {
 
 namespace {
 
-// The classic metric indices, in the order of TSystemMetric's fields.
+// The metrics in the order of TSystemMetric's fields.
 constexpr int kMetricOrder[] = {
-    15, 4,   // menu bar, caption
-    5,  6,   // border
-    32, 33,  // sizing frame
-    7,  8,   // dialog frame
-    30, 31,  // caption buttons
-    21, 3,   // horizontal scroll bar
-    2,  20,  // vertical scroll bar
-    10, 9,   // scroll thumbs
-    16, 17,  // full-screen client area
-    28, 29,  // minimum window
-    34, 35,  // minimum tracking size
-    13, 14,  // cursor
-    11, 12,  // icon
-    36, 37,  // double-click rectangle
-    38, 39,  // icon spacing
+    SM_CYMENU,     SM_CYCAPTION,    SM_CXBORDER,     SM_CYBORDER,      SM_CXFRAME,
+    SM_CYFRAME,    SM_CXDLGFRAME,   SM_CYDLGFRAME,   SM_CXSIZE,        SM_CYSIZE,
+    SM_CXHSCROLL,  SM_CYHSCROLL,    SM_CXVSCROLL,    SM_CYVSCROLL,     SM_CXHTHUMB,
+    SM_CYVTHUMB,   SM_CXFULLSCREEN, SM_CYFULLSCREEN, SM_CXMIN,         SM_CYMIN,
+    SM_CXMINTRACK, SM_CYMINTRACK,   SM_CXCURSOR,     SM_CYCURSOR,      SM_CXICON,
+    SM_CYICON,     SM_CXDOUBLECLK,  SM_CYDOUBLECLK,  SM_CXICONSPACING, SM_CYICONSPACING,
 };
 
 }  // namespace

@@ -153,7 +153,8 @@ TEST(FormStorageLayout, PlacementKeysAndStringListSections) {
   delete text;
 
   // The maximised position is the frame's width outside the screen.
-  std::string maxPos = Format("%d,%d", -GetSystemMetrics(32), -GetSystemMetrics(33));
+  std::string maxPos =
+      Format("%d,%d", -GetSystemMetrics(SM_CXFRAME), -GetSystemMetrics(SM_CYFRAME));
   const std::string expected = Cp1250ToUtf8(
       "[TForm6]\n"
       "FormVersion=0\n"
