@@ -41,13 +41,13 @@ struct Setup {
     std::string lines, boxes;
     for (int i = 0; i < kFields; ++i) {
       lines += std::string(i ? ", " : "") + "\"Field" + std::to_string(i) + ".Text\"";
-      boxes += "  Field" + std::to_string(i) + " : TTestBox { Text = \"hodnota " + std::to_string(i) +
-               "\" }\n";
+      boxes += "  Field" + std::to_string(i) + " : TTestBox { Text = \"hodnota " +
+               std::to_string(i) + "\" }\n";
     }
-    form = LoadForm<TForm2>("Settings : TForm2 {\n  FormStorage1 : TFormStorage {\n"
-                            "    IniFileName = " +
-                            Quoted(ini) + "\n    StoredProps = (" + lines + ")\n  }\n" + boxes +
-                            "}\n");
+    form = LoadForm<TForm2>(
+        "Settings : TForm2 {\n  FormStorage1 : TFormStorage {\n"
+        "    IniFileName = " +
+        Quoted(ini) + "\n    StoredProps = (" + lines + ")\n  }\n" + boxes + "}\n");
     storage = static_cast<TFormStorage*>(form->FindComponent("FormStorage1"));
     form->Show();
     storage->SaveToStorage();

@@ -9,6 +9,7 @@
 #include "util/helpers.h"
 #include "util/text_utils.h"
 #include "util/window_hook.h"
+#include "util/window_utils.h"
 
 namespace {
 
@@ -28,6 +29,26 @@ std::string ReadPositionKey(TCustomIniFile* storage, const std::string& section,
 
 int PositionWord(const std::string& text, int n, int def) {
   return StrToIntDef(WordAt(n, text, kPositionDelims), def);
+}
+
+// Coordinates this far out come from a damaged file, not from a screen.
+bool Plausible(const TRect& r) {
+  constexpr int kFar = 1000000;
+  for (int v : {r.Left, r.Top, r.Right, r.Bottom})
+    if (v < -kFar || v > kFar) return false;
+  return true;
+}
+
+// As the system the settings were made for treats a placement: a window is
+// no larger than the screen with its sizing frame, and one that would lie
+// wholly off the screen is moved onto it.
+void FitToScreen(TRect& r) {
+  int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+  int maxW = screenW + 2 * GetSystemMetrics(SM_CXFRAME);
+  int maxH = screenH + 2 * GetSystemMetrics(SM_CYFRAME);
+  if (r.Width() > maxW) r.Right = r.Left + maxW;
+  if (r.Height() > maxH) r.Bottom = r.Top + maxH;
+  if (IntersectRect(r, Bounds(0, 0, screenW, screenH)).IsEmpty()) KeepRectOnScreen(r);
 }
 
 HKEY RootKey(TPlacementRegRoot root) {
@@ -155,7 +176,8 @@ void ReadWindowPlacement(TForm* Form, TCustomIniFile* Storage, const std::string
       TRect& r = p.rcNormalPosition;
       if (border != bsSizeable && border != bsSizeToolWin)
         r = Bounds(r.Left, r.Top, Form->Width(), Form->Height());
-      if (r.Left < r.Right) {
+      if (r.Left < r.Right && Plausible(r)) {
+        FitToScreen(r);
         // The stored place wins over centring at the first showing.
         if (Form->Position() == poScreenCenter || Form->Position() == poDesktopCenter)
           Form->SetPosition(poDesigned);

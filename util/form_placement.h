@@ -218,6 +218,9 @@ void WriteWindowPlacement(TForm* Form, TCustomIniFile* Storage, const std::strin
 // Applies the stored position (LoadPosition) and show state (LoadState) to
 // the form. The position is taken only when it was stored at the screen's
 // present pixels per inch; a form whose border cannot be sized keeps its
-// size and takes only the stored left and top.
+// size and takes only the stored left and top. A stored rectangle is made
+// no larger than the screen with its frame and is moved onto the screen
+// when it lies wholly off it; coordinates beyond a million pixels are taken
+// for a damaged file and ignored.
 void ReadWindowPlacement(TForm* Form, TCustomIniFile* Storage, const std::string& Section,
                          bool LoadPosition, bool LoadState);
