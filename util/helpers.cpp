@@ -123,28 +123,16 @@ Variant ChooseVariant(bool Condition, const Variant& IfTrue, const Variant& IfFa
 }
 
 std::string VariantToText(const Variant& Value) {
-  switch (Value.VarType()) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-    case varDate:
-    case varBoolean:
-    case varOleStr:
-      return Value.AsString();
-    case varString: {
-      std::string text = Value.AsString();
-      return text.substr(0, text.find('\0'));
-    }
-    default:
-      return {};
+  TVarType type = Value.VarType();
+  if (type == varString) {
+    std::string text = Value.AsString();
+    return text.substr(0, text.find('\0'));
   }
+  // Numbers, Booleans, dates and wide strings have their text; the rest
+  // (empty, null, arrays, errors, interfaces) has none.
+  if (VarIsOrdinal(Value) || VarIsFloat(Value) || type == varDate || type == varOleStr)
+    return Value.AsString();
+  return {};
 }
 
 // --- Files, folders and programs ---------------------------------------------------
