@@ -125,6 +125,29 @@ TEST_F(FormPlacementTest, RestoresByScreenSizePixelsPerInchBorderAndVersion) {
   }
 }
 
+TEST_F(FormPlacementTest, TheActiveControlComesBackWhenItCanTakeTheFocus) {
+  std::string boxes = "  Box1 : TTestBox { }\n  Box2 : TTestBox { }\n";
+  std::string options = "    Options = [fpActiveControl]\n";
+  TPlain* form = LoadForm<TPlain>(PlainForm(ini_, boxes, options));
+  form->Show();
+  form->SetActiveControl(static_cast<TWinControl*>(form->FindComponent("Box2")));
+  form->Close();
+  delete form;
+  EXPECT_EQ(TIniFile(ini_).ReadString("TPlain", "ActiveControl", ""), "Box2");
+  EXPECT_EQ(TIniFile(ini_).ReadString("TPlain", "NormPos", "none"), "none");
+  form = LoadForm<TPlain>(PlainForm(ini_, boxes, options));
+  form->Show();
+  EXPECT_EQ(form->ActiveControl(), form->FindComponent("Box2"));
+  form->Close();
+  delete form;
+  // A control that cannot take the focus is not made active.
+  form = LoadForm<TPlain>(PlainForm(ini_, boxes + "  Box3 : TTestBox { }\n", options));
+  static_cast<TControl*>(form->FindComponent("Box2"))->SetEnabled(false);
+  form->Show();
+  EXPECT_NE(form->ActiveControl(), form->FindComponent("Box2"));
+  delete form;
+}
+
 TEST_F(FormPlacementTest, SavesNothingBeforeTheFormWasShown) {
   WriteBytes(ini_, "[TPlain]\nNormPos=30,40,330,240\n");
   delete LoadForm<TPlain>(PlainForm(ini_));
