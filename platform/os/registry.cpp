@@ -215,7 +215,14 @@ void TRegistry::CheckWritable(const std::string& name) const {
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
   CheckWritable(name);
   EnsureStoreFolder();
-  store_.WriteString(SectionOf(path_), name, value);
+  // The file trims blanks and control characters at the ends of a value
+  // and takes off one pair of enclosing quotes; such a value gets one more
+  // pair, so it reads back as written.
+  auto edge = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                      value.back() == value.front();
+  const bool wrap = !value.empty() && (edge(value.front()) || edge(value.back()) || quoted);
+  store_.WriteString(SectionOf(path_), name, wrap ? '"' + value + '"' : value);
 }
 
 int TRegistry::ReadInteger(const std::string& name) {
