@@ -1,7 +1,10 @@
 #include "ui/visual/vc_classes.h"
 
 #include "platform/gui/gui_classes.h"
+#include "ui/visual/ini_ctrl.h"
+#include "ui/visual/one_instance.h"
 #include "ui/visual/sys_info_component.h"
+#include "ui/visual/timer_pool.h"
 
 namespace {
 
@@ -50,11 +53,74 @@ void RegisterSysInfo() {
     ReadOnly<TVcSysInfo>(r.Info(), bools[i], pkBoolean,
                          [i](const TVcSysInfo* s) { return PropBoolToText(s->GetBoolByIndex(i)); });
   r.Object("ProcessorInfo", &TVcSysInfo::ProcessorInfo, "TVcCPUInfoObject");
+
+  TClassRegistrar<TVcCPUInfoObject> cpu("TVcCPUInfoObject", "");
+  ReadOnly<TVcCPUInfoObject>(cpu.Info(), "IDString", pkString,
+                             [](const TVcCPUInfoObject* c) { return c->IDString(); });
+  ReadOnly<TVcCPUInfoObject>(cpu.Info(), "CPUName", pkString,
+                             [](const TVcCPUInfoObject* c) { return c->CPUName(); });
+  static const char* const cpuInts[] = {"Stepping", "Model", "Family"};
+  for (int i = 0; i < 3; ++i)
+    ReadOnly<TVcCPUInfoObject>(cpu.Info(), cpuInts[i], pkInteger, [i](const TVcCPUInfoObject* c) {
+      return PropIntToText(c->GetIntByIndex(i));
+    });
+  static const char* const cpuFlags[] = {"FPU",
+                                         "VirtualModeExtensions",
+                                         "DebuggingExtensions",
+                                         "PageSizeExtensions",
+                                         "TimeStampCoutner",
+                                         "K86_ModelSpecificRegisters",
+                                         "MachineCheckException",
+                                         "CMP_XCHG_8B",
+                                         "APIC",
+                                         "MemoryTypeRangeRegisters",
+                                         "GlobalPaging",
+                                         "Cond_MOVE_Instruct",
+                                         "MMX",
+                                         "SysCallAndSysRet",
+                                         "FPCond_MOVE_Instruct",
+                                         "AMD3DNow",
+                                         "ExistCPUInfo"};
+  for (int i = 0; i < 17; ++i)
+    ReadOnly<TVcCPUInfoObject>(cpu.Info(), cpuFlags[i], pkBoolean, [i](const TVcCPUInfoObject* c) {
+      return PropBoolToText(c->GetBoolByIndex(i));
+    });
+}
+
+void RegisterComponents() {
+  TClassRegistrar<TVcTimerPool>("TVcTimerPool", "TComponent")
+      .Prop("About", &TVcTimerPool::About, &TVcTimerPool::SetAbout, "")
+      .Prop("MinInterval", &TVcTimerPool::MinInterval, &TVcTimerPool::SetMinInterval, 1000);
+  TClassRegistrar<TVcOneInstance>("TVcOneInstance", "TComponent")
+      .Prop("About", &TVcOneInstance::About, &TVcOneInstance::SetAbout, "")
+      .Prop("Enabled", &TVcOneInstance::Enabled, &TVcOneInstance::SetEnabled, true)
+      .Enum("Mode", &TVcOneInstance::Mode, &TVcOneInstance::SetMode, OneInstanceModeNames(),
+            std::optional(oiActivateOnly), "TVcOneInstanceMode");
+  TClassRegistrar<TVcIniCtrl>("TVcIniCtrl", "TComponent")
+      .Prop("About", &TVcIniCtrl::About, &TVcIniCtrl::SetAbout, "")
+      .Prop("AlphaCounter", &TVcIniCtrl::AlphaCounter, &TVcIniCtrl::SetAlphaCounter, false)
+      .Prop("Common", &TVcIniCtrl::Common, &TVcIniCtrl::SetCommon, true)
+      .Prop("IniFile", &TVcIniCtrl::IniFile, &TVcIniCtrl::SetIniFile, "")
+      .Enum("IniPrefix", &TVcIniCtrl::IniPrefix, &TVcIniCtrl::SetIniPrefix, PathPrefixNames(),
+            std::optional(ppWindows), "TVcPathPrefix")
+      .Prop("MaxEntries", &TVcIniCtrl::MaxEntries, &TVcIniCtrl::SetMaxEntries, 16)
+      .Prop("NetUser", &TVcIniCtrl::NetUser, &TVcIniCtrl::SetNetUser, false)
+      .Prop("User", &TVcIniCtrl::User, &TVcIniCtrl::SetUser, "")
+      .Prop("RegPath", &TVcIniCtrl::RegPath, &TVcIniCtrl::SetRegPath, "")
+      .Enum("RegRoot", &TVcIniCtrl::RegRoot, &TVcIniCtrl::SetRegRoot, RegRootKeyNames(),
+            std::optional(rpCurrentUser), "TVcRegRootKey")
+      .Enum("Target", &TVcIniCtrl::Target, &TVcIniCtrl::SetTarget, IniTargetNames(),
+            std::optional(itAuto), "TVcIniTarget")
+      .Prop("EncKey", &TVcIniCtrl::EncKey, &TVcIniCtrl::SetEncKey, TVcIniCtrl::kDefaultEncKey)
+      .Prop("Encoded", &TVcIniCtrl::Encoded, &TVcIniCtrl::SetEncoded, false)
+      .Enum("CryptMode", &TVcIniCtrl::CryptMode, &TVcIniCtrl::SetCryptMode, IniCryptModeNames(),
+            std::optional(icmKey), "TVcIniCryptMode");
 }
 
 void Register() {
   RegisterGuiClasses();
   RegisterSysInfo();
+  RegisterComponents();
 }
 
 }  // namespace
