@@ -82,13 +82,22 @@ void TVcOneInstance::Loaded() {
 void ActivatePreviousInstance() {
   if (!VcApplication()->PreviousInstanceFound() || !Application) return;
   const std::string title = Application->Title();
+  // Without its title this copy is found by nobody, itself included.
   SetWindowText(Application->Handle(), "");
-  HWND other = FindWindow("TApplication", title);
+  if (HWND local = FindWindow("TApplication", title)) {
+    if (IsIconic(local))
+      ShowWindow(local, SW_RESTORE);
+    else
+      SetForegroundWindow(local);
+    return;
+  }
+  // The earlier copy is another program of the desktop.
+  HOTHERWND other = FindOtherApplicationWindow(title);
   if (!other) return;
-  if (IsIconic(other))
-    ShowWindow(other, SW_RESTORE);
+  if (IsOtherWindowIconic(other))
+    RestoreOtherWindow(other);
   else
-    SetForegroundWindow(other);
+    ActivateOtherWindow(other);
 }
 
 bool IsInvalidOwnerOrSecondInstance(TComponent* Owner,

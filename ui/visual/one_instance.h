@@ -52,10 +52,11 @@ class TVcOneInstance : public TVcCustomComponent {
   TVcOneInstanceMode mode_ = oiActivateOnly;
 };
 
-// Brings the earlier copy's application window forward (restoring it when
-// minimised), when the application object found one: this copy's
-// application window loses its title first, so that only the earlier copy
-// answers to it.
+// Brings the earlier copy's window forward (restoring it when minimised),
+// when the application object found one: this copy's application window
+// loses its title first, so that only the earlier copy answers to it; the
+// earlier copy is found by its application title among the other programs
+// of the desktop (window_system.h).
 void ActivatePreviousInstance();
 
 // For components that allow one per form: true when the owner is no form

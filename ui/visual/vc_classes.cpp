@@ -1,6 +1,7 @@
 #include "ui/visual/vc_classes.h"
 
 #include "platform/gui/gui_classes.h"
+#include "ui/visual/global_hot_key.h"
 #include "ui/visual/ini_ctrl.h"
 #include "ui/visual/one_instance.h"
 #include "ui/visual/sys_info_component.h"
@@ -96,6 +97,12 @@ void RegisterComponents() {
       .Prop("Enabled", &TVcOneInstance::Enabled, &TVcOneInstance::SetEnabled, true)
       .Enum("Mode", &TVcOneInstance::Mode, &TVcOneInstance::SetMode, OneInstanceModeNames(),
             std::optional(oiActivateOnly), "TVcOneInstanceMode");
+  // Active before HotKey: a description that switches it off first
+  // registers nothing when it sets the key.
+  TClassRegistrar<TVcGlobalHotKey>("TVcGlobalHotKey", "TComponent")
+      .Prop("About", &TVcGlobalHotKey::About, &TVcGlobalHotKey::SetAbout, "")
+      .Prop("Active", &TVcGlobalHotKey::Active, &TVcGlobalHotKey::SetActive, true)
+      .Prop("HotKey", &TVcGlobalHotKey::HotKey, &TVcGlobalHotKey::SetHotKey);
   TClassRegistrar<TVcIniCtrl>("TVcIniCtrl", "TComponent")
       .Prop("About", &TVcIniCtrl::About, &TVcIniCtrl::SetAbout, "")
       .Prop("AlphaCounter", &TVcIniCtrl::AlphaCounter, &TVcIniCtrl::SetAlphaCounter, false)

@@ -1,12 +1,8 @@
 #pragma once
-// Messages of the control set: its own control messages, sent to a
-// control and broadcast to its children, and the theme-change message of
-// the window system.
+// The control set's own control messages, sent to a control and broadcast
+// to its children.
 
 #include "platform/gui/messages.h"
-
-// Told to every window when the visual styles of the system change.
-constexpr UINT WM_THEMECHANGED = 0x031A;
 
 // The set's own control messages.
 constexpr UINT CM_VCTRANSPARENTCHANGED = 45261;

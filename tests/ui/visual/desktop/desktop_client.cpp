@@ -1,0 +1,131 @@
+#include "tests/ui/visual/desktop/desktop_client.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <vector>
+
+#define DPY static_cast<Display*>(dpy_)
+
+namespace {
+
+int g_errors = 0;
+int CountError(Display*, XErrorEvent*) {
+  ++g_errors;
+  return 0;
+}
+
+}  // namespace
+
+TDesktopClient::TDesktopClient(const std::string& display) {
+  for (int i = 0; i < 20 && !dpy_; ++i) {
+    dpy_ = XOpenDisplay(display.c_str());
+    if (!dpy_) usleep(50000);
+  }
+}
+
+TDesktopClient::~TDesktopClient() {
+  if (!dpy_) return;
+  if (own_) XDestroyWindow(DPY, own_);
+  XCloseDisplay(DPY);
+}
+
+unsigned long TDesktopClient::FindByTitle(const std::string& title) {
+  Atom property = XInternAtom(DPY, "_MX_APPLICATION_TITLE", False);
+  std::vector<Window> level{DefaultRootWindow(DPY)};
+  for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+    std::vector<Window> next;
+    for (Window w : level) {
+      Atom type;
+      int format;
+      unsigned long count = 0, rest;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(DPY, w, property, 0, 1024, False, AnyPropertyType, &type, &format,
+                             &count, &rest, &data) == Success &&
+          data) {
+        std::string found(reinterpret_cast<char*>(data), count);
+        XFree(data);
+        if (found == title) return w;
+      }
+      Window root, parent, *children = nullptr;
+      unsigned n = 0;
+      if (XQueryTree(DPY, w, &root, &parent, &children, &n) && children) {
+        next.insert(next.end(), children, children + n);
+        XFree(children);
+      }
+    }
+    level = std::move(next);
+  }
+  return 0;
+}
+
+bool TDesktopClient::Viewable(unsigned long window) {
+  XWindowAttributes a;
+  return XGetWindowAttributes(DPY, window, &a) && a.map_state == IsViewable;
+}
+
+std::optional<long> TDesktopClient::WmState(unsigned long window) {
+  Atom wmState = XInternAtom(DPY, "WM_STATE", False), type;
+  int format;
+  unsigned long count = 0, rest;
+  unsigned char* data = nullptr;
+  std::optional<long> state;
+  if (XGetWindowProperty(DPY, window, wmState, 0, 2, False, wmState, &type, &format, &count, &rest,
+                         &data) == Success &&
+      data && count >= 1)
+    state = reinterpret_cast<long*>(data)[0];
+  if (data) XFree(data);
+  return state;
+}
+
+bool TDesktopClient::HasFocus(unsigned long window) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(DPY, &focus, &revert);
+  while (focus && focus != PointerRoot) {
+    if (focus == window) return true;
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(DPY, focus, &root, &parent, &children, &n)) return false;
+    if (children) XFree(children);
+    if (parent == root) return false;
+    focus = parent;
+  }
+  return false;
+}
+
+void TDesktopClient::TakeFocus() {
+  if (!own_) {
+    XSetWindowAttributes a{};
+    a.override_redirect = True;  // no window manager in the way
+    own_ = XCreateWindow(DPY, DefaultRootWindow(DPY), 600, 500, 50, 50, 0, CopyFromParent,
+                         InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+    XMapRaised(DPY, own_);
+    XSync(DPY, False);
+    for (int i = 0; i < 50 && !Viewable(own_); ++i) usleep(20000);
+  }
+  XSetInputFocus(DPY, own_, RevertToParent, CurrentTime);
+  XSync(DPY, False);
+}
+
+bool TDesktopClient::GrabKey(const std::string& keysym, bool ctrl, bool alt) {
+  KeyCode code = XKeysymToKeycode(DPY, XStringToKeysym(keysym.c_str()));
+  unsigned mods = (ctrl ? ControlMask : 0) | (alt ? Mod1Mask : 0);
+  XSync(DPY, False);
+  g_errors = 0;
+  XErrorHandler old = XSetErrorHandler(CountError);
+  XGrabKey(DPY, code, mods, DefaultRootWindow(DPY), False, GrabModeAsync, GrabModeAsync);
+  XSync(DPY, False);
+  XSetErrorHandler(old);
+  return g_errors == 0;
+}
+
+void TDesktopClient::UngrabKey(const std::string& keysym, bool ctrl, bool alt) {
+  KeyCode code = XKeysymToKeycode(DPY, XStringToKeysym(keysym.c_str()));
+  XUngrabKey(DPY, code, (ctrl ? ControlMask : 0) | (alt ? Mod1Mask : 0), DefaultRootWindow(DPY));
+  XSync(DPY, False);
+}
+
+void TDesktopClient::Sync() { XSync(DPY, False); }
