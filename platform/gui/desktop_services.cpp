@@ -42,6 +42,15 @@ int GetSystemMetrics(int index) {
     case SM_CXSIZE:
     case SM_CYSIZE:
       return 18;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+      return 16;
+    case SM_CYSMCAPTION:
+      return 15;
+    case SM_CXSMSIZE:
+      return 12;
+    case SM_CYSMSIZE:
+      return 14;
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
@@ -198,3 +207,18 @@ bool IsOtherWindowIconic(HOTHERWND wnd) { return wnd && Backend().OtherWindowIco
 bool RestoreOtherWindow(HOTHERWND wnd) { return wnd && Backend().RestoreOtherWindow(wnd); }
 
 bool ActivateOtherWindow(HOTHERWND wnd) { return wnd && Backend().ActivateOtherWindow(wnd); }
+
+// --- Desktop settings and lock keys ----------------------------------------------------------
+
+bool GetLockKeyState(int virtualKey) {
+  if (Desk().backend && IsGuiThread())
+    if (std::optional<bool> on = Desk().backend->LockKeyState(virtualKey)) return *on;
+  return (GetKeyState(virtualKey) & 1) != 0;
+}
+
+bool SetLockKeyState(int virtualKey, bool on) {
+  if (GetLockKeyState(virtualKey) == on) return false;
+  return Backend().SetLockKeyState(virtualKey, on);
+}
+
+TDesktopSettings GetDesktopSettings() { return Backend().DesktopSettings(); }

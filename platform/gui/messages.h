@@ -358,6 +358,14 @@ constexpr int VK_OEM_102 = 0xE2;  // the extra key beside the left Shift
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
 
+// Settings of the desktop (window_system.h GetDesktopSettings).
+struct TDesktopSettings {
+  int ColorDepth = 24;         // bits per pixel of the screen
+  int ScreenSaverSeconds = 0;  // 0: no screen saver
+  int KeyRepeatDelayMs = 500;  // before a held key repeats
+  int KeyRepeatRate = 30;      // repeats a second
+};
+
 // --- The framework's notifications -----------------------------------------------
 // Values fixed by the programs that use them.
 constexpr UINT CM_BASE = 0xB000;

@@ -127,6 +127,13 @@ class TScreenBackend {
   virtual bool GrabHotKey(UINT /*modifiers*/, UINT /*virtualKey*/) { return true; }
   virtual void UngrabHotKey(UINT /*modifiers*/, UINT /*virtualKey*/) {}
 
+  // The desktop's settings, and the lights of the lock keys (VK_NUMLOCK,
+  // VK_CAPITAL, VK_SCROLL; nullopt when the display does not say) with the
+  // switching of a lock (false when the display does not let it).
+  virtual TDesktopSettings DesktopSettings() const { return {}; }
+  virtual std::optional<bool> LockKeyState(int /*virtualKey*/) const { return std::nullopt; }
+  virtual bool SetLockKeyState(int /*virtualKey*/, bool /*on*/) { return false; }
+
   // Other programs of the same display (window_system.h): the title that
   // labels this program's top-level windows, and another program's window
   // found by its title (an id of the display's, 0: none), its state, and

@@ -205,6 +205,11 @@ constexpr int SM_CXICONSPACING = 38;
 constexpr int SM_CYICONSPACING = 39;
 constexpr int SM_CXEDGE = 45;
 constexpr int SM_CYEDGE = 46;
+constexpr int SM_CXSMICON = 49;
+constexpr int SM_CYSMICON = 50;
+constexpr int SM_CYSMCAPTION = 51;
+constexpr int SM_CXSMSIZE = 52;
+constexpr int SM_CYSMSIZE = 53;
 constexpr int SM_SERVERR2 = 89;
 int GetSystemMetrics(int index);
 // Milliseconds within which a second press is a double click.
@@ -425,6 +430,15 @@ HWND WindowFromPoint(TPoint screenPt);
 // now.
 std::int16_t GetKeyState(int virtualKey);
 std::int16_t GetAsyncKeyState(int virtualKey);
+// Whether a lock key (VK_NUMLOCK, VK_CAPITAL, VK_SCROLL) is on: as the
+// display's keyboard lights say, else as the program saw it toggled.
+bool GetLockKeyState(int virtualKey);
+// Switches the lock on or off where the display lets a program do so;
+// false when nothing changed.
+bool SetLockKeyState(int virtualKey, bool on);
+// Settings of the desktop: the screen's colour depth, the screen saver's
+// time-out and the keyboard's repeat.
+TDesktopSettings GetDesktopSettings();
 TPoint GetCursorPos();
 
 // --- Input (from the backend, and from tests through the headless one) -------------

@@ -1,7 +1,9 @@
 #include "ui/visual/sys_info.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/gui/font_engine.h"
 #include "platform/gui/window_system.h"
 #include "platform/os/registry.h"
 #include "platform/rtl/format.h"
@@ -12,9 +14,6 @@
 const char* const SUnknown = "(Unknown)";
 
 namespace {
-
-constexpr int kVkNumLock = 0x90;
-constexpr int kVkScrollLock = 0x91;
 
 struct TOsFacts {
   bool Win98OrLater = false;
@@ -128,7 +127,9 @@ std::uint8_t SysProcessorCount() {
   return static_cast<std::uint8_t>(std::min<std::uint32_t>(info.dwNumberOfProcessors, 255));
 }
 
-std::uint8_t SysColorDepth() { return 24; }
+std::uint8_t SysColorDepth() {
+  return static_cast<std::uint8_t>(std::clamp(GetDesktopSettings().ColorDepth, 0, 255));
+}
 
 std::uint16_t SysDefaultLangID() { return SystemLanguage().Id; }
 
@@ -146,11 +147,11 @@ int SysTimeZoneBias() {
   return tz.Bias;
 }
 
-int SysScreenSaverMinutes() { return 0; }
+int SysScreenSaverMinutes() { return GetDesktopSettings().ScreenSaverSeconds / 60; }
 
-bool SysNumLock() { return (GetKeyState(kVkNumLock) & 1) != 0; }
-bool SysCapsLock() { return (GetKeyState(VK_CAPITAL) & 1) != 0; }
-bool SysScrollLock() { return (GetKeyState(kVkScrollLock) & 1) != 0; }
+bool SysNumLock() { return GetLockKeyState(VK_NUMLOCK); }
+bool SysCapsLock() { return GetLockKeyState(VK_CAPITAL); }
+bool SysScrollLock() { return GetLockKeyState(VK_SCROLL); }
 
 std::uint32_t SysVersionField(int n) {
   bool ok = false;
@@ -201,10 +202,21 @@ void SysEnvironment(TStrings* List) {
   List->EndUpdate();
 }
 
-int SysKeyboardDelay() { return 1; }
-int SysKeyboardSpeed() { return 31; }
+// The platform's scales: the delay in quarter seconds above the first
+// (0..3), the speed from about 2.5 (0) to 30 (31) repeats a second.
+int SysKeyboardDelay() {
+  return std::clamp((GetDesktopSettings().KeyRepeatDelayMs - 125) / 250, 0, 3);
+}
 
-bool SysSetLockKey(int, bool) { return false; }
+int SysKeyboardSpeed() {
+  const double rate = GetDesktopSettings().KeyRepeatRate;
+  return std::clamp(static_cast<int>(std::lround((rate - 2.5) * 31 / 27.5)), 0, 31);
+}
+
+bool SysSetLockKey(int Key, bool On) {
+  static const int keys[] = {VK_NUMLOCK, VK_CAPITAL, VK_SCROLL};
+  return Key >= 0 && Key <= 2 && SetLockKeyState(keys[Key], On);
+}
 
 bool SysDesktopSwitch(int Index) {
   switch (Index) {
@@ -219,6 +231,4 @@ bool SysDesktopSwitch(int Index) {
   }
 }
 
-std::vector<std::string> SysFontFaces() {
-  return {"Arial", "Courier New", "DejaVu Sans", "MS Sans Serif", "Tahoma"};
-}
+std::vector<std::string> SysFontFaces() { return FontFaceNames(); }

@@ -953,6 +953,64 @@ void TX11Backend::HandleEvent(void* event) {
   }
 }
 
+// --- Desktop settings and lock keys -------------------------------------------------------------
+
+TDesktopSettings TX11Backend::DesktopSettings() const {
+  Impl& d = *impl_;
+  TDesktopSettings s;
+  s.ColorDepth = d.depth;
+  int timeout = 0, interval = 0, blanking = 0, exposures = 0;
+  XGetScreenSaver(d.dpy, &timeout, &interval, &blanking, &exposures);
+  s.ScreenSaverSeconds = std::max(timeout, 0);
+  if (XkbDescPtr desc = XkbGetMap(d.dpy, 0, XkbUseCoreKbd)) {
+    if (XkbGetControls(d.dpy, XkbRepeatKeysMask, desc) == Success && desc->ctrls) {
+      s.KeyRepeatDelayMs = desc->ctrls->repeat_delay;
+      if (desc->ctrls->repeat_interval)
+        s.KeyRepeatRate = static_cast<int>(1000 / desc->ctrls->repeat_interval);
+    }
+    XkbFreeKeyboard(desc, 0, True);
+  }
+  return s;
+}
+
+namespace {
+const char* LockIndicatorName(int virtualKey) {
+  switch (virtualKey) {
+    case VK_NUMLOCK:
+      return "Num Lock";
+    case VK_CAPITAL:
+      return "Caps Lock";
+    case VK_SCROLL:
+      return "Scroll Lock";
+    default:
+      return nullptr;
+  }
+}
+}  // namespace
+
+std::optional<bool> TX11Backend::LockKeyState(int virtualKey) const {
+  const char* name = LockIndicatorName(virtualKey);
+  if (!name) return std::nullopt;
+  Impl& d = *impl_;
+  Bool on = False;
+  if (!XkbGetNamedIndicator(d.dpy, XInternAtom(d.dpy, name, False), nullptr, &on, nullptr, nullptr))
+    return std::nullopt;
+  return on == True;
+}
+
+bool TX11Backend::SetLockKeyState(int virtualKey, bool on) {
+  Impl& d = *impl_;
+  // Caps Lock and Num Lock are modifiers that can be locked; Scroll Lock
+  // has none.
+  unsigned mask = virtualKey == VK_CAPITAL   ? LockMask
+                  : virtualKey == VK_NUMLOCK ? XkbKeysymToModifiers(d.dpy, XK_Num_Lock)
+                                             : 0;
+  if (!mask) return false;
+  if (!XkbLockModifiers(d.dpy, XkbUseCoreKbd, mask, on ? mask : 0)) return false;
+  XSync(d.dpy, False);
+  return true;
+}
+
 // --- Hot keys ------------------------------------------------------------------------------
 
 unsigned TX11Backend::Impl::LockVariant(int i) const {

@@ -53,6 +53,9 @@ class TX11Backend : public TScreenBackend {
   void ProcessEvents() override;
   void Flush() override;
   void Beep() override;
+  TDesktopSettings DesktopSettings() const override;
+  std::optional<bool> LockKeyState(int virtualKey) const override;
+  bool SetLockKeyState(int virtualKey, bool on) override;
   bool GrabHotKey(UINT modifiers, UINT virtualKey) override;
   void UngrabHotKey(UINT modifiers, UINT virtualKey) override;
   void SetApplicationTitle(const std::string& title) override;

@@ -1,5 +1,6 @@
 #include "tests/ui/visual/desktop/desktop_client.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -129,3 +130,35 @@ void TDesktopClient::UngrabKey(const std::string& keysym, bool ctrl, bool alt) {
 }
 
 void TDesktopClient::Sync() { XSync(DPY, False); }
+
+void TDesktopClient::SetScreenSaver(int seconds) {
+  XSetScreenSaver(DPY, seconds, 0, DefaultBlanking, DefaultExposures);
+  XSync(DPY, False);
+}
+
+bool TDesktopClient::LockLight(const std::string& name) {
+  Bool on = False;
+  XkbGetNamedIndicator(DPY, XInternAtom(DPY, name.c_str(), False), nullptr, &on, nullptr, nullptr);
+  return on == True;
+}
+
+int TDesktopClient::RepeatDelayMs() {
+  XkbDescPtr desc = XkbGetMap(DPY, 0, XkbUseCoreKbd);
+  int delay = -1;
+  if (desc && XkbGetControls(DPY, XkbRepeatKeysMask, desc) == Success)
+    delay = desc->ctrls->repeat_delay;
+  if (desc) XkbFreeKeyboard(desc, 0, True);
+  return delay;
+}
+
+int TDesktopClient::RepeatRate() {
+  XkbDescPtr desc = XkbGetMap(DPY, 0, XkbUseCoreKbd);
+  int rate = -1;
+  if (desc && XkbGetControls(DPY, XkbRepeatKeysMask, desc) == Success &&
+      desc->ctrls->repeat_interval)
+    rate = 1000 / desc->ctrls->repeat_interval;
+  if (desc) XkbFreeKeyboard(desc, 0, True);
+  return rate;
+}
+
+int TDesktopClient::Depth() { return DefaultDepth(DPY, DefaultScreen(DPY)); }

@@ -28,6 +28,12 @@ class TDesktopClient {
   bool GrabKey(const std::string& keysym, bool ctrl, bool alt);
   void UngrabKey(const std::string& keysym, bool ctrl, bool alt);
   void Sync();
+  // The desktop's settings as the X server holds them.
+  void SetScreenSaver(int seconds);
+  bool LockLight(const std::string& name);  // "Caps Lock", "Num Lock"
+  int RepeatDelayMs();
+  int RepeatRate();  // repeats a second
+  int Depth();
 
  private:
   void* dpy_ = nullptr;
