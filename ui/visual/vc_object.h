@@ -1,38 +1,19 @@
 #pragma once
 // `TVcObject`: the root of the control set's option objects (captions,
 // layouts, gradients, bevels, fills, the processor description) that
-// controls and components own and store as nested properties.
-//
-// Change notification: OnChange fires after a property changed, with the
-// object as sender, unless the notify lock is held (BeginUpdate) or no
-// handler is assigned. Setters store a value and notify only when it
-// differs from the stored one (SetField). An owner attaches ChildChanged to
-// the OnChange of the option objects it owns, so their changes become its
-// own.
+// controls and components own and store as nested properties. It carries
+// the set's change notification (vc_notify.h).
 //
 // User-interface thread only; nothing here raises.
 
 #include <string>
 
-#include "platform/rtl/classes.h"
+#include "ui/visual/vc_notify.h"
 
-class TVcObject : public TPersistent {
+class TVcObject : public TVcNotifier<TPersistent> {
  public:
   TVcObject() = default;
 
-  TNotifyEvent OnChange;
-
-  // Holds notifications back until EndUpdate.
-  void BeginUpdate() { notifyLock_ = true; }
-  // Releases the lock; with `Notify` fires one notification for everything
-  // changed meanwhile.
-  void EndUpdate(bool Notify);
-  bool NotifyLocked() const { return notifyLock_; }
-
-  // Fires OnChange(this) unless locked or unassigned.
-  virtual void NotifyChange();
-  // The handler an owner attaches to its option objects' OnChange.
-  virtual void ChildChanged(TObject* Sender);
   // A short readable summary of the settings; the base has none.
   virtual std::string DescribeSettings() const;
 
@@ -46,17 +27,4 @@ class TVcObject : public TPersistent {
   // class (or derived from it) and returns true; otherwise passes it to the
   // base class's CopyFrom. The root accepts nothing.
   virtual bool CopyFrom(TPersistent* Source);
-
-  // The setter convention: stores `Value` and notifies only when it
-  // differs from `Field`. Returns whether it changed.
-  template <typename T, typename V>
-  bool SetField(T& Field, const V& Value) {
-    if (Field == Value) return false;
-    Field = Value;
-    NotifyChange();
-    return true;
-  }
-
- private:
-  bool notifyLock_ = false;
 };

@@ -67,20 +67,6 @@ bool TDesktopClient::Viewable(unsigned long window) {
   return XGetWindowAttributes(DPY, window, &a) && a.map_state == IsViewable;
 }
 
-std::optional<long> TDesktopClient::WmState(unsigned long window) {
-  Atom wmState = XInternAtom(DPY, "WM_STATE", False), type;
-  int format;
-  unsigned long count = 0, rest;
-  unsigned char* data = nullptr;
-  std::optional<long> state;
-  if (XGetWindowProperty(DPY, window, wmState, 0, 2, False, wmState, &type, &format, &count, &rest,
-                         &data) == Success &&
-      data && count >= 1)
-    state = reinterpret_cast<long*>(data)[0];
-  if (data) XFree(data);
-  return state;
-}
-
 bool TDesktopClient::HasFocus(unsigned long window) {
   Window focus = 0;
   int revert = 0;

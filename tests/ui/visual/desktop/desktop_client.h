@@ -2,7 +2,6 @@
 // What another program of the X display sees and does (kept apart from the
 // tests: the X headers' macros clash with the test framework's names).
 
-#include <optional>
 #include <string>
 
 class TDesktopClient {
@@ -14,11 +13,9 @@ class TDesktopClient {
   bool Open() const { return dpy_ != nullptr; }
 
   // The program window whose application-title property is `title` (UTF-8),
-  // 0 when none; whether it is viewable; its WM_STATE (1 normal, 3 iconic;
-  // nullopt without one).
+  // 0 when none; whether it is viewable.
   unsigned long FindByTitle(const std::string& title);
   bool Viewable(unsigned long window);
-  std::optional<long> WmState(unsigned long window);
   // Whether the keyboard focus is on the window (or inside it).
   bool HasFocus(unsigned long window);
   // Shows a window of this client and gives it the focus.

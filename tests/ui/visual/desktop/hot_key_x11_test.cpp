@@ -12,28 +12,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/gui/backend/x11_backend.h"
-#include "platform/gui/headless_backend.h"
 #include "platform/gui/window_system.h"
-#include "tests/ui/visual/desktop/desktop_client.h"
+#include "tests/ui/visual/desktop/x11_screen_test.h"
 #include "ui/visual/global_hot_key.h"
 
 namespace {
 
-class VcHotKeyX11 : public ::testing::Test {
+class VcHotKeyX11 : public TX11ScreenTest {
  protected:
-  void SetUp() override {
-    const char* display = std::getenv("MX_TEST_DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "MX_TEST_DISPLAY names no display";
-    display_ = display;
-    SetScreenBackend(std::make_unique<TX11Backend>(display_));
-    other_ = std::make_unique<TDesktopClient>(display_);
-    ASSERT_TRUE(other_->Open());
-  }
-  void TearDown() override {
-    other_.reset();
-    if (!display_.empty()) SetScreenBackend(std::make_unique<THeadlessBackend>());
-  }
   // Presses the keys through the X server, as a keyboard would.
   void Press(const std::string& keys) {
     std::string command = "DISPLAY=" + display_ + " xdotool key --clearmodifiers " + keys;
@@ -52,8 +38,6 @@ class VcHotKeyX11 : public ::testing::Test {
     }
     return true;
   }
-  std::string display_;
-  std::unique_ptr<TDesktopClient> other_;
 };
 
 TEST_F(VcHotKeyX11, PressAnywhereFiresOnKeyDown) {

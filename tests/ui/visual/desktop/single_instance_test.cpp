@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/gui/backend/x11_backend.h"
+#include "tests/platform/gui/backend/x11_events.h"
 #include "tests/ui/visual/desktop/desktop_client.h"
 #include "tests/ui/visual/desktop/probe_process.h"
 
@@ -58,6 +59,7 @@ TEST_P(SingleInstanceOnDisplay, SecondCopyRestoresOrActivatesTheFirst) {
   const char* display = std::getenv(GetParam());
   if (!display || !*display) GTEST_SKIP() << GetParam() << " names no display";
   TDesktopClient other(display);
+  TOtherClient states(display);  // the window manager's view of the window
   ASSERT_TRUE(other.Open());
   bool managed = false;
   {
@@ -78,7 +80,7 @@ TEST_P(SingleInstanceOnDisplay, SecondCopyRestoresOrActivatesTheFirst) {
   ASSERT_TRUE(first.WaitFor("minimized"));
   ASSERT_TRUE(Eventually([&] { return !other.Viewable(w); }));
   if (managed) {
-    EXPECT_TRUE(Eventually([&] { return other.WmState(w) == std::optional<long>(3); }));
+    EXPECT_TRUE(Eventually([&] { return states.WmState(w) == std::optional<long>(3); }));
   }
   {
     TProbeProcess second(program.Path(), title, display);
@@ -88,7 +90,7 @@ TEST_P(SingleInstanceOnDisplay, SecondCopyRestoresOrActivatesTheFirst) {
   }
   EXPECT_TRUE(Eventually([&] { return other.Viewable(w) && other.HasFocus(w); }));
   if (managed) {
-    EXPECT_EQ(other.WmState(w), std::optional<long>(1));
+    EXPECT_EQ(states.WmState(w), std::optional<long>(1));
   }
   EXPECT_TRUE(first.WaitFor("restored"));
   if (managed) {

@@ -8,31 +8,13 @@
 #include <string>
 #include <utility>
 
-#include "platform/gui/backend/x11_backend.h"
-#include "platform/gui/headless_backend.h"
 #include "platform/gui/window_system.h"
-#include "tests/ui/visual/desktop/desktop_client.h"
+#include "tests/ui/visual/desktop/x11_screen_test.h"
 #include "ui/visual/sys_info_component.h"
 
 namespace {
 
-class VcSysInfoX11 : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* display = std::getenv("MX_TEST_DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "MX_TEST_DISPLAY names no display";
-    display_ = display;
-    SetScreenBackend(std::make_unique<TX11Backend>(display_));
-    other_ = std::make_unique<TDesktopClient>(display_);
-    ASSERT_TRUE(other_->Open());
-  }
-  void TearDown() override {
-    other_.reset();
-    if (!display_.empty()) SetScreenBackend(std::make_unique<THeadlessBackend>());
-  }
-  std::string display_;
-  std::unique_ptr<TDesktopClient> other_;
-};
+using VcSysInfoX11 = TX11ScreenTest;
 
 TEST_F(VcSysInfoX11, DesktopSettingsAreTheDisplays) {
   TVcSysInfo info(nullptr);
