@@ -15,7 +15,7 @@
 extern char** environ;
 
 TProbeProcess::TProbeProcess(const std::string& program, const std::string& title,
-                             const std::string& display) {
+                             const std::string& display, const std::string& mode) {
   int toChild[2], fromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
   posix_spawn_file_actions_t actions;
@@ -31,8 +31,8 @@ TProbeProcess::TProbeProcess(const std::string& program, const std::string& titl
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string arg0 = program, arg1 = title;
-  char* argv[] = {arg0.data(), arg1.data(), nullptr};
+  std::string arg0 = program, arg1 = title, arg2 = mode;
+  char* argv[] = {arg0.data(), arg1.data(), mode.empty() ? nullptr : arg2.data(), nullptr};
   if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
   close(toChild[0]);

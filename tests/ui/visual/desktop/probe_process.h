@@ -11,9 +11,10 @@
 
 class TProbeProcess {
  public:
-  // Runs `program` with the title as its argument; DISPLAY is `display`, or
-  // unset when it is empty.
-  TProbeProcess(const std::string& program, const std::string& title, const std::string& display);
+  // Runs `program` with the title (and the mode, when not empty) as its
+  // arguments; DISPLAY is `display`, or unset when it is empty.
+  TProbeProcess(const std::string& program, const std::string& title, const std::string& display,
+                const std::string& mode = std::string());
   ~TProbeProcess();  // kills it when it still runs
   TProbeProcess(const TProbeProcess&) = delete;
   TProbeProcess& operator=(const TProbeProcess&) = delete;

@@ -45,6 +45,18 @@ TEST(SingleInstance, SecondCopyEndsUntilTheFirstIsGone) {
     EXPECT_TRUE(second.Said("ended"));
     EXPECT_FALSE(second.Said("shown"));
   }
+  // The other modes: a message first, or the program's own handler
+  // instead of the activation; either way the copy ends unseen.
+  {
+    TProbeProcess second(program.Path(), title, "", "message");
+    EXPECT_EQ(second.WaitExit(), 0);
+    EXPECT_TRUE(second.Said("box: " + title + "|\"" + title + "\" was already started..."));
+    EXPECT_FALSE(second.Said("shown"));
+    TProbeProcess third(program.Path(), title, "", "custom");
+    EXPECT_EQ(third.WaitExit(), 0);
+    EXPECT_TRUE(third.Said("custom"));
+    EXPECT_FALSE(third.Said("shown"));
+  }
   // However the first copy ends, the next one starts as the first.
   first.reset();
   TProbeProcess third(program.Path(), title, "");

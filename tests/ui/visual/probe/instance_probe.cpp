@@ -1,9 +1,10 @@
 // A program with the single-instance component on its main form, for the
-// tests that start it twice. Usage: instance_probe <application title>.
-// It tells on its standard output what happens to it ("shown", "active",
-// "minimized", "restored", "ended") and takes commands on its standard
-// input ("minimize", "quit"). With DISPLAY set it shows its window on that
-// display.
+// tests that start it twice. Usage: instance_probe <application title>
+// [message | custom] (the component's mode; activating the earlier copy
+// when none is given). It tells on its standard output what happens to it
+// ("shown", "active", "minimized", "restored", "custom", "box: <caption>|
+// <text>", "ended") and takes commands on its standard input ("minimize",
+// "quit"). With DISPLAY set it shows its window on that display.
 #include <poll.h>
 #include <unistd.h>
 
@@ -28,11 +29,20 @@ void Say(const char* what) {
 
 class TProbeForm : public TForm {
  public:
+  static inline std::string Mode;
+
   explicit TProbeForm(TComponent* AOwner) : TForm(AOwner) {
     SetBounds(100, 100, 320, 200);
     SetCaption(Application->Title() + " - hlavní okno");
     // As a form description would: the component is read, then loaded.
-    LoadComponent(this, [this] { new TVcOneInstance(this); });
+    LoadComponent(this, [this] {
+      auto* one = new TVcOneInstance(this);
+      if (Mode == "message") one->SetMode(oiDefaultMessage);
+      if (Mode == "custom") {
+        one->SetMode(oiCustom);
+        one->OnCustom = [](TObject*) { Say("custom"); };
+      }
+    });
     OnShow = [](TObject*) { Say("shown"); };
     OnActivate = [](TObject*) { Say("active"); };
     // The window's state as the window system keeps it, looked at on a
@@ -56,6 +66,10 @@ class TProbeForm : public TForm {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  if (argc > 2) TProbeForm::Mode = argv[2];
+  SetVcInfoBoxProc([](const std::string& caption, const std::string& text) {
+    Say(("box: " + caption + "|" + text).c_str());
+  });
   InstallX11BackendIfDisplay();
   VcApplication();  // the previous-instance test, before any form
   TApplication app;
