@@ -190,6 +190,16 @@ class Desktop {
   // The running menu loop's window and whether it should end.
   HWND menuWindow = 0;
   bool menuEnd = false;
+  // The registered hot keys.
+  struct HotKey {
+    HWND wnd;
+    int id;
+    UINT modifiers;
+    UINT vk;
+  };
+  std::vector<HotKey> hotKeys;
+  // The title other programs find this one by.
+  std::string applicationTitle;
 
  private:
   struct Slot {
@@ -265,6 +275,10 @@ std::chrono::steady_clock::time_point BlinkCaret();
 // Input messages move the key state the program sees as they are taken.
 void TrackKeyState(const MSG& msg);
 void ForgetInputOf(const std::vector<HWND>& windows);
+
+// --- Hot keys (desktop_services.cpp) ---
+// The hot keys of windows that go away are given up.
+void ForgetHotKeysOf(const std::vector<HWND>& windows);
 
 // --- Non-client scroll bars (scroll_bars.cpp) ---
 void InitScrollBars(Window& w);

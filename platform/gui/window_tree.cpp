@@ -529,6 +529,7 @@ bool DestroyWindow(HWND h) {
   bool wasVisible = w->visible;
   TRect oldRect = w->rect;
   ForgetInputOf(tree);
+  ForgetHotKeysOf(tree);
   if (w->driver) w->driver->Hide();
   w->visible = false;
   ++d.geometrySerial;
