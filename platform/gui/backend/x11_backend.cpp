@@ -226,7 +226,7 @@ class TX11Backend::Driver : public TWindowDriver {
       return;
     }
     WriteTraits();
-    if (mapped_) {
+    if (mapped_ && d_.Supports(d_.netWmState)) {
       // A mapped window's states change through the window manager.
       ChangeState(traits.Modal != old.Modal, traits.Modal, d_.netWmStateModal);
       ChangeState(traits.SkipTaskbar != old.SkipTaskbar, traits.SkipTaskbar,
@@ -457,7 +457,10 @@ class TX11Backend::Driver : public TWindowDriver {
       XSetTransientForHint(d_.dpy, w_, owner);
     else
       XDeleteProperty(d_.dpy, w_, XA_WM_TRANSIENT_FOR);
-    if (!mapped_) {
+    // A window manager that keeps the states changes them on request (see
+    // SetTraits); without one they are written here, where task bars read
+    // them.
+    if (!mapped_ || !d_.Supports(d_.netWmState)) {
       std::vector<Atom> states;
       if (traits_.Modal) states.push_back(d_.netWmStateModal);
       if (traits_.SkipTaskbar) states.push_back(d_.netWmStateSkipTaskbar);
