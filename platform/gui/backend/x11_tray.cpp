@@ -374,7 +374,9 @@ void TX11Tray::Impl::Process() {
     XNextEvent(dpy, &e);
     if (e.type == ClientMessage && e.xclient.window == root && e.xclient.message_type == manager &&
         static_cast<Atom>(e.xclient.data.l[1]) == selection) {
-      // A tray host took the selection.
+      // A tray host took the selection (the one found already, announcing
+      // itself late, changes nothing).
+      if (host && static_cast<Window>(e.xclient.data.l[2]) == host) continue;
       if (host) HostGone();
       FindHost();
       if (host) InputTrayAvailable();

@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-TTrayHostProcess::TTrayHostProcess(const std::string& display) {
+TTrayHostProcess::TTrayHostProcess(const std::string& display, bool argb) {
   int in[2], out[2];
   if (pipe(in) != 0) return;
   if (pipe(out) != 0) {
@@ -29,7 +29,8 @@ TTrayHostProcess::TTrayHostProcess(const std::string& display) {
   posix_spawn_file_actions_addclose(&actions, in[1]);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   std::string path = MX_TRAY_HOST_PATH;
-  char* argv[] = {path.data(), const_cast<char*>(display.c_str()), nullptr};
+  char* argv[] = {path.data(), const_cast<char*>(display.c_str()),
+                  argb ? const_cast<char*>("--argb") : nullptr, nullptr};
   if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
@@ -126,6 +127,11 @@ TRect TTrayProbe::RootRect(unsigned long window) {
   Window child;
   XTranslateCoordinates(DPY, window, DefaultRootWindow(DPY), 0, 0, &x, &y, &child);
   return Bounds(x, y, a.width, a.height);
+}
+
+int TTrayProbe::Depth(unsigned long window) {
+  XWindowAttributes a;
+  return XGetWindowAttributes(DPY, window, &a) ? a.depth : 0;
 }
 
 std::string TTrayProbe::Name(unsigned long window) {

@@ -16,7 +16,8 @@
 // stopped, killed or destroyed.
 class TTrayHostProcess {
  public:
-  explicit TTrayHostProcess(const std::string& display);
+  // `argb`: the host names a 32-bit visual for the icons.
+  explicit TTrayHostProcess(const std::string& display, bool argb = false);
   ~TTrayHostProcess();
   TTrayHostProcess(const TTrayHostProcess&) = delete;
   TTrayHostProcess& operator=(const TTrayHostProcess&) = delete;
@@ -45,6 +46,7 @@ class TTrayProbe {
   bool Exists(unsigned long window);
   bool Viewable(unsigned long window);
   TRect RootRect(unsigned long window);
+  int Depth(unsigned long window);
   // The window's _NET_WM_NAME as it is stored (UTF-8).
   std::string Name(unsigned long window);
   // Whether the window's _NET_WM_STATE holds the named state.

@@ -175,6 +175,26 @@ TEST_F(X11Tray, IconWaitsForAHostIsDrawnThereAndFollowsTheHostsComings) {
   EXPECT_TRUE(PumpFor([&] { return pixelsShown(clBlue); }));
 }
 
+TEST_F(X11Tray, HostsArgbVisualMakesTheMaskedPixelsTransparent) {
+  if (!Display("MX_TEST_DISPLAY")) GTEST_SKIP() << "MX_TEST_DISPLAY names no display";
+  Open(Display("MX_TEST_DISPLAY"));
+  TTrayHostProcess host(display_, true);
+  ASSERT_NE(host.Window(), 0u);
+  TIcon red = CornerCutIcon(clRed);
+  EXPECT_TRUE(Shell_NotifyIcon(NIM_ADD, Data(owner_.wnd, NIF_ICON, "", &red)));
+  unsigned long icon = DockedIcon(host);
+  ASSERT_NE(icon, 0u);
+  EXPECT_EQ(probe_->Depth(icon), 32);
+  // Without a compositor the server shows the colour bits: a transparent
+  // pixel is all 0, the others opaque red.
+  TRect place = probe_->RootRect(icon);
+  EXPECT_TRUE(PumpFor([&] {
+    TBitmap shown = x11_->CaptureScreen(place);
+    return shown.GetPixel(3, 3) == clBlack && shown.GetPixel(8, 8) == clRed &&
+           shown.GetPixel(31, 31) == clRed;
+  }));
+}
+
 TEST_F(X11Tray, ClicksOnTheIconReachItsWindowAndAMenuCanTakeThePointer) {
   if (!Display("MX_TEST_DISPLAY")) GTEST_SKIP() << "MX_TEST_DISPLAY names no display";
   Open(Display("MX_TEST_DISPLAY"));

@@ -3,20 +3,23 @@
 // the icons that ask to be docked, side by side in a strip of 32 by 32
 // pixel places at the bottom right of the screen.
 //
-//   tray_host DISPLAY
+//   tray_host DISPLAY [--argb]
 //
+// With --argb it names a 32-bit visual for the icons (_NET_SYSTEM_TRAY_VISUAL).
 // It prints its window's id on a line once it owns the selection, and ends
 // when its standard input closes, when another host takes the selection,
 // or after two minutes.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,7 +34,7 @@ int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: tray_host DISPLAY\n");
+    std::fprintf(stderr, "usage: tray_host DISPLAY [--argb]\n");
     return 2;
   }
   Display* dpy = XOpenDisplay(argv[1]);
@@ -57,6 +60,13 @@ int main(int argc, char** argv) {
   long horizontal = 0;
   XChangeProperty(dpy, host, orientation, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&horizontal), 1);
+  XVisualInfo argb{};
+  if (argc > 2 && std::strcmp(argv[2], "--argb") == 0 &&
+      XMatchVisualInfo(dpy, screen, 32, TrueColor, &argb)) {
+    long id = static_cast<long>(argb.visualid);
+    XChangeProperty(dpy, host, atom("_NET_SYSTEM_TRAY_VISUAL"), XA_VISUALID, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&id), 1);
+  }
   XMapRaised(dpy, host);
   XSetSelectionOwner(dpy, selection, host, CurrentTime);
   if (XGetSelectionOwner(dpy, selection) != host) return 3;
