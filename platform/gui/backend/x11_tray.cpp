@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gui/backend/x11_backend.h"
+#include "platform/gui/backend/x11_pixels.h"
 #include "platform/gui/icon.h"
 #include "platform/gui/shell_tray.h"
 #include "platform/gui/window_system.h"
@@ -63,15 +64,6 @@ void RemoveConnection(Display* dpy) {
     XErrorHandler current = XSetErrorHandler(g_previous);
     if (current != OnTrayError) XSetErrorHandler(current);
   }
-}
-
-int ShiftOf(unsigned long mask) {
-  int s = 0;
-  while (mask && !(mask & 1)) {
-    mask >>= 1;
-    ++s;
-  }
-  return s;
 }
 
 }  // namespace
@@ -281,16 +273,14 @@ class TX11Tray::Icon : public TTrayIconDriver {
       int ox = (width_ - dw) / 2, oy = (height_ - dh) / 2;
       const TBitmap& image = icon_.GetImage();
       unsigned long rm = visual_->red_mask, gm = visual_->green_mask, bm = visual_->blue_mask;
-      int rs = ShiftOf(rm), gs = ShiftOf(gm), bs = ShiftOf(bm);
-      std::uint32_t alpha = argb_ ? static_cast<std::uint32_t>(~(rm | gm | bm)) : 0;
+      TX11PixelPacker pack(rm, gm, bm, argb_ ? static_cast<std::uint32_t>(~(rm | gm | bm)) : 0);
       for (int y = 0; y < dh; ++y)
         for (int x = 0; x < dw; ++x) {
           int sx = x * iw / dw, sy = y * ih / dh;
           if (!icon_.IsOpaque(sx, sy)) continue;
           std::uint32_t p = image.Pixels32()[static_cast<std::size_t>(sy) * iw + sx];
           std::size_t at = static_cast<std::size_t>(oy + y) * width_ + ox + x;
-          pixels[at] =
-              alpha | ((p & 0xFF) << rs) | (((p >> 8) & 0xFF) << gs) | (((p >> 16) & 0xFF) << bs);
+          pixels[at] = pack(p);
           opaque[at] = 1;
         }
     }

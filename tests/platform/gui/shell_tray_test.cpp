@@ -13,29 +13,11 @@
 #include "platform/gui/headless_tray.h"
 #include "platform/gui/icon.h"
 #include "platform/gui/window_system.h"
+#include "tests/platform/gui/pump.h"
 
 namespace {
 
 constexpr UINT kCallback = WM_USER + 1;
-
-void Drain() {
-  MSG msg;
-  for (int i = 0; i < 1000 && PeekMessage(msg, PM_REMOVE); ++i) {
-    TranslateMessage(msg);
-    DispatchMessage(msg);
-  }
-}
-
-// Handles messages until `done` holds, at most `ms` milliseconds.
-template <class P>
-bool PumpFor(P done, int ms) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    WaitMessage(10);
-    Drain();
-  }
-  return done();
-}
 
 // Pixels in `r` darker than mid-grey (text, whatever its smoothing).
 int DarkPixels(const TBitmap& b, const TRect& r) {
@@ -99,7 +81,7 @@ class ShellTray : public ::testing::Test {
   }
   void TearDown() override {
     Shell_NotifyIcon(NIM_DELETE, Data(owner_.wnd, 0));
-    Drain();
+    DrainMessages();
   }
   THeadlessTray* tray_ = nullptr;
   Owner owner_;
@@ -164,9 +146,9 @@ TEST_F(ShellTray, MouseActionsArePostedToTheOwnerWithDoubleClicks) {
   click(1, WM_LBUTTONDOWN, at);
   // A right press opens menus: the cursor is where it happened.
   tray_->Mouse(owner_.wnd, 1, WM_RBUTTONDOWN, {1201, 1011});
-  Drain();
+  DrainMessages();
   tray_->Mouse(owner_.wnd, 1, WM_MOUSEMOVE, {1203, 1012});
-  Drain();
+  DrainMessages();
   EXPECT_EQ(owner_.Mouse(), (std::vector<LPARAM>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
                                                  WM_LBUTTONUP, WM_RBUTTONDOWN, WM_MOUSEMOVE}));
   for (const auto& c : owner_.calls) EXPECT_EQ(c.id, 1u);
@@ -192,12 +174,12 @@ TEST_F(ShellTray, MouseActionsArePostedToTheOwnerWithDoubleClicks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     click(1, WM_LBUTTONDOWN, {at.X - 50, at.Y});  // no double click with the case before
-    Drain();
+    DrainMessages();
     owner_.calls.clear();
     click(1, WM_LBUTTONDOWN, at);
     if (c.waitMs) std::this_thread::sleep_for(std::chrono::milliseconds(c.waitMs));
     click(c.secondId, c.secondDown, c.secondAt);
-    Drain();
+    DrainMessages();
     ASSERT_EQ(owner_.calls.size(), 4u);
     EXPECT_EQ(owner_.calls[2].id, c.secondId);
     EXPECT_EQ(owner_.calls[2].mouse, static_cast<LPARAM>(c.secondDown));
@@ -207,7 +189,7 @@ TEST_F(ShellTray, MouseActionsArePostedToTheOwnerWithDoubleClicks) {
   Shell_NotifyIcon(NIM_ADD, Data(owner_.wnd, NIF_TIP, "quiet", nullptr, 3));
   owner_.calls.clear();
   click(3, WM_LBUTTONDOWN, at);
-  Drain();
+  DrainMessages();
   EXPECT_TRUE(owner_.calls.empty());
   Shell_NotifyIcon(NIM_DELETE, Data(owner_.wnd, 0, "", nullptr, 2));
   Shell_NotifyIcon(NIM_DELETE, Data(owner_.wnd, 0, "", nullptr, 3));
@@ -226,14 +208,14 @@ TEST_F(ShellTray, AnIconWaitsForANotificationAreaAndGoesWithItsWindow) {
   // reported for it meanwhile.
   tray_->SetPresent(false);
   InputTrayMouse(owner_.wnd, 1, WM_LBUTTONDOWN, {10, 10});
-  Drain();
+  DrainMessages();
   EXPECT_TRUE(owner_.calls.empty());
   tray_->SetPresent(true);
   EXPECT_EQ(tray_->Icons().size(), 1u);
 
   // A new screen brings its own notification area: the icon moves there.
   SetScreenBackend(std::make_unique<THeadlessBackend>());
-  Drain();
+  DrainMessages();
   auto* moved = dynamic_cast<THeadlessTray*>(&GetTrayHost());
   ASSERT_NE(moved, nullptr);
   ASSERT_NE(moved->Find(owner_.wnd, 1), nullptr);
@@ -292,7 +274,7 @@ TEST_F(ShellTray, TipShowsBesideTheIconWhileThePointerRestsThere) {
   // the screen.
   const TPoint at{1270, 1015};
   tray_->Mouse(owner_.wnd, 1, WM_MOUSEMOVE, at);
-  Drain();
+  DrainMessages();
   EXPECT_EQ(tip(), 0u);  // not at once
   ASSERT_TRUE(PumpFor([&] { return tip() != 0; }, 2000));
   HWND shown = tip();
@@ -301,7 +283,7 @@ TEST_F(ShellTray, TipShowsBesideTheIconWhileThePointerRestsThere) {
   EXPECT_LE(r.Bottom, at.Y);
   EXPECT_LE(r.Right, 1280);
   EXPECT_GT(r.Width(), 40);
-  Drain();
+  DrainMessages();
   FlushWindows();
   TBitmap captured = screen.Capture();
   {
@@ -323,7 +305,7 @@ TEST_F(ShellTray, TipShowsBesideTheIconWhileThePointerRestsThere) {
   tray_->Mouse(owner_.wnd, 1, WM_MOUSEMOVE, at);
   tray_->Mouse(owner_.wnd, 1, WM_LBUTTONDOWN, at);
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  Drain();
+  DrainMessages();
   EXPECT_EQ(tip(), 0u);
 }
 

@@ -19,31 +19,12 @@
 #include "platform/gui/shell_tray.h"
 #include "platform/gui/window_system.h"
 #include "tests/platform/gui/backend/tray_probe.h"
+#include "tests/platform/gui/pump.h"
 
 namespace {
 
 constexpr UINT kCallback = WM_USER + 1;
 const TColor kHostBackground = RGB(0x33, 0x66, 0x99);
-
-void Drain() {
-  MSG msg;
-  for (int i = 0; i < 1000 && PeekMessage(msg, PM_REMOVE); ++i) {
-    TranslateMessage(msg);
-    DispatchMessage(msg);
-  }
-}
-
-// Serves the display and the loop until `done` holds, at most `ms`
-// milliseconds.
-template <class P>
-bool PumpFor(P done, int ms = 5000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    WaitMessage(10);
-    Drain();
-  }
-  return done();
-}
 
 // Runs a command of another program while the loop serves the display.
 void RunWhilePumping(const std::string& command) {
@@ -110,10 +91,10 @@ class X11Tray : public ::testing::Test {
   }
   void TearDown() override {
     Shell_NotifyIcon(NIM_DELETE, Data(owner_.wnd, 0));
-    Drain();
+    DrainMessages();
     probe_.reset();
     if (x11_) SetScreenBackend(std::make_unique<THeadlessBackend>());
-    Drain();
+    DrainMessages();
   }
   // The one icon docked in the host, once it is there and shown.
   unsigned long DockedIcon(const TTrayHostProcess& host) {
