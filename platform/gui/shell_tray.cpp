@@ -335,6 +335,7 @@ void TrayBackendChanging() {
   t.host.reset();
   g_iconShown = false;
   // The icons go to the new backend's tray once it is installed.
+  EnsureMessageQueue();
   PostThreadCall(GetCurrentThreadId(), [] { InputTrayAvailable(); });
 }
 
