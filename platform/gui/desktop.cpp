@@ -183,6 +183,8 @@ void SetScreenBackend(std::unique_ptr<TScreenBackend> backend) {
     w->driver.reset();
     w->traitsSent.reset();
   }
+  TrayBackendChanging();
+
   d.backend = std::move(backend);
   d.guiThread = GetCurrentThreadId();
   // The program's title and hot keys move to the new display.

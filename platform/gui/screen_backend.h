@@ -24,6 +24,7 @@
 
 #include "platform/gui/messages.h"
 #include "platform/gui/region.h"
+#include "platform/gui/tray_host.h"
 
 class TBitmap;
 
@@ -108,6 +109,10 @@ class TScreenBackend {
   // Text on the clipboard (cp1250); nullopt when there is none.
   virtual void SetClipboardText(const std::string& text) = 0;
   virtual std::optional<std::string> ClipboardText() = 0;
+
+  // The notification area of the desktop (tray_host.h); null: the window
+  // system records the icons itself.
+  virtual std::unique_ptr<TTrayHost> CreateTrayHost() { return nullptr; }
 
   // The file descriptor the message loop polls for input from the display
   // (-1 when there is none), and the reading of whatever arrived, which

@@ -18,19 +18,11 @@
 #include <vector>
 
 #include "platform/gui/backend/x11_keyboard.h"
+#include "platform/gui/backend/x11_pixels.h"
 #include "platform/gui/window_system.h"
 #include "platform/rtl/code_page.h"
 
 namespace {
-
-int ShiftOf(unsigned long mask) {
-  int s = 0;
-  while (mask && !(mask & 1)) {
-    mask >>= 1;
-    ++s;
-  }
-  return s;
-}
 
 unsigned int CursorShapeOf(int cursor) {
   switch (cursor) {
@@ -249,7 +241,7 @@ class TX11Backend::Driver : public TWindowDriver {
       return;
     }
     WriteTraits();
-    if (mapped_) {
+    if (mapped_ && d_.Supports(d_.netWmState)) {
       // A mapped window's states change through the window manager.
       ChangeState(traits.Modal != old.Modal, traits.Modal, d_.netWmStateModal);
       ChangeState(traits.SkipTaskbar != old.SkipTaskbar, traits.SkipTaskbar,
@@ -347,8 +339,7 @@ class TX11Backend::Driver : public TWindowDriver {
   void Present(const TBitmap& surface, const TRect& dirty) override {
     TRect r = IntersectRect(dirty, Bounds(0, 0, surface.GetWidth(), surface.GetHeight()));
     if (r.IsEmpty()) return;
-    int rs = ShiftOf(d_.visual->red_mask), gs = ShiftOf(d_.visual->green_mask),
-        bs = ShiftOf(d_.visual->blue_mask);
+    TX11PixelPacker pack(d_.visual->red_mask, d_.visual->green_mask, d_.visual->blue_mask);
     auto* data = static_cast<std::uint32_t*>(
         std::malloc(static_cast<std::size_t>(r.Width()) * r.Height() * 4));
     if (!data) return;
@@ -356,10 +347,7 @@ class TX11Backend::Driver : public TWindowDriver {
       const std::uint32_t* src =
           surface.Pixels32() + static_cast<std::size_t>(r.Top + y) * surface.GetWidth() + r.Left;
       std::uint32_t* dst = data + static_cast<std::size_t>(y) * r.Width();
-      for (int x = 0; x < r.Width(); ++x) {
-        std::uint32_t p = src[x];
-        dst[x] = ((p & 0xFF) << rs) | (((p >> 8) & 0xFF) << gs) | (((p >> 16) & 0xFF) << bs);
-      }
+      for (int x = 0; x < r.Width(); ++x) dst[x] = pack(src[x]);
     }
     XImage* image = XCreateImage(d_.dpy, d_.visual, static_cast<unsigned>(d_.depth), ZPixmap, 0,
                                  reinterpret_cast<char*>(data), static_cast<unsigned>(r.Width()),
@@ -492,7 +480,10 @@ class TX11Backend::Driver : public TWindowDriver {
       XSetTransientForHint(d_.dpy, w_, owner);
     else
       XDeleteProperty(d_.dpy, w_, XA_WM_TRANSIENT_FOR);
-    if (!mapped_) {
+    // A window manager that keeps the states changes them on request (see
+    // SetTraits); without one they are written here, where task bars read
+    // them.
+    if (!mapped_ || !d_.Supports(d_.netWmState)) {
       std::vector<Atom> states;
       if (traits_.Modal) states.push_back(d_.netWmStateModal);
       if (traits_.SkipTaskbar) states.push_back(d_.netWmStateSkipTaskbar);
@@ -1215,8 +1206,8 @@ TBitmap TX11Backend::CaptureScreen(const TRect& rect) const {
   XImage* image = XGetImage(d.dpy, d.root, rect.Left, rect.Top, static_cast<unsigned>(rect.Width()),
                             static_cast<unsigned>(rect.Height()), AllPlanes, ZPixmap);
   if (!image) throw EWindowError("Cannot read the screen");
-  int rs = ShiftOf(image->red_mask), gs = ShiftOf(image->green_mask),
-      bs = ShiftOf(image->blue_mask);
+  int rs = MaskShift(image->red_mask), gs = MaskShift(image->green_mask),
+      bs = MaskShift(image->blue_mask);
   for (int y = 0; y < rect.Height(); ++y)
     for (int x = 0; x < rect.Width(); ++x) {
       unsigned long p = XGetPixel(image, x, y);

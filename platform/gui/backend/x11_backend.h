@@ -49,6 +49,8 @@ class TX11Backend : public TScreenBackend {
   TPoint CursorPos() const override;
   void SetClipboardText(const std::string& text) override;
   std::optional<std::string> ClipboardText() override;
+  // The system tray of the display (x11_tray.h), on a connection of its own.
+  std::unique_ptr<TTrayHost> CreateTrayHost() override;
   int EventFd() const override;
   void ProcessEvents() override;
   void Flush() override;
