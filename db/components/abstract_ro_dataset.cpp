@@ -818,18 +818,11 @@ void TDbAbstractRODataset::SetFieldData(TField* Field, const void* Buffer) {
         accessor.SetUnicodeString(column, *static_cast<const std::u16string*>(Buffer));
         break;
       case ftString: {
-        // The text up to its terminator, cut to the column's width.
-        // Marked not null first: that clears the value area of a null column.
+        // The text up to its terminator; the row keeps it with its length,
+        // cut to the column's width.
         const auto* text = static_cast<const char*>(Buffer);
-        accessor.SetNotNull(column);
         const size_t room = static_cast<size_t>(accessor.GetColumnDataSize(column));
-        bool isNull = false;
-        auto* area = static_cast<char*>(accessor.GetColumnData(column, isNull));
-        const size_t length = room ? strnlen(text, room - 1) : 0;
-        if (room) {
-          std::memcpy(area, text, length);
-          area[length] = '\0';
-        }
+        accessor.SetString(column, std::string(text, room ? strnlen(text, room) : 0));
         break;
       }
       case ftSmallint:
