@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include "platform/gui/application.h"
@@ -21,6 +20,7 @@
 #include "tests/platform/gui/backend/tray_probe.h"
 #include "tests/platform/gui/layout_form.h"
 #include "tests/platform/gui/pump.h"
+#include "tests/platform/gui/tray_data.h"
 
 namespace {
 
@@ -54,13 +54,7 @@ TEST(X11Idle, AnIdleProgramSleepsInItsLoop) {
     picture.GetCanvas().FillRect(Bounds(0, 0, 16, 16));
     TIcon icon;
     icon.AssignMasked(picture, clFuchsia);
-    NOTIFYICONDATA data;
-    data.hWnd = wnd;
-    data.uID = 1;
-    data.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
-    data.uCallbackMessage = WM_USER + 1;
-    data.hIcon = &icon;
-    std::strncpy(data.szTip, "Idle", sizeof data.szTip - 1);
+    NOTIFYICONDATA data = TrayData(wnd, NIF_ICON | NIF_TIP | NIF_MESSAGE, "Idle", &icon);
     ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, data));
     ASSERT_TRUE(PumpFor([&] { return probe.Children(host.Window()).size() == 1; }))
         << "the icon docked in the host";
