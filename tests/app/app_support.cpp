@@ -81,7 +81,7 @@ ProgramInstall::~ProgramInstall() {
   for (pid_t pid : std::vector<pid_t>(running_)) Kill(pid);
 }
 
-pid_t ProgramInstall::Start(const std::vector<std::string>& args) {
+pid_t ProgramInstall::Start(const std::vector<std::string>& args, const std::string& display) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
@@ -91,6 +91,7 @@ pid_t ProgramInstall::Start(const std::vector<std::string>& args) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
+  if (!display.empty()) env.push_back("DISPLAY=" + display);
   std::vector<char*> envp, argv;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

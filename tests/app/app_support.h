@@ -48,9 +48,9 @@ class ProgramInstall {
                  const std::string& logOn = "");
   ~ProgramInstall();
 
-  // Starts the program in its folder without a display; its output goes to
-  // a file. Returns the process id.
-  pid_t Start(const std::vector<std::string>& args = {"/S"});
+  // Starts the program in its folder, on the X display `display` (none
+  // when ""); its output goes to a file. Returns the process id.
+  pid_t Start(const std::vector<std::string>& args = {"/S"}, const std::string& display = "");
   // Waits at most `seconds` for the process to end; true (with its exit
   // status) when it did.
   bool WaitExit(pid_t pid, double seconds, int* status = nullptr);

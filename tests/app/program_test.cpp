@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "tests/app/app_support.h"
 #include "tests/db/mysql/test_server.h"
 
@@ -56,6 +58,28 @@ TEST_F(ProgramTest, OneCopyAtATime) {
   install.Kill(first);
   install.Start();
   EXPECT_EQ(WaitForAnswer("select count(*) from historiem where pc = '41'", "2\n", 60), "2\n");
+}
+
+TEST_F(ProgramTest, ShowsItsMainWindowAndASecondCopyNone) {
+  const char* display = std::getenv("MX_TEST_DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "MX_TEST_DISPLAY names no display";
+  ProgramInstall install("mixolvar_window", {.Pc = "44"});
+  const pid_t first = install.Start({"/S"}, display);
+  ASSERT_TRUE(WaitStarted("44")) << install.Output();
+  // The X server, asked by other clients: one window of the main form's
+  // caption and client size.
+  const std::string find = std::string("DISPLAY=") + display +
+                           " xdotool search --sync --name '^Tervan05 - mixolvar - definice cen$'";
+  const CommandResult window = RunCommand(find + " getwindowgeometry");
+  EXPECT_NE(window.output.find("Geometry: 968x695"), std::string::npos) << window.output;
+  EXPECT_EQ(RunCommand(std::string("DISPLAY=") + display + " import -window root " +
+                       ShellQuote(ArtifactDir() + "mixolvar_main_window.png"))
+                .status,
+            0);
+  int status = -1;
+  ASSERT_TRUE(install.WaitExit(install.Start({"/S"}, display), 20, &status));
+  EXPECT_EQ(Lines(RunCommand(find).output).size(), 1u);
+  EXPECT_FALSE(install.WaitExit(first, 0.2));
 }
 
 TEST_F(ProgramTest, CopiesStartedTogetherLeaveExactlyOneRunning) {
