@@ -40,7 +40,8 @@ std::string LockTime(TDbConnection* connection, const std::string& pc) {
 class TStartupLock {
  public:
   TStartupLock(TDbConnection* connection, const std::string& database)
-      : connection_(connection), name_("mixolvar.price_locks." + database) {
+      // The server's lock names have at most 64 characters.
+      : connection_(connection), name_(("mixolvar.price_locks." + database).substr(0, 64)) {
     const std::vector<std::string> got =
         FirstColumn(connection_, "select get_lock(:name, 30)", {{"name", name_}});
     if (got.empty() || got[0] != "1")
