@@ -640,7 +640,9 @@ TDbRowBuffer* TDbAbstractRODataset::GetCurrentRecordBuffer() {
         RecordAccessor->SetRowBuffer(buffer);
         LoadCurrentRow();
         buffer->Index = row;
-        if (cached) cached->MoveToCurrentRow();
+        // Selecting the row again ends the reading of its old image, which
+        // would otherwise last until the cursor moves.
+        if (cached && State() == dsOldValue) queryResult_->MoveAbsolute(row);
       }
       return buffer;
     }

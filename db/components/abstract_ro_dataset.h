@@ -154,6 +154,35 @@ class TDbAbstractRODataset : public TDataSet {
   // Closes and re-opens the dataset when its parameter data source's
   // dataset is open and not in set-key state.
   void ReopenForParamSource();
+  // --- Provider operations ---------------------------------------------------
+  bool PSIsSQLSupported() override { return true; }
+  bool PSIsSQLBased() override { return true; }
+  // Connected, an isolation level other than tiNone, and no auto-commit.
+  bool PSInTransaction() override;
+  // In manual-commit mode: the connection component's Commit or Rollback.
+  void PSEndTransaction(bool Commit) override;
+  // Connects when needed; in auto-commit mode opens an explicit transaction
+  // (which PSEndTransaction ends); in manual-commit mode the connection is
+  // in one already.
+  void PSStartTransaction() override;
+  void PSExecute() override { ExecSQL(); }
+  // Runs ASQL with AParams bound by position, each with its full type; the
+  // update count. 0 without a connection component.
+  int PSExecuteStatement(const std::string& ASQL, TParams* AParams) override;
+  TParams* PSGetParams() override { return Params(); }
+  void PSSetParams(TParams* AParams) override;
+  void PSSetCommandText(const std::string& CommandText) override;
+  // The first character of the database's identifier quote; a double quote
+  // without a connection component.
+  std::string PSGetQuoteChar() override;
+  // The full name of the one table the SELECT reads, else "".
+  std::string PSGetTableName() override;
+  // Refreshes an open dataset and goes to its first record.
+  void PSReset() override;
+  // The error with E's message; a database error gives its code and the
+  // previous error's, others -1 for both.
+  EUpdateError PSGetUpdateException(std::exception_ptr E, const EUpdateError* Prior) override;
+
   // Raises when closing the dataset now would lose changes not yet written;
   // the read-only dataset holds none.
   virtual void RequireNoPendingUpdates() {}
