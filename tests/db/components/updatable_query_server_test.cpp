@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/rtl/streams.h"
 #include "tests/db/components/updatable_query_support.h"
 
 namespace {
@@ -195,6 +197,58 @@ TEST_F(UpdatableQueryTest, PendingChangesAreNeverDroppedSilently) {
   }
   query_.Close();
   EXPECT_EQ(Server("odruda")[0], "Bohemia");
+}
+
+}  // namespace
+
+namespace {
+
+// A memo written through its blob stream shows at once, and reaches the
+// server with the post; a stream opened for reading changes nothing.
+TEST_F(UpdatableQueryTest, MemosAreWrittenThroughBlobStreams) {
+  Execute(observer_, "DROP TABLE IF EXISTS u_notes");
+  Execute(observer_, "CREATE TABLE u_notes (id INT PRIMARY KEY, note TEXT)");
+  Execute(observer_, "INSERT INTO u_notes VALUES (1, 'stará'), (2, NULL)");
+  Open("select * from u_notes order by id");
+  TField* note = query_.FieldByName("note");
+  query_.Edit();
+  std::unique_ptr<TStream>(query_.CreateBlobStream(note, bmRead)).reset();
+  EXPECT_EQ(note->AsString(), "stará");
+  EXPECT_FALSE(query_.Modified());
+  {
+    std::unique_ptr<TStream> stream(query_.CreateBlobStream(note, bmWrite));
+    const std::string text = "nová poznámka; 'uvozovky'";
+    stream->WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+  }
+  EXPECT_EQ(note->AsString(), "nová poznámka; 'uvozovky'");
+  EXPECT_TRUE(query_.Modified());
+  query_.Post();
+  EXPECT_EQ(QueryValue(observer_, "select note from u_notes where id = 1"),
+            "nová poznámka; 'uvozovky'");
+}
+
+// Deleted rows of cached updates show only when asked for.
+TEST_F(UpdatableQueryTest, ShowRecordTypesChoosesByUpdateStatus) {
+  query_.SetCachedUpdates(true);
+  Open();
+  query_.SetRecNo(2);
+  query_.Delete();
+  query_.Edit();
+  query_.FieldByName("cena")->SetAsFloat(1);
+  query_.Post();
+  const struct {
+    TUpdateStatusSet Types;
+    Texts Ids;
+  } cases[] = {
+      {{usUnmodified, usModified, usInserted}, {"1", "3", "4", "5", "6"}},
+      {{usUnmodified, usModified, usInserted, usDeleted}, {"1", "2", "3", "4", "5", "6"}},
+      {{usModified, usDeleted}, {"2", "3"}},
+  };
+  for (const auto& c : cases) {
+    query_.SetShowRecordTypes(c.Types);
+    EXPECT_EQ(Column(), c.Ids);
+  }
+  query_.CancelUpdates();
 }
 
 }  // namespace
