@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "db/components/component_classes.h"
 #include "db/components/sequence.h"
 #include "db/components/update_sql.h"
 #include "db/dbc/sql_exception.h"
@@ -208,6 +209,41 @@ TEST_F(UpdateSQLTest, ProviderDeltasAreWrittenAndTheDatasetRestored) {
   EXPECT_TRUE(query_.Active());
   EXPECT_EQ(Id(), "5");
   delta.CancelUpdates();
+}
+
+}  // namespace
+
+namespace {
+
+// An updatable query and its update object read from a form description by
+// class and property names, then writing through it.
+TEST_F(UpdateSQLTest, QueryAndUpdateObjectLoadFromFormProperties) {
+  RegisterDbComponentClasses();
+  TComponent form(nullptr);
+  auto* query = static_cast<TDbQuery*>(CreateComponentByClassName("TDbQuery", &form));
+  auto* update = static_cast<TDbUpdateSQL*>(CreateComponentByClassName("TDbUpdateSQL", &form));
+  EXPECT_EQ(GetPropText(query, "ShowRecordTypes"), "[usUnmodified,usModified,usInserted]");
+  EXPECT_EQ(GetPropText(query, "WhereMode"), "wmWhereKeyOnly");
+  EXPECT_EQ(GetPropText(query, "ReadOnly"), "False");
+  LoadComponent(&form, [&] {
+    static_cast<TStrings*>(GetPropInfo(update, "ModifySQL")->GetObject(update))
+        ->SetText("update u_odrudy set druh = :druh where id = :OLD_id");
+    GetPropInfo(query, "Connection")->SetObject(query, &connection_);
+    GetPropInfo(query, "UpdateObject")->SetObject(query, update);
+    static_cast<TStrings*>(GetPropInfo(query, "SQL")->GetObject(query))
+        ->SetText("select * from u_odrudy order by id");
+    SetPropText(query, "UpdateMode", "umUpdateAll");
+    SetPropText(query, "Active", "True");
+  });
+  ASSERT_TRUE(query->Active());
+  EXPECT_EQ(query->UpdateMode(), umUpdateAll);
+  query->Edit();
+  query->FieldByName("druh")->SetAsString("špalda");
+  query->Post();
+  EXPECT_EQ(Server("druh")[0], "špalda");
+  // The update object going away puts the driver's resolver back.
+  delete update;
+  EXPECT_EQ(query->UpdateObject(), nullptr);
 }
 
 }  // namespace
