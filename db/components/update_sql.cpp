@@ -5,7 +5,7 @@
 #include "db/components/dataset_utils.h"
 #include "db/core/text_utils.h"
 #include "db/dbc/dbc_utils.h"
-#include "db/dbc/sql_type_dispatch.h"
+#include "db/dbc/generic_cached_resolver.h"
 #include "platform/rtl/text.h"
 
 TDbUpdateSQL::TDbUpdateSQL(TComponent* AOwner)
@@ -92,18 +92,7 @@ void TDbUpdateSQL::BindRowParameters(IDbCachedResultSet* ResultSet, IDbPreparedS
       continue;
     }
     if (calcDefaults) Statement->SetDefaultValue(index, metadata->GetDefaultValue(column));
-    const TDbSQLType type = metadata->GetColumnType(column);
-    bool isNull = true;
-    VisitSqlType(type, [&](auto tag) {
-      constexpr TDbSQLType T = decltype(tag)::Type;
-      if constexpr (T != stUnknown) {
-        const TDbSqlValue<T> value = accessor->Get<T>(column, isNull);
-        if (!isNull) SetSqlValue<T>(*Statement, index, value);
-      } else {
-        isNull = false;
-      }
-    });
-    if (isNull) Statement->SetNull(index, type);
+    BindRowValue(Statement, index, accessor, column, metadata->GetColumnType(column));
   }
 }
 

@@ -13,7 +13,7 @@
 #include "db/components/query.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
-#include "tests/db/components/server_support.h"
+#include "tests/db/components/query_support.h"
 
 class UpdatableQueryTest : public ComponentsServerTest {
  protected:
@@ -41,13 +41,7 @@ class UpdatableQueryTest : public ComponentsServerTest {
 
   // One field down the whole dataset, from the first record.
   std::vector<std::string> Column(const std::string& field = "id") {
-    std::vector<std::string> values;
-    query_.First();
-    while (!query_.Eof()) {
-      values.push_back(query_.FieldByName(field)->AsString());
-      query_.Next();
-    }
-    return values;
+    return ColumnOf(query_, field);
   }
 
   // What the second connection reads: one column of the table by id, NULL
