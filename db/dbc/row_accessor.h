@@ -31,7 +31,8 @@
 // setters that make a column null on purpose (SetNull, SetPChar(null),
 // SetBytes of nothing, SetBlob(null)) write kNullAssigned instead, so that a
 // new row can tell a NULL the user chose from a column nobody set (the
-// latter may take the column's default when the row is written).
+// latter may take the column's default when the row is written). A date
+// the server holds that is no date is null with the flag kNoDate.
 //
 // Reading and writing convert between the column's type and the operation's
 // type by the rules of sql_value_conversion.h: a value never changes
@@ -60,6 +61,7 @@
 
 class TDbColumnInfo;
 class TDbColumnInfoList;
+struct TDbMomentParts;
 class TStream;
 
 enum TDbRowUpdateType : uint8_t { utUnmodified, utModified, utInserted, utDeleted };
@@ -103,6 +105,11 @@ class TDbRowAccessor : public TObject {
  public:
   // The null flag of a column made null on purpose.
   static constexpr uint8_t kNullAssigned = 2;
+  // The null flag of a date the server holds that is no date (its zero date
+  // "0000-00-00", a date with a zero month or day): the column reads as
+  // null, and the date's parts stay in the value area so that the row is
+  // written back and located as the server holds it.
+  static constexpr uint8_t kNoDate = 3;
 
   // Computes the layout from the columns' types, precisions and scales. A
   // layout larger than the signed 32-bit range raises EIntOverflow.
@@ -254,6 +261,14 @@ class TDbRowAccessor : public TObject {
   // without a value: stays null).
   template <TDbSQLType T>
   void Put(int32_t ColumnIndex, const TDbSqlValue<T>& Value);
+
+  // Marks a Date or Timestamp column of RowBuffer as holding the no-date
+  // `Parts` (unchecked, as Put); a column of another type is left null.
+  void PutNoDate(int32_t ColumnIndex, const TDbMomentParts& Parts);
+  // The server's text of the no-date the column of RowBuffer holds
+  // ("yyyy-mm-dd", or "yyyy-mm-dd hh:mm:ss[.ffffff]" in a Timestamp
+  // column); false when it holds none.
+  bool NoDateText(int32_t ColumnIndex, std::string& Text);
 
   // The value size of one column description.
   static int32_t GetColumnSize(const TDbColumnInfo& ColumnInfo);

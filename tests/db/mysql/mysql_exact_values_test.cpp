@@ -52,6 +52,8 @@ class ExactValuesTest : public ::testing::Test {
     }
   }
 
+  void ReadingsAgreeIn(const std::string& database);
+
   // A connection of the layer with the empty sql_mode of the shared server.
   static Ref<IDbConnection> Connect(const std::string& database) {
     Ref<IDbConnection> connection = ConnectTo(database);
@@ -195,7 +197,13 @@ std::vector<std::string> TypedAnswers(IDbResultSet& rs, int32_t column) {
 // cache answers every typed getter as the result it was filled from:
 // numbers cut toward zero, a value beyond the getter's range refused.
 TEST_F(ExactValuesTest, ReadingsAgreeWithTheClientOnEveryPath) {
-  const std::string database = "mxtest_utf8mb4";
+  for (const char* database : kCharsetDatabases) {
+    SCOPED_TRACE(database);
+    ReadingsAgreeIn(database);
+  }
+}
+
+void ExactValuesTest::ReadingsAgreeIn(const std::string& database) {
   Ref<IDbConnection> connection = Connect(database);
   TRawClient raw(database);
   raw.Exec("DROP TABLE IF EXISTS vals");
@@ -284,6 +292,37 @@ TEST_F(ExactValuesTest, ReadingsAgreeWithTheClientOnEveryPath) {
     EXPECT_EQ(rs->GetString(16), "");  // an empty text, not null
     EXPECT_FALSE(rs->WasNull());
   }
+
+  // What a single float holds exactly (its text is rounded).
+  const std::string floats = "SELECT flt + 0e0 FROM vals ORDER BY id";
+  const TRawRows floatsBefore = raw.Rows(floats);
+
+  // Every row written back whole, located by its key and then by every
+  // column it can be located by: the server still holds what it held, zero
+  // dates (read as null) and single floats (read rounded) among them.
+  for (const char* where : {"where=keyonly", "where=all"}) {
+    SCOPED_TRACE(where);
+    TStringList options;
+    options.Add("update=all");
+    options.Add(where);
+    Ref<IDbStatement> editing = connection->CreateStatementWithParams(&options);
+    editing->SetResultSetConcurrency(raUpdatable);
+    Ref<IDbResultSet> rs = editing->ExecuteQuery(query);
+    for (int32_t tag = 1; rs->Next(); ++tag) {
+      rs->UpdateInt(21, tag);
+      try {
+        rs->UpdateRow();
+      } catch (const EDbSQLException& e) {
+        ADD_FAILURE() << "row " << tag << ": " << e.Message();
+      }
+    }
+  }
+  const TRawRows after = raw.Rows(query);
+  ASSERT_EQ(after.size(), reference.size());
+  for (size_t r = 0; r < reference.size(); ++r)
+    for (size_t c = 0; c + 1 < reference[r].size(); ++c)
+      EXPECT_EQ(after[r][c], reference[r][c]) << "row " << r + 1 << " column " << c + 1;
+  EXPECT_EQ(raw.Rows(floats), floatsBefore);
 }
 
 }  // namespace

@@ -82,6 +82,9 @@ TEST_F(ExactWriteBackTest, AnEditChangesOnlyItsRow) {
       {"VARBINARY(10)", "NULL", "''", false},
       {"BINARY(3)", "X'FF'", "X'FF0001'"},
       {"BIT(64)", "18446744073709551614", "18446744073709551615"},
+      {"DATE", "NULL", "'0000-00-00'", false},  // the zero date reads as null
+      {"DATE", "'2004-00-00'", "'2004-01-00'"},
+      {"DATETIME(6)", "'0000-00-00 00:00:00'", "'0000-00-00 00:00:00.000001'"},
   };
   for (const Case& c : cases) {
     for (bool key : {false, true}) {
