@@ -157,6 +157,64 @@ TEST_F(ExactValuesTest, BytesReachTheServerUnchangedInEveryCharacterSet) {
   }
 }
 
+// Texts of every byte go to the server as the client library's own sending
+// of them in the connection's code page does, whatever the database's
+// character set and whether the session takes backslashes as escapes: through
+// a parameter, a new cached row and an edited one located by every column.
+// Doubles go as the very value.
+TEST_F(ExactValuesTest, TextsReachTheServerAsTheClientSendsThem) {
+  std::string text;
+  for (int i = 0; i < 256; ++i) text += static_cast<char>(i);
+  text += "' OR 1=1 -- \\'";
+  const double sum = 0.1 + 0.2;
+  for (const char* database : kCharsetDatabases)
+    for (const char* mode : {"''", "'NO_BACKSLASH_ESCAPES'"}) {
+      SCOPED_TRACE(std::string(database) + " " + mode);
+      Ref<IDbConnection> connection = Connect(database);
+      connection->CreateStatement()->ExecuteUpdate(std::string("SET SESSION sql_mode=") + mode);
+      TRawClient raw(database);
+      raw.Exec("DROP TABLE IF EXISTS txt");
+      raw.Exec("CREATE TABLE txt (id INT, vc VARCHAR(300), tx TEXT, dbl DOUBLE)");
+      // The reference: the text as the client sends it, bytes of its code page.
+      raw.Exec("INSERT INTO txt VALUES (1, _cp1250 X'" + Hex(text) + "', _cp1250 X'" + Hex(text) +
+               "', 0.30000000000000004e0), (4, 'x', 'x', 0)");
+
+      Ref<IDbPreparedStatement> insert =
+          connection->PrepareStatement("INSERT INTO txt VALUES (2, ?, ?, ?)");
+      insert->SetString(1, text);
+      insert->SetString(2, text);
+      insert->SetDouble(3, sum);
+      insert->ExecuteUpdatePrepared();
+      TStringList options;
+      options.Add("where=all");
+      Ref<IDbStatement> editing = connection->CreateStatementWithParams(&options);
+      editing->SetResultSetConcurrency(raUpdatable);
+      Ref<IDbResultSet> cache = editing->ExecuteQuery("SELECT * FROM txt WHERE id = 4");
+      cache->MoveToInsertRow();
+      cache->UpdateInt(1, 3);
+      cache->UpdateString(2, text);
+      cache->UpdateString(3, text);
+      cache->UpdateDouble(4, sum);
+      cache->InsertRow();
+      ASSERT_TRUE(cache->First());
+      cache->UpdateString(2, text);
+      cache->UpdateString(3, text);
+      cache->UpdateDouble(4, sum);
+      cache->UpdateRow();
+      // Located again by its text, which is now every byte.
+      cache->UpdateString(3, "edited");
+      cache->UpdateRow();
+
+      const TRawRows rows = raw.Rows("SELECT id, HEX(vc), HEX(tx), dbl FROM txt ORDER BY id");
+      ASSERT_EQ(rows.size(), 4u);
+      for (size_t r = 1; r < 4; ++r) {
+        EXPECT_EQ(rows[r][1], rows[0][1]) << "row " << r + 1;
+        EXPECT_EQ(rows[r][2], r == 3 ? TRawValue(Hex("edited")) : rows[0][2]) << "row " << r + 1;
+        EXPECT_EQ(rows[r][3], rows[0][3]) << "row " << r + 1;
+      }
+    }
+}
+
 // The answer of one getter: the value, or the error it raised, and whether
 // it reported null.
 std::string Answer(IDbResultSet& rs, const std::function<std::string()>& read) {
