@@ -237,6 +237,11 @@ TEST_F(ExactWriteBackTest, ATableDefinedAnewIsReadWithItsNewColumns) {
         "RENAME TABLE remade2 TO remade"}},
       {"temporary table of the same name",
        {"CREATE TEMPORARY TABLE remade (a VARCHAR(10) PRIMARY KEY)"}},
+      // The server drops the first table and then fails on the second.
+      // ("raw:" statements go through another connection.)
+      {"drop that fails half-way",
+       {"raw:CREATE TABLE remade2 (a VARCHAR(10) PRIMARY KEY)", "DROP TABLE remade, no_such_table",
+        "raw:RENAME TABLE remade2 TO remade"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -246,7 +251,11 @@ TEST_F(ExactWriteBackTest, ATableDefinedAnewIsReadWithItsNewColumns) {
     Ref<IDbResultSet> rs = OpenUpdatable("SELECT a FROM remade");
     EXPECT_EQ(rs->GetMetadata()->GetColumnType(1), stInteger);
     rs = nullptr;
-    for (const char* sql : c.Statements) Statement->ExecuteUpdate(sql);
+    for (const std::string sql : c.Statements)
+      if (sql.rfind("raw:", 0) == 0)
+        Raw->Exec(sql.substr(4));
+      else
+        ErrorOf([&] { Statement->ExecuteUpdate(sql); });
     Statement->ExecuteUpdate("DELETE FROM remade");
     Statement->ExecuteUpdate("INSERT INTO remade VALUES ('abc')");
     rs = OpenUpdatable("SELECT a FROM remade");
