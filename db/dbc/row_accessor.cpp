@@ -523,6 +523,9 @@ void* TDbRowAccessor::GetColumnData(int32_t ColumnIndex, bool& IsNull) {
 
 int32_t TDbRowAccessor::GetColumnDataSize(int32_t ColumnIndex) {
   CheckColumnConversion(ColumnIndex, stString);
+  // A String column's area for a caller is its zero-terminated text; the
+  // length kept after it is the accessor's own.
+  if (TypeOf(ColumnIndex) == stString) return LengthOf(ColumnIndex) - 4;
   return LengthOf(ColumnIndex);
 }
 
@@ -679,6 +682,10 @@ void TDbRowAccessor::SetNotNull(int32_t ColumnIndex) {
     std::memset(slot + 1, 0, static_cast<size_t>(LengthOf(ColumnIndex)));
     if (TypeOf(ColumnIndex) == stBigDecimal) slot[1 + row_accessor_detail::kExtendedSize] = '0';
   }
+  // A caller that marks a String column not null writes its text through
+  // GetColumnData next: the text then runs to its terminator.
+  if (TypeOf(ColumnIndex) == stString)
+    Poke<uint32_t>(slot + 1 + LengthOf(ColumnIndex) - 4, row_accessor_detail::kTextToTerminator);
   slot[0] = 0;
 }
 

@@ -11,7 +11,8 @@
 //   BigDecimal 10 + T + 1: the nearest 80-bit extended float, then the
 //     exact decimal text, zero-terminated (T = max(P, 32) characters)
 //   String P+1+4: the text, zero-terminated, then its length (uint32): a
-//     text may hold zero bytes
+//     text may hold zero bytes (GetColumnDataSize gives P+1, the part a
+//     caller writes; SetNotNull makes the text run to its terminator)
 //   UnicodeString 2P+2 (zero-terminated)
 //   Bytes 4+P (int32 count, then the bytes)
 //   Date 8 (double)  Time 8 (double: a signed duration, which may exceed a
@@ -356,6 +357,9 @@ namespace row_accessor_detail {
 
 // The extended float at the head of a BigDecimal value area.
 constexpr int32_t kExtendedSize = 10;
+// The length of a String value written through GetColumnData: none kept,
+// the text runs to its terminator.
+constexpr uint32_t kTextToTerminator = 0xFFFFFFFF;
 
 template <typename V>
 V LoadRaw(const uint8_t* data) {
@@ -387,8 +391,13 @@ TDbSqlValue<T> TDbRowAccessor::Load(TDbRowBuffer* Buffer, int32_t ColumnIndex) c
     return TDbDecimal(value, std::string_view(reinterpret_cast<const char*>(data + kExtendedSize)));
   } else if constexpr (T == stString) {
     const int32_t width = LengthOf(ColumnIndex) - 4;
-    const uint32_t length = LoadRaw<uint32_t>(data + width);
-    return std::string_view(reinterpret_cast<const char*>(data), length);
+    const uint32_t stored = LoadRaw<uint32_t>(data + width);
+    const char* text = reinterpret_cast<const char*>(data);
+    // A length that cannot be one (kTextToTerminator among them): the text
+    // was written through GetColumnData and runs to its terminator.
+    return std::string_view(text, stored < static_cast<uint32_t>(width)
+                                      ? stored
+                                      : strnlen(text, static_cast<size_t>(width - 1)));
   } else if constexpr (T == stUnicodeString) {
     const size_t maxChars = static_cast<size_t>(LengthOf(ColumnIndex) / 2);
     size_t n = 0;

@@ -433,6 +433,23 @@ TEST(RowAccessorValues, PCharAndBytesEdgeCases) {
   EXPECT_EQ(f.acc.GetBytes(3, f.isNull), (TByteDynArray{1, 2, 3, 4}));
   f.acc.SetBytes(3, {});
   EXPECT_TRUE(f.acc.IsNull(3));
+
+  // A text written into the area GetColumnData hands out (after SetNotNull,
+  // within GetColumnDataSize) reads to its terminator, over a null column
+  // and over a longer text alike.
+  for (const char* before : {static_cast<const char*>(nullptr), "longer!", "a\0bcdef"}) {
+    if (before)
+      f.acc.SetString(1, std::string(before, 7));
+    else
+      f.acc.SetNull(1);
+    f.acc.SetNotNull(1);
+    ASSERT_EQ(f.acc.GetColumnDataSize(1), 9);
+    char* area = static_cast<char*>(f.acc.GetColumnData(1, f.isNull));
+    std::memcpy(area, "12345678", 9);
+    EXPECT_EQ(f.acc.GetString(1, f.isNull), "12345678");
+    std::memcpy(area, "xy", 3);
+    EXPECT_EQ(f.acc.GetString(1, f.isNull), "xy");
+  }
 }
 
 TEST(RowAccessorBlobs, EmptyBlobCountsAsNullAndGetBlobCreatesOne) {
