@@ -161,7 +161,8 @@ TEST_F(ExactValuesTest, BytesReachTheServerUnchangedInEveryCharacterSet) {
 // of them in the connection's code page does, whatever the database's
 // character set and whether the session takes backslashes as escapes: through
 // a parameter, a new cached row and an edited one located by every column.
-// Doubles go as the very value.
+// Doubles go as the very value, also into a decimal column (as the
+// shortest text of the double, not its binary expansion).
 TEST_F(ExactValuesTest, TextsReachTheServerAsTheClientSendsThem) {
   std::string text;
   for (int i = 0; i < 256; ++i) text += static_cast<char>(i);
@@ -174,16 +175,18 @@ TEST_F(ExactValuesTest, TextsReachTheServerAsTheClientSendsThem) {
       connection->CreateStatement()->ExecuteUpdate(std::string("SET SESSION sql_mode=") + mode);
       TRawClient raw(database);
       raw.Exec("DROP TABLE IF EXISTS txt");
-      raw.Exec("CREATE TABLE txt (id INT, vc VARCHAR(300), tx TEXT, dbl DOUBLE)");
+      raw.Exec(
+          "CREATE TABLE txt (id INT, vc VARCHAR(300), tx TEXT, dbl DOUBLE, dc DECIMAL(30,25))");
       // The reference: the text as the client sends it, bytes of its code page.
       raw.Exec("INSERT INTO txt VALUES (1, _cp1250 X'" + Hex(text) + "', _cp1250 X'" + Hex(text) +
-               "', 0.30000000000000004e0), (4, 'x', 'x', 0)");
+               "', 0.30000000000000004e0, 0.30000000000000004), (4, 'x', 'x', 0, 0)");
 
       Ref<IDbPreparedStatement> insert =
-          connection->PrepareStatement("INSERT INTO txt VALUES (2, ?, ?, ?)");
+          connection->PrepareStatement("INSERT INTO txt VALUES (2, ?, ?, ?, ?)");
       insert->SetString(1, text);
       insert->SetString(2, text);
       insert->SetDouble(3, sum);
+      insert->SetDouble(4, sum);
       insert->ExecuteUpdatePrepared();
       TStringList options;
       options.Add("where=all");
@@ -195,22 +198,25 @@ TEST_F(ExactValuesTest, TextsReachTheServerAsTheClientSendsThem) {
       cache->UpdateString(2, text);
       cache->UpdateString(3, text);
       cache->UpdateDouble(4, sum);
+      cache->UpdateDouble(5, sum);
       cache->InsertRow();
       ASSERT_TRUE(cache->First());
       cache->UpdateString(2, text);
       cache->UpdateString(3, text);
       cache->UpdateDouble(4, sum);
+      cache->UpdateDouble(5, sum);
       cache->UpdateRow();
       // Located again by its text, which is now every byte.
       cache->UpdateString(3, "edited");
       cache->UpdateRow();
 
-      const TRawRows rows = raw.Rows("SELECT id, HEX(vc), HEX(tx), dbl FROM txt ORDER BY id");
+      const TRawRows rows = raw.Rows("SELECT id, HEX(vc), HEX(tx), dbl, dc FROM txt ORDER BY id");
       ASSERT_EQ(rows.size(), 4u);
       for (size_t r = 1; r < 4; ++r) {
         EXPECT_EQ(rows[r][1], rows[0][1]) << "row " << r + 1;
         EXPECT_EQ(rows[r][2], r == 3 ? TRawValue(Hex("edited")) : rows[0][2]) << "row " << r + 1;
         EXPECT_EQ(rows[r][3], rows[0][3]) << "row " << r + 1;
+        EXPECT_EQ(rows[r][4], rows[0][4]) << "row " << r + 1;
       }
     }
 }
