@@ -195,27 +195,33 @@ TEST_F(ExactWriteBackTest, TextsAndNamesAreQuotedAsTheSessionReadsThem) {
   Exec({"SET SESSION sql_mode=''"});
 
   // A name with the quote character, a string quote, a backslash and a
-  // LIKE wildcard, beside a table the wildcard would also match.
-  Exec({"DROP TABLE IF EXISTS `we``i'r\\d_1`", "DROP TABLE IF EXISTS `we``i'r\\dx1`",
-        "CREATE TABLE `we``i'r\\dx1` (other INT)",
-        "CREATE TABLE `we``i'r\\d_1` (`i``d` INT PRIMARY KEY, `na``me` VARCHAR(10) DEFAULT 'x')",
-        "INSERT INTO `we``i'r\\d_1` VALUES (1, 'one'), (2, 'two')"});
-  Ref<IDbResultSet> columns = Connection->GetMetadata()->GetColumns("", "", "we`i'r\\d_1", "");
-  std::vector<std::string> names;
-  while (columns->Next()) names.push_back(columns->GetStringByName("COLUMN_NAME"));
-  EXPECT_EQ(names, (std::vector<std::string>{"i`d", "na`me"}));
-  Ref<IDbResultSet> rs = OpenUpdatable("SELECT `i``d`, `na``me` FROM `we``i'r\\d_1` ORDER BY 1");
-  ASSERT_TRUE(rs->Next());
-  rs->UpdateString(2, "edited");
-  rs->UpdateRow();
-  ASSERT_TRUE(rs->Next());
-  rs->DeleteRow();
-  rs->MoveToInsertRow();
-  rs->UpdateInt(1, 3);
-  rs->InsertRow();
-  EXPECT_EQ(Raw->Value("SELECT GROUP_CONCAT(CONCAT(`i``d`, `na``me`) ORDER BY 1) "
-                       "FROM `we``i'r\\d_1`"),
-            "1edited,3x");
+  // LIKE wildcard, beside a table the wildcard would also match, in a
+  // session with and without backslash escapes.
+  for (const char* mode : {"''", "'NO_BACKSLASH_ESCAPES'"}) {
+    SCOPED_TRACE(mode);
+    Exec({(std::string("SET SESSION sql_mode=") + mode).c_str()});
+    Exec({"DROP TABLE IF EXISTS `we``i'r\\d_1`", "DROP TABLE IF EXISTS `we``i'r\\dx1`",
+          "CREATE TABLE `we``i'r\\dx1` (other INT)",
+          "CREATE TABLE `we``i'r\\d_1` (`i``d` INT PRIMARY KEY, `na``me` VARCHAR(10) DEFAULT 'x')",
+          "INSERT INTO `we``i'r\\d_1` VALUES (1, 'one'), (2, 'two')"});
+    Ref<IDbResultSet> columns = Connection->GetMetadata()->GetColumns("", "", "we`i'r\\d_1", "");
+    std::vector<std::string> names;
+    while (columns->Next()) names.push_back(columns->GetStringByName("COLUMN_NAME"));
+    EXPECT_EQ(names, (std::vector<std::string>{"i`d", "na`me"}));
+    Ref<IDbResultSet> rs = OpenUpdatable("SELECT `i``d`, `na``me` FROM `we``i'r\\d_1` ORDER BY 1");
+    ASSERT_TRUE(rs->Next());
+    rs->UpdateString(2, "edited");
+    rs->UpdateRow();
+    ASSERT_TRUE(rs->Next());
+    rs->DeleteRow();
+    rs->MoveToInsertRow();
+    rs->UpdateInt(1, 3);
+    rs->InsertRow();
+    EXPECT_EQ(Raw->Value("SELECT GROUP_CONCAT(CONCAT(`i``d`, `na``me`) ORDER BY 1) "
+                         "FROM `we``i'r\\d_1`"),
+              "1edited,3x");
+  }
+  Exec({"SET SESSION sql_mode=''"});
 }
 
 // A table its connection drops and makes anew, alters, renames or empties
