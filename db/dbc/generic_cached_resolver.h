@@ -68,6 +68,10 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // so that "column = value" finds the row (not so for streams, columns of
   // unknown type and single floats without fixed decimals).
   virtual bool LocatesExactly(int32_t columnIndex);
+  // Whether the cache holds the column's values as the server does, so
+  // that writing one back leaves it as it was (not so for single floats
+  // without fixed decimals, whose text the server rounds).
+  virtual bool HoldsExactly(int32_t columnIndex);
   virtual std::string BuildDefaultsQuery(const TDbResolverParameters& columns);
 
   // The statements a post sends (exposed for engine resolvers).
@@ -99,7 +103,6 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   Ref<IDbDatabaseMetadata> DatabaseMetadata;
   Ref<IDbIdentifierConvertor> IdentifierConvertor;
   TDbResolverParameters InsertColumns;
-  TDbResolverParameters UpdateColumns;
   TDbResolverParameters WhereColumns;
   bool CalcDefaults;
   bool WhereAll;
