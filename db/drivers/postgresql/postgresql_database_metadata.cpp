@@ -80,9 +80,17 @@ void ParseAclArray(const std::string& Text, TStrings& Items) {
   }
   if (Text.size() >= start + 1) items.push_back(Text.substr(start, Text.size() - 1 - start));
   for (std::string& item : items) {
-    if (item.size() >= 2 && item.front() == '"' && item.back() == '"')
-      item = item.substr(1, item.size() - 2);
-    Items.Add(item);
+    // An item the array quoted (it holds a blank, a comma or a quote) loses
+    // the quotes and the backslashes that escape its own quotes.
+    if (item.size() >= 2 && item.front() == '"' && item.back() == '"') {
+      std::string inner;
+      for (size_t i = 1; i + 1 < item.size(); ++i) {
+        if (item[i] == '\\' && i + 2 < item.size()) ++i;
+        inner += item[i];
+      }
+      item = inner;
+    }
+    if (!item.empty()) Items.Add(item);
   }
 }
 
@@ -132,16 +140,39 @@ struct TAclGrant {
 // "=" grants nothing.
 std::vector<TAclGrant> ReadAclItem(const std::string& item, const std::string& owner) {
   std::vector<TAclGrant> grants;
-  const size_t equals = item.find('=');
-  if (equals == std::string::npos) return grants;
-  std::string grantee = item.substr(0, equals);
+  // A role name with a blank or a special character is written in double
+  // quotes (a quote in it doubled); the "=" and "/" outside them count.
+  auto readName = [&](size_t& i, char stop) {
+    std::string name;
+    bool quoted = false;
+    for (; i < item.size(); ++i) {
+      const char c = item[i];
+      if (c == '"') {
+        if (quoted && i + 1 < item.size() && item[i + 1] == '"') {
+          name += '"';
+          ++i;
+        } else {
+          quoted = !quoted;
+        }
+      } else if (c == stop && !quoted) {
+        break;
+      } else {
+        name += c;
+      }
+    }
+    return name;
+  };
+  size_t i = 0;
+  std::string grantee = readName(i, '=');
+  if (i >= item.size()) return grants;  // no "=": nothing granted
   if (grantee.empty()) grantee = "PUBLIC";
-  std::string letters = item.substr(equals + 1);
+  const size_t slash = item.find('/', i + 1);
+  const std::string letters =
+      item.substr(i + 1, slash == std::string::npos ? std::string::npos : slash - i - 1);
   std::string grantor = owner;
-  const size_t slash = letters.find('/');
   if (slash != std::string::npos) {
-    grantor = letters.substr(slash + 1);
-    letters.erase(slash);
+    size_t j = slash + 1;
+    grantor = readName(j, '\0');
   }
   for (char letter : letters) {
     if (letter == '*') {
@@ -326,7 +357,7 @@ int32_t TDbPostgreSQLDatabaseMetadata::ReadMaxIndexKeys() {
   // From 8.1 on the key vector of an index has no fixed length to divide:
   // the server states its limit as a setting.
   if (ServerVersionAtLeast(8, 1))
-    return QueryNumber("SELECT pg_catalog.current_setting('max_index_keys')", nullptr);
+    return QueryNumber("SELECT pg_catalog.current_setting('max_index_keys')::int4", nullptr);
   std::string sql = " SELECT t1.typlen/t2.typlen FROM ";
   if (ServerVersionAtLeast(7, 3))
     sql +=

@@ -178,9 +178,10 @@ class TDbPostgreSQLDatabaseMetadata : public TDbAbstractDatabaseMetadata {
   bool OidAsBlob();
 };
 
-// The items of an access-control list as the server writes it ("{a=r/b,
-// "c d"=w/b}"): split at the commas outside double quotes, the quotes around
-// an item removed. Nothing for an empty text.
+// The items of an access-control list as the server writes it
+// ("{a=r/b,"\"c d\"=w/b"}"): split at the commas outside double quotes; an
+// item in quotes loses them and the backslashes before its own quotes.
+// Nothing for an empty text or list.
 void ParseAclArray(const std::string& Text, TStrings& Items);
 // The privilege one letter of an ACL item grants ("SELECT" for 'r'),
 // "UNKNOWN" for a letter without one.

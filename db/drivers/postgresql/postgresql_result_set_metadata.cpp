@@ -6,5 +6,12 @@ void TDbPostgreSQLResultSetMetadata::LoadColumn(int32_t position, TDbColumnInfo&
                                                 const Ref<IDbSelectSchema>& schema) {
   const TDbSQLType type = column.ColumnType;
   TDbAbstractResultSetMetadata::LoadColumn(position, column, schema);
+  // A column of a type the layer cannot hold stays read-only, whatever the
+  // catalog says of its table column.
+  if (!column.ColumnName.empty() && column.ColumnType == stUnknown) {
+    column.ReadOnly = true;
+    column.Writable = false;
+    column.DefinitelyWritable = false;
+  }
   column.ColumnType = type;
 }

@@ -30,8 +30,12 @@ struct PgTestServer {
 
   // "dbc:<protocol>://<host>:<port>/<database>?UID=<user>;PWD=<password>"
   std::string Url(const std::string& database, const std::string& protocol = "postgresql") const {
-    return "dbc:" + protocol + "://" + Host + ":" + std::to_string(Port) + "/" + database +
-           "?UID=" + User + ";PWD=" + Password;
+    return BareUrl(database, protocol) + "?UID=" + User + ";PWD=" + Password;
+  }
+  // The same without a login: "dbc:<protocol>://<host>:<port>/<database>".
+  std::string BareUrl(const std::string& database,
+                      const std::string& protocol = "postgresql") const {
+    return "dbc:" + protocol + "://" + Host + ":" + std::to_string(Port) + "/" + database;
   }
 
  private:
