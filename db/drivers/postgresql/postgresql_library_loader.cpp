@@ -49,23 +49,19 @@ void TDbPostgreSQLNativeLibraryLoader::FreeNativeLibrary() {
   TDbNativeLibraryLoader::FreeNativeLibrary();
 }
 
-void* TDbPostgreSQLNativeLibraryLoader::Require(TDbPostgreSQLEntry entry) const {
-  void* address = Address(entry);
-  if (!address) {
-    // The files the loader's names stand for, each once.
-    std::vector<std::string> seen;
-    std::string files;
-    for (const std::string& name : Names()) {
-      for (const std::string& file : LinuxLibraryNames(name)) {
-        if (std::find(seen.begin(), seen.end(), file) != seen.end()) continue;
-        seen.push_back(file);
-        if (!files.empty()) files += ", ";
-        files += file;
-      }
+void TDbPostgreSQLNativeLibraryLoader::RaiseMissing(TDbPostgreSQLEntry entry) const {
+  // The files the loader's names stand for, each once.
+  std::vector<std::string> seen;
+  std::string files;
+  for (const std::string& name : Names()) {
+    for (const std::string& file : LinuxLibraryNames(name)) {
+      if (std::find(seen.begin(), seen.end(), file) != seen.end()) continue;
+      seen.push_back(file);
+      if (!files.empty()) files += ", ";
+      files += file;
     }
-    throw Exception(Format("Entry point %s not found in %s", PostgreSQLEntryName(entry), files));
   }
-  return address;
+  throw Exception(Format("Entry point %s not found in %s", PostgreSQLEntryName(entry), files));
 }
 
 TDbPostgreSQLNativeLibraryLoader& PostgreSQLLibraryLoader(TDbPostgreSQLClientVersion version) {

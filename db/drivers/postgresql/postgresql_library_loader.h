@@ -18,9 +18,10 @@
 #include "db/dbc/native_library_loader.h"
 
 // The client entry points: the 62 of every generation's table, in table
-// order, then three that the driver also uses where the library has them
+// order, then those that the driver also uses where the library has them
 // (truncating a large object, the session's transaction state and its
-// reported settings).
+// reported settings, and reading a result row by row as the server sends
+// it).
 // clang-format off
 #define MX_PQ_ENTRY_POINTS(X)                                                                \
   X(PQconnectdb) X(PQsetdbLogin) X(PQconndefaults) X(PQfinish) X(PQreset)                    \
@@ -35,7 +36,8 @@
   X(lo_read) X(lo_write) X(lo_lseek) X(lo_creat) X(lo_tell) X(lo_unlink) X(lo_import)        \
   X(lo_export)                                                                               \
                                                                                              \
-  X(lo_truncate) X(PQtransactionStatus) X(PQparameterStatus)
+  X(lo_truncate) X(PQtransactionStatus) X(PQparameterStatus) X(PQsetSingleRowMode)         \
+  X(PQcopyResult) X(PQsetvalue)
 // clang-format on
 
 // One value per entry point, named after it.
@@ -47,7 +49,7 @@ enum class TDbPostgreSQLEntry {
 
 // The entry points of a generation's table, and all that are looked up.
 inline constexpr int PostgreSQLTableEntryCount = 62;
-inline constexpr int PostgreSQLEntryCount = 65;
+inline constexpr int PostgreSQLEntryCount = 68;
 
 // The name of an entry point ("PQexec").
 const char* PostgreSQLEntryName(TDbPostgreSQLEntry entry);
@@ -72,9 +74,15 @@ class TDbPostgreSQLNativeLibraryLoader : public TDbNativeLibraryLoader {
   // The resolved address; raises Exception "Entry point %s not found in %s"
   // (the entry point and the library's file names) when there is none, so
   // that a call never goes through an empty address.
-  void* Require(TDbPostgreSQLEntry entry) const;
+  void* Require(TDbPostgreSQLEntry entry) const {
+    void* address = entries_[static_cast<int>(entry)];
+    if (!address) RaiseMissing(entry);
+    return address;
+  }
 
  private:
+  [[noreturn]] void RaiseMissing(TDbPostgreSQLEntry entry) const;
+
   TDbPostgreSQLClientVersion version_;
   std::array<void*, PostgreSQLEntryCount> entries_{};
 };

@@ -251,6 +251,19 @@ const char* TDbPostgreSQLBasePlainDriver::PQparameterStatus(const PGconn* conn, 
   return MX_PQ_CALL(PQparameterStatus)(conn, name);
 }
 
+int TDbPostgreSQLBasePlainDriver::PQsetSingleRowMode(PGconn* conn) {
+  return MX_PQ_CALL(PQsetSingleRowMode)(conn);
+}
+
+PGresult* TDbPostgreSQLBasePlainDriver::PQcopyResult(const PGresult* src, int flags) {
+  return MX_PQ_CALL(PQcopyResult)(src, flags);
+}
+
+int TDbPostgreSQLBasePlainDriver::PQsetvalue(PGresult* res, int row, int field, char* value,
+                                             int length) {
+  return MX_PQ_CALL(PQsetvalue)(res, row, field, value, length);
+}
+
 bool TDbPostgreSQLBasePlainDriver::HasEntry(TDbPostgreSQLEntry entry) {
   return Loader().Address(entry) != nullptr;
 }

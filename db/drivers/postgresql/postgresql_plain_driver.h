@@ -101,6 +101,9 @@ class IDbPostgreSQLPlainDriver : public virtual IDbPlainDriver {
   virtual int lo_truncate(PGconn* conn, int descriptor, size_t length) = 0;
   virtual PGTransactionStatusType PQtransactionStatus(const PGconn* conn) = 0;
   virtual const char* PQparameterStatus(const PGconn* conn, const char* name) = 0;
+  virtual int PQsetSingleRowMode(PGconn* conn) = 0;
+  virtual PGresult* PQcopyResult(const PGresult* src, int flags) = 0;
+  virtual int PQsetvalue(PGresult* res, int row, int field, char* value, int length) = 0;
   // Whether the loaded library has the entry point.
   virtual bool HasEntry(TDbPostgreSQLEntry entry) = 0;
 };
@@ -180,6 +183,9 @@ class TDbPostgreSQLBasePlainDriver : public TDbAbstractObject, public IDbPostgre
   int lo_truncate(PGconn* conn, int descriptor, size_t length) override;
   PGTransactionStatusType PQtransactionStatus(const PGconn* conn) override;
   const char* PQparameterStatus(const PGconn* conn, const char* name) override;
+  int PQsetSingleRowMode(PGconn* conn) override;
+  PGresult* PQcopyResult(const PGresult* src, int flags) override;
+  int PQsetvalue(PGresult* res, int row, int field, char* value, int length) override;
   bool HasEntry(TDbPostgreSQLEntry entry) override;
 
  protected:
@@ -191,8 +197,12 @@ class TDbPostgreSQLBasePlainDriver : public TDbAbstractObject, public IDbPostgre
   // loaded library lacks it.
   template <typename F>
   F Entry(TDbPostgreSQLEntry entry) {
-    return reinterpret_cast<F>(Loader().Require(entry));
+    if (!loader_) loader_ = &Loader();
+    return reinterpret_cast<F>(loader_->Require(entry));
   }
+
+  // The generation's loader, once asked for.
+  TDbPostgreSQLNativeLibraryLoader* loader_ = nullptr;
 };
 
 class TDbPostgreSQL73PlainDriver : public TDbPostgreSQLBasePlainDriver {

@@ -121,6 +121,16 @@ std::string_view TrimTrailing(std::string_view text) {
   return text.substr(0, size);
 }
 
+// A money text as a plain number: the currency sign and the thousands
+// separators ("-$1,234.50") dropped.
+std::string MoneyNumber(std::string_view text) {
+  std::string number;
+  number.reserve(text.size());
+  for (char c : text)
+    if (c != '$' && c != ',') number += c;
+  return number;
+}
+
 Ref<IDbDatabaseMetadata> CatalogOf(const Ref<IDbStatement>& statement) {
   return statement->GetConnection()->GetMetadata();
 }
@@ -132,16 +142,26 @@ TDbSqlValue<T> TDbPostgreSQLResultSet::Read(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, T);
   const std::string_view text = RawText(columnIndex);
   if (LastWasNull) return TDbSqlValue<T>{};
+  if constexpr (T == stFloat || T == stDouble || T == stBigDecimal) {
+    // A money value is read as its number.
+    if (forms_[static_cast<size_t>(columnIndex - 1)] == tfMoney)
+      return PgTextValue<T>(MoneyNumber(text), nullptr);
+  }
   return PgTextValue<T>(text, nullptr);
 }
 
 TDbPostgreSQLResultSet::TDbPostgreSQLResultSet(const Ref<TDbPostgreSQLSession>& session,
                                                const Ref<IDbStatement>& statement,
-                                               const std::string& sql, TDbPostgreSQLResult& result)
+                                               const std::string& sql, TDbPostgreSQLResult& result,
+                                               bool streamed)
     : TDbAbstractResultSet(statement, sql,
                            new TDbPostgreSQLResultSetMetadata(CatalogOf(statement), sql, this)),
       Session(session),
-      PlainDriver(session->PlainDriver()) {
+      PlainDriver(session->PlainDriver()),
+      streamed_(streamed),
+      pendingFirst_(streamed),
+      sql_(sql),
+      connection_(statement->GetConnection()) {
   // Ending the session frees the client result: no row of it is read again.
   result.MoveTo(result_, [this] { QueryHandle = nullptr; });
   if (Ref<IDbPostgreSQLConnection> connection =
@@ -182,10 +202,11 @@ void TDbPostgreSQLResultSet::Open() {
   if (!result_) throw EDbSQLException(SCanNotRetrieveResultSetData);
   QueryHandle = result_.Get();
   rowsReleased_ = false;
-  LastRowNo = PlainDriver->PQntuples(QueryHandle);
+  LastRowNo = streamed_ ? 0 : PlainDriver->PQntuples(QueryHandle);
   ColumnsInfo->Clear();
   fieldCount_ = PlainDriver->PQnfields(QueryHandle);
   forms_.assign(static_cast<size_t>(fieldCount_), tfPlain);
+  bounded_.assign(static_cast<size_t>(fieldCount_), false);
   for (int i = 0; i < fieldCount_; ++i) {
     auto* column = new TDbColumnInfo;
     ColumnsInfo->Add(column);
@@ -194,22 +215,38 @@ void TDbPostgreSQLResultSet::Open() {
     column->Nullable = nlNullable;
     const Oid typeOid = PlainDriver->PQftype(QueryHandle, i);
     DefineColumnType(*column, typeOid, oidAsBlob_);
+    const int modifier = PlainDriver->PQfmod(QueryHandle, i);
     if (column->Precision == 0)
-      column->Precision = std::max(
-          {PlainDriver->PQfmod(QueryHandle, i) - 4, PlainDriver->PQfsize(QueryHandle, i), 0});
+      column->Precision = std::max({modifier - 4, PlainDriver->PQfsize(QueryHandle, i), 0});
     if (((column->ColumnType == stString || column->ColumnType == stUnicodeString) &&
          column->Precision == 0) ||
         column->ColumnLabel == "expr")
       column->Precision = 255;
+    // A declared length bounds the characters of char(n) and varchar(n).
+    bounded_[static_cast<size_t>(i)] =
+        typeOid == kPgCharOid || ((typeOid == kPgBpcharOid || typeOid == kPgVarcharOid) &&
+                                  modifier > 4 && column->Precision == modifier - 4);
     if (typeOid == kPgByteaOid)
       forms_[static_cast<size_t>(i)] = tfBinary;
     else if (typeOid == kPgBpcharOid)
       forms_[static_cast<size_t>(i)] = tfBlankPadded;
+    else if (typeOid == kPgMoneyOid)
+      forms_[static_cast<size_t>(i)] = tfMoney;
   }
   TDbAbstractResultSet::Open();
 }
 
+void TDbPostgreSQLResultSet::EndStream() {
+  if (!streamed_ || streamEnded_) return;
+  streamEnded_ = true;
+  pendingFirst_ = false;
+  result_.Free();
+  QueryHandle = nullptr;
+  Session->DrainResults();
+}
+
 void TDbPostgreSQLResultSet::Close() {
+  EndStream();
   result_.Free();
   QueryHandle = nullptr;
   decoded_.clear();
@@ -217,17 +254,63 @@ void TDbPostgreSQLResultSet::Close() {
 }
 
 void TDbPostgreSQLResultSet::ReleaseRows() {
+  EndStream();
   result_.Free();
   QueryHandle = nullptr;
   rowsReleased_ = true;
   RowNo = LastRowNo + 1;
 }
 
+bool TDbPostgreSQLResultSet::StreamFitsLayout() {
+  if (!Session->SingleByteClientEncoding()) return false;
+  for (int i = 0; i < fieldCount_; ++i) {
+    const TDbSQLType type = ColumnsInfo->Column(i)->ColumnType;
+    if ((type == stString || type == stBytes) && !bounded_[static_cast<size_t>(i)]) return false;
+  }
+  return true;
+}
+
+void TDbPostgreSQLResultSet::GatherStream() {
+  if (!streamed_ || streamEnded_) return;
+  // A result with the stream's columns and no rows yet, filled with a copy
+  // of each row as it arrives.
+  TDbPostgreSQLResult gathered;
+  gathered.Take(Session, PlainDriver->PQcopyResult(result_.Get(), PG_COPYRES_ATTRS));
+  if (!gathered) Session->RaiseLastError(sql_, lgExecute);
+  PGresult* all = gathered.Get();
+  int rows = 0;
+  TDbPostgreSQLResult row;
+  bool more = true;
+  for (PGresult* source = result_.Get(); more;) {
+    for (int i = 0; i < fieldCount_; ++i) {
+      const bool isNull = PlainDriver->PQgetisnull(source, 0, i) != 0;
+      if (!PlainDriver->PQsetvalue(all, rows, i,
+                                   isNull ? nullptr : PlainDriver->PQgetvalue(source, 0, i),
+                                   isNull ? -1 : PlainDriver->PQgetlength(source, 0, i)))
+        Session->RaiseLastError(sql_, lgExecute);
+    }
+    ++rows;
+    more = Session->NextResult(row, connection_.Get(), sql_) && row.Status() == PGRES_SINGLE_TUPLE;
+    source = row.Get();
+  }
+  row.Free();
+  Session->DrainResults();
+  gathered.MoveTo(result_, [this] { QueryHandle = nullptr; });
+  QueryHandle = result_.Get();
+  streamed_ = false;
+  pendingFirst_ = false;
+  streamEnded_ = true;
+  LastRowNo = PlainDriver->PQntuples(QueryHandle);
+  RowNo = 0;
+}
+
 void TDbPostgreSQLResultSet::FitColumnsToValues() {
-  if (!QueryHandle) return;
+  if (!QueryHandle || streamed_) return;
+  const bool singleByte = Session->SingleByteClientEncoding();
   for (int i = 0; i < fieldCount_; ++i) {
     TDbColumnInfo& column = *ColumnsInfo->Column(i);
     if (column.ColumnType != stString && column.ColumnType != stBytes) continue;
+    if (singleByte && bounded_[static_cast<size_t>(i)]) continue;
     int32_t longest = 0;
     for (int row = 0; row < LastRowNo; ++row)
       longest = std::max(longest, PlainDriver->PQgetlength(QueryHandle, row, i));
@@ -246,7 +329,7 @@ std::string_view TDbPostgreSQLResultSet::RawText(int32_t columnIndex) {
   const int field = columnIndex - 1;
   if (field < 0 || field >= fieldCount_)
     throw EDbSQLException(Format(SColumnIsNotAccessable, columnIndex));
-  const int row = RowNo - 1;
+  const int row = ClientRow();
   LastWasNull = PlainDriver->PQgetisnull(QueryHandle, row, field) != 0;
   if (LastWasNull) return std::string_view();
   const std::string_view text(
@@ -258,6 +341,7 @@ std::string_view TDbPostgreSQLResultSet::RawText(int32_t columnIndex) {
       return decoded_;
     case tfBlankPadded:
       return TrimTrailing(text);
+    case tfMoney:
     case tfPlain:
       break;
   }
@@ -268,7 +352,7 @@ bool TDbPostgreSQLResultSet::IsNull(int32_t columnIndex) {
   if (RowNo < 1 || RowNo > LastRowNo || !QueryHandle) CheckRow();
   if (columnIndex < 1 || columnIndex > fieldCount_)
     throw EDbSQLException(Format(SColumnIsNotAccessable, columnIndex));
-  return PlainDriver->PQgetisnull(QueryHandle, RowNo - 1, columnIndex - 1) != 0;
+  return PlainDriver->PQgetisnull(QueryHandle, ClientRow(), columnIndex - 1) != 0;
 }
 
 std::string TDbPostgreSQLResultSet::GetString(int32_t columnIndex) {
@@ -315,15 +399,40 @@ Ref<IDbBlob> TDbPostgreSQLResultSet::GetBlob(int32_t columnIndex) {
 
 bool TDbPostgreSQLResultSet::Next() {
   CheckClosed();
-  if (!QueryHandle && !rowsReleased_) Session->CheckOpen();
+  if (!QueryHandle && !rowsReleased_ && !streamEnded_) Session->CheckOpen();
   if (MaxRows > 0 && RowNo >= MaxRows) return false;
   if (rowsReleased_ || RowNo > LastRowNo) return false;
-  ++RowNo;
-  return RowNo <= LastRowNo;
+  if (!streamed_) {
+    ++RowNo;
+    return RowNo <= LastRowNo;
+  }
+  if (pendingFirst_) {
+    pendingFirst_ = false;
+    RowNo = LastRowNo = 1;
+    return true;
+  }
+  if (!streamEnded_) {
+    TDbPostgreSQLResult next;
+    // The rows end with a result of none (or a command's result after them).
+    if (Session->NextResult(next, connection_.Get(), sql_) && next.Status() == PGRES_SINGLE_TUPLE) {
+      next.MoveTo(result_, [this] { QueryHandle = nullptr; });
+      QueryHandle = result_.Get();
+      RowNo = ++LastRowNo;
+      return true;
+    }
+    next.Free();
+    EndStream();
+  }
+  RowNo = LastRowNo + 1;
+  return false;
 }
 
 bool TDbPostgreSQLResultSet::MoveAbsolute(int32_t row) {
   CheckClosed();
+  if (streamed_) {
+    if (row == RowNo + 1) return Next();
+    RaiseForwardOnly();
+  }
   if (!QueryHandle && !rowsReleased_) Session->CheckOpen();
   if (MaxRows > 0 && row > MaxRows) return false;
   if (rowsReleased_) return false;
@@ -351,7 +460,7 @@ void TDbPostgreSQLResultSet::FetchInto(TDbRowAccessor& accessor) {
   }
   // Blobs of the row are cut from the cache's arena.
   TDbBlobArena* arena = accessor.RowStore() ? &accessor.RowStore()->BlobArena() : nullptr;
-  const int row = RowNo - 1;
+  const int row = ClientRow();
   std::string decoded;
   for (int i = 0; i < fieldCount_; ++i) {
     const int length = PlainDriver->PQgetlength(QueryHandle, row, i);
@@ -366,6 +475,12 @@ void TDbPostgreSQLResultSet::FetchInto(TDbRowAccessor& accessor) {
         break;
       case tfBlankPadded:
         text = TrimTrailing(text);
+        break;
+      case tfMoney:
+        if (types[static_cast<size_t>(i)] == stFloat) {
+          decoded = MoneyNumber(text);
+          text = decoded;
+        }
         break;
       case tfPlain:
         break;

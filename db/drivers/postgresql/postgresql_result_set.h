@@ -4,7 +4,9 @@
 // when it is made; values arrive as texts and are converted by the typed
 // getters. Only binary (bytea) columns are decoded from the server's binary
 // text, in whichever of its output formats the session writes; every other
-// text is read as it stands (a bpchar value without its trailing blanks).
+// text is read as it stands (a bpchar value without its trailing blanks);
+// the number getters read a money value without its currency sign and
+// thousands separators.
 //
 // The client result belongs to the server session the query ran in: when
 // that session ends (the connection is closed), the result is freed with it
@@ -24,10 +26,14 @@ class TDbPostgreSQLResultSet : public TDbAbstractResultSet, public IDbRowSource 
  public:
   // Takes over `result` (the rows of the query `sql` just run in
   // `session`) and opens; the statement is required (its connection has the
-  // catalog and the oid-as-blob setting).
+  // catalog and the oid-as-blob setting). With `streamed`, `result` is the
+  // first row of a result the server sends row by row (SendQuery): the
+  // result set then reads forward only, each row as it arrives, and the
+  // connection is busy until the last row is read (or the result set is
+  // closed, which reads the rest).
   TDbPostgreSQLResultSet(const Ref<TDbPostgreSQLSession>& session,
                          const Ref<IDbStatement>& statement, const std::string& sql,
-                         TDbPostgreSQLResult& result);
+                         TDbPostgreSQLResult& result, bool streamed = false);
 
   // "Live query is not supported by this class" for an updatable result
   // set; "Cannot retrieve Resultset data" without a client result.
@@ -59,19 +65,27 @@ class TDbPostgreSQLResultSet : public TDbAbstractResultSet, public IDbRowSource 
   // Converts the current row's texts straight into the row buffer, as the
   // typed getters would.
   void FetchInto(TDbRowAccessor& accessor) override;
-  bool HoldsConnection() override { return false; }
+  bool HoldsConnection() override { return streamed_ && !streamEnded_; }
 
   // Raises the precision of every text and byte column to the longest
   // value the result holds, so that a row cache made over the result keeps
-  // each value whole.
+  // each value whole. Columns whose declared length bounds their values
+  // (char(n), varchar(n) in a single-byte client encoding) are not read.
   void FitColumnsToValues();
-  // Frees the client's rows once a cache holds them: the result set stays
-  // open with its column descriptions, past its last row.
+  // Frees the client's rows once a cache holds them (a stream's unread rows
+  // are read first): the result set stays open with its column
+  // descriptions, past its last row.
   void ReleaseRows();
+  // Whether a row cache can be laid out before the rows of a stream arrive:
+  // every text and byte column has a bound that holds its values.
+  bool StreamFitsLayout();
+  // Reads the rest of a stream into one complete client result, which the
+  // result set then reads as a whole (scrolling, FitColumnsToValues).
+  void GatherStream();
 
  private:
   // How a column's text is read.
-  enum TDbTextForm : uint8_t { tfPlain, tfBinary, tfBlankPadded };
+  enum TDbTextForm : uint8_t { tfPlain, tfBinary, tfBlankPadded, tfMoney };
 
   template <TDbSQLType T>
   TDbSqlValue<T> Read(int32_t columnIndex);
@@ -83,6 +97,11 @@ class TDbPostgreSQLResultSet : public TDbAbstractResultSet, public IDbRowSource 
   void CheckRow();
   // The column's type from the server's type identifier.
   void DefineColumnType(TDbColumnInfo& column, Oid typeOid, bool oidAsBlob);
+  // The client row of the current row: its own result's only row when
+  // streamed.
+  int ClientRow() const { return streamed_ ? 0 : RowNo - 1; }
+  // Reads the unread results of a stream, so that the connection is free.
+  void EndStream();
 
   Ref<TDbPostgreSQLSession> Session;
   IDbPostgreSQLPlainDriver* PlainDriver;
@@ -91,10 +110,21 @@ class TDbPostgreSQLResultSet : public TDbAbstractResultSet, public IDbRowSource 
   int fieldCount_ = 0;
   // Per column: the form of its texts.
   std::vector<TDbTextForm> forms_;
+  // Per column: its precision is the most characters a value can have.
+  std::vector<bool> bounded_;
   // Whether oid columns are large objects (the connection's setting).
   bool oidAsBlob_ = false;
   // The client's rows were freed after a cache took them.
   bool rowsReleased_ = false;
   // A decoded binary value, kept for the string view handed out.
   std::string decoded_;
+  // The result is read row by row as the server sends it.
+  bool streamed_ = false;
+  // The first row of the stream is held but not moved to yet.
+  bool pendingFirst_ = false;
+  // Every row of the stream was read.
+  bool streamEnded_ = false;
+  std::string sql_;
+  // Rolled back when a stream fails in auto-commit mode.
+  Ref<IDbConnection> connection_;
 };

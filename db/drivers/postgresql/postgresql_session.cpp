@@ -68,6 +68,42 @@ void TDbPostgreSQLSession::Run(const std::string& sql) {
   Execute(sql, result, nullptr);
 }
 
+bool TDbPostgreSQLSession::CanStream() {
+  return plainDriver_->HasEntry(TDbPostgreSQLEntry::PQsetSingleRowMode) &&
+         plainDriver_->HasEntry(TDbPostgreSQLEntry::PQcopyResult) &&
+         plainDriver_->HasEntry(TDbPostgreSQLEntry::PQsetvalue);
+}
+
+void TDbPostgreSQLSession::SendQuery(const std::string& sql, IDbConnection* rollbackOn) {
+  PGconn* handle = Handle();
+  if (!plainDriver_->PQsendQuery(handle, sql.c_str())) {
+    const std::string errorText = PostgreSqlResultError(plainDriver_.Get(), handle, nullptr);
+    RaisePostgreSqlError(rollbackOn, plainDriver_.Get(), errorText, sql, lgExecute);
+  }
+  plainDriver_->PQsetSingleRowMode(handle);
+  DriverManager->LogMessage(lgExecute, protocol_, sql);
+}
+
+bool TDbPostgreSQLSession::NextResult(TDbPostgreSQLResult& result, IDbConnection* rollbackOn,
+                                      const std::string& sql) {
+  PGconn* handle = Handle();
+  Ref<TDbPostgreSQLSession> self(this);
+  result.Take(self, plainDriver_->PQgetResult(handle));
+  if (!result) return false;
+  const std::string errorText = PostgreSqlResultError(plainDriver_.Get(), handle, result.Get());
+  if (!errorText.empty()) {
+    result.Free();
+    DrainResults();
+    RaisePostgreSqlError(rollbackOn, plainDriver_.Get(), errorText, sql, lgExecute);
+  }
+  return true;
+}
+
+void TDbPostgreSQLSession::DrainResults() {
+  if (!handle_) return;
+  while (PGresult* result = plainDriver_->PQgetResult(handle_)) plainDriver_->PQclear(result);
+}
+
 bool TDbPostgreSQLSession::InTransaction() {
   PGconn* handle = Handle();
   if (!plainDriver_->HasEntry(TDbPostgreSQLEntry::PQtransactionStatus)) return false;
@@ -100,6 +136,20 @@ bool TDbPostgreSQLSession::KnowsEscapeStrings() {
 }
 
 bool TDbPostgreSQLSession::KnowsHexBytea() { return ReportedServerVersion() >= 900; }
+
+bool TDbPostgreSQLSession::SingleByteClientEncoding() {
+  PGconn* handle = Handle();
+  if (!plainDriver_->HasEntry(TDbPostgreSQLEntry::PQparameterStatus)) return false;
+  const char* text = plainDriver_->PQparameterStatus(handle, "client_encoding");
+  if (!text) return false;
+  const std::string_view encoding(text);
+  // The server names its encodings canonically: the Windows, Latin, ISO
+  // 8859 and KOI8 ones are single-byte; the Windows names of the Asian
+  // double-byte sets are reported by their own names (UHC, BIG5, GBK).
+  for (std::string_view prefix : {"WIN", "LATIN", "ISO_8859", "KOI8"})
+    if (encoding.substr(0, prefix.size()) == prefix) return true;
+  return false;
+}
 
 void TDbPostgreSQLSession::RaiseLastError(const std::string& logMessage, TDbLogCategory category) {
   const char* text = handle_ ? plainDriver_->PQerrorMessage(handle_) : nullptr;

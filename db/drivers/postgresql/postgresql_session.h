@@ -71,6 +71,21 @@ class TDbPostgreSQLSession : public TInterfacedObject {
   // session settings): raises as Execute with nothing rolled back.
   void Run(const std::string& sql);
 
+  // Whether the client can hand over the rows of a result one by one, as
+  // the server sends them.
+  bool CanStream();
+  // Sends a statement whose results are then taken with NextResult, its
+  // rows one by one; the connection is busy until every result is taken.
+  // A failure to send is raised as Execute does.
+  void SendQuery(const std::string& sql, IDbConnection* rollbackOn);
+  // The next result of the statement sent into `result`: false when every
+  // result was taken. An error result is raised as Execute does, after the
+  // statement's other results were read.
+  bool NextResult(TDbPostgreSQLResult& result, IDbConnection* rollbackOn, const std::string& sql);
+  // Reads and drops the results of the statement sent that are still
+  // unread; nothing on a closed session.
+  void DrainResults();
+
   // Whether a transaction block is open on the server (also a failed one
   // that waits for its rollback).
   bool InTransaction();
@@ -79,6 +94,9 @@ class TDbPostgreSQLSession : public TInterfacedObject {
   // Whether the server reads binary values written in hexadecimal (9.0 and
   // later).
   bool KnowsHexBytea();
+  // Whether every character of the client encoding is one byte (so a text
+  // of n characters takes n bytes); false where the session does not say.
+  bool SingleByteClientEncoding();
 
   // Raises the connection's last error text (or "Unknown error") as the
   // layer's failure, logged with `logMessage` in `category`; for client

@@ -42,7 +42,40 @@ int32_t TDbPostgreSQLStatement::CommandCount(TDbPostgreSQLResult& result) {
   return count;
 }
 
+bool TDbPostgreSQLStatement::StreamsIntoCache() {
+  return ResultSetConcurrency == raUpdatable && Session->CanStream();
+}
+
+Ref<IDbResultSet> TDbPostgreSQLStatement::ExecuteIntoCache(const std::string& sql, int32_t& count) {
+  Session->SendQuery(sql, Connection.Get());
+  TDbPostgreSQLResult result;
+  count = 0;
+  // Commands before the rows (a text of several statements) only count.
+  while (Session->NextResult(result, Connection.Get(), sql)) {
+    switch (result.Status()) {
+      case PGRES_SINGLE_TUPLE:
+        return CreateResultSet(sql, result, true);
+      case PGRES_TUPLES_OK:
+        Session->DrainResults();
+        return CreateResultSet(sql, result);
+      default:
+        count = CommandCount(result);
+        break;
+    }
+  }
+  return nullptr;
+}
+
 Ref<IDbResultSet> TDbPostgreSQLStatement::ExecuteQuery(const std::string& sql) {
+  if (StreamsIntoCache()) {
+    int32_t count;
+    Ref<IDbResultSet> cached = ExecuteIntoCache(sql, count);
+    if (!cached) {
+      CommitIfAutoCommit();
+      throw EDbSQLException(SCanNotOpenResultSet);
+    }
+    return cached;
+  }
   TDbPostgreSQLResult result;
   Session->Execute(sql, result, Connection.Get());
   if (result.Status() != PGRES_TUPLES_OK) throw EDbSQLException(SCanNotOpenResultSet);
@@ -60,6 +93,15 @@ int32_t TDbPostgreSQLStatement::ExecuteUpdate(const std::string& sql) {
 }
 
 bool TDbPostgreSQLStatement::Execute(const std::string& sql) {
+  if (StreamsIntoCache()) {
+    int32_t count;
+    Ref<IDbResultSet> cached = ExecuteIntoCache(sql, count);
+    ReplaceLastResultSet(cached);
+    if (cached) return true;
+    LastUpdateCount = count;
+    CommitIfAutoCommit();
+    return false;
+  }
   TDbPostgreSQLResult result;
   Session->Execute(sql, result, Connection.Get());
   if (result.Status() == PGRES_TUPLES_OK) {
@@ -74,14 +116,17 @@ bool TDbPostgreSQLStatement::Execute(const std::string& sql) {
 }
 
 Ref<IDbResultSet> TDbPostgreSQLStatement::CreateResultSet(const std::string& sql,
-                                                          TDbPostgreSQLResult& result) {
+                                                          TDbPostgreSQLResult& result,
+                                                          bool streamed) {
   Ref<TDbPostgreSQLResultSet> nativeResultSet(new TDbPostgreSQLResultSet(
-      Session, Ref<IDbStatement>(static_cast<IDbStatement*>(this)), sql, result));
+      Session, Ref<IDbStatement>(static_cast<IDbStatement*>(this)), sql, result, streamed));
   nativeResultSet->SetConcurrency(raReadOnly);
   if (ResultSetConcurrency != raUpdatable) return Ref<IDbResultSet>(nativeResultSet);
   // An updatable result: the rows are copied into the cache at once, and
   // the client's copy goes, so the rows are held once; changes go back
-  // through the resolver.
+  // through the resolver. A stream whose text values have no bound yet is
+  // gathered first, to learn the longest value of each column.
+  if (streamed && !nativeResultSet->StreamFitsLayout()) nativeResultSet->GatherStream();
   nativeResultSet->FitColumnsToValues();
   Ref<IDbCachedResolver> resolver(
       new TDbPostgreSQLCachedResolver(Session, Ref<IDbStatement>(static_cast<IDbStatement*>(this)),

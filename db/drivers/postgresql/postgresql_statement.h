@@ -1,8 +1,11 @@
 #pragma once
 // TDbPostgreSQLStatement: runs SQL text in the server session it was made
-// on through the client's one-shot execution, logs every statement it runs
-// and hands back a PostgreSQL result set over the complete result, or a
-// cached result set filled from it when the caller wants to change rows.
+// on, logs every statement it runs and hands back a PostgreSQL result set
+// over the complete result, or a cached result set when the caller wants to
+// change rows. The rows of a cached result are taken one by one as the
+// server sends them, straight into the cache (where the columns allow it),
+// so they are converted while the server still produces them and held
+// once, not in the client's result and again in the cache.
 // In auto-commit mode every update commits the connection's running
 // transaction (when it has one). Once the session has ended (the connection
 // was closed or reopened) every execution raises "Connection is not opened
@@ -39,8 +42,15 @@ class TDbPostgreSQLStatement : public TDbAbstractStatement, public virtual IDbPo
   bool GetOidAsBlob() override;
 
  private:
-  // The result set of the rows in `result` (taken over).
-  Ref<IDbResultSet> CreateResultSet(const std::string& sql, TDbPostgreSQLResult& result);
+  // The result set of the rows in `result` (taken over); with `streamed`,
+  // `result` is the first row of a stream (see TDbPostgreSQLResultSet).
+  Ref<IDbResultSet> CreateResultSet(const std::string& sql, TDbPostgreSQLResult& result,
+                                    bool streamed = false);
+  // Whether the rows of a query go to a cache, read as a stream.
+  bool StreamsIntoCache();
+  // Runs `sql` as a stream into a cache: its cached result set, or null when
+  // the text returned no rows (`count`: the affected rows then).
+  Ref<IDbResultSet> ExecuteIntoCache(const std::string& sql, int32_t& count);
   // The affected-row count of a command's result.
   int32_t CommandCount(TDbPostgreSQLResult& result);
   // Commits the connection's running transaction in auto-commit mode.

@@ -19,11 +19,13 @@ class IDbPostgreSQLPlainDriver;
 // Type identifiers the driver treats specially.
 inline constexpr Oid kPgBoolOid = 16;
 inline constexpr Oid kPgByteaOid = 17;
+inline constexpr Oid kPgCharOid = 18;
 inline constexpr Oid kPgNameOid = 19;
 inline constexpr Oid kPgRegprocOid = 24;
 inline constexpr Oid kPgOidOid = 26;
 inline constexpr Oid kPgMoneyOid = 790;
 inline constexpr Oid kPgBpcharOid = 1042;
+inline constexpr Oid kPgVarcharOid = 1043;
 inline constexpr Oid kPgIntervalOid = 1186;
 
 // The column type of a server type name (compared in lower case); types the

@@ -321,12 +321,73 @@ TEST_F(PostgreSQLStatementTest, ValuesAreConvertedFromTheirText) {
   EXPECT_TRUE(rs->IsNull(5));
   EXPECT_EQ(rs->GetLong(6), INT64_MAX);
   EXPECT_FALSE(rs->WasNull());
+  // A money value reads as its number, also above a thousand, natively and
+  // from a cache.
+  for (bool updatable : {false, true}) {
+    Ref<IDbStatement> statement = Connection->CreateStatement();
+    if (updatable) statement->SetResultSetConcurrency(raUpdatable);
+    Ref<IDbResultSet> money = statement->ExecuteQuery("SELECT '-1234.5'::money, '7'::money");
+    ASSERT_TRUE(money->Next());
+    EXPECT_FLOAT_EQ(money->GetFloat(1), -1234.5f);
+    EXPECT_DOUBLE_EQ(money->GetDouble(2), 7);
+    if (!updatable) EXPECT_EQ(money->GetString(1), "-$1,234.50");
+  }
   try {
     rs->GetDate(6);
     FAIL();
   } catch (const EDbSQLException& e) {
     EXPECT_EQ(e.Message(), "Convertion is not possible for column 6 from Long to Date");
   }
+}
+
+// An updatable result takes its rows as the server sends them: values of
+// any length stay whole, a failure half-way raises the server's error, a
+// row limit keeps the first rows, and the connection is free afterwards.
+TEST_F(PostgreSQLStatementTest, CachedResultsAreReadAsTheServerSendsThem) {
+  Exec({"DROP TABLE IF EXISTS stream",
+        "CREATE TABLE stream (n INT PRIMARY KEY, v VARCHAR, b VARCHAR(3), t TEXT)",
+        "INSERT INTO stream SELECT g, repeat('v', g * 100), 'b' || g, repeat('t', g) "
+        "FROM generate_series(1, 5) g"});
+  Ref<IDbStatement> cached = Connection->CreateStatement();
+  cached->SetResultSetConcurrency(raUpdatable);
+  for (const char* sql :
+       {"SELECT n, v, b, t FROM stream ORDER BY n", "SELECT n, b FROM stream ORDER BY n",
+        "SELECT n, v FROM stream WHERE n > 9"}) {
+    SCOPED_TRACE(sql);
+    Ref<IDbResultSet> rs = cached->ExecuteQuery(sql);
+    int rows = 0;
+    while (rs->Next()) {
+      ++rows;
+      EXPECT_EQ(rs->GetInt(1), rows);
+      if (rs->GetMetadata()->GetColumnLabel(2) == "v")
+        EXPECT_EQ(rs->GetString(2), std::string(static_cast<size_t>(rows) * 100, 'v'));
+      else
+        EXPECT_EQ(rs->GetString(2), "b" + std::to_string(rows));
+    }
+    EXPECT_EQ(rows, std::string(sql).find("> 9") == std::string::npos ? 5 : 0);
+    EXPECT_TRUE(rs->Last() || rows == 0);
+  }
+  try {
+    cached->ExecuteQuery("SELECT 10 / (n - 3) FROM stream ORDER BY n");
+    FAIL();
+  } catch (const EDbSQLException& e) {
+    EXPECT_NE(e.Message().find("division by zero"), std::string::npos) << e.Message();
+  }
+  cached->SetMaxRows(2);
+  Ref<IDbResultSet> limited = cached->ExecuteQuery("SELECT n FROM stream ORDER BY n");
+  EXPECT_TRUE(limited->Last());
+  EXPECT_EQ(limited->GetRow(), 2);
+  // Commands before the rows only count; a command alone opens nothing.
+  cached->SetMaxRows(0);
+  Ref<IDbResultSet> after = cached->ExecuteQuery(
+      "UPDATE stream SET b = 'x' WHERE n = 1; SELECT b FROM stream WHERE n = 1");
+  ASSERT_TRUE(after->Next());
+  EXPECT_EQ(after->GetString(1), "x");
+  EXPECT_THROW(cached->ExecuteQuery("DELETE FROM stream WHERE n = 5"), EDbSQLException);
+  EXPECT_EQ(Seen("SELECT count(*) FROM stream"), "4");
+  EXPECT_FALSE(cached->Execute("DELETE FROM stream WHERE n = 4"));
+  EXPECT_EQ(cached->GetUpdateCount(), 1);
+  EXPECT_EQ(Statement->ExecuteUpdate("SELECT 1"), 1);
 }
 
 }  // namespace
