@@ -250,7 +250,9 @@ TEST_P(ConformanceTest, Scrolling) {
       const bool beyond = !updatable && move.Row > 6 && GetParam().MoveBeyondTheEndAnswersTrue;
       EXPECT_EQ(rs->MoveAbsolute(move.Row), move.Answer || beyond) << move.Row;
       EXPECT_EQ(rs->GetRow(), move.RowAfter) << move.Row;
-      if (move.Answer) EXPECT_EQ(rs->GetInt(1), move.RowAfter);
+      if (move.Answer) {
+        EXPECT_EQ(rs->GetInt(1), move.RowAfter);
+      }
     }
     EXPECT_TRUE(rs->Last());
     EXPECT_TRUE(rs->IsLast());
@@ -351,10 +353,11 @@ TEST_P(ConformanceTest, ErrorsKeepTheServersWord) {
     } catch (const EDbSQLException& e) {
       EXPECT_EQ(e.Message().rfind("SQL Error: ", 0), 0u) << e.Message();
       EXPECT_GT(e.Message().size(), std::string("SQL Error: ").size() + 10);
-      if (GetParam().ServerErrorNumbers)
+      if (GetParam().ServerErrorNumbers) {
         EXPECT_GT(e.ErrorCode(), 0);
-      else
+      } else {
         EXPECT_EQ(e.ErrorCode(), -1);
+      }
     }
     if (inTransaction && GetParam().FailureAbortsTransaction) {
       EXPECT_THROW(Statement->ExecuteUpdate("SELECT 1"), EDbSQLException);

@@ -174,7 +174,9 @@ TEST_F(PostgreSQLMetadataTest, PrivilegesReadTheGrantorApart) {
                                       "mdp|mx|md_reader|SELECT|NO", "mdp|mx|md_reader|UPDATE|NO"}));
   // The owner holds every privilege and may pass each on.
   for (const std::string& row : rows)
-    if (row.find("|mx|mx|") != std::string::npos) EXPECT_EQ(row.substr(row.size() - 3), "YES");
+    if (row.find("|mx|mx|") != std::string::npos) {
+      EXPECT_EQ(row.substr(row.size() - 3), "YES");
+    }
 
   const std::vector<std::string> columns =
       RowsOf(Metadata->GetColumnPrivileges("", "public", "mdp", "c"),

@@ -193,7 +193,9 @@ TEST_F(PostgreSQLStatementTest, ResultsScrollAndHonourRowLimits) {
   for (const Move& move : moves) {
     EXPECT_EQ(rs->MoveAbsolute(move.Row), move.Answer) << move.Row;
     EXPECT_EQ(rs->GetRow(), move.RowAfter) << move.Row;
-    if (move.Answer) EXPECT_EQ(rs->GetInt(1), move.RowAfter);
+    if (move.Answer) {
+      EXPECT_EQ(rs->GetInt(1), move.RowAfter);
+    }
   }
   EXPECT_TRUE(rs->Last());
   EXPECT_TRUE(rs->Previous());
@@ -330,7 +332,9 @@ TEST_F(PostgreSQLStatementTest, ValuesAreConvertedFromTheirText) {
     ASSERT_TRUE(money->Next());
     EXPECT_FLOAT_EQ(money->GetFloat(1), -1234.5f);
     EXPECT_DOUBLE_EQ(money->GetDouble(2), 7);
-    if (!updatable) EXPECT_EQ(money->GetString(1), "-$1,234.50");
+    if (!updatable) {
+      EXPECT_EQ(money->GetString(1), "-$1,234.50");
+    }
   }
   try {
     rs->GetDate(6);
@@ -359,10 +363,10 @@ TEST_F(PostgreSQLStatementTest, CachedResultsAreReadAsTheServerSendsThem) {
     while (rs->Next()) {
       ++rows;
       EXPECT_EQ(rs->GetInt(1), rows);
-      if (rs->GetMetadata()->GetColumnLabel(2) == "v")
-        EXPECT_EQ(rs->GetString(2), std::string(static_cast<size_t>(rows) * 100, 'v'));
-      else
-        EXPECT_EQ(rs->GetString(2), "b" + std::to_string(rows));
+      const std::string expected = rs->GetMetadata()->GetColumnLabel(2) == "v"
+                                       ? std::string(static_cast<size_t>(rows) * 100, 'v')
+                                       : "b" + std::to_string(rows);
+      EXPECT_EQ(rs->GetString(2), expected);
     }
     EXPECT_EQ(rows, std::string(sql).find("> 9") == std::string::npos ? 5 : 0);
     EXPECT_TRUE(rs->Last() || rows == 0);
