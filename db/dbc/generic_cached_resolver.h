@@ -54,7 +54,9 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   void PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdateType UpdateType,
                      TDbRowAccessor* OldRowAccessor, TDbRowAccessor* NewRowAccessor) override;
 
-  // Whether the column may locate a row in a WHERE over all columns.
+  // Whether the column may locate a row in a WHERE over all columns. (The
+  // drivers of the other engines know this operation as
+  // IsWhereColumnUsable and override it here.)
   virtual bool CheckKeyColumn(int32_t columnIndex);
   virtual std::string BuildDefaultsQuery(const TDbResolverParameters& columns);
 
