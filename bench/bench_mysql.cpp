@@ -6,7 +6,6 @@
 // mixed columns) is made once in the database mxt_mysql_bench.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstdio>
 #include <string>
@@ -93,32 +92,6 @@ void BM_CachedResultSetTypedReads(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(sink);
   state.SetItemsProcessed(state.iterations() * kRows);
-}
-
-// Peak resident memory of the process since the last ResetPeakResident, in
-// MB.
-double PeakResidentMB() {
-  FILE* status = std::fopen("/proc/self/status", "r");
-  if (!status) return 0;
-  char line[256];
-  double kb = 0;
-  while (std::fgets(line, sizeof line, status))
-    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
-  std::fclose(status);
-  return kb / 1024;
-}
-
-// Gives freed heap memory and the caches' kept blocks back to the system and restarts the peak at
-// the current resident size, so that a case measures its own growth whatever ran before it in the
-// process; answers the new starting point.
-double ResetPeakResident() {
-  malloc_trim(0);
-  ReleaseRetainedRowStoreMemory();
-  if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", refs);
-    std::fclose(refs);
-  }
-  return PeakResidentMB();
 }
 
 // Holds a whole result in memory (raw stored result or cached rows) and

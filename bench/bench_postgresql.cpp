@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <libpq-fe.h>
-#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/typed_reads.h"
 #include "db/dbc/driver_manager.h"
 #include "db/dbc/row_store.h"
 #include "db/drivers/postgresql/postgresql_driver.h"
@@ -32,6 +32,8 @@
 #include "platform/rtl/string_list.h"
 
 namespace {
+
+using namespace typed_reads;
 
 constexpr int kRows = 1000000;
 constexpr char kQuery[] =
@@ -83,13 +85,6 @@ void EnsureData() {
   done = true;
 }
 
-// The typed values read, summed so that nothing is optimised away.
-struct Sink {
-  int64_t Integers = 0;
-  double Floats = 0;
-  size_t Bytes = 0;
-};
-
 // The client library's calls the raw reads use, looked up by name.
 struct RawClient {
   void* Library = dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
@@ -114,31 +109,6 @@ struct RawClient {
   }
 };
 
-int64_t ParseInt(const char* text, int length) {
-  int64_t value = 0;
-  std::from_chars(text, text + length, value);
-  return value;
-}
-
-double ParseDouble(const char* text, int length) {
-  double value = 0;
-  std::from_chars(text, text + length, value);
-  return value;
-}
-
-// "yyyy-mm-dd hh:nn:ss" to a date-time.
-TDateTime ParseDateTime(const char* text) {
-  auto number = [&](int pos, int count) {
-    int value = 0;
-    std::from_chars(text + pos, text + pos + count, value);
-    return value;
-  };
-  TDateTime date = 0, time = 0;
-  TryEncodeDate(number(0, 4), number(5, 2), number(8, 2), date);
-  TryEncodeTime(number(11, 2), number(14, 2), number(17, 2), 0, time);
-  return date + time;
-}
-
 // Every row of the query, each value converted as the layer's typed getters
 // would.
 void ReadRaw(RawClient& client, PGconn* conn, Sink& sink) {
@@ -146,15 +116,17 @@ void ReadRaw(RawClient& client, PGconn* conn, Sink& sink) {
   const int rows = client.Ntuples(result);
   for (int row = 0; row < rows; ++row) {
     auto value = [&](int column) { return client.Getvalue(result, row, column); };
-    auto length = [&](int column) { return client.Getlength(result, row, column); };
+    auto length = [&](int column) {
+      return static_cast<size_t>(client.Getlength(result, row, column));
+    };
     sink.Integers += ParseInt(value(0), length(0)) + ParseInt(value(1), length(1));
-    sink.Bytes += std::string(value(2), static_cast<size_t>(length(2))).size();
+    sink.Bytes += std::string(value(2), length(2)).size();
     sink.Floats += ParseDouble(value(3), length(3));
     sink.Floats += ParseDateTime(value(4));
-    sink.Bytes += std::string(value(5), static_cast<size_t>(length(5))).size();
+    sink.Bytes += std::string(value(5), length(5)).size();
     sink.Floats += ParseDouble(value(6), length(6));
     sink.Integers += ParseInt(value(7), length(7)) + ParseInt(value(8), length(8));
-    sink.Bytes += std::string(value(9), static_cast<size_t>(length(9))).size();
+    sink.Bytes += std::string(value(9), length(9)).size();
   }
   client.Clear(result);
 }
@@ -269,31 +241,6 @@ void BM_PairedTypedReads(benchmark::State& state) {
   state.counters["cached_ratio"] = median(wall[2]) / median(wall[0]);
   state.counters["native_cpu_ratio"] = median(cpu[1]) / median(cpu[0]);
   state.counters["cached_cpu_ratio"] = median(cpu[2]) / median(cpu[0]);
-}
-
-// Peak resident memory of the process since the last ResetPeakResident, in
-// MB.
-double PeakResidentMB() {
-  FILE* status = std::fopen("/proc/self/status", "r");
-  if (!status) return 0;
-  char line[256];
-  double kb = 0;
-  while (std::fgets(line, sizeof line, status))
-    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
-  std::fclose(status);
-  return kb / 1024;
-}
-
-// Gives freed memory back and restarts the peak at the current resident
-// size; answers the new starting point.
-double ResetPeakResident() {
-  malloc_trim(0);
-  ReleaseRetainedRowStoreMemory();
-  if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", refs);
-    std::fclose(refs);
-  }
-  return PeakResidentMB();
 }
 
 // Holds a whole result in memory and reports the growth of the process's

@@ -53,13 +53,6 @@ int16_t DeferrabilityCode(bool deferrable, bool initiallyDeferred) {
   return initiallyDeferred ? 5 : 6;
 }
 
-// The filled result, before its first row and read-only.
-Ref<IDbResultSet> Finish(const Ref<IDbVirtualResultSet>& result) {
-  result->BeforeFirst();
-  result->SetConcurrency(raReadOnly);
-  return Ref<IDbResultSet>(result.Get());
-}
-
 }  // namespace
 
 // --- ACL items ----------------------------------------------------------------------
@@ -369,15 +362,56 @@ int32_t TDbPostgreSQLDatabaseMetadata::ReadMaxIndexKeys() {
   return QueryNumber(sql, nullptr);
 }
 
+Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::Keep(const std::string& Key,
+                                                      const Ref<IDbVirtualResultSet>& Result) {
+  Result->BeforeFirst();
+  Result->SetConcurrency(raReadOnly);
+  Ref<IDbResultSet> answer(Result.Get());
+  AddResultSetToCache(Key, answer);
+  return answer;
+}
+
 Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::CopiedQuery(const std::string& Key,
                                                              const TDbMetadataColumnDefs& Layout,
                                                              const std::string& Sql) {
   Ref<IDbResultSet> rows = Query(Sql);
   Ref<IDbVirtualResultSet> result = CopyToVirtualResultSet(rows, CreateVirtualResultSet(Layout));
   rows->Close();
-  Ref<IDbResultSet> answer(result.Get());
-  AddResultSetToCache(Key, answer);
-  return answer;
+  return Keep(Key, result);
+}
+
+void TDbPostgreSQLDatabaseMetadata::AddPrivilegeRows(const Ref<IDbResultSet>& Rows,
+                                                     const Ref<IDbVirtualResultSet>& Result,
+                                                     bool Columns) {
+  while (Rows->Next()) {
+    const std::string schema = Rows->GetStringByName("nspname");
+    const bool schemaNull = Rows->WasNull();
+    const std::string table = Rows->GetStringByName("relname");
+    const std::string owner = Rows->GetStringByName("usename");
+    TStringList list;
+    ParseAclArray(Rows->GetStringByName("relacl"), list);
+    std::vector<std::string> items;
+    for (int i = 0; i < list.Count(); ++i) items.push_back(list.Strings(i));
+    // A table's privileges are listed by grantee, a column's as they stand.
+    if (!Columns)
+      std::stable_sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
+        return AnsiCompareText(a, b) < 0;
+      });
+    for (const std::string& item : items) {
+      for (const TAclGrant& grant : ReadAclItem(item, owner)) {
+        Result->MoveToInsertRow();
+        if (!schemaNull) Result->UpdateStringByName("TABLE_SCHEM", schema);
+        Result->UpdateStringByName("TABLE_NAME", table);
+        if (Columns) Result->UpdateStringByName("COLUMN_NAME", Rows->GetStringByName("attname"));
+        Result->UpdateStringByName("GRANTOR", grant.Grantor);
+        Result->UpdateStringByName("GRANTEE", grant.Grantee);
+        Result->UpdateStringByName("PRIVILEGE", grant.Privilege);
+        Result->UpdateStringByName("IS_GRANTABLE", grant.Grantable ? "YES" : "NO");
+        Result->InsertRow();
+      }
+    }
+  }
+  Rows->Close();
 }
 
 std::string TDbPostgreSQLDatabaseMetadata::TypeNameForOid(const std::string& TypeOid) {
@@ -485,9 +519,7 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetProcedureColumns(
     }
   }
   rows->Close();
-  Ref<IDbResultSet> answer = Finish(result);
-  AddResultSetToCache(key, answer);
-  return answer;
+  return Keep(key, result);
 }
 
 // --- Tables, schemas, catalogs ------------------------------------------------------
@@ -630,9 +662,7 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetTableTypes() {
     result->UpdateString(1, type);
     result->InsertRow();
   }
-  Ref<IDbResultSet> answer = Finish(result);
-  AddResultSetToCache(key, answer);
-  return answer;
+  return Keep(key, result);
 }
 
 // --- Columns and types ----------------------------------------------------------------
@@ -753,9 +783,7 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetColumns(const std::string& C
     result->InsertRow();
   }
   rows->Close();
-  Ref<IDbResultSet> answer = Finish(result);
-  AddResultSetToCache(key, answer);
-  return answer;
+  return Keep(key, result);
 }
 
 Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetTypeInfo() {
@@ -781,9 +809,7 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetTypeInfo() {
     result->InsertRow();
   }
   rows->Close();
-  Ref<IDbResultSet> answer = Finish(result);
-  AddResultSetToCache(key, answer);
-  return answer;
+  return Keep(key, result);
 }
 
 // --- Privileges -----------------------------------------------------------------------
@@ -810,32 +836,9 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetColumnPrivileges(
   }
   sql += " AND c.relname = " + Literal(PatternOrAll(Table)) + " AND a.attname LIKE " +
          Literal(PatternOrAll(ColumnNamePattern)) + " ORDER BY attname ";
-  Ref<IDbResultSet> rows = Query(sql);
   Ref<IDbVirtualResultSet> result = CreateVirtualResultSet(ColumnPrivilegesColumnDefs());
-  while (rows->Next()) {
-    const std::string schema = rows->GetStringByName("nspname");
-    const bool schemaNull = rows->WasNull();
-    const std::string owner = rows->GetStringByName("usename");
-    TStringList items;
-    ParseAclArray(rows->GetStringByName("relacl"), items);
-    for (int i = 0; i < items.Count(); ++i) {
-      for (const TAclGrant& grant : ReadAclItem(items.Strings(i), owner)) {
-        result->MoveToInsertRow();
-        if (!schemaNull) result->UpdateStringByName("TABLE_SCHEM", schema);
-        result->UpdateStringByName("TABLE_NAME", rows->GetStringByName("relname"));
-        result->UpdateStringByName("COLUMN_NAME", rows->GetStringByName("attname"));
-        result->UpdateStringByName("GRANTOR", grant.Grantor);
-        result->UpdateStringByName("GRANTEE", grant.Grantee);
-        result->UpdateStringByName("PRIVILEGE", grant.Privilege);
-        result->UpdateStringByName("IS_GRANTABLE", grant.Grantable ? "YES" : "NO");
-        result->InsertRow();
-      }
-    }
-  }
-  rows->Close();
-  Ref<IDbResultSet> answer = Finish(result);
-  AddResultSetToCache(key, answer);
-  return answer;
+  AddPrivilegeRows(Query(sql), result, true);
+  return Keep(key, result);
 }
 
 Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetTablePrivileges(
@@ -858,36 +861,9 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetTablePrivileges(
   }
   sql += " AND c.relname LIKE " + Literal(PatternOrAll(TableNamePattern)) +
          " ORDER BY nspname, relname ";
-  Ref<IDbResultSet> rows = Query(sql);
   Ref<IDbVirtualResultSet> result = CreateVirtualResultSet(TablePrivilegesColumnDefs());
-  while (rows->Next()) {
-    const std::string schema = rows->GetStringByName("nspname");
-    const bool schemaNull = rows->WasNull();
-    const std::string owner = rows->GetStringByName("usename");
-    TStringList items;
-    ParseAclArray(rows->GetStringByName("relacl"), items);
-    std::vector<std::string> sorted;
-    for (int i = 0; i < items.Count(); ++i) sorted.push_back(items.Strings(i));
-    std::stable_sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
-      return AnsiCompareText(a, b) < 0;
-    });
-    for (const std::string& item : sorted) {
-      for (const TAclGrant& grant : ReadAclItem(item, owner)) {
-        result->MoveToInsertRow();
-        if (!schemaNull) result->UpdateStringByName("TABLE_SCHEM", schema);
-        result->UpdateStringByName("TABLE_NAME", rows->GetStringByName("relname"));
-        result->UpdateStringByName("GRANTOR", grant.Grantor);
-        result->UpdateStringByName("GRANTEE", grant.Grantee);
-        result->UpdateStringByName("PRIVILEGE", grant.Privilege);
-        result->UpdateStringByName("IS_GRANTABLE", grant.Grantable ? "YES" : "NO");
-        result->InsertRow();
-      }
-    }
-  }
-  rows->Close();
-  Ref<IDbResultSet> answer = Finish(result);
-  AddResultSetToCache(key, answer);
-  return answer;
+  AddPrivilegeRows(Query(sql), result, false);
+  return Keep(key, result);
 }
 
 // --- Row versions and keys ------------------------------------------------------------
@@ -904,9 +880,7 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetVersionColumns(const std::st
   result->UpdateStringByName("TYPE_NAME", "tid");
   result->UpdateShortByName("PSEUDO_COLUMN", 2);
   result->InsertRow();
-  Ref<IDbResultSet> answer = Finish(result);
-  AddResultSetToCache(key, answer);
-  return answer;
+  return Keep(key, result);
 }
 
 Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetPrimaryKeys(const std::string& Catalog,
@@ -1080,9 +1054,7 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetCrossReference(
     }
     rows->Close();
   }
-  Ref<IDbResultSet> answer = Finish(result);
-  AddResultSetToCache(key, answer);
-  return answer;
+  return Keep(key, result);
 }
 
 // --- Indexes and sequences --------------------------------------------------------------

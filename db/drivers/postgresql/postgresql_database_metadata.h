@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "db/dbc/abstract_database_metadata.h"
+#include "db/dbc/virtual_result_set.h"
 
 class TStrings;
 
@@ -170,11 +171,19 @@ class TDbPostgreSQLDatabaseMetadata : public TDbAbstractDatabaseMetadata {
   int32_t QueryNumber(const std::string& Sql, const char* Column);
   int32_t ReadMaxNameLength();
   int32_t ReadMaxIndexKeys();
+  // The filled result, before its first row and read-only, cached under
+  // `Key`.
+  Ref<IDbResultSet> Keep(const std::string& Key, const Ref<IDbVirtualResultSet>& Result);
   // Runs `Sql` and copies its rows into a result of `Layout`, cached under
   // `Key`.
   Ref<IDbResultSet> CopiedQuery(const std::string& Key, const TDbMetadataColumnDefs& Layout,
                                 const std::string& Sql);
   std::string TypeNameForOid(const std::string& TypeOid);
+  // One row per privilege of every access-control item of the tables (or,
+  // with `Columns`, the columns) in `Rows` (nspname, relname, usename,
+  // relacl, attname).
+  void AddPrivilegeRows(const Ref<IDbResultSet>& Rows, const Ref<IDbVirtualResultSet>& Result,
+                        bool Columns);
   bool OidAsBlob();
 };
 
