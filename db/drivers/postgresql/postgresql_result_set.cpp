@@ -486,6 +486,12 @@ void TDbPostgreSQLResultSet::FetchInto(TDbRowAccessor& accessor) {
         break;
     }
     const int32_t column = i + 1;
+    if (oidAsBlob_ && types[static_cast<size_t>(i)] == stBinaryStream) {
+      // A large object, read from the server when the row's blob is read.
+      accessor.Put<stBinaryStream>(
+          column, Ref<IDbBlob>(new TDbPostgreSQLBlob(Session, ReadInteger<uint32_t>(text))));
+      continue;
+    }
     VisitSqlType(types[static_cast<size_t>(i)], [&](auto tag) {
       constexpr TDbSQLType T = decltype(tag)::Type;
       if constexpr (T != stUnknown) accessor.Put<T>(column, PgTextValue<T>(text, arena));

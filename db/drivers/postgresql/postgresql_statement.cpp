@@ -78,7 +78,12 @@ Ref<IDbResultSet> TDbPostgreSQLStatement::ExecuteQuery(const std::string& sql) {
   }
   TDbPostgreSQLResult result;
   Session->Execute(sql, result, Connection.Get());
-  if (result.Status() != PGRES_TUPLES_OK) throw EDbSQLException(SCanNotOpenResultSet);
+  if (result.Status() != PGRES_TUPLES_OK) {
+    // The text ran as a command: it is committed as any other.
+    result.Free();
+    CommitIfAutoCommit();
+    throw EDbSQLException(SCanNotOpenResultSet);
+  }
   return CreateResultSet(sql, result);
 }
 

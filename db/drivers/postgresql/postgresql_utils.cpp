@@ -134,18 +134,14 @@ std::string EscapeQuotes(std::string_view text) {
 }
 
 std::string QuoteSqlString(std::string_view text, bool escapeStrings) {
-  const bool hasBackslash = text.find('\\') != std::string_view::npos;
-  std::string result;
-  result.reserve(text.size() + 3);
-  if (hasBackslash && escapeStrings) result += 'E';
-  result += '\'';
+  if (text.find('\\') == std::string_view::npos) return "'" + EscapeQuotes(text) + "'";
+  std::string doubled;
+  doubled.reserve(text.size() + 8);
   for (char c : text) {
-    if (c == '\\') result += '\\';
-    result += c;
-    if (c == '\'') result += '\'';
+    if (c == '\\') doubled += '\\';
+    doubled += c;
   }
-  result += '\'';
-  return result;
+  return (escapeStrings ? "E'" : "'") + EscapeQuotes(doubled) + "'";
 }
 
 std::string EncodeBinaryText(std::string_view text) {
@@ -281,13 +277,4 @@ void RaisePostgreSqlError(IDbConnection* connection, IDbPostgreSQLPlainDriver* p
   }
   DriverManager->LogError(category, plainDriver->GetProtocol(), logMessage, 0, errorText);
   throw EDbSQLException(Format(SSQLError, errorText));
-}
-
-void CheckPostgreSqlError(IDbConnection* connection, IDbPostgreSQLPlainDriver* plainDriver,
-                          PGconn* handle, const std::string& logMessage, TDbLogCategory category) {
-  if (!handle) return;
-  const char* text = plainDriver->PQerrorMessage(handle);
-  const std::string errorText = text ? Trim(text) : std::string();
-  if (errorText.empty()) return;
-  RaisePostgreSqlError(connection, plainDriver, errorText, logMessage, category);
 }

@@ -89,8 +89,3 @@ std::string PostgreSqlResultError(IDbPostgreSQLPlainDriver* plainDriver, PGconn*
                                        IDbPostgreSQLPlainDriver* plainDriver,
                                        const std::string& errorText, const std::string& logMessage,
                                        TDbLogCategory category);
-// After a client call that reports failure only through the connection's
-// error text: raises as RaisePostgreSqlError when the (trimmed) text is not
-// empty; nothing with a null handle.
-void CheckPostgreSqlError(IDbConnection* connection, IDbPostgreSQLPlainDriver* plainDriver,
-                          PGconn* handle, const std::string& logMessage, TDbLogCategory category);

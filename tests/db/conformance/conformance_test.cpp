@@ -317,8 +317,8 @@ TEST_P(ConformanceTest, CachedWriteBack) {
 }
 
 // With auto-commit off, changes are seen by others only once committed,
-// and a rollback takes them back; at the default level and at read
-// committed.
+// and a rollback takes them back; with it on, each statement is committed;
+// at the default level and at read committed.
 TEST_P(ConformanceTest, Transactions) {
   Exec({"DROP TABLE IF EXISTS cf_tx", "CREATE TABLE cf_tx (n INT PRIMARY KEY)"});
   int n = 0;
@@ -336,6 +336,10 @@ TEST_P(ConformanceTest, Transactions) {
     Connection->SetAutoCommit(true);
     Statement->ExecuteUpdate("INSERT INTO cf_tx VALUES (" + std::to_string(++n) + ")");
     EXPECT_EQ(Seen("SELECT COUNT(*) FROM cf_tx WHERE n = " + std::to_string(n)), "1");
+    // A command refused as a query still ran, and is committed as any other.
+    EXPECT_THROW(Statement->ExecuteQuery("DELETE FROM cf_tx WHERE n = " + std::to_string(n)),
+                 EDbSQLException);
+    EXPECT_EQ(Seen("SELECT COUNT(*) FROM cf_tx WHERE n = " + std::to_string(n)), "0");
   }
 }
 

@@ -128,4 +128,19 @@ TEST_F(PostgreSQLLargeObjectTest, EmptyAndNullBlobs) {
   EXPECT_EQ(blob->GetBlobOid(), 0u);
 }
 
+// A cached result holds the rows' objects, read when asked for; a changed
+// object is written back as a new one that the row then names.
+TEST_F(PostgreSQLLargeObjectTest, CachedRowsHoldTheirObjects) {
+  Store(1, "first content");
+  Ref<IDbStatement> statement = Connection->CreateStatement();
+  statement->SetResultSetConcurrency(raUpdatable);
+  Ref<IDbResultSet> rs = statement->ExecuteQuery("SELECT id, o FROM lob");
+  ASSERT_TRUE(rs->Next());
+  EXPECT_EQ(rs->GetBlob(2)->GetString(), "first content");
+  TStringStream replacement("second");
+  rs->UpdateBinaryStream(2, &replacement);
+  rs->UpdateRow();
+  EXPECT_EQ(Seen("SELECT encode(lo_get(o), 'escape') FROM lob WHERE id = 1"), "second");
+}
+
 }  // namespace
