@@ -95,6 +95,7 @@ TPropertyInfo SetProperty(const std::string& name, TSet<E> (C::*getter)() const,
     (static_cast<C*>(o)->*setter)(s);
   };
   p.Default = toText(def);
+  p.Identifiers = shared;
   return p;
 }
 
@@ -219,6 +220,7 @@ void Register() {
             EditFont(o, [&](TFont& f) { f.SetStyle(s); });
           }),
   };
+  font.back().Identifiers = std::make_shared<const std::vector<std::string>>(kFontStyles);
   for (TPropertyInfo& p : font) {
     p.Default.reset();
     p.Stored = ownFont;

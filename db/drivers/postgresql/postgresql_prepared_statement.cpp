@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "db/core/exact_text.h"
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
 #include "db/core/variant_manager.h"
@@ -57,11 +58,22 @@ std::string TDbPostgreSQLPreparedStatement::RenderParamLiteral(int32_t paramInde
       return defaultText;
     return "NULL";
   }
+  // An exact text given beside the value is written instead of it: a number
+  // as it stands (it is checked to be one), a date or time as its literal.
+  const TDbSQLType type = InParamTypes[static_cast<size_t>(paramIndex)];
+  const std::string& exact = InParamExactTexts[static_cast<size_t>(paramIndex)];
+  if (!exact.empty()) {
+    TDbMomentParts parts;
+    if (type >= stByte && type <= stBigDecimal && IsDecimalNumberText(exact)) return exact;
+    if (type == stDate && ReadDateTimeText(exact, parts)) return "'" + exact + "'::date";
+    if (type == stTime && ReadTimeText(exact, parts)) return "'" + exact + "'::time";
+    if (type == stTimestamp && ReadDateTimeText(exact, parts)) return "'" + exact + "'::timestamp";
+  }
   // The value is read as the parameter's type (converting leniently) and
   // written as the PostgreSQL literal of that type; a parameter without a
   // type is written as its text.
   std::string text;
-  return VisitSqlType(InParamTypes[static_cast<size_t>(paramIndex)], [&](auto tag) {
+  return VisitSqlType(type, [&](auto tag) {
     constexpr TDbSQLType T = decltype(tag)::Type;
     if constexpr (T == stUnknown) {
       return TextLiteral(LenientVariantManager()->ToString(value));
@@ -71,8 +83,10 @@ std::string TDbPostgreSQLPreparedStatement::RenderParamLiteral(int32_t paramInde
         return std::string(typed ? "TRUE" : "FALSE");
       } else if constexpr (T == stByte || T == stShort || T == stInteger || T == stLong) {
         return IntToStr(typed);
-      } else if constexpr (T == stFloat || T == stDouble || T == stBigDecimal) {
+      } else if constexpr (T == stFloat || T == stDouble) {
         return FloatToSqlText(typed);
+      } else if constexpr (T == stBigDecimal) {
+        return FloatToSqlText(typed.Value);
       } else if constexpr (T == stString) {
         return TextLiteral(std::string(typed));
       } else if constexpr (T == stUnicodeString) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "db/core/exact_text.h"
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
 #include "db/dbc/abstract_blob.h"
@@ -94,9 +95,13 @@ TDbSqlValue<T> PgTextValue(std::string_view text, TDbBlobArena* arena) {
     return static_cast<float>(ReadFloat(text));
   else if constexpr (T == stDouble)
     return ReadFloat(text);
-  else if constexpr (T == stBigDecimal)
-    return SqlTextToFloatDef(text, 0);
-  else if constexpr (T == stString)
+  else if constexpr (T == stBigDecimal) {
+    // A decimal keeps its exact text beside the nearest value.
+    long double value = 0;
+    if (IsDecimalNumberText(text) && DecimalTextToFloat(text, value))
+      return TDbDecimal(value, text);
+    return TDbDecimal(SqlTextToFloatDef(text, 0));
+  } else if constexpr (T == stString)
     return text;
   else if constexpr (T == stUnicodeString)
     return Cp1250ToUtf16(text);
@@ -144,8 +149,12 @@ TDbSqlValue<T> TDbPostgreSQLResultSet::Read(int32_t columnIndex) {
   if (LastWasNull) return TDbSqlValue<T>{};
   if constexpr (T == stFloat || T == stDouble || T == stBigDecimal) {
     // A money value is read as its number.
-    if (forms_[static_cast<size_t>(columnIndex - 1)] == tfMoney)
-      return PgTextValue<T>(MoneyNumber(text), nullptr);
+    if (forms_[static_cast<size_t>(columnIndex - 1)] == tfMoney) {
+      const std::string number = MoneyNumber(text);
+      TDbSqlValue<T> value = PgTextValue<T>(number, nullptr);
+      if constexpr (T == stBigDecimal) value.Text = {};  // the number dies here
+      return value;
+    }
   }
   return PgTextValue<T>(text, nullptr);
 }
@@ -375,7 +384,7 @@ double TDbPostgreSQLResultSet::GetDouble(int32_t columnIndex) {
   return Read<stDouble>(columnIndex);
 }
 long double TDbPostgreSQLResultSet::GetBigDecimal(int32_t columnIndex) {
-  return Read<stBigDecimal>(columnIndex);
+  return Read<stBigDecimal>(columnIndex).Value;
 }
 TByteDynArray TDbPostgreSQLResultSet::GetBytes(int32_t columnIndex) {
   return Read<stBytes>(columnIndex);
@@ -487,9 +496,10 @@ void TDbPostgreSQLResultSet::FetchInto(TDbRowAccessor& accessor) {
     }
     const int32_t column = i + 1;
     if (oidAsBlob_ && types[static_cast<size_t>(i)] == stBinaryStream) {
-      // A large object, read from the server when the row's blob is read.
-      accessor.Put<stBinaryStream>(
-          column, Ref<IDbBlob>(new TDbPostgreSQLBlob(Session, ReadInteger<uint32_t>(text))));
+      // A large object, read from the server when the row's blob is read
+      // (not while the rows still arrive: nothing else may run then).
+      accessor.SetBlob(column,
+                       Ref<IDbBlob>(new TDbPostgreSQLBlob(Session, ReadInteger<uint32_t>(text))));
       continue;
     }
     VisitSqlType(types[static_cast<size_t>(i)], [&](auto tag) {

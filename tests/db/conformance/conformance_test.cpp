@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db/dbc/abstract_cached_result_set.h"
+#include "db/dbc/exact_parameters.h"
 #include "db/dbc/sql_exception.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/streams.h"
@@ -212,6 +213,25 @@ TEST_P(ConformanceTest, BinaryValuesComeBackByteForByte) {
   }
 }
 
+// A parameter given its exact text beside the value reaches the server
+// digit for digit, beyond what a float holds.
+TEST_P(ConformanceTest, ExactParameterTexts) {
+  Exec({"DROP TABLE IF EXISTS cf_exact",
+        "CREATE TABLE cf_exact (id INT PRIMARY KEY, d DECIMAL(38,12), ts {timestamp})"});
+  const std::string digits = "-12345678901234567890.123456789012";
+  Ref<IDbPreparedStatement> insert =
+      Connection->PrepareStatement("INSERT INTO cf_exact VALUES (1, ?, ?)");
+  Ref<IDbExactParameters> exact = RefCast<IDbExactParameters>(insert);
+  ASSERT_TRUE(exact);
+  insert->SetBigDecimal(1, -12345678901234567890.0L);
+  exact->SetExactText(1, digits);
+  insert->SetTimestamp(2, EncodeDate(2005, 3, 15));
+  exact->SetExactText(2, "2005-03-15 12:30:45");
+  EXPECT_EQ(insert->ExecuteUpdatePrepared(), 1);
+  EXPECT_EQ(Seen("SELECT d FROM cf_exact"), digits);
+  EXPECT_EQ(Seen("SELECT COUNT(*) FROM cf_exact WHERE ts = '2005-03-15 12:30:45'"), "1");
+}
+
 TEST_P(ConformanceTest, AffectedRows) {
   Exec({"DROP TABLE IF EXISTS cf_rows", "CREATE TABLE cf_rows (n INT PRIMARY KEY, s VARCHAR(10))"});
   EXPECT_EQ(Statement->ExecuteUpdate("INSERT INTO cf_rows VALUES (1, 'a'), (2, 'b'), (3, 'c')"), 3);
@@ -336,10 +356,12 @@ TEST_P(ConformanceTest, Transactions) {
     Connection->SetAutoCommit(true);
     Statement->ExecuteUpdate("INSERT INTO cf_tx VALUES (" + std::to_string(++n) + ")");
     EXPECT_EQ(Seen("SELECT COUNT(*) FROM cf_tx WHERE n = " + std::to_string(n)), "1");
-    // A command refused as a query still ran, and is committed as any other.
+    // A command refused as a query either never ran or ran and is
+    // committed as any other.
     EXPECT_THROW(Statement->ExecuteQuery("DELETE FROM cf_tx WHERE n = " + std::to_string(n)),
                  EDbSQLException);
-    EXPECT_EQ(Seen("SELECT COUNT(*) FROM cf_tx WHERE n = " + std::to_string(n)), "0");
+    EXPECT_EQ(Seen("SELECT COUNT(*) FROM cf_tx WHERE n = " + std::to_string(n)),
+              GetParam().CommandRefusedBeforeItRuns ? "1" : "0");
   }
 }
 

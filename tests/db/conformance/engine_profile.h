@@ -40,6 +40,9 @@ struct TEngineProfile {
   // Moving the native result's cursor beyond the row after the last answers
   // true (the cursor stays where it was).
   bool MoveBeyondTheEndAnswersTrue = false;
+  // A text that returns no rows, given as a query, is refused before it
+  // runs (else it runs, is committed as any other, and is refused then).
+  bool CommandRefusedBeforeItRuns = false;
 };
 
 inline void PrintTo(const TEngineProfile& profile, std::ostream* os) { *os << profile.Name; }

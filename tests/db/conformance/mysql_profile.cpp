@@ -48,6 +48,7 @@ TEngineProfile MySQLProfile() {
   profile.BinaryColumn = "LONGBLOB";
 
   profile.ServerErrorNumbers = true;
+  profile.CommandRefusedBeforeItRuns = true;
   // Binary parameters are written as text literals, which the server
   // converts through the connection's character set.
   profile.BinaryExact = false;
