@@ -109,11 +109,6 @@ void BM_ReadOnlyQueryFieldReads(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // The dataset and the raw client in turns (which goes first alternates), so
 // that both see the same load of the machine; reports the median of each
 // and the median of the pairs' ratios (dataset / raw).

@@ -131,20 +131,6 @@ void ReadRaw(RawClient& client, PGconn* conn, Sink& sink) {
   client.Clear(result);
 }
 
-// The same reads through the layer's typed getters.
-void ReadAll(IDbResultSet& rs, Sink& sink) {
-  while (rs.Next()) {
-    sink.Integers += rs.GetInt(1) + rs.GetInt(2);
-    sink.Bytes += rs.GetString(3).size();
-    sink.Floats += rs.GetDouble(4);
-    sink.Floats += rs.GetTimestamp(5);
-    sink.Bytes += rs.GetString(6).size();
-    sink.Floats += rs.GetDouble(7);
-    sink.Integers += rs.GetLong(8) + rs.GetShort(9);
-    sink.Bytes += rs.GetString(10).size();
-  }
-}
-
 void BM_RawClientTypedReads(benchmark::State& state) {
   EnsureData();
   RawClient client;
@@ -228,19 +214,15 @@ void BM_PairedTypedReads(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(sink);
   client.Finish(conn);
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-  };
   const char* names[] = {"raw", "native", "cached"};
   for (int path = 0; path < 3; ++path) {
-    state.counters[std::string(names[path]) + "_ms"] = median(wall[path]) * 1000;
-    state.counters[std::string(names[path]) + "_cpu_ms"] = median(cpu[path]) * 1000;
+    state.counters[std::string(names[path]) + "_ms"] = Median(wall[path]) * 1000;
+    state.counters[std::string(names[path]) + "_cpu_ms"] = Median(cpu[path]) * 1000;
   }
-  state.counters["native_ratio"] = median(wall[1]) / median(wall[0]);
-  state.counters["cached_ratio"] = median(wall[2]) / median(wall[0]);
-  state.counters["native_cpu_ratio"] = median(cpu[1]) / median(cpu[0]);
-  state.counters["cached_cpu_ratio"] = median(cpu[2]) / median(cpu[0]);
+  state.counters["native_ratio"] = Median(wall[1]) / Median(wall[0]);
+  state.counters["cached_ratio"] = Median(wall[2]) / Median(wall[0]);
+  state.counters["native_cpu_ratio"] = Median(cpu[1]) / Median(cpu[0]);
+  state.counters["cached_cpu_ratio"] = Median(cpu[2]) / Median(cpu[0]);
 }
 
 // Holds a whole result in memory and reports the growth of the process's

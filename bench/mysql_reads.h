@@ -106,20 +106,6 @@ inline void ReadRaw(RawClient& client, MYSQL* handle, Sink& sink) {
   client.FreeResult(result);
 }
 
-// The same reads through the layer's typed getters.
-inline void ReadAll(IDbResultSet& rs, Sink& sink) {
-  while (rs.Next()) {
-    sink.Integers += rs.GetInt(1) + rs.GetInt(2);
-    sink.Bytes += rs.GetString(3).size();
-    sink.Floats += rs.GetDouble(4);
-    sink.Floats += rs.GetTimestamp(5);
-    sink.Bytes += rs.GetString(6).size();
-    sink.Floats += rs.GetDouble(7);
-    sink.Integers += rs.GetLong(8) + rs.GetShort(9);
-    sink.Bytes += rs.GetString(10).size();
-  }
-}
-
 // A connection component for the benchmark's database, set up as the
 // program sets up its own (code page, SQL-wait cursor).
 inline void SetUpComponent(TDbConnection& connection) {

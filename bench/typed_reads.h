@@ -1,15 +1,20 @@
 #pragma once
 // What the benchmarks of the database drivers share: the sink of the typed
 // values read, the conversions a raw client read does as the layer's typed
-// getters would, and the process's peak memory.
+// getters would, the typed reads of the ten columns of the benchmarks'
+// table through the layer, the median of timings, and the process's peak
+// memory.
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
+#include "db/dbc/dbc_interfaces.h"
 #include "db/dbc/row_store.h"
 #include "platform/rtl/datetime.h"
 
@@ -73,6 +78,27 @@ inline double ResetPeakResident() {
     std::fclose(refs);
   }
   return PeakResidentMB();
+}
+
+// The typed reads of every value of a row (id, qty, name, price, made,
+// note, ratio, big, small, code) through the layer's typed getters.
+inline void ReadAll(IDbResultSet& rs, Sink& sink) {
+  while (rs.Next()) {
+    sink.Integers += rs.GetInt(1) + rs.GetInt(2);
+    sink.Bytes += rs.GetString(3).size();
+    sink.Floats += rs.GetDouble(4);
+    sink.Floats += rs.GetTimestamp(5);
+    sink.Bytes += rs.GetString(6).size();
+    sink.Floats += rs.GetDouble(7);
+    sink.Integers += rs.GetLong(8) + rs.GetShort(9);
+    sink.Bytes += rs.GetString(10).size();
+  }
+}
+
+// The middle value (the upper of the two middle ones of an even count).
+inline double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 }  // namespace typed_reads
