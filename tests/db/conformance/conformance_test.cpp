@@ -214,7 +214,8 @@ TEST_P(ConformanceTest, BinaryValuesComeBackByteForByte) {
 }
 
 // A parameter given its exact text beside the value reaches the server
-// digit for digit, beyond what a float holds.
+// digit for digit, beyond what a float holds; a wide decimal reads and
+// writes back so.
 TEST_P(ConformanceTest, ExactParameterTexts) {
   Exec({"DROP TABLE IF EXISTS cf_exact",
         "CREATE TABLE cf_exact (id INT PRIMARY KEY, d DECIMAL(38,12), ts {timestamp})"});
@@ -230,6 +231,18 @@ TEST_P(ConformanceTest, ExactParameterTexts) {
   EXPECT_EQ(insert->ExecuteUpdatePrepared(), 1);
   EXPECT_EQ(Seen("SELECT d FROM cf_exact"), digits);
   EXPECT_EQ(Seen("SELECT COUNT(*) FROM cf_exact WHERE ts = '2005-03-15 12:30:45'"), "1");
+  // Read back digit for digit, and written back so from the cache.
+  for (bool updatable : {false, true}) {
+    SCOPED_TRACE(updatable ? "cached" : "native");
+    Ref<IDbResultSet> rs = Open("SELECT id, d FROM cf_exact", updatable);
+    ASSERT_TRUE(rs->Next());
+    EXPECT_EQ(rs->GetString(2), digits);
+  }
+  Ref<IDbResultSet> rs = Open("SELECT id, d FROM cf_exact", true);
+  ASSERT_TRUE(rs->Next());
+  rs->UpdateString(2, "98765432109876543210.000000000001");
+  rs->UpdateRow();
+  EXPECT_EQ(Seen("SELECT d FROM cf_exact"), "98765432109876543210.000000000001");
 }
 
 TEST_P(ConformanceTest, AffectedRows) {
