@@ -7,7 +7,6 @@
 // mixed columns) is made once in the database mxt_mysql_bench.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -110,11 +109,6 @@ void BM_ReadOnlyQueryFieldReads(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // The dataset and the raw client in turns (which goes first alternates), so
 // that both see the same load of the machine; reports the median of each
 // and the median of the pairs' ratios (dataset / raw).
@@ -151,32 +145,6 @@ void BM_ReadOnlyQueryAgainstRaw(benchmark::State& state) {
   state.counters["raw_ms"] = Median(rawTimes) * 1000;
   state.counters["query_ms"] = Median(datasetTimes) * 1000;
   state.counters["ratio"] = Median(ratios);
-}
-
-// Peak resident memory of the process since the last ResetPeakResident, in
-// MB.
-double PeakResidentMB() {
-  FILE* status = std::fopen("/proc/self/status", "r");
-  if (!status) return 0;
-  char line[256];
-  double kb = 0;
-  while (std::fgets(line, sizeof line, status))
-    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
-  std::fclose(status);
-  return kb / 1024;
-}
-
-// Gives freed heap memory and the caches' kept blocks back to the system and restarts the peak at
-// the current resident size, so that a case measures its own growth whatever ran before it in the
-// process; answers the new starting point.
-double ResetPeakResident() {
-  malloc_trim(0);
-  ReleaseRetainedRowStoreMemory();
-  if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", refs);
-    std::fclose(refs);
-  }
-  return PeakResidentMB();
 }
 
 // Holds a whole result in memory (raw stored result or cached rows) and

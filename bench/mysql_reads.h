@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/typed_reads.h"
 #include "db/components/connection.h"
 #include "db/components/read_only_query.h"
 #include "db/dbc/dbc_interfaces.h"
@@ -48,12 +49,7 @@ inline Ref<IDbConnection> ConnectThroughTheLayer(const std::string& database) {
   return DriverManager->GetConnectionWithParams(url, &properties);
 }
 
-// The typed values read, summed so that nothing is optimised away.
-struct Sink {
-  int64_t Integers = 0;
-  double Floats = 0;
-  size_t Bytes = 0;
-};
+using namespace typed_reads;
 
 // Looks up an entry point of the client library with its declared type.
 template <class F>
@@ -91,32 +87,6 @@ struct RawClient {
   }
 };
 
-inline int64_t ParseInt(const char* text, unsigned long length) {
-  int64_t value = 0;
-  if (text) std::from_chars(text, text + length, value);
-  return value;
-}
-
-inline double ParseDouble(const char* text, unsigned long length) {
-  double value = 0;
-  if (text) std::from_chars(text, text + length, value);
-  return value;
-}
-
-// "yyyy-mm-dd hh:nn:ss" to a date-time.
-inline TDateTime ParseDateTime(const char* text) {
-  if (!text) return 0;
-  auto number = [&](int pos, int count) {
-    int value = 0;
-    std::from_chars(text + pos, text + pos + count, value);
-    return value;
-  };
-  TDateTime date = 0, time = 0;
-  TryEncodeDate(number(0, 4), number(5, 2), number(8, 2), date);
-  TryEncodeTime(number(11, 2), number(14, 2), number(17, 2), 0, time);
-  return date + time;
-}
-
 // Every row of the query run on `handle` and stored by the client, each
 // value converted as the layer's typed getters would.
 inline void ReadRaw(RawClient& client, MYSQL* handle, Sink& sink) {
@@ -134,20 +104,6 @@ inline void ReadRaw(RawClient& client, MYSQL* handle, Sink& sink) {
     sink.Bytes += std::string(row[9], lengths[9]).size();
   }
   client.FreeResult(result);
-}
-
-// The same reads through the layer's typed getters.
-inline void ReadAll(IDbResultSet& rs, Sink& sink) {
-  while (rs.Next()) {
-    sink.Integers += rs.GetInt(1) + rs.GetInt(2);
-    sink.Bytes += rs.GetString(3).size();
-    sink.Floats += rs.GetDouble(4);
-    sink.Floats += rs.GetTimestamp(5);
-    sink.Bytes += rs.GetString(6).size();
-    sink.Floats += rs.GetDouble(7);
-    sink.Integers += rs.GetLong(8) + rs.GetShort(9);
-    sink.Bytes += rs.GetString(10).size();
-  }
 }
 
 // A connection component for the benchmark's database, set up as the

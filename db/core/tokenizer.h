@@ -69,7 +69,8 @@ class IDbTokenizer : public virtual IInterface {
   MX_INTERFACE_ID("{C7CF190B-C45B-4AB4-A406-5999643DF6A0}")
 
   // One line per token with its kind attached to the line as an integer
-  // (see TokenKindOf). The caller owns the list.
+  // (see TokenKindOf). The caller owns the list. (The drivers of the other
+  // engines know this operation as TokenizeToList.)
   virtual std::unique_ptr<TStringList> TokenizeTextToList(std::string_view text,
                                                           TDbTokenizeOptions options) = 0;
   // The same, reading from the stream's current position.

@@ -23,9 +23,11 @@ class TDbNumberState : public TDbTokenizerState {
 class TDbQuoteState : public TDbTokenizerState {
  public:
   TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
-  // quote + text + quote, nothing escaped.
+  // quote + text + quote, nothing escaped. (The drivers of the other
+  // engines know this operation as QuoteText.)
   virtual std::string EncodeQuoted(std::string_view text, char quoteChar);
   // The text without its enclosing quotes when it has them, else unchanged.
+  // (Known to the other engines' drivers as UnquoteText.)
   virtual std::string DecodeQuoted(std::string_view text, char quoteChar);
 };
 

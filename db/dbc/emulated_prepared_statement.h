@@ -33,9 +33,11 @@ class TDbEmulatedPreparedStatement : public TDbAbstractPreparedStatement {
   bool ExecutePrepared() override;
 
  protected:
-  // A new plain statement of the driver on the same connection.
+  // A new plain statement of the driver on the same connection (known to
+  // the other engines' drivers as CreateExecStatement).
   virtual Ref<IDbStatement> CreatePlainStatement() = 0;
-  // The SQL literal of input parameter `paramIndex` + 1 (0-based index).
+  // The SQL literal of input parameter `paramIndex` + 1 (0-based index;
+  // known to the other engines' drivers as PrepareSQLParam).
   virtual std::string RenderParamLiteral(int32_t paramIndex) = 0;
   // The statement text with every marker replaced by its literal.
   virtual std::string SubstituteParams();

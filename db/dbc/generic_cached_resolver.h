@@ -62,7 +62,9 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   void PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdateType UpdateType,
                      TDbRowAccessor* OldRowAccessor, TDbRowAccessor* NewRowAccessor) override;
 
-  // Whether the column may locate a row in a WHERE over all columns.
+  // Whether the column may locate a row in a WHERE over all columns. (The
+  // drivers of the other engines know this operation as
+  // IsWhereColumnUsable and override it here.)
   virtual bool CheckKeyColumn(int32_t columnIndex);
   // Whether the cache holds the column's values exactly as the server does,
   // so that "column = value" finds the row (not so for streams, columns of

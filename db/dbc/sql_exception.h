@@ -13,6 +13,8 @@ class EDbSQLThrowable : public Exception {
  public:
   // A message alone: the error code is -1.
   explicit EDbSQLThrowable(std::string message);
+  // With the raiser's error code (what the other engines' drivers call
+  // CreateWithCode).
   EDbSQLThrowable(int32_t errorCode, std::string message);
 
   int32_t ErrorCode() const noexcept { return errorCode_; }

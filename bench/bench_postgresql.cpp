@@ -1,0 +1,277 @@
+// Speed and memory of reading a large PostgreSQL result through the
+// driver's result set and through the cached result set, against the
+// client library called directly with the same typed reads in the same
+// run. The server is the one named by MX_TEST_PG_HOST, MX_TEST_PG_PORT,
+// MX_TEST_PG_USER, MX_TEST_PG_PASSWORD and MX_TEST_PG_NAME; the data
+// (1,000,000 rows of ten mixed columns, table bench_big) is made once.
+//
+// Every path connects with the client encoding of the system (WIN1250),
+// reads every row once and converts each value as the layer's typed
+// getters would: integers, floats, a time stamp, and texts copied out.
+
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <libpq-fe.h>
+#include <time.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/typed_reads.h"
+#include "db/dbc/driver_manager.h"
+#include "db/dbc/row_store.h"
+#include "db/drivers/postgresql/postgresql_driver.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/string_list.h"
+
+namespace {
+
+using namespace typed_reads;
+
+constexpr int kRows = 1000000;
+constexpr char kQuery[] =
+    "SELECT id, qty, name, price, made, note, ratio, big, small, code FROM bench_big";
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+Ref<IDbConnection> Connect() {
+  RegisterPostgreSQLDriver();
+  TStringList properties;
+  properties.Add("codepage=WIN1250");
+  return DriverManager->GetConnectionWithParams(
+      "dbc:postgresql://" + Env("MX_TEST_PG_HOST") + ":" + Env("MX_TEST_PG_PORT") + "/" +
+          Env("MX_TEST_PG_NAME") + "?UID=" + Env("MX_TEST_PG_USER") +
+          ";PWD=" + Env("MX_TEST_PG_PASSWORD"),
+      &properties);
+}
+
+// Makes the table once.
+void EnsureData() {
+  static bool done = false;
+  if (done) return;
+  Ref<IDbStatement> statement = Connect()->CreateStatement();
+  Ref<IDbResultSet> rs = statement->ExecuteQuery(
+      "SELECT count(*) FROM pg_catalog.pg_tables WHERE tablename = 'bench_big'");
+  rs->Next();
+  if (rs->GetInt(1) == 1) {
+    rs = statement->ExecuteQuery("SELECT count(*) FROM bench_big");
+    rs->Next();
+    if (rs->GetInt(1) == kRows) {
+      done = true;
+      return;
+    }
+    statement->ExecuteUpdate("DROP TABLE bench_big");
+  }
+  statement->ExecuteUpdate(
+      "CREATE TABLE bench_big (id INT PRIMARY KEY, qty INT, name VARCHAR(40), price "
+      "NUMERIC(10,2), made TIMESTAMP, note TEXT, ratio DOUBLE PRECISION, big BIGINT, small "
+      "SMALLINT, code CHAR(10))");
+  statement->ExecuteUpdate(
+      "INSERT INTO bench_big SELECT g, g % 1000, 'name ' || g, (g % 10000) / 100.0, "
+      "TIMESTAMP '2005-03-15 12:30:45' + (g % 100000) * INTERVAL '1 minute', repeat('x', g % "
+      "50), g / 7.0, g::bigint * 1000003, g % 30000, lpad((g % 999)::text, 10, '0') FROM "
+      "generate_series(1, 1000000) g");
+  statement->ExecuteUpdate("VACUUM ANALYZE bench_big");
+  done = true;
+}
+
+// The client library's calls the raw reads use, looked up by name.
+struct RawClient {
+  void* Library = dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+  template <class F>
+  F Entry(const char* name) {
+    return reinterpret_cast<F>(dlsym(Library, name));
+  }
+  decltype(&PQconnectdb) Connectdb = Entry<decltype(&PQconnectdb)>("PQconnectdb");
+  decltype(&PQexec) Exec = Entry<decltype(&PQexec)>("PQexec");
+  decltype(&PQntuples) Ntuples = Entry<decltype(&PQntuples)>("PQntuples");
+  decltype(&PQgetvalue) Getvalue = Entry<decltype(&PQgetvalue)>("PQgetvalue");
+  decltype(&PQgetlength) Getlength = Entry<decltype(&PQgetlength)>("PQgetlength");
+  decltype(&PQclear) Clear = Entry<decltype(&PQclear)>("PQclear");
+  decltype(&PQfinish) Finish = Entry<decltype(&PQfinish)>("PQfinish");
+
+  PGconn* Connect() {
+    const std::string text =
+        "host='" + Env("MX_TEST_PG_HOST") + "' port=" + Env("MX_TEST_PG_PORT") + " dbname='" +
+        Env("MX_TEST_PG_NAME") + "' user='" + Env("MX_TEST_PG_USER") + "' password='" +
+        Env("MX_TEST_PG_PASSWORD") + "' client_encoding=WIN1250";
+    return Connectdb(text.c_str());
+  }
+};
+
+// Every row of the query, each value converted as the layer's typed getters
+// would.
+void ReadRaw(RawClient& client, PGconn* conn, Sink& sink) {
+  PGresult* result = client.Exec(conn, kQuery);
+  const int rows = client.Ntuples(result);
+  for (int row = 0; row < rows; ++row) {
+    auto value = [&](int column) { return client.Getvalue(result, row, column); };
+    auto length = [&](int column) {
+      return static_cast<size_t>(client.Getlength(result, row, column));
+    };
+    sink.Integers += ParseInt(value(0), length(0)) + ParseInt(value(1), length(1));
+    sink.Bytes += std::string(value(2), length(2)).size();
+    sink.Floats += ParseDouble(value(3), length(3));
+    sink.Floats += ParseDateTime(value(4));
+    sink.Bytes += std::string(value(5), length(5)).size();
+    sink.Floats += ParseDouble(value(6), length(6));
+    sink.Integers += ParseInt(value(7), length(7)) + ParseInt(value(8), length(8));
+    sink.Bytes += std::string(value(9), length(9)).size();
+  }
+  client.Clear(result);
+}
+
+void BM_RawClientTypedReads(benchmark::State& state) {
+  EnsureData();
+  RawClient client;
+  PGconn* conn = client.Connect();
+  Sink sink;
+  for (auto _ : state) ReadRaw(client, conn, sink);
+  benchmark::DoNotOptimize(sink);
+  client.Finish(conn);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_DriverResultSetTypedReads(benchmark::State& state) {
+  EnsureData();
+  Ref<IDbStatement> statement = Connect()->CreateStatement();
+  Sink sink;
+  for (auto _ : state) {
+    Ref<IDbResultSet> rs = statement->ExecuteQuery(kQuery);
+    ReadAll(*rs, sink);
+    rs->Close();
+  }
+  benchmark::DoNotOptimize(sink);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_CachedResultSetTypedReads(benchmark::State& state) {
+  EnsureData();
+  Ref<IDbStatement> statement = Connect()->CreateStatement();
+  statement->SetResultSetConcurrency(raUpdatable);
+  Sink sink;
+  for (auto _ : state) {
+    Ref<IDbResultSet> rs = statement->ExecuteQuery(kQuery);
+    ReadAll(*rs, sink);
+    rs->Close();
+  }
+  benchmark::DoNotOptimize(sink);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The three paths read in turn, in a rotating order, so that a changing
+// load of the machine weighs on all of them alike; the counters give each
+// path's median wall and thread CPU time per read of the table, and the
+// ratios of the layer's paths to the raw client.
+void BM_PairedTypedReads(benchmark::State& state) {
+  EnsureData();
+  RawClient client;
+  PGconn* conn = client.Connect();
+  Ref<IDbStatement> native = Connect()->CreateStatement();
+  Ref<IDbStatement> cached = Connect()->CreateStatement();
+  cached->SetResultSetConcurrency(raUpdatable);
+  Sink sink;
+  auto readRaw = [&] { ReadRaw(client, conn, sink); };
+  auto readNative = [&] {
+    Ref<IDbResultSet> rs = native->ExecuteQuery(kQuery);
+    ReadAll(*rs, sink);
+    rs->Close();
+  };
+  auto readCached = [&] {
+    Ref<IDbResultSet> rs = cached->ExecuteQuery(kQuery);
+    ReadAll(*rs, sink);
+    rs->Close();
+  };
+  const std::function<void()> paths[] = {readRaw, readNative, readCached};
+  std::vector<double> wall[3], cpu[3];
+  auto threadCpu = [] {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+  };
+  int round = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 3; ++k) {
+      const int path = (round + k) % 3;
+      const auto start = std::chrono::steady_clock::now();
+      const double cpuStart = threadCpu();
+      paths[path]();
+      cpu[path].push_back(threadCpu() - cpuStart);
+      wall[path].push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    ++round;
+  }
+  benchmark::DoNotOptimize(sink);
+  client.Finish(conn);
+  const char* names[] = {"raw", "native", "cached"};
+  for (int path = 0; path < 3; ++path) {
+    state.counters[std::string(names[path]) + "_ms"] = Median(wall[path]) * 1000;
+    state.counters[std::string(names[path]) + "_cpu_ms"] = Median(cpu[path]) * 1000;
+  }
+  state.counters["native_ratio"] = Median(wall[1]) / Median(wall[0]);
+  state.counters["cached_ratio"] = Median(wall[2]) / Median(wall[0]);
+  state.counters["native_cpu_ratio"] = Median(cpu[1]) / Median(cpu[0]);
+  state.counters["cached_cpu_ratio"] = Median(cpu[2]) / Median(cpu[0]);
+}
+
+// Holds a whole result in memory and reports the growth of the process's
+// peak memory.
+void BM_PeakMemoryRawResult(benchmark::State& state) {
+  EnsureData();
+  RawClient client;
+  PGconn* conn = client.Connect();
+  const double before = ResetPeakResident();
+  for (auto _ : state) client.Clear(client.Exec(conn, kQuery));
+  state.counters["peak_mb_growth"] = PeakResidentMB() - before;
+  client.Finish(conn);
+}
+
+void BM_PeakMemoryNative(benchmark::State& state) {
+  EnsureData();
+  Ref<IDbStatement> statement = Connect()->CreateStatement();
+  const double before = ResetPeakResident();
+  for (auto _ : state) statement->ExecuteQuery(kQuery)->Close();
+  state.counters["peak_mb_growth"] = PeakResidentMB() - before;
+}
+
+void BM_PeakMemoryCached(benchmark::State& state) {
+  EnsureData();
+  Ref<IDbStatement> statement = Connect()->CreateStatement();
+  statement->SetResultSetConcurrency(raUpdatable);
+  const double before = ResetPeakResident();
+  for (auto _ : state) {
+    Ref<IDbResultSet> rs = statement->ExecuteQuery(kQuery);
+    rs->Last();
+    rs->Close();
+  }
+  state.counters["peak_mb_growth"] = PeakResidentMB() - before;
+}
+
+}  // namespace
+
+BENCHMARK(BM_RawClientTypedReads)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_DriverResultSetTypedReads)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+BENCHMARK(BM_CachedResultSetTypedReads)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+BENCHMARK(BM_PairedTypedReads)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
+BENCHMARK(BM_PeakMemoryRawResult)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PeakMemoryNative)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PeakMemoryCached)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();

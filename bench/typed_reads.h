@@ -1,0 +1,104 @@
+#pragma once
+// What the benchmarks of the database drivers share: the sink of the typed
+// values read, the conversions a raw client read does as the layer's typed
+// getters would, the typed reads of the ten columns of the benchmarks'
+// table through the layer, the median of timings, and the process's peak
+// memory.
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "db/dbc/dbc_interfaces.h"
+#include "db/dbc/row_store.h"
+#include "platform/rtl/datetime.h"
+
+namespace typed_reads {
+
+// The typed values read, summed so that nothing is optimised away.
+struct Sink {
+  int64_t Integers = 0;
+  double Floats = 0;
+  size_t Bytes = 0;
+};
+
+inline int64_t ParseInt(const char* text, size_t length) {
+  int64_t value = 0;
+  if (text) std::from_chars(text, text + length, value);
+  return value;
+}
+
+inline double ParseDouble(const char* text, size_t length) {
+  double value = 0;
+  if (text) std::from_chars(text, text + length, value);
+  return value;
+}
+
+// "yyyy-mm-dd hh:nn:ss" to a date-time.
+inline TDateTime ParseDateTime(const char* text) {
+  if (!text) return 0;
+  auto number = [&](int pos, int count) {
+    int value = 0;
+    std::from_chars(text + pos, text + pos + count, value);
+    return value;
+  };
+  TDateTime date = 0, time = 0;
+  TryEncodeDate(number(0, 4), number(5, 2), number(8, 2), date);
+  TryEncodeTime(number(11, 2), number(14, 2), number(17, 2), 0, time);
+  return date + time;
+}
+
+// Peak resident memory of the process since the last ResetPeakResident, in
+// MB.
+inline double PeakResidentMB() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+  std::fclose(status);
+  return kb / 1024;
+}
+
+// Gives freed heap memory and the caches' kept blocks back to the system and
+// restarts the peak at the current resident size, so that a case measures
+// its own growth whatever ran before it in the process; answers the new
+// starting point.
+inline double ResetPeakResident() {
+  malloc_trim(0);
+  ReleaseRetainedRowStoreMemory();
+  if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
+  return PeakResidentMB();
+}
+
+// The typed reads of every value of a row (id, qty, name, price, made,
+// note, ratio, big, small, code) through the layer's typed getters.
+inline void ReadAll(IDbResultSet& rs, Sink& sink) {
+  while (rs.Next()) {
+    sink.Integers += rs.GetInt(1) + rs.GetInt(2);
+    sink.Bytes += rs.GetString(3).size();
+    sink.Floats += rs.GetDouble(4);
+    sink.Floats += rs.GetTimestamp(5);
+    sink.Bytes += rs.GetString(6).size();
+    sink.Floats += rs.GetDouble(7);
+    sink.Integers += rs.GetLong(8) + rs.GetShort(9);
+    sink.Bytes += rs.GetString(10).size();
+  }
+}
+
+// The middle value (the upper of the two middle ones of an even count).
+inline double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+}  // namespace typed_reads

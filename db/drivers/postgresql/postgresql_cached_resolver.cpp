@@ -1,0 +1,34 @@
+// Write-back of PostgreSQL results.
+
+#include "db/drivers/postgresql/postgresql_cached_resolver.h"
+
+TDbPostgreSQLCachedResolver::TDbPostgreSQLCachedResolver(const Ref<TDbPostgreSQLSession>& session,
+                                                         const Ref<IDbStatement>& statement,
+                                                         const Ref<IDbResultSetMetadata>& metadata)
+    : TDbGenericCachedResolver(statement, metadata), Session(session) {}
+
+void TDbPostgreSQLCachedResolver::FillDefaultValues(IDbCachedResultSet* Sender,
+                                                    TDbRowAccessor* RowAccessor) {
+  Session->CheckOpen();
+  TDbGenericCachedResolver::FillDefaultValues(Sender, RowAccessor);
+}
+
+void TDbPostgreSQLCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender,
+                                                TDbRowUpdateType UpdateType,
+                                                TDbRowAccessor* OldRowAccessor,
+                                                TDbRowAccessor* NewRowAccessor) {
+  Session->CheckOpen();
+  TDbGenericCachedResolver::PostRowUpdate(Sender, UpdateType, OldRowAccessor, NewRowAccessor);
+}
+
+bool TDbPostgreSQLCachedResolver::CheckKeyColumn(int32_t columnIndex) {
+  if (Metadata->GetTableName(columnIndex).empty() || Metadata->GetColumnName(columnIndex).empty() ||
+      !Metadata->IsSearchable(columnIndex))
+    return false;
+  const TDbSQLType type = Metadata->GetColumnType(columnIndex);
+  return type != stUnknown && type != stUnicodeStream && type != stBinaryStream;
+}
+
+std::string TDbPostgreSQLCachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {
+  return columns.empty() ? std::string() : "SELECT " + DefaultValuesList(columns);
+}

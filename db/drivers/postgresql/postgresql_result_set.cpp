@@ -1,0 +1,514 @@
+// Reading complete PostgreSQL results.
+
+#include "db/drivers/postgresql/postgresql_result_set.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "db/core/exact_text.h"
+#include "db/core/messages.h"
+#include "db/core/text_utils.h"
+#include "db/dbc/abstract_blob.h"
+#include "db/dbc/column_info.h"
+#include "db/dbc/packed_blob.h"
+#include "db/dbc/sql_exception.h"
+#include "db/drivers/postgresql/postgresql_blob.h"
+#include "db/drivers/postgresql/postgresql_connection.h"
+#include "db/drivers/postgresql/postgresql_result_set_metadata.h"
+#include "db/drivers/postgresql/postgresql_utils.h"
+#include "db/mysql/mysql_utils.h"
+#include "platform/rtl/arithmetic.h"
+#include "platform/rtl/code_page.h"
+#include "platform/rtl/format.h"
+
+namespace {
+
+// Whether the text has the dashed date form: four characters, "-", two,
+// "-", two, then anything.
+bool HasDashedDate(std::string_view text) {
+  return text.size() >= 10 && text[4] == '-' && text[7] == '-';
+}
+
+// Whether the text holds two characters, ":", two, ":", two anywhere.
+bool HasColonTime(std::string_view text) {
+  for (size_t i = 0; i + 8 <= text.size(); ++i)
+    if (text[i + 2] == ':' && text[i + 5] == ':') return true;
+  return false;
+}
+
+// A date-time text read as the dashed form, else as the compact digits.
+TDateTime ReadMoment(std::string_view text, bool dashed) {
+  return dashed ? AnsiSqlTextToDateTime(text) : DecodeMySqlTimestampText(std::string(text));
+}
+
+// The whole text as a decimal integer of type T; 0 when it is no number or
+// does not fit.
+template <typename T>
+T ReadInteger(std::string_view text) {
+  T value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return 0;
+  return value;
+}
+
+// A number with "." as decimal separator (a leading "$" dropped), 0 when
+// it is none. Plain decimal texts, as the server writes numbers, are read
+// directly.
+double ReadFloat(std::string_view text) {
+  double plain;
+  if (TryReadPlainDecimal(text, plain)) return plain;
+  if (!text.empty() && text[0] != '$' && text[0] != '+') {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size()) return value;
+  }
+  return static_cast<double>(SqlTextToFloatDef(text, 0));
+}
+
+// True for "Y", "YES", "T", "TRUE" in any letter case and for a non-zero
+// integer.
+bool ReadBoolean(std::string_view text) {
+  if (text.size() == 1) {
+    const char c = text[0];
+    if (c == 't' || c == 'T' || c == 'y' || c == 'Y') return true;
+    if (c == 'f' || c == 'F' || c == 'n' || c == 'N' || c == '0') return false;
+  }
+  return TextToBoolean(text);
+}
+
+// The value of type T a server text stands for: the driver's one
+// conversion, shared by the typed getters and the direct row fill. Blobs
+// are cut from `arena` (a cache's; none: a block of their own each).
+template <TDbSQLType T>
+TDbSqlValue<T> PgTextValue(std::string_view text, TDbBlobArena* arena) {
+  if constexpr (T == stBoolean)
+    return ReadBoolean(text);
+  else if constexpr (T == stByte)
+    return static_cast<int8_t>(ReadInteger<int32_t>(text));
+  else if constexpr (T == stShort)
+    return static_cast<int16_t>(ReadInteger<int32_t>(text));
+  else if constexpr (T == stInteger)
+    return ReadInteger<int32_t>(text);
+  else if constexpr (T == stLong)
+    return ReadInteger<int64_t>(text);
+  else if constexpr (T == stFloat)
+    return static_cast<float>(ReadFloat(text));
+  else if constexpr (T == stDouble)
+    return ReadFloat(text);
+  else if constexpr (T == stBigDecimal) {
+    // A decimal keeps its exact text beside the nearest value.
+    long double value = 0;
+    if (IsDecimalNumberText(text) && DecimalTextToFloat(text, value))
+      return TDbDecimal(value, text);
+    return TDbDecimal(SqlTextToFloatDef(text, 0));
+  } else if constexpr (T == stString)
+    return text;
+  else if constexpr (T == stUnicodeString)
+    return Cp1250ToUtf16(text);
+  else if constexpr (T == stBytes)
+    return StringToBytes(text);
+  else if constexpr (T == stDate)
+    return DateOf(ReadMoment(text, HasDashedDate(text)));
+  else if constexpr (T == stTime)
+    return TimeOf(ReadMoment(text, HasColonTime(text)));
+  else if constexpr (T == stTimestamp)
+    return ReadMoment(text, HasDashedDate(text));
+  else if constexpr (IsStreamSqlType(T))
+    return TDbPackedBlob::Create(text.data(), RangeChecked<int32_t>(text.size()), arena);
+  else
+    return TDbNoSqlValue{};
+}
+
+// Trailing blanks and control characters cut off.
+std::string_view TrimTrailing(std::string_view text) {
+  size_t size = text.size();
+  while (size > 0 && static_cast<unsigned char>(text[size - 1]) <= ' ') --size;
+  return text.substr(0, size);
+}
+
+// A money text as a plain number: the currency sign and the thousands
+// separators ("-$1,234.50") dropped.
+std::string MoneyNumber(std::string_view text) {
+  std::string number;
+  number.reserve(text.size());
+  for (char c : text)
+    if (c != '$' && c != ',') number += c;
+  return number;
+}
+
+Ref<IDbDatabaseMetadata> CatalogOf(const Ref<IDbStatement>& statement) {
+  return statement->GetConnection()->GetMetadata();
+}
+
+}  // namespace
+
+template <TDbSQLType T>
+TDbSqlValue<T> TDbPostgreSQLResultSet::Read(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, T);
+  const std::string_view text = RawText(columnIndex);
+  if (LastWasNull) return TDbSqlValue<T>{};
+  if constexpr (T == stFloat || T == stDouble || T == stBigDecimal) {
+    // A money value is read as its number.
+    if (forms_[static_cast<size_t>(columnIndex - 1)] == tfMoney) {
+      const std::string number = MoneyNumber(text);
+      TDbSqlValue<T> value = PgTextValue<T>(number, nullptr);
+      if constexpr (T == stBigDecimal) value.Text = {};  // the number dies here
+      return value;
+    }
+  }
+  return PgTextValue<T>(text, nullptr);
+}
+
+TDbPostgreSQLResultSet::TDbPostgreSQLResultSet(const Ref<TDbPostgreSQLSession>& session,
+                                               const Ref<IDbStatement>& statement,
+                                               const std::string& sql, TDbPostgreSQLResult& result,
+                                               bool streamed)
+    : TDbAbstractResultSet(statement, sql,
+                           new TDbPostgreSQLResultSetMetadata(CatalogOf(statement), sql, this)),
+      Session(session),
+      PlainDriver(session->PlainDriver()),
+      streamed_(streamed),
+      pendingFirst_(streamed),
+      sql_(sql),
+      connection_(statement->GetConnection()) {
+  // Ending the session frees the client result: no row of it is read again.
+  result.MoveTo(result_, [this] { QueryHandle = nullptr; });
+  if (Ref<IDbPostgreSQLConnection> connection =
+          RefCast<IDbPostgreSQLConnection>(statement->GetConnection()))
+    oidAsBlob_ = connection->GetOidAsBlob();
+  ResultSetConcurrency = raReadOnly;
+  Open();
+}
+
+void TDbPostgreSQLResultSet::DefineColumnType(TDbColumnInfo& column, Oid typeOid, bool oidAsBlob) {
+  switch (typeOid) {
+    case kPgByteaOid:
+      if (oidAsBlob) column.Precision = 256;
+      break;
+    case kPgNameOid:
+    case kPgIntervalOid:
+      column.Precision = 32;
+      break;
+    case kPgRegprocOid:
+      column.Precision = 10;
+      break;
+    case kPgMoneyOid:
+      column.Currency = true;
+      break;
+    default:
+      break;
+  }
+  column.ColumnType = TypeOidToSqlType(oidAsBlob, typeOid);
+  if (column.ColumnType == stUnknown) {
+    column.ColumnType = stString;
+    column.Precision = 255;
+    column.ReadOnly = true;
+  }
+}
+
+void TDbPostgreSQLResultSet::Open() {
+  if (ResultSetConcurrency == raUpdatable) throw EDbSQLException(SLiveResultSetsAreNotSupported);
+  if (!result_) throw EDbSQLException(SCanNotRetrieveResultSetData);
+  QueryHandle = result_.Get();
+  rowsReleased_ = false;
+  LastRowNo = streamed_ ? 0 : PlainDriver->PQntuples(QueryHandle);
+  ColumnsInfo->Clear();
+  fieldCount_ = PlainDriver->PQnfields(QueryHandle);
+  forms_.assign(static_cast<size_t>(fieldCount_), tfPlain);
+  bounded_.assign(static_cast<size_t>(fieldCount_), false);
+  for (int i = 0; i < fieldCount_; ++i) {
+    auto* column = new TDbColumnInfo;
+    ColumnsInfo->Add(column);
+    const char* label = PlainDriver->PQfname(QueryHandle, i);
+    column->ColumnLabel = label ? label : "";
+    column->Nullable = nlNullable;
+    const Oid typeOid = PlainDriver->PQftype(QueryHandle, i);
+    DefineColumnType(*column, typeOid, oidAsBlob_);
+    const int modifier = PlainDriver->PQfmod(QueryHandle, i);
+    // A numeric declared with more digits than a double holds keeps its
+    // exact text (an unconstrained one is read as a double).
+    if (typeOid == kPgNumericOid && modifier >= 4 && ((modifier - 4) >> 16) > 15)
+      column->ColumnType = stBigDecimal;
+    if (column->Precision == 0)
+      column->Precision = std::max({modifier - 4, PlainDriver->PQfsize(QueryHandle, i), 0});
+    if (((column->ColumnType == stString || column->ColumnType == stUnicodeString) &&
+         column->Precision == 0) ||
+        column->ColumnLabel == "expr")
+      column->Precision = 255;
+    // A declared length bounds the characters of char(n) and varchar(n).
+    bounded_[static_cast<size_t>(i)] =
+        typeOid == kPgCharOid || ((typeOid == kPgBpcharOid || typeOid == kPgVarcharOid) &&
+                                  modifier > 4 && column->Precision == modifier - 4);
+    if (typeOid == kPgByteaOid)
+      forms_[static_cast<size_t>(i)] = tfBinary;
+    else if (typeOid == kPgBpcharOid)
+      forms_[static_cast<size_t>(i)] = tfBlankPadded;
+    else if (typeOid == kPgMoneyOid)
+      forms_[static_cast<size_t>(i)] = tfMoney;
+  }
+  TDbAbstractResultSet::Open();
+}
+
+void TDbPostgreSQLResultSet::EndStream() {
+  if (!streamed_ || streamEnded_) return;
+  streamEnded_ = true;
+  pendingFirst_ = false;
+  result_.Free();
+  QueryHandle = nullptr;
+  Session->DrainResults();
+}
+
+void TDbPostgreSQLResultSet::Close() {
+  EndStream();
+  result_.Free();
+  QueryHandle = nullptr;
+  decoded_.clear();
+  TDbAbstractResultSet::Close();
+}
+
+void TDbPostgreSQLResultSet::ReleaseRows() {
+  EndStream();
+  result_.Free();
+  QueryHandle = nullptr;
+  rowsReleased_ = true;
+  RowNo = LastRowNo + 1;
+}
+
+bool TDbPostgreSQLResultSet::StreamFitsLayout() {
+  if (!Session->SingleByteClientEncoding()) return false;
+  for (int i = 0; i < fieldCount_; ++i) {
+    const TDbSQLType type = ColumnsInfo->Column(i)->ColumnType;
+    if ((type == stString || type == stBytes) && !bounded_[static_cast<size_t>(i)]) return false;
+  }
+  return true;
+}
+
+void TDbPostgreSQLResultSet::GatherStream() {
+  if (!streamed_ || streamEnded_) return;
+  // A result with the stream's columns and no rows yet, filled with a copy
+  // of each row as it arrives.
+  TDbPostgreSQLResult gathered;
+  gathered.Take(Session, PlainDriver->PQcopyResult(result_.Get(), PG_COPYRES_ATTRS));
+  if (!gathered) Session->RaiseLastError(sql_, lgExecute);
+  PGresult* all = gathered.Get();
+  int rows = 0;
+  TDbPostgreSQLResult row;
+  bool more = true;
+  for (PGresult* source = result_.Get(); more;) {
+    for (int i = 0; i < fieldCount_; ++i) {
+      const bool isNull = PlainDriver->PQgetisnull(source, 0, i) != 0;
+      if (!PlainDriver->PQsetvalue(all, rows, i,
+                                   isNull ? nullptr : PlainDriver->PQgetvalue(source, 0, i),
+                                   isNull ? -1 : PlainDriver->PQgetlength(source, 0, i)))
+        Session->RaiseLastError(sql_, lgExecute);
+    }
+    ++rows;
+    more = Session->NextResult(row, connection_.Get(), sql_) && row.Status() == PGRES_SINGLE_TUPLE;
+    source = row.Get();
+  }
+  row.Free();
+  Session->DrainResults();
+  gathered.MoveTo(result_, [this] { QueryHandle = nullptr; });
+  QueryHandle = result_.Get();
+  streamed_ = false;
+  pendingFirst_ = false;
+  streamEnded_ = true;
+  LastRowNo = PlainDriver->PQntuples(QueryHandle);
+  RowNo = 0;
+}
+
+void TDbPostgreSQLResultSet::FitColumnsToValues() {
+  if (!QueryHandle || streamed_) return;
+  const bool singleByte = Session->SingleByteClientEncoding();
+  for (int i = 0; i < fieldCount_; ++i) {
+    TDbColumnInfo& column = *ColumnsInfo->Column(i);
+    if (column.ColumnType != stString && column.ColumnType != stBytes) continue;
+    if (singleByte && bounded_[static_cast<size_t>(i)]) continue;
+    int32_t longest = 0;
+    for (int row = 0; row < LastRowNo; ++row)
+      longest = std::max(longest, PlainDriver->PQgetlength(QueryHandle, row, i));
+    column.Precision = std::max(column.Precision, longest);
+  }
+}
+
+void TDbPostgreSQLResultSet::CheckRow() {
+  CheckClosed();
+  if (!QueryHandle && !rowsReleased_) Session->CheckOpen();
+  throw EDbSQLException(SRowDataIsNotAvailable);
+}
+
+std::string_view TDbPostgreSQLResultSet::RawText(int32_t columnIndex) {
+  if (RowNo < 1 || RowNo > LastRowNo || !QueryHandle) CheckRow();
+  const int field = columnIndex - 1;
+  if (field < 0 || field >= fieldCount_)
+    throw EDbSQLException(Format(SColumnIsNotAccessable, columnIndex));
+  const int row = ClientRow();
+  LastWasNull = PlainDriver->PQgetisnull(QueryHandle, row, field) != 0;
+  if (LastWasNull) return std::string_view();
+  const std::string_view text(
+      PlainDriver->PQgetvalue(QueryHandle, row, field),
+      static_cast<size_t>(PlainDriver->PQgetlength(QueryHandle, row, field)));
+  switch (forms_[static_cast<size_t>(field)]) {
+    case tfBinary:
+      decoded_ = DecodeByteaText(text);
+      return decoded_;
+    case tfBlankPadded:
+      return TrimTrailing(text);
+    case tfMoney:
+    case tfPlain:
+      break;
+  }
+  return text;
+}
+
+bool TDbPostgreSQLResultSet::IsNull(int32_t columnIndex) {
+  if (RowNo < 1 || RowNo > LastRowNo || !QueryHandle) CheckRow();
+  if (columnIndex < 1 || columnIndex > fieldCount_)
+    throw EDbSQLException(Format(SColumnIsNotAccessable, columnIndex));
+  return PlainDriver->PQgetisnull(QueryHandle, ClientRow(), columnIndex - 1) != 0;
+}
+
+std::string TDbPostgreSQLResultSet::GetString(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, stString);
+  return std::string(RawText(columnIndex));
+}
+
+std::u16string TDbPostgreSQLResultSet::GetUnicodeString(int32_t columnIndex) {
+  return Read<stUnicodeString>(columnIndex);
+}
+bool TDbPostgreSQLResultSet::GetBoolean(int32_t columnIndex) {
+  return Read<stBoolean>(columnIndex);
+}
+int8_t TDbPostgreSQLResultSet::GetByte(int32_t columnIndex) { return Read<stByte>(columnIndex); }
+int16_t TDbPostgreSQLResultSet::GetShort(int32_t columnIndex) { return Read<stShort>(columnIndex); }
+int32_t TDbPostgreSQLResultSet::GetInt(int32_t columnIndex) { return Read<stInteger>(columnIndex); }
+int64_t TDbPostgreSQLResultSet::GetLong(int32_t columnIndex) { return Read<stLong>(columnIndex); }
+float TDbPostgreSQLResultSet::GetFloat(int32_t columnIndex) { return Read<stFloat>(columnIndex); }
+double TDbPostgreSQLResultSet::GetDouble(int32_t columnIndex) {
+  return Read<stDouble>(columnIndex);
+}
+long double TDbPostgreSQLResultSet::GetBigDecimal(int32_t columnIndex) {
+  return Read<stBigDecimal>(columnIndex).Value;
+}
+TByteDynArray TDbPostgreSQLResultSet::GetBytes(int32_t columnIndex) {
+  return Read<stBytes>(columnIndex);
+}
+TDateTime TDbPostgreSQLResultSet::GetDate(int32_t columnIndex) { return Read<stDate>(columnIndex); }
+TDateTime TDbPostgreSQLResultSet::GetTime(int32_t columnIndex) { return Read<stTime>(columnIndex); }
+TDateTime TDbPostgreSQLResultSet::GetTimestamp(int32_t columnIndex) {
+  return Read<stTimestamp>(columnIndex);
+}
+
+Ref<IDbBlob> TDbPostgreSQLResultSet::GetBlob(int32_t columnIndex) {
+  CheckBlobColumn(columnIndex);
+  const std::string_view text = RawText(columnIndex);
+  if (oidAsBlob_ && Metadata->GetColumnType(columnIndex) == stBinaryStream) {
+    const Oid object = LastWasNull ? 0 : static_cast<Oid>(ReadInteger<uint32_t>(text));
+    return Ref<IDbBlob>(new TDbPostgreSQLBlob(Session, object));
+  }
+  if (LastWasNull) return Ref<IDbBlob>(new TDbAbstractBlob());
+  return PgTextValue<stBinaryStream>(text, nullptr);
+}
+
+bool TDbPostgreSQLResultSet::Next() {
+  CheckClosed();
+  if (!QueryHandle && !rowsReleased_ && !streamEnded_) Session->CheckOpen();
+  if (MaxRows > 0 && RowNo >= MaxRows) return false;
+  if (rowsReleased_ || RowNo > LastRowNo) return false;
+  if (!streamed_) {
+    ++RowNo;
+    return RowNo <= LastRowNo;
+  }
+  if (pendingFirst_) {
+    pendingFirst_ = false;
+    RowNo = LastRowNo = 1;
+    return true;
+  }
+  if (!streamEnded_) {
+    TDbPostgreSQLResult next;
+    // The rows end with a result of none (or a command's result after them).
+    if (Session->NextResult(next, connection_.Get(), sql_) && next.Status() == PGRES_SINGLE_TUPLE) {
+      next.MoveTo(result_, [this] { QueryHandle = nullptr; });
+      QueryHandle = result_.Get();
+      RowNo = ++LastRowNo;
+      return true;
+    }
+    next.Free();
+    EndStream();
+  }
+  RowNo = LastRowNo + 1;
+  return false;
+}
+
+bool TDbPostgreSQLResultSet::MoveAbsolute(int32_t row) {
+  CheckClosed();
+  if (streamed_) {
+    if (row == RowNo + 1) return Next();
+    RaiseForwardOnly();
+  }
+  if (!QueryHandle && !rowsReleased_) Session->CheckOpen();
+  if (MaxRows > 0 && row > MaxRows) return false;
+  if (rowsReleased_) return false;
+  if (row < 0) {
+    row = LastRowNo + row + 1;
+    if (row < 0) row = 0;
+  }
+  if (ResultSetType == rkForwardOnly) RaiseForwardOnly();
+  if (row > LastRowNo + 1) return false;
+  RowNo = row;
+  return row >= 1 && row <= LastRowNo;
+}
+
+void TDbPostgreSQLResultSet::FetchInto(TDbRowAccessor& accessor) {
+  if (RowNo < 1 || RowNo > LastRowNo || !QueryHandle) CheckRow();
+  const std::vector<TDbSQLType>& types = accessor.ColumnTypes();
+  // The direct path needs the buffer's columns to be this result's columns
+  // with their own types; anything else goes the getters' way.
+  bool same = types.size() == static_cast<size_t>(fieldCount_);
+  for (int i = 0; same && i < fieldCount_; ++i)
+    same = ColumnsInfo->Column(i)->ColumnType == types[static_cast<size_t>(i)];
+  if (!same) {
+    accessor.FetchFrom(this);
+    return;
+  }
+  // Blobs of the row are cut from the cache's arena.
+  TDbBlobArena* arena = accessor.RowStore() ? &accessor.RowStore()->BlobArena() : nullptr;
+  const int row = ClientRow();
+  std::string decoded;
+  for (int i = 0; i < fieldCount_; ++i) {
+    const int length = PlainDriver->PQgetlength(QueryHandle, row, i);
+    // Only an empty text may stand for NULL.
+    if (length == 0 && PlainDriver->PQgetisnull(QueryHandle, row, i)) continue;
+    std::string_view text(PlainDriver->PQgetvalue(QueryHandle, row, i),
+                          static_cast<size_t>(length));
+    switch (forms_[static_cast<size_t>(i)]) {
+      case tfBinary:
+        decoded = DecodeByteaText(text);
+        text = decoded;
+        break;
+      case tfBlankPadded:
+        text = TrimTrailing(text);
+        break;
+      case tfMoney:
+        if (types[static_cast<size_t>(i)] == stFloat) {
+          decoded = MoneyNumber(text);
+          text = decoded;
+        }
+        break;
+      case tfPlain:
+        break;
+    }
+    const int32_t column = i + 1;
+    if (oidAsBlob_ && types[static_cast<size_t>(i)] == stBinaryStream) {
+      // A large object, read from the server when the row's blob is read
+      // (not while the rows still arrive: nothing else may run then).
+      accessor.SetBlob(column,
+                       Ref<IDbBlob>(new TDbPostgreSQLBlob(Session, ReadInteger<uint32_t>(text))));
+      continue;
+    }
+    VisitSqlType(types[static_cast<size_t>(i)], [&](auto tag) {
+      constexpr TDbSQLType T = decltype(tag)::Type;
+      if constexpr (T != stUnknown) accessor.Put<T>(column, PgTextValue<T>(text, arena));
+    });
+  }
+}

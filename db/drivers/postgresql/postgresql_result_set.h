@@ -1,0 +1,130 @@
+#pragma once
+// TDbPostgreSQLResultSet: the read-only, scrollable result of a query that
+// a PostgreSQL statement has just run. The client holds every row of it
+// when it is made; values arrive as texts and are converted by the typed
+// getters. Only binary (bytea) columns are decoded from the server's binary
+// text, in whichever of its output formats the session writes; every other
+// text is read as it stands (a bpchar value without its trailing blanks);
+// the number getters read a money value without its currency sign and
+// thousands separators.
+//
+// The client result belongs to the server session the query ran in: when
+// that session ends (the connection is closed), the result is freed with it
+// and every later read raises "Connection is not opened yet".
+
+#include <libpq-fe.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/dbc/abstract_result_set.h"
+#include "db/dbc/row_accessor.h"
+#include "db/drivers/postgresql/postgresql_session.h"
+
+class TDbPostgreSQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
+ public:
+  // Takes over `result` (the rows of the query `sql` just run in
+  // `session`) and opens; the statement is required (its connection has the
+  // catalog and the oid-as-blob setting). With `streamed`, `result` is the
+  // first row of a result the server sends row by row (SendQuery): the
+  // result set then reads forward only, each row as it arrives, and the
+  // connection is busy until the last row is read (or the result set is
+  // closed, which reads the rest).
+  TDbPostgreSQLResultSet(const Ref<TDbPostgreSQLSession>& session,
+                         const Ref<IDbStatement>& statement, const std::string& sql,
+                         TDbPostgreSQLResult& result, bool streamed = false);
+
+  // "Live query is not supported by this class" for an updatable result
+  // set; "Cannot retrieve Resultset data" without a client result.
+  void Open() override;
+  // One row on, also in forward-only mode.
+  bool Next() override;
+  void Close() override;
+
+  bool IsNull(int32_t columnIndex) override;
+  std::string GetString(int32_t columnIndex) override;
+  std::u16string GetUnicodeString(int32_t columnIndex) override;
+  bool GetBoolean(int32_t columnIndex) override;
+  int8_t GetByte(int32_t columnIndex) override;
+  int16_t GetShort(int32_t columnIndex) override;
+  int32_t GetInt(int32_t columnIndex) override;
+  int64_t GetLong(int32_t columnIndex) override;
+  float GetFloat(int32_t columnIndex) override;
+  double GetDouble(int32_t columnIndex) override;
+  long double GetBigDecimal(int32_t columnIndex) override;
+  TByteDynArray GetBytes(int32_t columnIndex) override;
+  TDateTime GetDate(int32_t columnIndex) override;
+  TDateTime GetTime(int32_t columnIndex) override;
+  TDateTime GetTimestamp(int32_t columnIndex) override;
+  // A large object (a lazily read TDbPostgreSQLBlob) for an oid column of an
+  // oid-as-blob connection; otherwise a copy of the value (binary decoded
+  // once), an empty blob for null.
+  Ref<IDbBlob> GetBlob(int32_t columnIndex) override;
+  bool MoveAbsolute(int32_t row) override;
+  // Converts the current row's texts straight into the row buffer, as the
+  // typed getters would.
+  void FetchInto(TDbRowAccessor& accessor) override;
+  bool HoldsConnection() override { return streamed_ && !streamEnded_; }
+
+  // Raises the precision of every text and byte column to the longest
+  // value the result holds, so that a row cache made over the result keeps
+  // each value whole. Columns whose declared length bounds their values
+  // (char(n), varchar(n) in a single-byte client encoding) are not read.
+  void FitColumnsToValues();
+  // Frees the client's rows once a cache holds them (a stream's unread rows
+  // are read first): the result set stays open with its column
+  // descriptions, past its last row.
+  void ReleaseRows();
+  // Whether a row cache can be laid out before the rows of a stream arrive:
+  // every text and byte column has a bound that holds its values.
+  bool StreamFitsLayout();
+  // Reads the rest of a stream into one complete client result, which the
+  // result set then reads as a whole (scrolling, FitColumnsToValues).
+  void GatherStream();
+
+ private:
+  // How a column's text is read.
+  enum TDbTextForm : uint8_t { tfPlain, tfBinary, tfBlankPadded, tfMoney };
+
+  template <TDbSQLType T>
+  TDbSqlValue<T> Read(int32_t columnIndex);
+  // The current row's text of the column after the closed, row and index
+  // checks (empty for null); sets LastWasNull. `form` tells how to read it.
+  std::string_view RawText(int32_t columnIndex);
+  // The row-availability check: "Row data is not available", or the closed
+  // session's error when the client result went with it.
+  void CheckRow();
+  // The column's type from the server's type identifier.
+  void DefineColumnType(TDbColumnInfo& column, Oid typeOid, bool oidAsBlob);
+  // The client row of the current row: its own result's only row when
+  // streamed.
+  int ClientRow() const { return streamed_ ? 0 : RowNo - 1; }
+  // Reads the unread results of a stream, so that the connection is free.
+  void EndStream();
+
+  Ref<TDbPostgreSQLSession> Session;
+  IDbPostgreSQLPlainDriver* PlainDriver;
+  TDbPostgreSQLResult result_;
+  PGresult* QueryHandle = nullptr;
+  int fieldCount_ = 0;
+  // Per column: the form of its texts.
+  std::vector<TDbTextForm> forms_;
+  // Per column: its precision is the most characters a value can have.
+  std::vector<bool> bounded_;
+  // Whether oid columns are large objects (the connection's setting).
+  bool oidAsBlob_ = false;
+  // The client's rows were freed after a cache took them.
+  bool rowsReleased_ = false;
+  // A decoded binary value, kept for the string view handed out.
+  std::string decoded_;
+  // The result is read row by row as the server sends it.
+  bool streamed_ = false;
+  // The first row of the stream is held but not moved to yet.
+  bool pendingFirst_ = false;
+  // Every row of the stream was read.
+  bool streamEnded_ = false;
+  std::string sql_;
+  // Rolled back when a stream fails in auto-commit mode.
+  Ref<IDbConnection> connection_;
+};

@@ -1,0 +1,213 @@
+// One server session over a client connection handle, and the client
+// results made on it.
+
+#include "db/drivers/postgresql/postgresql_session.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "db/core/messages.h"
+#include "db/dbc/driver_manager.h"
+#include "db/dbc/sql_exception.h"
+#include "db/drivers/postgresql/postgresql_utils.h"
+#include "platform/rtl/text.h"
+
+namespace {
+
+// The client calls this with each notice of the server; the text goes to
+// the driver manager's log. Nothing may escape into the client.
+void LogNotice(void* session, const char* message) noexcept {
+  try {
+    DriverManager->LogMessage(lgOther, static_cast<TDbPostgreSQLSession*>(session)->Protocol(),
+                              Trim(message ? message : ""));
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+TDbPostgreSQLSession::TDbPostgreSQLSession(const Ref<IDbPostgreSQLPlainDriver>& plainDriver)
+    : plainDriver_(plainDriver), protocol_(plainDriver->GetProtocol()) {}
+
+TDbPostgreSQLSession::~TDbPostgreSQLSession() { Close(); }
+
+void TDbPostgreSQLSession::RaiseClosed() { throw EDbSQLException(SConnectionIsNotOpened); }
+
+void TDbPostgreSQLSession::Connect(const std::string& connectionText,
+                                   const std::string& logMessage) {
+  Close();
+  PGconn* handle = plainDriver_->PQconnectdb(connectionText.c_str());
+  if (!handle || plainDriver_->PQstatus(handle) == CONNECTION_BAD) {
+    const char* text = handle ? plainDriver_->PQerrorMessage(handle) : nullptr;
+    std::string errorText = text ? Trim(text) : std::string();
+    if (errorText.empty()) errorText = SUnknownError;
+    if (handle) plainDriver_->PQfinish(handle);
+    RaisePostgreSqlError(nullptr, plainDriver_.Get(), errorText, logMessage, lgConnect);
+  }
+  handle_ = handle;
+  reportedVersion_ = -1;
+  plainDriver_->PQsetNoticeProcessor(handle_, LogNotice, this);
+  DriverManager->LogMessage(lgConnect, protocol_, logMessage);
+}
+
+void TDbPostgreSQLSession::Execute(const std::string& sql, TDbPostgreSQLResult& result,
+                                   IDbConnection* rollbackOn) {
+  PGconn* handle = Handle();
+  Ref<TDbPostgreSQLSession> self(this);
+  result.Take(self, plainDriver_->PQexec(handle, sql.c_str()));
+  const std::string errorText = PostgreSqlResultError(plainDriver_.Get(), handle, result.Get());
+  if (!errorText.empty()) {
+    result.Free();
+    RaisePostgreSqlError(rollbackOn, plainDriver_.Get(), errorText, sql, lgExecute);
+  }
+  DriverManager->LogMessage(lgExecute, protocol_, sql);
+}
+
+void TDbPostgreSQLSession::Run(const std::string& sql) {
+  TDbPostgreSQLResult result;
+  Execute(sql, result, nullptr);
+}
+
+bool TDbPostgreSQLSession::CanStream() {
+  return plainDriver_->HasEntry(TDbPostgreSQLEntry::PQsetSingleRowMode) &&
+         plainDriver_->HasEntry(TDbPostgreSQLEntry::PQcopyResult) &&
+         plainDriver_->HasEntry(TDbPostgreSQLEntry::PQsetvalue);
+}
+
+void TDbPostgreSQLSession::SendQuery(const std::string& sql, IDbConnection* rollbackOn) {
+  PGconn* handle = Handle();
+  if (!plainDriver_->PQsendQuery(handle, sql.c_str())) {
+    const std::string errorText = PostgreSqlResultError(plainDriver_.Get(), handle, nullptr);
+    RaisePostgreSqlError(rollbackOn, plainDriver_.Get(), errorText, sql, lgExecute);
+  }
+  plainDriver_->PQsetSingleRowMode(handle);
+  DriverManager->LogMessage(lgExecute, protocol_, sql);
+}
+
+bool TDbPostgreSQLSession::NextResult(TDbPostgreSQLResult& result, IDbConnection* rollbackOn,
+                                      const std::string& sql) {
+  PGconn* handle = Handle();
+  Ref<TDbPostgreSQLSession> self(this);
+  result.Take(self, plainDriver_->PQgetResult(handle));
+  if (!result) return false;
+  const std::string errorText = PostgreSqlResultError(plainDriver_.Get(), handle, result.Get());
+  if (!errorText.empty()) {
+    result.Free();
+    DrainResults();
+    RaisePostgreSqlError(rollbackOn, plainDriver_.Get(), errorText, sql, lgExecute);
+  }
+  return true;
+}
+
+void TDbPostgreSQLSession::DrainResults() {
+  if (!handle_) return;
+  while (PGresult* result = plainDriver_->PQgetResult(handle_)) plainDriver_->PQclear(result);
+}
+
+bool TDbPostgreSQLSession::InTransaction() {
+  PGconn* handle = Handle();
+  if (!plainDriver_->HasEntry(TDbPostgreSQLEntry::PQtransactionStatus)) return false;
+  const PGTransactionStatusType status = plainDriver_->PQtransactionStatus(handle);
+  return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+int TDbPostgreSQLSession::ReportedServerVersion() {
+  if (reportedVersion_ >= 0) return reportedVersion_;
+  reportedVersion_ = 0;
+  PGconn* handle = Handle();
+  if (!plainDriver_->HasEntry(TDbPostgreSQLEntry::PQparameterStatus)) return reportedVersion_;
+  const char* text = plainDriver_->PQparameterStatus(handle, "server_version");
+  if (!text) return reportedVersion_;
+  const std::string_view version(text);
+  const size_t point = version.find('.');
+  const int32_t major = LeadingNumber(version);
+  const int32_t minor =
+      point == std::string_view::npos ? 0 : LeadingNumber(version.substr(point + 1));
+  reportedVersion_ = major * 100 + (major >= 10 ? 0 : minor);
+  return reportedVersion_;
+}
+
+bool TDbPostgreSQLSession::KnowsEscapeStrings() {
+  PGconn* handle = Handle();
+  if (plainDriver_->HasEntry(TDbPostgreSQLEntry::PQparameterStatus) &&
+      plainDriver_->PQparameterStatus(handle, "standard_conforming_strings"))
+    return true;
+  return ReportedServerVersion() >= 801;
+}
+
+bool TDbPostgreSQLSession::KnowsHexBytea() { return ReportedServerVersion() >= 900; }
+
+bool TDbPostgreSQLSession::SingleByteClientEncoding() {
+  PGconn* handle = Handle();
+  if (!plainDriver_->HasEntry(TDbPostgreSQLEntry::PQparameterStatus)) return false;
+  const char* text = plainDriver_->PQparameterStatus(handle, "client_encoding");
+  if (!text) return false;
+  const std::string_view encoding(text);
+  // The server names its encodings canonically: the Windows, Latin, ISO
+  // 8859 and KOI8 ones are single-byte; the Windows names of the Asian
+  // double-byte sets are reported by their own names (UHC, BIG5, GBK).
+  for (std::string_view prefix : {"WIN", "LATIN", "ISO_8859", "KOI8"})
+    if (encoding.substr(0, prefix.size()) == prefix) return true;
+  return false;
+}
+
+void TDbPostgreSQLSession::RaiseLastError(const std::string& logMessage, TDbLogCategory category) {
+  const char* text = handle_ ? plainDriver_->PQerrorMessage(handle_) : nullptr;
+  std::string errorText = text ? Trim(text) : std::string();
+  if (errorText.empty()) errorText = SUnknownError;
+  RaisePostgreSqlError(nullptr, plainDriver_.Get(), errorText, logMessage, category);
+}
+
+void TDbPostgreSQLSession::Close() {
+  if (!handle_) return;
+  while (!results_.empty()) {
+    TDbPostgreSQLResult* result = results_.back();
+    std::function<void()> tell = std::move(result->onSessionClosing_);
+    result->Free();
+    if (tell) tell();
+  }
+  plainDriver_->PQfinish(std::exchange(handle_, nullptr));
+}
+
+// --- Results ----------------------------------------------------------------------
+
+TDbPostgreSQLResult::~TDbPostgreSQLResult() { Free(); }
+
+void TDbPostgreSQLResult::Take(const Ref<TDbPostgreSQLSession>& session, PGresult* result,
+                               std::function<void()> onSessionClosing) {
+  Free();
+  if (!result) return;
+  result_ = result;
+  session_ = session;
+  onSessionClosing_ = std::move(onSessionClosing);
+  session_->results_.push_back(this);
+}
+
+void TDbPostgreSQLResult::MoveTo(TDbPostgreSQLResult& other,
+                                 std::function<void()> onSessionClosing) {
+  if (&other == this) return;
+  other.Free();
+  if (!result_) return;
+  Ref<TDbPostgreSQLSession> session = session_;
+  std::vector<TDbPostgreSQLResult*>& results = session->results_;
+  results.erase(std::remove(results.begin(), results.end(), this), results.end());
+  other.result_ = std::exchange(result_, nullptr);
+  other.session_ = session;
+  other.onSessionClosing_ = std::move(onSessionClosing);
+  results.push_back(&other);
+  onSessionClosing_ = nullptr;
+  session_ = nullptr;
+}
+
+ExecStatusType TDbPostgreSQLResult::Status() const {
+  return result_ ? session_->PlainDriver()->PQresultStatus(result_) : PGRES_FATAL_ERROR;
+}
+
+void TDbPostgreSQLResult::Free() {
+  if (!result_) return;
+  std::vector<TDbPostgreSQLResult*>& results = session_->results_;
+  results.erase(std::remove(results.begin(), results.end(), this), results.end());
+  session_->PlainDriver()->PQclear(std::exchange(result_, nullptr));
+  onSessionClosing_ = nullptr;
+  session_ = nullptr;
+}

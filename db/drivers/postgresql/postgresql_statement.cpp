@@ -1,0 +1,145 @@
+// Running SQL text over the PostgreSQL client and making result sets.
+
+#include "db/drivers/postgresql/postgresql_statement.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "db/core/messages.h"
+#include "db/core/text_utils.h"
+#include "db/dbc/cached_result_set.h"
+#include "db/dbc/dbc_utils.h"
+#include "db/dbc/sql_exception.h"
+#include "db/drivers/postgresql/postgresql_cached_resolver.h"
+#include "db/drivers/postgresql/postgresql_connection.h"
+#include "db/drivers/postgresql/postgresql_result_set.h"
+#include "platform/rtl/exceptions.h"
+
+TDbPostgreSQLStatement::TDbPostgreSQLStatement(const Ref<TDbPostgreSQLSession>& session,
+                                               const Ref<IDbConnection>& connection, TStrings* info)
+    : TDbAbstractStatement(connection, info), Session(session) {
+  ResultSetType = rkScrollInsensitive;
+  Ref<IDbPostgreSQLConnection> pgConnection = RefCast<IDbPostgreSQLConnection>(connection);
+  if (!pgConnection) throw EIntfCastError("Interface not supported");
+  const std::string option = GetStatementProperty(this, "oidasblob", "");
+  OidAsBlob = option.empty() ? pgConnection->GetOidAsBlob() : TextToBoolean(option);
+}
+
+bool TDbPostgreSQLStatement::GetOidAsBlob() { return OidAsBlob; }
+
+void TDbPostgreSQLStatement::CommitIfAutoCommit() {
+  if (Connection->GetAutoCommit()) Connection->Commit();
+}
+
+int32_t TDbPostgreSQLStatement::CommandCount(TDbPostgreSQLResult& result) {
+  const char* text = Session->PlainDriver()->PQcmdTuples(result.Get());
+  int32_t count = 0;
+  if (text && *text) {
+    const char* end = text + std::strlen(text);
+    const auto [last, error] = std::from_chars(text, end, count);
+    if (error != std::errc() || last != end) count = 0;
+  }
+  return count;
+}
+
+bool TDbPostgreSQLStatement::StreamsIntoCache() {
+  return ResultSetConcurrency == raUpdatable && Session->CanStream();
+}
+
+Ref<IDbResultSet> TDbPostgreSQLStatement::ExecuteIntoCache(const std::string& sql, int32_t& count) {
+  Session->SendQuery(sql, Connection.Get());
+  TDbPostgreSQLResult result;
+  count = 0;
+  // Commands before the rows (a text of several statements) only count.
+  while (Session->NextResult(result, Connection.Get(), sql)) {
+    switch (result.Status()) {
+      case PGRES_SINGLE_TUPLE:
+        return CreateResultSet(sql, result, true);
+      case PGRES_TUPLES_OK:
+        Session->DrainResults();
+        return CreateResultSet(sql, result);
+      default:
+        count = CommandCount(result);
+        break;
+    }
+  }
+  return nullptr;
+}
+
+Ref<IDbResultSet> TDbPostgreSQLStatement::ExecuteQuery(const std::string& sql) {
+  if (StreamsIntoCache()) {
+    int32_t count;
+    Ref<IDbResultSet> cached = ExecuteIntoCache(sql, count);
+    if (!cached) {
+      CommitIfAutoCommit();
+      throw EDbSQLException(SCanNotOpenResultSet);
+    }
+    return cached;
+  }
+  TDbPostgreSQLResult result;
+  Session->Execute(sql, result, Connection.Get());
+  if (result.Status() != PGRES_TUPLES_OK) {
+    // The text ran as a command: it is committed as any other.
+    result.Free();
+    CommitIfAutoCommit();
+    throw EDbSQLException(SCanNotOpenResultSet);
+  }
+  return CreateResultSet(sql, result);
+}
+
+int32_t TDbPostgreSQLStatement::ExecuteUpdate(const std::string& sql) {
+  TDbPostgreSQLResult result;
+  Session->Execute(sql, result, Connection.Get());
+  const int32_t count = CommandCount(result);
+  result.Free();
+  CommitIfAutoCommit();
+  LastUpdateCount = count;
+  return count;
+}
+
+bool TDbPostgreSQLStatement::Execute(const std::string& sql) {
+  if (StreamsIntoCache()) {
+    int32_t count;
+    Ref<IDbResultSet> cached = ExecuteIntoCache(sql, count);
+    ReplaceLastResultSet(cached);
+    if (cached) return true;
+    LastUpdateCount = count;
+    CommitIfAutoCommit();
+    return false;
+  }
+  TDbPostgreSQLResult result;
+  Session->Execute(sql, result, Connection.Get());
+  if (result.Status() == PGRES_TUPLES_OK) {
+    ReplaceLastResultSet(CreateResultSet(sql, result));
+    return true;
+  }
+  ReplaceLastResultSet(nullptr);
+  LastUpdateCount = CommandCount(result);
+  result.Free();
+  CommitIfAutoCommit();
+  return false;
+}
+
+Ref<IDbResultSet> TDbPostgreSQLStatement::CreateResultSet(const std::string& sql,
+                                                          TDbPostgreSQLResult& result,
+                                                          bool streamed) {
+  Ref<TDbPostgreSQLResultSet> nativeResultSet(new TDbPostgreSQLResultSet(
+      Session, Ref<IDbStatement>(static_cast<IDbStatement*>(this)), sql, result, streamed));
+  nativeResultSet->SetConcurrency(raReadOnly);
+  if (ResultSetConcurrency != raUpdatable) return Ref<IDbResultSet>(nativeResultSet);
+  // An updatable result: the rows are copied into the cache at once, and
+  // the client's copy goes, so the rows are held once; changes go back
+  // through the resolver. A stream whose text values have no bound yet is
+  // gathered first, to learn the longest value of each column.
+  if (streamed && !nativeResultSet->StreamFitsLayout()) nativeResultSet->GatherStream();
+  nativeResultSet->FitColumnsToValues();
+  Ref<IDbCachedResolver> resolver(
+      new TDbPostgreSQLCachedResolver(Session, Ref<IDbStatement>(static_cast<IDbStatement*>(this)),
+                                      nativeResultSet->GetMetadata()));
+  Ref<TDbCachedResultSet> cached(
+      new TDbCachedResultSet(Ref<IDbResultSet>(nativeResultSet), sql, resolver));
+  cached->SetConcurrency(raUpdatable);
+  cached->FetchAll();
+  nativeResultSet->ReleaseRows();
+  return Ref<IDbResultSet>(cached);
+}

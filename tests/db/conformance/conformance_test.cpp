@@ -1,0 +1,417 @@
+// The engine-neutral conformance of the drivers: the same cases run against
+// every engine whose test server the environment names, through the public
+// interfaces only. Where an engine knowingly differs, its profile says so
+// (engine_profile.h) and the case checks that engine's behaviour.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "db/dbc/abstract_cached_result_set.h"
+#include "db/dbc/exact_parameters.h"
+#include "db/dbc/sql_exception.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/streams.h"
+#include "tests/db/conformance/engine_profile.h"
+
+const std::vector<TEngineProfile>& EngineProfiles() {
+  static const std::vector<TEngineProfile> profiles = {MySQLProfile(), PostgreSQLProfile()};
+  return profiles;
+}
+
+namespace {
+
+bool ServersRequired() {
+  const char* value = std::getenv("MX_TEST_REQUIRE_DB");
+  return value && std::string(value) == "1";
+}
+
+// "Příliš žluťoučký kůň úpěl ďábelské ódy" (cp1250 inside the system).
+const std::string kCzech = "Příliš žluťoučký kůň úpěl ďábelské ódy";
+
+class ConformanceTest : public testing::TestWithParam<TEngineProfile> {
+ protected:
+  void SetUp() override {
+    const TEngineProfile& engine = GetParam();
+    if (!engine.Available()) {
+      if (ServersRequired()) FAIL() << "no " << engine.Name << " test server";
+      GTEST_SKIP() << "no " << engine.Name << " test server";
+    }
+    Connection = engine.Connect();
+    Statement = Connection->CreateStatement();
+  }
+
+  // The SQL text with the engine's column types in place of {key}, {bool},
+  // {double}, {timestamp} and {binary}.
+  std::string Dialect(std::string sql) {
+    const TEngineProfile& engine = GetParam();
+    const std::pair<const char*, std::string> words[] = {{"{key}", engine.AutoKeyColumn},
+                                                         {"{bool}", engine.BooleanColumn},
+                                                         {"{double}", engine.DoubleColumn},
+                                                         {"{timestamp}", engine.TimestampColumn},
+                                                         {"{binary}", engine.BinaryColumn}};
+    for (const auto& [word, replacement] : words)
+      for (size_t at = sql.find(word); at != std::string::npos; at = sql.find(word))
+        sql.replace(at, std::string(word).size(), replacement);
+    return sql;
+  }
+  void Exec(std::initializer_list<const char*> sqls) {
+    for (const char* sql : sqls) Statement->ExecuteUpdate(Dialect(sql));
+  }
+  // One text value of a query on a second connection ("<null>", "<none>").
+  std::string Seen(const std::string& sql) {
+    if (!Other) Other = GetParam().Connect();
+    Ref<IDbResultSet> rs = Other->CreateStatement()->ExecuteQuery(sql);
+    return rs->Next() ? (rs->IsNull(1) ? std::string("<null>") : rs->GetString(1))
+                      : std::string("<none>");
+  }
+  // A query's result: read-only (native) or updatable (cached).
+  Ref<IDbResultSet> Open(const std::string& sql, bool updatable) {
+    Ref<IDbStatement> statement = Connection->CreateStatement();
+    if (updatable) statement->SetResultSetConcurrency(raUpdatable);
+    return statement->ExecuteQuery(sql);
+  }
+
+  Ref<IDbConnection> Connection;
+  Ref<IDbStatement> Statement;
+  Ref<IDbConnection> Other;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConformanceTest, testing::ValuesIn(EngineProfiles()),
+                         [](const testing::TestParamInfo<TEngineProfile>& info) {
+                           return info.param.Name;
+                         });
+
+// Every kind of value goes in through its setter and comes back through its
+// getter, on the native and on the cached result; a row of nulls reads as
+// nulls everywhere.
+TEST_P(ConformanceTest, TypedValuesAndNulls) {
+  Exec({"DROP TABLE IF EXISTS cf_types",
+        "CREATE TABLE cf_types (id INT PRIMARY KEY, i INT, bi BIGINT, si SMALLINT, d {double}, "
+        "nm DECIMAL(10,2), v VARCHAR(60), c CHAR(5), tx TEXT, bl {binary}, dt DATE, tm TIME, "
+        "ts {timestamp}, b {bool})"});
+  const TDateTime moment = EncodeDate(2005, 3, 15) + EncodeTime(12, 30, 45, 0);
+  const std::string binary = "bin\x01\x7f";
+  Ref<IDbPreparedStatement> insert = Connection->PrepareStatement(
+      "INSERT INTO cf_types VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  insert->SetInt(1, 1);
+  insert->SetInt(2, -2147483647);
+  insert->SetLong(3, 9000000000000000123LL);
+  insert->SetShort(4, -32768);
+  insert->SetDouble(5, 0.1);
+  insert->SetDouble(6, 12.5);
+  insert->SetString(7, kCzech);
+  insert->SetString(8, "ab");
+  insert->SetString(9, std::string(5000, 't'));
+  insert->SetBytes(10, TByteDynArray(binary.begin(), binary.end()));
+  insert->SetDate(11, EncodeDate(2005, 3, 15));
+  insert->SetTime(12, EncodeTime(23, 59, 58, 0));
+  insert->SetTimestamp(13, moment);
+  insert->SetBoolean(14, true);
+  EXPECT_EQ(insert->ExecuteUpdatePrepared(), 1);
+  insert->SetInt(1, 2);
+  for (int i = 2; i <= 14; ++i) insert->SetNull(i, stString);
+  EXPECT_EQ(insert->ExecuteUpdatePrepared(), 1);
+
+  const TDbSQLType types[] = {stInteger, stInteger, stLong,      stShort,       stDouble,
+                              stDouble,  stString,  stString,    stAsciiStream, stBinaryStream,
+                              stDate,    stTime,    stTimestamp, stBoolean};
+  for (bool updatable : {false, true}) {
+    SCOPED_TRACE(updatable ? "cached" : "native");
+    Ref<IDbResultSet> rs = Open("SELECT * FROM cf_types ORDER BY id", updatable);
+    Ref<IDbResultSetMetadata> md = rs->GetMetadata();
+    ASSERT_EQ(md->GetColumnCount(), 14);
+    for (int i = 1; i <= 14; ++i) EXPECT_EQ(md->GetColumnType(i), types[i - 1]) << i;
+    ASSERT_TRUE(rs->Next());
+    EXPECT_EQ(rs->GetInt(2), -2147483647);
+    EXPECT_EQ(rs->GetLong(3), 9000000000000000123LL);
+    EXPECT_EQ(rs->GetShort(4), -32768);
+    EXPECT_DOUBLE_EQ(rs->GetDouble(5), 0.1);
+    EXPECT_DOUBLE_EQ(rs->GetDouble(6), 12.5);
+    EXPECT_EQ(rs->GetString(7), kCzech);
+    EXPECT_EQ(rs->GetString(8), "ab");
+    EXPECT_EQ(rs->GetString(9), std::string(5000, 't'));
+    EXPECT_EQ(BytesToString(rs->GetBytes(10)), binary);
+    EXPECT_EQ(rs->GetBlob(10)->GetString(), binary);
+    EXPECT_EQ(rs->GetDate(11), EncodeDate(2005, 3, 15));
+    EXPECT_NEAR(rs->GetTime(12), EncodeTime(23, 59, 58, 0), 1e-9);
+    EXPECT_NEAR(rs->GetTimestamp(13), moment, 1e-9);
+    EXPECT_TRUE(rs->GetBoolean(14));
+    for (int i = 2; i <= 14; ++i) {
+      EXPECT_FALSE(rs->IsNull(i)) << i;
+      rs->GetString(i);
+      EXPECT_FALSE(rs->WasNull()) << i;
+    }
+    ASSERT_TRUE(rs->Next());
+    for (int i = 2; i <= 14; ++i) {
+      EXPECT_TRUE(rs->IsNull(i)) << i;
+      EXPECT_EQ(rs->GetString(i), "") << i;
+      EXPECT_TRUE(rs->WasNull()) << i;
+    }
+    EXPECT_EQ(rs->GetInt(2), 0);
+    EXPECT_EQ(rs->GetDate(11), 0);
+    EXPECT_FALSE(rs->GetBoolean(14));
+    EXPECT_TRUE(rs->GetBlob(10)->IsEmpty());
+    EXPECT_FALSE(rs->Next());
+  }
+}
+
+// Texts with quotes, backslashes and Czech letters arrive as they are: a
+// second connection reads them, and a parameter finds exactly their row.
+TEST_P(ConformanceTest, TextsArriveAsTheyAre) {
+  Exec({"DROP TABLE IF EXISTS cf_texts", "CREATE TABLE cf_texts (id INT, v VARCHAR(60))"});
+  std::vector<std::string> values = {"it's",  "a\\b",     "\\'",     "'; DELETE FROM cf_texts; --",
+                                     "\"q\"", "%_",       "\\\\x41", kCzech,
+                                     "",      "tab\there"};
+  if (GetParam().TextHoldsZeroByte) values.push_back(std::string("zero\0byte", 9));
+  Ref<IDbPreparedStatement> insert =
+      Connection->PrepareStatement("INSERT INTO cf_texts VALUES (?, ?)");
+  for (size_t i = 0; i < values.size(); ++i) {
+    insert->SetInt(1, static_cast<int32_t>(i));
+    insert->SetString(2, values[i]);
+    ASSERT_EQ(insert->ExecuteUpdatePrepared(), 1) << values[i];
+  }
+  Ref<IDbPreparedStatement> find =
+      Connection->PrepareStatement("SELECT id FROM cf_texts WHERE v = ?");
+  for (size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(values[i]);
+    EXPECT_EQ(Seen("SELECT v FROM cf_texts WHERE id = " + std::to_string(i)), values[i]);
+    find->SetString(1, values[i]);
+    Ref<IDbResultSet> rs = find->ExecuteQueryPrepared();
+    ASSERT_TRUE(rs->Next());
+    EXPECT_EQ(rs->GetInt(1), static_cast<int32_t>(i));
+    EXPECT_FALSE(rs->Next());
+  }
+  EXPECT_EQ(Seen("SELECT COUNT(*) FROM cf_texts"), std::to_string(values.size()));
+}
+
+// Binary values of every byte, and a large one, come back byte for byte.
+TEST_P(ConformanceTest, BinaryValuesComeBackByteForByte) {
+  Exec({"DROP TABLE IF EXISTS cf_bin", "CREATE TABLE cf_bin (id INT PRIMARY KEY, b {binary})"});
+  std::string every;
+  for (int i = 0; i < 256; ++i)
+    if (GetParam().BinaryExact || (i >= 32 && i < 127)) every += static_cast<char>(i);
+  std::string large;
+  for (int i = 0; i < 1 << 20; ++i) large += static_cast<char>(32 + i % 95);
+  Ref<IDbPreparedStatement> insert =
+      Connection->PrepareStatement("INSERT INTO cf_bin VALUES (?, ?)");
+  insert->SetInt(1, 1);
+  insert->SetBytes(2, TByteDynArray(every.begin(), every.end()));
+  insert->ExecuteUpdatePrepared();
+  TStringStream stream(large);
+  insert->SetInt(1, 2);
+  insert->SetBinaryStream(2, &stream);
+  insert->ExecuteUpdatePrepared();
+  for (bool updatable : {false, true}) {
+    Ref<IDbResultSet> rs = Open("SELECT b FROM cf_bin ORDER BY id", updatable);
+    ASSERT_TRUE(rs->Next());
+    EXPECT_EQ(BytesToString(rs->GetBytes(1)), every);
+    ASSERT_TRUE(rs->Next());
+    EXPECT_EQ(rs->GetBlob(1)->GetString(), large);
+  }
+}
+
+// A parameter given its exact text beside the value reaches the server
+// digit for digit, beyond what a float holds; a wide decimal reads and
+// writes back so.
+TEST_P(ConformanceTest, ExactParameterTexts) {
+  Exec({"DROP TABLE IF EXISTS cf_exact",
+        "CREATE TABLE cf_exact (id INT PRIMARY KEY, d DECIMAL(38,12), ts {timestamp})"});
+  const std::string digits = "-12345678901234567890.123456789012";
+  Ref<IDbPreparedStatement> insert =
+      Connection->PrepareStatement("INSERT INTO cf_exact VALUES (1, ?, ?)");
+  Ref<IDbExactParameters> exact = RefCast<IDbExactParameters>(insert);
+  ASSERT_TRUE(exact);
+  insert->SetBigDecimal(1, -12345678901234567890.0L);
+  exact->SetExactText(1, digits);
+  insert->SetTimestamp(2, EncodeDate(2005, 3, 15));
+  exact->SetExactText(2, "2005-03-15 12:30:45");
+  EXPECT_EQ(insert->ExecuteUpdatePrepared(), 1);
+  EXPECT_EQ(Seen("SELECT d FROM cf_exact"), digits);
+  EXPECT_EQ(Seen("SELECT COUNT(*) FROM cf_exact WHERE ts = '2005-03-15 12:30:45'"), "1");
+  // Read back digit for digit, and written back so from the cache.
+  for (bool updatable : {false, true}) {
+    SCOPED_TRACE(updatable ? "cached" : "native");
+    Ref<IDbResultSet> rs = Open("SELECT id, d FROM cf_exact", updatable);
+    ASSERT_TRUE(rs->Next());
+    EXPECT_EQ(rs->GetString(2), digits);
+  }
+  Ref<IDbResultSet> rs = Open("SELECT id, d FROM cf_exact", true);
+  ASSERT_TRUE(rs->Next());
+  rs->UpdateString(2, "98765432109876543210.000000000001");
+  rs->UpdateRow();
+  EXPECT_EQ(Seen("SELECT d FROM cf_exact"), "98765432109876543210.000000000001");
+}
+
+TEST_P(ConformanceTest, AffectedRows) {
+  Exec({"DROP TABLE IF EXISTS cf_rows", "CREATE TABLE cf_rows (n INT PRIMARY KEY, s VARCHAR(10))"});
+  EXPECT_EQ(Statement->ExecuteUpdate("INSERT INTO cf_rows VALUES (1, 'a'), (2, 'b'), (3, 'c')"), 3);
+  // Matched rows count, also those left as they were.
+  EXPECT_EQ(Statement->ExecuteUpdate("UPDATE cf_rows SET s = 'a' WHERE n <= 2"), 2);
+  EXPECT_EQ(Statement->GetUpdateCount(), 2);
+  EXPECT_EQ(Statement->ExecuteUpdate("DELETE FROM cf_rows WHERE n = 99"), 0);
+  Ref<IDbPreparedStatement> remove =
+      Connection->PrepareStatement("DELETE FROM cf_rows WHERE n >= ?");
+  remove->SetInt(1, 2);
+  EXPECT_EQ(remove->ExecuteUpdatePrepared(), 2);
+  EXPECT_FALSE(Statement->Execute("DELETE FROM cf_rows"));
+  EXPECT_EQ(Statement->GetUpdateCount(), 1);
+  try {
+    Statement->ExecuteQuery("DELETE FROM cf_rows");
+    FAIL() << "a command opened a result set";
+  } catch (const EDbSQLException& e) {
+    EXPECT_EQ(e.Message(), "Can not open a Resultset");
+  }
+}
+
+TEST_P(ConformanceTest, Scrolling) {
+  Exec({"DROP TABLE IF EXISTS cf_scroll", "CREATE TABLE cf_scroll (n INT PRIMARY KEY)",
+        "INSERT INTO cf_scroll VALUES (1), (2), (3), (4), (5)"});
+  struct Move {
+    int32_t Row;
+    bool Answer;
+    int32_t RowAfter;
+  };
+  const Move moves[] = {{3, true, 3},  {-1, true, 5}, {-6, false, 0}, {2, true, 2},
+                        {7, false, 2}, {6, false, 6}, {0, false, 0},  {-5, true, 1}};
+  for (bool updatable : {false, true}) {
+    SCOPED_TRACE(updatable ? "cached" : "native");
+    Ref<IDbResultSet> rs = Open("SELECT n FROM cf_scroll ORDER BY n", updatable);
+    for (const Move& move : moves) {
+      const bool beyond = !updatable && move.Row > 6 && GetParam().MoveBeyondTheEndAnswersTrue;
+      EXPECT_EQ(rs->MoveAbsolute(move.Row), move.Answer || beyond) << move.Row;
+      EXPECT_EQ(rs->GetRow(), move.RowAfter) << move.Row;
+      if (move.Answer) {
+        EXPECT_EQ(rs->GetInt(1), move.RowAfter);
+      }
+    }
+    EXPECT_TRUE(rs->Last());
+    EXPECT_TRUE(rs->IsLast());
+    EXPECT_TRUE(rs->Previous());
+    EXPECT_EQ(rs->GetInt(1), 4);
+    EXPECT_TRUE(rs->First());
+    EXPECT_TRUE(rs->IsFirst());
+    rs->AfterLast();
+    EXPECT_TRUE(rs->IsAfterLast());
+    EXPECT_FALSE(rs->Next());
+    rs->BeforeFirst();
+    EXPECT_TRUE(rs->IsBeforeFirst());
+    EXPECT_TRUE(rs->Next());
+    EXPECT_EQ(rs->GetInt(1), 1);
+  }
+}
+
+// Inserted, changed and deleted rows of a cached result reach the server; the
+// key the server numbers and the column defaults come back into the row.
+TEST_P(ConformanceTest, CachedWriteBack) {
+  Exec({"DROP TABLE IF EXISTS cf_wb",
+        "CREATE TABLE cf_wb (id {key}, name VARCHAR(20), qty INT DEFAULT 7, note TEXT)",
+        "INSERT INTO cf_wb (name, note) VALUES ('first', 'it''s')"});
+  Ref<IDbResultSet> rs = Open("SELECT id, name, qty, note FROM cf_wb", true);
+  ASSERT_TRUE(Supports<IDbCachedResultSet>(rs));
+  ASSERT_TRUE(rs->Next());
+
+  rs->MoveToInsertRow();
+  rs->UpdateString(2, kCzech.substr(0, 20));
+  rs->InsertRow();
+  EXPECT_EQ(rs->GetInt(1), 2);
+  EXPECT_EQ(rs->GetInt(3), 7);
+  EXPECT_EQ(Seen("SELECT name FROM cf_wb WHERE id = 2"), kCzech.substr(0, 20));
+  EXPECT_EQ(Seen("SELECT qty FROM cf_wb WHERE id = 2"), "7");
+
+  // A null chosen for a new row stays null.
+  rs->MoveToInsertRow();
+  rs->UpdateString(2, "third");
+  rs->UpdateNull(3);
+  rs->InsertRow();
+  EXPECT_EQ(Seen("SELECT qty FROM cf_wb WHERE name = 'third'"), "<null>");
+
+  ASSERT_TRUE(rs->First());
+  rs->UpdateString(2, "ren'amed\\");
+  rs->UpdateInt(3, 11);
+  rs->UpdateRow();
+  EXPECT_EQ(Seen("SELECT name FROM cf_wb WHERE id = 1"), "ren'amed\\");
+  EXPECT_EQ(Seen("SELECT qty FROM cf_wb WHERE id = 1"), "11");
+
+  rs->DeleteRow();
+  EXPECT_EQ(Seen("SELECT COUNT(*) FROM cf_wb"), "2");
+  EXPECT_EQ(Seen("SELECT COUNT(*) FROM cf_wb WHERE id = 1"), "0");
+
+  // The catalog knows the key and the default.
+  Ref<IDbResultSet> keys = Connection->GetMetadata()->GetPrimaryKeys("", "", "cf_wb");
+  ASSERT_TRUE(keys->Next());
+  EXPECT_EQ(keys->GetStringByName("COLUMN_NAME"), "id");
+  EXPECT_FALSE(keys->Next());
+  Ref<IDbResultSet> columns = Connection->GetMetadata()->GetColumns("", "", "cf_wb", "qty");
+  ASSERT_TRUE(columns->Next());
+  EXPECT_EQ(columns->GetStringByName("COLUMN_DEF"), "7");
+}
+
+// With auto-commit off, changes are seen by others only once committed,
+// and a rollback takes them back; with it on, each statement is committed;
+// at the default level and at read committed.
+TEST_P(ConformanceTest, Transactions) {
+  Exec({"DROP TABLE IF EXISTS cf_tx", "CREATE TABLE cf_tx (n INT PRIMARY KEY)"});
+  int n = 0;
+  for (TDbTransactIsolationLevel level : {tiNone, tiReadCommitted}) {
+    SCOPED_TRACE(level == tiNone ? "default level" : "read committed");
+    Connection->SetTransactionIsolation(level);
+    Connection->SetAutoCommit(false);
+    Statement->ExecuteUpdate("INSERT INTO cf_tx VALUES (" + std::to_string(++n) + ")");
+    EXPECT_EQ(Seen("SELECT COUNT(*) FROM cf_tx WHERE n = " + std::to_string(n)), "0");
+    Connection->Rollback();
+    EXPECT_EQ(Statement->ExecuteUpdate("SELECT n FROM cf_tx WHERE n = " + std::to_string(n)), 0);
+    Statement->ExecuteUpdate("INSERT INTO cf_tx VALUES (" + std::to_string(++n) + ")");
+    Connection->Commit();
+    EXPECT_EQ(Seen("SELECT COUNT(*) FROM cf_tx WHERE n = " + std::to_string(n)), "1");
+    Connection->SetAutoCommit(true);
+    Statement->ExecuteUpdate("INSERT INTO cf_tx VALUES (" + std::to_string(++n) + ")");
+    EXPECT_EQ(Seen("SELECT COUNT(*) FROM cf_tx WHERE n = " + std::to_string(n)), "1");
+    // A command refused as a query either never ran or ran and is
+    // committed as any other.
+    EXPECT_THROW(Statement->ExecuteQuery("DELETE FROM cf_tx WHERE n = " + std::to_string(n)),
+                 EDbSQLException);
+    EXPECT_EQ(Seen("SELECT COUNT(*) FROM cf_tx WHERE n = " + std::to_string(n)),
+              GetParam().CommandRefusedBeforeItRuns ? "1" : "0");
+  }
+}
+
+// A server error is raised with the server's message; the connection goes
+// on (inside a transaction, after its rollback where the engine needs one).
+TEST_P(ConformanceTest, ErrorsKeepTheServersWord) {
+  Exec({"DROP TABLE IF EXISTS cf_err", "CREATE TABLE cf_err (n INT PRIMARY KEY)",
+        "INSERT INTO cf_err VALUES (1)"});
+  for (bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction ? "in a transaction" : "auto-commit");
+    Connection->SetAutoCommit(!inTransaction);
+    try {
+      Statement->ExecuteUpdate("INSERT INTO cf_err VALUES (1)");
+      FAIL() << "a duplicate key was accepted";
+    } catch (const EDbSQLException& e) {
+      EXPECT_EQ(e.Message().rfind("SQL Error: ", 0), 0u) << e.Message();
+      EXPECT_GT(e.Message().size(), std::string("SQL Error: ").size() + 10);
+      if (GetParam().ServerErrorNumbers) {
+        EXPECT_GT(e.ErrorCode(), 0);
+      } else {
+        EXPECT_EQ(e.ErrorCode(), -1);
+      }
+    }
+    if (inTransaction && GetParam().FailureAbortsTransaction) {
+      EXPECT_THROW(Statement->ExecuteUpdate("SELECT 1"), EDbSQLException);
+      Connection->Rollback();
+    }
+    EXPECT_EQ(Statement->ExecuteUpdate("SELECT n FROM cf_err"), 1);
+    Connection->SetAutoCommit(true);
+  }
+  try {
+    GetParam().ConnectWithPassword("surely wrong");
+    FAIL() << "logged in with a wrong password";
+  } catch (const EDbSQLException& e) {
+    EXPECT_EQ(e.Message().rfind("SQL Error: ", 0), 0u) << e.Message();
+    EXPECT_GT(e.Message().size(), std::string("SQL Error: ").size() + 10);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#pragma once
+// An engine as the conformance cases see it: how to reach its test server,
+// the column types to create a table with, and, in one place per engine,
+// where its behaviour knowingly differs from the others.
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "db/dbc/dbc_interfaces.h"
+
+struct TEngineProfile {
+  std::string Name;
+  // Whether the environment names a server of this engine.
+  std::function<bool()> Available;
+  // A new connection to the suite's database (made on first use).
+  std::function<Ref<IDbConnection>()> Connect;
+  // A new connection with the test account and another password.
+  std::function<Ref<IDbConnection>(const std::string& password)> ConnectWithPassword;
+
+  // Column types of the case tables.
+  std::string AutoKeyColumn;  // an integer key the server numbers itself
+  std::string BooleanColumn;  // the column the layer reads as stBoolean
+  std::string DoubleColumn;
+  std::string TimestampColumn;
+  std::string BinaryColumn;  // a binary value of any length
+
+  // The known differences.
+  // The error code of a server error is the server's number (else -1).
+  bool ServerErrorNumbers = false;
+  // A text value may hold a zero byte.
+  bool TextHoldsZeroByte = true;
+  // Binary parameters reach the server byte for byte, whatever the
+  // connection's character set.
+  bool BinaryExact = true;
+  // A failed statement spoils the running transaction until it is rolled
+  // back.
+  bool FailureAbortsTransaction = false;
+  // Moving the native result's cursor beyond the row after the last answers
+  // true (the cursor stays where it was).
+  bool MoveBeyondTheEndAnswersTrue = false;
+  // A text that returns no rows, given as a query, is refused before it
+  // runs (else it runs, is committed as any other, and is refused then).
+  bool CommandRefusedBeforeItRuns = false;
+};
+
+inline void PrintTo(const TEngineProfile& profile, std::ostream* os) { *os << profile.Name; }
+
+// Every engine of the layer, in a fixed order.
+const std::vector<TEngineProfile>& EngineProfiles();
+
+// The profiles of the engines (one file each).
+TEngineProfile MySQLProfile();
+TEngineProfile PostgreSQLProfile();

@@ -1,0 +1,46 @@
+// The PostgreSQL engine in the conformance cases, and where it differs.
+
+#include <cstdlib>
+
+#include "db/dbc/driver_manager.h"
+#include "db/drivers/postgresql/postgresql_driver.h"
+#include "platform/rtl/string_list.h"
+#include "tests/db/conformance/engine_profile.h"
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+TEngineProfile PostgreSQLProfile() {
+  TEngineProfile profile;
+  profile.Name = "PostgreSQL";
+  profile.Available = [] { return !Env("MX_TEST_PG_HOST").empty(); };
+  profile.ConnectWithPassword = [](const std::string& password) {
+    RegisterPostgreSQLDriver();
+    TStringList properties;
+    properties.Add("codepage=WIN1250");
+    return DriverManager->GetConnectionWithParams(
+        "dbc:postgresql://" + Env("MX_TEST_PG_HOST") + ":" + Env("MX_TEST_PG_PORT") + "/" +
+            Env("MX_TEST_PG_NAME") + "?UID=" + Env("MX_TEST_PG_USER") + ";PWD=" + password,
+        &properties);
+  };
+  profile.Connect = [connect = profile.ConnectWithPassword] {
+    return connect(Env("MX_TEST_PG_PASSWORD"));
+  };
+  profile.AutoKeyColumn = "SERIAL PRIMARY KEY";
+  profile.BooleanColumn = "BOOLEAN";
+  profile.DoubleColumn = "DOUBLE PRECISION";
+  profile.TimestampColumn = "TIMESTAMP";
+  profile.BinaryColumn = "BYTEA";
+
+  // The server's text types cannot hold a zero byte.
+  profile.TextHoldsZeroByte = false;
+  // After a failed statement a transaction accepts nothing but its end.
+  profile.FailureAbortsTransaction = true;
+  return profile;
+}
