@@ -94,7 +94,8 @@ class TControl : public TComponent {
   int ClientHeight() const { return ClientRect().Height(); }
   void SetClientWidth(int Value);
   void SetClientHeight(int Value);
-  TPoint ClientOrigin() const;
+  // The screen point of the client area's top left.
+  virtual TPoint ClientOrigin() const;
   TPoint ClientToScreen(TPoint Point) const;
   TPoint ScreenToClient(TPoint Point) const;
 

@@ -2,14 +2,18 @@
 
 #include "platform/gui/button.h"
 #include "platform/gui/check_box.h"
+#include "platform/gui/combo_box.h"
 #include "platform/gui/custom_edit.h"
 #include "platform/gui/group_box.h"
 #include "platform/gui/image.h"
 #include "platform/gui/label.h"
+#include "platform/gui/list_box.h"
+#include "platform/gui/memo.h"
 #include "platform/gui/progress_bar.h"
 #include "platform/gui/property_helpers.h"
 #include "platform/gui/radio_button.h"
 #include "platform/gui/radio_group.h"
+#include "platform/gui/scroll_bar.h"
 #include "platform/gui/speed_button.h"
 #include "platform/gui/timer.h"
 
@@ -68,6 +72,65 @@ void RegisterEdits() {
   edit.Info().AddProperty(CharProperty<TCustomEdit>("PasswordChar", &TCustomEdit::PasswordChar,
                                                     &TCustomEdit::SetPasswordChar));
   TClassRegistrar<TEdit>("TEdit", "TCustomEdit");
+  TClassRegistrar<TCustomMemo>("TCustomMemo", "TCustomEdit")
+      .Object("Lines", &TCustomMemo::Lines, "TStrings")
+      .Enum("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars,
+            {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}, std::optional{ssNone},
+            "TScrollStyle")
+      .Prop("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap, true)
+      .Prop("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns, true)
+      .Prop("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs, false)
+      .Enum("Alignment", &TCustomMemo::Alignment, &TCustomMemo::SetAlignment, kAlignments,
+            std::optional{taLeftJustify}, "TAlignment");
+  // The memo's text is its Lines.
+  TPropertyInfo text = *FindClassInfo("TCustomEdit")->FindProperty("Text");
+  text.Stored = [](const TObject*) { return false; };
+  TClassRegistrar<TCustomMemo>("TCustomMemo", "TCustomEdit").Info().AddProperty(text);
+  TClassRegistrar<TMemo>("TMemo", "TCustomMemo");
+}
+
+void RegisterLists() {
+  TClassRegistrar<TCustomListBox>("TCustomListBox", "TCustomControl")
+      .Enum("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle,
+            {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable"}, std::optional{lbStandard},
+            "TListBoxStyle")
+      .Prop("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight)
+      .Prop("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted, false)
+      .Object("Items", &TCustomListBox::Items, "TStrings")
+      .Prop("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect, false)
+      .Prop("ExtendedSelect", &TCustomListBox::ExtendedSelect, &TCustomListBox::SetExtendedSelect,
+            true)
+      .Prop("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight,
+            false)
+      .Enum("BorderStyle", &TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle,
+            kBorderStyles, std::optional{bsSingle}, "TBorderStyle");
+  TClassRegistrar<TListBox>("TListBox", "TCustomListBox");
+  TClassRegistrar<TCustomComboBox>("TCustomComboBox", "TCustomControl")
+      .Enum("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle,
+            {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"},
+            std::optional{csDropDown}, "TComboBoxStyle")
+      .Prop("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight)
+      .Prop("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted, false)
+      .Object("Items", &TCustomComboBox::Items, "TStrings")
+      .Prop("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex, -1)
+      .Prop("Text", &TCustomComboBox::GetText, &TCustomComboBox::SetText, "")
+      .Prop("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount, 8)
+      .Prop("AutoComplete", &TCustomComboBox::AutoComplete, &TCustomComboBox::SetAutoComplete, true)
+      .Prop("AutoDropDown", &TCustomComboBox::AutoDropDown, &TCustomComboBox::SetAutoDropDown,
+            false)
+      .Prop("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength, 0)
+      .Enum("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase,
+            {"ecNormal", "ecUpperCase", "ecLowerCase"}, std::optional{ecNormal}, "TEditCharCase");
+  TClassRegistrar<TComboBox>("TComboBox", "TCustomComboBox");
+  TClassRegistrar<TScrollBar>("TScrollBar", "TWinControl")
+      .Enum("Kind", &TScrollBar::Kind, &TScrollBar::SetKind, {"sbHorizontal", "sbVertical"},
+            std::optional{sbHorizontal}, "TScrollBarKind")
+      .Prop("Min", &TScrollBar::Min, &TScrollBar::SetMin, 0)
+      .Prop("Max", &TScrollBar::Max, &TScrollBar::SetMax, 100)
+      .Prop("PageSize", &TScrollBar::PageSize, &TScrollBar::SetPageSize, 0)
+      .Prop("Position", &TScrollBar::Position, &TScrollBar::SetPosition, 0)
+      .Prop("SmallChange", &TScrollBar::SmallChange, &TScrollBar::SetSmallChange, 1)
+      .Prop("LargeChange", &TScrollBar::LargeChange, &TScrollBar::SetLargeChange, 1);
 }
 
 void RegisterButtons() {
@@ -172,6 +235,7 @@ void RegisterStatics() {
 
 void RegisterStdControlClasses() {
   RegisterEdits();
+  RegisterLists();
   RegisterButtons();
   RegisterStatics();
 }

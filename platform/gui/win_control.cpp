@@ -417,6 +417,12 @@ TRect TWinControl::ClientRect() const {
   return r;
 }
 
+TPoint TWinControl::ClientOrigin() const {
+  if (handle_) return ::ClientToScreen(handle_, {0, 0});
+  TPoint p = TControl::ClientOrigin();
+  return {p.X + borderWidth_, p.Y + borderWidth_};
+}
+
 void TWinControl::Invalidate() {
   if (handle_) InvalidateRect(handle_, nullptr, !ControlStyle().Contains(csOpaque));
 }

@@ -84,6 +84,7 @@ class TWinControl : public TControl {
   void SetText(const std::string& Value) override;
   void SetParent(TWinControl* AParent) override;
   TRect ClientRect() const override;
+  TPoint ClientOrigin() const override;
   void Invalidate() override;
   void Update() override;
   void WndProc(TMessage& Message) override;

@@ -56,6 +56,12 @@ class ControlTest : public ::testing::Test {
   // A key pressed and released with the modifiers held; `ch` is the
   // character it types (0 for none).
   void Key(int vk, int mods = None, char ch = 0) {
+    QueueKey(vk, mods, ch);
+    Pump();
+  }
+  // The same input queued only: for input that a nested loop (a dropped
+  // list, a menu, a modal form) started by earlier input is to take.
+  void QueueKey(int vk, int mods = None, char ch = 0) {
     if (mods & Shift) InputKey(VK_SHIFT, true);
     if (mods & Ctrl) InputKey(VK_CONTROL, true);
     if (mods & Alt) InputKey(VK_MENU, true);
@@ -64,7 +70,10 @@ class ControlTest : public ::testing::Test {
     if (mods & Alt) InputKey(VK_MENU, false);
     if (mods & Ctrl) InputKey(VK_CONTROL, false);
     if (mods & Shift) InputKey(VK_SHIFT, false);
-    Pump();
+  }
+  void QueueClick(TWinControl* c, TPoint client) {
+    InputMouse(ScreenOf(c, client), WM_LBUTTONDOWN);
+    InputMouse(ScreenOf(c, client), WM_LBUTTONUP);
   }
   // Types cp1250 text key by key (letters and digits on their own keys).
   void Type(const std::string& text) {
@@ -83,8 +92,9 @@ class ControlTest : public ::testing::Test {
   TPoint ScreenOf(TWinControl* c, TPoint client) { return ::ClientToScreen(c->Handle(), client); }
   void Click(TWinControl* c, TPoint client, int mods = None) {
     if (mods & Shift) InputKey(VK_SHIFT, true);
-    InputMouse(ScreenOf(c, client), WM_LBUTTONDOWN);
-    InputMouse(ScreenOf(c, client), WM_LBUTTONUP);
+    if (mods & Ctrl) InputKey(VK_CONTROL, true);
+    QueueClick(c, client);
+    if (mods & Ctrl) InputKey(VK_CONTROL, false);
     if (mods & Shift) InputKey(VK_SHIFT, false);
     Pump();
   }
