@@ -16,6 +16,7 @@
 
 class TWinControl;
 class TCanvas;
+class TPopupMenu;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
@@ -137,6 +138,11 @@ class TControl : public TComponent {
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool Value) { showHint_ = Value; }
 
+  // The menu a right click (or the context-menu key) opens over the
+  // control; a control without one passes the request to its parent.
+  TPopupMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TPopupMenu* Value);
+
   TControlStyle ControlStyle() const { return controlStyle_; }
   void SetControlStyle(TControlStyle Value) { controlStyle_ = Value; }
 
@@ -182,6 +188,10 @@ class TControl : public TComponent {
   virtual void ParentFontChanged();
   // A change that shows on screen: repaints.
   virtual void Changed() { Invalidate(); }
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  // WM_CONTEXTMENU: opens PopupMenu at the screen point (at the control's
+  // top left for (-1, -1)); true when a menu was there to open.
+  virtual bool DoContextPopup(TPoint ScreenPt);
   // Whether a parent already aligned the control (for anchors).
   TSize anchorBase_{-1, -1};
 
@@ -203,5 +213,6 @@ class TControl : public TComponent {
   std::string hint_;
   bool showHint_ = false;
   TControlStyle controlStyle_{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  TPopupMenu* popupMenu_ = nullptr;
   bool mouseDown_ = false;
 };

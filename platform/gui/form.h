@@ -14,6 +14,8 @@
 
 #include "platform/gui/custom_control.h"
 
+class TMainMenu;
+
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 using TBorderStyle = TFormBorderStyle;
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
@@ -90,6 +92,11 @@ class TForm : public TCustomControl {
   // Whether a menu of the form has the key as a short-cut; that item is
   // clicked.
   virtual bool IsShortCut(std::uint16_t Key, TShiftState Shift);
+  // The menu shown as the form's bar, above its client area.
+  TMainMenu* Menu() const { return menu_; }
+  void SetMenu(TMainMenu* Value);
+  // The bar's menu changed: the bar is laid out and drawn again.
+  void MenuChanged();
   bool KeyPreview() const { return keyPreview_; }
   void SetKeyPreview(bool Value) { keyPreview_ = Value; }
 
@@ -141,6 +148,7 @@ class TForm : public TCustomControl {
   TWindowState windowState_ = wsNormal;
   TFormStyle formStyle_ = fsNormal;
   TSizeConstraints constraints_;
+  TMainMenu* menu_ = nullptr;
 };
 
 // The form that holds the control (the control itself when it is a form),

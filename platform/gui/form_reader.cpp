@@ -9,6 +9,7 @@
 
 #include "platform/gui/control.h"
 #include "platform/gui/gui_classes.h"
+#include "platform/gui/menus.h"
 #include "platform/gui/win_control.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/paths.h"
@@ -232,6 +233,13 @@ class Reader {
     auto* control = dynamic_cast<TControl*>(child);
     auto* parent = dynamic_cast<TWinControl*>(container);
     if (control && parent) control->SetParent(parent);
+    // A menu item inside a menu or an item is one of its items.
+    if (auto* item = dynamic_cast<TMenuItem*>(child)) {
+      TMenuItem* holder = nullptr;
+      if (auto* menu = dynamic_cast<TMenu*>(container)) holder = menu->Items();
+      if (auto* parentItem = dynamic_cast<TMenuItem*>(container)) holder = parentItem;
+      if (holder && item->Parent() != holder) holder->Add(item);
+    }
     ReadBody(child);
     order_.push_back(child);  // after everything inside it
   }

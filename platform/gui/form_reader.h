@@ -20,7 +20,8 @@
 //   }
 //
 // Every component is owned by the root; a control inside a windowed control
-// gets it as its parent. A component the root already owns under the name
+// gets it as its parent, a menu item inside a menu or an item becomes one of
+// its items. A component the root already owns under the name
 // (one made in code) is reused. Properties are set by their published names;
 // when everything is read, references are resolved and Loaded runs once on
 // each component, the inner ones before the ones around them, the root

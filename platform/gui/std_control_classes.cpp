@@ -9,6 +9,7 @@
 #include "platform/gui/label.h"
 #include "platform/gui/list_box.h"
 #include "platform/gui/memo.h"
+#include "platform/gui/menus.h"
 #include "platform/gui/progress_bar.h"
 #include "platform/gui/property_helpers.h"
 #include "platform/gui/radio_button.h"
@@ -231,9 +232,49 @@ void RegisterStatics() {
       .Prop("Interval", &TTimer::Interval, &TTimer::SetInterval, 1000u);
 }
 
+void RegisterMenus() {
+  TClassRegistrar<TMenuItem> item("TMenuItem", "TComponent");
+  item.Prop("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption, "")
+      .Prop("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked, false)
+      .Prop("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck, false)
+      .Prop("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem, false)
+      .Prop("GroupIndex", &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex, 0)
+      .Prop("Default", &TMenuItem::Default, &TMenuItem::SetDefault, false)
+      .Prop("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled, true)
+      .Prop("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible, true)
+      .Prop("ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex, -1)
+      .Prop("Hint", &TMenuItem::Hint, &TMenuItem::SetHint, "");
+  // A short-cut reads and writes as its text ("Ctrl+S"); a number is taken
+  // too.
+  item.Info().AddProperty(ValueProperty(
+      "ShortCut", pkString, "TShortCut",
+      [](const TObject* o) { return ShortCutToText(static_cast<const TMenuItem*>(o)->ShortCut()); },
+      [](TObject* o, const std::string& t) {
+        TShortCut sc = scNone;
+        if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos)
+          sc = static_cast<TShortCut>(PropTextToInt(t));
+        else if (!t.empty() && (sc = TextToShortCut(t)) == scNone)
+          throw EConvertError("'" + t + "' is not a short-cut");
+        static_cast<TMenuItem*>(o)->SetShortCut(sc);
+      },
+      std::string()));
+  TClassRegistrar<TMenu>("TMenu", "TComponent")
+      .Prop("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw, false);
+  TClassRegistrar<TMainMenu>("TMainMenu", "TMenu");
+  TClassRegistrar<TPopupMenu>("TPopupMenu", "TMenu")
+      .Prop("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::SetAutoPopup, true)
+      .Enum("Alignment", &TPopupMenu::Alignment, &TPopupMenu::SetAlignment,
+            {"paLeft", "paRight", "paCenter"}, std::optional{paLeft}, "TPopupAlignment");
+  TClassRegistrar<TControl>("TControl", "TComponent")
+      .Component("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu, "TPopupMenu");
+  TClassRegistrar<TForm>("TForm", "TCustomControl")
+      .Component("Menu", &TForm::Menu, &TForm::SetMenu, "TMainMenu");
+}
+
 }  // namespace
 
 void RegisterStdControlClasses() {
+  RegisterMenus();
   RegisterEdits();
   RegisterLists();
   RegisterButtons();

@@ -6,6 +6,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/form.h"
+#include "platform/gui/menus.h"
 
 namespace {
 std::map<HWND, TWinControl*>& ControlWindows() {
@@ -356,6 +357,15 @@ bool TWinControl::DialogChar(char Ch) {
 }
 
 bool TWinControl::IsMenuKey(std::uint16_t Key, TShiftState Shift) {
+  // The context-menu key and Shift+F10 open the control's menu.
+  if (Key == VK_APPS || (Key == VK_F1 + 9 && Shift.Contains(ssShift) && !Shift.Contains(ssCtrl))) {
+    Perform(WM_CONTEXTMENU, handle_, MAKELPARAM(-1, -1));
+    return true;
+  }
+  // The short-cuts of the menus of this control and its parents, then the
+  // form's.
+  for (TControl* c = this; c; c = c->Parent())
+    if (c->PopupMenu() && c->PopupMenu()->IsShortCut(Key, Shift)) return true;
   TForm* form = GetParentForm(this);
   return form && form->IsShortCut(Key, Shift);
 }

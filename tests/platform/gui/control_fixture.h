@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/application.h"
 #include "platform/gui/headless_backend.h"
@@ -40,6 +43,7 @@ class ControlTest : public ::testing::Test {
     SetTimer(guard_, 1, 10000);
   }
   void TearDown() override {
+    for (auto& l : laters_) DeallocateHWnd(l.first);
     DeallocateHWnd(guard_);
     delete app_;
     MSG msg;
@@ -114,6 +118,33 @@ class ControlTest : public ::testing::Test {
     Pump();
   }
 
+  // Runs `fn` once from the loop after what is queued now, painting
+  // included (a timer of a hidden window).
+  void Later(std::function<void()> fn) {
+    HWND h = AllocateHWnd([](HWND w, UINT m, WPARAM, LPARAM) -> LRESULT {
+      if (m == WM_TIMER) {
+        KillTimer(w, 1);
+        PostMessage(w, WM_USER);
+      }
+      return 0;
+    });
+    laters_.push_back({h, std::move(fn)});
+    SetWindowProc(h, MakeWndProc([this, h](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                    if (m == WM_TIMER) {
+                      KillTimer(w, 1);
+                      for (auto& l : laters_)
+                        if (l.first == h && l.second) {
+                          auto fn = std::move(l.second);
+                          l.second = nullptr;
+                          fn();
+                        }
+                      return 0;
+                    }
+                    return DefWindowProc(w, m, wp, lp);
+                  }));
+    SetTimer(h, 1, 1);
+  }
+
   // The screen as the headless backend shows it.
   TBitmap Screen() {
     FlushWindows();
@@ -123,4 +154,5 @@ class ControlTest : public ::testing::Test {
   TApplication* app_ = nullptr;
   TForm* form_ = nullptr;
   HWND guard_ = 0;
+  std::vector<std::pair<HWND, std::function<void()>>> laters_;
 };
