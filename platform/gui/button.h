@@ -27,6 +27,8 @@ class TButton : public TButtonControl {
   void WndProc(TMessage& Message) override;
   void CreateWnd() override;
   LRESULT DialogCode() const override;
+  // A push button's accelerator clicks it where the focus is.
+  void AcceleratorClick() override { Click(); }
   void Paint() override;
   // Draws the whole button on the canvas: face, edges, caption, focus.
   virtual void DrawButton(TCanvas& Canvas);

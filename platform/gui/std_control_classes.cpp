@@ -4,12 +4,15 @@
 #include "platform/gui/check_box.h"
 #include "platform/gui/combo_box.h"
 #include "platform/gui/custom_edit.h"
+#include "platform/gui/file_dialog.h"
+#include "platform/gui/folder_dialog.h"
 #include "platform/gui/group_box.h"
 #include "platform/gui/image.h"
 #include "platform/gui/label.h"
 #include "platform/gui/list_box.h"
 #include "platform/gui/memo.h"
 #include "platform/gui/menus.h"
+#include "platform/gui/print_dialog.h"
 #include "platform/gui/progress_bar.h"
 #include "platform/gui/property_helpers.h"
 #include "platform/gui/radio_button.h"
@@ -271,9 +274,36 @@ void RegisterMenus() {
       .Component("Menu", &TForm::Menu, &TForm::SetMenu, "TMainMenu");
 }
 
+void RegisterDialogs() {
+  TClassRegistrar<TCommonDialog>("TCommonDialog", "TComponent")
+      .Prop("Title", &TCommonDialog::Title, &TCommonDialog::SetTitle, "");
+  TClassRegistrar<TOpenDialog> open("TOpenDialog", "TCommonDialog");
+  open.Prop("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName, "")
+      .Prop("InitialDir", &TOpenDialog::InitialDir, &TOpenDialog::SetInitialDir, "")
+      .Prop("Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter, "")
+      .Prop("FilterIndex", &TOpenDialog::FilterIndex, &TOpenDialog::SetFilterIndex, 1)
+      .Prop("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt, "");
+  open.Info().AddProperty(SetProperty<TOpenDialog, TOpenOption>(
+      "Options", &TOpenDialog::Options, &TOpenDialog::SetOptions,
+      {"ofOverwritePrompt", "ofFileMustExist", "ofPathMustExist", "ofNoChangeDir",
+       "ofHideReadOnly"},
+      TOpenOptions{ofHideReadOnly}));
+  TClassRegistrar<TSaveDialog>("TSaveDialog", "TOpenDialog");
+  TClassRegistrar<TFolderDialog>("TFolderDialog", "TCommonDialog")
+      .Prop("InitialDir", &TFolderDialog::InitialDir, &TFolderDialog::SetInitialDir, "")
+      .Prop("Path", &TFolderDialog::Path, &TFolderDialog::SetPath, "")
+      .Prop("AllowNewDir", &TFolderDialog::AllowNewDir, &TFolderDialog::SetAllowNewDir, false);
+  TClassRegistrar<TPrintDialog>("TPrintDialog", "TCommonDialog")
+      .Prop("Copies", &TPrintDialog::Copies, &TPrintDialog::SetCopies, 1)
+      .Prop("Collate", &TPrintDialog::Collate, &TPrintDialog::SetCollate, false)
+      .Prop("MinPage", &TPrintDialog::MinPage, &TPrintDialog::SetMinPage, 0)
+      .Prop("MaxPage", &TPrintDialog::MaxPage, &TPrintDialog::SetMaxPage, 0);
+}
+
 }  // namespace
 
 void RegisterStdControlClasses() {
+  RegisterDialogs();
   RegisterMenus();
   RegisterEdits();
   RegisterLists();
