@@ -165,6 +165,30 @@ TEST(DataSource, ForgetsADataSetThatGoesAway) {
   EXPECT_FALSE(link.Active());
 }
 
+// A link moved to another open dataset (by either end) must hear the old
+// one close and the new one open: its controls hold the old fields.
+TEST(DataSource, MovingBetweenOpenDataSetsIsToldAsCloseAndOpen) {
+  auto first = MakeDataSet(2, "First");
+  auto second = MakeDataSet(3, "Second");
+  first->Open();
+  second->Open();
+  TDataSource source(nullptr), other(nullptr);
+  source.SetDataSet(first.get());
+  other.SetDataSet(second.get());
+  RecordingLink link;
+  link.SetDataSource(&source);
+  ASSERT_EQ(link.Events, (Events{"active"}));
+  link.Events.clear();
+  source.SetDataSet(second.get());
+  EXPECT_EQ(link.Events, (Events{"inactive", "active"}));
+  EXPECT_EQ(link.DataSet(), second.get());
+  source.SetDataSet(first.get());
+  link.Events.clear();
+  link.SetDataSource(&other);
+  EXPECT_EQ(link.Events, (Events{"inactive", "active"}));
+  EXPECT_EQ(link.DataSet(), second.get());
+}
+
 TEST(MasterDataLink, FollowsTheMasterRecordAndItsFields) {
   auto master = MakeDataSet(3, "Master");
   auto detail = MakeDataSet(1, "Detail");
