@@ -359,11 +359,6 @@ void TCustomGrid::LayoutChanged() {
   UpdateEditorBounds();
 }
 
-void TCustomGrid::Resize() {
-  TCustomControl::Resize();
-  LayoutChanged();
-}
-
 bool TCustomGrid::HasFocus() const {
   if (!HandleAllocated()) return false;
   HWND focus = GetFocus();
@@ -690,6 +685,10 @@ void TCustomGrid::WndProc(TMessage& Message) {
       Message.Result = code;
       return;
     }
+    case WM_SIZE:
+      TCustomControl::WndProc(Message);
+      LayoutChanged();
+      return;
     case WM_HSCROLL:
       HorzScroll(LOWORD(Message.WParam), static_cast<int>(HIWORD(Message.WParam)));
       return;

@@ -129,7 +129,6 @@ class TCustomGrid : public TCustomControl {
   // Key to 0 when it was used.
   virtual void GridKey(std::uint16_t& Key, TShiftState Shift);
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  void Resize() override;
 
   // Draws one cell; the canvas has the grid's font and the brush of the
   // cell's background (FixedColor for fixed cells, Color for the others).

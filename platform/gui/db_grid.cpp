@@ -302,11 +302,6 @@ void TCustomDBGrid::Loaded() {
   }
 }
 
-void TCustomDBGrid::Resize() {
-  TCustomGrid::Resize();
-  LayoutChanged();
-}
-
 // --- What the data link tells ----------------------------------------------------------------
 
 void TCustomDBGrid::LinkActive(bool Value) {

@@ -118,7 +118,6 @@ class TCustomDBGrid : public TCustomGrid {
   void GridKey(std::uint16_t& Key, TShiftState Shift) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  void Resize() override;
 
   void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
   // Draws a data cell after the default drawing; raises OnDrawColumnCell.

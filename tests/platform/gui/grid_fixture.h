@@ -10,6 +10,7 @@
 
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
+#include "platform/data/fields.h"
 #include "platform/gui/application.h"
 #include "platform/gui/db_grid.h"
 #include "platform/gui/form.h"
