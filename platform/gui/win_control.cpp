@@ -63,6 +63,26 @@ void TWinControl::CreateParams(TCreateParams& Params) {
     Params.Style = WS_POPUP;
   }
   if (!Enabled()) Params.Style |= WS_DISABLED;
+  if (tabStop_) Params.Style |= WS_TABSTOP;
+}
+
+void TWinControl::SetTabStop(bool Value) {
+  if (tabStop_ == Value) return;
+  tabStop_ = Value;
+  if (!handle_) return;
+  auto style = static_cast<DWORD>(GetWindowLongPtr(handle_, GWL_STYLE));
+  SetWindowLongPtr(handle_, GWL_STYLE, Value ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
+}
+
+void TWinControl::SetBorderWidth(int Value) {
+  Value = std::max(0, Value);
+  if (borderWidth_ == Value) return;
+  borderWidth_ = Value;
+  if (handle_)
+    SetWindowPos(handle_, 0, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  else
+    Realign();
 }
 
 void TWinControl::CreateWnd() {
@@ -299,7 +319,10 @@ void TWinControl::SetParent(TWinControl* AParent) { TControl::SetParent(AParent)
 
 TRect TWinControl::ClientRect() const {
   if (handle_) return GetClientRect(handle_);
-  return TControl::ClientRect();
+  TRect r = TControl::ClientRect();
+  r.Right = std::max(0, r.Right - 2 * borderWidth_);
+  r.Bottom = std::max(0, r.Bottom - 2 * borderWidth_);
+  return r;
 }
 
 void TWinControl::Invalidate() {
@@ -371,6 +394,31 @@ void TWinControl::WndProc(TMessage& Message) {
     }
     case WM_SIZE:
       if (HandleAllocated()) Realign();
+      break;
+    case WM_NCCALCSIZE:
+      TControl::WndProc(Message);
+      if (Message.WParam && borderWidth_ > 0) {
+        auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam);
+        TRect& r = p->rgrc[0];
+        r = InflateRect(r, -borderWidth_, -borderWidth_);
+        r.Right = std::max(r.Left, r.Right);
+        r.Bottom = std::max(r.Top, r.Bottom);
+      }
+      return;
+    case WM_NCPAINT:
+      if (borderWidth_ > 0) {
+        // The border in the control's colour, under the edges and bars the
+        // default drawing puts on top.
+        HDC dc = GetWindowDC(handle_);
+        TRect w = GetWindowRect(handle_);
+        TPoint c = ::ClientToScreen(handle_, {0, 0});
+        TRect client = GetClientRect(handle_);
+        dc->ExcludeClipRect(OffsetRect(client, c.X - w.Left, c.Y - w.Top));
+        dc->GetBrush().SetColor(Color());
+        dc->GetBrush().SetStyle(bsSolid);
+        dc->FillRect(Bounds(0, 0, w.Width(), w.Height()));
+        ReleaseDC(handle_, dc);
+      }
       break;
     case WM_SETCURSOR:
       // The cursor of the control under the mouse, when it has one.

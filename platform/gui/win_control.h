@@ -57,9 +57,13 @@ class TWinControl : public TControl {
   bool Focused() const;
   virtual void SetFocus();
   bool TabStop() const { return tabStop_; }
-  void SetTabStop(bool Value) { tabStop_ = Value; }
+  void SetTabStop(bool Value);
   int TabOrder() const { return tabOrder_; }
   void SetTabOrder(int Value) { tabOrder_ = Value; }
+  // A border of the control's colour around the client area, in the
+  // non-client area (outside any edge the control draws).
+  int BorderWidth() const { return borderWidth_; }
+  void SetBorderWidth(int Value);
 
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void SetVisible(bool Value) override;
@@ -111,6 +115,7 @@ class TWinControl : public TControl {
   bool alignPending_ = false;
   bool tabStop_ = false;
   int tabOrder_ = -1;
+  int borderWidth_ = 0;
   TSize lastClientSize_{-1, -1};
   TControl* mouseControl_ = nullptr;  // a graphic child holding the mouse
 };

@@ -1,0 +1,103 @@
+#pragma once
+// A shown form on the headless screen with an application object, and
+// scripted input as a user would give it: keys with modifiers, typed text,
+// clicks and drags at a control's client points. Input goes through the
+// window system's input functions and the application's loop, so key
+// preview, dialog keys, focus and capture all take part.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <initializer_list>
+#include <string>
+
+#include "platform/gui/application.h"
+#include "platform/gui/headless_backend.h"
+#include "platform/gui/win_control.h"
+
+class ControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_ = new TApplication(nullptr);
+    app_->Initialize();
+    app_->CreateForm(form_);
+    form_->SetBounds(20, 20, 400, 300);
+    form_->Font()->SetName("Tahoma");
+    form_->Font()->SetHeight(-11);
+    form_->FontChanged();
+    form_->Show();
+    Pump();
+  }
+  void TearDown() override {
+    delete app_;
+    MSG msg;
+    for (int i = 0; i < 1000 && PeekMessage(msg, PM_REMOVE); ++i) DispatchMessage(msg);
+  }
+
+ public:
+  // Handles everything queued (input, painting) and shows it.
+  void Pump() {
+    for (int round = 0; round < 3; ++round) app_->ProcessMessages();
+  }
+
+  enum Mod { None = 0, Shift = 1, Ctrl = 2, Alt = 4 };
+  // A key pressed and released with the modifiers held; `ch` is the
+  // character it types (0 for none).
+  void Key(int vk, int mods = None, char ch = 0) {
+    if (mods & Shift) InputKey(VK_SHIFT, true);
+    if (mods & Ctrl) InputKey(VK_CONTROL, true);
+    if (mods & Alt) InputKey(VK_MENU, true);
+    InputKey(vk, true, ch);
+    InputKey(vk, false);
+    if (mods & Alt) InputKey(VK_MENU, false);
+    if (mods & Ctrl) InputKey(VK_CONTROL, false);
+    if (mods & Shift) InputKey(VK_SHIFT, false);
+    Pump();
+  }
+  // Types cp1250 text key by key (letters and digits on their own keys).
+  void Type(const std::string& text) {
+    for (char c : text) {
+      auto u = static_cast<unsigned char>(c);
+      int vk = std::isalnum(u) ? std::toupper(u) : (c == ' ' ? VK_SPACE : 0xE5);
+      InputKey(vk, true, c);
+      InputKey(vk, false);
+    }
+    Pump();
+  }
+  void Backspace(int times = 1) {
+    for (int i = 0; i < times; ++i) Key(VK_BACK, None, '\b');
+  }
+
+  TPoint ScreenOf(TWinControl* c, TPoint client) { return ::ClientToScreen(c->Handle(), client); }
+  void Click(TWinControl* c, TPoint client, int mods = None) {
+    if (mods & Shift) InputKey(VK_SHIFT, true);
+    InputMouse(ScreenOf(c, client), WM_LBUTTONDOWN);
+    InputMouse(ScreenOf(c, client), WM_LBUTTONUP);
+    if (mods & Shift) InputKey(VK_SHIFT, false);
+    Pump();
+  }
+  void DoubleClick(TWinControl* c, TPoint client) {
+    Click(c, client);
+    Click(c, client);
+  }
+  void Drag(TWinControl* c, TPoint from, TPoint to) {
+    InputMouse(ScreenOf(c, from), WM_LBUTTONDOWN);
+    InputMouse(ScreenOf(c, to), WM_MOUSEMOVE);
+    InputMouse(ScreenOf(c, to), WM_LBUTTONUP);
+    Pump();
+  }
+  void RightClick(TWinControl* c, TPoint client) {
+    InputMouse(ScreenOf(c, client), WM_RBUTTONDOWN);
+    InputMouse(ScreenOf(c, client), WM_RBUTTONUP);
+    Pump();
+  }
+
+  // The screen as the headless backend shows it.
+  TBitmap Screen() {
+    FlushWindows();
+    return dynamic_cast<THeadlessBackend&>(GetScreenBackend()).Capture();
+  }
+
+  TApplication* app_ = nullptr;
+  TForm* form_ = nullptr;
+};
