@@ -5,6 +5,7 @@
 
 #include "platform/gui/canvas.h"
 #include "platform/gui/custom_panel.h"
+#include "platform/gui/inplace_edit.h"
 
 namespace {
 
@@ -149,15 +150,6 @@ void TCustomGrid::SetBorderStyle(TBorderStyle Value) {
   SetWindowLongPtr(Handle(), GWL_EXSTYLE, static_cast<std::intptr_t>(ex));
   SetWindowPos(Handle(), 0, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-}
-
-void TCustomGrid::SetBorderWidth(int Value) {
-  Value = std::max(Value, 0);
-  if (Value == borderWidth_) return;
-  borderWidth_ = Value;
-  if (HandleAllocated())
-    SetWindowPos(Handle(), 0, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 // --- Layout of one axis -------------------------------------------------------------------
@@ -597,7 +589,15 @@ void TCustomGrid::InvalidateCol(int ACol) {
 
 // --- The editor ---------------------------------------------------------------------------------
 
-TWinControl* TCustomGrid::CreateEditor() { return nullptr; }
+TInplaceEdit* TCustomGrid::CreateEditor() { return new TInplaceEdit(this); }
+
+bool TCustomGrid::CanEditModify() { return options_.Contains(goEditing); }
+
+bool TCustomGrid::CanEditAcceptKey(char) const { return true; }
+
+void TCustomGrid::EditorTextChanged() {}
+
+void TCustomGrid::FocusLeft() {}
 
 bool TCustomGrid::CanEditShow() const {
   return options_.Contains(goEditing) && !options_.Contains(goRowSelect) && col_ >= fixedCols_ &&
@@ -631,8 +631,10 @@ void TCustomGrid::ShowEditor() {
   bool reload = !editorMode_ || editorCell_ != TGridCoord{col_, row_};
   editorMode_ = true;
   if (reload) {
+    // A new cell's text is selected whole, so typing replaces it.
     editorCell_ = {col_, row_};
     LoadEditorText();
+    editor_->SelectAll();
   }
   UpdateEditorBounds();
   editor_->Show();
@@ -668,7 +670,6 @@ void TCustomGrid::UpdateEditorBounds() {
 
 void TCustomGrid::CreateParams(TCreateParams& Params) {
   TCustomControl::CreateParams(Params);
-  Params.Style |= WS_TABSTOP;
   if (borderStyle_ == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
@@ -704,41 +705,15 @@ void TCustomGrid::WndProc(TMessage& Message) {
       break;
     }
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
       InvalidateCell(col_, row_);
       if (options_.Contains(goRowSelect)) InvalidateRow(row_);
       break;
-    case WM_NCCALCSIZE:
+    case WM_KILLFOCUS: {
+      InvalidateCell(col_, row_);
+      if (options_.Contains(goRowSelect)) InvalidateRow(row_);
+      auto to = static_cast<HWND>(Message.WParam);
       TCustomControl::WndProc(Message);
-      if (Message.WParam && borderWidth_ > 0) {
-        auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam);
-        TRect& c = p->rgrc[0];
-        c = InflateRect(c, -borderWidth_, -borderWidth_);
-        c.Right = std::max(c.Left, c.Right);
-        c.Bottom = std::max(c.Top, c.Bottom);
-      }
-      return;
-    case WM_NCPAINT: {
-      TCustomControl::WndProc(Message);
-      if (borderWidth_ <= 0) return;
-      // The border ring: between the edge and the client area with its
-      // scroll bars.
-      HWND h = Handle();
-      TRect window = GetWindowRect(h);
-      TPoint origin = ::ClientToScreen(h, {0, 0});
-      TRect client = OffsetRect(GetClientRect(h), origin.X - window.Left, origin.Y - window.Top);
-      TRect inner = Bounds(0, 0, window.Width(), window.Height());
-      if (borderStyle_ == bsSingle) inner = InflateRect(inner, -2, -2);
-      SCROLLBARINFO bars[2];
-      HDC dc = GetWindowDC(h);
-      dc->ExcludeClipRect(client);
-      long ids[2] = {OBJID_HSCROLL, OBJID_VSCROLL};
-      for (int i = 0; i < 2; ++i)
-        if (GetScrollBarInfo(h, ids[i], bars[i]) && !(bars[i].rgstate[0] & STATE_SYSTEM_INVISIBLE))
-          dc->ExcludeClipRect(OffsetRect(bars[i].rcScrollBar, -window.Left, -window.Top));
-      dc->GetBrush().SetColor(Color());
-      dc->FillRect(inner);
-      ReleaseDC(h, dc);
+      if (!to || !IsChild(Handle(), to)) FocusLeft();
       return;
     }
     default:
@@ -822,13 +797,19 @@ void TCustomGrid::KeyPress(char& Key) {
       ShowEditor();
     else if (ApplyEditText() && !options_.Contains(goAlwaysShowEditor))
       HideEditor();
-  } else if (static_cast<unsigned char>(Key) >= 32 && !editorMode_ &&
-             options_.Contains(goEditing)) {
-    // Typing on the grid starts the editor with what was typed.
-    ShowEditor();
+  } else if (static_cast<unsigned char>(Key) >= 32 || Key == '\b') {
     if (editorMode_ && editor_) {
+      // Typed before the editor took the focus: it belongs to the editor.
       editor_->Perform(WM_CHAR, static_cast<unsigned char>(Key));
       Key = 0;
+    } else if (Key != '\b' && options_.Contains(goEditing)) {
+      // Typing on the grid starts the editor with what was typed.
+      ShowEditor();
+      if (editorMode_ && editor_) {
+        editor_->SelectAll();
+        editor_->Perform(WM_CHAR, static_cast<unsigned char>(Key));
+        Key = 0;
+      }
     }
   }
 }
@@ -838,7 +819,7 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
   TGridCoord c = MouseCoord(X, Y);
   if (Button == mbLeft && c.X >= fixedCols_ && c.Y >= fixedRows_) {
     if (c.X == col_ && c.Y == row_) {
-      if (options_.Contains(goEditing) && !Shift.Contains(ssDouble)) ShowEditor();
+      if (options_.Contains(goEditing)) ShowEditor();
     } else {
       FocusCell(c.X, c.Y);
     }

@@ -18,6 +18,8 @@
 #include "platform/gui/custom_control.h"
 #include "platform/gui/form.h"
 
+class TInplaceEdit;
+
 enum TGridOption {
   goFixedVertLine,
   goFixedHorzLine,
@@ -84,10 +86,6 @@ class TCustomGrid : public TCustomControl {
   // bsSingle gives a sunken edge; bsNone none.
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle Value);
-  // Pixels of the grid's colour between the edge and the scroll bars and
-  // cells (outside the client area).
-  int BorderWidth() const { return borderWidth_; }
-  void SetBorderWidth(int Value);
 
   // --- The current cell and the scrolled part --------------------------------
   int Col() const { return col_; }
@@ -116,9 +114,11 @@ class TCustomGrid : public TCustomControl {
   // CanEditShow allows it).
   void SetEditorMode(bool Value);
   // The editor, once it was made; null before.
-  TWinControl* InplaceEditor() const { return editor_; }
+  TInplaceEdit* InplaceEditor() const { return editor_; }
 
  protected:
+  friend class TInplaceEdit;
+
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void WndProc(TMessage& Message) override;
@@ -164,10 +164,10 @@ class TCustomGrid : public TCustomControl {
   // One notch (or part of one) of the wheel; true when the grid used it.
   virtual bool MouseWheel(int WheelDelta, TShiftState Shift);
 
-  // The editor: made by CreateEditor when first needed (null: the grid has
-  // none), placed over the current cell, filled by GetEditText; its text
-  // goes back through SetEditText.
-  virtual TWinControl* CreateEditor();
+  // The editor: made by CreateEditor when first needed, placed over the
+  // current cell, filled by GetEditText; its text goes back through
+  // SetEditText.
+  virtual TInplaceEdit* CreateEditor();
   virtual bool CanEditShow() const;
   virtual std::string GetEditText(int ACol, int ARow);
   virtual void SetEditText(int ACol, int ARow, const std::string& Value);
@@ -182,6 +182,16 @@ class TCustomGrid : public TCustomControl {
   virtual bool ApplyEditText();
   // Fills the editor with the current cell's text (GetEditText).
   virtual void LoadEditorText();
+  // What the editor asks before it changes its text: whether the cell may
+  // be changed now (the base: when the options allow editing), and whether
+  // a typed character is accepted (the base: any).
+  virtual bool CanEditModify();
+  virtual bool CanEditAcceptKey(char Key) const;
+  // The user changed the editor's text; the base does nothing.
+  virtual void EditorTextChanged();
+  // The focus went from the grid and its editor to another window; the
+  // base does nothing.
+  virtual void FocusLeft();
   // The whole notches in the wheel turns so far (positive: away from the
   // user); the rest is kept for the next turn.
   int TakeWheelNotches(int WheelDelta);
@@ -243,13 +253,12 @@ class TCustomGrid : public TCustomControl {
   bool defaultDrawing_ = true;
   TScrollStyle scrollBars_ = ssBoth;
   TBorderStyle borderStyle_ = bsSingle;
-  int borderWidth_ = 0;
   int col_ = 0;
   int row_ = 0;
   int leftCol_ = 0;
   int topRow_ = 0;
   bool editorMode_ = false;
-  TWinControl* editor_ = nullptr;
+  TInplaceEdit* editor_ = nullptr;
   TGridCoord editorCell_;  // the cell whose text the editor holds
   bool updatingBars_ = false;
   int wheelRest_ = 0;

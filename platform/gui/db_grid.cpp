@@ -10,6 +10,7 @@
 #include "platform/gui/bitmap.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/grid_classes.h"
+#include "platform/gui/inplace_edit.h"
 
 // The grid's link to its data source: passes what the dataset tells on to
 // the grid.
@@ -340,7 +341,7 @@ void TCustomDBGrid::EditingChanged() {
 }
 
 void TCustomDBGrid::ReloadEditor() {
-  if (EditorMode() && !editorModified_) LoadEditorText();
+  if (EditorMode() && !editorModified_ && !startingEdit_) LoadEditorText();
 }
 
 void TCustomDBGrid::LoadEditorText() {
@@ -377,7 +378,18 @@ bool TCustomDBGrid::CanEditShow() const {
 
 bool TCustomDBGrid::CanEditModify() {
   if (!CanEditShow() || dataLink_->ReadOnly()) return false;
-  dataLink_->Edit();
+  if (!dataLink_->Editing()) {
+    // The record's change that starts editing must not reload the editor
+    // under the key being typed.
+    startingEdit_ = true;
+    try {
+      dataLink_->Edit();
+    } catch (...) {
+      startingEdit_ = false;
+      throw;
+    }
+    startingEdit_ = false;
+  }
   return dataLink_->Editing();
 }
 
@@ -739,12 +751,6 @@ void TCustomDBGrid::FocusLeft() {
 
 void TCustomDBGrid::WndProc(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_KILLFOCUS: {
-      auto to = static_cast<HWND>(Message.WParam);
-      TCustomGrid::WndProc(Message);
-      if (!to || !IsChild(Handle(), to)) FocusLeft();
-      return;
-    }
     case CM_FONTCHANGED:
     case CM_PARENTFONTCHANGED:
       TCustomGrid::WndProc(Message);

@@ -142,11 +142,13 @@ class TCustomDBGrid : public TCustomGrid {
   void LoadEditorText() override;
   // Whether the current cell's field may be changed now; puts the dataset
   // into edit state (through the data source) when it can.
-  bool CanEditModify();
+  bool CanEditModify() override;
   // Whether the character may be typed into the current cell's field.
-  bool CanEditAcceptKey(char Key) const;
-  // The editor's text was changed by the user.
-  void EditorTextChanged();
+  bool CanEditAcceptKey(char Key) const override;
+  void EditorTextChanged() override;
+  // Cancels a new record nobody changed (dgCancelOnExit), else writes the
+  // editor's text into the field.
+  void FocusLeft() override;
 
   // What the data link tells.
   virtual void LinkActive(bool Value);
@@ -175,8 +177,6 @@ class TCustomDBGrid : public TCustomGrid {
   bool DataReady() const;
   int MoveBy(int Distance);
   void ConfirmAndDelete();
-  // The focus went from the grid and its editor to another window.
-  void FocusLeft();
   void DefaultColumns();
   // The editor shows the current cell's value again, unless the user
   // changed its text.
@@ -190,6 +190,7 @@ class TCustomDBGrid : public TCustomGrid {
   bool titleFontSet_ = false;
   bool readOnly_ = false;
   bool editorModified_ = false;
+  bool startingEdit_ = false;
   bool layoutBusy_ = false;
   bool layoutPending_ = false;
   int titlePressed_ = -1;            // the grid column whose title the mouse pressed

@@ -16,7 +16,10 @@ namespace {
 
 class GridNavigation : public GridFixture {
  protected:
-  void SetUp() override { BuildRecording(10000); }
+  void SetUp() override {
+    GridFixture::SetUp();
+    BuildRecording(10000);
+  }
 
   // The grid over `rows` rows, writing down which record each data row
   // showed at the last paint (by the row's top).
@@ -33,6 +36,7 @@ class GridNavigation : public GridFixture {
     SCOPED_TRACE(step);
     painted.clear();
     grid->Invalidate();
+    Pump();
     TBitmap shot = Screen();
     ASSERT_EQ(Id(), id);
     // The grid's current row is the dataset's current record ...
@@ -41,7 +45,7 @@ class GridNavigation : public GridFixture {
     EXPECT_GE(grid->Row(), grid->TitleOffset());
     EXPECT_EQ(painted[cell.Top], id) << "the current row shows the current record";
     // ... it is the one drawn highlighted ...
-    TPoint inside = grid->ClientToScreen({cell.Left + 3, cell.Top + 3});
+    TPoint inside = ScreenOf(grid, {cell.Left + 3, cell.Top + 3});
     EXPECT_EQ(shot.GetPixel(inside.X, inside.Y), ColorToRGB(clHighlight));
     // ... and the scroll bar stands on its number.
     SCROLLINFO si;
@@ -76,26 +80,24 @@ TEST_F(GridNavigation, RecordAndCurrentRowStayInStep) {
       {"click on the fifth data row",
        [&] {
          int id = top() + 4;
-         Click(CellCentre(2, grid->TitleOffset() + 4));
+         ClickCell(2, grid->TitleOffset() + 4);
          return id;
        }},
       {"wheel towards the user, three notches",
        [&] {
          int id = Id() + 3;
-         InputWheel(CellCentre(2, 3), -3 * WHEEL_DELTA);
-         DrainMessages();
+         Wheel(-3 * WHEEL_DELTA);
          return id;
        }},
       {"wheel away, half a notch twice",
        [&] {
          int id = Id() - 1;
-         InputWheel(CellCentre(2, 3), WHEEL_DELTA / 2);
-         InputWheel(CellCentre(2, 3), WHEEL_DELTA / 2);
-         DrainMessages();
+         Wheel(WHEEL_DELTA / 2);
+         Wheel(WHEEL_DELTA / 2);
          return id;
        }},
-      {"ctrl+end", [&] { return KeyWith(VK_CONTROL, VK_END), 10000; }},
-      {"ctrl+home", [&] { return KeyWith(VK_CONTROL, VK_HOME), 1; }},
+      {"ctrl+end", [&] { return Key(VK_END, Ctrl), 10000; }},
+      {"ctrl+home", [&] { return Key(VK_HOME, Ctrl), 1; }},
       {"scroll bar: one line down, the record below the last row",
        [&] {
          int id = top() + page;
@@ -134,8 +136,11 @@ TEST_F(GridNavigation, RecordAndCurrentRowStayInStep) {
          int id = top() + page;
          SCROLLBARINFO bar;
          GetScrollBarInfo(grid->Handle(), OBJID_VSCROLL, bar);
-         Click({(bar.rcScrollBar.Left + bar.rcScrollBar.Right) / 2,
-                bar.rcScrollBar.Bottom - bar.dxyLineButton / 2});
+         TPoint arrow{(bar.rcScrollBar.Left + bar.rcScrollBar.Right) / 2,
+                      bar.rcScrollBar.Bottom - bar.dxyLineButton / 2};
+         InputMouse(arrow, WM_LBUTTONDOWN);
+         InputMouse(arrow, WM_LBUTTONUP);
+         Pump();
          return id;
        }},
       {"the dataset moved by code",
@@ -151,8 +156,11 @@ TEST_F(GridNavigation, RecordAndCurrentRowStayInStep) {
          for (int i = 0; i < 4; ++i) Key(VK_TAB);
          return 9999;
        }},
-      {"shift+tab back over the record boundary", [&] { return KeyWith(VK_SHIFT, VK_TAB), 9998; }},
-      {"a click on a title moves nothing", [&] { return Click(At(titleRect.Left + 5, 5)), 9998; }},
+      {"shift+tab back over the record boundary", [&] { return Key(VK_TAB, Shift), 9998; }},
+      {"a click on a title moves nothing",
+       [&] {
+         return Click(grid, {titleRect.Left + 5, 5}), 9998;
+       }},
   };
   for (const Step& step : steps) ExpectInStep(step.act(), step.name);
 }
@@ -170,10 +178,10 @@ TEST_F(GridNavigation, TabMovesThroughColumnsAndTheArrowsAlongThem) {
       {"end", [&] { Key(VK_END); }, 3, 1},
       {"right at the last column", [&] { Key(VK_RIGHT); }, 3, 1},
       {"tab at the last column", [&] { Key(VK_TAB); }, 0, 2},
-      {"shift+tab at the first column", [&] { KeyWith(VK_SHIFT, VK_TAB); }, 3, 1},
+      {"shift+tab at the first column", [&] { Key(VK_TAB, Shift); }, 3, 1},
       {"home", [&] { Key(VK_HOME); }, 0, 1},
-      {"shift+tab at the first record's first column", [&] { KeyWith(VK_SHIFT, VK_TAB); }, 0, 1},
-      {"a click on the third column", [&] { Click(CellCentre(3, 2)); }, 2, 2},
+      {"shift+tab at the first record's first column", [&] { Key(VK_TAB, Shift); }, 0, 1},
+      {"a click on the third column", [&] { ClickCell(3, 2); }, 2, 2},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
@@ -186,7 +194,7 @@ TEST_F(GridNavigation, TabMovesThroughColumnsAndTheArrowsAlongThem) {
 
 TEST_F(GridNavigation, ColumnsOutOfSightScrollIntoIt) {
   grid->SetWidth(200);
-  DrainMessages();
+  Pump();
   ASSERT_EQ(grid->LeftCol(), 1);
   SCROLLBARINFO bar;
   ASSERT_TRUE(GetScrollBarInfo(grid->Handle(), OBJID_HSCROLL, bar));
@@ -203,7 +211,7 @@ TEST_F(GridNavigation, ColumnsOutOfSightScrollIntoIt) {
   EXPECT_EQ(grid->LeftCol(), 1);
   // Wide again: every column fits and the bar goes.
   grid->SetWidth(600);
-  DrainMessages();
+  Pump();
   ASSERT_TRUE(GetScrollBarInfo(grid->Handle(), OBJID_HSCROLL, bar));
   EXPECT_TRUE(bar.rgstate[0] & STATE_SYSTEM_INVISIBLE);
 }
@@ -217,11 +225,11 @@ TEST_F(GridNavigation, ControlsDisabledMeanNoPaintingUntilEnabled) {
   };
   dataSet->DisableControls();
   for (int i = 0; i < 50; ++i) dataSet->Next();
-  Screen();
+  Pump();
   EXPECT_EQ(draws, 0);
   EXPECT_EQ(grid->Row(), grid->TitleOffset()) << "the grid has not moved yet";
   dataSet->EnableControls();
-  Screen();
+  Pump();
   EXPECT_GT(draws, 0);
   ExpectInStep(51, "after enabling");
 }
@@ -243,7 +251,7 @@ TEST_F(GridNavigation, AnEmptyOrClosedDataSetLeavesTheBarWithNothingToScroll) {
     SCOPED_TRACE(rows);
     Build(std::max(rows, 0));
     if (rows < 0) dataSet->Close();
-    DrainMessages();
+    Pump();
     SCROLLBARINFO bar;
     ASSERT_TRUE(GetScrollBarInfo(grid->Handle(), OBJID_VSCROLL, bar));
     EXPECT_TRUE(bar.rgstate[0] & STATE_SYSTEM_UNAVAILABLE);
