@@ -172,7 +172,10 @@ void TDBGridColumns::SetState(TDBGridColumnsState Value) {
     }
     defaulting_ = false;
     state_ = csDefault;
-    if (grid_) grid_->ColumnsChanged();
+    if (grid_) {
+      grid_->DefaultColumns();
+      grid_->ColumnsChanged();
+    }
   } else {
     state_ = csCustomized;
   }
