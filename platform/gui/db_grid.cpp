@@ -468,12 +468,17 @@ void TCustomDBGrid::VertScroll(unsigned Code, int Pos) {
     case SB_PAGEDOWN:
       MoveBy(VisibleDataRowCount());
       break;
-    case SB_THUMBPOSITION: {
-      // The message carries 16 bits of the position; the bar knows all of them.
+    case SB_THUMBTRACK: {
+      // The message carries 16 bits of the position; the bar's track
+      // position, known while the thumb is dragged, has all of them.
       SCROLLINFO si;
-      si.fMask = SIF_ALL;
-      if (GetScrollInfo(Handle(), SB_VERT, si) && (si.nTrackPos & 0xFFFF) == Pos)
-        Pos = si.nTrackPos;
+      si.fMask = SIF_TRACKPOS;
+      if (GetScrollInfo(Handle(), SB_VERT, si)) thumbTrack_ = si.nTrackPos;
+      break;
+    }
+    case SB_THUMBPOSITION: {
+      if (thumbTrack_ >= 0 && (thumbTrack_ & 0xFFFF) == Pos) Pos = thumbTrack_;
+      thumbTrack_ = -1;
       int count = ds->IsSequenced() ? ds->RecordCount() : -1;
       if (count > 0) {
         if (Pos <= 1) {

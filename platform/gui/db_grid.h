@@ -193,7 +193,9 @@ class TCustomDBGrid : public TCustomGrid {
   bool startingEdit_ = false;
   bool layoutBusy_ = false;
   bool layoutPending_ = false;
-  int titlePressed_ = -1;            // the grid column whose title the mouse pressed
+  int titlePressed_ = -1;
+  int thumbTrack_ = -1;  // the scroll bar thumb's position while dragged            // the grid
+                         // column whose title the mouse pressed
   std::vector<int> visibleColumns_;  // Columns index of each grid data column
 };
 

@@ -165,6 +165,32 @@ TEST_F(GridNavigation, RecordAndCurrentRowStayInStep) {
   for (const Step& step : steps) ExpectInStep(step.act(), step.name);
 }
 
+// The scroll messages carry 16 bits of the position: a thumb dragged past
+// record 65,535 must still land where it was let go.
+TEST_F(GridNavigation, DraggingTheThumbReachesRecordsPastSixteenBits) {
+  BuildRecording(70000);
+  SCROLLBARINFO bar;
+  ASSERT_TRUE(GetScrollBarInfo(grid->Handle(), OBJID_VSCROLL, bar));
+  int x = (bar.rcScrollBar.Left + bar.rcScrollBar.Right) / 2;
+  int grip = bar.rcScrollBar.Top + (bar.xyThumbTop + bar.xyThumbBottom) / 2;
+  int track =
+      bar.rcScrollBar.Height() - 2 * bar.dxyLineButton - (bar.xyThumbBottom - bar.xyThumbTop);
+  // To the last pixel but two of the track: past record 65,535.
+  int to = grip + track - 2;
+  // The button is let go from within the bar's drag loop, after the move.
+  HWND helper = AllocateHWnd([&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_USER) InputMouse({x, to}, WM_LBUTTONUP);
+    return DefWindowProc(h, m, w, l);
+  });
+  InputMouse({x, grip}, WM_LBUTTONDOWN);
+  InputMouse({x, to}, WM_MOUSEMOVE);
+  PostMessage(helper, WM_USER);
+  Pump();
+  DeallocateHWnd(helper);
+  EXPECT_GT(Id(), 65535);
+  ExpectInStep(Id(), "after the drag");
+}
+
 TEST_F(GridNavigation, TabMovesThroughColumnsAndTheArrowsAlongThem) {
   struct Step {
     const char* name;
