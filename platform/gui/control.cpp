@@ -4,6 +4,30 @@
 
 #include "platform/gui/gui_classes.h"
 #include "platform/gui/win_control.h"
+#include "platform/rtl/text.h"
+
+char GetHotkey(const std::string& Caption) {
+  for (std::size_t i = 0; i + 1 < Caption.size(); ++i) {
+    if (Caption[i] != '&') continue;
+    if (Caption[i + 1] != '&') return Caption[i + 1];
+    ++i;
+  }
+  return 0;
+}
+
+bool IsAccel(char Key, const std::string& Caption) {
+  char hot = GetHotkey(Caption);
+  return hot && Key && AnsiUpperChar(hot) == AnsiUpperChar(Key);
+}
+
+std::string StripHotkey(const std::string& Caption) {
+  std::string out;
+  for (std::size_t i = 0; i < Caption.size(); ++i) {
+    if (Caption[i] == '&' && i + 1 < Caption.size()) ++i;
+    out += Caption[i];
+  }
+  return out;
+}
 
 TShiftState ShiftStateFromMouseKeys(WPARAM keys) {
   TShiftState s;

@@ -56,6 +56,13 @@ using TCanResizeEvent =
     std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 using TWndMethod = std::function<void(TMessage& Message)>;
 
+// Accelerators: in a caption "&x" marks x as the accelerator, "&&" is one
+// "&". GetHotkey gives the accelerator (0: none), IsAccel whether a typed
+// character is it (regardless of case), StripHotkey the caption as shown.
+char GetHotkey(const std::string& Caption);
+bool IsAccel(char Key, const std::string& Caption);
+std::string StripHotkey(const std::string& Caption);
+
 // The shift state of a mouse message's key flags, and of the keyboard now.
 TShiftState ShiftStateFromMouseKeys(WPARAM keys);
 TShiftState KeyboardShiftState();

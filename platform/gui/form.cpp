@@ -244,6 +244,22 @@ void TForm::SetActiveControl(TWinControl* Control) {
   if (Control && active_ && Control->CanFocus()) ::SetFocus(Control->Handle());
 }
 
+void TForm::SetFocusedControl(TWinControl* Control) {
+  if (Control && Control != this && activeControl_ != Control) {
+    activeControl_ = Control;
+    Control->FreeNotification(this);
+  }
+  Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
+}
+
+bool TForm::IsShortCut(std::uint16_t, TShiftState) { return false; }
+
+TForm* GetParentForm(const TControl* Control) {
+  const TControl* c = Control;
+  while (c && c->Parent()) c = c->Parent();
+  return dynamic_cast<TForm*>(const_cast<TControl*>(c));
+}
+
 void TForm::SetWindowState(TWindowState Value) {
   if (windowState_ == Value) return;
   windowState_ = Value;
@@ -276,7 +292,11 @@ void TForm::WndProc(TMessage& Message) {
       bool nowActive = LOWORD(Message.WParam) != WA_INACTIVE;
       active_ = nowActive;
       if (nowActive) {
-        if (activeControl_ && activeControl_->CanFocus() && activeControl_->HandleAllocated()) {
+        // The control that had the focus last, else the first in tab order.
+        if (!activeControl_ || !activeControl_->CanFocus())
+          if (TWinControl* first = FindNextControl(nullptr, true, true, false))
+            activeControl_ = first;
+        if (activeControl_ && activeControl_->CanFocus()) {
           ::SetFocus(activeControl_->Handle());
         } else {
           TCustomControl::WndProc(Message);
@@ -301,6 +321,23 @@ void TForm::WndProc(TMessage& Message) {
       windowState_ = Message.WParam == SIZE_MINIMIZED   ? wsMinimized
                      : Message.WParam == SIZE_MAXIMIZED ? wsMaximized
                                                         : wsNormal;
+      break;
+    case CM_DIALOGKEY:
+      if (GetKeyState(VK_MENU) >= 0) {
+        auto key = static_cast<int>(Message.WParam);
+        if (key == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
+          SelectNext(activeControl_, GetKeyState(VK_SHIFT) >= 0, true);
+          Message.Result = 1;
+          return;
+        }
+        if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) {
+          if (activeControl_ && activeControl_->Parent())
+            activeControl_->Parent()->SelectNext(activeControl_, key == VK_RIGHT || key == VK_DOWN,
+                                                 false);
+          Message.Result = 1;
+          return;
+        }
+      }
       break;
     case CM_CHILDKEY:
       if (keyPreview_) {

@@ -84,6 +84,12 @@ class TForm : public TCustomControl {
 
   TWinControl* ActiveControl() const { return activeControl_; }
   void SetActiveControl(TWinControl* Control);
+  // A control of the form took the focus: it becomes the active control
+  // and every control hears CM_FOCUSCHANGED (lParam: the control).
+  void SetFocusedControl(TWinControl* Control);
+  // Whether a menu of the form has the key as a short-cut; that item is
+  // clicked.
+  virtual bool IsShortCut(std::uint16_t Key, TShiftState Shift);
   bool KeyPreview() const { return keyPreview_; }
   void SetKeyPreview(bool Value) { keyPreview_ = Value; }
 
@@ -136,6 +142,10 @@ class TForm : public TCustomControl {
   TFormStyle formStyle_ = fsNormal;
   TSizeConstraints constraints_;
 };
+
+// The form that holds the control (the control itself when it is a form),
+// or null.
+TForm* GetParentForm(const TControl* Control);
 
 // Creates a form of class T owned by `AOwner` and runs AfterConstruction.
 template <class T>

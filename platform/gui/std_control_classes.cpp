@@ -1,7 +1,17 @@
 #include "platform/gui/std_control_classes.h"
 
+#include "platform/gui/button.h"
+#include "platform/gui/check_box.h"
 #include "platform/gui/custom_edit.h"
+#include "platform/gui/group_box.h"
+#include "platform/gui/image.h"
+#include "platform/gui/label.h"
+#include "platform/gui/progress_bar.h"
 #include "platform/gui/property_helpers.h"
+#include "platform/gui/radio_button.h"
+#include "platform/gui/radio_group.h"
+#include "platform/gui/speed_button.h"
+#include "platform/gui/timer.h"
 
 namespace {
 
@@ -22,7 +32,24 @@ TPropertyInfo CharProperty(const std::string& name, char (C::*getter)() const,
       std::string());
 }
 
+// A picture property stored as the bytes of a picture file (PNG when
+// written).
+TPropertyInfo PictureProperty(const std::string& name, std::function<TPicture*(TObject*)> get) {
+  TPropertyInfo p = ValueProperty(
+      name, pkBinary, "TPicture",
+      [get](const TObject* o) {
+        std::vector<std::uint8_t> bytes = get(const_cast<TObject*>(o))->SaveToBytes();
+        return std::string(bytes.begin(), bytes.end());
+      },
+      [get](TObject* o, const std::string& t) {
+        get(o)->LoadFromBytes(std::vector<std::uint8_t>(t.begin(), t.end()));
+      },
+      std::string());
+  return p;
+}
+
 const std::vector<std::string> kBorderStyles = {"bsNone", "bsSingle"};
+const std::vector<std::string> kAlignments = {"taLeftJustify", "taRightJustify", "taCenter"};
 
 void RegisterEdits() {
   TClassRegistrar<TWinControl>("TWinControl", "TControl")
@@ -43,6 +70,108 @@ void RegisterEdits() {
   TClassRegistrar<TEdit>("TEdit", "TCustomEdit");
 }
 
+void RegisterButtons() {
+  TClassRegistrar<TButtonControl>("TButtonControl", "TCustomControl");
+  TClassRegistrar<TButton>("TButton", "TButtonControl")
+      .Prop("Default", &TButton::Default, &TButton::SetDefault, false)
+      .Prop("Cancel", &TButton::Cancel, &TButton::SetCancel, false)
+      .Prop("ModalResult", &TButton::ModalResult, &TButton::SetModalResult, 0);
+  TClassRegistrar<TCustomCheckBox> check("TCustomCheckBox", "TButtonControl");
+  check
+      .Enum("State", &TCustomCheckBox::State, &TCustomCheckBox::SetState,
+            {"cbUnchecked", "cbChecked", "cbGrayed"}, std::optional{cbUnchecked}, "TCheckBoxState")
+      .Prop("AllowGrayed", &TCustomCheckBox::AllowGrayed, &TCustomCheckBox::SetAllowGrayed, false)
+      .Enum("Alignment", &TCustomCheckBox::Alignment, &TCustomCheckBox::SetAlignment, kAlignments,
+            std::optional{taRightJustify}, "TAlignment");
+  // Checked is State seen as a Boolean: read, not stored.
+  TPropertyInfo checked = ValueProperty(
+      "Checked", pkBoolean, "Boolean",
+      [](const TObject* o) {
+        return PropBoolToText(static_cast<const TCustomCheckBox*>(o)->Checked());
+      },
+      [](TObject* o, const std::string& t) {
+        static_cast<TCustomCheckBox*>(o)->SetChecked(PropTextToBool(t));
+      });
+  checked.Stored = [](const TObject*) { return false; };
+  check.Info().AddProperty(checked);
+  TClassRegistrar<TCheckBox>("TCheckBox", "TCustomCheckBox");
+  TClassRegistrar<TRadioButton>("TRadioButton", "TButtonControl")
+      .Prop("Checked", &TRadioButton::Checked, &TRadioButton::SetChecked, false)
+      .Enum("Alignment", &TRadioButton::Alignment, &TRadioButton::SetAlignment, kAlignments,
+            std::optional{taRightJustify}, "TAlignment");
+  TClassRegistrar<TSpeedButton> speed("TSpeedButton", "TGraphicControl");
+  speed.Prop("GroupIndex", &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex, 0)
+      .Prop("AllowAllUp", &TSpeedButton::AllowAllUp, &TSpeedButton::SetAllowAllUp, false)
+      .Prop("Down", &TSpeedButton::Down, &TSpeedButton::SetDown, false)
+      .Prop("Flat", &TSpeedButton::Flat, &TSpeedButton::SetFlat, false)
+      .Prop("NumGlyphs", &TSpeedButton::NumGlyphs, &TSpeedButton::SetNumGlyphs, 1)
+      .Enum("Layout", &TSpeedButton::Layout, &TSpeedButton::SetLayout,
+            {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"},
+            std::optional{blGlyphLeft}, "TButtonLayout")
+      .Prop("Spacing", &TSpeedButton::Spacing, &TSpeedButton::SetSpacing, 4)
+      .Prop("Margin", &TSpeedButton::Margin, &TSpeedButton::SetMargin, -1);
+  speed.Info().AddProperty(ValueProperty(
+      "Glyph", pkBinary, "TBitmap",
+      [](const TObject* o) {
+        auto* b = const_cast<TSpeedButton*>(static_cast<const TSpeedButton*>(o));
+        if (b->Glyph()->Empty()) return std::string();
+        std::vector<std::uint8_t> bytes = b->Glyph()->SaveToBytes();
+        return std::string(bytes.begin(), bytes.end());
+      },
+      [](TObject* o, const std::string& t) {
+        TBitmap glyph;
+        if (!t.empty())
+          glyph.LoadFromBytes(reinterpret_cast<const std::uint8_t*>(t.data()), t.size());
+        static_cast<TSpeedButton*>(o)->SetGlyph(glyph);
+      },
+      std::string()));
+}
+
+void RegisterStatics() {
+  TClassRegistrar<TCustomGroupBox>("TCustomGroupBox", "TCustomControl");
+  TClassRegistrar<TGroupBox>("TGroupBox", "TCustomGroupBox");
+  TClassRegistrar<TCustomRadioGroup>("TCustomRadioGroup", "TCustomGroupBox")
+      .Object("Items", &TCustomRadioGroup::Items, "TStrings")
+      .Prop("Columns", &TCustomRadioGroup::Columns, &TCustomRadioGroup::SetColumns, 1)
+      .Prop("ItemIndex", &TCustomRadioGroup::ItemIndex, &TCustomRadioGroup::SetItemIndex, -1);
+  TClassRegistrar<TRadioGroup>("TRadioGroup", "TCustomRadioGroup");
+  TClassRegistrar<TCustomLabel>("TCustomLabel", "TGraphicControl")
+      .Enum("Alignment", &TCustomLabel::Alignment, &TCustomLabel::SetAlignment, kAlignments,
+            std::optional{taLeftJustify}, "TAlignment")
+      .Enum("Layout", &TCustomLabel::Layout, &TCustomLabel::SetLayout,
+            {"tlTop", "tlCenter", "tlBottom"}, std::optional{tlTop}, "TTextLayout")
+      .Prop("AutoSize", &TCustomLabel::AutoSize, &TCustomLabel::SetAutoSize, true)
+      .Prop("WordWrap", &TCustomLabel::WordWrap, &TCustomLabel::SetWordWrap, false)
+      .Prop("Transparent", &TCustomLabel::Transparent, &TCustomLabel::SetTransparent, false)
+      .Prop("ShowAccelChar", &TCustomLabel::ShowAccelChar, &TCustomLabel::SetShowAccelChar, true)
+      .Component("FocusControl", &TCustomLabel::FocusControl, &TCustomLabel::SetFocusControl,
+                 "TWinControl");
+  TClassRegistrar<TLabel>("TLabel", "TCustomLabel");
+  TClassRegistrar<TImage> image("TImage", "TGraphicControl");
+  image.Prop("AutoSize", &TImage::AutoSize, &TImage::SetAutoSize, false)
+      .Prop("Stretch", &TImage::Stretch, &TImage::SetStretch, false)
+      .Prop("Center", &TImage::Center, &TImage::SetCenter, false)
+      .Prop("Proportional", &TImage::Proportional, &TImage::SetProportional, false)
+      .Prop("Transparent", &TImage::Transparent, &TImage::SetTransparent, false);
+  image.Info().AddProperty(
+      PictureProperty("Picture", [](TObject* o) { return static_cast<TImage*>(o)->Picture(); }));
+  TClassRegistrar<TProgressBar>("TProgressBar", "TCustomControl")
+      .Prop("Min", &TProgressBar::Min, &TProgressBar::SetMin, 0)
+      .Prop("Max", &TProgressBar::Max, &TProgressBar::SetMax, 100)
+      .Prop("Position", &TProgressBar::Position, &TProgressBar::SetPosition, 0)
+      .Prop("Step", &TProgressBar::Step, &TProgressBar::SetStep, 10)
+      .Enum("Orientation", &TProgressBar::Orientation, &TProgressBar::SetOrientation,
+            {"pbHorizontal", "pbVertical"}, std::optional{pbHorizontal}, "TProgressBarOrientation")
+      .Prop("Smooth", &TProgressBar::Smooth, &TProgressBar::SetSmooth, false);
+  TClassRegistrar<TTimer>("TTimer", "TComponent")
+      .Prop("Enabled", &TTimer::Enabled, &TTimer::SetEnabled, true)
+      .Prop("Interval", &TTimer::Interval, &TTimer::SetInterval, 1000u);
+}
+
 }  // namespace
 
-void RegisterStdControlClasses() { RegisterEdits(); }
+void RegisterStdControlClasses() {
+  RegisterEdits();
+  RegisterButtons();
+  RegisterStatics();
+}

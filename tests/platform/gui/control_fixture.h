@@ -27,8 +27,20 @@ class ControlTest : public ::testing::Test {
     form_->FontChanged();
     form_->Show();
     Pump();
+    // A loop that would wait for ever (a modal form nobody answers) ends
+    // when this timer fires: a failure guard, not a measurement.
+    guard_ = AllocateHWnd([this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+      if (m == WM_TIMER) {
+        KillTimer(h, 1);
+        ADD_FAILURE() << "the test's loop ran into the guard's time limit";
+        app_->Terminate();
+      }
+      return DefWindowProc(h, m, w, l);
+    });
+    SetTimer(guard_, 1, 10000);
   }
   void TearDown() override {
+    DeallocateHWnd(guard_);
     delete app_;
     MSG msg;
     for (int i = 0; i < 1000 && PeekMessage(msg, PM_REMOVE); ++i) DispatchMessage(msg);
@@ -100,4 +112,5 @@ class ControlTest : public ::testing::Test {
 
   TApplication* app_ = nullptr;
   TForm* form_ = nullptr;
+  HWND guard_ = 0;
 };
