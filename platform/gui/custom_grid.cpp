@@ -683,6 +683,8 @@ void TCustomGrid::WndProc(TMessage& Message) {
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
       if (options_.Contains(goTabs)) code |= DLGC_WANTTAB;
+      // Enter opens the editor rather than pressing the form's default button.
+      if (options_.Contains(goEditing) && Message.WParam == VK_RETURN) code |= DLGC_WANTALLKEYS;
       Message.Result = code;
       return;
     }

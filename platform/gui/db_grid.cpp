@@ -575,6 +575,8 @@ void TCustomDBGrid::GridKey(std::uint16_t& Key, TShiftState Shift) {
       ConfirmAndDelete();
       break;
     case VK_ESCAPE:
+      // Esc undoes editing; with nothing to undo it is the form's.
+      if (!EditorMode() && !IsEditState(ds->State())) return;
       ResetEditing();
       break;
     case VK_TAB: {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/button.h"
 #include "platform/gui/inplace_edit.h"
 #include "tests/platform/gui/grid_fixture.h"
 
@@ -212,6 +213,45 @@ TEST_F(GridEditing, ClicksMoveTheRecordAndASecondClickEdits) {
   ClickCell(3, 5);
   EXPECT_EQ(Id(), 5);
   EXPECT_EQ(Stored(3, 1), "Mák") << "leaving the record by mouse posts it";
+}
+
+// On a form with a default and a cancel button, Enter, Esc and Tab are the
+// grid's while it uses them.
+TEST_F(GridEditing, TheGridKeepsEnterEscAndTabFromTheFormsButtons) {
+  std::vector<std::string> clicks;
+  auto button = [&](const char* name, bool isDefault) {
+    auto* b = new TButton(form_);
+    b->SetParent(form_);
+    b->SetBounds(isDefault ? 10 : 100, 290, 80, 24);
+    b->SetDefault(isDefault);
+    b->SetCancel(!isDefault);
+    b->OnClick = [&clicks, name](TObject*) { clicks.push_back(name); };
+    return b;
+  };
+  TButton* ok = button("ok", true);
+  button("cancel", false);
+  grid->SetFocus();
+  Pump();
+  Key(VK_RIGHT);
+  Key(VK_RETURN, None, '\r');
+  EXPECT_TRUE(EditorShown());
+  Type("Jílek");
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(dataSet->State(), dsBrowse);
+  Key(VK_TAB);
+  EXPECT_EQ(grid->SelectedIndex(), 2);
+  EXPECT_TRUE(clicks.empty());
+  Key(VK_ESCAPE);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"cancel"})) << "nothing left to undo";
+  clicks.clear();
+  // Without editing, Enter presses the default button; without dgTabs, Tab
+  // leaves the grid.
+  grid->SetOptions(grid->Options() - TDBGridOptions{dgEditing, dgTabs});
+  Key(VK_RETURN, None, '\r');
+  EXPECT_EQ(clicks, (std::vector<std::string>{"ok"}));
+  Key(VK_TAB);
+  EXPECT_TRUE(ok->Focused());
 }
 
 TEST_F(GridEditing, TypingIsNotLostWhenTheDataSetMovesByCode) {
