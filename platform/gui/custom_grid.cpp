@@ -709,7 +709,9 @@ void TCustomGrid::WndProc(TMessage& Message) {
     case WM_SETFOCUS:
       InvalidateCell(col_, row_);
       if (options_.Contains(goRowSelect)) InvalidateRow(row_);
-      break;
+      TCustomControl::WndProc(Message);
+      if (options_.Contains(goAlwaysShowEditor)) ShowEditor();
+      return;
     case WM_KILLFOCUS: {
       InvalidateCell(col_, row_);
       if (options_.Contains(goRowSelect)) InvalidateRow(row_);

@@ -100,7 +100,9 @@ TCustomDBGrid::TCustomDBGrid(TComponent* AOwner)
 }
 
 TCustomDBGrid::~TCustomDBGrid() {
-  // The link must not call back into a grid that is going away.
+  // The link is told of its leaving while the grid still exists; a grid
+  // that is going away lays nothing out.
+  Destroying();
   dataLink_->SetDataSource(nullptr);
   columns_.reset();
 }
@@ -240,7 +242,7 @@ void TCustomDBGrid::ApplyOptions() {
 }
 
 void TCustomDBGrid::LayoutChanged() {
-  if (layoutBusy_ || !columns_) return;
+  if (layoutBusy_ || !columns_ || ComponentState().Contains(csDestroying)) return;
   if (ComponentState().Contains(csLoading)) {
     layoutPending_ = true;
     return;

@@ -156,6 +156,27 @@ TEST_F(GridEditing, CellsThatMayNotChangeShowNoEditor) {
   }
 }
 
+TEST_F(GridEditing, AnEditorAlwaysShownStaysOpenAcrossMovesAndEnter) {
+  grid->SetOptions(grid->Options() + TDBGridOptions{dgAlwaysShowEditor});
+  ASSERT_TRUE(EditorShown());
+  Key(VK_DOWN);
+  Key(VK_RIGHT);
+  EXPECT_TRUE(EditorShown());
+  EXPECT_EQ(EditorText(), "2") << "the editor stays at the start of its text";
+  Key(VK_END);
+  Key(VK_RIGHT);
+  EXPECT_EQ(grid->SelectedIndex(), 1) << "at the end of the text Right goes to the next cell";
+  EXPECT_EQ(EditorText(), "seed 2");
+  Type("x");
+  Key(VK_RETURN, None, '\r');
+  EXPECT_TRUE(EditorShown());
+  EXPECT_EQ(dataSet->FieldByName("name")->AsString(), "x");
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  EXPECT_TRUE(EditorShown());
+  EXPECT_EQ(EditorText(), "seed 2");
+}
+
 TEST_F(GridEditing, NewRecordsByInsertAndByDownAtTheEnd) {
   Build(3);
   Key(VK_END, Ctrl);
