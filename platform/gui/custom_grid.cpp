@@ -31,75 +31,47 @@ TCustomGrid::~TCustomGrid() = default;
 
 // --- Cells -------------------------------------------------------------------------
 
-void TCustomGrid::SetColCount(int Value) {
+// Columns and rows are the two axes of one layout: each setter of a pair
+// works on its axis.
+
+std::vector<int>& TCustomGrid::Sizes(bool Horz) { return Horz ? colWidths_ : rowHeights_; }
+
+void TCustomGrid::SetCount(bool Horz, int Value) {
   Value = std::max(Value, 1);
-  if (Value == ColCount()) return;
-  colWidths_.resize(static_cast<std::size_t>(Value), defaultColWidth_);
-  fixedCols_ = std::min(fixedCols_, Value - 1);
+  if (Value == Count(Horz)) return;
+  Sizes(Horz).resize(static_cast<std::size_t>(Value), Horz ? defaultColWidth_ : defaultRowHeight_);
+  int& fixed = Horz ? fixedCols_ : fixedRows_;
+  fixed = std::min(fixed, Value - 1);
   ClampCurrent();
   LayoutChanged();
 }
 
-void TCustomGrid::SetRowCount(int Value) {
-  Value = std::max(Value, 1);
-  if (Value == RowCount()) return;
-  rowHeights_.resize(static_cast<std::size_t>(Value), defaultRowHeight_);
-  fixedRows_ = std::min(fixedRows_, Value - 1);
+void TCustomGrid::SetFixed(bool Horz, int Value) {
+  Value = std::clamp(Value, 0, Count(Horz) - 1);
+  int& fixed = Horz ? fixedCols_ : fixedRows_;
+  if (Value == fixed) return;
+  fixed = Value;
   ClampCurrent();
   LayoutChanged();
 }
 
-void TCustomGrid::SetFixedCols(int Value) {
-  Value = std::clamp(Value, 0, ColCount() - 1);
-  if (Value == fixedCols_) return;
-  fixedCols_ = Value;
-  ClampCurrent();
+void TCustomGrid::SetDefaultSize(bool Horz, int Value) {
+  int& size = Horz ? defaultColWidth_ : defaultRowHeight_;
+  size = std::max(Value, 0);
+  std::fill(Sizes(Horz).begin(), Sizes(Horz).end(), size);
   LayoutChanged();
 }
 
-void TCustomGrid::SetFixedRows(int Value) {
-  Value = std::clamp(Value, 0, RowCount() - 1);
-  if (Value == fixedRows_) return;
-  fixedRows_ = Value;
-  ClampCurrent();
-  LayoutChanged();
+int TCustomGrid::SizeOf(bool Horz, int Index) const {
+  return Index >= 0 && Index < Count(Horz) ? CellSize(Horz, Index) : 0;
 }
 
-void TCustomGrid::SetDefaultColWidth(int Value) {
-  defaultColWidth_ = std::max(Value, 0);
-  std::fill(colWidths_.begin(), colWidths_.end(), defaultColWidth_);
-  LayoutChanged();
-}
-
-void TCustomGrid::SetDefaultRowHeight(int Value) {
-  defaultRowHeight_ = std::max(Value, 0);
-  std::fill(rowHeights_.begin(), rowHeights_.end(), defaultRowHeight_);
-  LayoutChanged();
-}
-
-int TCustomGrid::ColWidths(int Index) const {
-  return Index >= 0 && Index < ColCount() ? colWidths_[static_cast<std::size_t>(Index)] : 0;
-}
-
-void TCustomGrid::SetColWidths(int Index, int Value) {
-  if (Index < 0 || Index >= ColCount()) return;
+void TCustomGrid::SetSize(bool Horz, int Index, int Value) {
+  if (Index < 0 || Index >= Count(Horz)) return;
+  int& size = Sizes(Horz)[static_cast<std::size_t>(Index)];
   Value = std::max(Value, 0);
-  int& w = colWidths_[static_cast<std::size_t>(Index)];
-  if (w == Value) return;
-  w = Value;
-  LayoutChanged();
-}
-
-int TCustomGrid::RowHeights(int Index) const {
-  return Index >= 0 && Index < RowCount() ? rowHeights_[static_cast<std::size_t>(Index)] : 0;
-}
-
-void TCustomGrid::SetRowHeights(int Index, int Value) {
-  if (Index < 0 || Index >= RowCount()) return;
-  Value = std::max(Value, 0);
-  int& h = rowHeights_[static_cast<std::size_t>(Index)];
-  if (h == Value) return;
-  h = Value;
+  if (size == Value) return;
+  size = Value;
   LayoutChanged();
 }
 

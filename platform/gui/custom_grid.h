@@ -53,23 +53,23 @@ class TCustomGrid : public TCustomControl {
 
   // --- Cells --------------------------------------------------------------
   int ColCount() const { return static_cast<int>(colWidths_.size()); }
-  void SetColCount(int Value);
+  void SetColCount(int Value) { SetCount(true, Value); }
   int RowCount() const { return static_cast<int>(rowHeights_.size()); }
-  void SetRowCount(int Value);
+  void SetRowCount(int Value) { SetCount(false, Value); }
   int FixedCols() const { return fixedCols_; }
-  void SetFixedCols(int Value);
+  void SetFixedCols(int Value) { SetFixed(true, Value); }
   int FixedRows() const { return fixedRows_; }
-  void SetFixedRows(int Value);
+  void SetFixedRows(int Value) { SetFixed(false, Value); }
   int DefaultColWidth() const { return defaultColWidth_; }
   // Sets every column to the width.
-  void SetDefaultColWidth(int Value);
+  void SetDefaultColWidth(int Value) { SetDefaultSize(true, Value); }
   int DefaultRowHeight() const { return defaultRowHeight_; }
   // Sets every row to the height.
-  void SetDefaultRowHeight(int Value);
-  int ColWidths(int Index) const;
-  void SetColWidths(int Index, int Value);
-  int RowHeights(int Index) const;
-  void SetRowHeights(int Index, int Value);
+  void SetDefaultRowHeight(int Value) { SetDefaultSize(false, Value); }
+  int ColWidths(int Index) const { return SizeOf(true, Index); }
+  void SetColWidths(int Index, int Value) { SetSize(true, Index, Value); }
+  int RowHeights(int Index) const { return SizeOf(false, Index); }
+  void SetRowHeights(int Index, int Value) { SetSize(false, Index, Value); }
   int GridLineWidth() const { return gridLineWidth_; }
   void SetGridLineWidth(int Value);
   TGridOptions GridOptions() const { return options_; }
@@ -211,6 +211,12 @@ class TCustomGrid : public TCustomControl {
 
  private:
   // Layout of one axis: horizontal (columns) or vertical (rows).
+  std::vector<int>& Sizes(bool Horz);
+  void SetCount(bool Horz, int Value);
+  void SetFixed(bool Horz, int Value);
+  void SetDefaultSize(bool Horz, int Value);
+  int SizeOf(bool Horz, int Index) const;
+  void SetSize(bool Horz, int Index, int Value);
   int CellSize(bool Horz, int Index) const;
   int Count(bool Horz) const { return Horz ? ColCount() : RowCount(); }
   int Fixed(bool Horz) const { return Horz ? fixedCols_ : fixedRows_; }

@@ -19,6 +19,7 @@
 #include "platform/gui/headless_backend.h"
 #include "tests/platform/data/memory_data_set.h"
 #include "tests/platform/gui/backend/x11_events.h"
+#include "tests/platform/gui/backend/x11_pump.h"
 #include "tests/platform/gui/pixels.h"
 
 namespace {
@@ -45,22 +46,6 @@ Mixture : TForm {
   }
 }
 )";
-
-void Drain() {
-  MSG msg;
-  for (int i = 0; i < 10000 && PeekMessage(msg, PM_REMOVE); ++i) {
-    TranslateMessage(msg);
-    DispatchMessage(msg);
-  }
-}
-
-void Settle(TX11Backend& x11) {
-  for (int round = 0; round < 3; ++round) {
-    FlushWindows();
-    x11.Flush();
-    Drain();
-  }
-}
 
 std::unique_ptr<TMemoryDataSet> Mixture() {
   auto ds = std::make_unique<TMemoryDataSet>();
