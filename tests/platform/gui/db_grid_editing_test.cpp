@@ -282,6 +282,8 @@ TEST_F(GridEditing, TypingIsNotLostWhenTheDataSetMovesByCode) {
   EXPECT_EQ(Stored(1, 1), "Hořčice");
   EXPECT_EQ(Id(), 2);
   EXPECT_EQ(EditorText(), "seed 2");
+  // The form goes while the editor holds typing: nothing breaks.
+  Type("Len");
 }
 
 }  // namespace
