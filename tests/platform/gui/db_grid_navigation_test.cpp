@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/gui/bitmap.h"
+#include "platform/gui/canvas.h"
 #include "tests/platform/gui/grid_fixture.h"
 
 namespace {
@@ -21,12 +22,20 @@ class GridNavigation : public GridFixture {
     BuildRecording(10000);
   }
 
+  // A colour of the program's own for the cells of the price column.
+  static constexpr TColor kPriceBack = 0xCCFFCC;
+
   // The grid over `rows` rows, writing down which record each data row
-  // showed at the last paint (by the row's top).
+  // showed at the last paint (by the row's top), with the price column
+  // drawn by the program.
   void BuildRecording(int rows) {
     Build(rows);
-    grid->OnDrawColumnCell = [this](TObject*, const TRect& r, int, TColumn*, TGridDrawState) {
+    grid->OnDrawColumnCell = [this](TObject*, const TRect& r, int dataCol, TColumn* column,
+                                    TGridDrawState state) {
       painted[r.Top] = Id();
+      if (column->FieldName() != "price" || state.Contains(gdSelected)) return;
+      grid->Canvas()->GetBrush().SetColor(kPriceBack);
+      grid->DefaultDrawColumnCell(r, dataCol, column, state);
     };
   }
 
@@ -47,6 +56,13 @@ class GridNavigation : public GridFixture {
     // ... it is the one drawn highlighted ...
     TPoint inside = ScreenOf(grid, {cell.Left + 3, cell.Top + 3});
     EXPECT_EQ(shot.GetPixel(inside.X, inside.Y), ColorToRGB(clHighlight));
+    // ... while the program draws its column in every other row ...
+    int other = grid->Row() == grid->TitleOffset() ? grid->Row() + 1 : grid->TitleOffset();
+    TRect price = grid->CellRect(3, other);
+    if (!price.IsEmpty()) {
+      TPoint p = ScreenOf(grid, {price.Left + 2, price.Top + 1});
+      EXPECT_EQ(shot.GetPixel(p.X, p.Y), kPriceBack);
+    }
     // ... and the scroll bar stands on its number.
     SCROLLINFO si;
     si.fMask = SIF_ALL;
@@ -147,6 +163,28 @@ TEST_F(GridNavigation, RecordAndCurrentRowStayInStep) {
        [&] {
          int id = Id() + 1234;
          dataSet->MoveBy(1234);
+         return id;
+       }},
+      {"a name typed and posted by moving on",
+       [&] {
+         int id = Id();
+         Key(VK_HOME);
+         Key(VK_RIGHT);
+         Type("Jetel");
+         Key(VK_DOWN);
+         Key(VK_ESCAPE);  // closes the editor, which followed the record
+         EXPECT_EQ(dataSet->State(), dsBrowse);
+         EXPECT_EQ(dataSet->RowAt(id)[1].AsString(), "Jetel");
+         return id + 1;
+       }},
+      {"typing taken back with Esc, then the record's editing",
+       [&] {
+         int id = Id();
+         Type("xyz");
+         Key(VK_ESCAPE);
+         Key(VK_ESCAPE);
+         EXPECT_EQ(dataSet->State(), dsBrowse);
+         EXPECT_EQ(dataSet->RowAt(id)[1].AsString(), "seed " + std::to_string(id));
          return id;
        }},
       {"the dataset placed by code", [&] { return dataSet->Last(), dataSet->MoveBy(-2), 9998; }},
