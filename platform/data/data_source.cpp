@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/data/data_classes.h"
 #include "platform/data/data_link.h"
 #include "platform/data/data_set.h"
 #include "platform/data/db_error.h"
@@ -116,12 +117,16 @@ void TDataSource::SetState(TDataSetState Value) {
 
 namespace {
 
-const bool kRegistered = [] {
+void Register() {
   TClassRegistrar<TDataSource>("TDataSource", "TComponent")
       .Prop("AutoEdit", &TDataSource::AutoEdit, &TDataSource::SetAutoEdit, true)
       .Component("DataSet", &TDataSource::DataSet, &TDataSource::SetDataSet, "TDataSet")
       .Prop("Enabled", &TDataSource::Enabled, &TDataSource::SetEnabled, true);
-  return true;
-}();
+}
 
 }  // namespace
+
+void RegisterDataSourceClass() {
+  static const bool registered = (Register(), true);
+  (void)registered;
+}
