@@ -3,7 +3,8 @@
 // then scrolling it forward and backward with typed reads of every column.
 // Reports rows per second, the row layout size and the memory the cache
 // holds per row (growth of the resident size: the row blocks are not all
-// heap blocks).
+// heap blocks); the fill is measured with fresh memory (the row store's
+// default) and with the memory of the previous cache kept.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -16,6 +17,7 @@
 #include "db/dbc/cached_result_set.h"
 #include "db/dbc/column_info.h"
 #include "db/dbc/row_accessor.h"
+#include "db/dbc/row_store.h"
 
 namespace {
 
@@ -152,6 +154,24 @@ void BM_FillCachedResultSet(benchmark::State& state) {
   state.counters["heap_bytes_per_row"] = static_cast<double>(heapPerRow);
 }
 BENCHMARK(BM_FillCachedResultSet)->Unit(benchmark::kMillisecond);
+
+// The same with the row store keeping the memory of a closed cache for the
+// next one (SetRowStoreRetention): the fill then writes to memory that is
+// already there instead of faulting fresh pages in.
+void BM_FillCachedResultSetKeepingMemory(benchmark::State& state) {
+  SetRowStoreRetention(size_t{512} << 20);
+  FilledCache(kRows);  // the memory to keep
+  for (auto _ : state) {
+    Ref<TDbCachedResultSet> cache = FilledCache(kRows);
+    benchmark::DoNotOptimize(cache->GetRow());
+    state.PauseTiming();
+    cache = nullptr;
+    state.ResumeTiming();
+  }
+  SetRowStoreRetention(0);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_FillCachedResultSetKeepingMemory)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollForward(benchmark::State& state) {
   Ref<TDbCachedResultSet> cache = FilledCache(kRows);

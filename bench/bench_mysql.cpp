@@ -6,45 +6,19 @@
 // mixed columns) is made once in the database mxt_mysql_bench.
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <malloc.h>
-#include <mysql.h>
 
-#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "db/core/text_utils.h"
-#include "db/dbc/driver_manager.h"
-#include "db/dbc/large_block.h"
-#include "db/mysql/mysql_driver.h"
-#include "platform/rtl/datetime.h"
-#include "platform/rtl/string_list.h"
+#include "bench/mysql_reads.h"
+#include "db/dbc/row_store.h"
 
 namespace {
 
-constexpr int kRows = 1000000;
-constexpr char kDatabase[] = "mxt_mysql_bench";
-constexpr char kQuery[] =
-    "SELECT id, qty, name, price, made, note, ratio, big, small, code FROM big";
+using namespace mysql_reads;
 
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-std::string Url(const std::string& database) {
-  return "dbc:mysql-4.1://" + Env("MX_TEST_DB_HOST") + ":" + Env("MX_TEST_DB_PORT") + "/" +
-         database + "?UID=" + Env("MX_TEST_DB_USER") + ";PWD=" + Env("MX_TEST_DB_PASSWORD");
-}
-
-Ref<IDbConnection> Connect(const std::string& database) {
-  MySQLDriver();
-  TStringList properties;
-  properties.Add("codepage=cp1250");
-  return DriverManager->GetConnectionWithParams(Url(database), &properties);
-}
+Ref<IDbConnection> Connect(const std::string& database) { return ConnectThroughTheLayer(database); }
 
 // Makes the table once.
 void EnsureData() {
@@ -79,109 +53,18 @@ void EnsureData() {
   done = true;
 }
 
-// The typed values of one row, summed so that nothing is optimised away.
-struct Sink {
-  int64_t Integers = 0;
-  double Floats = 0;
-  size_t Bytes = 0;
-};
-
-// --- The client library, called directly ------------------------------------
-
-// Looks up an entry point of the client library with its declared type.
-template <class F>
-F Entry(void* library, const char* name) {
-  return reinterpret_cast<F>(dlsym(library, name));
-}
-
-struct RawClient {
-  void* Library = dlopen("libmariadb.so.3", RTLD_NOW | RTLD_LOCAL);
-  decltype(&mysql_init) Init = Entry<decltype(&mysql_init)>(Library, "mysql_init");
-  decltype(&mysql_real_connect) RealConnect =
-      Entry<decltype(&mysql_real_connect)>(Library, "mysql_real_connect");
-  decltype(&mysql_query) Query = Entry<decltype(&mysql_query)>(Library, "mysql_query");
-  decltype(&mysql_store_result) StoreResult =
-      Entry<decltype(&mysql_store_result)>(Library, "mysql_store_result");
-  decltype(&mysql_fetch_row) FetchRow =
-      Entry<decltype(&mysql_fetch_row)>(Library, "mysql_fetch_row");
-  decltype(&mysql_fetch_lengths) FetchLengths =
-      Entry<decltype(&mysql_fetch_lengths)>(Library, "mysql_fetch_lengths");
-  decltype(&mysql_free_result) FreeResult =
-      Entry<decltype(&mysql_free_result)>(Library, "mysql_free_result");
-  decltype(&mysql_close) Close = Entry<decltype(&mysql_close)>(Library, "mysql_close");
-  decltype(&mysql_options) Options = Entry<decltype(&mysql_options)>(Library, "mysql_options");
-};
-
-int64_t ParseInt(const char* text, unsigned long length) {
-  int64_t value = 0;
-  if (text) std::from_chars(text, text + length, value);
-  return value;
-}
-
-double ParseDouble(const char* text, unsigned long length) {
-  double value = 0;
-  if (text) std::from_chars(text, text + length, value);
-  return value;
-}
-
-// "yyyy-mm-dd hh:nn:ss" to a date-time.
-TDateTime ParseDateTime(const char* text) {
-  if (!text) return 0;
-  auto number = [&](int pos, int count) {
-    int value = 0;
-    std::from_chars(text + pos, text + pos + count, value);
-    return value;
-  };
-  TDateTime date = 0, time = 0;
-  TryEncodeDate(number(0, 4), number(5, 2), number(8, 2), date);
-  TryEncodeTime(number(11, 2), number(14, 2), number(17, 2), 0, time);
-  return date + time;
-}
-
 void BM_RawClientTypedReads(benchmark::State& state) {
   EnsureData();
   RawClient client;
-  MYSQL* handle = client.Init(nullptr);
-  const unsigned int port = static_cast<unsigned int>(std::atoi(Env("MX_TEST_DB_PORT").c_str()));
-  client.RealConnect(handle, Env("MX_TEST_DB_HOST").c_str(), Env("MX_TEST_DB_USER").c_str(),
-                     Env("MX_TEST_DB_PASSWORD").c_str(), kDatabase, port, nullptr, 0);
-  client.Query(handle, "SET CHARACTER SET cp1250");
+  MYSQL* handle = client.Connect();
   Sink sink;
-  for (auto _ : state) {
-    client.Query(handle, kQuery);
-    MYSQL_RES* result = client.StoreResult(handle);
-    while (MYSQL_ROW row = client.FetchRow(result)) {
-      unsigned long* lengths = client.FetchLengths(result);
-      sink.Integers += ParseInt(row[0], lengths[0]) + ParseInt(row[1], lengths[1]);
-      sink.Bytes += std::string(row[2], lengths[2]).size();
-      sink.Floats += ParseDouble(row[3], lengths[3]);
-      sink.Floats += ParseDateTime(row[4]);
-      sink.Bytes += std::string(row[5], lengths[5]).size();
-      sink.Floats += ParseDouble(row[6], lengths[6]);
-      sink.Integers += ParseInt(row[7], lengths[7]) + ParseInt(row[8], lengths[8]);
-      sink.Bytes += std::string(row[9], lengths[9]).size();
-    }
-    client.FreeResult(result);
-  }
+  for (auto _ : state) ReadRaw(client, handle, sink);
   benchmark::DoNotOptimize(sink);
   client.Close(handle);
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 // --- The driver's result set ---------------------------------------------------
-
-void ReadAll(const Ref<IDbResultSet>& rs, Sink& sink) {
-  while (rs->Next()) {
-    sink.Integers += rs->GetInt(1) + rs->GetInt(2);
-    sink.Bytes += rs->GetString(3).size();
-    sink.Floats += rs->GetDouble(4);
-    sink.Floats += rs->GetTimestamp(5);
-    sink.Bytes += rs->GetString(6).size();
-    sink.Floats += rs->GetDouble(7);
-    sink.Integers += rs->GetLong(8) + rs->GetShort(9);
-    sink.Bytes += rs->GetString(10).size();
-  }
-}
 
 void BM_DriverResultSetTypedReads(benchmark::State& state) {
   EnsureData();
@@ -190,7 +73,7 @@ void BM_DriverResultSetTypedReads(benchmark::State& state) {
   Sink sink;
   for (auto _ : state) {
     Ref<IDbResultSet> rs = statement->ExecuteQuery(kQuery);
-    ReadAll(rs, sink);
+    ReadAll(*rs, sink);
     rs->Close();
   }
   benchmark::DoNotOptimize(sink);
@@ -205,7 +88,7 @@ void BM_CachedResultSetTypedReads(benchmark::State& state) {
   Sink sink;
   for (auto _ : state) {
     Ref<IDbResultSet> rs = statement->ExecuteQuery(kQuery);
-    ReadAll(rs, sink);
+    ReadAll(*rs, sink);
     rs->Close();
   }
   benchmark::DoNotOptimize(sink);
@@ -230,7 +113,7 @@ double PeakResidentMB() {
 // process; answers the new starting point.
 double ResetPeakResident() {
   malloc_trim(0);
-  ReleaseRetainedLargeBlocks();
+  ReleaseRetainedRowStoreMemory();
   if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
     std::fputs("5", refs);
     std::fclose(refs);
@@ -243,11 +126,7 @@ double ResetPeakResident() {
 void BM_PeakMemoryRawStored(benchmark::State& state) {
   EnsureData();
   RawClient client;
-  MYSQL* handle = client.Init(nullptr);
-  const unsigned int port = static_cast<unsigned int>(std::atoi(Env("MX_TEST_DB_PORT").c_str()));
-  client.RealConnect(handle, Env("MX_TEST_DB_HOST").c_str(), Env("MX_TEST_DB_USER").c_str(),
-                     Env("MX_TEST_DB_PASSWORD").c_str(), kDatabase, port, nullptr, 0);
-  client.Query(handle, "SET CHARACTER SET cp1250");  // as the driver's connection
+  MYSQL* handle = client.Connect();
   const double before = ResetPeakResident();
   for (auto _ : state) {
     client.Query(handle, kQuery);

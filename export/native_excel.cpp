@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "export/export_classes.h"
 #include "export/safe_file.h"
 #include "platform/gui/font.h"
 #include "platform/rtl/datetime.h"
@@ -404,7 +405,7 @@ TExcelBorderSet TextToBorders(const std::string& Text) {
   return set;
 }
 
-const bool kRegistered = [] {
+void Register() {
   TClassRegistrar<TNativeExcel> r("TNativeExcel", "TComponent");
   r.Prop("ActiveFont", &TNativeExcel::GetActiveFont, &TNativeExcel::SetActiveFont, 0)
       .Enum("Alignment", &TNativeExcel::GetAlignment, &TNativeExcel::SetAlignment,
@@ -434,7 +435,11 @@ const bool kRegistered = [] {
   };
   borders.Default = "[]";
   r.Info().AddProperty(std::move(borders));
-  return true;
-}();
+}
 
 }  // namespace
+
+void RegisterNativeExcelClass() {
+  static const bool registered = (Register(), true);
+  (void)registered;
+}

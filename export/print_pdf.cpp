@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "export/export_classes.h"
 #include "export/safe_file.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/jpeg_image.h"
@@ -570,7 +571,7 @@ void TPrintPDF::RemoveTemporaryFiles() {
 
 namespace {
 
-const bool kRegistered = [] {
+void Register() {
   TClassRegistrar<TPrintPDF>("TPrintPDF", "TComponent")
       .Prop("FileName", &TPrintPDF::GetFileName, &TPrintPDF::SetFileName, "")
       .Prop("TITLE", &TPrintPDF::GetTITLE, &TPrintPDF::SetTITLE, "")
@@ -584,7 +585,11 @@ const bool kRegistered = [] {
       .Prop("Subject", &TPrintPDF::GetSubject, &TPrintPDF::SetSubject, "")
       .Prop("Producer", &TPrintPDF::GetProducer, &TPrintPDF::SetProducer, "")
       .Prop("Compress", &TPrintPDF::GetCompress, &TPrintPDF::SetCompress, true);
-  return true;
-}();
+}
 
 }  // namespace
+
+void RegisterPrintPDFClass() {
+  static const bool registered = (Register(), true);
+  (void)registered;
+}

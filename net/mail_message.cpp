@@ -32,60 +32,12 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 
 // --- Composing ---------------------------------------------------------------
 
-bool IsPlainAscii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) return false;
-  return true;
-}
-
 // A header field whose value may need encoded words: the first piece on the
 // field's line, further pieces on continuation lines.
 void AddEncodedField(std::vector<std::string>& h, const std::string& name,
                      const std::vector<std::string>& pieces) {
   h.push_back(name + pieces.front());
   for (size_t i = 1; i < pieces.size(); ++i) h.push_back(" " + pieces[i]);
-}
-
-// A parameter of an attachment's header: name="value" for printable ASCII
-// (quotes and backslashes escaped), else the charset form of RFC 2231 in
-// UTF-8.
-std::string FormatParam(const std::string& name, const std::string& value) {
-  if (IsPlainAscii(value)) {
-    std::string quoted;
-    for (char c : value) {
-      if (c == '"' || c == '\\') quoted += '\\';
-      quoted += c;
-    }
-    return name + "=\"" + quoted + "\"";
-  }
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (char c : Cp1250ToUtf8(value)) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
-        std::string_view("!#$&+-.^_`|~").find(c) != std::string_view::npos) {
-      encoded += c;
-    } else {
-      encoded += '%';
-      encoded += kHex[u >> 4];
-      encoded += kHex[u & 15];
-    }
-  }
-  return name + "*=utf-8''" + encoded;
-}
-
-// The display name of the From field: quoted when it is printable ASCII,
-// encoded words otherwise.
-std::vector<std::string> DisplayNamePieces(const std::string& name, const std::string& charset) {
-  if (IsPlainAscii(name)) {
-    std::string quoted = "\"";
-    for (char c : name) {
-      if (c == '"' || c == '\\') quoted += '\\';
-      quoted += c;
-    }
-    return {quoted + "\""};
-  }
-  return EncodeHeaderWords(name, charset);
 }
 
 // Base64 lines of 76 characters for the bytes.
@@ -391,7 +343,7 @@ void TMailMsg::FillRawMail() {
   h.push_back("X-Priority: " + std::to_string(static_cast<int>(priority_) + 1));
   if (from_.find('@') == std::string::npos) throw EMimeError("\"From\" address not complete.");
   if (!userName_.empty()) {
-    std::vector<std::string> pieces = DisplayNamePieces(userName_, charSet_);
+    std::vector<std::string> pieces = DisplayNameWords(userName_, charSet_);
     pieces.back() += " <" + from_ + ">";
     AddEncodedField(h, "From: ", pieces);
   } else {
@@ -439,9 +391,10 @@ void TMailMsg::FillRawMail() {
       if (file->CancelEncoding) Abort();
       b.push_back(d);
       b.push_back("Content-Type: " + file->ContentType + "; " +
-                  FormatParam("name", file->FileName));
+                  FormatHeaderParam("name", file->FileName));
       b.push_back("Content-Transfer-Encoding: base64");
-      b.push_back("Content-Disposition: attachment; " + FormatParam("filename", file->FileName));
+      b.push_back("Content-Disposition: attachment; " +
+                  FormatHeaderParam("filename", file->FileName));
       b.push_back("");
       PumpMessages();
       TStringList* lines = file->EncodedLines();

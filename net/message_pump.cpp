@@ -3,8 +3,32 @@
 #include "platform/gui/application.h"
 #include "platform/gui/window_system.h"
 
-void PumpMessages() {
-  if (!Application) return;
-  if (GetWindowThreadId(Application->Handle()) != GetCurrentThreadId()) return;
-  Application->ProcessMessages();
+namespace {
+// What one pass handles at most: a handler that keeps posting cannot hold
+// the caller for ever.
+constexpr int kMaxMessagesPerPass = 100000;
+}  // namespace
+
+bool HasApplicationLoop() {
+  return Application && GetWindowThreadId(Application->Handle()) == GetCurrentThreadId();
 }
+
+void PumpMessages() {
+  if (HasApplicationLoop()) Application->ProcessMessages();
+}
+
+bool PumpThreadMessages() {
+  MSG msg;
+  for (int i = 0; i < kMaxMessagesPerPass && PeekMessage(msg, PM_REMOVE); ++i) {
+    if (msg.message == WM_QUIT) {
+      // Put back, so that the loop that owns the thread still ends.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return false;
+    }
+    TranslateMessage(msg);
+    DispatchMessage(msg);
+  }
+  return true;
+}
+
+bool ApplicationTerminating() { return Application && Application->Terminated(); }

@@ -8,6 +8,7 @@
 #include "net/base64_stream.h"
 #include "net/mime_charset.h"
 #include "net/quoted_printable.h"
+#include "platform/rtl/code_page.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/text.h"
@@ -293,11 +294,8 @@ std::string DecodeHeaderWords(std::string_view Text) {
 
 std::vector<std::string> EncodeHeaderWords(std::string_view Text, std::string_view Charset,
                                            bool Always) {
-  const bool plain = std::none_of(Text.begin(), Text.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u < 32 || u > 126;
-  });
-  if (!Always && plain && Text.find("=?") == std::string_view::npos) return {std::string(Text)};
+  if (!Always && IsPrintableAscii(Text) && Text.find("=?") == std::string_view::npos)
+    return {std::string(Text)};
   const std::string bytes = SystemToCharset(Text, Charset);
   const bool utf8 = LowerCase(Charset) == "utf-8" || LowerCase(Charset) == "utf8";
   const std::string prefix = "=?" + std::string(Charset) + "?B?";
@@ -341,7 +339,7 @@ std::string DisplayNameOf(std::string_view Text, bool Quotes) {
   return Quotes ? "\"" + s + "\"" : s;
 }
 
-std::string NormalizeAddressList(std::string_view Text) {
+std::vector<std::string_view> SplitAddressList(std::string_view Text) {
   std::vector<std::string_view> elements;
   size_t start = 0;
   bool quoted = false;
@@ -371,13 +369,81 @@ std::string NormalizeAddressList(std::string_view Text) {
     }
   }
   elements.push_back(Text.substr(std::min(start, Text.size())));
+  std::erase_if(elements, [](std::string_view e) { return Trim(e).empty(); });
+  return elements;
+}
+
+std::string NormalizeAddressList(std::string_view Text) {
   std::string result;
-  for (std::string_view e : elements) {
-    if (Trim(e).empty()) continue;
+  for (std::string_view e : SplitAddressList(Text)) {
     if (!result.empty()) result += ", ";
     result += DisplayNameOf(DecodeHeaderWords(e), true) + " " + AddressOf(e, true);
   }
   return result;
+}
+
+std::vector<std::string> DisplayNameWords(std::string_view Name, std::string_view Charset) {
+  if (IsPrintableAscii(Name)) {
+    std::string quoted = "\"";
+    for (char c : Name) {
+      if (c == '"' || c == '\\') quoted += '\\';
+      quoted += c;
+    }
+    return {quoted + "\""};
+  }
+  return EncodeHeaderWords(Name, Charset);
+}
+
+std::vector<std::string> EncodeAddressList(std::string_view Text, std::string_view Charset) {
+  if (IsPrintableAscii(Text)) return {std::string(Text)};
+  std::vector<std::string> pieces;
+  const std::vector<std::string_view> elements = SplitAddressList(Text);
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const std::string name = DisplayNameOf(elements[i], false);
+    const std::string address = AddressOf(elements[i], true);
+    if (name.empty() || name == address.substr(1, address.size() - 2)) {
+      pieces.push_back(address);
+    } else {
+      std::vector<std::string> words = DisplayNameWords(name, Charset);
+      words.back() += " " + address;
+      pieces.insert(pieces.end(), words.begin(), words.end());
+    }
+    if (i + 1 < elements.size()) pieces.back() += ",";
+  }
+  if (pieces.empty()) pieces.emplace_back();
+  return pieces;
+}
+
+std::string FormatHeaderParam(std::string_view Name, std::string_view Value) {
+  if (IsPrintableAscii(Value)) {
+    std::string quoted;
+    for (char c : Value) {
+      if (c == '"' || c == '\\') quoted += '\\';
+      quoted += c;
+    }
+    return std::string(Name) + "=\"" + quoted + "\"";
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (char c : Cp1250ToUtf8(Value)) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+        std::string_view("!#$&+-.^_`|~").find(c) != std::string_view::npos) {
+      encoded += c;
+    } else {
+      encoded += '%';
+      encoded += kHex[u >> 4];
+      encoded += kHex[u & 15];
+    }
+  }
+  return std::string(Name) + "*=utf-8''" + encoded;
+}
+
+bool IsPrintableAscii(std::string_view Text) {
+  return std::none_of(Text.begin(), Text.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 32 || u > 126;
+  });
 }
 
 std::string Unquote(std::string_view Text) {

@@ -68,10 +68,26 @@ std::string AddressOf(std::string_view Text, bool Brackets);
 // inside "(" and ")" when both are there, quotes removed, trimmed. With
 // Quotes, the result is enclosed in double quotes.
 std::string DisplayNameOf(std::string_view Text, bool Quotes);
-// An address list as `"name" <address>` pairs joined by ", ". The list is
-// split at commas outside quoted names, angle brackets and comments; empty
-// elements are left out.
+// The elements of an address list: it is split at commas outside quoted
+// names, angle brackets and comments; empty elements are left out.
+std::vector<std::string_view> SplitAddressList(std::string_view Text);
+// An address list as `"name" <address>` pairs joined by ", ".
 std::string NormalizeAddressList(std::string_view Text);
+// A display name for a header field: in double quotes (quotes and
+// backslashes escaped) when it is printable ASCII, else encoded words in
+// `Charset`. The pieces go on separate header lines, as EncodeHeaderWords'.
+std::vector<std::string> DisplayNameWords(std::string_view Name, std::string_view Charset);
+// An address list (system text) for a header field: unchanged when it is
+// printable ASCII; otherwise every element as its display name
+// (DisplayNameWords) followed by its address in angle brackets, elements
+// separated by commas. The pieces go on separate header lines.
+std::vector<std::string> EncodeAddressList(std::string_view Text, std::string_view Charset);
+// A parameter of a part header: name="value" for printable ASCII (quotes
+// and backslashes escaped), else the charset form of RFC 2231 in UTF-8
+// (name*=utf-8''...).
+std::string FormatHeaderParam(std::string_view Name, std::string_view Value);
+// Whether every character is printable ASCII (32 to 126).
+bool IsPrintableAscii(std::string_view Text);
 
 // Without one leading and one trailing quote (double or single).
 std::string Unquote(std::string_view Text);

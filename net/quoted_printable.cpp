@@ -51,3 +51,32 @@ std::string Decode(std::string_view text, bool underscoreIsBlank) {
 std::string DecodeQuotedPrintable(std::string_view Text) { return Decode(Text, true); }
 
 std::string DecodeQuotedPrintableBody(std::string_view Text) { return Decode(Text, false); }
+
+std::vector<std::string> EncodeQuotedPrintableLine(std::string_view Line) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  // A coded line holds at most 76 characters, the "=" of a soft break
+  // included.
+  constexpr size_t kMaxLine = 76;
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < Line.size(); ++i) {
+    const auto u = static_cast<unsigned char>(Line[i]);
+    const bool last = i + 1 == Line.size();
+    char token[3];
+    size_t size = 1;
+    if ((u >= 33 && u <= 126 && u != '=') || ((u == ' ' || u == '\t') && !last)) {
+      token[0] = static_cast<char>(u);
+    } else {
+      token[0] = '=';
+      token[1] = kHex[u >> 4];
+      token[2] = kHex[u & 15];
+      size = 3;
+    }
+    // The last token may fill the line; any other leaves room for the "=".
+    if (lines.back().size() + size > (last ? kMaxLine : kMaxLine - 1)) {
+      lines.back() += '=';
+      lines.emplace_back();
+    }
+    lines.back().append(token, size);
+  }
+  return lines;
+}

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "export/safe_file.h"
-#include "platform/rtl/code_page.h"
+#include "platform/os/temp_files.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/paths.h"
@@ -17,19 +17,24 @@ namespace {
 constexpr size_t kBufferSize = 64 * 1024;
 }
 
-TTempFileStream::TTempFileStream(std::string_view Prefix, std::string_view Folder) {
-  const std::string folder = Folder.empty() ? GetTempDir() : std::string(Folder);
-  std::string pattern =
-      MapFilePath(IncludeTrailingPathDelimiter(folder)) + Cp1250ToUtf8(Prefix) + "XXXXXX";
-  // mkostemp creates the file with O_EXCL and mode 0600.
-  fd_ = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    const int error = errno;
-    throw EFCreateError(
-        Format("Cannot create a temporary file in \"%s\". %s", folder, SystemErrorText(error)));
+TTempFileStream::TTempFileStream(std::string_view Prefix) {
+  try {
+    name_ = CreateTempFile(Prefix, "");
+  } catch (const EInOutError& E) {
+    throw EFCreateError(E.Message());
   }
-  path_ = pattern;
-  name_ = SystemPath(pattern);
+  path_ = MapFilePath(name_);
+  // The file was made new and private; it is opened again without following
+  // a link, and must still be the regular file of this user.
+  fd_ = ::open(path_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    const int error = errno;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    throw EFCreateError(Format("Cannot create a temporary file in \"%s\". %s", GetTempDir(),
+                               SystemErrorText(error)));
+  }
 }
 
 TTempFileStream::~TTempFileStream() {

@@ -1,9 +1,9 @@
 #pragma once
 // A temporary file of the mail library: a new file with a unique name in the
-// temporary folder, created atomically (it never opens a file or a link that
-// was there before) and readable and writable by its owner only. Writes are
-// buffered; reads and seeks see everything written. The file is deleted when
-// the stream is destroyed.
+// temporary folder, made by the system's CreateTempFile (it never opens a
+// file or a link that was there before) and readable and writable by its
+// owner only. Writes are buffered; reads and seeks see everything written.
+// The file is deleted when the stream is destroyed.
 // Thread rule: one stream belongs to one thread at a time.
 
 #include <string>
@@ -13,11 +13,10 @@
 
 class TTempFileStream : public TStream {
  public:
-  // A new empty file named Prefix followed by six random characters in
-  // Folder (a system path with its closing separator; the temporary folder
-  // when empty). EFCreateError "Cannot create a temporary file in ..." when
+  // A new empty file in the temporary folder named Prefix followed by a
+  // random part. EFCreateError "Cannot create a temporary file in ..." when
   // it cannot be made.
-  explicit TTempFileStream(std::string_view Prefix, std::string_view Folder = {});
+  explicit TTempFileStream(std::string_view Prefix);
   ~TTempFileStream() override;
 
   int32_t Read(void* Buffer, int32_t Count) override;

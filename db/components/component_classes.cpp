@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "db/components/connection.h"
+#include "platform/data/data_classes.h"
 
 void RegisterDbComponentClasses() {
+  RegisterDataClasses();  // the query datasets derive from TDataSet
   using C = TDbConnection;
   TClassRegistrar<C> connection("TDbConnection", "TComponent");
   connection.Prop("Protocol", &C::Protocol, &C::SetProtocol)

@@ -33,10 +33,11 @@ void TDbAbstractCachedResultSet::Open() {
   if (!Closed) throw EDbSQLException(SResultSetIsAlreadyOpened);
   FreeRows();
   RowAccessor = std::make_unique<TDbRowAccessor>(*ColumnsInfo);
-  // Every row buffer of the cache comes from RowAccessor and goes before it.
-  RowAccessor->UsePooledBuffers();
   OldRowAccessor = std::make_unique<TDbRowAccessor>(*ColumnsInfo);
   NewRowAccessor = std::make_unique<TDbRowAccessor>(*ColumnsInfo);
+  Store = std::make_unique<TDbRowStore>(static_cast<size_t>(RowAccessor->RowSize()));
+  for (TDbRowAccessor* accessor : {RowAccessor.get(), OldRowAccessor.get(), NewRowAccessor.get()})
+    accessor->UseStore(Store.get());
   UpdatedRow = RowAccessor->AllocateBuffer();
   InsertedRow = RowAccessor->AllocateBuffer();
   SelectedRow = nullptr;
@@ -51,15 +52,16 @@ void TDbAbstractCachedResultSet::Open() {
 
 void TDbAbstractCachedResultSet::FreeRows() {
   if (!RowAccessor) return;
-  // The buffers are pooled and freed with RowAccessor below; only the blobs
-  // they hold need releasing.
+  // The buffers go with the store below; only the blobs they hold need
+  // releasing first.
   if (RowAccessor->HasBlobs()) {
     for (TDbRowBuffer* row : RowsList) RowAccessor->ClearBuffer(row);
     for (TDbRowBuffer* row : InitialRowsList) RowAccessor->ClearBuffer(row);
     if (UpdatedRow) RowAccessor->ClearBuffer(UpdatedRow);
     if (InsertedRow) RowAccessor->ClearBuffer(InsertedRow);
   }
-  RowsList.clear();
+  // The lists give their memory back too (clearing alone keeps it).
+  RowsList = TDbRowList<TDbRowBuffer*>();
   InitialRowsList.clear();
   CurrentRowsList.clear();
   UpdatedRow = nullptr;
@@ -68,6 +70,7 @@ void TDbAbstractCachedResultSet::FreeRows() {
   RowAccessor.reset();
   OldRowAccessor.reset();
   NewRowAccessor.reset();
+  Store.reset();
 }
 
 void TDbAbstractCachedResultSet::Close() {
@@ -273,19 +276,22 @@ void TDbAbstractCachedResultSet::UpdateRow() {
 void TDbAbstractCachedResultSet::DeleteRow() {
   CheckUpdatable();
   if (!RowInRange() || !SelectedRow) throw EDbSQLException(SCanNotDeleteEmptyRow);
-  if (SelectedRow->UpdateType == utInserted) {
+  // The row itself is marked, whatever the selection rests on: after
+  // MoveToInitialRow that is the row's saved image, which must stay as it
+  // was (it names the row to delete).
+  TDbRowBuffer* entry = RowsList[static_cast<size_t>(RowNo - 1)];
+  if (entry->UpdateType == utInserted) {
     RevertRecord();
     return;
   }
-  TDbRowBuffer* entry = RowsList[static_cast<size_t>(RowNo - 1)];
   AppendPendingRow(entry);
-  SelectedRow->UpdateType = utDeleted;
   if (SelectedRow == UpdatedRow) {
     // Pending column changes travel with the deletion.
     RowAccessor->CopyBuffer(UpdatedRow, entry);
-    SelectedRow = entry;
-    RowAccessor->SetRowBuffer(entry);
   }
+  entry->UpdateType = utDeleted;
+  SelectedRow = entry;
+  RowAccessor->SetRowBuffer(entry);
   if (!CachedUpdates) {
     try {
       PostUpdates();

@@ -3,8 +3,9 @@
 //
 // IDbCachedResultSet adds cached updates to a result set; IDbCachedResolver
 // writes single changed rows back to the database. TDbAbstractCachedResultSet
-// keeps every row as a row buffer (db/dbc/row_accessor.h), scrolls both ways
-// and implements the editing protocol:
+// keeps every row as a row buffer (db/dbc/row_accessor.h) of its own row
+// store (db/dbc/row_store.h), scrolls both ways and implements the editing
+// protocol:
 //
 //  - the first change of a column copies the current row into UpdatedRow;
 //    UpdateRow copies it back into the row, InsertRow moves the row built in
@@ -27,8 +28,8 @@
 #include <vector>
 
 #include "db/dbc/abstract_result_set.h"
-#include "db/dbc/large_block.h"
 #include "db/dbc/row_accessor.h"
+#include "db/dbc/row_store.h"
 
 class IDbCachedResultSet;
 
@@ -171,8 +172,10 @@ class TDbAbstractCachedResultSet : public TDbAbstractResultSet, public virtual I
   void PrepareRowForUpdates();
 
   bool CachedUpdates = false;
-  // Big lists live in large blocks that are kept for reuse when freed.
-  std::vector<TDbRowBuffer*, TDbLargeArrayAllocator<TDbRowBuffer*>> RowsList;
+  // The memory of the rows: every buffer below comes from it, through any
+  // of the three accessors.
+  std::unique_ptr<TDbRowStore> Store;
+  TDbRowList<TDbRowBuffer*> RowsList;
   std::deque<TDbRowBuffer*> InitialRowsList;
   std::deque<TDbRowBuffer*> CurrentRowsList;
   TDbRowBuffer* SelectedRow = nullptr;

@@ -9,6 +9,7 @@
 #include "db/core/hash_map.h"
 #include "db/dbc/column_info.h"
 #include "db/dbc/default_identifier_convertor.h"
+#include "db/dbc/sql_type_dispatch.h"
 #include "db/dbc/virtual_result_set.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/text.h"
@@ -230,54 +231,17 @@ Ref<IDbVirtualResultSet> TDbAbstractDatabaseMetadata::CopyToVirtualResultSet(
   while (source->Next()) {
     destination->MoveToInsertRow();
     for (int32_t i = 1; i <= static_cast<int32_t>(types.size()); ++i) {
-      switch (types[static_cast<size_t>(i - 1)]) {
-        case stBoolean:
-          destination->UpdateBoolean(i, source->GetBoolean(i));
-          break;
-        case stByte:
-          destination->UpdateByte(i, source->GetByte(i));
-          break;
-        case stShort:
-          destination->UpdateShort(i, source->GetShort(i));
-          break;
-        case stInteger:
-          destination->UpdateInt(i, source->GetInt(i));
-          break;
-        case stLong:
-          destination->UpdateLong(i, source->GetLong(i));
-          break;
-        case stFloat:
-          destination->UpdateFloat(i, source->GetFloat(i));
-          break;
-        case stDouble:
-          destination->UpdateDouble(i, source->GetDouble(i));
-          break;
-        case stBigDecimal:
-          destination->UpdateBigDecimal(i, source->GetBigDecimal(i));
-          break;
-        case stString:
-        case stAsciiStream:
-        case stUnicodeStream:
-        case stBinaryStream:
-          destination->UpdateString(i, source->GetString(i));
-          break;
-        case stUnicodeString:
-          destination->UpdateUnicodeString(i, source->GetUnicodeString(i));
-          break;
-        case stBytes:
-          destination->UpdateBytes(i, source->GetBytes(i));
-          break;
-        case stDate:
-          destination->UpdateDate(i, source->GetDate(i));
-          break;
-        case stTime:
-          destination->UpdateTime(i, source->GetTime(i));
-          break;
-        case stTimestamp:
-          destination->UpdateTimestamp(i, source->GetTimestamp(i));
-          break;
-        default:
-          break;
+      const TDbSQLType type = types[static_cast<size_t>(i - 1)];
+      if (IsStreamSqlType(type)) {
+        // Stream values travel as their whole text (reading a blob would
+        // put an empty one into a null column of the source).
+        destination->UpdateString(i, source->GetString(i));
+      } else {
+        VisitSqlType(type, [&](auto tag) {
+          constexpr TDbSQLType T = decltype(tag)::Type;
+          if constexpr (T != stUnknown)
+            UpdateSqlValue<T>(*destination, i, GetSqlValue<T>(*source, i));
+        });
       }
       if (source->WasNull()) destination->UpdateNull(i);
     }

@@ -7,8 +7,10 @@
 #include "db/core/variant_manager.h"
 #include "db/dbc/abstract_blob.h"
 #include "db/dbc/abstract_result_set_metadata.h"
+#include "db/dbc/abstract_statement.h"
 #include "db/dbc/dbc_utils.h"
 #include "db/dbc/sql_exception.h"
+#include "db/dbc/sql_type_dispatch.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
@@ -35,7 +37,8 @@ TDbAbstractResultSet::TDbAbstractResultSet(const Ref<IDbStatement>& statement,
     ResultSetConcurrency = statement->GetResultSetConcurrency();
     UpdateColumnsMode = statement->GetUpdateColumnsMode();
     UpdateWhereMode = statement->GetUpdateWhereMode();
-    Statement = statement;
+    statement_ = statement.Get();
+    statementHold_ = statement;
     MaxRows = statement->GetMaxRows();
   }
   if (!Metadata)
@@ -50,20 +53,10 @@ void TDbAbstractResultSet::SetMetadata(TDbAbstractResultSetMetadata* metadata) {
   settledMasks_.clear();
 }
 
-bool TDbAbstractResultSet::HeldOnlyByStatement() {
-  if (RefCount() != 2 || !Statement) return false;
-  auto* statement = dynamic_cast<TInterfacedObject*>(Statement.Get());
-  if (!statement || statement->RefCount() != 1) return false;
-  Ref<IDbResultSet> last = Statement->GetResultSet();
-  return Identity(last.Get()) == Identity(static_cast<IDbResultSet*>(this));
-}
-
 int TDbAbstractResultSet::Release() {
   // The last reference is going: close through the driver's Close while the
-  // whole object still exists. The last outside reference counts as the
-  // last one when the only other holder is the statement whose last result
-  // this is and which nobody else holds: closing breaks that cycle.
-  if (!releasing_ && !Closed && (RefCount() == 1 || HeldOnlyByStatement())) {
+  // whole object still exists.
+  if (!releasing_ && !Closed && RefCount() == 1) {
     releasing_ = true;
     try {
       Close();
@@ -71,7 +64,35 @@ int TDbAbstractResultSet::Release() {
       // A failing close must not keep the object alive.
     }
   }
+  // A result that was never opened still holds its statement.
+  if (RefCount() == 1 && statement_) ReleaseStatement();
   return TInterfacedObject::Release();
+}
+
+void TDbAbstractResultSet::BecomeLastResultSetOf(TDbAbstractStatement* statement) {
+  IDbStatement* owner = static_cast<IDbStatement*>(statement);
+  // The former statement's reference goes last, when the new one holds this.
+  Ref<IDbResultSet> formerReference;
+  if (statement_ != owner) {
+    if (lastOfStatement_)
+      if (auto* former = dynamic_cast<TDbAbstractStatement*>(statement_))
+        formerReference = former->YieldLastResultSet(this);
+    statement_ = owner;
+  }
+  lastOfStatement_ = true;
+  // Last: letting go may destroy the former statement.
+  statementHold_ = nullptr;
+}
+
+void TDbAbstractResultSet::ReleaseStatement() {
+  IDbStatement* statement = std::exchange(statement_, nullptr);
+  if (lastOfStatement_) {
+    lastOfStatement_ = false;
+    if (auto* owner = dynamic_cast<TDbAbstractStatement*>(statement))
+      owner->ForgetLastResultSet(this);
+  }
+  // Last: letting go may destroy the statement.
+  statementHold_ = nullptr;
 }
 
 void TDbAbstractResultSet::Open() {
@@ -88,7 +109,7 @@ void TDbAbstractResultSet::Close() {
   settledTypes_.clear();
   settledMasks_.clear();
   ColumnsInfo->Clear();
-  Statement = nullptr;
+  ReleaseStatement();
 }
 
 bool TDbAbstractResultSet::WasNull() { return LastWasNull; }
@@ -255,44 +276,38 @@ Ref<IDbBlob> TDbAbstractResultSet::GetBlob(int32_t columnIndex) {
   return Ref<IDbBlob>(new TDbAbstractBlob(nullptr));
 }
 
-TDbVariant TDbAbstractResultSet::GetValue(int32_t columnIndex) {
-  const TDbSQLType columnType = CheckedColumnType(columnIndex);
-  const Ref<IDbVariantManager>& manager = DefaultVariantManager();
-  TDbVariant result;
-  switch (columnType) {
-    case stBoolean:
-      manager->SetBoolean(result, GetBoolean(columnIndex));
-      break;
+namespace {
+
+// The type whose getter reads a column of `type` into a tagged value: the
+// widest of its kind for numbers and dates, its own for the rest.
+TDbSQLType ValueGetterType(TDbSQLType type) {
+  switch (type) {
     case stByte:
     case stShort:
     case stInteger:
-    case stLong:
-      manager->SetInteger(result, GetLong(columnIndex));
-      break;
+      return stLong;
     case stFloat:
     case stDouble:
-    case stBigDecimal:
-      manager->SetFloat(result, GetBigDecimal(columnIndex));
-      break;
-    case stString:
-    case stBytes:
-    case stAsciiStream:
-    case stBinaryStream:
-      manager->SetString(result, GetString(columnIndex));
-      break;
-    case stUnicodeString:
-    case stUnicodeStream:
-      manager->SetUnicodeString(result, GetUnicodeString(columnIndex));
-      break;
+      return stBigDecimal;
     case stDate:
     case stTime:
-    case stTimestamp:
-      manager->SetDateTime(result, GetTimestamp(columnIndex));
-      break;
+      return stTimestamp;
     default:
-      manager->SetNull(result);
-      break;
+      return type;
   }
+}
+
+}  // namespace
+
+TDbVariant TDbAbstractResultSet::GetValue(int32_t columnIndex) {
+  // The tagged value of the column's kind, null when the value was.
+  TDbVariant result = VisitSqlType(ValueGetterType(CheckedColumnType(columnIndex)), [&](auto tag) {
+    constexpr TDbSQLType T = decltype(tag)::Type;
+    if constexpr (T == stUnknown)
+      return TDbVariant();
+    else
+      return SqlValueToVariant<T>(GetSqlValue<T>(*this, columnIndex));
+  });
   if (WasNull()) result.Kind = vkNull;
   return result;
 }
@@ -547,4 +562,4 @@ int32_t TDbAbstractResultSet::CompareRows(int32_t row1, int32_t row2,
   return result;
 }
 
-Ref<IDbStatement> TDbAbstractResultSet::GetStatement() { return Statement; }
+Ref<IDbStatement> TDbAbstractResultSet::GetStatement() { return Ref<IDbStatement>(statement_); }

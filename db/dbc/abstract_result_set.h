@@ -9,8 +9,11 @@
 // every other move is built on it), editing is refused as read-only.
 //
 // A result set is created closed; the driver fills ColumnsInfo and calls
-// Open. It holds its statement until it is closed. When the last reference
-// goes, an open result set is closed (the driver's Close) first.
+// Open. It holds its statement until it is closed, except while something
+// that keeps the statement alive anyway owns the result: the statement
+// itself (its last result, while the statement is held; see
+// TDbAbstractStatement) or a cached result set wrapping this one. When the last reference goes, an
+// open result set is closed (the driver's Close) first.
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +25,7 @@
 #include "platform/rtl/interfaces.h"
 
 class TDbAbstractResultSetMetadata;
+class TDbAbstractStatement;
 
 class TDbAbstractResultSet : public TInterfacedObject, public virtual IDbResultSet {
  public:
@@ -194,6 +198,13 @@ class TDbAbstractResultSet : public TInterfacedObject, public virtual IDbResultS
   // The column descriptions the metadata reads.
   TDbColumnInfoList& GetColumnsInfo() { return *ColumnsInfo; }
 
+  // Forgets the statement: a cached result set that wraps this one answers
+  // for it (and holds it) from now on.
+  void LetStatementGo() {
+    statement_ = nullptr;
+    statementHold_ = nullptr;
+  }
+
  protected:
   // Replaces the metadata object (made with this result set as owner); the
   // result set takes it over.
@@ -240,19 +251,32 @@ class TDbAbstractResultSet : public TInterfacedObject, public virtual IDbResultS
   uint8_t UpdateWhereMode = 0;
   std::unique_ptr<TDbColumnInfoList> ColumnsInfo;
   std::unique_ptr<TDbAbstractResultSetMetadata> Metadata;
-  Ref<IDbStatement> Statement;
   bool LastWasNull = true;
 
  private:
+  friend class TDbAbstractStatement;
+  // Becomes the last result of `statement`, which owns it now (see
+  // TDbAbstractStatement): it answers to that statement from now on (also
+  // when another statement made it: the plain statement behind a prepared
+  // one), lets go of its statement and tells the statement when it closes.
+  void BecomeLastResultSetOf(TDbAbstractStatement* statement);
+  // Takes the statement over when the statement's last reference goes:
+  // holds it from now on.
+  void HoldStatement() { statementHold_ = statement_; }
+  // Forgets the statement (telling it when this is its last result), then
+  // lets go of it.
+  void ReleaseStatement();
+
   [[noreturn]] void RaiseClosed();
   void CheckColumnConversionSlow(int32_t columnIndex, TDbSQLType resultType);
   // The column's type after the closed and index checks.
   TDbSQLType CheckedColumnType(int32_t columnIndex);
   std::unique_ptr<TStream> StreamOfColumn(int32_t columnIndex, TDbSQLType streamType);
-  // True when the only references left are the caller's and the one of the
-  // statement that made this its last result and is held by nothing else.
-  bool HeldOnlyByStatement();
-
+  // The statement that made this result (valid while set) and, unless an
+  // owner of this result keeps it alive, a counted reference to it.
+  IDbStatement* statement_ = nullptr;
+  Ref<IDbStatement> statementHold_;
+  bool lastOfStatement_ = false;
   bool releasing_ = false;
   // The column types once the metadata has settled them (empty before):
   // the typed getters then check conversions without asking the metadata.

@@ -63,17 +63,42 @@ void TDbAbstractResultSetMetadata::EnsureLoaded() {
   if (!Loaded) LoadColumns();
 }
 
-void TDbAbstractResultSetMetadata::LoadColumns() {
-  Ref<IDbConnection> connection = Metadata->GetConnection();
-  Ref<IDbDriver> driver = connection->GetDriver();
+namespace {
+
+// The SELECT schema of `sql` with its references resolved, or null: without
+// a tokenizer or an analyser, or for a text that is no SELECT.
+Ref<IDbSelectSchema> ResolvedSelectSchema(const Ref<IDbDatabaseMetadata>& metadata,
+                                          const Ref<IDbIdentifierConvertor>& convertor,
+                                          const std::string& sql) {
+  Ref<IDbDriver> driver = metadata->GetConnection()->GetDriver();
   Ref<IDbTokenizer> tokenizer = driver->GetTokenizer();
   Ref<IDbStatementAnalyser> analyser = driver->GetStatementAnalyser();
-  // Without a tokenizer or an analyser the text yields no SELECT schema, and
-  // the driver's descriptions stand as they are.
   Ref<IDbSelectSchema> schema;
-  if (tokenizer && analyser) schema = analyser->SelectSchemaFromSql(tokenizer, SQL);
+  if (tokenizer && analyser) schema = analyser->SelectSchemaFromSql(tokenizer, sql);
+  if (schema) schema->ResolveReferences(convertor);
+  return schema;
+}
+
+}  // namespace
+
+void PrepareCompletionCatalog(const Ref<IDbDatabaseMetadata>& metadata, const std::string& sql) {
+  if (!metadata) return;
+  try {
+    Ref<IDbIdentifierConvertor> convertor(new TDbDefaultIdentifierConvertor(metadata));
+    Ref<IDbSelectSchema> schema = ResolvedSelectSchema(metadata, convertor, sql);
+    for (int i = 0; schema && i < schema->TableCount(); ++i) {
+      const TDbTableRef& table = *schema->TableAt(i);
+      metadata->GetColumns(table.Catalog, table.Schema, table.Table, std::string());
+    }
+  } catch (...) {
+    // Completion asks again when it needs the catalog.
+  }
+}
+
+void TDbAbstractResultSetMetadata::LoadColumns() {
+  // Without a SELECT schema the driver's descriptions stand as they are.
+  Ref<IDbSelectSchema> schema = ResolvedSelectSchema(Metadata, IdentifierConvertor, SQL);
   if (schema) {
-    schema->ResolveReferences(IdentifierConvertor);
     ReplaceStarColumns(schema);
     const int32_t count = GetColumnCount();
     const bool same = schema->FieldCount() == count;

@@ -31,6 +31,13 @@ class TDbAbstractResultSet;
 class TDbColumnInfo;
 class TStringList;
 
+// Reads the column catalogs of the tables the SELECT text `sql` names, as
+// completion will ask for them, so that they sit in the catalog's cache:
+// the completion of the text's result then needs no catalog query. For a
+// result read as a stream, when nothing else may run on the connection
+// until its rows are read. Failures are left to completion.
+void PrepareCompletionCatalog(const Ref<IDbDatabaseMetadata>& metadata, const std::string& sql);
+
 class TDbAbstractResultSetMetadata : public TObject, public virtual IDbResultSetMetadata {
  public:
   // `metadata` may be null: then nothing is ever completed.

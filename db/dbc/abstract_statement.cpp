@@ -3,6 +3,7 @@
 #include "db/dbc/abstract_statement.h"
 
 #include "db/core/messages.h"
+#include "db/dbc/abstract_result_set.h"
 #include "db/dbc/sql_exception.h"
 #include "platform/rtl/string_list.h"
 
@@ -15,28 +16,20 @@ TDbAbstractStatement::TDbAbstractStatement(const Ref<IDbConnection>& connection,
 
 TDbAbstractStatement::~TDbAbstractStatement() = default;
 
-namespace {
-
-int RefCountOf(IInterface* object) {
-  auto* counted = dynamic_cast<TInterfacedObject*>(object);
-  return counted ? counted->RefCount() : 0;
-}
-
-}  // namespace
-
-bool TDbAbstractStatement::HeldOnlyByLastResultSet() {
-  if (RefCount() != 2 || !LastResultSet || RefCountOf(LastResultSet.Get()) != 1) return false;
-  Ref<IDbStatement> owner = LastResultSet->GetStatement();
-  return Identity(owner.Get()) == Identity(static_cast<IDbStatement*>(this));
-}
-
 int TDbAbstractStatement::Release() {
-  // The last reference is going: run the destruction steps while the whole
+  // The last reference is going. A last result the statement still owns
+  // takes the statement over: it holds the statement from now, and the
+  // statement lets go of it (when nobody else holds the result, it goes and
+  // lets go of the statement in turn, which is then released below).
+  if (!releasing_ && RefCount() == 1 && lastOwned_ && lastLink_) {
+    Ref<IDbResultSet> last = std::move(lastOwned_);
+    lastOwned_ = nullptr;
+    dynamic_cast<TDbAbstractResultSet*>(last.Get())->HoldStatement();
+  }
+  // Still the last reference: run the destruction steps while the whole
   // object (with the driver's overrides) still exists. References taken
-  // meanwhile keep the count above 0. The last outside reference counts as
-  // the last one when the only other holder is the last result set, which
-  // nobody else holds: closing breaks that cycle.
-  if (!releasing_ && (RefCount() == 1 || HeldOnlyByLastResultSet())) {
+  // meanwhile keep the count above 0.
+  if (!releasing_ && RefCount() == 1) {
     releasing_ = true;
     try {
       BeforeDestruction();
@@ -49,9 +42,35 @@ int TDbAbstractStatement::Release() {
 
 void TDbAbstractStatement::BeforeDestruction() { Close(); }
 
+void TDbAbstractStatement::CloseLastResultSet() {
+  Ref<IDbResultSet> last = lastOwned_ ? std::move(lastOwned_) : Ref<IDbResultSet>(lastLink_);
+  lastOwned_ = nullptr;
+  lastLink_ = nullptr;
+  if (last) last->Close();
+}
+
 void TDbAbstractStatement::ReplaceLastResultSet(const Ref<IDbResultSet>& resultSet) {
-  if (LastResultSet) LastResultSet->Close();
-  LastResultSet = resultSet;
+  CloseLastResultSet();
+  if (!resultSet) return;
+  lastOwned_ = resultSet;
+  // The result answers to this statement and lets go of it while the
+  // statement owns it.
+  if (auto* own = dynamic_cast<TDbAbstractResultSet*>(resultSet.Get())) {
+    own->BecomeLastResultSetOf(this);
+    lastLink_ = resultSet.Get();
+  }
+}
+
+void TDbAbstractStatement::ForgetLastResultSet(IDbResultSet* resultSet) {
+  if (lastLink_ == resultSet) lastLink_ = nullptr;
+}
+
+Ref<IDbResultSet> TDbAbstractStatement::YieldLastResultSet(IDbResultSet* resultSet) {
+  if (lastLink_ != resultSet) return nullptr;
+  lastLink_ = nullptr;
+  Ref<IDbResultSet> owned = std::move(lastOwned_);
+  lastOwned_ = nullptr;
+  return owned;
 }
 
 Ref<IDbResultSet> TDbAbstractStatement::ExecuteQuery(const std::string&) {
@@ -63,11 +82,7 @@ int32_t TDbAbstractStatement::ExecuteUpdate(const std::string&) {
 }
 
 void TDbAbstractStatement::Close() {
-  if (LastResultSet) {
-    Ref<IDbResultSet> resultSet = std::move(LastResultSet);
-    LastResultSet = nullptr;
-    resultSet->Close();
-  }
+  CloseLastResultSet();
   Closed = true;
 }
 
@@ -89,7 +104,9 @@ bool TDbAbstractStatement::Execute(const std::string&) {
   return false;
 }
 
-Ref<IDbResultSet> TDbAbstractStatement::GetResultSet() { return LastResultSet; }
+Ref<IDbResultSet> TDbAbstractStatement::GetResultSet() {
+  return lastOwned_ ? lastOwned_ : Ref<IDbResultSet>(lastLink_);
+}
 int32_t TDbAbstractStatement::GetUpdateCount() { return LastUpdateCount; }
 bool TDbAbstractStatement::GetMoreResults() { return false; }
 void TDbAbstractStatement::SetFetchDirection(TDbFetchOrder value) { FetchDirection = value; }

@@ -8,6 +8,19 @@
 //
 // A statement lives as long as a reference to it; when the last reference
 // goes, the (driver's) Close runs first.
+//
+// The last result of Execute: while the statement is held, it owns its last
+// result (GetResultSet answers it as often as asked) and the result only
+// links back to it. When the last reference to the statement goes, the
+// result takes the statement over: it holds the statement from then on (as
+// every result set holds its statement until it is closed), and the
+// statement keeps only the link, which the result clears when it closes or
+// goes. So no two objects ever hold each other, whatever order the caller
+// lets go of them in: a result still held keeps working, and a statement
+// dropped with a result nobody holds frees both. Closing the statement, or
+// the next Execute, closes the last result. A last result made by another
+// statement (the plain statement behind a prepared one) becomes this
+// statement's: it answers to the statement the caller ran.
 
 #include <memory>
 #include <string>
@@ -71,6 +84,13 @@ class TDbAbstractStatement : public TInterfacedObject, public virtual IDbStateme
   // Closes the current last result set (when there is one) and keeps the
   // new one (may be null).
   virtual void ReplaceLastResultSet(const Ref<IDbResultSet>& resultSet);
+  // Called by a result set of this statement that closes or goes: the link
+  // to it is cleared when it is the last result.
+  void ForgetLastResultSet(IDbResultSet* resultSet);
+  // Called by the last result when another statement takes it over: the
+  // statement forgets it and hands its own reference to the caller (to
+  // drop once the new statement holds the result).
+  Ref<IDbResultSet> YieldLastResultSet(IDbResultSet* resultSet);
   // The steps that run when the last reference goes, before the object is
   // destroyed: Close. Subclasses add their own after the inherited ones.
   virtual void BeforeDestruction();
@@ -80,7 +100,6 @@ class TDbAbstractStatement : public TInterfacedObject, public virtual IDbStateme
   bool EscapeProcessing = false;
   int32_t QueryTimeout = 0;
   int32_t LastUpdateCount = -1;
-  Ref<IDbResultSet> LastResultSet;
   TDbFetchOrder FetchDirection = foForward;
   int32_t FetchSize = 0;
   TDbResultSetAccess ResultSetConcurrency = raReadOnly;
@@ -94,9 +113,15 @@ class TDbAbstractStatement : public TInterfacedObject, public virtual IDbStateme
   bool Closed = false;
 
  private:
-  // True when the only references left are the caller's and the one of the
-  // last result set, which holds this statement and is held by nothing else.
-  bool HeldOnlyByLastResultSet();
+  friend class TDbAbstractResultSet;
+  // Closes the last result and forgets it.
+  void CloseLastResultSet();
 
+  // The last result while the statement owns it (until the statement's last
+  // reference goes).
+  Ref<IDbResultSet> lastOwned_;
+  // The last result, owned or handed out; cleared by the result when it
+  // closes. Null for a result set of another kind, which is only owned.
+  IDbResultSet* lastLink_ = nullptr;
   bool releasing_ = false;
 };

@@ -9,6 +9,8 @@ TDbCachedResultSet::TDbCachedResultSet(const Ref<IDbResultSet>& ResultSet, const
                                        const Ref<IDbCachedResolver>& Resolver)
     : TDbAbstractCachedResultSet(ResultSet->GetStatement(), SQL) {
   this->ResultSet = ResultSet;
+  // The statement is held here; the native result lives inside this one.
+  if (auto* native = dynamic_cast<TDbAbstractResultSet*>(ResultSet.Get())) native->LetStatementGo();
   this->Resolver = Resolver;
   TDbCachedResultSet::Open();
 }
@@ -75,6 +77,12 @@ bool TDbCachedResultSet::MoveAbsolute(int32_t row) {
     }
   }
   return TDbAbstractCachedResultSet::MoveAbsolute(row);
+}
+
+void TDbCachedResultSet::PostUpdates() {
+  CheckClosed();
+  if (rowSource_ && rowSource_->HoldsConnection()) FetchAll();
+  TDbAbstractCachedResultSet::PostUpdates();
 }
 
 bool TDbCachedResultSet::Fetch() {

@@ -29,6 +29,10 @@ class TDbCachedResultSet : public TDbAbstractCachedResultSet {
   void AfterLast() override;
   bool Last() override;
   bool MoveAbsolute(int32_t row) override;
+  // Posting runs statements on the connection: a native result that still
+  // keeps the connection busy (a streamed one) is read to its end into the
+  // cache first.
+  void PostUpdates() override;
 
   // Reads one native row into a new row buffer; false when the native
   // result has no more rows. Beyond the row limit rows are read, not kept.

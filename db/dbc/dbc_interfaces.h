@@ -85,6 +85,11 @@ class IDbDriverManager : public virtual IInterface {
   virtual void LogError(TDbLogCategory category, const std::string& protocol,
                         const std::string& message, int32_t errorCode,
                         const std::string& error) = 0;
+  // The protocols the registered drivers serve, in registration order: what
+  // URLs the program can connect to. Drivers are linked into a program and
+  // registered by explicit calls (RegisterMySQLDriver, ...), so this lists
+  // exactly the drivers the program has made available.
+  virtual std::vector<std::string> GetProtocols() = 0;
 };
 MX_REGISTER_INTERFACE(IDbDriverManager);
 

@@ -54,18 +54,39 @@ bool TDbDefaultIdentifierConvertor::IsQuoted(const std::string& value) {
   return !quote.empty() && !value.empty() && value[0] == quote[0];
 }
 
+namespace {
+
+// The quote characters of a quote string: the opening one and the closing
+// one (the same for a one-character string); none for an empty string.
+bool QuoteCharacters(const std::string& quote, char& open, char& close) {
+  if (quote.empty()) return false;
+  open = quote[0];
+  close = quote.size() >= 2 ? quote[1] : quote[0];
+  return true;
+}
+
+}  // namespace
+
 std::string TDbDefaultIdentifierConvertor::Quote(const std::string& value) {
   if (!IsCaseSensitive(value)) return value;
-  const std::string quote = Metadata->GetIdentifierQuoteString();
-  if (quote.size() >= 2) return quote[0] + value + quote[1];
-  if (quote.size() == 1) return quote + value + quote;
-  return value;
+  char open, close;
+  if (!QuoteCharacters(Metadata->GetIdentifierQuoteString(), open, close)) return value;
+  std::string result(1, open);
+  for (char c : value) {
+    if (c == close) result += close;
+    result += c;
+  }
+  result += close;
+  return result;
 }
 
 std::string TDbDefaultIdentifierConvertor::ExtractQuote(const std::string& value) {
   IDbDatabaseMetadata& catalog = *Metadata;
   if (IsQuoted(value)) {
     std::string result = value.size() >= 2 ? value.substr(1, value.size() - 2) : std::string();
+    char open = 0, close = 0;
+    if (QuoteCharacters(catalog.GetIdentifierQuoteString(), open, close))
+      result = StringReplace(result, std::string(2, close), std::string(1, close), rfReplaceAll);
     if (!catalog.StoresMixedCaseQuotedIdentifiers()) {
       if (catalog.StoresLowerCaseQuotedIdentifiers())
         result = LowerCase(result);

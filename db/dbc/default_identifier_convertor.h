@@ -24,10 +24,12 @@ class TDbDefaultIdentifierConvertor : public TDbAbstractObject,
   bool IsCaseSensitive(const std::string& value) override;
   // The last character is not examined.
   bool IsQuoted(const std::string& value) override;
-  // Inner quote characters are not doubled.
+  // A closing quote character inside the identifier is doubled, so that a
+  // name holding one still ends where it should ("a`b" becomes `a``b`).
   std::string Quote(const std::string& value) override;
-  // Drops the first and the last character of a quoted identifier, then
-  // folds the case as the engine stores such identifiers.
+  // Drops the first and the last character of a quoted identifier, undoes
+  // the doubling of inner closing quotes, then folds the case as the engine
+  // stores such identifiers.
   std::string ExtractQuote(const std::string& value) override;
 
  private:

@@ -94,4 +94,13 @@ void TDbDriverManager::LogError(TDbLogCategory category, const std::string& prot
   }
 }
 
+std::vector<std::string> TDbDriverManager::GetProtocols() {
+  std::vector<std::string> protocols;
+  for (int i = 0; i < drivers_->GetCount(); ++i)
+    if (Ref<IDbDriver> driver = RefCast<IDbDriver>(drivers_->Get(i)))
+      for (const std::string& protocol : driver->GetSupportedProtocols())
+        protocols.push_back(protocol);
+  return protocols;
+}
+
 Ref<IDbDriverManager> CreateDriverManager() { return Ref<IDbDriverManager>(new TDbDriverManager); }

@@ -2,9 +2,8 @@
 // TDbDriverManager: the registry of drivers through which every connection is
 // requested, and the fan-out of log events to logging listeners; and
 // DriverManager, the program's one manager. The manager exists before any
-// driver registers: a unit that registers a driver while the program starts
-// includes this header before it defines its registration, which orders the
-// initialisations.
+// driver registers; drivers are registered by explicit calls of the program
+// (RegisterMySQLDriver for MySQL).
 
 #include <cstdint>
 #include <string>
@@ -44,6 +43,7 @@ class TDbDriverManager : public TInterfacedObject, public virtual IDbDriverManag
   // nobody listens. Never raises.
   void LogError(TDbLogCategory category, const std::string& protocol, const std::string& message,
                 int32_t errorCode, const std::string& error) override;
+  std::vector<std::string> GetProtocols() override;
 
  private:
   Ref<IDbCollection> drivers_;
@@ -54,6 +54,6 @@ class TDbDriverManager : public TInterfacedObject, public virtual IDbDriverManag
 // Makes the program's manager (used to initialise DriverManager).
 Ref<IDbDriverManager> CreateDriverManager();
 
-// The program's one driver manager. Drivers register here while the program
-// starts and deregister while it stops.
+// The program's one driver manager. The program registers its drivers here
+// while it starts; they stay registered until the manager goes at exit.
 inline Ref<IDbDriverManager> DriverManager = CreateDriverManager();

@@ -41,7 +41,10 @@ TStringList& TDbEmulatedPreparedStatement::SplitAtMarkers() {
     Ref<IDbDriver> driver = Connection ? Connection->GetDriver() : nullptr;
     Ref<IDbTokenizer> tokenizer = driver ? driver->GetTokenizer() : nullptr;
     if (!tokenizer) throw EDbSQLException(STokenizerIsNotDefined);
-    std::unique_ptr<TStringList> tokens = tokenizer->TokenizeTextToList(SQL, tzoUnifyWhitespace);
+    // Every token is kept as written: the fragments between the markers are
+    // the original text, so a line comment still ends at its line break
+    // instead of swallowing the rest of the statement.
+    std::unique_ptr<TStringList> tokens = tokenizer->TokenizeTextToList(SQL, 0);
     std::string fragment;
     for (int i = 0; i < tokens->Count(); ++i) {
       std::string token = tokens->Strings(i);

@@ -4,7 +4,8 @@
 // each execution, replaces every marker by the SQL literal of the matching
 // input parameter (the k-th marker takes parameter k+1) and runs the text on
 // a plain statement of the same driver. A "?" inside a quoted string, a
-// quoted identifier or a comment is no marker.
+// quoted identifier or a comment is no marker; everything else of the text
+// is sent exactly as written.
 //
 // A driver supplies CreatePlainStatement (its plain statement on the same
 // connection) and RenderParamLiteral (the literal of one parameter).

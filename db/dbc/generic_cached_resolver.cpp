@@ -8,6 +8,7 @@
 #include "db/dbc/dbc_utils.h"
 #include "db/dbc/default_identifier_convertor.h"
 #include "db/dbc/sql_exception.h"
+#include "db/dbc/sql_type_dispatch.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text.h"
 
@@ -19,6 +20,8 @@ constexpr char SRowNotLocated[] =
 // No key and no searchable column: the row cannot be named in a WHERE.
 constexpr char SRowCannotBeLocated[] =
     "Cannot post the row: the table has no key or searchable column to locate it";
+// Nothing of the row could be written: posting would change nothing.
+constexpr char SNoWritableColumn[] = "Cannot post the row: no column of it can be written";
 
 bool IsStreamType(TDbSQLType type) {
   return type == stAsciiStream || type == stUnicodeStream || type == stBinaryStream;
@@ -38,6 +41,12 @@ TDbGenericCachedResolver::TDbGenericCachedResolver(const Ref<IDbStatement>& stat
 }
 
 TDbGenericCachedResolver::~TDbGenericCachedResolver() = default;
+
+bool TDbGenericCachedResolver::HasWritableColumn() {
+  for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
+    if (HasTableAndColumn(i) && Metadata->IsWritable(i)) return true;
+  return false;
+}
 
 bool TDbGenericCachedResolver::HasTableAndColumn(int32_t columnIndex) {
   return !Metadata->GetTableName(columnIndex).empty() &&
@@ -188,7 +197,8 @@ std::string TDbGenericCachedResolver::FormInsertStatement(TDbResolverParameters&
                                                           TDbRowAccessor*) {
   const std::string table = DefineTableName();
   DefineInsertColumns(columns);
-  if (columns.empty()) return std::string();
+  // A new row that cannot be written is an error, never a silent success.
+  if (columns.empty()) throw EDbSQLException(SNoWritableColumn);
   std::string names, markers;
   for (const TDbResolverParameter& p : columns) {
     if (!names.empty()) {
@@ -206,7 +216,12 @@ std::string TDbGenericCachedResolver::FormUpdateStatement(TDbResolverParameters&
                                                           TDbRowAccessor* newRowAccessor) {
   const std::string table = DefineTableName();
   DefineUpdateColumns(columns, oldRowAccessor, newRowAccessor);
-  if (columns.empty()) return std::string();
+  if (columns.empty()) {
+    // Nothing changed: nothing to send. A result that has no writable
+    // column at all cannot take the change, which is an error.
+    if (!HasWritableColumn()) throw EDbSQLException(SNoWritableColumn);
+    return std::string();
+  }
   std::string items;
   for (const TDbResolverParameter& p : columns) {
     if (!items.empty()) items += ",";
@@ -238,61 +253,16 @@ void TDbGenericCachedResolver::FillStatement(IDbPreparedStatement* statement,
     if (withDefaults && CalcDefaults && !accessor->IsAssignedNull(column))
       statement->SetDefaultValue(i, Metadata->GetDefaultValue(column));
     const TDbSQLType type = Metadata->GetColumnType(column);
-    bool isNull = false;
-    switch (type) {
-      case stBoolean:
-        statement->SetBoolean(i, accessor->GetBoolean(column, isNull));
-        break;
-      case stByte:
-        statement->SetByte(i, accessor->GetByte(column, isNull));
-        break;
-      case stShort:
-        statement->SetShort(i, accessor->GetShort(column, isNull));
-        break;
-      case stInteger:
-        statement->SetInt(i, accessor->GetInt(column, isNull));
-        break;
-      case stLong:
-        statement->SetLong(i, accessor->GetLong(column, isNull));
-        break;
-      case stFloat:
-        statement->SetFloat(i, accessor->GetFloat(column, isNull));
-        break;
-      case stDouble:
-        statement->SetDouble(i, accessor->GetDouble(column, isNull));
-        break;
-      case stBigDecimal:
-        statement->SetBigDecimal(i, accessor->GetBigDecimal(column, isNull));
-        break;
-      case stString:
-        statement->SetString(i, accessor->GetString(column, isNull));
-        break;
-      case stUnicodeString:
-        statement->SetUnicodeString(i, accessor->GetUnicodeString(column, isNull));
-        break;
-      case stBytes:
-        statement->SetBytes(i, accessor->GetBytes(column, isNull));
-        break;
-      case stDate:
-        statement->SetDate(i, accessor->GetDate(column, isNull));
-        break;
-      case stTime:
-        statement->SetTime(i, accessor->GetTime(column, isNull));
-        break;
-      case stTimestamp:
-        statement->SetTimestamp(i, accessor->GetTimestamp(column, isNull));
-        break;
-      case stAsciiStream:
-      case stUnicodeStream:
-      case stBinaryStream:
-        // GetBlob would store an empty blob into a null column, and the
-        // cached row would then read as empty text instead of null.
-        accessor->GetColumnData(column, isNull);
-        if (!isNull) statement->SetBlob(i, type, accessor->GetBlob(column, isNull));
-        break;
-      default:
-        break;
-    }
+    bool isNull = true;
+    VisitSqlType(type, [&](auto tag) {
+      constexpr TDbSQLType T = decltype(tag)::Type;
+      if constexpr (T != stUnknown) {
+        const TDbSqlValue<T> value = accessor->Get<T>(column, isNull);
+        if (!isNull) SetSqlValue<T>(*statement, i, value);
+      } else {
+        isNull = false;  // nothing is bound
+      }
+    });
     if (isNull) statement->SetNull(i, type);
   }
 }
@@ -324,14 +294,18 @@ void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateTy
   if (UpdateType != utInserted && count != 1) throw EDbSQLException(Format(SRowNotLocated, count));
 }
 
-std::string TDbGenericCachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {
-  if (columns.empty()) return std::string();
+std::string TDbGenericCachedResolver::DefaultValuesList(const TDbResolverParameters& columns) {
   std::string values;
   for (const TDbResolverParameter& p : columns) {
     if (!values.empty()) values += ",";
     values += p.DefaultValue.empty() ? std::string("NULL") : p.DefaultValue;
   }
-  return "SELECT " + values + " FROM " + DefineTableName();
+  return values;
+}
+
+std::string TDbGenericCachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {
+  if (columns.empty()) return std::string();
+  return "SELECT " + DefaultValuesList(columns) + " FROM " + DefineTableName();
 }
 
 void TDbGenericCachedResolver::FillDefaultValues(IDbCachedResultSet*, TDbRowAccessor* RowAccessor) {
@@ -350,53 +324,21 @@ void TDbGenericCachedResolver::FillDefaultValues(IDbCachedResultSet*, TDbRowAcce
         const TDbResolverParameter& p = columns[static_cast<size_t>(i - 1)];
         const int32_t column = p.ColumnIndex;
         try {
-          switch (p.ColumnType) {
-            case stBoolean:
-              RowAccessor->SetBoolean(column, rs->GetBoolean(i));
-              break;
-            case stByte:
-              RowAccessor->SetByte(column, rs->GetByte(i));
-              break;
-            case stShort:
-              RowAccessor->SetShort(column, rs->GetShort(i));
-              break;
-            case stInteger:
-              RowAccessor->SetInt(column, rs->GetInt(i));
-              break;
-            case stLong:
-              RowAccessor->SetLong(column, rs->GetLong(i));
-              break;
-            case stFloat:
-              RowAccessor->SetFloat(column, rs->GetFloat(i));
-              break;
-            case stDouble:
-              RowAccessor->SetDouble(column, rs->GetDouble(i));
-              break;
-            case stBigDecimal:
-              RowAccessor->SetBigDecimal(column, rs->GetBigDecimal(i));
-              break;
-            case stString:
-            case stAsciiStream:
-              RowAccessor->SetString(column, rs->GetString(i));
-              break;
-            case stUnicodeString:
-              RowAccessor->SetUnicodeString(column, rs->GetUnicodeString(i));
-              break;
-            case stBytes:
-              RowAccessor->SetBytes(column, rs->GetBytes(i));
-              break;
-            case stDate:
-              RowAccessor->SetDate(column, rs->GetDate(i));
-              break;
-            case stTime:
-              RowAccessor->SetTime(column, rs->GetTime(i));
-              break;
-            case stTimestamp:
-              RowAccessor->SetTimestamp(column, rs->GetTimestamp(i));
-              break;
-            default:
-              continue;
-          }
+          // Defaults arrive as the server's values of the expressions, so a
+          // stream column takes its default as text.
+          const TDbSQLType type = p.ColumnType == stAsciiStream || p.ColumnType == stBinaryStream
+                                      ? stString
+                                      : p.ColumnType;
+          const bool copied = VisitSqlType(type, [&](auto tag) {
+            constexpr TDbSQLType T = decltype(tag)::Type;
+            if constexpr (T == stUnknown || T == stUnicodeStream) {
+              return false;
+            } else {
+              RowAccessor->Set<T>(column, GetSqlValue<T>(*rs, i));
+              return true;
+            }
+          });
+          if (!copied) continue;
           if (rs->WasNull()) RowAccessor->SetNull(column);
         } catch (...) {
           // One default that cannot be copied leaves that column as it was.

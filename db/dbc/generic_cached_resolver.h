@@ -9,9 +9,10 @@
 //
 // A generated UPDATE or DELETE always names its row: without a usable key
 // the post is refused, and a statement that does not match exactly one row
-// fails, so the cache keeps the row as it was. Catalog defaults stand in
-// for null values of inserted rows only; a null written by an update stays
-// null.
+// fails, so the cache keeps the row as it was. A row none of whose columns
+// can be written is refused too (a changed row whose values all stayed as
+// they were sends nothing). Catalog defaults stand in for null values of
+// inserted rows only; a null written by an update stays null.
 //
 // Options (statement, then connection): "defaults" (default true: compute
 // defaults), "update" ("ALL": set every writable column, otherwise only
@@ -78,6 +79,8 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
                      TDbRowAccessor* oldRowAccessor, TDbRowAccessor* newRowAccessor,
                      bool withDefaults);
   std::string FormWhereClause(TDbResolverParameters& columns, TDbRowAccessor* oldRowAccessor);
+  // The default texts of the columns joined by "," ("NULL" for none).
+  static std::string DefaultValuesList(const TDbResolverParameters& columns);
 
   Ref<IDbConnection> Connection;
   Ref<IDbResultSetMetadata> Metadata;
@@ -92,4 +95,6 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
 
  private:
   bool HasTableAndColumn(int32_t columnIndex);
+  // Whether any column of the result can be written to its table.
+  bool HasWritableColumn();
 };

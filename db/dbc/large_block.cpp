@@ -1,18 +1,14 @@
 // Heap or large-page-aligned mapped blocks, with freed mapped blocks kept
-// for reuse and new ones prepared ahead by a helper thread.
+// for reuse as far as the retention setting allows.
 
 #include "db/dbc/large_block.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -21,19 +17,10 @@ struct TRetainedBlocks {
   std::mutex Lock;
   std::vector<TDbLargeBlock> Free;
   size_t FreeBytes = 0;
-  size_t InUse = 0;
-  size_t Peak = 0;
-  // Sizes the helper thread is to map and fault in ahead of use, so that a
-  // growing cache does not wait for the kernel at every new large page.
-  std::deque<size_t> Wanted;
-  std::condition_variable WantedAdded;
-  bool HelperStarted = false;
-  // How many blocks of one size are kept ready ahead of a growing cache.
-  size_t Ahead = 2;
+  size_t Limit = 0;
 };
 
-// Never destroyed: blocks may be freed by static destructors at exit, and
-// the helper thread uses it until the process ends.
+// Never destroyed: blocks may be freed by static destructors at exit.
 TRetainedBlocks& Retained() {
   static auto* retained = new TRetainedBlocks;
   return *retained;
@@ -58,61 +45,12 @@ size_t RoundedToLargePages(size_t bytes) {
   return (bytes + kDbLargePage - 1) / kDbLargePage * kDbLargePage;
 }
 
-// The helper thread: maps each wanted block, writes a zero byte into every
-// page so that the kernel provides the memory now, and keeps the block for
-// the next taker.
-void PrepareBlocks() {
-  TRetainedBlocks& retained = Retained();
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  std::unique_lock<std::mutex> guard(retained.Lock);
-  for (;;) {
-    retained.WantedAdded.wait(guard, [&] { return !retained.Wanted.empty(); });
-    const size_t bytes = retained.Wanted.front();
-    guard.unlock();
-    const TDbLargeBlock block = MapBlock(bytes);
-    if (block.Data) {
-      volatile uint8_t* data = block.Data;
-      for (size_t offset = 0; offset < block.Bytes; offset += page) data[offset] = 0;
-    }
-    guard.lock();
-    retained.Wanted.pop_front();
-    if (block.Data) {
-      retained.Free.push_back(block);
-      retained.FreeBytes += block.Bytes;
-    }
-  }
-}
-
-// With the lock held: asks the helper for blocks of `bytes` until Ahead of
-// them are kept or on their way.
-void WantAhead(TRetainedBlocks& retained, size_t bytes) {
-  size_t coming =
-      static_cast<size_t>(std::count(retained.Wanted.begin(), retained.Wanted.end(), bytes));
-  for (const TDbLargeBlock& block : retained.Free) coming += block.Bytes == bytes ? 1 : 0;
-  if (coming >= retained.Ahead) return;
-  if (!retained.HelperStarted) {
-    try {
-      std::thread(PrepareBlocks).detach();
-    } catch (const std::exception&) {
-      return;  // no helper: blocks are then mapped when taken
-    }
-    retained.HelperStarted = true;
-  }
-  for (; coming < retained.Ahead; ++coming) retained.Wanted.push_back(bytes);
-  retained.WantedAdded.notify_one();
-}
-
 // A mapped block of `rounded` bytes, a kept one when there is one of that
-// size; null data when no mapping could be made. `ahead`: more blocks of
-// the size are likely to follow (a cache's blocks, not a growing array).
-TDbLargeBlock TakeMappedBlock(size_t rounded, bool ahead) {
+// size; null data when no mapping could be made.
+TDbLargeBlock TakeMappedBlock(size_t rounded) {
   TRetainedBlocks& retained = Retained();
   {
     std::lock_guard<std::mutex> guard(retained.Lock);
-    retained.InUse += rounded;
-    retained.Peak = std::max(retained.Peak, retained.InUse);
-    // A cache takes its blocks one after another: have the next ones ready.
-    if (ahead) WantAhead(retained, rounded);
     for (size_t i = retained.Free.size(); i-- > 0;) {
       if (retained.Free[i].Bytes != rounded) continue;
       const TDbLargeBlock block = retained.Free[i];
@@ -122,19 +60,25 @@ TDbLargeBlock TakeMappedBlock(size_t rounded, bool ahead) {
       return block;
     }
   }
-  const TDbLargeBlock block = MapBlock(rounded);
-  if (!block.Data) {
-    std::lock_guard<std::mutex> guard(retained.Lock);
-    retained.InUse -= rounded;
+  return MapBlock(rounded);
+}
+
+// With the lock held: takes the kept blocks above the limit out of the list.
+std::vector<TDbLargeBlock> TakeExcess(TRetainedBlocks& retained) {
+  std::vector<TDbLargeBlock> excess;
+  while (retained.FreeBytes > retained.Limit) {
+    excess.push_back(retained.Free.back());
+    retained.FreeBytes -= retained.Free.back().Bytes;
+    retained.Free.pop_back();
   }
-  return block;
+  return excess;
 }
 
 }  // namespace
 
 TDbLargeBlock AllocateLargeBlock(size_t bytes) {
   if (bytes >= kDbLargePage) {
-    const TDbLargeBlock block = TakeMappedBlock(RoundedToLargePages(bytes), true);
+    const TDbLargeBlock block = TakeMappedBlock(RoundedToLargePages(bytes));
     if (block.Data) return block;
   }
   TDbLargeBlock block;
@@ -153,9 +97,7 @@ void FreeLargeBlock(const TDbLargeBlock& block) {
   TRetainedBlocks& retained = Retained();
   {
     std::lock_guard<std::mutex> guard(retained.Lock);
-    retained.InUse -= block.Bytes;
-    const size_t limit = std::min(retained.Peak, kDbRetainedLimit);
-    if (retained.FreeBytes + block.Bytes <= limit) {
+    if (retained.FreeBytes + block.Bytes <= retained.Limit) {
       retained.Free.push_back(block);
       retained.FreeBytes += block.Bytes;
       return;
@@ -170,7 +112,7 @@ void* AllocateLargeArray(size_t bytes) {
     if (!data) throw std::bad_alloc();
     return data;
   }
-  const TDbLargeBlock block = TakeMappedBlock(RoundedToLargePages(bytes), false);
+  const TDbLargeBlock block = TakeMappedBlock(RoundedToLargePages(bytes));
   if (!block.Data) throw std::bad_alloc();
   return block.Data;
 }
@@ -184,10 +126,27 @@ void FreeLargeArray(void* data, size_t bytes) {
   FreeLargeBlock(TDbLargeBlock{static_cast<uint8_t*>(data), RoundedToLargePages(bytes), true});
 }
 
-void SetLargeBlocksAhead(size_t count) {
+void SetLargeBlockRetention(size_t bytes) {
+  std::vector<TDbLargeBlock> excess;
+  {
+    TRetainedBlocks& retained = Retained();
+    std::lock_guard<std::mutex> guard(retained.Lock);
+    retained.Limit = bytes;
+    excess = TakeExcess(retained);
+  }
+  for (const TDbLargeBlock& block : excess) munmap(block.Data, block.Bytes);
+}
+
+size_t LargeBlockRetention() {
   TRetainedBlocks& retained = Retained();
   std::lock_guard<std::mutex> guard(retained.Lock);
-  retained.Ahead = count;
+  return retained.Limit;
+}
+
+size_t RetainedLargeBlockBytes() {
+  TRetainedBlocks& retained = Retained();
+  std::lock_guard<std::mutex> guard(retained.Lock);
+  return retained.FreeBytes;
 }
 
 void ReleaseRetainedLargeBlocks() {
@@ -199,10 +158,4 @@ void ReleaseRetainedLargeBlocks() {
     retained.FreeBytes = 0;
   }
   for (const TDbLargeBlock& block : blocks) munmap(block.Data, block.Bytes);
-}
-
-size_t RetainedLargeBlockBytes() {
-  TRetainedBlocks& retained = Retained();
-  std::lock_guard<std::mutex> guard(retained.Lock);
-  return retained.FreeBytes;
 }

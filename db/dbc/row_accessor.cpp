@@ -159,42 +159,12 @@ TDbRowAccessor::TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo) {
 
 // --- Buffers --------------------------------------------------------------------
 
-TDbRowBuffer* TDbRowAccessor::TakePooledBuffer() const {
-  if (!poolFree_.empty()) {
-    TDbRowBuffer* buffer = poolFree_.back();
-    poolFree_.pop_back();
-    return buffer;
-  }
-  if (poolLeft_ == 0) {
-    // Blocks grow with the number of buffers given out, up to 4 MB, so that
-    // a few buffers cost little and many cost one allocation per block.
-    // Buffers are packed back to back, as their values are unaligned anyway.
-    // Blocks of 2 MB and more may use large pages (see AllocateLargeBlock).
-    constexpr size_t kMaxBlockBytes = 2 * kDbLargePage;
-    const size_t size = static_cast<size_t>(rowSize_);
-    const size_t cap = std::max<size_t>(1, kMaxBlockBytes / size);
-    const size_t count = std::min(cap, std::max<size_t>(16, poolAllocated_));
-    poolBlocks_.reserve(poolBlocks_.size() + 1);
-    const TDbLargeBlock block = AllocateLargeBlock(count * size);
-    poolBlocks_.push_back(block);
-    poolNext_ = block.Data;
-    poolLeft_ = block.Bytes / size;
-  }
-  auto* buffer = reinterpret_cast<TDbRowBuffer*>(poolNext_);
-  poolNext_ += rowSize_;
-  --poolLeft_;
-  ++poolAllocated_;
-  return buffer;
-}
-
-TDbRowAccessor::~TDbRowAccessor() {
-  for (const TDbLargeBlock& block : poolBlocks_) FreeLargeBlock(block);
-}
+TDbRowAccessor::~TDbRowAccessor() = default;
 
 TDbRowBuffer* TDbRowAccessor::AllocateBuffer() const {
   TDbRowBuffer* buffer;
-  if (pooled_) {
-    buffer = TakePooledBuffer();
+  if (store_) {
+    buffer = store_->Allocate();
   } else {
     void* block = std::malloc(static_cast<size_t>(rowSize_));
     if (!block) throw std::bad_alloc();
@@ -235,12 +205,13 @@ void TDbRowAccessor::ClearBuffer(TDbRowBuffer* Buffer) const {
 
 void TDbRowAccessor::DisposeBuffer(TDbRowBuffer* Buffer) const {
   if (!Buffer) return;
+  if (store_ && !store_->Owns(Buffer))
+    throw EInvalidOperation("The row buffer belongs to another row store");
   ClearBuffer(Buffer);
-  if (pooled_) {
-    poolFree_.push_back(Buffer);
-    return;
-  }
-  std::free(Buffer);
+  if (store_)
+    store_->Dispose(Buffer);
+  else
+    std::free(Buffer);
 }
 
 void TDbRowAccessor::CopyBlobs(TDbRowBuffer* Source, TDbRowBuffer* Dest, bool Clone) const {
@@ -380,110 +351,15 @@ void TDbRowAccessor::FetchFrom(IDbResultSet* Source) {
 }
 
 void TDbRowAccessor::FetchColumnFrom(IDbResultSet* Source, int32_t i) {
-  uint8_t* slot = Slot(rowBuffer_, i);
-  uint8_t* data = slot + 1;
-  // The value goes straight into its slot; only a value that is not null
-  // clears the flag, so a null value leaves the initialised slot as it is.
-  switch (TypeOf(i)) {
-    case stBoolean: {
-      const bool value = Source->GetBoolean(i);
-      if (Source->WasNull()) return;
-      Store<int16_t>(data, value ? -1 : 0);
-      break;
+  // The value goes straight into its slot; a null value leaves the
+  // initialised slot as it is.
+  VisitSqlType(TypeOf(i), [&](auto tag) {
+    constexpr TDbSQLType T = decltype(tag)::Type;
+    if constexpr (T != stUnknown) {
+      const TDbSqlValue<T> value = GetSqlValue<T>(*Source, i);
+      if (!Source->WasNull()) Put<T>(i, value);
     }
-    case stByte: {
-      const int8_t value = Source->GetByte(i);
-      if (Source->WasNull()) return;
-      Store<int8_t>(data, value);
-      break;
-    }
-    case stShort: {
-      const int16_t value = Source->GetShort(i);
-      if (Source->WasNull()) return;
-      Store<int16_t>(data, value);
-      break;
-    }
-    case stInteger: {
-      const int32_t value = Source->GetInt(i);
-      if (Source->WasNull()) return;
-      Store<int32_t>(data, value);
-      break;
-    }
-    case stLong: {
-      const int64_t value = Source->GetLong(i);
-      if (Source->WasNull()) return;
-      Store<int64_t>(data, value);
-      break;
-    }
-    case stFloat: {
-      const float value = Source->GetFloat(i);
-      if (Source->WasNull()) return;
-      Store<float>(data, value);
-      break;
-    }
-    case stDouble: {
-      const double value = Source->GetDouble(i);
-      if (Source->WasNull()) return;
-      Store<double>(data, value);
-      break;
-    }
-    case stBigDecimal: {
-      const long double value = Source->GetBigDecimal(i);
-      if (Source->WasNull()) return;
-      StoreExtended(data, value);
-      break;
-    }
-    case stString: {
-      const char* value = Source->GetPChar(i);
-      if (!value || Source->WasNull()) return;
-      const size_t n = strnlen(value, static_cast<size_t>(LengthOf(i) - 1));
-      std::memcpy(data, value, n);
-      data[n] = 0;
-      break;
-    }
-    case stUnicodeString: {
-      const std::u16string value = Source->GetUnicodeString(i);
-      if (Source->WasNull()) return;
-      SetUnicodeString(i, value);
-      return;
-    }
-    case stBytes: {
-      const TByteDynArray value = Source->GetBytes(i);
-      if (Source->WasNull()) return;
-      SetBytes(i, value);
-      return;
-    }
-    case stDate: {
-      const TDateTime value = Source->GetDate(i);
-      if (Source->WasNull()) return;
-      Store<double>(data, std::trunc(value));
-      break;
-    }
-    case stTime: {
-      const TDateTime value = Source->GetTime(i);
-      if (Source->WasNull()) return;
-      Store<double>(data, value - std::trunc(value));
-      break;
-    }
-    case stTimestamp: {
-      const TDateTime value = Source->GetTimestamp(i);
-      if (Source->WasNull()) return;
-      Store<double>(data, value);
-      break;
-    }
-    case stAsciiStream:
-    case stUnicodeStream:
-    case stBinaryStream: {
-      Ref<IDbBlob> blob = Source->GetBlob(i);
-      if (!blob || Source->WasNull()) return;
-      // The slot takes over the counted reference.
-      Store<IDbBlob*>(data, blob.Detach());
-      break;
-    }
-    default:
-      return;
-  }
-  slot[0] = 0;
+  });
 }
 
 TDbRowBuffer* TDbRowAccessor::AllocateRowBuffer() {

@@ -30,6 +30,7 @@
 // "Convertion is not possible for column %d from %s to %s" or "Cannot
 // access blob record in column %d with type %s" (checked in this order).
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -38,7 +39,8 @@
 
 #include "db/dbc/dbc_interfaces.h"
 #include "db/dbc/dbc_types.h"
-#include "db/dbc/large_block.h"
+#include "db/dbc/row_store.h"
+#include "db/dbc/sql_type_dispatch.h"
 #include "platform/rtl/classes.h"
 
 class TDbColumnInfo;
@@ -64,15 +66,19 @@ static_assert(sizeof(TDbRowBuffer) == 6, "the row head is six packed bytes");
 
 class TDbRowAccessor;
 
-// A result set that can copy its current row into a row buffer with one
-// call instead of one typed getter call per value; a row cache over such a
-// result set fills its rows through it.
+// A native result set as a row cache reads it: it can copy its current row
+// into a row buffer with one call instead of one typed getter call per
+// value, and it tells whether it still keeps its connection busy.
 class IDbRowSource {
  public:
   // Fills the accessor's current buffer (freshly initialised: every column
   // null) from the current row, each value as TDbRowAccessor::FetchFrom
   // would store it.
   virtual void FetchInto(TDbRowAccessor& Accessor) = 0;
+  // True while rows of the result are still unread on the server
+  // connection (a streamed result): no other statement can run on the
+  // connection until they are read.
+  virtual bool HoldsConnection() = 0;
 
  protected:
   ~IDbRowSource() = default;
@@ -86,16 +92,15 @@ class TDbRowAccessor : public TObject {
   // Computes the layout from the columns' types and precisions. A layout
   // larger than the signed 32-bit range raises EIntOverflow.
   explicit TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo);
-  // Frees only the accessor's own arrays, never a buffer (except the
-  // blocks of pooled buffers, see UsePooledBuffers).
+  // Frees only the accessor's own arrays, never a buffer.
   ~TDbRowAccessor() override;
 
-  // From now on AllocateBuffer carves buffers out of large blocks owned by
-  // the accessor, and DisposeBuffer keeps a disposed buffer for reuse. The
-  // blocks go with the accessor, so no buffer it gave out may outlive it.
-  // Call before the first AllocateBuffer.
-  void UsePooledBuffers() { pooled_ = true; }
-  bool IsPooled() const { return pooled_; }
+  // From now on AllocateBuffer takes buffers from `Store` (which must be
+  // made for RowSize and outlive the accessor) and DisposeBuffer gives them
+  // back to it; every accessor of a cache uses the cache's store. Without a
+  // store, buffers are heap blocks of their own.
+  void UseStore(TDbRowStore* Store) { store_ = Store; }
+  TDbRowStore* RowStore() const { return store_; }
 
   int32_t RowSize() const { return rowSize_; }
   int32_t ColumnsSize() const { return columnsSize_; }
@@ -115,7 +120,7 @@ class TDbRowAccessor : public TObject {
   void InitBuffer(TDbRowBuffer* Buffer) const;
   // Index -1, flags 0; releases held blobs; every column null.
   void ClearBuffer(TDbRowBuffer* Buffer) const;
-  // ClearBuffer, then frees the block (a pooled one is kept for reuse);
+  // ClearBuffer, then frees the block (gives it back to the store);
   // nothing for null.
   void DisposeBuffer(TDbRowBuffer* Buffer) const;
   // Dest becomes a byte copy of Source; both then share Source's blobs.
@@ -152,6 +157,12 @@ class TDbRowAccessor : public TObject {
   }
   // The value size of the column's slot.
   int32_t ColumnLength(int32_t ColumnIndex) const { return LengthOf(ColumnIndex); }
+  // Stores `Value` as the bytes of the column's value area (null flag
+  // cleared).
+  template <typename V>
+  void StoreRaw(int32_t ColumnIndex, V Value) {
+    std::memcpy(TakeValueArea(ColumnIndex), &Value, sizeof Value);
+  }
 
   TDbRowBuffer* AllocateRowBuffer();
   void DisposeRowBuffer();
@@ -221,6 +232,21 @@ class TDbRowAccessor : public TObject {
   // A null blob makes the column null.
   void SetBlob(int32_t ColumnIndex, const Ref<IDbBlob>& Value);
 
+  // The getter of type T (see sql_type_dispatch.h): a text as a view into
+  // the buffer or into TextBuffer; a stream column's blob without making
+  // one (none for a null column).
+  template <TDbSQLType T>
+  TDbSqlValue<T> Get(int32_t ColumnIndex, bool& IsNull);
+  // The setter of type T.
+  template <TDbSQLType T>
+  void Set(int32_t ColumnIndex, const TDbSqlValue<T>& Value);
+  // Stores a value of the column's own type T into RowBuffer without
+  // checks, exactly as the setter of T would (the fill paths: a cache row
+  // from a result). A text is cut at a zero byte and at the column's width;
+  // a stream column takes a reference to the blob (none: stays null).
+  template <TDbSQLType T>
+  void Put(int32_t ColumnIndex, const TDbSqlValue<T>& Value);
+
   // The value size of one column description.
   static int32_t GetColumnSize(const TDbColumnInfo& ColumnInfo);
 
@@ -276,13 +302,122 @@ class TDbRowAccessor : public TObject {
   TDbRowBuffer* rowBuffer_ = nullptr;
   bool hasBlobs_ = false;
   std::string textBuffer_;
-  // Pooled buffers: the blocks, the unused rest of the newest one and the
-  // disposed buffers waiting for reuse.
-  bool pooled_ = false;
-  mutable std::vector<TDbLargeBlock> poolBlocks_;
-  mutable uint8_t* poolNext_ = nullptr;
-  mutable size_t poolLeft_ = 0;
-  mutable size_t poolAllocated_ = 0;
-  mutable std::vector<TDbRowBuffer*> poolFree_;
-  TDbRowBuffer* TakePooledBuffer() const;
+  TDbRowStore* store_ = nullptr;
 };
+
+// --- Typed access by column type -------------------------------------------------
+
+template <TDbSQLType T>
+TDbSqlValue<T> TDbRowAccessor::Get(int32_t ColumnIndex, bool& IsNull) {
+  if constexpr (T == stBoolean)
+    return GetBoolean(ColumnIndex, IsNull);
+  else if constexpr (T == stByte)
+    return GetByte(ColumnIndex, IsNull);
+  else if constexpr (T == stShort)
+    return GetShort(ColumnIndex, IsNull);
+  else if constexpr (T == stInteger)
+    return GetInt(ColumnIndex, IsNull);
+  else if constexpr (T == stLong)
+    return GetLong(ColumnIndex, IsNull);
+  else if constexpr (T == stFloat)
+    return GetFloat(ColumnIndex, IsNull);
+  else if constexpr (T == stDouble)
+    return GetDouble(ColumnIndex, IsNull);
+  else if constexpr (T == stBigDecimal)
+    return GetBigDecimal(ColumnIndex, IsNull);
+  else if constexpr (T == stString) {
+    const char* text = GetPChar(ColumnIndex, IsNull);
+    return text ? std::string_view(text) : std::string_view();
+  } else if constexpr (T == stUnicodeString)
+    return GetUnicodeString(ColumnIndex, IsNull);
+  else if constexpr (T == stBytes)
+    return GetBytes(ColumnIndex, IsNull);
+  else if constexpr (T == stDate)
+    return GetDate(ColumnIndex, IsNull);
+  else if constexpr (T == stTime)
+    return GetTime(ColumnIndex, IsNull);
+  else if constexpr (T == stTimestamp)
+    return GetTimestamp(ColumnIndex, IsNull);
+  else if constexpr (IsStreamSqlType(T)) {
+    CheckBlobColumn(ColumnIndex);
+    Ref<IDbBlob> blob = GetBlobObject(rowBuffer_, ColumnIndex);
+    IsNull = !blob;
+    return blob;
+  } else {
+    IsNull = true;
+    return TDbNoSqlValue{};
+  }
+}
+
+template <TDbSQLType T>
+void TDbRowAccessor::Set(int32_t ColumnIndex, const TDbSqlValue<T>& Value) {
+  if constexpr (T == stBoolean)
+    SetBoolean(ColumnIndex, Value);
+  else if constexpr (T == stByte)
+    SetByte(ColumnIndex, Value);
+  else if constexpr (T == stShort)
+    SetShort(ColumnIndex, Value);
+  else if constexpr (T == stInteger)
+    SetInt(ColumnIndex, Value);
+  else if constexpr (T == stLong)
+    SetLong(ColumnIndex, Value);
+  else if constexpr (T == stFloat)
+    SetFloat(ColumnIndex, Value);
+  else if constexpr (T == stDouble)
+    SetDouble(ColumnIndex, Value);
+  else if constexpr (T == stBigDecimal)
+    SetBigDecimal(ColumnIndex, Value);
+  else if constexpr (T == stString)
+    SetString(ColumnIndex, std::string(Value));
+  else if constexpr (T == stUnicodeString)
+    SetUnicodeString(ColumnIndex, Value);
+  else if constexpr (T == stBytes)
+    SetBytes(ColumnIndex, Value);
+  else if constexpr (T == stDate)
+    SetDate(ColumnIndex, Value);
+  else if constexpr (T == stTime)
+    SetTime(ColumnIndex, Value);
+  else if constexpr (T == stTimestamp)
+    SetTimestamp(ColumnIndex, Value);
+  else if constexpr (IsStreamSqlType(T))
+    SetBlob(ColumnIndex, Value);
+}
+
+template <TDbSQLType T>
+void TDbRowAccessor::Put(int32_t ColumnIndex, const TDbSqlValue<T>& Value) {
+  if constexpr (T == stBoolean) {
+    StoreRaw<int16_t>(ColumnIndex, Value ? -1 : 0);
+  } else if constexpr (T == stByte || T == stShort || T == stInteger || T == stLong ||
+                       T == stFloat || T == stDouble) {
+    StoreRaw(ColumnIndex, Value);
+  } else if constexpr (T == stBigDecimal) {
+    uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
+    slot[0] = 0;
+    std::memcpy(slot + 1, &Value, 10);
+  } else if constexpr (T == stString) {
+    const size_t width = static_cast<size_t>(LengthOf(ColumnIndex) - 1);
+    const void* end = std::memchr(Value.data(), 0, Value.size());
+    size_t n =
+        end ? static_cast<size_t>(static_cast<const char*>(end) - Value.data()) : Value.size();
+    if (n > width) n = width;
+    uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
+    slot[0] = 0;
+    std::memcpy(slot + 1, Value.data(), n);
+    slot[1 + n] = 0;
+  } else if constexpr (T == stUnicodeString) {
+    SetUnicodeString(ColumnIndex, Value);
+  } else if constexpr (T == stBytes) {
+    SetBytes(ColumnIndex, Value);
+  } else if constexpr (T == stDate) {
+    StoreRaw<double>(ColumnIndex, std::trunc(Value));
+  } else if constexpr (T == stTime) {
+    StoreRaw<double>(ColumnIndex, Value - std::trunc(Value));
+  } else if constexpr (T == stTimestamp) {
+    StoreRaw<double>(ColumnIndex, static_cast<double>(Value));
+  } else if constexpr (IsStreamSqlType(T)) {
+    if (IDbBlob* blob = Value.Get()) {
+      blob->AddRef();
+      AdoptBlob(ColumnIndex, blob);
+    }
+  }
+}

@@ -326,7 +326,10 @@ Ref<IDbResultSet> TDbMySQLDatabaseMetadata::GetColumns(const std::string& Catalo
       result->UpdateString(12, rs->GetStringByName("Extra"));
       if (!rs->IsNullByName("Default")) {
         std::string defaultText = rs->GetStringByName("Default");
-        if (dataType == stString || dataType == stUnicodeString ||
+        // The server gives the values of character, binary, date and time
+        // columns as they are, so they become literals here; the defaults
+        // of TEXT and BLOB columns come as SQL expressions already ('abc').
+        if (dataType == stString || dataType == stUnicodeString || dataType == stBytes ||
             ((dataType == stDate || dataType == stTime || dataType == stTimestamp) &&
              !IsCurrentTimestamp(defaultText)))
           defaultText = "'" + Escape(defaultText) + "'";

@@ -1,5 +1,5 @@
 // The MySQL driver: protocol selection, connecting, and its registration
-// with the driver manager.
+// with the driver manager by an explicit call.
 
 #include "db/mysql/mysql_driver.h"
 
@@ -63,25 +63,18 @@ Ref<IDbStatementAnalyser> TDbMySQLDriver::GetStatementAnalyser() {
 
 namespace {
 
-// Registers the driver while the program starts and deregisters it while it
-// stops (when the manager still exists).
-struct TMySQLDriverRegistration {
-  Ref<IDbDriver> Driver;
-  TMySQLDriverRegistration() : Driver(new TDbMySQLDriver) { DriverManager->RegisterDriver(Driver); }
-  ~TMySQLDriverRegistration() {
-    if (DriverManager) DriverManager->DeregisterDriver(Driver);
-    Driver = nullptr;
-  }
-};
-
-TMySQLDriverRegistration& Registration() {
-  static TMySQLDriverRegistration registration;
-  return registration;
+// The program's one MySQL driver, made on first use and kept until the
+// program ends (it holds the client library's plain drivers).
+const Ref<IDbDriver>& TheDriver() {
+  static const Ref<IDbDriver> driver(new TDbMySQLDriver);
+  return driver;
 }
-
-// Made while the program starts, after the driver manager (included above).
-[[maybe_unused]] const bool registered = (Registration(), true);
 
 }  // namespace
 
-Ref<IDbDriver> MySQLDriver() { return Registration().Driver; }
+void RegisterMySQLDriver() { DriverManager->RegisterDriver(TheDriver()); }
+
+Ref<IDbDriver> MySQLDriver() {
+  RegisterMySQLDriver();
+  return TheDriver();
+}

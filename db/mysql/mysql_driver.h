@@ -2,7 +2,8 @@
 // TDbMySQLDriver: the MySQL engine's driver. It serves the protocols
 // "mysql", "mysql-3.20", "mysql-3.23", "mysql-4.0" and "mysql-4.1", picks the
 // plain driver of the requested client generation and opens connections.
-// One driver registers with the driver manager while the program starts.
+// A program registers the driver with the driver manager by calling
+// RegisterMySQLDriver once while it starts.
 
 #include <string>
 #include <vector>
@@ -36,5 +37,12 @@ class TDbMySQLDriver : public TDbAbstractDriver {
   Ref<IDbStatementAnalyser> analyser_;
 };
 
-// The driver registered with the driver manager at program start.
+// Registers the program's MySQL driver with the driver manager, so that the
+// manager hands it the "mysql" URLs. Call it while the program starts,
+// before the first connection is asked for; calling it again changes nothing
+// (the same driver object stays registered once). Nothing registers the
+// driver behind the program's back: a static initialiser in a static library
+// is dropped by the linker when nothing else uses its file.
+void RegisterMySQLDriver();
+// The program's MySQL driver; registers it first (as RegisterMySQLDriver).
 Ref<IDbDriver> MySQLDriver();

@@ -3,18 +3,17 @@
 // each parameter as a MySQL literal and runs the text through a
 // TDbMySQLStatement.
 
-#include <mysql.h>
-
 #include <string>
 
 #include "db/dbc/emulated_prepared_statement.h"
-#include "db/mysql/mysql_plain_driver.h"
+#include "db/mysql/mysql_session.h"
 
 class TDbMySQLPreparedStatement : public TDbEmulatedPreparedStatement {
  public:
-  TDbMySQLPreparedStatement(const Ref<IDbMySQLPlainDriver>& plainDriver,
+  // Runs in `session`, the session of `connection` it is made on.
+  TDbMySQLPreparedStatement(const Ref<TDbMySQLSession>& session,
                             const Ref<IDbConnection>& connection, const std::string& sql,
-                            TStrings* info, MYSQL* handle);
+                            TStrings* info);
 
   // The text as a MySQL string literal: the client's escaping of quotes,
   // backslashes, zero bytes and line breaks, enclosed in single quotes.
@@ -25,6 +24,5 @@ class TDbMySQLPreparedStatement : public TDbEmulatedPreparedStatement {
   std::string RenderParamLiteral(int32_t paramIndex) override;
 
  private:
-  MYSQL* Handle;
-  Ref<IDbMySQLPlainDriver> PlainDriver;
+  Ref<TDbMySQLSession> Session;
 };

@@ -14,6 +14,7 @@
 #include "db/mysql/mysql_result_set_metadata.h"
 #include "db/mysql/mysql_utils.h"
 #include "platform/rtl/arithmetic.h"
+#include "platform/rtl/code_page.h"
 #include "platform/rtl/streams.h"
 
 namespace {
@@ -92,34 +93,95 @@ T ReadInteger(std::string_view text) {
   return value;
 }
 
+// True for "Y", "YES", "T", "TRUE" in any letter case and for a non-zero
+// integer.
+bool ReadBoolean(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (upper == "Y" || upper == "YES" || upper == "T" || upper == "TRUE") return true;
+  return ReadInteger<int32_t>(text) != 0;
+}
+
+// The value of type T a text of the server stands for: the driver's one
+// conversion, shared by the typed getters and the direct row fill.
+// `isNull` becomes true for the texts that stand for no value (the zero
+// dates and times). Blobs are cut from `arena` (a cache's; none: a block of
+// their own each).
+template <TDbSQLType T>
+TDbSqlValue<T> MySqlTextValue(std::string_view text, bool& isNull, TDbBlobArena* arena) {
+  if constexpr (T == stBoolean)
+    return ReadBoolean(text);
+  else if constexpr (T == stByte)
+    return static_cast<int8_t>(ReadInteger<int32_t>(text));
+  else if constexpr (T == stShort)
+    return static_cast<int16_t>(ReadInteger<int32_t>(text));
+  else if constexpr (T == stInteger)
+    return ReadInteger<int32_t>(text);
+  else if constexpr (T == stLong)
+    return ReadInteger<int64_t>(text);
+  else if constexpr (T == stFloat)
+    return static_cast<float>(ReadFloat(text));
+  else if constexpr (T == stDouble)
+    return ReadFloat(text);
+  else if constexpr (T == stBigDecimal)
+    return SqlTextToFloatDef(text, 0);
+  else if constexpr (T == stString)
+    return text;
+  else if constexpr (T == stUnicodeString)
+    return Cp1250ToUtf16(text);
+  else if constexpr (T == stBytes)
+    return StringToBytes(text);
+  else if constexpr (T == stDate)
+    return DateValue(text, isNull);
+  else if constexpr (T == stTime)
+    return TimeValue(text, isNull);
+  else if constexpr (T == stTimestamp)
+    return TimestampValue(text, isNull);
+  else if constexpr (IsStreamSqlType(T))
+    return TDbPackedBlob::Create(text.data(), RangeChecked<int32_t>(text.size()), arena);
+  else
+    return TDbNoSqlValue{};
+}
+
 }  // namespace
 
-TDbMySQLResultSet::TDbMySQLResultSet(const Ref<IDbMySQLPlainDriver>& plainDriver,
+template <TDbSQLType T>
+TDbSqlValue<T> TDbMySQLResultSet::Read(int32_t columnIndex) {
+  CheckColumnConversion(columnIndex, T);
+  const std::string_view text = ValueText(columnIndex);
+  if (LastWasNull) return TDbSqlValue<T>{};
+  return MySqlTextValue<T>(text, LastWasNull, nullptr);
+}
+
+TDbMySQLResultSet::TDbMySQLResultSet(const Ref<TDbMySQLSession>& session,
                                      const Ref<IDbStatement>& statement, const std::string& sql,
-                                     MYSQL* handle, bool useResult)
+                                     TDbMySQLResultMode mode)
     : TDbAbstractResultSet(statement, sql,
                            new TDbMySQLResultSetMetadata(CatalogOf(statement), sql, this)),
-      Handle(handle),
-      PlainDriver(plainDriver),
-      Streamed(useResult) {
+      Session(session),
+      PlainDriver(session->PlainDriver()),
+      mode_(mode),
+      Streamed(mode != rmStored) {
   ResultSetConcurrency = raReadOnly;
   Open();
 }
 
-TDbMySQLResultSet::~TDbMySQLResultSet() {
-  if (QueryHandle) PlainDriver->FreeResult(QueryHandle);
+void TDbMySQLResultSet::CheckSession() {
+  if (!QueryHandle && !Closed && !streamDrained_) Session->CheckOpen();
 }
 
 void TDbMySQLResultSet::Open() {
   if (ResultSetConcurrency == raUpdatable) throw EDbSQLException(SLiveResultSetsAreNotSupported);
-  if (Streamed) {
-    QueryHandle = PlainDriver->UseResult(Handle);
-    LastRowNo = 0;
-  } else {
-    QueryHandle = PlainDriver->StoreResult(Handle);
-    LastRowNo = QueryHandle ? RangeChecked<int32_t>(PlainDriver->GetRowCount(QueryHandle)) : 0;
-  }
-  if (!QueryHandle) throw EDbSQLException(SCanNotRetrieveResultSetData);
+  // Ending the session frees the client result: no row of it is read again.
+  const bool taken = result_.Take(Session, Streamed, [this] {
+    QueryHandle = nullptr;
+    SetRow(nullptr);
+    rowOffsets_.clear();
+  });
+  if (!taken) throw EDbSQLException(SCanNotRetrieveResultSetData);
+  QueryHandle = result_.Get();
+  LastRowNo = Streamed ? 0 : RangeChecked<int32_t>(PlainDriver->GetRowCount(QueryHandle));
   streamDrained_ = false;
   rowOffsets_.clear();
 
@@ -140,7 +202,7 @@ void TDbMySQLResultSet::Open() {
     column->TableName = table ? table : "";
     // Expressions have no table (the server may name it as an empty text).
     column->ReadOnly = column->TableName.empty();
-    column->ColumnType = MySqlFieldToSqlType(PlainDriver.Get(), field, flags);
+    column->ColumnType = MySqlFieldToSqlType(PlainDriver, field, flags);
     const unsigned long length = PlainDriver->GetFieldLength(field);
     const unsigned long maxLength = PlainDriver->GetFieldMaxLength(field);
     column->ColumnDisplaySize = static_cast<int32_t>(std::min<unsigned long>(length, INT32_MAX));
@@ -160,11 +222,10 @@ void TDbMySQLResultSet::Open() {
 }
 
 void TDbMySQLResultSet::Close() {
-  if (QueryHandle) PlainDriver->FreeResult(QueryHandle);
+  result_.Free();
   QueryHandle = nullptr;
   SetRow(nullptr);
   rowOffsets_.clear();
-  blobArena_.Reset();
   TDbAbstractResultSet::Close();
 }
 
@@ -192,13 +253,20 @@ void TDbMySQLResultSet::EnsureRowOffsets(int32_t row) {
 bool TDbMySQLResultSet::Next() {
   CheckClosed();
   if (MaxRows > 0 && RowNo >= MaxRows) return false;
-  SetRow(PlainDriver->FetchRow(QueryHandle));
+  if (!streamDrained_) {
+    CheckSession();
+    SetRow(PlainDriver->FetchRow(QueryHandle));
+  }
   if (!RowHandle) {
-    if (Streamed) {
+    if (Streamed && !streamDrained_) {
       streamDrained_ = true;
       // A streamed result also ends when the connection fails or the server
       // gives up mid-way: that is an error, not the end of the rows.
-      RaiseOnMySqlError(PlainDriver.Get(), Handle, lgExecute, "Fetching a streamed row");
+      RaiseOnMySqlError(PlainDriver, Session->Handle(), lgExecute, "Fetching a streamed row");
+      // Every row is read: the client result goes and the connection is
+      // free for other statements.
+      result_.Free();
+      QueryHandle = nullptr;
     }
     if (LastRowNo >= RowNo) RowNo = LastRowNo + 1;
     return false;
@@ -210,6 +278,7 @@ bool TDbMySQLResultSet::Next() {
 
 bool TDbMySQLResultSet::MoveAbsolute(int32_t row) {
   CheckClosed();
+  CheckSession();
   if (MaxRows > 0 && row > MaxRows) return false;
   if (Streamed) RaiseForwardOnly();
   if (row < 0) {
@@ -239,8 +308,11 @@ bool TDbMySQLResultSet::MoveAbsolute(int32_t row) {
 }
 
 const char* TDbMySQLResultSet::RawValue(int32_t columnIndex) {
-  CheckClosed();
-  if (!RowHandle) throw EDbSQLException(SRowDataIsNotAvailable);
+  if (!RowHandle) {
+    CheckClosed();
+    CheckSession();
+    throw EDbSQLException(SRowDataIsNotAvailable);
+  }
   const uint32_t index = static_cast<uint32_t>(columnIndex - 1);
   if (index >= fieldCount_) RaiseRangeError();
   return RowHandle[index];
@@ -285,76 +357,30 @@ std::string_view TDbMySQLResultSet::ValueText(int32_t columnIndex) {
   return std::string_view(value, ValueLength(columnIndex));
 }
 
-bool TDbMySQLResultSet::GetBoolean(int32_t columnIndex) {
-  CheckColumnConversion(columnIndex, stBoolean);
-  const std::string_view text = ValueText(columnIndex);
-  if (LastWasNull) return false;
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  if (upper == "Y" || upper == "YES" || upper == "T" || upper == "TRUE") return true;
-  return ReadInteger<int32_t>(text) != 0;
-}
-
-int8_t TDbMySQLResultSet::GetByte(int32_t columnIndex) {
-  CheckColumnConversion(columnIndex, stByte);
-  return static_cast<int8_t>(ReadInteger<int32_t>(ValueText(columnIndex)));
-}
-
-int16_t TDbMySQLResultSet::GetShort(int32_t columnIndex) {
-  CheckColumnConversion(columnIndex, stShort);
-  return static_cast<int16_t>(ReadInteger<int32_t>(ValueText(columnIndex)));
-}
-
-int32_t TDbMySQLResultSet::GetInt(int32_t columnIndex) {
-  CheckColumnConversion(columnIndex, stInteger);
-  return ReadInteger<int32_t>(ValueText(columnIndex));
-}
-
-int64_t TDbMySQLResultSet::GetLong(int32_t columnIndex) {
-  CheckColumnConversion(columnIndex, stLong);
-  return ReadInteger<int64_t>(ValueText(columnIndex));
-}
-
-float TDbMySQLResultSet::GetFloat(int32_t columnIndex) {
-  CheckColumnConversion(columnIndex, stFloat);
-  return static_cast<float>(ReadFloat(ValueText(columnIndex)));
-}
-
-double TDbMySQLResultSet::GetDouble(int32_t columnIndex) {
-  CheckColumnConversion(columnIndex, stDouble);
-  return ReadFloat(ValueText(columnIndex));
-}
+bool TDbMySQLResultSet::GetBoolean(int32_t columnIndex) { return Read<stBoolean>(columnIndex); }
+int8_t TDbMySQLResultSet::GetByte(int32_t columnIndex) { return Read<stByte>(columnIndex); }
+int16_t TDbMySQLResultSet::GetShort(int32_t columnIndex) { return Read<stShort>(columnIndex); }
+int32_t TDbMySQLResultSet::GetInt(int32_t columnIndex) { return Read<stInteger>(columnIndex); }
+int64_t TDbMySQLResultSet::GetLong(int32_t columnIndex) { return Read<stLong>(columnIndex); }
+float TDbMySQLResultSet::GetFloat(int32_t columnIndex) { return Read<stFloat>(columnIndex); }
+double TDbMySQLResultSet::GetDouble(int32_t columnIndex) { return Read<stDouble>(columnIndex); }
 
 long double TDbMySQLResultSet::GetBigDecimal(int32_t columnIndex) {
-  CheckColumnConversion(columnIndex, stBigDecimal);
-  return SqlTextToFloatDef(ValueText(columnIndex), 0);
+  return Read<stBigDecimal>(columnIndex);
+}
+
+std::u16string TDbMySQLResultSet::GetUnicodeString(int32_t columnIndex) {
+  return Read<stUnicodeString>(columnIndex);
 }
 
 TByteDynArray TDbMySQLResultSet::GetBytes(int32_t columnIndex) {
-  CheckColumnConversion(columnIndex, stBytes);
-  return StringToBytes(GetString(columnIndex));
+  return Read<stBytes>(columnIndex);
 }
-
-TDateTime TDbMySQLResultSet::GetDate(int32_t columnIndex) {
-  CheckColumnConversion(columnIndex, stDate);
-  const std::string_view text = ValueText(columnIndex);
-  if (LastWasNull) return 0;
-  return DateValue(text, LastWasNull);
-}
-
-TDateTime TDbMySQLResultSet::GetTime(int32_t columnIndex) {
-  CheckColumnConversion(columnIndex, stTime);
-  const std::string_view text = ValueText(columnIndex);
-  if (LastWasNull) return 0;
-  return TimeValue(text, LastWasNull);
-}
+TDateTime TDbMySQLResultSet::GetDate(int32_t columnIndex) { return Read<stDate>(columnIndex); }
+TDateTime TDbMySQLResultSet::GetTime(int32_t columnIndex) { return Read<stTime>(columnIndex); }
 
 TDateTime TDbMySQLResultSet::GetTimestamp(int32_t columnIndex) {
-  CheckColumnConversion(columnIndex, stTimestamp);
-  const std::string_view text = ValueText(columnIndex);
-  if (LastWasNull) return 0;
-  return TimestampValue(text, LastWasNull);
+  return Read<stTimestamp>(columnIndex);
 }
 
 std::unique_ptr<TStream> TDbMySQLResultSet::GetAsciiStream(int32_t columnIndex) {
@@ -376,93 +402,40 @@ Ref<IDbBlob> TDbMySQLResultSet::GetBlob(int32_t columnIndex) {
   CheckBlobColumn(columnIndex);
   if (IsNull(columnIndex)) return Ref<IDbBlob>(new TDbAbstractBlob());
   // Straight from the client's row, without an intermediate copy.
-  const std::string_view text = ValueText(columnIndex);
-  return TDbPackedBlob::Create(text.data(), RangeChecked<int32_t>(text.size()), &blobArena_);
+  bool isNull = false;
+  return MySqlTextValue<stBinaryStream>(ValueText(columnIndex), isNull, nullptr);
 }
-
-namespace {
-
-template <typename T>
-void Put(TDbRowAccessor& accessor, int32_t column, T value) {
-  std::memcpy(accessor.TakeValueArea(column), &value, sizeof value);
-}
-
-}  // namespace
 
 void TDbMySQLResultSet::FetchInto(TDbRowAccessor& accessor) {
-  CheckClosed();
-  if (!RowHandle) throw EDbSQLException(SRowDataIsNotAvailable);
+  if (!RowHandle) {
+    CheckClosed();
+    CheckSession();
+    throw EDbSQLException(SRowDataIsNotAvailable);
+  }
   const std::vector<TDbSQLType>& types = accessor.ColumnTypes();
+  const unsigned long* lengths = RowLengths();
   // The direct path needs the buffer's columns to be this result's columns
   // with the types the getters would check against; anything else goes the
   // getters' way.
-  if (types.size() != fieldCount_ || !ColumnTypesSettled(types)) {
+  if (types.size() != fieldCount_ || !ColumnTypesSettled(types) || !lengths) {
     accessor.FetchFrom(this);
     return;
   }
-  const unsigned long* lengths = RowLengths();
-  if (!lengths) {
-    accessor.FetchFrom(this);
-    return;
-  }
+  // Blobs of the row are cut from the cache's arena.
+  TDbBlobArena* arena = accessor.RowStore() ? &accessor.RowStore()->BlobArena() : nullptr;
   for (uint32_t i = 0; i < fieldCount_; ++i) {
     const char* value = RowHandle[i];
     if (!value) continue;  // SQL NULL: the column stays null
     const int32_t column = static_cast<int32_t>(i + 1);
     const std::string_view text(value, lengths[i]);
-    bool isNull = false;
-    switch (types[i]) {
-      case stByte:
-        Put(accessor, column, static_cast<int8_t>(ReadInteger<int32_t>(text)));
-        break;
-      case stShort:
-        Put(accessor, column, static_cast<int16_t>(ReadInteger<int32_t>(text)));
-        break;
-      case stInteger:
-        Put(accessor, column, ReadInteger<int32_t>(text));
-        break;
-      case stLong:
-        Put(accessor, column, ReadInteger<int64_t>(text));
-        break;
-      case stFloat:
-        Put(accessor, column, static_cast<float>(ReadFloat(text)));
-        break;
-      case stDouble:
-        Put(accessor, column, ReadFloat(text));
-        break;
-      case stString: {
-        // As a C string, cut to the column's width.
-        const size_t n = strnlen(value, static_cast<size_t>(accessor.ColumnLength(column) - 1));
-        uint8_t* area = accessor.TakeValueArea(column);
-        std::memcpy(area, value, n);
-        area[n] = 0;
-        break;
+    VisitSqlType(types[i], [&](auto tag) {
+      constexpr TDbSQLType T = decltype(tag)::Type;
+      if constexpr (T != stUnknown) {
+        bool isNull = false;
+        const TDbSqlValue<T> converted = MySqlTextValue<T>(text, isNull, arena);
+        if (!isNull) accessor.Put<T>(column, converted);
       }
-      case stDate: {
-        const TDateTime date = DateValue(text, isNull);
-        if (!isNull) Put(accessor, column, static_cast<double>(std::trunc(date)));
-        break;
-      }
-      case stTime: {
-        const TDateTime time = TimeValue(text, isNull);
-        if (!isNull) Put(accessor, column, static_cast<double>(time - std::trunc(time)));
-        break;
-      }
-      case stTimestamp: {
-        const TDateTime moment = TimestampValue(text, isNull);
-        if (!isNull) Put(accessor, column, static_cast<double>(moment));
-        break;
-      }
-      case stAsciiStream:
-      case stBinaryStream:
-        accessor.AdoptBlob(column, TDbPackedBlob::Create(
-                                       text.data(), RangeChecked<int32_t>(text.size()), &blobArena_)
-                                       .Detach());
-        break;
-      default:
-        accessor.FetchColumnFrom(this, column);
-        break;
-    }
+    });
   }
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 // TDbMySQLResultSet: the result of a query that a MySQL statement has just
 // run, either stored whole on the client (scrolls freely) or streamed from
-// the server row by row (forward only). Values are read as texts straight
-// from the client's row and converted by the getters; the result set is
-// read-only.
+// the server row by row (forward only; also read to its end at once by the
+// cache that wraps it, see TDbMySQLResultMode). Values are read as texts
+// straight from the client's row and converted by the getters; the result
+// set is read-only.
 //
 // A stored result keeps the client's position of every row it has passed,
 // so moving to any row costs the same wherever the row lies.
+//
+// The client result belongs to the server session the query ran in: when
+// that session ends (the connection is closed), the result is freed with it
+// and every later read raises "Connection is not opened yet".
 
 #include <mysql.h>
 
@@ -14,9 +19,8 @@
 #include <vector>
 
 #include "db/dbc/abstract_result_set.h"
-#include "db/dbc/packed_blob.h"
 #include "db/dbc/row_accessor.h"
-#include "db/mysql/mysql_plain_driver.h"
+#include "db/mysql/mysql_session.h"
 
 // Where a result column comes from, as the client reports it (empty for
 // expressions).
@@ -26,13 +30,26 @@ struct TDbMySQLFieldOrigin {
   std::string Column;
 };
 
+// How the rows of a MySQL result are read.
+enum TDbMySQLResultMode : uint8_t {
+  // Stored whole on the client first; scrolls freely.
+  rmStored,
+  // Read row by row from the server as the caller moves on (forward only);
+  // the catalog is not asked while rows are unread (the connection is busy).
+  rmStreamed,
+  // Read row by row by the cache that wraps the result, at once and to the
+  // end: the rows are held once, in the cache. Its column catalogs are read
+  // before the query runs (PrepareCompletionCatalog), so that the result
+  // is described completely before its first row is read.
+  rmStreamedIntoCache
+};
+
 class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
  public:
-  // Opens the client result of the query just run on `handle` (streamed or
-  // stored); the statement is required (its connection has the catalog).
-  TDbMySQLResultSet(const Ref<IDbMySQLPlainDriver>& plainDriver, const Ref<IDbStatement>& statement,
-                    const std::string& sql, MYSQL* handle, bool useResult);
-  ~TDbMySQLResultSet() override;
+  // Opens the client result of the query just run in `session`; the
+  // statement is required (its connection has the catalog).
+  TDbMySQLResultSet(const Ref<TDbMySQLSession>& session, const Ref<IDbStatement>& statement,
+                    const std::string& sql, TDbMySQLResultMode mode);
 
   void Open() override;
   bool Next() override;
@@ -43,6 +60,7 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // is closed.
   const char* GetPChar(int32_t columnIndex) override;
   std::string GetString(int32_t columnIndex) override;
+  std::u16string GetUnicodeString(int32_t columnIndex) override;
   bool GetBoolean(int32_t columnIndex) override;
   int8_t GetByte(int32_t columnIndex) override;
   int16_t GetShort(int32_t columnIndex) override;
@@ -63,13 +81,23 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // Converts the current row's texts straight into the row buffer, as the
   // typed getters would.
   void FetchInto(TDbRowAccessor& accessor) override;
+  bool HoldsConnection() override { return HasUnreadStreamedRows(); }
 
-  bool IsStreamed() const { return Streamed; }
   const std::vector<TDbMySQLFieldOrigin>& FieldOrigins() const { return fieldOrigins_; }
   // True while a streamed result has rows left unread on the connection.
   bool HasUnreadStreamedRows() const { return Streamed && QueryHandle && !streamDrained_; }
+  // True while the completion of the description must wait for the rows to
+  // be read (a streamed result read by the caller).
+  bool DefersCompletion() const { return mode_ == rmStreamed && HasUnreadStreamedRows(); }
 
  private:
+  // A typed getter: the conversion check of T, then the column's text
+  // converted as a value of T.
+  template <TDbSQLType T>
+  TDbSqlValue<T> Read(int32_t columnIndex);
+  // The client result is gone with its session: raises "Connection is not
+  // opened yet". Reached only when there is no current row.
+  void CheckSession();
   // The current row's value of the column (null pointer: SQL NULL), after
   // the closed, current-row and index checks.
   const char* RawValue(int32_t columnIndex);
@@ -93,20 +121,22 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // Learns the positions of rows 1..row (at most LastRowNo).
   void EnsureRowOffsets(int32_t row);
 
-  MYSQL* Handle;
+  Ref<TDbMySQLSession> Session;
+  IDbMySQLPlainDriver* PlainDriver;
+  // The client result (owned by result_; null once it is freed).
+  TDbMySQLResult result_;
   MYSQL_RES* QueryHandle = nullptr;
   MYSQL_ROW RowHandle = nullptr;
   // The lengths of the current row's values, asked for on first use.
   unsigned long* rowLengths_ = nullptr;
   // The number of columns of the client result.
   uint32_t fieldCount_ = 0;
-  Ref<IDbMySQLPlainDriver> PlainDriver;
+  TDbMySQLResultMode mode_;
   bool Streamed;
+  // Every row of the stream is read (its client result is gone then).
   bool streamDrained_ = false;
   // rowOffsets_[i]: the client position of row i + 1 of a stored result,
   // learnt by the first move that needs it (reading forward needs none).
   std::vector<MYSQL_ROW_OFFSET> rowOffsets_;
   std::vector<TDbMySQLFieldOrigin> fieldOrigins_;
-  // Where the blobs handed out for this result's values are taken from.
-  TDbBlobArena blobArena_;
 };

@@ -14,7 +14,7 @@ TDbMySQLResultSetMetadata::TDbMySQLResultSetMetadata(const Ref<IDbDatabaseMetada
     : TDbAbstractResultSetMetadata(metadata, sql, resultSet), MySQLResultSet(resultSet) {}
 
 bool TDbMySQLResultSetMetadata::Deferred() {
-  return !completed_ && MySQLResultSet->HasUnreadStreamedRows();
+  return !completed_ && MySQLResultSet->DefersCompletion();
 }
 
 void TDbMySQLResultSetMetadata::EnsureComplete() {

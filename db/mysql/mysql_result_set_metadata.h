@@ -1,10 +1,12 @@
 #pragma once
 // TDbMySQLResultSetMetadata: the result-set metadata of MySQL results. Its
 // column type completes the descriptions from the catalog first, so a
-// column traced to a table column takes the catalog's type. While a
-// streamed result still has unread rows on the connection, no catalog
-// statement may be sent on it: completion waits until the rows are read and
-// the client's field descriptions answer meanwhile.
+// column traced to a table column takes the catalog's type. While a result
+// the caller reads as a stream still has unread rows on the connection, no
+// catalog statement may be sent on it: completion waits until the rows are
+// read and the client's field descriptions answer meanwhile. A result a
+// cache reads as a stream completes at once, from the catalog read before
+// its query ran.
 
 #include "db/dbc/abstract_result_set_metadata.h"
 

@@ -4,6 +4,7 @@
 
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
+#include "db/dbc/abstract_result_set_metadata.h"
 #include "db/dbc/cached_result_set.h"
 #include "db/dbc/dbc_utils.h"
 #include "db/dbc/driver_manager.h"
@@ -15,10 +16,9 @@
 #include "platform/rtl/arithmetic.h"
 #include "platform/rtl/exceptions.h"
 
-TDbMySQLStatement::TDbMySQLStatement(const Ref<IDbMySQLPlainDriver>& plainDriver,
-                                     const Ref<IDbConnection>& connection, TStrings* info,
-                                     MYSQL* handle)
-    : TDbAbstractStatement(connection, info), Handle(handle), PlainDriver(plainDriver) {
+TDbMySQLStatement::TDbMySQLStatement(const Ref<TDbMySQLSession>& session,
+                                     const Ref<IDbConnection>& connection, TStrings* info)
+    : TDbAbstractStatement(connection, info), Session(session) {
   ResultSetType = rkScrollInsensitive;
   if (!Supports<IDbMySQLConnection>(connection)) throw EIntfCastError("Interface not supported");
   UseResultOption = TextToBoolean(GetStatementProperty(this, "useresult", "false"));
@@ -26,71 +26,71 @@ TDbMySQLStatement::TDbMySQLStatement(const Ref<IDbMySQLPlainDriver>& plainDriver
 
 bool TDbMySQLStatement::IsUseResult() { return UseResultOption; }
 
-bool TDbMySQLStatement::Run(const std::string& sql) {
-  if (PlainDriver->ExecQuery(Handle, sql.c_str()) != 0) {
-    RaiseOnMySqlError(PlainDriver.Get(), Handle, lgExecute, sql);
-    return false;
-  }
-  DriverManager->LogMessage(lgExecute, PlainDriver->GetProtocol(), sql);
-  return true;
+bool TDbMySQLStatement::ResultGoesToCache() const {
+  return ResultSetConcurrency != raReadOnly || (UseResultOption && ResultSetType != rkForwardOnly);
 }
 
-int32_t TDbMySQLStatement::AffectedRows() {
-  const int64_t count = PlainDriver->GetAffectedRows(Handle);
-  if (count == -1) return -1;
-  return RangeChecked<int32_t>(count);
+void TDbMySQLStatement::PrepareQuery(const std::string& sql) {
+  if (ResultGoesToCache() && !UseResultOption)
+    PrepareCompletionCatalog(Connection->GetMetadata(), sql);
 }
 
 Ref<IDbResultSet> TDbMySQLStatement::ExecuteQuery(const std::string& sql) {
-  if (!Run(sql)) return nullptr;
-  if (PlainDriver->GetFieldCount(Handle) == 0) throw EDbSQLException(SCanNotOpenResultSet);
+  PrepareQuery(sql);
+  // A failure the client has no error for still opens no result: callers
+  // get an error, never a missing result set.
+  if (!Session->Run(sql)) throw EDbSQLException(SCanNotOpenResultSet);
+  if (Session->FieldCount() == 0) throw EDbSQLException(SCanNotOpenResultSet);
   return CreateResultSet(sql);
 }
 
 int32_t TDbMySQLStatement::ExecuteUpdate(const std::string& sql) {
-  if (!Run(sql)) return -1;
+  if (!Session->Run(sql)) return -1;
   int32_t count;
-  if (PlainDriver->GetFieldCount(Handle) != 0) {
+  if (Session->FieldCount() != 0) {
     // The statement returned rows: count them and drop them.
-    MYSQL_RES* result = PlainDriver->StoreResult(Handle);
-    if (result) {
-      const uint64_t rows = PlainDriver->GetRowCount(result);
-      PlainDriver->FreeResult(result);
-      count = RangeChecked<int32_t>(rows);
-    } else {
-      count = AffectedRows();
-    }
+    TDbMySQLResult rows;
+    if (rows.Take(Session, false, nullptr))
+      count = RangeChecked<int32_t>(Session->PlainDriver()->GetRowCount(rows.Get()));
+    else
+      count = Session->AffectedRows();
   } else {
-    count = AffectedRows();
+    count = Session->AffectedRows();
   }
   LastUpdateCount = count;
   return count;
 }
 
 bool TDbMySQLStatement::Execute(const std::string& sql) {
-  if (!Run(sql)) return false;
-  if (PlainDriver->GetFieldCount(Handle) != 0) {
+  PrepareQuery(sql);
+  if (!Session->Run(sql)) return false;
+  if (Session->FieldCount() != 0) {
     ReplaceLastResultSet(CreateResultSet(sql));
     return true;
   }
-  LastUpdateCount = AffectedRows();
+  LastUpdateCount = Session->AffectedRows();
   return false;
 }
 
 Ref<IDbResultSet> TDbMySQLStatement::CreateResultSet(const std::string& sql) {
-  Ref<TDbMySQLResultSet> nativeResultSet(
-      new TDbMySQLResultSet(PlainDriver, Ref<IDbStatement>(static_cast<IDbStatement*>(this)), sql,
-                            Handle, UseResultOption));
+  const bool toCache = ResultGoesToCache();
+  const TDbMySQLResultMode mode = UseResultOption ? rmStreamed
+                                  : toCache       ? rmStreamedIntoCache
+                                                  : rmStored;
+  Ref<TDbMySQLResultSet> nativeResultSet(new TDbMySQLResultSet(
+      Session, Ref<IDbStatement>(static_cast<IDbStatement*>(this)), sql, mode));
   nativeResultSet->SetConcurrency(raReadOnly);
-  if (ResultSetConcurrency == raReadOnly && (!UseResultOption || ResultSetType == rkForwardOnly))
-    return Ref<IDbResultSet>(nativeResultSet);
+  if (!toCache) return Ref<IDbResultSet>(nativeResultSet);
   // An updatable result, or a streamed one that must scroll: rows are kept
   // in the cache, and changes go back through the resolver.
-  Ref<IDbCachedResolver> resolver(new TDbMySQLCachedResolver(
-      PlainDriver, Handle, Ref<IDbStatement>(static_cast<IDbStatement*>(this)),
-      nativeResultSet->GetMetadata()));
+  Ref<IDbCachedResolver> resolver(
+      new TDbMySQLCachedResolver(Session, Ref<IDbStatement>(static_cast<IDbStatement*>(this)),
+                                 nativeResultSet->GetMetadata()));
   Ref<TDbCachedResultSet> cached(
       new TDbCachedResultSet(Ref<IDbResultSet>(nativeResultSet), sql, resolver));
   cached->SetConcurrency(ResultSetConcurrency);
+  // The whole stream now, so that the connection is free when the caller
+  // gets the result.
+  if (mode == rmStreamedIntoCache) cached->FetchAll();
   return Ref<IDbResultSet>(cached);
 }

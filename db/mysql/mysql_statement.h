@@ -1,15 +1,19 @@
 #pragma once
-// TDbMySQLStatement: runs SQL text over a MySQL connection's client handle,
+// TDbMySQLStatement: runs SQL text in the server session it was made on,
 // logs every statement it runs and hands back a MySQL result set, or a
 // cached result set around it when the caller wants to change rows or to
-// scroll a streamed result.
-
-#include <mysql.h>
+// scroll a streamed result. Once that session has ended (the connection was
+// closed or reconnected) every execution raises "Connection is not opened
+// yet".
+//
+// A cached result that was not asked to stream is read from the server as a
+// stream straight into the cache when the query runs: its rows are held
+// once, in the cache, instead of in the client and again in the cache.
 
 #include <string>
 
 #include "db/dbc/abstract_statement.h"
-#include "db/mysql/mysql_plain_driver.h"
+#include "db/mysql/mysql_session.h"
 
 class IDbMySQLStatement : public virtual IDbStatement {
  public:
@@ -22,12 +26,13 @@ MX_REGISTER_INTERFACE(IDbMySQLStatement);
 
 class TDbMySQLStatement : public TDbAbstractStatement, public virtual IDbMySQLStatement {
  public:
-  // `connection` must be a MySQL connection (EIntfCastError otherwise).
-  TDbMySQLStatement(const Ref<IDbMySQLPlainDriver>& plainDriver,
-                    const Ref<IDbConnection>& connection, TStrings* info, MYSQL* handle);
+  // `connection` must be a MySQL connection (EIntfCastError otherwise);
+  // `session` is its session the statement runs in.
+  TDbMySQLStatement(const Ref<TDbMySQLSession>& session, const Ref<IDbConnection>& connection,
+                    TStrings* info);
 
-  // "Can not open a Resultset" when the statement yields no columns (it has
-  // run by then).
+  // Never null: "Can not open a Resultset" when the statement yields no
+  // columns (it has run by then) or fails without a client error.
   Ref<IDbResultSet> ExecuteQuery(const std::string& sql) override;
   // The affected rows; for a statement that returns rows, their number.
   int32_t ExecuteUpdate(const std::string& sql) override;
@@ -38,13 +43,13 @@ class TDbMySQLStatement : public TDbAbstractStatement, public virtual IDbMySQLSt
   Ref<IDbResultSet> CreateResultSet(const std::string& sql);
 
  private:
-  // Sends the text; false when it failed without a client error to report.
-  bool Run(const std::string& sql);
-  // The connection's affected-row count as a 32-bit value (-1 for the
-  // client's error value).
-  int32_t AffectedRows();
+  // Whether the result of a query goes into a cached result set (an
+  // updatable one, or a streamed one that must scroll).
+  bool ResultGoesToCache() const;
+  // Before a query whose rows a cache will read as a stream: the catalog its
+  // description needs is read first.
+  void PrepareQuery(const std::string& sql);
 
-  MYSQL* Handle;
-  Ref<IDbMySQLPlainDriver> PlainDriver;
+  Ref<TDbMySQLSession> Session;
   bool UseResultOption;
 };

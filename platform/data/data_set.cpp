@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/data/data_classes.h"
 #include "platform/data/data_link.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
@@ -1036,13 +1037,17 @@ MX_DATASET_EVENT(DoOnNewRecord, OnNewRecord)
 
 namespace {
 
-const bool kRegistered = [] {
+void Register() {
   TClassRegistrar<TDataSet>("TDataSet", "TComponent")
       .Prop("Active", &TDataSet::Active, &TDataSet::SetActive, false)
       .Prop("AutoCalcFields", &TDataSet::AutoCalcFields, &TDataSet::SetAutoCalcFields, true)
       .Prop("Filter", &TDataSet::Filter, &TDataSet::SetFilter)
       .Prop("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered, false);
-  return true;
-}();
+}
 
 }  // namespace
+
+void RegisterDataSetClass() {
+  static const bool registered = (Register(), true);
+  (void)registered;
+}

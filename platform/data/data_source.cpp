@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/data/data_classes.h"
 #include "platform/data/data_link.h"
 #include "platform/data/data_set.h"
 #include "platform/data/db_error.h"
@@ -19,6 +20,10 @@ void TDataSource::SetDataSet(TDataSet* Value) {
   if (dataSet_) {
     dataSet_->RemoveFreeNotification(this);
     dataSet_->RemoveDataSource(this);
+    // The links see the old dataset close before the new one opens, even
+    // when both are open (their fields and records are different).
+    dataSet_ = nullptr;
+    UpdateState();
   }
   dataSet_ = Value;
   if (dataSet_) {
@@ -112,12 +117,16 @@ void TDataSource::SetState(TDataSetState Value) {
 
 namespace {
 
-const bool kRegistered = [] {
+void Register() {
   TClassRegistrar<TDataSource>("TDataSource", "TComponent")
       .Prop("AutoEdit", &TDataSource::AutoEdit, &TDataSource::SetAutoEdit, true)
       .Component("DataSet", &TDataSource::DataSet, &TDataSource::SetDataSet, "TDataSet")
       .Prop("Enabled", &TDataSource::Enabled, &TDataSource::SetEnabled, true);
-  return true;
-}();
+}
 
 }  // namespace
+
+void RegisterDataSourceClass() {
+  static const bool registered = (Register(), true);
+  (void)registered;
+}

@@ -12,6 +12,7 @@
 #include "platform/gui/menus.h"
 #include "platform/gui/win_control.h"
 #include "platform/rtl/code_page.h"
+#include "platform/rtl/collection.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/text.h"
@@ -126,7 +127,7 @@ class Lexer {
 };
 
 struct Fixup {
-  TComponent* instance;
+  TObject* instance;
   const TPropertyInfo* prop;
   std::string name;
   int line;
@@ -244,7 +245,32 @@ class Reader {
     order_.push_back(child);  // after everything inside it
   }
 
-  void ReadProperty(TComponent* instance, const Token& name) {
+  // The items of a collection: "(" then one "{ properties }" per item, ")".
+  void ReadCollection(TCollection* collection) {
+    ExpectSymbol("(");
+    collection->BeginUpdate();
+    try {
+      collection->Clear();
+      while (!AtSymbol(")")) {
+        TCollectionItem* item = collection->Add();
+        ExpectSymbol("{");
+        while (!AtSymbol("}")) {
+          if (cur_.kind == tkEnd) Lexer::Fail(cur_.line, "Expected \"}\"");
+          Token name = Expect(tkIdent, "a property");
+          ExpectSymbol("=");
+          ReadProperty(item, name);
+        }
+        Advance();
+      }
+      Advance();
+    } catch (...) {
+      collection->EndUpdate();
+      throw;
+    }
+    collection->EndUpdate();
+  }
+
+  void ReadProperty(TObject* instance, const Token& name) {
     const TPropertyInfo* prop = GetPropInfo(instance, name.text);
     if (!prop)
       Lexer::Fail(name.line,
@@ -259,6 +285,10 @@ class Reader {
         }
         case pkObject: {
           TPersistent* object = prop->GetObject ? prop->GetObject(instance) : nullptr;
+          if (auto* collection = dynamic_cast<TCollection*>(object)) {
+            ReadCollection(collection);
+            return;
+          }
           auto* strings = dynamic_cast<TStrings*>(object);
           if (!strings) Lexer::Fail(line, "Property " + name.text + " cannot be read");
           ExpectSymbol("(");

@@ -12,6 +12,8 @@
 //     Anchors = [akLeft, akTop]             // set
 //     Font.Name = "Tahoma"                  // a property of a property
 //     Lines = ("first line", "second")      // string list
+//     Columns = ({ FieldName = "pc" }       // collection: one item per
+//                { Width = 40 })            //   "{ properties }"
 //     ParamData = <0A1B2C>                  // binary data in hexadecimal
 //     DataSource = DataSource1              // reference to a component of the form
 //     TopPanel : TPanel {                   // a component inside

@@ -33,6 +33,9 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
 }
 
 TWinControl::~TWinControl() {
+  // Out of the parent's tab order now: once this destructor has run, the
+  // parent's RemoveControl no longer sees a windowed control.
+  if (Parent()) std::erase(Parent()->tabList_, this);
   Destroying();
   DestroyComponents();
   for (TControl* c : controls_) c->parent_ = nullptr;

@@ -245,8 +245,11 @@ int GetScrollPos(HWND wnd, int bar);
 bool SetScrollRange(HWND wnd, int bar, int minPos, int maxPos, bool redraw);
 // Shows or hides the bar (sets or clears WS_HSCROLL / WS_VSCROLL).
 bool ShowScrollBar(HWND wnd, int bar, bool show);
-constexpr long OBJID_HSCROLL = static_cast<long>(0xFFFFFFFA);
-constexpr long OBJID_VSCROLL = static_cast<long>(0xFFFFFFFB);
+// Object ids of the non-client scroll bars and the client area (the 32-bit
+// values 0xFFFFFFFA, 0xFFFFFFFB and 0xFFFFFFFC read as signed numbers).
+constexpr long OBJID_HSCROLL = -6;
+constexpr long OBJID_VSCROLL = -5;
+constexpr long OBJID_CLIENT = -4;
 constexpr UINT STATE_SYSTEM_UNAVAILABLE = 0x0001;
 constexpr UINT STATE_SYSTEM_PRESSED = 0x0008;
 constexpr UINT STATE_SYSTEM_INVISIBLE = 0x8000;

@@ -6,6 +6,10 @@
 
 #include <dlfcn.h>
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 #include "platform/rtl/collation.h"
 
 namespace {
@@ -60,6 +64,38 @@ const LibraryRow* FindRow(std::string_view file_name) {
 
 thread_local std::string last_error;
 
+// A module served by the platform itself: its entry points by name.
+struct BuiltinModule {
+  std::string name;
+  std::map<std::string, void*> entries;
+};
+
+struct BuiltinModules {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<BuiltinModule>> modules;  // never shrinks: handles stay valid
+};
+
+BuiltinModules& Builtins() {
+  static BuiltinModules* builtins = new BuiltinModules;  // lives until the process ends
+  return *builtins;
+}
+
+BuiltinModule* FindBuiltin(std::string_view file_name) {
+  BuiltinModules& b = Builtins();
+  std::lock_guard lock(b.mutex);
+  for (const auto& m : b.modules)
+    if (SameText(m->name, file_name)) return m.get();
+  return nullptr;
+}
+
+BuiltinModule* AsBuiltin(HMODULE module) {
+  BuiltinModules& b = Builtins();
+  std::lock_guard lock(b.mutex);
+  for (const auto& m : b.modules)
+    if (m.get() == module) return m.get();
+  return nullptr;
+}
+
 // Tries each Linux name of the file name with the flags; the first handle.
 HMODULE OpenByNames(std::string_view file_name, int flags) {
   for (const std::string& name : LinuxLibraryNames(file_name)) {
@@ -88,18 +124,47 @@ std::vector<std::string> LinuxLibraryNames(std::string_view FileName) {
 }
 
 HMODULE LoadLibrary(std::string_view FileName) {
+  if (BuiltinModule* builtin = FindBuiltin(FileName)) {
+    last_error.clear();
+    return builtin;
+  }
   return OpenByNames(FileName, RTLD_NOW | RTLD_LOCAL);
 }
 
 HMODULE GetModuleHandle(std::string_view FileName) {
+  if (BuiltinModule* builtin = FindBuiltin(FileName)) return builtin;
   return OpenByNames(FileName, RTLD_NOW | RTLD_NOLOAD);
 }
 
 void* GetProcAddress(HMODULE Module, std::string_view ProcName) {
   if (!Module) return nullptr;
+  if (BuiltinModule* builtin = AsBuiltin(Module)) {
+    std::lock_guard lock(Builtins().mutex);
+    auto it = builtin->entries.find(std::string(ProcName));
+    return it == builtin->entries.end() ? nullptr : it->second;
+  }
   return ::dlsym(Module, std::string(ProcName).c_str());
 }
 
-bool FreeLibrary(HMODULE Module) { return Module && ::dlclose(Module) == 0; }
+bool FreeLibrary(HMODULE Module) {
+  if (!Module) return false;
+  if (AsBuiltin(Module)) return true;
+  return ::dlclose(Module) == 0;
+}
+
+void RegisterBuiltinLibrary(std::string_view FileName,
+                            const std::vector<std::pair<std::string, void*>>& Entries) {
+  BuiltinModules& b = Builtins();
+  std::lock_guard lock(b.mutex);
+  BuiltinModule* module = nullptr;
+  for (const auto& m : b.modules)
+    if (SameText(m->name, FileName)) module = m.get();
+  if (!module) {
+    b.modules.push_back(std::make_unique<BuiltinModule>());
+    module = b.modules.back().get();
+    module->name = std::string(FileName);
+  }
+  for (const auto& [name, address] : Entries) module->entries[name] = address;
+}
 
 std::string LastLibraryError() { return last_error; }

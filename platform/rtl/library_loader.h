@@ -11,9 +11,16 @@
 //
 // Every handle comes from a counting dlopen, including GetModuleHandle's, so
 // each handle is balanced by one FreeLibrary.
+//
+// A library that this platform provides itself (the user-interface library
+// whose functions the window system implements) is a built-in module: its
+// entry points are registered by name, and LoadLibrary of its name returns
+// the module without mapping a file. Built-in modules live until the process
+// ends; FreeLibrary of one succeeds and does nothing.
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using HMODULE = void*;
@@ -32,6 +39,12 @@ bool FreeLibrary(HMODULE Module);
 // The same operations under the names the database layer uses.
 inline HMODULE LoadLibraryA(std::string_view FileName) { return LoadLibrary(FileName); }
 inline HMODULE GetModuleHandleA(std::string_view FileName) { return GetModuleHandle(FileName); }
+
+// Registers (or extends) the built-in module `FileName` with entry points
+// given as (name, address) pairs; an entry registered again is replaced.
+// Thread-safe.
+void RegisterBuiltinLibrary(std::string_view FileName,
+                            const std::vector<std::pair<std::string, void*>>& Entries);
 
 // The Linux names tried for a file name, in order: the table's row, or the
 // name itself when it has none.

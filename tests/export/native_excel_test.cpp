@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "export/export_classes.h"
 #include "platform/gui/font.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/datetime.h"
@@ -421,6 +422,7 @@ TEST_F(NativeExcelTest, FileNameEndsInXls) {
 
 // Form descriptions set the published properties by name.
 TEST_F(NativeExcelTest, PublishedProperties) {
+  RegisterExportClasses();
   SetPropText(&xls, "Borders", "[ebRight, ebTop]");
   SetPropText(&xls, "Alignment", "eaCenter");
   SetPropText(&xls, "Row", "12");

@@ -181,8 +181,9 @@ TEST(AttachedFile, TemporaryFilesAreUniqueAndPrivate) {
   ScratchDir dir;
   std::string first, second;
   {
-    TTempFileStream a("sak_b64e_", dir.Path());
-    TTempFileStream b("sak_b64e_", dir.Path());
+    TempDirScope temp(dir.Path());
+    TTempFileStream a("sak_b64e_");
+    TTempFileStream b("sak_b64e_");
     first = a.FileName();
     second = b.FileName();
     EXPECT_NE(first, second);
@@ -211,7 +212,8 @@ TEST(AttachedFile, TemporaryFilesAreUniqueAndPrivate) {
     files.Add(path)->EncodeBase64();
   }
   EXPECT_EQ(ReadWholeFile(victim), "untouched");
-  EXPECT_THROW(TTempFileStream("x", dir.Path() + "missing/"), EFCreateError);
+  TempDirScope missing(dir.Path() + "missing/");
+  EXPECT_THROW(TTempFileStream("x"), EFCreateError);
 }
 
 // While an encoding runs, window messages are handled between blocks; a

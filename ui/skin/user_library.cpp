@@ -37,6 +37,7 @@ int TUserLibraryBinding::GetComboBoxInfo(HWND Wnd, COMBOBOXINFO* Info) {
 namespace {
 
 TUserLibraryBinding& UserLibrary() {
+  InstallUserLibrary();
   static TUserLibraryBinding binding("User32.dll");
   return binding;
 }

@@ -5,39 +5,15 @@
 // mapped by the platform's library loader) is loaded at the first call and
 // kept until the program ends; each entry point is looked up at its first
 // call. Once one look-up failed, both functions answer 0 from then on
-// without calling anything. No library of this platform offers these
-// functions yet, so both answer 0 here. User-interface thread only.
+// without calling anything. On this platform the window system provides
+// the library as a built-in module (platform/gui/user_library_exports.h).
+// User-interface thread only.
 
 #include <cstdint>
 #include <string>
 
-#include "platform/gui/geometry.h"
-#include "platform/gui/messages.h"
-
-struct SCROLLBARINFO {
-  std::uint32_t cbSize = sizeof(SCROLLBARINFO);
-  TRect rcScrollBar;
-  int dxyLineButton = 0;
-  int xyThumbTop = 0;
-  int xyThumbBottom = 0;
-  int reserved = 0;
-  std::uint32_t rgstate[6] = {};
-};
-
-struct COMBOBOXINFO {
-  std::uint32_t cbSize = sizeof(COMBOBOXINFO);
-  TRect rcItem;
-  TRect rcButton;
-  std::uint32_t stateButton = 0;
-  HWND hwndCombo = 0;
-  HWND hwndItem = 0;
-  HWND hwndList = 0;
-};
-
-// The scroll-bar object ids.
-constexpr std::int32_t OBJID_HSCROLL = -6;
-constexpr std::int32_t OBJID_VSCROLL = -5;
-constexpr std::int32_t OBJID_CLIENT = -4;
+#include "platform/gui/user_library_exports.h"
+#include "platform/gui/window_system.h"
 
 // The binding of one library; the free functions below use the one of
 // "User32.dll".

@@ -16,7 +16,7 @@
 #include "tests/db/mysql/test_server.h"
 
 // Registers the drivers the tests use.
-inline void RegisterTestDrivers() { MySQLDriver(); }
+inline void RegisterTestDrivers() { RegisterMySQLDriver(); }
 
 inline const char* kComponentsDatabase = "mxt_components";
 

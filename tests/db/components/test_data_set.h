@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/components/connection.h"
+#include "platform/data/data_classes.h"
 #include "platform/data/data_set.h"
 
 class TTestDataSet : public TDataSet {
@@ -60,6 +61,7 @@ class TTestDataSet : public TDataSet {
  private:
   static void Register() {
     static const bool registered = [] {
+      RegisterDataClasses();
       TClassRegistrar<TTestDataSet>("TTestDataSet", "TDataSet")
           .Component("Connection", &TTestDataSet::Connection, &TTestDataSet::SetConnection);
       return true;

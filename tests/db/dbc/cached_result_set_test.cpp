@@ -240,16 +240,28 @@ TEST_F(CachedResultSetTest, CachedUpdatesKeepOneImagePerRow) {
   rs->MoveAbsolute(2);
   EXPECT_EQ(rs->GetString(2), "b");
 
+  // Deleting while the initial image is shown deletes the row itself.
+  rs->MoveAbsolute(3);
+  rs->UpdateString(2, "c");
+  rs->UpdateRow();
+  rs->MoveToInitialRow();
+  rs->DeleteRow();
+  EXPECT_EQ(Rows(*rs), "1 2m 3d");
+  rs->MoveAbsolute(3);
+  rs->RevertRecord();
+  EXPECT_EQ(Rows(*rs), "1 2m 3");
+  EXPECT_EQ(rs->GetString(2), "n3");
+
   rs->MoveToInsertRow();
   rs->UpdateInt(1, 8);
   rs->InsertRow();
   rs->DeleteRow();  // an unposted insert is simply reverted
-  EXPECT_EQ(Rows(*rs), "1 2m 8d 3");
+  EXPECT_EQ(Rows(*rs), "1 2m 3 8d");
   EXPECT_TRUE(resolverObject->Log.empty());
 
   rs->SetCachedUpdates(false);  // posts what is pending
   EXPECT_EQ(resolverObject->Log, (std::vector<std::string>{"update 2->2,b"}));
-  EXPECT_EQ(Rows(*rs), "1 2 8d 3");
+  EXPECT_EQ(Rows(*rs), "1 2 3 8d");
 }
 
 TEST_F(CachedResultSetTest, CancelAndRevertRestoreInitialImages) {

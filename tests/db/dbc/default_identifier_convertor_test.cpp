@@ -71,12 +71,23 @@ TEST_F(IdentifierConvertorTest, CaseRulesFollowHowTheEngineStoresNames) {
   EXPECT_EQ(convertor->ExtractQuote("\"AbC\""), "AbC");
 }
 
+// A closing quote inside a name is doubled, so that the quoted name ends
+// where the name does; unquoting gives the name back.
 TEST_F(IdentifierConvertorTest, QuoteStringsOfEveryLength) {
-  catalog->QuoteString = "[]";
-  EXPECT_EQ(convertor->Quote("a b"), "[a b]");
-  EXPECT_TRUE(convertor->IsQuoted("[a b]"));
-  catalog->QuoteString = "`";
-  EXPECT_EQ(convertor->Quote("a`b"), "`a`b`");
+  const struct {
+    const char* QuoteString;
+    const char* Name;
+    const char* Quoted;
+  } cases[] = {
+      {"[]", "a b", "[a b]"}, {"[]", "a]b[", "[a]]b[]"},    {"`", "a`b", "`a``b`"},
+      {"`", "``", "``````"},  {"\"", "x\"y", "\"x\"\"y\""}, {"`", "it's", "`it's`"},
+  };
+  for (const auto& c : cases) {
+    catalog->QuoteString = c.QuoteString;
+    EXPECT_EQ(convertor->Quote(c.Name), c.Quoted) << c.Name;
+    EXPECT_TRUE(convertor->IsQuoted(c.Quoted));
+    EXPECT_EQ(convertor->ExtractQuote(c.Quoted), c.Name);
+  }
   catalog->QuoteString = "";
   EXPECT_EQ(convertor->Quote("a b"), "a b");
   EXPECT_FALSE(convertor->IsQuoted("\"x\""));

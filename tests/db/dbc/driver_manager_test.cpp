@@ -69,11 +69,14 @@ TEST_F(DriverManagerTest, RegistersEachDriverOnceInOrder) {
   EXPECT_THROW(drivers->Delete(0), EInvalidOperation);
   EXPECT_EQ(manager->GetDrivers()->GetCount(), 2);
 
+  EXPECT_EQ(manager->GetProtocols(), (std::vector<std::string>{"sqlite", "mysql", "mysql-4.1"}));
+
   manager->DeregisterDriver(Ref<IDbDriver>(new TRecordingDriver({"other"})));
   EXPECT_EQ(manager->GetDrivers()->GetCount(), 2);
   manager->DeregisterDriver(Ref<IDbDriver>(sqlite));
   ASSERT_EQ(manager->GetDrivers()->GetCount(), 1);
   EXPECT_TRUE(manager->GetDrivers()->Get(0) == mysql);
+  EXPECT_EQ(manager->GetProtocols(), (std::vector<std::string>{"mysql", "mysql-4.1"}));
 }
 
 TEST_F(DriverManagerTest, FindsTheDriverThatAcceptsTheUrl) {

@@ -48,13 +48,16 @@ TEST_F(EmulatedPreparedStatementTest, WritesParametersAsLiterals) {
       {"update t set a = ? where b = ?", "update t set a = 1 where b = 'it''s'"},
       {"update t set a=?,b=?", "update t set a=1,b='it''s'"},
       {"? + ?", "1 + 'it''s'"},
-      // A "?" in a quoted text or a comment is no marker; whitespace is
-      // unified once the text is tokenized.
-      {"update t set  a = '?' ,  b = ?", "update t set a = '?' , b = 1"},
+      // A "?" in a quoted text or a comment is no marker.
+      {"update t set  a = '?' ,  b = ?", "update t set  a = '?' ,  b = 1"},
       {"update t /* why? */ set a = ?", "update t /* why? */ set a = 1"},
-      // A text without "?" keeps its line breaks and blanks.
+      // The text around the markers goes out as written: a line comment
+      // ends at its line break and the clause after it stays in force.
+      {"delete from t // why?\nwhere a = ?", "delete from t // why?\nwhere a = 1"},
+      {"delete from t // note\r\n  where a = ? /* or ? */\n and b = ?",
+       "delete from t // note\r\n  where a = 1 /* or ? */\n and b = 'it''s'"},
       {"update t\r\n   set a = 1", "update t\r\n   set a = 1"},
-      {"update t set a = '?'  ", "update t set a = '?' "},
+      {"update t set a = '?'  ", "update t set a = '?'  "},
   };
   for (const Case& c : cases) {
     Ref<TTestPreparedStatement> statement = Prepared(c.sql);

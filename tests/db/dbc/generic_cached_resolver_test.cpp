@@ -148,6 +148,10 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
   const std::vector<std::string> whereAllParams = {"String 'Bob'", "Integer 1", "String 'Ann'",
                                                    "String 'x'", "Double 2.5"};
   const char* notLocated = "no key or searchable column";
+  const TShape nothingWritable = [](TDescribedResultSet& rs) {
+    for (int32_t i = 1; i <= kColumns; ++i) rs.Column(i).Writable = false;
+  };
+  const char* notWritable = "no column of it can be written";
 
   const TPostCase cases[] = {
       {.Name = "changed column by key",
@@ -285,6 +289,22 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
        .Sql = "INSERT INTO t (id,name,\"order\",\"Unit Price\",memo) VALUES (?,?,?,?,?)",
        .Params = {"Integer 3", "String NULL", "String NULL", "Double NULL", "AsciiStream NULL"},
        .After = "3|NULL|NULL|NULL|NULL|NULL"},
+      {.Name = "update of a result without a writable column",
+       .Shape = nothingWritable,
+       .Edit = setName,
+       .Error = notWritable,
+       .After = kRow1},
+      {.Name = "insert into a result without a writable column",
+       .Options = "defaults=false",
+       .Shape = nothingWritable,
+       .Edit =
+           [](IDbResultSet& rs) {
+             rs.MoveToInsertRow();
+             rs.UpdateInt(1, 3);
+             rs.InsertRow();
+           },
+       .Error = notWritable,
+       .After = "NULL|NULL|NULL|NULL|NULL|NULL"},  // still on the (emptied) insert row
       {.Name = "update without key or searchable column",
        .Keys = {},
        .Shape = nothingSearchable,

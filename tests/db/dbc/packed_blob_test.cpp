@@ -1,24 +1,17 @@
 // The packed in-memory blob behaves as the plain in-memory blob, also when
-// taken from an arena; pooled row buffers are reused and released with their
-// accessor; large blocks are kept for reuse.
+// taken from an arena.
 
 #include "db/dbc/packed_blob.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "db/dbc/abstract_blob.h"
-#include "db/dbc/column_info.h"
-#include "db/dbc/large_block.h"
-#include "db/dbc/row_accessor.h"
 #include "platform/rtl/streams.h"
 
 TEST(PackedBlob, HoldsACopyOfTheBytes) {
@@ -78,30 +71,6 @@ TEST(PackedBlob, ChangesMatchThePlainBlob) {
   EXPECT_FALSE(clone->IsUpdated());
 }
 
-TEST(PooledRowBuffers, DisposedBuffersAreReusedAndInitialised) {
-  TDbColumnInfoList columns;
-  auto* info = new TDbColumnInfo;
-  info->ColumnType = stInteger;
-  columns.Add(info);
-  TDbRowAccessor acc(columns);
-  acc.UsePooledBuffers();
-  EXPECT_TRUE(acc.IsPooled());
-  std::set<TDbRowBuffer*> buffers;
-  for (int i = 0; i < 1000; ++i) buffers.insert(acc.AllocateBuffer());
-  EXPECT_EQ(buffers.size(), 1000u);
-  TDbRowBuffer* first = *buffers.begin();
-  acc.SetRowBuffer(first);
-  acc.SetInt(1, 7);
-  acc.DisposeBuffer(first);
-  TDbRowBuffer* again = acc.AllocateBuffer();
-  EXPECT_EQ(again, first);
-  acc.SetRowBuffer(again);
-  bool isNull = false;
-  EXPECT_EQ(acc.GetInt(1, isNull), 0);
-  EXPECT_TRUE(isNull);
-  EXPECT_EQ(again->Index, 0);
-}
-
 // Blobs taken from an arena stay whole after the arena is gone; the memory
 // checker of the sanitizer build sees every chunk freed once the last blob
 // in it is released.
@@ -129,65 +98,4 @@ TEST(PackedBlob, ArenaBlobsOutliveTheirArena) {
   }
   EXPECT_TRUE(kept.back().first->IsUpdated());
   kept.clear();
-}
-
-TEST(LargeBlock, FreedMappedBlocksAreKeptUpToThePeakAndReused) {
-  SetLargeBlocksAhead(0);  // nothing prepared behind the test's back
-  ReleaseRetainedLargeBlocks();
-  ASSERT_EQ(RetainedLargeBlockBytes(), 0u);
-  const TDbLargeBlock first = AllocateLargeBlock(size_t{3} << 20);
-  ASSERT_TRUE(first.Mapped);
-  EXPECT_EQ(first.Bytes, size_t{4} << 20);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(first.Data) % kDbLargePage, 0u);
-  std::memset(first.Data, 7, first.Bytes);
-  const TDbLargeBlock second = AllocateLargeBlock(size_t{2} << 20);
-  FreeLargeBlock(first);
-  EXPECT_EQ(RetainedLargeBlockBytes(), size_t{4} << 20);
-
-  // The same size comes back from the kept blocks.
-  const TDbLargeBlock again = AllocateLargeBlock(size_t{4} << 20);
-  EXPECT_EQ(again.Data, first.Data);
-  EXPECT_EQ(RetainedLargeBlockBytes(), 0u);
-  FreeLargeBlock(again);
-  FreeLargeBlock(second);
-  // Never more is kept than was in use at once (6 MB here).
-  EXPECT_LE(RetainedLargeBlockBytes(), size_t{6} << 20);
-  ReleaseRetainedLargeBlocks();
-  EXPECT_EQ(RetainedLargeBlockBytes(), 0u);
-
-  const TDbLargeBlock small = AllocateLargeBlock(1000);
-  EXPECT_FALSE(small.Mapped);
-  FreeLargeBlock(small);
-  EXPECT_EQ(RetainedLargeBlockBytes(), 0u);
-  SetLargeBlocksAhead(2);
-}
-
-TEST(LargeBlock, TheNextBlocksArePreparedAhead) {
-  ReleaseRetainedLargeBlocks();
-  const TDbLargeBlock first = AllocateLargeBlock(kDbLargePage);
-  // Two more blocks of that size are mapped and faulted in by the helper.
-  for (int i = 0; i < 500 && RetainedLargeBlockBytes() < 2 * kDbLargePage; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(RetainedLargeBlockBytes(), 2 * kDbLargePage);
-  SetLargeBlocksAhead(0);
-  const TDbLargeBlock second = AllocateLargeBlock(kDbLargePage);
-  EXPECT_EQ(RetainedLargeBlockBytes(), kDbLargePage);  // taken from the prepared ones
-  EXPECT_EQ(second.Data[0], 0);
-  EXPECT_EQ(second.Data[second.Bytes - 1], 0);
-  FreeLargeBlock(first);
-  FreeLargeBlock(second);
-  ReleaseRetainedLargeBlocks();
-  SetLargeBlocksAhead(2);
-}
-
-TEST(LargeBlock, ArraysGrowThroughMappedBlocks) {
-  std::vector<uint64_t, TDbLargeArrayAllocator<uint64_t>> values;
-  for (uint64_t i = 0; i < 1000000; ++i) values.push_back(i * 3);
-  uint64_t sum = 0;
-  for (uint64_t value : values) sum += value;
-  EXPECT_EQ(sum, 3 * (999999ULL * 1000000ULL / 2));
-  values.clear();
-  values.shrink_to_fit();
-  EXPECT_GT(RetainedLargeBlockBytes(), 0u);
-  ReleaseRetainedLargeBlocks();
 }

@@ -261,6 +261,17 @@ TEST_F(ResultSetTest, StatementAndItsLastResultAreFreedWhenNobodyHoldsThem) {
   last = nullptr;
   EXPECT_TRUE(Logged(*log, "statement destroyed"));
   EXPECT_TRUE(Logged(*log, "result set destroyed"));
+
+  // The statement answers its last result as often as asked, also when the
+  // caller keeps none of the answers.
+  statement = connection->CreateStatement();
+  ASSERT_TRUE(statement->Execute("select *"));
+  EXPECT_TRUE(statement->GetResultSet()->Next());
+  EXPECT_TRUE(statement->GetResultSet()->Next());
+  EXPECT_EQ(statement->GetResultSet()->GetRow(), 2);
+  log->clear();
+  statement = nullptr;
+  EXPECT_TRUE(Logged(*log, "result set destroyed"));
 }
 
 // --- Blob ---------------------------------------------------------------------------

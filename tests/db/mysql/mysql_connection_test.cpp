@@ -160,6 +160,44 @@ TEST_F(MySQLConnectionTest, CommitAndRollbackEndTheTransactionWhateverTheIsolati
   EXPECT_TRUE(log.Events().empty());
 }
 
+// A reconnect puts the new server session in the state the connection's
+// settings describe: a transaction begun after it can still be rolled back
+// (the row never reaches a second connection), and the isolation level set
+// before holds.
+TEST_F(MySQLConnectionTest, AReconnectedSessionKeepsTheConnectionsSettings) {
+  Exec({"DROP TABLE IF EXISTS tx", "CREATE TABLE tx (id INT PRIMARY KEY) ENGINE=InnoDB"});
+  Ref<IDbConnection> other = ConnectTo(Database());
+  Connection->SetAutoCommit(false);
+  Connection->SetTransactionIsolation(tiSerializable);
+  Connection->SetReadOnly(false);
+  Connection->SetCatalog("kept");
+  for (bool explicitOpen : {true, false}) {
+    Connection->Close();
+    if (explicitOpen) Connection->Open();  // else the statement factory opens it
+    EXPECT_EQ(QueryText(Connection, "SELECT CONCAT(@@autocommit + 0, ' ', @@tx_isolation)"),
+              "0 SERIALIZABLE");
+    Connection->CreateStatement()->ExecuteUpdate("INSERT INTO tx VALUES (1)");
+    Connection->Rollback();
+    EXPECT_EQ(QueryText(other, "SELECT COUNT(*) FROM tx"), "0");
+  }
+  EXPECT_FALSE(Connection->IsReadOnly());
+  EXPECT_EQ(Connection->GetCatalog(), "kept");
+
+  // Back at auto-commit, a reconnect sends the code page and the level last
+  // sent (no level chosen reads as READ UNCOMMITTED once a level was set).
+  Connection->SetAutoCommit(true);
+  Connection->SetTransactionIsolation(tiNone);
+  ScopedLogRecorder log;
+  Connection->Close();
+  Connection->Open();
+  std::vector<std::string> sent;
+  for (const RecordedEvent& e : log.Events())
+    if (e.Category == lgExecute) sent.push_back(e.Message);
+  EXPECT_EQ(sent,
+            (std::vector<std::string>{"SET CHARACTER SET cp1250",
+                                      "SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"}));
+}
+
 TEST_F(MySQLConnectionTest, CatalogIsOnlyStoredAndCallsAreUnsupported) {
   ScopedLogRecorder log;
   Connection->SetCatalog("elsewhere");

@@ -64,7 +64,7 @@ inline void AddApplicationProperties(TStringList& properties) {
 }
 
 inline Ref<IDbConnection> ConnectTo(const std::string& database) {
-  MySQLDriver();  // the driver registers with its first use
+  RegisterMySQLDriver();
   TStringList properties;
   AddApplicationProperties(properties);
   return DriverManager->GetConnectionWithParams(TestServerUrl(database), &properties);

@@ -111,6 +111,25 @@ TEST_F(MySQLStatementTest, ParametersAreWrittenAsMySQLLiterals) {
   EXPECT_EQ(rs->GetString(8), "1");  // the default text, unquoted
 }
 
+// A line comment in a prepared text ends at its line break: the WHERE after
+// it stays in force, so only the named rows go (the server, asked through a
+// second connection, keeps the others).
+TEST_F(MySQLStatementTest, ALineCommentBeforeAMarkerEndsAtItsLineBreak) {
+  MakeNumbers(5);
+  for (const auto& [sql, n] :
+       {std::pair<const char*, int>{"DELETE FROM nums -- note\nWHERE n = ?", 2},
+        {"DELETE FROM nums # why?\r\nWHERE n = ?", 4}}) {
+    Ref<IDbPreparedStatement> remove = Connection->PrepareStatement(sql);
+    remove->SetInt(1, n);
+    EXPECT_EQ(remove->ExecuteUpdatePrepared(), 1) << sql;
+  }
+  Ref<IDbResultSet> rs = ConnectTo(Database())
+                             ->CreateStatement()
+                             ->ExecuteQuery("SELECT GROUP_CONCAT(n ORDER BY n) FROM nums");
+  ASSERT_TRUE(rs->Next());
+  EXPECT_EQ(rs->GetString(1), "1,3,5");
+}
+
 TEST_F(MySQLStatementTest, NullParametersAndMissingOnes) {
   Exec({"DROP TABLE IF EXISTS lit2", "CREATE TABLE lit2 (x DATE, b BLOB)"});
   TStringList options;
@@ -329,6 +348,40 @@ TEST_F(MySQLStatementTest, CachedRowsHoldWhatTheNativeGettersRead) {
   }
   EXPECT_EQ(rows, 4);
   EXPECT_FALSE(cached->Next());
+}
+
+// A cached result that was not asked to stream is read as a stream into
+// the cache when the query runs: the catalog it is described from is read
+// before the query (no catalog statement meets unread rows), the columns
+// take the catalog's types, and the connection is free at once.
+TEST_F(MySQLStatementTest, AnUpdatableResultIsReadOnceIntoTheCache) {
+  Exec({"DROP TABLE IF EXISTS once",
+        "CREATE TABLE once (id INT PRIMARY KEY, flag ENUM('Y','N'), price DECIMAL(10,2))",
+        "INSERT INTO once VALUES (1, 'Y', 1.50), (2, 'N', 2.25), (3, 'Y', NULL)"});
+  Ref<IDbStatement> statement = Connection->CreateStatement();
+  statement->SetResultSetConcurrency(raUpdatable);
+  ScopedLogRecorder log;
+  const std::string query = "SELECT id, flag, price FROM once ORDER BY id";
+  Ref<IDbResultSet> rs = statement->ExecuteQuery(query);
+  bool catalogRead = false;
+  for (const RecordedEvent& e : log.Events()) {
+    EXPECT_EQ(e.ErrorCode, 0) << e.Message << ": " << e.Error;
+    catalogRead = catalogRead || e.Message.rfind("SHOW COLUMNS", 0) == 0;
+  }
+  EXPECT_TRUE(catalogRead);
+  ASSERT_FALSE(log.Events().empty());
+  EXPECT_EQ(log.Events().back().Message, query);  // after the catalog statements
+  EXPECT_EQ(rs->GetMetadata()->GetColumnType(2), stBoolean);
+  EXPECT_EQ(rs->GetMetadata()->GetColumnName(3), "price");
+  // Another statement runs while the result is still open.
+  EXPECT_EQ(Statement->ExecuteUpdate("UPDATE once SET flag = 'N' WHERE id = 1"), 1);
+  ASSERT_TRUE(rs->Next());
+  EXPECT_TRUE(rs->GetBoolean(2));
+  ASSERT_TRUE(rs->Last());
+  EXPECT_EQ(rs->GetInt(1), 3);
+  EXPECT_TRUE(rs->IsNull(3));
+  ASSERT_TRUE(rs->Previous());
+  EXPECT_EQ(rs->GetDouble(3), 2.25);
 }
 
 TEST_F(MySQLStatementTest, ZeroDatesReadAsNull) {

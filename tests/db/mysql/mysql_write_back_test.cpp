@@ -68,6 +68,46 @@ TEST_F(MySQLWriteBackTest, InsertUpdateAndDeleteReachTheServer) {
   EXPECT_EQ(Seen("SELECT name FROM wb"), "second");
 }
 
+// With cached updates, a row deleted while its image before the changes is
+// shown (MoveToInitialRow) is deleted on the server, not updated.
+TEST_F(MySQLWriteBackTest, DeletingWhileTheInitialImageIsShownDeletesTheRow) {
+  Exec({"DROP TABLE IF EXISTS wb", "CREATE TABLE wb (id INT PRIMARY KEY, name VARCHAR(20))",
+        "INSERT INTO wb VALUES (1, 'one'), (2, 'two')"});
+  Ref<IDbResultSet> rs = OpenUpdatable("SELECT id, name FROM wb ORDER BY id");
+  Ref<IDbCachedResultSet> cached = RefCast<IDbCachedResultSet>(rs);
+  cached->SetCachedUpdates(true);
+  ASSERT_TRUE(rs->Next());
+  rs->UpdateString(2, "changed");
+  rs->UpdateRow();
+  cached->MoveToInitialRow();
+  EXPECT_EQ(rs->GetString(2), "one");
+  rs->DeleteRow();
+  cached->PostUpdates();
+  EXPECT_EQ(Seen("SELECT GROUP_CONCAT(name) FROM wb"), "two");
+}
+
+// Catalog defaults of every kind of text and byte column are written as
+// literals: a new row that leaves them unset gets them, in the cache (also
+// the first row of an empty table) and on the server.
+TEST_F(MySQLWriteBackTest, DefaultsOfTextAndByteColumnsAreLiterals) {
+  Exec({"DROP TABLE IF EXISTS dq",
+        "CREATE TABLE dq (id INT AUTO_INCREMENT PRIMARY KEY, v VARCHAR(5) DEFAULT 'v', "
+        "vb VARBINARY(10) DEFAULT 'v b', bn BINARY(4) DEFAULT 'b-n', tx TEXT DEFAULT 'it''s', "
+        "bl BLOB DEFAULT 'b''l', ch CHAR(4) DEFAULT 'a''b')"});
+  Ref<IDbResultSet> rs = OpenUpdatable("SELECT id, v, vb, bn, tx, bl, ch FROM dq");
+  rs->MoveToInsertRow();
+  rs->InsertRow();
+  const std::string bn("b-n\0", 4);
+  EXPECT_EQ(rs->GetString(2), "v");
+  EXPECT_EQ(rs->GetString(3), "v b");
+  EXPECT_EQ(rs->GetString(4), bn);
+  EXPECT_EQ(rs->GetString(5), "it's");
+  EXPECT_EQ(rs->GetString(6), "b'l");
+  EXPECT_EQ(rs->GetString(7), "a'b");
+  EXPECT_EQ(Seen("SELECT CONCAT_WS('/', v, vb, HEX(bn), tx, bl, ch) FROM dq"),
+            "v/v b/622D6E00/it's/b'l/a'b");
+}
+
 TEST_F(MySQLWriteBackTest, GeneratedStatementsFollowTheOptions) {
   Exec({"DROP TABLE IF EXISTS gen",
         "CREATE TABLE gen (id INT PRIMARY KEY, a VARCHAR(10), b INT, c INT)",
@@ -80,8 +120,9 @@ TEST_F(MySQLWriteBackTest, GeneratedStatementsFollowTheOptions) {
   const Case cases[] = {
       {"changed", "keyonly", "UPDATE mxt_mysql_driver.gen SET a='y' WHERE id=1"},
       {"all", "keyonly", "UPDATE mxt_mysql_driver.gen SET id=1,a='y',b=NULL,c=3 WHERE id=1"},
+      // The generated text goes out as written (" IS NULL " ends in a blank).
       {"changed", "all",
-       "UPDATE mxt_mysql_driver.gen SET a='y' WHERE id=1 AND a='x' AND b IS NULL AND c=3"},
+       "UPDATE mxt_mysql_driver.gen SET a='y' WHERE id=1 AND a='x' AND b IS NULL  AND c=3"},
   };
   for (const Case& c : cases) {
     Exec({"UPDATE gen SET a='x'"});
@@ -153,6 +194,33 @@ TEST_F(MySQLWriteBackTest, AStreamedResultScrollsWithoutCatalogQueriesInTheWay) 
   ASSERT_TRUE(rs->MoveAbsolute(2));
   EXPECT_TRUE(rs->IsNull(2));
   EXPECT_EQ(rs->GetMetadata()->GetColumnName(1), "id");  // completed once the rows are read
+}
+
+// A streamed result that may change rows reads the rest of its rows before
+// it posts (nothing else can run on the connection meanwhile), and then
+// writes the change: it reaches the server and the rows read later stay in
+// the cache.
+TEST_F(MySQLWriteBackTest, AStreamedUpdatableResultPostsItsChanges) {
+  Exec({"DROP TABLE IF EXISTS st", "CREATE TABLE st (id INT PRIMARY KEY, name VARCHAR(10))",
+        "INSERT INTO st VALUES (1, 'a'), (2, 'b'), (3, 'c')"});
+  TStringList options;
+  options.Add("useresult=true");
+  Ref<IDbStatement> statement = Connection->CreateStatementWithParams(&options);
+  statement->SetResultSetConcurrency(raUpdatable);
+  Ref<IDbResultSet> rs = statement->ExecuteQuery("SELECT id, name FROM st ORDER BY id");
+  ASSERT_TRUE(rs->Next());
+  rs->UpdateString(2, "changed");
+  rs->UpdateRow();
+  EXPECT_EQ(Seen("SELECT name FROM st WHERE id = 1"), "changed");
+  rs->MoveToInsertRow();
+  rs->UpdateInt(1, 4);
+  rs->UpdateString(2, "new");
+  rs->InsertRow();
+  EXPECT_EQ(Seen("SELECT name FROM st WHERE id = 4"), "new");
+  ASSERT_TRUE(rs->MoveAbsolute(3));
+  EXPECT_EQ(rs->GetString(2), "c");
+  EXPECT_TRUE(rs->Last());
+  EXPECT_EQ(rs->GetInt(1), 4);
 }
 
 class MySQLCatalogTest : public MySQLServerTest {

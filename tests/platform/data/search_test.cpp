@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/data_classes.h"
 #include "test_support.h"
 
 namespace {
@@ -69,6 +70,7 @@ TEST(Search, TheBaseLocateAndLookupFindNothing) {
 }
 
 TEST(PublishedProperties, DataSourcesAndDataSetsAreReadByName) {
+  RegisterDataClasses();
   TComponent form(nullptr);
   auto* ds = new TMemoryDataSet(&form);
   ds->SetColumns({{"id", ftInteger}});

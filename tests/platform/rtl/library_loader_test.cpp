@@ -58,3 +58,29 @@ TEST(LibraryLoaderTest, MissingLibrariesFailCleanly) {
 }
 
 }  // namespace
+
+namespace {
+int BuiltinAnswer() { return 42; }
+int BuiltinOther() { return 7; }
+}  // namespace
+
+// A module the platform provides itself is found by its name in any case,
+// answers its registered entry points only, and survives FreeLibrary.
+TEST(LibraryLoaderTest, BuiltinModulesAnswerTheirEntryPoints) {
+  RegisterBuiltinLibrary("Builtin-Test.dll", {{"Answer", reinterpret_cast<void*>(&BuiltinAnswer)}});
+  HMODULE module = LoadLibrary("BUILTIN-TEST.DLL");
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(GetModuleHandle("builtin-test.dll"), module);
+  auto answer = reinterpret_cast<int (*)()>(GetProcAddress(module, "Answer"));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 42);
+  EXPECT_EQ(GetProcAddress(module, "Missing"), nullptr);
+  EXPECT_EQ(GetProcAddress(module, "answer"), nullptr);  // entry points keep their case
+
+  // Registering again adds entries to the same module.
+  RegisterBuiltinLibrary("builtin-test.dll", {{"Other", reinterpret_cast<void*>(&BuiltinOther)}});
+  EXPECT_EQ(LoadLibrary("builtin-test.dll"), module);
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_NE(GetProcAddress(module, "Other"), nullptr);
+  EXPECT_NE(GetProcAddress(module, "Answer"), nullptr);
+}

@@ -209,9 +209,30 @@ TEST(UserLibrary, OneFailedBindingStopsBothFunctions) {
     COMBOBOXINFO info;
     EXPECT_EQ(binding.GetComboBoxInfo(1, &info), 0);
   }
-  // No library of this platform offers them.
+}
+
+// The platform's own user-interface library answers through the run-time
+// binding with what the window system knows of the window.
+TEST(UserLibrary, ThePlatformsLibraryAnswersForItsWindows) {
+  HWND wnd =
+      CreateWindowEx(0, "TTest", "", WS_VSCROLL, 0, 0, 200, 100, 0, MakeWndProc(DefWindowProc));
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.nMin = 0;
+  si.nMax = 99;
+  si.nPage = 10;
+  si.nPos = 45;
+  SetScrollInfo(wnd, SB_VERT, si, false);
+
+  SCROLLBARINFO expected, bound;
+  ASSERT_TRUE(GetScrollBarInfo(wnd, OBJID_VSCROLL, expected));
+  EXPECT_NE(CallGetScrollBarInfo(wnd, OBJID_VSCROLL, &bound), 0);
+  EXPECT_EQ(bound.rcScrollBar, expected.rcScrollBar);
+  EXPECT_EQ(bound.xyThumbTop, expected.xyThumbTop);
+  EXPECT_GT(bound.xyThumbTop, bound.dxyLineButton);
+  EXPECT_EQ(CallGetScrollBarInfo(wnd, OBJID_CLIENT, &bound), 0);
+
   COMBOBOXINFO info;
-  EXPECT_EQ(CallGetComboBoxInfo(1, &info), 0);
-  SCROLLBARINFO bar;
-  EXPECT_EQ(CallGetScrollBarInfo(1, OBJID_CLIENT, &bar), 0);
+  EXPECT_EQ(CallGetComboBoxInfo(wnd, &info), 0);  // not a combo box
+  DestroyWindow(wnd);
 }

@@ -17,27 +17,11 @@
 #include "platform/gui/win_control.h"
 #include "platform/rtl/paths.h"
 #include "tests/platform/gui/backend/x11_events.h"
+#include "tests/platform/gui/backend/x11_pump.h"
 #include "tests/platform/gui/layout_form.h"
 #include "tests/platform/gui/pixels.h"
 
 namespace {
-
-void Drain() {
-  MSG msg;
-  for (int i = 0; i < 1000 && PeekMessage(msg, PM_REMOVE); ++i) {
-    TranslateMessage(msg);
-    DispatchMessage(msg);
-  }
-}
-
-// Lets the display answer and everything it reported be handled.
-void Settle(TX11Backend& x11) {
-  for (int round = 0; round < 3; ++round) {
-    FlushWindows();
-    x11.Flush();
-    Drain();
-  }
-}
 
 // Runs a command of another program while the loop serves the display;
 // returns its output.

@@ -1,0 +1,148 @@
+#pragma once
+// What the MySQL benchmarks share: the query over the 1,000,000-row table
+// (database mxt_mysql_bench, table big, made by bench_mysql), the client
+// library called directly, and the same typed reads of every value of a row
+// through the client and through the layer. The server is the one named by
+// MX_TEST_DB_HOST, MX_TEST_DB_PORT, MX_TEST_DB_USER and MX_TEST_DB_PASSWORD.
+
+#include <dlfcn.h>
+#include <mysql.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "db/dbc/dbc_interfaces.h"
+#include "db/dbc/driver_manager.h"
+#include "db/mysql/mysql_driver.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/string_list.h"
+
+namespace mysql_reads {
+
+constexpr int kRows = 1000000;
+constexpr char kDatabase[] = "mxt_mysql_bench";
+constexpr char kQuery[] =
+    "SELECT id, qty, name, price, made, note, ratio, big, small, code FROM big";
+
+inline std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// A connection of the layer to `database` (the MySQL driver registered
+// first), with the application's code page.
+inline Ref<IDbConnection> ConnectThroughTheLayer(const std::string& database) {
+  RegisterMySQLDriver();
+  TStringList properties;
+  properties.Add("codepage=cp1250");
+  const std::string url = "dbc:mysql-4.1://" + Env("MX_TEST_DB_HOST") + ":" +
+                          Env("MX_TEST_DB_PORT") + "/" + database +
+                          "?UID=" + Env("MX_TEST_DB_USER") + ";PWD=" + Env("MX_TEST_DB_PASSWORD");
+  return DriverManager->GetConnectionWithParams(url, &properties);
+}
+
+// The typed values read, summed so that nothing is optimised away.
+struct Sink {
+  int64_t Integers = 0;
+  double Floats = 0;
+  size_t Bytes = 0;
+};
+
+// Looks up an entry point of the client library with its declared type.
+template <class F>
+F Entry(void* library, const char* name) {
+  return reinterpret_cast<F>(dlsym(library, name));
+}
+
+// The client library's calls the raw reads use.
+struct RawClient {
+  void* Library = dlopen("libmariadb.so.3", RTLD_NOW | RTLD_LOCAL);
+  decltype(&mysql_init) Init = Entry<decltype(&mysql_init)>(Library, "mysql_init");
+  decltype(&mysql_real_connect) RealConnect =
+      Entry<decltype(&mysql_real_connect)>(Library, "mysql_real_connect");
+  decltype(&mysql_query) Query = Entry<decltype(&mysql_query)>(Library, "mysql_query");
+  decltype(&mysql_store_result) StoreResult =
+      Entry<decltype(&mysql_store_result)>(Library, "mysql_store_result");
+  decltype(&mysql_fetch_row) FetchRow =
+      Entry<decltype(&mysql_fetch_row)>(Library, "mysql_fetch_row");
+  decltype(&mysql_fetch_lengths) FetchLengths =
+      Entry<decltype(&mysql_fetch_lengths)>(Library, "mysql_fetch_lengths");
+  decltype(&mysql_free_result) FreeResult =
+      Entry<decltype(&mysql_free_result)>(Library, "mysql_free_result");
+  decltype(&mysql_close) Close = Entry<decltype(&mysql_close)>(Library, "mysql_close");
+
+  // A connection to the benchmark's database with the layer's code page;
+  // null when it fails.
+  MYSQL* Connect() {
+    MYSQL* handle = Init(nullptr);
+    const unsigned int port = static_cast<unsigned int>(std::atoi(Env("MX_TEST_DB_PORT").c_str()));
+    if (!RealConnect(handle, Env("MX_TEST_DB_HOST").c_str(), Env("MX_TEST_DB_USER").c_str(),
+                     Env("MX_TEST_DB_PASSWORD").c_str(), kDatabase, port, nullptr, 0))
+      return nullptr;
+    Query(handle, "SET CHARACTER SET cp1250");
+    return handle;
+  }
+};
+
+inline int64_t ParseInt(const char* text, unsigned long length) {
+  int64_t value = 0;
+  if (text) std::from_chars(text, text + length, value);
+  return value;
+}
+
+inline double ParseDouble(const char* text, unsigned long length) {
+  double value = 0;
+  if (text) std::from_chars(text, text + length, value);
+  return value;
+}
+
+// "yyyy-mm-dd hh:nn:ss" to a date-time.
+inline TDateTime ParseDateTime(const char* text) {
+  if (!text) return 0;
+  auto number = [&](int pos, int count) {
+    int value = 0;
+    std::from_chars(text + pos, text + pos + count, value);
+    return value;
+  };
+  TDateTime date = 0, time = 0;
+  TryEncodeDate(number(0, 4), number(5, 2), number(8, 2), date);
+  TryEncodeTime(number(11, 2), number(14, 2), number(17, 2), 0, time);
+  return date + time;
+}
+
+// Every row of the query run on `handle` and stored by the client, each
+// value converted as the layer's typed getters would.
+inline void ReadRaw(RawClient& client, MYSQL* handle, Sink& sink) {
+  client.Query(handle, kQuery);
+  MYSQL_RES* result = client.StoreResult(handle);
+  while (MYSQL_ROW row = client.FetchRow(result)) {
+    unsigned long* lengths = client.FetchLengths(result);
+    sink.Integers += ParseInt(row[0], lengths[0]) + ParseInt(row[1], lengths[1]);
+    sink.Bytes += std::string(row[2], lengths[2]).size();
+    sink.Floats += ParseDouble(row[3], lengths[3]);
+    sink.Floats += ParseDateTime(row[4]);
+    sink.Bytes += std::string(row[5], lengths[5]).size();
+    sink.Floats += ParseDouble(row[6], lengths[6]);
+    sink.Integers += ParseInt(row[7], lengths[7]) + ParseInt(row[8], lengths[8]);
+    sink.Bytes += std::string(row[9], lengths[9]).size();
+  }
+  client.FreeResult(result);
+}
+
+// The same reads through the layer's typed getters.
+inline void ReadAll(IDbResultSet& rs, Sink& sink) {
+  while (rs.Next()) {
+    sink.Integers += rs.GetInt(1) + rs.GetInt(2);
+    sink.Bytes += rs.GetString(3).size();
+    sink.Floats += rs.GetDouble(4);
+    sink.Floats += rs.GetTimestamp(5);
+    sink.Bytes += rs.GetString(6).size();
+    sink.Floats += rs.GetDouble(7);
+    sink.Integers += rs.GetLong(8) + rs.GetShort(9);
+    sink.Bytes += rs.GetString(10).size();
+  }
+}
+
+}  // namespace mysql_reads

@@ -1,0 +1,6 @@
+#include "export/export_classes.h"
+
+void RegisterExportClasses() {
+  RegisterNativeExcelClass();
+  RegisterPrintPDFClass();
+}

@@ -1,0 +1,6 @@
+#include "platform/data/data_classes.h"
+
+void RegisterDataClasses() {
+  RegisterDataSetClass();
+  RegisterDataSourceClass();
+}
