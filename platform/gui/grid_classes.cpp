@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/data_classes.h"
 #include "platform/data/data_source.h"
 #include "platform/gui/db_grid.h"
 #include "platform/gui/gui_classes.h"
@@ -77,6 +78,7 @@ void AddTitleFont(TClassInfo& Info) {
 
 void Register() {
   RegisterGuiClasses();
+  RegisterDataClasses();  // a grid's DataSource names a TDataSource
 
   TClassRegistrar<TCustomGrid> grid("TCustomGrid", "TCustomControl");
   grid.Prop("DefaultDrawing", &TCustomGrid::DefaultDrawing, &TCustomGrid::SetDefaultDrawing, true)
