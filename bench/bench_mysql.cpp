@@ -1,5 +1,6 @@
-// Speed of reading a large MySQL result through the driver's result set,
-// against the client library called directly with the same typed reads, and
+// Speed of reading a large MySQL result through the driver's result set and
+// through the fields of a read-only query dataset, against the client
+// library called directly with the same typed reads, and
 // the cost of moving to a row near the start and near the end of a stored
 // result. The server is the one named by MX_TEST_DB_HOST, MX_TEST_DB_PORT,
 // MX_TEST_DB_USER and MX_TEST_DB_PASSWORD; the data (1,000,000 rows of ten
@@ -8,8 +9,11 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench/mysql_reads.h"
 #include "db/dbc/row_store.h"
@@ -95,6 +99,60 @@ void BM_CachedResultSetTypedReads(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// --- The read-only query dataset ---------------------------------------------------
+
+void BM_ReadOnlyQueryFieldReads(benchmark::State& state) {
+  EnsureData();
+  QueryDataset query;
+  Sink sink;
+  for (auto _ : state) query.Read(sink);
+  benchmark::DoNotOptimize(sink);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The dataset and the raw client in turns (which goes first alternates), so
+// that both see the same load of the machine; reports the median of each
+// and the median of the pairs' ratios (dataset / raw).
+void BM_ReadOnlyQueryAgainstRaw(benchmark::State& state) {
+  EnsureData();
+  RawClient client;
+  MYSQL* handle = client.Connect();
+  QueryDataset query;
+  Sink sink;
+  auto raw = [&] { ReadRaw(client, handle, sink); };
+  auto dataset = [&] { query.Read(sink); };
+  auto seconds = [](const auto& pass) {
+    const auto start = std::chrono::steady_clock::now();
+    pass();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  dataset();  // the catalog is read once per connection: not measured
+  std::vector<double> rawTimes, datasetTimes, ratios;
+  for (auto _ : state) {
+    double r, d;
+    if (rawTimes.size() % 2 == 0) {
+      r = seconds(raw);
+      d = seconds(dataset);
+    } else {
+      d = seconds(dataset);
+      r = seconds(raw);
+    }
+    rawTimes.push_back(r);
+    datasetTimes.push_back(d);
+    ratios.push_back(d / r);
+  }
+  benchmark::DoNotOptimize(sink);
+  client.Close(handle);
+  state.counters["raw_ms"] = Median(rawTimes) * 1000;
+  state.counters["query_ms"] = Median(datasetTimes) * 1000;
+  state.counters["ratio"] = Median(ratios);
+}
+
 // Peak resident memory of the process since the last ResetPeakResident, in
 // MB.
 double PeakResidentMB() {
@@ -151,6 +209,18 @@ void BM_PeakMemoryCached(benchmark::State& state) {
   state.counters["peak_mb_growth"] = PeakResidentMB() - before;
 }
 
+// Opens the dataset and walks it to its end, holding the stored result.
+void BM_PeakMemoryReadOnlyQuery(benchmark::State& state) {
+  EnsureData();
+  QueryDataset query;
+  query.Connection.Connect();
+  Sink sink;
+  const double before = ResetPeakResident();
+  for (auto _ : state) query.Read(sink);
+  benchmark::DoNotOptimize(sink);
+  state.counters["peak_mb_growth"] = PeakResidentMB() - before;
+}
+
 // --- Moving to a row of a stored result ------------------------------------------
 
 void BM_MoveToRow(benchmark::State& state) {
@@ -182,8 +252,11 @@ BENCHMARK(BM_CachedResultSetTypedReads)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();
+BENCHMARK(BM_ReadOnlyQueryFieldReads)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ReadOnlyQueryAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_PeakMemoryRawStored)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeakMemoryCached)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PeakMemoryReadOnlyQuery)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MoveToRow)->Arg(11)->Arg(kRows)->Unit(benchmark::kNanosecond);
 
 BENCHMARK_MAIN();

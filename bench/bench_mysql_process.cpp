@@ -5,6 +5,7 @@
 //   bench_mysql_process raw      the client library called directly
 //   bench_mysql_process native   the MySQL result set (public API only)
 //   bench_mysql_process cached   the cached result set (an updatable query)
+//   bench_mysql_process query    the fields of a read-only query dataset
 //
 // Each mode connects, reads every value of every row with typed reads once,
 // prints a checksum and exits. bench/run_mysql_process.sh runs the modes
@@ -30,8 +31,10 @@ int main(int argc, char** argv) {
     Ref<IDbStatement> statement = ConnectThroughTheLayer(kDatabase)->CreateStatement();
     if (mode == "cached") statement->SetResultSetConcurrency(raUpdatable);
     ReadAll(*statement->ExecuteQuery(kQuery), sink);
+  } else if (mode == "query") {
+    QueryDataset().Read(sink);
   } else {
-    std::fprintf(stderr, "usage: %s raw|native|cached\n", argv[0]);
+    std::fprintf(stderr, "usage: %s raw|native|cached|query\n", argv[0]);
     return 2;
   }
   std::printf("%lld %.6g %zu\n", static_cast<long long>(sink.Integers), sink.Floats, sink.Bytes);

@@ -2,7 +2,8 @@
 // What the MySQL benchmarks share: the query over the 1,000,000-row table
 // (database mxt_mysql_bench, table big, made by bench_mysql), the client
 // library called directly, and the same typed reads of every value of a row
-// through the client and through the layer. The server is the one named by
+// through the client, through the layer and through the fields of a
+// read-only query dataset. The server is the one named by
 // MX_TEST_DB_HOST, MX_TEST_DB_PORT, MX_TEST_DB_USER and MX_TEST_DB_PASSWORD.
 
 #include <dlfcn.h>
@@ -13,9 +14,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "db/components/connection.h"
+#include "db/components/read_only_query.h"
 #include "db/dbc/dbc_interfaces.h"
 #include "db/dbc/driver_manager.h"
 #include "db/mysql/mysql_driver.h"
+#include "platform/data/field.h"
+#include "platform/data/numeric_fields.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/string_list.h"
 
@@ -144,5 +149,64 @@ inline void ReadAll(IDbResultSet& rs, Sink& sink) {
     sink.Bytes += rs.GetString(10).size();
   }
 }
+
+// A connection component for the benchmark's database, set up as the
+// program sets up its own (code page, SQL-wait cursor).
+inline void SetUpComponent(TDbConnection& connection) {
+  RegisterMySQLDriver();
+  connection.SetProtocol("mysql-4.1");
+  connection.SetHostName(Env("MX_TEST_DB_HOST"));
+  connection.SetPort(std::atoi(Env("MX_TEST_DB_PORT").c_str()));
+  connection.SetDatabase(kDatabase);
+  connection.SetUser(Env("MX_TEST_DB_USER"));
+  connection.SetPassword(Env("MX_TEST_DB_PASSWORD"));
+  connection.Properties()->Add("codepage=cp1250");
+  connection.SetSQLHourGlass(true);
+}
+
+// Walks an open query dataset over the query to its end, reading every
+// field as its type reads (the same typed reads as ReadRaw and ReadAll).
+inline void WalkQuery(TDbReadOnlyQuery& query, Sink& sink) {
+  TField* id = query.FieldByName("id");
+  TField* qty = query.FieldByName("qty");
+  TField* name = query.FieldByName("name");
+  TField* price = query.FieldByName("price");
+  TField* made = query.FieldByName("made");
+  TField* note = query.FieldByName("note");
+  TField* ratio = query.FieldByName("ratio");
+  auto* big = static_cast<TLargeintField*>(query.FieldByName("big"));
+  TField* small = query.FieldByName("small");
+  TField* code = query.FieldByName("code");
+  while (!query.Eof()) {
+    sink.Integers += id->AsInteger() + qty->AsInteger();
+    sink.Bytes += name->AsString().size();
+    sink.Floats += price->AsFloat();
+    sink.Floats += made->AsDateTime();
+    sink.Bytes += note->AsString().size();
+    sink.Floats += ratio->AsFloat();
+    sink.Integers += big->AsLargeInt() + small->AsInteger();
+    sink.Bytes += code->AsString().size();
+    query.Next();
+  }
+}
+
+// A read-only query dataset over the benchmark's query, on a connection
+// component set up as the program sets up its own.
+struct QueryDataset {
+  TDbConnection Connection{nullptr};
+  TDbReadOnlyQuery Query{nullptr};
+
+  QueryDataset() {
+    SetUpComponent(Connection);
+    Query.SetConnection(&Connection);
+    Query.SQL()->SetText(kQuery);
+  }
+  // Opens the dataset, reads every field of every record, closes it.
+  void Read(Sink& sink) {
+    Query.Open();
+    WalkQuery(Query, sink);
+    Query.Close();
+  }
+};
 
 }  // namespace mysql_reads

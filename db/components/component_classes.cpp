@@ -1,13 +1,19 @@
 #include "db/components/component_classes.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "db/components/connection.h"
+#include "db/components/read_only_query.h"
+#include "db/components/sql_processor.h"
+#include "db/components/sql_strings.h"
 #include "platform/data/data_classes.h"
+#include "platform/data/data_source.h"
 
-void RegisterDbComponentClasses() {
-  RegisterDataClasses();  // the query datasets derive from TDataSet
+namespace {
+
+void RegisterConnection() {
   using C = TDbConnection;
   TClassRegistrar<C> connection("TDbConnection", "TComponent");
   connection.Prop("Protocol", &C::Protocol, &C::SetProtocol)
@@ -33,4 +39,84 @@ void RegisterDbComponentClasses() {
   TPropertyInfo version = *connection.Info().FindProperty("Version");
   version.Stored = [](const TObject*) { return false; };
   connection.Info().AddProperty(std::move(version));
+}
+
+// The dataset options as a set property: "[doCalcDefaults,doSmartOpen]".
+TPropertyInfo OptionsProperty() {
+  static const std::vector<std::string> names = {"doOemTranslate", "doCalcDefaults",
+                                                 "doAlwaysDetailResync", "doSmartOpen"};
+  auto toText = [](TDbDatasetOptions options) {
+    std::string text = "[";
+    for (size_t i = 0; i < names.size(); ++i)
+      if (options.Contains(static_cast<TDbDatasetOption>(i)))
+        text += (text.size() > 1 ? "," : "") + names[i];
+    return text + "]";
+  };
+  TPropertyInfo p;
+  p.Name = "Options";
+  p.Kind = pkSet;
+  p.TypeName = "TDbDatasetOptions";
+  p.GetText = [toText](const TObject* o) {
+    return toText(static_cast<const TDbAbstractRODataset*>(o)->Options());
+  };
+  p.SetText = [](TObject* o, const std::string& text) {
+    TDbDatasetOptions options;
+    std::string name;
+    auto take = [&] {
+      if (!name.empty())
+        options.Include(static_cast<TDbDatasetOption>(EnumNameToValue(names, name)));
+      name.clear();
+    };
+    for (char c : text) {
+      if (c == '[' || c == ']' || c == ' ') continue;
+      if (c == ',')
+        take();
+      else
+        name += c;
+    }
+    take();
+    static_cast<TDbAbstractRODataset*>(o)->SetOptions(options);
+  };
+  p.Default = toText(TDbDatasetOptions{doCalcDefaults});
+  return p;
+}
+
+void RegisterReadOnlyQuery() {
+  TDbAbstractRODataset::RegisterClass();
+  using C = TDbReadOnlyQuery;
+  TClassRegistrar<C> query("TDbReadOnlyQuery", "TDbAbstractRODataset");
+  // The accessors are the base class's; as members of C they match the
+  // registrar's signatures.
+  query.Object("SQL", static_cast<TDbSQLStrings* (C::*)() const>(&C::SQL), "TStrings")
+      .Prop("ParamCheck", &C::ParamCheck, &C::SetParamCheck, true)
+      .Object("Properties", static_cast<TStrings* (C::*)() const>(&C::Properties), "TStrings")
+      .Component("DataSource", static_cast<TDataSource* (C::*)() const>(&C::DataSource),
+                 static_cast<void (C::*)(TDataSource*)>(&C::SetDataSource), "TDataSource");
+  query.Info().AddProperty(
+      ParamDataProperty([](const TObject* o) { return static_cast<const C*>(o)->Params(); }));
+  query.Info().AddProperty(OptionsProperty());
+}
+
+void RegisterSQLProcessor() {
+  using C = TDbSQLProcessor;
+  TClassRegistrar<C> processor("TDbSQLProcessor", "TComponent");
+  processor.Prop("ParamCheck", &C::ParamCheck, &C::SetParamCheck, true);
+  processor.Info().AddProperty(
+      ParamDataProperty([](const TObject* o) { return static_cast<const C*>(o)->Params(); }));
+  processor.Object("Script", &C::Script, "TStrings")
+      .Component("Connection", &C::Connection, &C::SetConnection, "TDbConnection")
+      .Enum("DelimiterType", &C::DelimiterType, &C::SetDelimiterType,
+            {"dtDefault", "dtGo", "dtSetTerm", "dtEmptyLine"},
+            std::optional<TDbDelimiterType>(dtDefault), "TDbDelimiterType")
+      .Prop("Delimiter", &C::Delimiter, &C::SetDelimiter)
+      .Prop("CleanupStatements", &C::CleanupStatements, &C::SetCleanupStatements, false);
+}
+
+}  // namespace
+
+void RegisterDbComponentClasses() {
+  RegisterDataClasses();  // the query datasets derive from TDataSet
+  RegisterConnection();
+  RegisterReadOnlyQuery();
+  RegisterSQLProcessor();
 }

@@ -13,20 +13,6 @@
 
 namespace {
 
-// Opens the component's SQL-wait bracket for the life of the object.
-class THourGlassBracket {
- public:
-  explicit THourGlassBracket(TDbConnection& connection) : connection_(connection) {
-    connection_.BeginHourGlass();
-  }
-  ~THourGlassBracket() { connection_.EndHourGlass(); }
-  THourGlassBracket(const THourGlassBracket&) = delete;
-  THourGlassBracket& operator=(const THourGlassBracket&) = delete;
-
- private:
-  TDbConnection& connection_;
-};
-
 // Sets the "Connection" property of a dataset class that publishes one.
 void ReleaseDataset(TDataSet* dataset) {
   const TPropertyInfo* property = GetPropInfo(dataset, "Connection");
@@ -34,6 +20,14 @@ void ReleaseDataset(TDataSet* dataset) {
 }
 
 }  // namespace
+
+TDbHourGlassBracket::TDbHourGlassBracket(TDbConnection* Connection) : connection_(Connection) {
+  if (connection_) connection_->BeginHourGlass();
+}
+
+TDbHourGlassBracket::~TDbHourGlassBracket() {
+  if (connection_) connection_->EndHourGlass();
+}
 
 TDbLoginDialogProc& DefaultLoginDialog() {
   static TDbLoginDialogProc dialog;
@@ -73,14 +67,14 @@ void TDbConnection::SetAutoCommit(bool Value) {
   if (Value == autoCommit_) return;
   if (explicitTransactionCounter_ > 0) throw Exception(SInvalidOpInExplicitTransaction);
   autoCommit_ = Value;
-  THourGlassBracket bracket(*this);
+  TDbHourGlassBracket bracket(this);
   if (activeConnection_) activeConnection_->SetAutoCommit(Value);
 }
 
 void TDbConnection::SetTransactIsolationLevel(TDbTransactIsolationLevel Value) {
   if (Value == isolationLevel_) return;
   isolationLevel_ = Value;
-  THourGlassBracket bracket(*this);
+  TDbHourGlassBracket bracket(this);
   if (activeConnection_) activeConnection_->SetTransactionIsolation(Value);
 }
 
@@ -161,7 +155,7 @@ void TDbConnection::Connect() {
   }
 
   {
-    THourGlassBracket bracket(*this);
+    TDbHourGlassBracket bracket(this);
     const std::unique_ptr<TStringList> info = ConnectionInfo(user, password);
     Ref<IDbConnection> connection = DriverManager->GetConnectionWithParams(ServerUrl(), info.get());
     // A failure of a setting lets the new connection go with the exception.
@@ -180,7 +174,7 @@ void TDbConnection::Disconnect() {
   FireBeforeDisconnect();
   std::exception_ptr firstError;
   {
-    THourGlassBracket bracket(*this);
+    TDbHourGlassBracket bracket(this);
     // Closing one dataset may unregister others; each is closed only while
     // it is still registered.
     const std::vector<TDataSet*> datasets = registeredDatasets_;
@@ -247,7 +241,7 @@ void TDbConnection::EndTransaction(bool commit) {
     return;
   }
   {
-    THourGlassBracket bracket(*this);
+    TDbHourGlassBracket bracket(this);
     try {
       if (commit)
         activeConnection_->Commit();

@@ -37,6 +37,21 @@ using TDbLoginDialogProc = std::function<bool(const std::string& DatabaseName,
 // The login dialog of a program that offers one; empty when there is none.
 TDbLoginDialogProc& DefaultLoginDialog();
 
+class TDbConnection;
+
+// Opens a connection component's SQL-wait bracket for the life of the
+// object (nothing for a null component).
+class TDbHourGlassBracket {
+ public:
+  explicit TDbHourGlassBracket(TDbConnection* Connection);
+  ~TDbHourGlassBracket();
+  TDbHourGlassBracket(const TDbHourGlassBracket&) = delete;
+  TDbHourGlassBracket& operator=(const TDbHourGlassBracket&) = delete;
+
+ private:
+  TDbConnection* connection_;
+};
+
 class TDbConnection : public TComponent {
  public:
   explicit TDbConnection(TComponent* AOwner);

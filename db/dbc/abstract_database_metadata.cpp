@@ -3,7 +3,9 @@
 
 #include "db/dbc/abstract_database_metadata.h"
 
+#include <cctype>
 #include <memory>
+#include <string_view>
 
 #include "db/core/any_value.h"
 #include "db/core/hash_map.h"
@@ -186,6 +188,56 @@ Ref<IDbIdentifierConvertor> TDbAbstractDatabaseMetadata::GetIdentifierConvertor(
 
 void TDbAbstractDatabaseMetadata::ClearCache() { CachedResultSets->Clear(); }
 
+namespace {
+
+// A name pattern of a catalog query ("%" any run, "_" one character, "\"
+// before either takes it as it is) against a name, letter case aside.
+bool PatternMatches(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return name.empty();
+  const char p = pattern.front();
+  if (p == '%') {
+    for (size_t i = 0; i <= name.size(); ++i)
+      if (PatternMatches(pattern.substr(1), name.substr(i))) return true;
+    return false;
+  }
+  if (name.empty()) return false;
+  if (p == '_') return PatternMatches(pattern.substr(1), name.substr(1));
+  size_t width = 1;
+  char literal = p;
+  if (p == '\\' && pattern.size() > 1) {
+    literal = pattern[1];
+    width = 2;
+  }
+  return std::tolower(static_cast<unsigned char>(literal)) ==
+             std::tolower(static_cast<unsigned char>(name.front())) &&
+         PatternMatches(pattern.substr(width), name.substr(1));
+}
+
+}  // namespace
+
+void TDbAbstractDatabaseMetadata::ClearCacheOfTable(const std::string& Table) {
+  Ref<IDbCollection> keys = CachedResultSets->GetKeys();
+  std::vector<Ref<IInterface>> stale;
+  for (int i = 0; i < keys->GetCount(); ++i) {
+    Ref<IInterface> key = keys->Get(i);
+    const std::string text = RefCast<IDbAnyValue>(key)->GetString();
+    // "operation:argument:argument...": any argument may name the table.
+    const size_t colon = text.find(':');
+    const std::string operation = text.substr(0, colon);
+    bool names =
+        operation == "get-tables" || operation == "get-catalogs" || operation == "get-schemas";
+    for (size_t start = colon; !names && start != std::string::npos;) {
+      const size_t end = text.find(':', start + 1);
+      const std::string argument =
+          text.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+      names = !argument.empty() && PatternMatches(argument, Table);
+      start = end;
+    }
+    if (names) stale.push_back(key);
+  }
+  for (const Ref<IInterface>& key : stale) CachedResultSets->Remove(key);
+}
+
 // --- Cache and in-memory copies --------------------------------------------------
 
 Ref<IDbVirtualResultSet> TDbAbstractDatabaseMetadata::CreateVirtualResultSet(
@@ -239,8 +291,10 @@ Ref<IDbVirtualResultSet> TDbAbstractDatabaseMetadata::CopyToVirtualResultSet(
       } else {
         VisitSqlType(type, [&](auto tag) {
           constexpr TDbSQLType T = decltype(tag)::Type;
-          if constexpr (T != stUnknown)
-            UpdateSqlValue<T>(*destination, i, GetSqlValue<T>(*source, i));
+          if constexpr (T != stUnknown) {
+            std::string text;
+            UpdateSqlValue<T>(*destination, i, GetExactSqlValue<T>(*source, i, text));
+          }
         });
       }
       if (source->WasNull()) destination->UpdateNull(i);

@@ -234,6 +234,11 @@ class TDbAbstractDatabaseMetadata : public TContainedObject, public virtual IDbD
   virtual Ref<IDbIdentifierConvertor> GetIdentifierConvertor() override;  // 142
   // Forgets every cached catalog result.
   virtual void ClearCache() override;  // 143
+  // Forgets the cached results that may describe the table `Table` of any
+  // database: those naming it (letter case aside), those whose name pattern
+  // matches it, and the lists of tables. For a connection that has just
+  // created, changed, renamed, emptied or dropped it.
+  void ClearCacheOfTable(const std::string& Table);
 
  protected:
   // A new empty in-memory result with the layout's columns, scrollable and

@@ -33,6 +33,7 @@ void TDbAbstractPreparedStatement::SetInParamCount(int32_t count) {
   InParamValues.resize(size, NullVariant());
   InParamTypes.resize(size, stUnknown);
   InParamDefaultValues.resize(size);
+  InParamExactTexts.resize(size);
   InParamCount = static_cast<int32_t>(size);
 }
 
@@ -43,6 +44,13 @@ void TDbAbstractPreparedStatement::SetInParam(int32_t parameterIndex, TDbSQLType
   const size_t i = static_cast<size_t>(parameterIndex - 1);
   InParamTypes[i] = sqlType;
   InParamValues[i] = value;
+  InParamExactTexts[i].clear();
+}
+
+void TDbAbstractPreparedStatement::SetExactText(int32_t parameterIndex, const std::string& text) {
+  CheckParameterIndex(parameterIndex);
+  if (parameterIndex >= InParamCount) SetInParamCount(parameterIndex);
+  InParamExactTexts[static_cast<size_t>(parameterIndex - 1)] = text;
 }
 
 Ref<IDbResultSet> TDbAbstractPreparedStatement::ExecuteQueryPrepared() {

@@ -1,8 +1,8 @@
 #pragma once
 // TDbAbstractPreparedStatement: the base of the engines' prepared
 // statements. It keeps the statement text and the input parameters (a
-// tagged value, an SQL type and a default text per parameter; indexes are
-// 1-based). Setting a parameter beyond the current count grows the
+// tagged value, an SQL type, a default text and an exact text per
+// parameter; indexes are 1-based). Setting a parameter beyond the current count grows the
 // parameter list; the new entries are null, of type stUnknown, with an empty
 // default. The execution operations raise "Unsupported operation" until a
 // driver overrides them.
@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "db/dbc/abstract_statement.h"
+#include "db/dbc/exact_parameters.h"
 
 class TDbAbstractPreparedStatement : public TDbAbstractStatement,
-                                     public virtual IDbPreparedStatement {
+                                     public virtual IDbPreparedStatement,
+                                     public virtual IDbExactParameters {
  public:
   TDbAbstractPreparedStatement(const Ref<IDbConnection>& connection, const std::string& sql,
                                TStrings* info);
@@ -48,6 +50,8 @@ class TDbAbstractPreparedStatement : public TDbAbstractStatement,
   // The type follows the value's kind: stBoolean, stLong, stBigDecimal,
   // stUnicodeString, stTimestamp, else stString.
   void SetValue(int32_t parameterIndex, const TDbVariant& value) override;
+  // Kept beside the value until the parameter is set again.
+  void SetExactText(int32_t parameterIndex, const std::string& text) override;
   // Drops every parameter.
   void ClearParameters() override;
   void AddBatchPrepared() override;
@@ -59,8 +63,9 @@ class TDbAbstractPreparedStatement : public TDbAbstractStatement,
   // Resizes the three parameter arrays; new entries are null, stUnknown and
   // an empty default.
   virtual void SetInParamCount(int32_t count);
-  // Stores a copy of the value and its type, growing the list first when
-  // needed. An index below 1 raises ERangeError and stores nothing.
+  // Stores a copy of the value and its type (forgetting an exact text),
+  // growing the list first when needed. An index below 1 raises ERangeError
+  // and stores nothing.
   virtual void SetInParam(int32_t parameterIndex, TDbSQLType sqlType, const TDbVariant& value);
   void BeforeDestruction() override;
 
@@ -68,5 +73,7 @@ class TDbAbstractPreparedStatement : public TDbAbstractStatement,
   TDbVariantDynArray InParamValues;
   TDbSQLTypeArray InParamTypes;
   std::vector<std::string> InParamDefaultValues;
+  // The exact text of a value (IDbExactParameters), empty when none.
+  std::vector<std::string> InParamExactTexts;
   int32_t InParamCount = 0;
 };

@@ -81,18 +81,21 @@ Ref<IDbSelectSchema> ResolvedSelectSchema(const Ref<IDbDatabaseMetadata>& metada
 
 }  // namespace
 
-void PrepareCompletionCatalog(const Ref<IDbDatabaseMetadata>& metadata, const std::string& sql) {
-  if (!metadata) return;
+bool PrepareCompletionCatalog(const Ref<IDbDatabaseMetadata>& metadata, const std::string& sql) {
+  if (!metadata) return false;
   try {
     Ref<IDbIdentifierConvertor> convertor(new TDbDefaultIdentifierConvertor(metadata));
     Ref<IDbSelectSchema> schema = ResolvedSelectSchema(metadata, convertor, sql);
-    for (int i = 0; schema && i < schema->TableCount(); ++i) {
+    if (!schema || schema->TableCount() == 0) return false;
+    for (int i = 0; i < schema->TableCount(); ++i) {
       const TDbTableRef& table = *schema->TableAt(i);
       metadata->GetColumns(table.Catalog, table.Schema, table.Table, std::string());
     }
   } catch (...) {
     // Completion asks again when it needs the catalog.
+    return false;
   }
+  return true;
 }
 
 void TDbAbstractResultSetMetadata::LoadColumns() {
@@ -202,7 +205,9 @@ bool TDbAbstractResultSetMetadata::ReadColumnByRef(
   column.SchemaName = rows->GetString(kTableSchem);
   column.TableName = rows->GetString(kTableName);
   column.ColumnName = fieldName;
-  if (!rows->IsNull(kDataType))
+  // A type the catalog cannot name leaves the driver's, which reads the
+  // values.
+  if (!rows->IsNull(kDataType) && rows->GetInt(kDataType) != stUnknown)
     column.ColumnType = static_cast<TDbSQLType>(rows->GetInt(kDataType));
   if (!rows->IsNull(kNullable))
     column.Nullable = static_cast<TDbNullability>(rows->GetInt(kNullable));

@@ -35,8 +35,10 @@ class TStringList;
 // completion will ask for them, so that they sit in the catalog's cache:
 // the completion of the text's result then needs no catalog query. For a
 // result read as a stream, when nothing else may run on the connection
-// until its rows are read. Failures are left to completion.
-void PrepareCompletionCatalog(const Ref<IDbDatabaseMetadata>& metadata, const std::string& sql);
+// until its rows are read. False when no table could be read so (the text
+// names none the analyser reads, or a catalog query failed): completion
+// will need the connection.
+bool PrepareCompletionCatalog(const Ref<IDbDatabaseMetadata>& metadata, const std::string& sql);
 
 class TDbAbstractResultSetMetadata : public TObject, public virtual IDbResultSetMetadata {
  public:

@@ -23,10 +23,6 @@ constexpr char SRowCannotBeLocated[] =
 // Nothing of the row could be written: posting would change nothing.
 constexpr char SNoWritableColumn[] = "Cannot post the row: no column of it can be written";
 
-bool IsStreamType(TDbSQLType type) {
-  return type == stAsciiStream || type == stUnicodeStream || type == stBinaryStream;
-}
-
 }  // namespace
 
 TDbGenericCachedResolver::TDbGenericCachedResolver(const Ref<IDbStatement>& statement,
@@ -55,8 +51,25 @@ bool TDbGenericCachedResolver::HasTableAndColumn(int32_t columnIndex) {
 
 bool TDbGenericCachedResolver::CheckKeyColumn(int32_t columnIndex) {
   if (!HasTableAndColumn(columnIndex) || !Metadata->IsSearchable(columnIndex)) return false;
-  const TDbSQLType type = Metadata->GetColumnType(columnIndex);
-  return type != stUnknown && !IsStreamType(type);
+  return LocatesExactly(columnIndex);
+}
+
+bool TDbGenericCachedResolver::LocatesExactly(int32_t columnIndex) {
+  switch (Metadata->GetColumnType(columnIndex)) {
+    case stUnknown:
+    case stAsciiStream:
+    case stUnicodeStream:
+    case stBinaryStream:
+      return false;
+    case stFloat: {
+      // A single float reaches the client as a rounded text unless its
+      // column has a fixed number of decimals: its value is not known.
+      const int32_t scale = Metadata->GetScale(columnIndex);
+      return scale >= 1 && scale <= 30;
+    }
+    default:
+      return true;
+  }
 }
 
 std::string TDbGenericCachedResolver::ComposeFullTableName(const std::string& catalog,
@@ -111,8 +124,7 @@ void TDbGenericCachedResolver::DefineUpdateColumns(TDbResolverParameters& column
   }
   for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
     if (!HasTableAndColumn(i) || !Metadata->IsWritable(i)) continue;
-    if (newRowAccessor->CompareBuffers(oldRowAccessor->RowBuffer(), newRowAccessor->RowBuffer(),
-                                       {i}, {true}) != 0)
+    if (!newRowAccessor->SameValue(oldRowAccessor->RowBuffer(), newRowAccessor->RowBuffer(), i))
       columns.push_back(
           {i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), true, std::string()});
   }
@@ -138,13 +150,18 @@ void TDbGenericCachedResolver::DefineWhereKeyColumns(TDbResolverParameters& colu
         for (int32_t i = 1; i <= Metadata->GetColumnCount() && found == 0; ++i)
           if (Metadata->GetColumnName(i) == keyName && Metadata->GetTableName(i) == table)
             found = i;
-        if (found == 0) {
+        // A key column the result lacks, or whose value is not known
+        // exactly, cannot name the row: every column does then.
+        if (found == 0 || !LocatesExactly(found)) {
           WhereColumns.clear();
           break;
         }
         WhereColumns.push_back({found, keyName, stUnknown, false, std::string()});
       }
     }
+    // The primary key matches one row at most; any other choice of
+    // columns is counted before a row is changed.
+    WhereIsKey = !WhereColumns.empty();
     if (WhereColumns.empty()) DefineWhereAllColumns(WhereColumns);
   }
   // Never an UPDATE or DELETE that would reach every row of the table.
@@ -178,6 +195,7 @@ std::string TDbGenericCachedResolver::FormWhereClause(TDbResolverParameters& col
                                                       TDbRowAccessor* oldRowAccessor) {
   std::string result;
   size_t position = columns.size() - WhereColumns.size();
+  lastWhereFirst_ = position;
   for (const TDbResolverParameter& key : WhereColumns) {
     if (!result.empty()) result += " AND ";
     result += IdentifierConvertor->Quote(key.ColumnName);
@@ -190,6 +208,7 @@ std::string TDbGenericCachedResolver::FormWhereClause(TDbResolverParameters& col
     }
   }
   if (!result.empty()) result = " WHERE " + result;
+  lastWhereClause_ = result;
   return result;
 }
 
@@ -287,11 +306,30 @@ void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateTy
       return;
   }
   if (sql.empty()) return;
+  if (UpdateType != utInserted && !WhereIsKey)
+    CheckOneRowMatches(columns, OldRowAccessor, NewRowAccessor);
   Ref<IDbPreparedStatement> statement = Connection->PrepareStatement(sql);
   // Catalog defaults stand in only for the unset columns of a new row.
   FillStatement(statement.Get(), columns, OldRowAccessor, NewRowAccessor, UpdateType == utInserted);
   const int32_t count = statement->ExecuteUpdatePrepared();
   if (UpdateType != utInserted && count != 1) throw EDbSQLException(Format(SRowNotLocated, count));
+}
+
+void TDbGenericCachedResolver::CheckOneRowMatches(const TDbResolverParameters& columns,
+                                                  TDbRowAccessor* oldRowAccessor,
+                                                  TDbRowAccessor* newRowAccessor) {
+  // The WHERE of the statement just formed, with its own parameters (the
+  // last ones of the statement's).
+  const TDbResolverParameters keys(columns.begin() + static_cast<std::ptrdiff_t>(lastWhereFirst_),
+                                   columns.end());
+  Ref<IDbPreparedStatement> count =
+      Connection->PrepareStatement("SELECT COUNT(*) FROM " + DefineTableName() + lastWhereClause_);
+  FillStatement(count.Get(), keys, oldRowAccessor, newRowAccessor, false);
+  Ref<IDbResultSet> rows = count->ExecuteQueryPrepared();
+  const int64_t matched = rows->Next() ? rows->GetLong(1) : 0;
+  rows->Close();
+  count->Close();
+  if (matched != 1) throw EDbSQLException(Format(SRowNotLocated, static_cast<int32_t>(matched)));
 }
 
 std::string TDbGenericCachedResolver::DefaultValuesList(const TDbResolverParameters& columns) {
@@ -334,7 +372,8 @@ void TDbGenericCachedResolver::FillDefaultValues(IDbCachedResultSet*, TDbRowAcce
             if constexpr (T == stUnknown || T == stUnicodeStream) {
               return false;
             } else {
-              RowAccessor->Set<T>(column, GetSqlValue<T>(*rs, i));
+              std::string text;
+              RowAccessor->Set<T>(column, GetExactSqlValue<T>(*rs, i, text));
               return true;
             }
           });

@@ -7,9 +7,11 @@
 // sends its statements as prepared statements on the statement's
 // connection. Engine resolvers derive from it.
 //
-// A generated UPDATE or DELETE always names its row: without a usable key
-// the post is refused, and a statement that does not match exactly one row
-// fails, so the cache keeps the row as it was. A row none of whose columns
+// A generated UPDATE or DELETE always names its row, by values the cache
+// holds exactly: without a usable key the post is refused; a WHERE that is
+// not the table's primary key is first counted, and unless it matches
+// exactly one row nothing is changed; a statement that does not match
+// exactly one row fails. Either way the cache keeps the row as it was. A row none of whose columns
 // can be written is refused too (a changed row whose values all stayed as
 // they were sends nothing). Catalog defaults stand in for null values of
 // inserted rows only; a null written by an update stays null.
@@ -56,6 +58,10 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
 
   // Whether the column may locate a row in a WHERE over all columns.
   virtual bool CheckKeyColumn(int32_t columnIndex);
+  // Whether the cache holds the column's values exactly as the server does,
+  // so that "column = value" finds the row (not so for streams, columns of
+  // unknown type and single floats without fixed decimals).
+  virtual bool LocatesExactly(int32_t columnIndex);
   virtual std::string BuildDefaultsQuery(const TDbResolverParameters& columns);
 
   // The statements a post sends (exposed for engine resolvers).
@@ -92,8 +98,17 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   bool CalcDefaults;
   bool WhereAll;
   bool UpdateAll;
+  // WhereColumns are the table's primary key (one row at most can match).
+  bool WhereIsKey = false;
 
  private:
+  // Counts the rows the WHERE of the statement just formed matches and
+  // raises unless it is exactly one: nothing is changed then.
+  void CheckOneRowMatches(const TDbResolverParameters& columns, TDbRowAccessor* oldRowAccessor,
+                          TDbRowAccessor* newRowAccessor);
+  // The WHERE clause last formed and the position of its first parameter.
+  std::string lastWhereClause_;
+  size_t lastWhereFirst_ = 0;
   bool HasTableAndColumn(int32_t columnIndex);
   // Whether any column of the result can be written to its table.
   bool HasWritableColumn();

@@ -25,35 +25,26 @@ static_assert(LDBL_MANT_DIG == 64, "BigDecimal values are stored as 80-bit exten
 
 namespace {
 
-constexpr int32_t kBigDecimalSize = 10;
-// The count of a Bytes value is a signed 16-bit number.
-constexpr int32_t kMaxBytesLength = 32767;
+// Text beyond the width kept for a BigDecimal's exact text.
+constexpr int32_t kDecimalTextMinimum = 32;
 
 bool IsStreamType(TDbSQLType type) {
   return type == stAsciiStream || type == stUnicodeStream || type == stBinaryStream;
 }
 
 template <typename T>
-T Load(const uint8_t* data) {
+T Peek(const uint8_t* data) {
   T value;
   std::memcpy(&value, data, sizeof(T));
   return value;
 }
 
 template <typename T>
-void Store(uint8_t* data, T value) {
+void Poke(uint8_t* data, T value) {
   std::memcpy(data, &value, sizeof(T));
 }
 
-long double LoadExtended(const uint8_t* data) {
-  long double value = 0;
-  std::memcpy(&value, data, kBigDecimalSize);
-  return value;
-}
-
-void StoreExtended(uint8_t* data, long double value) { std::memcpy(data, &value, kBigDecimalSize); }
-
-IDbBlob* LoadBlob(const uint8_t* data) { return Load<IDbBlob*>(data); }
+IDbBlob* LoadBlob(const uint8_t* data) { return Peek<IDbBlob*>(data); }
 
 int32_t CheckedAdd(int32_t a, int32_t b) {
   int32_t result;
@@ -67,11 +58,6 @@ int32_t CheckedMul(int32_t a, int32_t b) {
   return result;
 }
 
-bool IsTrueText(const std::string& text) {
-  const std::string upper = UpperCase(text);
-  return upper == "T" || upper == "Y" || upper == "TRUE" || upper == "YES";
-}
-
 template <typename T>
 int32_t Sign(T a, T b) {
   return a < b ? -1 : (b < a ? 1 : 0);
@@ -80,20 +66,55 @@ int32_t Sign(T a, T b) {
 // A blob counts as empty when there is none or it holds no value.
 bool BlobIsEmpty(IDbBlob* blob) { return blob == nullptr || blob->IsEmpty(); }
 
-// The zero-terminated 8-bit text stored at `data` within `size` bytes.
-std::string_view StoredText(const uint8_t* data, int32_t size) {
-  const char* text = reinterpret_cast<const char*>(data);
-  return std::string_view(text, strnlen(text, static_cast<size_t>(size)));
+constexpr long double kMicrosPerDay = 86400000000.0L;
+constexpr int64_t kMicrosPerDayInt = 86400000000LL;
+
+// The place of a day count on the calendar's time line in microseconds:
+// the day's number times a day plus the time of day (for days before
+// 1899-12-30 the time runs away from zero in the day count, forward on the
+// time line).
+int64_t TimeLineMicros(long double days) {
+  const long double date = std::trunc(days);
+  return static_cast<int64_t>(date) * kMicrosPerDayInt +
+         static_cast<int64_t>(std::llround(std::fabs(days - date) * kMicrosPerDay));
 }
 
-// Length of a zero-terminated 16-bit text stored at `data` within `maxChars`.
-size_t WideLength(const uint8_t* data, size_t maxChars) {
-  size_t n = 0;
-  while (n < maxChars && Load<char16_t>(data + 2 * n) != 0) ++n;
-  return n;
+long double DaysOfTimeLine(int64_t micros) {
+  int64_t date = micros / kMicrosPerDayInt;
+  int64_t time = micros % kMicrosPerDayInt;
+  if (time < 0) {
+    time += kMicrosPerDayInt;
+    --date;
+  }
+  const long double fraction = static_cast<long double>(time) / kMicrosPerDay;
+  return date >= 0 ? static_cast<long double>(date) + fraction
+                   : static_cast<long double>(date) - fraction;
 }
 
 }  // namespace
+
+namespace row_accessor_detail {
+
+long double LoadTimestampArea(const uint8_t* data) {
+  const double approximate = Peek<double>(data);
+  const int32_t micros = Peek<int32_t>(data + 8);
+  // The double is within a fraction of a millisecond of the value: it fixes
+  // the whole seconds, the stored count the microseconds.
+  const int64_t near = TimeLineMicros(approximate);
+  const int64_t seconds =
+      static_cast<int64_t>(std::llround(static_cast<long double>(near - micros) / 1000000.0L));
+  return DaysOfTimeLine(seconds * 1000000 + micros);
+}
+
+void StoreTimestampArea(uint8_t* data, long double days) {
+  const int64_t micros = TimeLineMicros(days);
+  int64_t ofSecond = micros % 1000000;
+  if (ofSecond < 0) ofSecond += 1000000;
+  Poke<double>(data, static_cast<double>(days));
+  Poke<int32_t>(data + 8, static_cast<int32_t>(ofSecond));
+}
+
+}  // namespace row_accessor_detail
 
 // --- Layout ------------------------------------------------------------------
 
@@ -117,17 +138,19 @@ int32_t TDbRowAccessor::GetColumnSize(const TDbColumnInfo& ColumnInfo) {
     case stDouble:
       return 8;
     case stBigDecimal:
-      return kBigDecimalSize;
+      return CheckedAdd(row_accessor_detail::kExtendedSize,
+                        CheckedAdd(std::max(precision, kDecimalTextMinimum), 1));
     case stString:
-      return CheckedAdd(precision, 1);
+      return CheckedAdd(precision, 1 + 4);
     case stUnicodeString:
       return CheckedAdd(CheckedMul(precision, 2), 2);
     case stBytes:
-      return CheckedAdd(precision, 2);
+      return CheckedAdd(precision, 4);
     case stDate:
     case stTime:
-    case stTimestamp:
       return 8;
+    case stTimestamp:
+      return 8 + 4;
     case stAsciiStream:
     case stUnicodeStream:
     case stBinaryStream:
@@ -142,6 +165,7 @@ TDbRowAccessor::TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo) {
   columnTypes_.reserve(static_cast<size_t>(columnCount_));
   columnLengths_.reserve(static_cast<size_t>(columnCount_));
   columnOffsets_.reserve(static_cast<size_t>(columnCount_));
+  columnScales_.reserve(static_cast<size_t>(columnCount_));
   int32_t total = 0;
   for (int i = 0; i < columnCount_; ++i) {
     const TDbColumnInfo& info = *ColumnsInfo.Column(i);
@@ -150,6 +174,7 @@ TDbRowAccessor::TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo) {
     convertible_.push_back(ConvertibleSqlTypes(info.ColumnType));
     columnLengths_.push_back(size);
     columnOffsets_.push_back(total);
+    columnScales_.push_back(info.Scale);
     total = CheckedAdd(total, CheckedAdd(size, 1));
     if (IsStreamType(info.ColumnType)) hasBlobs_ = true;
   }
@@ -188,7 +213,7 @@ void TDbRowAccessor::ReleaseBlobs(TDbRowBuffer* Buffer) const {
       uint8_t* slot = Slot(Buffer, i);
       if (slot[0] == 0) {
         if (IDbBlob* blob = LoadBlob(slot + 1)) blob->Release();
-        Store<IDbBlob*>(slot + 1, nullptr);
+        Poke<IDbBlob*>(slot + 1, nullptr);
       }
       slot[0] = 1;
     }
@@ -269,54 +294,48 @@ int32_t TDbRowAccessor::CompareBuffers(TDbRowBuffer* Buffer1, TDbRowBuffer* Buff
       const uint8_t* data2 = slot2 + 1;
       switch (type) {
         case stBoolean:
-          result = Sign<int>(Load<int16_t>(data1) != 0, Load<int16_t>(data2) != 0);
+          result = Sign<int>(Peek<int16_t>(data1) != 0, Peek<int16_t>(data2) != 0);
           break;
         case stByte:
-          result = Sign(Load<int8_t>(data1), Load<int8_t>(data2));
+          result = Sign(Peek<int8_t>(data1), Peek<int8_t>(data2));
           break;
         case stShort:
-          result = Sign(Load<int16_t>(data1), Load<int16_t>(data2));
+          result = Sign(Peek<int16_t>(data1), Peek<int16_t>(data2));
           break;
         case stInteger:
-          result = Sign(Load<int32_t>(data1), Load<int32_t>(data2));
+          result = Sign(Peek<int32_t>(data1), Peek<int32_t>(data2));
           break;
         case stLong:
-          result = Sign(Load<int64_t>(data1), Load<int64_t>(data2));
+          result = Sign(Peek<int64_t>(data1), Peek<int64_t>(data2));
           break;
         case stFloat:
-          result = Sign(Load<float>(data1), Load<float>(data2));
+          result = Sign(Peek<float>(data1), Peek<float>(data2));
           break;
         case stDouble:
         case stDate:
         case stTime:
+          result = Sign(Peek<double>(data1), Peek<double>(data2));
+          break;
         case stTimestamp:
-          result = Sign(Load<double>(data1), Load<double>(data2));
+          result = Sign(row_accessor_detail::LoadTimestampArea(data1),
+                        row_accessor_detail::LoadTimestampArea(data2));
           break;
         case stBigDecimal:
-          result = Sign(LoadExtended(data1), LoadExtended(data2));
+          // The exact texts decide (the floats may tie).
+          result = CompareDecimalNumberTexts(Load<stBigDecimal>(Buffer1, column).ExactText(),
+                                             Load<stBigDecimal>(Buffer2, column).ExactText());
           break;
         case stString:
-          result = AnsiCompareStr(StoredText(data1, LengthOf(column)),
-                                  StoredText(data2, LengthOf(column)));
+          result = AnsiCompareStr(Load<stString>(Buffer1, column), Load<stString>(Buffer2, column));
           break;
-        case stUnicodeString: {
-          const size_t maxChars = static_cast<size_t>(LengthOf(column) / 2);
-          std::u16string text1(WideLength(data1, maxChars), u'\0');
-          std::u16string text2(WideLength(data2, maxChars), u'\0');
-          std::memcpy(text1.data(), data1, text1.size() * 2);
-          std::memcpy(text2.data(), data2, text2.size() * 2);
-          result = WideCompareStr(text1, text2);
+        case stUnicodeString:
+          result = WideCompareStr(Load<stUnicodeString>(Buffer1, column),
+                                  Load<stUnicodeString>(Buffer2, column));
           break;
-        }
-        case stBytes: {
-          const auto text = [](const uint8_t* data) {
-            const int16_t count = Load<int16_t>(data);
-            return std::string(reinterpret_cast<const char*>(data + 2),
-                               static_cast<size_t>(count < 0 ? 0 : count));
-          };
-          result = CompareStr(text(data1), text(data2));
+        case stBytes:
+          result = CompareStr(BytesToString(Load<stBytes>(Buffer1, column)),
+                              BytesToString(Load<stBytes>(Buffer2, column)));
           break;
-        }
         case stAsciiStream:
         case stUnicodeStream:
         case stBinaryStream: {
@@ -345,6 +364,38 @@ int32_t TDbRowAccessor::CompareBuffers(TDbRowBuffer* Buffer1, TDbRowBuffer* Buff
   return 0;
 }
 
+bool TDbRowAccessor::SameValue(TDbRowBuffer* Buffer1, TDbRowBuffer* Buffer2,
+                               int32_t ColumnIndex) const {
+  if (ColumnIndex < 1 || ColumnIndex > columnCount_)
+    throw EDbSQLException(Format(SColumnIsNotAccessable, ColumnIndex));
+  const uint8_t* slot1 = Slot(Buffer1, ColumnIndex);
+  const uint8_t* slot2 = Slot(Buffer2, ColumnIndex);
+  const TDbSQLType type = TypeOf(ColumnIndex);
+  if (IsStreamType(type)) {
+    IDbBlob* blob1 = slot1[0] != 0 ? nullptr : LoadBlob(slot1 + 1);
+    IDbBlob* blob2 = slot2[0] != 0 ? nullptr : LoadBlob(slot2 + 1);
+    if (BlobIsEmpty(blob1) || BlobIsEmpty(blob2)) return BlobIsEmpty(blob1) == BlobIsEmpty(blob2);
+    return blob1 == blob2 || blob1->GetString() == blob2->GetString();
+  }
+  if ((slot1[0] != 0) != (slot2[0] != 0)) return false;
+  if (slot1[0] != 0) return true;
+  switch (type) {
+    case stString:
+      return Load<stString>(Buffer1, ColumnIndex) == Load<stString>(Buffer2, ColumnIndex);
+    case stBigDecimal:
+      return Load<stBigDecimal>(Buffer1, ColumnIndex).Text ==
+             Load<stBigDecimal>(Buffer2, ColumnIndex).Text;
+    case stBytes:
+      return Load<stBytes>(Buffer1, ColumnIndex) == Load<stBytes>(Buffer2, ColumnIndex);
+    case stUnicodeString:
+      return Load<stUnicodeString>(Buffer1, ColumnIndex) ==
+             Load<stUnicodeString>(Buffer2, ColumnIndex);
+    default:
+      // Fixed-size values: the same bytes are the same value.
+      return std::memcmp(slot1 + 1, slot2 + 1, static_cast<size_t>(LengthOf(ColumnIndex))) == 0;
+  }
+}
+
 void TDbRowAccessor::FetchFrom(IDbResultSet* Source) {
   if (!rowBuffer_) throw EDbSQLException(SRowBufferIsNotAssigned);
   for (int32_t i = 1; i <= columnCount_; ++i) FetchColumnFrom(Source, i);
@@ -356,7 +407,8 @@ void TDbRowAccessor::FetchColumnFrom(IDbResultSet* Source, int32_t i) {
   VisitSqlType(TypeOf(i), [&](auto tag) {
     constexpr TDbSQLType T = decltype(tag)::Type;
     if constexpr (T != stUnknown) {
-      const TDbSqlValue<T> value = GetSqlValue<T>(*Source, i);
+      std::string text;
+      const TDbSqlValue<T> value = GetExactSqlValue<T>(*Source, i, text);
       if (!Source->WasNull()) Put<T>(i, value);
     }
   });
@@ -409,176 +461,49 @@ void TDbRowAccessor::SetBlobObject(TDbRowBuffer* Buffer, int32_t ColumnIndex,
   }
   IDbBlob* blob = Blob.Get();
   if (blob) blob->AddRef();
-  Store<IDbBlob*>(slot + 1, blob);
+  Poke<IDbBlob*>(slot + 1, blob);
   slot[0] = blob ? 0 : 1;
 }
 
-// --- Raw readers and writers ----------------------------------------------------------
+// --- Writers of the column's own type ----------------------------------------------------
 
-std::string TDbRowAccessor::ReadString(int32_t ColumnIndex) {
-  const uint8_t* data = Slot(rowBuffer_, ColumnIndex) + 1;
-  switch (TypeOf(ColumnIndex)) {
-    case stBoolean:
-      return Load<int16_t>(data) != 0 ? "True" : "False";
-    case stByte:
-    case stShort:
-    case stInteger:
-    case stLong:
-      return IntToStr(ReadInteger(ColumnIndex));
-    case stFloat:
-    case stDouble:
-    case stBigDecimal:
-      return FloatToSqlText(ReadFloat(ColumnIndex));
-    case stString:
-      return std::string(StoredText(data, LengthOf(ColumnIndex)));
-    case stUnicodeString:
-    case stUnicodeStream: {
-      bool isNull;
-      return Utf16ToCp1250(GetUnicodeString(ColumnIndex, isNull));
-    }
-    case stBytes: {
-      const int16_t count = Load<int16_t>(data);
-      return std::string(reinterpret_cast<const char*>(data + 2),
-                         static_cast<size_t>(count < 0 ? 0 : count));
-    }
-    case stDate:
-      return FormatDateTime("yyyy-mm-dd", Load<double>(data));
-    case stTime:
-      return FormatDateTime("hh:mm:ss", Load<double>(data));
-    case stTimestamp:
-      return FormatDateTime("yyyy-mm-dd hh:mm:ss", Load<double>(data));
-    case stAsciiStream:
-    case stBinaryStream: {
-      IDbBlob* blob = LoadBlob(data);
-      return BlobIsEmpty(blob) ? std::string() : blob->GetString();
-    }
-    default:
-      return std::string();
-  }
+void TDbRowAccessor::StoreText(int32_t ColumnIndex, std::string_view Value) {
+  // The text, zero-terminated within the width, then its length.
+  const int32_t width = LengthOf(ColumnIndex) - 4;
+  const size_t n = std::min(Value.size(), static_cast<size_t>(width - 1));
+  uint8_t* data = TakeValueArea(ColumnIndex);
+  std::memcpy(data, Value.data(), n);
+  data[n] = 0;
+  Poke<uint32_t>(data + width, static_cast<uint32_t>(n));
 }
 
-int64_t TDbRowAccessor::ReadInteger(int32_t ColumnIndex) {
-  const uint8_t* data = Slot(rowBuffer_, ColumnIndex) + 1;
-  switch (TypeOf(ColumnIndex)) {
-    case stBoolean:
-      return Load<int16_t>(data) != 0 ? 1 : 0;
-    case stByte:
-      return Load<int8_t>(data);
-    case stShort:
-      return Load<int16_t>(data);
-    case stInteger:
-      return Load<int32_t>(data);
-    case stLong:
-      return Load<int64_t>(data);
-    case stFloat:
-    case stDouble:
-    case stBigDecimal:
-      return Trunc(ReadFloat(ColumnIndex));
-    case stString:
-    case stUnicodeString:
-      return StrToIntDef(ReadString(ColumnIndex), 0);
-    default:
-      return 0;
-  }
+void TDbRowAccessor::StoreBytes(int32_t ColumnIndex, const uint8_t* Data, size_t Count) {
+  const size_t n = std::min(Count, static_cast<size_t>(LengthOf(ColumnIndex) - 4));
+  uint8_t* data = TakeValueArea(ColumnIndex);
+  Poke<int32_t>(data, static_cast<int32_t>(n));
+  if (n > 0) std::memcpy(data + 4, Data, n);
 }
 
-long double TDbRowAccessor::ReadFloat(int32_t ColumnIndex) {
-  const uint8_t* data = Slot(rowBuffer_, ColumnIndex) + 1;
-  switch (TypeOf(ColumnIndex)) {
-    case stFloat:
-      return Load<float>(data);
-    case stDouble:
-      return Load<double>(data);
-    case stBigDecimal:
-      return LoadExtended(data);
-    case stString:
-    case stUnicodeString:
-      return SqlTextToFloatDef(ReadString(ColumnIndex), 0);
-    default:
-      return static_cast<long double>(ReadInteger(ColumnIndex));
+void TDbRowAccessor::StoreDecimal(int32_t ColumnIndex, const TDbDecimal& Value) {
+  using row_accessor_detail::kExtendedSize;
+  const size_t capacity = static_cast<size_t>(LengthOf(ColumnIndex) - kExtendedSize - 1);
+  std::string text;
+  std::string_view exact = Value.Text;
+  long double value = Value.Value;
+  if (exact.empty() || exact.size() > capacity || !IsDecimalNumberText(exact)) {
+    // Without a text that fits, the float's own text (which always fits).
+    if (!exact.empty() && IsDecimalNumberText(exact)) DecimalTextToFloat(exact, value);
+    text = DecimalTextOf(value);
+    exact = text;
   }
+  uint8_t* data = TakeValueArea(ColumnIndex);
+  std::memcpy(data, &value, kExtendedSize);
+  std::memcpy(data + kExtendedSize, exact.data(), exact.size());
+  data[kExtendedSize + exact.size()] = 0;
 }
 
-TDateTime TDbRowAccessor::ReadDateTime(int32_t ColumnIndex) {
-  switch (TypeOf(ColumnIndex)) {
-    case stString:
-    case stUnicodeString:
-      return AnsiSqlTextToDateTime(ReadString(ColumnIndex));
-    default:
-      return Load<double>(Slot(rowBuffer_, ColumnIndex) + 1);
-  }
-}
-
-void TDbRowAccessor::StoreInteger(int32_t ColumnIndex, int64_t Value) {
-  uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
-  uint8_t* data = slot + 1;
-  switch (TypeOf(ColumnIndex)) {
-    case stBoolean:
-      slot[0] = 0;
-      Store<int16_t>(data, Value != 0 ? -1 : 0);
-      break;
-    case stByte:
-      slot[0] = 0;
-      Store<int8_t>(data, static_cast<int8_t>(Value));
-      break;
-    case stShort:
-      slot[0] = 0;
-      Store<int16_t>(data, static_cast<int16_t>(Value));
-      break;
-    case stInteger:
-      slot[0] = 0;
-      Store<int32_t>(data, static_cast<int32_t>(Value));
-      break;
-    case stLong:
-      slot[0] = 0;
-      Store<int64_t>(data, Value);
-      break;
-    case stFloat:
-    case stDouble:
-    case stBigDecimal:
-      StoreFloat(ColumnIndex, static_cast<long double>(Value));
-      break;
-    case stString:
-    case stUnicodeString:
-      SetString(ColumnIndex, IntToStr(Value));
-      break;
-    default:
-      break;
-  }
-}
-
-void TDbRowAccessor::StoreFloat(int32_t ColumnIndex, long double Value) {
-  uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
-  uint8_t* data = slot + 1;
-  switch (TypeOf(ColumnIndex)) {
-    case stBoolean:
-      StoreInteger(ColumnIndex, Value != 0 ? 1 : 0);
-      break;
-    case stByte:
-    case stShort:
-    case stInteger:
-    case stLong:
-      StoreInteger(ColumnIndex, Trunc(Value));
-      break;
-    case stFloat:
-      slot[0] = 0;
-      Store<float>(data, static_cast<float>(Value));
-      break;
-    case stDouble:
-      slot[0] = 0;
-      Store<double>(data, static_cast<double>(Value));
-      break;
-    case stBigDecimal:
-      slot[0] = 0;
-      StoreExtended(data, Value);
-      break;
-    case stString:
-    case stUnicodeString:
-      SetString(ColumnIndex, FloatToSqlText(Value));
-      break;
-    default:
-      break;
-  }
+void TDbRowAccessor::StoreTimestamp(int32_t ColumnIndex, long double Value) {
+  row_accessor_detail::StoreTimestampArea(TakeValueArea(ColumnIndex), Value);
 }
 
 // --- Getters -------------------------------------------------------------------------
@@ -609,126 +534,43 @@ const char* TDbRowAccessor::GetPChar(int32_t ColumnIndex, bool& IsNull) {
   IsNull = slot[0] != 0;
   if (IsNull) return nullptr;
   if (TypeOf(ColumnIndex) == stString) return reinterpret_cast<const char*>(slot + 1);
-  textBuffer_ = ReadString(ColumnIndex);
+  textBuffer_ = Read<stString>(ColumnIndex);
   return textBuffer_.c_str();
 }
 
-std::string TDbRowAccessor::GetString(int32_t ColumnIndex, bool& IsNull) {
-  CheckColumnConversion(ColumnIndex, stString);
-  IsNull = Slot(rowBuffer_, ColumnIndex)[0] != 0;
-  return IsNull ? std::string() : ReadString(ColumnIndex);
-}
-
-std::u16string TDbRowAccessor::GetUnicodeString(int32_t ColumnIndex, bool& IsNull) {
-  CheckColumnConversion(ColumnIndex, stUnicodeString);
-  const uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
-  IsNull = slot[0] != 0;
-  if (IsNull) return std::u16string();
-  const uint8_t* data = slot + 1;
-  switch (TypeOf(ColumnIndex)) {
-    case stUnicodeString: {
-      std::u16string text(WideLength(data, static_cast<size_t>(LengthOf(ColumnIndex) / 2)), u'\0');
-      std::memcpy(text.data(), data, text.size() * 2);
-      return text;
-    }
-    case stUnicodeStream: {
-      IDbBlob* blob = LoadBlob(data);
-      return BlobIsEmpty(blob) ? std::u16string() : blob->GetUnicodeString();
-    }
-    default:
-      return Cp1250ToUtf16(ReadString(ColumnIndex));
+// The getters: the conversion check, the null flag, then the column's value
+// read as the getter's type.
+#define MX_ROW_GETTER(Result, Name, Type, Empty)                          \
+  Result TDbRowAccessor::Name(int32_t ColumnIndex, bool& IsNull) {        \
+    CheckColumnConversion(ColumnIndex, Type);                             \
+    IsNull = Slot(rowBuffer_, ColumnIndex)[0] != 0;                       \
+    return IsNull ? Empty : static_cast<Result>(Read<Type>(ColumnIndex)); \
   }
-}
 
-bool TDbRowAccessor::GetBoolean(int32_t ColumnIndex, bool& IsNull) {
-  CheckColumnConversion(ColumnIndex, stBoolean);
-  IsNull = Slot(rowBuffer_, ColumnIndex)[0] != 0;
-  if (IsNull) return false;
-  switch (TypeOf(ColumnIndex)) {
-    case stString:
-    case stUnicodeString:
-      return IsTrueText(ReadString(ColumnIndex));
-    case stFloat:
-    case stDouble:
-    case stBigDecimal:
-      return ReadFloat(ColumnIndex) != 0;
-    default:
-      return ReadInteger(ColumnIndex) != 0;
-  }
-}
+MX_ROW_GETTER(std::string, GetString, stString, std::string())
+MX_ROW_GETTER(std::u16string, GetUnicodeString, stUnicodeString, std::u16string())
+MX_ROW_GETTER(bool, GetBoolean, stBoolean, false)
+MX_ROW_GETTER(int8_t, GetByte, stByte, 0)
+MX_ROW_GETTER(int16_t, GetShort, stShort, 0)
+MX_ROW_GETTER(int32_t, GetInt, stInteger, 0)
+MX_ROW_GETTER(int64_t, GetLong, stLong, 0)
+MX_ROW_GETTER(float, GetFloat, stFloat, 0)
+MX_ROW_GETTER(double, GetDouble, stDouble, 0)
+MX_ROW_GETTER(long double, GetBigDecimal, stBigDecimal, 0)
+MX_ROW_GETTER(TByteDynArray, GetBytes, stBytes, TByteDynArray())
+MX_ROW_GETTER(TDateTime, GetDate, stDate, 0)
+MX_ROW_GETTER(TDateTime, GetTime, stTime, 0)
 
-int8_t TDbRowAccessor::GetByte(int32_t ColumnIndex, bool& IsNull) {
-  CheckColumnConversion(ColumnIndex, stByte);
-  IsNull = Slot(rowBuffer_, ColumnIndex)[0] != 0;
-  return IsNull ? 0 : static_cast<int8_t>(ReadInteger(ColumnIndex));
-}
-
-int16_t TDbRowAccessor::GetShort(int32_t ColumnIndex, bool& IsNull) {
-  CheckColumnConversion(ColumnIndex, stShort);
-  IsNull = Slot(rowBuffer_, ColumnIndex)[0] != 0;
-  return IsNull ? 0 : static_cast<int16_t>(ReadInteger(ColumnIndex));
-}
-
-int32_t TDbRowAccessor::GetInt(int32_t ColumnIndex, bool& IsNull) {
-  CheckColumnConversion(ColumnIndex, stInteger);
-  IsNull = Slot(rowBuffer_, ColumnIndex)[0] != 0;
-  return IsNull ? 0 : static_cast<int32_t>(ReadInteger(ColumnIndex));
-}
-
-int64_t TDbRowAccessor::GetLong(int32_t ColumnIndex, bool& IsNull) {
-  CheckColumnConversion(ColumnIndex, stLong);
-  IsNull = Slot(rowBuffer_, ColumnIndex)[0] != 0;
-  return IsNull ? 0 : ReadInteger(ColumnIndex);
-}
-
-float TDbRowAccessor::GetFloat(int32_t ColumnIndex, bool& IsNull) {
-  CheckColumnConversion(ColumnIndex, stFloat);
-  IsNull = Slot(rowBuffer_, ColumnIndex)[0] != 0;
-  return IsNull ? 0 : static_cast<float>(ReadFloat(ColumnIndex));
-}
-
-double TDbRowAccessor::GetDouble(int32_t ColumnIndex, bool& IsNull) {
-  CheckColumnConversion(ColumnIndex, stDouble);
-  IsNull = Slot(rowBuffer_, ColumnIndex)[0] != 0;
-  return IsNull ? 0 : static_cast<double>(ReadFloat(ColumnIndex));
-}
-
-long double TDbRowAccessor::GetBigDecimal(int32_t ColumnIndex, bool& IsNull) {
-  CheckColumnConversion(ColumnIndex, stBigDecimal);
-  IsNull = Slot(rowBuffer_, ColumnIndex)[0] != 0;
-  return IsNull ? 0 : ReadFloat(ColumnIndex);
-}
-
-TByteDynArray TDbRowAccessor::GetBytes(int32_t ColumnIndex, bool& IsNull) {
-  CheckColumnConversion(ColumnIndex, stBytes);
-  const uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
-  IsNull = slot[0] != 0;
-  if (IsNull) return {};
-  if (TypeOf(ColumnIndex) == stBytes) {
-    const int16_t count = Load<int16_t>(slot + 1);
-    return TByteDynArray(slot + 3, slot + 3 + (count < 0 ? 0 : count));
-  }
-  return StringToBytes(ReadString(ColumnIndex));
-}
-
-TDateTime TDbRowAccessor::GetDate(int32_t ColumnIndex, bool& IsNull) {
-  CheckColumnConversion(ColumnIndex, stDate);
-  IsNull = Slot(rowBuffer_, ColumnIndex)[0] != 0;
-  return IsNull ? 0 : std::trunc(ReadDateTime(ColumnIndex));
-}
-
-TDateTime TDbRowAccessor::GetTime(int32_t ColumnIndex, bool& IsNull) {
-  CheckColumnConversion(ColumnIndex, stTime);
-  IsNull = Slot(rowBuffer_, ColumnIndex)[0] != 0;
-  if (IsNull) return 0;
-  const TDateTime value = ReadDateTime(ColumnIndex);
-  return value - std::trunc(value);
-}
+#undef MX_ROW_GETTER
 
 TDateTime TDbRowAccessor::GetTimestamp(int32_t ColumnIndex, bool& IsNull) {
   CheckColumnConversion(ColumnIndex, stTimestamp);
-  IsNull = Slot(rowBuffer_, ColumnIndex)[0] != 0;
-  return IsNull ? 0 : ReadDateTime(ColumnIndex);
+  const uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
+  IsNull = slot[0] != 0;
+  if (IsNull) return 0;
+  // A timestamp's area begins with its nearest double: the getter's value.
+  if (TypeOf(ColumnIndex) == stTimestamp) return Peek<double>(slot + 1);
+  return Read<stTimestamp>(ColumnIndex);
 }
 
 std::unique_ptr<TStream> TDbRowAccessor::GetAsciiStream(int32_t ColumnIndex, bool& IsNull) {
@@ -767,7 +609,7 @@ void TDbRowAccessor::SetNull(int32_t ColumnIndex) {
   uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
   if (IsStreamType(TypeOf(ColumnIndex)) && slot[0] == 0) {
     if (IDbBlob* blob = LoadBlob(slot + 1)) blob->Release();
-    Store<IDbBlob*>(slot + 1, nullptr);
+    Poke<IDbBlob*>(slot + 1, nullptr);
   }
   slot[0] = kNullAssigned;
 }
@@ -781,72 +623,44 @@ void TDbRowAccessor::SetNotNull(int32_t ColumnIndex) {
   CheckColumnConversion(ColumnIndex, stString);
   uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
   // The value area of a null column holds no value; it is zeroed so that the
-  // column reads as its type's empty value (an empty text is terminated).
-  if (slot[0] != 0) std::memset(slot + 1, 0, static_cast<size_t>(LengthOf(ColumnIndex)));
+  // column reads as its type's empty value (an empty text is terminated, a
+  // BigDecimal's text empty).
+  if (slot[0] != 0) {
+    std::memset(slot + 1, 0, static_cast<size_t>(LengthOf(ColumnIndex)));
+    if (TypeOf(ColumnIndex) == stBigDecimal) slot[1 + row_accessor_detail::kExtendedSize] = '0';
+  }
   slot[0] = 0;
 }
 
-void TDbRowAccessor::SetBoolean(int32_t ColumnIndex, bool Value) {
-  CheckColumnConversion(ColumnIndex, stBoolean);
-  switch (TypeOf(ColumnIndex)) {
-    case stString:
-    case stUnicodeString:
-      SetString(ColumnIndex, Value ? "True" : "False");
-      break;
-    default:
-      StoreInteger(ColumnIndex, Value ? 1 : 0);
-      break;
+#define MX_ROW_SETTER(Name, Value, Type)                        \
+  void TDbRowAccessor::Name(int32_t ColumnIndex, Value value) { \
+    CheckColumnConversion(ColumnIndex, Type);                   \
+    Assign<Type>(ColumnIndex, value);                           \
   }
-}
 
-void TDbRowAccessor::SetByte(int32_t ColumnIndex, int8_t Value) {
-  CheckColumnConversion(ColumnIndex, stByte);
-  StoreInteger(ColumnIndex, Value);
-}
+MX_ROW_SETTER(SetBoolean, bool, stBoolean)
+MX_ROW_SETTER(SetByte, int8_t, stByte)
+MX_ROW_SETTER(SetShort, int16_t, stShort)
+MX_ROW_SETTER(SetInt, int32_t, stInteger)
+MX_ROW_SETTER(SetLong, int64_t, stLong)
+MX_ROW_SETTER(SetFloat, float, stFloat)
+MX_ROW_SETTER(SetDouble, double, stDouble)
 
-void TDbRowAccessor::SetShort(int32_t ColumnIndex, int16_t Value) {
-  CheckColumnConversion(ColumnIndex, stShort);
-  StoreInteger(ColumnIndex, Value);
-}
-
-void TDbRowAccessor::SetInt(int32_t ColumnIndex, int32_t Value) {
-  CheckColumnConversion(ColumnIndex, stInteger);
-  StoreInteger(ColumnIndex, Value);
-}
-
-void TDbRowAccessor::SetLong(int32_t ColumnIndex, int64_t Value) {
-  CheckColumnConversion(ColumnIndex, stLong);
-  StoreInteger(ColumnIndex, Value);
-}
-
-void TDbRowAccessor::SetFloat(int32_t ColumnIndex, float Value) {
-  CheckColumnConversion(ColumnIndex, stFloat);
-  StoreFloat(ColumnIndex, Value);
-}
-
-void TDbRowAccessor::SetDouble(int32_t ColumnIndex, double Value) {
-  CheckColumnConversion(ColumnIndex, stDouble);
-  StoreFloat(ColumnIndex, Value);
-}
+#undef MX_ROW_SETTER
 
 void TDbRowAccessor::SetBigDecimal(int32_t ColumnIndex, long double Value) {
   CheckColumnConversion(ColumnIndex, stBigDecimal);
-  StoreFloat(ColumnIndex, Value);
+  Assign<stBigDecimal>(ColumnIndex, TDbDecimal(Value));
 }
 
 void TDbRowAccessor::SetPChar(int32_t ColumnIndex, const char* Value) {
   CheckColumnConversion(ColumnIndex, stString);
   if (TypeOf(ColumnIndex) == stString) {
-    uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
     if (!Value) {
-      slot[0] = kNullAssigned;
+      Slot(rowBuffer_, ColumnIndex)[0] = kNullAssigned;
       return;
     }
-    // Copied straight from the characters: this is the fetch path of text.
-    const size_t n = strnlen(Value, static_cast<size_t>(LengthOf(ColumnIndex) - 1));
-    slot[0] = 0;
-    std::memcpy(slot + 1, Value, n);
-    slot[1 + n] = 0;
+    StoreText(ColumnIndex, Value);
     return;
   }
   SetString(ColumnIndex, Value ? std::string(Value) : std::string());
@@ -854,55 +668,35 @@ void TDbRowAccessor::SetPChar(int32_t ColumnIndex, const char* Value) {
 
 void TDbRowAccessor::SetString(int32_t ColumnIndex, const std::string& Value) {
   CheckColumnConversion(ColumnIndex, stString);
-  uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
+  // Texts that name a value exactly are kept exactly.
+  TDbMomentParts parts;
   switch (TypeOf(ColumnIndex)) {
-    case stBoolean:
-      StoreInteger(ColumnIndex, IsTrueText(Value) ? 1 : 0);
-      break;
-    case stByte:
-    case stShort:
-    case stInteger:
-    case stLong:
-      StoreInteger(ColumnIndex, StrToIntDef(Value, 0));
-      break;
-    case stFloat:
-    case stDouble:
-    case stBigDecimal:
-      StoreFloat(ColumnIndex, SqlTextToFloatDef(Value, 0));
-      break;
-    case stString: {
-      const size_t maxChars = static_cast<size_t>(LengthOf(ColumnIndex) - 1);
-      const size_t n = Value.size() < maxChars ? Value.size() : maxChars;
-      slot[0] = 0;
-      std::memcpy(slot + 1, Value.data(), n);
-      slot[1 + n] = 0;
+    case stBigDecimal: {
+      long double value = 0;
+      if (IsDecimalNumberText(Value) && DecimalTextToFloat(Value, value)) {
+        StoreDecimal(ColumnIndex, TDbDecimal(value, Value));
+        return;
+      }
       break;
     }
-    case stUnicodeString:
-      SetUnicodeString(ColumnIndex, Cp1250ToUtf16(Value));
-      break;
-    case stBytes:
-      SetBytes(ColumnIndex, StringToBytes(Value));
-      break;
-    case stDate:
-      SetDate(ColumnIndex, AnsiSqlTextToDateTime(Value));
-      break;
     case stTime:
-      SetTime(ColumnIndex, AnsiSqlTextToDateTime(Value));
+      if (ReadTimeText(Value, parts)) {
+        StoreRaw<double>(ColumnIndex, DurationPartsToDays(parts));
+        return;
+      }
       break;
-    case stTimestamp:
-      SetTimestamp(ColumnIndex, AnsiSqlTextToDateTime(Value));
-      break;
-    case stAsciiStream:
-    case stUnicodeStream:
-    case stBinaryStream: {
-      bool isNull;
-      GetBlob(ColumnIndex, isNull)->SetString(Value);
+    case stTimestamp: {
+      long double days = 0;
+      if (ReadDateTimeText(Value, parts) && MomentPartsToDays(parts, days)) {
+        StoreTimestamp(ColumnIndex, days);
+        return;
+      }
       break;
     }
     default:
       break;
   }
+  Assign<stString>(ColumnIndex, std::string_view(Value));
 }
 
 void TDbRowAccessor::SetUnicodeString(int32_t ColumnIndex, const std::u16string& Value) {
@@ -916,7 +710,7 @@ void TDbRowAccessor::SetUnicodeString(int32_t ColumnIndex, const std::u16string&
   const size_t n = Value.size() < maxChars ? Value.size() : maxChars;
   slot[0] = 0;
   std::memcpy(slot + 1, Value.data(), n * 2);
-  Store<char16_t>(slot + 1 + 2 * n, u'\0');
+  Poke<char16_t>(slot + 1 + 2 * n, u'\0');
 }
 
 void TDbRowAccessor::SetBytes(int32_t ColumnIndex, const TByteDynArray& Value) {
@@ -929,80 +723,22 @@ void TDbRowAccessor::SetBytes(int32_t ColumnIndex, const TByteDynArray& Value) {
     SetString(ColumnIndex, BytesToString(Value));
     return;
   }
-  uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
-  int32_t limit = LengthOf(ColumnIndex) - 2;
-  if (limit > kMaxBytesLength) limit = kMaxBytesLength;
-  const int32_t length = static_cast<int32_t>(Value.size());
-  const int32_t n = length < limit ? length : limit;
-  slot[0] = 0;
-  Store<int16_t>(slot + 1, static_cast<int16_t>(n));
-  std::memcpy(slot + 3, Value.data(), static_cast<size_t>(n));
+  StoreBytes(ColumnIndex, Value.data(), Value.size());
 }
 
 void TDbRowAccessor::SetDate(int32_t ColumnIndex, TDateTime Value) {
   CheckColumnConversion(ColumnIndex, stDate);
-  switch (TypeOf(ColumnIndex)) {
-    case stString:
-    case stUnicodeString:
-      SetString(ColumnIndex, FormatDateTime("yyyy-mm-dd", Value));
-      break;
-    case stDate: {
-      uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
-      slot[0] = 0;
-      Store<double>(slot + 1, std::trunc(Value));
-      break;
-    }
-    case stTimestamp:
-      SetTimestamp(ColumnIndex, std::trunc(Value));
-      break;
-    default:
-      break;
-  }
+  Assign<stDate>(ColumnIndex, std::trunc(Value));
 }
 
 void TDbRowAccessor::SetTime(int32_t ColumnIndex, TDateTime Value) {
   CheckColumnConversion(ColumnIndex, stTime);
-  switch (TypeOf(ColumnIndex)) {
-    case stString:
-    case stUnicodeString:
-      SetString(ColumnIndex, FormatDateTime("hh:nn:ss", Value));
-      break;
-    case stTime: {
-      uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
-      slot[0] = 0;
-      Store<double>(slot + 1, Value - std::trunc(Value));
-      break;
-    }
-    case stTimestamp:
-      SetTimestamp(ColumnIndex, Value - std::trunc(Value));
-      break;
-    default:
-      break;
-  }
+  Assign<stTime>(ColumnIndex, std::fabs(Value - std::trunc(Value)));
 }
 
 void TDbRowAccessor::SetTimestamp(int32_t ColumnIndex, TDateTime Value) {
   CheckColumnConversion(ColumnIndex, stTimestamp);
-  switch (TypeOf(ColumnIndex)) {
-    case stString:
-    case stUnicodeString:
-      SetString(ColumnIndex, FormatDateTime("yyyy-mm-dd hh:nn:ss", Value));
-      break;
-    case stDate:
-      SetDate(ColumnIndex, Value);
-      break;
-    case stTime:
-      SetTime(ColumnIndex, Value);
-      break;
-    case stTimestamp: {
-      uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
-      slot[0] = 0;
-      Store<double>(slot + 1, Value);
-      break;
-    }
-    default:
-      break;
-  }
+  Assign<stTimestamp>(ColumnIndex, Value);
 }
 
 void TDbRowAccessor::SetAsciiStream(int32_t ColumnIndex, TStream* Value) {

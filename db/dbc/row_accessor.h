@@ -5,13 +5,23 @@
 // A buffer is one packed block (no alignment padding):
 //   Index (int32) | UpdateType (1 byte) | BookmarkFlag (1 byte) | columns
 // Each column slot is a null-flag byte (1: no value) followed by the value
-// area; value sizes follow the column type and precision P:
+// area; value areas follow the column type and precision P:
 //   Boolean 2 (int16, -1 for true)  Byte 1  Short 2  Integer 4  Long 8
-//   Float 4  Double 8  BigDecimal 10 (80-bit extended)
-//   String P+1 (zero-terminated)  UnicodeString 2P+2 (zero-terminated)
-//   Bytes P+2 (int16 count, then the bytes)  Date/Time/Timestamp 8 (double)
+//   Float 4  Double 8
+//   BigDecimal 10 + T + 1: the nearest 80-bit extended float, then the
+//     exact decimal text, zero-terminated (T = max(P, 32) characters)
+//   String P+1+4: the text, zero-terminated, then its length (uint32): a
+//     text may hold zero bytes
+//   UnicodeString 2P+2 (zero-terminated)
+//   Bytes 4+P (int32 count, then the bytes)
+//   Date 8 (double)  Time 8 (double: a signed duration, which may exceed a
+//     day)  Timestamp 8+4 (double, then the microseconds of its second
+//     (int32), which the double alone loses late in the calendar)
 //   the three stream types: one counted IDbBlob pointer; other types 0.
-// Values sit at unaligned offsets and are always copied with memcpy.
+// So every value area begins as the Parts lay it out (a double for the date
+// types, the extended float for BigDecimal, the zero-terminated text for
+// String) and ends with what keeps the value exact. Values sit at unaligned
+// offsets and are always copied with memcpy.
 //
 // For a stream column the null flag also marks who owns the slot: while it
 // is not 0 the slot bytes are no reference and are never released; while it
@@ -22,6 +32,10 @@
 // SetBytes of nothing, SetBlob(null)) write kNullAssigned instead, so that a
 // new row can tell a NULL the user chose from a column nobody set (the
 // latter may take the column's default when the row is written).
+//
+// Reading and writing convert between the column's type and the operation's
+// type by the rules of sql_value_conversion.h: a value never changes
+// silently; one that does not fit the operation's type raises.
 //
 // One accessor works on one current buffer (RowBuffer); the buffer
 // operations take buffers as arguments, so one accessor serves any number
@@ -41,6 +55,7 @@
 #include "db/dbc/dbc_types.h"
 #include "db/dbc/row_store.h"
 #include "db/dbc/sql_type_dispatch.h"
+#include "db/dbc/sql_value_conversion.h"
 #include "platform/rtl/classes.h"
 
 class TDbColumnInfo;
@@ -89,8 +104,8 @@ class TDbRowAccessor : public TObject {
   // The null flag of a column made null on purpose.
   static constexpr uint8_t kNullAssigned = 2;
 
-  // Computes the layout from the columns' types and precisions. A layout
-  // larger than the signed 32-bit range raises EIntOverflow.
+  // Computes the layout from the columns' types, precisions and scales. A
+  // layout larger than the signed 32-bit range raises EIntOverflow.
   explicit TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo);
   // Frees only the accessor's own arrays, never a buffer.
   ~TDbRowAccessor() override;
@@ -135,34 +150,18 @@ class TDbRowAccessor : public TObject {
   int32_t CompareBuffers(TDbRowBuffer* Buffer1, TDbRowBuffer* Buffer2,
                          const TDbIntegerDynArray& ColumnIndices,
                          const TDbBooleanDynArray& ColumnDirs) const;
+  // True when the column (1-based) holds the same in both buffers: both
+  // null, or the very same value (texts byte for byte, blobs by content).
+  // Unlike CompareBuffers, no two different values are the same.
+  bool SameValue(TDbRowBuffer* Buffer1, TDbRowBuffer* Buffer2, int32_t ColumnIndex) const;
 
   // Fills RowBuffer, freshly initialised (every column null), from the
-  // current row of Source: each column is read with the getter of its own
-  // type and stored as the matching setter would; a value Source reports
-  // null (WasNull) leaves the column null.
+  // current row of Source: each column is read exactly with the getter of
+  // its own type (GetExactSqlValue) and stored as Put stores it; a value
+  // Source reports null (WasNull) leaves the column null.
   void FetchFrom(IDbResultSet* Source);
   // The same for one column (1-based, unchecked).
   void FetchColumnFrom(IDbResultSet* Source, int32_t ColumnIndex);
-
-  // --- Filling RowBuffer directly (for an IDbRowSource; no checks) ---------------
-  // The column's value area, with its null flag cleared.
-  uint8_t* TakeValueArea(int32_t ColumnIndex) {
-    uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
-    slot[0] = 0;
-    return slot + 1;
-  }
-  // A stream column takes over the counted reference `Blob` (not null).
-  void AdoptBlob(int32_t ColumnIndex, IDbBlob* Blob) {
-    std::memcpy(TakeValueArea(ColumnIndex), &Blob, sizeof Blob);
-  }
-  // The value size of the column's slot.
-  int32_t ColumnLength(int32_t ColumnIndex) const { return LengthOf(ColumnIndex); }
-  // Stores `Value` as the bytes of the column's value area (null flag
-  // cleared).
-  template <typename V>
-  void StoreRaw(int32_t ColumnIndex, V Value) {
-    std::memcpy(TakeValueArea(ColumnIndex), &Value, sizeof Value);
-  }
 
   TDbRowBuffer* AllocateRowBuffer();
   void DisposeRowBuffer();
@@ -180,7 +179,8 @@ class TDbRowAccessor : public TObject {
   // Each getter stores in IsNull whether the value was null; a null reads
   // as its type's empty value.
   // Points into RowBuffer for a String column, else into TextBuffer (valid
-  // until the next such call); null for a null value.
+  // until the next such call); null for a null value. A C string: it ends
+  // at a zero byte of the text (GetString has the whole text).
   const char* GetPChar(int32_t ColumnIndex, bool& IsNull);
   std::string GetString(int32_t ColumnIndex, bool& IsNull);
   std::u16string GetUnicodeString(int32_t ColumnIndex, bool& IsNull);
@@ -218,10 +218,14 @@ class TDbRowAccessor : public TObject {
   void SetBigDecimal(int32_t ColumnIndex, long double Value);
   // Null makes a String column null and stores "" into other types.
   void SetPChar(int32_t ColumnIndex, const char* Value);
+  // A decimal number text into a BigDecimal column, a time text
+  // ("[-]hh:mm:ss[.f]") into a Time column and a date-time text with
+  // fractions into a Timestamp column are kept exactly.
   void SetString(int32_t ColumnIndex, const std::string& Value);
   void SetUnicodeString(int32_t ColumnIndex, const std::u16string& Value);
   // An empty array makes the column null.
   void SetBytes(int32_t ColumnIndex, const TByteDynArray& Value);
+  // SetDate keeps the whole days of the value, SetTime its time of day.
   void SetDate(int32_t ColumnIndex, TDateTime Value);
   void SetTime(int32_t ColumnIndex, TDateTime Value);
   void SetTimestamp(int32_t ColumnIndex, TDateTime Value);
@@ -232,18 +236,22 @@ class TDbRowAccessor : public TObject {
   // A null blob makes the column null.
   void SetBlob(int32_t ColumnIndex, const Ref<IDbBlob>& Value);
 
-  // The getter of type T (see sql_type_dispatch.h): a text as a view into
-  // the buffer or into TextBuffer; a stream column's blob without making
+  // The value of type T (see sql_type_dispatch.h): a text as a view into
+  // the buffer or into TextBuffer; a column of type T gives its value
+  // exactly (a BigDecimal with its text, a time's whole duration, a
+  // timestamp to the microsecond); a stream column's blob without making
   // one (none for a null column).
   template <TDbSQLType T>
   TDbSqlValue<T> Get(int32_t ColumnIndex, bool& IsNull);
-  // The setter of type T.
+  // The setter of type T; a value of the column's own type is kept exactly
+  // (a time's whole duration among them).
   template <TDbSQLType T>
   void Set(int32_t ColumnIndex, const TDbSqlValue<T>& Value);
   // Stores a value of the column's own type T into RowBuffer without
-  // checks, exactly as the setter of T would (the fill paths: a cache row
-  // from a result). A text is cut at a zero byte and at the column's width;
-  // a stream column takes a reference to the blob (none: stays null).
+  // checks (the fill paths: a cache row from a result), exactly: a text
+  // whole, cut only at the column's width; an empty byte value as empty,
+  // not null; a stream column takes a reference to the blob (none, or one
+  // without a value: stays null).
   template <TDbSQLType T>
   void Put(int32_t ColumnIndex, const TDbSqlValue<T>& Value);
 
@@ -282,14 +290,35 @@ class TDbRowAccessor : public TObject {
   int32_t LengthOf(int32_t ColumnIndex) const {
     return columnLengths_[static_cast<size_t>(ColumnIndex - 1)];
   }
-  // Value readers without checks; the null flag is the caller's business.
-  int64_t ReadInteger(int32_t ColumnIndex);
-  long double ReadFloat(int32_t ColumnIndex);
-  TDateTime ReadDateTime(int32_t ColumnIndex);
-  std::string ReadString(int32_t ColumnIndex);
-  // Writers into the column's own type (null flag cleared), converting.
-  void StoreInteger(int32_t ColumnIndex, int64_t Value);
-  void StoreFloat(int32_t ColumnIndex, long double Value);
+  TDbConversionContext ContextOf(int32_t ColumnIndex) const {
+    return {ColumnIndex, columnScales_[static_cast<size_t>(ColumnIndex - 1)]};
+  }
+  // The column's value area, its null flag cleared.
+  uint8_t* TakeValueArea(int32_t ColumnIndex) {
+    uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
+    slot[0] = 0;
+    return slot + 1;
+  }
+  template <typename V>
+  void StoreRaw(int32_t ColumnIndex, V Value) {
+    std::memcpy(TakeValueArea(ColumnIndex), &Value, sizeof Value);
+  }
+  // The value of the column's own type T in a buffer's slot (no checks; the
+  // null flag is the caller's business).
+  template <TDbSQLType T>
+  TDbSqlValue<T> Load(TDbRowBuffer* Buffer, int32_t ColumnIndex) const;
+  // The getter of To on RowBuffer's column after the checks (not null).
+  template <TDbSQLType To>
+  TDbGetterValue<To> Read(int32_t ColumnIndex) const;
+  // A value of type From stored into the column, converted into the
+  // column's type (the setters after their check).
+  template <TDbSQLType From>
+  void Assign(int32_t ColumnIndex, const TDbSqlValue<From>& Value);
+  // Writers of the column's own type into RowBuffer (null flag cleared).
+  void StoreText(int32_t ColumnIndex, std::string_view Value);
+  void StoreBytes(int32_t ColumnIndex, const uint8_t* Data, size_t Count);
+  void StoreDecimal(int32_t ColumnIndex, const TDbDecimal& Value);
+  void StoreTimestamp(int32_t ColumnIndex, long double Value);
 
   int32_t rowSize_ = 0;
   int32_t columnsSize_ = 0;
@@ -299,11 +328,78 @@ class TDbRowAccessor : public TObject {
   std::vector<uint32_t> convertible_;
   std::vector<int32_t> columnLengths_;
   std::vector<int32_t> columnOffsets_;
+  std::vector<int32_t> columnScales_;
   TDbRowBuffer* rowBuffer_ = nullptr;
   bool hasBlobs_ = false;
   std::string textBuffer_;
   TDbRowStore* store_ = nullptr;
 };
+
+// --- Slot formats ---------------------------------------------------------------
+
+namespace row_accessor_detail {
+
+// The extended float at the head of a BigDecimal value area.
+constexpr int32_t kExtendedSize = 10;
+
+template <typename V>
+V LoadRaw(const uint8_t* data) {
+  V value;
+  std::memcpy(&value, data, sizeof(V));
+  return value;
+}
+
+// The exact day count of a Timestamp value area: its double fixes the
+// second (its error is far below half a second in every year), the stored
+// microseconds the rest.
+long double LoadTimestampArea(const uint8_t* data);
+void StoreTimestampArea(uint8_t* data, long double days);
+
+}  // namespace row_accessor_detail
+
+template <TDbSQLType T>
+TDbSqlValue<T> TDbRowAccessor::Load(TDbRowBuffer* Buffer, int32_t ColumnIndex) const {
+  using namespace row_accessor_detail;
+  const uint8_t* data = Slot(Buffer, ColumnIndex) + 1;
+  if constexpr (T == stBoolean) {
+    return LoadRaw<int16_t>(data) != 0;
+  } else if constexpr (T == stByte || T == stShort || T == stInteger || T == stLong ||
+                       T == stFloat || T == stDouble || T == stDate || T == stTime) {
+    return LoadRaw<TDbSqlValue<T>>(data);
+  } else if constexpr (T == stBigDecimal) {
+    long double value = 0;
+    std::memcpy(&value, data, kExtendedSize);
+    return TDbDecimal(value, std::string_view(reinterpret_cast<const char*>(data + kExtendedSize)));
+  } else if constexpr (T == stString) {
+    const int32_t width = LengthOf(ColumnIndex) - 4;
+    const uint32_t length = LoadRaw<uint32_t>(data + width);
+    return std::string_view(reinterpret_cast<const char*>(data), length);
+  } else if constexpr (T == stUnicodeString) {
+    const size_t maxChars = static_cast<size_t>(LengthOf(ColumnIndex) / 2);
+    size_t n = 0;
+    while (n < maxChars && LoadRaw<char16_t>(data + 2 * n) != 0) ++n;
+    std::u16string text(n, u'\0');
+    std::memcpy(text.data(), data, n * 2);
+    return text;
+  } else if constexpr (T == stBytes) {
+    const int32_t count = LoadRaw<int32_t>(data);
+    return TByteDynArray(data + 4, data + 4 + (count < 0 ? 0 : count));
+  } else if constexpr (T == stTimestamp) {
+    return LoadTimestampArea(data);
+  } else if constexpr (IsStreamSqlType(T)) {
+    return GetBlobObject(Buffer, ColumnIndex);
+  } else {
+    return TDbNoSqlValue{};
+  }
+}
+
+template <TDbSQLType To>
+TDbGetterValue<To> TDbRowAccessor::Read(int32_t ColumnIndex) const {
+  return VisitSqlType(TypeOf(ColumnIndex), [&](auto tag) -> TDbGetterValue<To> {
+    constexpr TDbSQLType From = decltype(tag)::Type;
+    return ConvertSqlValue<From, To>(Load<From>(rowBuffer_, ColumnIndex), ContextOf(ColumnIndex));
+  });
+}
 
 // --- Typed access by column type -------------------------------------------------
 
@@ -323,22 +419,27 @@ TDbSqlValue<T> TDbRowAccessor::Get(int32_t ColumnIndex, bool& IsNull) {
     return GetFloat(ColumnIndex, IsNull);
   else if constexpr (T == stDouble)
     return GetDouble(ColumnIndex, IsNull);
-  else if constexpr (T == stBigDecimal)
-    return GetBigDecimal(ColumnIndex, IsNull);
   else if constexpr (T == stString) {
-    const char* text = GetPChar(ColumnIndex, IsNull);
-    return text ? std::string_view(text) : std::string_view();
+    CheckColumnConversion(ColumnIndex, stString);
+    IsNull = Slot(rowBuffer_, ColumnIndex)[0] != 0;
+    if (IsNull) return std::string_view();
+    if (TypeOf(ColumnIndex) == stString) return Load<stString>(rowBuffer_, ColumnIndex);
+    textBuffer_ = Read<stString>(ColumnIndex);
+    return std::string_view(textBuffer_);
   } else if constexpr (T == stUnicodeString)
     return GetUnicodeString(ColumnIndex, IsNull);
   else if constexpr (T == stBytes)
     return GetBytes(ColumnIndex, IsNull);
   else if constexpr (T == stDate)
     return GetDate(ColumnIndex, IsNull);
-  else if constexpr (T == stTime)
-    return GetTime(ColumnIndex, IsNull);
-  else if constexpr (T == stTimestamp)
-    return GetTimestamp(ColumnIndex, IsNull);
-  else if constexpr (IsStreamSqlType(T)) {
+  else if constexpr (T == stBigDecimal || T == stTime || T == stTimestamp) {
+    // A column of the type itself gives its exact value.
+    CheckColumnConversion(ColumnIndex, T);
+    IsNull = Slot(rowBuffer_, ColumnIndex)[0] != 0;
+    if (IsNull) return TDbSqlValue<T>{};
+    if (TypeOf(ColumnIndex) == T) return Load<T>(rowBuffer_, ColumnIndex);
+    return Read<T>(ColumnIndex);
+  } else if constexpr (IsStreamSqlType(T)) {
     CheckBlobColumn(ColumnIndex);
     Ref<IDbBlob> blob = GetBlobObject(rowBuffer_, ColumnIndex);
     IsNull = !blob;
@@ -365,8 +466,6 @@ void TDbRowAccessor::Set(int32_t ColumnIndex, const TDbSqlValue<T>& Value) {
     SetFloat(ColumnIndex, Value);
   else if constexpr (T == stDouble)
     SetDouble(ColumnIndex, Value);
-  else if constexpr (T == stBigDecimal)
-    SetBigDecimal(ColumnIndex, Value);
   else if constexpr (T == stString)
     SetString(ColumnIndex, std::string(Value));
   else if constexpr (T == stUnicodeString)
@@ -375,11 +474,10 @@ void TDbRowAccessor::Set(int32_t ColumnIndex, const TDbSqlValue<T>& Value) {
     SetBytes(ColumnIndex, Value);
   else if constexpr (T == stDate)
     SetDate(ColumnIndex, Value);
-  else if constexpr (T == stTime)
-    SetTime(ColumnIndex, Value);
-  else if constexpr (T == stTimestamp)
-    SetTimestamp(ColumnIndex, Value);
-  else if constexpr (IsStreamSqlType(T))
+  else if constexpr (T == stBigDecimal || T == stTime || T == stTimestamp) {
+    CheckColumnConversion(ColumnIndex, T);
+    Assign<T>(ColumnIndex, Value);
+  } else if constexpr (IsStreamSqlType(T))
     SetBlob(ColumnIndex, Value);
 }
 
@@ -388,36 +486,65 @@ void TDbRowAccessor::Put(int32_t ColumnIndex, const TDbSqlValue<T>& Value) {
   if constexpr (T == stBoolean) {
     StoreRaw<int16_t>(ColumnIndex, Value ? -1 : 0);
   } else if constexpr (T == stByte || T == stShort || T == stInteger || T == stLong ||
-                       T == stFloat || T == stDouble) {
+                       T == stFloat || T == stDouble || T == stTime) {
     StoreRaw(ColumnIndex, Value);
   } else if constexpr (T == stBigDecimal) {
-    uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
-    slot[0] = 0;
-    std::memcpy(slot + 1, &Value, 10);
+    StoreDecimal(ColumnIndex, Value);
   } else if constexpr (T == stString) {
-    const size_t width = static_cast<size_t>(LengthOf(ColumnIndex) - 1);
-    const void* end = std::memchr(Value.data(), 0, Value.size());
-    size_t n =
-        end ? static_cast<size_t>(static_cast<const char*>(end) - Value.data()) : Value.size();
-    if (n > width) n = width;
-    uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
-    slot[0] = 0;
-    std::memcpy(slot + 1, Value.data(), n);
-    slot[1 + n] = 0;
+    StoreText(ColumnIndex, Value);
   } else if constexpr (T == stUnicodeString) {
     SetUnicodeString(ColumnIndex, Value);
   } else if constexpr (T == stBytes) {
-    SetBytes(ColumnIndex, Value);
+    StoreBytes(ColumnIndex, Value.data(), Value.size());
   } else if constexpr (T == stDate) {
     StoreRaw<double>(ColumnIndex, std::trunc(Value));
-  } else if constexpr (T == stTime) {
-    StoreRaw<double>(ColumnIndex, Value - std::trunc(Value));
   } else if constexpr (T == stTimestamp) {
-    StoreRaw<double>(ColumnIndex, static_cast<double>(Value));
+    StoreTimestamp(ColumnIndex, Value);
   } else if constexpr (IsStreamSqlType(T)) {
-    if (IDbBlob* blob = Value.Get()) {
+    // A blob without a value leaves the column null.
+    if (IDbBlob* blob = Value.Get(); blob && !blob->IsEmpty()) {
       blob->AddRef();
-      AdoptBlob(ColumnIndex, blob);
+      std::memcpy(TakeValueArea(ColumnIndex), &blob, sizeof blob);
     }
   }
+}
+
+template <TDbSQLType From>
+void TDbRowAccessor::Assign(int32_t ColumnIndex, const TDbSqlValue<From>& Value) {
+  VisitSqlType(TypeOf(ColumnIndex), [&](auto tag) {
+    constexpr TDbSQLType To = decltype(tag)::Type;
+    if constexpr (To == stUnknown) {
+      // Holds nothing: left as it is.
+    } else if constexpr (IsStreamSqlType(To)) {
+      bool isNull;
+      GetBlob(ColumnIndex, isNull)->SetString(ConvertSqlValue<From, stString>(Value, {}));
+    } else if constexpr (To == From) {
+      Put<To>(ColumnIndex, Value);
+    } else if constexpr (To == stBigDecimal) {
+      // The decimal text of the value at its own precision ("0.1" for the
+      // double 0.1, not its every binary digit).
+      std::string text;
+      if constexpr (From == stBoolean)
+        text.assign(1, Value ? '1' : '0');
+      else if constexpr (From == stFloat || From == stDouble)
+        text = ShortestFloatText(Value);
+      else if constexpr (From == stString || From == stUnicodeString)
+        text = DecimalTextOf(ConvertSqlValue<From, stBigDecimal>(Value, ContextOf(ColumnIndex)));
+      else
+        text = ConvertSqlValue<From, stString>(Value, ContextOf(ColumnIndex));
+      long double value = 0;
+      DecimalTextToFloat(text, value);
+      StoreDecimal(ColumnIndex, TDbDecimal(value, text));
+    } else if constexpr (To == stTimestamp) {
+      StoreTimestamp(ColumnIndex, ConvertSqlValue<From, To>(Value, ContextOf(ColumnIndex)));
+    } else if constexpr (To == stString) {
+      const std::string text = ConvertSqlValue<From, To>(Value, ContextOf(ColumnIndex));
+      StoreText(ColumnIndex, text);
+    } else if constexpr (To == stBytes) {
+      const TByteDynArray bytes = ConvertSqlValue<From, To>(Value, ContextOf(ColumnIndex));
+      StoreBytes(ColumnIndex, bytes.data(), bytes.size());
+    } else {
+      Put<To>(ColumnIndex, ConvertSqlValue<From, To>(Value, ContextOf(ColumnIndex)));
+    }
+  });
 }

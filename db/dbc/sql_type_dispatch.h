@@ -7,6 +7,7 @@
 // access functions below. Those name each type's getter and setter once:
 //
 //   GetSqlValue<T>(IDbResultSet&, column)          the result set's getter
+//   GetExactSqlValue<T>(IDbResultSet&, column, text)  the same, exact (below)
 //   SetSqlValue<T>(IDbPreparedStatement&, index, v) the statement's setter
 //   UpdateSqlValue<T>(IDbResultSet&, column, v)    the result set's update
 //   SqlValueToVariant<T>(v)                        the tagged value of v
@@ -15,10 +16,19 @@
 // and TDbRowAccessor::Get<T>, Set<T> and Put<T> for row buffers.
 //
 // The value of each type (TDbSqlValue<T>): bool, the integers int8_t to
-// int64_t, float, double, long double, texts as std::string_view (valid
-// until the source is read again), std::u16string, TByteDynArray, TDateTime
-// for the three date and time types, and a blob reference for the three
-// stream types. stUnknown has no value (TDbNoSqlValue); no path moves it.
+// int64_t, float, double; a BigDecimal as TDbDecimal (its exact decimal text
+// where known, beside the nearest extended float); texts as
+// std::string_view (valid until the source is read again, zero bytes
+// included); std::u16string; TByteDynArray; a date as a TDateTime, a time as
+// a signed TDateTime duration (it may exceed a day), a timestamp as a long
+// double day count (exact to the microsecond, which a double is not late in
+// the calendar); a blob reference for the three stream types. stUnknown has
+// no value (TDbNoSqlValue); no path moves it.
+//
+// Values move between results, rows and statements exactly: the exact
+// reading goes through the source's text where its binary getter would lose
+// digits, and the statement's setters of BigDecimal, Time and Timestamp pass
+// the exact text beside the binary value (IDbExactParameters).
 
 #include <cstdint>
 #include <memory>
@@ -27,10 +37,12 @@
 #include <type_traits>
 
 #include "db/core/db_variant.h"
+#include "db/core/exact_text.h"
 #include "db/core/text_utils.h"
 #include "db/core/variant_manager.h"
 #include "db/dbc/dbc_interfaces.h"
 #include "db/dbc/dbc_types.h"
+#include "db/dbc/exact_parameters.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/streams.h"
 
@@ -40,6 +52,21 @@ struct TDbSqlTypeTag {
 };
 
 struct TDbNoSqlValue {};
+
+// The value of a BigDecimal: its exact decimal text where that is known
+// ("-12.50", "18446744073709551615"; a view valid as long as its source)
+// and the nearest extended float. Without a text the float is the value.
+struct TDbDecimal {
+  long double Value = 0;
+  std::string_view Text;
+
+  TDbDecimal() = default;
+  // A float is a decimal without a text.
+  TDbDecimal(long double value) : Value(value) {}  // NOLINT(google-explicit-constructor)
+  TDbDecimal(long double value, std::string_view text) : Value(value), Text(text) {}
+  // The exact text: the given one, else the text of the float.
+  std::string ExactText() const { return Text.empty() ? DecimalTextOf(Value) : std::string(Text); }
+};
 
 namespace sql_type_dispatch_detail {
 template <TDbSQLType T>
@@ -59,15 +86,17 @@ auto ValueOf() {
   else if constexpr (T == stDouble)
     return double{};
   else if constexpr (T == stBigDecimal)
-    return static_cast<long double>(0);
+    return TDbDecimal{};
   else if constexpr (T == stString)
     return std::string_view{};
   else if constexpr (T == stUnicodeString)
     return std::u16string{};
   else if constexpr (T == stBytes)
     return TByteDynArray{};
-  else if constexpr (T == stDate || T == stTime || T == stTimestamp)
+  else if constexpr (T == stDate || T == stTime)
     return TDateTime{};
+  else if constexpr (T == stTimestamp)
+    return static_cast<long double>(0);
   else if constexpr (T == stAsciiStream || T == stUnicodeStream || T == stBinaryStream)
     return Ref<IDbBlob>{};
   else
@@ -166,7 +195,41 @@ TDbSqlValue<T> GetSqlValue(IDbResultSet& source, int32_t column) {
     return TDbNoSqlValue{};
 }
 
-// The prepared statement's setter of T for parameter `index`.
+// The value of type T, exactly as the source holds it: a text whole (zero
+// bytes included), a BigDecimal, time or timestamp read from the source's
+// text when that is a decimal number, a time or a date-time text (a
+// binary getter would round it), the rest through GetSqlValue. `text` keeps
+// what a returned view points into. WasNull tells a null value afterwards.
+template <TDbSQLType T>
+TDbSqlValue<T> GetExactSqlValue(IDbResultSet& source, int32_t column, std::string& text) {
+  if constexpr (T == stString) {
+    text = source.GetString(column);
+    return std::string_view(text);
+  } else if constexpr (T == stBigDecimal || T == stTime || T == stTimestamp) {
+    text = source.GetString(column);
+    if (source.WasNull()) return TDbSqlValue<T>{};
+    if constexpr (T == stBigDecimal) {
+      long double value = 0;
+      if (IsDecimalNumberText(text) && DecimalTextToFloat(text, value))
+        return TDbDecimal(value, text);
+    } else {
+      TDbMomentParts parts;
+      if constexpr (T == stTime) {
+        if (ReadTimeText(text, parts)) return DurationPartsToDays(parts);
+      } else {
+        long double days = 0;
+        if (ReadDateTimeText(text, parts) && MomentPartsToDays(parts, days)) return days;
+      }
+    }
+    return GetSqlValue<T>(source, column);
+  } else {
+    return GetSqlValue<T>(source, column);
+  }
+}
+
+// The prepared statement's setter of T for parameter `index`. A BigDecimal
+// with its text, a time and a timestamp also give the statement their exact
+// text when it takes one (IDbExactParameters).
 template <TDbSQLType T>
 void SetSqlValue(IDbPreparedStatement& target, int32_t index, const TDbSqlValue<T>& value) {
   if constexpr (T == stBoolean)
@@ -183,9 +246,12 @@ void SetSqlValue(IDbPreparedStatement& target, int32_t index, const TDbSqlValue<
     target.SetFloat(index, value);
   else if constexpr (T == stDouble)
     target.SetDouble(index, value);
-  else if constexpr (T == stBigDecimal)
-    target.SetBigDecimal(index, value);
-  else if constexpr (T == stString)
+  else if constexpr (T == stBigDecimal) {
+    target.SetBigDecimal(index, value.Value);
+    if (!value.Text.empty())
+      if (auto* exact = dynamic_cast<IDbExactParameters*>(&target))
+        exact->SetExactText(index, std::string(value.Text));
+  } else if constexpr (T == stString)
     target.SetString(index, std::string(value));
   else if constexpr (T == stUnicodeString)
     target.SetUnicodeString(index, value);
@@ -193,11 +259,15 @@ void SetSqlValue(IDbPreparedStatement& target, int32_t index, const TDbSqlValue<
     target.SetBytes(index, value);
   else if constexpr (T == stDate)
     target.SetDate(index, value);
-  else if constexpr (T == stTime)
-    target.SetTime(index, value);
-  else if constexpr (T == stTimestamp)
-    target.SetTimestamp(index, value);
-  else if constexpr (IsStreamSqlType(T))
+  else if constexpr (T == stTime || T == stTimestamp) {
+    if constexpr (T == stTime)
+      target.SetTime(index, value);
+    else
+      target.SetTimestamp(index, static_cast<TDateTime>(value));
+    if (auto* exact = dynamic_cast<IDbExactParameters*>(&target))
+      exact->SetExactText(index, T == stTime ? TimeText(static_cast<TDateTime>(value), -1)
+                                             : TimestampText(value, -1));
+  } else if constexpr (IsStreamSqlType(T))
     target.SetBlob(index, T, value);
 }
 
@@ -218,9 +288,14 @@ void UpdateSqlValue(IDbResultSet& target, int32_t column, const TDbSqlValue<T>& 
     target.UpdateFloat(column, value);
   else if constexpr (T == stDouble)
     target.UpdateDouble(column, value);
-  else if constexpr (T == stBigDecimal)
-    target.UpdateBigDecimal(column, value);
-  else if constexpr (T == stString)
+  else if constexpr (T == stBigDecimal) {
+    // A decimal with its text goes as the text, which the target reads
+    // exactly.
+    if (value.Text.empty())
+      target.UpdateBigDecimal(column, value.Value);
+    else
+      target.UpdateString(column, std::string(value.Text));
+  } else if constexpr (T == stString)
     target.UpdateString(column, std::string(value));
   else if constexpr (T == stUnicodeString)
     target.UpdateUnicodeString(column, value);
@@ -229,9 +304,9 @@ void UpdateSqlValue(IDbResultSet& target, int32_t column, const TDbSqlValue<T>& 
   else if constexpr (T == stDate)
     target.UpdateDate(column, value);
   else if constexpr (T == stTime)
-    target.UpdateTime(column, value);
+    target.UpdateString(column, TimeText(value, -1));
   else if constexpr (T == stTimestamp)
-    target.UpdateTimestamp(column, value);
+    target.UpdateString(column, TimestampText(value, -1));
   else if constexpr (IsStreamSqlType(T)) {
     if (value && !value->IsEmpty()) {
       const std::unique_ptr<TStream> stream = value->GetStream();
@@ -258,8 +333,10 @@ TDbVariant SqlValueToVariant(const TDbSqlValue<T>& value) {
     return DbBoolean(value);
   else if constexpr (T == stByte || T == stShort || T == stInteger || T == stLong)
     return DbInteger(value);
-  else if constexpr (T == stFloat || T == stDouble || T == stBigDecimal)
+  else if constexpr (T == stFloat || T == stDouble)
     return DbFloat(value);
+  else if constexpr (T == stBigDecimal)
+    return DbFloat(value.Value);
   else if constexpr (T == stString)
     return DbString(std::string(value));
   else if constexpr (T == stUnicodeString)
@@ -267,7 +344,7 @@ TDbVariant SqlValueToVariant(const TDbSqlValue<T>& value) {
   else if constexpr (T == stBytes)
     return DbString(BytesToString(value));
   else if constexpr (T == stDate || T == stTime || T == stTimestamp)
-    return DbDateTime(value);
+    return DbDateTime(static_cast<TDateTime>(value));
   else if constexpr (IsStreamSqlType(T)) {
     if (!value || value->IsEmpty()) return TDbVariant();
     if constexpr (T == stUnicodeStream)
@@ -288,8 +365,10 @@ TDbSqlValue<T> SqlValueFromVariant(IDbVariantManager& manager, const TDbVariant&
     return manager.ToBoolean(value);
   else if constexpr (T == stByte || T == stShort || T == stInteger || T == stLong)
     return static_cast<TDbSqlValue<T>>(manager.ToInteger(value));
-  else if constexpr (T == stFloat || T == stDouble || T == stBigDecimal)
+  else if constexpr (T == stFloat || T == stDouble)
     return static_cast<TDbSqlValue<T>>(manager.ToFloat(value));
+  else if constexpr (T == stBigDecimal)
+    return TDbDecimal(manager.ToFloat(value));
   else if constexpr (T == stString) {
     text = manager.ToString(value);
     return std::string_view(text);
@@ -298,7 +377,7 @@ TDbSqlValue<T> SqlValueFromVariant(IDbVariantManager& manager, const TDbVariant&
   else if constexpr (T == stBytes)
     return StringToBytes(manager.ToString(value));
   else if constexpr (T == stDate || T == stTime || T == stTimestamp)
-    return manager.ToDateTime(value);
+    return static_cast<TDbSqlValue<T>>(manager.ToDateTime(value));
   else if constexpr (IsStreamSqlType(T))
     return RefCast<IDbBlob>(DefaultVariantManager()->ToInterface(value));
   else

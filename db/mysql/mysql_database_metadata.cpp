@@ -143,8 +143,12 @@ std::string TDbMySQLDatabaseMetadata::Escape(const std::string& text) {
   Ref<IDbMySQLConnection> connection = RefCast<IDbMySQLConnection>(GetConnection());
   Ref<IDbMySQLPlainDriver> plainDriver = connection->GetPlainDriver();
   std::vector<char> buffer(2 * text.size() + 1);
-  const unsigned long written = plainDriver->EscapeString(buffer.data(), text.data(),
-                                                          static_cast<unsigned long>(text.size()));
+  // The connection's escaping (its session may not take backslashes).
+  MYSQL* handle = connection->GetConnectionHandle();
+  const unsigned long length = static_cast<unsigned long>(text.size());
+  const unsigned long written =
+      handle ? plainDriver->RealEscapeString(handle, buffer.data(), text.data(), length)
+             : plainDriver->EscapeString(buffer.data(), text.data(), length);
   return std::string(buffer.data(), written);
 }
 
@@ -329,7 +333,10 @@ Ref<IDbResultSet> TDbMySQLDatabaseMetadata::GetColumns(const std::string& Catalo
         // The server gives the values of character, binary, date and time
         // columns as they are, so they become literals here; the defaults
         // of TEXT and BLOB columns come as SQL expressions already ('abc').
-        if (dataType == stString || dataType == stUnicodeString || dataType == stBytes ||
+        // A bit value's default is an expression already (b'101').
+        const bool isBit = LowerCase(typeName) == "bit";
+        if ((!isBit &&
+             (dataType == stString || dataType == stUnicodeString || dataType == stBytes)) ||
             ((dataType == stDate || dataType == stTime || dataType == stTimestamp) &&
              !IsCurrentTimestamp(defaultText)))
           defaultText = "'" + Escape(defaultText) + "'";

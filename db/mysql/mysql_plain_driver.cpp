@@ -98,6 +98,13 @@ unsigned long TDbMySQLBasePlainDriver::EscapeString(char* to, const char* from,
   return MX_MYSQL_CALL(mysql_escape_string)(to, from, length);
 }
 
+unsigned long TDbMySQLBasePlainDriver::RealEscapeString(MYSQL* handle, char* to, const char* from,
+                                                        unsigned long length) {
+  if (!Loader().Address(TDbMySQLEntry::mysql_real_escape_string))
+    return EscapeString(to, from, length);
+  return MX_MYSQL_CALL(mysql_real_escape_string)(handle, to, from, length);
+}
+
 const char* TDbMySQLBasePlainDriver::GetServerInfo(MYSQL* handle) {
   return MX_MYSQL_CALL(mysql_get_server_info)(handle);
 }

@@ -53,6 +53,11 @@ class IDbMySQLPlainDriver : public virtual IDbPlainDriver {
   virtual const char* GetStatInfo(MYSQL* handle) = 0;
   virtual int SetOptions(MYSQL* handle, mysql_option option, const void* arg) = 0;
   virtual unsigned long EscapeString(char* to, const char* from, unsigned long length) = 0;
+  // The escaping of the connection: its character set and its session's
+  // quoting rule (a session without backslash escapes doubles quotes). A
+  // client generation without it escapes as EscapeString.
+  virtual unsigned long RealEscapeString(MYSQL* handle, char* to, const char* from,
+                                         unsigned long length) = 0;
   virtual const char* GetServerInfo(MYSQL* handle) = 0;
   virtual const char* GetClientInfo() = 0;
   virtual const char* GetHostInfo(MYSQL* handle) = 0;
@@ -123,6 +128,8 @@ class TDbMySQLBasePlainDriver : public TDbAbstractObject, public IDbMySQLPlainDr
   const char* GetStatInfo(MYSQL* handle) override;
   int SetOptions(MYSQL* handle, mysql_option option, const void* arg) override;
   unsigned long EscapeString(char* to, const char* from, unsigned long length) override;
+  unsigned long RealEscapeString(MYSQL* handle, char* to, const char* from,
+                                 unsigned long length) override;
   const char* GetServerInfo(MYSQL* handle) override;
   const char* GetClientInfo() override;
   const char* GetHostInfo(MYSQL* handle) override;

@@ -1,7 +1,11 @@
 #pragma once
 // TDbMySQLPreparedStatement: an emulated prepared statement that writes
 // each parameter as a MySQL literal and runs the text through a
-// TDbMySQLStatement.
+// TDbMySQLStatement. Texts are escaped by the session (its character set,
+// its quoting rule); bytes and binary streams go as hexadecimal literals,
+// which the server never converts through a character set; floats as the
+// shortest digits that read back as the same value; an exact text given
+// beside a value (IDbExactParameters) as it stands.
 
 #include <string>
 
@@ -15,7 +19,7 @@ class TDbMySQLPreparedStatement : public TDbEmulatedPreparedStatement {
                             const Ref<IDbConnection>& connection, const std::string& sql,
                             TStrings* info);
 
-  // The text as a MySQL string literal: the client's escaping of quotes,
+  // The text as a MySQL string literal: the session's escaping of quotes,
   // backslashes, zero bytes and line breaks, enclosed in single quotes.
   std::string QuoteString(const std::string& text);
 

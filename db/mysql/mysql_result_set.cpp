@@ -30,103 +30,83 @@ bool HasDashedDate(std::string_view text) {
   return text.size() >= 10 && text[4] == '-' && text[7] == '-';
 }
 
-// Whether the text holds two characters, ":", two, ":", two anywhere.
-bool HasColonTime(std::string_view text) {
-  for (size_t i = 0; i + 8 <= text.size(); ++i)
-    if (text[i + 2] == ':' && text[i + 5] == ':') return true;
-  return false;
-}
-
-// A date-time text read as the dashed form, else as the compact digits.
-TDateTime ReadMoment(std::string_view text, bool dashed) {
-  return dashed ? AnsiSqlTextToDateTime(text) : DecodeMySqlTimestampText(std::string(text));
-}
-
-// A zero date reads as null (the server's stand-in for "no date").
-TDateTime DateValue(std::string_view text, bool& isNull) {
-  isNull = text.substr(0, 10) == "0000-00-00";
-  if (isNull) return 0;
-  const TDateTime result = DateOf(ReadMoment(text, HasDashedDate(text)));
-  isNull = result == 0;
-  return result;
-}
-
-TDateTime TimeValue(std::string_view text, bool& isNull) {
-  isNull = text.substr(0, 8) == "00:00:00";
-  if (isNull) return 0;
-  return TimeOf(ReadMoment(text, HasColonTime(text)));
-}
-
-TDateTime TimestampValue(std::string_view text, bool& isNull) {
-  const TDateTime result = ReadMoment(text, HasDashedDate(text));
-  isNull = result == 0;
-  return result;
-}
-
-// A number with "." as decimal separator, 0 when it is none. Plain decimal
-// texts (as the server writes numbers) are read directly; anything else
-// goes through the layer's general conversion.
-double ReadFloat(std::string_view text) {
-  double plain;
-  if (TryReadPlainDecimal(text, plain)) return plain;
-  if (!text.empty() && ((text[0] >= '0' && text[0] <= '9') ||
-                        (text[0] == '-' && text.size() > 1 && text[1] >= '0' && text[1] <= '9'))) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc() && end == text.data() + text.size()) return value;
+// The day count of a date-time text: the dashed form exactly, the compact
+// digits of the old servers' timestamps otherwise. `isNull` becomes true
+// for a date that is none (the server's zero date "0000-00-00", a date with
+// a zero month or day, nothing readable).
+long double MomentValue(std::string_view text, bool& isNull) {
+  long double days = 0;
+  if (HasDashedDate(text)) {
+    TDbMomentParts parts;
+    isNull = !(ReadDateTimeText(text, parts) && MomentPartsToDays(parts, days));
+    return isNull ? 0 : days;
   }
-  return static_cast<double>(SqlTextToFloatDef(text, 0));
+  days = DecodeMySqlTimestampText(std::string(text));
+  isNull = days == 0;
+  return days;
+}
+
+TDateTime DateValue(std::string_view text, bool& isNull) {
+  return std::trunc(static_cast<TDateTime>(MomentValue(text, isNull)));
+}
+
+// A time is a signed duration (up to 838 hours either way); "00:00:00" is a
+// time like any other.
+TDateTime TimeValue(std::string_view text) {
+  TDbMomentParts parts;
+  if (ReadTimeText(text, parts)) return DurationPartsToDays(parts);
+  bool isNull = false;
+  return TimeOf(static_cast<TDateTime>(MomentValue(text, isNull)));
 }
 
 Ref<IDbDatabaseMetadata> CatalogOf(const Ref<IDbStatement>& statement) {
   return statement->GetConnection()->GetMetadata();
 }
 
-// The whole text as a decimal integer of type T; 0 when it is no number or
-// does not fit.
+// The whole text as a decimal integer of type T; 0 when it is no number, and
+// EDbSQLException when it does not fit.
 template <typename T>
-T ReadInteger(std::string_view text) {
+T ReadInteger(std::string_view text, const TDbConversionContext& context, TDbSQLType type) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   T value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc::result_out_of_range) RaiseValueOutOfRange(context, text, type);
   if (error != std::errc() || end != text.data() + text.size() || text.empty()) return 0;
   return value;
 }
 
-// True for "Y", "YES", "T", "TRUE" in any letter case and for a non-zero
-// integer.
+// True for "Y", "YES", "T", "TRUE" in any letter case and for a number
+// other than zero.
 bool ReadBoolean(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  if (upper == "Y" || upper == "YES" || upper == "T" || upper == "TRUE") return true;
-  return ReadInteger<int32_t>(text) != 0;
+  if (IsTrueText(text)) return true;
+  return IsDecimalNumberText(text) && CompareDecimalNumberTexts(text, "0") != 0;
 }
 
 // The value of type T a text of the server stands for: the driver's one
 // conversion, shared by the typed getters and the direct row fill.
 // `isNull` becomes true for the texts that stand for no value (the zero
-// dates and times). Blobs are cut from `arena` (a cache's; none: a block of
-// their own each).
+// dates). Blobs are cut from `arena` (a cache's; none: a block of their own
+// each). A number that does not fit T raises (with `context`'s column).
 template <TDbSQLType T>
-TDbSqlValue<T> MySqlTextValue(std::string_view text, bool& isNull, TDbBlobArena* arena) {
+TDbSqlValue<T> MySqlTextValue(std::string_view text, bool& isNull, TDbBlobArena* arena,
+                              const TDbConversionContext& context) {
   if constexpr (T == stBoolean)
     return ReadBoolean(text);
-  else if constexpr (T == stByte)
-    return static_cast<int8_t>(ReadInteger<int32_t>(text));
-  else if constexpr (T == stShort)
-    return static_cast<int16_t>(ReadInteger<int32_t>(text));
-  else if constexpr (T == stInteger)
-    return ReadInteger<int32_t>(text);
-  else if constexpr (T == stLong)
-    return ReadInteger<int64_t>(text);
-  else if constexpr (T == stFloat)
-    return static_cast<float>(ReadFloat(text));
-  else if constexpr (T == stDouble)
-    return ReadFloat(text);
-  else if constexpr (T == stBigDecimal)
-    return SqlTextToFloatDef(text, 0);
-  else if constexpr (T == stString)
+  else if constexpr (T == stByte || T == stShort || T == stInteger || T == stLong)
+    return ReadInteger<TDbSqlValue<T>>(text, context, T);
+  else if constexpr (T == stFloat) {
+    // Read once as a float (through a double it could round twice).
+    float value = 0;
+    if (IsDecimalNumberText(text) && DecimalTextToFloat(text, value)) return value;
+    return static_cast<float>(TextToDouble(text));
+  } else if constexpr (T == stDouble)
+    return TextToDouble(text);
+  else if constexpr (T == stBigDecimal) {
+    long double value = 0;
+    if (IsDecimalNumberText(text) && DecimalTextToFloat(text, value))
+      return TDbDecimal(value, text);
+    return TDbDecimal(TextToExtended(text));
+  } else if constexpr (T == stString)
     return text;
   else if constexpr (T == stUnicodeString)
     return Cp1250ToUtf16(text);
@@ -135,23 +115,53 @@ TDbSqlValue<T> MySqlTextValue(std::string_view text, bool& isNull, TDbBlobArena*
   else if constexpr (T == stDate)
     return DateValue(text, isNull);
   else if constexpr (T == stTime)
-    return TimeValue(text, isNull);
+    return TimeValue(text);
   else if constexpr (T == stTimestamp)
-    return TimestampValue(text, isNull);
+    return MomentValue(text, isNull);
   else if constexpr (IsStreamSqlType(T))
     return TDbPackedBlob::Create(text.data(), RangeChecked<int32_t>(text.size()), arena);
   else
     return TDbNoSqlValue{};
 }
 
+// Whether values of the type are texts to the getters (their own text read
+// as a text column's).
+bool IsTextLike(TDbSQLType type) {
+  return type == stString || type == stUnicodeString || type == stBytes || IsStreamSqlType(type);
+}
+
 }  // namespace
 
 template <TDbSQLType T>
-TDbSqlValue<T> TDbMySQLResultSet::Read(int32_t columnIndex) {
+TDbGetterValue<T> TDbMySQLResultSet::Read(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, T);
   const std::string_view text = ValueText(columnIndex);
-  if (LastWasNull) return TDbSqlValue<T>{};
-  return MySqlTextValue<T>(text, LastWasNull, nullptr);
+  if (LastWasNull) return TDbGetterValue<T>{};
+  const TDbSQLType type = ColumnTypeOf(columnIndex);
+  const TDbConversionContext context{columnIndex, scales_[static_cast<size_t>(columnIndex - 1)]};
+  // The text read as a value of the column's type, then converted as the
+  // cache converts what it keeps of the column: both give the same answer.
+  if (IsTextLike(type)) return ConvertSqlValue<stString, T>(text, context);
+  return VisitSqlType(type, [&](auto tag) -> TDbGetterValue<T> {
+    constexpr TDbSQLType C = decltype(tag)::Type;
+    const TDbSqlValue<C> value = MySqlTextValue<C>(text, LastWasNull, nullptr, context);
+    if (LastWasNull) return TDbGetterValue<T>{};
+    return ConvertSqlValue<C, T>(value, context);
+  });
+}
+
+TDbSQLType TDbMySQLResultSet::ColumnTypeOf(int32_t columnIndex) {
+  const TDbSQLType settled = SettledColumnType(columnIndex);
+  return settled != stUnknown ? settled : Metadata->GetColumnType(columnIndex);
+}
+
+bool TDbMySQLResultSet::IsNoDate(int32_t columnIndex, std::string_view text) {
+  // The client's field type tells a date (completion never makes one of
+  // another type), and asking it sends no catalog query.
+  if (!dateColumns_[static_cast<size_t>(columnIndex - 1)]) return false;
+  bool isNull = false;
+  MomentValue(text, isNull);
+  return isNull;
 }
 
 TDbMySQLResultSet::TDbMySQLResultSet(const Ref<TDbMySQLSession>& session,
@@ -179,7 +189,13 @@ void TDbMySQLResultSet::Open() {
     SetRow(nullptr);
     rowOffsets_.clear();
   });
-  if (!taken) throw EDbSQLException(SCanNotRetrieveResultSetData);
+  if (!taken) {
+    // The server may have failed while it sent the rows (a killed query, a
+    // statement time limit, a lost connection, an error in a sub-query):
+    // its code and message go to the caller.
+    RaiseOnMySqlError(PlainDriver, Session->Handle(), lgExecute, "Reading a stored result");
+    throw EDbSQLException(SCanNotRetrieveResultSetData);
+  }
   QueryHandle = result_.Get();
   LastRowNo = Streamed ? 0 : RangeChecked<int32_t>(PlainDriver->GetRowCount(QueryHandle));
   streamDrained_ = false;
@@ -187,6 +203,8 @@ void TDbMySQLResultSet::Open() {
 
   ColumnsInfo->Clear();
   fieldOrigins_.clear();
+  dateColumns_.clear();
+  scales_.clear();
   SetRow(nullptr);
   const uint32_t fieldCount = PlainDriver->GetResultFieldCount(QueryHandle);
   fieldCount_ = fieldCount;
@@ -213,6 +231,8 @@ void TDbMySQLResultSet::Open() {
     column->Signed = (flags & kUnsignedFlag) == 0;
     column->Nullable = (flags & kNotNullFlag) != 0 ? nlNoNulls : nlNullable;
     ColumnsInfo->Add(column);
+    dateColumns_.push_back(column->ColumnType == stDate || column->ColumnType == stTimestamp);
+    scales_.push_back(column->Scale);
     // The original names (behind aliases) are public members of the
     // field description.
     fieldOrigins_.push_back({field->db ? field->db : "", field->org_table ? field->org_table : "",
@@ -331,18 +351,12 @@ unsigned long TDbMySQLResultSet::ValueLength(int32_t columnIndex) {
 bool TDbMySQLResultSet::IsNull(int32_t columnIndex) {
   const char* value = RawValue(columnIndex);
   if (!value) return true;
-  const TDbSQLType type = Metadata->GetColumnType(columnIndex);
-  if (type == stDate || type == stTimestamp) {
-    const std::string_view text(value, ValueLength(columnIndex));
-    return AnsiSqlTextToDateTime(text) == 0 && DecodeMySqlTimestampText(std::string(text)) == 0;
-  }
-  return false;
+  return IsNoDate(columnIndex, std::string_view(value, ValueLength(columnIndex)));
 }
 
 const char* TDbMySQLResultSet::GetPChar(int32_t columnIndex) {
-  const char* value = RawValue(columnIndex);
-  LastWasNull = value == nullptr;
-  return value;
+  const std::string_view text = ValueText(columnIndex);
+  return LastWasNull ? nullptr : text.data();
 }
 
 std::string TDbMySQLResultSet::GetString(int32_t columnIndex) {
@@ -354,7 +368,13 @@ std::string_view TDbMySQLResultSet::ValueText(int32_t columnIndex) {
   const char* value = RawValue(columnIndex);
   LastWasNull = value == nullptr;
   if (!value) return std::string_view();
-  return std::string_view(value, ValueLength(columnIndex));
+  const std::string_view text(value, ValueLength(columnIndex));
+  // The server's zero dates stand for no date: null on every path.
+  if (IsNoDate(columnIndex, text)) {
+    LastWasNull = true;
+    return std::string_view();
+  }
+  return text;
 }
 
 bool TDbMySQLResultSet::GetBoolean(int32_t columnIndex) { return Read<stBoolean>(columnIndex); }
@@ -400,10 +420,13 @@ std::unique_ptr<TStream> TDbMySQLResultSet::GetBinaryStream(int32_t columnIndex)
 
 Ref<IDbBlob> TDbMySQLResultSet::GetBlob(int32_t columnIndex) {
   CheckBlobColumn(columnIndex);
-  if (IsNull(columnIndex)) return Ref<IDbBlob>(new TDbAbstractBlob());
+  if (IsNull(columnIndex)) {
+    LastWasNull = true;
+    return Ref<IDbBlob>(new TDbAbstractBlob());
+  }
   // Straight from the client's row, without an intermediate copy.
   bool isNull = false;
-  return MySqlTextValue<stBinaryStream>(ValueText(columnIndex), isNull, nullptr);
+  return MySqlTextValue<stBinaryStream>(ValueText(columnIndex), isNull, nullptr, {columnIndex, 0});
 }
 
 void TDbMySQLResultSet::FetchInto(TDbRowAccessor& accessor) {
@@ -432,7 +455,7 @@ void TDbMySQLResultSet::FetchInto(TDbRowAccessor& accessor) {
       constexpr TDbSQLType T = decltype(tag)::Type;
       if constexpr (T != stUnknown) {
         bool isNull = false;
-        const TDbSqlValue<T> converted = MySqlTextValue<T>(text, isNull, arena);
+        const TDbSqlValue<T> converted = MySqlTextValue<T>(text, isNull, arena, {column, 0});
         if (!isNull) accessor.Put<T>(column, converted);
       }
     });

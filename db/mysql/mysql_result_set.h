@@ -3,8 +3,12 @@
 // run, either stored whole on the client (scrolls freely) or streamed from
 // the server row by row (forward only; also read to its end at once by the
 // cache that wraps it, see TDbMySQLResultMode). Values are read as texts
-// straight from the client's row and converted by the getters; the result
-// set is read-only.
+// straight from the client's row; GetString gives the server's text as it
+// is, the typed getters read it as a value of the column's type and convert
+// that as a cache of the result converts what it keeps
+// (sql_value_conversion.h), so both answer alike. The server's zero date
+// reads as null on every getter, IsNull included; a zero time is a time.
+// The result set is read-only.
 //
 // A stored result keeps the client's position of every row it has passed,
 // so moving to any row costs the same wherever the row lies.
@@ -20,6 +24,7 @@
 
 #include "db/dbc/abstract_result_set.h"
 #include "db/dbc/row_accessor.h"
+#include "db/dbc/sql_value_conversion.h"
 #include "db/mysql/mysql_session.h"
 
 // Where a result column comes from, as the client reports it (empty for
@@ -91,10 +96,16 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   bool DefersCompletion() const { return mode_ == rmStreamed && HasUnreadStreamedRows(); }
 
  private:
-  // A typed getter: the conversion check of T, then the column's text
-  // converted as a value of T.
+  // A typed getter: the conversion check of T, then the column's text read
+  // as a value of the column's type and converted to T by the layer's rules
+  // (sql_value_conversion.h), as a cache of the result converts it.
   template <TDbSQLType T>
-  TDbSqlValue<T> Read(int32_t columnIndex);
+  TDbGetterValue<T> Read(int32_t columnIndex);
+  // The column's type: settled, else as the metadata gives it now.
+  TDbSQLType ColumnTypeOf(int32_t columnIndex);
+  // True when the column is a date or timestamp and the text no date (the
+  // server's zero date): such a value reads as null.
+  bool IsNoDate(int32_t columnIndex, std::string_view text);
   // The client result is gone with its session: raises "Connection is not
   // opened yet". Reached only when there is no current row.
   void CheckSession();
@@ -106,8 +117,8 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   const unsigned long* RowLengths();
   // The byte length of the current row's value of the column.
   unsigned long ValueLength(int32_t columnIndex);
-  // The value's text and byte length for the typed getters (null: empty);
-  // sets LastWasNull.
+  // The value's text for the getters (null, and a zero date: empty); sets
+  // LastWasNull.
   std::string_view ValueText(int32_t columnIndex);
   // True when every column's settled type is the one in `types`.
   bool ColumnTypesSettled(const std::vector<TDbSQLType>& types);
@@ -139,4 +150,8 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // learnt by the first move that needs it (reading forward needs none).
   std::vector<MYSQL_ROW_OFFSET> rowOffsets_;
   std::vector<TDbMySQLFieldOrigin> fieldOrigins_;
+  // Per column: a date or timestamp field (whose zero date reads as null),
+  // and its scale (the decimals of its texts).
+  std::vector<bool> dateColumns_;
+  std::vector<int32_t> scales_;
 };

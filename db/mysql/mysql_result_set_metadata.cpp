@@ -24,6 +24,12 @@ void TDbMySQLResultSetMetadata::EnsureComplete() {
     completed_ = Loaded;
     return;
   }
+  // While rows are unread on the connection no catalog query may run: the
+  // description stands as the SELECT and the catalog read before made it.
+  if (MySQLResultSet->HoldsConnection()) {
+    completed_ = true;
+    return;
+  }
   const std::vector<TDbMySQLFieldOrigin>& origins = MySQLResultSet->FieldOrigins();
   const int32_t count = std::min<int32_t>(GetColumnCount(), static_cast<int32_t>(origins.size()));
   try {

@@ -4,6 +4,7 @@
 
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
+#include "db/dbc/abstract_database_metadata.h"
 #include "db/dbc/abstract_result_set_metadata.h"
 #include "db/dbc/cached_result_set.h"
 #include "db/dbc/dbc_utils.h"
@@ -12,6 +13,7 @@
 #include "db/mysql/mysql_cached_resolver.h"
 #include "db/mysql/mysql_connection.h"
 #include "db/mysql/mysql_result_set.h"
+#include "db/mysql/mysql_statement_scan.h"
 #include "db/mysql/mysql_utils.h"
 #include "platform/rtl/arithmetic.h"
 #include "platform/rtl/exceptions.h"
@@ -31,29 +33,54 @@ bool TDbMySQLStatement::ResultGoesToCache() const {
 }
 
 void TDbMySQLStatement::PrepareQuery(const std::string& sql) {
-  if (ResultGoesToCache() && !UseResultOption)
-    PrepareCompletionCatalog(Connection->GetMetadata(), sql);
+  catalogReady_ = ResultGoesToCache() && !UseResultOption &&
+                  PrepareCompletionCatalog(Connection->GetMetadata(), sql);
+}
+
+void TDbMySQLStatement::ForgetChangedCatalog(const std::string& sql) {
+  std::vector<TDbMySQLTableName> tables;
+  const TDbMySQLCatalogChange change = MySqlCatalogChange(sql, tables);
+  if (change == ccNone) return;
+  auto* catalog = dynamic_cast<TDbAbstractDatabaseMetadata*>(Connection->GetMetadata().Get());
+  if (!catalog) return;
+  if (change == ccEverything) {
+    catalog->ClearCache();
+    return;
+  }
+  for (const TDbMySQLTableName& table : tables) catalog->ClearCacheOfTable(table.Table);
+}
+
+bool TDbMySQLStatement::Run(const std::string& sql) {
+  if (!Session->Run(sql)) return false;
+  ForgetChangedCatalog(sql);
+  return true;
 }
 
 Ref<IDbResultSet> TDbMySQLStatement::ExecuteQuery(const std::string& sql) {
+  // A statement that cannot return rows is refused before it runs: it must
+  // not change data and then complain.
+  if (MySqlStatementReturnsNoRows(sql)) throw EDbSQLException(SCanNotOpenResultSet);
   PrepareQuery(sql);
   // A failure the client has no error for still opens no result: callers
   // get an error, never a missing result set.
-  if (!Session->Run(sql)) throw EDbSQLException(SCanNotOpenResultSet);
+  if (!Run(sql)) throw EDbSQLException(SCanNotOpenResultSet);
   if (Session->FieldCount() == 0) throw EDbSQLException(SCanNotOpenResultSet);
   return CreateResultSet(sql);
 }
 
 int32_t TDbMySQLStatement::ExecuteUpdate(const std::string& sql) {
-  if (!Session->Run(sql)) return -1;
+  if (!Run(sql)) return -1;
   int32_t count;
   if (Session->FieldCount() != 0) {
-    // The statement returned rows: count them and drop them.
+    // The statement returned rows: count them and drop them. A server that
+    // failed while it sent them says so.
     TDbMySQLResult rows;
-    if (rows.Take(Session, false, nullptr))
+    if (rows.Take(Session, false, nullptr)) {
       count = RangeChecked<int32_t>(Session->PlainDriver()->GetRowCount(rows.Get()));
-    else
+    } else {
+      RaiseOnMySqlError(Session->PlainDriver(), Session->Handle(), lgExecute, sql);
       count = Session->AffectedRows();
+    }
   } else {
     count = Session->AffectedRows();
   }
@@ -63,7 +90,7 @@ int32_t TDbMySQLStatement::ExecuteUpdate(const std::string& sql) {
 
 bool TDbMySQLStatement::Execute(const std::string& sql) {
   PrepareQuery(sql);
-  if (!Session->Run(sql)) return false;
+  if (!Run(sql)) return false;
   if (Session->FieldCount() != 0) {
     ReplaceLastResultSet(CreateResultSet(sql));
     return true;
@@ -74,9 +101,11 @@ bool TDbMySQLStatement::Execute(const std::string& sql) {
 
 Ref<IDbResultSet> TDbMySQLStatement::CreateResultSet(const std::string& sql) {
   const bool toCache = ResultGoesToCache();
-  const TDbMySQLResultMode mode = UseResultOption ? rmStreamed
-                                  : toCache       ? rmStreamedIntoCache
-                                                  : rmStored;
+  // A cache reads the rows as a stream only when its description needs no
+  // catalog query meanwhile; else the client stores them first.
+  const TDbMySQLResultMode mode = UseResultOption            ? rmStreamed
+                                  : toCache && catalogReady_ ? rmStreamedIntoCache
+                                                             : rmStored;
   Ref<TDbMySQLResultSet> nativeResultSet(new TDbMySQLResultSet(
       Session, Ref<IDbStatement>(static_cast<IDbStatement*>(this)), sql, mode));
   nativeResultSet->SetConcurrency(raReadOnly);

@@ -3,6 +3,7 @@
 
 #include "db/mysql/mysql_utils.h"
 
+#include "db/core/exact_text.h"
 #include "db/core/messages.h"
 #include "db/dbc/driver_manager.h"
 #include "db/dbc/sql_exception.h"
@@ -22,19 +23,12 @@ std::string AsciiUpper(std::string text) {
   return text;
 }
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// `count` characters from 1-based position `pos` as a decimal number; 0
-// when they are no number.
-int NumberAt(const std::string& text, int pos, int count) {
-  return StrToIntDef(Copy(text, pos, count), 0);
+// The type that holds every value of DECIMAL(precision, scale) exactly:
+// integers while they fit, doubles while their digits round-trip, else the
+// exact decimal.
+TDbSQLType DecimalSqlType(int precision, int scale) {
+  if (scale == 0) return precision <= 9 ? stInteger : precision <= 18 ? stLong : stBigDecimal;
+  return precision <= 15 ? stDouble : stBigDecimal;
 }
 
 }  // namespace
@@ -44,9 +38,12 @@ TDbSQLType MySqlFieldToSqlType(IDbMySQLPlainDriver* plainDriver, MYSQL_FIELD* fi
   const bool isUnsigned = (flags & kUnsignedFlag) != 0;
   switch (plainDriver->GetFieldType(field)) {
     case MYSQL_TYPE_DECIMAL:
-    case MYSQL_TYPE_NEWDECIMAL:
-      if (plainDriver->GetFieldDecimals(field) != 0) return stDouble;
-      return plainDriver->GetFieldLength(field) >= 11 ? stLong : stInteger;
+    case MYSQL_TYPE_NEWDECIMAL: {
+      // The length counts the point and the sign besides the digits.
+      const int decimals = plainDriver->GetFieldDecimals(field);
+      const int length = static_cast<int>(plainDriver->GetFieldLength(field));
+      return DecimalSqlType(length - (decimals > 0 ? 1 : 0) - (isUnsigned ? 0 : 1), decimals);
+    }
     case MYSQL_TYPE_TINY:
       return isUnsigned ? stShort : stByte;
     case MYSQL_TYPE_SHORT:
@@ -75,6 +72,9 @@ TDbSQLType MySqlFieldToSqlType(IDbMySQLPlainDriver* plainDriver, MYSQL_FIELD* fi
       return isUnsigned ? stInteger : stShort;
     case MYSQL_TYPE_NEWDATE:
       return stDate;
+    case MYSQL_TYPE_BIT:
+      // The bits as the server sends them: bytes, most significant first.
+      return stBytes;
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
@@ -90,30 +90,34 @@ TDbSQLType MySqlTypeNameToSqlType(const std::string& typeName, const std::string
   const std::string text = AsciiUpper(typeText);
   const std::string::size_type blank = name.find(' ');
   if (blank != std::string::npos) name.erase(blank);
-  const bool isUnsigned = EndsWith(text, "UNSIGNED");
+  // "unsigned" may be followed by "zerofill".
+  const bool isUnsigned = text.find(" UNSIGNED") != std::string::npos;
 
   if (name == "TINYINT") return isUnsigned ? stShort : stByte;
   if (name == "YEAR") return stShort;
   if (name == "SMALLINT") return isUnsigned ? stInteger : stShort;
   if (name == "MEDIUMINT") return stInteger;
-  if (name == "INT") {
-    if (StartsWith(text, "INT(10)") || StartsWith(text, "INT(11)"))
-      return isUnsigned ? stLong : stInteger;
-    return stInteger;
-  }
-  if (name == "INTEGER") return isUnsigned ? stLong : stInteger;
-  if (name == "BIGINT") return stLong;
+  // An unsigned INT of any display width goes up to 4294967295.
+  if (name == "INT" || name == "INTEGER") return isUnsigned ? stLong : stInteger;
+  // An unsigned BIGINT goes up to 18446744073709551615: an exact decimal.
+  if (name == "BIGINT") return isUnsigned ? stBigDecimal : stLong;
   if (name == "INT24") return stLong;
   if (name == "REAL" || name == "FLOAT") return isUnsigned ? stDouble : stFloat;
-  if (name == "DECIMAL") {
-    if (EndsWith(text, ",0)")) {
-      // The precision between "DECIMAL(" and ",0)"; a text that is no
-      // number there raises the conversion error.
-      const int precision = StrToInt(Copy(text, 9, Length(text) - 11));
-      return precision >= 10 ? stLong : stInteger;
+  if (name == "DECIMAL" || name == "NUMERIC") {
+    // "decimal(p,s)", "decimal(p)" or "decimal" (10,0); a text that is no
+    // number there raises the conversion error.
+    int precision = 10, scale = 0;
+    const std::string::size_type open = text.find('(');
+    if (open != std::string::npos) {
+      const std::string::size_type close = text.find(')', open);
+      const std::string inside = text.substr(open + 1, close - open - 1);
+      const std::string::size_type comma = inside.find(',');
+      precision = StrToInt(inside.substr(0, comma));
+      if (comma != std::string::npos) scale = StrToInt(inside.substr(comma + 1));
     }
-    return stDouble;
+    return DecimalSqlType(precision, scale);
   }
+  if (name == "BIT") return stBytes;
   if (name == "DOUBLE") return stDouble;
   if (name == "CHAR" || name == "VARCHAR") return stString;
   if (name == "VARBINARY" || name == "BINARY") return stBytes;
@@ -131,30 +135,7 @@ TDbSQLType MySqlTypeNameToSqlType(const std::string& typeName, const std::string
 }
 
 TDateTime DecodeMySqlTimestampText(const std::string& text) {
-  const int length = Length(text);
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  int monthPos;
-  if (length == 14 || length == 8) {
-    year = NumberAt(text, 1, 4);
-    monthPos = 5;
-  } else {
-    year = NumberAt(text, 1, 2);
-    monthPos = 3;
-  }
-  if (length > 2) month = NumberAt(text, monthPos, 2);
-  if (length > 4) day = NumberAt(text, monthPos + 2, 2);
-  if (length > 6) hour = NumberAt(text, monthPos + 4, 2);
-  if (length > 8) minute = NumberAt(text, monthPos + 6, 2);
-  if (length > 10) second = NumberAt(text, monthPos + 8, 2);
-
-  TDateTime datePart = 0;
-  if (year != 0 && month != 0 && day != 0) {
-    TDateTime value;
-    if (TryEncodeDate(year, month, day, value)) datePart = value;
-  }
-  TDateTime timePart;
-  if (TryEncodeTime(hour, minute, second, 0, timePart)) return datePart + timePart;
-  return datePart;
+  return CompactDateTimeTextToDays(text);
 }
 
 void RaiseOnMySqlError(IDbMySQLPlainDriver* plainDriver, MYSQL* handle, TDbLogCategory category,

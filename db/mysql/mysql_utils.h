@@ -16,12 +16,16 @@
 class IDbMySQLPlainDriver;
 
 // The column type of a result field as the client describes it (`flags`:
-// the field's flag bits). The newer exact-decimal code maps like the old
-// decimal code.
+// the field's flag bits). A decimal maps to the type that holds its every
+// value exactly (an integer type, a double up to 15 digits, else
+// BigDecimal), whichever of the two decimal codes it comes with; BIT to
+// Bytes (its bits as the server sends them).
 TDbSQLType MySqlFieldToSqlType(IDbMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int32_t flags);
 
 // The column type of a catalog type text: `typeName` is the part before any
-// parenthesis, `typeText` the whole text ("int(10) unsigned").
+// parenthesis, `typeText` the whole text ("int(10) unsigned"). Every value
+// of the column fits the type: an unsigned INT is a Long, an unsigned
+// BIGINT a BigDecimal, a decimal as for result fields.
 TDbSQLType MySqlTypeNameToSqlType(const std::string& typeName, const std::string& typeText);
 
 // Reads YYYYMMDDHHMMSS and its shorter forms (12, 10, 8, 6, 4, 2 digits);

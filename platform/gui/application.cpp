@@ -68,6 +68,7 @@ TApplication::~TApplication() {
   Destroying();
   DestroyComponents();
   if (handle_) DestroyWindow(handle_);
+  if (!title_.empty()) PublishApplicationTitle("");
   if (Application == this) Application = nullptr;
 }
 
@@ -78,7 +79,10 @@ void TApplication::Initialize() {
 
 void TApplication::SetTitle(const std::string& Value) {
   title_ = Value;
-  if (handle_) SetWindowText(handle_, Value);
+  if (handle_)
+    SetWindowText(handle_, Value);
+  else
+    PublishApplicationTitle(Value);
 }
 
 HWND TApplication::Handle() {
@@ -93,6 +97,13 @@ HWND TApplication::Handle() {
                                  if (Application) Application->Restore();
                                  return 0;
                                }
+                               if (m == WM_SETTEXT) {
+                                 // The application window's title is what other
+                                 // programs find this one by.
+                                 LRESULT r = DefWindowProc(h, m, w, l);
+                                 PublishApplicationTitle(GetWindowText(h));
+                                 return r;
+                               }
                                return DefWindowProc(h, m, w, l);
                              }));
   return handle_;
@@ -105,11 +116,13 @@ bool TApplication::Active() const {
 
 void TApplication::Run() {
   if (!HasShowErrorProc()) UseMessageBoxForErrors();
-  if (mainForm_ && !terminated_) mainForm_->Show();
+  // A program told to end before its loop runs shows nothing.
+  if (mainForm_ && !terminated_ && !terminateAsked_) mainForm_->Show();
   while (!terminated_) HandleMessage();
 }
 
 void TApplication::Terminate() {
+  terminateAsked_ = true;
   if (GetCurrentThreadId() == thread_)
     PostQuitMessage(0);
   else

@@ -6,6 +6,7 @@
 // handled; exceptions that escape a handler go to HandleException, which
 // shows the message and lets the loop go on.
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,7 +25,9 @@ class TApplication : public TComponent {
   void Initialize();
   const std::string& Title() const { return title_; }
   void SetTitle(const std::string& Value);
-  // The hidden application window (class "TApplication", its text the title).
+  // The hidden application window (class "TApplication", its text the
+  // title). Its title is also the one other programs of the desktop find
+  // this one by (PublishApplicationTitle).
   HWND Handle();
 
   // Makes a form owned by the application; the first becomes MainForm.
@@ -44,6 +47,7 @@ class TApplication : public TComponent {
   // of showing them was set.
   void Run();
   // Asks the loop to end; takes effect when control returns to the loop.
+  // Asked before Run, the main form is not shown.
   void Terminate();
   bool Terminated() const { return terminated_; }
   // Handles every message queued now, then returns.
@@ -85,6 +89,7 @@ class TApplication : public TComponent {
   HWND handle_ = 0;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
+  std::atomic<bool> terminateAsked_{false};
   bool minimized_ = false;
   std::uint64_t thread_ = 0;
   std::vector<std::pair<int, TMessageEvent>> handlers_;

@@ -159,7 +159,9 @@ void TColumn::Assign(TPersistent* Source) {
 // --- TDBGridColumns -----------------------------------------------------------------------------
 
 TDBGridColumns::TDBGridColumns(TCustomDBGrid* Grid)
-    : TCollection([](TCollection* c) { return new TColumn(c); }), grid_(Grid) {}
+    : TCollection(CollectionItemClass<TColumn>()), grid_(Grid) {
+  SetPropName("Columns");
+}
 
 void TDBGridColumns::SetState(TDBGridColumnsState Value) {
   if (Value == csDefault) {
@@ -197,7 +199,7 @@ void TDBGridColumns::RebuildColumns() {
   EndUpdate();
 }
 
-TPersistent* TDBGridColumns::GetOwner() const { return grid_; }
+TPersistent* TDBGridColumns::Owner() const { return grid_; }
 
 void TDBGridColumns::Update(TCollectionItem*) {
   if (grid_) grid_->ColumnsChanged();

@@ -101,7 +101,7 @@ class TDBGridColumns : public TCollection {
   void SetState(TDBGridColumnsState Value);
   // Makes customized columns of every field of the open dataset.
   void RebuildColumns();
-  TPersistent* GetOwner() const override;
+  TPersistent* Owner() const override;
 
  protected:
   void Update(TCollectionItem* Item) override;

@@ -183,8 +183,15 @@ void SetScreenBackend(std::unique_ptr<TScreenBackend> backend) {
     w->driver.reset();
     w->traitsSent.reset();
   }
+  TrayBackendChanging();
+
   d.backend = std::move(backend);
   d.guiThread = GetCurrentThreadId();
+  // The program's title and hot keys move to the new display.
+  if (!d.applicationTitle.empty()) d.backend->SetApplicationTitle(d.applicationTitle);
+  std::erase_if(d.hotKeys, [&](const Desktop::HotKey& k) {
+    return !d.backend->GrabHotKey(k.modifiers, k.vk);
+  });
 }
 
 TScreenBackend& GetScreenBackend() { return Backend(); }

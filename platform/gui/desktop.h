@@ -1,7 +1,7 @@
 #pragma once
 // The desktop: the state of the window system, private to its sources
 // (window_tree.cpp, message_queue.cpp, painting.cpp, input.cpp,
-// desktop_services.cpp, device_context.cpp). Everything else uses
+// desktop_services.cpp, device_context.cpp, shell_tray.cpp). Everything else uses
 // window_system.h.
 //
 // Thread rule: the handle table, the top-level z-order and the table of
@@ -70,6 +70,7 @@ struct Window {
   TRect frameExtents;             // the window manager's frame: widths left, top, right, bottom
   SCROLLINFO scroll[2];           // SB_HORZ, SB_VERT
   int scrollTrack[2] = {-1, -1};  // the thumb position while it is dragged
+  bool taskbarHidden = false;     // ShowTaskbarEntry asked its task-bar button away
 
   bool IsChild() const { return (style & WS_CHILD) != 0; }
 };
@@ -190,6 +191,16 @@ class Desktop {
   // The running menu loop's window and whether it should end.
   HWND menuWindow = 0;
   bool menuEnd = false;
+  // The registered hot keys.
+  struct HotKey {
+    HWND wnd;
+    int id;
+    UINT modifiers;
+    UINT vk;
+  };
+  std::vector<HotKey> hotKeys;
+  // The title other programs find this one by.
+  std::string applicationTitle;
 
  private:
   struct Slot {
@@ -266,6 +277,10 @@ std::chrono::steady_clock::time_point BlinkCaret();
 void TrackKeyState(const MSG& msg);
 void ForgetInputOf(const std::vector<HWND>& windows);
 
+// --- Hot keys (desktop_services.cpp) ---
+// The hot keys of windows that go away are given up.
+void ForgetHotKeysOf(const std::vector<HWND>& windows);
+
 // --- Non-client scroll bars (scroll_bars.cpp) ---
 void InitScrollBars(Window& w);
 // The bars' rectangles in window coordinates (empty when not shown).
@@ -275,5 +290,14 @@ void DrawScrollBars(Window& w, TCanvas& c);
 LRESULT HitScrollBars(const Window& w, TPoint local);
 // A press on a bar: the scroll message it sends; dragging the thumb.
 void PressScrollBar(HWND wnd, int bar, TPoint local);
+
+// --- Notification area (shell_tray.cpp) ---
+// Whether the tray host shows an icon of the program now (any thread).
+bool TrayIconShown();
+// The icons of windows that go away are taken out.
+void ForgetTrayIconsOf(const std::vector<HWND>& windows);
+// The screen backend is about to be replaced: the icons leave its tray
+// host, and go to the new backend's when the loop next looks for messages.
+void TrayBackendChanging();
 
 }  // namespace desktop

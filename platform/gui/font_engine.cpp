@@ -81,6 +81,9 @@ FacePolicy PolicyFor(const std::string& name) {
           false};
 }
 
+// The faces PolicyFor names, and the one every other name gets.
+const char* const kFaceNames[] = {"Arial", "Courier New", "DejaVu Sans", "MS Sans Serif", "Tahoma"};
+
 // Coverage of a rendered or stored glyph bitmap, 0..255 per pixel.
 void CopyCoverage(const FT_Bitmap& bm, TGlyphImage& image) {
   image.Width = static_cast<int>(bm.width);
@@ -306,4 +309,8 @@ TSizedFont& GetSizedFont(const TFont& font) {
       std::make_unique<FreeTypeFont>(face, height, synthBold, synthItalic, regularTwin, bitmaps);
   sized->FileName = file;
   return *cache.emplace(key, std::move(sized)).first->second;
+}
+
+std::vector<std::string> FontFaceNames() {
+  return std::vector<std::string>(std::begin(kFaceNames), std::end(kFaceNames));
 }

@@ -58,3 +58,6 @@ class TSizedFont {
 // The sized font for a font description (never null; raises
 // EInvalidGraphic when no font file can be read at all).
 TSizedFont& GetSizedFont(const TFont& font);
+// The face names drawn with files of their own, sorted (any other name is
+// drawn as "DejaVu Sans").
+std::vector<std::string> FontFaceNames();

@@ -151,6 +151,7 @@ void Register() {
             EditFont(o, [&](TFont& f) { f.SetStyle(s); });
           }),
   };
+  font.back().Identifiers = std::make_shared<const std::vector<std::string>>(kFontStyles);
   for (TPropertyInfo& p : font) {
     p.Default.reset();
     p.Stored = ownFont;

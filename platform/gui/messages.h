@@ -137,6 +137,7 @@ constexpr UINT WM_PASTE = 0x0302;
 constexpr UINT WM_CLEAR = 0x0303;
 constexpr UINT WM_UNDO = 0x0304;
 constexpr UINT WM_HOTKEY = 0x0312;
+constexpr UINT WM_THEMECHANGED = 0x031A;
 constexpr UINT WM_USER = 0x0400;
 // Dialog messages.
 constexpr UINT DM_GETDEFID = WM_USER + 0;
@@ -327,7 +328,16 @@ constexpr int VK_SUBTRACT = 0x6D;
 constexpr int VK_DECIMAL = 0x6E;
 constexpr int VK_DIVIDE = 0x6F;
 constexpr int VK_F1 = 0x70;
+constexpr int VK_F2 = 0x71;
+constexpr int VK_F3 = 0x72;
+constexpr int VK_F4 = 0x73;
+constexpr int VK_F5 = 0x74;
+constexpr int VK_F6 = 0x75;
+constexpr int VK_F7 = 0x76;
+constexpr int VK_F8 = 0x77;
 constexpr int VK_F9 = 0x78;
+constexpr int VK_F10 = 0x79;
+constexpr int VK_F11 = 0x7A;
 constexpr int VK_F12 = 0x7B;
 constexpr int VK_NUMLOCK = 0x90;
 constexpr int VK_SCROLL = 0x91;
@@ -347,6 +357,14 @@ constexpr int VK_OEM_102 = 0xE2;  // the extra key beside the left Shift
 // PeekMessage options.
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
+
+// Settings of the desktop (window_system.h GetDesktopSettings).
+struct TDesktopSettings {
+  int ColorDepth = 24;         // bits per pixel of the screen
+  int ScreenSaverSeconds = 0;  // 0: no screen saver
+  int KeyRepeatDelayMs = 500;  // before a held key repeats
+  int KeyRepeatRate = 30;      // repeats a second
+};
 
 // --- The framework's notifications -----------------------------------------------
 // Values fixed by the programs that use them.

@@ -38,6 +38,7 @@ TPropertyInfo SetProperty(const std::string& name, TSet<E> (C::*getter)() const,
     (static_cast<C*>(o)->*setter)(s);
   };
   p.Default = toText(def);
+  p.Identifiers = shared;
   return p;
 }
 

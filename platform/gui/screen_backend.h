@@ -17,12 +17,14 @@
 // Thread rule: the backend and every driver belong to the user-interface
 // thread (the one that installed the backend); only it calls them.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/gui/messages.h"
 #include "platform/gui/region.h"
+#include "platform/gui/tray_host.h"
 
 class TBitmap;
 
@@ -108,6 +110,10 @@ class TScreenBackend {
   virtual void SetClipboardText(const std::string& text) = 0;
   virtual std::optional<std::string> ClipboardText() = 0;
 
+  // The notification area of the desktop (tray_host.h); null: the window
+  // system records the icons itself.
+  virtual std::unique_ptr<TTrayHost> CreateTrayHost() { return nullptr; }
+
   // The file descriptor the message loop polls for input from the display
   // (-1 when there is none), and the reading of whatever arrived, which
   // feeds the input functions of window_system.h.
@@ -117,4 +123,30 @@ class TScreenBackend {
   virtual void Flush() = 0;
   // A short sound.
   virtual void Beep() {}
+
+  // System-wide hot keys (MOD_ flags and a virtual key): catches the
+  // combination for this program whichever window has the focus, reporting
+  // presses through InputHotKey. False when the display refuses (another
+  // program holds it). Without a display there is nothing to catch: the
+  // presses come from InputHotKey alone.
+  virtual bool GrabHotKey(UINT /*modifiers*/, UINT /*virtualKey*/) { return true; }
+  virtual void UngrabHotKey(UINT /*modifiers*/, UINT /*virtualKey*/) {}
+
+  // The desktop's settings, and the lights of the lock keys (VK_NUMLOCK,
+  // VK_CAPITAL, VK_SCROLL; nullopt when the display does not say) with the
+  // switching of a lock (false when the display does not let it).
+  virtual TDesktopSettings DesktopSettings() const { return {}; }
+  virtual std::optional<bool> LockKeyState(int /*virtualKey*/) const { return std::nullopt; }
+  virtual bool SetLockKeyState(int /*virtualKey*/, bool /*on*/) { return false; }
+
+  // Other programs of the same display (window_system.h): the title that
+  // labels this program's top-level windows, and another program's window
+  // found by its title (an id of the display's, 0: none), its state, and
+  // requests to restore or activate it. Without a display no other program
+  // is seen.
+  virtual void SetApplicationTitle(const std::string& /*title*/) {}
+  virtual std::uint64_t FindOtherApplicationWindow(const std::string& /*title*/) { return 0; }
+  virtual bool OtherWindowIconic(std::uint64_t /*wnd*/) { return false; }
+  virtual bool RestoreOtherWindow(std::uint64_t /*wnd*/) { return false; }
+  virtual bool ActivateOtherWindow(std::uint64_t /*wnd*/) { return false; }
 };

@@ -394,11 +394,20 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   bool sized = AWidth != Width() || AHeight != Height();
   TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
   if (handle_) {
-    TRect r = GetWindowRect(handle_);
-    TPoint p = r.TopLeft();
-    if (Parent() && Parent()->HandleAllocated()) p = ::ScreenToClient(Parent()->handle_, p);
-    if (p.X != Left() || p.Y != Top() || r.Width() != Width() || r.Height() != Height())
+    // The window's bounds in the parent's client coordinates.
+    auto windowBounds = [this] {
+      TRect r = GetWindowRect(handle_);
+      TPoint p = r.TopLeft();
+      if (Parent() && Parent()->HandleAllocated()) p = ::ScreenToClient(Parent()->handle_, p);
+      return Bounds(p.X, p.Y, r.Width(), r.Height());
+    };
+    if (windowBounds() != BoundsRect()) {
       SetWindowPos(handle_, 0, Left(), Top(), Width(), Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+      // The window may have kept another size (its size limits): the
+      // control takes the bounds the window has.
+      TRect now = windowBounds();
+      if (now != BoundsRect()) UpdateBounds(now.Left, now.Top, now.Width(), now.Height());
+    }
   } else if (sized) {
     Realign();
   }

@@ -205,6 +205,11 @@ constexpr int SM_CXICONSPACING = 38;
 constexpr int SM_CYICONSPACING = 39;
 constexpr int SM_CXEDGE = 45;
 constexpr int SM_CYEDGE = 46;
+constexpr int SM_CXSMICON = 49;
+constexpr int SM_CYSMICON = 50;
+constexpr int SM_CYSMCAPTION = 51;
+constexpr int SM_CXSMSIZE = 52;
+constexpr int SM_CYSMSIZE = 53;
 constexpr int SM_SERVERR2 = 89;
 int GetSystemMetrics(int index);
 // Milliseconds within which a second press is a double click.
@@ -425,6 +430,15 @@ HWND WindowFromPoint(TPoint screenPt);
 // now.
 std::int16_t GetKeyState(int virtualKey);
 std::int16_t GetAsyncKeyState(int virtualKey);
+// Whether a lock key (VK_NUMLOCK, VK_CAPITAL, VK_SCROLL) is on: as the
+// display's keyboard lights say, else as the program saw it toggled.
+bool GetLockKeyState(int virtualKey);
+// Switches the lock on or off where the display lets a program do so;
+// false when nothing changed.
+bool SetLockKeyState(int virtualKey, bool on);
+// Settings of the desktop: the screen's colour depth, the screen saver's
+// time-out and the keyboard's repeat.
+TDesktopSettings GetDesktopSettings();
 TPoint GetCursorPos();
 
 // --- Input (from the backend, and from tests through the headless one) -------------
@@ -467,11 +481,51 @@ void InputFrameExtents(HWND wnd, const TRect& extents);
 // The user asked to close the top-level window (WM_SYSCOMMAND SC_CLOSE).
 void InputClose(HWND wnd);
 
+// A registered hot key was pressed (from the backend; tests inject it
+// through the headless one).
+void InputHotKey(UINT modifiers, UINT virtualKey);
+
 // WM_MOUSELEAVE is posted to the window when the mouse next leaves it
 // (TME_LEAVE); once per request.
 constexpr DWORD TME_LEAVE = 0x2;
 constexpr DWORD TME_CANCEL = 0x80000000;
 bool TrackMouseEvent(HWND wnd, DWORD flags);
+
+// --- System-wide hot keys ------------------------------------------------------------------
+
+constexpr UINT MOD_ALT = 0x0001;
+constexpr UINT MOD_CONTROL = 0x0002;
+constexpr UINT MOD_SHIFT = 0x0004;
+constexpr UINT MOD_WIN = 0x0008;
+// Registers a key combination for the whole desktop: when it is pressed,
+// whichever program has the focus, the window gets WM_HOTKEY (wParam `id`,
+// lParam MAKELPARAM(modifiers, virtualKey)) through its thread's queue.
+// Registering the window's id again replaces its combination (the old one
+// stays when the new one cannot be had). False, with nothing changed, for
+// an invalid window, no key, or a combination another registration of this
+// program or another program holds. A window's hot keys go with it.
+bool RegisterHotKey(HWND wnd, int id, UINT modifiers, UINT virtualKey);
+// False when the window has no hot key of that id.
+bool UnregisterHotKey(HWND wnd, int id);
+
+// --- Other programs of the desktop ---------------------------------------------------------
+
+// The title under which other programs of the desktop find this one (the
+// application object gives its title here; "" hides the program). Every
+// top-level window of the program carries it.
+void PublishApplicationTitle(const std::string& title);
+// A top-level window of another program (0: none).
+using HOTHERWND = std::uint64_t;
+// The window of another program whose application title is `title`: its
+// topmost shown (or minimised) normal window, never a hidden one, a dialog
+// or a popup; 0 when there is none or the display shows no other programs.
+HOTHERWND FindOtherApplicationWindow(const std::string& title);
+bool IsOtherWindowIconic(HOTHERWND wnd);
+// Restores the minimised window and gives it the focus, through the
+// window manager where one runs.
+bool RestoreOtherWindow(HOTHERWND wnd);
+// Raises the window and gives it the focus.
+bool ActivateOtherWindow(HOTHERWND wnd);
 
 // --- Cursors ----------------------------------------------------------------------------
 

@@ -197,7 +197,8 @@ TWindowTraits TraitsOf(const Window& w) {
   Window* owner = Find(w.owner);
   t.Modal = owner && (owner->style & WS_DISABLED) && t.Kind != TWindowKind::Popup;
   t.SkipTaskbar = t.Kind == TWindowKind::Tool || t.Kind == TWindowKind::Popup ||
-                  (w.owner && !(w.exStyle & WS_EX_APPWINDOW));
+                  (w.owner && !(w.exStyle & WS_EX_APPWINDOW)) ||
+                  (w.taskbarHidden && TrayIconShown());
   return t;
 }
 
@@ -529,6 +530,7 @@ bool DestroyWindow(HWND h) {
   bool wasVisible = w->visible;
   TRect oldRect = w->rect;
   ForgetInputOf(tree);
+  ForgetHotKeysOf(tree);
   if (w->driver) w->driver->Hide();
   w->visible = false;
   ++d.geometrySerial;
@@ -539,6 +541,7 @@ bool DestroyWindow(HWND h) {
   for (auto it = tree.rbegin(); it != tree.rend(); ++it)  // children before parents
     if (Find(*it)) SendMessage(*it, WM_NCDESTROY);
   ForgetDCsOf(tree);
+  ForgetTrayIconsOf(tree);
   Queue& q = MyQueue();
   std::erase_if(q.timers, [&](const Timer& t) {
     return std::find(tree.begin(), tree.end(), t.wnd) != tree.end();

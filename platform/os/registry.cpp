@@ -215,7 +215,9 @@ void TRegistry::CheckWritable(const std::string& name) const {
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
   CheckWritable(name);
   EnsureStoreFolder();
-  store_.WriteString(SectionOf(path_), name, value);
+  // The store trims values and strips a pair of quotes when reading them;
+  // a registry value comes back exactly as it was written.
+  store_.WriteString(SectionOf(path_), name, IniQuotedValue(value));
 }
 
 int TRegistry::ReadInteger(const std::string& name) {

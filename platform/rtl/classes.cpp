@@ -518,3 +518,30 @@ int EnumNameToValue(const std::vector<std::string>& Names, const std::string& Te
     if (SameText(Names[i], Text)) return static_cast<int>(i);
   throw EConvertError("Invalid property value");
 }
+
+std::string SetToText(const std::vector<std::string>& Names, uint64_t Bits) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < Names.size() && i < 64; ++i)
+    if (Bits & (uint64_t{1} << i)) text += (text.size() > 1 ? "," : "") + Names[i];
+  return text + "]";
+}
+
+uint64_t TextToSet(const std::vector<std::string>& Names, const std::string& Text) {
+  std::string t = Trim(Text);
+  if (t.size() < 2 || t.front() != '[' || t.back() != ']')
+    throw EConvertError("Invalid property value");
+  uint64_t bits = 0;
+  std::size_t start = 1;
+  while (start < t.size() - 1) {
+    std::size_t comma = t.find(',', start);
+    if (comma == std::string::npos || comma > t.size() - 1) comma = t.size() - 1;
+    std::string item = Trim(t.substr(start, comma - start));
+    if (!item.empty()) {
+      int value = EnumNameToValue(Names, item);
+      if (value >= 64) throw EConvertError("Invalid property value");
+      bits |= uint64_t{1} << value;
+    }
+    start = comma + 1;
+  }
+  return bits;
+}

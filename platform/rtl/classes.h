@@ -280,6 +280,9 @@ struct TPropertyInfo {
   std::optional<std::string> Default;
   // Overrides the default rule when set.
   std::function<bool(const TObject*)> Stored;
+  // The identifiers of an enumeration's values, or of a set's elements, in
+  // value order; null when the registration did not give them.
+  std::shared_ptr<const std::vector<std::string>> Identifiers;
 
   // Whether the property's value of `Instance` belongs in form storage.
   bool IsStored(const TObject* Instance) const;
@@ -357,6 +360,12 @@ double PropTextToFloat(const std::string& Text);
 std::string PropBoolToText(bool Value);
 bool PropTextToBool(const std::string& Text);  // "True"/"False", any case
 
+// A set's text "[a,b]" from the bits of its members (bit i: Names[i]), and
+// back; a text that is not in brackets or names an unknown identifier raises
+// EConvertError "Invalid property value".
+std::string SetToText(const std::vector<std::string>& Names, uint64_t Bits);
+uint64_t TextToSet(const std::vector<std::string>& Names, const std::string& Text);
+
 // Typed registration of a class and its properties:
 //
 //   TClassRegistrar<TDbQuery>("TDbQuery", "TDataSet")
@@ -405,6 +414,30 @@ class TClassRegistrar {
       (static_cast<C*>(o)->*Setter)(static_cast<E>(TextToEnum(*names, t)));
     };
     if (Default) p.Default = EnumToText(*names, static_cast<int>(*Default));
+    p.Identifiers = names;
+    info_.AddProperty(std::move(p));
+    return *this;
+  }
+
+  // A set property over an enumeration whose identifiers are `Names` (the
+  // values 0, 1, 2, ... in order), as text "[a,b]".
+  template <typename E, typename S>
+  TClassRegistrar& Set(const std::string& Name, TSet<E> (C::*Getter)() const, S Setter,
+                       std::vector<std::string> Names, std::optional<TSet<E>> Default = std::nullopt,
+                       const std::string& TypeName = std::string()) {
+    auto names = std::make_shared<std::vector<std::string>>(std::move(Names));
+    TPropertyInfo p;
+    p.Name = Name;
+    p.Kind = pkSet;
+    p.TypeName = TypeName;
+    p.GetText = [Getter, names](const TObject* o) {
+      return SetToText(*names, (static_cast<const C*>(o)->*Getter)().Bits());
+    };
+    p.SetText = [Setter, names](TObject* o, const std::string& t) {
+      (static_cast<C*>(o)->*Setter)(TSet<E>::FromBits(TextToSet(*names, t)));
+    };
+    if (Default) p.Default = SetToText(*names, Default->Bits());
+    p.Identifiers = names;
     info_.AddProperty(std::move(p));
     return *this;
   }

@@ -4,7 +4,7 @@
 
 #include "platform/rtl/format.h"
 
-// --- TCollectionItem ------------------------------------------------------------
+// --- TCollectionItem ---------------------------------------------------------------
 
 TCollectionItem::TCollectionItem(TCollection* Collection) { SetCollection(Collection); }
 
@@ -13,40 +13,47 @@ TCollectionItem::~TCollectionItem() {
 }
 
 void TCollectionItem::SetCollection(TCollection* Value) {
-  if (Value == collection_) return;
+  if (collection_ == Value) return;
   if (collection_) collection_->RemoveItem(this);
   if (Value) Value->InsertItem(this);
 }
 
 int TCollectionItem::Index() const {
   if (!collection_) return -1;
-  const auto& items = collection_->items_;
+  auto& items = collection_->items_;
   auto it = std::find(items.begin(), items.end(), this);
   return it == items.end() ? -1 : static_cast<int>(it - items.begin());
 }
 
 void TCollectionItem::SetIndex(int Value) {
-  if (collection_) collection_->MoveItem(this, Value);
+  int current = Index();
+  if (current < 0) return;
+  auto& items = collection_->items_;
+  Value = std::clamp(Value, 0, static_cast<int>(items.size()) - 1);
+  if (Value == current) return;
+  items.erase(items.begin() + current);
+  items.insert(items.begin() + Value, this);
+  Changed(true);
 }
 
 std::string TCollectionItem::DisplayName() const { return ClassName(); }
 
 std::string TCollectionItem::GetNamePath() const {
   if (!collection_) return ClassName();
-  return collection_->GetNamePath() + "[" + std::to_string(Index()) + "]";
+  return Format("%s[%d]", collection_->GetNamePath(), Index());
 }
 
 void TCollectionItem::Changed(bool AllItems) {
-  if (collection_) collection_->Changed(AllItems ? nullptr : this);
+  if (!collection_ || collection_->updateCount_ > 0) return;
+  collection_->Update(AllItems ? nullptr : this);
 }
 
-// --- TCollection ------------------------------------------------------------------
+// --- TCollection ---------------------------------------------------------------------
 
-TCollection::TCollection(TItemFactory Factory) : factory_(std::move(Factory)) {}
+TCollection::TCollection(TItemFactory ItemClass) : itemClass_(std::move(ItemClass)) {}
 
 TCollection::~TCollection() {
-  destroying_ = true;
-  ++updateCount_;  // nobody is told while the items go
+  ++updateCount_;  // no notices while going
   while (!items_.empty()) delete items_.back();
 }
 
@@ -57,7 +64,7 @@ TCollectionItem* TCollection::Items(int Index) const {
 }
 
 TCollectionItem* TCollection::Add() {
-  TCollectionItem* item = factory_(this);
+  TCollectionItem* item = itemClass_(this);
   if (item->collection_ != this) item->SetCollection(this);
   return item;
 }
@@ -66,10 +73,10 @@ TCollectionItem* TCollection::Insert(int Index) {
   if (Index < 0 || Index > Count())
     throw EListError(Format("List index out of bounds (%d)", Index));
   BeginUpdate();
-  TCollectionItem* item = nullptr;
+  TCollectionItem* item;
   try {
     item = Add();
-    MoveItem(item, Index);
+    item->SetIndex(Index);
   } catch (...) {
     EndUpdate();
     throw;
@@ -93,23 +100,17 @@ TCollectionItem* TCollection::FindItemID(int ID) const {
   return nullptr;
 }
 
-void TCollection::BeginUpdate() { ++updateCount_; }
-
-void TCollection::EndUpdate() {
-  if (updateCount_ > 0 && --updateCount_ == 0) Changed(nullptr);
-}
-
 void TCollection::Assign(TPersistent* Source) {
-  auto* other = dynamic_cast<TCollection*>(Source);
-  if (!other) {
+  auto* source = dynamic_cast<TCollection*>(Source);
+  if (!source) {
     TPersistent::Assign(Source);
     return;
   }
-  if (other == this) return;
+  if (source == this) return;
   BeginUpdate();
   try {
-    Clear();
-    for (TCollectionItem* item : other->items_) Add()->Assign(item);
+    while (!items_.empty()) delete items_.back();
+    for (TCollectionItem* item : source->items_) Add()->Assign(item);
   } catch (...) {
     EndUpdate();
     throw;
@@ -117,41 +118,38 @@ void TCollection::Assign(TPersistent* Source) {
   EndUpdate();
 }
 
+void TCollection::BeginUpdate() { ++updateCount_; }
+
+void TCollection::EndUpdate() {
+  if (updateCount_ > 0 && --updateCount_ == 0) Changed();
+}
+
 std::string TCollection::GetNamePath() const {
-  TPersistent* owner = GetOwner();
-  if (!owner) return ClassName();
+  TPersistent* owner = Owner();
+  if (!owner || propName_.empty()) return ClassName();
   std::string path = owner->GetNamePath();
-  return path.empty() ? ClassName() : path + "." + ClassName();
+  return path.empty() ? propName_ : path + "." + propName_;
+}
+
+void TCollection::Changed() {
+  if (updateCount_ == 0) Update(nullptr);
 }
 
 void TCollection::Update(TCollectionItem*) {}
 
 void TCollection::Notify(TCollectionItem*, TCollectionNotification) {}
 
-void TCollection::Changed(TCollectionItem* Item) {
-  if (updateCount_ == 0) Update(Item);
-}
-
 void TCollection::InsertItem(TCollectionItem* Item) {
   items_.push_back(Item);
   Item->collection_ = this;
   Item->id_ = nextId_++;
   Notify(Item, cnAdded);
-  Changed(nullptr);
+  Changed();
 }
 
 void TCollection::RemoveItem(TCollectionItem* Item) {
-  if (!destroying_) Notify(Item, cnExtracting);
+  Notify(Item, cnExtracting);
   std::erase(items_, Item);
   Item->collection_ = nullptr;
-  Changed(nullptr);
-}
-
-void TCollection::MoveItem(TCollectionItem* Item, int NewIndex) {
-  int current = Item->Index();
-  NewIndex = std::clamp(NewIndex, 0, Count() - 1);
-  if (current < 0 || current == NewIndex) return;
-  items_.erase(items_.begin() + current);
-  items_.insert(items_.begin() + NewIndex, Item);
-  Changed(nullptr);
+  Changed();
 }

@@ -1,14 +1,12 @@
 #pragma once
-// TCollection and TCollectionItem: an ordered list of items of one class that
-// the collection owns (grid columns, header sections, title-bar buttons).
-// Items are made by the collection (Add, Insert), know their collection and
-// index, and tell the collection when they change, so that the component
-// that holds the collection can react (repaint, relayout). A change made
-// between BeginUpdate and the matching EndUpdate is reported once, as a
-// change of all items, at the last EndUpdate.
+// Collections: TCollection, an owning list of items of one item class, and
+// TCollectionItem, the base of those items. A collection makes its items
+// itself (through the item factory it was given), frees them with itself,
+// and tells Update when its content changed, unless an update block is
+// open. TOwnedCollection adds an owner (the component it belongs to), so
+// that names and storage can find their way up.
 //
-// Form descriptions fill a collection in place: each item is added with Add
-// and its published properties are set by name.
+// Thread rule: a collection and its items belong to one thread at a time.
 
 #include <functional>
 #include <string>
@@ -18,31 +16,34 @@
 
 class TCollection;
 
+// What a collection tells Notify: an item joined it, or is leaving it.
 enum TCollectionNotification { cnAdded, cnExtracting };
 
 class TCollectionItem : public TPersistent {
  public:
-  // Adds the new item at the end of `Collection` (none: a free item).
+  // Creates the item and appends it to `Collection` (when given).
   explicit TCollectionItem(TCollection* Collection);
-  // Takes the item out of its collection.
+  // Leaves the collection.
   ~TCollectionItem() override;
 
   TCollection* Collection() const { return collection_; }
-  // Moves the item to another collection (at its end), or out of any.
+  // Moves the item into another collection (null: none).
   void SetCollection(TCollection* Value);
   // The position in the collection, -1 without one.
   int Index() const;
-  // Moves the item to another position (clamped to the collection).
-  virtual void SetIndex(int Value);
-  // A number unique among the items ever added to the collection.
+  // Moves the item to another position (clipped to the collection).
+  void SetIndex(int Value);
+  // A number unique in the collection, kept for the item's life.
   int ID() const { return id_; }
-  // The name shown for the item; the base gives the class name.
+
+  // The text that names the item in lists and messages; the base gives the
+  // class name.
   virtual std::string DisplayName() const;
+  // "<collection's name path>[<index>]".
   std::string GetNamePath() const override;
 
  protected:
-  // Tells the collection that this item (or, with AllItems, the whole
-  // collection) changed.
+  // Tells the collection the item changed (AllItems: the whole collection).
   void Changed(bool AllItems);
 
  private:
@@ -53,66 +54,78 @@ class TCollectionItem : public TPersistent {
 
 class TCollection : public TPersistent {
  public:
-  using TItemFactory = std::function<TCollectionItem*(TCollection*)>;
+  using TItemFactory = std::function<TCollectionItem*(TCollection* Collection)>;
 
-  // `Factory` makes one item of the collection's item class and adds it
-  // (by constructing it with the collection).
-  explicit TCollection(TItemFactory Factory);
+  // `ItemClass` makes one new item in the collection it is given.
+  explicit TCollection(TItemFactory ItemClass);
+  // Frees the items.
   ~TCollection() override;
 
   int Count() const { return static_cast<int>(items_.size()); }
-  // EListError "List index out of bounds (%d)" outside 0 .. Count - 1.
+  // The item at `Index`; EListError "List index out of bounds (%d)"
+  // outside 0..Count-1.
   TCollectionItem* Items(int Index) const;
+  // A new item at the end (Add) or at `Index` (Insert; EListError outside
+  // 0..Count).
   TCollectionItem* Add();
-  // A new item at Index (0 .. Count).
   TCollectionItem* Insert(int Index);
+  // Frees the item at `Index`.
   void Delete(int Index);
+  // Frees every item (one update block).
   void Clear();
   // The item with that ID, or null.
   TCollectionItem* FindItemID(int ID) const;
 
-  void BeginUpdate();
-  void EndUpdate();
-  int UpdateCount() const { return updateCount_; }
-
-  // Copies another collection of the same item class: as many items, each
-  // assigned from its counterpart.
+  // Copies a collection: clears this one and adds one item per source item,
+  // each assigned from its source (one update block). Other sources go to
+  // TPersistent::Assign.
   void Assign(TPersistent* Source) override;
 
-  // The object that holds the collection (a component), for name paths.
-  virtual TPersistent* GetOwner() const { return nullptr; }
+  // Update blocks nest; the last EndUpdate calls Changed.
+  virtual void BeginUpdate();
+  virtual void EndUpdate();
+  int UpdateCount() const { return updateCount_; }
+
+  // The object the collection belongs to; the base has none.
+  virtual TPersistent* Owner() const { return nullptr; }
+  // "<owner's name path>.<property name>" when the owner is known, else the
+  // class name. The property name is set by the owner (SetPropName).
   std::string GetNamePath() const override;
+  void SetPropName(const std::string& Value) { propName_ = Value; }
 
  protected:
-  // Called after a change of `Item`, or of the whole collection when Item
-  // is null (items added, deleted or moved, or a change of all items).
-  // Not called while an update is running; the base does nothing.
+  // Runs Update(nullptr) unless an update block is open.
+  void Changed();
+  // Told after a change: the item that changed, or null for many.
   virtual void Update(TCollectionItem* Item);
-  // Told when an item joined (cnAdded) or is about to leave the collection.
+  // Told when an item has joined the collection or is about to leave it
+  // (also inside update blocks); the base does nothing.
   virtual void Notify(TCollectionItem* Item, TCollectionNotification Action);
-  // Reports a change (or remembers it while updating).
-  void Changed(TCollectionItem* Item);
 
  private:
   friend class TCollectionItem;
   void InsertItem(TCollectionItem* Item);
   void RemoveItem(TCollectionItem* Item);
-  void MoveItem(TCollectionItem* Item, int NewIndex);
 
-  TItemFactory factory_;
+  TItemFactory itemClass_;
   std::vector<TCollectionItem*> items_;
   int nextId_ = 0;
   int updateCount_ = 0;
-  bool destroying_ = false;
+  std::string propName_;
 };
 
-// A collection that names the persistent object holding it.
 class TOwnedCollection : public TCollection {
  public:
-  TOwnedCollection(TPersistent* AOwner, TItemFactory Factory)
-      : TCollection(std::move(Factory)), owner_(AOwner) {}
-  TPersistent* GetOwner() const override { return owner_; }
+  TOwnedCollection(TPersistent* AOwner, TItemFactory ItemClass)
+      : TCollection(std::move(ItemClass)), owner_(AOwner) {}
+  TPersistent* Owner() const override { return owner_; }
 
  private:
   TPersistent* owner_;
 };
+
+// The factory of an item class T (constructible from a TCollection*).
+template <class T>
+TCollection::TItemFactory CollectionItemClass() {
+  return [](TCollection* c) -> TCollectionItem* { return new T(c); };
+}

@@ -20,6 +20,15 @@
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/text.h"
 
+std::string IniQuotedValue(std::string_view Value) {
+  if (Value.empty()) return {};
+  char first = Value.front(), last = Value.back();
+  bool quoted = (first == '"' || first == '\'') && last == first;
+  bool blankEdge = static_cast<unsigned char>(first) <= ' ' || static_cast<unsigned char>(last) <= ' ';
+  if (quoted || blankEdge) return "\"" + std::string(Value) + "\"";
+  return std::string(Value);
+}
+
 // --- TCustomIniFile ------------------------------------------------------------------
 
 void TCustomIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) {
@@ -400,6 +409,7 @@ void RememberIdentity(bool exists, const struct stat& st, bool& e, dev_t& dev, i
 }  // namespace
 
 const TIniFile::Content& TIniFile::Current() {
+  if (pendingView_) return *pendingView_;
   std::string path = MapFilePath(FileName());
   struct stat st {};
   bool exists = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -425,8 +435,40 @@ const TIniFile::Content& TIniFile::Current() {
   return *content_;
 }
 
-template <class Change>
-void TIniFile::Update(Change&& change) {
+void TIniFile::BeginUpdate() {
+  if (updateCount_++ == 0) {
+    pending_.clear();
+    pendingView_.reset();
+  }
+}
+
+void TIniFile::EndUpdate() {
+  if (updateCount_ == 0 || --updateCount_ > 0) return;
+  std::vector<TChange> changes = std::move(pending_);
+  pending_.clear();
+  pendingView_.reset();
+  if (changes.empty()) return;
+  // Replayed on the file as it is now, under the lock, so that what another
+  // writer changed meanwhile is kept.
+  Update([&](Content& c) {
+    bool changed = false;
+    for (TChange& change : changes) {
+      changed = change(c) || changed;
+      c.Index();
+    }
+    return changed;
+  });
+}
+
+void TIniFile::Update(TChange change) {
+  if (updateCount_ > 0) {
+    if (!pendingView_) pendingView_ = std::make_unique<Content>(Current());
+    pendingView_->cacheable = false;
+    change(*pendingView_);
+    pendingView_->Index();
+    pending_.push_back(std::move(change));
+    return;
+  }
   std::string path = TargetPath(MapFilePath(FileName()));
   std::string dir = ExtractFilePath(path);
   auto fail = [&] { throw EIniFileException("Unable to write to " + FileName()); };
@@ -465,7 +507,7 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
   std::string section = Trim(OneLine(Section));
   std::string ident = Trim(OneLine(Ident));
   std::string value = OneLine(Value);
-  Update([&](Content& c) {
+  Update([section, ident, value](Content& c) {
     const Content::Section* s = c.Find(AnsiUpperCase(section));
     if (!s) {
       if (!c.lines.empty() && !Trim(c.lines.back()).empty()) c.lines.emplace_back();
@@ -522,7 +564,7 @@ void TIniFile::ReadSections(TStrings* Strings) {
 
 void TIniFile::EraseSection(const std::string& Section) {
   std::string upper = AnsiUpperCase(Trim(Section));
-  Update([&](Content& c) {
+  Update([upper](Content& c) {
     bool erased = false;
     // Every section of the name goes, the last first so that the line
     // numbers of the earlier ones stay valid.
@@ -539,7 +581,7 @@ void TIniFile::EraseSection(const std::string& Section) {
 void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
   std::string section = AnsiUpperCase(Trim(Section));
   std::string ident = AnsiUpperCase(Trim(Ident));
-  Update([&](Content& c) {
+  Update([section, ident](Content& c) {
     const Content::Section* s = c.Find(section);
     if (!s) return false;
     bool erased = false;

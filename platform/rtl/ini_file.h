@@ -34,9 +34,11 @@
 // Thread rule: an object is used by one thread at a time; objects on the
 // same file may live on different threads.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/classes.h"
 #include "platform/rtl/datetime.h"
@@ -45,6 +47,13 @@
 class TStrings;
 
 MX_DECLARE_EXCEPTION(EIniFileException, Exception);
+
+// The text to write for `Value` so that TIniFile's ReadString gives `Value`
+// back unchanged: a value whose first and last characters are both the same
+// quote character (" or '), or that starts or ends with a blank or a control
+// character, is enclosed in one more pair of double quotes; any other value
+// is written as it is.
+std::string IniQuotedValue(std::string_view Value);
 
 class TCustomIniFile : public TObject {
  public:
@@ -111,14 +120,29 @@ class TIniFile : public TCustomIniFile {
   void EraseSection(const std::string& Section) override;
   void DeleteKey(const std::string& Section, const std::string& Ident) override;
 
+  // Update blocks (they nest): the writes made inside one are collected and
+  // written at the last EndUpdate, in one replacement of the file, so the
+  // file holds either none of them or all of them, and a block of many
+  // writes costs one. Reads inside the block see the collected writes.
+  // EndUpdate raises EIniFileException when the file cannot be written; the
+  // collected writes are dropped then, and also when the object is
+  // destroyed inside a block.
+  void BeginUpdate();
+  void EndUpdate();
+
  private:
   struct Content;
-  // The file as it is on disk now (parsed again only when it changed).
+  using TChange = std::function<bool(Content&)>;
+  // The file as it is on disk now (parsed again only when it changed), or
+  // inside an update block the file with the collected writes.
   const Content& Current();
   // Reads the file under the folder's write lock, lets `change` edit it and
-  // writes it back when `change` returns true.
-  template <class Change>
-  void Update(Change&& change);
+  // writes it back when `change` returns true; inside an update block the
+  // change is collected instead.
+  void Update(TChange change);
 
   std::unique_ptr<Content> content_;
+  int updateCount_ = 0;
+  std::vector<TChange> pending_;
+  std::unique_ptr<Content> pendingView_;
 };

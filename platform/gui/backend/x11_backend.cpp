@@ -18,19 +18,11 @@
 #include <vector>
 
 #include "platform/gui/backend/x11_keyboard.h"
+#include "platform/gui/backend/x11_pixels.h"
 #include "platform/gui/window_system.h"
 #include "platform/rtl/code_page.h"
 
 namespace {
-
-int ShiftOf(unsigned long mask) {
-  int s = 0;
-  while (mask && !(mask & 1)) {
-    mask >>= 1;
-    ++s;
-  }
-  return s;
-}
 
 unsigned int CursorShapeOf(int cursor) {
   switch (cursor) {
@@ -100,7 +92,8 @@ struct TX11Backend::Impl {
   Atom wmProtocols, wmDelete, wmState, wmChangeState, clipboard, targets, utf8, text, netWmName,
       transfer, netWmState, netWmStateModal, netWmStateSkipTaskbar, netWmStateAbove, netWmStateMaxV,
       netWmStateMaxH, netWmStateHidden, netWmWindowType, netTypeNormal, netTypeDialog,
-      netTypeUtility, netTypePopup, netActiveWindow, netSupported, netFrameExtents, motifHints;
+      netTypeUtility, netTypePopup, netActiveWindow, netSupported, netFrameExtents, motifHints,
+      appTitleAtom;
   Window selectionWindow = 0;
   std::map<Window, HWND> byX;
   std::map<HWND, Driver*> drivers;
@@ -111,7 +104,25 @@ struct TX11Backend::Impl {
   // Errors: while `trapping`, an error is expected (a window the window
   // manager already destroyed, focus given to a window not yet shown).
   int trapping = 0;
+  int trapped = 0;  // errors that came while trapping
   int errors = 0;
+  // The application's title (UTF-8) on every top-level window; empty: none.
+  std::string appTitle;
+  // What the display says of another program's window.
+  enum class OtherState { Gone, Withdrawn, Normal, Iconic };
+  OtherState StateOf(Window w);
+  // Modifier masks of Num Lock (found from the keyboard) and the hot keys
+  // caught: each is grabbed with the lock modifiers in every combination.
+  unsigned numLockMask = 0;
+  struct Grab {
+    UINT modifiers;
+    UINT vk;
+    std::vector<unsigned> codes;
+  };
+  std::vector<Grab> grabs;
+
+  void WriteAppTitle(Window w) const;
+  unsigned LockVariant(int i) const;
 
   bool Supports(Atom atom) const;
   Driver* DriverOf(Window w) const;
@@ -133,7 +144,10 @@ int OnXError(Display* dpy, XErrorEvent* e) {
       if (c->dpy == dpy) ours = c;
   }
   if (!ours) return g_previousHandler ? g_previousHandler(dpy, e) : 0;
-  if (ours->trapping) return 0;
+  if (ours->trapping) {
+    ++ours->trapped;
+    return 0;
+  }
   ++ours->errors;
   char text[128] = {};
   XGetErrorText(dpy, e->error_code, text, sizeof text);
@@ -193,6 +207,7 @@ class TX11Backend::Driver : public TWindowDriver {
     if (d.cursor) XDefineCursor(d.dpy, w_, d.cursor);
     d.byX[w_] = wnd;
     d.drivers[wnd] = this;
+    d.WriteAppTitle(w_);
     WriteTraits();
     d.keyboard->Attach(w_);
   }
@@ -226,7 +241,7 @@ class TX11Backend::Driver : public TWindowDriver {
       return;
     }
     WriteTraits();
-    if (mapped_) {
+    if (mapped_ && d_.Supports(d_.netWmState)) {
       // A mapped window's states change through the window manager.
       ChangeState(traits.Modal != old.Modal, traits.Modal, d_.netWmStateModal);
       ChangeState(traits.SkipTaskbar != old.SkipTaskbar, traits.SkipTaskbar,
@@ -261,6 +276,9 @@ class TX11Backend::Driver : public TWindowDriver {
     minimized_ = true;
     if (!HasManager()) {
       // Nothing would show an icon: the window goes until it is restored.
+      // Its hints say it is iconic, so other programs can tell it from a
+      // hidden one (and map it to restore it).
+      SetHints(IconicState);
       XUnmapWindow(d_.dpy, w_);
       return;
     }
@@ -321,8 +339,7 @@ class TX11Backend::Driver : public TWindowDriver {
   void Present(const TBitmap& surface, const TRect& dirty) override {
     TRect r = IntersectRect(dirty, Bounds(0, 0, surface.GetWidth(), surface.GetHeight()));
     if (r.IsEmpty()) return;
-    int rs = ShiftOf(d_.visual->red_mask), gs = ShiftOf(d_.visual->green_mask),
-        bs = ShiftOf(d_.visual->blue_mask);
+    TX11PixelPacker pack(d_.visual->red_mask, d_.visual->green_mask, d_.visual->blue_mask);
     auto* data = static_cast<std::uint32_t*>(
         std::malloc(static_cast<std::size_t>(r.Width()) * r.Height() * 4));
     if (!data) return;
@@ -330,10 +347,7 @@ class TX11Backend::Driver : public TWindowDriver {
       const std::uint32_t* src =
           surface.Pixels32() + static_cast<std::size_t>(r.Top + y) * surface.GetWidth() + r.Left;
       std::uint32_t* dst = data + static_cast<std::size_t>(y) * r.Width();
-      for (int x = 0; x < r.Width(); ++x) {
-        std::uint32_t p = src[x];
-        dst[x] = ((p & 0xFF) << rs) | (((p >> 8) & 0xFF) << gs) | (((p >> 16) & 0xFF) << bs);
-      }
+      for (int x = 0; x < r.Width(); ++x) dst[x] = pack(src[x]);
     }
     XImage* image = XCreateImage(d_.dpy, d_.visual, static_cast<unsigned>(d_.depth), ZPixmap, 0,
                                  reinterpret_cast<char*>(data), static_cast<unsigned>(r.Width()),
@@ -398,6 +412,15 @@ class TX11Backend::Driver : public TWindowDriver {
   void NoteUnmapped() {
     if (!minimized_) mapped_ = false;
   }
+  // Mapped again without a window manager while minimised: another
+  // program restored it.
+  bool NoteMappedWhileMinimized() {
+    if (!minimized_ || HasManager()) return false;
+    minimized_ = false;
+    mapped_ = true;
+    SetHints(NormalState);
+    return true;
+  }
 
  private:
   bool HasManager() const {
@@ -457,7 +480,10 @@ class TX11Backend::Driver : public TWindowDriver {
       XSetTransientForHint(d_.dpy, w_, owner);
     else
       XDeleteProperty(d_.dpy, w_, XA_WM_TRANSIENT_FOR);
-    if (!mapped_) {
+    // A window manager that keeps the states changes them on request (see
+    // SetTraits); without one they are written here, where task bars read
+    // them.
+    if (!mapped_ || !d_.Supports(d_.netWmState)) {
       std::vector<Atom> states;
       if (traits_.Modal) states.push_back(d_.netWmStateModal);
       if (traits_.SkipTaskbar) states.push_back(d_.netWmStateSkipTaskbar);
@@ -552,6 +578,7 @@ TX11Backend::TX11Backend(const std::string& displayName) {
   d.netSupported = atom("_NET_SUPPORTED");
   d.netFrameExtents = atom("_NET_FRAME_EXTENTS");
   d.motifHints = atom("_MOTIF_WM_HINTS");
+  d.appTitleAtom = atom("_MX_APPLICATION_TITLE");
   d.selectionWindow = XCreateSimpleWindow(dpy, d.root, 0, 0, 1, 1, 0, 0, 0);
   XSelectInput(dpy, d.selectionWindow, PropertyChangeMask);
   int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
@@ -705,6 +732,17 @@ void TX11Backend::HandleEvent(void* event) {
     }
     return;
   }
+  if (e.type == KeyPress && e.xkey.window == d.root) {
+    // A hot key: the grab gives it to the root window.
+    UINT modifiers = 0;
+    if (e.xkey.state & ControlMask) modifiers |= MOD_CONTROL;
+    if (e.xkey.state & Mod1Mask) modifiers |= MOD_ALT;
+    if (e.xkey.state & ShiftMask) modifiers |= MOD_SHIFT;
+    if (e.xkey.state & Mod4Mask) modifiers |= MOD_WIN;
+    if (int vk = d.keyboard->VirtualKeyOfCode(e.xkey.keycode))
+      InputHotKey(modifiers, static_cast<UINT>(vk));
+    return;
+  }
   if (e.type == KeyPress || e.type == KeyRelease) {
     HWND h = 0;
     if (auto it = d.byX.find(e.xkey.window); it != d.byX.end()) h = it->second;
@@ -758,6 +796,10 @@ void TX11Backend::HandleEvent(void* event) {
       break;
     case UnmapNotify:
       if (Driver* drv = d.DriverOf(e.xunmap.window)) drv->NoteUnmapped();
+      break;
+    case MapNotify:
+      if (Driver* drv = d.DriverOf(e.xmap.window); drv && drv->NoteMappedWhileMinimized())
+        InputShowState(drv->Handle(), TWindowShowState::Normal);
       break;
     case PropertyNotify: {
       Driver* drv = d.DriverOf(e.xproperty.window);
@@ -902,14 +944,270 @@ void TX11Backend::HandleEvent(void* event) {
   }
 }
 
+// --- Desktop settings and lock keys -------------------------------------------------------------
+
+TDesktopSettings TX11Backend::DesktopSettings() const {
+  Impl& d = *impl_;
+  TDesktopSettings s;
+  s.ColorDepth = d.depth;
+  int timeout = 0, interval = 0, blanking = 0, exposures = 0;
+  XGetScreenSaver(d.dpy, &timeout, &interval, &blanking, &exposures);
+  s.ScreenSaverSeconds = std::max(timeout, 0);
+  if (XkbDescPtr desc = XkbGetMap(d.dpy, 0, XkbUseCoreKbd)) {
+    if (XkbGetControls(d.dpy, XkbRepeatKeysMask, desc) == Success && desc->ctrls) {
+      s.KeyRepeatDelayMs = desc->ctrls->repeat_delay;
+      if (desc->ctrls->repeat_interval)
+        s.KeyRepeatRate = static_cast<int>(1000 / desc->ctrls->repeat_interval);
+    }
+    XkbFreeKeyboard(desc, 0, True);
+  }
+  return s;
+}
+
+namespace {
+const char* LockIndicatorName(int virtualKey) {
+  switch (virtualKey) {
+    case VK_NUMLOCK:
+      return "Num Lock";
+    case VK_CAPITAL:
+      return "Caps Lock";
+    case VK_SCROLL:
+      return "Scroll Lock";
+    default:
+      return nullptr;
+  }
+}
+}  // namespace
+
+std::optional<bool> TX11Backend::LockKeyState(int virtualKey) const {
+  const char* name = LockIndicatorName(virtualKey);
+  if (!name) return std::nullopt;
+  Impl& d = *impl_;
+  Bool on = False;
+  if (!XkbGetNamedIndicator(d.dpy, XInternAtom(d.dpy, name, False), nullptr, &on, nullptr, nullptr))
+    return std::nullopt;
+  return on == True;
+}
+
+bool TX11Backend::SetLockKeyState(int virtualKey, bool on) {
+  Impl& d = *impl_;
+  // Caps Lock and Num Lock are modifiers that can be locked; Scroll Lock
+  // has none.
+  unsigned mask = virtualKey == VK_CAPITAL   ? LockMask
+                  : virtualKey == VK_NUMLOCK ? XkbKeysymToModifiers(d.dpy, XK_Num_Lock)
+                                             : 0;
+  if (!mask) return false;
+  if (!XkbLockModifiers(d.dpy, XkbUseCoreKbd, mask, on ? mask : 0)) return false;
+  XSync(d.dpy, False);
+  return true;
+}
+
+// --- Hot keys ------------------------------------------------------------------------------
+
+unsigned TX11Backend::Impl::LockVariant(int i) const {
+  return ((i & 1) ? LockMask : 0) | ((i & 2) ? numLockMask : 0);
+}
+
+bool TX11Backend::GrabHotKey(UINT modifiers, UINT virtualKey) {
+  Impl& d = *impl_;
+  std::vector<unsigned> codes = d.keyboard->KeyCodesOf(static_cast<int>(virtualKey));
+  if (codes.empty()) return false;
+  d.numLockMask = XkbKeysymToModifiers(d.dpy, XK_Num_Lock);
+  unsigned mods =
+      ((modifiers & MOD_CONTROL) ? ControlMask : 0) | ((modifiers & MOD_ALT) ? Mod1Mask : 0) |
+      ((modifiers & MOD_SHIFT) ? ShiftMask : 0) | ((modifiers & MOD_WIN) ? Mod4Mask : 0);
+  int before = d.trapped;
+  {
+    ErrorTrap trap(d);  // a grab another client holds fails with BadAccess
+    for (unsigned code : codes)
+      for (int i = 0; i < 4; ++i)
+        XGrabKey(d.dpy, static_cast<int>(code), mods | d.LockVariant(i), d.root, False,
+                 GrabModeAsync, GrabModeAsync);
+  }
+  if (d.trapped != before) {
+    ErrorTrap trap(d);
+    for (unsigned code : codes)
+      for (int i = 0; i < 4; ++i)
+        XUngrabKey(d.dpy, static_cast<int>(code), mods | d.LockVariant(i), d.root);
+    return false;
+  }
+  d.grabs.push_back({modifiers, virtualKey, std::move(codes)});
+  return true;
+}
+
+void TX11Backend::UngrabHotKey(UINT modifiers, UINT virtualKey) {
+  Impl& d = *impl_;
+  auto it = std::find_if(d.grabs.begin(), d.grabs.end(), [&](const Impl::Grab& g) {
+    return g.modifiers == modifiers && g.vk == virtualKey;
+  });
+  if (it == d.grabs.end()) return;
+  unsigned mods =
+      ((modifiers & MOD_CONTROL) ? ControlMask : 0) | ((modifiers & MOD_ALT) ? Mod1Mask : 0) |
+      ((modifiers & MOD_SHIFT) ? ShiftMask : 0) | ((modifiers & MOD_WIN) ? Mod4Mask : 0);
+  {
+    ErrorTrap trap(d);
+    for (unsigned code : it->codes)
+      for (int i = 0; i < 4; ++i)
+        XUngrabKey(d.dpy, static_cast<int>(code), mods | d.LockVariant(i), d.root);
+  }
+  d.grabs.erase(it);
+}
+
+// --- Other programs ---------------------------------------------------------------------------
+
+void TX11Backend::Impl::WriteAppTitle(Window w) const {
+  if (appTitle.empty()) {
+    XDeleteProperty(dpy, w, appTitleAtom);
+    return;
+  }
+  XChangeProperty(dpy, w, appTitleAtom, utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(appTitle.data()),
+                  static_cast<int>(appTitle.size()));
+}
+
+TX11Backend::Impl::OtherState TX11Backend::Impl::StateOf(Window w) {
+  ErrorTrap trap(*this);  // the window may go at any moment
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(dpy, w, &a)) return OtherState::Gone;
+  // A window manager keeps the ICCCM state of the windows it manages.
+  Atom type;
+  int format;
+  unsigned long count = 0, rest;
+  unsigned char* data = nullptr;
+  long state = -1;
+  if (XGetWindowProperty(dpy, w, wmState, 0, 2, False, wmState, &type, &format, &count, &rest,
+                         &data) == Success &&
+      data && count >= 1)
+    state = reinterpret_cast<long*>(data)[0];
+  if (data) XFree(data);
+  if (state == NormalState) return OtherState::Normal;
+  if (state == IconicState) return OtherState::Iconic;
+  if (state == WithdrawnState) return OtherState::Withdrawn;
+  // Without one: a mapped window is shown; an unmapped one is minimised
+  // when its hints say so (the program unmapped it to minimise it).
+  if (a.map_state != IsUnmapped) return OtherState::Normal;
+  XWMHints* hints = XGetWMHints(dpy, w);
+  bool iconic = hints && (hints->flags & StateHint) && hints->initial_state == IconicState;
+  if (hints) XFree(hints);
+  return iconic ? OtherState::Iconic : OtherState::Withdrawn;
+}
+
+void TX11Backend::SetApplicationTitle(const std::string& title) {
+  Impl& d = *impl_;
+  d.appTitle = Cp1250ToUtf8(title);
+  for (const auto& [x, h] : d.byX) d.WriteAppTitle(x);
+}
+
+std::uint64_t TX11Backend::FindOtherApplicationWindow(const std::string& title) {
+  Impl& d = *impl_;
+  const std::string wanted = Cp1250ToUtf8(title);
+  auto children = [&](Window w) {
+    std::vector<Window> out;
+    Window rootWindow, parent, *list = nullptr;
+    unsigned n = 0;
+    ErrorTrap trap(d);
+    if (XQueryTree(d.dpy, w, &rootWindow, &parent, &list, &n)) out.assign(list, list + n);
+    if (list) XFree(list);
+    return out;  // bottom first
+  };
+  auto matches = [&](Window w) {
+    if (d.byX.count(w)) return false;  // this program's own
+    Atom type;
+    int format;
+    unsigned long count = 0, rest;
+    unsigned char* data = nullptr;
+    std::string found;
+    XWindowAttributes a;
+    Window owner = 0;
+    ErrorTrap trap(d);
+    if (XGetWindowProperty(d.dpy, w, d.appTitleAtom, 0, 4096, False, d.utf8, &type, &format, &count,
+                           &rest, &data) == Success &&
+        data)
+      found.assign(reinterpret_cast<char*>(data), count);
+    if (data) XFree(data);
+    // The program's normal windows only: no popup, no dialog.
+    if (found != wanted || !XGetWindowAttributes(d.dpy, w, &a) || a.override_redirect) return false;
+    if (XGetTransientForHint(d.dpy, w, &owner) && owner) return false;
+    Impl::OtherState state = d.StateOf(w);
+    return state == Impl::OtherState::Normal || state == Impl::OtherState::Iconic;
+  };
+  // The windows on the root, topmost first, each with the window inside
+  // the frame a window manager may have put around it.
+  std::vector<Window> top = children(d.root);
+  for (auto it = top.rbegin(); it != top.rend(); ++it) {
+    std::vector<Window> level{*it};
+    for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+      std::vector<Window> next;
+      for (Window w : level) {
+        if (matches(w)) return w;
+        for (Window c : children(w)) next.push_back(c);
+      }
+      level = std::move(next);
+    }
+  }
+  return 0;
+}
+
+bool TX11Backend::OtherWindowIconic(std::uint64_t wnd) {
+  return impl_->StateOf(static_cast<Window>(wnd)) == Impl::OtherState::Iconic;
+}
+
+bool TX11Backend::RestoreOtherWindow(std::uint64_t wnd) {
+  Impl& d = *impl_;
+  Window w = static_cast<Window>(wnd);
+  if (d.StateOf(w) == Impl::OtherState::Gone) return false;
+  {
+    // Mapping an iconic window is how ICCCM asks its window manager to
+    // restore it; without one it simply shows it again.
+    ErrorTrap trap(d);
+    XMapRaised(d.dpy, w);
+  }
+  return ActivateOtherWindow(wnd);
+}
+
+bool TX11Backend::ActivateOtherWindow(std::uint64_t wnd) {
+  Impl& d = *impl_;
+  Window w = static_cast<Window>(wnd);
+  if (d.StateOf(w) == Impl::OtherState::Gone) return false;
+  ErrorTrap trap(d);
+  if (d.Supports(d.netActiveWindow)) {
+    // As a pager asks (source 2): the window manager restores and raises it.
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = d.netActiveWindow;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 2;
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d.dpy, d.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XFlush(d.dpy);
+    return true;
+  }
+  XRaiseWindow(d.dpy, w);
+  // The focus can go only to a viewable window; the map of a restored
+  // window may still be on its way through the window manager.
+  for (int i = 0; i < 50; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d.dpy, w, &a) && a.map_state == IsViewable) {
+      XSetInputFocus(d.dpy, w, RevertToParent, CurrentTime);
+      XFlush(d.dpy);
+      return true;
+    }
+    XSync(d.dpy, False);
+    pollfd p{ConnectionNumber(d.dpy), 0, 0};
+    poll(&p, 1, 20);
+  }
+  return false;
+}
+
 TBitmap TX11Backend::CaptureScreen(const TRect& rect) const {
   Impl& d = *impl_;
   TBitmap out(rect.Width(), rect.Height(), pf24bit);
   XImage* image = XGetImage(d.dpy, d.root, rect.Left, rect.Top, static_cast<unsigned>(rect.Width()),
                             static_cast<unsigned>(rect.Height()), AllPlanes, ZPixmap);
   if (!image) throw EWindowError("Cannot read the screen");
-  int rs = ShiftOf(image->red_mask), gs = ShiftOf(image->green_mask),
-      bs = ShiftOf(image->blue_mask);
+  int rs = MaskShift(image->red_mask), gs = MaskShift(image->green_mask),
+      bs = MaskShift(image->blue_mask);
   for (int y = 0; y < rect.Height(); ++y)
     for (int x = 0; x < rect.Width(); ++x) {
       unsigned long p = XGetPixel(image, x, y);

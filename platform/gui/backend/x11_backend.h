@@ -8,7 +8,14 @@
 // task-bar button and state (minimised through the window manager, not
 // withdrawn), and reports back what the window manager did: moves and
 // resizes, the show state, the activation (focus in and out) and the frame
-// widths. Keyboard input goes through the table-driven keyboard module
+// widths. Hot keys are passive key grabs on the root window (also with
+// Caps Lock and Num Lock on, so that those do not break them); a grab
+// another client holds is refused. Every top-level window carries the
+// application's title in the property _MX_APPLICATION_TITLE, by which
+// another program finds it; such a window of another program is restored
+// and activated through the window manager (EWMH where it is supported,
+// else by mapping, raising and focusing it as ICCCM lets any client do).
+// Keyboard input goes through the table-driven keyboard module
 // (x11_keyboard.h); the clipboard is the CLIPBOARD selection (UTF-8, and
 // Latin-1 for the plain STRING target).
 //
@@ -42,10 +49,22 @@ class TX11Backend : public TScreenBackend {
   TPoint CursorPos() const override;
   void SetClipboardText(const std::string& text) override;
   std::optional<std::string> ClipboardText() override;
+  // The system tray of the display (x11_tray.h), on a connection of its own.
+  std::unique_ptr<TTrayHost> CreateTrayHost() override;
   int EventFd() const override;
   void ProcessEvents() override;
   void Flush() override;
   void Beep() override;
+  TDesktopSettings DesktopSettings() const override;
+  std::optional<bool> LockKeyState(int virtualKey) const override;
+  bool SetLockKeyState(int virtualKey, bool on) override;
+  bool GrabHotKey(UINT modifiers, UINT virtualKey) override;
+  void UngrabHotKey(UINT modifiers, UINT virtualKey) override;
+  void SetApplicationTitle(const std::string& title) override;
+  std::uint64_t FindOtherApplicationWindow(const std::string& title) override;
+  bool OtherWindowIconic(std::uint64_t wnd) override;
+  bool RestoreOtherWindow(std::uint64_t wnd) override;
+  bool ActivateOtherWindow(std::uint64_t wnd) override;
 
   // What the display shows in a screen rectangle (read back from the X
   // server).

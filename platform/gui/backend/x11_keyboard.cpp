@@ -202,17 +202,32 @@ void TX11Keyboard::Forget(unsigned long window) {
 
 bool TX11Keyboard::Filter(void* event) { return XFilterEvent(static_cast<XEvent*>(event), None); }
 
+int TX11Keyboard::VirtualKeyOfCode(unsigned keycode) const {
+  const Impl& d = *impl_;
+  if (keycode < d.byKeycode.size() && d.byKeycode[keycode]) return d.byKeycode[keycode];
+  if (!keycode || keycode > 255) return 0;
+  return VirtualKeyOfKeySym(XkbKeycodeToKeysym(d.dpy, static_cast<KeyCode>(keycode), 0, 0));
+}
+
+std::vector<unsigned> TX11Keyboard::KeyCodesOf(int virtualKey) const {
+  std::vector<unsigned> codes;
+  if (!virtualKey) return codes;
+  int minCode = 8, maxCode = 255;
+  XDisplayKeycodes(impl_->dpy, &minCode, &maxCode);
+  for (int kc = minCode; kc <= maxCode && kc < 256; ++kc)
+    if (VirtualKeyOfCode(static_cast<unsigned>(kc)) == virtualKey)
+      codes.push_back(static_cast<unsigned>(kc));
+  return codes;
+}
+
 TX11Keyboard::Key TX11Keyboard::Translate(void* event) {
   Impl& d = *impl_;
   XKeyEvent& e = static_cast<XEvent*>(event)->xkey;
   Key key;
-  if (e.keycode < d.byKeycode.size()) key.virtualKey = d.byKeycode[e.keycode];
-  if (!key.virtualKey && e.keycode) {
-    // By the symbol: the key's first level, then what it types now.
-    key.virtualKey =
-        VirtualKeyOfKeySym(XkbKeycodeToKeysym(d.dpy, static_cast<KeyCode>(e.keycode), 0, 0));
-    if (!key.virtualKey) key.virtualKey = VirtualKeyOfKeySym(XLookupKeysym(&e, 0));
-  }
+  key.virtualKey = VirtualKeyOfCode(e.keycode);
+  // What the key types now, for a key neither its place nor its first
+  // symbol names.
+  if (!key.virtualKey && e.keycode) key.virtualKey = VirtualKeyOfKeySym(XLookupKeysym(&e, 0));
   if (e.type != KeyPress) return key;
   char buffer[64];
   KeySym sym = NoSymbol;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The virtual key of an XKB key name (up to 4 characters), 0 when the name
 // says nothing of the key.
@@ -50,6 +51,11 @@ class TX11Keyboard {
   // only for presses). A press the input method finished (a composed
   // letter) has key code 0: virtual key 0, the text.
   Key Translate(void* event);
+  // The virtual key of a key code (by its place, else its first symbol),
+  // and the key codes of a virtual key (for catching it), empty when the
+  // keyboard has none.
+  int VirtualKeyOfCode(unsigned keycode) const;
+  std::vector<unsigned> KeyCodesOf(int virtualKey) const;
 
  private:
   struct Impl;

@@ -14,32 +14,19 @@
 
 namespace {
 
-class ConnectionServerTest : public testing::Test {
+class ConnectionServerTest : public ComponentsServerTest {
  protected:
   void SetUp() override {
-    MX_REQUIRE_TEST_SERVER();
-    RegisterTestDrivers();
-    static bool created = false;
-    if (!created) {
-      TDbConnection setup(nullptr);
-      SetUpForTestServer(setup, TestServer::Get().Database);
-      setup.Connect();
-      Execute(setup, std::string("CREATE DATABASE IF NOT EXISTS ") + kComponentsDatabase);
-      Execute(setup, std::string("CREATE TABLE IF NOT EXISTS ") + kComponentsDatabase +
-                         ".t (id INT PRIMARY KEY, name VARCHAR(40)) ENGINE=InnoDB");
-      created = true;
-    }
-    SetUpForTestServer(connection_);
-    SetUpForTestServer(observer_);
-    observer_.Connect();
+    ComponentsServerTest::SetUp();
+    if (IsSkipped()) return;
+    Execute(observer_,
+            "CREATE TABLE IF NOT EXISTS t (id INT PRIMARY KEY, name VARCHAR(40)) "
+            "ENGINE=InnoDB");
     Execute(observer_, "DELETE FROM t");
   }
 
   // The rows of t as the second connection sees them.
   std::string ObservedCount() { return QueryValue(observer_, "SELECT COUNT(*) FROM t"); }
-
-  TDbConnection connection_{nullptr};
-  TDbConnection observer_{nullptr};
 };
 
 TEST_F(ConnectionServerTest, SessionTakesTheSettingsInOrder) {

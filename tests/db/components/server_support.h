@@ -36,6 +36,19 @@ inline void SetUpForTestServer(TDbConnection& connection,
   connection.SetSQLHourGlass(true);
 }
 
+inline int32_t Execute(TDbConnection& connection, const std::string& sql);
+
+// Makes the database of the components' tests once per process.
+inline void CreateComponentsDatabase() {
+  static bool created = false;
+  if (created) return;
+  TDbConnection setup(nullptr);
+  SetUpForTestServer(setup, TestServer::Get().Database);
+  setup.Connect();
+  Execute(setup, std::string("CREATE DATABASE IF NOT EXISTS ") + kComponentsDatabase);
+  created = true;
+}
+
 inline int32_t Execute(TDbConnection& connection, const std::string& sql) {
   return connection.DbcConnection()->CreateStatement()->ExecuteUpdate(sql);
 }
@@ -59,4 +72,22 @@ class ScopedStatementLog : public TInterfacedObject, public virtual IDbLoggingLi
     if (event.Category() == lgExecute) Statements.push_back(event.Message());
   }
   std::vector<std::string> Statements;
+};
+
+// A component set up for the test server (not yet connected) and a second,
+// connected one through which a test sees what reached the server. A
+// derived SetUp returns when the test was skipped (no server).
+class ComponentsServerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    MX_REQUIRE_TEST_SERVER();
+    RegisterTestDrivers();
+    CreateComponentsDatabase();
+    SetUpForTestServer(connection_);
+    SetUpForTestServer(observer_);
+    observer_.Connect();
+  }
+
+  TDbConnection connection_{nullptr};
+  TDbConnection observer_{nullptr};
 };

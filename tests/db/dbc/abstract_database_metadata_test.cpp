@@ -164,6 +164,24 @@ TEST_F(DatabaseMetadataTest, UserNamePrefersUid) {
   EXPECT_EQ(catalog->GetUserName(), "ann");
 }
 
+// A table defined anew loses the cached results that may describe it: those
+// naming it (in any letter case), patterns matching it and table lists;
+// those of other tables stay.
+TEST_F(DatabaseMetadataTest, ClearingATableForgetsWhatMayDescribeIt) {
+  for (const char* table : {"a_b", "A_B", "axb", "a%", "a\\_b", "other"}) {
+    catalog->Columns[table] = {{"id", stInteger}};
+    catalog->GetColumns("", "", table, "");
+  }
+  catalog->GetTables("", "", "zzz", {});
+  catalog->GetPrimaryKeys("db", "", "other");
+  const int before = catalog->ColumnQueries;
+  catalog->ClearCacheOfTable("a_b");
+  for (const char* table : {"a_b", "A_B", "axb", "a%", "a\\_b", "other"})
+    catalog->GetColumns("", "", table, "");
+  // a_b, A_B, a% and a\_b are read again; axb and other come from the cache.
+  EXPECT_EQ(catalog->ColumnQueries - before, 4);
+}
+
 TEST_F(DatabaseMetadataTest, CacheHitsAreIndependentCopies) {
   catalog->Columns["t"] = {{"id", stInteger}, {"name", stString}};
   Ref<IDbResultSet> first = catalog->GetColumns("", "", "t", "");

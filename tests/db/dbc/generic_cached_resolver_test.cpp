@@ -124,6 +124,8 @@ struct TPostCase {
   int32_t Row = 1;
   TEdit Edit = nullptr;
   int32_t UpdateCount = 1;
+  int64_t Matching = 1;                  // rows a WHERE that is no key is counted to match
+  std::string Counted = "";              // the count sent first, empty: none
   std::string Sql = "";                  // empty: nothing is sent
   std::vector<std::string> Params = {};  // bound, in order
   std::string Error = "";                // a part of the error raised, empty: none
@@ -147,6 +149,9 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
       "UPDATE t SET name=? WHERE id=? AND name=? AND \"order\"=? AND \"Unit Price\"=?";
   const std::vector<std::string> whereAllParams = {"String 'Bob'", "Integer 1", "String 'Ann'",
                                                    "String 'x'", "Double 2.5"};
+  // The WHERE of every column, counted before anything changes.
+  const std::string countAll =
+      "SELECT COUNT(*) FROM t WHERE id=1 AND name='Ann' AND \"order\"='x' AND \"Unit Price\"=2.5";
   const char* notLocated = "no key or searchable column";
   const TShape nothingWritable = [](TDescribedResultSet& rs) {
     for (int32_t i = 1; i <= kColumns; ++i) rs.Column(i).Writable = false;
@@ -175,18 +180,21 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
       {.Name = "where=all uses every searchable non-stream column",
        .Options = "where=ALL",
        .Edit = setName,
+       .Counted = countAll,
        .Sql = whereAll,
        .Params = whereAllParams,
        .After = "1|Bob|x|2.5|memo|10"},
       {.Name = "key partly outside the result",
        .Keys = {"id", "code"},
        .Edit = setName,
+       .Counted = countAll,
        .Sql = whereAll,
        .Params = whereAllParams,
        .After = "1|Bob|x|2.5|memo|10"},
       {.Name = "table without a key",
        .Keys = {},
        .Edit = setName,
+       .Counted = countAll,
        .Sql = whereAll,
        .Params = whereAllParams,
        .After = "1|Bob|x|2.5|memo|10"},
@@ -238,6 +246,8 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
        .Options = "where=all",
        .Row = 2,
        .Edit = setName,
+       .Counted = "SELECT COUNT(*) FROM t WHERE id=2 AND name IS NULL  AND \"order\" IS NULL  "
+                  "AND \"Unit Price\" IS NULL ",
        .Sql = "UPDATE t SET name=? WHERE id=? AND name IS NULL  AND \"order\" IS NULL  AND "
               "\"Unit Price\" IS NULL ",
        .Params = {"String 'Bob'", "Integer 2"},
@@ -262,6 +272,7 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
       {.Name = "delete by every column",
        .Options = "where=all",
        .Edit = remove,
+       .Counted = countAll,
        .Sql = "DELETE FROM t WHERE id=? AND name=? AND \"order\"=? AND \"Unit Price\"=?",
        .Params = {"Integer 1", "String 'Ann'", "String 'x'", "Double 2.5"},
        .After = "1|Ann|x|2.5|memo|10 d"},
@@ -327,10 +338,25 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
       {.Name = "update matching two rows",
        .Options = "where=all",
        .Edit = setName,
-       .UpdateCount = 2,
+       .Matching = 2,
+       .Counted = countAll,
+       .Error = "2 rows matched",
+       .After = kRow1},
+      {.Name = "delete matching two rows by every column",
+       .Options = "where=all",
+       .Edit = remove,
+       .Matching = 2,
+       .Counted = countAll,
+       .Error = "2 rows matched",
+       .After = kRow1},
+      {.Name = "update whose counted row went before the update",
+       .Options = "where=all",
+       .Edit = setName,
+       .UpdateCount = 0,
+       .Counted = countAll,
        .Sql = whereAll,
        .Params = whereAllParams,
-       .Error = "2 rows matched",
+       .Error = "0 rows matched",
        .After = kRow1},
       {.Name = "delete matching no row",
        .Edit = remove,
@@ -355,7 +381,14 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
     Connect();
     Ref<TDbCachedResultSet> rs = Open(c.Options, c.Shape, c.Row);
     driver->UpdateCount = c.UpdateCount;
+    driver->MatchCount = c.Matching;
+    log->clear();
     const std::string error = ErrorOf([&] { c.Edit(*rs); });
+    std::vector<std::string> counted;
+    for (const std::string& entry : *log)
+      if (entry.rfind("query SELECT COUNT(*)", 0) == 0) counted.push_back(entry.substr(6));
+    EXPECT_EQ(counted,
+              c.Counted.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Counted});
     if (c.Error.empty())
       EXPECT_EQ(error, "");
     else

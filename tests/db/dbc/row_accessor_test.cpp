@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
+#include "db/core/exact_text.h"
 #include "db/dbc/abstract_blob.h"
 #include "db/dbc/column_info.h"
 #include "db/dbc/sql_exception.h"
@@ -68,7 +70,11 @@ TEST(RowAccessorLayout, SizesAndOffsetsFollowTypesAndPrecision) {
                               {stBinaryStream},
                               {stUnknown}});
   TDbRowAccessor acc(*columns);
-  const std::vector<int32_t> lengths = {2, 1, 10, 11, 8, 7, 8, int32_t(sizeof(void*)), 0};
+  // BigDecimal: the float and a decimal text of at least 32 characters; String:
+  // the text and its length; Bytes: a 32-bit count; Timestamp: the double and
+  // the microseconds.
+  const std::vector<int32_t> lengths = {
+      2, 1, 10 + 33, 10 + 1 + 4, 8, 4 + 5, 8 + 4, int32_t(sizeof(void*)), 0};
   EXPECT_EQ(acc.ColumnLengths(), lengths);
   int32_t offset = 0;
   for (size_t i = 0; i < lengths.size(); ++i) {
@@ -185,33 +191,39 @@ TEST_P(RowAccessorText, RoundTripsThroughTheColumnType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, RowAccessorText,
-    ::testing::Values(TextCase{stBoolean, 0, "yes", "True"}, TextCase{stBoolean, 0, "Y", "True"},
-                      TextCase{stBoolean, 0, "1", "False"}, TextCase{stByte, 0, "200", "-56"},
-                      TextCase{stShort, 0, "-12", "-12"}, TextCase{stInteger, 0, "x", "0"},
-                      TextCase{stLong, 0, "5000000000", "0"}, TextCase{stDouble, 0, "2.5", "2.5"},
-                      TextCase{stBigDecimal, 0, "$1.25", "1.25"},
-                      TextCase{stString, 10, "abcdefghijKLM", "abcdefghij"},
-                      TextCase{stString, 0, "abc", ""}, TextCase{stUnicodeString, 3, "Žluť", "Žlu"},
-                      TextCase{stBytes, 3, std::string("a\0bc", 4), std::string("a\0b", 3)},
-                      TextCase{stDate, 0, "2004-05-06 13:45:00", "2004-05-06"},
-                      TextCase{stTime, 0, "2004-05-06 13:45:07", "13:45:07"},
-                      TextCase{stTimestamp, 0, "2004-05-06 13:45:00", "2004-05-06 13:45:00"},
-                      TextCase{stAsciiStream, 0, "long text", "long text"},
-                      TextCase{stUnknown, 0, "x", ""}));
+    ::testing::Values(
+        TextCase{stBoolean, 0, "yes", "True"}, TextCase{stBoolean, 0, "Y", "True"},
+        TextCase{stBoolean, 0, "1", "False"}, TextCase{stByte, 0, "-128", "-128"},
+        TextCase{stShort, 0, "-12", "-12"}, TextCase{stInteger, 0, "x", "0"},
+        TextCase{stLong, 0, "5000000000", "5000000000"}, TextCase{stInteger, 0, "12.5", "0"},
+        TextCase{stDouble, 0, "2.5", "2.5"}, TextCase{stBigDecimal, 0, "$1.25", "1.25"},
+        TextCase{stBigDecimal, 40, "-0.000000000000000000000000000001",
+                 "-0.000000000000000000000000000001"},
+        TextCase{stBigDecimal, 0, "18446744073709551615", "18446744073709551615"},
+        TextCase{stString, 10, std::string("a\0b", 3), std::string("a\0b", 3)},
+        TextCase{stTime, 0, "-838:59:59.5", "-838:59:59"},
+        TextCase{stTimestamp, 0, "9999-12-31 23:59:59.999999", "9999-12-31 23:59:59"},
+        TextCase{stString, 10, "abcdefghijKLM", "abcdefghij"}, TextCase{stString, 0, "abc", ""},
+        TextCase{stUnicodeString, 3, "Žluť", "Žlu"},
+        TextCase{stBytes, 3, std::string("a\0bc", 4), std::string("a\0b", 3)},
+        TextCase{stBytes, 3, "", ""}, TextCase{stDate, 0, "2004-05-06 13:45:00", "2004-05-06"},
+        TextCase{stTime, 0, "2004-05-06 13:45:07", "13:45:07"},
+        TextCase{stTimestamp, 0, "2004-05-06 13:45:00", "2004-05-06 13:45:00"},
+        TextCase{stAsciiStream, 0, "long text", "long text"}, TextCase{stUnknown, 0, "x", ""}));
 
-TEST(RowAccessorValues, IntegerConversionsCutAndTruncate) {
-  RowFixture f({{stByte}, {stShort}, {stInteger}, {stDouble}, {stString, 20}, {stBoolean}});
-  f.acc.SetInt(1, 200);
-  EXPECT_EQ(f.acc.GetByte(1, f.isNull), -56);
-  EXPECT_EQ(f.acc.GetString(1, f.isNull), "-56");
-  f.acc.SetLong(2, 70000);
-  EXPECT_EQ(f.acc.GetShort(2, f.isNull), 70000 - 65536);
+TEST(RowAccessorValues, IntegerConversionsTruncateAndRefuseWhatDoesNotFit) {
+  RowFixture f({{stByte},
+                {stShort},
+                {stInteger},
+                {stDouble},
+                {stString, 20},
+                {stBoolean},
+                {stBigDecimal},
+                {stLong}});
   f.acc.SetDouble(3, -7.9);
   EXPECT_EQ(f.acc.GetInt(3, f.isNull), -7);
-  f.acc.SetDouble(4, 300.7);
-  EXPECT_EQ(f.acc.GetByte(4, f.isNull), static_cast<int8_t>(300));
   f.acc.SetString(5, "5000000000");
-  EXPECT_EQ(f.acc.GetLong(5, f.isNull), 0);
+  EXPECT_EQ(f.acc.GetLong(5, f.isNull), 5000000000);
   f.acc.SetString(5, "1");
   EXPECT_FALSE(f.acc.GetBoolean(5, f.isNull));
   f.acc.SetString(5, "TRUE");
@@ -221,6 +233,137 @@ TEST(RowAccessorValues, IntegerConversionsCutAndTruncate) {
   EXPECT_EQ(f.acc.GetInt(6, f.isNull), 1);
   f.acc.SetBoolean(4, true);
   EXPECT_EQ(f.acc.GetDouble(4, f.isNull), 1.0);
+  f.acc.SetString(7, "-12.99");
+  EXPECT_EQ(f.acc.GetInt(7, f.isNull), -12);
+
+  // A value outside the range of the type it is read or written as is
+  // refused; the column keeps what it held.
+  f.acc.SetInt(1, 7);
+  f.acc.SetDouble(4, 300.7);
+  f.acc.SetString(5, "5000000000");
+  f.acc.SetString(7, "18446744073709551615");
+  f.acc.SetLong(8, INT64_MIN);
+  const struct {
+    const char* Name;
+    std::function<void()> Operation;
+    const char* Error;
+  } refused[] = {
+      {"SetInt 200 into a Byte", [&] { f.acc.SetInt(1, 200); },
+       "Value 200 of column 1 is out of range for Byte"},
+      {"SetString 70000 into a Short", [&] { f.acc.SetString(2, "70000"); },
+       "Value 70000 of column 2 is out of range for Short"},
+      {"GetByte of 300.7", [&] { f.acc.GetByte(4, f.isNull); },
+       "Value 300.7 of column 4 is out of range for Byte"},
+      {"GetInt of text 5000000000", [&] { f.acc.GetInt(5, f.isNull); },
+       "Value 5000000000 of column 5 is out of range for Integer"},
+      {"GetLong of 2^64-1", [&] { f.acc.GetLong(7, f.isNull); },
+       "Value 18446744073709551615 of column 7 is out of range for Long"},
+      {"GetInt of -2^63", [&] { f.acc.GetInt(8, f.isNull); },
+       "Value -9223372036854775808 of column 8 is out of range for Integer"},
+      {"SetDouble 1e300 into a Long", [&] { f.acc.SetDouble(8, 1e300); },
+       "Value 1e300 of column 8 is out of range for Long"},
+      {"GetFloat of 1e300",
+       [&] {
+         f.acc.SetDouble(4, 1e300);
+         f.acc.GetFloat(4, f.isNull);
+       },
+       "Value 1e300 of column 4 is out of range for Float"},
+  };
+  for (const auto& c : refused) EXPECT_EQ(SqlMessage(c.Operation), c.Error) << c.Name;
+  EXPECT_EQ(f.acc.GetByte(1, f.isNull), 7);
+  EXPECT_EQ(f.acc.GetLong(8, f.isNull), INT64_MIN);
+}
+
+TEST(RowAccessorValues, ValuesStayExactToTheirLastDigit) {
+  RowFixture f(
+      {{stBigDecimal, 67}, {stTimestamp}, {stTime}, {stString, 8}, {stBytes, 70000}, {stDouble}});
+  const std::string decimal = "-12345678901234567890123456789012345.123456789012345678901234567890";
+  f.acc.SetString(1, decimal);
+  EXPECT_EQ(f.acc.GetString(1, f.isNull), decimal);
+  EXPECT_EQ(f.acc.Get<stBigDecimal>(1, f.isNull).Text, decimal);
+  EXPECT_DOUBLE_EQ(f.acc.GetDouble(1, f.isNull), -1.2345678901234568e34);
+
+  // A timestamp late in the calendar keeps its microseconds (a double
+  // alone would not); so does one before 1899-12-30.
+  for (const char* moment :
+       {"9999-12-31 23:59:59.999999", "2104-05-06 07:08:09.000001", "1800-02-03 04:05:06.7"}) {
+    f.acc.SetString(2, moment);
+    EXPECT_EQ(TimestampText(f.acc.Get<stTimestamp>(2, f.isNull), -1), moment);
+  }
+  f.acc.Put<stTimestamp>(2, f.acc.Get<stTimestamp>(2, f.isNull));
+  EXPECT_EQ(TimestampText(f.acc.Get<stTimestamp>(2, f.isNull), -1), "1800-02-03 04:05:06.7");
+
+  // A time beyond a day keeps its whole length; SetTime takes the time of day.
+  f.acc.SetString(3, "25:00:00");
+  EXPECT_DOUBLE_EQ(f.acc.GetTime(3, f.isNull), 25.0 / 24);
+  f.acc.SetTime(3, 1 + 0.25);
+  EXPECT_EQ(f.acc.GetString(3, f.isNull), "06:00:00");
+
+  // Texts and bytes keep zero bytes and any length; an empty byte value is
+  // no null.
+  f.acc.SetString(4, std::string("a\0b", 3));
+  EXPECT_EQ(f.acc.GetString(4, f.isNull), std::string("a\0b", 3));
+  EXPECT_STREQ(f.acc.GetPChar(4, f.isNull), "a");
+  const TByteDynArray big(70000, 0xFF);
+  f.acc.SetBytes(5, big);
+  EXPECT_EQ(f.acc.GetBytes(5, f.isNull), big);
+  f.acc.Put<stBytes>(5, TByteDynArray());
+  EXPECT_FALSE(f.acc.IsNull(5));
+  EXPECT_TRUE(f.acc.GetBytes(5, f.isNull).empty());
+
+  f.acc.SetDouble(6, 0.1 + 0.2);
+  EXPECT_EQ(f.acc.GetString(6, f.isNull), "0.30000000000000004");
+}
+
+TEST(RowAccessorValues, TextsFollowTheColumnsScale) {
+  auto columns = MakeColumns({{stDouble}, {stTime}, {stTimestamp}, {stFloat}});
+  for (int i = 0; i < 3; ++i) columns->Column(i)->Scale = i == 0 ? 2 : 3;
+  TDbRowAccessor acc(*columns);
+  acc.AllocateRowBuffer();
+  bool isNull;
+  acc.SetDouble(1, 12.5);
+  EXPECT_EQ(acc.GetString(1, isNull), "12.50");
+  acc.SetString(2, "-01:00:00.5");
+  EXPECT_EQ(acc.GetString(2, isNull), "-01:00:00.500");
+  acc.SetString(3, "2004-05-06 07:08:09.25");
+  EXPECT_EQ(acc.GetString(3, isNull), "2004-05-06 07:08:09.250");
+  acc.SetFloat(4, 0.1f);
+  EXPECT_EQ(acc.GetString(4, isNull), "0.1");
+  EXPECT_EQ(acc.GetDouble(4, isNull), static_cast<double>(0.1f));
+  acc.DisposeRowBuffer();
+}
+
+TEST(RowAccessorValues, SameValueTellsEveryDifference) {
+  auto columns =
+      MakeColumns({{stString, 5}, {stBigDecimal}, {stTimestamp}, {stDouble}, {stBytes, 4}});
+  TDbRowAccessor acc(*columns);
+  TDbRowBuffer* a = acc.AllocateBuffer();
+  TDbRowBuffer* b = acc.AllocateBuffer();
+  const auto both = [&](const std::function<void(int)>& set) {
+    acc.SetRowBuffer(a);
+    set(0);
+    acc.SetRowBuffer(b);
+    set(1);
+  };
+  for (int32_t i = 1; i <= 5; ++i) EXPECT_TRUE(acc.SameValue(a, b, i));
+  both([&](int n) { acc.SetString(1, n ? std::string("a\0b", 3) : std::string("a")); });
+  both([&](int n) {
+    acc.SetString(2, n ? "1.00000000000000000000001" : "1.00000000000000000000002");
+  });
+  both([&](int n) {
+    acc.SetString(3, n ? "2004-01-01 00:00:00.000001" : "2004-01-01 00:00:00.000002");
+  });
+  both([&](int n) { acc.SetDouble(4, n ? 0.1 : 0.10000000000000002); });
+  both([&](int n) { acc.SetBytes(5, n ? TByteDynArray{1} : TByteDynArray{1, 0}); });
+  for (int32_t i = 1; i <= 5; ++i) {
+    EXPECT_FALSE(acc.SameValue(a, b, i)) << i;
+    EXPECT_NE(acc.CompareBuffers(a, b, {i}, {true}), 0) << i;
+  }
+  acc.SetRowBuffer(a);
+  acc.SetNull(4);
+  EXPECT_FALSE(acc.SameValue(a, b, 4));
+  acc.DisposeBuffer(a);
+  acc.DisposeBuffer(b);
 }
 
 TEST(RowAccessorValues, BigDecimalKeepsExtendedPrecision) {

@@ -156,6 +156,15 @@ TTestStatement::~TTestStatement() { driver_->Log->push_back("statement destroyed
 
 Ref<IDbResultSet> TTestStatement::ExecuteQuery(const std::string& sql) {
   driver_->Log->push_back("query " + sql);
+  if (sql.rfind("SELECT COUNT(*) FROM ", 0) == 0) {
+    TTestTable count;
+    count.Columns.emplace_back("COUNT(*)", stLong);
+    count.Rows.push_back({DbInteger(driver_->MatchCount)});
+    Ref<TTestResultSet> resultSet(
+        new TTestResultSet(Ref<IDbStatement>(this), sql, count, driver_->Log));
+    resultSet->Open();
+    return Ref<IDbResultSet>(resultSet);
+  }
   auto table = driver_->Tables.find(sql);
   if (table == driver_->Tables.end()) throw EDbSQLException(1146, "No such table: " + sql);
   Ref<TTestResultSet> resultSet(

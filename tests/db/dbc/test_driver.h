@@ -79,6 +79,8 @@ class TTestDriver : public TDbAbstractDriver {
   // When not negative, every update reports this count (else the length of
   // its text).
   int32_t UpdateCount = -1;
+  // What every "SELECT COUNT(*) FROM ..." query answers.
+  int64_t MatchCount = 1;
   // Every prepared update run: its text with markers and its parameters.
   std::vector<TTestPreparedRun> PreparedRuns;
 };

@@ -37,15 +37,27 @@ TEST_F(MySQLStatementTest, UpdatesReportTheirCounts) {
   EXPECT_EQ(Statement->ExecuteUpdate("UPDATE nums SET s='r1' WHERE n <= 2"), 2);
   EXPECT_EQ(Statement->ExecuteUpdate("UPDATE nums SET s='x' WHERE n = 99"), 0);
 
-  try {
-    Statement->ExecuteQuery("UPDATE nums SET s='q' WHERE n = 3");
-    FAIL() << "an update opened a result set";
-  } catch (const EDbSQLException& e) {
-    EXPECT_EQ(e.Message(), "Can not open a Resultset");
+  // A statement that returns no rows is refused before it runs.
+  for (const char* sql : {"UPDATE nums SET s='q' WHERE n = 3", "  /* c */ DELETE FROM nums",
+                          "insert into nums values (9, 'q')", "DROP TABLE nums",
+                          "-- note\nREPLACE INTO nums VALUES (3, 'q')"}) {
+    try {
+      Statement->ExecuteQuery(sql);
+      FAIL() << "opened a result set: " << sql;
+    } catch (const EDbSQLException& e) {
+      EXPECT_EQ(e.Message(), "Can not open a Resultset") << sql;
+    }
   }
-  Ref<IDbResultSet> rs = Statement->ExecuteQuery("SELECT s FROM nums WHERE n = 3");
+  Ref<IDbResultSet> rs = Statement->ExecuteQuery("SELECT COUNT(*), MAX(s) FROM nums WHERE n <= 3");
   ASSERT_TRUE(rs->Next());
-  EXPECT_EQ(rs->GetString(1), "q");  // the update ran before the refusal
+  EXPECT_EQ(rs->GetString(1), "3");
+  EXPECT_EQ(rs->GetString(2), "r3");
+  // One that returns its rows runs.
+  rs = Statement->ExecuteQuery("DELETE FROM nums WHERE n = 3 RETURNING s");
+  ASSERT_TRUE(rs->Next());
+  EXPECT_EQ(rs->GetString(1), "r3");
+  rs = nullptr;
+  Statement->ExecuteUpdate("INSERT INTO nums VALUES (3, 'r3')");
 
   EXPECT_TRUE(Statement->Execute("SELECT n FROM nums"));
   Ref<IDbResultSet> first = Statement->GetResultSet();
@@ -339,9 +351,8 @@ TEST_F(MySQLStatementTest, CachedRowsHoldWhatTheNativeGettersRead) {
           EXPECT_EQ(cached->GetString(i), native->GetString(i));
           break;
       }
-      // The cache keeps what the getter read: a zero time is null there,
-      // and an empty byte array is stored as null.
-      const bool nativeNull = native->WasNull() || (type == stBytes && native->GetBytes(i).empty());
+      // The cache keeps what the getter read, nulls as nulls.
+      const bool nativeNull = native->WasNull();
       EXPECT_EQ(cached->WasNull(), nativeNull);
       EXPECT_EQ(cached->IsNull(i), nativeNull);
     }
@@ -397,8 +408,15 @@ TEST_F(MySQLStatementTest, ZeroDatesReadAsNull) {
   EXPECT_TRUE(rs->WasNull());
   EXPECT_EQ(rs->GetDate(2), 0);
   EXPECT_TRUE(rs->WasNull());
+  // A zero time is a time like any other.
   EXPECT_EQ(rs->GetTime(3), 0);
+  EXPECT_FALSE(rs->WasNull());
+  EXPECT_FALSE(rs->IsNull(3));
+  EXPECT_EQ(rs->GetString(3), "00:00:00");
+  // A zero date is null on every getter.
+  EXPECT_EQ(rs->GetString(1), "");
   EXPECT_TRUE(rs->WasNull());
+  EXPECT_EQ(rs->GetPChar(2), nullptr);
   const TDateTime moment = EncodeDate(2005, 3, 15) + EncodeTime(12, 30, 45, 0);
   EXPECT_NEAR(rs->GetTimestamp(4), moment, 1e-9);
   EXPECT_FALSE(rs->WasNull());
@@ -420,22 +438,38 @@ TEST_F(MySQLStatementTest, ValuesAreConvertedFromTheirText) {
   EXPECT_EQ(rs->GetBytes(1).size(), 4u);
   EXPECT_EQ(rs->GetBlob(1)->GetString(), bytes);
 
+  // A text column's text is read as a cache of it reads it: booleans by
+  // their words, integers only from integer texts, and a value beyond the
+  // getter's range raises.
   struct Case {
     const char* Text;
     bool Boolean;
-    int8_t Byte;
+    int8_t Byte;  // kRefused: GetByte raises
     int32_t Int;
   };
-  const Case cases[] = {{"yes", true, 0, 0},  {"t", true, 0, 0},      {"1", true, 1, 1},
-                        {"-3", true, -3, -3}, {"N", false, 0, 0},     {"0", false, 0, 0},
-                        {"abc", false, 0, 0}, {"300", true, 44, 300}, {"12abc", false, 0, 0}};
+  constexpr int8_t kRefused = 99;
+  const Case cases[] = {{"yes", true, 0, 0},    {"t", true, 0, 0},
+                        {"1", false, 1, 1},     {"-3", false, -3, -3},
+                        {"N", false, 0, 0},     {"0", false, 0, 0},
+                        {"abc", false, 0, 0},   {"300", false, kRefused, 300},
+                        {"12abc", false, 0, 0}, {"12.50", false, 0, 0}};
   for (const Case& c : cases) {
     rs = Statement->ExecuteQuery(std::string("SELECT '") + c.Text + "'");
     ASSERT_TRUE(rs->Next());
     EXPECT_EQ(rs->GetBoolean(1), c.Boolean) << c.Text;
-    EXPECT_EQ(rs->GetByte(1), c.Byte) << c.Text;
+    if (c.Byte == kRefused)
+      EXPECT_THROW(rs->GetByte(1), EDbSQLException) << c.Text;
+    else
+      EXPECT_EQ(rs->GetByte(1), c.Byte) << c.Text;
     EXPECT_EQ(rs->GetInt(1), c.Int) << c.Text;
   }
+  // Numbers of a numeric column are cut toward zero.
+  rs = Statement->ExecuteQuery("SELECT CAST('12.50' AS DECIMAL(10,2)), -7.9e0, 300");
+  ASSERT_TRUE(rs->Next());
+  EXPECT_EQ(rs->GetInt(1), 12);
+  EXPECT_EQ(rs->GetInt(2), -7);
+  EXPECT_TRUE(rs->GetBoolean(3));
+  EXPECT_THROW(rs->GetByte(3), EDbSQLException);
   rs = Statement->ExecuteQuery("SELECT '$2.5', NULL");
   ASSERT_TRUE(rs->Next());
   EXPECT_DOUBLE_EQ(rs->GetDouble(1), 2.5);
@@ -452,7 +486,7 @@ TEST_F(MySQLStatementTest, ColumnsAreDescribedFromFieldsAndCatalog) {
         "tx TEXT, bb BLOB, dt DATE, tm TIME, dtt DATETIME, e ENUM('Y','N'))"});
   Ref<IDbResultSet> rs = Statement->ExecuteQuery("SELECT ty.*, 1.5 * 2 AS expr FROM ty");
   Ref<IDbResultSetMetadata> md = rs->GetMetadata();
-  const TDbSQLType expected[] = {stInteger, stShort,  stShort,     stLong,        stFloat,
+  const TDbSQLType expected[] = {stInteger, stShort,  stShort,     stBigDecimal,  stFloat,
                                  stDouble,  stDouble, stString,    stAsciiStream, stBinaryStream,
                                  stDate,    stTime,   stTimestamp, stBoolean,     stDouble};
   ASSERT_EQ(md->GetColumnCount(), 15);

@@ -350,6 +350,10 @@ TEST_F(ApplicationTest, FormSeesKeysFirstWithKeyPreviewAndKeepsItsConstraints) {
   form->SetBounds(0, 0, 50, 500);
   EXPECT_EQ(form->Width(), 150);
   EXPECT_EQ(form->Height(), 300);
+  // A size the window refuses altogether leaves the form at the window's.
+  form->SetBounds(0, 0, 100, 300);
+  EXPECT_EQ(form->Width(), 150);
+  EXPECT_EQ(GetWindowRect(form->Handle()).Width(), 150);
 }
 
 TEST_F(ApplicationTest, MinimizeAndRestoreTheWholeApplication) {

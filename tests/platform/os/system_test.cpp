@@ -236,6 +236,39 @@ TEST_F(RegistryTest, KeysAndValuesLiveInTheUsersIniFile) {
   EXPECT_FALSE(machine.OpenKey("\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", false));
 }
 
+// A registry value comes back exactly as written, whatever its edges:
+// the store beneath it trims and unquotes, the registry does not.
+TEST_F(RegistryTest, ValuesKeepTheirQuotesAndBlanks) {
+  const std::string values[] = {"\"quoted\"", "'single'", "  padded  ", "\"", " ", "a=b;c",
+                                "Žluťoučký kůň", "\"\"twice\"\""};
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\Edges", true));
+  for (std::size_t i = 0; i < std::size(values); ++i)
+    reg.WriteString("v" + std::to_string(i), values[i]);
+  TRegistry again(KEY_READ);
+  ASSERT_TRUE(again.OpenKey("Software\\Edges", false));
+  for (std::size_t i = 0; i < std::size(values); ++i)
+    EXPECT_EQ(again.ReadString("v" + std::to_string(i)), values[i]) << values[i];
+}
+
+TEST_F(RegistryTest, ValuesKeepTheirBlanksQuotesAndControlCharacters) {
+  const std::string values[] = {" lead", "trail ", "\tx\x01", "\"quoted\"",
+                                "'q'",   "\"",     "",        "a \"b\" c"};
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Tervan", true));
+    for (std::size_t i = 0; i < std::size(values); ++i)
+      reg.WriteString("v" + std::to_string(i), values[i]);
+  }
+  TRegistry reg(KEY_READ);
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Tervan", false));
+  for (std::size_t i = 0; i < std::size(values); ++i)
+    EXPECT_EQ(reg.ReadString("v" + std::to_string(i)), values[i]) << i;
+  // What people read in the file stays plain where it can.
+  TIniFile file(SystemPath(RegistryFileName()));
+  EXPECT_EQ(file.ReadString("HKEY_CURRENT_USER\\Software\\Tervan", "v7", "?"), "a \"b\" c");
+}
+
 TEST_F(RegistryTest, RegIniFileSectionsAreSubkeys) {
   TRegIniFile ini("Software\\Mixolvar");
   ini.WriteString("Grid", "Cols", "5");

@@ -286,4 +286,14 @@ TEST(PropertyRegistryTest, ErrorsAndNearestRegisteredBase) {
   EXPECT_EQ(GetClassInfo(&u)->ClassName(), "TShapeProbe");
 }
 
+TEST(PropertyRegistryTest, SetTextsByIdentifier) {
+  const std::vector<std::string> names = {"fpState", "fpPosition", "fpActiveControl"};
+  EXPECT_EQ(SetToText(names, 0), "[]");
+  EXPECT_EQ(SetToText(names, 0b101), "[fpState,fpActiveControl]");
+  EXPECT_EQ(TextToSet(names, " [ fpstate , FPACTIVECONTROL ] "), 0b101u);
+  EXPECT_EQ(TextToSet(names, "[]"), 0u);
+  EXPECT_THROW(TextToSet(names, "[fpState,other]"), EConvertError);
+  EXPECT_THROW(TextToSet(names, "fpState"), EConvertError);
+}
+
 }  // namespace

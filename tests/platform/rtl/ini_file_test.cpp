@@ -189,6 +189,55 @@ TEST_F(IniFileTest, ValuesRoundTripAndCannotInjectLines) {
   EXPECT_TRUE(IsValidUtf8(ReadBytes()));
 }
 
+// What to write so that a value reads back unchanged: only values that the
+// reader would trim or unquote get a pair of quotes more.
+TEST_F(IniFileTest, QuotedValuesReadBackUnchanged) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "plain"},           {"", ""},
+      {"\"abc\"", "\"\"abc\"\""}, {"'x'", "\"'x'\""},
+      {"\"", "\"\"\""},            {"abc\"", "abc\""},
+      {"\"abc", "\"abc"},           {"\"a'", "\"a'"},
+      {" lead", "\" lead\""},       {"trail ", "\"trail \""},
+      {"a = b ; c", "a = b ; c"}, {"Žluť", "Žluť"},
+  };
+  TIniFile ini(path_);
+  for (const auto& [value, written] : cases) {
+    EXPECT_EQ(IniQuotedValue(value), written) << value;
+    ini.WriteString("S", "k", IniQuotedValue(value));
+    EXPECT_EQ(TIniFile(path_).ReadString("S", "k", "?"), value) << value;
+  }
+}
+
+// An update block writes all its changes at its end, in one go; one that is
+// abandoned writes none.
+TEST_F(IniFileTest, UpdateBlocksWriteAllOrNothing) {
+  WriteRaw("[Old]\nkeep=1\ngone=2\n");
+  {
+    TIniFile ini(path_);
+    ini.BeginUpdate();
+    ini.WriteString("New", "a", "1");
+    ini.BeginUpdate();
+    ini.WriteString("New", "b", "2");
+    ini.DeleteKey("Old", "gone");
+    ini.EndUpdate();  // inner: nothing written yet
+    EXPECT_EQ(ini.ReadString("New", "b", "?"), "2");
+    EXPECT_EQ(ini.ReadString("Old", "gone", "none"), "none");
+    EXPECT_EQ(ReadRaw(), "[Old]\nkeep=1\ngone=2\n");
+    // Another writer meanwhile keeps its change.
+    TIniFile(path_).WriteString("Other", "x", "y");
+    ini.EraseSection("New");
+    ini.WriteString("New", "c", "3");
+    ini.EndUpdate();
+  }
+  EXPECT_EQ(ReadRaw(), "[Old]\nkeep=1\n\n[Other]\nx=y\n\n[New]\nc=3\n");
+  {
+    TIniFile ini(path_);
+    ini.BeginUpdate();
+    ini.WriteString("Old", "keep", "changed");
+  }  // destroyed inside the block
+  EXPECT_EQ(TIniFile(path_).ReadString("Old", "keep", "?"), "1");
+}
+
 // The file as another program reads it: Python's configparser sees the
 // values we wrote, and what it writes reads back the same here.
 TEST_F(IniFileTest, AgreesWithPythonConfigparserBothWays) {

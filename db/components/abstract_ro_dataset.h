@@ -1,0 +1,261 @@
+#pragma once
+// TDbAbstractRODataset: the base of the query datasets. It shows the rows of
+// one SQL query as a dataset of the platform's dataset model: it prepares
+// the query on the connection component's connection, binds the dataset's
+// parameters, opens the result as a scrollable result set, fetches rows
+// only as far as a request needs them, and copies each shown row into a
+// record buffer, which is a row buffer of a row accessor with one column per
+// field (data, calculated and lookup fields alike). The class is read-only;
+// the updatable dataset derives from it, sets RequestLive and overrides the
+// editing operations.
+//
+// Rows: FetchedRowCount rows have been read from the result set; the
+// visible ones (RowIsVisible) are listed in VisibleRows by their result-set
+// row number, in display order; CurrentPosition is the 1-based position of
+// the current record in VisibleRows (0: before the first). A record buffer's
+// Index is its row number, which is also the record's bookmark (4 bytes).
+//
+// Thread rule: a dataset belongs to the thread of the forms; nothing is
+// locked.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/components/dataset_utils.h"
+#include "db/components/sql_strings.h"
+#include "db/dbc/dbc_interfaces.h"
+#include "db/dbc/row_accessor.h"
+#include "platform/data/data_link.h"
+#include "platform/data/data_set.h"
+#include "platform/data/params.h"
+#include "platform/rtl/string_list.h"
+
+class TDbConnection;
+class TDbAbstractRODataset;
+
+enum TDbDatasetOption : uint8_t {
+  doOemTranslate,
+  doCalcDefaults,
+  doAlwaysDetailResync,
+  doSmartOpen
+};
+using TDbDatasetOptions = TSet<TDbDatasetOption>;
+
+// The link to the data source whose dataset supplies parameter values by
+// field name.
+class TDbDataLink : public TDataLink {
+ public:
+  explicit TDbDataLink(TDbAbstractRODataset* Dataset) : dataset_(Dataset) {}
+  TDbAbstractRODataset* Dataset() const { return dataset_; }
+
+ private:
+  TDbAbstractRODataset* dataset_;
+};
+
+class TDbAbstractRODataset : public TDataSet {
+ public:
+  explicit TDbAbstractRODataset(TComponent* AOwner);
+  // Closes the dataset and lets go of the connection component.
+  ~TDbAbstractRODataset() override;
+
+  // Registers the class and its "Connection" property, through which a
+  // connection component that goes away lets its datasets go. The
+  // constructor calls it; calling it again changes nothing.
+  static void RegisterClass();
+
+  // --- Properties ------------------------------------------------------------
+  TDbConnection* Connection() const { return connection_; }
+  // Closes the dataset, drops the prepared statement and moves the dataset's
+  // registration to the new component.
+  void SetConnection(TDbConnection* Value);
+  // The query text; its changes re-create the parameters (values of names
+  // that remain are kept) and close the dataset.
+  TDbSQLStrings* SQL() const { return sql_.get(); }
+  // Copies the lines.
+  void SetSQL(TStrings* Value);
+  bool ParamCheck() const;
+  void SetParamCheck(bool Value);
+  TParams* Params() const { return params_.get(); }
+  // Copies the values of the same-named parameters.
+  void SetParams(TParams* Value);
+  TParam* ParamByName(const std::string& Name) const { return params_->ParamByName(Name); }
+  // Name=value options handed to the statement.
+  TStrings* Properties() const { return properties_.get(); }
+  void SetProperties(TStrings* Value);
+  TDbDatasetOptions Options() const { return options_; }
+  void SetOptions(TDbDatasetOptions Value) { options_ = Value; }
+  TUpdateStatusSet ShowRecordTypes() const { return showRecordTypes_; }
+  // The data source whose dataset supplies parameter values by name. A data
+  // source that takes its values from this dataset raises EDbDatabaseError
+  // "Datasource makes a circular link".
+  TDataSource* DataSource() const { return paramSourceLink_->DataSource(); }
+  void SetDataSource(TDataSource* Value);
+  TDataSource* GetDataSource() override { return DataSource(); }
+
+  // The update count of the last ExecSQL.
+  int32_t RowsAffected() const { return affectedRowCount_; }
+  // The open result set, null while closed.
+  const Ref<IDbResultSet>& ResultSet() const { return queryResult_; }
+
+  // --- Operations ------------------------------------------------------------
+  // Runs the (single) statement without a result: closes the dataset first,
+  // prepares (or reuses) the statement, binds the parameters, executes;
+  // RowsAffected gives the update count.
+  virtual void ExecSQL();
+
+  // Moves to the first visible row whose KeyFields (";" or "," list) match
+  // KeyValues (one value or a variant array); fetches rows only until one
+  // matches. "Incorrect number of search field values" when the counts
+  // differ.
+  bool Locate(const std::string& KeyFields, const Variant& KeyValues,
+              TLocateOptions Options) override;
+
+  // --- Record positions --------------------------------------------------------
+  void SetRecNo(int Value) override;
+  bool IsSequenced() override { return true; }
+  bool BookmarkValid(const TBookmark& Bookmark) override;
+  int CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) override;
+  TUpdateStatus UpdateStatus() override;
+
+  // --- Field data ----------------------------------------------------------------
+  bool GetFieldData(TField* Field, void* Buffer) override;
+  bool GetFieldData(TField* Field, void* Buffer, bool NativeFormat) override;
+  void SetFieldData(TField* Field, const void* Buffer) override;
+  void SetFieldData(TField* Field, const void* Buffer, bool NativeFormat) override;
+  TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;
+  void CloseBlob(TField*) override {}
+  int Translate(const char* Source, char* Dest, bool ToOem) override;
+
+ protected:
+  // --- Extension points of the query datasets --------------------------------
+  // Binds parameter i+1 of Statement from the field of that name of the
+  // link's dataset (when the link is active and has one), else from the
+  // parameter of that name; output and result parameters and unknown names
+  // leave the marker untouched.
+  virtual void BindParameters(IDbPreparedStatement* Statement,
+                              const std::vector<std::string>& ParamNames, TParams* AParams,
+                              TDataLink* Link);
+  // A prepared statement over the connection with the options plus
+  // "defaults" (doCalcDefaults).
+  virtual Ref<IDbPreparedStatement> PrepareQueryStatement(const std::string& SQLText,
+                                                          TStrings* StatementProperties);
+  // Prepares when needed, binds, sets the result options and executes; null
+  // when a smart open found no result set.
+  virtual Ref<IDbResultSet> OpenQueryResult(const std::string& SQLText, int32_t MaxRows);
+  // Whether a fetched row is shown; the base tests that the result set can
+  // stand on it and that its update status is one of ShowRecordTypes.
+  virtual bool RowIsVisible(int32_t RowNumber);
+
+  // --- The dataset model's record protocol ---------------------------------------
+  TRecordBuffer AllocRecordBuffer() override;
+  void FreeRecordBuffer(TRecordBuffer& Buffer) override;
+  int GetRecordSize() override;
+  TGetResult GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) override;
+  void InternalInitRecord(TRecordBuffer Buffer) override;
+  void InternalFirst() override;
+  void InternalLast() override;
+  void InternalOpen() override;
+  void InternalClose() override;
+  void InternalInitFieldDefs() override;
+  bool IsCursorOpen() override { return static_cast<bool>(queryResult_); }
+  void InternalHandleException() override {}
+  void InternalRefresh() override;
+  void InternalAddRecord(TRecordBuffer Buffer, bool Append) override;
+  void InternalDelete() override;
+  void InternalPost() override;
+  void InternalSetToRecord(TRecordBuffer Buffer) override;
+  void InternalGotoBookmark(const void* Bookmark) override;
+  void GetBookmarkData(TRecordBuffer Buffer, void* Data) override;
+  void SetBookmarkData(TRecordBuffer Buffer, const void* Data) override;
+  TBookmarkFlag GetBookmarkFlag(TRecordBuffer Buffer) override;
+  void SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) override;
+  void ClearCalcFields(TRecordBuffer Buffer) override;
+  int GetRecordCount() override;
+  int GetRecNo() override;
+  bool GetCanModify() override { return RequestLive; }
+  void CheckFieldCompatibility(TField* Field, TFieldDef* FieldDef) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  // --- Helpers -----------------------------------------------------------------
+  // "Operation is not allowed for closed dataset" (the platform's error).
+  void RequireOpen();
+  // "Database connection component is not assigned", else connects the
+  // component.
+  void RequireConnectionComponent();
+  // "Operation is not allowed in FORWARD ONLY mode" on a unidirectional
+  // dataset.
+  void RequireScrollable();
+  // "SQL Query is empty" / "Cannot execute more then one query".
+  void RequireSingleStatement();
+  [[noreturn]] void RaiseReadOnly();
+  // "Can not open a Resultset" when the dataset is open without a cursor.
+  void RequireCursor();
+  // Fetches until Count rows are visible (0: all rows); whether there are.
+  bool FetchUpTo(int32_t Count);
+  // Reads one more row; appends it to VisibleRows when it is visible.
+  bool FetchNextRow();
+  // The buffer the current state reads and writes, or null.
+  TDbRowBuffer* GetCurrentRecordBuffer();
+  // Loads the result set's current row into the accessor's buffer.
+  void LoadCurrentRow();
+  // Makes the row at Position (1-based, fetched as needed) current.
+  void GoToPosition(int32_t Position);
+  // The position (0-based) of a row in VisibleRows, fetching up to it when
+  // it has not been fetched yet; -1 when it is not shown.
+  int32_t PositionOfBookmark(int32_t RowNumber);
+  // The position (1-based) of the first row that matches, or -1.
+  int32_t FindMatchingRow(const std::string& KeyFields, const Variant& KeyValues,
+                          TLocateOptions Options);
+  // Moves the result set onto the row (when it is elsewhere); false when it
+  // cannot stand there.
+  bool MoveResultTo(int32_t RowNumber);
+  // The column of a field in the record buffers.
+  int32_t ColumnOf(const TField* Field) const { return FieldIndexOf(fieldTable_, Field); }
+
+  // --- State shared with the updatable dataset ---------------------------------
+  int32_t CurrentPosition = 0;
+  int32_t FetchedRowCount = 0;
+  std::vector<int32_t> VisibleRows;
+  std::unique_ptr<TDbRowAccessor> RecordAccessor;
+  TDbRowBuffer* OldValueBuffer = nullptr;
+  TDbRowBuffer* NewValueBuffer = nullptr;
+  bool RequestLive = false;
+  bool Refreshing = false;
+
+  const TDbFieldTable& FieldTable() const { return fieldTable_; }
+  // Whether the open result set fills the record buffers itself.
+  bool RowsFilledBySource() const { return rowSource_ != nullptr; }
+  const Ref<IDbPreparedStatement>& PreparedQuery() const { return preparedQuery_; }
+
+ private:
+  void SqlChanged();
+  void ReleasePreparedQuery();
+  void DropStalePreparedQuery();
+  void FreeValueBuffers();
+
+  TDbConnection* connection_ = nullptr;
+  std::unique_ptr<TDbSQLStrings> sql_;
+  std::unique_ptr<TParams> params_;
+  std::unique_ptr<TStringList> properties_;
+  std::unique_ptr<TDbDataLink> paramSourceLink_;
+  TUpdateStatusSet showRecordTypes_{usUnmodified, usModified, usInserted};
+  TDbDatasetOptions options_{doCalcDefaults};
+  Ref<IDbPreparedStatement> preparedQuery_;
+  Ref<IDbResultSet> queryResult_;
+  TDbFieldTable fieldTable_;
+  int32_t affectedRowCount_ = 0;
+  // The result set has said it has no more rows.
+  bool endOfRows_ = false;
+  // Set at open: the result's column count, and whether any field is
+  // calculated or looked up (only then are a record's fields computed).
+  int32_t resultColumnCount_ = 0;
+  bool hasCalcFields_ = false;
+  // When every field is the result's column of the same number and type,
+  // rows are filled by the result set itself (it holds a row source); the
+  // TIME columns are then checked for midnight read as null.
+  IDbRowSource* rowSource_ = nullptr;
+  std::vector<int32_t> timeColumns_;
+  void ChooseRowLoading();
+};

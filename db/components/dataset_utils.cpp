@@ -1,0 +1,689 @@
+#include "db/components/dataset_utils.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "db/components/database_error.h"
+#include "db/core/expression.h"
+#include "db/core/generic_tokenizer.h"
+#include "db/core/messages.h"
+#include "db/core/tokenizer.h"
+#include "db/core/tokenizer_states.h"
+#include "db/core/variant_manager.h"
+#include "db/dbc/row_accessor.h"
+#include "db/dbc/sql_type_dispatch.h"
+#include "platform/data/data_set.h"
+#include "platform/data/field.h"
+#include "platform/data/fields.h"
+#include "platform/data/numeric_fields.h"
+#include "platform/data/params.h"
+#include "platform/rtl/arithmetic.h"
+#include "platform/rtl/code_page.h"
+#include "platform/rtl/collation.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/string_list.h"
+#include "platform/rtl/text.h"
+#include "platform/rtl/variant.h"
+
+const Ref<IDbTokenizer>& SharedSqlTokenizer() {
+  static const Ref<IDbTokenizer> tokenizer(new TDbGenericSQLTokenizer);
+  return tokenizer;
+}
+
+namespace {
+
+// Whether the value just read from Column was null. A driver may read a
+// TIME of midnight as null in its getters while IsNull knows better;
+// midnight is a real time, so for times IsNull decides.
+bool ReadWasNull(IDbResultSet* ResultSet, int32_t Column, TFieldType Type) {
+  if (!ResultSet->WasNull()) return false;
+  return Type != ftTime || ResultSet->IsNull(Column);
+}
+
+bool IsLoadedKind(const TField* Field) {
+  return Field->FieldKind() == fkData || Field->FieldKind() == fkInternalCalc;
+}
+
+// The number of columns of the result set.
+int32_t ResultColumnCount(IDbResultSet* ResultSet) {
+  return ResultSet->GetMetadata()->GetColumnCount();
+}
+
+}  // namespace
+
+// --- Types and layout ------------------------------------------------------------
+
+TFieldType DbcTypeToFieldType(TDbSQLType Type) {
+  switch (Type) {
+    case stBoolean:
+      return ftBoolean;
+    case stByte:
+    case stShort:
+      return ftSmallint;
+    case stInteger:
+      return ftInteger;
+    case stLong:
+      return ftLargeint;
+    case stFloat:
+    case stDouble:
+    case stBigDecimal:
+      return ftFloat;
+    case stString:
+      return ftString;
+    case stUnicodeString:
+    case stUnicodeStream:
+      return ftWideString;
+    case stBytes:
+      return ftBytes;
+    case stDate:
+      return ftDate;
+    case stTime:
+      return ftTime;
+    case stTimestamp:
+      return ftDateTime;
+    case stAsciiStream:
+      return ftMemo;
+    case stBinaryStream:
+      return ftBlob;
+    default:
+      return ftUnknown;
+  }
+}
+
+TDbSQLType FieldTypeToDbcType(TFieldType Type) {
+  switch (Type) {
+    case ftString:
+      return stString;
+    case ftSmallint:
+      return stShort;
+    case ftInteger:
+    case ftAutoInc:
+      return stInteger;
+    case ftBoolean:
+      return stBoolean;
+    case ftFloat:
+      return stDouble;
+    case ftCurrency:
+      return stBigDecimal;
+    case ftDate:
+      return stDate;
+    case ftTime:
+      return stTime;
+    case ftDateTime:
+      return stTimestamp;
+    case ftBytes:
+      return stBytes;
+    case ftBlob:
+      return stBinaryStream;
+    case ftMemo:
+      return stAsciiStream;
+    case ftWideString:
+      return stUnicodeString;
+    case ftLargeint:
+      return stLong;
+    default:
+      return stUnknown;
+  }
+}
+
+std::unique_ptr<TDbColumnInfoList> FieldsToColumnInfos(const TDbFieldTable& Fields) {
+  auto columns = std::make_unique<TDbColumnInfoList>();
+  for (TField* field : Fields) {
+    auto* column = new TDbColumnInfo;
+    column->ColumnType = FieldTypeToDbcType(field->DataType());
+    column->ColumnName = field->FieldName();
+    column->Precision = field->Size();
+    column->Scale = 0;
+    column->ColumnLabel = field->DisplayName();
+    if (column->ColumnType == stUnicodeString && field->Size() > 10240)
+      column->ColumnType = stUnicodeStream;
+    columns->Add(column);
+  }
+  return columns;
+}
+
+// --- Rows ------------------------------------------------------------------------
+
+// A field's value moves by the column type its field type stands for
+// (FieldTypeToDbcType): the result set's getter and the accessor's setter of
+// that type, and back. Types without a column type move nothing.
+
+void LoadRowFromResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTable,
+                          TDbRowAccessor* Accessor, int32_t ColumnCount) {
+  Accessor->RowBuffer()->Index = ResultSet->GetRow();
+  const int32_t columnCount = ColumnCount >= 0 ? ColumnCount : ResultColumnCount(ResultSet);
+  for (size_t i = 0; i < FieldTable.size(); ++i) {
+    TField* field = FieldTable[i];
+    if (!IsLoadedKind(field)) continue;
+    const int32_t column = field->FieldNo();
+    if (column < 1 || column > columnCount) continue;
+    const auto target = static_cast<int32_t>(i + 1);
+    const TFieldType type = field->DataType();
+    VisitSqlType(FieldTypeToDbcType(type), [&](auto tag) {
+      constexpr TDbSQLType T = decltype(tag)::Type;
+      if constexpr (T != stUnknown && T != stUnicodeStream) {
+        const TDbSqlValue<T> value = GetSqlValue<T>(*ResultSet, column);
+        if (ReadWasNull(ResultSet, column, type))
+          Accessor->SetNull(target);
+        else
+          Accessor->Set<T>(target, value);
+      }
+    });
+  }
+}
+
+void StoreRowToResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTable,
+                         TDbRowAccessor* Accessor, int32_t ColumnCount) {
+  Accessor->RowBuffer()->Index = ResultSet->GetRow();
+  const int32_t columnCount = ColumnCount >= 0 ? ColumnCount : ResultColumnCount(ResultSet);
+  for (size_t i = 0; i < FieldTable.size(); ++i) {
+    TField* field = FieldTable[i];
+    if (field->FieldKind() != fkData) continue;
+    const int32_t column = field->FieldNo();
+    if (column < 1 || column > columnCount) continue;
+    const auto source = static_cast<int32_t>(i + 1);
+    VisitSqlType(FieldTypeToDbcType(field->DataType()), [&](auto tag) {
+      constexpr TDbSQLType T = decltype(tag)::Type;
+      if constexpr (T != stUnknown && T != stUnicodeStream) {
+        bool isNull = false;
+        const TDbSqlValue<T> value = Accessor->Get<T>(source, isNull);
+        if (isNull)
+          ResultSet->UpdateNull(column);
+        else
+          UpdateSqlValue<T>(*ResultSet, column, value);
+      }
+    });
+  }
+}
+
+// --- Field lists ---------------------------------------------------------------
+
+namespace {
+
+// The tokens of a field or sort list: no whitespace, no end token, numbers
+// unified, quoted names decoded.
+TDbTokenDynArray FieldListTokens(const std::string& Text) {
+  return SharedSqlTokenizer()->TokenizeText(
+      Text, tzoSkipWhitespace | tzoSkipEndToken | tzoUnifyNumbers | tzoDecodeQuoted);
+}
+
+// The field a token names, null for a separator; anything else raises.
+TField* FieldOfToken(TDataSet* Dataset, const TDbToken& Token) {
+  switch (Token.TokenType) {
+    case tkQuoted:
+    case tkWord:
+      return Dataset->FieldByName(Token.Value);
+    case tkNumber: {
+      const int index = StrToIntDef(Token.Value, 0);
+      if (index >= 0 && index < Dataset->FieldCount()) return Dataset->Fields()->Fields(index);
+      break;
+    }
+    default:
+      if (Token.Value == "," || Token.Value == ";") return nullptr;
+      break;
+  }
+  throw EDbDatabaseError(Format(SIncorrectSymbolInFieldList, {Token.Value}));
+}
+
+}  // namespace
+
+std::vector<TField*> ParseFieldList(TDataSet* Dataset, const std::string& Text,
+                                    bool& OnlyDataFields) {
+  OnlyDataFields = true;
+  std::vector<TField*> fields;
+  for (const TDbToken& token : FieldListTokens(Text)) {
+    TField* field = FieldOfToken(Dataset, token);
+    if (!field) continue;
+    fields.push_back(field);
+    if (field->FieldKind() != fkData) OnlyDataFields = false;
+  }
+  return fields;
+}
+
+void ParseSortSpec(TDataSet* Dataset, const std::string& Text, std::vector<TField*>& Fields,
+                   bool& OnlyDataFields, std::vector<bool>& Ascending) {
+  OnlyDataFields = true;
+  Fields.clear();
+  Ascending.clear();
+  for (const TDbToken& token : FieldListTokens(Text)) {
+    const std::string upper = UpperCase(token.Value);
+    if (!Fields.empty() && (upper == "DESC" || upper == "ASC")) {
+      Ascending.back() = upper != "DESC";
+      continue;
+    }
+    TField* field = FieldOfToken(Dataset, token);
+    if (!field) continue;
+    Fields.push_back(field);
+    Ascending.push_back(true);
+    if (field->FieldKind() != fkData) OnlyDataFields = false;
+  }
+}
+
+namespace {
+
+// Whether a field list names the field by its bare name: the name reads as
+// one word. A name with a blank, a "-", a bracket or a keyword's spelling
+// must be quoted, or reading the list back fails ("count(*)" would be read
+// as a name and three symbols).
+bool IsPlainFieldName(const std::string& Name) {
+  const TDbTokenDynArray tokens = SharedSqlTokenizer()->TokenizeText(Name, tzoSkipEndToken);
+  return tokens.size() == 1 && tokens[0].TokenType == tkWord && tokens[0].Value == Name;
+}
+
+}  // namespace
+
+std::string BuildKeyFieldList(const std::vector<TField*>& Fields) {
+  std::string result;
+  for (TField* field : Fields) {
+    if (field->FieldKind() != fkData) continue;
+    const TFieldType type = field->DataType();
+    if (type == ftBytes || type == ftBlob || type == ftMemo) continue;
+    std::string name = field->FieldName();
+    if (!IsPlainFieldName(name))
+      name = SharedSqlTokenizer()->GetQuoteState()->EncodeQuoted(name, '"');
+    if (!result.empty()) result += ',';
+    result += name;
+  }
+  return result;
+}
+
+// --- Key and search values -------------------------------------------------------
+
+namespace {
+
+// A field's value as a tagged value, read by the field's type through
+// Reader (the result set's current row or a row buffer); null stays to the
+// caller.
+template <class Reader>
+TDbVariant FieldValueOf(TFieldType Type, Reader& Read) {
+  switch (Type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftAutoInc:
+      return DbInteger(Read.Int());
+    case ftBoolean:
+      return DbBoolean(Read.Boolean());
+    case ftFloat:
+      return DbFloat(Read.Double());
+    case ftCurrency:
+      return DbFloat(Read.BigDecimal());
+    case ftDate:
+    case ftDateTime:
+      return DbDateTime(Read.Timestamp());
+    case ftTime:
+      return DbDateTime(Read.Time());
+    case ftWideString:
+      return DbUnicodeString(Read.Wide());
+    case ftLargeint:
+      return DbInteger(Read.Long());
+    default:
+      return DbString(Read.String());
+  }
+}
+
+// Reads one column of a result set's current row.
+struct TResultSetReader {
+  IDbResultSet* ResultSet;
+  int32_t Column;
+  int32_t Int() { return ResultSet->GetInt(Column); }
+  bool Boolean() { return ResultSet->GetBoolean(Column); }
+  double Double() { return ResultSet->GetDouble(Column); }
+  long double BigDecimal() { return ResultSet->GetBigDecimal(Column); }
+  TDateTime Timestamp() { return ResultSet->GetTimestamp(Column); }
+  TDateTime Time() { return ResultSet->GetTime(Column); }
+  std::u16string Wide() { return ResultSet->GetUnicodeString(Column); }
+  int64_t Long() { return ResultSet->GetLong(Column); }
+  std::string String() { return ResultSet->GetString(Column); }
+};
+
+// Reads one column of a row buffer; IsNull tells whether it was null.
+struct TRowReader {
+  TDbRowAccessor* Accessor;
+  int32_t Column;
+  bool IsNull = false;
+  int32_t Int() { return Accessor->GetInt(Column, IsNull); }
+  bool Boolean() { return Accessor->GetBoolean(Column, IsNull); }
+  double Double() { return Accessor->GetDouble(Column, IsNull); }
+  long double BigDecimal() { return Accessor->GetBigDecimal(Column, IsNull); }
+  TDateTime Timestamp() { return Accessor->GetTimestamp(Column, IsNull); }
+  TDateTime Time() { return Accessor->GetTime(Column, IsNull); }
+  std::u16string Wide() { return Accessor->GetUnicodeString(Column, IsNull); }
+  int64_t Long() { return Accessor->GetLong(Column, IsNull); }
+  std::string String() { return Accessor->GetString(Column, IsNull); }
+};
+
+}  // namespace
+
+TDbVariantDynArray ReadKeyValuesFromResultSet(const std::vector<TField*>& Fields,
+                                              IDbResultSet* ResultSet) {
+  TDbVariantDynArray values(Fields.size());
+  for (size_t i = 0; i < Fields.size(); ++i) {
+    const TFieldType type = Fields[i]->DataType();
+    TResultSetReader reader{ResultSet, Fields[i]->FieldNo()};
+    TDbVariant value = FieldValueOf(type, reader);
+    if (!ReadWasNull(ResultSet, reader.Column, type)) values[i] = std::move(value);
+  }
+  return values;
+}
+
+TDbVariantDynArray ReadKeyValuesFromRowAccessor(const std::vector<TField*>& Fields,
+                                                const std::vector<int32_t>& Columns,
+                                                TDbRowAccessor* Accessor) {
+  TDbVariantDynArray values(Fields.size());
+  for (size_t i = 0; i < Fields.size(); ++i) {
+    TRowReader reader{Accessor, Columns[i]};
+    TDbVariant value = FieldValueOf(Fields[i]->DataType(), reader);
+    if (!reader.IsNull) values[i] = std::move(value);
+  }
+  return values;
+}
+
+void PrepareSearchValues(const std::vector<TField*>& Fields, TDbVariantDynArray& Values,
+                         IDbResultSet* ResultSet, bool PartialKey, bool CaseInsensitive) {
+  const Ref<IDbVariantManager>& manager = LenientVariantManager();
+  const Ref<IDbResultSetMetadata> metadata = ResultSet->GetMetadata();
+  for (size_t i = 0; i < Fields.size() && i < Values.size(); ++i) {
+    TDbVariant& value = Values[i];
+    if (manager->IsNull(value)) continue;
+    const TDbSQLType columnType = metadata->GetColumnType(Fields[i]->FieldNo());
+    if (PartialKey) {
+      if (columnType == stUnicodeString) {
+        value = manager->Convert(value, vkUnicodeString);
+        if (CaseInsensitive) value.UnicodeString = WideUpperCase(value.UnicodeString);
+      } else {
+        value = manager->Convert(value, vkString);
+        if (CaseInsensitive) value.String = AnsiUpperCase(value.String);
+      }
+      continue;
+    }
+    switch (columnType) {
+      case stBoolean:
+        value = manager->Convert(value, vkBoolean);
+        break;
+      case stByte:
+      case stShort:
+      case stInteger:
+      case stLong:
+        value = manager->Convert(value, vkInteger);
+        break;
+      case stFloat:
+      case stDouble:
+      case stBigDecimal:
+        value = manager->Convert(value, vkFloat);
+        break;
+      case stUnicodeString:
+        if (CaseInsensitive) {
+          // The value keeps its kind; its wide text is upper-cased.
+          value.UnicodeString = WideUpperCase(manager->ToUnicodeString(value));
+        } else {
+          value = manager->Convert(value, vkUnicodeString);
+        }
+        break;
+      case stDate:
+      case stTime:
+      case stTimestamp:
+        value = manager->Convert(value, vkDateTime);
+        break;
+      default:
+        value = manager->Convert(value, vkString);
+        if (CaseInsensitive) value.String = AnsiUpperCase(value.String);
+        break;
+    }
+  }
+}
+
+bool MatchResultSetRow(const std::vector<TField*>& Fields, const TDbVariantDynArray& Values,
+                       IDbResultSet* ResultSet, bool PartialKey, bool CaseInsensitive) {
+  const Ref<IDbVariantManager>& manager = DefaultVariantManager();
+  const Ref<IDbResultSetMetadata> metadata = ResultSet->GetMetadata();
+  for (size_t i = 0; i < Fields.size(); ++i) {
+    const int32_t column = Fields[i]->FieldNo();
+    const TDbVariant& key = Values[i];
+    if (manager->IsNull(key)) {
+      if (!ResultSet->IsNull(column)) return false;
+      continue;
+    }
+    const TDbSQLType columnType = metadata->GetColumnType(column);
+    bool matched;
+    if (PartialKey) {
+      std::string keyText;
+      std::string rowText;
+      if (columnType == stUnicodeString) {
+        keyText = Utf16ToCp1250(key.UnicodeString);
+        rowText = Utf16ToCp1250(ResultSet->GetUnicodeString(column));
+      } else {
+        keyText = key.String;
+        rowText = ResultSet->GetString(column);
+      }
+      if (CaseInsensitive) rowText = AnsiUpperCase(rowText);
+      matched = AnsiStrLComp(rowText, keyText, static_cast<int>(keyText.size())) == 0;
+    } else {
+      switch (columnType) {
+        case stBoolean:
+          matched = ResultSet->GetBoolean(column) == key.Boolean;
+          break;
+        case stByte:
+        case stShort:
+        case stInteger:
+        case stLong:
+          matched = ResultSet->GetLong(column) == key.Integer;
+          break;
+        case stFloat:
+        case stDouble:
+        case stBigDecimal:
+          matched = std::fabs(key.Float - ResultSet->GetBigDecimal(column)) < 0.00001L;
+          break;
+        case stUnicodeString: {
+          std::u16string text = ResultSet->GetUnicodeString(column);
+          if (CaseInsensitive) text = WideUpperCase(text);
+          matched = text == key.UnicodeString;
+          break;
+        }
+        case stDate:
+        case stTime:
+        case stTimestamp:
+          matched = ResultSet->GetTimestamp(column) == key.DateTime;
+          break;
+        default: {
+          std::string text = ResultSet->GetString(column);
+          if (CaseInsensitive) text = AnsiUpperCase(text);
+          matched = text == key.String;
+          break;
+        }
+      }
+    }
+    if (!matched || ReadWasNull(ResultSet, column, Fields[i]->DataType())) return false;
+  }
+  return true;
+}
+
+bool MatchKeyValues(const TDbVariantDynArray& KeyValues, const TDbVariantDynArray& RowValues,
+                    bool PartialKey, bool CaseInsensitive) {
+  const Ref<IDbVariantManager>& manager = LenientVariantManager();
+  for (size_t i = 0; i < KeyValues.size() && i < RowValues.size(); ++i) {
+    bool matched;
+    if (CaseInsensitive || PartialKey) {
+      std::string keyText = manager->ToString(KeyValues[i]);
+      std::string rowText = manager->ToString(RowValues[i]);
+      if (CaseInsensitive) {
+        keyText = AnsiUpperCase(keyText);
+        rowText = AnsiUpperCase(rowText);
+      }
+      matched = PartialKey ? AnsiStrLComp(rowText, keyText, static_cast<int>(keyText.size())) == 0
+                           : rowText == keyText;
+    } else {
+      matched = manager->Compare(KeyValues[i], RowValues[i]) == 0;
+    }
+    if (!matched) return false;
+  }
+  return true;
+}
+
+bool MatchMasterField(TField* DetailField, IDbResultSet* ResultSet, TField* MasterField) {
+  const int32_t column = DetailField->FieldNo();
+  if (column < 1) return false;
+  switch (DetailField->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftAutoInc:
+      return ResultSet->GetInt(column) == MasterField->AsInteger();
+    case ftBoolean:
+      return ResultSet->GetBoolean(column) == MasterField->AsBoolean();
+    case ftFloat:
+      // Read in double precision: a single-precision reading of 1234.56 is
+      // off by more than the tolerance and would match no master.
+      return std::fabs(ResultSet->GetDouble(column) - MasterField->AsFloat()) < 0.00001;
+    case ftCurrency:
+      return std::fabs(ResultSet->GetBigDecimal(column) - MasterField->AsCurrency()) < 0.00001L;
+    case ftDate:
+      return ResultSet->GetDate(column) == MasterField->AsDateTime();
+    case ftTime:
+      return ResultSet->GetTime(column) == MasterField->AsDateTime();
+    case ftDateTime:
+      return ResultSet->GetTimestamp(column) == MasterField->AsDateTime();
+    case ftWideString:
+      return Variant(ResultSet->GetUnicodeString(column)) == MasterField->Value();
+    case ftLargeint:
+      if (auto* master = dynamic_cast<TLargeintField*>(MasterField))
+        return ResultSet->GetLong(column) == master->AsLargeInt();
+      return ResultSet->GetInt(column) == MasterField->AsInteger();
+    default:
+      return ResultSet->GetString(column) == MasterField->AsString();
+  }
+}
+
+// --- Parameters ------------------------------------------------------------------
+
+void SetStatementParam(IDbPreparedStatement* Statement, int32_t Index, const TParam& Param) {
+  if (Param.IsNull()) {
+    Statement->SetNull(Index, FieldTypeToDbcType(Param.DataType()));
+    return;
+  }
+  switch (Param.DataType()) {
+    case ftString:
+    case ftBytes:
+      Statement->SetString(Index, Param.AsString());
+      break;
+    case ftSmallint: {
+      const int32_t value = Param.AsInteger();
+      Statement->SetShort(Index, RangeChecked<int16_t>(value));
+      break;
+    }
+    case ftInteger:
+    case ftAutoInc:
+      Statement->SetInt(Index, Param.AsInteger());
+      break;
+    case ftBoolean:
+      Statement->SetBoolean(Index, Param.AsBoolean());
+      break;
+    case ftFloat:
+      Statement->SetDouble(Index, Param.AsFloat());
+      break;
+    case ftCurrency:
+      Statement->SetBigDecimal(Index, Param.AsCurrency());
+      break;
+    case ftDate:
+      Statement->SetDate(Index, Param.AsDateTime());
+      break;
+    case ftTime:
+      Statement->SetTime(Index, Param.AsDateTime());
+      break;
+    case ftDateTime:
+    case ftTimeStamp:
+      Statement->SetTimestamp(Index, Param.AsDateTime());
+      break;
+    case ftMemo: {
+      TStringStream stream(Param.AsMemo());
+      Statement->SetAsciiStream(Index, &stream);
+      break;
+    }
+    case ftBlob:
+    case ftGraphic: {
+      TStringStream stream(Param.AsBlob());
+      Statement->SetBinaryStream(Index, &stream);
+      break;
+    }
+    case ftLargeint:
+      Statement->SetLong(Index, StrToInt64(Param.AsString()));
+      break;
+    default:
+      break;
+  }
+}
+
+// --- Filters ---------------------------------------------------------------------
+
+std::vector<TField*> BindFilterFields(TDataSet* Dataset, IDbExpression* Expression) {
+  std::vector<TField*> fields;
+  if (Expression->GetExpression().empty()) return fields;
+  const Ref<IDbVariablesList> variables = Expression->GetDefaultVariables();
+  for (int i = 0; i < variables->Count(); ++i)
+    fields.push_back(Dataset->FindField(variables->NameAt(i)));
+  return fields;
+}
+
+void LoadFilterVariables(const std::vector<TField*>& BoundFields, IDbResultSet* ResultSet,
+                         IDbVariablesList* Variables) {
+  for (size_t i = 0; i < BoundFields.size(); ++i) {
+    TField* field = BoundFields[i];
+    if (!field) continue;
+    TResultSetReader reader{ResultSet, field->FieldNo()};
+    Variables->SetValueAt(static_cast<int>(i), ResultSet->IsNull(reader.Column)
+                                                   ? TDbVariant()
+                                                   : FieldValueOf(field->DataType(), reader));
+  }
+}
+
+// --- Native date-time buffers ----------------------------------------------------
+
+void DateTimeToFieldBuffer(TFieldType Type, void* Buffer, TDateTime Value) {
+  const TTimeStamp stamp = DateTimeToTimeStamp(Value);
+  if (Type == ftDate) {
+    std::memcpy(Buffer, &stamp.Date, sizeof stamp.Date);
+  } else if (Type == ftTime) {
+    std::memcpy(Buffer, &stamp.Time, sizeof stamp.Time);
+  } else {
+    const double msecs = TimeStampToMSecs(stamp);
+    std::memcpy(Buffer, &msecs, sizeof msecs);
+  }
+}
+
+TDateTime FieldBufferToDateTime(TFieldType Type, const void* Buffer) {
+  TTimeStamp stamp{0, 0};
+  if (Type == ftDate) {
+    std::memcpy(&stamp.Date, Buffer, sizeof stamp.Date);
+    stamp.Time = 0;
+  } else if (Type == ftTime) {
+    std::memcpy(&stamp.Time, Buffer, sizeof stamp.Time);
+    stamp.Date = DateDelta;
+  } else {
+    double msecs;
+    std::memcpy(&msecs, Buffer, sizeof msecs);
+    // No valid moment: day 0, time 0 (the day before 1 January 0001).
+    if (!TryMSecsToTimeStamp(std::round(msecs), stamp)) return -static_cast<double>(DateDelta);
+  }
+  return TimeStampToDateTime(stamp);
+}
+
+// --- Field positions -------------------------------------------------------------
+
+TDbFieldTable BuildFieldIndexTable(const TDbFieldTable& Fields) { return Fields; }
+
+int32_t FieldIndexOf(const TDbFieldTable& Table, const TField* Field) {
+  const int32_t number = Field->FieldNo();
+  if (number >= 1 && static_cast<size_t>(number) <= Table.size() && Table[number - 1] == Field)
+    return number;
+  for (size_t i = 0; i < Table.size(); ++i)
+    if (Table[i] == Field) return static_cast<int32_t>(i + 1);
+  return -1;
+}
+
+std::vector<int32_t> FieldIndexesOf(const TDbFieldTable& Table,
+                                    const std::vector<TField*>& Fields) {
+  std::vector<int32_t> indexes;
+  indexes.reserve(Fields.size());
+  for (TField* field : Fields) indexes.push_back(FieldIndexOf(Table, field));
+  return indexes;
+}

@@ -1,0 +1,151 @@
+#include "db/components/sql_strings.h"
+
+#include "db/components/abstract_ro_dataset.h"
+#include "db/components/connection.h"
+#include "db/components/database_error.h"
+#include "db/components/dataset_utils.h"
+#include "db/core/messages.h"
+#include "db/core/tokenizer.h"
+#include "db/core/tokenizer_states.h"
+#include "platform/data/params.h"
+#include "platform/rtl/arithmetic.h"
+#include "platform/rtl/collation.h"
+#include "platform/rtl/text.h"
+
+// --- TDbSQLStatement -----------------------------------------------------------------
+
+std::string TDbSQLStatement::ParamNames(int32_t Index) const {
+  if (paramIndices_.empty()) return std::string();
+  if (Index < 0 || Index >= ParamCount()) RaiseRangeError();
+  return params_->Strings(paramIndices_[static_cast<size_t>(Index)]);
+}
+
+std::vector<std::string> TDbSQLStatement::ParamNamesArray() const {
+  std::vector<std::string> names;
+  names.reserve(paramIndices_.size());
+  for (int32_t index : paramIndices_) names.push_back(params_->Strings(index));
+  return names;
+}
+
+// --- TDbSQLStrings -------------------------------------------------------------------
+
+TDbSQLStrings::TDbSQLStrings() : params_(std::make_unique<TStringList>()) {}
+
+TDbSQLStrings::~TDbSQLStrings() = default;
+
+void TDbSQLStrings::SetDataset(TObject* Value) {
+  if (Value == dataset_) return;
+  dataset_ = Value;
+  RebuildAll();
+}
+
+void TDbSQLStrings::SetTokenizer(const Ref<IDbTokenizer>& Value) {
+  if (Value.Get() == tokenizer_.Get()) return;
+  tokenizer_ = Value;
+  RebuildAll();
+}
+
+void TDbSQLStrings::SetParamCheck(bool Value) {
+  if (Value == paramCheck_) return;
+  paramCheck_ = Value;
+  RebuildAll();
+}
+
+void TDbSQLStrings::SetMultiStatements(bool Value) {
+  if (Value == multiStatements_) return;
+  multiStatements_ = Value;
+  RebuildAll();
+}
+
+int32_t TDbSQLStrings::FindParam(const std::string& Name) const {
+  for (int i = 0; i < params_->Count(); ++i)
+    if (SameText(params_->Strings(i), Name)) return i;
+  return -1;
+}
+
+TDbSQLStatement* TDbSQLStrings::Statements(int32_t Index) const {
+  if (Index < 0 || Index >= StatementCount()) Error("List index out of bounds (%d)", Index);
+  return statements_[static_cast<size_t>(Index)].get();
+}
+
+void TDbSQLStrings::Changed() {
+  if (UpdateCount() == 0) RebuildAll();
+  TStringList::Changed();
+}
+
+void TDbSQLStrings::UpdateParams(TParams* Params) const {
+  TParams saved;
+  saved.Assign(Params);
+  Params->Clear();
+  for (int i = 0; i < params_->Count(); ++i)
+    Params->CreateParam(ftUnknown, params_->Strings(i), ptUnknown);
+  Params->AssignValues(&saved);
+}
+
+Ref<IDbTokenizer> TDbSQLStrings::ChooseTokenizer() const {
+  if (auto* dataset = dynamic_cast<TDbAbstractRODataset*>(dataset_)) {
+    if (TDbConnection* connection = dataset->Connection()) {
+      if (Ref<IDbDriver> driver = connection->GetConnectionDriver()) return driver->GetTokenizer();
+    }
+  }
+  return tokenizer_ ? tokenizer_ : SharedSqlTokenizer();
+}
+
+void TDbSQLStrings::RebuildAll() {
+  params_->Clear();
+  statements_.clear();
+  const std::string text = Text();
+
+  const bool hasParams = paramCheck_ && text.find(':') != std::string::npos;
+  const bool hasSeparators = multiStatements_ && text.find(';') != std::string::npos;
+  if (!hasParams && !hasSeparators) {
+    // Nothing to find: the text goes to the engine exactly as written.
+    statements_.push_back(
+        std::make_unique<TDbSQLStatement>(text, params_.get(), std::vector<int32_t>()));
+    return;
+  }
+
+  const Ref<IDbTokenizer> tokenizer = ChooseTokenizer();
+  const TDbTokenDynArray tokens =
+      tokenizer->TokenizeText(text, tzoSkipComments | tzoUnifyWhitespace);
+
+  std::string sql;
+  std::vector<int32_t> indices;
+  auto finishStatement = [&] {
+    std::string trimmed = Trim(sql);
+    if (!trimmed.empty())
+      statements_.push_back(
+          std::make_unique<TDbSQLStatement>(std::move(trimmed), params_.get(), std::move(indices)));
+    sql.clear();
+    indices.clear();
+  };
+
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const TDbToken* token = &tokens[i];
+    if (paramCheck_ && token->Value == ":" && i + 1 < tokens.size()) {
+      const TDbToken& next = tokens[i + 1];
+      if (next.TokenType != tkEndOfText && next.Value != ":") {
+        if (next.TokenType != tkWord && next.TokenType != tkQuoted)
+          throw EDbDatabaseError(SIncorrectTokenFollowedByColon);
+        sql += '?';
+        std::string name = next.Value;
+        const char first = name.empty() ? '\0' : name[0];
+        if (first == '"' || first == '\'' || first == '[' || first == '`')
+          name = tokenizer->GetQuoteState()->DecodeQuoted(name, first);
+        int32_t index = FindParam(name);
+        if (index < 0) index = params_->Add(name);
+        indices.push_back(index);
+        ++i;
+        continue;
+      }
+      // "::" or a colon at the very end: the first colon is dropped and the
+      // token after it is read like any other.
+      token = &tokens[++i];
+    }
+    if (token->TokenType == tkEndOfText || (multiStatements_ && token->Value == ";")) {
+      finishStatement();
+      continue;
+    }
+    sql += token->Value;
+  }
+}

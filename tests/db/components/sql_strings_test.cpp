@@ -1,0 +1,147 @@
+// SQL lists: statements, "?" markers and parameter names, read with the
+// shared SQL tokenizer and with the MySQL driver's tokenizer of a query's
+// connection component.
+
+#include "db/components/sql_strings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "db/components/connection.h"
+#include "db/components/database_error.h"
+#include "db/components/read_only_query.h"
+#include "platform/rtl/exceptions.h"
+#include "tests/db/components/server_support.h"
+
+namespace {
+
+struct StatementsCase {
+  const char* Text;
+  bool ParamCheck;
+  bool MultiStatements;
+  std::vector<std::string> Statements;
+  std::vector<std::string> Params;
+  std::vector<std::vector<std::string>> Markers;  // per statement
+};
+
+// The statements of a list as text, and each statement's marker names.
+void ExpectStatements(const TDbSQLStrings& list, const StatementsCase& c) {
+  std::vector<std::string> statements;
+  std::vector<std::vector<std::string>> markers;
+  for (int32_t i = 0; i < list.StatementCount(); ++i) {
+    statements.push_back(list.Statements(i)->SQL());
+    markers.push_back(list.Statements(i)->ParamNamesArray());
+  }
+  std::vector<std::string> params;
+  for (int32_t i = 0; i < list.ParamCount(); ++i) params.push_back(list.ParamNames(i));
+  EXPECT_EQ(statements, c.Statements) << c.Text;
+  EXPECT_EQ(params, c.Params) << c.Text;
+  if (!c.Markers.empty()) {
+    EXPECT_EQ(markers, c.Markers) << c.Text;
+  }
+}
+
+TEST(SqlStrings, StatementsMarkersAndNames) {
+  const StatementsCase cases[] = {
+      {"select a from t where id = :id and name = :name",
+       true,
+       true,
+       {"select a from t where id = ? and name = ?"},
+       {"id", "name"},
+       {{"id", "name"}}},
+      // One name in two spellings: one parameter, two markers.
+      {"update t set a = :v where b = :V",
+       true,
+       true,
+       {"update t set a = ? where b = ?"},
+       {"v"},
+       {{"v", "v"}}},
+      {"select 1; select :x;", true, true, {"select 1", "select ?"}, {"x"}, {{}, {"x"}}},
+      {"select 1; select :x;", true, false, {"select 1; select ?;"}, {"x"}, {}},
+      // "::" writes one colon; a colon in a string or a comment is text.
+      {"select a::text", true, true, {"select a:text"}, {}, {}},
+      {"select ':x'", true, true, {"select ':x'"}, {}, {}},
+      {"select /* c */ :p", true, true, {"select ?"}, {"p"}, {}},
+      {"select :\"my name\"", true, true, {"select ?"}, {"my name"}, {}},
+      // Without ParamCheck and ";" the text passes untouched.
+      {"select :p\r\nfrom t", false, true, {"select :p\r\nfrom t\r\n"}, {}, {}},
+      {"", true, true, {""}, {}, {}},
+      {";", true, true, {}, {}, {}},
+      {"  ;; select 2 ;", true, true, {"select 2"}, {}, {}},
+  };
+  for (const StatementsCase& c : cases) {
+    TDbSQLStrings list;
+    list.SetParamCheck(c.ParamCheck);
+    list.SetMultiStatements(c.MultiStatements);
+    list.SetText(c.Text);
+    ExpectStatements(list, c);
+  }
+}
+
+TEST(SqlStrings, ColonBeforeAnythingButANameRaises) {
+  for (const char* text : {"select a : b", "where a = :null", "set @a := 1", "select :1"}) {
+    TDbSQLStrings list;
+    try {
+      list.SetText(text);
+      ADD_FAILURE() << text;
+    } catch (const EDbDatabaseError& e) {
+      EXPECT_EQ(e.Message(), "Incorrect token followed by \":\"") << text;
+    }
+    // The list keeps the new text.
+    EXPECT_EQ(list.Text(), std::string(text) + "\r\n");
+    // Without ParamCheck the colon is ordinary text.
+    list.SetParamCheck(false);
+    EXPECT_EQ(list.StatementCount(), 1);
+  }
+}
+
+TEST(SqlStrings, ChangeHandlerSeesTheNewStatementsOncePerUpdate) {
+  TDbSQLStrings list;
+  std::vector<std::string> seen;
+  list.OnChange = [&](TObject*) {
+    seen.push_back(list.StatementCount() ? list.Statements(0)->SQL() : "(none)");
+  };
+  list.BeginUpdate();
+  list.Add("select :a");
+  list.Add("from t where b = :b");
+  list.EndUpdate();
+  EXPECT_EQ(seen, std::vector<std::string>{"select ? from t where b = ?"});
+  list.SetStrings(1, "from u");
+  EXPECT_EQ(seen.back(), "select ? from u");
+  EXPECT_EQ(list.ParamCount(), 1);
+}
+
+TEST(SqlStrings, MarkerNamesOutsideTheStatementRaise) {
+  TDbSQLStrings list;
+  list.SetText("select :a, :b");
+  const TDbSQLStatement* statement = list.Statements(0);
+  EXPECT_EQ(statement->ParamCount(), 2);
+  EXPECT_EQ(statement->ParamNames(1), "b");
+  EXPECT_THROW(statement->ParamNames(2), ERangeError);
+  list.SetText("select 1");
+  EXPECT_EQ(list.Statements(0)->ParamNames(5), "");
+}
+
+// A query dataset's list is read with the tokenizer of its connection's
+// driver: MySQL's "#" comments and backslash escapes hide colons.
+TEST(SqlStrings, QueryListsUseTheDriversTokenizer) {
+  RegisterTestDrivers();
+  TDbConnection connection(nullptr);
+  connection.SetProtocol("mysql-4.1");
+  connection.SetHostName("127.0.0.1");
+  connection.SetDatabase("x");
+  TDbReadOnlyQuery query(nullptr);
+  query.SetConnection(&connection);
+  query.SQL()->SetText("select 'a\\':b', :c # note: d\r\nfrom t");
+  ASSERT_EQ(query.SQL()->StatementCount(), 1);
+  EXPECT_EQ(query.SQL()->Statements(0)->SQL(), "select 'a\\':b', ? from t");
+  ASSERT_EQ(query.Params()->Count(), 1);
+  EXPECT_EQ(query.Params()->Items(0)->Name(), "c");
+  // The dataset's list keeps ";" inside its one statement.
+  query.SQL()->SetText("select :c; select 2");
+  EXPECT_EQ(query.SQL()->StatementCount(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#include "util/unit_versions.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/rtl/paths.h"
+
+namespace {
+
+const TUnitVersionInfo kFirst{"first.cpp", "1.2", "2006-01-02", "util"};
+const TUnitVersionInfo kSecond{"second.cpp", "1.7", "2006-03-04", "util"};
+
+struct Released : TUnitVersioningProvider {
+  std::vector<std::uintptr_t>* log;
+  explicit Released(std::vector<std::uintptr_t>* l) : log(l) {}
+  void ReleaseModule(std::uintptr_t Instance) override { log->push_back(Instance); }
+};
+
+TEST(UnitVersions, RecordsPerModuleOnceEach) {
+  TUnitVersioning registry;
+  std::vector<std::uintptr_t> released;
+  registry.AddProvider(std::make_unique<Released>(&released));
+  registry.Add(0, &kFirst);
+  registry.Add(0, &kFirst);  // the same record again
+  registry.Add(0, &kSecond);
+  registry.Add(0x1000, &kSecond);
+  ASSERT_EQ(registry.ModuleCount(), 2);
+  EXPECT_EQ(registry.ModuleRecords(0), (std::vector<const TUnitVersionInfo*>{&kFirst, &kSecond}));
+  registry.UnregisterModule(0);
+  ASSERT_EQ(registry.ModuleCount(), 1);
+  EXPECT_EQ(registry.ModuleInstance(0), 0x1000u);
+  EXPECT_EQ(released, std::vector<std::uintptr_t>{0});
+
+  // The process's registry.
+  RegisterVersionRecord(0, kFirst);
+  EXPECT_GE(GetVersionRegistry().ModuleCount(), 1);
+  UnregisterVersionModule(0);
+}
+
+TEST(UnitVersions, SmallRoutines) {
+  EXPECT_EQ(GetModulePathText(0), ProgramFileName());
+  EXPECT_NE(GetModulePathText(reinterpret_cast<std::uintptr_t>(&CutAtNul)), "");
+  EXPECT_EQ(CutAtNul(std::string("abc\0def", 7)), "abc");
+  EXPECT_EQ(CutAtNul("abc"), "abc");
+  TFixedFileInfo info;
+  ASSERT_TRUE(ReadFixedFileVersion(ProgramFileName(), info));
+  EXPECT_EQ(info.Signature, 0xFEEF04BDu);
+  EXPECT_FALSE(ReadFixedFileVersion("/etc/hostname", info));
+}
+
+}  // namespace
