@@ -100,6 +100,24 @@ TEST_F(ListTest, ScrollBarAppearsOnlyWhenTheItemsDoNotFit) {
   l->Clear();
   EXPECT_EQ(BarOf(l).rgstate[0] & STATE_SYSTEM_INVISIBLE, STATE_SYSTEM_INVISIBLE);
   EXPECT_EQ(l->ItemIndex(), -1);
+
+  // Items filled in before the window exists (as a form description does),
+  // then the box made taller and its font larger.
+  auto* early = new TListBox(form_);
+  early->SetBounds(170, 10, 100, 60);
+  for (int i = 0; i < 6; ++i) early->Items()->Add("osivo");
+  early->SetParent(form_);
+  Pump();
+  EXPECT_EQ(BarOf(early).rgstate[0] & STATE_SYSTEM_INVISIBLE, 0u) << "six items in 60 pixels";
+  early->SetHeight(6 * early->ItemHeight() + 8);
+  Pump();
+  EXPECT_EQ(BarOf(early).rgstate[0] & STATE_SYSTEM_INVISIBLE, STATE_SYSTEM_INVISIBLE)
+      << "they all fit now";
+  TFont big = early->GetFont();
+  big.SetHeight(-24);
+  early->SetFont(big);
+  Pump();
+  EXPECT_EQ(BarOf(early).rgstate[0] & STATE_SYSTEM_INVISIBLE, 0u) << "a larger font";
 }
 
 TEST_F(ListTest, ItemChangesGoThroughMessagesAHookSees) {
@@ -355,7 +373,8 @@ TEST_F(ComboTest, InformationSimpleStyleAndDescriptions) {
   EXPECT_NE(answer, 0);
   EXPECT_EQ(viaName.stateButton, static_cast<UINT>(STATE_SYSTEM_PRESSED));
   EXPECT_EQ(viaName.hwndCombo, c->Handle());
-  EXPECT_EQ(viaName.rcItem.Right, viaName.rcButton.Left) << "the field ends where the button starts";
+  EXPECT_EQ(viaName.rcItem.Right, viaName.rcButton.Left)
+      << "the field ends where the button starts";
   EXPECT_FALSE(c->DroppedDown());
   EXPECT_EQ(bound(form_->Handle(), &viaName), 0);
   FreeLibrary(user);
