@@ -10,6 +10,7 @@
 #include "platform/gui/image.h"
 #include "platform/gui/label.h"
 #include "platform/gui/list_box.h"
+#include "platform/gui/mask_edit.h"
 #include "platform/gui/memo.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/print_dialog.h"
@@ -76,6 +77,9 @@ void RegisterEdits() {
   edit.Info().AddProperty(CharProperty<TCustomEdit>("PasswordChar", &TCustomEdit::PasswordChar,
                                                     &TCustomEdit::SetPasswordChar));
   TClassRegistrar<TEdit>("TEdit", "TCustomEdit");
+  TClassRegistrar<TCustomMaskEdit>("TCustomMaskEdit", "TCustomEdit")
+      .Prop("EditMask", &TCustomMaskEdit::EditMask, &TCustomMaskEdit::SetEditMask, "");
+  TClassRegistrar<TMaskEdit>("TMaskEdit", "TCustomMaskEdit");
   TClassRegistrar<TCustomMemo>("TCustomMemo", "TCustomEdit")
       .Object("Lines", &TCustomMemo::Lines, "TStrings")
       .Enum("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars,

@@ -103,11 +103,12 @@ Showcase : TForm {
     Off : TButton { Left = 184 Top = 10 Width = 80 Height = 25 Caption = "Tisk" Enabled = False }
   }
   Picture : TImage { Left = 230 Top = 174 Width = 30 Height = 24 }
+  Phone : TMaskEdit { Left = 8 Top = 204 Width = 120 EditMask = "000 000 000;0;_" Text = "603123" }
   Grid : TDBGrid {
     Left = 8
-    Top = 206
+    Top = 232
     Width = 544
-    Height = 150
+    Height = 124
     DataSource = Source
     TitleFont.Style = [fsBold]
     Columns = (
