@@ -30,11 +30,6 @@
 
 namespace {
 
-const char* TestDisplay() {
-  const char* name = std::getenv("MX_TEST_DISPLAY");
-  return name && *name ? name : nullptr;
-}
-
 // Every control class a form description can name, each showing something
 // of its own (a checked box, a chosen item, a pressed speed button ...).
 const char* kEveryControl = R"(
@@ -179,29 +174,6 @@ TEST(StdControlsOnX11, EveryControlShowsWhatTheHeadlessScreenDraws) {
   }
   Drain();
   SetScreenBackend(std::make_unique<THeadlessBackend>());
-}
-
-// Runs a command while the program's loop answers the X server (xclip asks
-// our window for the clipboard's content and waits for it).
-std::string RunWhilePumping(const std::string& command, TX11Backend& x11) {
-  std::string out;
-  std::atomic<bool> done{false};
-  std::thread runner([&] {
-    if (FILE* p = popen(command.c_str(), "r")) {
-      char buffer[256];
-      std::size_t n;
-      while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-      pclose(p);
-    }
-    done = true;
-  });
-  for (int i = 0; i < 500 && !done; ++i) {
-    x11.ProcessEvents();
-    Drain();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  runner.join();
-  return out;
 }
 
 TEST(StdControlsOnX11, CzechTextTypedCopiedAndPastedThroughTheClipboard) {
