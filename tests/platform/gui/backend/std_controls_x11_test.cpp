@@ -98,6 +98,20 @@ Showcase : TForm {
     Off : TButton { Left = 184 Top = 10 Width = 80 Height = 25 Caption = "Tisk" Enabled = False }
   }
   Picture : TImage { Left = 230 Top = 174 Width = 30 Height = 24 }
+  Tools : TToolBar {
+    Align = alNone
+    Left = 140
+    Top = 202
+    Width = 412
+    Height = 28
+    Flat = True
+    ShowCaptions = True
+    ToolNew : TToolButton { Caption = "Nová směs" }
+    ToolGap : TToolButton { Style = tbsDivider }
+    ToolKg : TToolButton { Caption = "kg" Style = tbsCheck Grouped = True Down = True }
+    ToolQ : TToolButton { Caption = "q" Style = tbsCheck Grouped = True }
+    ToolFile : TToolButton { MenuItem = FileMenu }
+  }
   Phone : TMaskEdit { Left = 8 Top = 204 Width = 120 EditMask = "000 000 000;0;_" Text = "603123" }
   Grid : TDBGrid {
     Left = 8
