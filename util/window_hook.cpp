@@ -55,7 +55,13 @@ THookList::THookList() {
 }
 
 THookList::~THookList() {
-  while (!hooks_.empty()) delete hooks_.back();
+  // The list is no longer the process's list here, so a hook cannot take
+  // itself out of it: each is taken out before it goes.
+  while (!hooks_.empty()) {
+    TControlHook* hook = hooks_.back();
+    hooks_.pop_back();
+    delete hook;
+  }
   DeallocateHWnd(handle_);
 }
 

@@ -224,8 +224,9 @@ void TDbAbstractDatabaseMetadata::ClearCacheOfTable(const std::string& Table) {
     // "operation:argument:argument...": any argument may name the table.
     const size_t colon = text.find(':');
     const std::string operation = text.substr(0, colon);
-    bool names =
-        operation == "get-tables" || operation == "get-catalogs" || operation == "get-schemas";
+    // (A name with a colon of its own is found whole in the key.)
+    bool names = operation == "get-tables" || operation == "get-catalogs" ||
+                 operation == "get-schemas" || text.find(":" + Table + ":") != std::string::npos;
     for (size_t start = colon; !names && start != std::string::npos;) {
       const size_t end = text.find(':', start + 1);
       const std::string argument =

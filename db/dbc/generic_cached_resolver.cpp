@@ -61,15 +61,17 @@ bool TDbGenericCachedResolver::LocatesExactly(int32_t columnIndex) {
     case stUnicodeStream:
     case stBinaryStream:
       return false;
-    case stFloat: {
-      // A single float reaches the client as a rounded text unless its
-      // column has a fixed number of decimals: its value is not known.
-      const int32_t scale = Metadata->GetScale(columnIndex);
-      return scale >= 1 && scale <= 30;
-    }
     default:
-      return true;
+      return HoldsExactly(columnIndex);
   }
+}
+
+bool TDbGenericCachedResolver::HoldsExactly(int32_t columnIndex) {
+  if (Metadata->GetColumnType(columnIndex) != stFloat) return true;
+  // A single float reaches the client as a rounded text unless its column
+  // has a fixed number of decimals: its value is not known.
+  const int32_t scale = Metadata->GetScale(columnIndex);
+  return scale >= 1 && scale <= 30;
 }
 
 std::string TDbGenericCachedResolver::ComposeFullTableName(const std::string& catalog,
@@ -111,20 +113,13 @@ void TDbGenericCachedResolver::DefineInsertColumns(TDbResolverParameters& column
 void TDbGenericCachedResolver::DefineUpdateColumns(TDbResolverParameters& columns,
                                                    TDbRowAccessor* oldRowAccessor,
                                                    TDbRowAccessor* newRowAccessor) {
-  if (UpdateAll) {
-    if (UpdateColumns.empty()) {
-      for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
-        if (HasTableAndColumn(i) && Metadata->IsWritable(i))
-          UpdateColumns.push_back(
-              {i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), true, std::string()});
-    }
-    for (const TDbResolverParameter& p : UpdateColumns)
-      columns.push_back({p.ColumnIndex, p.ColumnName, p.ColumnType, p.NewValue, std::string()});
-    return;
-  }
   for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
     if (!HasTableAndColumn(i) || !Metadata->IsWritable(i)) continue;
-    if (!newRowAccessor->SameValue(oldRowAccessor->RowBuffer(), newRowAccessor->RowBuffer(), i))
+    // With "update=all" the unchanged columns go back too, except one whose
+    // value the cache does not hold exactly: writing it would change it.
+    const bool changed =
+        !newRowAccessor->SameValue(oldRowAccessor->RowBuffer(), newRowAccessor->RowBuffer(), i);
+    if (changed || (UpdateAll && HoldsExactly(i)))
       columns.push_back(
           {i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), true, std::string()});
   }
@@ -199,7 +194,9 @@ std::string TDbGenericCachedResolver::FormWhereClause(TDbResolverParameters& col
   for (const TDbResolverParameter& key : WhereColumns) {
     if (!result.empty()) result += " AND ";
     result += IdentifierConvertor->Quote(key.ColumnName);
-    if (oldRowAccessor->IsNull(key.ColumnIndex)) {
+    std::string noDate;
+    if (oldRowAccessor->IsNull(key.ColumnIndex) &&
+        !oldRowAccessor->NoDateText(key.ColumnIndex, noDate)) {
       result += " IS NULL ";
       columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(position));
     } else {
@@ -271,19 +268,29 @@ void TDbGenericCachedResolver::FillStatement(IDbPreparedStatement* statement,
     // set take the catalog default.
     if (withDefaults && CalcDefaults && !accessor->IsAssignedNull(column))
       statement->SetDefaultValue(i, Metadata->GetDefaultValue(column));
-    const TDbSQLType type = Metadata->GetColumnType(column);
-    bool isNull = true;
-    VisitSqlType(type, [&](auto tag) {
-      constexpr TDbSQLType T = decltype(tag)::Type;
-      if constexpr (T != stUnknown) {
-        const TDbSqlValue<T> value = accessor->Get<T>(column, isNull);
-        if (!isNull) SetSqlValue<T>(*statement, i, value);
-      } else {
-        isNull = false;  // nothing is bound
-      }
-    });
-    if (isNull) statement->SetNull(i, type);
+    BindRowValue(statement, i, accessor, column, Metadata->GetColumnType(column));
   }
+}
+
+void BindRowValue(IDbPreparedStatement* Statement, int32_t Index, TDbRowAccessor* Accessor,
+                  int32_t Column, TDbSQLType Type) {
+  // A date that is none goes back as the server's own text of it.
+  std::string noDate;
+  if (Accessor->NoDateText(Column, noDate)) {
+    Statement->SetString(Index, noDate);
+    return;
+  }
+  bool isNull = true;
+  VisitSqlType(Type, [&](auto tag) {
+    constexpr TDbSQLType T = decltype(tag)::Type;
+    if constexpr (T != stUnknown) {
+      const TDbSqlValue<T> value = Accessor->Get<T>(Column, isNull);
+      if (!isNull) SetSqlValue<T>(*Statement, Index, value);
+    } else {
+      isNull = false;  // nothing is bound
+    }
+  });
+  if (isNull) Statement->SetNull(Index, Type);
 }
 
 void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateType UpdateType,

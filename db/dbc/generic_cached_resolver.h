@@ -44,6 +44,12 @@ struct TDbResolverParameter {
 
 using TDbResolverParameters = std::vector<TDbResolverParameter>;
 
+// Binds statement parameter Index to the value of Column in the accessor's
+// row, exactly as the row holds it, with the column's type (null as a null
+// of that type; a column of unknown type binds nothing).
+void BindRowValue(IDbPreparedStatement* Statement, int32_t Index, TDbRowAccessor* Accessor,
+                  int32_t Column, TDbSQLType Type);
+
 class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCachedResolver {
  public:
   TDbGenericCachedResolver(const Ref<IDbStatement>& statement,
@@ -62,6 +68,10 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // so that "column = value" finds the row (not so for streams, columns of
   // unknown type and single floats without fixed decimals).
   virtual bool LocatesExactly(int32_t columnIndex);
+  // Whether the cache holds the column's values as the server does, so
+  // that writing one back leaves it as it was (not so for single floats
+  // without fixed decimals, whose text the server rounds).
+  virtual bool HoldsExactly(int32_t columnIndex);
   virtual std::string BuildDefaultsQuery(const TDbResolverParameters& columns);
 
   // The statements a post sends (exposed for engine resolvers).
@@ -93,7 +103,6 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   Ref<IDbDatabaseMetadata> DatabaseMetadata;
   Ref<IDbIdentifierConvertor> IdentifierConvertor;
   TDbResolverParameters InsertColumns;
-  TDbResolverParameters UpdateColumns;
   TDbResolverParameters WhereColumns;
   bool CalcDefaults;
   bool WhereAll;

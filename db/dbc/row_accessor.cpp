@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "db/core/exact_text.h"
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
 #include "db/dbc/abstract_blob.h"
@@ -377,6 +379,10 @@ bool TDbRowAccessor::SameValue(TDbRowBuffer* Buffer1, TDbRowBuffer* Buffer2,
     if (BlobIsEmpty(blob1) || BlobIsEmpty(blob2)) return BlobIsEmpty(blob1) == BlobIsEmpty(blob2);
     return blob1 == blob2 || blob1->GetString() == blob2->GetString();
   }
+  // A no-date is the same only as the same no-date.
+  if (slot1[0] == kNoDate || slot2[0] == kNoDate)
+    return slot1[0] == slot2[0] &&
+           std::memcmp(slot1 + 1, slot2 + 1, static_cast<size_t>(LengthOf(ColumnIndex))) == 0;
   if ((slot1[0] != 0) != (slot2[0] != 0)) return false;
   if (slot1[0] != 0) return true;
   switch (type) {
@@ -517,6 +523,9 @@ void* TDbRowAccessor::GetColumnData(int32_t ColumnIndex, bool& IsNull) {
 
 int32_t TDbRowAccessor::GetColumnDataSize(int32_t ColumnIndex) {
   CheckColumnConversion(ColumnIndex, stString);
+  // A String column's area for a caller is its zero-terminated text; the
+  // length kept after it is the accessor's own.
+  if (TypeOf(ColumnIndex) == stString) return LengthOf(ColumnIndex) - 4;
   return LengthOf(ColumnIndex);
 }
 
@@ -602,6 +611,50 @@ Ref<IDbBlob> TDbRowAccessor::GetBlob(int32_t ColumnIndex, bool& IsNull) {
   return blob;
 }
 
+// --- Dates that are none ----------------------------------------------------------------
+
+// A no-date keeps its parts as one 64-bit number yyyymmddhhnnss, and in a
+// Timestamp column its microseconds after it.
+void TDbRowAccessor::PutNoDate(int32_t ColumnIndex, const TDbMomentParts& Parts) {
+  const TDbSQLType type = TypeOf(ColumnIndex);
+  if (type != stDate && type != stTimestamp) return;
+  uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
+  const int64_t day = (int64_t{Parts.Year} * 100 + Parts.Month) * 100 + Parts.Day;
+  const int64_t packed =
+      type == stDate ? day
+                     : ((day * 100 + Parts.Hours) * 100 + Parts.Minutes) * 100 + Parts.Seconds;
+  std::memcpy(slot + 1, &packed, sizeof packed);
+  if (type == stTimestamp) {
+    const int32_t micros = Parts.Micros;
+    std::memcpy(slot + 1 + sizeof packed, &micros, sizeof micros);
+  }
+  slot[0] = kNoDate;
+}
+
+bool TDbRowAccessor::NoDateText(int32_t ColumnIndex, std::string& Text) {
+  CheckColumnIndex(ColumnIndex);
+  const uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
+  if (slot[0] != kNoDate) return false;
+  int64_t packed = 0;
+  std::memcpy(&packed, slot + 1, sizeof packed);
+  char buffer[40];
+  if (TypeOf(ColumnIndex) == stDate) {
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", static_cast<int>(packed / 10000),
+                  static_cast<int>(packed / 100 % 100), static_cast<int>(packed % 100));
+  } else {
+    int32_t micros = 0;
+    std::memcpy(&micros, slot + 1 + sizeof packed, sizeof micros);
+    const int64_t day = packed / 1000000;
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%06d",
+                  static_cast<int>(day / 10000), static_cast<int>(day / 100 % 100),
+                  static_cast<int>(day % 100), static_cast<int>(packed / 10000 % 100),
+                  static_cast<int>(packed / 100 % 100), static_cast<int>(packed % 100),
+                  static_cast<int>(micros));
+  }
+  Text = buffer;
+  return true;
+}
+
 // --- Setters -------------------------------------------------------------------------
 
 void TDbRowAccessor::SetNull(int32_t ColumnIndex) {
@@ -629,6 +682,10 @@ void TDbRowAccessor::SetNotNull(int32_t ColumnIndex) {
     std::memset(slot + 1, 0, static_cast<size_t>(LengthOf(ColumnIndex)));
     if (TypeOf(ColumnIndex) == stBigDecimal) slot[1 + row_accessor_detail::kExtendedSize] = '0';
   }
+  // A caller that marks a String column not null writes its text through
+  // GetColumnData next: the text then runs to its terminator.
+  if (TypeOf(ColumnIndex) == stString)
+    Poke<uint32_t>(slot + 1 + LengthOf(ColumnIndex) - 4, row_accessor_detail::kTextToTerminator);
   slot[0] = 0;
 }
 

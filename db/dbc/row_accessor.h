@@ -11,7 +11,8 @@
 //   BigDecimal 10 + T + 1: the nearest 80-bit extended float, then the
 //     exact decimal text, zero-terminated (T = max(P, 32) characters)
 //   String P+1+4: the text, zero-terminated, then its length (uint32): a
-//     text may hold zero bytes
+//     text may hold zero bytes (GetColumnDataSize gives P+1, the part a
+//     caller writes; SetNotNull makes the text run to its terminator)
 //   UnicodeString 2P+2 (zero-terminated)
 //   Bytes 4+P (int32 count, then the bytes)
 //   Date 8 (double)  Time 8 (double: a signed duration, which may exceed a
@@ -31,7 +32,8 @@
 // setters that make a column null on purpose (SetNull, SetPChar(null),
 // SetBytes of nothing, SetBlob(null)) write kNullAssigned instead, so that a
 // new row can tell a NULL the user chose from a column nobody set (the
-// latter may take the column's default when the row is written).
+// latter may take the column's default when the row is written). A date
+// the server holds that is no date is null with the flag kNoDate.
 //
 // Reading and writing convert between the column's type and the operation's
 // type by the rules of sql_value_conversion.h: a value never changes
@@ -60,6 +62,7 @@
 
 class TDbColumnInfo;
 class TDbColumnInfoList;
+struct TDbMomentParts;
 class TStream;
 
 enum TDbRowUpdateType : uint8_t { utUnmodified, utModified, utInserted, utDeleted };
@@ -103,6 +106,11 @@ class TDbRowAccessor : public TObject {
  public:
   // The null flag of a column made null on purpose.
   static constexpr uint8_t kNullAssigned = 2;
+  // The null flag of a date the server holds that is no date (its zero date
+  // "0000-00-00", a date with a zero month or day): the column reads as
+  // null, and the date's parts stay in the value area so that the row is
+  // written back and located as the server holds it.
+  static constexpr uint8_t kNoDate = 3;
 
   // Computes the layout from the columns' types, precisions and scales. A
   // layout larger than the signed 32-bit range raises EIntOverflow.
@@ -255,6 +263,14 @@ class TDbRowAccessor : public TObject {
   template <TDbSQLType T>
   void Put(int32_t ColumnIndex, const TDbSqlValue<T>& Value);
 
+  // Marks a Date or Timestamp column of RowBuffer as holding the no-date
+  // `Parts` (unchecked, as Put); a column of another type is left null.
+  void PutNoDate(int32_t ColumnIndex, const TDbMomentParts& Parts);
+  // The server's text of the no-date the column of RowBuffer holds
+  // ("yyyy-mm-dd", or "yyyy-mm-dd hh:mm:ss[.ffffff]" in a Timestamp
+  // column); false when it holds none.
+  bool NoDateText(int32_t ColumnIndex, std::string& Text);
+
   // The value size of one column description.
   static int32_t GetColumnSize(const TDbColumnInfo& ColumnInfo);
 
@@ -341,6 +357,9 @@ namespace row_accessor_detail {
 
 // The extended float at the head of a BigDecimal value area.
 constexpr int32_t kExtendedSize = 10;
+// The length of a String value written through GetColumnData: none kept,
+// the text runs to its terminator.
+constexpr uint32_t kTextToTerminator = 0xFFFFFFFF;
 
 template <typename V>
 V LoadRaw(const uint8_t* data) {
@@ -372,8 +391,13 @@ TDbSqlValue<T> TDbRowAccessor::Load(TDbRowBuffer* Buffer, int32_t ColumnIndex) c
     return TDbDecimal(value, std::string_view(reinterpret_cast<const char*>(data + kExtendedSize)));
   } else if constexpr (T == stString) {
     const int32_t width = LengthOf(ColumnIndex) - 4;
-    const uint32_t length = LoadRaw<uint32_t>(data + width);
-    return std::string_view(reinterpret_cast<const char*>(data), length);
+    const uint32_t stored = LoadRaw<uint32_t>(data + width);
+    const char* text = reinterpret_cast<const char*>(data);
+    // A length that cannot be one (kTextToTerminator among them): the text
+    // was written through GetColumnData and runs to its terminator.
+    return std::string_view(text, stored < static_cast<uint32_t>(width)
+                                      ? stored
+                                      : strnlen(text, static_cast<size_t>(width - 1)));
   } else if constexpr (T == stUnicodeString) {
     const size_t maxChars = static_cast<size_t>(LengthOf(ColumnIndex) / 2);
     size_t n = 0;

@@ -246,14 +246,21 @@ Ref<IDbResultSet> TDbMySQLDatabaseMetadata::GetColumns(const std::string& Catalo
   const std::string database = ResolveDatabase(Catalog, SchemaPattern);
   Ref<IDbIdentifierConvertor> convertor = GetIdentifierConvertor();
 
+  // A pattern that names a table exactly means that table only: a "_" or
+  // "%" in a name would match other tables too, and a backslash in a name
+  // would be taken for an escape.
   std::vector<std::string> tables;
-  Ref<IDbResultSet> tableRows = GetTables(Catalog, SchemaPattern, TableNamePattern, {});
-  while (tableRows->Next()) tables.push_back(tableRows->GetString(3));
-  tableRows->Close();
-  // A pattern that names a table exactly means that table only (a "_" in a
-  // name would otherwise match other tables too).
-  if (std::find(tables.begin(), tables.end(), TableNamePattern) != tables.end())
-    tables = {TableNamePattern};
+  if (!TableNamePattern.empty()) {
+    Ref<IDbResultSet> exact = GetTables(Catalog, SchemaPattern, ExactPattern(TableNamePattern), {});
+    while (exact->Next())
+      if (exact->GetString(3) == TableNamePattern) tables = {TableNamePattern};
+    exact->Close();
+  }
+  if (tables.empty()) {
+    Ref<IDbResultSet> tableRows = GetTables(Catalog, SchemaPattern, TableNamePattern, {});
+    while (tableRows->Next()) tables.push_back(tableRows->GetString(3));
+    tableRows->Close();
+  }
 
   for (const std::string& table : tables) {
     int32_t ordinal = 1;

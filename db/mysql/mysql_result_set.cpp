@@ -442,6 +442,15 @@ void TDbMySQLResultSet::FetchInto(TDbRowAccessor& accessor) {
   // getters' way.
   if (types.size() != fieldCount_ || !ColumnTypesSettled(types) || !lengths) {
     accessor.FetchFrom(this);
+    // The getters read a date that is none as null; the cache keeps it.
+    for (uint32_t i = 0; i < fieldCount_ && i < types.size() && lengths; ++i) {
+      const int32_t column = static_cast<int32_t>(i + 1);
+      TDbMomentParts parts;
+      if ((types[i] == stDate || types[i] == stTimestamp) && RowHandle[i] &&
+          IsNoDate(column, std::string_view(RowHandle[i], lengths[i])) &&
+          ReadDateTimeText(std::string_view(RowHandle[i], lengths[i]), parts))
+        accessor.PutNoDate(column, parts);
+    }
     return;
   }
   // Blobs of the row are cut from the cache's arena.
@@ -456,7 +465,14 @@ void TDbMySQLResultSet::FetchInto(TDbRowAccessor& accessor) {
       if constexpr (T != stUnknown) {
         bool isNull = false;
         const TDbSqlValue<T> converted = MySqlTextValue<T>(text, isNull, arena, {column, 0});
-        if (!isNull) accessor.Put<T>(column, converted);
+        if (!isNull) {
+          accessor.Put<T>(column, converted);
+        } else if constexpr (T == stDate || T == stTimestamp) {
+          // A date that is none reads as null but is kept as the server
+          // holds it, for the row's write-back.
+          TDbMomentParts parts;
+          if (ReadDateTimeText(text, parts)) accessor.PutNoDate(column, parts);
+        }
       }
     });
   }

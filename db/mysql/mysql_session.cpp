@@ -24,7 +24,9 @@ void TDbMySQLSession::RaiseClosed() { throw EDbSQLException(SConnectionIsNotOpen
 
 bool TDbMySQLSession::Run(const std::string& sql) {
   MYSQL* handle = Handle();
-  if (plainDriver_->ExecQuery(handle, sql.c_str()) != 0) {
+  // The text goes with its length: a zero byte inside a literal (a session
+  // without backslash escapes sends it as it is) does not end it.
+  if (plainDriver_->ExecRealQuery(handle, sql.data(), RangeChecked<int>(sql.size())) != 0) {
     RaiseOnMySqlError(plainDriver_.Get(), handle, lgExecute, sql);
     return false;
   }

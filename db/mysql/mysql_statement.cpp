@@ -51,9 +51,11 @@ void TDbMySQLStatement::ForgetChangedCatalog(const std::string& sql) {
 }
 
 bool TDbMySQLStatement::Run(const std::string& sql) {
-  if (!Session->Run(sql)) return false;
+  // Forgotten before the statement runs: one that fails may still have
+  // changed tables (a DROP of two tables drops the first, then fails on
+  // the second).
   ForgetChangedCatalog(sql);
-  return true;
+  return Session->Run(sql);
 }
 
 Ref<IDbResultSet> TDbMySQLStatement::ExecuteQuery(const std::string& sql) {

@@ -231,13 +231,23 @@ void TApplication::ShowException(const Exception& E) {
 
 void TApplication::TrackMouseControl(const MSG& Msg) {
   bool clientMove = Msg.message == WM_MOUSEMOVE;
-  if (!clientMove && Msg.message != WM_NCMOUSEMOVE) return;
   TControl* now = nullptr;
-  if (clientMove) {
+  if (Msg.message == WM_MOUSELEAVE) {
+    // The mouse left the window it was last seen over for no window of
+    // this program (another window's move would have come first).
+    if (Msg.hwnd != mouseWnd_) return;
+    mouseWnd_ = 0;
+  } else if (!clientMove && Msg.message != WM_NCMOUSEMOVE) {
+    return;
+  } else if (clientMove) {
     if (TWinControl* w = FindControl(Msg.hwnd)) {
       now = w;
       TControl* c = w->ControlAtPos({GET_X_LPARAM(Msg.lParam), GET_Y_LPARAM(Msg.lParam)});
       if (c && !dynamic_cast<TWinControl*>(c)) now = c;
+      if (mouseWnd_ != Msg.hwnd) {
+        mouseWnd_ = Msg.hwnd;
+        TrackMouseEvent(Msg.hwnd, TME_LEAVE);
+      }
     }
   }
   if (now == mouseControl_) return;

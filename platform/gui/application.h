@@ -96,6 +96,7 @@ class TApplication : public TComponent {
   int nextHandlerId_ = 1;
   std::vector<HWND> hiddenByMinimize_;
   TControl* mouseControl_ = nullptr;
+  HWND mouseWnd_ = 0;  // the window asked to report the mouse leaving
 };
 
 extern TApplication* Application;

@@ -225,10 +225,9 @@ TEST_F(QueryTypesTest, CurrencyFieldTakesTheValueNotTheBytes) {
   EXPECT_FALSE(amount->IsNull());
 }
 
-// Known fault of the MySQL result set (db/mysql): its TIME getter reports a
-// midnight value as NULL, where IsNull knows it is a value. The dataset works
-// around it; the driver's getter itself is wrong. Enable when mended there.
-TEST_F(QueryTypesTest, DISABLED_KnownFault_MySqlResultSetReadsMidnightTimeAsNull) {
+// The MySQL result set's TIME getter reads midnight as a value, as IsNull
+// does.
+TEST_F(QueryTypesTest, MySqlResultSetReadsMidnightTimeAsAValue) {
   connection_.Connect();
   Ref<IDbResultSet> result = connection_.DbcConnection()->CreateStatement()->ExecuteQuery(
       "SELECT tm FROM q_types WHERE id = 3");
@@ -242,11 +241,9 @@ TEST_F(QueryTypesTest, DISABLED_KnownFault_MySqlResultSetReadsMidnightTimeAsNull
 
 namespace {
 
-// Known fault of the row cache over MySQL results (db/dbc, db/mysql): a
-// TIME of midnight is cached as NULL, so writing back a row of a table
-// without key matches it with "tm IS NULL" and changes nothing. Enable when
-// mended there.
-TEST_F(QueryTypesTest, DISABLED_KnownFault_EditOfAMidnightRowMissesIt) {
+// The row cache over MySQL results keeps a TIME of midnight as a value, so
+// writing back a row of a table without key finds it by "tm = '00:00:00'".
+TEST_F(QueryTypesTest, EditOfAMidnightRowFindsIt) {
   Execute(observer_, "DROP TABLE IF EXISTS q_nokey");
   Execute(observer_, "CREATE TABLE q_nokey (tm TIME, name VARCHAR(10))");
   Execute(observer_, "INSERT INTO q_nokey VALUES ('00:00:00', 'old')");

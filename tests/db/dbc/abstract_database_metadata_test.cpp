@@ -180,6 +180,13 @@ TEST_F(DatabaseMetadataTest, ClearingATableForgetsWhatMayDescribeIt) {
     catalog->GetColumns("", "", table, "");
   // a_b, A_B, a% and a\_b are read again; axb and other come from the cache.
   EXPECT_EQ(catalog->ColumnQueries - before, 4);
+
+  // A name with a colon of its own.
+  catalog->Columns["x:y"] = {{"id", stInteger}};
+  catalog->GetColumns("", "", "x:y", "");
+  catalog->ClearCacheOfTable("x:y");
+  catalog->GetColumns("", "", "x:y", "");
+  EXPECT_EQ(catalog->ColumnQueries - before, 6);
 }
 
 TEST_F(DatabaseMetadataTest, CacheHitsAreIndependentCopies) {

@@ -362,6 +362,31 @@ TEST(RowAccessorValues, SameValueTellsEveryDifference) {
   acc.SetRowBuffer(a);
   acc.SetNull(4);
   EXPECT_FALSE(acc.SameValue(a, b, 4));
+
+  // A date that is none reads as null, keeps the server's text, and is the
+  // same only as the same no-date: not as another one, a null or a date.
+  TDbMomentParts zero, zeroMonth;
+  zeroMonth.Year = 2004;
+  zeroMonth.Micros = 5;
+  acc.SetRowBuffer(a);
+  acc.PutNoDate(3, zero);
+  std::string text;
+  EXPECT_TRUE(acc.IsNull(3));
+  EXPECT_TRUE(acc.NoDateText(3, text));
+  EXPECT_EQ(text, "0000-00-00 00:00:00.000000");
+  EXPECT_FALSE(acc.NoDateText(1, text));
+  acc.SetRowBuffer(b);
+  acc.PutNoDate(3, zeroMonth);
+  EXPECT_TRUE(acc.NoDateText(3, text));
+  EXPECT_EQ(text, "2004-00-00 00:00:00.000005");
+  EXPECT_FALSE(acc.SameValue(a, b, 3));
+  acc.SetNull(3);
+  EXPECT_FALSE(acc.SameValue(a, b, 3));
+  EXPECT_FALSE(acc.NoDateText(3, text));
+  acc.CopyBuffer(a, b);
+  EXPECT_TRUE(acc.SameValue(a, b, 3));
+  acc.SetString(3, "2004-01-01 00:00:00");
+  EXPECT_FALSE(acc.SameValue(a, b, 3));
   acc.DisposeBuffer(a);
   acc.DisposeBuffer(b);
 }
@@ -408,6 +433,23 @@ TEST(RowAccessorValues, PCharAndBytesEdgeCases) {
   EXPECT_EQ(f.acc.GetBytes(3, f.isNull), (TByteDynArray{1, 2, 3, 4}));
   f.acc.SetBytes(3, {});
   EXPECT_TRUE(f.acc.IsNull(3));
+
+  // A text written into the area GetColumnData hands out (after SetNotNull,
+  // within GetColumnDataSize) reads to its terminator, over a null column
+  // and over a longer text alike.
+  for (const char* before : {static_cast<const char*>(nullptr), "longer!", "a\0bcdef"}) {
+    if (before)
+      f.acc.SetString(1, std::string(before, 7));
+    else
+      f.acc.SetNull(1);
+    f.acc.SetNotNull(1);
+    ASSERT_EQ(f.acc.GetColumnDataSize(1), 9);
+    char* area = static_cast<char*>(f.acc.GetColumnData(1, f.isNull));
+    std::memcpy(area, "12345678", 9);
+    EXPECT_EQ(f.acc.GetString(1, f.isNull), "12345678");
+    std::memcpy(area, "xy", 3);
+    EXPECT_EQ(f.acc.GetString(1, f.isNull), "xy");
+  }
 }
 
 TEST(RowAccessorBlobs, EmptyBlobCountsAsNullAndGetBlobCreatesOne) {

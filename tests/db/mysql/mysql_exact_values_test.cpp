@@ -52,6 +52,8 @@ class ExactValuesTest : public ::testing::Test {
     }
   }
 
+  void ReadingsAgreeIn(const std::string& database);
+
   // A connection of the layer with the empty sql_mode of the shared server.
   static Ref<IDbConnection> Connect(const std::string& database) {
     Ref<IDbConnection> connection = ConnectTo(database);
@@ -155,6 +157,70 @@ TEST_F(ExactValuesTest, BytesReachTheServerUnchangedInEveryCharacterSet) {
   }
 }
 
+// Texts of every byte go to the server as the client library's own sending
+// of them in the connection's code page does, whatever the database's
+// character set and whether the session takes backslashes as escapes: through
+// a parameter, a new cached row and an edited one located by every column.
+// Doubles go as the very value, also into a decimal column (as the
+// shortest text of the double, not its binary expansion).
+TEST_F(ExactValuesTest, TextsReachTheServerAsTheClientSendsThem) {
+  std::string text;
+  for (int i = 0; i < 256; ++i) text += static_cast<char>(i);
+  text += "' OR 1=1 -- \\'";
+  const double sum = 0.1 + 0.2;
+  for (const char* database : kCharsetDatabases)
+    for (const char* mode : {"''", "'NO_BACKSLASH_ESCAPES'"}) {
+      SCOPED_TRACE(std::string(database) + " " + mode);
+      Ref<IDbConnection> connection = Connect(database);
+      connection->CreateStatement()->ExecuteUpdate(std::string("SET SESSION sql_mode=") + mode);
+      TRawClient raw(database);
+      raw.Exec("DROP TABLE IF EXISTS txt");
+      raw.Exec(
+          "CREATE TABLE txt (id INT, vc VARCHAR(300), tx TEXT, dbl DOUBLE, dc DECIMAL(30,25))");
+      // The reference: the text as the client sends it, bytes of its code page.
+      raw.Exec("INSERT INTO txt VALUES (1, _cp1250 X'" + Hex(text) + "', _cp1250 X'" + Hex(text) +
+               "', 0.30000000000000004e0, 0.30000000000000004), (4, 'x', 'x', 0, 0)");
+
+      Ref<IDbPreparedStatement> insert =
+          connection->PrepareStatement("INSERT INTO txt VALUES (2, ?, ?, ?, ?)");
+      insert->SetString(1, text);
+      insert->SetString(2, text);
+      insert->SetDouble(3, sum);
+      insert->SetDouble(4, sum);
+      insert->ExecuteUpdatePrepared();
+      TStringList options;
+      options.Add("where=all");
+      Ref<IDbStatement> editing = connection->CreateStatementWithParams(&options);
+      editing->SetResultSetConcurrency(raUpdatable);
+      Ref<IDbResultSet> cache = editing->ExecuteQuery("SELECT * FROM txt WHERE id = 4");
+      cache->MoveToInsertRow();
+      cache->UpdateInt(1, 3);
+      cache->UpdateString(2, text);
+      cache->UpdateString(3, text);
+      cache->UpdateDouble(4, sum);
+      cache->UpdateDouble(5, sum);
+      cache->InsertRow();
+      ASSERT_TRUE(cache->First());
+      cache->UpdateString(2, text);
+      cache->UpdateString(3, text);
+      cache->UpdateDouble(4, sum);
+      cache->UpdateDouble(5, sum);
+      cache->UpdateRow();
+      // Located again by its text, which is now every byte.
+      cache->UpdateString(3, "edited");
+      cache->UpdateRow();
+
+      const TRawRows rows = raw.Rows("SELECT id, HEX(vc), HEX(tx), dbl, dc FROM txt ORDER BY id");
+      ASSERT_EQ(rows.size(), 4u);
+      for (size_t r = 1; r < 4; ++r) {
+        EXPECT_EQ(rows[r][1], rows[0][1]) << "row " << r + 1;
+        EXPECT_EQ(rows[r][2], r == 3 ? TRawValue(Hex("edited")) : rows[0][2]) << "row " << r + 1;
+        EXPECT_EQ(rows[r][3], rows[0][3]) << "row " << r + 1;
+        EXPECT_EQ(rows[r][4], rows[0][4]) << "row " << r + 1;
+      }
+    }
+}
+
 // The answer of one getter: the value, or the error it raised, and whether
 // it reported null.
 std::string Answer(IDbResultSet& rs, const std::function<std::string()>& read) {
@@ -195,7 +261,13 @@ std::vector<std::string> TypedAnswers(IDbResultSet& rs, int32_t column) {
 // cache answers every typed getter as the result it was filled from:
 // numbers cut toward zero, a value beyond the getter's range refused.
 TEST_F(ExactValuesTest, ReadingsAgreeWithTheClientOnEveryPath) {
-  const std::string database = "mxtest_utf8mb4";
+  for (const char* database : kCharsetDatabases) {
+    SCOPED_TRACE(database);
+    ReadingsAgreeIn(database);
+  }
+}
+
+void ExactValuesTest::ReadingsAgreeIn(const std::string& database) {
   Ref<IDbConnection> connection = Connect(database);
   TRawClient raw(database);
   raw.Exec("DROP TABLE IF EXISTS vals");
@@ -284,6 +356,37 @@ TEST_F(ExactValuesTest, ReadingsAgreeWithTheClientOnEveryPath) {
     EXPECT_EQ(rs->GetString(16), "");  // an empty text, not null
     EXPECT_FALSE(rs->WasNull());
   }
+
+  // What a single float holds exactly (its text is rounded).
+  const std::string floats = "SELECT flt + 0e0 FROM vals ORDER BY id";
+  const TRawRows floatsBefore = raw.Rows(floats);
+
+  // Every row written back whole, located by its key and then by every
+  // column it can be located by: the server still holds what it held, zero
+  // dates (read as null) and single floats (read rounded) among them.
+  for (const char* where : {"where=keyonly", "where=all"}) {
+    SCOPED_TRACE(where);
+    TStringList options;
+    options.Add("update=all");
+    options.Add(where);
+    Ref<IDbStatement> editing = connection->CreateStatementWithParams(&options);
+    editing->SetResultSetConcurrency(raUpdatable);
+    Ref<IDbResultSet> rs = editing->ExecuteQuery(query);
+    for (int32_t tag = 1; rs->Next(); ++tag) {
+      rs->UpdateInt(21, tag);
+      try {
+        rs->UpdateRow();
+      } catch (const EDbSQLException& e) {
+        ADD_FAILURE() << "row " << tag << ": " << e.Message();
+      }
+    }
+  }
+  const TRawRows after = raw.Rows(query);
+  ASSERT_EQ(after.size(), reference.size());
+  for (size_t r = 0; r < reference.size(); ++r)
+    for (size_t c = 0; c + 1 < reference[r].size(); ++c)
+      EXPECT_EQ(after[r][c], reference[r][c]) << "row " << r + 1 << " column " << c + 1;
+  EXPECT_EQ(raw.Rows(floats), floatsBefore);
 }
 
 }  // namespace

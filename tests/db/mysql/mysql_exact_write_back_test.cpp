@@ -82,6 +82,9 @@ TEST_F(ExactWriteBackTest, AnEditChangesOnlyItsRow) {
       {"VARBINARY(10)", "NULL", "''", false},
       {"BINARY(3)", "X'FF'", "X'FF0001'"},
       {"BIT(64)", "18446744073709551614", "18446744073709551615"},
+      {"DATE", "NULL", "'0000-00-00'", false},  // the zero date reads as null
+      {"DATE", "'2004-00-00'", "'2004-01-00'"},
+      {"DATETIME(6)", "'0000-00-00 00:00:00'", "'0000-00-00 00:00:00.000001'"},
   };
   for (const Case& c : cases) {
     for (bool key : {false, true}) {
@@ -191,23 +194,34 @@ TEST_F(ExactWriteBackTest, TextsAndNamesAreQuotedAsTheSessionReadsThem) {
   }
   Exec({"SET SESSION sql_mode=''"});
 
-  Exec({"DROP TABLE IF EXISTS `we``ird`",
-        "CREATE TABLE `we``ird` (`i``d` INT PRIMARY KEY, `na``me` VARCHAR(10) DEFAULT 'x')",
-        "INSERT INTO `we``ird` VALUES (1, 'one'), (2, 'two')"});
-  Ref<IDbResultSet> columns = Connection->GetMetadata()->GetColumns("", "", "we`ird", "");
-  ASSERT_TRUE(columns->Next());
-  EXPECT_EQ(columns->GetStringByName("COLUMN_NAME"), "i`d");
-  Ref<IDbResultSet> rs = OpenUpdatable("SELECT `i``d`, `na``me` FROM `we``ird` ORDER BY 1");
-  ASSERT_TRUE(rs->Next());
-  rs->UpdateString(2, "edited");
-  rs->UpdateRow();
-  ASSERT_TRUE(rs->Next());
-  rs->DeleteRow();
-  rs->MoveToInsertRow();
-  rs->UpdateInt(1, 3);
-  rs->InsertRow();
-  EXPECT_EQ(Raw->Value("SELECT GROUP_CONCAT(CONCAT(`i``d`, `na``me`) ORDER BY 1) FROM `we``ird`"),
-            "1edited,3x");
+  // A name with the quote character, a string quote, a backslash and a
+  // LIKE wildcard, beside a table the wildcard would also match, in a
+  // session with and without backslash escapes.
+  for (const char* mode : {"''", "'NO_BACKSLASH_ESCAPES'"}) {
+    SCOPED_TRACE(mode);
+    Exec({(std::string("SET SESSION sql_mode=") + mode).c_str()});
+    Exec({"DROP TABLE IF EXISTS `we``i'r\\d_1`", "DROP TABLE IF EXISTS `we``i'r\\dx1`",
+          "CREATE TABLE `we``i'r\\dx1` (other INT)",
+          "CREATE TABLE `we``i'r\\d_1` (`i``d` INT PRIMARY KEY, `na``me` VARCHAR(10) DEFAULT 'x')",
+          "INSERT INTO `we``i'r\\d_1` VALUES (1, 'one'), (2, 'two')"});
+    Ref<IDbResultSet> columns = Connection->GetMetadata()->GetColumns("", "", "we`i'r\\d_1", "");
+    std::vector<std::string> names;
+    while (columns->Next()) names.push_back(columns->GetStringByName("COLUMN_NAME"));
+    EXPECT_EQ(names, (std::vector<std::string>{"i`d", "na`me"}));
+    Ref<IDbResultSet> rs = OpenUpdatable("SELECT `i``d`, `na``me` FROM `we``i'r\\d_1` ORDER BY 1");
+    ASSERT_TRUE(rs->Next());
+    rs->UpdateString(2, "edited");
+    rs->UpdateRow();
+    ASSERT_TRUE(rs->Next());
+    rs->DeleteRow();
+    rs->MoveToInsertRow();
+    rs->UpdateInt(1, 3);
+    rs->InsertRow();
+    EXPECT_EQ(Raw->Value("SELECT GROUP_CONCAT(CONCAT(`i``d`, `na``me`) ORDER BY 1) "
+                         "FROM `we``i'r\\d_1`"),
+              "1edited,3x");
+  }
+  Exec({"SET SESSION sql_mode=''"});
 }
 
 // A table its connection drops and makes anew, alters, renames or empties
@@ -229,6 +243,11 @@ TEST_F(ExactWriteBackTest, ATableDefinedAnewIsReadWithItsNewColumns) {
         "RENAME TABLE remade2 TO remade"}},
       {"temporary table of the same name",
        {"CREATE TEMPORARY TABLE remade (a VARCHAR(10) PRIMARY KEY)"}},
+      // The server drops the first table and then fails on the second.
+      // ("raw:" statements go through another connection.)
+      {"drop that fails half-way",
+       {"raw:CREATE TABLE remade2 (a VARCHAR(10) PRIMARY KEY)", "DROP TABLE remade, no_such_table",
+        "raw:RENAME TABLE remade2 TO remade"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -238,7 +257,11 @@ TEST_F(ExactWriteBackTest, ATableDefinedAnewIsReadWithItsNewColumns) {
     Ref<IDbResultSet> rs = OpenUpdatable("SELECT a FROM remade");
     EXPECT_EQ(rs->GetMetadata()->GetColumnType(1), stInteger);
     rs = nullptr;
-    for (const char* sql : c.Statements) Statement->ExecuteUpdate(sql);
+    for (const std::string sql : c.Statements)
+      if (sql.rfind("raw:", 0) == 0)
+        Raw->Exec(sql.substr(4));
+      else
+        ErrorOf([&] { Statement->ExecuteUpdate(sql); });
     Statement->ExecuteUpdate("DELETE FROM remade");
     Statement->ExecuteUpdate("INSERT INTO remade VALUES ('abc')");
     rs = OpenUpdatable("SELECT a FROM remade");

@@ -65,7 +65,13 @@ TEST_F(TransferErrorsTest, ErrorsWhileRowsArriveKeepTheServersWord) {
        "1969 SQL Error: Query execution was interrupted (max_statement_time exceeded)"},
       {"killed query", slow, "KILL QUERY", "1317 SQL Error: Query execution was interrupted"},
       {"lost connection", slow, "KILL", "2013 SQL Error: Lost connection to server during query"},
+      // A table's rows: a cache whose catalog is read first takes them as a
+      // stream.
+      {"killed query over a table", "SELECT n, SLEEP(0.01) FROM slow_table", "KILL QUERY",
+       "1317 SQL Error: Query execution was interrupted"},
   };
+  Exec({"DROP TABLE IF EXISTS slow_table", "CREATE TABLE slow_table (n INT PRIMARY KEY)",
+        "INSERT INTO slow_table SELECT seq FROM seq_1_to_300"});
   for (const Failure& f : failures) {
     for (int way = 0; way <= 4; ++way) {
       const bool update = way == 4;

@@ -317,6 +317,15 @@ TEST_F(ApplicationTest, ControlsAreToldWhenTheMouseEntersAndLeavesAndSetTheCurso
   EXPECT_EQ(GetCursor(), crArrow);
   EXPECT_EQ(log, (std::vector<std::string>{"panel enter", "panel leave", "graphic enter",
                                            "graphic leave", "form enter"}));
+  // Leaving the form for no window of the program, then coming back.
+  log.clear();
+  InputMouse({150, 15}, WM_MOUSEMOVE);
+  InputMouse({600, 500}, WM_MOUSEMOVE);
+  app_->ProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{"form leave", "graphic enter", "graphic leave"}));
+  InputMouse({50, 50}, WM_MOUSEMOVE);
+  app_->ProcessMessages();
+  EXPECT_EQ(log.back(), "panel enter");
 }
 
 TEST_F(ApplicationTest, FormSeesKeysFirstWithKeyPreviewAndKeepsItsConstraints) {

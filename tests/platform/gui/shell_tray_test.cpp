@@ -14,10 +14,9 @@
 #include "platform/gui/icon.h"
 #include "platform/gui/window_system.h"
 #include "tests/platform/gui/pump.h"
+#include "tests/platform/gui/tray_data.h"
 
 namespace {
-
-constexpr UINT kCallback = WM_USER + 1;
 
 // Pixels in `r` darker than mid-grey (text, whatever its smoothing).
 int DarkPixels(const TBitmap& b, const TRect& r) {
@@ -39,18 +38,6 @@ TIcon SolidIcon(TColor color) {
   return icon;
 }
 
-NOTIFYICONDATA Data(HWND wnd, UINT flags, const std::string& tip = "", const TIcon* icon = nullptr,
-                    UINT id = 1) {
-  NOTIFYICONDATA d;
-  d.hWnd = wnd;
-  d.uID = id;
-  d.uFlags = flags;
-  d.uCallbackMessage = kCallback;
-  d.hIcon = icon;
-  std::strncpy(d.szTip, tip.c_str(), sizeof d.szTip - 1);
-  return d;
-}
-
 // The icon's window: a hidden message window that records its callbacks
 // (wParam, lParam) and where the cursor was when each arrived.
 struct Owner {
@@ -61,7 +48,7 @@ struct Owner {
   };
   std::vector<Call> calls;
   HWND wnd = AllocateHWnd([this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-    if (m == kCallback) calls.push_back({w, l, GetCursorPos()});
+    if (m == kTrayCallback) calls.push_back({w, l, GetCursorPos()});
     return DefWindowProc(h, m, w, l);
   });
   ~Owner() { DeallocateHWnd(wnd); }
@@ -80,7 +67,7 @@ class ShellTray : public ::testing::Test {
     SetTrayHost(std::move(tray));
   }
   void TearDown() override {
-    Shell_NotifyIcon(NIM_DELETE, Data(owner_.wnd, 0));
+    Shell_NotifyIcon(NIM_DELETE, TrayData(owner_.wnd, 0));
     DrainMessages();
   }
   THeadlessTray* tray_ = nullptr;
@@ -91,7 +78,7 @@ TEST_F(ShellTray, AddModifyDeleteAsTheNotificationAreaShowsThem) {
   TIcon red = SolidIcon(clRed), blue = SolidIcon(clBlue);
   // A tip that fills its whole field without a terminator is read to its
   // 63rd character only.
-  NOTIFYICONDATA full = Data(owner_.wnd, NIF_TIP);
+  NOTIFYICONDATA full = TrayData(owner_.wnd, NIF_TIP);
   std::memset(full.szTip, 'x', sizeof full.szTip);
   struct Step {
     DWORD op;
@@ -102,18 +89,18 @@ TEST_F(ShellTray, AddModifyDeleteAsTheNotificationAreaShowsThem) {
     TColor color;  // of the shown icon (clNone: empty picture)
   };
   const Step steps[] = {
-      {NIM_MODIFY, Data(owner_.wnd, NIF_TIP, "A"), false, 0, "", clNone},  // not added yet
-      {NIM_ADD, Data(owner_.wnd, NIF_MESSAGE | NIF_ICON | NIF_TIP, "Mixolvar", &red), true, 1,
+      {NIM_MODIFY, TrayData(owner_.wnd, NIF_TIP, "A"), false, 0, "", clNone},  // not added yet
+      {NIM_ADD, TrayData(owner_.wnd, NIF_MESSAGE | NIF_ICON | NIF_TIP, "Mixolvar", &red), true, 1,
        "Mixolvar", clRed},
-      {NIM_ADD, Data(owner_.wnd, NIF_TIP, "again"), false, 1, "Mixolvar", clRed},  // duplicate
-      {NIM_MODIFY, Data(owner_.wnd, NIF_ICON, "ignored", &blue), true, 1, "Mixolvar", clBlue},
-      {NIM_MODIFY, Data(owner_.wnd, NIF_TIP, "Ceník"), true, 1, "Ceník", clBlue},
+      {NIM_ADD, TrayData(owner_.wnd, NIF_TIP, "again"), false, 1, "Mixolvar", clRed},  // duplicate
+      {NIM_MODIFY, TrayData(owner_.wnd, NIF_ICON, "ignored", &blue), true, 1, "Mixolvar", clBlue},
+      {NIM_MODIFY, TrayData(owner_.wnd, NIF_TIP, "Ceník"), true, 1, "Ceník", clBlue},
       {NIM_MODIFY, full, true, 1, std::string(63, 'x'), clBlue},
-      {NIM_MODIFY, Data(owner_.wnd, NIF_ICON), true, 1, std::string(63, 'x'), clNone},
-      {NIM_DELETE, Data(owner_.wnd, 0), true, 0, "", clNone},
-      {NIM_DELETE, Data(owner_.wnd, 0), false, 0, "", clNone},
-      {NIM_ADD, Data(0x7FFF0, NIF_TIP, "no such window"), false, 0, "", clNone},
-      {7, Data(owner_.wnd, NIF_TIP), false, 0, "", clNone},  // no such operation
+      {NIM_MODIFY, TrayData(owner_.wnd, NIF_ICON), true, 1, std::string(63, 'x'), clNone},
+      {NIM_DELETE, TrayData(owner_.wnd, 0), true, 0, "", clNone},
+      {NIM_DELETE, TrayData(owner_.wnd, 0), false, 0, "", clNone},
+      {NIM_ADD, TrayData(0x7FFF0, NIF_TIP, "no such window"), false, 0, "", clNone},
+      {7, TrayData(owner_.wnd, NIF_TIP), false, 0, "", clNone},  // no such operation
   };
   int n = 0;
   for (const Step& s : steps) {
@@ -133,8 +120,8 @@ TEST_F(ShellTray, AddModifyDeleteAsTheNotificationAreaShowsThem) {
 }
 
 TEST_F(ShellTray, MouseActionsArePostedToTheOwnerWithDoubleClicks) {
-  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, Data(owner_.wnd, NIF_MESSAGE | NIF_TIP, "Mixolvar")));
-  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, Data(owner_.wnd, NIF_MESSAGE, "", nullptr, 2)));
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, TrayData(owner_.wnd, NIF_MESSAGE | NIF_TIP, "Mixolvar")));
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, TrayData(owner_.wnd, NIF_MESSAGE, "", nullptr, 2)));
   const TPoint at{1200, 1010};
   auto click = [&](UINT id, UINT down, TPoint pt) {
     tray_->Mouse(owner_.wnd, id, down, pt);
@@ -153,8 +140,8 @@ TEST_F(ShellTray, MouseActionsArePostedToTheOwnerWithDoubleClicks) {
                                                  WM_LBUTTONUP, WM_RBUTTONDOWN, WM_MOUSEMOVE}));
   for (const auto& c : owner_.calls) EXPECT_EQ(c.id, 1u);
   EXPECT_EQ(owner_.calls[4].cursor, (TPoint{1201, 1011}));
-  Shell_NotifyIcon(NIM_DELETE, Data(owner_.wnd, 0, "", nullptr, 2));
-  Shell_NotifyIcon(NIM_ADD, Data(owner_.wnd, NIF_MESSAGE, "", nullptr, 2));
+  Shell_NotifyIcon(NIM_DELETE, TrayData(owner_.wnd, 0, "", nullptr, 2));
+  Shell_NotifyIcon(NIM_ADD, TrayData(owner_.wnd, NIF_MESSAGE, "", nullptr, 2));
 
   // A second press is no double click on another icon, with another
   // button, too far away, or too late.
@@ -186,19 +173,19 @@ TEST_F(ShellTray, MouseActionsArePostedToTheOwnerWithDoubleClicks) {
   }
 
   // An icon added without a callback message tells nobody.
-  Shell_NotifyIcon(NIM_ADD, Data(owner_.wnd, NIF_TIP, "quiet", nullptr, 3));
+  Shell_NotifyIcon(NIM_ADD, TrayData(owner_.wnd, NIF_TIP, "quiet", nullptr, 3));
   owner_.calls.clear();
   click(3, WM_LBUTTONDOWN, at);
   DrainMessages();
   EXPECT_TRUE(owner_.calls.empty());
-  Shell_NotifyIcon(NIM_DELETE, Data(owner_.wnd, 0, "", nullptr, 2));
-  Shell_NotifyIcon(NIM_DELETE, Data(owner_.wnd, 0, "", nullptr, 3));
+  Shell_NotifyIcon(NIM_DELETE, TrayData(owner_.wnd, 0, "", nullptr, 2));
+  Shell_NotifyIcon(NIM_DELETE, TrayData(owner_.wnd, 0, "", nullptr, 3));
 }
 
 TEST_F(ShellTray, AnIconWaitsForANotificationAreaAndGoesWithItsWindow) {
   tray_->SetPresent(false);
-  EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, Data(owner_.wnd, NIF_MESSAGE | NIF_TIP, "first")));
-  EXPECT_FALSE(Shell_NotifyIcon(NIM_MODIFY, Data(owner_.wnd, NIF_TIP, "second")));
+  EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, TrayData(owner_.wnd, NIF_MESSAGE | NIF_TIP, "first")));
+  EXPECT_FALSE(Shell_NotifyIcon(NIM_MODIFY, TrayData(owner_.wnd, NIF_TIP, "second")));
   EXPECT_TRUE(tray_->Icons().empty());
   tray_->SetPresent(true);
   ASSERT_NE(tray_->Find(owner_.wnd, 1), nullptr);
@@ -224,11 +211,11 @@ TEST_F(ShellTray, AnIconWaitsForANotificationAreaAndGoesWithItsWindow) {
   // The icon goes with its window.
   HWND other = AllocateHWnd(
       [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT { return DefWindowProc(h, m, w, l); });
-  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, Data(other, NIF_TIP, "other")));
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, TrayData(other, NIF_TIP, "other")));
   EXPECT_EQ(moved->Icons().size(), 2u);
   DeallocateHWnd(other);
   EXPECT_EQ(moved->Icons().size(), 1u);
-  EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, Data(other, 0)));
+  EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, TrayData(other, 0)));
 }
 
 TEST_F(ShellTray, TaskbarButtonIsHiddenOnlyWhileAnIconShows) {
@@ -246,7 +233,7 @@ TEST_F(ShellTray, TaskbarButtonIsHiddenOnlyWhileAnIconShows) {
   ShowWindow(main, SW_MINIMIZE);
   ASSERT_TRUE(ShowTaskbarEntry(main, false));
   EXPECT_FALSE(skipped());
-  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, Data(owner_.wnd, NIF_TIP, "Mixolvar")));
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, TrayData(owner_.wnd, NIF_TIP, "Mixolvar")));
   EXPECT_TRUE(skipped());
   EXPECT_TRUE(screen.Minimized(main));
   tray_->SetPresent(false);
@@ -264,7 +251,7 @@ TEST_F(ShellTray, TaskbarButtonIsHiddenOnlyWhileAnIconShows) {
 
 TEST_F(ShellTray, TipShowsBesideTheIconWhileThePointerRestsThere) {
   auto& screen = dynamic_cast<THeadlessBackend&>(GetScreenBackend());
-  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, Data(owner_.wnd, NIF_MESSAGE | NIF_TIP, "Mixolvar")));
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, TrayData(owner_.wnd, NIF_MESSAGE | NIF_TIP, "Mixolvar")));
   auto tip = [] {
     for (HWND h : GetTopLevelWindows())
       if (GetClassName(h) == "TTrayTip" && IsWindowVisible(h)) return h;

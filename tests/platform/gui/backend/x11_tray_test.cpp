@@ -20,10 +20,10 @@
 #include "platform/gui/window_system.h"
 #include "tests/platform/gui/backend/tray_probe.h"
 #include "tests/platform/gui/pump.h"
+#include "tests/platform/gui/tray_data.h"
 
 namespace {
 
-constexpr UINT kCallback = WM_USER + 1;
 const TColor kHostBackground = RGB(0x33, 0x66, 0x99);
 
 // Runs a command of another program while the loop serves the display.
@@ -49,23 +49,11 @@ TIcon CornerCutIcon(TColor color) {
   return icon;
 }
 
-NOTIFYICONDATA Data(HWND wnd, UINT flags, const std::string& tip = "",
-                    const TIcon* icon = nullptr) {
-  NOTIFYICONDATA d;
-  d.hWnd = wnd;
-  d.uID = 1;
-  d.uFlags = flags;
-  d.uCallbackMessage = kCallback;
-  d.hIcon = icon;
-  std::strncpy(d.szTip, tip.c_str(), sizeof d.szTip - 1);
-  return d;
-}
-
 struct Owner {
   std::vector<LPARAM> mouse;
   std::vector<TPoint> cursor;
   HWND wnd = AllocateHWnd([this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-    if (m == kCallback) {
+    if (m == kTrayCallback) {
       mouse.push_back(l);
       cursor.push_back(GetCursorPos());
     }
@@ -90,7 +78,7 @@ class X11Tray : public ::testing::Test {
     probe_ = std::make_unique<TTrayProbe>(display);
   }
   void TearDown() override {
-    Shell_NotifyIcon(NIM_DELETE, Data(owner_.wnd, 0));
+    Shell_NotifyIcon(NIM_DELETE, TrayData(owner_.wnd, 0));
     DrainMessages();
     probe_.reset();
     if (x11_) SetScreenBackend(std::make_unique<THeadlessBackend>());
@@ -120,8 +108,8 @@ TEST_F(X11Tray, IconWaitsForAHostIsDrawnThereAndFollowsTheHostsComings) {
   // No host: the call says so at once.
   TIcon red = CornerCutIcon(clRed), blue = CornerCutIcon(clBlue);
   auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(
-      Shell_NotifyIcon(NIM_ADD, Data(owner_.wnd, NIF_MESSAGE | NIF_ICON | NIF_TIP, "Ceník", &red)));
+  EXPECT_FALSE(Shell_NotifyIcon(
+      NIM_ADD, TrayData(owner_.wnd, NIF_MESSAGE | NIF_ICON | NIF_TIP, "Ceník", &red)));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 
   // A host starts: the icon docks, with its tip as its name, drawn twice
@@ -143,7 +131,7 @@ TEST_F(X11Tray, IconWaitsForAHostIsDrawnThereAndFollowsTheHostsComings) {
   EXPECT_TRUE(PumpFor([&] { return pixelsShown(clRed); }));
   x11_->CaptureScreen(Bounds(place.Left - 8, place.Top - 8, 8 * 32, 40))
       .SaveToFile("tray_icon.png");
-  EXPECT_TRUE(Shell_NotifyIcon(NIM_MODIFY, Data(owner_.wnd, NIF_ICON, "", &blue)));
+  EXPECT_TRUE(Shell_NotifyIcon(NIM_MODIFY, TrayData(owner_.wnd, NIF_ICON, "", &blue)));
   EXPECT_TRUE(PumpFor([&] { return pixelsShown(clBlue); }));
 
   // The host dies: the icon window goes (not left on the desktop as a
@@ -162,7 +150,7 @@ TEST_F(X11Tray, HostsArgbVisualMakesTheMaskedPixelsTransparent) {
   TTrayHostProcess host(display_, true);
   ASSERT_NE(host.Window(), 0u);
   TIcon red = CornerCutIcon(clRed);
-  EXPECT_TRUE(Shell_NotifyIcon(NIM_ADD, Data(owner_.wnd, NIF_ICON, "", &red)));
+  EXPECT_TRUE(Shell_NotifyIcon(NIM_ADD, TrayData(owner_.wnd, NIF_ICON, "", &red)));
   unsigned long icon = DockedIcon(host);
   ASSERT_NE(icon, 0u);
   EXPECT_EQ(probe_->Depth(icon), 32);
@@ -182,8 +170,8 @@ TEST_F(X11Tray, ClicksOnTheIconReachItsWindowAndAMenuCanTakeThePointer) {
   TTrayHostProcess host(display_);
   ASSERT_NE(host.Window(), 0u);
   ASSERT_TRUE(PumpFor([&] {
-    return Shell_NotifyIcon(NIM_ADD, Data(owner_.wnd, NIF_MESSAGE | NIF_TIP, "Mixolvar")) ||
-           Shell_NotifyIcon(NIM_MODIFY, Data(owner_.wnd, 0));
+    return Shell_NotifyIcon(NIM_ADD, TrayData(owner_.wnd, NIF_MESSAGE | NIF_TIP, "Mixolvar")) ||
+           Shell_NotifyIcon(NIM_MODIFY, TrayData(owner_.wnd, 0));
   }));
   unsigned long icon = DockedIcon(host);
   ASSERT_NE(icon, 0u);
@@ -234,7 +222,7 @@ TEST_F(X11Tray, MinimisedWindowLeavesTheTaskBarWhileItsIconShows) {
   // icon, goes while one does, and comes back when the host dies.
   ShowWindow(main, SW_MINIMIZE);
   ASSERT_TRUE(ShowTaskbarEntry(main, false));
-  EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, Data(owner_.wnd, NIF_TIP, "Mixolvar")));
+  EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, TrayData(owner_.wnd, NIF_TIP, "Mixolvar")));
   PumpFor([] { return false; }, 200);
   EXPECT_FALSE(skipped());
   auto host = std::make_unique<TTrayHostProcess>(display_);
