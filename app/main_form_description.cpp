@@ -152,13 +152,15 @@ Form1 : TForm1 {
     }
   }
 
+  // The catalogue side channel: pushed in (a narrow strip at the right edge)
+  // until the user pops it out.
   scSideChannel2 : TPanel {
     Align = alRight
-    Width = 250
+    Width = 24
     BevelOuter = bvNone
     Visible = False
     Label9 : TLabel {
-      Left = 8
+      Left = 4
       Top = 6
       Caption = "Osivo v ceníku"
       Font.Style = [fsBold]
@@ -170,6 +172,7 @@ Form1 : TForm1 {
       Height = 620
       DataSource = dsCenosivo
       ReadOnly = True
+      Visible = False
       Columns = (
         { FieldName = "naz_dru" Title.Caption = "druh" Width = 95 }
         { FieldName = "naz_odru" Title.Caption = "odrůda" Width = 80 }
@@ -195,35 +198,35 @@ Form1 : TForm1 {
     scComboBox1 : TComboBox {
       Left = 8
       Top = 50
-      Width = 260
+      Width = 252
       DropDownCount = 20
     }
     scButton1 : TButton {
-      Left = 276
+      Left = 266
       Top = 48
-      Width = 86
+      Width = 84
       Height = 25
       Caption = "načíst ceny"
     }
     scButton8 : TButton {
-      Left = 366
+      Left = 354
       Top = 48
-      Width = 86
+      Width = 84
       Height = 25
       Caption = "uložit ceny"
       Enabled = False
     }
     scButton9 : TButton {
-      Left = 456
+      Left = 442
       Top = 48
-      Width = 86
+      Width = 83
       Height = 25
       Caption = "tisk cen"
     }
     scDBGrid1 : TDBGrid {
       Left = 8
       Top = 82
-      Width = 541
+      Width = 517
       Height = 566
       DataSource = dsOsivo
       Options = [dgEditing, dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit]
@@ -257,7 +260,7 @@ Form1 : TForm1 {
       Caption = "?"
     }
     scButton10 : TButton {
-      Left = 463
+      Left = 439
       Top = 660
       Width = 86
       Height = 25

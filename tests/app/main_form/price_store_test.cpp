@@ -4,13 +4,14 @@
 // letters unchanged, the general prices replaced alone, and a store that
 // fails midway leaving the customer's previous prices.
 
+#include "app/price_store.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
 #include <sstream>
 
-#include "app/price_store.h"
 #include "app/sql_helpers.h"
 #include "db/components/connection.h"
 #include "tests/app/main_form/form_support.h"
@@ -26,7 +27,8 @@ class PriceStoreTest : public ::testing::Test {
     MX_REQUIRE_FORM_DEMO();
     connection_ = ConnectDemo();
     // Each test stores into a copy of the sale prices of its own.
-    table_ = "kceny_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    table_ =
+        "kceny_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
     RunStatement(connection_.get(), "drop table if exists " + table_);
     RunStatement(connection_.get(), "create table " + table_ + " like kceny");
     RunStatement(connection_.get(), "insert into " + table_ + " select * from kceny");
@@ -54,8 +56,8 @@ TEST_F(PriceStoreTest, StoresOnePricedRowPerSeedWithTheTextsUnchanged) {
                "update _07_kvyber2 set ncd2 = 4.5, nch2 = 6 where pc = 0 and ec = 0 and ncd = 0 "
                "and nch = 0 and nomenkla = (select min(nomenkla) from (select nomenkla from "
                "_07_kvyber2 where pc = 0 and partiecela <> '') as t)");
-  const std::string secondOnly = ClientValue(
-      "select nomenkla from _07_kvyber2 where ncd2 = 4.5 limit 1");
+  const std::string secondOnly =
+      ClientValue("select nomenkla from _07_kvyber2 where ncd2 = 4.5 limit 1");
   ASSERT_FALSE(secondOnly.empty());
   const std::string file = ::testing::TempDir() + "dotaz.txt";
   std::vector<TPriceRow> rows = ReadPriceSelection(connection_.get(), "_07_kvyber2");
@@ -66,9 +68,9 @@ TEST_F(PriceStoreTest, StoresOnePricedRowPerSeedWithTheTextsUnchanged) {
                         " where " + ofX),
             "0");
   EXPECT_EQ(Count(ofX + " and nomenkla = '1010011'"), "1");
-  EXPECT_EQ(ClientValue("select ncpopis from " + table_ + " where " + ofX +
-                        " and nomenkla = '1010011'"),
-            "Pozn. \"A\" \\\\ ; ' žluťoučký");  // the client writes a backslash as \\ .
+  EXPECT_EQ(
+      ClientValue("select ncpopis from " + table_ + " where " + ofX + " and nomenkla = '1010011'"),
+      "Pozn. \"A\" \\\\ ; ' žluťoučký");  // the client writes a backslash as \\ .
   EXPECT_EQ(ClientValue("select ncd2, nch2, pc from " + table_ + " where " + ofX +
                         " and nomenkla = '" + secondOnly + "'"),
             "4.5\t6\t0");
@@ -103,7 +105,8 @@ TEST_F(PriceStoreTest, GeneralPricesReplaceOnlyTheEmptyCustomer) {
 
 TEST_F(PriceStoreTest, AFailingStoreKeepsThePreviousPrices) {
   const std::string ofX = std::string("ico = '") + kCustomerX + "'";
-  const std::string before = ClientValue("select count(*), sum(pc) from " + table_ + " where " + ofX);
+  const std::string before =
+      ClientValue("select count(*), sum(pc) from " + table_ + " where " + ofX);
   ASSERT_NE(before.substr(0, 2), "0\t");
   // The inserts name a column the table no longer has: the delete runs,
   // the first insert fails.

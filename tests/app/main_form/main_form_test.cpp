@@ -1,0 +1,207 @@
+// The main form started as the program starts it, against the demo
+// database, on the headless screen, driven by scripted keys and clicks: the
+// customer list and the general prices after start-up, loading a customer,
+// storing its prices (seen by the mariadb client), and a workstation
+// refused by another one's lock.
+
+#include "app/main_form.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "db/components/connection.h"
+#include "db/components/read_only_query.h"
+#include "db/mysql/mysql_driver.h"
+#include "platform/data/field.h"
+#include "platform/gui/application.h"
+#include "platform/gui/bitmap.h"
+#include "platform/gui/button.h"
+#include "platform/gui/canvas.h"
+#include "platform/gui/combo_box.h"
+#include "platform/gui/db_grid.h"
+#include "platform/gui/headless_backend.h"
+#include "platform/gui/label.h"
+#include "platform/rtl/code_page.h"
+#include "platform/rtl/paths.h"
+#include "tests/app/main_form/form_support.h"
+#include "tests/db/mysql/test_server.h"
+#include "util/helpers.h"
+
+namespace {
+
+constexpr const char* kCustomerX = "26012341";
+
+struct Flags {
+  bool saleWrite = true, purchaseWrite = false, saleAccess = true, purchaseAccess = false;
+};
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override { MX_REQUIRE_FORM_DEMO(); }
+
+  void TearDown() override {
+    for (HWND h : answerers_) DeallocateHWnd(h);
+    if (form_) form_->ReleaseWorkstation();
+    delete app_;
+    TForm1::MessageProc() = savedMessage_;
+  }
+
+  // Writes the installation's ini files beside the test program and starts
+  // the form as the program does.
+  void Start(const std::string& pc, Flags flags) {
+    const std::string dir = MapFilePath(GetAppDir());
+    const TestServer& server = TestServer::Get();
+    std::ofstream(ProgramFileName().substr(0, ProgramFileName().rfind('.') == std::string::npos
+                                                  ? std::string::npos
+                                                  : ProgramFileName().rfind('.')) +
+                  ".ini")
+        << "[LogOn]\nIP=" << server.Host << "\nUser=" << server.User
+        << "\nPassword=" << server.Password << "\nSQLport=" << server.Port
+        << "\nDatabase=" << FormDemo().Name() << "\n";
+    std::filesystem::remove(dir + "../tervan05.ini");
+    auto b = [](bool v) { return v ? "True" : "False"; };
+    std::ofstream(dir + "smesnast.ini")
+        << "[TForm2]\ncpc_Text=" << pc
+        << "\ncst_Text=10\nmj_Text=kg\npovol_Checked=" << b(flags.saleWrite)
+        << "\npovol2_Checked=" << b(flags.purchaseWrite)
+        << "\npristupc_Checked=" << b(flags.saleAccess)
+        << "\npristupv_Checked=" << b(flags.purchaseAccess) << "\n";
+    RegisterMySQLDriver();
+    ProgramParams() = {"/S"};
+    savedMessage_ = TForm1::MessageProc();
+    TForm1::MessageProc() = [this](const std::string& text) { messages_.push_back(text); };
+
+    app_ = new TApplication(nullptr);
+    app_->Initialize();
+    app_->CreateForm(form_);
+    form_->Show();
+    Pump();
+  }
+
+  void Pump() {
+    for (int round = 0; round < 3; ++round) app_->ProcessMessages();
+  }
+  TPoint ScreenOf(TWinControl* c, TPoint client) { return ::ClientToScreen(c->Handle(), client); }
+  void Click(TWinControl* c) {
+    TPoint centre{c->Width() / 2, c->Height() / 2};
+    InputMouse(ScreenOf(c, centre), WM_LBUTTONDOWN);
+    InputMouse(ScreenOf(c, centre), WM_LBUTTONUP);
+    Pump();
+  }
+  void Key(int vk) {
+    InputKey(vk, true);
+    InputKey(vk, false);
+    Pump();
+  }
+  // Chooses the customer box's item by the keyboard, as a user does.
+  void ChooseCustomer(const std::string& ico) {
+    form_->partner->First();
+    int item = 0;
+    for (int n = 1; !form_->partner->Eof(); form_->partner->Next(), ++n)
+      if (form_->partner->FieldByName("ico")->AsString() == ico) item = n;
+    ASSERT_GT(item, 0) << ico;
+    Click(form_->scComboBox1);
+    Key(VK_ESCAPE);  // a click may drop the list down
+    Key(VK_HOME);
+    for (int i = form_->scComboBox1->ItemIndex(); i < item; ++i) Key(VK_DOWN);
+    ASSERT_EQ(form_->scComboBox1->ItemIndex(), item);
+  }
+  // Presses `vk` 100 ms from now, inside whatever loop then runs (a modal
+  // dialog opened meanwhile).
+  void AnswerNextDialog(int vk) {
+    HWND h = AllocateHWnd([vk](HWND w, UINT m, WPARAM, LPARAM) -> LRESULT {
+      if (m == WM_TIMER) {
+        KillTimer(w, 1);
+        InputKey(vk, true);
+        InputKey(vk, false);
+      }
+      return 0;
+    });
+    answerers_.push_back(h);
+    SetTimer(h, 1, 100);
+  }
+  TBitmap Screen() {
+    FlushWindows();
+    return dynamic_cast<THeadlessBackend&>(GetScreenBackend()).Capture();
+  }
+
+  TApplication* app_ = nullptr;
+  TForm1* form_ = nullptr;
+  std::vector<std::string> messages_;
+  std::vector<HWND> answerers_;
+  std::function<void(const std::string&)> savedMessage_;
+};
+
+TEST_F(MainFormTest, StartsOnTheGeneralPricesAndLoadsAndStoresACustomer) {
+  Start("01", Flags{});
+  ASSERT_NE(form_->scDBGrid1, nullptr);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(form_->Label6->Caption(), "Ceny pro: (běžný zákazník)");
+  EXPECT_TRUE(form_->scButton8->Enabled());
+  // The customers listed, after the empty general item; the selection of
+  // the general prices.
+  EXPECT_EQ(std::to_string(form_->scComboBox1->Items()->Count() - 1),
+            ClientValue("select count(*) from adresar where lic_vnitro <> 'N'"));
+  EXPECT_EQ(form_->scComboBox1->ItemIndex(), 0);
+  EXPECT_EQ(std::to_string(form_->osivo->RecordCount()),
+            ClientValue("select count(*) from _01_kvyber2"));
+  // Sale access: nc, pc, sc shown; the bounds and the note hidden.
+  EXPECT_TRUE(form_->scDBGrid1->Columns()->Items(4)->Visible());
+  EXPECT_FALSE(form_->scDBGrid1->Columns()->Items(6)->Visible());
+  // Prices shown with two decimals and blank thousands; typed as plain numbers.
+  form_->osivo->First();
+  TField* pc = form_->osivo->FieldByName("pc");
+  EXPECT_TRUE(std::regex_match(pc->DisplayText(), std::regex(R"(-?\d{1,3}( \d{3})*\.\d\d)")))
+      << pc->DisplayText();
+  EXPECT_EQ(pc->Text(), pc->AsString());
+
+  // The screen as the user sees it: kept as an artifact.
+  std::filesystem::create_directories("artifacts");
+  Screen().SaveToFile("artifacts/main_form_headless.png");
+
+  ChooseCustomer(kCustomerX);
+  Click(form_->scButton1);
+  EXPECT_EQ(form_->CurrentCustomer, kCustomerX);
+  EXPECT_EQ(form_->Label6->Caption().rfind("Ceny pro: Zemědělská společnost Vysočina a.s.", 0), 0u)
+      << form_->Label6->Caption();
+  EXPECT_EQ(ClientValue("select count(*) from _01_kvyber2 where nomenkla = '2070011'"), "1");
+
+  // A price changed in the selection since the load (as an edit leaves it).
+  FormDemo().Run("update _01_kvyber2 set pc = 777.5 where nomenkla = '1010011'");
+  std::filesystem::remove("dotaz.txt");
+  // "uložit ceny": the click opens the question; Enter, pressed once the
+  // dialog is up, answers with its first button, "OK".
+  AnswerNextDialog(VK_RETURN);
+  Click(form_->scButton8);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  const std::string ofX = std::string("ico = '") + kCustomerX + "'";
+  EXPECT_EQ(
+      ClientValue("select count(*) - count(distinct druh, odruda, stupen) from kceny where " + ofX),
+      "0");
+  EXPECT_EQ(ClientValue("select count(*) from kceny where " + ofX + " and nomenkla = '2070011'"),
+            "1");
+  EXPECT_EQ(ClientValue("select pc from kceny where " + ofX + " and nomenkla = '1010011'"),
+            "777.5");
+  std::ifstream script("dotaz.txt");
+  EXPECT_TRUE(script.good());
+}
+
+TEST_F(MainFormTest, AnotherWorkstationsLockRefusesStoring) {
+  FormDemo().Apply("scenarios/lock_held_02.sql");
+  Start("01", Flags{});
+  FormDemo().Run("drop table if exists _02_zsmes, _02_kzmeny");
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].rfind("Nelze ukládat ceny, ceny uzamčeny!\r\nAktivní PC: 02, ", 0), 0u)
+      << messages_[0];
+  EXPECT_FALSE(form_->scButton8->Enabled());
+  // The prices are still shown.
+  EXPECT_GT(form_->osivo->RecordCount(), 0);
+}
+
+}  // namespace
