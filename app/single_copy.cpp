@@ -45,8 +45,7 @@ int CountProgramCopies(TStrings* Processes, const std::string& ExePath) {
 }
 
 bool MayStartThisCopy(int CopiesRunning, bool TookSingleCopyLock) {
-  if (CopiesRunning == 1) return true;
-  return CopiesRunning > 1 && TookSingleCopyLock;
+  return CopiesRunning == 1 || TookSingleCopyLock;
 }
 
 int CountRunningCopiesOfThisProgram() {

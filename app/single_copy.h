@@ -18,9 +18,9 @@ class TStrings;
 int CountProgramCopies(TStrings* Processes, const std::string& ExePath);
 
 // Whether this copy may start: it is the only process running its program
-// file; or, when a second one was counted, this copy is the one that first
-// took the program-wide single-copy lock (two copies started at the same
-// moment count each other, and exactly one of them goes on).
+// file; or it is the one that first took the program-wide single-copy lock
+// (two copies started at the same moment count each other, and exactly one
+// of them goes on; a process list that cannot be read counts none).
 bool MayStartThisCopy(int CopiesRunning, bool TookSingleCopyLock);
 
 // The whole test for the running program: lists the processes and counts

@@ -1,0 +1,169 @@
+// The built program, started as separate processes without a display
+// against the demo database: one copy at a time, the connection failures
+// that end it, and the price locks between two workstations. What a copy
+// did is seen on the server and in its output.
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "tests/app/app_support.h"
+#include "tests/db/mysql/test_server.h"
+
+namespace {
+
+// A text of the program's output (UTF-8) as written here.
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// Waits until the history has `rows` rows for the PC.
+bool WaitHistoryRows(const std::string& pc, int rows) {
+  const std::string expected = std::to_string(rows) + "\n";
+  return WaitForAnswer("select count(*) from historiem where pc = '" + pc + "'", expected, 60) ==
+         expected;
+}
+
+std::string HistoryRows(const std::string& pc) {
+  return SuiteDemo().Run("select count(*) from historiem where pc = '" + pc + "'");
+}
+
+// Waits until the workstation's price selection exists (its start-up ran).
+bool WaitStarted(const std::string& pc) {
+  const std::string table = "_" + pc + "_kvyber2";
+  return WaitForAnswer("show tables like '" + table + "'", table + "\n", 60) == table + "\n";
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override { MX_REQUIRE_DEMO(); }
+};
+
+TEST_F(ProgramTest, OneCopyAtATime) {
+  ProgramInstall install("mixolvar_single", {.Pc = "41"});
+  const pid_t first = install.Start();
+  ASSERT_TRUE(WaitStarted("41")) << install.Output();
+  EXPECT_EQ(HistoryRows("41"), "1\n");
+  struct stat st {};
+  ASSERT_EQ(stat((install.Folder() + "tt.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "files it writes are the user's alone";
+
+  // A second copy ends at once, without a word; the first goes on.
+  int status = -1;
+  const pid_t second = install.Start();
+  ASSERT_TRUE(install.WaitExit(second, 20, &status));
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(install.WaitExit(first, 0.2)) << "the first copy ended";
+  EXPECT_EQ(HistoryRows("41"), "1\n");
+
+  // After the first is killed, a new copy starts.
+  install.Kill(first);
+  install.Start();
+  EXPECT_EQ(WaitForAnswer("select count(*) from historiem where pc = '41'", "2\n", 60), "2\n");
+}
+
+TEST_F(ProgramTest, ShowsItsMainWindowAndASecondCopyNone) {
+  const char* display = std::getenv("MX_TEST_DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "MX_TEST_DISPLAY names no display";
+  ProgramInstall install("mixolvar_window", {.Pc = "44"});
+  const pid_t first = install.Start({"/S"}, display);
+  ASSERT_TRUE(WaitStarted("44")) << install.Output();
+  // The X server, asked by other clients: one window of the main form's
+  // caption and client size.
+  const std::string find = std::string("DISPLAY=") + display +
+                           " xdotool search --sync --name '^Tervan05 - mixolvar - definice cen$'";
+  const CommandResult window = RunCommand(find + " getwindowgeometry");
+  EXPECT_NE(window.output.find("Geometry: 968x695"), std::string::npos) << window.output;
+  EXPECT_EQ(RunCommand(std::string("DISPLAY=") + display + " import -window root " +
+                       ShellQuote(ArtifactDir() + "mixolvar_main_window.png"))
+                .status,
+            0);
+  int status = -1;
+  ASSERT_TRUE(install.WaitExit(install.Start({"/S"}, display), 20, &status));
+  EXPECT_EQ(Lines(RunCommand(find).output).size(), 1u);
+  EXPECT_FALSE(install.WaitExit(first, 0.2));
+}
+
+TEST_F(ProgramTest, CopiesStartedTogetherLeaveExactlyOneRunning) {
+  ProgramInstall install("mixolvar_race", {.Pc = "42"});
+  std::vector<pid_t> pids;
+  for (int i = 0; i < 3; ++i) pids.push_back(install.Start());
+  ASSERT_TRUE(WaitStarted("42")) << install.Output();
+  int ended = 0;
+  for (pid_t pid : pids) ended += install.WaitExit(pid, 5) ? 1 : 0;
+  EXPECT_EQ(ended, 2);
+  EXPECT_EQ(HistoryRows("42"), "1\n");
+}
+
+TEST_F(ProgramTest, ConnectionFailuresEndTheProgramWithTheirMessage) {
+  struct Case {
+    const char* name;
+    std::string logOn;
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {"wrong password",
+       TestLogOn("wrong-password"),
+       {"/S"},
+       U8(u8"Chyba připojení k SQL!\nSpojení se serverem neúspěšné!")},
+      {"probe port answers",
+       TestLogOn("", "", std::to_string(TestServer::Get().Port)),
+       {"/S"},
+       U8(u8"Chyba připojení k SQL!")},
+      {"no login without /S", TestLogOn(), {}, U8(u8"Chybí nastavení připojení k databázi!")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramInstall install("mixolvar_fail", {.Pc = "43"}, c.logOn);
+    int status = -1;
+    ASSERT_TRUE(install.WaitExit(install.Start(c.args), 30, &status));
+    EXPECT_EQ(status, 0);
+    std::string output = install.Output();
+    output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
+    EXPECT_NE(output.find(c.message), std::string::npos) << output;
+    EXPECT_EQ(HistoryRows("43"), "0\n");
+    EXPECT_EQ(SuiteDemo().Run("show tables like '\\_43\\_%'"), "");
+  }
+}
+
+TEST_F(ProgramTest, PriceLocksBetweenTwoWorkstations) {
+  ProgramInstall one("mixolvar_pc01", {.Pc = "01", .SaleWrite = true});
+  ProgramInstall two("mixolvar_pc02", {.Pc = "02", .SaleWrite = true});
+  SuiteDemo().Run("drop table if exists _01_zsmes, _01_kzmeny, _02_zsmes, _02_kzmeny");
+  const int rows01 = std::stoi(HistoryRows("01")), rows02 = std::stoi(HistoryRows("02"));
+  auto refusedBy01 = [](const std::string& time) {
+    return U8(u8"Nelze ukládat ceny, ceny uzamčeny!\r\nAktivní PC: 01, Jana Dvořáková, od: ") +
+           time + "!";
+  };
+
+  // The first takes the free lock, the second is refused and names it.
+  pid_t first = one.Start();
+  ASSERT_TRUE(WaitStarted("01")) << one.Output();
+  pid_t second = two.Start();
+  ASSERT_TRUE(WaitHistoryRows("02", rows02 + 1));
+  ASSERT_TRUE(WaitStarted("02")) << two.Output();
+  const std::string time =
+      Lines(SuiteDemo().Run("select date_format(kdy, '%d.%m.%Y %H:%i:%s') from _01_kzmeny")).at(0);
+  EXPECT_NE(two.Output().find(refusedBy01(time)), std::string::npos) << two.Output();
+  EXPECT_EQ(one.Output(), "");
+  EXPECT_EQ(SuiteDemo().Run("show tables like '\\_0_\\_zsmes'"), "_01_zsmes\n");
+  EXPECT_EQ(SuiteDemo().Run("show tables like '\\_02\\_kzmeny'"), "");
+  two.Kill(second);
+
+  // The first ends without its exit command: its lock stays and still holds
+  // the second off, and it is its own at its next start.
+  one.Kill(first);
+  SuiteDemo().Run("drop table _02_kvyber2");
+  second = two.Start();
+  ASSERT_TRUE(WaitHistoryRows("02", rows02 + 2));
+  ASSERT_TRUE(WaitStarted("02")) << two.Output();
+  const std::string output = two.Output();
+  EXPECT_NE(output.find(refusedBy01(time), output.find(refusedBy01(time)) + 1), std::string::npos)
+      << output;
+  SuiteDemo().Run("drop table _01_kvyber2");
+  first = one.Start();
+  ASSERT_TRUE(WaitHistoryRows("01", rows01 + 2));
+  ASSERT_TRUE(WaitStarted("01")) << one.Output();
+  EXPECT_EQ(one.Output(), "");
+  EXPECT_EQ(SuiteDemo().Run("show tables like '\\_0_\\_zsmes'"), "_01_zsmes\n");
+}
+
+}  // namespace
