@@ -7,6 +7,7 @@
 #include "db/components/connection.h"
 #include "db/components/database_error.h"
 #include "db/components/sql_strings.h"
+#include "db/core/expression.h"
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
 #include "db/core/variant_conversion.h"
@@ -50,10 +51,17 @@ TDbAbstractRODataset::TDbAbstractRODataset(TComponent* AOwner)
       sql_(std::make_unique<TDbSQLStrings>()),
       params_(std::make_unique<TParams>(this)),
       properties_(std::make_unique<TStringList>()),
-      paramSourceLink_(std::make_unique<TDbDataLink>(this)) {
+      paramSourceLink_(std::make_unique<TDbDataLink>(this)),
+      masterLink_(std::make_unique<TMasterDataLink>(this)),
+      filterExpression_(new TDbExpression()) {
   sql_->SetMultiStatements(false);
   sql_->SetDataset(this);
+  // A new text closes the dataset: refused before the text changes while
+  // closing would lose changes.
+  sql_->OnChanging = [this](TObject*) { RequireNoPendingUpdates(); };
   sql_->OnChange = [this](TObject*) { SqlChanged(); };
+  masterLink_->OnMasterChange = [this](TObject*) { MasterRecordChanged(); };
+  masterLink_->OnMasterDisable = [this](TObject*) { MasterLinkDisabled(); };
   SetBookmarkSize(static_cast<int>(sizeof(int32_t)));
   static const bool registered = (RegisterClass(), true);
   (void)registered;
@@ -79,8 +87,12 @@ TDbAbstractRODataset::~TDbAbstractRODataset() {
     }
     connection_ = nullptr;
   }
+  sql_->OnChanging = nullptr;
   sql_->OnChange = nullptr;
   paramSourceLink_->SetDataSource(nullptr);
+  masterLink_->OnMasterChange = nullptr;
+  masterLink_->OnMasterDisable = nullptr;
+  masterLink_->SetDataSource(nullptr);
 }
 
 // --- Properties ------------------------------------------------------------------
@@ -123,14 +135,7 @@ void TDbAbstractRODataset::SetProperties(TStrings* Value) {
 }
 
 void TDbAbstractRODataset::SetDataSource(TDataSource* Value) {
-  // Circular when the new source's dataset takes its values, directly or
-  // through other datasets, from this one.
-  int guard = 0;
-  for (TDataSet* dataset = Value ? Value->DataSet() : nullptr; dataset && guard < 1000; ++guard) {
-    if (dataset == this) throw EDbDatabaseError(SCircularLink);
-    TDataSource* source = dataset->GetDataSource();
-    dataset = source ? source->DataSet() : nullptr;
-  }
+  if (IsLinkedThrough(Value)) throw EDbDatabaseError(SCircularLink);
   if (TDataSource* old = paramSourceLink_->DataSource()) old->RemoveFreeNotification(this);
   paramSourceLink_->SetDataSource(Value);
   if (Value) Value->FreeNotification(this);
@@ -177,6 +182,20 @@ void TDbAbstractRODataset::Notification(TComponent* AComponent, TOperation Opera
   }
   if (AComponent == static_cast<TComponent*>(paramSourceLink_->DataSource()))
     paramSourceLink_->SetDataSource(nullptr);
+  if (AComponent == static_cast<TComponent*>(masterLink_->DataSource())) {
+    masterLink_->SetDataSource(nullptr);
+    if (!ComponentState().Contains(csDestroying)) RebuildVisibleRows();
+  }
+}
+
+void TDbAbstractRODataset::DoBeforeClose() {
+  RequireNoPendingUpdates();
+  TDataSet::DoBeforeClose();
+}
+
+void TDbAbstractRODataset::DoBeforeRefresh() {
+  RequireNoPendingUpdates();
+  TDataSet::DoBeforeRefresh();
 }
 
 // --- Checks ----------------------------------------------------------------------
@@ -292,6 +311,10 @@ void TDbAbstractRODataset::InternalOpen() {
   fieldTable_.clear();
   for (int i = 0; i < Fields()->Count(); ++i) fieldTable_.push_back(Fields()->Fields(i));
   fieldTable_ = BuildFieldIndexTable(fieldTable_);
+  // The filter's variables and the detail keys name the new fields.
+  filterFieldsBound_ = false;
+  filterFields_.clear();
+  BindDetailKeyFields();
   resultColumnCount_ = queryResult_->GetMetadata()->GetColumnCount();
   hasCalcFields_ = std::any_of(fieldTable_.begin(), fieldTable_.end(),
                                [](const TField* field) { return field->FieldKind() != fkData; });
@@ -371,6 +394,9 @@ void TDbAbstractRODataset::InternalClose() {
   if (DefaultFields() && !Refreshing) DestroyFields();
   VisibleRows.clear();
   fieldTable_.clear();
+  detailKeyFields_.clear();
+  filterFields_.clear();
+  filterFieldsBound_ = false;
   CurrentPosition = 0;
   FetchedRowCount = 0;
   endOfRows_ = false;
@@ -426,7 +452,12 @@ bool TDbAbstractRODataset::RowIsVisible(int32_t RowNumber) {
     status = usInserted;
   else if (queryResult_->RowDeleted())
     status = usDeleted;
-  return showRecordTypes_.Contains(status);
+  if (!showRecordTypes_.Contains(status)) return false;
+  if (masterLink_->Active() && !MatchesMaster()) return false;
+  if (FilterActive && OnFilterRecord && !FilterEventAccepts(RowNumber)) return false;
+  if (FilterActive && !filterExpression_->GetExpression().empty() && !FilterTextAccepts(RowNumber))
+    return false;
+  return true;
 }
 
 bool TDbAbstractRODataset::FetchNextRow() {
@@ -609,7 +640,9 @@ TDbRowBuffer* TDbAbstractRODataset::GetCurrentRecordBuffer() {
         RecordAccessor->SetRowBuffer(buffer);
         LoadCurrentRow();
         buffer->Index = row;
-        if (cached) cached->MoveToCurrentRow();
+        // Selecting the row again ends the reading of its old image, which
+        // would otherwise last until the cursor moves.
+        if (cached && State() == dsOldValue) queryResult_->MoveAbsolute(row);
       }
       return buffer;
     }
@@ -636,19 +669,15 @@ void TDbAbstractRODataset::SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag V
   RowOf(Buffer)->BookmarkFlag = static_cast<uint8_t>(Value);
 }
 
-namespace {
-
-// The position of RowNumber in Rows, or -1. Without filter or sort a row's
-// position is its number minus one, which is tried first.
-int32_t PositionOfRow(const std::vector<int32_t>& Rows, int32_t RowNumber) {
+// Without filter or sort a row's position is its number minus one, which is
+// tried first.
+int32_t TDbAbstractRODataset::PositionOfRow(const std::vector<int32_t>& Rows, int32_t RowNumber) {
   if (RowNumber >= 1 && static_cast<size_t>(RowNumber) <= Rows.size() &&
       Rows[static_cast<size_t>(RowNumber - 1)] == RowNumber)
     return RowNumber - 1;
   const auto it = std::find(Rows.begin(), Rows.end(), RowNumber);
   return it == Rows.end() ? -1 : static_cast<int32_t>(it - Rows.begin());
 }
-
-}  // namespace
 
 int32_t TDbAbstractRODataset::PositionOfBookmark(int32_t RowNumber) {
   int32_t position = PositionOfRow(VisibleRows, RowNumber);
@@ -817,21 +846,10 @@ void TDbAbstractRODataset::SetFieldData(TField* Field, const void* Buffer) {
       case ftWideString:
         accessor.SetUnicodeString(column, *static_cast<const std::u16string*>(Buffer));
         break;
-      case ftString: {
-        // The text up to its terminator, cut to the column's width.
-        // Marked not null first: that clears the value area of a null column.
-        const auto* text = static_cast<const char*>(Buffer);
-        accessor.SetNotNull(column);
-        const size_t room = static_cast<size_t>(accessor.GetColumnDataSize(column));
-        bool isNull = false;
-        auto* area = static_cast<char*>(accessor.GetColumnData(column, isNull));
-        const size_t length = room ? strnlen(text, room - 1) : 0;
-        if (room) {
-          std::memcpy(area, text, length);
-          area[length] = '\0';
-        }
+      case ftString:
+        // The accessor keeps the text with its length, cut to the column.
+        accessor.SetPChar(column, static_cast<const char*>(Buffer));
         break;
-      }
       case ftSmallint:
         accessor.SetShort(column, GetNative<int16_t>(Buffer));
         break;

@@ -25,15 +25,18 @@
 
 #include "db/components/dataset_utils.h"
 #include "db/components/sql_strings.h"
+#include "db/core/execution_stack.h"
 #include "db/dbc/dbc_interfaces.h"
 #include "db/dbc/row_accessor.h"
 #include "platform/data/data_link.h"
 #include "platform/data/data_set.h"
+#include "platform/data/master_data_link.h"
 #include "platform/data/params.h"
 #include "platform/rtl/string_list.h"
 
 class TDbConnection;
 class TDbAbstractRODataset;
+class IDbExpression;
 
 enum TDbDatasetOption : uint8_t {
   doOemTranslate,
@@ -44,11 +47,16 @@ enum TDbDatasetOption : uint8_t {
 using TDbDatasetOptions = TSet<TDbDatasetOption>;
 
 // The link to the data source whose dataset supplies parameter values by
-// field name.
+// field name. A new record or a newly opened source dataset re-opens the
+// owning dataset with the new values.
 class TDbDataLink : public TDataLink {
  public:
   explicit TDbDataLink(TDbAbstractRODataset* Dataset) : dataset_(Dataset) {}
   TDbAbstractRODataset* Dataset() const { return dataset_; }
+
+ protected:
+  void ActiveChanged() override;
+  void RecordChanged(TField* Field) override;
 
  private:
   TDbAbstractRODataset* dataset_;
@@ -87,12 +95,36 @@ class TDbAbstractRODataset : public TDataSet {
   TDbDatasetOptions Options() const { return options_; }
   void SetOptions(TDbDatasetOptions Value) { options_ = Value; }
   TUpdateStatusSet ShowRecordTypes() const { return showRecordTypes_; }
+  // Shows the rows whose update status is in the set (deleted rows of a
+  // cached result only with usDeleted).
+  void SetShowRecordTypes(TUpdateStatusSet Value);
   // The data source whose dataset supplies parameter values by name. A data
   // source that takes its values from this dataset raises EDbDatabaseError
   // "Datasource makes a circular link".
   TDataSource* DataSource() const { return paramSourceLink_->DataSource(); }
   void SetDataSource(TDataSource* Value);
-  TDataSource* GetDataSource() override { return DataSource(); }
+  TDataSource* GetDataSource() override;
+
+  // Client-side master/detail: only the rows whose IndexFieldNames fields
+  // (";" list) equal the MasterFields of the master's current record are
+  // shown; the query is not run again when the master moves.
+  TDataSource* MasterSource() const { return masterLink_->DataSource(); }
+  void SetMasterSource(TDataSource* Value);
+  std::string MasterFields() const { return masterLink_->FieldNames(); }
+  void SetMasterFields(const std::string& Value);
+  const std::string& IndexFieldNames() const { return indexFieldNames_; }
+  void SetIndexFieldNames(const std::string& Value);
+
+  // Client-side sorting of the fetched rows ("druh DESC, odruda"); the
+  // current record stays the same row. Empty: fetch order.
+  const std::string& SortedFields() const { return sortedFields_; }
+  void SetSortedFields(const std::string& Value);
+
+  // The filter text is parsed by the expression engine (never pasted into
+  // SQL) and tested on each fetched row, as is OnFilterRecord, while
+  // Filtered is on. A text that does not parse raises here.
+  void SetFilterText(const std::string& Value) override;
+  void SetFiltered(bool Value) override;
 
   // The update count of the last ExecSQL.
   int32_t RowsAffected() const { return affectedRowCount_; }
@@ -111,10 +143,54 @@ class TDbAbstractRODataset : public TDataSet {
   // differ.
   bool Locate(const std::string& KeyFields, const Variant& KeyValues,
               TLocateOptions Options) override;
+  // The ResultFields values (one value or a variant array) of the first
+  // visible row whose KeyFields match exactly; Null when none does. The
+  // cursor does not move.
+  Variant Lookup(const std::string& KeyFields, const Variant& KeyValues,
+                 const std::string& ResultFields) override;
+  // The find operations: the next (previous) visible row that passes the
+  // filter, even while Filtered is off.
+  bool FindRecord(bool Restart, bool GoForward) override;
+  // Closes and re-opens the dataset when its parameter data source's
+  // dataset is open and not in set-key state.
+  void ReopenForParamSource();
+  // --- Provider operations ---------------------------------------------------
+  bool PSIsSQLSupported() override { return true; }
+  bool PSIsSQLBased() override { return true; }
+  // Connected, an isolation level other than tiNone, and no auto-commit.
+  bool PSInTransaction() override;
+  // In manual-commit mode: the connection component's Commit or Rollback.
+  void PSEndTransaction(bool Commit) override;
+  // Connects when needed; in auto-commit mode opens an explicit transaction
+  // (which PSEndTransaction ends); in manual-commit mode the connection is
+  // in one already.
+  void PSStartTransaction() override;
+  void PSExecute() override { ExecSQL(); }
+  // Runs ASQL with AParams bound by position, each with its full type; the
+  // update count. 0 without a connection component.
+  int PSExecuteStatement(const std::string& ASQL, TParams* AParams) override;
+  TParams* PSGetParams() override { return Params(); }
+  void PSSetParams(TParams* AParams) override;
+  void PSSetCommandText(const std::string& CommandText) override;
+  // The first character of the database's identifier quote; a double quote
+  // without a connection component.
+  std::string PSGetQuoteChar() override;
+  // The full name of the one table the SELECT reads, else "".
+  std::string PSGetTableName() override;
+  // Refreshes an open dataset and goes to its first record.
+  void PSReset() override;
+  // The error with E's message; a database error gives its code and the
+  // previous error's, others -1 for both.
+  EUpdateError PSGetUpdateException(std::exception_ptr E, const EUpdateError* Prior) override;
+
+  // Raises when closing the dataset now would lose changes not yet written;
+  // the read-only dataset holds none.
+  virtual void RequireNoPendingUpdates() {}
 
   // --- Record positions --------------------------------------------------------
   void SetRecNo(int Value) override;
-  bool IsSequenced() override { return true; }
+  // Record numbers are meaningful only without a filter.
+  bool IsSequenced() override { return !FilterActive; }
   bool BookmarkValid(const TBookmark& Bookmark) override;
   int CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) override;
   TUpdateStatus UpdateStatus() override;
@@ -147,6 +223,19 @@ class TDbAbstractRODataset : public TDataSet {
   // Whether a fetched row is shown; the base tests that the result set can
   // stand on it and that its update status is one of ShowRecordTypes.
   virtual bool RowIsVisible(int32_t RowNumber);
+  // Lists the fetched rows that are visible now (nothing is fetched), keeps
+  // the current row where it is still shown and sorts when SortedFields
+  // says so.
+  void RebuildVisibleRows();
+  void ApplySort();
+  // The master's record changed: shows its detail rows (not while the
+  // master is being edited, unless doAlwaysDetailResync).
+  void MasterRecordChanged();
+  void MasterLinkDisabled();
+  // Copies the master key into a new detail record before OnNewRecord.
+  void DoOnNewRecord() override;
+  void DoBeforeClose() override;
+  void DoBeforeRefresh() override;
 
   // --- The dataset model's record protocol ---------------------------------------
   TRecordBuffer AllocRecordBuffer() override;
@@ -211,6 +300,8 @@ class TDbAbstractRODataset : public TDataSet {
   // Moves the result set onto the row (when it is elsewhere); false when it
   // cannot stand there.
   bool MoveResultTo(int32_t RowNumber);
+  // The position (0-based) of a row in Rows, or -1.
+  static int32_t PositionOfRow(const std::vector<int32_t>& Rows, int32_t RowNumber);
   // The column of a field in the record buffers.
   int32_t ColumnOf(const TField* Field) const { return FieldIndexOf(fieldTable_, Field); }
 
@@ -223,6 +314,7 @@ class TDbAbstractRODataset : public TDataSet {
   TDbRowBuffer* NewValueBuffer = nullptr;
   bool RequestLive = false;
   bool Refreshing = false;
+  bool FilterActive = false;
 
   const TDbFieldTable& FieldTable() const { return fieldTable_; }
   // Whether the open result set fills the record buffers itself.
@@ -231,6 +323,21 @@ class TDbAbstractRODataset : public TDataSet {
 
  private:
   void SqlChanged();
+  // Whether the dataset takes values from Source, through its parameter or
+  // master link, directly or through other datasets.
+  bool IsLinkedThrough(TDataSource* Source);
+  bool FilterTextAccepts(int32_t RowNumber);
+  bool FilterEventAccepts(int32_t RowNumber);
+  bool MatchesMaster();
+  void BindDetailKeyFields();
+  // The row shown at the current position, or 0.
+  int32_t CurrentRowNumber() const;
+  // After the visible rows changed: the current position of Row (1 when it
+  // is gone, 0 when nothing is shown), then the window refilled.
+  void PlaceAfterChange(int32_t Row);
+  // Sorts VisibleRows by SortedFields (fetch order when empty) and keeps
+  // KeepRow current.
+  void SortVisibleRows(int32_t KeepRow);
   void ReleasePreparedQuery();
   void DropStalePreparedQuery();
   void FreeValueBuffers();
@@ -240,6 +347,14 @@ class TDbAbstractRODataset : public TDataSet {
   std::unique_ptr<TParams> params_;
   std::unique_ptr<TStringList> properties_;
   std::unique_ptr<TDbDataLink> paramSourceLink_;
+  std::unique_ptr<TMasterDataLink> masterLink_;
+  std::string indexFieldNames_;
+  std::vector<TField*> detailKeyFields_;
+  std::string sortedFields_;
+  Ref<IDbExpression> filterExpression_;
+  TDbExecutionStack filterStack_;
+  std::vector<TField*> filterFields_;
+  bool filterFieldsBound_ = false;
   TUpdateStatusSet showRecordTypes_{usUnmodified, usModified, usInserted};
   TDbDatasetOptions options_{doCalcDefaults};
   Ref<IDbPreparedStatement> preparedQuery_;

@@ -5,9 +5,12 @@
 #include <utility>
 
 #include "db/components/connection.h"
+#include "db/components/query.h"
 #include "db/components/read_only_query.h"
+#include "db/components/sequence.h"
 #include "db/components/sql_processor.h"
 #include "db/components/sql_strings.h"
+#include "db/components/update_sql.h"
 #include "platform/data/data_classes.h"
 #include "platform/data/data_source.h"
 
@@ -81,6 +84,25 @@ TPropertyInfo OptionsProperty() {
   return p;
 }
 
+// A base class's accessor as one of C, as the registrar's signatures want.
+template <typename C, typename R, typename B>
+auto Get(R (B::*Getter)() const) -> R (C::*)() const {
+  return Getter;
+}
+template <typename C, typename V, typename B>
+auto Put(void (B::*Setter)(V)) -> void (C::*)(V) {
+  return Setter;
+}
+
+// The master/detail link of either query class.
+template <typename C>
+void AddLinkProperties(TClassRegistrar<C>& query) {
+  query.Prop("MasterFields", &C::MasterFields, &C::SetMasterFields)
+      .Component("MasterSource", static_cast<TDataSource* (C::*)() const>(&C::MasterSource),
+                 static_cast<void (C::*)(TDataSource*)>(&C::SetMasterSource), "TDataSource")
+      .Prop("IndexFieldNames", &C::IndexFieldNames, &C::SetIndexFieldNames);
+}
+
 void RegisterReadOnlyQuery() {
   TDbAbstractRODataset::RegisterClass();
   using C = TDbReadOnlyQuery;
@@ -95,6 +117,40 @@ void RegisterReadOnlyQuery() {
   query.Info().AddProperty(
       ParamDataProperty([](const TObject* o) { return static_cast<const C*>(o)->Params(); }));
   query.Info().AddProperty(OptionsProperty());
+  AddLinkProperties(query);
+}
+
+void RegisterQuery() {
+  using C = TDbQuery;
+  TClassRegistrar<C> query("TDbQuery", "TDbAbstractRODataset");
+  query
+      .Component("UpdateObject", Get<C>(&C::UpdateObject), Put<C>(&C::SetUpdateObject),
+                 "TDbUpdateSQL")
+      .Prop("CachedUpdates", &C::CachedUpdates, &C::SetCachedUpdates, false)
+      .Prop("ReadOnly", &C::ReadOnly, &C::SetReadOnly, false)
+      .Object("SQL", static_cast<TDbSQLStrings* (C::*)() const>(&C::SQL), "TStrings")
+      .Prop("ParamCheck", &C::ParamCheck, &C::SetParamCheck, true);
+  query.Info().AddProperty(
+      ParamDataProperty([](const TObject* o) { return static_cast<const C*>(o)->Params(); }));
+  query
+      .Set("ShowRecordTypes", Get<C>(&C::ShowRecordTypes), Put<C>(&C::SetShowRecordTypes),
+           {"usUnmodified", "usModified", "usInserted", "usDeleted"},
+           std::optional<TUpdateStatusSet>(TUpdateStatusSet{usUnmodified, usModified, usInserted}),
+           "TUpdateStatusSet")
+      .Object("Properties", static_cast<TStrings* (C::*)() const>(&C::Properties), "TStrings")
+      .Component("DataSource", static_cast<TDataSource* (C::*)() const>(&C::DataSource),
+                 static_cast<void (C::*)(TDataSource*)>(&C::SetDataSource), "TDataSource");
+  AddLinkProperties(query);
+  query
+      .Enum("UpdateMode", Get<C>(&C::UpdateMode), Put<C>(&C::SetUpdateMode),
+            {"umUpdateChanged", "umUpdateAll"}, std::optional<TDbUpdateMode>(umUpdateChanged),
+            "TDbUpdateMode")
+      .Enum("WhereMode", Get<C>(&C::WhereMode), Put<C>(&C::SetWhereMode),
+            {"wmWhereKeyOnly", "wmWhereAll"}, std::optional<TDbWhereMode>(wmWhereKeyOnly),
+            "TDbWhereMode");
+  query.Info().AddProperty(OptionsProperty());
+  query.Component("Sequence", Get<C>(&C::Sequence), Put<C>(&C::SetSequence), "TDbSequence")
+      .Prop("SequenceField", &C::SequenceField, &C::SetSequenceField);
 }
 
 void RegisterSQLProcessor() {
@@ -118,5 +174,8 @@ void RegisterDbComponentClasses() {
   RegisterDataClasses();  // the query datasets derive from TDataSet
   RegisterConnection();
   RegisterReadOnlyQuery();
+  RegisterQuery();
+  TDbUpdateSQL::RegisterClass();
+  TDbSequence::RegisterClass();
   RegisterSQLProcessor();
 }

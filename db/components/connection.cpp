@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "db/components/abstract_ro_dataset.h"
 #include "db/components/database_error.h"
 #include "db/core/messages.h"
 #include "db/dbc/driver_manager.h"
@@ -38,6 +39,8 @@ TDbConnection::TDbConnection(TComponent* AOwner)
     : TComponent(AOwner), properties_(std::make_unique<TStringList>()) {}
 
 TDbConnection::~TDbConnection() {
+  // Datasets with pending changes cannot keep a component that goes.
+  Destroying();
   try {
     Disconnect();
   } catch (...) {
@@ -171,6 +174,12 @@ void TDbConnection::Connect() {
 
 void TDbConnection::Disconnect() {
   if (!activeConnection_) return;
+  // A dataset holding changes not yet written refuses before anything is
+  // closed (a component that goes away discards them).
+  if (!ComponentState().Contains(csDestroying))
+    for (TDataSet* dataset : registeredDatasets_)
+      if (auto* query = dynamic_cast<TDbAbstractRODataset*>(dataset))
+        query->RequireNoPendingUpdates();
   FireBeforeDisconnect();
   std::exception_ptr firstError;
   {

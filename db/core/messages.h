@@ -47,6 +47,7 @@ inline constexpr char SCanNotOpenResultSet[] = "Can not open a Resultset";
 inline constexpr char SCircularLink[] = "Datasource makes a circular link";
 inline constexpr char SBookmarkWasNotFound[] = "Bookmark was not found";
 inline constexpr char SIncorrectSearchFieldsNumber[] = "Incorrect number of search field values";
+inline constexpr char SPendingUpdates[] = "Cached updates are pending; apply or cancel them first";
 // Cached result sets and resolvers.
 inline constexpr char SResultSetIsAlreadyOpened[] = "Resultset is already open";
 inline constexpr char SCanNotUpdateEmptyRow[] = "Cannot update an empty row";

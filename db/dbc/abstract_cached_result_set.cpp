@@ -361,21 +361,75 @@ void TDbAbstractCachedResultSet::DisposeInitialImage(TDbRowBuffer* Image, TDbRow
 void TDbAbstractCachedResultSet::PostUpdates() {
   CheckClosed();
   while (!InitialRowsList.empty()) {
-    TDbRowBuffer* image = InitialRowsList.front();
-    TDbRowBuffer* row = CurrentRowsList.front();
-    OldRowAccessor->SetRowBuffer(image);
-    NewRowAccessor->SetRowBuffer(row);
-    if (row->UpdateType == utInserted) CalculateRowDefaults(NewRowAccessor.get());
-    PostRowUpdates(OldRowAccessor.get(), NewRowAccessor.get());
-    if (row->UpdateType != utDeleted) {
-      row->UpdateType = utUnmodified;
-      if (SelectedRow && SelectedRow->Index == row->Index) SelectedRow->UpdateType = utUnmodified;
-    }
-    OldRowAccessor->SetRowBuffer(nullptr);
-    DisposeInitialImage(image, row);
-    InitialRowsList.pop_front();
-    CurrentRowsList.pop_front();
+    PostFirstPendingRow();
+    DropFirstPendingRow();
   }
+}
+
+void TDbAbstractCachedResultSet::PostUpdatesAsUnit(const std::function<void()>& BeforeDone) {
+  CheckClosed();
+  const size_t count = InitialRowsList.size();
+  std::vector<TDbRowBuffer*> saved;
+  saved.reserve(count);
+  auto disposeSaved = [&] {
+    for (TDbRowBuffer* copy : saved) RowAccessor->DisposeBuffer(copy);
+  };
+  try {
+    for (size_t i = 0; i < count; ++i) {
+      saved.push_back(RowAccessor->AllocateBuffer());
+      RowAccessor->CopyBuffer(CurrentRowsList[i], saved.back());
+    }
+    // The entries rotate through the front: each is written, then moved to
+    // the back, so that after a full turn they stand in their first order.
+    size_t written = 0;
+    try {
+      for (; written < count; ++written) {
+        PostFirstPendingRow();
+        InitialRowsList.push_back(InitialRowsList.front());
+        InitialRowsList.pop_front();
+        CurrentRowsList.push_back(CurrentRowsList.front());
+        CurrentRowsList.pop_front();
+      }
+      if (BeforeDone) BeforeDone();
+    } catch (...) {
+      OldRowAccessor->SetRowBuffer(nullptr);
+      for (size_t i = 0; i < count - written; ++i) {
+        InitialRowsList.push_back(InitialRowsList.front());
+        InitialRowsList.pop_front();
+        CurrentRowsList.push_back(CurrentRowsList.front());
+        CurrentRowsList.pop_front();
+      }
+      for (size_t i = 0; i < count; ++i) RowAccessor->CopyBuffer(saved[i], CurrentRowsList[i]);
+      throw;
+    }
+  } catch (...) {
+    disposeSaved();
+    throw;
+  }
+  disposeSaved();
+  for (size_t i = 0; i < count; ++i) DropFirstPendingRow();
+}
+
+void TDbAbstractCachedResultSet::PostFirstPendingRow() {
+  TDbRowBuffer* image = InitialRowsList.front();
+  TDbRowBuffer* row = CurrentRowsList.front();
+  OldRowAccessor->SetRowBuffer(image);
+  NewRowAccessor->SetRowBuffer(row);
+  if (row->UpdateType == utInserted) CalculateRowDefaults(NewRowAccessor.get());
+  PostRowUpdates(OldRowAccessor.get(), NewRowAccessor.get());
+}
+
+void TDbAbstractCachedResultSet::DropFirstPendingRow() {
+  TDbRowBuffer* image = InitialRowsList.front();
+  TDbRowBuffer* row = CurrentRowsList.front();
+  if (row->UpdateType != utDeleted) {
+    row->UpdateType = utUnmodified;
+    if (SelectedRow && SelectedRow->Index == row->Index) SelectedRow->UpdateType = utUnmodified;
+  }
+  OldRowAccessor->SetRowBuffer(nullptr);
+  DisposeInitialImage(image, row);
+  InitialRowsList.pop_front();
+  CurrentRowsList.pop_front();
 }
 
 void TDbAbstractCachedResultSet::RestorePendingRow(size_t Position) {

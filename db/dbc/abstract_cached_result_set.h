@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +149,13 @@ class TDbAbstractCachedResultSet : public TDbAbstractResultSet, public virtual I
   virtual void PostRowUpdates(TDbRowAccessor* OldRowAccessor, TDbRowAccessor* NewRowAccessor);
   bool IsPendingUpdates() override;
   void PostUpdates() override;
+  // Posts every pending row as one unit: when a row fails, every row stays
+  // pending with the values it had before (defaults or generated keys the
+  // resolver wrote into inserted rows are taken back), and the failure
+  // propagates; the caller undoes what reached the database by rolling back
+  // its transaction. BeforeDone runs once every row is written and before
+  // they are marked so (a commit); when it fails, the rows stay pending too.
+  void PostUpdatesAsUnit(const std::function<void()>& BeforeDone = {});
   void CancelUpdates() override;
   void RevertRecord() override;
   void MoveToInitialRow() override;
@@ -190,6 +198,10 @@ class TDbAbstractCachedResultSet : public TDbAbstractResultSet, public virtual I
  private:
   bool RowInRange() const { return RowNo >= 1 && RowNo <= LastRowNo; }
   void FreeRows();
+  // Writes the first pending row through the resolver.
+  void PostFirstPendingRow();
+  // Marks the first pending row written and drops its entry.
+  void DropFirstPendingRow();
   // Restores pending entry `Position` to its initial image, frees the image
   // and drops the entry.
   void RestorePendingRow(size_t Position);

@@ -271,19 +271,23 @@ void TDbGenericCachedResolver::FillStatement(IDbPreparedStatement* statement,
     // set take the catalog default.
     if (withDefaults && CalcDefaults && !accessor->IsAssignedNull(column))
       statement->SetDefaultValue(i, Metadata->GetDefaultValue(column));
-    const TDbSQLType type = Metadata->GetColumnType(column);
-    bool isNull = true;
-    VisitSqlType(type, [&](auto tag) {
-      constexpr TDbSQLType T = decltype(tag)::Type;
-      if constexpr (T != stUnknown) {
-        const TDbSqlValue<T> value = accessor->Get<T>(column, isNull);
-        if (!isNull) SetSqlValue<T>(*statement, i, value);
-      } else {
-        isNull = false;  // nothing is bound
-      }
-    });
-    if (isNull) statement->SetNull(i, type);
+    BindRowValue(statement, i, accessor, column, Metadata->GetColumnType(column));
   }
+}
+
+void BindRowValue(IDbPreparedStatement* Statement, int32_t Index, TDbRowAccessor* Accessor,
+                  int32_t Column, TDbSQLType Type) {
+  bool isNull = true;
+  VisitSqlType(Type, [&](auto tag) {
+    constexpr TDbSQLType T = decltype(tag)::Type;
+    if constexpr (T != stUnknown) {
+      const TDbSqlValue<T> value = Accessor->Get<T>(Column, isNull);
+      if (!isNull) SetSqlValue<T>(*Statement, Index, value);
+    } else {
+      isNull = false;  // nothing is bound
+    }
+  });
+  if (isNull) Statement->SetNull(Index, Type);
 }
 
 void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateType UpdateType,

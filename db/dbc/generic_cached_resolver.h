@@ -44,6 +44,12 @@ struct TDbResolverParameter {
 
 using TDbResolverParameters = std::vector<TDbResolverParameter>;
 
+// Binds statement parameter Index to the value of Column in the accessor's
+// row, exactly as the row holds it, with the column's type (null as a null
+// of that type; a column of unknown type binds nothing).
+void BindRowValue(IDbPreparedStatement* Statement, int32_t Index, TDbRowAccessor* Accessor,
+                  int32_t Column, TDbSQLType Type);
+
 class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCachedResolver {
  public:
   TDbGenericCachedResolver(const Ref<IDbStatement>& statement,

@@ -13,6 +13,17 @@
 #include "platform/data/fields.h"
 #include "tests/db/components/server_support.h"
 
+// The values of one field down a whole dataset, from the first record.
+inline std::vector<std::string> ColumnOf(TDataSet& dataset, const std::string& field) {
+  std::vector<std::string> values;
+  dataset.First();
+  while (!dataset.Eof()) {
+    values.push_back(dataset.FieldByName(field)->AsString());
+    dataset.Next();
+  }
+  return values;
+}
+
 // Shows the dataset's fetching state to the tests.
 class TProbeQuery : public TDbReadOnlyQuery {
  public:
@@ -46,15 +57,7 @@ class QueryServerTest : public ComponentsServerTest {
   }
 
   // The values of one field down the whole dataset, from the first record.
-  std::vector<std::string> Column(const std::string& field) {
-    std::vector<std::string> values;
-    query_.First();
-    while (!query_.Eof()) {
-      values.push_back(query_.FieldByName(field)->AsString());
-      query_.Next();
-    }
-    return values;
-  }
+  std::vector<std::string> Column(const std::string& field) { return ColumnOf(query_, field); }
 
   TProbeQuery query_{nullptr};
 };

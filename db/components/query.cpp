@@ -1,0 +1,3 @@
+#include "db/components/query.h"
+
+TDbQuery::TDbQuery(TComponent* AOwner) : TDbAbstractDataset(AOwner) {}
