@@ -161,25 +161,6 @@ class TCustomComboBox::TComboList : public TCustomListBox {
   TCustomComboBox* combo_;
 };
 
-bool GetComboBoxInfo(HWND Combo, COMBOBOXINFO& Info) {
-  auto* c = dynamic_cast<TCustomComboBox*>(FindControl(Combo));
-  if (!c || Info.cbSize != 52) return false;
-  Info.rcItem = c->EditControl() ? c->EditControl()->BoundsRect() : c->ClientRect();
-  if (c->Style() == csSimple) {
-    Info.rcButton = TRect{};
-    Info.stateButton = STATE_SYSTEM_INVISIBLE;
-  } else {
-    Info.rcButton = c->ClientRect();
-    Info.rcButton.Left = Info.rcButton.Right - GetSystemMetrics(SM_CXVSCROLL);
-    Info.rcItem.Right = std::min(Info.rcItem.Right, Info.rcButton.Left);
-    Info.stateButton = c->DroppedDown() ? STATE_SYSTEM_PRESSED : 0;
-  }
-  Info.hwndCombo = Combo;
-  Info.hwndItem = c->EditControl() ? c->EditControl()->Handle() : Combo;
-  Info.hwndList = c->ListControl()->Handle();
-  return true;
-}
-
 TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TCustomControl(AOwner) {
   SetControlStyle(TControlStyle{csSetCaption, csDoubleClicks, csFixedHeight, csOpaque});
   SetColor(clWindow);
@@ -554,6 +535,22 @@ void TCustomComboBox::KeyPress(char& Key) {
   Key = 0;
 }
 
+bool TCustomComboBox::FillComboBoxInfo(COMBOBOXINFO& Info) {
+  if (Info.cbSize != sizeof(COMBOBOXINFO)) return false;
+  Info.rcItem = FieldRect();
+  if (HasButton()) {
+    Info.rcButton = ButtonRect();
+    Info.stateButton = dropped_ ? STATE_SYSTEM_PRESSED : 0;
+  } else {
+    Info.rcButton = TRect{};
+    Info.stateButton = STATE_SYSTEM_INVISIBLE;
+  }
+  Info.hwndCombo = Handle();
+  Info.hwndItem = edit_ ? edit_->Handle() : Handle();
+  Info.hwndList = list_->Handle();
+  return true;
+}
+
 void TCustomComboBox::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_KEYDOWN:
@@ -589,6 +586,9 @@ void TCustomComboBox::WndProc(TMessage& Message) {
       break;
     case CB_GETCOUNT:
       Message.Result = list_->Count();
+      return;
+    case CB_GETCOMBOBOXINFO:
+      Message.Result = FillComboBoxInfo(*reinterpret_cast<COMBOBOXINFO*>(Message.LParam)) ? 1 : 0;
       return;
     case CB_GETCURSEL:
       Message.Result = ItemIndex();

@@ -13,6 +13,9 @@
 // find the next item that starts with them. In the edit styles AutoComplete
 // completes typed text to the first item that starts with it.
 //
+// The control answers CB_GETCOMBOBOXINFO (GetComboBoxInfo) with its field,
+// its button and the windows of its edit and list.
+//
 // ItemIndex is the chosen item (-1: none); item n is line n of Items as it
 // was added (unless Sorted). OnChange follows every change of the text or
 // the choice made by the user (not by code), OnSelect every item the user
@@ -25,21 +28,9 @@
 
 #include "platform/gui/custom_edit.h"
 #include "platform/gui/list_box.h"
+#include "platform/gui/user_library_exports.h"
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
-
-// What GetComboBoxInfo tells (cbSize 52).
-struct COMBOBOXINFO {
-  UINT cbSize = 52;
-  TRect rcItem;           // the field, client coordinates
-  TRect rcButton;         // the drop-down button, client coordinates
-  DWORD stateButton = 0;  // STATE_SYSTEM_PRESSED while dropped, INVISIBLE without a button
-  HWND hwndCombo = 0;
-  HWND hwndItem = 0;  // the edit field (the combo box itself without one)
-  HWND hwndList = 0;  // the list
-};
-// The parts of a combo box window; false for any other window.
-bool GetComboBoxInfo(HWND Combo, COMBOBOXINFO& Info);
 
 // Combo box messages (the classic numbers) kept by the control.
 constexpr UINT CB_GETCOUNT = 0x0146;
@@ -139,6 +130,8 @@ class TCustomComboBox : public TCustomControl {
 
   bool HasEdit() const { return style_ == csDropDown || style_ == csSimple; }
   bool HasButton() const { return style_ != csSimple; }
+  // Answers CB_GETCOMBOBOXINFO; false when the structure's size is wrong.
+  bool FillComboBoxInfo(COMBOBOXINFO& Info);
   void UpdateParts();
   void LayoutParts();
   // The user took item `Index` (OnChange and OnSelect when it changed).

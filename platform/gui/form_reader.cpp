@@ -156,8 +156,10 @@ class Reader {
       if (cur_.kind != tkEnd) Lexer::Fail(cur_.line, "Text after the end of the description");
       ResolveFixups();
     } catch (...) {
-      // What was made here goes; what existed is left loaded.
-      for (TComponent* c : created_) delete c;
+      // What was made here goes, the last made first: a parent (a control,
+      // a menu) frees what it holds, so its children must go before it.
+      // What existed is left loaded.
+      for (auto it = created_.rbegin(); it != created_.rend(); ++it) delete *it;
       for (TComponent* c : loaded_) {
         if (std::find(created_.begin(), created_.end(), c) != created_.end()) continue;
         c->EndReading();

@@ -12,6 +12,8 @@
 #include "platform/gui/form_reader.h"
 #include "platform/gui/list_box.h"
 #include "platform/gui/scroll_bar.h"
+#include "platform/gui/user_library_exports.h"
+#include "platform/rtl/library_loader.h"
 #include "tests/platform/gui/control_fixture.h"
 
 namespace {
@@ -98,6 +100,24 @@ TEST_F(ListTest, ScrollBarAppearsOnlyWhenTheItemsDoNotFit) {
   l->Clear();
   EXPECT_EQ(BarOf(l).rgstate[0] & STATE_SYSTEM_INVISIBLE, STATE_SYSTEM_INVISIBLE);
   EXPECT_EQ(l->ItemIndex(), -1);
+
+  // Items filled in before the window exists (as a form description does),
+  // then the box made taller and its font larger.
+  auto* early = new TListBox(form_);
+  early->SetBounds(170, 10, 100, 60);
+  for (int i = 0; i < 6; ++i) early->Items()->Add("osivo");
+  early->SetParent(form_);
+  Pump();
+  EXPECT_EQ(BarOf(early).rgstate[0] & STATE_SYSTEM_INVISIBLE, 0u) << "six items in 60 pixels";
+  early->SetHeight(6 * early->ItemHeight() + 8);
+  Pump();
+  EXPECT_EQ(BarOf(early).rgstate[0] & STATE_SYSTEM_INVISIBLE, STATE_SYSTEM_INVISIBLE)
+      << "they all fit now";
+  TFont big = early->GetFont();
+  big.SetHeight(-24);
+  early->SetFont(big);
+  Pump();
+  EXPECT_EQ(BarOf(early).rgstate[0] & STATE_SYSTEM_INVISIBLE, 0u) << "a larger font";
 }
 
 TEST_F(ListTest, ItemChangesGoThroughMessagesAHookSees) {
@@ -327,6 +347,37 @@ TEST_F(ComboTest, InformationSimpleStyleAndDescriptions) {
   EXPECT_NE(info.hwndList, 0u);
   EXPECT_FALSE(IsWindowVisible(info.hwndList));
   EXPECT_FALSE(GetComboBoxInfo(form_->Handle(), info));
+  COMBOBOXINFO small;
+  small.cbSize = 52;  // a caller with another idea of the structure gets nothing
+  EXPECT_FALSE(GetComboBoxInfo(c->Handle(), small));
+
+  // What a caller that binds the user-interface library by name sees, the
+  // list dropped and not.
+  InstallUserLibrary();
+  HMODULE user = LoadLibrary("User32.dll");
+  ASSERT_NE(user, HMODULE{});
+  auto bound =
+      reinterpret_cast<int (*)(HWND, COMBOBOXINFO*)>(GetProcAddress(user, "GetComboBoxInfo"));
+  ASSERT_NE(bound, nullptr);
+  COMBOBOXINFO viaName;
+  int answer = 0;
+  c->OnDropDown = [&](TObject*) {
+    Later([&] {
+      answer = bound(c->Handle(), &viaName);
+      Key(VK_ESCAPE);
+    });
+  };
+  c->SetDroppedDown(true);
+  Pump();  // the list's loop runs until Esc
+  c->OnDropDown = nullptr;
+  EXPECT_NE(answer, 0);
+  EXPECT_EQ(viaName.stateButton, static_cast<UINT>(STATE_SYSTEM_PRESSED));
+  EXPECT_EQ(viaName.hwndCombo, c->Handle());
+  EXPECT_EQ(viaName.rcItem.Right, viaName.rcButton.Left)
+      << "the field ends where the button starts";
+  EXPECT_FALSE(c->DroppedDown());
+  EXPECT_EQ(bound(form_->Handle(), &viaName), 0);
+  FreeLibrary(user);
 
   c->SetStyle(csSimple);
   c->SetHeight(120);
