@@ -10,6 +10,7 @@
 #include "app/work_tables.h"
 #include "db/components/component_classes.h"
 #include "db/components/connection.h"
+#include "db/components/query.h"
 #include "db/components/read_only_query.h"
 #include "db/components/sql_processor.h"
 #include "platform/data/data_classes.h"
@@ -253,10 +254,10 @@ void TForm1::ReleaseWorkstation() {
 
 void TForm1::FormCreate() {
   auto find = [this](const char* name) { return FindComponent(name); };
-  smes = dynamic_cast<TDbReadOnlyQuery*>(find("smes"));
-  osivo = dynamic_cast<TDbReadOnlyQuery*>(find("osivo"));
-  partner = dynamic_cast<TDbReadOnlyQuery*>(find("partner"));
-  ssmesi = dynamic_cast<TDbReadOnlyQuery*>(find("ssmesi"));
+  smes = dynamic_cast<TDbQuery*>(find("smes"));
+  osivo = dynamic_cast<TDbQuery*>(find("osivo"));
+  partner = dynamic_cast<TDbQuery*>(find("partner"));
+  ssmesi = dynamic_cast<TDbQuery*>(find("ssmesi"));
   cenosivo = dynamic_cast<TDbReadOnlyQuery*>(find("cenosivo"));
   scSideChannel1 = dynamic_cast<TPanel*>(find("scSideChannel1"));
   scSideChannel2 = dynamic_cast<TPanel*>(find("scSideChannel2"));
@@ -497,10 +498,20 @@ void TForm1::pepsatcenyzkaznkaobecnmi1Click(TObject*) {
 }
 
 void TForm1::PriceChanged(TField* Field) {
+  // Refreshing the selection posts the edited row, and the grid writes its
+  // editor's text into the field once more on the way: that second change
+  // is the same edit, already being written.
+  if (priceChanging_) return;
+  priceChanging_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{priceChanging_};
   const std::string name = Field->FieldName();
   const bool bound = name != "pc" && name != "ec";
   if (bound && Workstation.PurchaseWrite()) MixtureUnsaved = false;
   if (Field->AsString().empty()) {
+    priceChanging_ = false;
     Field->SetAsString("0.00");  // runs this handler again with the value
     return;
   }
@@ -526,6 +537,10 @@ void TForm1::PriceChanged(TField* Field) {
     osivo->EnableControls();
     throw;
   }
+  // The statement wrote the value into this row too: the dataset's own
+  // copy of the edit is dropped rather than posted over it (its old values
+  // no longer match the table's).
+  if (osivo->State() == dsEdit) osivo->Cancel();
   osivo->EnableControls();
   osivo->Refresh();
   if (row > 0) osivo->SetRecNo(row);

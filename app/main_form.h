@@ -22,6 +22,7 @@ class TComboBox;
 class TDataSource;
 class TDBGrid;
 class TDbConnection;
+class TDbQuery;
 class TDbReadOnlyQuery;
 class TDbSQLProcessor;
 class TField;
@@ -88,10 +89,10 @@ class TForm1 : public TForm {
   // Reopens the selection on the work table and sets its formats.
   void OpenSelection();
 
-  TDbReadOnlyQuery* smes = nullptr;
-  TDbReadOnlyQuery* osivo = nullptr;
-  TDbReadOnlyQuery* partner = nullptr;
-  TDbReadOnlyQuery* ssmesi = nullptr;
+  TDbQuery* smes = nullptr;
+  TDbQuery* osivo = nullptr;
+  TDbQuery* partner = nullptr;
+  TDbQuery* ssmesi = nullptr;
   TDbReadOnlyQuery* cenosivo = nullptr;
   TPanel* scSideChannel1 = nullptr;
   TPanel* scSideChannel2 = nullptr;
@@ -132,5 +133,6 @@ class TForm1 : public TForm {
   void AttachPriceHandlers(bool Sale, bool Purchase);
   void StorePricesCommand();
   bool started_ = false;
+  bool priceChanging_ = false;
   bool connected_ = false;
 };

@@ -18,27 +18,27 @@ Form1 : TForm1 {
   Font.Name = "Tahoma"
   Font.Height = -11
 
-  smes : TDbReadOnlyQuery {
+  smes : TDbQuery {
     Connection = Zmysqldatabase1
     SQL = ("select * from ksmes limit 1,0")
   }
-  tiskn : TDbReadOnlyQuery {
+  tiskn : TDbQuery {
     Connection = Zmysqldatabase1
     SQL = ("select * from ksmes limit 1,0")
   }
-  osivo : TDbReadOnlyQuery {
+  osivo : TDbQuery {
     Connection = Zmysqldatabase1
   }
-  partner : TDbReadOnlyQuery {
+  partner : TDbQuery {
     Connection = Zmysqldatabase1
     SQL = ("select ico, concat(nazevpodni, ', ', posta) as nazev from adresar",
            "where lic_vnitro <> ""N""",
            "order by nazev")
   }
-  prac : TDbReadOnlyQuery {
+  prac : TDbQuery {
     Connection = Zmysqldatabase1
   }
-  ssmesi : TDbReadOnlyQuery {
+  ssmesi : TDbQuery {
     Connection = Zmysqldatabase1
     SQL = ("select distinct nazevs from ksmes where length(nazevs) > 0 order by nazevs")
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "db/components/connection.h"
+#include "db/components/query.h"
 #include "db/components/read_only_query.h"
 #include "db/mysql/mysql_driver.h"
 #include "platform/data/field.h"
@@ -126,6 +127,37 @@ class MainFormTest : public ::testing::Test {
     answerers_.push_back(h);
     SetTimer(h, 1, 100);
   }
+  // Clicks the grid cell of `field` in the current record's row, types
+  // `text` over the cell's text and presses Enter.
+  void EditCell(const std::string& field, const std::string& text) {
+    TDBGrid* grid = form_->scDBGrid1;
+    int col = -1;
+    for (int i = 0, shown = 0; i < grid->Columns()->Count(); ++i) {
+      if (!grid->Columns()->Items(i)->Visible()) continue;
+      ++shown;  // grid columns count from the indicator's
+      if (grid->Columns()->Items(i)->FieldName() == field) col = shown;
+    }
+    ASSERT_GT(col, 0) << field;
+    TRect r = grid->CellRect(col, grid->Row());
+    TPoint centre{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    InputMouse(ScreenOf(grid, centre), WM_LBUTTONDOWN);
+    InputMouse(ScreenOf(grid, centre), WM_LBUTTONUP);
+    Pump();
+    Key(VK_F2);
+    InputKey(VK_END, true);
+    InputKey(VK_END, false);
+    for (int i = 0; i < 12; ++i) {
+      InputKey(VK_BACK, true, '\b');
+      InputKey(VK_BACK, false);
+    }
+    for (char c : text) {
+      InputKey(0xE5, true, c);
+      InputKey(0xE5, false);
+    }
+    InputKey(VK_RETURN, true, '\r');
+    InputKey(VK_RETURN, false);
+    Pump();
+  }
   TBitmap Screen() {
     FlushWindows();
     return dynamic_cast<THeadlessBackend&>(GetScreenBackend()).Capture();
@@ -172,8 +204,20 @@ TEST_F(MainFormTest, StartsOnTheGeneralPricesAndLoadsAndStoresACustomer) {
       << form_->Label6->Caption();
   EXPECT_EQ(ClientValue("select count(*) from _01_kvyber2 where nomenkla = '2070011'"), "1");
 
-  // A price changed in the selection since the load (as an edit leaves it).
-  FormDemo().Run("update _01_kvyber2 set pc = 777.5 where nomenkla = '1010011'");
+  // A price typed into the grid goes to every batch of the seed.
+  ASSERT_TRUE(form_->osivo->Locate("nomenkla", Variant("1010011"), {}));
+  ASSERT_EQ(ClientValue("select count(*) from _01_kvyber2 where nomenkla = '1010011'"), "3");
+  EditCell("pc", "777.5");
+  EXPECT_EQ(ClientValue("select group_concat(distinct pc) from _01_kvyber2 where nomenkla = "
+                        "'1010011'"),
+            "777.5");
+  EXPECT_EQ(form_->osivo->FieldByName("nomenkla")->AsString(), "1010011");
+  EXPECT_EQ(form_->osivo->FieldByName("pc")->DisplayText(), "777.50");
+  // A cleared cell becomes 0.00; the sale price is the only one written.
+  EditCell("ec", "");
+  EXPECT_EQ(ClientValue("select group_concat(distinct ec) from _01_kvyber2 where nomenkla = "
+                        "'1010011'"),
+            "0");
   std::filesystem::remove("dotaz.txt");
   // "uložit ceny": the click opens the question; Enter, pressed once the
   // dialog is up, answers with its first button, "OK".
@@ -190,6 +234,22 @@ TEST_F(MainFormTest, StartsOnTheGeneralPricesAndLoadsAndStoresACustomer) {
             "777.5");
   std::ifstream script("dotaz.txt");
   EXPECT_TRUE(script.good());
+}
+
+TEST_F(MainFormTest, PurchaseBoundsAreCheckedAndStoredOnlyWhenChanged) {
+  Start("01", Flags{false, true, false, true});
+  ASSERT_TRUE(messages_.empty()) << messages_.front();
+  // Purchase access: the bounds and the note shown, the sale prices hidden.
+  EXPECT_FALSE(form_->scDBGrid1->Columns()->Items(4)->Visible());
+  EXPECT_TRUE(form_->scDBGrid1->Columns()->Items(7)->Visible());
+  ASSERT_TRUE(form_->osivo->Locate("nomenkla", Variant("1010011"), {}));
+  EditCell("ncd", "40");
+  EditCell("nch", "35");  // below the lower bound: refused, stored as 0
+  EXPECT_EQ(messages_, std::vector<std::string>{"Hranice horní VC < dolní VC!"});
+  EXPECT_EQ(ClientValue("select ncd, nch from _01_kvyber2 where nomenkla = '1010011'"), "40\t0");
+  EditCell("nch", "55");
+  EXPECT_EQ(ClientValue("select ncd, nch from _01_kvyber2 where nomenkla = '1010011'"), "40\t55");
+  EXPECT_TRUE(form_->BoundsChanged);
 }
 
 TEST_F(MainFormTest, AnotherWorkstationsLockRefusesStoring) {
