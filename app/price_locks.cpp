@@ -17,8 +17,13 @@ std::string PcOfTable(const std::string& table) { return table.substr(1, 2); }
 // The holder's lock time, "čas neznámý" when its table is missing or empty.
 std::string LockTime(TDbConnection* connection, const std::string& pc) {
   const std::string table = "_" + pc + "_kzmeny";
-  if (FirstColumn(connection, "show tables like \"\\_" + pc + "\\_kzmeny\"").empty())
-    return "čas neznámý";
+  // The PC number comes from a listed table name: it is bound, not pasted.
+  const std::vector<std::string> found = FirstColumn(
+      connection,
+      "select count(*) from information_schema.tables where table_schema = database() and "
+      "table_name = :t",
+      {{"t", table}});
+  if (found.empty() || found[0] == "0") return "čas neznámý";
   TDbReadOnlyQuery query(nullptr);
   query.SetConnection(connection);
   query.SetParamCheck(false);
@@ -35,7 +40,8 @@ std::string LockTime(TDbConnection* connection, const std::string& pc) {
 class TStartupLock {
  public:
   TStartupLock(TDbConnection* connection, const std::string& database)
-      : connection_(connection), name_("mixolvar.price_locks." + database) {
+      // The server's lock names have at most 64 characters.
+      : connection_(connection), name_(("mixolvar.price_locks." + database).substr(0, 64)) {
     const std::vector<std::string> got =
         FirstColumn(connection_, "select get_lock(:name, 30)", {{"name", name_}});
     if (got.empty() || got[0] != "1")

@@ -58,8 +58,7 @@ struct TPriceLocks {
 // that is free or its own: this workstation's lock tables are dropped, and
 // created again only for a lock it may write and now holds. Everything
 // happens under the database's named lock (waits up to 30 seconds for
-// another workstation's start-up, else EDbSQLException-like failure with a
-// Czech message).
+// another workstation's start-up, else Exception with a Czech message).
 TPriceLocks TakePriceLocks(TDbConnection* Connection, const std::string& Database,
                            const std::string& OwnPcNumber, bool SaleWrite, bool PurchaseWrite);
 

@@ -124,6 +124,8 @@ TWorkTableScript::TWorkTableScript(TDbSQLProcessor* Processor, const TWorkTableO
   };
 }
 
+TWorkTableScript::~TWorkTableScript() { processor_->AfterExecute = nullptr; }
+
 void TWorkTableScript::Run(const std::string& Ico) {
   processor_->ParamByName("ico")->SetAsString(Ico);
   processor_->ParamByName("merj")->SetAsString(unit_);

@@ -58,6 +58,10 @@ class TWorkTableScript {
   // ";" and its script this one's text.
   TWorkTableScript(TDbSQLProcessor* Processor, const TWorkTableOptions& Options,
                    const std::string& UnitOfMeasure);
+  // Takes its step back from the processor.
+  ~TWorkTableScript();
+  TWorkTableScript(const TWorkTableScript&) = delete;
+  TWorkTableScript& operator=(const TWorkTableScript&) = delete;
   // Runs the script for the customer `Ico` ("" for general prices).
   void Run(const std::string& Ico);
   const std::string& Text() const { return text_; }

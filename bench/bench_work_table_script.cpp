@@ -93,10 +93,13 @@ void BM_ScriptOurs(benchmark::State& state) {
   processor.SetConnection(connection.get());
   // "tt.txt" goes to the current folder: a scratch one.
   char folder[] = "/tmp/bench_tt_XXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0) return state.SkipWithError("no scratch folder");
+  char previous[4096];
+  if (!getcwd(previous, sizeof previous) || !mkdtemp(folder) || chdir(folder) != 0)
+    return state.SkipWithError("no scratch folder");
   TWorkTableScript script(&processor, Options(), "kg");
   for (auto _ : state) script.Run("26012341");
   std::remove((std::string(folder) + "/tt.txt").c_str());
+  if (chdir(previous) != 0) state.SkipWithError("cannot return to the working folder");
   rmdir(folder);
 }
 
@@ -142,8 +145,19 @@ void BM_OpenSelectionClient(benchmark::State& state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("the client failed");
 }
 
+// What starting the client and one round trip cost, to be subtracted from
+// the client's rows.
+void BM_ClientStart(benchmark::State& state) {
+  if (!PrepareDatabase(1)) return state.SkipWithError("no test server");
+  const std::string command =
+      "mariadb " + ClientOptions() + " " + Database(1) + " -e \"select 1\" > /dev/null";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("the client failed");
+}
+
 }  // namespace
 
+BENCHMARK(BM_ClientStart)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScriptOurs)
     ->Arg(1)
     ->Arg(2)

@@ -80,6 +80,16 @@ TEST_F(ProgramTest, ShowsItsMainWindowAndASecondCopyNone) {
   ASSERT_TRUE(install.WaitExit(install.Start({"/S"}, display), 20, &status));
   EXPECT_EQ(Lines(RunCommand(find).output).size(), 1u);
   EXPECT_FALSE(install.WaitExit(first, 0.2));
+
+  // Closing the window ends the program and drops the workstation's tables.
+  const std::string id = Lines(RunCommand(find).output).at(0);
+  EXPECT_EQ(RunCommand(std::string("DISPLAY=") + display + " python3 " +
+                       ShellQuote(SourceRoot() + "tests/app/close_window.py") + " " + id)
+                .status,
+            0);
+  ASSERT_TRUE(install.WaitExit(first, 20, &status));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(SuiteDemo().Run("show tables like '\\_44\\_%'"), "");
 }
 
 TEST_F(ProgramTest, CopiesStartedTogetherLeaveExactlyOneRunning) {
@@ -102,6 +112,10 @@ TEST_F(ProgramTest, ConnectionFailuresEndTheProgramWithTheirMessage) {
   } cases[] = {
       {"wrong password",
        TestLogOn("wrong-password"),
+       {"/S"},
+       U8(u8"Chyba připojení k SQL!\nSpojení se serverem neúspěšné!")},
+      {"unreachable server",
+       TestLogOn("", "1"),
        {"/S"},
        U8(u8"Chyba připojení k SQL!\nSpojení se serverem neúspěšné!")},
       {"probe port answers",

@@ -43,8 +43,8 @@ TEST(SingleCopyTest, StartsAloneOrAsTheFirstHolderOfTheLock) {
   EXPECT_FALSE(MayStartThisCopy(2, false));
   EXPECT_FALSE(MayStartThisCopy(0, false));
   EXPECT_TRUE(MayStartThisCopy(0, true));
-  // This test program runs once.
-  EXPECT_EQ(CountRunningCopiesOfThisProgram(), 1);
+  // This test program finds itself (other cases of it may run beside it).
+  EXPECT_GE(CountRunningCopiesOfThisProgram(), 1);
 }
 
 }  // namespace
