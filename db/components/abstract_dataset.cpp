@@ -102,17 +102,21 @@ void TDbAbstractDataset::SetCachedUpdates(bool Value) {
 void TDbAbstractDataset::Notification(TComponent* AComponent, TOperation Operation) {
   TDbAbstractRODataset::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
-  if (updateObject_ && AComponent == static_cast<TComponent*>(updateObject_)) {
-    try {
-      if (Active()) Close();
-    } catch (...) {
-      // Pending changes keep the dataset open; they are written by the
-      // driver's resolver from now on.
-    }
-    updateObject_ = nullptr;
-    ReplaceResolver();
-  }
+  if (updateObject_ && AComponent == static_cast<TComponent*>(updateObject_)) UpdateObjectRemoved();
   if (sequence_ && AComponent == static_cast<TComponent*>(sequence_)) sequence_ = nullptr;
+}
+
+void TDbAbstractDataset::UpdateObjectRemoved() {
+  if (!updateObject_) return;
+  try {
+    if (Active()) Close();
+  } catch (...) {
+    // Pending changes keep the dataset open; they are written by the
+    // driver's resolver from now on.
+  }
+  updateObject_->RemoveFreeNotification(this);
+  updateObject_ = nullptr;
+  ReplaceResolver();
 }
 
 // --- Opening and closing -----------------------------------------------------------

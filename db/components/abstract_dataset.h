@@ -80,6 +80,9 @@ class TDbAbstractDataset : public TDbAbstractRODataset {
   void RevertRecord();
 
   void RequireNoPendingUpdates() override;
+  // The update object is going away: the dataset closes (it stays open
+  // while changes are pending) and the driver's resolver takes over.
+  void UpdateObjectRemoved();
 
   // --- Provider support ----------------------------------------------------------
   // Writes one record of a provider's delta: modify and delete find the

@@ -19,6 +19,9 @@ TDbUpdateSQL::TDbUpdateSQL(TComponent* AOwner)
 }
 
 TDbUpdateSQL::~TDbUpdateSQL() {
+  // The dataset lets go while this object is whole: its result set still
+  // holds it as resolver.
+  if (dataset_ && dataset_->UpdateObject() == this) dataset_->UpdateObjectRemoved();
   for (TDbSQLStrings* list : {deleteSQL_.get(), insertSQL_.get(), modifySQL_.get()})
     list->OnChange = nullptr;
 }

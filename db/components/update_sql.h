@@ -34,11 +34,11 @@ class TDbUpdateSQL : public TComponent, public virtual IDbCachedResolver {
 
   // --- Properties ----------------------------------------------------------
   TDbSQLStrings* DeleteSQL() const { return deleteSQL_.get(); }
-  void SetDeleteSQL(TStrings* Value) { deleteSQL_->Assign(Value); }
+  void SetDeleteSQL(TStrings* Value) { AssignText(deleteSQL_.get(), Value); }
   TDbSQLStrings* InsertSQL() const { return insertSQL_.get(); }
-  void SetInsertSQL(TStrings* Value) { insertSQL_->Assign(Value); }
+  void SetInsertSQL(TStrings* Value) { AssignText(insertSQL_.get(), Value); }
   TDbSQLStrings* ModifySQL() const { return modifySQL_.get(); }
-  void SetModifySQL(TStrings* Value) { modifySQL_->Assign(Value); }
+  void SetModifySQL(TStrings* Value) { AssignText(modifySQL_.get(), Value); }
   // Every distinct parameter name of the three texts once, in the order
   // modify, insert, delete.
   TParams* Params() const { return params_.get(); }
@@ -72,6 +72,12 @@ class TDbUpdateSQL : public TComponent, public virtual IDbCachedResolver {
 
  private:
   void RebuildParams();
+  static void AssignText(TDbSQLStrings* Target, TStrings* Value) {
+    if (Value)
+      Target->Assign(Value);
+    else
+      Target->Clear();
+  }
   void Fire(const TNotifyEvent& Event) {
     if (Event) Event(this);
   }

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/data_classes.h"
 #include "platform/data/data_source.h"
+#include "platform/data/field_defs.h"
 #include "platform/rtl/format.h"
 #include "tests/db/components/updatable_query_support.h"
 
@@ -237,6 +239,34 @@ TEST_F(UpdatableQueryTest, ParameterSourceReopensOnScroll) {
   source.Last();
   EXPECT_EQ(Column(), (Texts{"6"}));
   query_.SetDataSource(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A calculated field sorts and looks up like a data field: both rows are
+// computed for every comparison.
+TEST_F(UpdatableQueryTest, CalculatedFieldsSortAndLookUp) {
+  query_.SQL()->SetText("select id, druh, cena from u_odrudy");
+  query_.FieldDefs()->Update();
+  for (const char* name : {"id", "druh", "cena"})
+    query_.FieldDefs()->Find(name)->CreateField(&query_);
+  TField* rank = CreateFieldOfType(ftInteger, &query_);
+  rank->SetFieldName("rank");
+  rank->SetFieldKind(fkCalculated);
+  rank->SetDataSet(&query_);
+  query_.OnCalcFields = [](TDataSet* dataset) {
+    // Odd ids first, then by id descending.
+    const int id = dataset->FieldByName("id")->AsInteger();
+    dataset->FieldByName("rank")->SetAsInteger((id % 2) * 100 - id);
+  };
+  query_.Open();
+  query_.SetSortedFields("rank desc");
+  EXPECT_EQ(Column(), (Texts{"1", "3", "5", "2", "4", "6"}));
+  query_.First();
+  EXPECT_EQ(VarToStr(VarArrayGet(query_.Lookup("rank", Variant(-4), "druh;id"), {0})), "oves");
+  EXPECT_EQ(Id(), "1");
 }
 
 }  // namespace

@@ -241,9 +241,17 @@ TEST_F(UpdateSQLTest, QueryAndUpdateObjectLoadFromFormProperties) {
   query->FieldByName("druh")->SetAsString("špalda");
   query->Post();
   EXPECT_EQ(Server("druh")[0], "špalda");
-  // The update object going away puts the driver's resolver back.
+  // The update object going away puts the driver's resolver back; pending
+  // changes keep the dataset open and are written by it.
+  query->SetCachedUpdates(true);
+  query->Edit();
+  query->FieldByName("odruda")->SetAsString("Bohemia IV");
+  query->Post();
   delete update;
   EXPECT_EQ(query->UpdateObject(), nullptr);
+  ASSERT_TRUE(query->Active());
+  query->ApplyUpdates();
+  EXPECT_EQ(Server("odruda")[0], "Bohemia IV");
 }
 
 }  // namespace
