@@ -7,6 +7,7 @@
 #include "platform/gui/button.h"
 #include "platform/gui/combo_box.h"
 #include "platform/gui/custom_edit.h"
+#include "platform/gui/dialog_form.h"
 #include "platform/gui/folder_list_box.h"
 #include "platform/gui/form.h"
 #include "platform/gui/label.h"
@@ -60,15 +61,9 @@ bool MatchesMask(const std::string& FileName, const std::string& Masks) {
 }
 
 // The dialog's form: made for one Execute.
-class TOpenDialog::TFileForm : public TForm {
+class TOpenDialog::TFileForm : public TDialogForm {
  public:
-  TFileForm(TOpenDialog& dialog) : TForm(Application), dialog_(dialog) {
-    SetBorderStyle(bsDialog);
-    SetBorderIcons(TBorderIcons{biSystemMenu});
-    SetPosition(poScreenCenter);
-    Font()->SetName("Tahoma");
-    Font()->SetHeight(-11);
-    FontChanged();
+  TFileForm(TOpenDialog& dialog) : TDialogForm(Application), dialog_(dialog) {
     SetCaption(!dialog.Title().empty() ? dialog.Title()
                : dialog.Saving()       ? "Uložit jako"
                                        : "Otevřít");
@@ -140,14 +135,6 @@ class TOpenDialog::TFileForm : public TForm {
   int ChosenFilter() const { return types_->ItemIndex() + 1; }
 
  private:
-  template <class T>
-  T* Make(int x, int y, int w, int h) {
-    auto* c = new T(this);
-    c->SetParent(this);
-    c->SetBounds(x, y, w, h);
-    return c;
-  }
-
   void Enter(const std::string& folder) {
     list_->SetMask(mask_);
     list_->SetFolder(folder);

@@ -5,6 +5,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/button.h"
 #include "platform/gui/custom_edit.h"
+#include "platform/gui/dialog_form.h"
 #include "platform/gui/folder_list_box.h"
 #include "platform/gui/form.h"
 #include "platform/gui/label.h"
@@ -12,15 +13,9 @@
 #include "platform/rtl/paths.h"
 #include "platform/rtl/text.h"
 
-class TFolderDialog::TFolderForm : public TForm {
+class TFolderDialog::TFolderForm : public TDialogForm {
  public:
-  explicit TFolderForm(TFolderDialog& dialog) : TForm(Application) {
-    SetBorderStyle(bsDialog);
-    SetBorderIcons(TBorderIcons{biSystemMenu});
-    SetPosition(poScreenCenter);
-    Font()->SetName("Tahoma");
-    Font()->SetHeight(-11);
-    FontChanged();
+  explicit TFolderForm(TFolderDialog& dialog) : TDialogForm(Application) {
     SetCaption(!dialog.Title().empty() ? dialog.Title() : "Vybrat složku");
     const bool makeNew = dialog.AllowNewDir();
     SetClientWidth(360);
@@ -61,13 +56,6 @@ class TFolderDialog::TFolderForm : public TForm {
   std::string Chosen() const { return chosen_; }
 
  private:
-  template <class T>
-  T* Make(int x, int y, int w, int h) {
-    auto* c = new T(this);
-    c->SetParent(this);
-    c->SetBounds(x, y, w, h);
-    return c;
-  }
   void Open() {
     int i = list_->ItemIndex();
     if (list_->IsFolderLine(i)) list_->SetFolder(list_->FolderOf(i));

@@ -8,6 +8,7 @@
 #include "platform/gui/button.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/control_text.h"
+#include "platform/gui/dialog_form.h"
 #include "platform/gui/image.h"
 #include "platform/gui/label.h"
 
@@ -131,13 +132,7 @@ TMsgDlgBtn CancelOf(TMsgDlgButtons buttons) {
 
 TForm* CreateMessageDialog(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons) {
   if (Buttons.Empty()) Buttons = TMsgDlgButtons{mbOK};
-  auto form = std::make_unique<TForm>(Application);
-  form->SetBorderStyle(bsDialog);
-  form->SetBorderIcons(TBorderIcons{biSystemMenu});
-  form->SetPosition(poScreenCenter);
-  form->Font()->SetName("Tahoma");
-  form->Font()->SetHeight(-11);
-  form->FontChanged();
+  std::unique_ptr<TForm> form = std::make_unique<TDialogForm>(Application);
   const char* typeCaption = TypeCaption(DlgType);
   form->SetCaption(typeCaption                                    ? typeCaption
                    : Application && !Application->Title().empty() ? Application->Title()

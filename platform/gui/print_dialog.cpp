@@ -7,6 +7,7 @@
 #include "platform/gui/check_box.h"
 #include "platform/gui/combo_box.h"
 #include "platform/gui/custom_edit.h"
+#include "platform/gui/dialog_form.h"
 #include "platform/gui/form.h"
 #include "platform/gui/group_box.h"
 #include "platform/gui/label.h"
@@ -41,15 +42,9 @@ TPrintDialog::TPrintDialog(TComponent* AOwner)
 
 TPrintDialog::~TPrintDialog() = default;
 
-class TPrintDialog::TPrintForm : public TForm {
+class TPrintDialog::TPrintForm : public TDialogForm {
  public:
-  explicit TPrintForm(TPrintDialog& d) : TForm(Application), dialog_(d) {
-    SetBorderStyle(bsDialog);
-    SetBorderIcons(TBorderIcons{biSystemMenu});
-    SetPosition(poScreenCenter);
-    Font()->SetName("Tahoma");
-    Font()->SetHeight(-11);
-    FontChanged();
+  explicit TPrintForm(TPrintDialog& d) : TDialogForm(Application), dialog_(d) {
     SetCaption(!d.Title().empty() ? d.Title() : "Tisk");
     SetClientWidth(380);
     SetClientHeight(206);
@@ -113,13 +108,6 @@ class TPrintDialog::TPrintForm : public TForm {
   }
 
  private:
-  template <class T>
-  T* Make(int x, int y, int w, int h, TWinControl* parent = nullptr) {
-    auto* c = new T(this);
-    c->SetParent(parent ? parent : this);
-    c->SetBounds(x, y, w, h);
-    return c;
-  }
   // Checks the numbers and hands them to the dialog.
   void Confirm() {
     int copies = StrToIntDef(Trim(copies_->GetText()), 0);

@@ -10,6 +10,7 @@
 #include "platform/gui/image.h"
 #include "platform/gui/label.h"
 #include "platform/gui/list_box.h"
+#include "platform/gui/mask_edit.h"
 #include "platform/gui/memo.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/print_dialog.h"
@@ -20,6 +21,7 @@
 #include "platform/gui/scroll_bar.h"
 #include "platform/gui/speed_button.h"
 #include "platform/gui/timer.h"
+#include "platform/gui/tool_bar.h"
 
 namespace {
 
@@ -76,6 +78,9 @@ void RegisterEdits() {
   edit.Info().AddProperty(CharProperty<TCustomEdit>("PasswordChar", &TCustomEdit::PasswordChar,
                                                     &TCustomEdit::SetPasswordChar));
   TClassRegistrar<TEdit>("TEdit", "TCustomEdit");
+  TClassRegistrar<TCustomMaskEdit>("TCustomMaskEdit", "TCustomEdit")
+      .Prop("EditMask", &TCustomMaskEdit::EditMask, &TCustomMaskEdit::SetEditMask, "");
+  TClassRegistrar<TMaskEdit>("TMaskEdit", "TCustomMaskEdit");
   TClassRegistrar<TCustomMemo>("TCustomMemo", "TCustomEdit")
       .Object("Lines", &TCustomMemo::Lines, "TStrings")
       .Enum("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars,
@@ -274,6 +279,26 @@ void RegisterMenus() {
       .Component("Menu", &TForm::Menu, &TForm::SetMenu, "TMainMenu");
 }
 
+void RegisterToolBars() {
+  TClassRegistrar<TToolBar>("TToolBar", "TCustomControl")
+      .Prop("ButtonWidth", &TToolBar::ButtonWidth, &TToolBar::SetButtonWidth, 23)
+      .Prop("ButtonHeight", &TToolBar::ButtonHeight, &TToolBar::SetButtonHeight, 22)
+      .Prop("Flat", &TToolBar::Flat, &TToolBar::SetFlat, false)
+      .Prop("Wrapable", &TToolBar::Wrapable, &TToolBar::SetWrapable, true)
+      .Prop("ShowCaptions", &TToolBar::ShowCaptions, &TToolBar::SetShowCaptions, false)
+      .Prop("List", &TToolBar::List, &TToolBar::SetList, false)
+      .Prop("AutoSize", &TToolBar::AutoSize, &TToolBar::SetAutoSize, false);
+  TClassRegistrar<TToolButton>("TToolButton", "TSpeedButton")
+      .Enum("Style", &TToolButton::Style, &TToolButton::SetStyle,
+            {"tbsButton", "tbsCheck", "tbsDropDown", "tbsSeparator", "tbsDivider"},
+            std::optional{tbsButton}, "TToolButtonStyle")
+      .Prop("Grouped", &TToolButton::Grouped, &TToolButton::SetGrouped, false)
+      .Prop("ImageIndex", &TToolButton::ImageIndex, &TToolButton::SetImageIndex, -1)
+      .Component("MenuItem", &TToolButton::MenuItem, &TToolButton::SetMenuItem, "TMenuItem")
+      .Component("DropdownMenu", &TToolButton::DropdownMenu, &TToolButton::SetDropdownMenu,
+                 "TPopupMenu");
+}
+
 void RegisterDialogs() {
   TClassRegistrar<TCommonDialog>("TCommonDialog", "TComponent")
       .Prop("Title", &TCommonDialog::Title, &TCommonDialog::SetTitle, "");
@@ -308,5 +333,6 @@ void RegisterStdControlClasses() {
   RegisterEdits();
   RegisterLists();
   RegisterButtons();
+  RegisterToolBars();
   RegisterStatics();
 }

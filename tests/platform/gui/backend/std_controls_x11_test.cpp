@@ -30,11 +30,6 @@
 
 namespace {
 
-const char* TestDisplay() {
-  const char* name = std::getenv("MX_TEST_DISPLAY");
-  return name && *name ? name : nullptr;
-}
-
 // Every control class a form description can name, each showing something
 // of its own (a checked box, a chosen item, a pressed speed button ...).
 const char* kEveryControl = R"(
@@ -103,11 +98,26 @@ Showcase : TForm {
     Off : TButton { Left = 184 Top = 10 Width = 80 Height = 25 Caption = "Tisk" Enabled = False }
   }
   Picture : TImage { Left = 230 Top = 174 Width = 30 Height = 24 }
+  Tools : TToolBar {
+    Align = alNone
+    Left = 140
+    Top = 202
+    Width = 412
+    Height = 28
+    Flat = True
+    ShowCaptions = True
+    ToolNew : TToolButton { Caption = "Nová směs" }
+    ToolGap : TToolButton { Style = tbsDivider }
+    ToolKg : TToolButton { Caption = "kg" Style = tbsCheck Grouped = True Down = True }
+    ToolQ : TToolButton { Caption = "q" Style = tbsCheck Grouped = True }
+    ToolFile : TToolButton { MenuItem = FileMenu }
+  }
+  Phone : TMaskEdit { Left = 8 Top = 204 Width = 120 EditMask = "000 000 000;0;_" Text = "603123" }
   Grid : TDBGrid {
     Left = 8
-    Top = 206
+    Top = 232
     Width = 544
-    Height = 150
+    Height = 124
     DataSource = Source
     TitleFont.Style = [fsBold]
     Columns = (
@@ -178,29 +188,6 @@ TEST(StdControlsOnX11, EveryControlShowsWhatTheHeadlessScreenDraws) {
   }
   Drain();
   SetScreenBackend(std::make_unique<THeadlessBackend>());
-}
-
-// Runs a command while the program's loop answers the X server (xclip asks
-// our window for the clipboard's content and waits for it).
-std::string RunWhilePumping(const std::string& command, TX11Backend& x11) {
-  std::string out;
-  std::atomic<bool> done{false};
-  std::thread runner([&] {
-    if (FILE* p = popen(command.c_str(), "r")) {
-      char buffer[256];
-      std::size_t n;
-      while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-      pclose(p);
-    }
-    done = true;
-  });
-  for (int i = 0; i < 500 && !done; ++i) {
-    x11.ProcessEvents();
-    Drain();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  runner.join();
-  return out;
 }
 
 TEST(StdControlsOnX11, CzechTextTypedCopiedAndPastedThroughTheClipboard) {

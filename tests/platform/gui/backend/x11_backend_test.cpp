@@ -23,33 +23,6 @@
 
 namespace {
 
-// Runs a command of another program while the loop serves the display;
-// returns its output.
-std::string RunWhilePumping(const std::string& command, TX11Backend& x11) {
-  std::string out;
-  std::atomic<bool> done{false};
-  std::thread runner([&] {
-    if (FILE* p = popen(command.c_str(), "r")) {
-      char buffer[256];
-      std::size_t n;
-      while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-      pclose(p);
-    }
-    done = true;
-  });
-  for (int i = 0; i < 500 && !done; ++i) {
-    x11.ProcessEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  runner.join();
-  return out;
-}
-
-const char* TestDisplay() {
-  const char* name = std::getenv("MX_TEST_DISPLAY");
-  return name && *name ? name : nullptr;
-}
-
 TEST(X11Backend, IsInstalledOnlyForADisplayThatOpens) {
   const char* saved = std::getenv("DISPLAY");
   std::string keep = saved ? saved : "";
