@@ -23,6 +23,7 @@
 #include "platform/gui/db_grid.h"
 #include "platform/gui/grid_classes.h"
 #include "platform/gui/gui_classes.h"
+#include "platform/gui/headless_backend.h"
 #include "platform/gui/label.h"
 #include "platform/gui/message_dialog.h"
 #include "platform/gui/std_control_classes.h"
@@ -80,7 +81,9 @@ std::vector<std::string>& ProgramParams() {
 
 std::function<void(const std::string&)>& TForm1::MessageProc() {
   static std::function<void(const std::string&)> proc = [](const std::string& text) {
-    if (MainFormShowing()) {
+    // On a display the message waits for "OK"; a program without one (the
+    // headless screen nobody looks at) writes it where it can be read.
+    if (MainFormShowing() && !dynamic_cast<THeadlessBackend*>(&GetScreenBackend())) {
       RunMainDialog(text, false, "OK", "");
       return;
     }

@@ -41,9 +41,10 @@ class TForm1 : public TForm {
   explicit TForm1(TComponent* AOwner);
   ~TForm1() override;
 
-  // How the main form's messages are shown (one "OK" button, stop icon);
-  // the default writes "Tervan05 - mixolvar: text" to the standard error
-  // stream.
+  // How the main form's messages are shown: by default in the main message
+  // dialog (one "OK" button, stop icon) once the form is shown on a
+  // display, else written as "Tervan05 - mixolvar: text" to the standard
+  // error stream.
   static std::function<void(const std::string& Text)>& MessageProc();
   // How the main form asks a question: the text and the captions of the
   // two buttons; true for the first one. The default shows the question
