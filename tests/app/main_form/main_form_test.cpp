@@ -252,6 +252,34 @@ TEST_F(MainFormTest, PurchaseBoundsAreCheckedAndStoredOnlyWhenChanged) {
   EXPECT_TRUE(form_->BoundsChanged);
 }
 
+TEST_F(MainFormTest, GeneralPricesOverwriteTheLoadedCustomersOnly) {
+  Start("01", Flags{});
+  TForm1::QuestionProc() = [](const std::string& text, const std::string&, const std::string&) {
+    return text == "Opravdu přepsat ceny zákazníka?";
+  };
+  // The general customer loaded: nothing to overwrite.
+  form_->pepsatcenyzkaznkaobecnmi1Click(nullptr);
+  EXPECT_EQ(messages_, std::vector<std::string>{"Jen při aktivovaném výběru zákazníka!"});
+  ChooseCustomer(kCustomerX);
+  Click(form_->scButton1);
+  ASSERT_EQ(form_->CurrentCustomer, kCustomerX);
+  const std::string ownOnly =
+      ClientValue("select pc from _01_kvyber2 where nomenkla = '2070011'");  // no general price
+  form_->pepsatcenyzkaznkaobecnmi1Click(nullptr);
+  TForm1::QuestionProc() = nullptr;
+  // Every row with a general price for its seed has that pc and ec now.
+  EXPECT_EQ(ClientValue("select count(*) from _01_kvyber2 as a join kceny as g on g.ico = '' and "
+                        "g.druh = a.druh and g.odruda = a.odruda and g.stupen = a.stupen where "
+                        "a.pc <> g.pc or a.ec <> g.ec"),
+            "0");
+  EXPECT_EQ(ClientValue("select pc from _01_kvyber2 where nomenkla = '2070011'"), ownOnly);
+  EXPECT_NE(ownOnly, "0");
+  // The shared table is untouched until the prices are stored.
+  EXPECT_EQ(ClientValue("select count(*) from kceny where ico = '26012341' and nomenkla = "
+                        "'2070011'"),
+            "1");
+}
+
 TEST_F(MainFormTest, AnotherWorkstationsLockRefusesStoring) {
   FormDemo().Apply("scenarios/lock_held_02.sql");
   Start("01", Flags{});
