@@ -152,6 +152,14 @@ TEST_F(UpdateSQLTest, ProviderStatementsKeepTheirParametersWhole) {
       1);
   EXPECT_EQ(Log(), (Texts{"provider 1 Černý 1234.5678901 5000000000 12.3456 2026-12-12 18:45:30"}));
 
+  // A provider's transaction: rolled back, the statement leaves nothing.
+  query_.PSStartTransaction();
+  EXPECT_FALSE(connection_.AutoCommit());
+  EXPECT_EQ(query_.PSExecuteStatement("delete from u_log", nullptr), 1);
+  query_.PSEndTransaction(false);
+  EXPECT_TRUE(connection_.AutoCommit());
+  EXPECT_EQ(Log().size(), 1u);
+
   TDbQuery unconnected(nullptr);
   EXPECT_EQ(unconnected.PSGetQuoteChar(), "\"");
   EXPECT_EQ(unconnected.PSExecuteStatement("delete from u_log", nullptr), 0);
