@@ -30,16 +30,14 @@ class DialogTest : public ControlTest {
   // Runs the steps one by one, each once the loop has nothing left to do
   // (so a modal form opened by one step is there for the next).
   void Script(std::vector<std::function<void()>> steps) {
-    auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-    auto next = std::make_shared<std::function<void(std::size_t)>>();
-    *next = [this, shared, next](std::size_t i) {
-      if (i >= shared->size()) return;
-      Later([this, shared, next, i] {
-        (*shared)[i]();
-        (*next)(i + 1);
-      });
-    };
-    (*next)(0);
+    Step(std::make_shared<std::vector<std::function<void()>>>(std::move(steps)), 0);
+  }
+  void Step(std::shared_ptr<std::vector<std::function<void()>>> steps, std::size_t i) {
+    if (i >= steps->size()) return;
+    Later([this, steps, i] {
+      (*steps)[i]();
+      Step(steps, i + 1);
+    });
   }
   void Press(int vk, int mods = None, char ch = 0) { QueueKey(vk, mods, ch); }
   void Write(const std::string& text) {
