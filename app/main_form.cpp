@@ -3,11 +3,30 @@
 #include <cstdio>
 
 #include "app/connect_database.h"
+#include "app/main_form_description.h"
+#include "app/price_grid.h"
+#include "app/price_store.h"
 #include "app/sql_helpers.h"
 #include "app/work_tables.h"
+#include "db/components/component_classes.h"
 #include "db/components/connection.h"
+#include "db/components/query.h"
+#include "db/components/read_only_query.h"
 #include "db/components/sql_processor.h"
+#include "platform/data/data_classes.h"
+#include "platform/data/field.h"
 #include "platform/gui/application.h"
+#include "platform/gui/button.h"
+#include "platform/gui/canvas.h"
+#include "platform/gui/combo_box.h"
+#include "platform/gui/custom_panel.h"
+#include "platform/gui/db_grid.h"
+#include "platform/gui/grid_classes.h"
+#include "platform/gui/gui_classes.h"
+#include "platform/gui/headless_backend.h"
+#include "platform/gui/label.h"
+#include "platform/gui/message_dialog.h"
+#include "platform/gui/std_control_classes.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format_settings.h"
@@ -16,6 +35,45 @@
 #include "ui/visual/sys_info_component.h"
 #include "util/helpers.h"
 
+namespace {
+
+// The main message dialog: caption "Tervan05 - mixolvar", the stop icon and
+// "OK" for a message, the question icon and two buttons for a question.
+bool RunMainDialog(const std::string& Text, bool Question, const std::string& First,
+                   const std::string& Second) {
+  std::unique_ptr<TForm> dialog(
+      CreateMessageDialog(Text, Question ? mtConfirmation : mtError,
+                          Question ? TMsgDlgButtons{mbOK, mbCancel} : TMsgDlgButtons{mbOK}));
+  dialog->SetCaption("Tervan05 - mixolvar");
+  for (int i = 0; i < dialog->ComponentCount(); ++i)
+    if (auto* b = dynamic_cast<TButton*>(dialog->Components(i))) {
+      if (b->ModalResult() == mrOk) b->SetCaption(First);
+      if (b->ModalResult() == mrCancel) b->SetCaption(Second);
+    }
+  return dialog->ShowModal() == mrOk;
+}
+
+bool MainFormShowing() {
+  return Application && Application->MainForm() && Application->MainForm()->Showing();
+}
+
+void RegisterMainFormClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterGuiClasses();
+  RegisterStdControlClasses();
+  RegisterGridClasses();
+  RegisterDataClasses();
+  RegisterDbComponentClasses();
+  TClassRegistrar<TForm1>("TForm1", "TForm");
+  RegisterMainFormDescription();
+}
+
+const char* const kPriceFormat = "# ##0.00";
+
+}  // namespace
+
 std::vector<std::string>& ProgramParams() {
   static std::vector<std::string> params;
   return params;
@@ -23,12 +81,28 @@ std::vector<std::string>& ProgramParams() {
 
 std::function<void(const std::string&)>& TForm1::MessageProc() {
   static std::function<void(const std::string&)> proc = [](const std::string& text) {
+    // On a display the message waits for "OK"; a program without one (the
+    // headless screen nobody looks at) writes it where it can be read.
+    if (MainFormShowing() && !dynamic_cast<THeadlessBackend*>(&GetScreenBackend())) {
+      RunMainDialog(text, false, "OK", "");
+      return;
+    }
     std::fprintf(stderr, "%s\n", Cp1250ToUtf8("Tervan05 - mixolvar: " + text).c_str());
   };
   return proc;
 }
 
+std::function<bool(const std::string&, const std::string&, const std::string&)>&
+TForm1::QuestionProc() {
+  static std::function<bool(const std::string&, const std::string&, const std::string&)> proc =
+      [](const std::string& text, const std::string& first, const std::string& second) {
+        return MainFormShowing() && RunMainDialog(text, true, first, second);
+      };
+  return proc;
+}
+
 TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
+  RegisterMainFormClasses();
   SetName("Form1");
   SetCaption("Tervan05 - mixolvar - definice cen");
   SetPosition(poScreenCenter);
@@ -60,15 +134,16 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     VcSysInfo1 = new TVcSysInfo(this);
     VcSysInfo1->SetName("VcSysInfo1");
   });
-  OnCreate = [](TObject*) {
+  OnCreate = [this](TObject*) {
     // SQL texts and number conversions use "." as the decimal separator.
     FormatSettings.DecimalSeparator = '.';
+    FormCreate();
   };
   OnShow = [this](TObject*) {
     if (started_) return;
     started_ = true;
     try {
-      RunStartup();
+      if (RunStartup()) ShowStartData();
     } catch (...) {
       Application->HandleException(this);
     }
@@ -90,6 +165,10 @@ void TForm1::ShowMainMessage(const std::string& Text) {
   if (MessageProc()) MessageProc()(Text);
 }
 
+bool TForm1::Ask(const std::string& Text, const std::string& First, const std::string& Second) {
+  return QuestionProc() && QuestionProc()(Text, First, Second);
+}
+
 bool TForm1::RunStartup() {
   const std::string appDir = GetAppDir();
   Connection = ReadConnectionSettings(ProgramParams(), ChangeFileExt(ProgramFileName(), ".ini"),
@@ -99,7 +178,8 @@ bool TForm1::RunStartup() {
   Zmysqldatabase1->SetPassword(Connection.Password);
   Zmysqldatabase1->SetDatabase(Connection.Database);
 
-  Workstation = ReadWorkstationSettings(MapFilePath(appDir + "smesnast.ini"));
+  WorkstationFile = MapFilePath(appDir + "smesnast.ini");
+  Workstation = ReadWorkstationSettings(WorkstationFile);
   PriceTable = Workstation.PriceTable();
 
   const std::string missing = MissingConnectionSettings(Connection);
@@ -171,4 +251,301 @@ void TForm1::ReleaseWorkstation() {
   connected_ = false;
   RemoveWorkTables(Zmysqldatabase1, Workstation.PcNumber);
   Zmysqldatabase1->Disconnect();
+}
+
+// --- The price side ---------------------------------------------------------------
+
+void TForm1::FormCreate() {
+  auto find = [this](const char* name) { return FindComponent(name); };
+  smes = dynamic_cast<TDbQuery*>(find("smes"));
+  osivo = dynamic_cast<TDbQuery*>(find("osivo"));
+  partner = dynamic_cast<TDbQuery*>(find("partner"));
+  ssmesi = dynamic_cast<TDbQuery*>(find("ssmesi"));
+  cenosivo = dynamic_cast<TDbReadOnlyQuery*>(find("cenosivo"));
+  scSideChannel1 = dynamic_cast<TPanel*>(find("scSideChannel1"));
+  scSideChannel2 = dynamic_cast<TPanel*>(find("scSideChannel2"));
+  scPanel1 = dynamic_cast<TPanel*>(find("scPanel1"));
+  Label6 = dynamic_cast<TLabel*>(find("Label6"));
+  Label7 = dynamic_cast<TLabel*>(find("Label7"));
+  scComboBox1 = dynamic_cast<TComboBox*>(find("scComboBox1"));
+  scComboBox2 = dynamic_cast<TComboBox*>(find("scComboBox2"));
+  scButton1 = dynamic_cast<TButton*>(find("scButton1"));
+  scButton8 = dynamic_cast<TButton*>(find("scButton8"));
+  scDBGrid1 = dynamic_cast<TDBGrid*>(find("scDBGrid1"));
+  if (!osivo || !partner || !scComboBox1 || !scButton1 || !scButton8 || !scDBGrid1)
+    return;  // a form without its description (made bare by a test)
+
+  scButton1->OnClick = [this](TObject* s) { scButton1Click(s); };
+  scButton8->OnClick = [this](TObject* s) { scButton8Click(s); };
+  scDBGrid1->OnDrawColumnCell = [this](TObject*, const TRect& Rect, int DataCol, TColumn* Column,
+                                       TGridDrawState State) {
+    // Alternate rows white and light grey, the selected cell grey.
+    TColor colour = (osivo->RecNo() % 2 == 1) ? TColor(16777215) : TColor(12632256);
+    if (State.Contains(gdSelected)) colour = TColor(8421504);
+    scDBGrid1->Canvas()->GetBrush().SetColor(colour);
+    scDBGrid1->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+  };
+  scDBGrid1->OnMouseMove = [this](TObject*, TShiftState, int X, int Y) {
+    scDBGrid1->SetCursor(scDBGrid1->MouseCoord(X, Y).Y == 0 ? crHandPoint : crDefault);
+  };
+  if (scSideChannel2) scSideChannel2->SetVisible(false);
+}
+
+void TForm1::OpenSelection() {
+  osivo->Close();
+  osivo->SQL()->Clear();
+  osivo->SQL()->Add("select * from " + QuoteIdentifier(Workstation.WorkPrefix() + "_kvyber2"));
+  osivo->Open();
+  // Fields are made anew by every opening: their display is set again.
+  auto format = [this](const char* name, const char* picture) {
+    if (TField* f = osivo->FindField(name)) {
+      std::string fmt = picture;
+      f->OnGetText = [fmt](TField* Sender, std::string& Text, bool DisplayText) {
+        if (Sender->IsNull())
+          Text.clear();
+        else if (DisplayText)
+          Text = FormatDisplayNumber(fmt, Sender->AsFloat());
+        else
+          Text = Sender->AsString();
+      };
+    }
+  };
+  format("dzustatek", "### ##0.000");
+  for (const char* name : {"nc", "pc", "ec", "ncd", "nch", "ncd2", "nch2"})
+    format(name, kPriceFormat);
+}
+
+void TForm1::ShowStartData() {
+  if (!osivo) return;
+  if (scSideChannel2)
+    scSideChannel2->SetVisible(Workstation.SaleWrite() || Workstation.PurchaseWrite());
+  scButton8->SetEnabled(StoreEnabled);
+  if (smes) {
+    smes->Close();
+    smes->SQL()->Clear();
+    smes->SQL()->Add("select * from " + QuoteIdentifier(Workstation.WorkPrefix() + "_psmes"));
+    smes->Open();
+  }
+  OpenSelection();
+  CurrentCustomer.clear();
+
+  partner->Close();
+  partner->Open();
+  scComboBox1->Items()->Clear();
+  scComboBox1->Items()->Add("");
+  for (partner->First(); !partner->Eof(); partner->Next())
+    scComboBox1->Items()->Add(partner->FieldByName("nazev")->AsString());
+  scComboBox1->SetItemIndex(0);
+
+  if (ssmesi && scComboBox2) {
+    ssmesi->Close();
+    ssmesi->Open();
+    scComboBox2->Items()->Clear();
+    scComboBox2->Items()->Add("");
+    for (ssmesi->First(); !ssmesi->Eof(); ssmesi->Next())
+      scComboBox2->Items()->Add(ssmesi->FieldByName("nazevs")->AsString());
+    scComboBox2->SetItemIndex(0);
+  }
+
+  ApplyAccessLayout();
+  MixtureName.clear();
+  MixtureIdents = "0";
+  RecalcEnabled = true;
+  MixtureUnsaved = false;
+  LastRowId = 0;
+  PercentTotal = 100.0;
+  BoundsChanged = false;
+  Label6->SetCaption("Ceny pro: (běžný zákazník)");
+  if (Label7) Label7->SetCaption("Směs: (neznámá směs)");
+}
+
+void TForm1::AttachPriceHandlers(bool Sale, bool Purchase) {
+  auto attach = [this](const char* name) {
+    if (TField* f = osivo->FindField(name)) {
+      f->OnChange = [this](TField* Sender) { PriceChanged(Sender); };
+      f->SetReadOnly(false);
+    }
+  };
+  if (Sale)
+    for (const char* name : {"pc", "ec"}) attach(name);
+  if (Purchase) {
+    for (const char* name : {"ncd", "nch", "ncd2", "nch2"}) attach(name);
+    if (TField* f = osivo->FindField("ncpopis")) f->SetReadOnly(false);
+  }
+}
+
+void TForm1::ApplyAccessLayout() {
+  if (!osivo || !osivo->Active()) return;
+  for (const char* name : {"pc", "ec", "ncd", "nch", "ncd2", "nch2", "ncpopis"})
+    if (TField* f = osivo->FindField(name)) {
+      f->OnChange = nullptr;
+      f->SetReadOnly(true);
+    }
+  TDBGridColumns* columns = scDBGrid1->Columns();
+  auto show = [columns](int from, int to, bool visible) {
+    for (int i = from; i <= to && i < columns->Count(); ++i) columns->Items(i)->SetVisible(visible);
+  };
+  if (Workstation.SaleAccess()) {
+    show(3, 5, true);
+    show(6, 10, false);
+    if (scSideChannel1) scSideChannel1->SetVisible(true);
+    AttachPriceHandlers(Workstation.SaleWrite(), false);
+  }
+  if (Workstation.PurchaseAccess()) {
+    show(3, 5, false);
+    show(6, 10, true);
+    if (scSideChannel1) scSideChannel1->SetVisible(false);
+    AttachPriceHandlers(false, Workstation.PurchaseWrite());
+  }
+}
+
+void TForm1::scButton1Click(TObject*) {
+  if (Workstation.PurchaseWrite()) MixtureUnsaved = false;
+  const int index = scComboBox1->ItemIndex();
+  if (index < 0) {
+    // A typed text that names no customer loads nothing (not the general
+    // prices in its place).
+    ShowMainMessage("Vyberte zákazníka ze seznamu!");
+    return;
+  }
+  std::string ico;
+  if (index >= 1) {
+    partner->SetRecNo(index);
+    ico = partner->FieldByName("ico")->AsString();
+  }
+  if (index == 0 && CurrentCustomer.empty()) return;
+  if (index >= 1 && ico == CurrentCustomer) return;
+  if (MixtureUnsaved && !Ask("Neuložená směs. Pokračovat?", "pokračovat", "storno")) return;
+  MixtureUnsaved = false;
+  TWorkstationSettings flags = ReadWorkstationSettings(WorkstationFile);
+  Workstation.SaleWriteFlag = flags.SaleWriteFlag;
+  Workstation.PurchaseWriteFlag = flags.PurchaseWriteFlag;
+  Workstation.SaleAccessFlag = flags.SaleAccessFlag;
+  Workstation.PurchaseAccessFlag = flags.PurchaseAccessFlag;
+  if ((Workstation.SaleWrite() || Workstation.PurchaseWrite()) && scButton8->Enabled()) {
+    try {
+      zapisceny();
+    } catch (const EPriceStoreError& e) {
+      // The edits stay in the selection; nothing else is loaded over them.
+      ShowMainMessage(e.Message());
+      OpenSelection();
+      ApplyAccessLayout();
+      return;
+    }
+  }
+  BoundsChanged = false;
+  osivo->Close();
+  CurrentCustomer = ico;
+  Label6->SetCaption(index >= 1 ? "Ceny pro: " + scComboBox1->GetText()
+                                : std::string("Ceny pro: (běžný zákazník)"));
+  WorkTableScript->Run(ico);
+  OpenSelection();
+  osivo->First();
+  ApplyAccessLayout();
+}
+
+void TForm1::zapisceny() {
+  if (Workstation.PurchaseWrite() && !BoundsChanged) return;
+  osivo->CheckBrowseMode();
+  std::vector<TPriceRow> rows =
+      ReadPriceSelection(Zmysqldatabase1, Workstation.WorkPrefix() + "_kvyber2");
+  osivo->Close();
+  StoreCustomerPrices(Zmysqldatabase1, PriceTable, CurrentCustomer, rows, StoreScriptFile);
+  OpenSelection();
+}
+
+void TForm1::scButton8Click(TObject*) {
+  if (!Ask("Opravdu zapsat ceny pro\r\n" + Label6->Caption() + "?", "OK", "storno")) return;
+  std::string druh, odruda;
+  if (!osivo->IsEmpty()) {
+    druh = osivo->FieldByName("druh")->AsString();
+    odruda = osivo->FieldByName("odruda")->AsString();
+  }
+  try {
+    zapisceny();
+  } catch (const EPriceStoreError& e) {
+    ShowMainMessage(e.Message());
+    if (!osivo->Active()) OpenSelection();
+  }
+  if (!druh.empty()) osivo->Locate("druh;odruda", VarArrayOf({Variant(druh), Variant(odruda)}), {});
+  AttachPriceHandlers(true, true);
+  TDBGridColumns* columns = scDBGrid1->Columns();
+  for (int i = 3; i <= 10 && i < columns->Count(); ++i) columns->Items(i)->SetVisible(true);
+  if (scSideChannel1) scSideChannel1->SetVisible(true);
+  if (Workstation.SaleAccess()) {
+    for (int i = 3; i <= 10 && i < columns->Count(); ++i) columns->Items(i)->SetVisible(i <= 5);
+    if (Workstation.SaleWrite()) AttachPriceHandlers(true, false);
+  }
+  if (Workstation.PurchaseAccess()) {
+    for (int i = 3; i <= 10 && i < columns->Count(); ++i) columns->Items(i)->SetVisible(i >= 6);
+    if (scSideChannel1) scSideChannel1->SetVisible(false);
+  }
+  scDBGrid1->Invalidate();
+}
+
+void TForm1::pepsatcenyzkaznkaobecnmi1Click(TObject*) {
+  if (CurrentCustomer.empty()) {
+    ShowMainMessage("Jen při aktivovaném výběru zákazníka!");
+    return;
+  }
+  if (osivo->Filtered()) {
+    ShowMainMessage("Nelze při aktivovaném filtru stupně!");
+    return;
+  }
+  if (!Ask("Opravdu přepsat ceny zákazníka?", "OK", "storno")) return;
+  osivo->CheckBrowseMode();
+  const int row = osivo->RecNo();
+  RunStatement(Zmysqldatabase1, GeneralPricesStatement(Workstation.WorkPrefix(), PriceTable));
+  osivo->Refresh();
+  if (row > 0) osivo->SetRecNo(row);
+}
+
+void TForm1::PriceChanged(TField* Field) {
+  // Refreshing the selection posts the edited row, and the grid writes its
+  // editor's text into the field once more on the way: that second change
+  // is the same edit, already being written.
+  if (priceChanging_) return;
+  priceChanging_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{priceChanging_};
+  const std::string name = Field->FieldName();
+  const bool bound = name != "pc" && name != "ec";
+  if (bound && Workstation.PurchaseWrite()) MixtureUnsaved = false;
+  if (Field->AsString().empty()) {
+    priceChanging_ = false;
+    Field->SetAsString("0.00");  // runs this handler again with the value
+    return;
+  }
+  std::string value = Field->AsString();
+  const std::string lower = LowerBoundOf(name);
+  if (!lower.empty() && Field->AsFloat() < osivo->FieldByName(lower)->AsFloat()) {
+    auto handler = Field->OnChange;
+    Field->OnChange = nullptr;
+    Field->SetAsString("0");
+    Field->OnChange = handler;
+    ShowMainMessage("Hranice horní VC < dolní VC!");
+    value = "0";
+  }
+  if (MixtureUnsaved && !Ask("Neuložená směs. Pokračovat?", "pokračovat", "storno")) return;
+  const int row = osivo->RecNo();
+  const std::string statement = PriceEditStatement(
+      Workstation.WorkPrefix(), name, value, osivo->FieldByName("druh")->AsString(),
+      osivo->FieldByName("odruda")->AsString(), osivo->FieldByName("stupen")->AsString());
+  osivo->DisableControls();
+  try {
+    RunStatement(Zmysqldatabase1, statement);
+  } catch (...) {
+    osivo->EnableControls();
+    throw;
+  }
+  // The statement wrote the value into this row too: the dataset's own
+  // copy of the edit is dropped rather than posted over it (its old values
+  // no longer match the table's).
+  if (osivo->State() == dsEdit) osivo->Cancel();
+  osivo->EnableControls();
+  osivo->Refresh();
+  if (row > 0) osivo->SetRecNo(row);
+  if (bound) BoundsChanged = true;
 }

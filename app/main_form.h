@@ -17,8 +17,17 @@
 #include "app/startup_settings.h"
 #include "platform/gui/form.h"
 
+class TButton;
+class TComboBox;
+class TDataSource;
+class TDBGrid;
 class TDbConnection;
+class TDbQuery;
+class TDbReadOnlyQuery;
 class TDbSQLProcessor;
+class TField;
+class TLabel;
+class TPanel;
 class TVcOneInstance;
 class TVcSysInfo;
 class TWorkTableScript;
@@ -32,13 +41,25 @@ class TForm1 : public TForm {
   explicit TForm1(TComponent* AOwner);
   ~TForm1() override;
 
-  // How the main form's messages are shown (one "OK" button, stop icon);
-  // the default writes "Tervan05 - mixolvar: text" to the standard error
-  // stream.
+  // How the main form's messages are shown: by default in the main message
+  // dialog (one "OK" button, stop icon) once the form is shown on a
+  // display, else written as "Tervan05 - mixolvar: text" to the standard
+  // error stream.
   static std::function<void(const std::string& Text)>& MessageProc();
+  // How the main form asks a question: the text and the captions of the
+  // two buttons; true for the first one. The default shows the question
+  // in a modal dialog (question icon) when the form is shown, else answers
+  // no.
+  static std::function<bool(const std::string& Text, const std::string& First,
+                            const std::string& Second)>&
+  QuestionProc();
 
   // The start-up work of the first showing; false when the program ends.
   bool RunStartup();
+  // The start-up's last steps, after the work tables: the price selection,
+  // the customer and mixture lists, display formats, the grid's layout and
+  // the captions.
+  void ShowStartData();
   // Drops the workstation's tables and disconnects (the exit command's
   // database work).
   void ReleaseWorkstation();
@@ -49,6 +70,42 @@ class TForm1 : public TForm {
   TVcOneInstance* VcOneInstance1 = nullptr;
   TVcSysInfo* VcSysInfo1 = nullptr;
 
+  // --- The price side ---------------------------------------------------------
+  // "načíst ceny": loads the prices of the customer chosen in scComboBox1
+  // (storing the previous customer's prices first where allowed).
+  void scButton1Click(TObject* Sender);
+  // "uložit ceny": asks, then stores the selection (zapisceny).
+  void scButton8Click(TObject* Sender);
+  // Stores the selection of CurrentCustomer into PriceTable; a failure is
+  // raised (EPriceStoreError) after the transaction was rolled back.
+  void zapisceny();
+  // "Přepsat ceny zákazníka obecnými": copies the general pc and ec into
+  // the loaded customer's selection.
+  void pepsatcenyzkaznkaobecnmi1Click(TObject* Sender);
+  // The access-dependent set-up of the price grid and the selection's fields.
+  void ApplyAccessLayout();
+  // The edit of one price field (pc, ec, ncd, nch, ncd2, nch2): written to
+  // every batch of the seed, with the checks of the field.
+  void PriceChanged(TField* Field);
+  // Reopens the selection on the work table and sets its formats.
+  void OpenSelection();
+
+  TDbQuery* smes = nullptr;
+  TDbQuery* osivo = nullptr;
+  TDbQuery* partner = nullptr;
+  TDbQuery* ssmesi = nullptr;
+  TDbReadOnlyQuery* cenosivo = nullptr;
+  TPanel* scSideChannel1 = nullptr;
+  TPanel* scSideChannel2 = nullptr;
+  TPanel* scPanel1 = nullptr;
+  TLabel* Label6 = nullptr;
+  TLabel* Label7 = nullptr;
+  TComboBox* scComboBox1 = nullptr;
+  TComboBox* scComboBox2 = nullptr;
+  TButton* scButton1 = nullptr;
+  TButton* scButton8 = nullptr;
+  TDBGrid* scDBGrid1 = nullptr;
+
   // The main form's working state.
   TConnectionSettings Connection;
   TWorkstationSettings Workstation;
@@ -58,9 +115,25 @@ class TForm1 : public TForm {
   bool StoreEnabled = false;  // "uložit ceny"
   std::string CurrentCustomer;
   std::unique_ptr<TWorkTableScript> WorkTableScript;
+  std::string MixtureName;
+  std::string MixtureIdents = "0";
+  int LastRowId = 0;
+  bool MixtureUnsaved = false;
+  bool RecalcEnabled = true;
+  double PercentTotal = 100.0;
+  bool BoundsChanged = false;
+  // The workstation settings file ("smesnast.ini" in the program's folder).
+  std::string WorkstationFile;
+  // The script copy of the last store ("dotaz.txt" in the current folder).
+  std::string StoreScriptFile = "dotaz.txt";
 
  private:
   void ShowMainMessage(const std::string& Text);
+  bool Ask(const std::string& Text, const std::string& First, const std::string& Second);
+  void FormCreate();
+  void AttachPriceHandlers(bool Sale, bool Purchase);
+  void StorePricesCommand();
   bool started_ = false;
+  bool priceChanging_ = false;
   bool connected_ = false;
 };

@@ -11,7 +11,12 @@ TDataLink::~TDataLink() {
 
 void TDataLink::SetDataSource(TDataSource* Value) {
   if (Value == dataSource_) return;
-  if (dataSource_) dataSource_->RemoveDataLink(this);
+  if (dataSource_) {
+    // The link leaves the old dataset first, so that a move between two
+    // open datasets is told as their closing and opening.
+    dataSource_->RemoveDataLink(this);
+    UpdateState();
+  }
   if (Value) Value->AddDataLink(this);
   UpdateState();
 }

@@ -20,6 +20,10 @@ void TDataSource::SetDataSet(TDataSet* Value) {
   if (dataSet_) {
     dataSet_->RemoveFreeNotification(this);
     dataSet_->RemoveDataSource(this);
+    // The links see the old dataset close before the new one opens, even
+    // when both are open (their fields and records are different).
+    dataSet_ = nullptr;
+    UpdateState();
   }
   dataSet_ = Value;
   if (dataSet_) {

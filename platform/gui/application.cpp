@@ -5,6 +5,7 @@
 
 #include "platform/gui/graphic_control.h"
 #include "platform/gui/loop_host.h"
+#include "platform/gui/message_dialog.h"
 #include "platform/rtl/code_page.h"
 
 TApplication* Application = nullptr;
@@ -42,6 +43,8 @@ std::string CurrentExceptionText(bool& quiet) {
 }  // namespace
 
 void SetShowErrorProc(TShowErrorProc Proc) { ShowErrorProc() = std::move(Proc); }
+
+bool HasShowErrorProc() { return static_cast<bool>(ShowErrorProc()); }
 
 void HandleApplicationException(TObject* Sender) {
   if (Application) {
@@ -112,6 +115,7 @@ bool TApplication::Active() const {
 }
 
 void TApplication::Run() {
+  if (!HasShowErrorProc()) UseMessageBoxForErrors();
   // A program told to end before its loop runs shows nothing.
   if (mainForm_ && !terminated_ && !terminateAsked_) mainForm_->Show();
   while (!terminated_) HandleMessage();

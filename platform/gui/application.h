@@ -43,6 +43,8 @@ class TApplication : public TComponent {
   bool Active() const;
 
   // Shows the main form and handles messages until the application ends.
+  // Errors the loop catches are shown in message boxes unless another way
+  // of showing them was set.
   void Run();
   // Asks the loop to end; takes effect when control returns to the loop.
   // Asked before Run, the main form is not shown.
@@ -107,3 +109,4 @@ void HandleApplicationException(TObject* Sender);
 // default writes "Title: message" in UTF-8 to the standard error stream.
 using TShowErrorProc = std::function<void(const std::string& Title, const std::string& Message)>;
 void SetShowErrorProc(TShowErrorProc Proc);
+bool HasShowErrorProc();

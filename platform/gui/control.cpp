@@ -3,7 +3,32 @@
 #include <algorithm>
 
 #include "platform/gui/gui_classes.h"
+#include "platform/gui/menus.h"
 #include "platform/gui/win_control.h"
+#include "platform/rtl/text.h"
+
+char GetHotkey(const std::string& Caption) {
+  for (std::size_t i = 0; i + 1 < Caption.size(); ++i) {
+    if (Caption[i] != '&') continue;
+    if (Caption[i + 1] != '&') return Caption[i + 1];
+    ++i;
+  }
+  return 0;
+}
+
+bool IsAccel(char Key, const std::string& Caption) {
+  char hot = GetHotkey(Caption);
+  return hot && Key && AnsiUpperChar(hot) == AnsiUpperChar(Key);
+}
+
+std::string StripHotkey(const std::string& Caption) {
+  std::string out;
+  for (std::size_t i = 0; i < Caption.size(); ++i) {
+    if (Caption[i] == '&' && i + 1 < Caption.size()) ++i;
+    out += Caption[i];
+  }
+  return out;
+}
 
 TShiftState ShiftStateFromMouseKeys(WPARAM keys) {
   TShiftState s;
@@ -181,6 +206,18 @@ void TControl::WndProc(TMessage& Message) {
     return;
   }
   if (Message.Msg == WM_CANCELMODE) mouseDown_ = false;
+  if (Message.Msg == WM_CONTEXTMENU) {
+    TPoint p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+    if (DoContextPopup(p)) {
+      Message.Result = 1;
+      return;
+    }
+    // Up to the parent (a control without a menu of its own).
+    if (parent_) {
+      Message.Result = parent_->Perform(WM_CONTEXTMENU, Message.WParam, Message.LParam);
+      return;
+    }
+  }
   DefaultHandler(Message);
 }
 
@@ -198,6 +235,10 @@ void TControl::HandleMouse(TMessage& Message) {
     if (b == mbLeft) mouseDown_ = false;
     MouseUp(b, shift, x, y);
     if (click) Click();
+    if (b == mbRight && ClientRect().Contains(x, y)) {
+      TPoint s = ClientToScreen({x, y});
+      Perform(WM_CONTEXTMENU, 0, MAKELPARAM(s.X, s.Y));
+    }
   };
   switch (Message.Msg) {
     case WM_MOUSEMOVE:
@@ -278,6 +319,24 @@ void TControl::SendToBack() {
     SetWindowPos(w->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   Invalidate();
   RequestAlign();
+}
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+  popupMenu_ = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == popupMenu_) popupMenu_ = nullptr;
+}
+
+bool TControl::DoContextPopup(TPoint ScreenPt) {
+  if (!popupMenu_ || !popupMenu_->AutoPopup()) return false;
+  if (ScreenPt.X == -1 && ScreenPt.Y == -1) ScreenPt = ClientToScreen({0, 0});
+  popupMenu_->SetPopupComponent(this);
+  popupMenu_->Popup(ScreenPt.X, ScreenPt.Y);
+  return true;
 }
 
 void TControl::Loaded() {

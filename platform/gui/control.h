@@ -16,6 +16,7 @@
 
 class TWinControl;
 class TCanvas;
+class TPopupMenu;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
@@ -56,6 +57,13 @@ using TCanResizeEvent =
     std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 using TWndMethod = std::function<void(TMessage& Message)>;
 
+// Accelerators: in a caption "&x" marks x as the accelerator, "&&" is one
+// "&". GetHotkey gives the accelerator (0: none), IsAccel whether a typed
+// character is it (regardless of case), StripHotkey the caption as shown.
+char GetHotkey(const std::string& Caption);
+bool IsAccel(char Key, const std::string& Caption);
+std::string StripHotkey(const std::string& Caption);
+
 // The shift state of a mouse message's key flags, and of the keyboard now.
 TShiftState ShiftStateFromMouseKeys(WPARAM keys);
 TShiftState KeyboardShiftState();
@@ -87,7 +95,8 @@ class TControl : public TComponent {
   int ClientHeight() const { return ClientRect().Height(); }
   void SetClientWidth(int Value);
   void SetClientHeight(int Value);
-  TPoint ClientOrigin() const;
+  // The screen point of the client area's top left.
+  virtual TPoint ClientOrigin() const;
   TPoint ClientToScreen(TPoint Point) const;
   TPoint ScreenToClient(TPoint Point) const;
 
@@ -128,6 +137,11 @@ class TControl : public TComponent {
   void SetHint(const std::string& Value) { hint_ = Value; }
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool Value) { showHint_ = Value; }
+
+  // The menu a right click (or the context-menu key) opens over the
+  // control; a control without one passes the request to its parent.
+  TPopupMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TPopupMenu* Value);
 
   TControlStyle ControlStyle() const { return controlStyle_; }
   void SetControlStyle(TControlStyle Value) { controlStyle_ = Value; }
@@ -174,6 +188,10 @@ class TControl : public TComponent {
   virtual void ParentFontChanged();
   // A change that shows on screen: repaints.
   virtual void Changed() { Invalidate(); }
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  // WM_CONTEXTMENU: opens PopupMenu at the screen point (at the control's
+  // top left for (-1, -1)); true when a menu was there to open.
+  virtual bool DoContextPopup(TPoint ScreenPt);
   // Whether a parent already aligned the control (for anchors).
   TSize anchorBase_{-1, -1};
 
@@ -195,5 +213,6 @@ class TControl : public TComponent {
   std::string hint_;
   bool showHint_ = false;
   TControlStyle controlStyle_{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  TPopupMenu* popupMenu_ = nullptr;
   bool mouseDown_ = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/form_reader.h"
+#include "platform/gui/menu_window.h"
 
 TForm::TForm(TComponent* AOwner) : TCustomControl(AOwner) {
   SetControlStyle(TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption,
@@ -244,6 +245,45 @@ void TForm::SetActiveControl(TWinControl* Control) {
   if (Control && active_ && Control->CanFocus()) ::SetFocus(Control->Handle());
 }
 
+void TForm::SetFocusedControl(TWinControl* Control) {
+  if (Control && Control != this && activeControl_ != Control) {
+    activeControl_ = Control;
+    Control->FreeNotification(this);
+  }
+  Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
+}
+
+bool TForm::IsShortCut(std::uint16_t Key, TShiftState Shift) {
+  return menu_ && menu_->IsShortCut(Key, Shift);
+}
+
+void TForm::SetMenu(TMainMenu* Value) {
+  if (menu_ == Value) return;
+  if (menu_) menu_->form_ = nullptr;
+  if (Value && Value->form_) Value->form_->SetMenu(nullptr);
+  menu_ = Value;
+  if (menu_) {
+    menu_->form_ = this;
+    menu_->FreeNotification(this);
+  }
+  MenuChanged();
+}
+
+void TForm::MenuChanged() {
+  if (!HandleAllocated()) return;
+  // The client area gets smaller or larger by the bar; the form keeps its
+  // outer size, as the classic frame does.
+  SetWindowPos(Handle(), 0, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  PaintMenuBar(*this);
+}
+
+TForm* GetParentForm(const TControl* Control) {
+  const TControl* c = Control;
+  while (c && c->Parent()) c = c->Parent();
+  return dynamic_cast<TForm*>(const_cast<TControl*>(c));
+}
+
 void TForm::SetWindowState(TWindowState Value) {
   if (windowState_ == Value) return;
   windowState_ = Value;
@@ -265,6 +305,7 @@ void TForm::SetFormStyle(TFormStyle Value) {
 void TForm::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == activeControl_) activeControl_ = nullptr;
+  if (Operation == opRemove && AComponent == menu_) menu_ = nullptr;
 }
 
 void TForm::WndProc(TMessage& Message) {
@@ -276,7 +317,11 @@ void TForm::WndProc(TMessage& Message) {
       bool nowActive = LOWORD(Message.WParam) != WA_INACTIVE;
       active_ = nowActive;
       if (nowActive) {
-        if (activeControl_ && activeControl_->CanFocus() && activeControl_->HandleAllocated()) {
+        // The control that had the focus last, else the first in tab order.
+        if (!activeControl_ || !activeControl_->CanFocus())
+          if (TWinControl* first = FindNextControl(nullptr, true, true, false))
+            activeControl_ = first;
+        if (activeControl_ && activeControl_->CanFocus()) {
           ::SetFocus(activeControl_->Handle());
         } else {
           TCustomControl::WndProc(Message);
@@ -288,6 +333,56 @@ void TForm::WndProc(TMessage& Message) {
       return;
     }
     case WM_SETFOCUS:
+      break;
+    case WM_NCCALCSIZE:
+      TCustomControl::WndProc(Message);
+      if (Message.WParam && MenuBarHeight(menu_) > 0) {
+        TRect& r = reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0];
+        r.Top = std::min(r.Bottom, r.Top + MenuBarHeight(menu_));
+      }
+      return;
+    case WM_NCPAINT:
+      TCustomControl::WndProc(Message);
+      PaintMenuBar(*this);
+      return;
+    case WM_NCHITTEST: {
+      TCustomControl::WndProc(Message);
+      TPoint p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+      TPoint c = ::ClientToScreen(Handle(), {0, 0});
+      int bar = MenuBarHeight(menu_);
+      if (bar > 0 && p.Y < c.Y && p.Y >= c.Y - bar && p.X >= c.X && p.X < c.X + ClientWidth())
+        Message.Result = HTMENU;
+      return;
+    }
+    case WM_NCLBUTTONDOWN:
+      if (Message.WParam == static_cast<WPARAM>(HTMENU)) {
+        int i = MenuBarItemAt(*this, {GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+        if (i >= 0) TrackMenuBar(*this, i, false);
+        return;
+      }
+      break;
+    case WM_NCMOUSEMOVE:
+      if (Message.WParam == static_cast<WPARAM>(HTMENU))
+        MenuBarHover(*this, MenuBarItemAt(*this, {GET_X_LPARAM(Message.LParam),
+                                                  GET_Y_LPARAM(Message.LParam)}));
+      break;
+    case WM_SYSCOMMAND:
+      if ((Message.WParam & 0xFFF0) == SC_KEYMENU) {
+        // Alt+Space: the system menu; Alt and a letter: that item of the bar.
+        char ch = static_cast<char>(Message.LParam);
+        if (ch == ' ') {
+          ShowSystemMenu(*this);
+        } else if (menu_) {
+          for (int i = 0; i < menu_->Items()->Count(); ++i) {
+            TMenuItem* item = menu_->Items()->Items(i);
+            if (item->Visible() && item->Enabled() && IsAccel(ch, item->Caption())) {
+              TrackMenuBar(*this, i, true);
+              break;
+            }
+          }
+        }
+        return;
+      }
       break;
     case WM_GETMINMAXINFO: {
       auto* mmi = reinterpret_cast<MINMAXINFO*>(Message.LParam);
@@ -301,6 +396,23 @@ void TForm::WndProc(TMessage& Message) {
       windowState_ = Message.WParam == SIZE_MINIMIZED   ? wsMinimized
                      : Message.WParam == SIZE_MAXIMIZED ? wsMaximized
                                                         : wsNormal;
+      break;
+    case CM_DIALOGKEY:
+      if (GetKeyState(VK_MENU) >= 0) {
+        auto key = static_cast<int>(Message.WParam);
+        if (key == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
+          SelectNext(activeControl_, GetKeyState(VK_SHIFT) >= 0, true);
+          Message.Result = 1;
+          return;
+        }
+        if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) {
+          if (activeControl_ && activeControl_->Parent())
+            activeControl_->Parent()->SelectNext(activeControl_, key == VK_RIGHT || key == VK_DOWN,
+                                                 false);
+          Message.Result = 1;
+          return;
+        }
+      }
       break;
     case CM_CHILDKEY:
       if (keyPreview_) {

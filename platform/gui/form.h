@@ -14,6 +14,8 @@
 
 #include "platform/gui/custom_control.h"
 
+class TMainMenu;
+
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 using TBorderStyle = TFormBorderStyle;
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
@@ -84,6 +86,17 @@ class TForm : public TCustomControl {
 
   TWinControl* ActiveControl() const { return activeControl_; }
   void SetActiveControl(TWinControl* Control);
+  // A control of the form took the focus: it becomes the active control
+  // and every control hears CM_FOCUSCHANGED (lParam: the control).
+  void SetFocusedControl(TWinControl* Control);
+  // Whether a menu of the form has the key as a short-cut; that item is
+  // clicked.
+  virtual bool IsShortCut(std::uint16_t Key, TShiftState Shift);
+  // The menu shown as the form's bar, above its client area.
+  TMainMenu* Menu() const { return menu_; }
+  void SetMenu(TMainMenu* Value);
+  // The bar's menu changed: the bar is laid out and drawn again.
+  void MenuChanged();
   bool KeyPreview() const { return keyPreview_; }
   void SetKeyPreview(bool Value) { keyPreview_ = Value; }
 
@@ -135,7 +148,12 @@ class TForm : public TCustomControl {
   TWindowState windowState_ = wsNormal;
   TFormStyle formStyle_ = fsNormal;
   TSizeConstraints constraints_;
+  TMainMenu* menu_ = nullptr;
 };
+
+// The form that holds the control (the control itself when it is a form),
+// or null.
+TForm* GetParentForm(const TControl* Control);
 
 // Creates a form of class T owned by `AOwner` and runs AfterConstruction.
 template <class T>

@@ -9,8 +9,10 @@
 
 #include "platform/gui/control.h"
 #include "platform/gui/gui_classes.h"
+#include "platform/gui/menus.h"
 #include "platform/gui/win_control.h"
 #include "platform/rtl/code_page.h"
+#include "platform/rtl/collection.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/text.h"
@@ -125,7 +127,7 @@ class Lexer {
 };
 
 struct Fixup {
-  TComponent* instance;
+  TObject* instance;
   const TPropertyInfo* prop;
   std::string name;
   int line;
@@ -154,8 +156,10 @@ class Reader {
       if (cur_.kind != tkEnd) Lexer::Fail(cur_.line, "Text after the end of the description");
       ResolveFixups();
     } catch (...) {
-      // What was made here goes; what existed is left loaded.
-      for (TComponent* c : created_) delete c;
+      // What was made here goes, the last made first: a parent (a control,
+      // a menu) frees what it holds, so its children must go before it.
+      // What existed is left loaded.
+      for (auto it = created_.rbegin(); it != created_.rend(); ++it) delete *it;
       for (TComponent* c : loaded_) {
         if (std::find(created_.begin(), created_.end(), c) != created_.end()) continue;
         c->EndReading();
@@ -232,11 +236,43 @@ class Reader {
     auto* control = dynamic_cast<TControl*>(child);
     auto* parent = dynamic_cast<TWinControl*>(container);
     if (control && parent) control->SetParent(parent);
+    // A menu item inside a menu or an item is one of its items.
+    if (auto* item = dynamic_cast<TMenuItem*>(child)) {
+      TMenuItem* holder = nullptr;
+      if (auto* menu = dynamic_cast<TMenu*>(container)) holder = menu->Items();
+      if (auto* parentItem = dynamic_cast<TMenuItem*>(container)) holder = parentItem;
+      if (holder && item->Parent() != holder) holder->Add(item);
+    }
     ReadBody(child);
     order_.push_back(child);  // after everything inside it
   }
 
-  void ReadProperty(TComponent* instance, const Token& name) {
+  // The items of a collection: "(" then one "{ properties }" per item, ")".
+  void ReadCollection(TCollection* collection) {
+    ExpectSymbol("(");
+    collection->BeginUpdate();
+    try {
+      collection->Clear();
+      while (!AtSymbol(")")) {
+        TCollectionItem* item = collection->Add();
+        ExpectSymbol("{");
+        while (!AtSymbol("}")) {
+          if (cur_.kind == tkEnd) Lexer::Fail(cur_.line, "Expected \"}\"");
+          Token name = Expect(tkIdent, "a property");
+          ExpectSymbol("=");
+          ReadProperty(item, name);
+        }
+        Advance();
+      }
+      Advance();
+    } catch (...) {
+      collection->EndUpdate();
+      throw;
+    }
+    collection->EndUpdate();
+  }
+
+  void ReadProperty(TObject* instance, const Token& name) {
     const TPropertyInfo* prop = GetPropInfo(instance, name.text);
     if (!prop)
       Lexer::Fail(name.line,
@@ -251,6 +287,10 @@ class Reader {
         }
         case pkObject: {
           TPersistent* object = prop->GetObject ? prop->GetObject(instance) : nullptr;
+          if (auto* collection = dynamic_cast<TCollection*>(object)) {
+            ReadCollection(collection);
+            return;
+          }
           auto* strings = dynamic_cast<TStrings*>(object);
           if (!strings) Lexer::Fail(line, "Property " + name.text + " cannot be read");
           ExpectSymbol("(");

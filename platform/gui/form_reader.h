@@ -12,6 +12,8 @@
 //     Anchors = [akLeft, akTop]             // set
 //     Font.Name = "Tahoma"                  // a property of a property
 //     Lines = ("first line", "second")      // string list
+//     Columns = ({ FieldName = "pc" }       // collection: one item per
+//                { Width = 40 })            //   "{ properties }"
 //     ParamData = <0A1B2C>                  // binary data in hexadecimal
 //     DataSource = DataSource1              // reference to a component of the form
 //     TopPanel : TPanel {                   // a component inside
@@ -20,7 +22,8 @@
 //   }
 //
 // Every component is owned by the root; a control inside a windowed control
-// gets it as its parent. A component the root already owns under the name
+// gets it as its parent, a menu item inside a menu or an item becomes one of
+// its items. A component the root already owns under the name
 // (one made in code) is reused. Properties are set by their published names;
 // when everything is read, references are resolved and Loaded runs once on
 // each component, the inner ones before the ones around them, the root

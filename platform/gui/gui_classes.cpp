@@ -7,6 +7,8 @@
 #include "platform/gui/custom_panel.h"
 #include "platform/gui/form.h"
 #include "platform/gui/graphic_control.h"
+#include "platform/gui/property_helpers.h"
+#include "platform/gui/std_control_classes.h"
 #include "platform/rtl/text.h"
 
 namespace {
@@ -52,77 +54,6 @@ const std::vector<std::pair<TColor, const char*>>& ColorNames() {
       {cl3DLight, "cl3DLight"},
   };
   return names;
-}
-
-std::vector<std::string> SetNames(const std::string& text) {
-  std::string t = Trim(text);
-  if (t.size() < 2 || t.front() != '[' || t.back() != ']')
-    throw EConvertError("Invalid property value");
-  std::vector<std::string> out;
-  std::string item;
-  for (char c : t.substr(1, t.size() - 2)) {
-    if (c == ',') {
-      if (!Trim(item).empty()) out.push_back(Trim(item));
-      item.clear();
-    } else {
-      item += c;
-    }
-  }
-  if (!Trim(item).empty()) out.push_back(Trim(item));
-  return out;
-}
-
-// A set property over an enumeration whose identifiers are `names`.
-template <class C, class E>
-TPropertyInfo SetProperty(const std::string& name, TSet<E> (C::*getter)() const,
-                          void (C::*setter)(TSet<E>), std::vector<std::string> names, TSet<E> def) {
-  auto shared = std::make_shared<std::vector<std::string>>(std::move(names));
-  auto toText = [shared](TSet<E> s) {
-    std::string t = "[";
-    for (std::size_t i = 0; i < shared->size(); ++i)
-      if (s.Contains(static_cast<E>(i))) t += (t.size() > 1 ? "," : "") + (*shared)[i];
-    return t + "]";
-  };
-  TPropertyInfo p;
-  p.Name = name;
-  p.Kind = pkSet;
-  p.GetText = [getter, toText](const TObject* o) {
-    return toText((static_cast<const C*>(o)->*getter)());
-  };
-  p.SetText = [setter, shared](TObject* o, const std::string& t) {
-    TSet<E> s;
-    for (const std::string& n : SetNames(t)) s.Include(static_cast<E>(EnumNameToValue(*shared, n)));
-    (static_cast<C*>(o)->*setter)(s);
-  };
-  p.Default = toText(def);
-  p.Identifiers = shared;
-  return p;
-}
-
-TPropertyInfo ColorProperty(const std::string& name, std::function<TColor(const TObject*)> get,
-                            std::function<void(TObject*, TColor)> set, std::optional<TColor> def) {
-  TPropertyInfo p;
-  p.Name = name;
-  p.Kind = pkInteger;
-  p.TypeName = "TColor";
-  p.GetText = [get](const TObject* o) { return ColorToText(get(o)); };
-  p.SetText = [set](TObject* o, const std::string& t) { set(o, TextToColor(t)); };
-  if (def) p.Default = ColorToText(*def);
-  return p;
-}
-
-TPropertyInfo ValueProperty(const std::string& name, TPropertyKind kind, const std::string& type,
-                            std::function<std::string(const TObject*)> get,
-                            std::function<void(TObject*, const std::string&)> set,
-                            std::optional<std::string> def = std::nullopt) {
-  TPropertyInfo p;
-  p.Name = name;
-  p.Kind = kind;
-  p.TypeName = type;
-  p.GetText = std::move(get);
-  p.SetText = std::move(set);
-  p.Default = std::move(def);
-  return p;
 }
 
 TControl* Ctl(TObject* o) { return static_cast<TControl*>(o); }
@@ -278,6 +209,8 @@ void Register() {
   constraint("MinHeight", &TSizeConstraints::MinHeight);
   constraint("MaxWidth", &TSizeConstraints::MaxWidth);
   constraint("MaxHeight", &TSizeConstraints::MaxHeight);
+
+  RegisterStdControlClasses();
 }
 
 }  // namespace

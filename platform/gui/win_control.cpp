@@ -5,6 +5,8 @@
 
 #include "platform/gui/application.h"
 #include "platform/gui/canvas.h"
+#include "platform/gui/form.h"
+#include "platform/gui/menus.h"
 
 namespace {
 std::map<HWND, TWinControl*>& ControlWindows() {
@@ -31,6 +33,9 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
 }
 
 TWinControl::~TWinControl() {
+  // Out of the parent's tab order now: once this destructor has run, the
+  // parent's RemoveControl no longer sees a windowed control.
+  if (Parent()) std::erase(Parent()->tabList_, this);
   Destroying();
   DestroyComponents();
   for (TControl* c : controls_) c->parent_ = nullptr;
@@ -63,6 +68,26 @@ void TWinControl::CreateParams(TCreateParams& Params) {
     Params.Style = WS_POPUP;
   }
   if (!Enabled()) Params.Style |= WS_DISABLED;
+  if (tabStop_) Params.Style |= WS_TABSTOP;
+}
+
+void TWinControl::SetTabStop(bool Value) {
+  if (tabStop_ == Value) return;
+  tabStop_ = Value;
+  if (!handle_) return;
+  auto style = static_cast<DWORD>(GetWindowLongPtr(handle_, GWL_STYLE));
+  SetWindowLongPtr(handle_, GWL_STYLE, Value ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
+}
+
+void TWinControl::SetBorderWidth(int Value) {
+  Value = std::max(0, Value);
+  if (borderWidth_ == Value) return;
+  borderWidth_ = Value;
+  if (handle_)
+    SetWindowPos(handle_, 0, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  else
+    Realign();
 }
 
 void TWinControl::CreateWnd() {
@@ -107,6 +132,14 @@ void TWinControl::RecreateWnd() {
 void TWinControl::InsertControl(TControl* AControl) {
   AControl->parent_ = this;
   controls_.push_back(AControl);
+  if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
+    tabList_.push_back(w);
+    if (w->tabOrder_ >= 0 && !w->ComponentState().Contains(csLoading)) {
+      int wanted = w->tabOrder_;
+      w->tabOrder_ = -1;
+      w->SetTabOrder(wanted);
+    }
+  }
   if (!AControl->ComponentState().Contains(csLoading)) {
     if (AControl->ParentColor()) AControl->ParentColorChanged();
     if (AControl->ParentFont()) AControl->ParentFontChanged();
@@ -125,6 +158,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
   if (auto* w = dynamic_cast<TWinControl*>(AControl)) w->DestroyHandle();
   if (mouseControl_ == AControl) mouseControl_ = nullptr;
   std::erase(controls_, AControl);
+  if (auto* w = dynamic_cast<TWinControl*>(AControl)) std::erase(tabList_, w);
   AControl->parent_ = nullptr;
   if (!ComponentState().Contains(csDestroying)) Realign();
 }
@@ -248,6 +282,97 @@ void TWinControl::AlignControls(TControl*, TRect& Rect) {
   lastClientSize_ = now;
 }
 
+int TWinControl::TabOrder() const {
+  if (!Parent()) return -1;
+  const auto& list = Parent()->tabList_;
+  auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(int Value) {
+  if (!Parent() || ComponentState().Contains(csLoading)) {
+    tabOrder_ = Value;  // placed when the parent has it (or is loaded)
+    return;
+  }
+  auto& list = Parent()->tabList_;
+  std::erase(list, this);
+  int at = std::clamp(Value, 0, static_cast<int>(list.size()));
+  list.insert(list.begin() + at, this);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) const {
+  for (TWinControl* c : tabList_) {
+    List.push_back(c);
+    c->GetTabOrderList(List);
+  }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForward,
+                                          bool CheckTabStop, bool CheckParent) const {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  const int n = static_cast<int>(list.size());
+  if (n == 0) return nullptr;
+  auto at = std::find(list.begin(), list.end(), CurControl);
+  int i = at == list.end() ? (GoForward ? n - 1 : 0) : static_cast<int>(at - list.begin());
+  for (int step = 0; step < n; ++step) {
+    i = GoForward ? (i + 1) % n : (i + n - 1) % n;
+    TWinControl* c = list[static_cast<std::size_t>(i)];
+    if (c == CurControl) break;
+    if ((!CheckTabStop || c->TabStop()) && (!CheckParent || c->Parent() == this) && c->CanFocus())
+      return c;
+  }
+  return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop) {
+  if (TWinControl* c = FindNextControl(CurControl, GoForward, CheckTabStop, !CheckTabStop))
+    c->SetFocus();
+}
+
+bool TWinControl::DialogKey(std::uint16_t Key) {
+  LRESULT mask = 0;
+  switch (Key) {
+    case VK_TAB:
+      mask = DLGC_WANTTAB;
+      break;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+      mask = DLGC_WANTARROWS;
+      break;
+    case VK_RETURN:
+    case VK_ESCAPE:
+      mask = DLGC_WANTALLKEYS;
+      break;
+    default:
+      return false;
+  }
+  if (Perform(WM_GETDLGCODE, Key) & (mask | DLGC_WANTALLKEYS)) return false;
+  TForm* form = GetParentForm(this);
+  return form && form->Perform(CM_DIALOGKEY, Key) != 0;
+}
+
+bool TWinControl::DialogChar(char Ch) {
+  TForm* form = GetParentForm(this);
+  return form && form->Perform(CM_DIALOGCHAR, static_cast<unsigned char>(Ch)) != 0;
+}
+
+bool TWinControl::IsMenuKey(std::uint16_t Key, TShiftState Shift) {
+  // The context-menu key and Shift+F10 open the control's menu.
+  if (Key == VK_APPS || (Key == VK_F1 + 9 && Shift.Contains(ssShift) && !Shift.Contains(ssCtrl))) {
+    Perform(WM_CONTEXTMENU, handle_, MAKELPARAM(-1, -1));
+    return true;
+  }
+  // The short-cuts of the menus of this control and its parents, then the
+  // form's.
+  for (TControl* c = this; c; c = c->Parent())
+    if (c->PopupMenu() && c->PopupMenu()->IsShortCut(Key, Shift)) return true;
+  TForm* form = GetParentForm(this);
+  return form && form->IsShortCut(Key, Shift);
+}
+
 bool TWinControl::CanFocus() const {
   const TControl* c = this;
   while (c) {
@@ -308,7 +433,16 @@ void TWinControl::SetParent(TWinControl* AParent) { TControl::SetParent(AParent)
 
 TRect TWinControl::ClientRect() const {
   if (handle_) return GetClientRect(handle_);
-  return TControl::ClientRect();
+  TRect r = TControl::ClientRect();
+  r.Right = std::max(0, r.Right - 2 * borderWidth_);
+  r.Bottom = std::max(0, r.Bottom - 2 * borderWidth_);
+  return r;
+}
+
+TPoint TWinControl::ClientOrigin() const {
+  if (handle_) return ::ClientToScreen(handle_, {0, 0});
+  TPoint p = TControl::ClientOrigin();
+  return {p.X + borderWidth_, p.Y + borderWidth_};
 }
 
 void TWinControl::Invalidate() {
@@ -381,6 +515,31 @@ void TWinControl::WndProc(TMessage& Message) {
     case WM_SIZE:
       if (HandleAllocated()) Realign();
       break;
+    case WM_NCCALCSIZE:
+      TControl::WndProc(Message);
+      if (Message.WParam && borderWidth_ > 0) {
+        auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam);
+        TRect& r = p->rgrc[0];
+        r = InflateRect(r, -borderWidth_, -borderWidth_);
+        r.Right = std::max(r.Left, r.Right);
+        r.Bottom = std::max(r.Top, r.Bottom);
+      }
+      return;
+    case WM_NCPAINT:
+      if (borderWidth_ > 0) {
+        // The border in the control's colour, under the edges and bars the
+        // default drawing puts on top.
+        HDC dc = GetWindowDC(handle_);
+        TRect w = GetWindowRect(handle_);
+        TPoint c = ::ClientToScreen(handle_, {0, 0});
+        TRect client = GetClientRect(handle_);
+        dc->ExcludeClipRect(OffsetRect(client, c.X - w.Left, c.Y - w.Top));
+        dc->GetBrush().SetColor(Color());
+        dc->GetBrush().SetStyle(bsSolid);
+        dc->FillRect(Bounds(0, 0, w.Width(), w.Height()));
+        ReleaseDC(handle_, dc);
+      }
+      break;
     case WM_SETCURSOR:
       // The cursor of the control under the mouse, when it has one.
       if (LOWORD(static_cast<WPARAM>(Message.LParam)) == HTCLIENT) {
@@ -403,6 +562,7 @@ void TWinControl::WndProc(TMessage& Message) {
       break;
     }
     case WM_SETFOCUS:
+      if (TForm* form = GetParentForm(this)) form->SetFocusedControl(this);
       if (OnEnter) OnEnter(this);
       break;
     case WM_KILLFOCUS:
@@ -415,8 +575,11 @@ void TWinControl::WndProc(TMessage& Message) {
       while (top->Parent()) top = top->Parent();
       if (top != this && top->Perform(CM_CHILDKEY, key, reinterpret_cast<LPARAM>(this)) != 0)
         return;
-      KeyDown(key, KeyboardShiftState());
+      TShiftState shift = KeyboardShiftState();
+      KeyDown(key, shift);
       if (key == 0) return;
+      if (IsMenuKey(key, shift)) return;
+      if (Message.Msg == WM_KEYDOWN && DialogKey(key)) return;
       Message.WParam = key;
       break;
     }
@@ -431,9 +594,24 @@ void TWinControl::WndProc(TMessage& Message) {
       char ch = static_cast<char>(Message.WParam);
       KeyPress(ch);
       if (ch == 0) return;
+      // A control that takes no typing lets a letter click the control
+      // whose caption has it as its accelerator.
+      if (!(Perform(WM_GETDLGCODE) & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) &&
+          static_cast<unsigned char>(ch) >= 32 && DialogChar(ch))
+        return;
       Message.WParam = static_cast<unsigned char>(ch);
       break;
     }
+    case WM_SYSCHAR:
+      // Alt and a letter: an accelerator first, else the form's menu.
+      if (DialogChar(static_cast<char>(Message.WParam))) return;
+      break;
+    case CM_DIALOGKEY:
+    case CM_DIALOGCHAR:
+    case CM_FOCUSCHANGED:
+      Broadcast(Message);
+      if (Message.Result) return;
+      break;
     case CM_COLORCHANGED:
     case CM_PARENTCOLORCHANGED:
       for (TControl* c : controls_) c->ParentColorChanged();
@@ -508,6 +686,16 @@ void TWinControl::KeyUp(std::uint16_t& Key, TShiftState Shift) {
 
 void TWinControl::Loaded() {
   TControl::Loaded();
+  // The places asked for while reading, the others keeping their order.
+  std::vector<std::pair<int, TWinControl*>> order;
+  for (std::size_t i = 0; i < tabList_.size(); ++i) {
+    TWinControl* c = tabList_[i];
+    order.push_back({c->tabOrder_ >= 0 ? c->tabOrder_ : static_cast<int>(i), c});
+    c->tabOrder_ = -1;
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < order.size(); ++i) tabList_[i] = order[i].second;
   Realign();
 }
 

@@ -57,9 +57,26 @@ class TWinControl : public TControl {
   bool Focused() const;
   virtual void SetFocus();
   bool TabStop() const { return tabStop_; }
-  void SetTabStop(bool Value) { tabStop_ = Value; }
-  int TabOrder() const { return tabOrder_; }
-  void SetTabOrder(int Value) { tabOrder_ = Value; }
+  void SetTabStop(bool Value);
+  // The place among the parent's windowed controls in the order Tab
+  // visits them (-1 without a parent). Setting it moves the control there;
+  // while a form is being read the places are sorted when it is loaded.
+  int TabOrder() const;
+  void SetTabOrder(int Value);
+  // The windowed controls inside this one in tab order, depth first.
+  void GetTabOrderList(std::vector<TWinControl*>& List) const;
+  // The control after (or before) `CurControl` in tab order that can take
+  // the focus (with TabStop when `CheckTabStop`; among this control's own
+  // children when `CheckParent`), wrapping round; null when none.
+  TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
+                               bool CheckParent) const;
+  // Moves the focus to the next control (arrows move among siblings
+  // without looking at TabStop).
+  void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
+  // A border of the control's colour around the client area, in the
+  // non-client area (outside any edge the control draws).
+  int BorderWidth() const { return borderWidth_; }
+  void SetBorderWidth(int Value);
 
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void SetVisible(bool Value) override;
@@ -67,6 +84,7 @@ class TWinControl : public TControl {
   void SetText(const std::string& Value) override;
   void SetParent(TWinControl* AParent) override;
   TRect ClientRect() const override;
+  TPoint ClientOrigin() const override;
   void Invalidate() override;
   void Update() override;
   void WndProc(TMessage& Message) override;
@@ -96,6 +114,14 @@ class TWinControl : public TControl {
   void Loaded() override;
   void ParentColorChanged() override;
   void ParentFontChanged() override;
+  // A key that the focused control does not want (Tab, arrows, Enter,
+  // Esc) goes to its form as CM_DIALOGKEY; true when someone used it.
+  bool DialogKey(std::uint16_t Key);
+  // A character as an accelerator (CM_DIALOGCHAR to the form).
+  bool DialogChar(char Ch);
+  // A key that a menu of the control, its parents or its form has as a
+  // short-cut: that item is clicked.
+  virtual bool IsMenuKey(std::uint16_t Key, TShiftState Shift);
   // The window procedure the control's messages end in.
   WNDPROC DefWndProc;
 
@@ -106,11 +132,13 @@ class TWinControl : public TControl {
 
   HWND handle_ = 0;
   WNDPROC objectProc_;
-  std::vector<TControl*> controls_;  // in z-order, the bottom one first
+  std::vector<TControl*> controls_;    // in z-order, the bottom one first
+  std::vector<TWinControl*> tabList_;  // windowed children in tab order
   int alignDisabled_ = 0;
   bool alignPending_ = false;
   bool tabStop_ = false;
-  int tabOrder_ = -1;
+  int tabOrder_ = -1;  // a place asked for while loading, -1: none
+  int borderWidth_ = 0;
   TSize lastClientSize_{-1, -1};
   TControl* mouseControl_ = nullptr;  // a graphic child holding the mouse
 };

@@ -549,7 +549,10 @@ bool DestroyWindow(HWND h) {
   {
     std::lock_guard<std::mutex> guard(q.lock);
     auto gone = [&](const MSG& m) {
-      return m.hwnd && std::find(tree.begin(), tree.end(), m.hwnd) != tree.end();
+      if (!m.hwnd || std::find(tree.begin(), tree.end(), m.hwnd) == tree.end()) return false;
+      // A key or button let go over a window that went away is still up.
+      TrackKeyState(m);
+      return true;
     };
     std::erase_if(q.posted, gone);
     std::erase_if(q.translated, gone);

@@ -70,6 +70,8 @@ TCollectionItem* TCollection::Add() {
 }
 
 TCollectionItem* TCollection::Insert(int Index) {
+  if (Index < 0 || Index > Count())
+    throw EListError(Format("List index out of bounds (%d)", Index));
   BeginUpdate();
   TCollectionItem* item;
   try {
@@ -135,14 +137,18 @@ void TCollection::Changed() {
 
 void TCollection::Update(TCollectionItem*) {}
 
+void TCollection::Notify(TCollectionItem*, TCollectionNotification) {}
+
 void TCollection::InsertItem(TCollectionItem* Item) {
   items_.push_back(Item);
   Item->collection_ = this;
   Item->id_ = nextId_++;
+  Notify(Item, cnAdded);
   Changed();
 }
 
 void TCollection::RemoveItem(TCollectionItem* Item) {
+  Notify(Item, cnExtracting);
   std::erase(items_, Item);
   Item->collection_ = nullptr;
   Changed();

@@ -16,6 +16,9 @@
 
 class TCollection;
 
+// What a collection tells Notify: an item joined it, or is leaving it.
+enum TCollectionNotification { cnAdded, cnExtracting };
+
 class TCollectionItem : public TPersistent {
  public:
   // Creates the item and appends it to `Collection` (when given).
@@ -62,7 +65,8 @@ class TCollection : public TPersistent {
   // The item at `Index`; EListError "List index out of bounds (%d)"
   // outside 0..Count-1.
   TCollectionItem* Items(int Index) const;
-  // A new item at the end (Add) or at `Index` (Insert).
+  // A new item at the end (Add) or at `Index` (Insert; EListError outside
+  // 0..Count).
   TCollectionItem* Add();
   TCollectionItem* Insert(int Index);
   // Frees the item at `Index`.
@@ -94,6 +98,9 @@ class TCollection : public TPersistent {
   void Changed();
   // Told after a change: the item that changed, or null for many.
   virtual void Update(TCollectionItem* Item);
+  // Told when an item has joined the collection or is about to leave it
+  // (also inside update blocks); the base does nothing.
+  virtual void Notify(TCollectionItem* Item, TCollectionNotification Action);
 
  private:
   friend class TCollectionItem;

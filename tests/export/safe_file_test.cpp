@@ -45,8 +45,9 @@ TEST(SafeFile, SavedOverAFileKeepsItsPermissionsAndLinksStayLinks) {
     struct stat st;
     ASSERT_EQ(stat(c.target.c_str(), &st), 0) << c.what;
     EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
-    if (!c.link.empty())
+    if (!c.link.empty()) {
       EXPECT_TRUE(std::filesystem::is_symlink(c.name)) << c.what << ": still a link";
+    }
   }
   // Nothing but the files themselves is left in the folders.
   EXPECT_EQ(dir.Listing(), "abs.xls data plain.xls rel.xls");

@@ -165,6 +165,112 @@ TEST(DataSource, ForgetsADataSetThatGoesAway) {
   EXPECT_FALSE(link.Active());
 }
 
+// A link moved to another open dataset (by either end) must hear the old
+// one close and the new one open: its controls hold the old fields.
+TEST(DataSource, MovingBetweenOpenDataSetsIsToldAsCloseAndOpen) {
+  auto first = MakeDataSet(2, "First");
+  auto second = MakeDataSet(3, "Second");
+  first->Open();
+  second->Open();
+  TDataSource source(nullptr), other(nullptr);
+  source.SetDataSet(first.get());
+  other.SetDataSet(second.get());
+  RecordingLink link;
+  link.SetDataSource(&source);
+  ASSERT_EQ(link.Events, (Events{"active"}));
+  link.Events.clear();
+  source.SetDataSet(second.get());
+  EXPECT_EQ(link.Events, (Events{"inactive", "active"}));
+  EXPECT_EQ(link.DataSet(), second.get());
+  source.SetDataSet(first.get());
+  link.Events.clear();
+  link.SetDataSource(&other);
+  EXPECT_EQ(link.Events, (Events{"inactive", "active"}));
+  EXPECT_EQ(link.DataSet(), second.get());
+}
+
+// A data navigator's buttons follow its link alone: the move buttons and
+// Delete on each change of the dataset or its position, the edit buttons on
+// each change of editing, all of them when the dataset opens or closes.
+// Letters of the enabled buttons: First, Prior, Next, Last, Insert, Delete,
+// Edit, post (S), Cancel, Refresh.
+class NavigatorLink : public TDataLink {
+ public:
+  std::string Buttons = "----------";
+
+ protected:
+  void ActiveChanged() override {
+    Moves();
+    Edits();
+  }
+  void DataSetChanged() override { Moves(); }
+  void EditingChanged() override { Edits(); }
+
+ private:
+  void Set(int i, char letter, bool on) {
+    Buttons[static_cast<std::size_t>(i)] = on ? letter : '-';
+  }
+  void Moves() {
+    TDataSet* ds = Active() ? DataSet() : nullptr;
+    bool modify = ds && ds->CanModify();
+    Set(0, 'F', ds && !ds->Bof());
+    Set(1, 'P', ds && !ds->Bof());
+    Set(2, 'N', ds && !ds->Eof());
+    Set(3, 'L', ds && !ds->Eof());
+    Set(5, 'D', modify && !(ds->Bof() && ds->Eof()));
+  }
+  void Edits() {
+    TDataSet* ds = Active() ? DataSet() : nullptr;
+    bool modify = ds && ds->CanModify();
+    Set(4, 'I', modify);
+    Set(9, 'R', modify);
+    Set(6, 'E', modify && !Editing());
+    Set(7, 'S', modify && Editing());
+    Set(8, 'C', modify && Editing());
+  }
+};
+
+TEST(NavigatorLink, ButtonsFollowTheDataSetThroughTheLinkAlone) {
+  auto ds = MakeDataSet(3);
+  auto other = MakeDataSet(0, "Other");
+  other->Open();
+  TDataSource source(nullptr);
+  source.SetDataSet(ds.get());
+  NavigatorLink link;
+  link.SetDataSource(&source);
+  struct Step {
+    const char* name;
+    std::function<void()> action;
+    const char* buttons;
+  };
+  const Step steps[] = {
+      {"open", [&] { ds->Open(); }, "--NLIDE--R"},
+      {"next", [&] { ds->Next(); }, "FPNLIDE--R"},
+      {"last", [&] { ds->Last(); }, "FP--IDE--R"},
+      {"edit", [&] { ds->Edit(); }, "FP--ID-SCR"},
+      // Posting re-reads the records around the current one: neither end is
+      // known to be reached any more.
+      {"post", [&] { ds->FieldByName("name")->SetAsString("x"), ds->Post(); }, "FPNLIDE--R"},
+      {"first, controls disabled",
+       [&] {
+         ds->DisableControls();
+         ds->First();
+         ds->Edit();
+         ds->EnableControls();
+       },
+       "--NLID-SCR"},
+      {"cancel", [&] { ds->Cancel(); }, "FPNLIDE--R"},
+      {"another dataset, empty", [&] { source.SetDataSet(other.get()); }, "----I-E--R"},
+      {"back", [&] { source.SetDataSet(ds.get()); }, "FPNLIDE--R"},
+      {"close", [&] { ds->Close(); }, "----------"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.action();
+    EXPECT_EQ(link.Buttons, step.buttons);
+  }
+}
+
 TEST(MasterDataLink, FollowsTheMasterRecordAndItsFields) {
   auto master = MakeDataSet(3, "Master");
   auto detail = MakeDataSet(1, "Detail");

@@ -176,6 +176,12 @@ TEST_F(FormReader, ReportsErrorsWithTheirLine) {
       {"F : TLoadLogForm {\n  P : TLoadLogPanel {\n    Buddy = Ghost\n  }\n}",
        "Line 3: Component Ghost not found"},
       {"F : TPanel {\n}", "Line 1: The description is of class TPanel, not TLoadLogForm"},
+      // Made before the error: a panel in a panel and a menu with an item,
+      // each of which its parent frees too.
+      {"F : TLoadLogForm {\n  P : TLoadLogPanel {\n    Q : TLoadLogPanel { }\n  }\n"
+       "  M : TMainMenu {\n    I : TMenuItem { Caption = \"&Soubor\" }\n  }\n"
+       "  X : TNoSuchClass {\n  }\n}",
+       "Line 8: Class TNoSuchClass not found"},
   };
   for (const Case& c : cases) {
     auto* form = new TLoadLogForm(nullptr);

@@ -383,6 +383,17 @@ TEST_F(WindowSystem, KeysGoToTheFocusWithKeyStateAndCharacters) {
   log.lines.clear();
   SetFocus(top);
   EXPECT_EQ(log.lines, (std::vector<std::string>{"edit lost focus", "top 7"}));
+
+  // A key let go while its window goes away (a dialog closed by Alt and a
+  // letter) is up afterwards, not held for ever.
+  SetFocus(edit);
+  InputKey(VK_MENU, true);
+  InputKey(VK_MENU, false);
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(msg, PM_REMOVE));  // the press is taken, the release is still queued
+  EXPECT_LT(GetKeyState(VK_MENU), 0);
+  DestroyWindow(edit);
+  EXPECT_GE(GetKeyState(VK_MENU), 0);
 }
 
 TEST_F(WindowSystem, TypedCharacterComesBeforeKeysTypedAfterIt) {

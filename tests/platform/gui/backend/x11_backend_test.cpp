@@ -17,54 +17,11 @@
 #include "platform/gui/win_control.h"
 #include "platform/rtl/paths.h"
 #include "tests/platform/gui/backend/x11_events.h"
+#include "tests/platform/gui/backend/x11_pump.h"
 #include "tests/platform/gui/layout_form.h"
 #include "tests/platform/gui/pixels.h"
 
 namespace {
-
-void Drain() {
-  MSG msg;
-  for (int i = 0; i < 1000 && PeekMessage(msg, PM_REMOVE); ++i) {
-    TranslateMessage(msg);
-    DispatchMessage(msg);
-  }
-}
-
-// Lets the display answer and everything it reported be handled.
-void Settle(TX11Backend& x11) {
-  for (int round = 0; round < 3; ++round) {
-    FlushWindows();
-    x11.Flush();
-    Drain();
-  }
-}
-
-// Runs a command of another program while the loop serves the display;
-// returns its output.
-std::string RunWhilePumping(const std::string& command, TX11Backend& x11) {
-  std::string out;
-  std::atomic<bool> done{false};
-  std::thread runner([&] {
-    if (FILE* p = popen(command.c_str(), "r")) {
-      char buffer[256];
-      std::size_t n;
-      while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-      pclose(p);
-    }
-    done = true;
-  });
-  for (int i = 0; i < 500 && !done; ++i) {
-    x11.ProcessEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  runner.join();
-  return out;
-}
-
-const char* TestDisplay() {
-  const char* name = std::getenv("MX_TEST_DISPLAY");
-  return name && *name ? name : nullptr;
-}
 
 TEST(X11Backend, IsInstalledOnlyForADisplayThatOpens) {
   const char* saved = std::getenv("DISPLAY");

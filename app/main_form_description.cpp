@@ -1,0 +1,275 @@
+// The main form's description: its controls, sizes and captions. The
+// non-visual components (connection, script runners, single-copy guard,
+// system information) are made by the form's constructor; the description
+// reuses them by name.
+
+#include "app/main_form_description.h"
+
+#include "platform/gui/form_reader.h"
+
+namespace {
+
+const char* const kMainForm = R"form(
+Form1 : TForm1 {
+  Caption = "Tervan05 - mixolvar - definice cen"
+  Position = poScreenCenter
+  ClientWidth = 968
+  ClientHeight = 695
+  Font.Name = "Tahoma"
+  Font.Height = -11
+
+  smes : TDbQuery {
+    Connection = Zmysqldatabase1
+    SQL = ("select * from ksmes limit 1,0")
+  }
+  tiskn : TDbQuery {
+    Connection = Zmysqldatabase1
+    SQL = ("select * from ksmes limit 1,0")
+  }
+  osivo : TDbQuery {
+    Connection = Zmysqldatabase1
+  }
+  partner : TDbQuery {
+    Connection = Zmysqldatabase1
+    SQL = ("select ico, concat(nazevpodni, ', ', posta) as nazev from adresar",
+           "where lic_vnitro <> ""N""",
+           "order by nazev")
+  }
+  prac : TDbQuery {
+    Connection = Zmysqldatabase1
+  }
+  ssmesi : TDbQuery {
+    Connection = Zmysqldatabase1
+    SQL = ("select distinct nazevs from ksmes where length(nazevs) > 0 order by nazevs")
+  }
+  cenosivo : TDbReadOnlyQuery {
+    Connection = Zmysqldatabase1
+  }
+  dsSmes : TDataSource { DataSet = smes }
+  dsOsivo : TDataSource { DataSet = osivo }
+  dsCenosivo : TDataSource { DataSet = cenosivo }
+
+  scSideChannel1 : TPanel {
+    Align = alLeft
+    Width = 411
+    BevelOuter = bvNone
+    Label8 : TLabel {
+      Left = 8
+      Top = 6
+      Caption = "Složení směsi"
+      Font.Style = [fsBold]
+    }
+    scDBGrid2 : TDBGrid {
+      Left = 8
+      Top = 26
+      Width = 395
+      Height = 420
+      DataSource = dsSmes
+      Columns = (
+        { FieldName = "naz_dru" Title.Caption = "druh" Width = 100 }
+        { FieldName = "naz_odru" Title.Caption = "odrůda" Width = 90 }
+        { FieldName = "stupen" Title.Caption = "st." Width = 30 }
+        { FieldName = "procent" Title.Caption = "proc." Width = 50 }
+        { FieldName = "cena" Title.Caption = "nc" Width = 55 }
+        { FieldName = "pc" Title.Caption = "pc" Width = 55 }
+      )
+    }
+    Label1 : TLabel {
+      Left = 8
+      Top = 456
+      Caption = "Průběžná cena směsi na jednotku v NC:"
+    }
+    Label2 : TLabel {
+      Left = 250
+      Top = 456
+      Caption = "0.00"
+      Font.Style = [fsBold]
+    }
+    Label3 : TLabel {
+      Left = 8
+      Top = 476
+      Caption = "Průběžná cena směsi na jednotku v PC:"
+    }
+    Label4 : TLabel {
+      Left = 250
+      Top = 476
+      Caption = "0.00"
+      Font.Style = [fsBold]
+    }
+    Label7 : TLabel {
+      Left = 8
+      Top = 502
+      Caption = "Směs: (neznámá směs)"
+    }
+    scComboBox2 : TComboBox {
+      Left = 8
+      Top = 520
+      Width = 290
+      DropDownCount = 20
+    }
+    scButton2 : TButton {
+      Left = 306
+      Top = 518
+      Width = 97
+      Height = 25
+      Caption = "načíst směs"
+    }
+    scButton3 : TButton {
+      Left = 8
+      Top = 556
+      Width = 76
+      Height = 25
+      Caption = "uložit složení"
+    }
+    scButton7 : TButton {
+      Left = 88
+      Top = 556
+      Width = 76
+      Height = 25
+      Caption = "do nabídky"
+    }
+    scButton5 : TButton {
+      Left = 168
+      Top = 556
+      Width = 76
+      Height = 25
+      Caption = "do plánu"
+    }
+    scButton4 : TButton {
+      Left = 248
+      Top = 556
+      Width = 76
+      Height = 25
+      Caption = "do objednávky"
+    }
+    scButton11 : TButton {
+      Left = 328
+      Top = 556
+      Width = 75
+      Height = 25
+      Caption = "v nabídce"
+      Enabled = False
+    }
+  }
+
+  // The catalogue side channel: pushed in (a narrow strip at the right edge)
+  // until the user pops it out.
+  scSideChannel2 : TPanel {
+    Align = alRight
+    Width = 24
+    BevelOuter = bvNone
+    Visible = False
+    Label9 : TLabel {
+      Left = 4
+      Top = 6
+      Caption = "Osivo v ceníku"
+      Font.Style = [fsBold]
+    }
+    scDBGrid3 : TDBGrid {
+      Left = 8
+      Top = 26
+      Width = 234
+      Height = 620
+      DataSource = dsCenosivo
+      ReadOnly = True
+      Visible = False
+      Columns = (
+        { FieldName = "naz_dru" Title.Caption = "druh" Width = 95 }
+        { FieldName = "naz_odru" Title.Caption = "odrůda" Width = 80 }
+        { FieldName = "stupen" Title.Caption = "stup." Width = 35 }
+      )
+    }
+  }
+
+  scPanel1 : TPanel {
+    Align = alClient
+    BevelOuter = bvNone
+    Label5 : TLabel {
+      Left = 8
+      Top = 6
+      Caption = "Seznam odrůd"
+      Font.Style = [fsBold]
+    }
+    Label6 : TLabel {
+      Left = 8
+      Top = 30
+      Caption = "Ceny pro: (běžný zákazník)"
+    }
+    scComboBox1 : TComboBox {
+      Left = 8
+      Top = 50
+      Width = 252
+      DropDownCount = 20
+    }
+    scButton1 : TButton {
+      Left = 266
+      Top = 48
+      Width = 84
+      Height = 25
+      Caption = "načíst ceny"
+    }
+    scButton8 : TButton {
+      Left = 354
+      Top = 48
+      Width = 84
+      Height = 25
+      Caption = "uložit ceny"
+      Enabled = False
+    }
+    scButton9 : TButton {
+      Left = 442
+      Top = 48
+      Width = 83
+      Height = 25
+      Caption = "tisk cen"
+    }
+    scDBGrid1 : TDBGrid {
+      Left = 8
+      Top = 82
+      Width = 517
+      Height = 566
+      DataSource = dsOsivo
+      Options = [dgEditing, dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit]
+      DefaultDrawing = False
+      Columns = (
+        { FieldName = "naz_dru" Title.Caption = "druh" Width = 100 ReadOnly = True }
+        { FieldName = "naz_odru" Title.Caption = "odrůda" Width = 75 ReadOnly = True }
+        { FieldName = "stupen" Title.Caption = "st." Width = 25 ReadOnly = True }
+        { FieldName = "nc" Title.Caption = "nc" Title.Alignment = taRightJustify Width = 62 ReadOnly = True }
+        { FieldName = "pc" Title.Caption = "pc" Title.Alignment = taRightJustify Width = 70 }
+        { FieldName = "ec" Title.Caption = "sc" Width = 48 Alignment = taRightJustify }
+        { FieldName = "ncd" Title.Caption = "vc >" Width = 53 Alignment = taRightJustify }
+        { FieldName = "nch" Title.Caption = "vc <" Width = 50 Alignment = taRightJustify }
+        { FieldName = "ncd2" Title.Caption = "vc >" Width = 50 }
+        { FieldName = "nch2" Title.Caption = "vc <" Width = 50 }
+        { FieldName = "ncpopis" Title.Caption = "popis" Width = 100 }
+      )
+    }
+    scButton6 : TButton {
+      Left = 8
+      Top = 660
+      Width = 86
+      Height = 25
+      Caption = "nastavení"
+    }
+    scImageButton1 : TButton {
+      Left = 100
+      Top = 660
+      Width = 25
+      Height = 25
+      Caption = "?"
+    }
+    scButton10 : TButton {
+      Left = 439
+      Top = 660
+      Width = 86
+      Height = 25
+      Caption = "konec"
+    }
+  }
+}
+)form";
+
+}  // namespace
+
+void RegisterMainFormDescription() { RegisterFormDescription("TForm1", kMainForm); }

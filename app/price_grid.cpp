@@ -1,0 +1,62 @@
+#include "app/price_grid.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/sql_helpers.h"
+#include "app/sql_text.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/format_settings.h"
+#include "platform/rtl/numbers.h"
+
+bool IsPriceField(const std::string& FieldName) {
+  for (const char* f : {"pc", "ec", "ncd", "nch", "ncd2", "nch2"})
+    if (FieldName == f) return true;
+  return false;
+}
+
+std::string LowerBoundOf(const std::string& FieldName) {
+  if (FieldName == "nch") return "ncd";
+  if (FieldName == "nch2") return "ncd2";
+  return "";
+}
+
+std::string PriceEditStatement(const std::string& WorkPrefix, const std::string& FieldName,
+                               const std::string& ValueText, const std::string& Druh,
+                               const std::string& Odruda, const std::string& Stupen) {
+  if (!IsPriceField(FieldName)) throw EConvertError("'" + FieldName + "' is not a price field");
+  double value = 0;
+  TFormatSettings dot = FormatSettings;
+  dot.DecimalSeparator = '.';
+  if (!TryStrToFloat(ValueText, value, dot))
+    throw EConvertError("'" + ValueText + "' is not a valid floating point value");
+  return "update " + QuoteIdentifier(WorkPrefix + "_kvyber2") + " set " + FieldName + " = " +
+         SqlNumber(value) + "\r\nwhere druh = " + SqlInteger(Druh) +
+         " and odruda = " + SqlInteger(Odruda) + "\r\nand stupen = " + SqlString(Stupen) + ";";
+}
+
+std::string GeneralPricesStatement(const std::string& WorkPrefix, const std::string& PriceTable) {
+  const std::string T = QuoteIdentifier(PriceTable);
+  return "update " + QuoteIdentifier(WorkPrefix + "_kvyber2") +
+         " as a join (select druh, odruda, stupen, min(pc) as pc, min(ec) as ec from " + T +
+         " where ico = \"\" group by druh, odruda, stupen) as g\r\n"
+         "on a.druh = g.druh and a.odruda = g.odruda and a.stupen = g.stupen\r\n"
+         "set a.pc = g.pc, a.ec = g.ec;";
+}
+
+std::string FormatDisplayNumber(const std::string& Format, double Value) {
+  std::size_t dot = Format.find('.');
+  int decimals = dot == std::string::npos ? 0 : static_cast<int>(Format.size() - dot - 1);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(Value));
+  std::string digits(buf);
+  std::size_t point = digits.find('.');
+  std::string whole = digits.substr(0, point);
+  std::string out = point == std::string::npos ? "" : digits.substr(point);
+  for (int i = static_cast<int>(whole.size()), n = 0; i > 0; --i, ++n) {
+    if (n > 0 && n % 3 == 0) out.insert(out.begin(), ' ');
+    out.insert(out.begin(), whole[i - 1]);
+  }
+  bool zero = digits.find_first_not_of("0.") == std::string::npos;
+  return (Value < 0 && !zero ? "-" : "") + out;
+}
