@@ -121,15 +121,9 @@ TDbExpressionTokenizer::TDbExpressionTokenizer() {
   SetWordState(std::make_unique<TDbExpressionWordState>());
   SetCommentState(std::make_unique<TDbExpressionCommentState>());
 
-  SetCharacterState(0, 255, GetSymbolState());
-  SetCharacterState(0, 32, GetWhitespaceState());
-  SetCharacterState('a', 'z', GetWordState());
-  SetCharacterState('A', 'Z', GetWordState());
-  SetCharacterState(192, 255, GetWordState());
-  SetCharacterState('_', '_', GetWordState());
-  SetCharacterState('0', '9', GetNumberState());
-  SetCharacterState('.', '.', GetNumberState());
-  SetCharacterState('"', '"', GetQuoteState());
-  SetCharacterState('\'', '\'', GetQuoteState());
-  SetCharacterState('/', '/', GetCommentState());
+  // The SQL map, without back-tick quotes and without words that start
+  // with "$".
+  SetSQLCharacterStates(*this);
+  SetCharacterState('$', '$', GetSymbolState());
+  SetCharacterState('`', '`', GetSymbolState());
 }

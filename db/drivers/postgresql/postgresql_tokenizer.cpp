@@ -96,16 +96,10 @@ TDbPostgreSQLTokenizer::TDbPostgreSQLTokenizer() {
   SetWordState(std::make_unique<TDbPostgreSQLWordState>());
   SetCommentState(std::make_unique<TDbPostgreSQLCommentState>());
 
-  SetCharacterState(0, 255, GetSymbolState());
-  SetCharacterState(0, 32, GetWhitespaceState());
-  SetCharacterState('a', 'z', GetWordState());
-  SetCharacterState('A', 'Z', GetWordState());
-  SetCharacterState(192, 255, GetWordState());
-  SetCharacterState('_', '_', GetWordState());
-  SetCharacterState('0', '9', GetNumberState());
-  SetCharacterState('.', '.', GetNumberState());
-  SetCharacterState('"', '"', GetQuoteState());
-  SetCharacterState('\'', '\'', GetQuoteState());
-  SetCharacterState('/', '/', GetCommentState());
+  // The SQL map, without back-tick quotes and without words that start
+  // with "$".
+  SetSQLCharacterStates(*this);
+  SetCharacterState('$', '$', GetSymbolState());
+  SetCharacterState('`', '`', GetSymbolState());
   SetCharacterState('-', '-', GetCommentState());
 }
