@@ -22,17 +22,23 @@
 
 namespace {
 
-std::string Url() {
+std::string Url(const std::string& user = "", const std::string& password = "") {
   const TestServer& s = TestServer::Get();
   return "dbc:mysql-4.1://" + s.Host + ":" + std::to_string(s.Port) + "/" + s.Database +
-         "?UID=" + s.User + ";PWD=" + s.Password;
+         "?UID=" + (user.empty() ? s.User : user) +
+         ";PWD=" + (user.empty() ? s.Password : password);
 }
 
-Ref<IDbConnection> Connect() {
+Ref<IDbConnection> Connect(const std::string& user = "", const std::string& password = "") {
   TStringList properties;
   properties.Add("codepage=cp1250");
-  return DriverManager->GetConnectionWithParams(Url(), &properties);
+  return DriverManager->GetConnectionWithParams(Url(user, password), &properties);
 }
+
+// A login of the lifetime test's own, so that its sessions are counted apart
+// from those of suites running beside it on the same server.
+const char kOwnUser[] = "mx_lifetimes";
+const char kOwnPassword[] = "lifetimes";
 
 // The message of the EDbSQLException `operation` raises, or what went
 // otherwise.
@@ -90,10 +96,22 @@ class PublicApiTest : public ::testing::Test {
     }
     return true;
   }
+  // The sessions of the test's own login on the server.
   int ThreadsConnected() {
-    Ref<IDbResultSet> rs =
-        Observer->CreateStatement()->ExecuteQuery("SHOW STATUS LIKE 'Threads_connected'");
-    return rs->Next() ? std::stoi(rs->GetString(2)) : -1;
+    return std::stoi(
+        FirstValue(Observer, std::string("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                         "WHERE USER = '") +
+                                 kOwnUser + "'"));
+  }
+  void CreateOwnUser() {
+    Ref<IDbStatement> statement = Observer->CreateStatement();
+    const std::string database = TestServer::Get().Database;
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+      const std::string account = std::string("'") + kOwnUser + "'@'" + host + "'";
+      statement->ExecuteUpdate("CREATE USER IF NOT EXISTS " + account + " IDENTIFIED BY '" +
+                               kOwnPassword + "'");
+      statement->ExecuteUpdate("GRANT ALL PRIVILEGES ON `" + database + "`.* TO " + account);
+    }
   }
 
   Ref<IDbConnection> Observer;
@@ -106,12 +124,13 @@ TEST_F(PublicApiTest, ResultsStatementsAndConnectionsGoInAnyOrder) {
   enum Way { kExecute, kExecuteQuery, kExecutePrepared };
   enum Kind { kStored, kStreamedForwardOnly, kStreamedScrollable, kUpdatable };
   enum Order { kResultFirst, kStatementFirst, kConnectionFirst };
+  CreateOwnUser();
   const int before = ThreadsConnected();
   for (Way way : {kExecute, kExecuteQuery, kExecutePrepared}) {
     for (Kind kind : {kStored, kStreamedForwardOnly, kStreamedScrollable, kUpdatable}) {
       for (Order order : {kResultFirst, kStatementFirst, kConnectionFirst}) {
         SCOPED_TRACE(testing::Message() << "way " << way << " kind " << kind << " order " << order);
-        Ref<IDbConnection> connection = Connect();
+        Ref<IDbConnection> connection = Connect(kOwnUser, kOwnPassword);
         const std::string id = FirstValue(connection, "SELECT CONNECTION_ID()");
         TStringList options;
         options.Add(kind == kStreamedForwardOnly || kind == kStreamedScrollable
