@@ -19,6 +19,15 @@ function(mx_library target)
   endif()
 endfunction()
 
+# mx_source_dir(<files>...)
+# The files that find scripts and fixtures of the source tree at run time get
+# MX_SOURCE_DIR; no other object carries the clone's folder, so the compiler
+# cache can share them between clones.
+function(mx_source_dir)
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    PROPERTIES COMPILE_DEFINITIONS MX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
 # mx_test(<target> [DEPS ...] [LOCK <resource>])
 # One GoogleTest executable per test folder, made of every .cpp file in it,
 # registered with CTest case by case. Cases of a suite that share outside
