@@ -29,6 +29,7 @@ void TscCheckBox::SetChecked(bool Value) {
 
 void TscCheckBox::SetUIStyle(TscUIStyle Value) {
   uiStyle_ = Value;
+  ApplyAutoSize();
   Invalidate();
 }
 
@@ -41,6 +42,7 @@ void TscCheckBox::SetFileTheme(TscFileTheme* Value) {
 
 void TscCheckBox::SetAutoSize(bool Value) {
   autoSize_ = Value;
+  ApplyAutoSize();
   Invalidate();
 }
 
@@ -99,14 +101,17 @@ TSize TscCheckBox::AutoSizeExtent() const {
   return {mark.GetWidth() + captionWidth + 8, std::max(textHeight + 2, mark.GetHeight()) + 4};
 }
 
+void TscCheckBox::ApplyAutoSize() {
+  if (!autoSize_) return;
+  const TSize size = AutoSizeExtent();
+  if (size.cx != Width() || size.cy != Height()) SetBounds(Left(), Top(), size.cx, size.cy);
+}
+
 void TscCheckBox::Paint() {
   TBitmap mark;
   GetMarkPicture(mark);
   mark.SetTransparent(MarkTransparent());
-  if (autoSize_) {
-    const TSize size = AutoSizeExtent();
-    if (size.cx != Width() || size.cy != Height()) SetBounds(Left(), Top(), size.cx, size.cy);
-  }
+  ApplyAutoSize();
 
   TBitmap off(std::max(Width(), 1), std::max(Height(), 1), pf24bit);
   TCanvas& c = off.GetCanvas();
@@ -171,11 +176,15 @@ void TscCheckBox::WndProc(TMessage& Message) {
         return;
       }
       break;
+    case CM_FONTCHANGED:
+    case CM_PARENTFONTCHANGED:
+    case CM_TEXTCHANGED:
+      ApplyAutoSize();
+      Invalidate();
+      break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case CM_FOCUSCHANGED:
-    case CM_FONTCHANGED:
-    case CM_TEXTCHANGED:
     case CM_ENABLEDCHANGED:
       Invalidate();
       break;

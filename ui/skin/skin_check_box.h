@@ -45,6 +45,8 @@ class TscCheckBox : public TCustomControl {
   void Click() override;
 
  protected:
+  // With AutoSize: takes the size AutoSizeExtent gives.
+  void ApplyAutoSize();
   virtual bool ShowsFocus() const;
   virtual bool MarkTransparent() const { return false; }
   virtual int BuiltinMarkItem() const { return 3; }
