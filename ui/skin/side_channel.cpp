@@ -21,6 +21,22 @@ constexpr int kSkinChannelBar = 31;              // picture "SKIN2_SIDECHANNELBA
 constexpr int kSkinChannelTitle = 32;            // picture "SKIN2_SIDECHANNELTITLE"
 constexpr int kStep = 15;
 
+// The pin: a flat speed button that lets the title bar show through its
+// face, with a sunken frame while down and a raised one under the mouse.
+class TPinButton : public TSpeedButton {
+ public:
+  using TSpeedButton::TSpeedButton;
+
+ protected:
+  void DrawFace(TCanvas& Canvas, bool Pushed) override {
+    TRect r = ClientRect();
+    if (Pushed || Down())
+      Frame3D(Canvas, r, clBtnShadow, clBtnHighlight, 1);
+    else if (MouseInControl() && Enabled())
+      Frame3D(Canvas, r, clBtnHighlight, clBtnShadow, 1);
+  }
+};
+
 }  // namespace
 
 TscSideChannel::TscSideChannel(TComponent* AOwner)
@@ -35,7 +51,7 @@ TscSideChannel::TscSideChannel(TComponent* AOwner)
   SetAlign(alLeft);
   SetBounds(Left(), Top(), fullWidth_, Height());
 
-  pin_ = new TSpeedButton(this);
+  pin_ = new TPinButton(this);
   pin_->SetFlat(true);
   pin_->SetBounds(fullWidth_ - 20 - 1, 1, 20, 16);
   pin_->SetGroupIndex(1);
