@@ -38,7 +38,9 @@ TscCustomButton::TscCustomButton(TComponent* AOwner) : TCustomControl(AOwner) {
   uiStyle_ = GetFormUIStyle(AOwner);
 }
 
-TscCustomButton::~TscCustomButton() { SetFileTheme(nullptr); }
+TscCustomButton::~TscCustomButton() {
+  if (fileTheme_) fileTheme_->RemoveFreeNotification(this);
+}
 
 void TscCustomButton::SetAutoSize(bool Value) {
   autoSize_ = Value;
@@ -71,7 +73,7 @@ void TscCustomButton::SetFileTheme(TscFileTheme* Value) {
   if (fileTheme_) fileTheme_->RemoveFreeNotification(this);
   fileTheme_ = Value;
   if (fileTheme_) fileTheme_->FreeNotification(this);
-  if (!ComponentState().Contains(csDestroying)) SetUIStyle(uiStyle_);
+  SetUIStyle(uiStyle_);
 }
 
 void TscCustomButton::SetFocusedRectMargin(int Value) {

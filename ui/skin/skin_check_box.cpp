@@ -18,7 +18,9 @@ TscCheckBox::TscCheckBox(TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(Left(), Top(), 93, 17);
 }
 
-TscCheckBox::~TscCheckBox() { SetFileTheme(nullptr); }
+TscCheckBox::~TscCheckBox() {
+  if (fileTheme_) fileTheme_->RemoveFreeNotification(this);
+}
 
 void TscCheckBox::SetChecked(bool Value) {
   if (checked_ == Value) return;
@@ -37,7 +39,7 @@ void TscCheckBox::SetFileTheme(TscFileTheme* Value) {
   if (fileTheme_) fileTheme_->RemoveFreeNotification(this);
   fileTheme_ = Value;
   if (fileTheme_) fileTheme_->FreeNotification(this);
-  if (!ComponentState().Contains(csDestroying)) SetUIStyle(uiStyle_);
+  SetUIStyle(uiStyle_);
 }
 
 void TscCheckBox::SetAutoSize(bool Value) {

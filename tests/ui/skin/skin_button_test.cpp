@@ -318,4 +318,49 @@ TEST_F(SkinButtons, ImageAndArrowButtons) {
   EXPECT_NE(Shot(up).GetPixel(x + 3, y - 2), clBlack);
 }
 
+// The small tool-bar button: a gradient from Color to ToColor (one colour
+// when they are equal), a black frame under the mouse when it has a glyph,
+// the glyph at (1, 1), and a click.
+TEST_F(SkinButtons, ToolBarSpeedButton) {
+  auto* tool = new TscToolBarSpeedButton(form_);
+  tool->SetParent(form_);
+  tool->SetLeft(30);
+  tool->SetTop(30);
+  EXPECT_EQ(tool->Width(), 18);
+  EXPECT_EQ(tool->Height(), 18);
+  tool->SetColor(0xF0F0F0);
+  tool->SetToColor(0xF0F0F0);
+  TBitmap shown = Shot(tool);
+  EXPECT_EQ(shown.GetPixel(0, 0), 0xF0F0F0);
+  EXPECT_EQ(shown.GetPixel(17, 17), 0xF0F0F0);
+  tool->SetToColor(0x101010);
+  shown = Shot(tool);
+  EXPECT_EQ(shown.GetPixel(5, 0), 0xF0F0F0);
+  EXPECT_EQ(shown.GetPixel(5, 17), 0x101010);
+  EXPECT_LT(shown.GetPixel(5, 9) & 0xFF, 0xF0);
+  EXPECT_GT(shown.GetPixel(5, 9) & 0xFF, 0x10);
+
+  TBitmap glyph(4, 4, pf24bit);
+  glyph.GetCanvas().GetBrush().SetColor(clRed);
+  glyph.GetCanvas().FillRect(Bounds(0, 0, 4, 4));
+  glyph.SetPixel(0, 3, clWhite);  // the transparent colour (bottom left)
+  tool->SetGlyph(glyph);
+  MoveTo(form_, {300, 250});
+  shown = Shot(tool);
+  EXPECT_NE(shown.GetPixel(9, 0), clBlack);
+  EXPECT_EQ(shown.GetPixel(2, 2), clRed);
+  EXPECT_EQ(shown.GetPixel(1, 4), shown.GetPixel(0, 4)) << "the mask colour is left out";
+  MoveTo(tool, {9, 9});
+  EXPECT_TRUE(tool->MouseOver());
+  shown = Shot(tool);
+  EXPECT_EQ(shown.GetPixel(9, 0), clBlack);
+  EXPECT_EQ(shown.GetPixel(0, 9), clBlack);
+  int clicks = 0;
+  tool->OnClick = [&clicks](TObject*) { ++clicks; };
+  Click(tool, {9, 9});
+  EXPECT_EQ(clicks, 1);
+  MoveTo(form_, {300, 250});
+  EXPECT_FALSE(tool->MouseOver());
+}
+
 }  // namespace
