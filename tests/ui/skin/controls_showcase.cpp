@@ -161,6 +161,7 @@ TForm* ShowShowcase(TComponent* owner, TscUIStyle look, const std::string& theme
   for (const char* tool : {"Tool1", "Tool2"})
     dynamic_cast<TscToolBarSpeedButton*>(form->FindComponent(tool))->SetGlyph(ToolGlyph());
   dynamic_cast<TscImagePanel*>(form->FindComponent("Tiled"))->SetPicture(Tile());
+  dynamic_cast<TscCheckGroup*>(form->FindComponent("Output"))->SetItemEnabled(4, false);
   form->Show();
   dynamic_cast<TscPanel*>(form->FindComponent("Folded"))->Push();
   dynamic_cast<TscSideChannel*>(form->FindComponent("Open"))->SetStayOn(true);

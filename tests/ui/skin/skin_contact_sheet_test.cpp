@@ -44,6 +44,9 @@ class SkinSheets : public SkinControlTest {
     const TRect button = mixture->ButtonRect();
     MoveTo(mixture, {(button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2});
     keep(mixture);
+    TWinControl* tool = Find(f, "Tool1");
+    MoveTo(tool, {9, 9});
+    keep(tool);
     for (const char* focused : {"Check5", "Radio5"}) {
       Find(f, focused)->SetFocus();
       keep(Find(f, focused));
