@@ -10,7 +10,9 @@
 #include "platform/gui/speed_button.h"
 #include "platform/gui/timer.h"
 #include "tests/ui/skin/skin_control_fixture.h"
+#include "ui/skin/file_theme.h"
 #include "ui/skin/side_channel.h"
+#include "ui/skin/skin_button.h"
 #include "ui/skin/skin_group_box.h"
 #include "ui/skin/skin_panel.h"
 
@@ -390,6 +392,44 @@ TEST_F(SkinGroups, FrameAndCaption) {
   EXPECT_EQ(shown.GetPixel(1, y), border);
   EXPECT_NE(shown.GetPixel(20, y), border);
   EXPECT_EQ(shown.GetPixel(140, y), border);
+}
+
+// Freeing the skin file a control refers to leaves every control (and the
+// children the containers hand their look to) without it, DeepBlue.
+TEST_F(SkinGroups, FreedThemeLeavesEveryControlDeepBlue) {
+  const char* classes[] = {"TscButton",      "TscImageButton", "TscArrowButton",
+                           "TscCheckBox",    "TscRadioButton", "TscPanel",
+                           "TscSideChannel", "TscGroupBox",    "TscCheckGroup",
+                           "TscRadioGroup"};
+  for (const char* name : classes) {
+    SCOPED_TRACE(name);
+    auto* theme = new TscFileTheme(form_);
+    auto* control = static_cast<TWinControl*>(CreateComponentByClassName(name, form_));
+    control->SetParent(form_);
+    TscCheckBox* child = nullptr;
+    if (std::string(name) == "TscPanel" || std::string(name) == "TscSideChannel" ||
+        std::string(name) == "TscGroupBox") {
+      child = new TscCheckBox(form_);
+      child->SetParent(control);
+    }
+    SetFileThemeProperty(control, theme);
+    SetPropText(control, "UIStyle", "WinXP");
+    if (child) {
+      child->SetFileTheme(theme);
+      child->SetUIStyle(WinXP);
+    }
+    delete theme;
+    EXPECT_EQ(GetFileThemeProperty(control), nullptr);
+    if (std::string(name) != "TscImageButton") {
+      EXPECT_EQ(GetPropText(control, "UIStyle"), "DeepBlue");
+    }
+    if (child) {
+      EXPECT_EQ(child->FileTheme(), nullptr);
+      EXPECT_EQ(child->UIStyle(), DeepBlue);
+    }
+    Pump();
+    delete control;
+  }
 }
 
 }  // namespace
