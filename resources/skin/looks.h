@@ -18,3 +18,7 @@ void AddProteinLook(PictureList& out);
 // Translucent blue glass: a glossy title with rounded corners, glass tiles
 // and glass push buttons.
 void AddBlueGlassLook(PictureList& out);
+// Pictures shared by every look: the captioned panel's collapse button
+// "PANEL_BUTTON" (opened, opened hot, closed, closed hot) and the side
+// channel's pin "SIDECHANNEL_BTN".
+void AddControlPictures(PictureList& out);

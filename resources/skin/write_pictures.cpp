@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   AddDeepBlueLook(pictures);
   AddProteinLook(pictures);
   AddBlueGlassLook(pictures);
+  AddControlPictures(pictures);
 
   std::set<std::string> names;
   std::ostringstream src;

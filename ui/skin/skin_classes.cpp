@@ -2,6 +2,7 @@
 
 #include "platform/gui/gui_classes.h"
 #include "ui/skin/file_theme.h"
+#include "ui/skin/skin_control_classes.h"
 #include "ui/skin/theme_manager.h"
 
 namespace {
@@ -18,6 +19,7 @@ void Register() {
       .Component("FileTheme", &TscThemeManager::FileTheme, &TscThemeManager::SetFileTheme,
                  "TscFileTheme")
       .Object("CompList", &TscThemeManager::CompList, "TscThemeMgrCompList");
+  RegisterSkinControlClasses();
 }
 
 }  // namespace

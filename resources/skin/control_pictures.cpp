@@ -1,0 +1,53 @@
+// Pictures that do not change with the look: the collapse button of the
+// captioned panel and the pin of the side channel. Both are drawn over the
+// look's caption bar, so everything but the button itself is kKey (masked).
+
+#include "resources/skin/looks.h"
+
+namespace {
+
+// One collapse button of 14 x 14: a round white-rimmed disc with a double
+// chevron pointing up (opened: a click collapses) or down (closed); the hot
+// pieces glow.
+Picture PanelButton(bool opened, bool hot) {
+  Picture p(14, 14);
+  const Face face{.top = hot ? Hex(0xFFFFFF) : Hex(0xF4F6FA),
+                  .bottom = hot ? Hex(0xDCE8FF) : Hex(0xC9D0DC),
+                  .border = hot ? Hex(0x3C6FD0) : Hex(0x5A6272),
+                  .gloss = 0.35f};
+  PaintFace(p, Circle(7, 7, 6.4f), 0, 0, 14, 14, face);
+  const Direction d = opened ? Direction::Up : Direction::Down;
+  const Rgb ink = hot ? Hex(0x1E4FB4) : Hex(0x2A2F3A);
+  const float shift = opened ? -1.6f : 1.6f;
+  p.Fill(Chevron(d, 7, 7 - shift, 6, 3, 0.75f), Solid(ink));
+  p.Fill(Chevron(d, 7, 7 + shift, 6, 3, 0.75f), Solid(ink));
+  return p;
+}
+
+// The pin of 14 x 14, pointing down and to the left as a pin stuck in at
+// a slant: round head, collar, needle.
+Picture Pin() {
+  Picture p(14, 14);
+  const Rgb dark = Hex(0x30343C);
+  // The needle from the collar to the bottom-left corner area.
+  p.Fill(Capsule(6.2f, 7.8f, 2.2f, 11.8f, 0.6f), Solid(Hex(0x5C6270)));
+  // The collar across the pin.
+  p.Fill(Capsule(4.6f, 6.4f, 7.6f, 9.4f, 1.2f), Solid(dark));
+  // The head.
+  PaintFace(p, Circle(9.2f, 4.8f, 3.6f), 5.6f, 1.2f, 12.8f, 8.4f,
+            {.top = Hex(0xFF8A7A), .bottom = Hex(0xC0281C), .border = Hex(0x6E140E), .gloss = 0.4f});
+  return p;
+}
+
+}  // namespace
+
+void AddControlPictures(PictureList& out) {
+  Picture strip(56, 14);
+  strip.Draw(PanelButton(true, false), 0, 0);
+  strip.Draw(PanelButton(true, true), 14, 0);
+  strip.Draw(PanelButton(false, false), 28, 0);
+  strip.Draw(PanelButton(false, true), 42, 0);
+  const Paint matte = Solid(Hex(0xD8DCE4));
+  AddKeyed(out, "PANEL_BUTTON", strip, matte);
+  AddKeyed(out, "SIDECHANNEL_BTN", Pin(), matte);
+}

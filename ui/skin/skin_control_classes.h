@@ -1,0 +1,7 @@
+#pragma once
+// The published properties of the skinned buttons, check boxes and radio
+// buttons, panels, the side channel and the group boxes, so that form
+// descriptions can make them by class name. Runs once; the controls'
+// constructors and RegisterSkinClasses call it.
+
+void RegisterSkinControlClasses();
