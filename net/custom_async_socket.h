@@ -250,6 +250,10 @@ class TCustomAsyncSocket : public TComponent {
   // error; 10054 and 10057 also end the session at once.
   void ReportSocketError(const std::string& FunctionName);
   void ApplyLinger();
+  // The next Connect goes to this address and port (network order address,
+  // host order port) instead of Addr:Port, which stay as they are: a proxy
+  // in between carries the connection on to them.
+  void SetConnectTarget(std::uint32_t Address, std::uint16_t PortNumber);
 
  private:
   // Stores a trimmed remote address, port or protocol text; a closed
