@@ -220,10 +220,11 @@ void TCustomFtpCli::HandleBackgroundException(const Exception& E) {
   if (OnBgException) OnBgException(this, E, canClose);
 }
 
-void TCustomFtpCli::ForceError(int Code, const std::string& Line) {
+void TCustomFtpCli::ForceError(int Code, const std::string& Line, bool Overwrite) {
   lastReplyLine_ = Line;
   replyCode_ = Code;
   commandResult_ = Code;
+  if (Overwrite) errorMessage_.clear();
   SetErrorMessage(Line);
 }
 
@@ -639,6 +640,7 @@ void TCustomFtpCli::Sequencer() {
   if (state_ == ftpAbort) {
     steps_ = 0;
     requestResult_ = 426;
+    commandResult_ = 426;
     errorMessage_ = "426 Operation aborted.";
   }
   continuation_ = true;

@@ -266,7 +266,9 @@ class TCustomFtpCli : public TComponent {
   void SetErrorMessage(const std::string& Line) {
     if (errorMessage_.empty()) errorMessage_ = Line;
   }
-  void ForceError(int Code, const std::string& Line);
+  // LastReplyLine, ReplyCode and CommandResult := the failure; ErrorMessage
+  // takes the line when it is empty, or always with Overwrite.
+  void ForceError(int Code, const std::string& Line, bool Overwrite = false);
 
  private:
   using ReplyFn = void (TCustomFtpCli::*)();

@@ -32,7 +32,7 @@ bool TFtpClient::WaitForCompletion() {
     const int32_t left = static_cast<int32_t>(deadline_ - GetTickCount());
     if (ApplicationTerminating() || ControlSocket()->Terminated() || (timeout_ > 0 && left < 0)) {
       AbortRequest();
-      ForceError(426, "426 Timeout");
+      ForceError(426, "426 Timeout", true);
       return false;
     }
     if (multiThreaded_ || !HasApplicationLoop())

@@ -164,7 +164,15 @@ void TCustomLineAsyncSocket::DeliverRaw() {
 void TCustomLineAsyncSocket::CheckLineLimit() {
   if (lineLimit_ <= 0 || lineLength_ > 0 || Collected() <= static_cast<size_t>(lineLimit_)) return;
   bool clear = true;
-  NotifyLineLimitExceeded(static_cast<int>(std::min<size_t>(Collected(), INT32_MAX)), clear);
+  // A close from inside the event does not hand the bytes on as a line.
+  discardPending_ = true;
+  try {
+    NotifyLineLimitExceeded(static_cast<int>(std::min<size_t>(Collected(), INT32_MAX)), clear);
+  } catch (...) {
+    discardPending_ = false;
+    throw;
+  }
+  discardPending_ = false;
   if (clear) {
     buf_.clear();
     start_ = 0;
@@ -189,7 +197,7 @@ LRESULT TCustomLineAsyncSocket::HandleWindowMessage(UINT Msg, WPARAM WParam, LPA
 }
 
 void TCustomLineAsyncSocket::NotifySessionClosed(uint16_t Error) {
-  if (lineMode_ && !lineEnd_.empty() && Collected() > 0) {
+  if (lineMode_ && !lineEnd_.empty() && Collected() > 0 && !discardPending_) {
     DeliverLines();
     // What came after the last line end is the last line.
     if (lineMode_ && lineLength_ == 0 && Collected() > 0) {

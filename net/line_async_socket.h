@@ -85,7 +85,7 @@ class TCustomLineAsyncSocket : public TCustomSocksAsyncSocket {
   size_t lineLength_ = 0;
   size_t searchFrom_ = 0;  // where the next line-end search begins (relative)
   bool lineReceived_ = false;
-  bool delivering_ = false;
+  bool discardPending_ = false;  // a line-limit event is running
   int editColumn_ = 0;
 };
 

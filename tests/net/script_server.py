@@ -175,8 +175,7 @@ class FtpSession:
             if arg == "stall":
                 return True
             if self.listener is None:
-                self.send("425 no data connection\r\n")
-                return True
+                return True  # the client's refused connection ends it
             self.send("150 opening\r\n")
             data, _ = self.listener.accept()
             if arg == "short":
