@@ -131,6 +131,10 @@ class TCustomAsyncSocket : public TComponent {
   void SetFlushTimeout(int Value) { flushTimeout_ = Value; }
   TSocketSendFlags SendFlags() const { return sendFlags_; }
   void SetSendFlags(TSocketSendFlags Value);
+  // The size of the send queue's blocks, which is what one network send
+  // hands on at most (1460 by default).
+  int BufSize() const { return blockSize_; }
+  void SetBufSize(int Value) { blockSize_ = Value > 0 ? Value : 1460; }
   TSocketLingerOnOff LingerOnOff() const { return lingerOnOff_; }
   void SetLingerOnOff(TSocketLingerOnOff Value) { lingerOnOff_ = Value; }
   int LingerTimeout() const { return lingerTimeout_; }

@@ -87,6 +87,8 @@ TCustomFtpCli::TCustomFtpCli(TComponent* AOwner) : TComponent(AOwner) {
   });
   control_ = std::make_unique<TAsyncSocket>();
   data_ = std::make_unique<TAsyncSocket>();
+  // File blocks go to the network whole.
+  data_->SetBufSize(kDataBlock);
   control_->OnDnsLookupDone = [this](TObject*, uint16_t e) { ControlDnsDone(e); };
   control_->OnSessionConnected = [this](TObject*, uint16_t e) { ControlConnectedEvent(e); };
   control_->OnDataAvailable = [this](TObject*, uint16_t) { ControlLine(); };

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "net/ftp_client.h"
-#include "platform/gui/window_system.h"
 #include "tests/export/external_tools.h"
 #include "tests/net/script_server_support.h"
 #include "tests/net/smtp_test_support.h"
@@ -63,10 +62,7 @@ class FtpRealServer : public ::testing::Test {
     c.SetUserName(EnvText("MX_FTP_USER"));
     c.SetPassWord(EnvText("MX_FTP_PASS"));
     c.SetTimeout(20);
-    c.OnDisplay = [this](TObject*, std::string& m) {
-      if (std::getenv("TRACE_FTP")) fprintf(stderr, "%u %s\n", GetTickCount(), m.c_str());
-      display_.push_back(m);
-    };
+    c.OnDisplay = [this](TObject*, std::string& m) { display_.push_back(m); };
     c.OnCommand = [this](TObject*, std::string& m) { commands_.push_back(m); };
   }
   std::string Local(const std::string& name) { return dir_.Path() + name; }
