@@ -162,7 +162,9 @@ void TCustomLineAsyncSocket::DeliverRaw() {
 }
 
 void TCustomLineAsyncSocket::CheckLineLimit() {
-  if (lineLimit_ <= 0 || lineLength_ > 0 || Collected() <= static_cast<size_t>(lineLimit_)) return;
+  if (!lineMode_ || lineLimit_ <= 0 || lineLength_ > 0 ||
+      Collected() <= static_cast<size_t>(lineLimit_))
+    return;
   bool clear = true;
   // A close from inside the event does not hand the bytes on as a line.
   discardPending_ = true;

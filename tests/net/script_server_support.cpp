@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 namespace {
-const std::string kScript = std::string(MX_SOURCE_DIR) + "/tests/net/script_server.py";
+const std::string kFolder = std::string(MX_SOURCE_DIR) + "/tests/net/";
 }  // namespace
 
 std::string EnvText(const char* Name) {
@@ -19,7 +19,8 @@ std::string EnvText(const char* Name) {
   return v ? v : "";
 }
 
-ScriptServer::ScriptServer(const std::vector<std::string>& ModeAndArgs) {
+ScriptServer::ScriptServer(const std::vector<std::string>& ModeAndArgs,
+                           const std::string& Script) {
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0) return;
   if (pipe2(out, O_CLOEXEC) != 0) {
@@ -27,7 +28,7 @@ ScriptServer::ScriptServer(const std::vector<std::string>& ModeAndArgs) {
     close(in[1]);
     return;
   }
-  std::vector<std::string> args{"python3", kScript};
+  std::vector<std::string> args{"python3", kFolder + Script};
   args.insert(args.end(), ModeAndArgs.begin(), ModeAndArgs.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());

@@ -1,5 +1,6 @@
 #pragma once
-// The scripted servers of tests/net/script_server.py as child processes:
+// The scripted servers of tests/net (script_server.py, http_server.py,
+// pop3_server.py) as child processes:
 // started on a free loopback port with a mode, stopped (with their
 // connections) when the object goes, however the test ends.
 
@@ -10,7 +11,8 @@
 
 class ScriptServer {
  public:
-  explicit ScriptServer(const std::vector<std::string>& ModeAndArgs);
+  explicit ScriptServer(const std::vector<std::string>& ModeAndArgs,
+                        const std::string& Script = "script_server.py");
   ~ScriptServer();
   ScriptServer(const ScriptServer&) = delete;
   ScriptServer& operator=(const ScriptServer&) = delete;
