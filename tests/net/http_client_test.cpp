@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -211,5 +213,61 @@ TEST_F(HttpScripted, FailuresRaise) {
   } catch (const EHttpException& E) {
     EXPECT_EQ(E.ErrorCode(), 404);
     EXPECT_NE(E.Message().find("10061"), std::string::npos) << E.Message();
+  }
+}
+
+// --- The real server and proxy ---------------------------------------------------------
+
+namespace {
+
+class HttpRealServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (EnvText("MX_HTTP_PORT").empty()) {
+      if (std::getenv("MX_TEST_REQUIRE_HTTP")) FAIL() << "no private HTTP server";
+      GTEST_SKIP() << "no private HTTP server (scripts/http-server)";
+    }
+    cli_.ReceiveStream = &body_;
+    cli_.Timeout = 20;
+  }
+  std::string Url(const std::string& file) {
+    return "http://127.0.0.1:" + EnvText("MX_HTTP_PORT") + "/" + file;
+  }
+  static void ServerFile(const std::string& name, const std::string& data) {
+    const std::string path = EnvText("MX_HTTP_ROOT") + "/" + name;
+    std::ofstream(path, std::ios::binary) << data;
+  }
+  THttpCli cli_;
+  TStringStream body_;
+};
+
+}  // namespace
+
+// Files of 0 bytes, 1 byte and 8 MB, directly and through the proxy, the
+// bytes compared; a missing file raises 404.
+TEST_F(HttpRealServer, FilesDirectAndThroughTheProxy) {
+  for (const bool proxy : {false, true}) {
+    for (const size_t n : {size_t{0}, size_t{1}, size_t{8} << 20}) {
+      SCOPED_TRACE(std::string(proxy ? "proxy, " : "direct, ") + std::to_string(n));
+      const std::string data = Pattern(n);
+      ServerFile("f" + std::to_string(n), data);
+      body_.SetSize(0);
+      cli_.URL = Url("f" + std::to_string(n));
+      if (proxy) {
+        cli_.Proxy = "127.0.0.1";
+        cli_.ProxyPort = EnvText("MX_HTTP_PROXY_PORT");
+      }
+      ASSERT_NO_THROW(cli_.Get()) << cli_.ResponseText();
+      EXPECT_EQ(cli_.ResponseCode(), 200);
+      EXPECT_TRUE(body_.DataString() == data);
+    }
+  }
+  cli_.Proxy.clear();
+  cli_.URL = Url("not-there.bin");
+  try {
+    cli_.Get();
+    ADD_FAILURE() << "no exception for a missing file";
+  } catch (const EHttpException& E) {
+    EXPECT_EQ(E.ErrorCode(), 404);
   }
 }

@@ -1,6 +1,10 @@
 // The POP3 client against the tests' scripted POP3 server.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -155,4 +159,73 @@ TEST_F(Pop3Scripted, Failures) {
   EXPECT_FALSE(pop.Retrieve(9, &msg));
   EXPECT_EQ(errors_, std::vector<std::string>{"2004 no such message"});
   EXPECT_FALSE(pop.IsConnected());
+}
+
+// --- The real server ------------------------------------------------------------------
+
+// Messages put into a private dovecot's mailbox come back line for line and
+// parse; a wrong password is refused with 2001.
+TEST(Pop3Dovecot, RetrievesTheMailboxAsStored) {
+  if (EnvText("MX_POP3_PORT").empty()) {
+    if (std::getenv("MX_TEST_REQUIRE_POP3")) FAIL() << "no private POP3 server";
+    GTEST_SKIP() << "no private POP3 server (scripts/pop3-server)";
+  }
+  const std::string maildir = EnvText("MX_POP3_MAILDIR");
+  std::filesystem::remove_all(maildir + "/cur");
+  std::filesystem::create_directories(maildir + "/cur");
+  std::vector<std::string> bodyOf1k;
+  for (int i = 0; i < 14; ++i) bodyOf1k.push_back(i % 3 == 0 ? ".dot line " + std::to_string(i) : std::string(70, 'k'));
+  std::vector<std::string> big;
+  for (int i = 0; big.size() * 100 < (10u << 20); ++i)
+    big.push_back((i % 50 == 0 ? ".." : "") + std::string(98, static_cast<char>('a' + i % 26)));
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"prazdna", Message("prazdna", {})},
+      {"kilo", Message("kilo", bodyOf1k)},
+      {"velka", Message("velka", big)}};
+  for (size_t i = 0; i < files.size(); ++i)
+    std::ofstream(maildir + "/new/" + std::to_string(1700000000 + i) + ".M" + std::to_string(i) +
+                      "P1.test",
+                  std::ios::binary)
+        << files[i].second;
+  std::filesystem::path newDir(maildir + "/new");
+  for (const auto& e : std::filesystem::directory_iterator(newDir))
+    (void)!chown(e.path().c_str(), 65534, 65534);
+
+  TMailPOP pop;
+  pop.Host = EnvText("MX_POP3_HOST");
+  pop.Port = EnvText("MX_POP3_PORT");
+  pop.UserId = EnvText("MX_POP3_USER");
+  pop.UserPasswd = EnvText("MX_POP3_PASS");
+  pop.Timeout = 20;
+  pop.Connect();
+  ASSERT_TRUE(pop.IsConnected());
+  ASSERT_TRUE(pop.Login()) << pop.ReplyText();
+  ASSERT_TRUE(pop.GetStat());
+  ASSERT_EQ(pop.MessageCount(), 3);
+  for (int n = 1; n <= 3; ++n) {
+    TMailMsg msg(nullptr);
+    msg.SetClearRawMailAfterParse(false);
+    ASSERT_TRUE(pop.Retrieve(n, &msg));
+    bool matched = false;
+    for (const auto& [subject, text] : files) {
+      if (msg.Subject() != subject) continue;
+      matched = true;
+      std::vector<std::string> got;
+      for (int i = 0; i < msg.RawMail()->Count(); ++i) got.push_back(msg.RawMail()->Strings(i));
+      EXPECT_TRUE(got == Lines(text)) << subject;
+    }
+    EXPECT_TRUE(matched) << msg.Subject();
+  }
+  pop.Disconnect();
+
+  TMailPOP wrong;
+  int error = 0;
+  wrong.OnError = [&](TObject*, int code, const std::string&) { error = code; };
+  wrong.Host = EnvText("MX_POP3_HOST");
+  wrong.Port = EnvText("MX_POP3_PORT");
+  wrong.UserId = EnvText("MX_POP3_USER");
+  wrong.UserPasswd = "not-the-password";
+  wrong.Connect();
+  EXPECT_FALSE(wrong.Login());
+  EXPECT_EQ(error, 2001);
 }
