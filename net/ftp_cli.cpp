@@ -93,6 +93,7 @@ TCustomFtpCli::TCustomFtpCli(TComponent* AOwner) : TComponent(AOwner) {
   control_->OnSessionConnected = [this](TObject*, uint16_t e) { ControlConnectedEvent(e); };
   control_->OnDataAvailable = [this](TObject*, uint16_t) { ControlLine(); };
   control_->OnSessionClosed = [this](TObject*, uint16_t e) { ControlClosed(e); };
+  control_->OnSocksError = [this](TObject*, int, const std::string& m) { socksError_ = m; };
   control_->OnLineLimitExceeded = [this](TObject*, int, bool& clear) {
     // A reply line without an end this long is no reply: the session ends.
     clear = true;
@@ -483,6 +484,7 @@ void TCustomFtpCli::ConnectControl() {
   commandResult_ = 0;
   replyPending_ = false;
   SetState(ftpDnsLookup);
+  socksError_.clear();
   control_->DnsLookup(connectionType_ == ftpProxy ? proxyServer_ : hostName_);
 }
 
@@ -515,8 +517,12 @@ void TCustomFtpCli::ControlDnsDone(uint16_t Error) {
 
 void TCustomFtpCli::ControlConnectedEvent(uint16_t Error) {
   if (Error != 0) {
-    ForceError(500, "500 " + WinsockErrorText(Error) + " (Winsock error #" +
-                        std::to_string(Error) + ")");
+    // A proxy's refusal is told in its own words.
+    if (Error > 20000 && Error <= 20017 && !socksError_.empty())
+      ForceError(500, "500 SOCKS: " + socksError_ + " (error #" + std::to_string(Error) + ")");
+    else
+      ForceError(500, "500 " + WinsockErrorText(Error) + " (Winsock error #" +
+                          std::to_string(Error) + ")");
     replyPending_ = false;
     continuation_ = false;
     Done(Error);

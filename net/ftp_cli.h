@@ -381,6 +381,7 @@ class TCustomFtpCli : public TComponent {
   bool requestDone_ = true;
   bool replyPending_ = false;  // a command waits for its final reply
   std::string passiveReply_;
+  std::string socksError_;  // the text of the last failed SOCKS handshake
 
   // Transfer.
   int localFile_ = -1;

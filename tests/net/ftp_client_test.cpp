@@ -217,7 +217,7 @@ TEST_F(FtpRealServer, SessionThroughSocksProxies) {
   c.SetSocksServer("127.0.0.1");
   c.SetSocksPort(EnvText("MX_SOCKS5_AUTH_PORT"));
   EXPECT_FALSE(c.Open());
-  EXPECT_EQ(c.ErrorMessage().substr(0, 4), "500 ");
+  EXPECT_EQ(c.ErrorMessage().substr(0, 11), "500 SOCKS: ") << c.ErrorMessage();
 }
 
 // Aborting a running transfer ends it at once, with no QUIT; the client
