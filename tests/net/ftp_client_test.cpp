@@ -157,6 +157,14 @@ TEST_F(FtpRealServer, ResumeListingAndFailures) {
   cli_.SetLocalFileName(Local("list.txt"));
   ASSERT_TRUE(cli_.List()) << cli_.ErrorMessage();
   EXPECT_NE(ReadFile(Local("list.txt")).find("resume.bin"), std::string::npos);
+  // The listing line by line to OnDisplayFile, no file made.
+  std::vector<std::string> listed;
+  cli_.OnDisplayFile = [&](TObject*, std::string& line) { listed.push_back(line); };
+  cli_.SetDisplayFileFlag(true);
+  cli_.SetLocalFileName("");
+  ASSERT_TRUE(cli_.List()) << cli_.ErrorMessage();
+  EXPECT_TRUE(Contains(listed, "resume.bin"));
+  cli_.SetDisplayFileFlag(false);
 
   cli_.SetHostFileName("missing.bin");
   cli_.SetLocalFileName(Local("missing.bin"));
