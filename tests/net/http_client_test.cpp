@@ -146,20 +146,21 @@ TEST_F(HttpScripted, RequestHeaderOrderCredentialsAndProxy) {
 // and a POST that goes on as a GET.
 TEST_F(HttpScripted, RelocationsTable) {
   struct Case {
-    std::string start, location, firstLine;
+    std::string start, firstLine;
   };
   const std::string here = "http://127.0.0.1:" + server_.Port();
   const std::vector<Case> cases = {
-      {"/redirect?to=/new.htm", "/new.htm", "GET /new.htm HTTP/1.0"},
-      {"/redirect?to=echo-rel.htm", "", "GET /echo-rel.htm HTTP/1.0"},
-      {"/redirect?code=301&to=" + here + "/echo/full", "", "GET /echo/full HTTP/1.0"},
-      {"/redirect?to=/redirect%3Fto%3D/new2", "", "GET /new2 HTTP/1.0"},
+      {"/redirect?to=/new.htm", "GET /new.htm HTTP/1.0"},
+      {"/redirect?to=echo-rel.htm", "GET /echo-rel.htm HTTP/1.0"},
+      {"/redirect?code=301&to=" + here + "/echo/full", "GET /echo/full HTTP/1.0"},
+      {"/redirect?to=/redirect%3Fto%3D/new2", "GET /new2 HTTP/1.0"},
   };
+  int changes = 0;
+  cli_.OnLocationChange = [&](TObject*) { ++changes; };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
     Reset();
-    int changes = 0;
-    cli_.OnLocationChange = [&](TObject*) { ++changes; };
+    changes = 0;
     cli_.URL = Url(c.start);
     ASSERT_NO_THROW(cli_.Get());
     EXPECT_GE(changes, 1);
@@ -172,6 +173,7 @@ TEST_F(HttpScripted, RelocationsTable) {
   ASSERT_NO_THROW(cli_.Post());
   EXPECT_EQ(Body().substr(0, Body().find("\r\n")), "GET /echo/after-post HTTP/1.0");
   EXPECT_EQ(cli_.CurrentRequest(), httpRqGet);
+  cli_.OnLocationChange = nullptr;
 }
 
 // A 404 raises with the reason and the code; a body shorter than its
