@@ -3,7 +3,7 @@
 #include <mutex>
 #include <optional>
 
-TAsyncSocket::TAsyncSocket(TComponent* AOwner) : TCustomAsyncSocket(AOwner) {
+TAsyncSocket::TAsyncSocket(TComponent* AOwner) : TCustomSyncAsyncSocket(AOwner) {
   RegisterAsyncSocketClass();
 }
 
@@ -29,6 +29,21 @@ void RegisterAsyncSocketClass() {
         .Enum("LingerOnOff", static_cast<TSocketLingerOnOff (S::*)() const>(&S::LingerOnOff),
               &S::SetLingerOnOff, {"wsLingerOff", "wsLingerOn", "wsLingerNoSet"},
               std::optional{wsLingerOn}, "TSocketLingerOnOff")
-        .Prop("LingerTimeout", &S::LingerTimeout, &S::SetLingerTimeout, 0);
+        .Prop("LingerTimeout", &S::LingerTimeout, &S::SetLingerTimeout, 0)
+        .Prop("SocksServer", &S::SocksServer, &S::SetSocksServer, std::string())
+        .Prop("SocksPort", &S::SocksPort, &S::SetSocksPort, std::string())
+        .Prop("SocksLevel", &S::SocksLevel, &S::SetSocksLevel, std::string("5"))
+        .Prop("SocksUsercode", &S::SocksUsercode, &S::SetSocksUsercode, std::string())
+        .Prop("SocksPassword", &S::SocksPassword, &S::SetSocksPassword, std::string())
+        .Enum("SocksAuthentication",
+              static_cast<TSocksAuthentication (S::*)() const>(&S::SocksAuthentication),
+              &S::SetSocksAuthentication, {"socksNoAuthentication", "socksAuthenticateUsercode"},
+              std::optional{socksNoAuthentication}, "TSocksAuthentication")
+        .Prop("LineMode", &S::LineMode, &S::SetLineMode, false)
+        .Prop("LineEnd", &S::LineEnd, &S::SetLineEnd, std::string("\r\n"))
+        .Prop("LineLimit", &S::LineLimit, &S::SetLineLimit, 65536)
+        .Prop("LineEcho", &S::LineEcho, &S::SetLineEcho, false)
+        .Prop("LineEdit", &S::LineEdit, &S::SetLineEdit, false)
+        .Prop("WaitTimeout", &S::WaitTimeout, &S::SetWaitTimeout, 0);
   });
 }

@@ -1,12 +1,12 @@
 #pragma once
 // TAsyncSocket: the socket component users create (see TCustomAsyncSocket
-// for its behaviour). It publishes the properties and events, so that form
+// TCustomSocksAsyncSocket and TCustomLineAsyncSocket for its behaviour). It publishes the properties and events, so that form
 // descriptions and form storage can reach them by name.
 // Thread rule: a socket belongs to the thread that created it.
 
-#include "net/custom_async_socket.h"
+#include "net/line_async_socket.h"
 
-class TAsyncSocket : public TCustomAsyncSocket {
+class TAsyncSocket : public TCustomSyncAsyncSocket {
  public:
   explicit TAsyncSocket(TComponent* AOwner = nullptr);
 };

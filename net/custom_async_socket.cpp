@@ -620,6 +620,13 @@ void TCustomAsyncSocket::BindLocal() {
   localPortStr_ = std::to_string(ntohs(local.sin_port));
 }
 
+void TCustomAsyncSocket::SetConnectTarget(std::uint32_t Address, std::uint16_t PortNumber) {
+  sin_.sin_family = AF_INET;
+  sin_.sin_addr.s_addr = Address;
+  sin_.sin_port = htons(PortNumber);
+  addrResolved_ = portResolved_ = true;
+}
+
 void TCustomAsyncSocket::Connect() {
   if (hSocket_ != INVALID_SOCKET && state_ != wsClosed) {
     RaiseSocketError("Connect: Socket already in use");

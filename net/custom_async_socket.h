@@ -131,6 +131,10 @@ class TCustomAsyncSocket : public TComponent {
   void SetFlushTimeout(int Value) { flushTimeout_ = Value; }
   TSocketSendFlags SendFlags() const { return sendFlags_; }
   void SetSendFlags(TSocketSendFlags Value);
+  // The size of the send queue's blocks, which is what one network send
+  // hands on at most (1460 by default).
+  int BufSize() const { return blockSize_; }
+  void SetBufSize(int Value) { blockSize_ = Value > 0 ? Value : 1460; }
   TSocketLingerOnOff LingerOnOff() const { return lingerOnOff_; }
   void SetLingerOnOff(TSocketLingerOnOff Value) { lingerOnOff_ = Value; }
   int LingerTimeout() const { return lingerTimeout_; }
@@ -250,6 +254,10 @@ class TCustomAsyncSocket : public TComponent {
   // error; 10054 and 10057 also end the session at once.
   void ReportSocketError(const std::string& FunctionName);
   void ApplyLinger();
+  // The next Connect goes to this address and port (network order address,
+  // host order port) instead of Addr:Port, which stay as they are: a proxy
+  // in between carries the connection on to them.
+  void SetConnectTarget(std::uint32_t Address, std::uint16_t PortNumber);
 
  private:
   // Stores a trimmed remote address, port or protocol text; a closed

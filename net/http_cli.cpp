@@ -1,0 +1,553 @@
+#include "net/http_cli.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "net/message_pump.h"
+#include "net/url.h"
+#include "platform/gui/window_system.h"
+#include "platform/net/winsock.h"
+#include "platform/rtl/text.h"
+
+namespace {
+
+constexpr UINT WM_HTTP_REQUEST_DONE = WM_USER + 1;
+constexpr UINT WM_HTTP_RELOCATE = WM_USER + 3;
+// The longest response header line.
+constexpr int kMaxLine = 8192;
+constexpr int kBlock = 65536;
+// Relocations one request follows before it fails.
+constexpr int kMaxRelocations = 10;
+constexpr int kMaxSleepMs = 1000;
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool ParseCount(const std::string& text, int64_t& value) {
+  const std::string t = Trim(text);
+  if (t.empty() || t.size() > 18) return false;
+  value = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string Base64Text(const std::string& Bytes) {
+  static const char* const kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < Bytes.size(); i += 3) {
+    const unsigned v = (static_cast<unsigned char>(Bytes[i]) << 16) |
+                       (static_cast<unsigned char>(Bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(Bytes[i + 2]);
+    out += kAlphabet[v >> 18];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
+    out += kAlphabet[v & 63];
+  }
+  if (i < Bytes.size()) {
+    unsigned v = static_cast<unsigned char>(Bytes[i]) << 16;
+    if (i + 1 < Bytes.size()) v |= static_cast<unsigned char>(Bytes[i + 1]) << 8;
+    out += kAlphabet[v >> 18];
+    out += kAlphabet[(v >> 12) & 63];
+    out += i + 1 < Bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+THttpCli::THttpCli(TComponent* AOwner)
+    : TComponent(AOwner), responseHeaders_(std::make_unique<TStringList>()) {
+  window_ = AllocateHWnd([this](HWND, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    return WindowProcedure(m, w, l);
+  });
+  socket_ = std::make_unique<TAsyncSocket>();
+  socket_->OnDnsLookupDone = [this](TObject*, uint16_t e) { DnsDone(e); };
+  socket_->OnSessionConnected = [this](TObject*, uint16_t e) { Connected(e); };
+  socket_->OnDataAvailable = [this](TObject*, uint16_t) { DataAvailable(); };
+  socket_->OnSessionClosed = [this](TObject*, uint16_t e) { Closed(e); };
+  socket_->OnDataSent = [this](TObject*, uint16_t) { SendPostData(); };
+  socket_->OnLineLimitExceeded = [this](TObject*, int, bool& clear) {
+    clear = true;
+    Fail(404, "HTTP line too long");
+    Finish();
+  };
+}
+
+THttpCli::~THttpCli() {
+  socket_->OnDnsLookupDone = nullptr;
+  socket_->OnSessionConnected = nullptr;
+  socket_->OnDataAvailable = nullptr;
+  socket_->OnSessionClosed = nullptr;
+  socket_->OnDataSent = nullptr;
+  socket_->OnLineLimitExceeded = nullptr;
+  socket_.reset();
+  if (window_) DeallocateHWnd(window_);
+}
+
+void THttpCli::SetState(THttpState S) {
+  if (S == state_) return;
+  state_ = S;
+  if (OnStateChange) OnStateChange(this);
+}
+
+void THttpCli::Fail(int Code, const std::string& Text, uint16_t Error) {
+  if (!failure_.empty()) return;
+  // A document that is not whole keeps the server's status.
+  if (Code != 5) {
+    responseCode_ = Code;
+    responseText_ = Text;
+  }
+  failure_ = Text;
+  failureCode_ = static_cast<uint16_t>(Code);
+  if (Error != 0) doneError_ = Error;
+}
+
+LRESULT THttpCli::WindowProcedure(UINT Msg, WPARAM WParam, LPARAM LParam) {
+  try {
+    if (Msg == WM_HTTP_REQUEST_DONE) {
+      if (OnRequestDone) OnRequestDone(this, currentRequest_, doneError_);
+      return 0;
+    }
+    if (Msg == WM_HTTP_RELOCATE) {
+      StartLookup();
+      return 0;
+    }
+  } catch (const Exception&) {
+    Fail(404, "HTTP request failed");
+    Finish();
+    return 0;
+  }
+  return DefWindowProc(window_, Msg, WParam, LParam);
+}
+
+// --- Starting ---------------------------------------------------------------------
+
+void THttpCli::ComputeDocumentName() {
+  std::string name = documentName_;
+  const size_t q = name.find('?');
+  if (q != std::string::npos) name.resize(q);
+  if (name.empty() || name.back() == '/') {
+    documentName_ = "document.htm";
+    return;
+  }
+  const size_t s = name.rfind('/');
+  if (s != std::string::npos) name = name.substr(s + 1);
+  documentName_ = name.substr(0, 255);
+}
+
+void THttpCli::StartRequest(THttpRequest Kind) {
+  if (state_ != httpReady) throw EHttpException("HTTP component is busy", 1);
+  if (Kind == httpRqPost && !PostStream)
+    throw EHttpException("HTTP component has nothing to post", 2);
+  SetState(httpNotConnected);
+  currentRequest_ = Kind;
+  responseHeaders_->Clear();
+  doneError_ = 0;
+  documentName_.clear();
+  responseCode_ = 0;
+  responseText_.clear();
+  receivedBytes_ = sentBytes_ = 0;
+  headerLines_ = 0;
+  relocations_ = 0;
+  contentLength_ = -1;
+  contentType_.clear();
+  sending_ = relocating_ = inHeader_ = docBegun_ = false;
+  failure_.clear();
+  failureCode_ = 0;
+  location_ = URL;
+  if (Proxy.empty()) {
+    const TUrlParts u = ParseUrl(URL, requestPath_);
+    requestPath_ = u.Path;
+    targetHost_ = u.Host;
+    documentName_ = requestPath_;
+    if (!u.User.empty()) Username = u.User;
+    if (!u.Pass.empty()) Password = u.Pass;
+    connectHost_ = u.Host;
+    connectPort_ = u.Port.empty() ? "80" : u.Port;
+  } else {
+    const TUrlParts u = ParseUrl(URL);
+    targetHost_ = u.Host;
+    documentName_ = u.Path;
+    if (!u.User.empty()) Username = u.User;
+    if (!u.Pass.empty()) Password = u.Pass;
+    requestPath_ = (u.Proto.empty() ? std::string("http") : u.Proto) + "://" + u.Host +
+                   (u.Port.empty() ? "" : ":" + u.Port) + u.Path;
+    const TUrlParts p = ParseUrl(Proxy);
+    connectHost_ = p.Host;
+    connectPort_ = p.Port.empty() ? ProxyPort : p.Port;
+  }
+  if (requestPath_.empty()) requestPath_ = "/";
+  ComputeDocumentName();
+  StartLookup();
+}
+
+void THttpCli::StartLookup() {
+  SetState(httpDnsLookup);
+  try {
+    socket_->SetLocalAddr(LocalAddr);
+    socket_->DnsLookup(connectHost_);
+  } catch (const Exception& E) {
+    Fail(404, E.Message());
+    Finish();
+  }
+}
+
+void THttpCli::DnsDone(uint16_t Error) {
+  if (state_ != httpDnsLookup) return;
+  if (Error != 0) {
+    Fail(404, "can't resolve hostname to IP address", Error);
+    Finish();
+    return;
+  }
+  SetState(httpDnsLookupDone);
+  try {
+    socket_->SetAddr(socket_->DnsResult());
+    socket_->SetPort(connectPort_);
+    socket_->SetProto("tcp");
+    socket_->SetLineEnd("\n");
+    socket_->SetLineLimit(kMaxLine);
+    socket_->SetLineMode(true);
+    socket_->Connect();
+  } catch (const Exception&) {
+    const int e = socket_->LastError();
+    Fail(404, "can't connect: " + WinsockErrorText(e) + " (Error #" + std::to_string(e) + ")",
+         static_cast<uint16_t>(e));
+    Finish();
+  }
+}
+
+void THttpCli::Connected(uint16_t Error) {
+  if (Error != 0) {
+    Fail(404, WinsockErrorText(Error) + " (Error #" + std::to_string(Error) + ")", Error);
+    Finish();
+    return;
+  }
+  SetState(httpConnected);
+  SetState(httpWaitingHeader);
+  SendRequest();
+  if (currentRequest_ == httpRqPost) {
+    sending_ = true;
+    PostStream->Seek(0, soBeginning);
+    SendPostData();
+  }
+}
+
+void THttpCli::SendRequest() {
+  const char* method =
+      currentRequest_ == httpRqPost ? "POST" : currentRequest_ == httpRqHead ? "HEAD" : "GET";
+  std::vector<std::string> lines;
+  lines.push_back(std::string(method) + " " + requestPath_ + " HTTP/1.0");
+  if (!Sender.empty()) lines.push_back("From: " + Sender);
+  if (!Accept.empty()) lines.push_back("Accept: " + Accept);
+  if (!Reference.empty()) lines.push_back("Referer: " + Reference);
+  if (!AcceptLanguage.empty()) lines.push_back("Accept-Language: " + AcceptLanguage);
+  if (currentRequest_ == httpRqPost && !ContentTypePost.empty())
+    lines.push_back("Content-Type: " + ContentTypePost);
+  if (!Agent.empty()) lines.push_back("User-Agent: " + Agent);
+  lines.push_back("Host: " + targetHost_);
+  if (NoCache) lines.push_back("Pragma: no-cache");
+  if (currentRequest_ == httpRqPost)
+    lines.push_back("Content-Length: " + std::to_string(PostStream->Size()));
+  if (!Username.empty())
+    lines.push_back("Authorization: Basic " + Base64Text(Username + ":" + Password));
+  if (!Proxy.empty() && !ProxyUsername.empty())
+    lines.push_back("Proxy-Authorization: Basic " +
+                    Base64Text(ProxyUsername + ":" + ProxyPassword));
+  if (!Cookie.empty()) lines.push_back("Cookie: " + Cookie);
+  if (!ContentRangeBegin.empty() || !ContentRangeEnd.empty()) {
+    lines.push_back("Range: bytes=" + ContentRangeBegin + "-" + ContentRangeEnd);
+    ContentRangeBegin.clear();
+    ContentRangeEnd.clear();
+  }
+  acceptRanges_.clear();
+  std::string text;
+  for (const std::string& line : lines) {
+    std::string shown = line;
+    // Credentials are shown to nobody; an unchanged masked line goes out
+    // as it was.
+    const size_t basic = line.find(": Basic ");
+    const bool secret = basic != std::string::npos &&
+                        (line.rfind("Authorization", 0) == 0 ||
+                         line.rfind("Proxy-Authorization", 0) == 0);
+    if (secret) shown = line.substr(0, basic) + ": Basic ********";
+    std::string sent = shown;
+    if (OnCommand) OnCommand(this, sent);
+    if (secret && sent == shown) sent = line;
+    if (!sent.empty()) text += sent + "\r\n";
+  }
+  text += "\r\n";
+  socket_->SendString(text);
+}
+
+void THttpCli::SendPostData() {
+  if (!sending_ || !PostStream) return;
+  std::vector<char> block(8193);
+  const int32_t n = PostStream->Read(block.data(), static_cast<int32_t>(block.size()));
+  if (n <= 0) {
+    sending_ = false;
+    return;
+  }
+  sentBytes_ += n;
+  socket_->Send(block.data(), n);
+}
+
+// --- Receiving --------------------------------------------------------------------
+
+void THttpCli::DataAvailable() {
+  if (state_ == httpWaitingHeader) {
+    const int n = socket_->RcvdCount();
+    if (n <= 0) return;
+    std::string line(static_cast<size_t>(n), '\0');
+    const int got = socket_->Receive(line.data(), n);
+    if (got <= 0) return;
+    line.resize(static_cast<size_t>(got));
+    HeaderLine(line);
+    return;
+  }
+  std::vector<char> block(kBlock);
+  const int n = socket_->Receive(block.data(), kBlock);
+  if (n <= 0) return;
+  if (state_ == httpWaitingBody) Body(block.data(), n);
+}
+
+void THttpCli::HeaderLine(std::string Raw) {
+  if (!inHeader_ && headerLines_ == 0) inHeader_ = true;
+  ++headerLines_;
+  deadline_ = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
+  std::string line = Raw;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (headerLines_ == 1 && Lower(line.substr(0, 6)) == "<html>") {
+    // No header at all: the whole response is the document.
+    if (contentType_.empty()) contentType_ = "text/html";
+    inHeader_ = false;
+    SetState(httpWaitingBody);
+    socket_->SetLineMode(false);
+    if (OnHeaderEnd) OnHeaderEnd(this);
+    Body(Raw.data(), static_cast<int>(Raw.size()));
+    return;
+  }
+  if (line.empty()) {
+    HeaderEnd();
+    return;
+  }
+  responseHeaders_->Add(line);
+  if (line.rfind("HTTP/1.0", 0) == 0 || line.rfind("HTTP/1.1", 0) == 0) {
+    int64_t code = 0;
+    if (line.size() < 12 || !ParseCount(line.substr(9, 3), code)) {
+      Fail(404, "Bad status line: " + line.substr(0, 80));
+      Finish();
+      return;
+    }
+    responseCode_ = static_cast<int>(code);
+    responseText_ = line.size() > 13 ? line.substr(13) : std::string();
+    return;
+  }
+  const size_t colon = line.find(':');
+  if (colon == std::string::npos) return;
+  const std::string name = Lower(line.substr(0, colon));
+  size_t v = colon + 1;
+  while (v < line.size() && line[v] == ' ') ++v;
+  const std::string value = line.substr(v);
+  if (name == "location") {
+    Relocate(value);
+  } else if (name == "content-length") {
+    if (!ParseCount(value, contentLength_)) {
+      Fail(404, "Bad Content-Length: " + value.substr(0, 80));
+      Finish();
+    }
+  } else if (name == "content-range") {
+    const size_t dash = value.find('-');
+    const size_t slash = value.find('/');
+    if (value.size() > 6 && dash != std::string::npos) {
+      ContentRangeBegin = value.substr(6, dash - 6);
+      ContentRangeEnd = value.substr(dash + 1, slash == std::string::npos ? std::string::npos
+                                                                          : slash - dash - 1);
+    }
+  } else if (name == "accept-ranges") {
+    acceptRanges_ = value;
+  } else if (name == "content-type") {
+    contentType_ = Lower(value);
+  }
+}
+
+void THttpCli::HeaderEnd() {
+  inHeader_ = false;
+  if (relocating_) {
+    if (OnHeaderEnd) OnHeaderEnd(this);
+    if (++relocations_ > kMaxRelocations) {
+      Fail(404, "Too many relocations");
+      Finish();
+      return;
+    }
+    socket_->OnSessionClosed = [this](TObject*, uint16_t) { LocationClosed(); };
+    socket_->SetLineMode(false);
+    socket_->Close();
+    return;
+  }
+  if (contentLength_ != 0 && currentRequest_ != httpRqHead) {
+    SetState(httpWaitingBody);
+    if (OnHeaderEnd) OnHeaderEnd(this);
+    // Bytes that came with the header follow as body data.
+    socket_->SetLineMode(false);
+    if (responseCode_ >= 400) socket_->Close();
+    return;
+  }
+  if (OnHeaderEnd) OnHeaderEnd(this);
+  Finish();
+}
+
+void THttpCli::Body(const char* Data, int Len) {
+  if (!docBegun_) {
+    docBegun_ = true;
+    if (OnDocBegin) OnDocBegin(this);
+  }
+  receivedBytes_ += Len;
+  deadline_ = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
+  if (ReceiveStream && ReceiveStream->Write(Data, Len) != Len) {
+    Fail(404, "Error writing the document");
+    Finish();
+    return;
+  }
+  if (OnDocData) OnDocData(this, Data, Len);
+}
+
+void THttpCli::Closed(uint16_t Error) {
+  if (state_ == httpReady) return;
+  if (Error != 0) doneError_ = Error;
+  if (state_ != httpWaitingBody) {
+    if (inHeader_ || state_ == httpWaitingHeader)
+      Fail(404, "Connection closed before the end of the header", Error);
+    else
+      Fail(404, "Connection closed", Error);
+    Finish();
+    return;
+  }
+  if (docBegun_ && OnDocEnd) OnDocEnd(this);
+  if (responseCode_ < 400) {
+    // A document is whole or it is a failure.
+    if (Error != 0)
+      Fail(5, "Connection broken after " + std::to_string(receivedBytes_) + " bytes (Error #" +
+                  std::to_string(Error) + ")");
+    else if (contentLength_ >= 0 && receivedBytes_ != contentLength_)
+      Fail(5, "Incomplete document: " + std::to_string(receivedBytes_) + " of " +
+                  std::to_string(contentLength_) + " bytes");
+    else if (contentLength_ < 0 && receivedBytes_ == 0 && currentRequest_ != httpRqHead &&
+             responseCode_ >= 200 && responseCode_ < 300)
+      Fail(5, "Empty document");
+  }
+  Finish();
+}
+
+void THttpCli::Finish() {
+  if (state_ == httpReady) return;
+  SetState(httpReady);
+  if (socket_->State() != wsClosed || socket_->HSocket() != INVALID_SOCKET) {
+    socket_->OnSessionClosed = nullptr;
+    socket_->Abort();
+    socket_->OnSessionClosed = [this](TObject*, uint16_t e) { Closed(e); };
+  }
+  PostMessage(window_, WM_HTTP_REQUEST_DONE, 0, 0);
+}
+
+void THttpCli::Abort() {
+  if (state_ == httpReady) return;
+  Fail(404, "Aborted");
+  Finish();
+}
+
+// --- Relocation ---------------------------------------------------------------------
+
+void THttpCli::Relocate(const std::string& V) {
+  relocating_ = true;
+  if (Proxy.empty()) {
+    if (!V.empty() && V[0] == '/') {
+      requestPath_ = V;
+      location_ = "http://" + connectHost_ + V;
+    } else if (V.rfind("http://", 0) != 0) {
+      requestPath_ = DirectoryOfPath(requestPath_) + V;
+      location_ = "http://" + connectHost_ + "/" + requestPath_;
+    } else {
+      const TUrlParts u = ParseUrl(V, requestPath_);
+      requestPath_ = u.Path;
+      connectPort_ = u.Port.empty() ? "80" : u.Port;
+      connectHost_ = u.Host;
+      if (!u.User.empty() && !u.Pass.empty()) {
+        Username = u.User;
+        Password = u.Pass;
+      }
+      if (!u.Proto.empty() && !u.Host.empty()) {
+        targetHost_ = u.Host;
+        location_ = u.Proto + "://" + u.Host + requestPath_;
+        if (requestPath_.empty()) {
+          requestPath_ = "/";
+          location_ = u.Proto + "://" + u.Host;
+        }
+      }
+    }
+    return;
+  }
+  if (!V.empty() && V[0] == '/') {
+    const TUrlParts old = ParseUrl(requestPath_);
+    requestPath_ = location_ =
+        (old.Proto.empty() ? std::string("http") : old.Proto) + "://" + old.Host + V;
+  } else if (V.rfind("http://", 0) != 0) {
+    requestPath_ = DirectoryOfPath(requestPath_) + V;
+    location_ = requestPath_;
+  } else {
+    const TUrlParts u = ParseUrl(V);
+    targetHost_ = u.Host;
+    requestPath_ = location_ = u.Proto + "://" + u.Host + (u.Port.empty() ? "" : ":" + u.Port) +
+                               (u.Path.empty() ? "/" : u.Path);
+    if (!u.User.empty() && !u.Pass.empty()) {
+      Username = u.User;
+      Password = u.Pass;
+    }
+  }
+}
+
+void THttpCli::LocationClosed() {
+  const size_t hash = location_.find('#');
+  if (hash != std::string::npos) location_.resize(hash);
+  documentName_ = ParseUrl(location_).Path;
+  ComputeDocumentName();
+  relocating_ = false;
+  if (currentRequest_ == httpRqPost) currentRequest_ = httpRqGet;
+  socket_->OnSessionClosed = [this](TObject*, uint16_t e) { Closed(e); };
+  if (OnLocationChange) OnLocationChange(this);
+  responseHeaders_->Clear();
+  headerLines_ = 0;
+  contentLength_ = -1;
+  contentType_.clear();
+  responseCode_ = 0;
+  responseText_.clear();
+  PostMessage(window_, WM_HTTP_RELOCATE, 0, 0);
+}
+
+// --- Waiting --------------------------------------------------------------------------
+
+void THttpCli::RunRequest(THttpRequest Kind) {
+  StartRequest(Kind);
+  deadline_ = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
+  while (state_ != httpReady) {
+    const int32_t left = static_cast<int32_t>(deadline_ - GetTickCount());
+    if (ApplicationTerminating() || socket_->Terminated() || (Timeout > 0 && left < 0)) {
+      Fail(404, "Timeout");
+      Finish();
+      break;
+    }
+    socket_->PumpMessages();
+    if (state_ == httpReady) break;
+    WaitMessage(Timeout > 0 ? std::clamp(left + 1, 0, kMaxSleepMs) : kMaxSleepMs);
+  }
+  if (responseCode_ > 399) throw EHttpException(responseText_, static_cast<uint16_t>(responseCode_));
+  if (!failure_.empty()) throw EHttpException(failure_, failureCode_);
+}

@@ -1,0 +1,153 @@
+#pragma once
+// THttpCli: an event-driven HTTP/1.0 client on one TAsyncSocket. A request
+// resolves the server (or the proxy), connects, sends the request line and
+// the header lines in a fixed order, reads the response header line by
+// line (the socket's line mode), follows "location" lines on a new
+// connection (a POST goes on as a GET), and delivers the body to
+// ReceiveStream and OnDocData until the server closes the connection.
+//
+// Get, Post and Head wait, running the message loop and sleeping in its
+// poll, until the request is over; they raise EHttpException for a status
+// of 400 or more (its code), for a failure of the client (code 404: no
+// such host, no connection, Timeout seconds without data), and for a body
+// that is not whole: shorter or longer than its Content-Length, or empty
+// without one (code 5). A completed Get therefore always has the whole
+// document.
+//
+// Credentials given in the URL replace Username and Password and go out as
+// a Basic Authorization line, never in the request line; OnCommand shows
+// credential lines masked.
+// Thread rule: a client belongs to the thread that created it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "net/async_socket.h"
+#include "platform/rtl/classes.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/string_list.h"
+
+class EHttpException : public Exception {
+ public:
+  EHttpException(const std::string& Msg, uint16_t Code) : Exception(Msg), errorCode_(Code) {}
+  const char* ClassName() const noexcept override { return "EHttpException"; }
+  uint16_t ErrorCode() const { return errorCode_; }
+
+ private:
+  uint16_t errorCode_;
+};
+
+enum THttpRequest { httpRqNone, httpRqGet, httpRqPost, httpRqHead };
+enum THttpState {
+  httpReady,
+  httpNotConnected,
+  httpConnected,
+  httpDnsLookup,
+  httpDnsLookupDone,
+  httpWaitingHeader,
+  httpWaitingBody,
+  httpAborting
+};
+
+using TDocDataEvent = std::function<void(TObject* Sender, const char* Buffer, int Len)>;
+using TOnCommand = std::function<void(TObject* Sender, std::string& S)>;
+using THttpRequestDone =
+    std::function<void(TObject* Sender, THttpRequest RqType, uint16_t Error)>;
+
+class THttpCli : public TComponent {
+ public:
+  explicit THttpCli(TComponent* AOwner = nullptr);
+  ~THttpCli() override;
+
+  std::string URL, LocalAddr = "0.0.0.0", Proxy, ProxyPort = "80", Sender, Agent =
+      "Mozilla/3.0 (compatible)",
+      Accept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*", AcceptLanguage,
+      Reference, Username, Password, ProxyUsername, ProxyPassword, Cookie,
+      ContentTypePost = "application/x-www-form-urlencoded", ContentRangeBegin, ContentRangeEnd;
+  bool NoCache = false;
+  // Seconds without progress before a synchronous request gives up; 0: no
+  // limit.
+  int Timeout = 60;
+  // The body goes here (not owned); a POST sends PostStream (not owned).
+  TStream* ReceiveStream = nullptr;
+  TStream* PostStream = nullptr;
+
+  THttpState ClientState() const { return state_; }
+  THttpRequest CurrentRequest() const { return currentRequest_; }
+  int ResponseCode() const { return responseCode_; }
+  const std::string& ResponseText() const { return responseText_; }
+  int64_t ContentLength() const { return contentLength_; }
+  const std::string& ContentType() const { return contentType_; }
+  const std::string& AcceptRanges() const { return acceptRanges_; }
+  TStringList* ResponseHeaders() const { return responseHeaders_.get(); }
+  const std::string& DocumentName() const { return documentName_; }
+  int64_t ReceivedBytes() const { return receivedBytes_; }
+  int64_t SentBytes() const { return sentBytes_; }
+  uint16_t DoneError() const { return doneError_; }
+  // The request path and Host of the last request sent.
+  const std::string& RequestPath() const { return requestPath_; }
+  const std::string& TargetHost() const { return targetHost_; }
+  TAsyncSocket* Socket() const { return socket_.get(); }
+
+  TOnCommand OnCommand;
+  TNotifyEvent OnHeaderEnd, OnLocationChange, OnDocBegin, OnDocEnd, OnStateChange;
+  TDocDataEvent OnDocData;
+  THttpRequestDone OnRequestDone;
+
+  // Starts a request and returns at once; OnRequestDone ends it.
+  virtual void StartRequest(THttpRequest Kind);
+  // Synchronous requests (see above).
+  void Get() { RunRequest(httpRqGet); }
+  void Post() { RunRequest(httpRqPost); }
+  void Head() { RunRequest(httpRqHead); }
+  // Closes the connection; a running request ends as a failure.
+  void Abort();
+
+ protected:
+  virtual void RunRequest(THttpRequest Kind);
+
+ private:
+  void SetState(THttpState S);
+  void Fail(int Code, const std::string& Text, uint16_t Error = 0);
+  void StartLookup();
+  void DnsDone(uint16_t Error);
+  void Connected(uint16_t Error);
+  void DataAvailable();
+  void HeaderLine(std::string Line);
+  void HeaderEnd();
+  void Body(const char* Data, int Len);
+  void Closed(uint16_t Error);
+  void Finish();
+  void SendRequest();
+  void SendPostData();
+  void Relocate(const std::string& Value);
+  void LocationClosed();
+  void ComputeDocumentName();
+  LRESULT WindowProcedure(UINT Msg, WPARAM WParam, LPARAM LParam);
+
+  std::unique_ptr<TAsyncSocket> socket_;
+  std::unique_ptr<TStringList> responseHeaders_;
+  HWND window_ = 0;
+  THttpState state_ = httpReady;
+  THttpRequest currentRequest_ = httpRqNone;
+  int responseCode_ = 0;
+  std::string responseText_;
+  int64_t contentLength_ = -1;
+  std::string contentType_, acceptRanges_, documentName_;
+  int64_t receivedBytes_ = 0, sentBytes_ = 0;
+  uint16_t doneError_ = 0;
+  std::string targetHost_, connectHost_, connectPort_, requestPath_, location_;
+  bool relocating_ = false, inHeader_ = false, sending_ = false, docBegun_ = false;
+  int headerLines_ = 0, relocations_ = 0;
+  // A failure of the client or of the document, reported by the
+  // synchronous requests.
+  std::string failure_;
+  uint16_t failureCode_ = 0;
+  uint32_t deadline_ = 0;
+};
+
+// Standard Base64 (RFC 2045 alphabet, "=" fill, no line breaks).
+std::string Base64Text(const std::string& Bytes);

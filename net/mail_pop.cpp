@@ -1,0 +1,275 @@
+#include "net/mail_pop.h"
+
+#include "net/mail_message.h"
+#include "net/mail_message_list.h"
+#include "net/message_pump.h"
+#include "platform/rtl/string_list.h"
+#include "platform/rtl/text.h"
+
+namespace {
+
+bool IsNumber(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Word `n` (1-based) of a reply text as a number, or the default.
+int ReplyNumber(const std::string& text, int n, int fallback) {
+  size_t i = 0;
+  for (int w = 1;; ++w) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    const size_t start = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    if (start == i) return fallback;
+    if (w == n) {
+      const std::string word = text.substr(start, i - start);
+      return IsNumber(word) && word.size() < 10 ? std::stoi(word) : fallback;
+    }
+  }
+}
+
+}  // namespace
+
+TMailPOP::TMailPOP(TComponent* AOwner)
+    : TComponent(AOwner) {
+  socket_ = std::make_unique<TAsyncSocket>();
+  socket_->SetLineMode(true);
+  socket_->SetLineEnd("\n");
+  socket_->OnDataAvailable = [this](TObject*, uint16_t) {
+    const std::string line = socket_->ReceiveString();
+    if (line.empty()) return;
+    lines_.push_back(line);
+    lineArrived_ = true;
+  };
+  socket_->OnSessionConnected = [this](TObject*, uint16_t e) {
+    connectDone_ = true;
+    connectError_ = e;
+  };
+  socket_->OnSessionClosed = [this](TObject*, uint16_t) {
+    closed_ = true;
+    lineArrived_ = true;
+    connectDone_ = true;
+    if (connected_) {
+      connected_ = false;
+      if (OnDisconnect) OnDisconnect(this);
+    }
+  };
+}
+
+TMailPOP::~TMailPOP() {
+  socket_->OnDataAvailable = nullptr;
+  socket_->OnSessionConnected = nullptr;
+  socket_->OnSessionClosed = nullptr;
+}
+
+void TMailPOP::SendText(const std::string& Line) {
+  PumpMessages();
+  if (socket_->State() == wsConnected) socket_->SendString(Line + "\r\n");
+  if (OnSendTextToSocket)
+    OnSendTextToSocket(this, Line.rfind("PASS ", 0) == 0 ? "PASS ********" : Line);
+}
+
+bool TMailPOP::ReadLine(std::string& Line) {
+  socket_->SetWaitTimeout(Timeout > 0 ? Timeout * 1000 : 0);
+  while (lines_.empty()) {
+    if (closed_) return false;
+    lineArrived_ = false;
+    if (socket_->WaitForFlag(lineArrived_) != 0) return false;
+  }
+  Line = std::move(lines_.front());
+  lines_.pop_front();
+  return true;
+}
+
+bool TMailPOP::ReadReply() {
+  std::string s;
+  if (!ReadLine(s)) {
+    replyStatus_ = "-ERR";
+    replyText_ = closed_ ? "connection closed" : "no reply";
+    ReportError(2008);
+    return false;
+  }
+  std::string line = s;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  replyStatus_ = Trim(line.substr(0, 4));
+  replyText_ = line.size() > 4 ? Trim(line.substr(4)) : std::string();
+  if (OnReceiveTextFromSocket) OnReceiveTextFromSocket(this, s);
+  return true;
+}
+
+void TMailPOP::ReportError(int Code) {
+  socket_->Abort();
+  connected_ = false;
+  loggedIn_ = false;
+  if (OnError) OnError(this, Code, replyText_);
+}
+
+void TMailPOP::Connect() {
+  messageCount_ = 0;
+  lines_.clear();
+  closed_ = connectDone_ = false;
+  connectError_ = 0;
+  try {
+    if (socket_->State() != wsClosed) socket_->Abort();
+    socket_->SetAddr(Host);
+    socket_->SetPort(IsNumber(Port) ? Port : "110");
+    socket_->SetProto("tcp");
+    socket_->SetLineMode(true);
+    socket_->Connect();
+  } catch (const Exception& E) {
+    replyText_ = E.Message();
+    if (OnError) OnError(this, socket_->LastError(), replyText_);
+    return;
+  }
+  socket_->SetWaitTimeout(Timeout > 0 ? Timeout * 1000 : 0);
+  if (socket_->WaitForFlag(connectDone_) != 0 || connectError_ != 0 || closed_) {
+    replyText_ = "connect failed";
+    if (OnError) OnError(this, connectError_ != 0 ? connectError_ : 2008, replyText_);
+    socket_->Abort();
+    return;
+  }
+  connected_ = true;
+  if (OnConnect) OnConnect(this);
+  if (!ReadReply()) return;
+  loggedIn_ = false;
+  CancelRetrieve = false;
+}
+
+bool TMailPOP::Login() {
+  if (!connected_) throw Exception("Invalid Op. Not connected.");
+  SendText("USER " + UserId);
+  if (!ReadReply()) return false;
+  if (replyStatus_ != "-ERR") {
+    SendText("PASS " + UserPasswd);
+    if (!ReadReply()) return false;
+    if (replyStatus_ != "-ERR") {
+      loggedIn_ = true;
+      return true;
+    }
+  }
+  ReportError(2001);
+  return false;
+}
+
+bool TMailPOP::GetStat() {
+  if (!connected_) throw Exception("Not connected.");
+  SendText("STAT");
+  if (!ReadReply()) return false;
+  if (replyStatus_ == "-ERR") {
+    ReportError(2006);
+    return false;
+  }
+  messageCount_ = ReplyNumber(replyText_, 1, 0);
+  newMessageCount_ = 0;
+  lastSupported_ = true;
+  SendText("LAST");
+  if (!ReadReply()) return false;
+  if (replyStatus_ == "-ERR")
+    lastSupported_ = false;
+  else
+    newMessageCount_ = messageCount_ - ReplyNumber(replyText_, 1, 0);
+  return true;
+}
+
+bool TMailPOP::RetrieveMessage(int Number, bool HeaderOnly, TMailMsg* Msg) {
+  if (!connected_) throw Exception("Not connected.");
+  if (OnBeforeRetrieve) OnBeforeRetrieve(this, static_cast<uint16_t>(Number));
+  SendText("LIST " + std::to_string(Number));
+  if (!ReadReply()) return false;
+  const int size = ReplyNumber(replyText_, 2, 100);
+  SendText(HeaderOnly ? "TOP " + std::to_string(Number) + " 0" : "RETR " + std::to_string(Number));
+  if (!ReadReply()) return false;
+  if (replyStatus_ == "-ERR") {
+    ReportError(2004);
+    return false;
+  }
+  TStringList lines;
+  int64_t received = 0;
+  uint16_t next = RetrieveProgressStep;
+  uint16_t percent = 0;
+  for (;;) {
+    if (CancelRetrieve) return false;
+    std::string line;
+    if (!ReadLine(line)) {
+      replyText_ = closed_ ? "connection closed in a message" : "no reply";
+      ReportError(2008);
+      return false;
+    }
+    received += static_cast<int64_t>(line.size());
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text == ".") break;
+    // Dot-stuffing: a line the server began with an extra dot.
+    if (text.size() > 1 && text[0] == '.') text.erase(0, 1);
+    lines.Add(text);
+    if (size > 0 && RetrieveProgressStep > 0) {
+      percent = static_cast<uint16_t>(std::min<int64_t>(received * 100 / size, 100));
+      if (percent >= next) {
+        if (OnRetrieveProgress) OnRetrieveProgress(this, percent);
+        while (next <= percent) next = static_cast<uint16_t>(next + RetrieveProgressStep);
+      }
+    }
+  }
+  if (percent < 100 && OnRetrieveProgress) OnRetrieveProgress(this, 100);
+  Msg->SetRawMail(&lines);
+  Msg->Size = size;
+  if (GetUIDLsOnRetrieve) Msg->UIDL = GetUIDL(Number);
+  if (OnAfterRetrieve) OnAfterRetrieve(this);
+  return true;
+}
+
+bool TMailPOP::Retrieve(int Number, TMailMsg* Msg) { return RetrieveMessage(Number, false, Msg); }
+
+bool TMailPOP::RetrieveHeader(int Number, TMailMsg* Msg) {
+  return RetrieveMessage(Number, true, Msg);
+}
+
+int TMailPOP::RetrieveAll(TMailMsgList* List) {
+  List->Clear();
+  int added = 0;
+  for (int n = 1; n <= messageCount_; ++n) {
+    auto* msg = new TMailMsg(this);
+    const bool ok = connected_ && Retrieve(n, msg);
+    if (CancelRetrieve) {
+      delete msg;
+      break;
+    }
+    (void)ok;
+    List->Add(msg);
+    ++added;
+  }
+  return added;
+}
+
+std::string TMailPOP::GetUIDL(int Number) {
+  SendText("UIDL " + std::to_string(Number));
+  if (!ReadReply()) return {};
+  if (replyStatus_ == "-ERR") {
+    ReportError(2006);
+    return {};
+  }
+  const size_t blank = replyText_.find(' ');
+  return blank == std::string::npos ? std::string() : replyText_.substr(blank + 1);
+}
+
+bool TMailPOP::Delete(int Number) {
+  if (!connected_) throw Exception("Not connected.");
+  SendText("DELE " + std::to_string(Number));
+  if (!ReadReply()) return false;
+  if (replyStatus_ == "-ERR") {
+    ReportError(2006);
+    return false;
+  }
+  return true;
+}
+
+void TMailPOP::Disconnect() {
+  if (!connected_) return;
+  SendText("QUIT");
+  socket_->Flush();
+  socket_->Close();
+  connected_ = false;
+  PumpMessages();
+}

@@ -1,0 +1,109 @@
+#include "net/url.h"
+
+namespace {
+
+bool StartsNoCase(const std::string& s, const char* prefix) {
+  size_t i = 0;
+  for (; prefix[i]; ++i) {
+    if (i >= s.size()) return false;
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// The base cut after its last "/" ("/" when it has none).
+std::string CutAfterLastSlash(const std::string& b) {
+  const size_t s = b.rfind('/');
+  return s == std::string::npos ? std::string("/") : b.substr(0, s + 1);
+}
+
+bool SchemeChars(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+std::string DirectoryOfPath(const std::string& Path) {
+  const size_t q = Path.find('?');
+  const std::string head = q == std::string::npos ? Path : Path.substr(0, q);
+  const size_t s = head.find_last_of("/:");
+  return s == std::string::npos ? std::string() : head.substr(0, s + 1);
+}
+
+TUrlParts ParseUrl(const std::string& Url, const std::string& BasePath) {
+  TUrlParts p;
+  const std::string& u = Url;
+  if (u.empty()) return p;
+  if (u.compare(0, 2, "./") == 0) {
+    p.Path = CutAfterLastSlash(BasePath) + u.substr(2);
+    return p;
+  }
+  if (u.compare(0, 3, "../") == 0) {
+    std::string b = CutAfterLastSlash(BasePath);
+    std::string rest = u;
+    while (rest.compare(0, 3, "../") == 0) {
+      rest = rest.substr(3);
+      // Drop the last "/" and cut after the one before it.
+      if (!b.empty() && b.back() == '/') b.pop_back();
+      b = CutAfterLastSlash(b);
+    }
+    p.Path = b + rest;
+    return p;
+  }
+  std::string rest;
+  const size_t sep = u.find("://");
+  if (sep != std::string::npos && SchemeChars(u.substr(0, sep))) {
+    p.Proto = u.substr(0, sep);
+    rest = u.substr(sep + 3);
+  } else if (u[0] == '/') {
+    p.Proto = "http";
+    if (u.size() < 2 || u[1] != '/') {
+      p.Path = u;
+      return p;
+    }
+    rest = u.substr(1);
+  } else if (StartsNoCase(u, "http:")) {
+    p.Proto = "http";
+    if (u.size() < 7 || u[6] != '/') {
+      p.Path = u.substr(5);
+      return p;
+    }
+    rest = u.substr(6);
+  } else if (StartsNoCase(u, "mailto:")) {
+    p.Proto = "mailto";
+    rest = u.substr(u.find(':') + 1);
+  } else {
+    rest = u;
+  }
+  const size_t end = rest.find_first_of("/?");
+  const std::string authority = end == std::string::npos ? rest : rest.substr(0, end);
+  if (end != std::string::npos) p.Path = rest.substr(end);
+  const size_t at = authority.rfind('@');
+  const std::string hostPort = at == std::string::npos ? authority : authority.substr(at + 1);
+  if (at != std::string::npos) {
+    const std::string user = authority.substr(0, at);
+    const size_t colon = user.find(':');
+    p.User = user.substr(0, colon);
+    if (colon != std::string::npos) p.Pass = user.substr(colon + 1);
+  }
+  // A bracketed IPv6 literal keeps its colons.
+  size_t searchFrom = 0;
+  if (!hostPort.empty() && hostPort[0] == '[') {
+    const size_t close = hostPort.find(']');
+    if (close != std::string::npos) searchFrom = close;
+  }
+  const size_t colon = hostPort.rfind(':');
+  if (colon != std::string::npos && colon >= searchFrom) {
+    p.Host = hostPort.substr(0, colon);
+    p.Port = hostPort.substr(colon + 1);
+  } else {
+    p.Host = hostPort;
+  }
+  return p;
+}

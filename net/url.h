@@ -1,0 +1,21 @@
+#pragma once
+// Taking URLs apart, as the HTTP client does for the document it is asked
+// for, for its proxy setting and for each relocation.
+//   ParseUrl        the scheme, user, password, host, port and path (the
+//                   query stays with the path); "./x" and "../x" are taken
+//                   relative to the base path and give only a path
+//   DirectoryOfPath the path up to and including its last "/" or ":" before
+//                   any "?" (empty when there is none)
+// A scheme is recognised before "://" only when written in lower-case
+// letters, digits, "+", "-" and "."; a URL beginning with "/" is a path,
+// one beginning with "//" keeps its host in the path. An IPv6 literal in
+// brackets stays whole as the host.
+
+#include <string>
+
+struct TUrlParts {
+  std::string Proto, User, Pass, Host, Port, Path;
+};
+
+TUrlParts ParseUrl(const std::string& Url, const std::string& BasePath = {});
+std::string DirectoryOfPath(const std::string& Path);

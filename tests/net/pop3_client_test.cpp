@@ -1,0 +1,231 @@
+// The POP3 client against the tests' scripted POP3 server.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "net/mail_message.h"
+#include "net/mail_message_list.h"
+#include "net/mail_pop.h"
+#include "platform/rtl/string_list.h"
+#include "tests/export/external_tools.h"
+#include "tests/net/script_server_support.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find("\r\n", start);
+    out.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  return out;
+}
+
+std::string Message(const std::string& subject, const std::vector<std::string>& body) {
+  std::string m = "From: update@test.invalid\r\nTo: tervan@test.invalid\r\nSubject: " + subject +
+                  "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\n";
+  for (const std::string& l : body) m += l + "\r\n";
+  return m;
+}
+
+class Pop3Scripted : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files_.push_back(Message("empty", {}));
+    files_.push_back(Message("dots", {"first", ".", "..", ".x", "..y", "", "last line"}));
+    std::vector<std::string> big;
+    for (int i = 0; big.size() * 100 < (10u << 20); ++i)
+      big.push_back((i % 97 == 0 ? "." : "") + std::string(99, static_cast<char>('a' + i % 26)));
+    files_.push_back(Message("big", big));
+    for (size_t i = 0; i < files_.size(); ++i)
+      std::ofstream(dir_.Path() + std::to_string(i + 1) + ".eml", std::ios::binary) << files_[i];
+    server_ = std::make_unique<ScriptServer>(std::vector<std::string>{dir_.Path()},
+                                             "pop3_server.py");
+    ASSERT_TRUE(server_->Started());
+  }
+  void Configure(TMailPOP& pop, const std::string& user) {
+    pop.Host = "127.0.0.1";
+    pop.Port = server_->Port();
+    pop.UserId = user;
+    pop.UserPasswd = "tajne-heslo";
+    pop.Timeout = 10;
+    pop.OnSendTextToSocket = [this](TObject*, const std::string& s) { sent_.push_back(s); };
+    pop.OnError = [this](TObject*, int code, const std::string& text) {
+      errors_.push_back(std::to_string(code) + " " + text);
+    };
+  }
+  // The message as retrieved equals its file, line for line, and parses.
+  void ExpectSame(TMailMsg& msg, size_t index, const std::string& subject) {
+    const std::vector<std::string> want = Lines(files_[index]);
+    std::vector<std::string> got;
+    for (int i = 0; i < msg.RawMail()->Count(); ++i) got.push_back(msg.RawMail()->Strings(i));
+    EXPECT_TRUE(got == want) << "message " << index + 1 << ": " << got.size() << " lines, "
+                             << want.size() << " expected";
+    EXPECT_EQ(msg.Subject(), subject);
+  }
+
+  ScratchDir dir_;
+  std::vector<std::string> files_;
+  std::unique_ptr<ScriptServer> server_;
+  std::vector<std::string> sent_, errors_;
+};
+
+}  // namespace
+
+// Log in, count, retrieve all three messages (empty, dot-stuffed lines,
+// 10 MB) and compare them with the files; the password is never shown.
+TEST_F(Pop3Scripted, LoginStatAndRetrieveAll) {
+  TMailPOP pop;
+  Configure(pop, "anna");
+  pop.Connect();
+  ASSERT_TRUE(pop.IsConnected());
+  ASSERT_TRUE(pop.Login());
+  ASSERT_TRUE(pop.GetStat());
+  EXPECT_EQ(pop.MessageCount(), 3);
+  EXPECT_FALSE(pop.LastSupported());
+  EXPECT_EQ(pop.NewMessageCount(), 0);
+  std::vector<int> progress;
+  pop.OnRetrieveProgress = [&](TObject*, uint16_t p) { progress.push_back(p); };
+  TMailMsgList list(nullptr);
+  ASSERT_EQ(pop.RetrieveAll(&list), 3);
+  EXPECT_EQ(list.GetItem(0)->Subject(), "empty");
+  EXPECT_EQ(list.GetItem(2)->Subject(), "big");
+  EXPECT_EQ(list.GetItem(2)->Text()->Count(), static_cast<int>(Lines(files_[2]).size()) - 6);
+  for (int n = 1; n <= 3; ++n) {
+    TMailMsg msg(nullptr);
+    msg.SetClearRawMailAfterParse(false);
+    ASSERT_TRUE(pop.Retrieve(n, &msg));
+    ExpectSame(msg, static_cast<size_t>(n - 1), n == 1 ? "empty" : n == 2 ? "dots" : "big");
+  }
+  EXPECT_EQ(list.GetItem(1)->Text()->Strings(1), ".");
+  EXPECT_EQ(list.GetItem(1)->Text()->Strings(2), "..");
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), 100);
+  EXPECT_EQ(pop.GetUIDL(2), "uid-2");
+  EXPECT_TRUE(pop.Delete(1));
+  pop.Disconnect();
+  EXPECT_FALSE(pop.IsConnected());
+  EXPECT_NE(std::find(sent_.begin(), sent_.end(), "PASS ********"), sent_.end());
+  for (const std::string& s : sent_) EXPECT_EQ(s.find("tajne-heslo"), std::string::npos);
+  EXPECT_TRUE(errors_.empty());
+}
+
+// The terminator and the lines before it split at every position between
+// two pieces of the reply.
+TEST_F(Pop3Scripted, TerminatorSplitAtEveryPosition) {
+  for (int k = 1; k <= 12; ++k) {
+    SCOPED_TRACE("last piece of " + std::to_string(k) + " bytes");
+    TMailPOP pop;
+    Configure(pop, "split" + std::to_string(k));
+    pop.Connect();
+    ASSERT_TRUE(pop.Login());
+    TMailMsg msg(nullptr);
+    msg.SetClearRawMailAfterParse(false);
+    ASSERT_TRUE(pop.Retrieve(2, &msg));
+    ExpectSame(msg, 1, "dots");
+    TMailMsg head(nullptr);
+    ASSERT_TRUE(pop.RetrieveHeader(3, &head));
+    EXPECT_EQ(head.Subject(), "big");
+    pop.Disconnect();
+  }
+}
+
+// A refused password and a missing message: false, the error code with the
+// server's text, and the connection closed.
+TEST_F(Pop3Scripted, Failures) {
+  TMailPOP pop;
+  Configure(pop, "anna");
+  pop.UserPasswd = "bad";
+  pop.Connect();
+  EXPECT_FALSE(pop.Login());
+  EXPECT_FALSE(pop.IsConnected());
+  EXPECT_EQ(errors_, std::vector<std::string>{"2001 [AUTH] Authentication failed."});
+  TMailMsg msg(nullptr);
+  EXPECT_THROW(pop.Retrieve(1, &msg), Exception);
+
+  errors_.clear();
+  pop.UserPasswd = "good";
+  pop.Connect();
+  ASSERT_TRUE(pop.Login());
+  EXPECT_FALSE(pop.Retrieve(9, &msg));
+  EXPECT_EQ(errors_, std::vector<std::string>{"2004 no such message"});
+  EXPECT_FALSE(pop.IsConnected());
+}
+
+// --- The real server ------------------------------------------------------------------
+
+// Messages put into a private dovecot's mailbox come back line for line and
+// parse; a wrong password is refused with 2001.
+TEST(Pop3Dovecot, RetrievesTheMailboxAsStored) {
+  if (EnvText("MX_POP3_PORT").empty()) {
+    if (std::getenv("MX_TEST_REQUIRE_POP3")) FAIL() << "no private POP3 server";
+    GTEST_SKIP() << "no private POP3 server (scripts/pop3-server)";
+  }
+  const std::string maildir = EnvText("MX_POP3_MAILDIR");
+  std::filesystem::remove_all(maildir + "/cur");
+  std::filesystem::create_directories(maildir + "/cur");
+  std::vector<std::string> bodyOf1k;
+  for (int i = 0; i < 14; ++i) bodyOf1k.push_back(i % 3 == 0 ? ".dot line " + std::to_string(i) : std::string(70, 'k'));
+  std::vector<std::string> big;
+  for (int i = 0; big.size() * 100 < (10u << 20); ++i)
+    big.push_back((i % 50 == 0 ? ".." : "") + std::string(98, static_cast<char>('a' + i % 26)));
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"prazdna", Message("prazdna", {})},
+      {"kilo", Message("kilo", bodyOf1k)},
+      {"velka", Message("velka", big)}};
+  for (size_t i = 0; i < files.size(); ++i)
+    std::ofstream(maildir + "/new/" + std::to_string(1700000000 + i) + ".M" + std::to_string(i) +
+                      "P1.test",
+                  std::ios::binary)
+        << files[i].second;
+  std::filesystem::path newDir(maildir + "/new");
+  for (const auto& e : std::filesystem::directory_iterator(newDir))
+    (void)!chown(e.path().c_str(), 65534, 65534);
+
+  TMailPOP pop;
+  pop.Host = EnvText("MX_POP3_HOST");
+  pop.Port = EnvText("MX_POP3_PORT");
+  pop.UserId = EnvText("MX_POP3_USER");
+  pop.UserPasswd = EnvText("MX_POP3_PASS");
+  pop.Timeout = 20;
+  pop.Connect();
+  ASSERT_TRUE(pop.IsConnected());
+  ASSERT_TRUE(pop.Login()) << pop.ReplyText();
+  ASSERT_TRUE(pop.GetStat());
+  ASSERT_EQ(pop.MessageCount(), 3);
+  for (int n = 1; n <= 3; ++n) {
+    TMailMsg msg(nullptr);
+    msg.SetClearRawMailAfterParse(false);
+    ASSERT_TRUE(pop.Retrieve(n, &msg));
+    bool matched = false;
+    for (const auto& [subject, text] : files) {
+      if (msg.Subject() != subject) continue;
+      matched = true;
+      std::vector<std::string> got;
+      for (int i = 0; i < msg.RawMail()->Count(); ++i) got.push_back(msg.RawMail()->Strings(i));
+      EXPECT_TRUE(got == Lines(text)) << subject;
+    }
+    EXPECT_TRUE(matched) << msg.Subject();
+  }
+  pop.Disconnect();
+
+  TMailPOP wrong;
+  int error = 0;
+  wrong.OnError = [&](TObject*, int code, const std::string&) { error = code; };
+  wrong.Host = EnvText("MX_POP3_HOST");
+  wrong.Port = EnvText("MX_POP3_PORT");
+  wrong.UserId = EnvText("MX_POP3_USER");
+  wrong.UserPasswd = "not-the-password";
+  wrong.Connect();
+  EXPECT_FALSE(wrong.Login());
+  EXPECT_EQ(error, 2001);
+}

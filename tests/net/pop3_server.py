@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""The scripted POP3 server of the POP3 client tests: serves the files
+1.eml, 2.eml, ... of a folder as the mailbox. Prints "PORT <n>" and serves
+until its standard input closes (or 120 seconds).
+
+  USER splitK   each multi-line reply is written in two pieces, the second
+                the last K bytes (a terminator split at every position)
+  USER last     LAST is answered; otherwise LAST is refused
+  PASS bad      refused
+"""
+import os
+import socket
+import sys
+import threading
+import time
+
+
+def messages(folder):
+    out = []
+    n = 1
+    while os.path.exists(os.path.join(folder, "%d.eml" % n)):
+        with open(os.path.join(folder, "%d.eml" % n), "rb") as f:
+            out.append(f.read())
+        n += 1
+    return out
+
+
+def stuffed(data, header_only=False):
+    lines = data.split(b"\r\n")
+    if lines and lines[-1] == b"":
+        lines.pop()
+    if header_only:
+        lines = lines[:lines.index(b"")] if b"" in lines else lines
+    body = b"".join((b"." + l if l.startswith(b".") else l) + b"\r\n" for l in lines)
+    return body + b".\r\n"
+
+
+def serve(conn, folder):
+    try:
+        session(conn, folder)
+    except OSError:
+        pass  # the client went first
+    finally:
+        conn.close()
+
+
+def session(conn, folder):
+    box = messages(folder)
+    split = 0
+    user = ""
+    f = conn.makefile("rb")
+
+    def send(data):
+        if split and len(data) > split:
+            conn.sendall(data[:-split])
+            time.sleep(0.02)
+            conn.sendall(data[-split:])
+        else:
+            conn.sendall(data)
+
+    conn.sendall(b"+OK scripted POP3 ready\r\n")
+    for raw in f:
+        line = raw.decode("latin-1").rstrip("\r\n")
+        word, _, arg = line.partition(" ")
+        word = word.upper()
+        if word == "USER":
+            user = arg
+            if arg.startswith("split"):
+                split = int(arg[5:])
+            conn.sendall(b"+OK user\r\n")
+        elif word == "PASS":
+            conn.sendall(b"-ERR [AUTH] Authentication failed.\r\n" if arg == "bad" else b"+OK logged in\r\n")
+        elif word == "STAT":
+            conn.sendall(b"+OK %d %d\r\n" % (len(box), sum(len(m) for m in box)))
+        elif word == "LAST":
+            conn.sendall(b"+OK 1\r\n" if user == "last" else b"-ERR unknown command\r\n")
+        elif word == "LIST":
+            n = int(arg)
+            if 1 <= n <= len(box):
+                conn.sendall(b"+OK %d %d\r\n" % (n, len(box[n - 1])))
+            else:
+                conn.sendall(b"-ERR no such message\r\n")
+        elif word in ("RETR", "TOP"):
+            n = int(arg.split()[0])
+            if n < 1 or n > len(box):
+                conn.sendall(b"-ERR no such message\r\n")
+                continue
+            send(b"+OK %d octets\r\n" % len(box[n - 1]) + stuffed(box[n - 1], word == "TOP"))
+        elif word == "UIDL":
+            conn.sendall(b"+OK %s uid-%s\r\n" % (arg.encode(), arg.encode()))
+        elif word == "DELE":
+            conn.sendall(b"+OK deleted\r\n")
+        elif word == "QUIT":
+            conn.sendall(b"+OK bye\r\n")
+            break
+        else:
+            conn.sendall(b"-ERR unknown command\r\n")
+
+
+def main():
+    folder = sys.argv[1]
+    server = socket.socket()
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", 0))
+    server.listen(16)
+    print("PORT %d" % server.getsockname()[1], flush=True)
+
+    def watch_stdin():
+        try:
+            sys.stdin.read()
+        finally:
+            os._exit(0)
+
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    threading.Timer(120, lambda: os._exit(0)).start()
+    while True:
+        conn, _ = server.accept()
+        threading.Thread(target=serve, args=(conn, folder), daemon=True).start()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""Scripted servers of the socket and FTP client tests: the faults a real
+server does not produce. Listens on a free loopback port, prints
+"PORT <n>", serves connections by the mode given, and ends when its
+standard input closes (the test went) or after 120 seconds.
+
+Modes:
+  socks4 CODE         SOCKS 4 reply 0, CODE; when granted, echoes
+  socks5 CODE [TYPE]  SOCKS 5: method 0, then reply CODE with address TYPE
+                      (1: IPv4 + "DATA" behind it, 3: a name); when
+                      granted, echoes
+  socks5-method M     SOCKS 5: answers the method offer with 5, M
+  socks5-version      SOCKS 5: answers the method offer with 4, 0
+  socks5-auth OK      SOCKS 5: wants user/password (method 2); answers the
+                      user-code request one byte at a time with 1, OK
+  chunks HEX,HEX,...  sends each piece as its own write, then closes
+  stall               accepts and says nothing
+  ftp                 a small FTP server with odd replies (see FtpSession)
+"""
+import os
+import socket
+import sys
+import threading
+import time
+
+
+def read_exact(conn, n):
+    data = b""
+    while len(data) < n:
+        part = conn.recv(n - len(data))
+        if not part:
+            raise EOFError
+        data += part
+    return data
+
+
+def read_until_zero(conn):
+    data = b""
+    while True:
+        c = read_exact(conn, 1)
+        if c == b"\0":
+            return data
+        data += c
+
+
+def echo(conn):
+    while True:
+        data = conn.recv(65536)
+        if not data:
+            return
+        conn.sendall(data)
+
+
+def socks4(conn, code):
+    head = read_exact(conn, 8)
+    read_until_zero(conn)  # user id
+    if head[4:7] == b"\0\0\0" and head[7] != 0:
+        read_until_zero(conn)  # 4A host name
+    conn.sendall(bytes([0, code, 0, 0, 0, 0, 0, 0]))
+    if code == 90:
+        echo(conn)
+
+
+def socks5_offer(conn):
+    ver, n = read_exact(conn, 2)
+    read_exact(conn, n)
+
+
+def socks5_request(conn):
+    head = read_exact(conn, 4)
+    if head[3] == 3:
+        n = read_exact(conn, 1)[0]
+        read_exact(conn, n)
+    elif head[3] == 1:
+        read_exact(conn, 4)
+    read_exact(conn, 2)
+
+
+def socks5(conn, code, atype):
+    socks5_offer(conn)
+    conn.sendall(bytes([5, 0]))
+    socks5_request(conn)
+    if atype == 3:
+        name = b"bound.example"
+        reply = bytes([5, code, 0, 3, len(name)]) + name + bytes([0x12, 0x34])
+    else:
+        reply = bytes([5, code, 0, 1, 127, 0, 0, 1, 0x12, 0x34])
+        if code == 0:
+            reply += b"DATA"
+    conn.sendall(reply)
+    if code == 0:
+        echo(conn)
+
+
+def socks5_auth(conn, ok):
+    socks5_offer(conn)
+    conn.sendall(bytes([5, 2]))
+    ver, ulen = read_exact(conn, 2)
+    read_exact(conn, ulen)
+    plen = read_exact(conn, 1)[0]
+    read_exact(conn, plen)
+    conn.sendall(bytes([1]))
+    time.sleep(0.2)
+    conn.sendall(bytes([0 if ok else 1]))
+    if ok:
+        socks5_request(conn)
+        conn.sendall(bytes([5, 0, 0, 1, 127, 0, 0, 1, 0, 1]))
+        echo(conn)
+
+
+class FtpSession:
+    """Logs in any user: USER "skip" gets 230 at once, PASS "bad" gets 530.
+    PASV names a port nobody listens on (a refused data connection) unless
+    the user is "data"; RETR "short" sends part of a file, closes the data
+    connection and answers 426; "long" makes a reply line of 5000 bytes
+    without a line end; "stall" gets no answer at all."""
+
+    def __init__(self, conn):
+        self.conn = conn
+        self.user = ""
+        self.listener = None
+
+    def send(self, text):
+        self.conn.sendall(text.encode())
+
+    def run(self):
+        self.send("220-Scripted server\r\n220-second line\r\n220 ready\r\n")
+        buf = b""
+        while True:
+            data = self.conn.recv(4096)
+            if not data:
+                return
+            buf += data
+            while b"\r\n" in buf:
+                line, buf = buf.split(b"\r\n", 1)
+                if not self.command(line.decode("latin-1")):
+                    return
+
+    def pasv(self):
+        if self.user == "data":
+            self.listener = socket.socket()
+            self.listener.bind(("127.0.0.1", 0))
+            self.listener.listen(1)
+            port = self.listener.getsockname()[1]
+        else:
+            s = socket.socket()
+            s.bind(("127.0.0.1", 0))
+            port = s.getsockname()[1]
+            s.close()  # nobody listens there any more
+        self.send("227 Entering Passive Mode (127,0,0,1,%d,%d)\r\n" % (port // 256, port % 256))
+
+    def command(self, line):
+        word, _, arg = line.partition(" ")
+        word = word.upper()
+        if word == "USER":
+            self.user = arg
+            if arg == "skip":
+                self.send("230 logged in without a password\r\n")
+            elif arg == "long":
+                self.send("331 password\r\n")
+            else:
+                self.send("331 password please\r\n")
+        elif word == "PASS":
+            if self.user == "long":
+                self.send("230 " + "x" * 5000)
+            elif arg == "bad":
+                self.send("530 Login incorrect.\r\n")
+            else:
+                self.send("230 ok\r\n")
+        elif word == "PASV":
+            self.pasv()
+        elif word == "TYPE":
+            self.send("200 type set\r\n")
+        elif word == "RETR":
+            if arg == "stall":
+                return True
+            if self.listener is None:
+                return True  # the client's refused connection ends it
+            self.send("150 opening\r\n")
+            data, _ = self.listener.accept()
+            if arg == "short":
+                data.sendall(b"x" * 1000)
+                data.close()
+                self.send("426 Connection closed; transfer aborted.\r\n")
+            else:
+                data.sendall(b"y" * 100)
+                data.close()
+                self.send("226 done\r\n")
+            self.listener.close()
+            self.listener = None
+        elif word == "QUIT":
+            self.send("221 bye\r\n")
+            return False
+        else:
+            self.send("502 not here\r\n")
+        return True
+
+
+def serve(conn, mode, args):
+    try:
+        if mode == "socks4":
+            socks4(conn, int(args[0]))
+        elif mode == "socks5":
+            socks5(conn, int(args[0]), int(args[1]) if len(args) > 1 else 1)
+        elif mode == "socks5-method":
+            socks5_offer(conn)
+            conn.sendall(bytes([5, int(args[0])]))
+            conn.recv(100)
+        elif mode == "socks5-version":
+            socks5_offer(conn)
+            conn.sendall(bytes([4, 0]))
+            conn.recv(100)
+        elif mode == "socks5-auth":
+            socks5_auth(conn, args[0] == "1")
+        elif mode == "chunks":
+            for piece in args[0].split(","):
+                conn.sendall(bytes.fromhex(piece))
+                time.sleep(0.05)
+            conn.shutdown(socket.SHUT_WR)
+            conn.recv(100)
+        elif mode == "stall":
+            while conn.recv(4096):
+                pass
+        elif mode == "ftp":
+            FtpSession(conn).run()
+    except (EOFError, OSError):
+        pass
+    finally:
+        conn.close()
+
+
+def main():
+    mode, args = sys.argv[1], sys.argv[2:]
+    server = socket.socket()
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", 0))
+    server.listen(16)
+    print("PORT %d" % server.getsockname()[1], flush=True)
+
+    def watch_stdin():
+        try:
+            sys.stdin.read()
+        finally:
+            os._exit(0)
+
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    threading.Timer(120, lambda: os._exit(0)).start()
+    while True:
+        conn, _ = server.accept()
+        threading.Thread(target=serve, args=(conn, mode, args), daemon=True).start()
+
+
+if __name__ == "__main__":
+    main()
