@@ -10,6 +10,7 @@
 #include "app/work_tables.h"
 #include "db/components/component_classes.h"
 #include "db/components/connection.h"
+#include "db/components/database_error.h"
 #include "db/components/query.h"
 #include "db/components/read_only_query.h"
 #include "db/components/sql_processor.h"
@@ -29,6 +30,7 @@
 #include "platform/gui/std_control_classes.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/paths.h"
 #include "ui/visual/one_instance.h"
@@ -71,6 +73,27 @@ void RegisterMainFormClasses() {
 }
 
 const char* const kPriceFormat = "# ##0.00";
+
+// Whether a database error says the server or the session is gone (the
+// client library's codes for a lost or refused connection).
+bool ConnectionLostError(const Exception& E) {
+  if (auto* db = dynamic_cast<const EDbDatabaseError*>(&E)) {
+    const int code = db->ErrorCode();
+    if (code == 2002 || code == 2003 || code == 2006 || code == 2013 || code == 2055 ||
+        code == 1927 || code == 4031)
+      return true;
+  }
+  const std::string& text = E.Message();
+  for (const char* part : {"gone away", "Lost connection", "Can't connect", "not connected",
+                           "Connection was killed", "closed connection"})
+    if (text.find(part) != std::string::npos) return true;
+  return false;
+}
+
+const char* const kConnectionLost =
+    "Spojení s databázovým serverem bylo přerušeno.\r\nZkontrolujte síť a běh databázového "
+    "serveru a akci opakujte: program se při ní znovu připojí. Neuložené úpravy cen zůstávají "
+    "v pracovních tabulkách serveru.";
 
 }  // namespace
 
@@ -139,6 +162,8 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     FormatSettings.DecimalSeparator = '.';
     FormCreate();
   };
+  if (Application)
+    Application->OnException = [this](TObject*, const Exception& E) { ShowProgramError(E); };
   OnShow = [this](TObject*) {
     if (started_) return;
     started_ = true;
@@ -149,17 +174,53 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     }
   };
   OnClose = [this](TObject*, TCloseAction& Action) {
-    Action = caHide;
-    try {
-      ReleaseWorkstation();
-    } catch (...) {
-      Application->HandleException(this);
-    }
-    Application->Terminate();
+    // Closing is the exit command: nothing edited is lost with the window.
+    Action = Ukonitmixolvar1Click(this) ? caHide : caNone;
   };
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::ShowProgramError(const Exception& E) {
+  if (dynamic_cast<const EAbort*>(&E)) return;
+  if (connected_ && ConnectionLostError(E)) {
+    connectionLost_ = true;
+    ShowMainMessage(kConnectionLost);
+    return;
+  }
+  if (dynamic_cast<const EDatabaseError*>(&E))
+    ShowMainMessage("Chyba databáze:\r\n" + E.Message());
+  else
+    ShowMainMessage(E.Message());
+}
+
+bool TForm1::EnsureConnected() {
+  if (!connectionLost_) return true;
+  try {
+    try {
+      Zmysqldatabase1->Disconnect();
+    } catch (...) {
+    }
+    Zmysqldatabase1->Connect();
+    RunStatement(Zmysqldatabase1, "set @@session.sql_mode=\"\"");
+    // Closing the connection closed every dataset on it; the start-up
+    // opened these.
+    for (TDbQuery* q : {partner, ssmesi, smes})
+      if (q && !q->SQL()->Text().empty()) q->Open();
+    // The work tables are ordinary tables: they outlive the session, and a
+    // server that lost them gets them rebuilt for the loaded customer.
+    if (!TableExists(Zmysqldatabase1, Connection.Database, Workstation.WorkPrefix() + "_kvyber2"))
+      WorkTableScript->Run(CurrentCustomer);
+    OpenSelection();
+    ApplyAccessLayout();
+    connectionLost_ = false;
+    return true;
+  } catch (const Exception& e) {
+    ShowMainMessage(std::string(kConnectionLost) + "\r\n\r\nPřipojení se nezdařilo: " +
+                    e.Message());
+    return false;
+  }
+}
 
 void TForm1::ShowMainMessage(const std::string& Text) {
   if (MessageProc()) MessageProc()(Text);
@@ -246,6 +307,50 @@ bool TForm1::RunStartup() {
   return true;
 }
 
+bool TForm1::Ukonitmixolvar1Click(TObject*) {
+  if (connected_ && connectionLost_) EnsureConnected();
+  if (connected_ && osivo && scComboBox1) {
+    scComboBox1->SetItemIndex(0);
+    scComboBox1->SetText("");
+    TWorkstationSettings flags = ReadWorkstationSettings(WorkstationFile);
+    Workstation.SaleWriteFlag = flags.SaleWriteFlag;
+    Workstation.PurchaseWriteFlag = flags.PurchaseWriteFlag;
+    Workstation.SaleAccessFlag = flags.SaleAccessFlag;
+    Workstation.PurchaseAccessFlag = flags.PurchaseAccessFlag;
+    if ((Workstation.SaleWrite() || Workstation.PurchaseWrite()) && scButton8->Enabled()) {
+      std::string failure;
+      try {
+        zapisceny();
+      } catch (const Exception& e) {
+        failure = e.Message();
+      }
+      if (!failure.empty()) {
+        if (!osivo->Active()) {
+          try {
+            OpenSelection();
+            ApplyAccessLayout();
+          } catch (...) {
+          }
+        }
+        if (!Ask("Ceny se nepodařilo uložit:\r\n" + failure +
+                     "\r\nUkončit program bez uložení cen?",
+                 "ukončit", "storno"))
+          return false;
+      }
+    }
+    osivo->Close();
+  }
+  try {
+    ReleaseWorkstation();
+  } catch (const Exception& e) {
+    // The server is gone: the tables go with the session or at the next start.
+    connected_ = false;
+    ShowMainMessage("Pracovní tabulky se nepodařilo odstranit:\r\n" + e.Message());
+  }
+  Application->Terminate();
+  return true;
+}
+
 void TForm1::ReleaseWorkstation() {
   if (!connected_) return;
   connected_ = false;
@@ -271,12 +376,25 @@ void TForm1::FormCreate() {
   scComboBox2 = dynamic_cast<TComboBox*>(find("scComboBox2"));
   scButton1 = dynamic_cast<TButton*>(find("scButton1"));
   scButton8 = dynamic_cast<TButton*>(find("scButton8"));
+  scButton10 = dynamic_cast<TButton*>(find("scButton10"));
   scDBGrid1 = dynamic_cast<TDBGrid*>(find("scDBGrid1"));
   if (!osivo || !partner || !scComboBox1 || !scButton1 || !scButton8 || !scDBGrid1)
     return;  // a form without its description (made bare by a test)
 
   scButton1->OnClick = [this](TObject* s) { scButton1Click(s); };
   scButton8->OnClick = [this](TObject* s) { scButton8Click(s); };
+  if (scButton10) scButton10->OnClick = [this](TObject* s) { Ukonitmixolvar1Click(s); };
+  // The selection holds the seeds the work tables give: the grid adds none
+  // (Down on the last row, Insert).
+  osivo->BeforeInsert = [](TDataSet*) { Abort(); };
+  scDBGrid1->OnConfirmDelete = [this] {
+    std::string what;
+    if (osivo->Active() && !osivo->IsEmpty())
+      what = " " + osivo->FieldByName("naz_dru")->AsString() + " " +
+             osivo->FieldByName("naz_odru")->AsString() + " " +
+             osivo->FieldByName("stupen")->AsString();
+    return Ask("Opravdu smazat řádek" + what + "?", "smazat", "storno");
+  };
   scDBGrid1->OnDrawColumnCell = [this](TObject*, const TRect& Rect, int DataCol, TColumn* Column,
                                        TGridDrawState State) {
     // Alternate rows white and light grey, the selected cell grey.
@@ -357,6 +475,11 @@ void TForm1::ShowStartData() {
   BoundsChanged = false;
   Label6->SetCaption("Ceny pro: (běžný zákazník)");
   if (Label7) Label7->SetCaption("Směs: (neznámá směs)");
+  // The work starts with choosing a customer.
+  if (scComboBox1->CanFocus())
+    scComboBox1->SetFocus();
+  else
+    SetActiveControl(scComboBox1);
 }
 
 void TForm1::AttachPriceHandlers(bool Sale, bool Purchase) {
@@ -400,6 +523,7 @@ void TForm1::ApplyAccessLayout() {
 }
 
 void TForm1::scButton1Click(TObject*) {
+  if (!EnsureConnected()) return;
   if (Workstation.PurchaseWrite()) MixtureUnsaved = false;
   const int index = scComboBox1->ItemIndex();
   if (index < 0) {
@@ -455,6 +579,7 @@ void TForm1::zapisceny() {
 }
 
 void TForm1::scButton8Click(TObject*) {
+  if (!EnsureConnected()) return;
   if (!Ask("Opravdu zapsat ceny pro\r\n" + Label6->Caption() + "?", "OK", "storno")) return;
   std::string druh, odruda;
   if (!osivo->IsEmpty()) {

@@ -119,6 +119,10 @@ class TScreenBackend {
   // feeds the input functions of window_system.h.
   virtual int EventFd() const = 0;
   virtual void ProcessEvents() = 0;
+  // Whether events were already read from the display and wait in the
+  // backend's own queue (the descriptor then shows nothing new to read);
+  // the loop must not sleep while there are.
+  virtual bool HasQueuedEvents() const { return false; }
   // Makes everything presented visible (waits until the display has it).
   virtual void Flush() = 0;
   // A short sound.

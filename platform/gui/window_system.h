@@ -544,6 +544,11 @@ constexpr int crHandPoint = -21;
 // Sets the shape of the mouse cursor; returns the previous one.
 int SetCursor(int cursor);
 int GetCursor();
+// A cursor every window of the program shows whatever its own (the
+// hour-glass of a wait); crDefault gives the windows their own back.
+// Returns the previous one.
+int SetScreenCursor(int cursor);
+int GetScreenCursor();
 
 // --- Clipboard ------------------------------------------------------------------------------
 

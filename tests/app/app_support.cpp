@@ -91,7 +91,10 @@ pid_t ProgramInstall::Start(const std::vector<std::string>& args, const std::str
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
-  if (!display.empty()) env.push_back("DISPLAY=" + display);
+  if (!display.empty())
+    env.push_back("DISPLAY=" + display);
+  else
+    env.push_back("MIXOLVAR_HEADLESS=1");  // asked for in so many words
   std::vector<char*> envp, argv;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

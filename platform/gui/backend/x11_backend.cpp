@@ -710,9 +710,14 @@ void TX11Backend::ProcessEvents() {
   while (XPending(d.dpy)) {
     XEvent e;
     XNextEvent(d.dpy, &e);
+    const bool input = e.type == ButtonPress || e.type == ButtonRelease || e.type == KeyPress ||
+                       e.type == KeyRelease;
     HandleEvent(&e);
+    if (input) break;
   }
 }
+
+bool TX11Backend::HasQueuedEvents() const { return XEventsQueued(impl_->dpy, QueuedAlready) > 0; }
 
 void TX11Backend::Flush() { XSync(impl_->dpy, False); }
 

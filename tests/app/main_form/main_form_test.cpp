@@ -20,6 +20,7 @@
 #include "db/components/read_only_query.h"
 #include "db/mysql/mysql_driver.h"
 #include "platform/data/field.h"
+#include "platform/data/fields.h"
 #include "platform/gui/application.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/button.h"
@@ -28,6 +29,7 @@
 #include "platform/gui/db_grid.h"
 #include "platform/gui/headless_backend.h"
 #include "platform/gui/label.h"
+#include "platform/gui/window_system.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/paths.h"
 #include "tests/app/main_form/form_support.h"
@@ -290,6 +292,130 @@ TEST_F(MainFormTest, AnotherWorkstationsLockRefusesStoring) {
   EXPECT_FALSE(form_->scButton8->Enabled());
   // The prices are still shown.
   EXPECT_GT(form_->osivo->RecordCount(), 0);
+}
+
+// What a salesperson types and presses in the price grid: a decimal comma,
+// Down past the last row, Ctrl+Delete (asked first), Tab out of the grid's
+// ends; and the focus the work starts with.
+TEST_F(MainFormTest, GridKeysKeepCommasAskBeforeDeletingAndAddNoRows) {
+  Start("01", Flags{});
+  ASSERT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(form_->ActiveControl(), form_->scComboBox1);
+
+  ASSERT_TRUE(form_->osivo->Locate("nomenkla", Variant("1010011"), {}));
+  EditCell("pc", "12,5");
+  EXPECT_EQ(ClientValue("select group_concat(distinct pc) from _01_kvyber2 where nomenkla = "
+                        "'1010011'"),
+            "12.5");
+
+  // Down on the last row moves nowhere and adds nothing.
+  const int rows = form_->osivo->RecordCount();
+  form_->osivo->Last();
+  Pump();
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(form_->osivo->State(), dsBrowse);
+  EXPECT_EQ(form_->osivo->RecordCount(), rows);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+
+  // Ctrl+Delete asks; "storno" keeps the row, the first button deletes it.
+  std::vector<std::string> asked;
+  bool answer = false;
+  TForm1::QuestionProc() = [&](const std::string& text, const std::string&, const std::string&) {
+    asked.push_back(text);
+    return answer;
+  };
+  auto ctrlDelete = [&] {
+    InputKey(VK_CONTROL, true);
+    InputKey(VK_DELETE, true);
+    InputKey(VK_DELETE, false);
+    InputKey(VK_CONTROL, false);
+    Pump();
+  };
+  ctrlDelete();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].rfind("Opravdu smazat řádek ", 0), 0u) << asked[0];
+  EXPECT_EQ(ClientValue("select count(*) from _01_kvyber2"), std::to_string(rows));
+  answer = true;
+  ctrlDelete();
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(ClientValue("select count(*) from _01_kvyber2"), std::to_string(rows - 1));
+  TForm1::QuestionProc() = nullptr;
+
+  // Tab from the last cell of the last row, Shift+Tab from the first cell
+  // of the first row: out of the grid.
+  form_->osivo->Last();
+  form_->scDBGrid1->SetFocus();
+  form_->scDBGrid1->SetCol(form_->scDBGrid1->ColCount() - 1);
+  Pump();
+  Key(VK_TAB);
+  EXPECT_FALSE(form_->scDBGrid1->Focused());
+  EXPECT_NE(form_->ActiveControl(), form_->scDBGrid1);
+  form_->osivo->First();
+  form_->scDBGrid1->SetFocus();
+  form_->scDBGrid1->SetCol(1);
+  Pump();
+  InputKey(VK_SHIFT, true);
+  Key(VK_TAB);
+  InputKey(VK_SHIFT, false);
+  EXPECT_NE(form_->ActiveControl(), form_->scDBGrid1);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+// Closing the window and "konec" are the exit command: the edited prices
+// reach the shared table, the work tables go, the program ends.
+TEST_F(MainFormTest, ClosingAndKonecStoreThePricesAndDropTheWorkTables) {
+  for (const bool byButton : {false, true}) {
+    SCOPED_TRACE(byButton ? "konec" : "closing the window");
+    Start("01", Flags{});
+    ChooseCustomer(kCustomerX);
+    Click(form_->scButton1);
+    ASSERT_EQ(form_->CurrentCustomer, kCustomerX);
+    ASSERT_TRUE(form_->osivo->Locate("nomenkla", Variant("1010011"), {}));
+    const std::string price = byButton ? "98,7" : "99,9";
+    EditCell("pc", price);
+    if (byButton)
+      Click(form_->scButton10);
+    else
+      form_->Close();
+    Pump();
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
+    EXPECT_EQ(ClientValue(std::string("select pc from kceny where ico = '") + kCustomerX +
+                          "' and nomenkla = '1010011'"),
+              byButton ? "98.7" : "99.9");
+    EXPECT_EQ(ClientValue("select count(*) from information_schema.tables where table_schema = "
+                          "database() and table_name like '\\_01\\_%'"),
+              "0");
+    delete app_;
+    app_ = nullptr;
+    form_ = nullptr;
+    TForm1::MessageProc() = savedMessage_;
+  }
+}
+
+// A connection the server dropped: said in Czech in the program's dialog,
+// and the next action connects again and goes on.
+TEST_F(MainFormTest, ALostConnectionIsSaidAndTheNextActionReconnects) {
+  Start("01", Flags{});
+  std::string id;
+  {
+    TDbQuery q(nullptr);
+    q.SetConnection(form_->Zmysqldatabase1);
+    q.SQL()->Add("select connection_id()");
+    q.Open();
+    id = q.Fields()->Fields(0)->AsString();
+  }
+  FormDemo().Run("kill " + id);
+  ChooseCustomer(kCustomerX);
+  Click(form_->scButton1);
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_EQ(messages_.back().rfind("Spojení s databázovým serverem bylo přerušeno.", 0), 0u)
+      << messages_.back();
+  messages_.clear();
+  Click(form_->scButton1);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(form_->CurrentCustomer, kCustomerX);
+  EXPECT_EQ(ClientValue("select count(*) from _01_kvyber2 where nomenkla = '2070011'"), "1");
 }
 
 }  // namespace
