@@ -17,6 +17,10 @@ Form1 : TForm1 {
   ClientHeight = 695
   Font.Name = "Tahoma"
   Font.Height = -11
+  // Small enough for a small screen, large enough that every control of
+  // both sides stays in the window.
+  Constraints.MinWidth = 968
+  Constraints.MinHeight = 640
 
   smes : TDbQuery {
     Connection = Zmysqldatabase1
