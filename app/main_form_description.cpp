@@ -187,6 +187,10 @@ Form1 : TForm1 {
 
   scPanel1 : TPanel {
     Align = alClient
+    // Its size in the designed window: the anchors below keep their
+    // distances to these edges.
+    Width = 557
+    Height = 695
     BevelOuter = bvNone
     Label5 : TLabel {
       Left = 8
@@ -233,6 +237,7 @@ Form1 : TForm1 {
       Width = 517
       Height = 566
       DataSource = dsOsivo
+      Anchors = [akLeft, akTop, akRight, akBottom]
       Options = [dgEditing, dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit]
       DefaultDrawing = False
       Columns = (
@@ -250,6 +255,7 @@ Form1 : TForm1 {
       )
     }
     scButton6 : TButton {
+      Anchors = [akLeft, akBottom]
       Left = 8
       Top = 660
       Width = 86
@@ -257,6 +263,7 @@ Form1 : TForm1 {
       Caption = "nastavení"
     }
     scImageButton1 : TButton {
+      Anchors = [akLeft, akBottom]
       Left = 100
       Top = 660
       Width = 25
@@ -264,6 +271,7 @@ Form1 : TForm1 {
       Caption = "?"
     }
     scButton10 : TButton {
+      Anchors = [akRight, akBottom]
       Left = 439
       Top = 660
       Width = 86

@@ -26,6 +26,7 @@
 #include "platform/gui/button.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/combo_box.h"
+#include "platform/gui/custom_panel.h"
 #include "platform/gui/db_grid.h"
 #include "platform/gui/headless_backend.h"
 #include "platform/gui/label.h"
@@ -416,6 +417,47 @@ TEST_F(MainFormTest, ALostConnectionIsSaidAndTheNextActionReconnects) {
   EXPECT_TRUE(messages_.empty()) << messages_.front();
   EXPECT_EQ(form_->CurrentCustomer, kCustomerX);
   EXPECT_EQ(ClientValue("select count(*) from _01_kvyber2 where nomenkla = '2070011'"), "1");
+}
+
+// The window at its smallest and larger: every button inside the window,
+// the price grid taking the room; on a purchase workstation (no mixture
+// side) the grid spans the width.
+TEST_F(MainFormTest, TheGridGrowsWithTheWindowAndNoControlIsLost) {
+  Start("01", Flags{});
+  auto inside = [&](TControl* c) {
+    TPoint tl = ::ClientToScreen(c->Parent()->Handle(), TPoint{c->Left(), c->Top()});
+    TPoint br = ::ClientToScreen(c->Parent()->Handle(), TPoint{c->Left() + c->Width(),
+                                                               c->Top() + c->Height()});
+    TPoint ftl = ::ClientToScreen(form_->Handle(), TPoint{0, 0});
+    return tl.X >= ftl.X && tl.Y >= ftl.Y && br.X <= ftl.X + form_->ClientWidth() &&
+           br.Y <= ftl.Y + form_->ClientHeight();
+  };
+  const char* buttons[] = {"scButton1", "scButton8", "scButton9", "scButton6", "scImageButton1",
+                           "scButton10", "scButton2", "scButton3", "scButton4", "scButton11"};
+  form_->SetBounds(0, 0, 500, 350);  // below the minimum
+  Pump();
+  EXPECT_GE(form_->Width(), 968);
+  for (const char* name : buttons) {
+    auto* c = dynamic_cast<TControl*>(form_->FindComponent(name));
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_TRUE(inside(c)) << name;
+  }
+  const int gridHeight = form_->scDBGrid1->Height();
+  form_->SetBounds(0, 0, 1200, 900);
+  Pump();
+  EXPECT_GT(form_->scDBGrid1->Height(), gridHeight + 150);
+  EXPECT_GT(form_->scDBGrid1->Width(), 517 + 150);
+  for (const char* name : buttons)
+    EXPECT_TRUE(inside(dynamic_cast<TControl*>(form_->FindComponent(name)))) << name;
+  // The grid's bottom stays above the bottom buttons.
+  EXPECT_LT(form_->scDBGrid1->Top() + form_->scDBGrid1->Height(), form_->scButton10->Top());
+}
+
+TEST_F(MainFormTest, APurchaseWorkstationsGridSpansTheWindow) {
+  Start("01", Flags{false, true, false, true});
+  EXPECT_FALSE(form_->scSideChannel1->Visible());
+  // Beside it only the catalogue strip and the margins.
+  EXPECT_GT(form_->scDBGrid1->Width(), form_->ClientWidth() - 80);
 }
 
 }  // namespace
