@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/connect_database.h"
@@ -179,7 +180,7 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
   };
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { *alive_ = false; }
 
 void TForm1::ShowProgramError(const Exception& E) {
   if (dynamic_cast<const EAbort*>(&E)) return;
@@ -625,6 +626,16 @@ void TForm1::pepsatcenyzkaznkaobecnmi1Click(TObject*) {
   if (row > 0) osivo->SetRecNo(row);
 }
 
+void TForm1::ShowRecordAtScreenRow(int RecNo, int ScreenRow) {
+  // Going to a record by number shows it at the grid's top; steps within
+  // the rows shown then move the current row without scrolling.
+  const int rows = std::max(1, scDBGrid1->VisibleDataRowCount());
+  ScreenRow = std::clamp(ScreenRow, 0, rows - 1);
+  const int top = std::max(1, RecNo - ScreenRow);
+  osivo->SetRecNo(top);
+  osivo->MoveBy(RecNo - top);
+}
+
 void TForm1::PriceChanged(TField* Field) {
   // Refreshing the selection posts the edited row, and the grid writes its
   // editor's text into the field once more on the way: that second change
@@ -669,8 +680,18 @@ void TForm1::PriceChanged(TField* Field) {
   // copy of the edit is dropped rather than posted over it (its old values
   // no longer match the table's).
   if (osivo->State() == dsEdit) osivo->Cancel();
+  const int screenRow = scDBGrid1->Row() - scDBGrid1->TitleOffset();  // from 0
   osivo->EnableControls();
   osivo->Refresh();
-  if (row > 0) osivo->SetRecNo(row);
+  if (row > 0) {
+    osivo->SetRecNo(row);
+    // The grid takes up the refreshed selection once the edit is through:
+    // the row is put back where it was on the screen after that.
+    PostThreadCall(GetCurrentThreadId(), [this, alive = alive_, row, screenRow] {
+      if (!*alive || !osivo->Active() || osivo->State() != dsBrowse || osivo->RecNo() != row)
+        return;
+      ShowRecordAtScreenRow(row, screenRow);
+    });
+  }
   if (bound) BoundsChanged = true;
 }

@@ -144,6 +144,9 @@ class TForm1 : public TForm {
   // still out of reach.
   bool EnsureConnected();
   void ShowMainMessage(const std::string& Text);
+  // Makes record RecNo current at the grid's data row ScreenRow (from 0),
+  // where the user saw it before the selection was read again.
+  void ShowRecordAtScreenRow(int RecNo, int ScreenRow);
   bool Ask(const std::string& Text, const std::string& First, const std::string& Second);
   void FormCreate();
   void AttachPriceHandlers(bool Sale, bool Purchase);
@@ -152,4 +155,6 @@ class TForm1 : public TForm {
   bool priceChanging_ = false;
   bool connected_ = false;
   bool connectionLost_ = false;
+  // False once the form is gone (for calls queued to run later).
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -303,8 +303,15 @@ TEST_F(MainFormTest, GridKeysKeepCommasAskBeforeDeletingAndAddNoRows) {
   ASSERT_TRUE(messages_.empty()) << messages_.front();
   EXPECT_EQ(form_->ActiveControl(), form_->scComboBox1);
 
+  // The edited row, scrolled down to the middle of the grid, stays there.
+  form_->osivo->Last();
   ASSERT_TRUE(form_->osivo->Locate("nomenkla", Variant("1010011"), {}));
+  Pump();
+  const int screenRow = form_->scDBGrid1->Row();
+  ASSERT_GT(screenRow, 3);
   EditCell("pc", "12,5");
+  EXPECT_EQ(form_->scDBGrid1->Row(), screenRow);
+  EXPECT_EQ(form_->osivo->FieldByName("nomenkla")->AsString(), "1010011");
   EXPECT_EQ(ClientValue("select group_concat(distinct pc) from _01_kvyber2 where nomenkla = "
                         "'1010011'"),
             "12.5");
