@@ -18,6 +18,7 @@
 #include "platform/data/data_classes.h"
 #include "platform/data/field.h"
 #include "platform/gui/application.h"
+#include "platform/gui/bitmap.h"
 #include "platform/gui/button.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/combo_box.h"
@@ -98,6 +99,30 @@ const char* const kConnectionLost =
 
 }  // namespace
 
+TBitmap DrawProgramIcon() {
+  // Three seeds of a mixture, of three kinds, on the green of the field.
+  TBitmap icon(48, 48, pf24bit);
+  TCanvas& c = icon.GetCanvas();
+  c.GetBrush().SetColor(clWhite);
+  c.FillRect(Bounds(0, 0, 48, 48));
+  c.GetPen().SetColor(TColor(0x1B5E20));
+  c.GetBrush().SetColor(TColor(0x327D2E));  // field green (red in the low byte)
+  c.RoundRect(0, 0, 48, 48, 12, 12);
+  struct Seed {
+    TRect r;
+    TColor fill;
+  };
+  const Seed seeds[] = {{Bounds(6, 8, 20, 28), TColor(0x3BC8F5)},     // wheat gold
+                        {Bounds(24, 6, 18, 24), TColor(0x2A5A8C)},    // brown
+                        {Bounds(13, 25, 22, 17), TColor(0x9CE6C5)}};  // pale clover
+  c.GetPen().SetColor(TColor(0x0F2A10));
+  for (const Seed& s : seeds) {
+    c.GetBrush().SetColor(s.fill);
+    c.Ellipse(s.r);
+  }
+  return icon;
+}
+
 std::vector<std::string>& ProgramParams() {
   static std::vector<std::string> params;
   return params;
@@ -129,6 +154,7 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
   RegisterMainFormClasses();
   SetName("Form1");
   SetCaption("Tervan05 - mixolvar - definice cen");
+  SetApplicationIcon(DrawProgramIcon());
   SetPosition(poScreenCenter);
   SetClientWidth(968);
   SetClientHeight(695);

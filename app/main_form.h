@@ -18,6 +18,7 @@
 #include "app/startup_settings.h"
 #include "platform/gui/form.h"
 
+class TBitmap;
 class TButton;
 class TComboBox;
 class TDataSource;
@@ -33,6 +34,10 @@ class TPanel;
 class TVcOneInstance;
 class TVcSysInfo;
 class TWorkTableScript;
+
+// The program's icon, drawn here: the window manager shows it for the
+// program's windows.
+TBitmap DrawProgramIcon();
 
 // The program's command-line parameters (without the program name), as
 // cp1250 texts; set by the program's entry.

@@ -202,6 +202,7 @@ class Desktop {
   std::vector<HotKey> hotKeys;
   // The title other programs find this one by.
   std::string applicationTitle;
+  std::shared_ptr<TBitmap> applicationIcon;
 
  private:
   struct Slot {

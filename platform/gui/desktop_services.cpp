@@ -214,6 +214,12 @@ void PublishApplicationTitle(const std::string& title) {
   if (d.backend && IsGuiThread()) d.backend->SetApplicationTitle(title);
 }
 
+void SetApplicationIcon(const TBitmap& icon) {
+  Desktop& d = Desk();
+  d.applicationIcon = std::make_shared<TBitmap>(icon);
+  if (d.backend && IsGuiThread()) d.backend->SetApplicationIcon(icon);
+}
+
 HOTHERWND FindOtherApplicationWindow(const std::string& title) {
   if (title.empty()) return 0;
   return Backend().FindOtherApplicationWindow(title);

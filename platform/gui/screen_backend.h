@@ -149,6 +149,8 @@ class TScreenBackend {
   // requests to restore or activate it. Without a display no other program
   // is seen.
   virtual void SetApplicationTitle(const std::string& /*title*/) {}
+  // The icon of every top-level window (SetApplicationIcon).
+  virtual void SetApplicationIcon(const TBitmap& /*icon*/) {}
   virtual std::uint64_t FindOtherApplicationWindow(const std::string& /*title*/) { return 0; }
   virtual bool OtherWindowIconic(std::uint64_t /*wnd*/) { return false; }
   virtual bool RestoreOtherWindow(std::uint64_t /*wnd*/) { return false; }

@@ -65,6 +65,8 @@ class TX11Backend : public TScreenBackend {
   bool GrabHotKey(UINT modifiers, UINT virtualKey) override;
   void UngrabHotKey(UINT modifiers, UINT virtualKey) override;
   void SetApplicationTitle(const std::string& title) override;
+  // _NET_WM_ICON of every top-level window.
+  void SetApplicationIcon(const TBitmap& icon) override;
   std::uint64_t FindOtherApplicationWindow(const std::string& title) override;
   bool OtherWindowIconic(std::uint64_t wnd) override;
   bool RestoreOtherWindow(std::uint64_t wnd) override;
