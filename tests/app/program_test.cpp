@@ -90,10 +90,17 @@ TEST_F(ProgramTest, ShowsItsMainWindowAndASecondCopyNone) {
                        ShellQuote(ArtifactDir() + "mixolvar_main_window.png"))
                 .status,
             0);
+  // A second copy brings the first one's window forward and ends.
+  RunCommand(std::string("DISPLAY=") + display + " xdotool search --sync --name '^Tervan05 - " +
+             "mixolvar - definice cen$' windowminimize --sync");
   int status = -1;
   ASSERT_TRUE(install.WaitExit(install.Start({"/S"}, display), 20, &status));
   EXPECT_EQ(Lines(RunCommand(find).output).size(), 1u);
   EXPECT_FALSE(install.WaitExit(first, 0.2));
+  EXPECT_NE(install.Output().find(Cp1250ToUtf8("Program již běží; jeho okno je v popředí.")),
+            std::string::npos)
+      << install.Output();
+  EXPECT_NE(RunCommand(find + " --onlyvisible").output, "") << "the first window is shown again";
 
   // Closing the window ends the program and drops the workstation's tables.
   const std::string id = Lines(RunCommand(find).output).at(0);
