@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/connect_database.h"
@@ -10,12 +11,14 @@
 #include "app/work_tables.h"
 #include "db/components/component_classes.h"
 #include "db/components/connection.h"
+#include "db/components/database_error.h"
 #include "db/components/query.h"
 #include "db/components/read_only_query.h"
 #include "db/components/sql_processor.h"
 #include "platform/data/data_classes.h"
 #include "platform/data/field.h"
 #include "platform/gui/application.h"
+#include "platform/gui/bitmap.h"
 #include "platform/gui/button.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/combo_box.h"
@@ -29,6 +32,7 @@
 #include "platform/gui/std_control_classes.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/paths.h"
 #include "ui/visual/one_instance.h"
@@ -72,7 +76,52 @@ void RegisterMainFormClasses() {
 
 const char* const kPriceFormat = "# ##0.00";
 
+// Whether a database error says the server or the session is gone (the
+// client library's codes for a lost or refused connection).
+bool ConnectionLostError(const Exception& E) {
+  if (auto* db = dynamic_cast<const EDbDatabaseError*>(&E)) {
+    const int code = db->ErrorCode();
+    if (code == 2002 || code == 2003 || code == 2006 || code == 2013 || code == 2055 ||
+        code == 1927 || code == 4031)
+      return true;
+  }
+  const std::string& text = E.Message();
+  for (const char* part : {"gone away", "Lost connection", "Can't connect", "not connected",
+                           "Connection was killed", "closed connection"})
+    if (text.find(part) != std::string::npos) return true;
+  return false;
+}
+
+const char* const kConnectionLost =
+    "Spojení s databázovým serverem bylo přerušeno.\r\nZkontrolujte síť a běh databázového "
+    "serveru a akci opakujte: program se při ní znovu připojí. Neuložené úpravy cen zůstávají "
+    "v pracovních tabulkách serveru.";
+
 }  // namespace
+
+TBitmap DrawProgramIcon() {
+  // Three seeds of a mixture, of three kinds, on the green of the field.
+  TBitmap icon(48, 48, pf24bit);
+  TCanvas& c = icon.GetCanvas();
+  c.GetBrush().SetColor(clWhite);
+  c.FillRect(Bounds(0, 0, 48, 48));
+  c.GetPen().SetColor(TColor(0x1B5E20));
+  c.GetBrush().SetColor(TColor(0x327D2E));  // field green (red in the low byte)
+  c.RoundRect(0, 0, 48, 48, 12, 12);
+  struct Seed {
+    TRect r;
+    TColor fill;
+  };
+  const Seed seeds[] = {{Bounds(6, 8, 20, 28), TColor(0x3BC8F5)},     // wheat gold
+                        {Bounds(24, 6, 18, 24), TColor(0x2A5A8C)},    // brown
+                        {Bounds(13, 25, 22, 17), TColor(0x9CE6C5)}};  // pale clover
+  c.GetPen().SetColor(TColor(0x0F2A10));
+  for (const Seed& s : seeds) {
+    c.GetBrush().SetColor(s.fill);
+    c.Ellipse(s.r);
+  }
+  return icon;
+}
 
 std::vector<std::string>& ProgramParams() {
   static std::vector<std::string> params;
@@ -105,6 +154,7 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
   RegisterMainFormClasses();
   SetName("Form1");
   SetCaption("Tervan05 - mixolvar - definice cen");
+  SetApplicationIcon(DrawProgramIcon());
   SetPosition(poScreenCenter);
   SetClientWidth(968);
   SetClientHeight(695);
@@ -139,6 +189,8 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     FormatSettings.DecimalSeparator = '.';
     FormCreate();
   };
+  if (Application)
+    Application->OnException = [this](TObject*, const Exception& E) { ShowProgramError(E); };
   OnShow = [this](TObject*) {
     if (started_) return;
     started_ = true;
@@ -149,17 +201,53 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     }
   };
   OnClose = [this](TObject*, TCloseAction& Action) {
-    Action = caHide;
-    try {
-      ReleaseWorkstation();
-    } catch (...) {
-      Application->HandleException(this);
-    }
-    Application->Terminate();
+    // Closing is the exit command: nothing edited is lost with the window.
+    Action = Ukonitmixolvar1Click(this) ? caHide : caNone;
   };
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { *alive_ = false; }
+
+void TForm1::ShowProgramError(const Exception& E) {
+  if (dynamic_cast<const EAbort*>(&E)) return;
+  if (connected_ && ConnectionLostError(E)) {
+    connectionLost_ = true;
+    ShowMainMessage(kConnectionLost);
+    return;
+  }
+  if (dynamic_cast<const EDatabaseError*>(&E))
+    ShowMainMessage("Chyba databáze:\r\n" + E.Message());
+  else
+    ShowMainMessage(E.Message());
+}
+
+bool TForm1::EnsureConnected() {
+  if (!connectionLost_) return true;
+  try {
+    try {
+      Zmysqldatabase1->Disconnect();
+    } catch (...) {
+    }
+    Zmysqldatabase1->Connect();
+    RunStatement(Zmysqldatabase1, "set @@session.sql_mode=\"\"");
+    // Closing the connection closed every dataset on it; the start-up
+    // opened these.
+    for (TDbQuery* q : {partner, ssmesi, smes})
+      if (q && !q->SQL()->Text().empty()) q->Open();
+    // The work tables are ordinary tables: they outlive the session, and a
+    // server that lost them gets them rebuilt for the loaded customer.
+    if (!TableExists(Zmysqldatabase1, Connection.Database, Workstation.WorkPrefix() + "_kvyber2"))
+      WorkTableScript->Run(CurrentCustomer);
+    OpenSelection();
+    ApplyAccessLayout();
+    connectionLost_ = false;
+    return true;
+  } catch (const Exception& e) {
+    ShowMainMessage(std::string(kConnectionLost) + "\r\n\r\nPřipojení se nezdařilo: " +
+                    e.Message());
+    return false;
+  }
+}
 
 void TForm1::ShowMainMessage(const std::string& Text) {
   if (MessageProc()) MessageProc()(Text);
@@ -246,6 +334,50 @@ bool TForm1::RunStartup() {
   return true;
 }
 
+bool TForm1::Ukonitmixolvar1Click(TObject*) {
+  if (connected_ && connectionLost_) EnsureConnected();
+  if (connected_ && osivo && scComboBox1) {
+    scComboBox1->SetItemIndex(0);
+    scComboBox1->SetText("");
+    TWorkstationSettings flags = ReadWorkstationSettings(WorkstationFile);
+    Workstation.SaleWriteFlag = flags.SaleWriteFlag;
+    Workstation.PurchaseWriteFlag = flags.PurchaseWriteFlag;
+    Workstation.SaleAccessFlag = flags.SaleAccessFlag;
+    Workstation.PurchaseAccessFlag = flags.PurchaseAccessFlag;
+    if ((Workstation.SaleWrite() || Workstation.PurchaseWrite()) && scButton8->Enabled()) {
+      std::string failure;
+      try {
+        zapisceny();
+      } catch (const Exception& e) {
+        failure = e.Message();
+      }
+      if (!failure.empty()) {
+        if (!osivo->Active()) {
+          try {
+            OpenSelection();
+            ApplyAccessLayout();
+          } catch (...) {
+          }
+        }
+        if (!Ask("Ceny se nepodařilo uložit:\r\n" + failure +
+                     "\r\nUkončit program bez uložení cen?",
+                 "ukončit", "storno"))
+          return false;
+      }
+    }
+    osivo->Close();
+  }
+  try {
+    ReleaseWorkstation();
+  } catch (const Exception& e) {
+    // The server is gone: the tables go with the session or at the next start.
+    connected_ = false;
+    ShowMainMessage("Pracovní tabulky se nepodařilo odstranit:\r\n" + e.Message());
+  }
+  Application->Terminate();
+  return true;
+}
+
 void TForm1::ReleaseWorkstation() {
   if (!connected_) return;
   connected_ = false;
@@ -271,12 +403,25 @@ void TForm1::FormCreate() {
   scComboBox2 = dynamic_cast<TComboBox*>(find("scComboBox2"));
   scButton1 = dynamic_cast<TButton*>(find("scButton1"));
   scButton8 = dynamic_cast<TButton*>(find("scButton8"));
+  scButton10 = dynamic_cast<TButton*>(find("scButton10"));
   scDBGrid1 = dynamic_cast<TDBGrid*>(find("scDBGrid1"));
   if (!osivo || !partner || !scComboBox1 || !scButton1 || !scButton8 || !scDBGrid1)
     return;  // a form without its description (made bare by a test)
 
   scButton1->OnClick = [this](TObject* s) { scButton1Click(s); };
   scButton8->OnClick = [this](TObject* s) { scButton8Click(s); };
+  if (scButton10) scButton10->OnClick = [this](TObject* s) { Ukonitmixolvar1Click(s); };
+  // The selection holds the seeds the work tables give: the grid adds none
+  // (Down on the last row, Insert).
+  osivo->BeforeInsert = [](TDataSet*) { Abort(); };
+  scDBGrid1->OnConfirmDelete = [this] {
+    std::string what;
+    if (osivo->Active() && !osivo->IsEmpty())
+      what = " " + osivo->FieldByName("naz_dru")->AsString() + " " +
+             osivo->FieldByName("naz_odru")->AsString() + " " +
+             osivo->FieldByName("stupen")->AsString();
+    return Ask("Opravdu smazat řádek" + what + "?", "smazat", "storno");
+  };
   scDBGrid1->OnDrawColumnCell = [this](TObject*, const TRect& Rect, int DataCol, TColumn* Column,
                                        TGridDrawState State) {
     // Alternate rows white and light grey, the selected cell grey.
@@ -357,6 +502,11 @@ void TForm1::ShowStartData() {
   BoundsChanged = false;
   Label6->SetCaption("Ceny pro: (běžný zákazník)");
   if (Label7) Label7->SetCaption("Směs: (neznámá směs)");
+  // The work starts with choosing a customer.
+  if (scComboBox1->CanFocus())
+    scComboBox1->SetFocus();
+  else
+    SetActiveControl(scComboBox1);
 }
 
 void TForm1::AttachPriceHandlers(bool Sale, bool Purchase) {
@@ -400,6 +550,7 @@ void TForm1::ApplyAccessLayout() {
 }
 
 void TForm1::scButton1Click(TObject*) {
+  if (!EnsureConnected()) return;
   if (Workstation.PurchaseWrite()) MixtureUnsaved = false;
   const int index = scComboBox1->ItemIndex();
   if (index < 0) {
@@ -455,6 +606,7 @@ void TForm1::zapisceny() {
 }
 
 void TForm1::scButton8Click(TObject*) {
+  if (!EnsureConnected()) return;
   if (!Ask("Opravdu zapsat ceny pro\r\n" + Label6->Caption() + "?", "OK", "storno")) return;
   std::string druh, odruda;
   if (!osivo->IsEmpty()) {
@@ -498,6 +650,16 @@ void TForm1::pepsatcenyzkaznkaobecnmi1Click(TObject*) {
   RunStatement(Zmysqldatabase1, GeneralPricesStatement(Workstation.WorkPrefix(), PriceTable));
   osivo->Refresh();
   if (row > 0) osivo->SetRecNo(row);
+}
+
+void TForm1::ShowRecordAtScreenRow(int RecNo, int ScreenRow) {
+  // Going to a record by number shows it at the grid's top; steps within
+  // the rows shown then move the current row without scrolling.
+  const int rows = std::max(1, scDBGrid1->VisibleDataRowCount());
+  ScreenRow = std::clamp(ScreenRow, 0, rows - 1);
+  const int top = std::max(1, RecNo - ScreenRow);
+  osivo->SetRecNo(top);
+  osivo->MoveBy(RecNo - top);
 }
 
 void TForm1::PriceChanged(TField* Field) {
@@ -544,8 +706,18 @@ void TForm1::PriceChanged(TField* Field) {
   // copy of the edit is dropped rather than posted over it (its old values
   // no longer match the table's).
   if (osivo->State() == dsEdit) osivo->Cancel();
+  const int screenRow = scDBGrid1->Row() - scDBGrid1->TitleOffset();  // from 0
   osivo->EnableControls();
   osivo->Refresh();
-  if (row > 0) osivo->SetRecNo(row);
+  if (row > 0) {
+    osivo->SetRecNo(row);
+    // The grid takes up the refreshed selection once the edit is through:
+    // the row is put back where it was on the screen after that.
+    PostThreadCall(GetCurrentThreadId(), [this, alive = alive_, row, screenRow] {
+      if (!*alive || !osivo->Active() || osivo->State() != dsBrowse || osivo->RecNo() != row)
+        return;
+      ShowRecordAtScreenRow(row, screenRow);
+    });
+  }
   if (bound) BoundsChanged = true;
 }

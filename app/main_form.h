@@ -3,8 +3,9 @@
 // start-up work: the connection and workstation settings, the connection
 // with its history row, the price-writing locks, the workstation's work
 // tables and the work-table script for the general prices. Closing the
-// window ends the program: the workstation's work tables are dropped (which
-// releases its price locks) and the connection is closed.
+// window, like "konec", ends the program: the prices are stored where the
+// lock allows, the workstation's work tables are dropped (which releases
+// its price locks) and the connection is closed.
 //
 // User-interface thread only.
 
@@ -17,6 +18,7 @@
 #include "app/startup_settings.h"
 #include "platform/gui/form.h"
 
+class TBitmap;
 class TButton;
 class TComboBox;
 class TDataSource;
@@ -25,12 +27,17 @@ class TDbConnection;
 class TDbQuery;
 class TDbReadOnlyQuery;
 class TDbSQLProcessor;
+class Exception;
 class TField;
 class TLabel;
 class TPanel;
 class TVcOneInstance;
 class TVcSysInfo;
 class TWorkTableScript;
+
+// The program's icon, drawn here: the window manager shows it for the
+// program's windows.
+TBitmap DrawProgramIcon();
 
 // The program's command-line parameters (without the program name), as
 // cp1250 texts; set by the program's entry.
@@ -63,6 +70,11 @@ class TForm1 : public TForm {
   // Drops the workstation's tables and disconnects (the exit command's
   // database work).
   void ReleaseWorkstation();
+  // The exit command ("konec", and closing the window): stores the loaded
+  // customer's prices where storing is allowed, drops the work tables,
+  // disconnects and ends the program. A store that fails asks whether to
+  // end without it; false when the program goes on.
+  bool Ukonitmixolvar1Click(TObject* Sender);
 
   TDbConnection* Zmysqldatabase1 = nullptr;
   TDbSQLProcessor* DbSQLProcessor1 = nullptr;
@@ -104,6 +116,7 @@ class TForm1 : public TForm {
   TComboBox* scComboBox2 = nullptr;
   TButton* scButton1 = nullptr;
   TButton* scButton8 = nullptr;
+  TButton* scButton10 = nullptr;
   TDBGrid* scDBGrid1 = nullptr;
 
   // The main form's working state.
@@ -128,7 +141,17 @@ class TForm1 : public TForm {
   std::string StoreScriptFile = "dotaz.txt";
 
  private:
+  // Errors that escape a handler: said in the main message dialog; a lost
+  // connection in Czech with what to do, and the next action reconnects.
+  void ShowProgramError(const Exception& E);
+  // Before every database action: reconnects after a lost connection and
+  // reopens the selection; false (after saying so) when the server is
+  // still out of reach.
+  bool EnsureConnected();
   void ShowMainMessage(const std::string& Text);
+  // Makes record RecNo current at the grid's data row ScreenRow (from 0),
+  // where the user saw it before the selection was read again.
+  void ShowRecordAtScreenRow(int RecNo, int ScreenRow);
   bool Ask(const std::string& Text, const std::string& First, const std::string& Second);
   void FormCreate();
   void AttachPriceHandlers(bool Sale, bool Purchase);
@@ -136,4 +159,7 @@ class TForm1 : public TForm {
   bool started_ = false;
   bool priceChanging_ = false;
   bool connected_ = false;
+  bool connectionLost_ = false;
+  // False once the form is gone (for calls queued to run later).
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -17,6 +17,10 @@ Form1 : TForm1 {
   ClientHeight = 695
   Font.Name = "Tahoma"
   Font.Height = -11
+  // Small enough for a small screen, large enough that every control of
+  // both sides stays in the window.
+  Constraints.MinWidth = 968
+  Constraints.MinHeight = 640
 
   smes : TDbQuery {
     Connection = Zmysqldatabase1
@@ -183,6 +187,10 @@ Form1 : TForm1 {
 
   scPanel1 : TPanel {
     Align = alClient
+    // Its size in the designed window: the anchors below keep their
+    // distances to these edges.
+    Width = 557
+    Height = 695
     BevelOuter = bvNone
     Label5 : TLabel {
       Left = 8
@@ -229,6 +237,7 @@ Form1 : TForm1 {
       Width = 517
       Height = 566
       DataSource = dsOsivo
+      Anchors = [akLeft, akTop, akRight, akBottom]
       Options = [dgEditing, dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit]
       DefaultDrawing = False
       Columns = (
@@ -246,6 +255,7 @@ Form1 : TForm1 {
       )
     }
     scButton6 : TButton {
+      Anchors = [akLeft, akBottom]
       Left = 8
       Top = 660
       Width = 86
@@ -253,6 +263,7 @@ Form1 : TForm1 {
       Caption = "nastavení"
     }
     scImageButton1 : TButton {
+      Anchors = [akLeft, akBottom]
       Left = 100
       Top = 660
       Width = 25
@@ -260,6 +271,7 @@ Form1 : TForm1 {
       Caption = "?"
     }
     scButton10 : TButton {
+      Anchors = [akRight, akBottom]
       Left = 439
       Top = 660
       Width = 86

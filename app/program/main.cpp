@@ -3,6 +3,8 @@
 // in their fixed order and runs the message loop.
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/main_form.h"
@@ -12,8 +14,28 @@
 #include "db/mysql/mysql_driver.h"
 #include "platform/gui/application.h"
 #include "platform/gui/backend/x11_backend.h"
+#include "platform/gui/window_system.h"
 #include "platform/rtl/code_page.h"
 #include "ui/visual/vc_application.h"
+
+namespace {
+
+// The program runs without a display (on the headless screen nobody sees)
+// only when asked in so many words: MIXOLVAR_HEADLESS=1 in the environment
+// or the switch /HEADLESS. The tests run it so.
+bool HeadlessRunAsked() {
+  const char* env = std::getenv("MIXOLVAR_HEADLESS");
+  if (env && std::string(env) == "1") return true;
+  for (const std::string& p : ProgramParams())
+    if (p == "/HEADLESS" || p == "/headless") return true;
+  return false;
+}
+
+void SayToStderr(const std::string& text) {
+  std::fprintf(stderr, "%s\n", Cp1250ToUtf8("Tervan05 - mixolvar: " + text).c_str());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Files the program writes (settings with the login, script copies) are
@@ -25,12 +47,28 @@ int main(int argc, char** argv) {
   // program-wide single-copy lock.
   RegisterMySQLDriver();
   RegisterDbComponentClasses();
-  InstallX11BackendIfDisplay();
+  const bool display = InstallX11BackendIfDisplay();
+  if (!display && !HeadlessRunAsked()) {
+    // Nobody would see the window: the program ends before it touches the
+    // database (no history row, no lock, no work tables).
+    SayToStderr(
+        "Nelze otevřít okno programu: není k dispozici obrazovka (proměnná DISPLAY není "
+        "nastavena nebo obrazovka neodpovídá). Spusťte program v grafickém prostředí.");
+    return 1;
+  }
   TVcApplication* vc = VcApplication();
   const bool tookLock = vc->HoldsMutex() && !vc->PreviousInstanceFound();
 
   int status = 0;
-  if (MayStartThisCopy(CountRunningCopiesOfThisProgram(), tookLock)) {
+  if (!MayStartThisCopy(CountRunningCopiesOfThisProgram(), tookLock)) {
+    // The copy already running is brought forward in this one's place.
+    HOTHERWND other = display ? FindOtherApplicationWindow("MixolVar") : 0;
+    if (other && (IsOtherWindowIconic(other) ? RestoreOtherWindow(other)
+                                             : ActivateOtherWindow(other)))
+      SayToStderr("Program již běží; jeho okno je v popředí.");
+    else
+      SayToStderr("Program již běží.");
+  } else {
     TApplication app;
     app.Initialize();
     app.SetTitle("MixolVar");

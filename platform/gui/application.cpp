@@ -7,6 +7,7 @@
 #include "platform/gui/loop_host.h"
 #include "platform/gui/message_dialog.h"
 #include "platform/rtl/code_page.h"
+#include "platform/rtl/hour_glass.h"
 
 TApplication* Application = nullptr;
 
@@ -69,12 +70,21 @@ TApplication::~TApplication() {
   DestroyComponents();
   if (handle_) DestroyWindow(handle_);
   if (!title_.empty()) PublishApplicationTitle("");
+  if (thread_) SetScreenCursorService({});
   if (Application == this) Application = nullptr;
 }
 
 void TApplication::Initialize() {
   terminated_ = false;
   thread_ = GetCurrentThreadId();
+  // The database components' wait brackets show the hour-glass on every
+  // window of the program.
+  SetScreenCursorService(
+      {[] { return GetScreenCursor() == crDefault ? sckDefault : sckOther; },
+       [thread = thread_](TScreenCursorKind kind) {
+         if (GetCurrentThreadId() != thread) return;
+         SetScreenCursor(kind == sckSQLWait || kind == sckHourGlass ? crHourGlass : crDefault);
+       }});
 }
 
 void TApplication::SetTitle(const std::string& Value) {

@@ -390,7 +390,22 @@ void TCustomComboBox::SetDroppedDown(bool Value) {
   TPoint below = ClientToScreen({-2, Height() - 2});
   TPoint above = ClientToScreen({-2, -2 - h});
   TPoint at = below.Y + h > GetSystemMetrics(SM_CYSCREEN) && above.Y >= 0 ? above : below;
-  list_->SetBounds(at.X, at.Y, Width(), h);
+  // As wide as the widest item (with the scroll bar a long list has), at
+  // least as wide as the box, at most as wide as the screen.
+  int width = Width();
+  {
+    TCanvas& canvas = *Canvas();
+    canvas.SetFont(list_->GetFont());
+    int widest = 0;
+    for (int i = 0; i < list_->Count(); ++i)
+      widest = std::max(widest, canvas.TextWidth(list_->Items()->Strings(i)));
+    widest += 8 + 2 * 2;  // the item's margins and the list's border
+    if (list_->Count() > count) widest += GetSystemMetrics(SM_CXVSCROLL);
+    const int screen = GetSystemMetrics(SM_CXSCREEN);
+    width = std::min(std::max(width, widest), screen);
+    if (at.X + width > screen) at.X = std::max(0, screen - width);
+  }
+  list_->SetBounds(at.X, at.Y, width, h);
   list_->HandleNeeded();
   list_->SetTopIndex(std::max(0, list_->ItemIndex() - count + 1));
   SetWindowPos(list_->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -10,7 +10,9 @@
 #include "platform/gui/bitmap.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/grid_classes.h"
+#include "platform/gui/form.h"
 #include "platform/gui/inplace_edit.h"
+#include "platform/gui/message_dialog.h"
 
 // The grid's link to its data source: passes what the dataset tells on to
 // the grid.
@@ -584,17 +586,27 @@ void TCustomDBGrid::GridKey(std::uint16_t& Key, TShiftState Shift) {
     case VK_TAB: {
       if (!options_.Contains(dgTabs) || Shift.Contains(ssAlt)) return;
       int first = IndicatorOffset(), last = ColCount() - 1;
+      // Past the first cell of the first record or the last cell of the last
+      // one the key leaves the grid for the form's next control.
+      bool leave = false;
       if (Shift.Contains(ssShift)) {
         if (Col() > first)
           FocusCell(Col() - 1, Row());
         else if (!ds->Bof() && MoveBy(-1) != 0)
           FocusCell(last, Row());
+        else
+          leave = true;
       } else {
         if (Col() < last)
           FocusCell(Col() + 1, Row());
-        else if (MoveBy(1) != 0)
+        else if (MoveBy(1) != 0 && !ds->Eof())
           FocusCell(first, Row());
+        else
+          leave = true;
       }
+      if (leave)
+        if (TForm* form = GetParentForm(this))
+          form->SelectNext(this, !Shift.Contains(ssShift), true);
       break;
     }
     default:
@@ -643,8 +655,8 @@ void TCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
 }
 
 bool TCustomDBGrid::ConfirmDelete() {
-  // TODO(dbgrid): the platform's message box
-  return true;
+  if (OnConfirmDelete) return OnConfirmDelete();
+  return MessageDlg("Delete record?", mtConfirmation, {mbOK, mbCancel}, 0) == mrOk;
 }
 
 void TCustomDBGrid::TitleClick(TColumn* Column) {

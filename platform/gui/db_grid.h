@@ -108,6 +108,9 @@ class TCustomDBGrid : public TCustomGrid {
   TDrawColumnCellEvent OnDrawColumnCell;
   TDBGridClickEvent OnTitleClick;
   TDBGridClickEvent OnCellClick;
+  // Asks whether the current record may be deleted (dgConfirmDelete); true
+  // deletes. Without it the platform's message box asks "Delete record?".
+  std::function<bool()> OnConfirmDelete;
 
  protected:
   friend class TGridDataLink;

@@ -170,6 +170,7 @@ class Desktop {
   std::array<std::uint8_t, 256> keyDown{}, keyToggled{}, asyncDown{};
   std::atomic<std::uint64_t> cursorPos{0};  // packed x, y; read by posting threads
   int cursor = 0;
+  int screenCursor = 0;  // crDefault, or the cursor every window shows
   bool clipboardOpen = false;
   // Live device contexts by their canvas.
   std::map<TCanvas*, TDeviceContext*> dcs;
@@ -201,6 +202,7 @@ class Desktop {
   std::vector<HotKey> hotKeys;
   // The title other programs find this one by.
   std::string applicationTitle;
+  std::shared_ptr<TBitmap> applicationIcon;
 
  private:
   struct Slot {

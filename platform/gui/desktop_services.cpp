@@ -84,12 +84,29 @@ int SetCursor(int cursor) {
   int old = d.cursor;
   if (cursor != d.cursor) {
     d.cursor = cursor;
-    if (d.backend && IsGuiThread()) d.backend->SetCursorShape(cursor);
+    if (d.backend && IsGuiThread() && d.screenCursor == crDefault)
+      d.backend->SetCursorShape(cursor);
   }
   return old;
 }
 
 int GetCursor() { return Desk().cursor; }
+
+int SetScreenCursor(int cursor) {
+  Desktop& d = Desk();
+  int old = d.screenCursor;
+  if (cursor == old) return old;
+  d.screenCursor = cursor;
+  if (d.backend && IsGuiThread()) {
+    d.backend->SetCursorShape(cursor != crDefault ? cursor : d.cursor);
+    // Shown at once: the program is about to keep the loop waiting.
+    FlushWindows();
+    d.backend->Flush();
+  }
+  return old;
+}
+
+int GetScreenCursor() { return Desk().screenCursor; }
 
 bool OpenClipboard(HWND) {
   Desktop& d = Desk();
@@ -195,6 +212,12 @@ void PublishApplicationTitle(const std::string& title) {
   Desktop& d = Desk();
   d.applicationTitle = title;
   if (d.backend && IsGuiThread()) d.backend->SetApplicationTitle(title);
+}
+
+void SetApplicationIcon(const TBitmap& icon) {
+  Desktop& d = Desk();
+  d.applicationIcon = std::make_shared<TBitmap>(icon);
+  if (d.backend && IsGuiThread()) d.backend->SetApplicationIcon(icon);
 }
 
 HOTHERWND FindOtherApplicationWindow(const std::string& title) {

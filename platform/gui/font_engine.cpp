@@ -235,16 +235,28 @@ class FreeTypeFont : public TSizedFont {
     if (found != glyphs_.end()) return found->second;
     TGlyphImage image;
     image.Advance = Advance(c);
-    if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, c), loadFlags_ | FT_LOAD_TARGET_LIGHT) == 0) {
+    // The stored bitmaps are crisp for plain letters, but at small sizes
+    // they draw the ring, caron and acute of the accented letters into the
+    // letter ("ů" reads as "8"): those come from the outlines where the
+    // file has them, smoothed in grey. The advances stay those of the
+    // stored glyphs.
+    auto render = [&](FT_Int32 flags) {
+      if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, c), flags | FT_LOAD_TARGET_LIGHT) != 0)
+        return false;
       FT_GlyphSlot slot = face_->glyph;
-      if (slot->format == FT_GLYPH_FORMAT_BITMAP ||
-          FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
-        image.Left = slot->bitmap_left;
-        image.Top = slot->bitmap_top;
-        CopyCoverage(slot->bitmap, image);
-        if (bold_ || (regularTwin_ && Ink(image) <= Ink(regularTwin_->Glyph(c)))) Embolden(image);
-        if (italic_) Slant(image);
-      }
+      if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+          FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+        return false;
+      image.Left = slot->bitmap_left;
+      image.Top = slot->bitmap_top;
+      CopyCoverage(slot->bitmap, image);
+      return Ink(image) > 0;
+    };
+    const bool smoothed = c >= 0x80 && !(loadFlags_ & FT_LOAD_NO_BITMAP) &&
+                          render(loadFlags_ | FT_LOAD_NO_BITMAP);
+    if (smoothed || render(loadFlags_)) {
+      if (bold_ || (regularTwin_ && Ink(image) <= Ink(regularTwin_->Glyph(c)))) Embolden(image);
+      if (italic_) Slant(image);
     }
     return glyphs_.emplace(c, std::move(image)).first->second;
   }

@@ -1,6 +1,7 @@
 #include "platform/gui/inplace_edit.h"
 
 #include "platform/gui/custom_grid.h"
+#include "platform/rtl/format_settings.h"
 
 namespace {
 
@@ -65,6 +66,12 @@ void TInplaceEdit::KeyPress(char& Key) {
   } else if (Key == '\t' || Key == 27) {
     Key = 0;  // handled as keys by the grid
   } else if (u >= 32 || Key == '\b') {
+    // Either decimal mark is the decimal separator where the cell takes
+    // only that one (a number typed the local way).
+    const char separator = FormatSettings.DecimalSeparator;
+    if ((Key == ',' || Key == '.') && !grid_->CanEditAcceptKey(Key) &&
+        grid_->CanEditAcceptKey(separator))
+      Key = separator;
     if (u >= 32 && !grid_->CanEditAcceptKey(Key)) {
       MessageBeep(0);
       Key = 0;

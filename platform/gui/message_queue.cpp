@@ -232,6 +232,10 @@ void WaitMessage(int timeoutMs) {
     for (Window* w : ThreadWindowsPreorder(q.thread))
       if (NeedsPaint(*w)) timeoutMs = 0;
     if (q.quit) timeoutMs = 0;
+    // Showing the pictures may have read the display's next events (a
+    // round trip queues whatever arrived before its answer): a click
+    // waiting there is handled now, not when the next event wakes the poll.
+    if (gui && d.backend->HasQueuedEvents()) timeoutMs = 0;
   }
   for (const Timer& t : q.timers) firstDue = std::min(firstDue, t.due);
   if (timeoutMs != 0 && firstDue != std::chrono::steady_clock::time_point::max()) {

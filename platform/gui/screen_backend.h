@@ -119,6 +119,10 @@ class TScreenBackend {
   // feeds the input functions of window_system.h.
   virtual int EventFd() const = 0;
   virtual void ProcessEvents() = 0;
+  // Whether events were already read from the display and wait in the
+  // backend's own queue (the descriptor then shows nothing new to read);
+  // the loop must not sleep while there are.
+  virtual bool HasQueuedEvents() const { return false; }
   // Makes everything presented visible (waits until the display has it).
   virtual void Flush() = 0;
   // A short sound.
@@ -145,6 +149,8 @@ class TScreenBackend {
   // requests to restore or activate it. Without a display no other program
   // is seen.
   virtual void SetApplicationTitle(const std::string& /*title*/) {}
+  // The icon of every top-level window (SetApplicationIcon).
+  virtual void SetApplicationIcon(const TBitmap& /*icon*/) {}
   virtual std::uint64_t FindOtherApplicationWindow(const std::string& /*title*/) { return 0; }
   virtual bool OtherWindowIconic(std::uint64_t /*wnd*/) { return false; }
   virtual bool RestoreOtherWindow(std::uint64_t /*wnd*/) { return false; }

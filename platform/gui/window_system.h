@@ -514,6 +514,10 @@ bool UnregisterHotKey(HWND wnd, int id);
 // application object gives its title here; "" hides the program). Every
 // top-level window of the program carries it.
 void PublishApplicationTitle(const std::string& title);
+// The program's icon (a square picture, 16 to 256 pixels), which the
+// window manager shows for every top-level window of the program; an
+// empty picture removes it.
+void SetApplicationIcon(const TBitmap& icon);
 // A top-level window of another program (0: none).
 using HOTHERWND = std::uint64_t;
 // The window of another program whose application title is `title`: its
@@ -544,6 +548,11 @@ constexpr int crHandPoint = -21;
 // Sets the shape of the mouse cursor; returns the previous one.
 int SetCursor(int cursor);
 int GetCursor();
+// A cursor every window of the program shows whatever its own (the
+// hour-glass of a wait); crDefault gives the windows their own back.
+// Returns the previous one.
+int SetScreenCursor(int cursor);
+int GetScreenCursor();
 
 // --- Clipboard ------------------------------------------------------------------------------
 

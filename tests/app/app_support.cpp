@@ -81,7 +81,8 @@ ProgramInstall::~ProgramInstall() {
   for (pid_t pid : std::vector<pid_t>(running_)) Kill(pid);
 }
 
-pid_t ProgramInstall::Start(const std::vector<std::string>& args, const std::string& display) {
+pid_t ProgramInstall::Start(const std::vector<std::string>& args, const std::string& display,
+                            bool askHeadless) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
@@ -90,8 +91,13 @@ pid_t ProgramInstall::Start(const std::vector<std::string>& args, const std::str
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
-  if (!display.empty()) env.push_back("DISPLAY=" + display);
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0 &&
+        std::string(*e).rfind("MIXOLVAR_HEADLESS=", 0) != 0)
+      env.push_back(*e);
+  if (!display.empty())
+    env.push_back("DISPLAY=" + display);
+  else if (askHeadless)
+    env.push_back("MIXOLVAR_HEADLESS=1");  // asked for in so many words
   std::vector<char*> envp, argv;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -50,7 +50,10 @@ class ProgramInstall {
 
   // Starts the program in its folder, on the X display `display` (none
   // when ""); its output goes to a file. Returns the process id.
-  pid_t Start(const std::vector<std::string>& args = {"/S"}, const std::string& display = "");
+  // Without a display the copy is asked to run on its headless screen
+  // unless `askHeadless` is false.
+  pid_t Start(const std::vector<std::string>& args = {"/S"}, const std::string& display = "",
+              bool askHeadless = true);
   // Waits at most `seconds` for the process to end; true (with its exit
   // status) when it did.
   bool WaitExit(pid_t pid, double seconds, int* status = nullptr);

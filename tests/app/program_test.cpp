@@ -4,9 +4,11 @@
 // did is seen on the server and in its output.
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 
+#include "platform/rtl/code_page.h"
 #include "tests/app/app_support.h"
 #include "tests/db/mysql/test_server.h"
 
@@ -37,6 +39,17 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override { MX_REQUIRE_DEMO(); }
 };
 
+TEST_F(ProgramTest, WithoutADisplayItSaysSoAndTouchesNoDatabase) {
+  ProgramInstall install("mixolvar_nodisplay", {.Pc = "43"});
+  int status = -1;
+  ASSERT_TRUE(install.WaitExit(install.Start({"/S"}, "", false), 30, &status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+  EXPECT_NE(install.Output().find(Cp1250ToUtf8("není k dispozici obrazovka")), std::string::npos)
+      << install.Output();
+  EXPECT_EQ(HistoryRows("43"), "0\n");
+  EXPECT_EQ(WaitForAnswer("show tables like '\\_43\\_%'", "", 0), "");
+}
+
 TEST_F(ProgramTest, OneCopyAtATime) {
   ProgramInstall install("mixolvar_single", {.Pc = "41"});
   const pid_t first = install.Start();
@@ -46,7 +59,8 @@ TEST_F(ProgramTest, OneCopyAtATime) {
   ASSERT_EQ(stat((install.Folder() + "tt.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "files it writes are the user's alone";
 
-  // A second copy ends at once, without a word; the first goes on.
+  // A second copy ends at once (saying so on its error stream); the first
+  // goes on.
   int status = -1;
   const pid_t second = install.Start();
   ASSERT_TRUE(install.WaitExit(second, 20, &status));
@@ -76,10 +90,17 @@ TEST_F(ProgramTest, ShowsItsMainWindowAndASecondCopyNone) {
                        ShellQuote(ArtifactDir() + "mixolvar_main_window.png"))
                 .status,
             0);
+  // A second copy brings the first one's window forward and ends.
+  RunCommand(std::string("DISPLAY=") + display + " xdotool search --sync --name '^Tervan05 - " +
+             "mixolvar - definice cen$' windowminimize --sync");
   int status = -1;
   ASSERT_TRUE(install.WaitExit(install.Start({"/S"}, display), 20, &status));
   EXPECT_EQ(Lines(RunCommand(find).output).size(), 1u);
   EXPECT_FALSE(install.WaitExit(first, 0.2));
+  EXPECT_NE(install.Output().find(Cp1250ToUtf8("Program již běží; jeho okno je v popředí.")),
+            std::string::npos)
+      << install.Output();
+  EXPECT_NE(RunCommand(find + " --onlyvisible").output, "") << "the first window is shown again";
 
   // Closing the window ends the program and drops the workstation's tables.
   const std::string id = Lines(RunCommand(find).output).at(0);

@@ -93,7 +93,7 @@ struct TX11Backend::Impl {
       transfer, netWmState, netWmStateModal, netWmStateSkipTaskbar, netWmStateAbove, netWmStateMaxV,
       netWmStateMaxH, netWmStateHidden, netWmWindowType, netTypeNormal, netTypeDialog,
       netTypeUtility, netTypePopup, netActiveWindow, netSupported, netFrameExtents, motifHints,
-      appTitleAtom;
+      appTitleAtom, netWmIcon;
   Window selectionWindow = 0;
   std::map<Window, HWND> byX;
   std::map<HWND, Driver*> drivers;
@@ -122,6 +122,8 @@ struct TX11Backend::Impl {
   std::vector<Grab> grabs;
 
   void WriteAppTitle(Window w) const;
+  void WriteIcon(Window w) const;
+  std::vector<unsigned long> icon;  // _NET_WM_ICON: width, height, ARGB rows
   unsigned LockVariant(int i) const;
 
   bool Supports(Atom atom) const;
@@ -208,6 +210,7 @@ class TX11Backend::Driver : public TWindowDriver {
     d.byX[w_] = wnd;
     d.drivers[wnd] = this;
     d.WriteAppTitle(w_);
+    d.WriteIcon(w_);
     WriteTraits();
     d.keyboard->Attach(w_);
   }
@@ -579,6 +582,7 @@ TX11Backend::TX11Backend(const std::string& displayName) {
   d.netFrameExtents = atom("_NET_FRAME_EXTENTS");
   d.motifHints = atom("_MOTIF_WM_HINTS");
   d.appTitleAtom = atom("_MX_APPLICATION_TITLE");
+  d.netWmIcon = atom("_NET_WM_ICON");
   d.selectionWindow = XCreateSimpleWindow(dpy, d.root, 0, 0, 1, 1, 0, 0, 0);
   XSelectInput(dpy, d.selectionWindow, PropertyChangeMask);
   int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
@@ -710,9 +714,14 @@ void TX11Backend::ProcessEvents() {
   while (XPending(d.dpy)) {
     XEvent e;
     XNextEvent(d.dpy, &e);
+    const bool input = e.type == ButtonPress || e.type == ButtonRelease || e.type == KeyPress ||
+                       e.type == KeyRelease;
     HandleEvent(&e);
+    if (input) break;
   }
 }
+
+bool TX11Backend::HasQueuedEvents() const { return XEventsQueued(impl_->dpy, QueuedAlready) > 0; }
 
 void TX11Backend::Flush() { XSync(impl_->dpy, False); }
 
@@ -1065,6 +1074,16 @@ void TX11Backend::Impl::WriteAppTitle(Window w) const {
                   static_cast<int>(appTitle.size()));
 }
 
+void TX11Backend::Impl::WriteIcon(Window w) const {
+  if (icon.empty()) {
+    XDeleteProperty(dpy, w, netWmIcon);
+    return;
+  }
+  XChangeProperty(dpy, w, netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(icon.data()),
+                  static_cast<int>(icon.size()));
+}
+
 TX11Backend::Impl::OtherState TX11Backend::Impl::StateOf(Window w) {
   ErrorTrap trap(*this);  // the window may go at any moment
   XWindowAttributes a;
@@ -1096,6 +1115,28 @@ void TX11Backend::SetApplicationTitle(const std::string& title) {
   Impl& d = *impl_;
   d.appTitle = Cp1250ToUtf8(title);
   for (const auto& [x, h] : d.byX) d.WriteAppTitle(x);
+}
+
+void TX11Backend::SetApplicationIcon(const TBitmap& picture) {
+  Impl& d = *impl_;
+  d.icon.clear();
+  const int w = picture.GetWidth(), h = picture.GetHeight();
+  if (w > 0 && h > 0) {
+    d.icon.reserve(2 + static_cast<std::size_t>(w) * h);
+    d.icon.push_back(static_cast<unsigned long>(w));
+    d.icon.push_back(static_cast<unsigned long>(h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        // The picture's colour has red in the low byte; the property wants
+        // alpha, red, green, blue from the high byte down.
+        const auto c = static_cast<std::uint32_t>(picture.GetPixel(x, y));
+        const unsigned long argb = 0xFF000000ul | ((c & 0xFFu) << 16) | (c & 0xFF00u) |
+                                   ((c >> 16) & 0xFFu);
+        d.icon.push_back(argb);
+      }
+  }
+  for (const auto& [x, h2] : d.byX) d.WriteIcon(x);
+  XFlush(d.dpy);
 }
 
 std::uint64_t TX11Backend::FindOtherApplicationWindow(const std::string& title) {

@@ -52,7 +52,11 @@ class TX11Backend : public TScreenBackend {
   // The system tray of the display (x11_tray.h), on a connection of its own.
   std::unique_ptr<TTrayHost> CreateTrayHost() override;
   int EventFd() const override;
+  // Handles the display's events up to and including the next mouse button
+  // or key event: each input goes where the window state left by the one
+  // before it sends it (a dialog the first click opened takes the second).
   void ProcessEvents() override;
+  bool HasQueuedEvents() const override;
   void Flush() override;
   void Beep() override;
   TDesktopSettings DesktopSettings() const override;
@@ -61,6 +65,8 @@ class TX11Backend : public TScreenBackend {
   bool GrabHotKey(UINT modifiers, UINT virtualKey) override;
   void UngrabHotKey(UINT modifiers, UINT virtualKey) override;
   void SetApplicationTitle(const std::string& title) override;
+  // _NET_WM_ICON of every top-level window.
+  void SetApplicationIcon(const TBitmap& icon) override;
   std::uint64_t FindOtherApplicationWindow(const std::string& title) override;
   bool OtherWindowIconic(std::uint64_t wnd) override;
   bool RestoreOtherWindow(std::uint64_t wnd) override;

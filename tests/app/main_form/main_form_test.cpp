@@ -20,14 +20,17 @@
 #include "db/components/read_only_query.h"
 #include "db/mysql/mysql_driver.h"
 #include "platform/data/field.h"
+#include "platform/data/fields.h"
 #include "platform/gui/application.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/button.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/combo_box.h"
+#include "platform/gui/custom_panel.h"
 #include "platform/gui/db_grid.h"
 #include "platform/gui/headless_backend.h"
 #include "platform/gui/label.h"
+#include "platform/gui/window_system.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/paths.h"
 #include "tests/app/main_form/form_support.h"
@@ -290,6 +293,178 @@ TEST_F(MainFormTest, AnotherWorkstationsLockRefusesStoring) {
   EXPECT_FALSE(form_->scButton8->Enabled());
   // The prices are still shown.
   EXPECT_GT(form_->osivo->RecordCount(), 0);
+}
+
+// What a salesperson types and presses in the price grid: a decimal comma,
+// Down past the last row, Ctrl+Delete (asked first), Tab out of the grid's
+// ends; and the focus the work starts with.
+TEST_F(MainFormTest, GridKeysKeepCommasAskBeforeDeletingAndAddNoRows) {
+  Start("01", Flags{});
+  ASSERT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(form_->ActiveControl(), form_->scComboBox1);
+
+  // The edited row, scrolled down to the middle of the grid, stays there.
+  form_->osivo->Last();
+  ASSERT_TRUE(form_->osivo->Locate("nomenkla", Variant("1010011"), {}));
+  Pump();
+  const int screenRow = form_->scDBGrid1->Row();
+  ASSERT_GT(screenRow, 3);
+  EditCell("pc", "12,5");
+  EXPECT_EQ(form_->scDBGrid1->Row(), screenRow);
+  EXPECT_EQ(form_->osivo->FieldByName("nomenkla")->AsString(), "1010011");
+  EXPECT_EQ(ClientValue("select group_concat(distinct pc) from _01_kvyber2 where nomenkla = "
+                        "'1010011'"),
+            "12.5");
+
+  // Down on the last row moves nowhere and adds nothing.
+  const int rows = form_->osivo->RecordCount();
+  form_->osivo->Last();
+  Pump();
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(form_->osivo->State(), dsBrowse);
+  EXPECT_EQ(form_->osivo->RecordCount(), rows);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+
+  // Ctrl+Delete asks; "storno" keeps the row, the first button deletes it.
+  std::vector<std::string> asked;
+  bool answer = false;
+  TForm1::QuestionProc() = [&](const std::string& text, const std::string&, const std::string&) {
+    asked.push_back(text);
+    return answer;
+  };
+  auto ctrlDelete = [&] {
+    InputKey(VK_CONTROL, true);
+    InputKey(VK_DELETE, true);
+    InputKey(VK_DELETE, false);
+    InputKey(VK_CONTROL, false);
+    Pump();
+  };
+  ctrlDelete();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].rfind("Opravdu smazat řádek ", 0), 0u) << asked[0];
+  EXPECT_EQ(ClientValue("select count(*) from _01_kvyber2"), std::to_string(rows));
+  answer = true;
+  ctrlDelete();
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(ClientValue("select count(*) from _01_kvyber2"), std::to_string(rows - 1));
+  TForm1::QuestionProc() = nullptr;
+
+  // Tab from the last cell of the last row, Shift+Tab from the first cell
+  // of the first row: out of the grid.
+  form_->osivo->Last();
+  form_->scDBGrid1->SetFocus();
+  form_->scDBGrid1->SetCol(form_->scDBGrid1->ColCount() - 1);
+  Pump();
+  Key(VK_TAB);
+  EXPECT_FALSE(form_->scDBGrid1->Focused());
+  EXPECT_NE(form_->ActiveControl(), form_->scDBGrid1);
+  form_->osivo->First();
+  form_->scDBGrid1->SetFocus();
+  form_->scDBGrid1->SetCol(1);
+  Pump();
+  InputKey(VK_SHIFT, true);
+  Key(VK_TAB);
+  InputKey(VK_SHIFT, false);
+  EXPECT_NE(form_->ActiveControl(), form_->scDBGrid1);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+// Closing the window and "konec" are the exit command: the edited prices
+// reach the shared table, the work tables go, the program ends.
+TEST_F(MainFormTest, ClosingAndKonecStoreThePricesAndDropTheWorkTables) {
+  for (const bool byButton : {false, true}) {
+    SCOPED_TRACE(byButton ? "konec" : "closing the window");
+    Start("01", Flags{});
+    ChooseCustomer(kCustomerX);
+    Click(form_->scButton1);
+    ASSERT_EQ(form_->CurrentCustomer, kCustomerX);
+    ASSERT_TRUE(form_->osivo->Locate("nomenkla", Variant("1010011"), {}));
+    const std::string price = byButton ? "98,7" : "99,9";
+    EditCell("pc", price);
+    if (byButton)
+      Click(form_->scButton10);
+    else
+      form_->Close();
+    Pump();
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
+    EXPECT_EQ(ClientValue(std::string("select pc from kceny where ico = '") + kCustomerX +
+                          "' and nomenkla = '1010011'"),
+              byButton ? "98.7" : "99.9");
+    EXPECT_EQ(ClientValue("select count(*) from information_schema.tables where table_schema = "
+                          "database() and table_name like '\\_01\\_%'"),
+              "0");
+    delete app_;
+    app_ = nullptr;
+    form_ = nullptr;
+    TForm1::MessageProc() = savedMessage_;
+  }
+}
+
+// A connection the server dropped: said in Czech in the program's dialog,
+// and the next action connects again and goes on.
+TEST_F(MainFormTest, ALostConnectionIsSaidAndTheNextActionReconnects) {
+  Start("01", Flags{});
+  std::string id;
+  {
+    TDbQuery q(nullptr);
+    q.SetConnection(form_->Zmysqldatabase1);
+    q.SQL()->Add("select connection_id()");
+    q.Open();
+    id = q.Fields()->Fields(0)->AsString();
+  }
+  FormDemo().Run("kill " + id);
+  ChooseCustomer(kCustomerX);
+  Click(form_->scButton1);
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_EQ(messages_.back().rfind("Spojení s databázovým serverem bylo přerušeno.", 0), 0u)
+      << messages_.back();
+  messages_.clear();
+  Click(form_->scButton1);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(form_->CurrentCustomer, kCustomerX);
+  EXPECT_EQ(ClientValue("select count(*) from _01_kvyber2 where nomenkla = '2070011'"), "1");
+}
+
+// The window at its smallest and larger: every button inside the window,
+// the price grid taking the room; on a purchase workstation (no mixture
+// side) the grid spans the width.
+TEST_F(MainFormTest, TheGridGrowsWithTheWindowAndNoControlIsLost) {
+  Start("01", Flags{});
+  auto inside = [&](TControl* c) {
+    TPoint tl = ::ClientToScreen(c->Parent()->Handle(), TPoint{c->Left(), c->Top()});
+    TPoint br = ::ClientToScreen(c->Parent()->Handle(), TPoint{c->Left() + c->Width(),
+                                                               c->Top() + c->Height()});
+    TPoint ftl = ::ClientToScreen(form_->Handle(), TPoint{0, 0});
+    return tl.X >= ftl.X && tl.Y >= ftl.Y && br.X <= ftl.X + form_->ClientWidth() &&
+           br.Y <= ftl.Y + form_->ClientHeight();
+  };
+  const char* buttons[] = {"scButton1", "scButton8", "scButton9", "scButton6", "scImageButton1",
+                           "scButton10", "scButton2", "scButton3", "scButton4", "scButton11"};
+  form_->SetBounds(0, 0, 500, 350);  // below the minimum
+  Pump();
+  EXPECT_GE(form_->Width(), 968);
+  for (const char* name : buttons) {
+    auto* c = dynamic_cast<TControl*>(form_->FindComponent(name));
+    ASSERT_NE(c, nullptr) << name;
+    EXPECT_TRUE(inside(c)) << name;
+  }
+  const int gridHeight = form_->scDBGrid1->Height();
+  form_->SetBounds(0, 0, 1200, 900);
+  Pump();
+  EXPECT_GT(form_->scDBGrid1->Height(), gridHeight + 150);
+  EXPECT_GT(form_->scDBGrid1->Width(), 517 + 150);
+  for (const char* name : buttons)
+    EXPECT_TRUE(inside(dynamic_cast<TControl*>(form_->FindComponent(name)))) << name;
+  // The grid's bottom stays above the bottom buttons.
+  EXPECT_LT(form_->scDBGrid1->Top() + form_->scDBGrid1->Height(), form_->scButton10->Top());
+}
+
+TEST_F(MainFormTest, APurchaseWorkstationsGridSpansTheWindow) {
+  Start("01", Flags{false, true, false, true});
+  EXPECT_FALSE(form_->scSideChannel1->Visible());
+  // Beside it only the catalogue strip and the margins.
+  EXPECT_GT(form_->scDBGrid1->Width(), form_->ClientWidth() - 80);
 }
 
 }  // namespace

@@ -132,6 +132,11 @@ TEST_F(MainFormX11Test, ChooseLoadEditAndStoreByMouseAndKeys) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   ASSERT_FALSE(window_.empty()) << install.Output();
+  // The program's own icon, for the window manager: 48 x 48, opaque.
+  // (xprop told to list the numbers, not to draw the picture.)
+  const CommandResult icon = RunCommand("DISPLAY=" + ShellQuote(display_) + " xprop -id " +
+                                        window_ + " -f _NET_WM_ICON 32c _NET_WM_ICON");
+  EXPECT_EQ(icon.output.rfind("_NET_WM_ICON(CARDINAL) = 48, 48, 4", 0), 0u) << icon.output;
   // The start-up's work tables are there once the grid is filled.
   ASSERT_NE(WaitFor("select count(*) > 0 from _03_kvyber2", "1"), "0") << install.Output();
   Settle();

@@ -8,7 +8,9 @@
 
 #include "platform/gui/custom_panel.h"
 #include "platform/gui/graphic_control.h"
+#include "platform/gui/headless_backend.h"
 #include "platform/gui/thread.h"
+#include "platform/rtl/hour_glass.h"
 
 namespace {
 
@@ -326,6 +328,33 @@ TEST_F(ApplicationTest, ControlsAreToldWhenTheMouseEntersAndLeavesAndSetTheCurso
   InputMouse({50, 50}, WM_MOUSEMOVE);
   app_->ProcessMessages();
   EXPECT_EQ(log.back(), "panel enter");
+}
+
+// A database wait (the SQL hour-glass bracket) shows the hour-glass over
+// every window, whatever cursor the control under the mouse asks for, and
+// gives the control's cursor back when the wait ends.
+TEST_F(ApplicationTest, DatabaseWaitsShowTheHourGlassOverEveryWindow) {
+  TForm* form = nullptr;
+  app_->CreateForm(form);
+  form->SetBounds(0, 0, 200, 100);
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(0, 0, 100, 100);
+  panel->SetCursor(crHandPoint);
+  form->Show();
+  app_->ProcessMessages();
+  auto& screen = dynamic_cast<THeadlessBackend&>(GetScreenBackend());
+  BeginSqlHourGlass();
+  BeginSqlHourGlass();  // nested statements: one wait
+  EXPECT_EQ(screen.Cursor(), crHourGlass);
+  InputMouse({50, 50}, WM_MOUSEMOVE);
+  app_->ProcessMessages();
+  EXPECT_EQ(screen.Cursor(), crHourGlass) << "the panel's hand stays away during the wait";
+  EndSqlHourGlass();
+  EXPECT_EQ(screen.Cursor(), crHourGlass);
+  EndSqlHourGlass();
+  EXPECT_EQ(GetScreenCursor(), crDefault);
+  EXPECT_EQ(screen.Cursor(), crHandPoint);
 }
 
 TEST_F(ApplicationTest, FormSeesKeysFirstWithKeyPreviewAndKeepsItsConstraints) {

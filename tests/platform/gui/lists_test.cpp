@@ -336,6 +336,36 @@ TEST_F(ComboTest, DropDownWithTypingAndAutoComplete) {
   EXPECT_EQ(keys, "13 ");
 }
 
+// A list longer than the drop-down shows scrolls, and the dropped list is
+// as wide as its widest item (within the screen).
+TEST_F(ComboTest, ALongListDropsDownWithAScrollBarAndWideEnough) {
+  TComboBox* c = MakeCombo(csDropDown);
+  c->SetDropDownCount(20);
+  const std::string longest = "Zemědělské družstvo Vysočina a obchod s osivem, 586 01 Jihlava";
+  for (int i = 0; i < 150; ++i) c->Items()->Add("Odběratel " + std::to_string(i) + ", Brno");
+  c->Items()->Add(longest);
+  TCanvas& canvas = *c->Canvas();
+  canvas.SetFont(c->GetFont());
+  const int wanted = canvas.TextWidth(longest);
+  bool scrolls = false;
+  int width = 0, visible = 0;
+  c->OnDropDown = [&](TObject*) {
+    Later([&] {
+      HWND list = c->ListControl()->Handle();
+      scrolls = (GetWindowLongPtr(list, GWL_STYLE) & WS_VSCROLL) != 0;
+      width = c->ListControl()->ClientWidth();
+      visible = c->ListControl()->VisibleItemCount();
+      Key(VK_ESCAPE);
+    });
+  };
+  c->SetDroppedDown(true);
+  Pump();
+  c->OnDropDown = nullptr;
+  EXPECT_TRUE(scrolls);
+  EXPECT_GE(width, wanted);
+  EXPECT_EQ(visible, 20);
+}
+
 TEST_F(ComboTest, InformationSimpleStyleAndDescriptions) {
   TComboBox* c = MakeCombo(csDropDown);
   COMBOBOXINFO info;

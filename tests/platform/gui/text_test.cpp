@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <functional>
 
@@ -245,6 +247,20 @@ TEST(FontCoverage, EveryLetterOfEveryFaceIsDrawnAndBoldIsBold) {
       }
       EXPECT_EQ(notBold, "") << face << " " << size << ": bold no heavier than regular";
     }
+  // At the small sizes of the forms the accented letters are smoothed in
+  // grey, so that ring, caron and acute stay apart from the letter.
+  for (int size : {8, 9}) {
+    TFont small;
+    small.SetName("Tahoma");
+    small.SetSize(size);
+    TSizedFont& f = GetSizedFont(small);
+    for (char32_t c : {U'ů', U'ř', U'í', U'ě', U'č', U'ž', U'Ř', U'Ů'}) {
+      const TGlyphImage& g = f.Glyph(c);
+      const long grey = std::count_if(g.Coverage.begin(), g.Coverage.end(),
+                                      [](std::uint8_t v) { return v > 0 && v < 255; });
+      EXPECT_GT(grey, 2) << size << " U+" << std::hex << static_cast<unsigned>(c);
+    }
+  }
   // The Czech letters of both styles as a reader sees them, kept as a build
   // artifact.
   TBitmap sample(420, 140, pf24bit);

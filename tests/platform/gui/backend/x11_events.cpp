@@ -78,10 +78,14 @@ void CauseBadWindow(const std::string& display) {
 }
 
 void SendButtonPress(TX11Backend& x11, HWND wnd, TPoint client, TPoint screen) {
+  SendButton(x11, wnd, client, screen, true);
+}
+
+void SendButton(TX11Backend& x11, HWND wnd, TPoint client, TPoint screen, bool down) {
   auto* dpy = static_cast<Display*>(x11.NativeDisplay());
   Window w = x11.NativeWindow(wnd);
   XEvent e{};
-  e.xbutton.type = ButtonPress;
+  e.xbutton.type = down ? ButtonPress : ButtonRelease;
   e.xbutton.window = w;
   e.xbutton.button = Button1;
   e.xbutton.x = client.X;
@@ -89,7 +93,7 @@ void SendButtonPress(TX11Backend& x11, HWND wnd, TPoint client, TPoint screen) {
   e.xbutton.x_root = screen.X;
   e.xbutton.y_root = screen.Y;
   e.xbutton.same_screen = True;
-  XSendEvent(dpy, w, False, ButtonPressMask, &e);
+  XSendEvent(dpy, w, False, down ? ButtonPressMask : ButtonReleaseMask, &e);
 }
 
 void SendKeyPressA(TX11Backend& x11, HWND wnd) {

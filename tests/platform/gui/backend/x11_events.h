@@ -11,6 +11,8 @@
 #include "platform/gui/backend/x11_backend.h"
 
 void SendButtonPress(TX11Backend& x11, HWND wnd, TPoint client, TPoint screen);
+// A press (down) or release of the left button.
+void SendButton(TX11Backend& x11, HWND wnd, TPoint client, TPoint screen, bool down);
 // A press of the key that types a lower-case "a".
 void SendKeyPressA(TX11Backend& x11, HWND wnd);
 void SendCloseRequest(TX11Backend& x11, HWND wnd);
