@@ -9,7 +9,7 @@
 #include "app/other_forms.h"
 #include "app/single_copy.h"
 #include "db/components/component_classes.h"
-#include "db/mysql/mysql_driver.h"
+#include "db/drivers/mysql/mysql_driver.h"
 #include "platform/gui/application.h"
 #include "platform/gui/backend/x11_backend.h"
 #include "platform/rtl/code_page.h"

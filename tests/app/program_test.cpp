@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "tests/app/app_support.h"
-#include "tests/db/mysql/test_server.h"
+#include "tests/db/drivers/mysql/test_server.h"
 
 namespace {
 

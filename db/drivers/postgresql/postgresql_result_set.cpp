@@ -16,7 +16,7 @@
 #include "db/drivers/postgresql/postgresql_connection.h"
 #include "db/drivers/postgresql/postgresql_result_set_metadata.h"
 #include "db/drivers/postgresql/postgresql_utils.h"
-#include "db/mysql/mysql_utils.h"
+#include "db/drivers/mysql/mysql_utils.h"
 #include "platform/rtl/arithmetic.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/format.h"

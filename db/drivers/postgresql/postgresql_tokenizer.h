@@ -9,7 +9,7 @@
 #include "db/core/generic_tokenizer.h"
 #include "db/core/tokenizer.h"
 #include "db/core/tokenizer_states.h"
-#include "db/mysql/mysql_tokenizer.h"
+#include "db/drivers/mysql/mysql_tokenizer.h"
 
 // Digits with an optional point and exponent: 12 is an integer; 12.5, .5,
 // 5. and 1e5 are floats; 1.2.3 is 1.2 and .3. An "e" that no sign or digit
