@@ -12,6 +12,7 @@
 #include "db/dbc/packed_blob.h"
 #include "db/dbc/sql_exception.h"
 #include "db/drivers/mysql/mysql_result_set_metadata.h"
+#include "db/drivers/kit/timestamp_text.h"
 #include "db/drivers/mysql/mysql_utils.h"
 #include "platform/rtl/arithmetic.h"
 #include "platform/rtl/code_page.h"
@@ -24,12 +25,6 @@ constexpr int32_t kUnsignedFlag = 32;
 constexpr int32_t kAutoIncrementFlag = 512;
 constexpr int32_t kTimestampFlag = 1024;
 
-// Whether the text has the dashed date form: four characters, "-", two,
-// "-", two, then anything.
-bool HasDashedDate(std::string_view text) {
-  return text.size() >= 10 && text[4] == '-' && text[7] == '-';
-}
-
 // The day count of a date-time text: the dashed form exactly, the compact
 // digits of the old servers' timestamps otherwise. `isNull` becomes true
 // for a date that is none (the server's zero date "0000-00-00", a date with
@@ -41,7 +36,7 @@ long double MomentValue(std::string_view text, bool& isNull) {
     isNull = !(ReadDateTimeText(text, parts) && MomentPartsToDays(parts, days));
     return isNull ? 0 : days;
   }
-  days = DecodeMySqlTimestampText(std::string(text));
+  days = DecodeCompactTimestampText(text);
   isNull = days == 0;
   return days;
 }

@@ -3,6 +3,8 @@
 
 #include "db/drivers/mysql/mysql_utils.h"
 
+#include "db/drivers/kit/timestamp_text.h"
+
 #include "db/core/exact_text.h"
 #include "db/core/messages.h"
 #include "db/dbc/driver_manager.h"
@@ -135,7 +137,7 @@ TDbSQLType MySqlTypeNameToSqlType(const std::string& typeName, const std::string
 }
 
 TDateTime DecodeMySqlTimestampText(const std::string& text) {
-  return CompactDateTimeTextToDays(text);
+  return DecodeCompactTimestampText(text);
 }
 
 void RaiseOnMySqlError(IDbMySQLPlainDriver* plainDriver, MYSQL* handle, TDbLogCategory category,

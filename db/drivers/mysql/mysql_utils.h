@@ -1,7 +1,6 @@
 #pragma once
 // Routines shared by the MySQL driver's classes: the layer's column type of
-// a client field and of a catalog type text, the compact digit-only
-// timestamp texts, and the check that turns the client's last error into an
+// a client field and of a catalog type text, and the check that turns the client's last error into an
 // EDbSQLException.
 
 #include <mysql.h>
@@ -29,7 +28,8 @@ TDbSQLType MySqlFieldToSqlType(IDbMySQLPlainDriver* plainDriver, MYSQL_FIELD* fi
 TDbSQLType MySqlTypeNameToSqlType(const std::string& typeName, const std::string& typeText);
 
 // Reads YYYYMMDDHHMMSS and its shorter forms (12, 10, 8, 6, 4, 2 digits);
-// 0 when nothing could be read. Never raises.
+// 0 when nothing could be read. Never raises. (The kit's
+// DecodeCompactTimestampText.)
 TDateTime DecodeMySqlTimestampText(const std::string& text);
 
 // When the connection reports an error (a code and a text), logs it with

@@ -12,33 +12,20 @@
 #include "db/dbc/column_info.h"
 #include "db/dbc/packed_blob.h"
 #include "db/dbc/sql_exception.h"
+#include "db/drivers/kit/timestamp_text.h"
 #include "db/drivers/postgresql/postgresql_blob.h"
 #include "db/drivers/postgresql/postgresql_connection.h"
 #include "db/drivers/postgresql/postgresql_result_set_metadata.h"
 #include "db/drivers/postgresql/postgresql_utils.h"
-#include "db/drivers/mysql/mysql_utils.h"
 #include "platform/rtl/arithmetic.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/format.h"
 
 namespace {
 
-// Whether the text has the dashed date form: four characters, "-", two,
-// "-", two, then anything.
-bool HasDashedDate(std::string_view text) {
-  return text.size() >= 10 && text[4] == '-' && text[7] == '-';
-}
-
-// Whether the text holds two characters, ":", two, ":", two anywhere.
-bool HasColonTime(std::string_view text) {
-  for (size_t i = 0; i + 8 <= text.size(); ++i)
-    if (text[i + 2] == ':' && text[i + 5] == ':') return true;
-  return false;
-}
-
 // A date-time text read as the dashed form, else as the compact digits.
 TDateTime ReadMoment(std::string_view text, bool dashed) {
-  return dashed ? AnsiSqlTextToDateTime(text) : DecodeMySqlTimestampText(std::string(text));
+  return dashed ? AnsiSqlTextToDateTime(text) : DecodeCompactTimestampText(text);
 }
 
 // The whole text as a decimal integer of type T; 0 when it is no number or

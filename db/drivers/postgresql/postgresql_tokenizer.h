@@ -9,19 +9,12 @@
 #include "db/core/generic_tokenizer.h"
 #include "db/core/tokenizer.h"
 #include "db/core/tokenizer_states.h"
-#include "db/drivers/mysql/mysql_tokenizer.h"
+#include "db/drivers/kit/dialect_tokenizer_states.h"
 
-// Digits with an optional point and exponent: 12 is an integer; 12.5, .5,
-// 5. and 1e5 are floats; 1.2.3 is 1.2 and .3. An "e" that no sign or digit
-// follows still makes the number a float but is not part of it ("12ex" is
-// the float 12 and the word "ex"). "0x1F" is 0 and the word "x1F"; a lone
-// "." is a symbol.
-class TDbPostgreSQLNumberState : public TDbMySQLNumberState {
- public:
-  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
-};
+// Numbers are read by the dialect state TDbPostgreSQLNumberState of the
+// driver kit.
 
-// Reads as the MySQL quote state; a text in double quotes is a name (a word
+// Reads as the kit's quote state TDbMySQLQuoteState; a text in double quotes is a name (a word
 // token), one in single quotes a string.
 class TDbPostgreSQLQuoteState : public TDbMySQLQuoteState {
  public:
