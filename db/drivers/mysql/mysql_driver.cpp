@@ -8,6 +8,7 @@
 #include "db/drivers/mysql/mysql_statement_analyser.h"
 #include "db/dbc/dbc_utils.h"
 #include "db/dbc/driver_manager.h"
+#include "db/drivers/kit/driver_singleton.h"
 #include "db/drivers/mysql/mysql_connection.h"
 #include "db/drivers/mysql/mysql_tokenizer.h"
 #include "platform/rtl/string_list.h"
@@ -61,20 +62,9 @@ Ref<IDbStatementAnalyser> TDbMySQLDriver::GetStatementAnalyser() {
   return analyser_;
 }
 
-namespace {
-
-// The program's one MySQL driver, made on first use and kept until the
-// program ends (it holds the client library's plain drivers).
-const Ref<IDbDriver>& TheDriver() {
-  static const Ref<IDbDriver> driver(new TDbMySQLDriver);
-  return driver;
-}
-
-}  // namespace
-
-void RegisterMySQLDriver() { DriverManager->RegisterDriver(TheDriver()); }
+void RegisterMySQLDriver() { RegisterDriverOnce<TDbMySQLDriver>(); }
 
 Ref<IDbDriver> MySQLDriver() {
   RegisterMySQLDriver();
-  return TheDriver();
+  return DriverSingleton<TDbMySQLDriver>();
 }
