@@ -12,7 +12,7 @@
 #include "db/dbc/packed_blob.h"
 #include "db/dbc/sql_exception.h"
 #include "db/drivers/mysql/mysql_result_set_metadata.h"
-#include "db/drivers/kit/timestamp_text.h"
+#include "db/drivers/kit/text_value.h"
 #include "db/drivers/mysql/mysql_utils.h"
 #include "platform/rtl/arithmetic.h"
 #include "platform/rtl/code_page.h"
@@ -25,98 +25,27 @@ constexpr int32_t kUnsignedFlag = 32;
 constexpr int32_t kAutoIncrementFlag = 512;
 constexpr int32_t kTimestampFlag = 1024;
 
-// The day count of a date-time text: the dashed form exactly, the compact
-// digits of the old servers' timestamps otherwise. `isNull` becomes true
-// for a date that is none (the server's zero date "0000-00-00", a date with
-// a zero month or day, nothing readable).
+// The day count of a date-time text (the kit's reading under MySQL's
+// policy): `isNull` becomes true for a date that is none (the server's zero
+// date "0000-00-00", a date with a zero month or day, nothing readable).
 long double MomentValue(std::string_view text, bool& isNull) {
-  long double days = 0;
-  if (HasDashedDate(text)) {
-    TDbMomentParts parts;
-    isNull = !(ReadDateTimeText(text, parts) && MomentPartsToDays(parts, days));
-    return isNull ? 0 : days;
-  }
-  days = DecodeCompactTimestampText(text);
-  isNull = days == 0;
-  return days;
-}
-
-TDateTime DateValue(std::string_view text, bool& isNull) {
-  return std::trunc(static_cast<TDateTime>(MomentValue(text, isNull)));
-}
-
-// A time is a signed duration (up to 838 hours either way); "00:00:00" is a
-// time like any other.
-TDateTime TimeValue(std::string_view text) {
-  TDbMomentParts parts;
-  if (ReadTimeText(text, parts)) return DurationPartsToDays(parts);
-  bool isNull = false;
-  return TimeOf(static_cast<TDateTime>(MomentValue(text, isNull)));
+  return ReadMomentText(text, kMySqlTextPolicy, isNull);
 }
 
 Ref<IDbDatabaseMetadata> CatalogOf(const Ref<IDbStatement>& statement) {
   return statement->GetConnection()->GetMetadata();
 }
 
-// The whole text as a decimal integer of type T; 0 when it is no number, and
-// EDbSQLException when it does not fit.
-template <typename T>
-T ReadInteger(std::string_view text, const TDbConversionContext& context, TDbSQLType type) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  T value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error == std::errc::result_out_of_range) RaiseValueOutOfRange(context, text, type);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return 0;
-  return value;
-}
-
-// True for "Y", "YES", "T", "TRUE" in any letter case and for a number
-// other than zero.
-bool ReadBoolean(std::string_view text) {
-  if (IsTrueText(text)) return true;
-  return IsDecimalNumberText(text) && CompareDecimalNumberTexts(text, "0") != 0;
-}
-
-// The value of type T a text of the server stands for: the driver's one
-// conversion, shared by the typed getters and the direct row fill.
-// `isNull` becomes true for the texts that stand for no value (the zero
-// dates). Blobs are cut from `arena` (a cache's; none: a block of their own
-// each). A number that does not fit T raises (with `context`'s column).
+// The value of type T a text of the server stands for: the kit's one
+// conversion under MySQL's policy, shared by the typed getters and the
+// direct row fill. `isNull` becomes true for the texts that stand for no
+// value (the zero dates). Blobs are cut from `arena` (a cache's; none: a
+// block of their own each). A number that does not fit T raises (with
+// `context`'s column).
 template <TDbSQLType T>
 TDbSqlValue<T> MySqlTextValue(std::string_view text, bool& isNull, TDbBlobArena* arena,
                               const TDbConversionContext& context) {
-  if constexpr (T == stBoolean)
-    return ReadBoolean(text);
-  else if constexpr (T == stByte || T == stShort || T == stInteger || T == stLong)
-    return ReadInteger<TDbSqlValue<T>>(text, context, T);
-  else if constexpr (T == stFloat) {
-    // Read once as a float (through a double it could round twice).
-    float value = 0;
-    if (IsDecimalNumberText(text) && DecimalTextToFloat(text, value)) return value;
-    return static_cast<float>(TextToDouble(text));
-  } else if constexpr (T == stDouble)
-    return TextToDouble(text);
-  else if constexpr (T == stBigDecimal) {
-    long double value = 0;
-    if (IsDecimalNumberText(text) && DecimalTextToFloat(text, value))
-      return TDbDecimal(value, text);
-    return TDbDecimal(TextToExtended(text));
-  } else if constexpr (T == stString)
-    return text;
-  else if constexpr (T == stUnicodeString)
-    return Cp1250ToUtf16(text);
-  else if constexpr (T == stBytes)
-    return StringToBytes(text);
-  else if constexpr (T == stDate)
-    return DateValue(text, isNull);
-  else if constexpr (T == stTime)
-    return TimeValue(text);
-  else if constexpr (T == stTimestamp)
-    return MomentValue(text, isNull);
-  else if constexpr (IsStreamSqlType(T))
-    return TDbPackedBlob::Create(text.data(), RangeChecked<int32_t>(text.size()), arena);
-  else
-    return TDbNoSqlValue{};
+  return ReadTextValue<T>(text, kMySqlTextPolicy, isNull, arena, context);
 }
 
 // Whether values of the type are texts to the getters (their own text read
