@@ -13,7 +13,7 @@
 #include "db/drivers/mysql/mysql_cached_resolver.h"
 #include "db/drivers/mysql/mysql_connection.h"
 #include "db/drivers/mysql/mysql_result_set.h"
-#include "db/drivers/mysql/mysql_statement_scan.h"
+#include "db/drivers/mysql/mysql_statement_analyser.h"
 #include "db/drivers/mysql/mysql_utils.h"
 #include "platform/rtl/arithmetic.h"
 #include "platform/rtl/exceptions.h"

@@ -1,7 +1,7 @@
 // What a statement does, told from its first words: whether it can return
 // rows, and which tables a definition statement changes.
 
-#include "db/drivers/mysql/mysql_statement_scan.h"
+#include "db/drivers/mysql/mysql_statement_analyser.h"
 
 #include <gtest/gtest.h>
 
