@@ -171,9 +171,6 @@ class TDbPostgreSQLDatabaseMetadata : public TDbAbstractDatabaseMetadata {
   int32_t QueryNumber(const std::string& Sql, const char* Column);
   int32_t ReadMaxNameLength();
   int32_t ReadMaxIndexKeys();
-  // The filled result, before its first row and read-only, cached under
-  // `Key`.
-  Ref<IDbResultSet> Keep(const std::string& Key, const Ref<IDbVirtualResultSet>& Result);
   // Runs `Sql` and copies its rows into a result of `Layout`, cached under
   // `Key`.
   Ref<IDbResultSet> CopiedQuery(const std::string& Key, const TDbMetadataColumnDefs& Layout,
