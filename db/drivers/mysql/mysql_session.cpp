@@ -20,8 +20,6 @@ TDbMySQLSession::TDbMySQLSession(const Ref<IDbMySQLPlainDriver>& plainDriver)
 
 TDbMySQLSession::~TDbMySQLSession() { Close(); }
 
-void TDbMySQLSession::RaiseClosed() { throw EDbSQLException(SConnectionIsNotOpened); }
-
 bool TDbMySQLSession::Run(const std::string& sql) {
   MYSQL* handle = Handle();
   // The text goes with its length: a zero byte inside a literal (a session
@@ -43,12 +41,7 @@ int32_t TDbMySQLSession::AffectedRows() {
 void TDbMySQLSession::Close() {
   if (!handle_) return;
   // The results first: the client reaches the handle from a result.
-  while (!results_.empty()) {
-    TDbMySQLResult* result = results_.back();
-    std::function<void()> tell = std::move(result->onSessionClosing_);
-    result->Free();
-    if (tell) tell();
-  }
+  results_.FreeAll();
   plainDriver_->Close(handle_);
   plainDriver_->Despose(handle_);
   handle_ = nullptr;
@@ -67,14 +60,13 @@ bool TDbMySQLResult::Take(const Ref<TDbMySQLSession>& session, bool streamed,
   if (!result_) return false;
   session_ = session;
   onSessionClosing_ = std::move(onSessionClosing);
-  session_->results_.push_back(this);
+  session_->results_.Add(this);
   return true;
 }
 
 void TDbMySQLResult::Free() {
   if (!result_) return;
-  std::vector<TDbMySQLResult*>& results = session_->results_;
-  results.erase(std::remove(results.begin(), results.end(), this), results.end());
+  session_->results_.Remove(this);
   session_->PlainDriver()->FreeResult(std::exchange(result_, nullptr));
   onSessionClosing_ = nullptr;
   session_ = nullptr;

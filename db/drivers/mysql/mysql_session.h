@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "db/drivers/kit/session_results.h"
 #include "db/drivers/mysql/mysql_plain_driver.h"
 #include "platform/rtl/interfaces.h"
 
@@ -67,7 +68,7 @@ class TDbMySQLSession : public TInterfacedObject {
   // client handle. Nothing happens for a closed session.
   void Close();
 
-  [[noreturn]] static void RaiseClosed();
+  [[noreturn]] static void RaiseClosed() { RaiseSessionClosed(); }
 
  private:
   friend class TDbMySQLResult;
@@ -75,16 +76,15 @@ class TDbMySQLSession : public TInterfacedObject {
   Ref<IDbMySQLPlainDriver> plainDriver_;
   std::string protocol_;
   MYSQL* handle_ = nullptr;
-  // The results open on the session (not owned; each removes itself when
-  // freed).
-  std::vector<TDbMySQLResult*> results_;
+  // The results open on the session (each removes itself when freed).
+  TDbSessionResults results_;
 };
 
-class TDbMySQLResult {
+class TDbMySQLResult : public TDbSessionResult {
  public:
   TDbMySQLResult() = default;
   // Frees the result.
-  ~TDbMySQLResult();
+  ~TDbMySQLResult() override;
   TDbMySQLResult(const TDbMySQLResult&) = delete;
   TDbMySQLResult& operator=(const TDbMySQLResult&) = delete;
 
@@ -99,12 +99,11 @@ class TDbMySQLResult {
   explicit operator bool() const { return result_ != nullptr; }
   // Frees the result now (a streamed one reads its unread rows first, as the
   // client must); nothing when there is none.
-  void Free();
+  void Free() override;
 
  private:
   friend class TDbMySQLSession;
 
   Ref<TDbMySQLSession> session_;
   MYSQL_RES* result_ = nullptr;
-  std::function<void()> onSessionClosing_;
 };

@@ -31,8 +31,6 @@ TDbPostgreSQLSession::TDbPostgreSQLSession(const Ref<IDbPostgreSQLPlainDriver>& 
 
 TDbPostgreSQLSession::~TDbPostgreSQLSession() { Close(); }
 
-void TDbPostgreSQLSession::RaiseClosed() { throw EDbSQLException(SConnectionIsNotOpened); }
-
 void TDbPostgreSQLSession::Connect(const std::string& connectionText,
                                    const std::string& logMessage) {
   Close();
@@ -160,12 +158,7 @@ void TDbPostgreSQLSession::RaiseLastError(const std::string& logMessage, TDbLogC
 
 void TDbPostgreSQLSession::Close() {
   if (!handle_) return;
-  while (!results_.empty()) {
-    TDbPostgreSQLResult* result = results_.back();
-    std::function<void()> tell = std::move(result->onSessionClosing_);
-    result->Free();
-    if (tell) tell();
-  }
+  results_.FreeAll();
   plainDriver_->PQfinish(std::exchange(handle_, nullptr));
 }
 
@@ -180,7 +173,7 @@ void TDbPostgreSQLResult::Take(const Ref<TDbPostgreSQLSession>& session, PGresul
   result_ = result;
   session_ = session;
   onSessionClosing_ = std::move(onSessionClosing);
-  session_->results_.push_back(this);
+  session_->results_.Add(this);
 }
 
 void TDbPostgreSQLResult::MoveTo(TDbPostgreSQLResult& other,
@@ -189,12 +182,11 @@ void TDbPostgreSQLResult::MoveTo(TDbPostgreSQLResult& other,
   other.Free();
   if (!result_) return;
   Ref<TDbPostgreSQLSession> session = session_;
-  std::vector<TDbPostgreSQLResult*>& results = session->results_;
-  results.erase(std::remove(results.begin(), results.end(), this), results.end());
+  session->results_.Remove(this);
   other.result_ = std::exchange(result_, nullptr);
   other.session_ = session;
   other.onSessionClosing_ = std::move(onSessionClosing);
-  results.push_back(&other);
+  session->results_.Add(&other);
   onSessionClosing_ = nullptr;
   session_ = nullptr;
 }
@@ -205,8 +197,7 @@ ExecStatusType TDbPostgreSQLResult::Status() const {
 
 void TDbPostgreSQLResult::Free() {
   if (!result_) return;
-  std::vector<TDbPostgreSQLResult*>& results = session_->results_;
-  results.erase(std::remove(results.begin(), results.end(), this), results.end());
+  session_->results_.Remove(this);
   session_->PlainDriver()->PQclear(std::exchange(result_, nullptr));
   onSessionClosing_ = nullptr;
   session_ = nullptr;
