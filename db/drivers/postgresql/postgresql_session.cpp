@@ -55,8 +55,9 @@ void TDbPostgreSQLSession::Execute(const std::string& sql, TDbPostgreSQLResult& 
   result.Take(self, plainDriver_->PQexec(handle, sql.c_str()));
   const std::string errorText = PostgreSqlResultError(plainDriver_.Get(), handle, result.Get());
   if (!errorText.empty()) {
+    const std::string state = PostgreSqlResultState(plainDriver_.Get(), result.Get());
     result.Free();
-    RaisePostgreSqlError(rollbackOn, plainDriver_.Get(), errorText, sql, lgExecute);
+    RaisePostgreSqlError(rollbackOn, plainDriver_.Get(), errorText, sql, lgExecute, state);
   }
   DriverManager->LogMessage(lgExecute, protocol_, sql);
 }
@@ -64,6 +65,15 @@ void TDbPostgreSQLSession::Execute(const std::string& sql, TDbPostgreSQLResult& 
 void TDbPostgreSQLSession::Run(const std::string& sql) {
   TDbPostgreSQLResult result;
   Execute(sql, result, nullptr);
+}
+
+bool TDbPostgreSQLSession::EndTransaction(const std::string& sql) {
+  TDbPostgreSQLResult result;
+  Execute(sql, result, nullptr);
+  // A transaction a failed statement spoiled is ended by the server with a
+  // rollback whatever the client asked for; the command tag tells.
+  const char* tag = plainDriver_->PQcmdStatus(result.Get());
+  return tag && std::string_view(tag) == "ROLLBACK";
 }
 
 bool TDbPostgreSQLSession::CanStream() {
@@ -90,9 +100,10 @@ bool TDbPostgreSQLSession::NextResult(TDbPostgreSQLResult& result, IDbConnection
   if (!result) return false;
   const std::string errorText = PostgreSqlResultError(plainDriver_.Get(), handle, result.Get());
   if (!errorText.empty()) {
+    const std::string state = PostgreSqlResultState(plainDriver_.Get(), result.Get());
     result.Free();
     DrainResults();
-    RaisePostgreSqlError(rollbackOn, plainDriver_.Get(), errorText, sql, lgExecute);
+    RaisePostgreSqlError(rollbackOn, plainDriver_.Get(), errorText, sql, lgExecute, state);
   }
   return true;
 }

@@ -71,6 +71,10 @@ class TDbPostgreSQLSession : public TInterfacedObject {
   // Runs a statement whose result is not needed (transaction control,
   // session settings): raises as Execute with nothing rolled back.
   void Run(const std::string& sql);
+  // Ends the running transaction with `sql` ("COMMIT", "END"): true when
+  // the server answered that it rolled the transaction back instead (a
+  // statement of it had failed), so nothing of it was kept.
+  bool EndTransaction(const std::string& sql);
 
   // Whether the client can hand over the rows of a result one by one, as
   // the server sends them.

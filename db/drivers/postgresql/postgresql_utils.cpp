@@ -265,9 +265,15 @@ std::string PostgreSqlResultError(IDbPostgreSQLPlainDriver* plainDriver, PGconn*
   return message.empty() ? std::string(SUnknownError) : message;
 }
 
+std::string PostgreSqlResultState(IDbPostgreSQLPlainDriver* plainDriver, const PGresult* result) {
+  if (!result || !plainDriver->HasEntry(TDbPostgreSQLEntry::PQresultErrorField)) return {};
+  const char* state = plainDriver->PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  return state ? std::string(state) : std::string();
+}
+
 void RaisePostgreSqlError(IDbConnection* connection, IDbPostgreSQLPlainDriver* plainDriver,
                           const std::string& errorText, const std::string& logMessage,
-                          TDbLogCategory category) {
+                          TDbLogCategory category, const std::string& sqlState) {
   if (connection && connection->GetAutoCommit()) {
     try {
       connection->Rollback();
@@ -276,5 +282,5 @@ void RaisePostgreSqlError(IDbConnection* connection, IDbPostgreSQLPlainDriver* p
     }
   }
   DriverManager->LogError(category, plainDriver->GetProtocol(), logMessage, 0, errorText);
-  throw EDbSQLException(Format(SSQLError, errorText));
+  throw EDbSQLException(-1, Format(SSQLError, errorText), sqlState);
 }
