@@ -8,6 +8,7 @@
 
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
+#include "db/dbc/default_identifier_convertor.h"
 #include "db/dbc/virtual_result_set.h"
 #include "db/drivers/postgresql/postgresql_connection.h"
 #include "db/drivers/postgresql/postgresql_utils.h"
@@ -209,6 +210,37 @@ std::string TDbPostgreSQLDatabaseMetadata::GetSQLKeywords() {
          "light,listen,load,merge,nothing,notify,notnull,oids,purge,rename,replace,retrieve,"
          "returns,rule,recipe,setof,stdin,stdout,store,vacuum,verbose,version,user";
 }
+namespace {
+
+// The words the server reserves, fully or as names of types and functions:
+// a column or table of such a name is written in quotes.
+constexpr char kReservedWords[] =
+    ",all,analyse,analyze,and,any,array,as,asc,asymmetric,authorization,binary,both,case,cast,"
+    "check,collate,collation,column,concurrently,constraint,create,cross,current_catalog,"
+    "current_date,current_role,current_schema,current_time,current_timestamp,current_user,"
+    "default,deferrable,desc,distinct,do,else,end,except,false,fetch,for,foreign,freeze,from,"
+    "full,grant,group,having,ilike,in,initially,inner,intersect,into,is,isnull,join,lateral,"
+    "leading,left,like,limit,localtime,localtimestamp,natural,not,notnull,null,offset,on,only,"
+    "or,order,outer,overlaps,placing,primary,references,returning,right,select,session_user,"
+    "similar,some,symmetric,system_user,table,tablesample,then,to,trailing,true,union,unique,"
+    "user,using,variadic,verbose,when,where,window,with,";
+
+class TPostgreSQLIdentifierConvertor : public TDbDefaultIdentifierConvertor {
+ public:
+  using TDbDefaultIdentifierConvertor::TDbDefaultIdentifierConvertor;
+  bool IsCaseSensitive(const std::string& value) override {
+    if (TDbDefaultIdentifierConvertor::IsCaseSensitive(value)) return true;
+    return !value.empty() && Pos("," + LowerCase(value) + ",", kReservedWords) > 0;
+  }
+};
+
+}  // namespace
+
+Ref<IDbIdentifierConvertor> TDbPostgreSQLDatabaseMetadata::GetIdentifierConvertor() {
+  return Ref<IDbIdentifierConvertor>(
+      new TPostgreSQLIdentifierConvertor(Ref<IDbDatabaseMetadata>(this)));
+}
+
 std::string TDbPostgreSQLDatabaseMetadata::GetNumericFunctions() { return std::string(); }
 std::string TDbPostgreSQLDatabaseMetadata::GetStringFunctions() { return std::string(); }
 std::string TDbPostgreSQLDatabaseMetadata::GetSystemFunctions() { return std::string(); }

@@ -43,6 +43,10 @@ class TDbPostgreSQLDatabaseMetadata : public TDbAbstractDatabaseMetadata {
   bool StoresLowerCaseQuotedIdentifiers() override;
   bool StoresMixedCaseQuotedIdentifiers() override;
   std::string GetSQLKeywords() override;
+  // The default convertor's rules, and every word the server reserves (as a
+  // column name "desc", "limit", "end", "check", "default", "column" need
+  // quotes) quoted too.
+  Ref<IDbIdentifierConvertor> GetIdentifierConvertor() override;
   std::string GetNumericFunctions() override;
   std::string GetStringFunctions() override;
   std::string GetSystemFunctions() override;

@@ -394,4 +394,31 @@ TEST_F(PostgreSQLStatementTest, CachedResultsAreReadAsTheServerSendsThem) {
   EXPECT_EQ(Statement->ExecuteUpdate("SELECT 1"), 1);
 }
 
+// Columns named by words the server reserves are quoted in the statements
+// that write a cached row back.
+TEST_F(PostgreSQLStatementTest, KeyWordColumnsAreWrittenBackInQuotes) {
+  Exec({"DROP TABLE IF EXISTS kw",
+        "CREATE TABLE kw (\"check\" INT PRIMARY KEY, \"desc\" VARCHAR(10), \"limit\" INT, "
+        "\"end\" INT, \"default\" INT, \"column\" INT)",
+        "INSERT INTO kw VALUES (1, 'a', 2, 3, 4, 5)"});
+  Ref<IDbStatement> cached = Connection->CreateStatement();
+  cached->SetResultSetConcurrency(raUpdatable);
+  Ref<IDbResultSet> rs = cached->ExecuteQuery("SELECT * FROM kw");
+  ASSERT_TRUE(rs->Next());
+  rs->UpdateString(2, "b");
+  rs->UpdateInt(3, 20);
+  rs->UpdateRow();
+  rs->MoveToInsertRow();
+  rs->UpdateInt(1, 2);
+  rs->UpdateString(2, "c");
+  rs->UpdateInt(6, 50);
+  rs->InsertRow();
+  EXPECT_EQ(Seen("SELECT string_agg(concat_ws(':', \"check\", \"desc\", \"limit\", \"end\", "
+                 "\"default\", \"column\"), ',' ORDER BY \"check\") FROM kw"),
+            "1:b:20:3:4:5,2:c:50");
+  rs->First();
+  rs->DeleteRow();
+  EXPECT_EQ(Seen("SELECT count(*) FROM kw"), "1");
+}
+
 }  // namespace
