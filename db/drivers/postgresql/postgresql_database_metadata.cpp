@@ -916,15 +916,20 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetPrimaryKeys(const std::strin
   const bool schemas = ServerVersionAtLeast(7, 3);
   std::string sql = schemas ? "SELECT NULL AS TABLE_CAT, n.nspname AS TABLE_SCHEM, "
                             : "SELECT NULL AS TABLE_CAT, NULL AS TABLE_SCHEM, ";
-  sql +=
-      " ct.relname AS TABLE_NAME, a.attname AS COLUMN_NAME,  a.attnum AS KEY_SEQ, ci.relname "
-      "AS PK_NAME ";
+  // The column names are the table's own: the index keeps the names its
+  // columns had when it was made, which a renamed column leaves behind.
+  sql += schemas ? " ct.relname AS TABLE_NAME, ta.attname AS COLUMN_NAME,  a.attnum AS KEY_SEQ, "
+                   "ci.relname AS PK_NAME "
+                 : " ct.relname AS TABLE_NAME, a.attname AS COLUMN_NAME,  a.attnum AS KEY_SEQ, "
+                   "ci.relname AS PK_NAME ";
   sql += schemas ? " FROM pg_catalog.pg_namespace n, pg_catalog.pg_class ct, pg_catalog.pg_class "
-                   "ci, pg_catalog.pg_attribute a, pg_catalog.pg_index i "
+                   "ci, pg_catalog.pg_attribute a, pg_catalog.pg_index i, "
+                   "pg_catalog.pg_attribute ta "
                  : " FROM pg_class ct, pg_class ci, pg_attribute a, pg_index i ";
   sql +=
       " WHERE ct.oid=i.indrelid AND ci.oid=i.indexrelid  AND a.attrelid=ci.oid AND "
       "i.indisprimary ";
+  if (schemas) sql += " AND ta.attrelid=ct.oid AND ta.attnum=i.indkey[a.attnum - 1] ";
   if (!Table.empty()) sql += " AND ct.relname = " + Literal(Table) + " ";
   if (schemas) {
     sql += " AND ct.relnamespace = n.oid ";
@@ -1107,12 +1112,22 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetIndexInfo(const std::string&
   const bool schemas = ServerVersionAtLeast(7, 3);
   std::string sql = schemas ? "SELECT NULL AS TABLE_CAT, n.nspname AS TABLE_SCHEM, "
                             : "SELECT NULL AS TABLE_CAT, NULL AS TABLE_SCHEM, ";
+  // A key column is named as the table names it now (a renamed column
+  // leaves its old name in the index); an expression is given as the server
+  // writes it.
+  const std::string column =
+      ServerVersionAtLeast(7, 4)
+          ? "COALESCE((SELECT ta.attname FROM pg_catalog.pg_attribute ta WHERE "
+            "ta.attrelid=ct.oid AND ta.attnum=i.indkey[a.attnum - 1]), "
+            "pg_catalog.pg_get_indexdef(ci.oid, a.attnum, true))"
+          : "a.attname";
   sql +=
       " ct.relname AS TABLE_NAME, NOT i.indisunique AS NON_UNIQUE, NULL AS INDEX_QUALIFIER, "
       "ci.relname AS INDEX_NAME,  CASE i.indisclustered WHEN true THEN 1 ELSE CASE am.amname "
-      "WHEN 'hash' THEN 2 ELSE 3 END END AS TYPE,  a.attnum AS ORDINAL_POSITION, a.attname AS "
-      "COLUMN_NAME,  NULL AS ASC_OR_DESC, ci.reltuples AS CARDINALITY, ci.relpages AS PAGES, NULL "
-      "AS FILTER_CONDITION ";
+      "WHEN 'hash' THEN 2 ELSE 3 END END AS TYPE,  a.attnum AS ORDINAL_POSITION, " +
+      column +
+      " AS COLUMN_NAME,  NULL AS ASC_OR_DESC, ci.reltuples AS CARDINALITY, ci.relpages AS PAGES, "
+      "NULL AS FILTER_CONDITION ";
   sql += schemas ? " FROM pg_catalog.pg_namespace n, pg_catalog.pg_class ct, pg_catalog.pg_class "
                    "ci, pg_catalog.pg_index i, pg_catalog.pg_attribute a, pg_catalog.pg_am am "
                  : " FROM pg_class ct, pg_class ci, pg_index i, pg_attribute a, pg_am am ";
