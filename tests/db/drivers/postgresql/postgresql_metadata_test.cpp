@@ -164,23 +164,25 @@ TEST_F(PostgreSQLMetadataTest, Indexes) {
 // leaves its old name in the index); an expression is reported as the
 // server writes it.
 TEST_F(PostgreSQLMetadataTest, RenamedKeyColumnsAndExpressionIndexes) {
-  Exec({"DROP TABLE IF EXISTS mdr", "CREATE TABLE mdr (k INT, j INT, v TEXT, PRIMARY KEY (k, j))",
-        "CREATE INDEX mdr_lower ON mdr (lower(v), j)", "ALTER TABLE mdr RENAME COLUMN k TO kk"});
-  EXPECT_EQ(RowsOf(Metadata->GetPrimaryKeys("", "", "mdr"), {"COLUMN_NAME", "KEY_SEQ"}),
+  Exec({"DROP TABLE IF EXISTS rkx", "CREATE TABLE rkx (k INT, j INT, v TEXT, PRIMARY KEY (k, j))",
+        "CREATE INDEX rkx_lower ON rkx (lower(v), j)", "ALTER TABLE rkx RENAME COLUMN k TO kk"});
+  EXPECT_EQ(RowsOf(Metadata->GetPrimaryKeys("", "", "rkx"), {"COLUMN_NAME", "KEY_SEQ"}),
             (std::vector<std::string>{"kk|1", "j|2"}));
-  EXPECT_EQ(RowsOf(Metadata->GetIndexInfo("", "", "mdr", false, false),
+  EXPECT_EQ(RowsOf(Metadata->GetIndexInfo("", "", "rkx", false, false),
                    {"INDEX_NAME", "ORDINAL_POSITION", "COLUMN_NAME"}),
-            (std::vector<std::string>{"mdr_pkey|1|kk", "mdr_pkey|2|j", "mdr_lower|1|lower(v)",
-                                      "mdr_lower|2|j"}));
+            (std::vector<std::string>{"rkx_pkey|1|kk", "rkx_pkey|2|j", "rkx_lower|1|lower(v)",
+                                      "rkx_lower|2|j"}));
   // Written back through the renamed key, exactly one row changes.
-  Exec({"INSERT INTO mdr VALUES (1, 1, 'a'), (1, 2, 'b')"});
+  Exec({"INSERT INTO rkx VALUES (1, 1, 'a'), (1, 2, 'b')"});
   Ref<IDbStatement> cached = Connection->CreateStatement();
   cached->SetResultSetConcurrency(raUpdatable);
-  Ref<IDbResultSet> rs = cached->ExecuteQuery("SELECT kk, j, v FROM mdr ORDER BY j");
+  Ref<IDbResultSet> rs = cached->ExecuteQuery("SELECT kk, j, v FROM rkx ORDER BY j");
   ASSERT_TRUE(rs->Next());
   rs->UpdateString(3, "changed");
   rs->UpdateRow();
-  EXPECT_EQ(Seen("SELECT string_agg(v, ',' ORDER BY j) FROM mdr"), "changed,b");
+  EXPECT_EQ(Seen("SELECT string_agg(v, ',' ORDER BY j) FROM rkx"), "changed,b");
+  rs->Close();
+  Exec({"DROP TABLE rkx"});
 }
 
 // The grantor that ends each access-control item is no privilege; a "*"
