@@ -1,7 +1,7 @@
 #pragma once
 // The tokenizer of the PostgreSQL dialect: numbers without a hexadecimal
-// form, single-quoted strings and double-quoted names (a doubled quote or a
-// backslash escape stays inside either), the comments "--" and "/* */", and
+// form, single-quoted strings, E'...' strings with backslash escapes,
+// dollar-quoted strings and double-quoted names, the comments "--" and "/* */", and
 // words of letters, digits, "_" and the characters 192 to 255 ("$" is a
 // symbol, so "$1" is "$" and 1). The Interbase/Firebird, SQLite and Oracle
 // tokenizers read numbers with the number state of this dialect.
@@ -14,8 +14,12 @@
 // Numbers are read by the dialect state TDbPostgreSQLNumberState of the
 // driver kit.
 
-// Reads as the kit's quote state TDbMySQLQuoteState; a text in double quotes is a name (a word
-// token), one in single quotes a string.
+// Strings as the server reads them with standard_conforming_strings on (its
+// default): in '...' and in a name "..." a doubled quote stands for one and
+// a backslash is an ordinary character; "$tag$...$tag$" is a dollar-quoted
+// string (the tag may be empty). A "$" that opens none is a symbol ("$1").
+// A text in double quotes is a name (a word token), the others strings.
+// The literal encoding of the base state is kept.
 class TDbPostgreSQLQuoteState : public TDbMySQLQuoteState {
  public:
   TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
@@ -32,10 +36,15 @@ class TDbPostgreSQLCommentState : public TDbCppCommentState {
 // own.
 class TDbPostgreSQLSymbolState : public TDbGenericSQLSymbolState {};
 
-// The generic SQL words and keywords, without "$" as a word character.
+// The generic SQL words and keywords, without "$" as a word character;
+// "E" right before a quote opens a string with backslash escapes (E'a\'b').
 class TDbPostgreSQLWordState : public TDbGenericSQLWordState {
  public:
   TDbPostgreSQLWordState();
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
+
+ private:
+  TDbMySQLQuoteState escapes_;
 };
 
 class TDbPostgreSQLTokenizer : public TDbTokenizer {

@@ -421,4 +421,28 @@ TEST_F(PostgreSQLStatementTest, KeyWordColumnsAreWrittenBackInQuotes) {
   EXPECT_EQ(Seen("SELECT count(*) FROM kw"), "1");
 }
 
+// Parameter markers are found as the server reads the text: a backslash
+// ends no string, and a marker inside a dollar-quoted string is text.
+TEST_F(PostgreSQLStatementTest, MarkersAreFoundByTheServersQuotingRules) {
+  struct Case {
+    const char* Sql;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"SELECT CASE WHEN 'a_b' LIKE ? ESCAPE '\\' THEN 'yes' ELSE 'no' END", "yes"},
+      {"SELECT 'x\\' || ?", "x\\p"},
+      {"SELECT $q$?$q$ || ?", "?p"},
+      {"SELECT $$'?$$ || ?", "'?p"},
+      {"SELECT E'\\'?' || ?", "'?p"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    Ref<IDbPreparedStatement> prepared = Connection->PrepareStatement(c.Sql);
+    prepared->SetString(1, std::string(c.Sql).find("LIKE") != std::string::npos ? "a\\_b" : "p");
+    Ref<IDbResultSet> rs = prepared->ExecuteQueryPrepared();
+    ASSERT_TRUE(rs->Next());
+    EXPECT_EQ(rs->GetString(1), c.Expected);
+  }
+}
+
 }  // namespace
