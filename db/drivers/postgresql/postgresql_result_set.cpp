@@ -149,9 +149,9 @@ void TDbPostgreSQLResultSet::Open() {
     const Oid typeOid = PlainDriver->PQftype(QueryHandle, i);
     DefineColumnType(*column, typeOid, oidAsBlob_);
     const int modifier = PlainDriver->PQfmod(QueryHandle, i);
-    // A numeric declared with more digits than a double holds keeps its
-    // exact text (an unconstrained one is read as a double).
-    if (typeOid == kPgNumericOid && modifier >= 4 && ((modifier - 4) >> 16) > 15)
+    // A numeric declared with more digits than a double holds, or with no
+    // precision at all (any number of digits), keeps its exact text.
+    if (typeOid == kPgNumericOid && (modifier < 4 || ((modifier - 4) >> 16) > 15))
       column->ColumnType = stBigDecimal;
     if (column->Precision == 0)
       column->Precision = std::max({modifier - 4, PlainDriver->PQfsize(QueryHandle, i), 0});

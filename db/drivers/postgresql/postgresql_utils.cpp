@@ -72,7 +72,8 @@ void AppendOctal(std::string& out, unsigned char byte) {
 
 TDbSQLType TypeNameToSqlType(bool oidAsBlob, const std::string& typeName) {
   const std::string name = LowerCase(typeName);
-  if (name == "oid") return oidAsBlob ? stBinaryStream : stInteger;
+  // An oid is unsigned 32-bit: only a long holds every value.
+  if (name == "oid") return oidAsBlob ? stBinaryStream : stLong;
   if (name == "bytea") return oidAsBlob ? stBytes : stBinaryStream;
   for (const NamedType& entry : kNamedTypes)
     if (name == entry.Name) return entry.Type;
@@ -103,7 +104,7 @@ TDbSQLType TypeOidToSqlType(bool oidAsBlob, Oid typeOid) {
     case 23:
       return stInteger;
     case 26:
-      return oidAsBlob ? stBinaryStream : stInteger;
+      return oidAsBlob ? stBinaryStream : stLong;
     case 700:
     case 790:
       return stFloat;

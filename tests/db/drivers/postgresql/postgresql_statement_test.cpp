@@ -255,10 +255,12 @@ TEST_F(PostgreSQLStatementTest, ColumnsAreDescribedByTheirServerTypes) {
         "INSERT INTO ty (c, v, p) VALUES ('ab', 'ab  ', '(1,2)')"});
   Ref<IDbResultSet> rs = Statement->ExecuteQuery("SELECT ty.*, 1.5 * 2 AS expr FROM ty");
   Ref<IDbResultSetMetadata> md = rs->GetMetadata();
-  const TDbSQLType expected[] = {stInteger,     stBoolean,      stShort,  stLong,    stFloat,
-                                 stDouble,      stDouble,       stFloat,  stString,  stString,
-                                 stAsciiStream, stBinaryStream, stDate,   stTime,    stTimestamp,
-                                 stTimestamp,   stString,       stString, stInteger, stDouble};
+  // A numeric of up to 15 digits is a double, one without a declared
+  // precision a decimal (its exact text kept); an oid is a long.
+  const TDbSQLType expected[] = {stInteger,     stBoolean,      stShort,  stLong,  stFloat,
+                                 stDouble,      stDouble,       stFloat,  stString, stString,
+                                 stAsciiStream, stBinaryStream, stDate,   stTime,  stTimestamp,
+                                 stTimestamp,   stString,       stString, stLong,  stBigDecimal};
   ASSERT_EQ(md->GetColumnCount(), 20);
   for (int i = 1; i <= 20; ++i) EXPECT_EQ(md->GetColumnType(i), expected[i - 1]) << i;
   EXPECT_EQ(md->GetPrecision(9), 6);
@@ -442,6 +444,24 @@ TEST_F(PostgreSQLStatementTest, MarkersAreFoundByTheServersQuotingRules) {
     Ref<IDbResultSet> rs = prepared->ExecuteQueryPrepared();
     ASSERT_TRUE(rs->Next());
     EXPECT_EQ(rs->GetString(1), c.Expected);
+  }
+}
+
+// Values a double or an integer cannot hold arrive exactly on every path:
+// the statement's own result and the cached copy.
+TEST_F(PostgreSQLStatementTest, NumericsAndOidsArriveExactly) {
+  const std::string sql =
+      "SELECT 12345678901234567890.123::numeric, 3000000000::oid, 100.000000000000001::numeric, "
+      "0.30000000000000004::float8";
+  Ref<IDbStatement> cached = Connection->CreateStatement();
+  cached->SetResultSetConcurrency(raUpdatable);
+  for (const Ref<IDbStatement>& statement : {Statement, cached}) {
+    Ref<IDbResultSet> rs = statement->ExecuteQuery(sql);
+    ASSERT_TRUE(rs->Next());
+    EXPECT_EQ(rs->GetString(1), "12345678901234567890.123");
+    EXPECT_EQ(rs->GetLong(2), 3000000000LL);
+    EXPECT_EQ(rs->GetString(3), "100.000000000000001");
+    EXPECT_EQ(rs->GetDouble(4), 0.30000000000000004);
   }
 }
 
