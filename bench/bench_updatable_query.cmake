@@ -1,1 +1,1 @@
-target_link_libraries(${bench} PRIVATE db_mysql db_components)
+target_link_libraries(${bench} PRIVATE db_drivers_mysql db_components)

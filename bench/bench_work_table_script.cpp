@@ -24,7 +24,7 @@
 #include "db/components/connection.h"
 #include "db/components/read_only_query.h"
 #include "db/components/sql_processor.h"
-#include "db/mysql/mysql_driver.h"
+#include "db/drivers/mysql/mysql_driver.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "db/components/read_only_query.h"
 #include "db/dbc/dbc_interfaces.h"
 #include "db/dbc/driver_manager.h"
-#include "db/mysql/mysql_driver.h"
+#include "db/drivers/mysql/mysql_driver.h"
 #include "platform/data/field.h"
 #include "platform/data/numeric_fields.h"
 #include "platform/rtl/datetime.h"

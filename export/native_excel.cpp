@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "export/export_classes.h"
-#include "export/safe_file.h"
+#include "platform/rtl/safe_file.h"
 #include "platform/gui/font.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"

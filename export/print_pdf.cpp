@@ -15,7 +15,7 @@
 #include <iterator>
 
 #include "export/export_classes.h"
-#include "export/safe_file.h"
+#include "platform/rtl/safe_file.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/jpeg_image.h"
 #include "platform/rtl/code_page.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "export/safe_file.h"
+#include "platform/rtl/safe_file.h"
 #include "net/base64_stream.h"
 #include "net/message_pump.h"
 #include "net/mime_error.h"

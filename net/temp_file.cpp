@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "export/safe_file.h"
+#include "platform/rtl/safe_file.h"
 #include "platform/os/temp_files.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"

@@ -11,7 +11,7 @@
 #include "app/other_forms.h"
 #include "app/single_copy.h"
 #include "db/components/component_classes.h"
-#include "db/mysql/mysql_driver.h"
+#include "db/drivers/all_drivers.h"
 #include "platform/gui/application.h"
 #include "platform/gui/backend/x11_backend.h"
 #include "platform/gui/window_system.h"
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
 
   // Start-up of the modules: the database drivers, the window system, the
   // program-wide single-copy lock.
-  RegisterMySQLDriver();
+  RegisterAllDrivers();
   RegisterDbComponentClasses();
   const bool display = InstallX11BackendIfDisplay();
   if (!display && !HeadlessRunAsked()) {

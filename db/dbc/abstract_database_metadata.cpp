@@ -326,6 +326,18 @@ Ref<IDbResultSet> TDbAbstractDatabaseMetadata::CloneCachedResultSet(
   return Ref<IDbResultSet>(copy.Get());
 }
 
+Ref<IDbResultSet> TDbAbstractDatabaseMetadata::CachedCatalog(
+    const std::string& Key, const TDbMetadataColumnDefs& ColumnDefs,
+    const std::function<void(const Ref<IDbVirtualResultSet>&)>& Fill) {
+  if (Ref<IDbResultSet> cached = GetResultSetFromCache(Key)) return cached;
+  Ref<IDbVirtualResultSet> result = CreateVirtualResultSet(ColumnDefs);
+  Fill(result);
+  result->BeforeFirst();
+  Ref<IDbResultSet> answer(result.Get());
+  AddResultSetToCache(Key, answer);
+  return answer;
+}
+
 Ref<IDbResultSet> TDbAbstractDatabaseMetadata::CachedOrEmpty(
     const std::string& Key, const TDbMetadataColumnDefs& ColumnDefs) {
   if (Ref<IDbResultSet> cached = GetResultSetFromCache(Key)) return cached;

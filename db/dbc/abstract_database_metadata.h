@@ -19,6 +19,7 @@
 // the numbers in the comments are their slots.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,12 @@ class TDbAbstractDatabaseMetadata : public TContainedObject, public virtual IDbD
                                                   const Ref<IDbVirtualResultSet>& Destination);
   // A new in-memory copy of all rows; Source is left before its first row.
   Ref<IDbResultSet> CloneCachedResultSet(const Ref<IDbResultSet>& ResultSet);
+  // The catalog cache frame every catalog query of a driver runs in: the
+  // cached copy under Key, else a new result of the layout that `Fill`
+  // fills with rows, kept under Key and handed back before its first row.
+  // A driver's catalog methods only fill rows.
+  Ref<IDbResultSet> CachedCatalog(const std::string& Key, const TDbMetadataColumnDefs& ColumnDefs,
+                                  const std::function<void(const Ref<IDbVirtualResultSet>&)>& Fill);
 
   IDbConnection* Connection;
   std::string Url;

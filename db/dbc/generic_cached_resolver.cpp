@@ -30,7 +30,11 @@ TDbGenericCachedResolver::TDbGenericCachedResolver(const Ref<IDbStatement>& stat
     : Connection(statement->GetConnection()),
       Metadata(metadata),
       DatabaseMetadata(Connection->GetMetadata()) {
-  IdentifierConvertor = new TDbDefaultIdentifierConvertor(DatabaseMetadata);
+  // The engine's convertor: it knows which names its server needs quoted.
+  IdentifierConvertor = DatabaseMetadata
+                            ? DatabaseMetadata->GetIdentifierConvertor()
+                            : Ref<IDbIdentifierConvertor>(
+                                  new TDbDefaultIdentifierConvertor(DatabaseMetadata));
   CalcDefaults = TextToBoolean(GetStatementProperty(statement.Get(), "defaults", "true"));
   UpdateAll = UpperCase(GetStatementProperty(statement.Get(), "update", "changed")) == "ALL";
   WhereAll = UpperCase(GetStatementProperty(statement.Get(), "where", "keyonly")) == "ALL";

@@ -9,3 +9,6 @@ EDbSQLThrowable::EDbSQLThrowable(std::string message)
 
 EDbSQLThrowable::EDbSQLThrowable(int32_t errorCode, std::string message)
     : Exception(std::move(message)), errorCode_(errorCode) {}
+
+EDbSQLThrowable::EDbSQLThrowable(int32_t errorCode, std::string message, std::string sqlState)
+    : Exception(std::move(message)), errorCode_(errorCode), sqlState_(std::move(sqlState)) {}

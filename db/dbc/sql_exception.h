@@ -16,13 +16,19 @@ class EDbSQLThrowable : public Exception {
   // With the raiser's error code (what the other engines' drivers call
   // CreateWithCode).
   EDbSQLThrowable(int32_t errorCode, std::string message);
+  // With the server's five-character SQL state ("40P01": a deadlock), by
+  // which a program tells a kind of failure from another.
+  EDbSQLThrowable(int32_t errorCode, std::string message, std::string sqlState);
 
   int32_t ErrorCode() const noexcept { return errorCode_; }
+  // The server's SQL state; empty when the engine or the failure has none.
+  const std::string& SqlState() const noexcept { return sqlState_; }
 
   const char* ClassName() const noexcept override { return "EDbSQLThrowable"; }
 
  private:
   int32_t errorCode_;
+  std::string sqlState_;
 };
 
 class EDbSQLException : public EDbSQLThrowable {

@@ -1,17 +1,9 @@
 #pragma once
-// The installed printers are the CUPS destinations of the server the CUPS
-// client library talks to (the local scheduler, or the one named by the
-// CUPS_SERVER environment variable); printing sends a job there.
+// Print jobs on the installed printers (platform/os/printers.h): the CUPS
+// destinations of the server the CUPS client library talks to.
 
+#include <cstddef>
 #include <string>
-#include <vector>
-
-// The names of the destinations (cp1250 text), in the scheduler's order;
-// empty when there are none or no scheduler answers.
-std::vector<std::string> InstalledPrinters();
-// The index of the default destination in InstalledPrinters(), -1 when
-// there is none.
-int DefaultPrinterIndex();
 
 // One print job being sent: made on a destination with a title and a
 // number of collated copies; the document's bytes are written in pieces

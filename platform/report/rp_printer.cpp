@@ -1,3 +1,4 @@
+#include "platform/os/printers.h"
 #include "platform/report/rp_printer.h"
 
 #include <algorithm>

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "db/components/connection.h"
-#include "db/mysql/mysql_driver.h"
-#include "tests/db/mysql/test_server.h"
+#include "db/drivers/mysql/mysql_driver.h"
+#include "tests/db/drivers/mysql/test_server.h"
 
 extern char** environ;
 

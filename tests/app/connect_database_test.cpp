@@ -13,7 +13,7 @@
 
 #include "db/components/connection.h"
 #include "tests/app/app_support.h"
-#include "tests/db/mysql/test_server.h"
+#include "tests/db/drivers/mysql/test_server.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/work_tables.h"
 #include "db/components/connection.h"
 #include "tests/app/app_support.h"
-#include "tests/db/mysql/test_server.h"
+#include "tests/db/drivers/mysql/test_server.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/rtl/code_page.h"
 #include "tests/app/app_support.h"
-#include "tests/db/mysql/test_server.h"
+#include "tests/db/drivers/mysql/test_server.h"
 
 namespace {
 

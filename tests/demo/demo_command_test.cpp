@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/db/mysql/test_server.h"
+#include "tests/db/drivers/mysql/test_server.h"
 #include "tests/demo/demo_support.h"
 
 namespace {

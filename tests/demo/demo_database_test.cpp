@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/rtl/code_page.h"
-#include "tests/db/mysql/test_server.h"
+#include "tests/db/drivers/mysql/test_server.h"
 #include "tests/demo/demo_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "tests/db/mysql/test_server.h"
+#include "tests/db/drivers/mysql/test_server.h"
 
 std::string SourceRoot() { return std::string(MX_SOURCE_DIR) + "/"; }
 

@@ -1,4 +1,4 @@
-#include "export/safe_file.h"
+#include "platform/rtl/safe_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

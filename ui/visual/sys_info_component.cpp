@@ -2,7 +2,7 @@
 
 #include "platform/gui/graphics.h"
 #include "platform/gui/window_system.h"
-#include "platform/report/cups_printers.h"
+#include "platform/os/printers.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/string_list.h"
 #include "ui/visual/sys_info.h"

@@ -97,6 +97,20 @@ std::string TDbPostgreSQLConnection::BuildConnectionText() {
   return text;
 }
 
+namespace {
+
+constexpr char kCommitRolledBack[] =
+    "COMMIT answered ROLLBACK: a statement of the transaction had failed, so the server "
+    "rolled the whole transaction back and nothing of it was committed";
+
+}  // namespace
+
+void TDbPostgreSQLConnection::RaiseRolledBack() {
+  const std::string message = Format(SSQLError, std::string(kCommitRolledBack));
+  DriverManager->LogError(lgExecute, plainDriver_->GetProtocol(), "COMMIT", 0, message);
+  throw EDbSQLException(-1, message, "40000");
+}
+
 bool TDbPostgreSQLConnection::TransactionRuns() {
   return GetTransactionIsolation() != tiNone || !GetAutoCommit();
 }
@@ -151,24 +165,28 @@ void TDbPostgreSQLConnection::SetAutoCommit(bool value) {
   const bool open = !IsClosed() && GetTransactionIsolation() == tiNone;
   TDbAbstractConnection::SetAutoCommit(value);
   if (!open) return;
-  if (value)
-    session_->Run("COMMIT");
-  else
+  if (value) {
+    if (session_->EndTransaction("COMMIT")) RaiseRolledBack();
+  } else {
     StartTransactionMode();
+  }
 }
 
 void TDbPostgreSQLConnection::SetTransactionIsolation(TDbTransactIsolationLevel level) {
   if (level != tiNone && level != tiReadCommitted && level != tiSerializable)
     throw EDbSQLException(SIsolationIsNotSupported);
-  if (!IsClosed() && TransactionRuns()) session_->Run("END");
+  const bool rolledBack =
+      !IsClosed() && TransactionRuns() && session_->EndTransaction("END");
   TDbAbstractConnection::SetTransactionIsolation(level);
   if (!IsClosed()) StartTransactionMode();
+  if (rolledBack) RaiseRolledBack();
 }
 
 void TDbPostgreSQLConnection::Commit() {
   if (IsClosed() || !TransactionRuns()) return;
-  session_->Run("COMMIT");
+  const bool rolledBack = session_->EndTransaction("COMMIT");
   StartTransactionMode();
+  if (rolledBack) RaiseRolledBack();
 }
 
 void TDbPostgreSQLConnection::Rollback() {

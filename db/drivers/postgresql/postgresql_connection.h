@@ -101,6 +101,9 @@ class TDbPostgreSQLConnection : public TDbAbstractConnection,
  private:
   // Whether a transaction runs while the connection is open.
   bool TransactionRuns();
+  // EDbSQLException (SQL state "40000"): the server rolled back the
+  // transaction it was asked to commit.
+  [[noreturn]] void RaiseRolledBack();
   // Starts the next transaction: BEGIN (with "beginreq") and the level's
   // statement.
   void StartTransactionMode();

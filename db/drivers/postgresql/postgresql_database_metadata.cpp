@@ -8,6 +8,7 @@
 
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
+#include "db/dbc/default_identifier_convertor.h"
 #include "db/dbc/virtual_result_set.h"
 #include "db/drivers/postgresql/postgresql_connection.h"
 #include "db/drivers/postgresql/postgresql_utils.h"
@@ -209,6 +210,37 @@ std::string TDbPostgreSQLDatabaseMetadata::GetSQLKeywords() {
          "light,listen,load,merge,nothing,notify,notnull,oids,purge,rename,replace,retrieve,"
          "returns,rule,recipe,setof,stdin,stdout,store,vacuum,verbose,version,user";
 }
+namespace {
+
+// The words the server reserves, fully or as names of types and functions:
+// a column or table of such a name is written in quotes.
+constexpr char kReservedWords[] =
+    ",all,analyse,analyze,and,any,array,as,asc,asymmetric,authorization,binary,both,case,cast,"
+    "check,collate,collation,column,concurrently,constraint,create,cross,current_catalog,"
+    "current_date,current_role,current_schema,current_time,current_timestamp,current_user,"
+    "default,deferrable,desc,distinct,do,else,end,except,false,fetch,for,foreign,freeze,from,"
+    "full,grant,group,having,ilike,in,initially,inner,intersect,into,is,isnull,join,lateral,"
+    "leading,left,like,limit,localtime,localtimestamp,natural,not,notnull,null,offset,on,only,"
+    "or,order,outer,overlaps,placing,primary,references,returning,right,select,session_user,"
+    "similar,some,symmetric,system_user,table,tablesample,then,to,trailing,true,union,unique,"
+    "user,using,variadic,verbose,when,where,window,with,";
+
+class TPostgreSQLIdentifierConvertor : public TDbDefaultIdentifierConvertor {
+ public:
+  using TDbDefaultIdentifierConvertor::TDbDefaultIdentifierConvertor;
+  bool IsCaseSensitive(const std::string& value) override {
+    if (TDbDefaultIdentifierConvertor::IsCaseSensitive(value)) return true;
+    return !value.empty() && Pos("," + LowerCase(value) + ",", kReservedWords) > 0;
+  }
+};
+
+}  // namespace
+
+Ref<IDbIdentifierConvertor> TDbPostgreSQLDatabaseMetadata::GetIdentifierConvertor() {
+  return Ref<IDbIdentifierConvertor>(
+      new TPostgreSQLIdentifierConvertor(Ref<IDbDatabaseMetadata>(this)));
+}
+
 std::string TDbPostgreSQLDatabaseMetadata::GetNumericFunctions() { return std::string(); }
 std::string TDbPostgreSQLDatabaseMetadata::GetStringFunctions() { return std::string(); }
 std::string TDbPostgreSQLDatabaseMetadata::GetSystemFunctions() { return std::string(); }
@@ -362,22 +394,15 @@ int32_t TDbPostgreSQLDatabaseMetadata::ReadMaxIndexKeys() {
   return QueryNumber(sql, nullptr);
 }
 
-Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::Keep(const std::string& Key,
-                                                      const Ref<IDbVirtualResultSet>& Result) {
-  Result->BeforeFirst();
-  Result->SetConcurrency(raReadOnly);
-  Ref<IDbResultSet> answer(Result.Get());
-  AddResultSetToCache(Key, answer);
-  return answer;
-}
-
 Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::CopiedQuery(const std::string& Key,
                                                              const TDbMetadataColumnDefs& Layout,
                                                              const std::string& Sql) {
-  Ref<IDbResultSet> rows = Query(Sql);
-  Ref<IDbVirtualResultSet> result = CopyToVirtualResultSet(rows, CreateVirtualResultSet(Layout));
-  rows->Close();
-  return Keep(Key, result);
+  return CachedCatalog(Key, Layout, [&](const Ref<IDbVirtualResultSet>& result) {
+    Ref<IDbResultSet> rows = Query(Sql);
+    CopyToVirtualResultSet(rows, result);
+    rows->Close();
+    result->SetConcurrency(raReadOnly);
+  });
 }
 
 void TDbPostgreSQLDatabaseMetadata::AddPrivilegeRows(const Ref<IDbResultSet>& Rows,
@@ -430,7 +455,6 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetProcedures(
     const std::string& ProcedureNamePattern) {
   const std::string key =
       Format("get-procedures:%s:%s:%s", Catalog, SchemaPattern, ProcedureNamePattern);
-  if (Ref<IDbResultSet> cached = GetResultSetFromCache(key)) return cached;
   const std::string procedure = Literal(PatternOrAll(ProcedureNamePattern));
   std::string sql;
   if (ServerVersionAtLeast(7, 3)) {
@@ -466,7 +490,6 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetProcedureColumns(
     const std::string& ProcedureNamePattern, const std::string& ColumnNamePattern) {
   const std::string key = Format("get-procedure-columns:%s:%s:%s:%s", Catalog, SchemaPattern,
                                  ProcedureNamePattern, ColumnNamePattern);
-  if (Ref<IDbResultSet> cached = GetResultSetFromCache(key)) return cached;
   const std::string procedure = Literal(PatternOrAll(ProcedureNamePattern));
   std::string sql;
   if (ServerVersionAtLeast(7, 3)) {
@@ -482,44 +505,47 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetProcedureColumns(
         "pg_proc p, pg_type t WHERE p.prorettype=t.oid AND p.proname LIKE " +
         procedure + " ORDER BY p.proname ";
   }
-  Ref<IDbVirtualResultSet> result = CreateVirtualResultSet(ProcedureColumnsColumnDefs());
-  const bool oidAsBlob = OidAsBlob();
-  Ref<IDbResultSet> rows = Query(sql);
-  while (rows->Next()) {
-    const std::string schema = rows->GetStringByName("nspname");
-    const bool schemaNull = rows->WasNull();
-    const std::string name = rows->GetStringByName("proname");
-    const bool composite = rows->GetStringByName("typtype") == "c";
-    auto addRow = [&](const std::string& column, int16_t kind, const std::string& typeOid) {
-      const std::string typeName = TypeNameForOid(typeOid);
-      result->MoveToInsertRow();
-      if (!schemaNull) result->UpdateStringByName("PROCEDURE_SCHEM", schema);
-      result->UpdateStringByName("PROCEDURE_NAME", name);
-      result->UpdateStringByName("COLUMN_NAME", column);
-      result->UpdateShortByName("COLUMN_TYPE", kind);
-      result->UpdateShortByName("DATA_TYPE", TypeNameToSqlType(oidAsBlob, typeName));
-      result->UpdateStringByName("TYPE_NAME", typeName);
-      result->UpdateShortByName("NULLABLE", 2);
-      result->InsertRow();
-    };
-    if (!composite) addRow("returnValue", 4, rows->GetStringByName("prorettype"));
-    std::unique_ptr<TStringList> arguments(
-        SplitText(rows->GetStringByName("proargtypes"), "\n\r\t "));
-    for (int i = 0; i < arguments->Count(); ++i)
-      addRow("$" + IntToStr(i), 1, arguments->Strings(i));
-    if (composite) {
-      const int64_t relation = StrToInt64Def(rows->GetStringByName("typrelid"), 0);
-      Ref<IDbResultSet> attributes =
-          Query(Format("SELECT a.attname,a.atttypid FROM pg_catalog.pg_attribute a WHERE "
-                       "a.attrelid=%s ORDER BY a.attnum",
-                       IntToStr(relation)));
-      while (attributes->Next())
-        addRow(attributes->GetStringByName("attname"), 5, attributes->GetStringByName("atttypid"));
-      attributes->Close();
-    }
-  }
-  rows->Close();
-  return Keep(key, result);
+  return CachedCatalog(
+      key, ProcedureColumnsColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
+        const bool oidAsBlob = OidAsBlob();
+        Ref<IDbResultSet> rows = Query(sql);
+        while (rows->Next()) {
+          const std::string schema = rows->GetStringByName("nspname");
+          const bool schemaNull = rows->WasNull();
+          const std::string name = rows->GetStringByName("proname");
+          const bool composite = rows->GetStringByName("typtype") == "c";
+          auto addRow = [&](const std::string& column, int16_t kind, const std::string& typeOid) {
+            const std::string typeName = TypeNameForOid(typeOid);
+            result->MoveToInsertRow();
+            if (!schemaNull) result->UpdateStringByName("PROCEDURE_SCHEM", schema);
+            result->UpdateStringByName("PROCEDURE_NAME", name);
+            result->UpdateStringByName("COLUMN_NAME", column);
+            result->UpdateShortByName("COLUMN_TYPE", kind);
+            result->UpdateShortByName("DATA_TYPE", TypeNameToSqlType(oidAsBlob, typeName));
+            result->UpdateStringByName("TYPE_NAME", typeName);
+            result->UpdateShortByName("NULLABLE", 2);
+            result->InsertRow();
+          };
+          if (!composite) addRow("returnValue", 4, rows->GetStringByName("prorettype"));
+          std::unique_ptr<TStringList> arguments(
+              SplitText(rows->GetStringByName("proargtypes"), "\n\r\t "));
+          for (int i = 0; i < arguments->Count(); ++i)
+            addRow("$" + IntToStr(i), 1, arguments->Strings(i));
+          if (composite) {
+            const int64_t relation = StrToInt64Def(rows->GetStringByName("typrelid"), 0);
+            Ref<IDbResultSet> attributes =
+                Query(Format("SELECT a.attname,a.atttypid FROM pg_catalog.pg_attribute a WHERE "
+                             "a.attrelid=%s ORDER BY a.attnum",
+                             IntToStr(relation)));
+            while (attributes->Next())
+              addRow(attributes->GetStringByName("attname"), 5,
+                     attributes->GetStringByName("atttypid"));
+            attributes->Close();
+          }
+        }
+        rows->Close();
+        result->SetConcurrency(raReadOnly);
+      });
 }
 
 // --- Tables, schemas, catalogs ------------------------------------------------------
@@ -566,7 +592,6 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetTables(const std::string& Ca
   for (const std::string& type : Types) typeKey += ":" + type;
   const std::string key =
       Format("get-tables:%s:%s:%s%s", Catalog, SchemaPattern, TableNamePattern, typeKey);
-  if (Ref<IDbResultSet> cached = GetResultSetFromCache(key)) return cached;
   const std::string pg = Literal("pg\\_%");
   std::string sql, ordering;
   if (ServerVersionAtLeast(7, 3)) {
@@ -633,7 +658,6 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetTables(const std::string& Ca
 
 Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetSchemas() {
   const std::string key = "get-schemas";
-  if (Ref<IDbResultSet> cached = GetResultSetFromCache(key)) return cached;
   const std::string sql =
       ServerVersionAtLeast(7, 3)
           ? "SELECT nspname AS TABLE_SCHEM FROM pg_catalog.pg_namespace WHERE nspname <> "
@@ -645,7 +669,6 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetSchemas() {
 
 Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetCatalogs() {
   const std::string key = "get-catalogs";
-  if (Ref<IDbResultSet> cached = GetResultSetFromCache(key)) return cached;
   return CopiedQuery(key, CatalogsColumnDefs(),
                      ServerVersionAtLeast(7, 3)
                          ? "SELECT datname AS TABLE_CAT FROM pg_catalog.pg_database ORDER BY "
@@ -655,14 +678,14 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetCatalogs() {
 
 Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetTableTypes() {
   const std::string key = "get-table-types";
-  if (Ref<IDbResultSet> cached = GetResultSetFromCache(key)) return cached;
-  Ref<IDbVirtualResultSet> result = CreateVirtualResultSet(TableTypesColumnDefs());
-  for (const char* type : kTableTypes) {
-    result->MoveToInsertRow();
-    result->UpdateString(1, type);
-    result->InsertRow();
-  }
-  return Keep(key, result);
+  return CachedCatalog(key, TableTypesColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
+    for (const char* type : kTableTypes) {
+      result->MoveToInsertRow();
+      result->UpdateString(1, type);
+      result->InsertRow();
+    }
+    result->SetConcurrency(raReadOnly);
+  });
 }
 
 // --- Columns and types ----------------------------------------------------------------
@@ -673,7 +696,6 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetColumns(const std::string& C
                                                             const std::string& ColumnNamePattern) {
   const std::string key = Format("get-columns:%s:%s:%s:%s", Catalog, SchemaPattern,
                                  TableNamePattern, ColumnNamePattern);
-  if (Ref<IDbResultSet> cached = GetResultSetFromCache(key)) return cached;
   const bool schemas = ServerVersionAtLeast(7, 3);
   std::string sql;
   if (schemas) {
@@ -729,87 +751,88 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetColumns(const std::string& C
   const bool onlyVisible = visibleExact && SchemaPattern.empty();
   rows->BeforeFirst();
 
-  Ref<IDbVirtualResultSet> result = CreateVirtualResultSet(ColumnsColumnDefs());
-  Ref<IDbIdentifierConvertor> convertor = GetIdentifierConvertor();
-  const bool oidAsBlob = OidAsBlob();
-  while (rows->Next()) {
-    if (exact && rows->GetStringByName("relname") != TableNamePattern) continue;
-    if (onlyVisible && !rows->GetBooleanByName("visible")) continue;
-    const std::string typeName = TypeNameForOid(rows->GetStringByName("atttypid"));
-    const int32_t modifier = rows->GetIntByName("atttypmod");
-    const std::string columnName = rows->GetStringByName("attname");
-    result->MoveToInsertRow();
-    const std::string schema = rows->GetStringByName("nspname");
-    if (!rows->WasNull()) result->UpdateStringByName("TABLE_SCHEM", schema);
-    result->UpdateStringByName("TABLE_NAME", rows->GetStringByName("relname"));
-    result->UpdateStringByName("COLUMN_NAME", columnName);
-    result->UpdateShortByName("DATA_TYPE", TypeNameToSqlType(oidAsBlob, typeName));
-    result->UpdateStringByName("TYPE_NAME", typeName);
-    int32_t columnSize;
-    if (typeName == "bpchar" || typeName == "varchar") {
-      columnSize = modifier == -1 ? 0 : modifier - 4;
-    } else if (typeName == "numeric" || typeName == "decimal") {
-      if (modifier == -1) {
-        // Declared without precision: any number of digits.
-        columnSize = 0;
+  return CachedCatalog(key, ColumnsColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
+    Ref<IDbIdentifierConvertor> convertor = GetIdentifierConvertor();
+    const bool oidAsBlob = OidAsBlob();
+    while (rows->Next()) {
+      if (exact && rows->GetStringByName("relname") != TableNamePattern) continue;
+      if (onlyVisible && !rows->GetBooleanByName("visible")) continue;
+      const std::string typeName = TypeNameForOid(rows->GetStringByName("atttypid"));
+      const int32_t modifier = rows->GetIntByName("atttypmod");
+      const std::string columnName = rows->GetStringByName("attname");
+      result->MoveToInsertRow();
+      const std::string schema = rows->GetStringByName("nspname");
+      if (!rows->WasNull()) result->UpdateStringByName("TABLE_SCHEM", schema);
+      result->UpdateStringByName("TABLE_NAME", rows->GetStringByName("relname"));
+      result->UpdateStringByName("COLUMN_NAME", columnName);
+      result->UpdateShortByName("DATA_TYPE", TypeNameToSqlType(oidAsBlob, typeName));
+      result->UpdateStringByName("TYPE_NAME", typeName);
+      int32_t columnSize;
+      if (typeName == "bpchar" || typeName == "varchar") {
+        columnSize = modifier == -1 ? 0 : modifier - 4;
+      } else if (typeName == "numeric" || typeName == "decimal") {
+        if (modifier == -1) {
+          // Declared without precision: any number of digits.
+          columnSize = 0;
+        } else {
+          const uint32_t value = static_cast<uint32_t>(modifier - 4);
+          columnSize = static_cast<int32_t>(value >> 16);
+          result->UpdateIntByName("DECIMAL_DIGITS", static_cast<int32_t>(value & 0xFFFF));
+        }
+        result->UpdateIntByName("NUM_PREC_RADIX", 10);
+      } else if (typeName == "bit" || typeName == "varbit") {
+        columnSize = modifier;
+        result->UpdateIntByName("NUM_PREC_RADIX", 2);
       } else {
-        const uint32_t value = static_cast<uint32_t>(modifier - 4);
-        columnSize = static_cast<int32_t>(value >> 16);
-        result->UpdateIntByName("DECIMAL_DIGITS", static_cast<int32_t>(value & 0xFFFF));
+        columnSize = rows->GetIntByName("attlen");
+        result->UpdateIntByName("NUM_PREC_RADIX", 2);
       }
-      result->UpdateIntByName("NUM_PREC_RADIX", 10);
-    } else if (typeName == "bit" || typeName == "varbit") {
-      columnSize = modifier;
-      result->UpdateIntByName("NUM_PREC_RADIX", 2);
-    } else {
-      columnSize = rows->GetIntByName("attlen");
-      result->UpdateIntByName("NUM_PREC_RADIX", 2);
+      result->UpdateIntByName("COLUMN_SIZE", columnSize);
+      const bool notNull = rows->GetBooleanByName("attnotnull");
+      result->UpdateIntByName("NULLABLE", notNull ? 0 : 1);
+      result->UpdateStringByName("IS_NULLABLE", notNull ? "NO" : "YES");
+      const std::string remarks = rows->GetStringByName("description");
+      if (!rows->WasNull()) result->UpdateStringByName("REMARKS", remarks);
+      const std::string defaultText = rows->GetStringByName("adsrc");
+      if (!rows->WasNull()) result->UpdateStringByName("COLUMN_DEF", defaultText);
+      result->UpdateIntByName("CHAR_OCTET_LENGTH", columnSize);
+      result->UpdateIntByName("ORDINAL_POSITION", rows->GetIntByName("attnum"));
+      result->UpdateBooleanByName("CASE_SENSITIVE", convertor->IsCaseSensitive(columnName));
+      result->UpdateBooleanByName("SEARCHABLE", true);
+      result->UpdateBooleanByName("WRITABLE", true);
+      result->UpdateBooleanByName("DEFINITELYWRITABLE", true);
+      result->UpdateBooleanByName("READONLY", false);
+      result->InsertRow();
     }
-    result->UpdateIntByName("COLUMN_SIZE", columnSize);
-    const bool notNull = rows->GetBooleanByName("attnotnull");
-    result->UpdateIntByName("NULLABLE", notNull ? 0 : 1);
-    result->UpdateStringByName("IS_NULLABLE", notNull ? "NO" : "YES");
-    const std::string remarks = rows->GetStringByName("description");
-    if (!rows->WasNull()) result->UpdateStringByName("REMARKS", remarks);
-    const std::string defaultText = rows->GetStringByName("adsrc");
-    if (!rows->WasNull()) result->UpdateStringByName("COLUMN_DEF", defaultText);
-    result->UpdateIntByName("CHAR_OCTET_LENGTH", columnSize);
-    result->UpdateIntByName("ORDINAL_POSITION", rows->GetIntByName("attnum"));
-    result->UpdateBooleanByName("CASE_SENSITIVE", convertor->IsCaseSensitive(columnName));
-    result->UpdateBooleanByName("SEARCHABLE", true);
-    result->UpdateBooleanByName("WRITABLE", true);
-    result->UpdateBooleanByName("DEFINITELYWRITABLE", true);
-    result->UpdateBooleanByName("READONLY", false);
-    result->InsertRow();
-  }
-  rows->Close();
-  return Keep(key, result);
+    rows->Close();
+    result->SetConcurrency(raReadOnly);
+  });
 }
 
 Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetTypeInfo() {
   const std::string key = "get-type-info";
-  if (Ref<IDbResultSet> cached = GetResultSetFromCache(key)) return cached;
   Ref<IDbResultSet> rows =
       Query(ServerVersionAtLeast(7, 3) ? " SELECT typname FROM pg_catalog.pg_type "
                                        : " SELECT typname FROM pg_type ");
-  Ref<IDbVirtualResultSet> result = CreateVirtualResultSet(TypeInfoColumnDefs());
-  const bool oidAsBlob = OidAsBlob();
-  while (rows->Next()) {
-    const std::string name = rows->GetString(1);
-    result->MoveToInsertRow();
-    result->UpdateStringByName("TYPE_NAME", name);
-    result->UpdateShortByName("DATA_TYPE", TypeNameToSqlType(oidAsBlob, name));
-    result->UpdateIntByName("PRECISION", 9);
-    result->UpdateShortByName("NULLABLE", 0);
-    result->UpdateBooleanByName("CASE_SENSITIVE", false);
-    result->UpdateShortByName("SEARCHABLE", 0);
-    result->UpdateBooleanByName("FIXED_PREC_SCALE", false);
-    result->UpdateBooleanByName("AUTO_INCREMENT", false);
-    result->UpdateIntByName("NUM_PREC_RADIX", 10);
-    result->InsertRow();
-  }
-  rows->Close();
-  return Keep(key, result);
+  return CachedCatalog(key, TypeInfoColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
+    const bool oidAsBlob = OidAsBlob();
+    while (rows->Next()) {
+      const std::string name = rows->GetString(1);
+      result->MoveToInsertRow();
+      result->UpdateStringByName("TYPE_NAME", name);
+      result->UpdateShortByName("DATA_TYPE", TypeNameToSqlType(oidAsBlob, name));
+      result->UpdateIntByName("PRECISION", 9);
+      result->UpdateShortByName("NULLABLE", 0);
+      result->UpdateBooleanByName("CASE_SENSITIVE", false);
+      result->UpdateShortByName("SEARCHABLE", 0);
+      result->UpdateBooleanByName("FIXED_PREC_SCALE", false);
+      result->UpdateBooleanByName("AUTO_INCREMENT", false);
+      result->UpdateIntByName("NUM_PREC_RADIX", 10);
+      result->InsertRow();
+    }
+    rows->Close();
+    result->SetConcurrency(raReadOnly);
+  });
 }
 
 // --- Privileges -----------------------------------------------------------------------
@@ -819,7 +842,6 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetColumnPrivileges(
     const std::string& ColumnNamePattern) {
   const std::string key =
       Format("get-column-privileges:%s:%s:%s:%s", Catalog, Schema, Table, ColumnNamePattern);
-  if (Ref<IDbResultSet> cached = GetResultSetFromCache(key)) return cached;
   std::string sql;
   if (ServerVersionAtLeast(7, 3)) {
     sql =
@@ -836,9 +858,11 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetColumnPrivileges(
   }
   sql += " AND c.relname = " + Literal(PatternOrAll(Table)) + " AND a.attname LIKE " +
          Literal(PatternOrAll(ColumnNamePattern)) + " ORDER BY attname ";
-  Ref<IDbVirtualResultSet> result = CreateVirtualResultSet(ColumnPrivilegesColumnDefs());
-  AddPrivilegeRows(Query(sql), result, true);
-  return Keep(key, result);
+  return CachedCatalog(key, ColumnPrivilegesColumnDefs(),
+                       [&](const Ref<IDbVirtualResultSet>& result) {
+                         AddPrivilegeRows(Query(sql), result, true);
+                         result->SetConcurrency(raReadOnly);
+                       });
 }
 
 Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetTablePrivileges(
@@ -846,7 +870,6 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetTablePrivileges(
     const std::string& TableNamePattern) {
   const std::string key =
       Format("get-table-privileges:%s:%s:%s", Catalog, SchemaPattern, TableNamePattern);
-  if (Ref<IDbResultSet> cached = GetResultSetFromCache(key)) return cached;
   std::string sql;
   if (ServerVersionAtLeast(7, 3)) {
     sql =
@@ -861,9 +884,11 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetTablePrivileges(
   }
   sql += " AND c.relname LIKE " + Literal(PatternOrAll(TableNamePattern)) +
          " ORDER BY nspname, relname ";
-  Ref<IDbVirtualResultSet> result = CreateVirtualResultSet(TablePrivilegesColumnDefs());
-  AddPrivilegeRows(Query(sql), result, false);
-  return Keep(key, result);
+  return CachedCatalog(key, TablePrivilegesColumnDefs(),
+                       [&](const Ref<IDbVirtualResultSet>& result) {
+                         AddPrivilegeRows(Query(sql), result, false);
+                         result->SetConcurrency(raReadOnly);
+                       });
 }
 
 // --- Row versions and keys ------------------------------------------------------------
@@ -872,34 +897,39 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetVersionColumns(const std::st
                                                                    const std::string& Schema,
                                                                    const std::string& Table) {
   const std::string key = Format("get-version-columns:%s:%s:%s", Catalog, Schema, Table);
-  if (Ref<IDbResultSet> cached = GetResultSetFromCache(key)) return cached;
-  Ref<IDbVirtualResultSet> result = CreateVirtualResultSet(VersionColumnsColumnDefs());
-  result->MoveToInsertRow();
-  result->UpdateStringByName("COLUMN_NAME", "ctid");
-  result->UpdateShortByName("DATA_TYPE", TypeNameToSqlType(false, "tid"));
-  result->UpdateStringByName("TYPE_NAME", "tid");
-  result->UpdateShortByName("PSEUDO_COLUMN", 2);
-  result->InsertRow();
-  return Keep(key, result);
+  return CachedCatalog(key, VersionColumnsColumnDefs(),
+                       [&](const Ref<IDbVirtualResultSet>& result) {
+                         result->MoveToInsertRow();
+                         result->UpdateStringByName("COLUMN_NAME", "ctid");
+                         result->UpdateShortByName("DATA_TYPE", TypeNameToSqlType(false, "tid"));
+                         result->UpdateStringByName("TYPE_NAME", "tid");
+                         result->UpdateShortByName("PSEUDO_COLUMN", 2);
+                         result->InsertRow();
+                         result->SetConcurrency(raReadOnly);
+                       });
 }
 
 Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetPrimaryKeys(const std::string& Catalog,
                                                                 const std::string& Schema,
                                                                 const std::string& Table) {
   const std::string key = Format("get-primary-keys:%s:%s:%s", Catalog, Schema, Table);
-  if (Ref<IDbResultSet> cached = GetResultSetFromCache(key)) return cached;
   const bool schemas = ServerVersionAtLeast(7, 3);
   std::string sql = schemas ? "SELECT NULL AS TABLE_CAT, n.nspname AS TABLE_SCHEM, "
                             : "SELECT NULL AS TABLE_CAT, NULL AS TABLE_SCHEM, ";
-  sql +=
-      " ct.relname AS TABLE_NAME, a.attname AS COLUMN_NAME,  a.attnum AS KEY_SEQ, ci.relname "
-      "AS PK_NAME ";
+  // The column names are the table's own: the index keeps the names its
+  // columns had when it was made, which a renamed column leaves behind.
+  sql += schemas ? " ct.relname AS TABLE_NAME, ta.attname AS COLUMN_NAME,  a.attnum AS KEY_SEQ, "
+                   "ci.relname AS PK_NAME "
+                 : " ct.relname AS TABLE_NAME, a.attname AS COLUMN_NAME,  a.attnum AS KEY_SEQ, "
+                   "ci.relname AS PK_NAME ";
   sql += schemas ? " FROM pg_catalog.pg_namespace n, pg_catalog.pg_class ct, pg_catalog.pg_class "
-                   "ci, pg_catalog.pg_attribute a, pg_catalog.pg_index i "
+                   "ci, pg_catalog.pg_attribute a, pg_catalog.pg_index i, "
+                   "pg_catalog.pg_attribute ta "
                  : " FROM pg_class ct, pg_class ci, pg_attribute a, pg_index i ";
   sql +=
       " WHERE ct.oid=i.indrelid AND ci.oid=i.indexrelid  AND a.attrelid=ci.oid AND "
       "i.indisprimary ";
+  if (schemas) sql += " AND ta.attrelid=ct.oid AND ta.attnum=i.indkey[a.attnum - 1] ";
   if (!Table.empty()) sql += " AND ct.relname = " + Literal(Table) + " ";
   if (schemas) {
     sql += " AND ct.relnamespace = n.oid ";
@@ -928,133 +958,147 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetCrossReference(
   const std::string key =
       Format("get-cross-reference:%s:%s:%s:%s:%s:%s", PrimaryCatalog, PrimarySchema, PrimaryTable,
              ForeignCatalog, ForeignSchema, ForeignTable);
-  if (Ref<IDbResultSet> cached = GetResultSetFromCache(key)) return cached;
-  Ref<IDbVirtualResultSet> result = CreateVirtualResultSet(CrossReferenceColumnDefs());
-  const std::string ordering = !PrimaryTable.empty() ? "ORDER BY fnspname, frelname, keyseq"
-                                                     : "ORDER BY pnspname, prelname, keyseq";
+  return CachedCatalog(
+      key, CrossReferenceColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
+        const std::string ordering = !PrimaryTable.empty() ? "ORDER BY fnspname, frelname, keyseq"
+                                                           : "ORDER BY pnspname, prelname, keyseq";
 
-  if (ServerVersionAtLeast(9, 0)) {
-    // Current servers keep foreign keys in the constraint catalog, one
-    // element of the key arrays per column.
-    std::string sql =
-        "SELECT pn.nspname AS pnspname, fn.nspname AS fnspname, pc.relname AS prelname, "
-        "fc.relname AS frelname, con.conname, k.n AS keyseq, ic.relname AS pkname, "
-        "fa.attname AS fkcolumn, pa.attname AS pkcolumn, con.condeferrable, con.condeferred, "
-        "con.confupdtype, con.confdeltype FROM pg_catalog.pg_constraint con JOIN "
-        "pg_catalog.pg_class fc ON (fc.oid = con.conrelid) JOIN pg_catalog.pg_namespace fn ON "
-        "(fn.oid = fc.relnamespace) JOIN pg_catalog.pg_class pc ON (pc.oid = con.confrelid) JOIN "
-        "pg_catalog.pg_namespace pn ON (pn.oid = pc.relnamespace) CROSS JOIN "
-        "pg_catalog.generate_series(1, pg_catalog.array_upper(con.conkey, 1)) AS k(n) JOIN "
-        "pg_catalog.pg_attribute fa ON (fa.attrelid = con.conrelid AND fa.attnum = "
-        "con.conkey[k.n]) JOIN pg_catalog.pg_attribute pa ON (pa.attrelid = con.confrelid AND "
-        "pa.attnum = con.confkey[k.n]) LEFT JOIN pg_catalog.pg_class ic ON (ic.oid = "
-        "con.conindid) WHERE con.contype = 'f' ";
-    if (!PrimarySchema.empty()) sql += "AND pn.nspname = " + Literal(PrimarySchema) + " ";
-    if (!ForeignSchema.empty()) sql += "AND fn.nspname = " + Literal(ForeignSchema) + " ";
-    if (!PrimaryTable.empty()) sql += "AND pc.relname = " + Literal(PrimaryTable) + " ";
-    if (!ForeignTable.empty()) sql += "AND fc.relname = " + Literal(ForeignTable) + " ";
-    Ref<IDbResultSet> rows = Query(sql + ordering);
-    while (rows->Next()) {
-      result->MoveToInsertRow();
-      result->UpdateStringByName("PKTABLE_SCHEM", rows->GetStringByName("pnspname"));
-      result->UpdateStringByName("PKTABLE_NAME", rows->GetStringByName("prelname"));
-      result->UpdateStringByName("PKCOLUMN_NAME", rows->GetStringByName("pkcolumn"));
-      result->UpdateStringByName("FKTABLE_SCHEM", rows->GetStringByName("fnspname"));
-      result->UpdateStringByName("FKTABLE_NAME", rows->GetStringByName("frelname"));
-      result->UpdateStringByName("FKCOLUMN_NAME", rows->GetStringByName("fkcolumn"));
-      result->UpdateShortByName("KEY_SEQ", rows->GetShortByName("keyseq"));
-      result->UpdateShortByName("UPDATE_RULE", RuleCode(rows->GetStringByName("confupdtype")));
-      result->UpdateShortByName("DELETE_RULE", RuleCode(rows->GetStringByName("confdeltype")));
-      result->UpdateStringByName("FK_NAME", rows->GetStringByName("conname"));
-      const std::string pkName = rows->GetStringByName("pkname");
-      if (!rows->WasNull()) result->UpdateStringByName("PK_NAME", pkName);
-      result->UpdateShortByName("DEFERRABILITY",
-                                DeferrabilityCode(rows->GetBooleanByName("condeferrable"),
-                                                  rows->GetBooleanByName("condeferred")));
-      result->InsertRow();
-    }
-    rows->Close();
-  } else {
-    // Earlier servers: the referential-integrity triggers and their
-    // argument lists.
-    const bool schemas = ServerVersionAtLeast(7, 3);
-    std::string sql = schemas ? "SELECT DISTINCT n1.nspname as pnspname,n2.nspname as fnspname, "
-                              : "SELECT DISTINCT NULL::text as pnspname, NULL::text as fnspname, ";
-    sql +=
-        "c1.relname as prelname, c2.relname as frelname, t1.tgconstrname, a.attnum as keyseq, "
-        "ic.relname as fkeyname, t1.tgdeferrable, t1.tginitdeferred, t1.tgnargs,t1.tgargs, "
-        "p1.proname as updaterule, p2.proname as deleterule ";
-    sql +=
-        schemas
-            ? " FROM pg_catalog.pg_namespace n1 JOIN pg_catalog.pg_class c1 ON (c1.relnamespace "
-              "= n1.oid) JOIN pg_catalog.pg_index i ON (c1.oid=i.indrelid) JOIN "
-              "pg_catalog.pg_class ic ON (i.indexrelid=ic.oid) JOIN pg_catalog.pg_attribute a ON "
-              "(ic.oid=a.attrelid), pg_catalog.pg_namespace n2  JOIN pg_catalog.pg_class c2 ON "
-              "(c2.relnamespace=n2.oid),  pg_catalog.pg_trigger t1 JOIN pg_catalog.pg_proc p1 ON "
-              "(t1.tgfoid=p1.oid), pg_catalog.pg_trigger t2  JOIN pg_catalog.pg_proc p2 ON "
-              "(t2.tgfoid=p2.oid) "
-            : " FROM pg_class c1 JOIN pg_index i ON (c1.oid=i.indrelid)  JOIN pg_class ic ON "
-              "(i.indexrelid=ic.oid) JOIN pg_attribute a ON (ic.oid=a.attrelid), pg_class c2, "
-              "pg_trigger t1  JOIN pg_proc p1 ON (t1.tgfoid=p1.oid), pg_trigger t2  JOIN pg_proc "
-              "p2 ON (t2.tgfoid=p2.oid) ";
-    sql +=
-        "WHERE (t1.tgrelid=c1.oid AND t1.tgisconstraint AND t1.tgconstrrelid=c2.oid AND "
-        "p1.proname LIKE " +
-        Literal("RI\\_FKey\\_%\\_upd") +
-        ") AND (t2.tgrelid=c1.oid AND t2.tgisconstraint AND t2.tgconstrrelid=c2.oid AND "
-        "p2.proname LIKE " +
-        Literal("RI\\_FKey\\_%\\_del") + ") AND i.indisprimary ";
-    if (schemas) {
-      if (!PrimarySchema.empty()) sql += " AND n1.nspname = " + Literal(PrimarySchema) + " ";
-      if (!ForeignSchema.empty()) sql += " AND n2.nspname = " + Literal(ForeignSchema) + " ";
-    }
-    if (!PrimaryTable.empty()) sql += "AND c1.relname=" + Literal(PrimaryTable) + " ";
-    if (!ForeignTable.empty()) sql += "AND c2.relname=" + Literal(ForeignTable) + " ";
-    sql += "ORDER BY ";
-    if (!PrimaryTable.empty())
-      sql += std::string(schemas ? "fnspname, " : "") + "frelname";
-    else
-      sql += std::string(schemas ? "pnspname, " : "") + "prelname";
-    sql += ", keyseq";
-    Ref<IDbResultSet> rows = Query(sql);
-    auto ruleOf = [](const std::string& function) -> int16_t {
-      // RI_FKey_<rule>_upd: the rule between the prefix and the suffix.
-      return RuleCode(function.size() > 12 ? function.substr(8, function.size() - 12)
-                                           : std::string());
-    };
-    while (rows->Next()) {
-      result->MoveToInsertRow();
-      const std::string pkSchema = rows->GetString(1);
-      if (!rows->WasNull()) result->UpdateStringByName("PKTABLE_SCHEM", pkSchema);
-      result->UpdateStringByName("PKTABLE_NAME", rows->GetString(3));
-      const std::string fkSchema = rows->GetString(2);
-      if (!rows->WasNull()) result->UpdateStringByName("FKTABLE_SCHEM", fkSchema);
-      result->UpdateStringByName("FKTABLE_NAME", rows->GetString(4));
-      const std::string updateRule = rows->GetString(12);
-      if (!updateRule.empty()) result->UpdateShortByName("UPDATE_RULE", ruleOf(updateRule));
-      const std::string deleteRule = rows->GetString(13);
-      if (!deleteRule.empty()) result->UpdateShortByName("DELETE_RULE", ruleOf(deleteRule));
-      // The binary argument list arrives decoded: its parts are separated by
-      // zero bytes.
-      std::unique_ptr<TStringList> arguments(
-          SplitTextAtString(rows->GetString(11), std::string(1, '\0')));
-      const int32_t keySequence = rows->GetInt(6);
-      const int fkPart = 2 * keySequence + 2;
-      if (fkPart < arguments->Count())
-        result->UpdateStringByName("FKCOLUMN_NAME", arguments->Strings(fkPart));
-      if (fkPart + 1 < arguments->Count())
-        result->UpdateStringByName("PKCOLUMN_NAME", arguments->Strings(fkPart + 1));
-      result->UpdateShortByName("KEY_SEQ", static_cast<int16_t>(keySequence));
-      const std::string name = arguments->Count() > 0 ? arguments->Strings(0) : std::string();
-      result->UpdateStringByName("FK_NAME", name == "<unnamed>" ? rows->GetString(5) : name);
-      result->UpdateStringByName("PK_NAME", rows->GetString(7));
-      result->UpdateShortByName("DEFERRABILITY",
-                                DeferrabilityCode(rows->GetBoolean(8), rows->GetBoolean(9)));
-      result->InsertRow();
-    }
-    rows->Close();
-  }
-  return Keep(key, result);
+        if (ServerVersionAtLeast(9, 0)) {
+          // Current servers keep foreign keys in the constraint catalog, one
+          // element of the key arrays per column.
+          std::string sql =
+              "SELECT pn.nspname AS pnspname, fn.nspname AS fnspname, pc.relname AS prelname, "
+              "fc.relname AS frelname, con.conname, k.n AS keyseq, ic.relname AS pkname, "
+              "fa.attname AS fkcolumn, pa.attname AS pkcolumn, con.condeferrable, con.condeferred, "
+              "con.confupdtype, con.confdeltype FROM pg_catalog.pg_constraint con JOIN "
+              "pg_catalog.pg_class fc ON (fc.oid = con.conrelid) JOIN pg_catalog.pg_namespace fn "
+              "ON "
+              "(fn.oid = fc.relnamespace) JOIN pg_catalog.pg_class pc ON (pc.oid = con.confrelid) "
+              "JOIN "
+              "pg_catalog.pg_namespace pn ON (pn.oid = pc.relnamespace) CROSS JOIN "
+              "pg_catalog.generate_series(1, pg_catalog.array_upper(con.conkey, 1)) AS k(n) JOIN "
+              "pg_catalog.pg_attribute fa ON (fa.attrelid = con.conrelid AND fa.attnum = "
+              "con.conkey[k.n]) JOIN pg_catalog.pg_attribute pa ON (pa.attrelid = con.confrelid "
+              "AND "
+              "pa.attnum = con.confkey[k.n]) LEFT JOIN pg_catalog.pg_class ic ON (ic.oid = "
+              "con.conindid) WHERE con.contype = 'f' ";
+          if (!PrimarySchema.empty()) sql += "AND pn.nspname = " + Literal(PrimarySchema) + " ";
+          if (!ForeignSchema.empty()) sql += "AND fn.nspname = " + Literal(ForeignSchema) + " ";
+          if (!PrimaryTable.empty()) sql += "AND pc.relname = " + Literal(PrimaryTable) + " ";
+          if (!ForeignTable.empty()) sql += "AND fc.relname = " + Literal(ForeignTable) + " ";
+          Ref<IDbResultSet> rows = Query(sql + ordering);
+          while (rows->Next()) {
+            result->MoveToInsertRow();
+            result->UpdateStringByName("PKTABLE_SCHEM", rows->GetStringByName("pnspname"));
+            result->UpdateStringByName("PKTABLE_NAME", rows->GetStringByName("prelname"));
+            result->UpdateStringByName("PKCOLUMN_NAME", rows->GetStringByName("pkcolumn"));
+            result->UpdateStringByName("FKTABLE_SCHEM", rows->GetStringByName("fnspname"));
+            result->UpdateStringByName("FKTABLE_NAME", rows->GetStringByName("frelname"));
+            result->UpdateStringByName("FKCOLUMN_NAME", rows->GetStringByName("fkcolumn"));
+            result->UpdateShortByName("KEY_SEQ", rows->GetShortByName("keyseq"));
+            result->UpdateShortByName("UPDATE_RULE",
+                                      RuleCode(rows->GetStringByName("confupdtype")));
+            result->UpdateShortByName("DELETE_RULE",
+                                      RuleCode(rows->GetStringByName("confdeltype")));
+            result->UpdateStringByName("FK_NAME", rows->GetStringByName("conname"));
+            const std::string pkName = rows->GetStringByName("pkname");
+            if (!rows->WasNull()) result->UpdateStringByName("PK_NAME", pkName);
+            result->UpdateShortByName("DEFERRABILITY",
+                                      DeferrabilityCode(rows->GetBooleanByName("condeferrable"),
+                                                        rows->GetBooleanByName("condeferred")));
+            result->InsertRow();
+          }
+          rows->Close();
+        } else {
+          // Earlier servers: the referential-integrity triggers and their
+          // argument lists.
+          const bool schemas = ServerVersionAtLeast(7, 3);
+          std::string sql =
+              schemas ? "SELECT DISTINCT n1.nspname as pnspname,n2.nspname as fnspname, "
+                      : "SELECT DISTINCT NULL::text as pnspname, NULL::text as fnspname, ";
+          sql +=
+              "c1.relname as prelname, c2.relname as frelname, t1.tgconstrname, a.attnum as "
+              "keyseq, "
+              "ic.relname as fkeyname, t1.tgdeferrable, t1.tginitdeferred, t1.tgnargs,t1.tgargs, "
+              "p1.proname as updaterule, p2.proname as deleterule ";
+          sql +=
+              schemas
+                  ? " FROM pg_catalog.pg_namespace n1 JOIN pg_catalog.pg_class c1 ON "
+                    "(c1.relnamespace "
+                    "= n1.oid) JOIN pg_catalog.pg_index i ON (c1.oid=i.indrelid) JOIN "
+                    "pg_catalog.pg_class ic ON (i.indexrelid=ic.oid) JOIN pg_catalog.pg_attribute "
+                    "a ON "
+                    "(ic.oid=a.attrelid), pg_catalog.pg_namespace n2  JOIN pg_catalog.pg_class c2 "
+                    "ON "
+                    "(c2.relnamespace=n2.oid),  pg_catalog.pg_trigger t1 JOIN pg_catalog.pg_proc "
+                    "p1 ON "
+                    "(t1.tgfoid=p1.oid), pg_catalog.pg_trigger t2  JOIN pg_catalog.pg_proc p2 ON "
+                    "(t2.tgfoid=p2.oid) "
+                  : " FROM pg_class c1 JOIN pg_index i ON (c1.oid=i.indrelid)  JOIN pg_class ic ON "
+                    "(i.indexrelid=ic.oid) JOIN pg_attribute a ON (ic.oid=a.attrelid), pg_class "
+                    "c2, "
+                    "pg_trigger t1  JOIN pg_proc p1 ON (t1.tgfoid=p1.oid), pg_trigger t2  JOIN "
+                    "pg_proc "
+                    "p2 ON (t2.tgfoid=p2.oid) ";
+          sql +=
+              "WHERE (t1.tgrelid=c1.oid AND t1.tgisconstraint AND t1.tgconstrrelid=c2.oid AND "
+              "p1.proname LIKE " +
+              Literal("RI\\_FKey\\_%\\_upd") +
+              ") AND (t2.tgrelid=c1.oid AND t2.tgisconstraint AND t2.tgconstrrelid=c2.oid AND "
+              "p2.proname LIKE " +
+              Literal("RI\\_FKey\\_%\\_del") + ") AND i.indisprimary ";
+          if (schemas) {
+            if (!PrimarySchema.empty()) sql += " AND n1.nspname = " + Literal(PrimarySchema) + " ";
+            if (!ForeignSchema.empty()) sql += " AND n2.nspname = " + Literal(ForeignSchema) + " ";
+          }
+          if (!PrimaryTable.empty()) sql += "AND c1.relname=" + Literal(PrimaryTable) + " ";
+          if (!ForeignTable.empty()) sql += "AND c2.relname=" + Literal(ForeignTable) + " ";
+          sql += "ORDER BY ";
+          if (!PrimaryTable.empty())
+            sql += std::string(schemas ? "fnspname, " : "") + "frelname";
+          else
+            sql += std::string(schemas ? "pnspname, " : "") + "prelname";
+          sql += ", keyseq";
+          Ref<IDbResultSet> rows = Query(sql);
+          auto ruleOf = [](const std::string& function) -> int16_t {
+            // RI_FKey_<rule>_upd: the rule between the prefix and the suffix.
+            return RuleCode(function.size() > 12 ? function.substr(8, function.size() - 12)
+                                                 : std::string());
+          };
+          while (rows->Next()) {
+            result->MoveToInsertRow();
+            const std::string pkSchema = rows->GetString(1);
+            if (!rows->WasNull()) result->UpdateStringByName("PKTABLE_SCHEM", pkSchema);
+            result->UpdateStringByName("PKTABLE_NAME", rows->GetString(3));
+            const std::string fkSchema = rows->GetString(2);
+            if (!rows->WasNull()) result->UpdateStringByName("FKTABLE_SCHEM", fkSchema);
+            result->UpdateStringByName("FKTABLE_NAME", rows->GetString(4));
+            const std::string updateRule = rows->GetString(12);
+            if (!updateRule.empty()) result->UpdateShortByName("UPDATE_RULE", ruleOf(updateRule));
+            const std::string deleteRule = rows->GetString(13);
+            if (!deleteRule.empty()) result->UpdateShortByName("DELETE_RULE", ruleOf(deleteRule));
+            // The binary argument list arrives decoded: its parts are separated by
+            // zero bytes.
+            std::unique_ptr<TStringList> arguments(
+                SplitTextAtString(rows->GetString(11), std::string(1, '\0')));
+            const int32_t keySequence = rows->GetInt(6);
+            const int fkPart = 2 * keySequence + 2;
+            if (fkPart < arguments->Count())
+              result->UpdateStringByName("FKCOLUMN_NAME", arguments->Strings(fkPart));
+            if (fkPart + 1 < arguments->Count())
+              result->UpdateStringByName("PKCOLUMN_NAME", arguments->Strings(fkPart + 1));
+            result->UpdateShortByName("KEY_SEQ", static_cast<int16_t>(keySequence));
+            const std::string name = arguments->Count() > 0 ? arguments->Strings(0) : std::string();
+            result->UpdateStringByName("FK_NAME", name == "<unnamed>" ? rows->GetString(5) : name);
+            result->UpdateStringByName("PK_NAME", rows->GetString(7));
+            result->UpdateShortByName("DEFERRABILITY",
+                                      DeferrabilityCode(rows->GetBoolean(8), rows->GetBoolean(9)));
+            result->InsertRow();
+          }
+          rows->Close();
+        }
+        result->SetConcurrency(raReadOnly);
+      });
 }
 
 // --- Indexes and sequences --------------------------------------------------------------
@@ -1065,16 +1109,25 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetIndexInfo(const std::string&
                                                               bool Approximate) {
   const std::string key = Format("get-index-info:%s:%s:%s:%s:%s", Catalog, Schema, Table,
                                  Unique ? "-1" : "0", Approximate ? "-1" : "0");
-  if (Ref<IDbResultSet> cached = GetResultSetFromCache(key)) return cached;
   const bool schemas = ServerVersionAtLeast(7, 3);
   std::string sql = schemas ? "SELECT NULL AS TABLE_CAT, n.nspname AS TABLE_SCHEM, "
                             : "SELECT NULL AS TABLE_CAT, NULL AS TABLE_SCHEM, ";
+  // A key column is named as the table names it now (a renamed column
+  // leaves its old name in the index); an expression is given as the server
+  // writes it.
+  const std::string column =
+      ServerVersionAtLeast(7, 4)
+          ? "COALESCE((SELECT ta.attname FROM pg_catalog.pg_attribute ta WHERE "
+            "ta.attrelid=ct.oid AND ta.attnum=i.indkey[a.attnum - 1]), "
+            "pg_catalog.pg_get_indexdef(ci.oid, a.attnum, true))"
+          : "a.attname";
   sql +=
       " ct.relname AS TABLE_NAME, NOT i.indisunique AS NON_UNIQUE, NULL AS INDEX_QUALIFIER, "
       "ci.relname AS INDEX_NAME,  CASE i.indisclustered WHEN true THEN 1 ELSE CASE am.amname "
-      "WHEN 'hash' THEN 2 ELSE 3 END END AS TYPE,  a.attnum AS ORDINAL_POSITION, a.attname AS "
-      "COLUMN_NAME,  NULL AS ASC_OR_DESC, ci.reltuples AS CARDINALITY, ci.relpages AS PAGES, NULL "
-      "AS FILTER_CONDITION ";
+      "WHEN 'hash' THEN 2 ELSE 3 END END AS TYPE,  a.attnum AS ORDINAL_POSITION, " +
+      column +
+      " AS COLUMN_NAME,  NULL AS ASC_OR_DESC, ci.reltuples AS CARDINALITY, ci.relpages AS PAGES, "
+      "NULL AS FILTER_CONDITION ";
   sql += schemas ? " FROM pg_catalog.pg_namespace n, pg_catalog.pg_class ct, pg_catalog.pg_class "
                    "ci, pg_catalog.pg_index i, pg_catalog.pg_attribute a, pg_catalog.pg_am am "
                  : " FROM pg_class ct, pg_class ci, pg_index i, pg_attribute a, pg_am am ";
@@ -1096,7 +1149,6 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetSequences(
     const std::string& SequenceNamePattern) {
   const std::string key =
       Format("get-sequences:%s:%s:%s", Catalog, SchemaPattern, SequenceNamePattern);
-  if (Ref<IDbResultSet> cached = GetResultSetFromCache(key)) return cached;
   std::string sql =
       " SELECT NULL AS SEQUENCE_CAT, nspname, relname FROM pg_catalog.pg_namespace n, "
       "pg_catalog.pg_class ct WHERE relkind = 'S' AND n.oid = ct.relnamespace";

@@ -43,6 +43,10 @@ class TDbPostgreSQLDatabaseMetadata : public TDbAbstractDatabaseMetadata {
   bool StoresLowerCaseQuotedIdentifiers() override;
   bool StoresMixedCaseQuotedIdentifiers() override;
   std::string GetSQLKeywords() override;
+  // The default convertor's rules, and every word the server reserves (as a
+  // column name "desc", "limit", "end", "check", "default", "column" need
+  // quotes) quoted too.
+  Ref<IDbIdentifierConvertor> GetIdentifierConvertor() override;
   std::string GetNumericFunctions() override;
   std::string GetStringFunctions() override;
   std::string GetSystemFunctions() override;
@@ -171,9 +175,6 @@ class TDbPostgreSQLDatabaseMetadata : public TDbAbstractDatabaseMetadata {
   int32_t QueryNumber(const std::string& Sql, const char* Column);
   int32_t ReadMaxNameLength();
   int32_t ReadMaxIndexKeys();
-  // The filled result, before its first row and read-only, cached under
-  // `Key`.
-  Ref<IDbResultSet> Keep(const std::string& Key, const Ref<IDbVirtualResultSet>& Result);
   // Runs `Sql` and copies its rows into a result of `Layout`, cached under
   // `Key`.
   Ref<IDbResultSet> CopiedQuery(const std::string& Key, const TDbMetadataColumnDefs& Layout,

@@ -5,6 +5,7 @@
 
 #include "db/dbc/dbc_utils.h"
 #include "db/dbc/driver_manager.h"
+#include "db/drivers/kit/driver_singleton.h"
 #include "db/drivers/postgresql/postgresql_connection.h"
 #include "db/drivers/postgresql/postgresql_statement_analyser.h"
 #include "db/drivers/postgresql/postgresql_tokenizer.h"
@@ -57,20 +58,9 @@ Ref<IDbStatementAnalyser> TDbPostgreSQLDriver::GetStatementAnalyser() {
   return analyser_;
 }
 
-namespace {
-
-// The program's one PostgreSQL driver, made on first use and kept until the
-// program ends (it holds the client library's plain drivers).
-const Ref<IDbDriver>& TheDriver() {
-  static const Ref<IDbDriver> driver(new TDbPostgreSQLDriver);
-  return driver;
-}
-
-}  // namespace
-
-void RegisterPostgreSQLDriver() { DriverManager->RegisterDriver(TheDriver()); }
+void RegisterPostgreSQLDriver() { RegisterDriverOnce<TDbPostgreSQLDriver>(); }
 
 Ref<IDbDriver> PostgreSQLDriver() {
   RegisterPostgreSQLDriver();
-  return TheDriver();
+  return DriverSingleton<TDbPostgreSQLDriver>();
 }

@@ -37,7 +37,7 @@
   X(lo_export)                                                                               \
                                                                                              \
   X(lo_truncate) X(PQtransactionStatus) X(PQparameterStatus) X(PQsetSingleRowMode)         \
-  X(PQcopyResult) X(PQsetvalue)
+  X(PQcopyResult) X(PQsetvalue) X(PQresultErrorField)
 // clang-format on
 
 // One value per entry point, named after it.
@@ -49,7 +49,7 @@ enum class TDbPostgreSQLEntry {
 
 // The entry points of a generation's table, and all that are looked up.
 inline constexpr int PostgreSQLTableEntryCount = 62;
-inline constexpr int PostgreSQLEntryCount = 68;
+inline constexpr int PostgreSQLEntryCount = 69;
 
 // The name of an entry point ("PQexec").
 const char* PostgreSQLEntryName(TDbPostgreSQLEntry entry);

@@ -264,6 +264,10 @@ int TDbPostgreSQLBasePlainDriver::PQsetvalue(PGresult* res, int row, int field, 
   return MX_PQ_CALL(PQsetvalue)(res, row, field, value, length);
 }
 
+char* TDbPostgreSQLBasePlainDriver::PQresultErrorField(const PGresult* res, int fieldCode) {
+  return MX_PQ_CALL(PQresultErrorField)(res, fieldCode);
+}
+
 bool TDbPostgreSQLBasePlainDriver::HasEntry(TDbPostgreSQLEntry entry) {
   return Loader().Address(entry) != nullptr;
 }

@@ -104,6 +104,7 @@ class IDbPostgreSQLPlainDriver : public virtual IDbPlainDriver {
   virtual int PQsetSingleRowMode(PGconn* conn) = 0;
   virtual PGresult* PQcopyResult(const PGresult* src, int flags) = 0;
   virtual int PQsetvalue(PGresult* res, int row, int field, char* value, int length) = 0;
+  virtual char* PQresultErrorField(const PGresult* res, int fieldCode) = 0;
   // Whether the loaded library has the entry point.
   virtual bool HasEntry(TDbPostgreSQLEntry entry) = 0;
 };
@@ -186,6 +187,7 @@ class TDbPostgreSQLBasePlainDriver : public TDbAbstractObject, public IDbPostgre
   int PQsetSingleRowMode(PGconn* conn) override;
   PGresult* PQcopyResult(const PGresult* src, int flags) override;
   int PQsetvalue(PGresult* res, int row, int field, char* value, int length) override;
+  char* PQresultErrorField(const PGresult* res, int fieldCode) override;
   bool HasEntry(TDbPostgreSQLEntry entry) override;
 
  protected:

@@ -12,34 +12,16 @@
 #include "db/dbc/column_info.h"
 #include "db/dbc/packed_blob.h"
 #include "db/dbc/sql_exception.h"
+#include "db/drivers/kit/text_value.h"
 #include "db/drivers/postgresql/postgresql_blob.h"
 #include "db/drivers/postgresql/postgresql_connection.h"
 #include "db/drivers/postgresql/postgresql_result_set_metadata.h"
 #include "db/drivers/postgresql/postgresql_utils.h"
-#include "db/mysql/mysql_utils.h"
 #include "platform/rtl/arithmetic.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/format.h"
 
 namespace {
-
-// Whether the text has the dashed date form: four characters, "-", two,
-// "-", two, then anything.
-bool HasDashedDate(std::string_view text) {
-  return text.size() >= 10 && text[4] == '-' && text[7] == '-';
-}
-
-// Whether the text holds two characters, ":", two, ":", two anywhere.
-bool HasColonTime(std::string_view text) {
-  for (size_t i = 0; i + 8 <= text.size(); ++i)
-    if (text[i + 2] == ':' && text[i + 5] == ':') return true;
-  return false;
-}
-
-// A date-time text read as the dashed form, else as the compact digits.
-TDateTime ReadMoment(std::string_view text, bool dashed) {
-  return dashed ? AnsiSqlTextToDateTime(text) : DecodeMySqlTimestampText(std::string(text));
-}
 
 // The whole text as a decimal integer of type T; 0 when it is no number or
 // does not fit.
@@ -51,72 +33,14 @@ T ReadInteger(std::string_view text) {
   return value;
 }
 
-// A number with "." as decimal separator (a leading "$" dropped), 0 when
-// it is none. Plain decimal texts, as the server writes numbers, are read
-// directly.
-double ReadFloat(std::string_view text) {
-  double plain;
-  if (TryReadPlainDecimal(text, plain)) return plain;
-  if (!text.empty() && text[0] != '$' && text[0] != '+') {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc() && end == text.data() + text.size()) return value;
-  }
-  return static_cast<double>(SqlTextToFloatDef(text, 0));
-}
-
-// True for "Y", "YES", "T", "TRUE" in any letter case and for a non-zero
-// integer.
-bool ReadBoolean(std::string_view text) {
-  if (text.size() == 1) {
-    const char c = text[0];
-    if (c == 't' || c == 'T' || c == 'y' || c == 'Y') return true;
-    if (c == 'f' || c == 'F' || c == 'n' || c == 'N' || c == '0') return false;
-  }
-  return TextToBoolean(text);
-}
-
-// The value of type T a server text stands for: the driver's one
-// conversion, shared by the typed getters and the direct row fill. Blobs
-// are cut from `arena` (a cache's; none: a block of their own each).
+// The value of type T a server text stands for: the kit's one conversion
+// under PostgreSQL's policy, shared by the typed getters and the direct row
+// fill. Blobs are cut from `arena` (a cache's; none: a block of their own
+// each).
 template <TDbSQLType T>
 TDbSqlValue<T> PgTextValue(std::string_view text, TDbBlobArena* arena) {
-  if constexpr (T == stBoolean)
-    return ReadBoolean(text);
-  else if constexpr (T == stByte)
-    return static_cast<int8_t>(ReadInteger<int32_t>(text));
-  else if constexpr (T == stShort)
-    return static_cast<int16_t>(ReadInteger<int32_t>(text));
-  else if constexpr (T == stInteger)
-    return ReadInteger<int32_t>(text);
-  else if constexpr (T == stLong)
-    return ReadInteger<int64_t>(text);
-  else if constexpr (T == stFloat)
-    return static_cast<float>(ReadFloat(text));
-  else if constexpr (T == stDouble)
-    return ReadFloat(text);
-  else if constexpr (T == stBigDecimal) {
-    // A decimal keeps its exact text beside the nearest value.
-    long double value = 0;
-    if (IsDecimalNumberText(text) && DecimalTextToFloat(text, value))
-      return TDbDecimal(value, text);
-    return TDbDecimal(SqlTextToFloatDef(text, 0));
-  } else if constexpr (T == stString)
-    return text;
-  else if constexpr (T == stUnicodeString)
-    return Cp1250ToUtf16(text);
-  else if constexpr (T == stBytes)
-    return StringToBytes(text);
-  else if constexpr (T == stDate)
-    return DateOf(ReadMoment(text, HasDashedDate(text)));
-  else if constexpr (T == stTime)
-    return TimeOf(ReadMoment(text, HasColonTime(text)));
-  else if constexpr (T == stTimestamp)
-    return ReadMoment(text, HasDashedDate(text));
-  else if constexpr (IsStreamSqlType(T))
-    return TDbPackedBlob::Create(text.data(), RangeChecked<int32_t>(text.size()), arena);
-  else
-    return TDbNoSqlValue{};
+  bool isNull = false;
+  return ReadTextValue<T>(text, kPostgreSqlTextPolicy, isNull, arena, TDbConversionContext{});
 }
 
 // Trailing blanks and control characters cut off.
@@ -225,9 +149,9 @@ void TDbPostgreSQLResultSet::Open() {
     const Oid typeOid = PlainDriver->PQftype(QueryHandle, i);
     DefineColumnType(*column, typeOid, oidAsBlob_);
     const int modifier = PlainDriver->PQfmod(QueryHandle, i);
-    // A numeric declared with more digits than a double holds keeps its
-    // exact text (an unconstrained one is read as a double).
-    if (typeOid == kPgNumericOid && modifier >= 4 && ((modifier - 4) >> 16) > 15)
+    // A numeric declared with more digits than a double holds, or with no
+    // precision at all (any number of digits), keeps its exact text.
+    if (typeOid == kPgNumericOid && (modifier < 4 || ((modifier - 4) >> 16) > 15))
       column->ColumnType = stBigDecimal;
     if (column->Precision == 0)
       column->Precision = std::max({modifier - 4, PlainDriver->PQfsize(QueryHandle, i), 0});

@@ -31,8 +31,6 @@ TDbPostgreSQLSession::TDbPostgreSQLSession(const Ref<IDbPostgreSQLPlainDriver>& 
 
 TDbPostgreSQLSession::~TDbPostgreSQLSession() { Close(); }
 
-void TDbPostgreSQLSession::RaiseClosed() { throw EDbSQLException(SConnectionIsNotOpened); }
-
 void TDbPostgreSQLSession::Connect(const std::string& connectionText,
                                    const std::string& logMessage) {
   Close();
@@ -57,8 +55,9 @@ void TDbPostgreSQLSession::Execute(const std::string& sql, TDbPostgreSQLResult& 
   result.Take(self, plainDriver_->PQexec(handle, sql.c_str()));
   const std::string errorText = PostgreSqlResultError(plainDriver_.Get(), handle, result.Get());
   if (!errorText.empty()) {
+    const std::string state = PostgreSqlResultState(plainDriver_.Get(), result.Get());
     result.Free();
-    RaisePostgreSqlError(rollbackOn, plainDriver_.Get(), errorText, sql, lgExecute);
+    RaisePostgreSqlError(rollbackOn, plainDriver_.Get(), errorText, sql, lgExecute, state);
   }
   DriverManager->LogMessage(lgExecute, protocol_, sql);
 }
@@ -66,6 +65,15 @@ void TDbPostgreSQLSession::Execute(const std::string& sql, TDbPostgreSQLResult& 
 void TDbPostgreSQLSession::Run(const std::string& sql) {
   TDbPostgreSQLResult result;
   Execute(sql, result, nullptr);
+}
+
+bool TDbPostgreSQLSession::EndTransaction(const std::string& sql) {
+  TDbPostgreSQLResult result;
+  Execute(sql, result, nullptr);
+  // A transaction a failed statement spoiled is ended by the server with a
+  // rollback whatever the client asked for; the command tag tells.
+  const char* tag = plainDriver_->PQcmdStatus(result.Get());
+  return tag && std::string_view(tag) == "ROLLBACK";
 }
 
 bool TDbPostgreSQLSession::CanStream() {
@@ -92,9 +100,10 @@ bool TDbPostgreSQLSession::NextResult(TDbPostgreSQLResult& result, IDbConnection
   if (!result) return false;
   const std::string errorText = PostgreSqlResultError(plainDriver_.Get(), handle, result.Get());
   if (!errorText.empty()) {
+    const std::string state = PostgreSqlResultState(plainDriver_.Get(), result.Get());
     result.Free();
     DrainResults();
-    RaisePostgreSqlError(rollbackOn, plainDriver_.Get(), errorText, sql, lgExecute);
+    RaisePostgreSqlError(rollbackOn, plainDriver_.Get(), errorText, sql, lgExecute, state);
   }
   return true;
 }
@@ -160,12 +169,7 @@ void TDbPostgreSQLSession::RaiseLastError(const std::string& logMessage, TDbLogC
 
 void TDbPostgreSQLSession::Close() {
   if (!handle_) return;
-  while (!results_.empty()) {
-    TDbPostgreSQLResult* result = results_.back();
-    std::function<void()> tell = std::move(result->onSessionClosing_);
-    result->Free();
-    if (tell) tell();
-  }
+  results_.FreeAll();
   plainDriver_->PQfinish(std::exchange(handle_, nullptr));
 }
 
@@ -180,7 +184,7 @@ void TDbPostgreSQLResult::Take(const Ref<TDbPostgreSQLSession>& session, PGresul
   result_ = result;
   session_ = session;
   onSessionClosing_ = std::move(onSessionClosing);
-  session_->results_.push_back(this);
+  session_->results_.Add(this);
 }
 
 void TDbPostgreSQLResult::MoveTo(TDbPostgreSQLResult& other,
@@ -189,12 +193,11 @@ void TDbPostgreSQLResult::MoveTo(TDbPostgreSQLResult& other,
   other.Free();
   if (!result_) return;
   Ref<TDbPostgreSQLSession> session = session_;
-  std::vector<TDbPostgreSQLResult*>& results = session->results_;
-  results.erase(std::remove(results.begin(), results.end(), this), results.end());
+  session->results_.Remove(this);
   other.result_ = std::exchange(result_, nullptr);
   other.session_ = session;
   other.onSessionClosing_ = std::move(onSessionClosing);
-  results.push_back(&other);
+  session->results_.Add(&other);
   onSessionClosing_ = nullptr;
   session_ = nullptr;
 }
@@ -205,8 +208,7 @@ ExecStatusType TDbPostgreSQLResult::Status() const {
 
 void TDbPostgreSQLResult::Free() {
   if (!result_) return;
-  std::vector<TDbPostgreSQLResult*>& results = session_->results_;
-  results.erase(std::remove(results.begin(), results.end(), this), results.end());
+  session_->results_.Remove(this);
   session_->PlainDriver()->PQclear(std::exchange(result_, nullptr));
   onSessionClosing_ = nullptr;
   session_ = nullptr;

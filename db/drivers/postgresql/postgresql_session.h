@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "db/dbc/dbc_types.h"
+#include "db/drivers/kit/session_results.h"
 #include "db/drivers/postgresql/postgresql_plain_driver.h"
 #include "platform/rtl/interfaces.h"
 
@@ -70,6 +71,10 @@ class TDbPostgreSQLSession : public TInterfacedObject {
   // Runs a statement whose result is not needed (transaction control,
   // session settings): raises as Execute with nothing rolled back.
   void Run(const std::string& sql);
+  // Ends the running transaction with `sql` ("COMMIT", "END"): true when
+  // the server answered that it rolled the transaction back instead (a
+  // statement of it had failed), so nothing of it was kept.
+  bool EndTransaction(const std::string& sql);
 
   // Whether the client can hand over the rows of a result one by one, as
   // the server sends them.
@@ -107,7 +112,7 @@ class TDbPostgreSQLSession : public TInterfacedObject {
   // connection. Nothing happens for a closed session.
   void Close();
 
-  [[noreturn]] static void RaiseClosed();
+  [[noreturn]] static void RaiseClosed() { RaiseSessionClosed(); }
 
  private:
   friend class TDbPostgreSQLResult;
@@ -120,16 +125,15 @@ class TDbPostgreSQLSession : public TInterfacedObject {
   std::string protocol_;
   PGconn* handle_ = nullptr;
   int reportedVersion_ = -1;
-  // The results open on the session (not owned; each removes itself when
-  // freed).
-  std::vector<TDbPostgreSQLResult*> results_;
+  // The results open on the session (each removes itself when freed).
+  TDbSessionResults results_;
 };
 
-class TDbPostgreSQLResult {
+class TDbPostgreSQLResult : public TDbSessionResult {
  public:
   TDbPostgreSQLResult() = default;
   // Frees the result.
-  ~TDbPostgreSQLResult();
+  ~TDbPostgreSQLResult() override;
   TDbPostgreSQLResult(const TDbPostgreSQLResult&) = delete;
   TDbPostgreSQLResult& operator=(const TDbPostgreSQLResult&) = delete;
 
@@ -143,7 +147,7 @@ class TDbPostgreSQLResult {
   // The result's status (PGRES_FATAL_ERROR when there is none).
   ExecStatusType Status() const;
   // Frees the result now; nothing when there is none.
-  void Free();
+  void Free() override;
   // Hands the result over to `other` (freeing what `other` held), with
   // `onSessionClosing` for its new user; this one holds nothing afterwards.
   void MoveTo(TDbPostgreSQLResult& other, std::function<void()> onSessionClosing);
@@ -153,5 +157,4 @@ class TDbPostgreSQLResult {
 
   Ref<TDbPostgreSQLSession> session_;
   PGresult* result_ = nullptr;
-  std::function<void()> onSessionClosing_;
 };

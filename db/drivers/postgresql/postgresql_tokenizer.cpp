@@ -5,74 +5,82 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// No character: the end of the text was reached.
-constexpr int kNone = -1;
-
-// Appends the digits that follow to `text`. The first character that is no
-// digit is given back and becomes `current`; at the end of the text
-// `current` is kNone.
-void ReadDigits(TStream& stream, std::string& text, int& current) {
-  current = kNone;
-  char c;
-  while (ReadChar(stream, c)) {
-    if (!IsDigit(c)) {
-      MoveBack(stream, 1);
-      current = static_cast<unsigned char>(c);
-      return;
-    }
-    text += c;
-  }
+bool IsTagStart(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || u >= 128;
 }
+
+bool IsTagChar(char c) { return IsTagStart(c) || (c >= '0' && c <= '9'); }
 
 }  // namespace
 
-TDbToken TDbPostgreSQLNumberState::NextToken(TStream& stream, char firstChar,
-                                             TDbTokenizer* tokenizer) {
-  std::string text(1, firstChar);
-  bool isFloat = firstChar == '.';
-  int current = kNone;
-  char c;
-
-  if (!isFloat) {
-    ReadDigits(stream, text, current);
-    if (current == '.') {
-      ReadChar(stream, c);
-      text += c;
-      isFloat = true;
-    }
-  }
-  if (isFloat) ReadDigits(stream, text, current);
-
-  if (current == 'E' || current == 'e') {
-    ReadChar(stream, c);
-    text += c;
-    isFloat = true;
-    if (ReadChar(stream, c)) {
-      if (c == '+' || c == '-' || IsDigit(c)) {
-        text += c;
-        ReadDigits(stream, text, current);
-      } else {
-        // The "E" and the character after it belong to what follows.
-        MoveBack(stream, 2);
-        text.pop_back();
-      }
-    } else {
-      MoveBack(stream, 1);
-      text.pop_back();
-    }
-  }
-
-  if (text == ".") return SymbolToken(stream, '.', tokenizer, text);
-  return {text, isFloat ? tkFloat : tkInteger};
-}
-
 TDbToken TDbPostgreSQLQuoteState::NextToken(TStream& stream, char firstChar,
                                             TDbTokenizer* tokenizer) {
-  TDbToken token = TDbMySQLQuoteState::NextToken(stream, firstChar, tokenizer);
-  if (firstChar == '"') token.TokenType = tkWord;
-  return token;
+  if (firstChar == '$') {
+    // "$tag$ ... $tag$" (the tag may be empty); anything else is the
+    // symbol "$" ("$1" is a positional parameter).
+    std::string tag(1, '$');
+    char c;
+    bool opened = false;
+    while (ReadChar(stream, c)) {
+      if (c == '$') {
+        tag += c;
+        opened = true;
+        break;
+      }
+      if (!(tag.size() == 1 ? IsTagStart(c) : IsTagChar(c))) {
+        MoveBack(stream, 1);
+        break;
+      }
+      tag += c;
+    }
+    if (!opened) {
+      MoveBack(stream, static_cast<int>(tag.size() - 1));
+      return SymbolToken(stream, '$', tokenizer, "$");
+    }
+    std::string text = tag;
+    while (ReadChar(stream, c)) {
+      text += c;
+      if (text.size() >= 2 * tag.size() &&
+          text.compare(text.size() - tag.size(), tag.size(), tag) == 0)
+        break;
+    }
+    return {text, tkQuoted};
+  }
+  // A standard string or a quoted name: a doubled quote stands for one,
+  // a backslash is an ordinary character.
+  std::string text(1, firstChar);
+  char c;
+  while (ReadChar(stream, c)) {
+    text += c;
+    if (c != firstChar) continue;
+    char next;
+    if (!ReadChar(stream, next)) break;
+    if (next == firstChar) {
+      text += next;
+      continue;
+    }
+    MoveBack(stream, 1);
+    break;
+  }
+  return {text, firstChar == '"' ? tkWord : tkQuoted};
+}
+
+TDbToken TDbPostgreSQLWordState::NextToken(TStream& stream, char firstChar,
+                                           TDbTokenizer* tokenizer) {
+  // E'...' is a string with backslash escapes.
+  if (firstChar == 'E' || firstChar == 'e') {
+    char c;
+    if (ReadChar(stream, c)) {
+      if (c == '\'') {
+        TDbToken token = escapes_.NextToken(stream, '\'', tokenizer);
+        token.Value.insert(token.Value.begin(), firstChar);
+        return token;
+      }
+      MoveBack(stream, 1);
+    }
+  }
+  return TDbGenericSQLWordState::NextToken(stream, firstChar, tokenizer);
 }
 
 TDbToken TDbPostgreSQLCommentState::NextToken(TStream& stream, char firstChar,
@@ -96,10 +104,10 @@ TDbPostgreSQLTokenizer::TDbPostgreSQLTokenizer() {
   SetWordState(std::make_unique<TDbPostgreSQLWordState>());
   SetCommentState(std::make_unique<TDbPostgreSQLCommentState>());
 
-  // The SQL map, without back-tick quotes and without words that start
-  // with "$".
+  // The SQL map, without back-tick quotes; "$" starts a dollar-quoted
+  // string or is a symbol.
   SetSQLCharacterStates(*this);
-  SetCharacterState('$', '$', GetSymbolState());
+  SetCharacterState('$', '$', GetQuoteState());
   SetCharacterState('`', '`', GetSymbolState());
   SetCharacterState('-', '-', GetCommentState());
 }

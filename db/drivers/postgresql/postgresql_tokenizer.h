@@ -1,7 +1,7 @@
 #pragma once
 // The tokenizer of the PostgreSQL dialect: numbers without a hexadecimal
-// form, single-quoted strings and double-quoted names (a doubled quote or a
-// backslash escape stays inside either), the comments "--" and "/* */", and
+// form, single-quoted strings, E'...' strings with backslash escapes,
+// dollar-quoted strings and double-quoted names, the comments "--" and "/* */", and
 // words of letters, digits, "_" and the characters 192 to 255 ("$" is a
 // symbol, so "$1" is "$" and 1). The Interbase/Firebird, SQLite and Oracle
 // tokenizers read numbers with the number state of this dialect.
@@ -9,20 +9,17 @@
 #include "db/core/generic_tokenizer.h"
 #include "db/core/tokenizer.h"
 #include "db/core/tokenizer_states.h"
-#include "db/mysql/mysql_tokenizer.h"
+#include "db/drivers/kit/dialect_tokenizer_states.h"
 
-// Digits with an optional point and exponent: 12 is an integer; 12.5, .5,
-// 5. and 1e5 are floats; 1.2.3 is 1.2 and .3. An "e" that no sign or digit
-// follows still makes the number a float but is not part of it ("12ex" is
-// the float 12 and the word "ex"). "0x1F" is 0 and the word "x1F"; a lone
-// "." is a symbol.
-class TDbPostgreSQLNumberState : public TDbMySQLNumberState {
- public:
-  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
-};
+// Numbers are read by the dialect state TDbPostgreSQLNumberState of the
+// driver kit.
 
-// Reads as the MySQL quote state; a text in double quotes is a name (a word
-// token), one in single quotes a string.
+// Strings as the server reads them with standard_conforming_strings on (its
+// default): in '...' and in a name "..." a doubled quote stands for one and
+// a backslash is an ordinary character; "$tag$...$tag$" is a dollar-quoted
+// string (the tag may be empty). A "$" that opens none is a symbol ("$1").
+// A text in double quotes is a name (a word token), the others strings.
+// The literal encoding of the base state is kept.
 class TDbPostgreSQLQuoteState : public TDbMySQLQuoteState {
  public:
   TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
@@ -39,10 +36,15 @@ class TDbPostgreSQLCommentState : public TDbCppCommentState {
 // own.
 class TDbPostgreSQLSymbolState : public TDbGenericSQLSymbolState {};
 
-// The generic SQL words and keywords, without "$" as a word character.
+// The generic SQL words and keywords, without "$" as a word character;
+// "E" right before a quote opens a string with backslash escapes (E'a\'b').
 class TDbPostgreSQLWordState : public TDbGenericSQLWordState {
  public:
   TDbPostgreSQLWordState();
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
+
+ private:
+  TDbMySQLQuoteState escapes_;
 };
 
 class TDbPostgreSQLTokenizer : public TDbTokenizer {

@@ -72,7 +72,8 @@ void AppendOctal(std::string& out, unsigned char byte) {
 
 TDbSQLType TypeNameToSqlType(bool oidAsBlob, const std::string& typeName) {
   const std::string name = LowerCase(typeName);
-  if (name == "oid") return oidAsBlob ? stBinaryStream : stInteger;
+  // An oid is unsigned 32-bit: only a long holds every value.
+  if (name == "oid") return oidAsBlob ? stBinaryStream : stLong;
   if (name == "bytea") return oidAsBlob ? stBytes : stBinaryStream;
   for (const NamedType& entry : kNamedTypes)
     if (name == entry.Name) return entry.Type;
@@ -103,7 +104,7 @@ TDbSQLType TypeOidToSqlType(bool oidAsBlob, Oid typeOid) {
     case 23:
       return stInteger;
     case 26:
-      return oidAsBlob ? stBinaryStream : stInteger;
+      return oidAsBlob ? stBinaryStream : stLong;
     case 700:
     case 790:
       return stFloat;
@@ -265,9 +266,15 @@ std::string PostgreSqlResultError(IDbPostgreSQLPlainDriver* plainDriver, PGconn*
   return message.empty() ? std::string(SUnknownError) : message;
 }
 
+std::string PostgreSqlResultState(IDbPostgreSQLPlainDriver* plainDriver, const PGresult* result) {
+  if (!result || !plainDriver->HasEntry(TDbPostgreSQLEntry::PQresultErrorField)) return {};
+  const char* state = plainDriver->PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  return state ? std::string(state) : std::string();
+}
+
 void RaisePostgreSqlError(IDbConnection* connection, IDbPostgreSQLPlainDriver* plainDriver,
                           const std::string& errorText, const std::string& logMessage,
-                          TDbLogCategory category) {
+                          TDbLogCategory category, const std::string& sqlState) {
   if (connection && connection->GetAutoCommit()) {
     try {
       connection->Rollback();
@@ -276,5 +283,5 @@ void RaisePostgreSqlError(IDbConnection* connection, IDbPostgreSQLPlainDriver* p
     }
   }
   DriverManager->LogError(category, plainDriver->GetProtocol(), logMessage, 0, errorText);
-  throw EDbSQLException(Format(SSQLError, errorText));
+  throw EDbSQLException(-1, Format(SSQLError, errorText), sqlState);
 }

@@ -75,6 +75,10 @@ std::string EncodeByteaLiteral(std::string_view bytes, bool hexInput, bool escap
 // the text starts otherwise; a value above 65535 raises ERangeError.
 int32_t LeadingNumber(std::string_view text);
 
+// The server's SQL state of a failed result ("23505"), empty when it has
+// none or the client cannot tell.
+std::string PostgreSqlResultState(IDbPostgreSQLPlainDriver* plainDriver, const PGresult* result);
+
 // The client's error text of a call's result: empty when the result says
 // the call succeeded, else the result's error message or, when there is no
 // result or it has none, the connection's (trimmed; "Unknown error" when
@@ -85,8 +89,10 @@ std::string PostgreSqlResultError(IDbPostgreSQLPlainDriver* plainDriver, PGconn*
 // is given and its auto-commit is on, it is rolled back first (a failure of
 // the rollback is dropped: the original error is the one to report); the
 // failure is logged with the driver manager in `category` with
-// `logMessage`; then EDbSQLException "SQL Error: %s" is raised.
+// `logMessage`; then EDbSQLException "SQL Error: %s" is raised, carrying
+// `sqlState` (the server's SQL state of the failure, empty when unknown).
 [[noreturn]] void RaisePostgreSqlError(IDbConnection* connection,
                                        IDbPostgreSQLPlainDriver* plainDriver,
                                        const std::string& errorText, const std::string& logMessage,
-                                       TDbLogCategory category);
+                                       TDbLogCategory category,
+                                       const std::string& sqlState = std::string());

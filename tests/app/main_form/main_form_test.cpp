@@ -18,7 +18,7 @@
 #include "db/components/connection.h"
 #include "db/components/query.h"
 #include "db/components/read_only_query.h"
-#include "db/mysql/mysql_driver.h"
+#include "db/drivers/mysql/mysql_driver.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
 #include "platform/gui/application.h"
@@ -34,7 +34,7 @@
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/paths.h"
 #include "tests/app/main_form/form_support.h"
-#include "tests/db/mysql/test_server.h"
+#include "tests/db/drivers/mysql/test_server.h"
 #include "util/helpers.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "db/core/generic_tokenizer.h"
-#include "db/mysql/mysql_tokenizer.h"
+#include "db/drivers/mysql/mysql_tokenizer.h"
 #include "platform/rtl/exceptions.h"
 
 namespace {

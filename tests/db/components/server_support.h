@@ -12,8 +12,8 @@
 #include "db/components/connection.h"
 #include "db/dbc/driver_manager.h"
 #include "db/dbc/logging_event.h"
-#include "db/mysql/mysql_driver.h"
-#include "tests/db/mysql/test_server.h"
+#include "db/drivers/mysql/mysql_driver.h"
+#include "tests/db/drivers/mysql/test_server.h"
 
 // Registers the drivers the tests use.
 inline void RegisterTestDrivers() { RegisterMySQLDriver(); }

@@ -17,7 +17,9 @@
 #include "tests/db/conformance/engine_profile.h"
 
 const std::vector<TEngineProfile>& EngineProfiles() {
-  static const std::vector<TEngineProfile> profiles = {MySQLProfile(), PostgreSQLProfile()};
+#define MX_ENGINE_PROFILE(Engine) Engine##Profile(),
+  static const std::vector<TEngineProfile> profiles = {MX_CONFORMANCE_ENGINES(MX_ENGINE_PROFILE)};
+#undef MX_ENGINE_PROFILE
   return profiles;
 }
 

@@ -47,9 +47,17 @@ struct TEngineProfile {
 
 inline void PrintTo(const TEngineProfile& profile, std::ostream* os) { *os << profile.Name; }
 
-// Every engine of the layer, in a fixed order.
-const std::vector<TEngineProfile>& EngineProfiles();
+// Every engine of the layer, in a fixed order: one line each. An engine's
+// profile is the function <Engine>Profile() of its file <engine>_profile.cpp;
+// the suite links every driver (db_drivers), so a new engine is its profile
+// file and its line here.
+#define MX_CONFORMANCE_ENGINES(X) \
+  X(MySQL)                        \
+  X(PostgreSQL)
 
-// The profiles of the engines (one file each).
-TEngineProfile MySQLProfile();
-TEngineProfile PostgreSQLProfile();
+#define MX_DECLARE_ENGINE_PROFILE(Engine) TEngineProfile Engine##Profile();
+MX_CONFORMANCE_ENGINES(MX_DECLARE_ENGINE_PROFILE)
+#undef MX_DECLARE_ENGINE_PROFILE
+
+// The profiles of MX_CONFORMANCE_ENGINES, in its order.
+const std::vector<TEngineProfile>& EngineProfiles();

@@ -1,10 +1,10 @@
 // The MySQL engine in the conformance cases, and where it differs.
 
 #include "db/dbc/driver_manager.h"
-#include "db/mysql/mysql_driver.h"
+#include "db/drivers/mysql/mysql_driver.h"
 #include "platform/rtl/string_list.h"
 #include "tests/db/conformance/engine_profile.h"
-#include "tests/db/mysql/test_server.h"
+#include "tests/db/drivers/mysql/test_server.h"
 
 namespace {
 

@@ -30,7 +30,8 @@ struct TTestColumn {
 };
 
 // A catalog of the tests' own that fills primary keys, indexes and columns
-// from maps, following the base frame, and counts the queries it runs.
+// from maps, its columns in the base's catalog cache frame, and counts the
+// queries it runs.
 class TFakeCatalog : public TDbAbstractDatabaseMetadata {
  public:
   using TDbAbstractDatabaseMetadata::TDbAbstractDatabaseMetadata;
@@ -40,22 +41,20 @@ class TFakeCatalog : public TDbAbstractDatabaseMetadata {
                                const std::string& ColumnNamePattern) override {
     const std::string key = "get-columns:" + Catalog + ":" + SchemaPattern + ":" +
                             TableNamePattern + ":" + ColumnNamePattern;
-    if (Ref<IDbResultSet> cached = GetResultSetFromCache(key)) return cached;
-    ++ColumnQueries;
-    Ref<IDbVirtualResultSet> result = CreateVirtualResultSet(ColumnsColumnDefs());
-    int position = 0;
-    for (const TTestColumn& column : Columns[TableNamePattern]) {
-      result->MoveToInsertRow();
-      result->UpdateString(3, TableNamePattern);
-      result->UpdateString(4, column.Name);
-      result->UpdateInt(5, column.Type);
-      result->UpdateString(6, "T" + std::to_string(column.Type));
-      result->UpdateInt(7, 10 + position);
-      result->UpdateInt(17, ++position);
-      result->InsertRow();
-    }
-    AddResultSetToCache(key, Ref<IDbResultSet>(result.Get()));
-    return Ref<IDbResultSet>(result.Get());
+    return CachedCatalog(key, ColumnsColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
+      ++ColumnQueries;
+      int position = 0;
+      for (const TTestColumn& column : Columns[TableNamePattern]) {
+        result->MoveToInsertRow();
+        result->UpdateString(3, TableNamePattern);
+        result->UpdateString(4, column.Name);
+        result->UpdateInt(5, column.Type);
+        result->UpdateString(6, "T" + std::to_string(column.Type));
+        result->UpdateInt(7, 10 + position);
+        result->UpdateInt(17, ++position);
+        result->InsertRow();
+      }
+    });
   }
 
   Ref<IDbResultSet> GetPrimaryKeys(const std::string&, const std::string&,

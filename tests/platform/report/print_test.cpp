@@ -12,6 +12,7 @@
 #include <regex>
 #include <thread>
 
+#include "platform/os/printers.h"
 #include "platform/report/cups_printers.h"
 #include "tests/platform/report/report_fixtures.h"
 

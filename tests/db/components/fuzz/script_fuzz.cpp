@@ -13,7 +13,7 @@
 #include "db/components/script_parser.h"
 #include "db/components/sql_strings.h"
 #include "db/core/generic_tokenizer.h"
-#include "db/mysql/mysql_tokenizer.h"
+#include "db/drivers/mysql/mysql_tokenizer.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/dbc/sql_exception.h"
@@ -269,3 +271,62 @@ TEST_F(PostgreSQLConnectionTest, NoticesAreLogged) {
 }
 
 }  // namespace
+
+// A transaction a failed statement spoiled is rolled back by the server
+// whatever ends it; each way of committing it raises, and the connection
+// goes on with a new transaction.
+TEST_F(PostgreSQLConnectionTest, ACommitTheServerAnswersWithRollbackRaises) {
+  Exec({"DROP TABLE IF EXISTS txr", "CREATE TABLE txr (n INT)"});
+  const std::function<void(IDbConnection&)> commits[] = {
+      [](IDbConnection& c) { c.Commit(); },
+      [](IDbConnection& c) { c.SetAutoCommit(true); },
+      [](IDbConnection& c) { c.SetTransactionIsolation(tiSerializable); },
+  };
+  int way = 0;
+  for (const auto& commit : commits) {
+    SCOPED_TRACE(way++);
+    Connection->SetAutoCommit(false);
+    Statement->ExecuteUpdate("INSERT INTO txr VALUES (1)");
+    EXPECT_THROW(Statement->ExecuteUpdate("INSERT INTO txr VALUES ('x')"), EDbSQLException);
+    try {
+      commit(*Connection);
+      ADD_FAILURE() << "the commit reported success";
+    } catch (const EDbSQLException& e) {
+      EXPECT_EQ(e.SqlState(), "40000");
+      EXPECT_NE(std::string(e.what()).find("ROLLBACK"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Seen("SELECT count(*) FROM txr"), "0");
+    // The connection works on: what is committed now stays.
+    Connection->SetTransactionIsolation(tiNone);
+    Connection->SetAutoCommit(false);
+    Statement->ExecuteUpdate("INSERT INTO txr VALUES (2)");
+    Connection->Commit();
+    EXPECT_EQ(Seen("SELECT count(*) FROM txr"), "1");
+    Connection->SetAutoCommit(true);
+    Statement->ExecuteUpdate("DELETE FROM txr");
+  }
+}
+
+// A failure carries the server's SQL state, so a program can tell a
+// deadlock or a time-out from a broken constraint.
+TEST_F(PostgreSQLConnectionTest, FailuresCarryTheServersSqlState) {
+  Exec({"DROP TABLE IF EXISTS txs", "CREATE TABLE txs (n INT PRIMARY KEY)",
+        "INSERT INTO txs VALUES (1)"});
+  const std::pair<const char*, const char*> cases[] = {
+      {"INSERT INTO txs VALUES (1)", "23505"},
+      {"SELECT 1/0", "22012"},
+      {"SELEC 1", "42601"},
+      {"SELECT * FROM no_such_table", "42P01"},
+      {"SET statement_timeout = 1; SELECT pg_sleep(1)", "57014"},
+  };
+  for (const auto& [sql, state] : cases) {
+    try {
+      Statement->Execute(sql);
+      ADD_FAILURE() << sql << " did not fail";
+    } catch (const EDbSQLException& e) {
+      EXPECT_EQ(e.SqlState(), state) << sql;
+      EXPECT_EQ(e.ErrorCode(), -1) << sql;
+    }
+  }
+  Statement->Execute("SET statement_timeout = 0");
+}

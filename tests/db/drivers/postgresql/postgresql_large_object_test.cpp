@@ -106,10 +106,11 @@ TEST_F(PostgreSQLLargeObjectTest, ObjectsFollowTheConnectionsTransaction) {
   EXPECT_EQ(Seen("SELECT count(*) FROM pg_largeobject_metadata WHERE oid = " + dropped), "0");
   EXPECT_EQ(Seen("SELECT encode(lo_get(" + kept + "), 'escape')"), "kept");
   Connection->SetAutoCommit(true);
-  // Without oid-as-blob the same column is a plain integer.
+  // Without oid-as-blob the same column is a number (a long: oids are
+  // unsigned 32-bit).
   Ref<IDbResultSet> rs = PgConnect()->CreateStatement()->ExecuteQuery("SELECT o FROM lob");
   ASSERT_TRUE(rs->Next());
-  EXPECT_EQ(rs->GetMetadata()->GetColumnType(1), stInteger);
+  EXPECT_EQ(rs->GetMetadata()->GetColumnType(1), stLong);
   EXPECT_EQ(std::to_string(rs->GetLong(1)), kept);
 }
 

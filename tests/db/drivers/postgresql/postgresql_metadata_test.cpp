@@ -160,6 +160,31 @@ TEST_F(PostgreSQLMetadataTest, Indexes) {
                                       "mdc_h|True|2|1|pa"}));
 }
 
+// Key and index columns carry the table's current names (a renamed column
+// leaves its old name in the index); an expression is reported as the
+// server writes it.
+TEST_F(PostgreSQLMetadataTest, RenamedKeyColumnsAndExpressionIndexes) {
+  Exec({"DROP TABLE IF EXISTS rkx", "CREATE TABLE rkx (k INT, j INT, v TEXT, PRIMARY KEY (k, j))",
+        "CREATE INDEX rkx_lower ON rkx (lower(v), j)", "ALTER TABLE rkx RENAME COLUMN k TO kk"});
+  EXPECT_EQ(RowsOf(Metadata->GetPrimaryKeys("", "", "rkx"), {"COLUMN_NAME", "KEY_SEQ"}),
+            (std::vector<std::string>{"kk|1", "j|2"}));
+  EXPECT_EQ(RowsOf(Metadata->GetIndexInfo("", "", "rkx", false, false),
+                   {"INDEX_NAME", "ORDINAL_POSITION", "COLUMN_NAME"}),
+            (std::vector<std::string>{"rkx_pkey|1|kk", "rkx_pkey|2|j", "rkx_lower|1|lower(v)",
+                                      "rkx_lower|2|j"}));
+  // Written back through the renamed key, exactly one row changes.
+  Exec({"INSERT INTO rkx VALUES (1, 1, 'a'), (1, 2, 'b')"});
+  Ref<IDbStatement> cached = Connection->CreateStatement();
+  cached->SetResultSetConcurrency(raUpdatable);
+  Ref<IDbResultSet> rs = cached->ExecuteQuery("SELECT kk, j, v FROM rkx ORDER BY j");
+  ASSERT_TRUE(rs->Next());
+  rs->UpdateString(3, "changed");
+  rs->UpdateRow();
+  EXPECT_EQ(Seen("SELECT string_agg(v, ',' ORDER BY j) FROM rkx"), "changed,b");
+  rs->Close();
+  Exec({"DROP TABLE rkx"});
+}
+
 // The grantor that ends each access-control item is no privilege; a "*"
 // lets the grantee pass the privilege on.
 TEST_F(PostgreSQLMetadataTest, PrivilegesReadTheGrantorApart) {

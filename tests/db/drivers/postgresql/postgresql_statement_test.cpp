@@ -255,10 +255,12 @@ TEST_F(PostgreSQLStatementTest, ColumnsAreDescribedByTheirServerTypes) {
         "INSERT INTO ty (c, v, p) VALUES ('ab', 'ab  ', '(1,2)')"});
   Ref<IDbResultSet> rs = Statement->ExecuteQuery("SELECT ty.*, 1.5 * 2 AS expr FROM ty");
   Ref<IDbResultSetMetadata> md = rs->GetMetadata();
-  const TDbSQLType expected[] = {stInteger,     stBoolean,      stShort,  stLong,    stFloat,
-                                 stDouble,      stDouble,       stFloat,  stString,  stString,
-                                 stAsciiStream, stBinaryStream, stDate,   stTime,    stTimestamp,
-                                 stTimestamp,   stString,       stString, stInteger, stDouble};
+  // A numeric of up to 15 digits is a double, one without a declared
+  // precision a decimal (its exact text kept); an oid is a long.
+  const TDbSQLType expected[] = {stInteger,     stBoolean,      stShort,  stLong,  stFloat,
+                                 stDouble,      stDouble,       stFloat,  stString, stString,
+                                 stAsciiStream, stBinaryStream, stDate,   stTime,  stTimestamp,
+                                 stTimestamp,   stString,       stString, stLong,  stBigDecimal};
   ASSERT_EQ(md->GetColumnCount(), 20);
   for (int i = 1; i <= 20; ++i) EXPECT_EQ(md->GetColumnType(i), expected[i - 1]) << i;
   EXPECT_EQ(md->GetPrecision(9), 6);
@@ -392,6 +394,75 @@ TEST_F(PostgreSQLStatementTest, CachedResultsAreReadAsTheServerSendsThem) {
   EXPECT_FALSE(cached->Execute("DELETE FROM stream WHERE n = 4"));
   EXPECT_EQ(cached->GetUpdateCount(), 1);
   EXPECT_EQ(Statement->ExecuteUpdate("SELECT 1"), 1);
+}
+
+// Columns named by words the server reserves are quoted in the statements
+// that write a cached row back.
+TEST_F(PostgreSQLStatementTest, KeyWordColumnsAreWrittenBackInQuotes) {
+  Exec({"DROP TABLE IF EXISTS kw",
+        "CREATE TABLE kw (\"check\" INT PRIMARY KEY, \"desc\" VARCHAR(10), \"limit\" INT, "
+        "\"end\" INT, \"default\" INT, \"column\" INT)",
+        "INSERT INTO kw VALUES (1, 'a', 2, 3, 4, 5)"});
+  Ref<IDbStatement> cached = Connection->CreateStatement();
+  cached->SetResultSetConcurrency(raUpdatable);
+  Ref<IDbResultSet> rs = cached->ExecuteQuery("SELECT * FROM kw");
+  ASSERT_TRUE(rs->Next());
+  rs->UpdateString(2, "b");
+  rs->UpdateInt(3, 20);
+  rs->UpdateRow();
+  rs->MoveToInsertRow();
+  rs->UpdateInt(1, 2);
+  rs->UpdateString(2, "c");
+  rs->UpdateInt(6, 50);
+  rs->InsertRow();
+  EXPECT_EQ(Seen("SELECT string_agg(concat_ws(':', \"check\", \"desc\", \"limit\", \"end\", "
+                 "\"default\", \"column\"), ',' ORDER BY \"check\") FROM kw"),
+            "1:b:20:3:4:5,2:c:50");
+  rs->First();
+  rs->DeleteRow();
+  EXPECT_EQ(Seen("SELECT count(*) FROM kw"), "1");
+}
+
+// Parameter markers are found as the server reads the text: a backslash
+// ends no string, and a marker inside a dollar-quoted string is text.
+TEST_F(PostgreSQLStatementTest, MarkersAreFoundByTheServersQuotingRules) {
+  struct Case {
+    const char* Sql;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"SELECT CASE WHEN 'a_b' LIKE ? ESCAPE '\\' THEN 'yes' ELSE 'no' END", "yes"},
+      {"SELECT 'x\\' || ?", "x\\p"},
+      {"SELECT $q$?$q$ || ?", "?p"},
+      {"SELECT $$'?$$ || ?", "'?p"},
+      {"SELECT E'\\'?' || ?", "'?p"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    Ref<IDbPreparedStatement> prepared = Connection->PrepareStatement(c.Sql);
+    prepared->SetString(1, std::string(c.Sql).find("LIKE") != std::string::npos ? "a\\_b" : "p");
+    Ref<IDbResultSet> rs = prepared->ExecuteQueryPrepared();
+    ASSERT_TRUE(rs->Next());
+    EXPECT_EQ(rs->GetString(1), c.Expected);
+  }
+}
+
+// Values a double or an integer cannot hold arrive exactly on every path:
+// the statement's own result and the cached copy.
+TEST_F(PostgreSQLStatementTest, NumericsAndOidsArriveExactly) {
+  const std::string sql =
+      "SELECT 12345678901234567890.123::numeric, 3000000000::oid, 100.000000000000001::numeric, "
+      "0.30000000000000004::float8";
+  Ref<IDbStatement> cached = Connection->CreateStatement();
+  cached->SetResultSetConcurrency(raUpdatable);
+  for (const Ref<IDbStatement>& statement : {Statement, cached}) {
+    Ref<IDbResultSet> rs = statement->ExecuteQuery(sql);
+    ASSERT_TRUE(rs->Next());
+    EXPECT_EQ(rs->GetString(1), "12345678901234567890.123");
+    EXPECT_EQ(rs->GetLong(2), 3000000000LL);
+    EXPECT_EQ(rs->GetString(3), "100.000000000000001");
+    EXPECT_EQ(rs->GetDouble(4), 0.30000000000000004);
+  }
 }
 
 }  // namespace

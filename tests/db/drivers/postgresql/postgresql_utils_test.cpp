@@ -32,7 +32,8 @@ TEST(PostgreSQLTypeMapTest, NamesAndIdentifiers) {
       {"int2vector", 22, stAsciiStream, stAsciiStream, stAsciiStream, stAsciiStream},
       {"INT4", 23, stInteger, stInteger, stInteger, stInteger},
       {"text", 25, stAsciiStream, stAsciiStream, stAsciiStream, stAsciiStream},
-      {"oid", 26, stInteger, stInteger, stBinaryStream, stBinaryStream},
+      // An oid is unsigned 32-bit: a long.
+      {"oid", 26, stLong, stLong, stBinaryStream, stBinaryStream},
       {"float4", 700, stFloat, stFloat, stFloat, stFloat},
       {"float8", 701, stDouble, stDouble, stDouble, stDouble},
       // money differs between the two maps.

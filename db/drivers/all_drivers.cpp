@@ -1,0 +1,11 @@
+// Registration of every driver.
+
+#include "db/drivers/all_drivers.h"
+
+#include "db/drivers/mysql/mysql_driver.h"
+#include "db/drivers/postgresql/postgresql_driver.h"
+
+void RegisterAllDrivers() {
+  RegisterMySQLDriver();
+  RegisterPostgreSQLDriver();
+}

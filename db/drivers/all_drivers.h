@@ -1,0 +1,7 @@
+#pragma once
+// Registers the driver of every engine this system has with the driver
+// manager. The program calls it once while it starts, before it asks for a
+// connection; calling it again changes nothing. A program that needs only
+// some engines calls their own registration calls instead
+// (RegisterMySQLDriver, RegisterPostgreSQLDriver) and links only those.
+void RegisterAllDrivers();

@@ -1,0 +1,48 @@
+#pragma once
+// Tokenizer states that several SQL dialects share. A driver's tokenizer
+// takes the ones its dialect reads as they are and derives its own from
+// them; no state here knows a client library.
+
+#include <string>
+#include <string_view>
+
+#include "db/core/generic_tokenizer.h"
+#include "db/core/tokenizer.h"
+#include "db/core/tokenizer_states.h"
+
+// Decimal numbers with an optional point and exponent ("1.5e-3"), and
+// hexadecimal numbers ("0x1F"). A lone "." is a symbol.
+class TDbHexNumberState : public TDbNumberState {
+ public:
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
+};
+
+// Digits with an optional point and exponent: 12 is an integer; 12.5, .5,
+// 5. and 1e5 are floats; 1.2.3 is 1.2 and .3. An "e" that no sign or digit
+// follows still makes the number a float but is not part of it ("12ex" is
+// the float 12 and the word "ex"). "0x1F" is 0 and the word "x1F"; a lone
+// "." is a symbol. The PostgreSQL, Interbase/Firebird, SQLite and Oracle
+// dialects read numbers so.
+class TDbPostgreSQLNumberState : public TDbHexNumberState {
+ public:
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
+};
+
+// Strings and quoted names, all tkQuoted: a doubled quote or a
+// backslash-escaped character stays inside the string.
+class TDbBackslashQuoteState : public TDbQuoteState {
+ public:
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
+  // For the three quote characters: the text backslash-escaped between the
+  // quotes; for other characters the text unchanged.
+  std::string EncodeQuoted(std::string_view text, char quoteChar) override;
+  // For the three quote characters, a text enclosed in them: the inside with
+  // its backslash escapes decoded (a doubled quote stays doubled); anything
+  // else unchanged.
+  std::string DecodeQuoted(std::string_view text, char quoteChar) override;
+};
+
+// The dialect names these states go by: the MySQL dialect reads its numbers
+// and strings with them, and the others derive theirs from them.
+using TDbMySQLNumberState = TDbHexNumberState;
+using TDbMySQLQuoteState = TDbBackslashQuoteState;

@@ -1,0 +1,66 @@
+// Reading the servers' value texts.
+
+#include "db/drivers/kit/text_value.h"
+
+#include <charconv>
+
+#include "db/core/exact_text.h"
+#include "db/core/text_utils.h"
+#include "db/drivers/kit/timestamp_text.h"
+
+const TDbTextValuePolicy kMySqlTextPolicy{ioRaise, true, true};
+const TDbTextValuePolicy kPostgreSqlTextPolicy{ioTruncate, false, false};
+
+long double ReadMomentText(std::string_view text, const TDbTextValuePolicy& policy, bool& isNull) {
+  long double days = 0;
+  if (HasDashedDate(text)) {
+    TDbMomentParts parts;
+    if (ReadDateTimeText(text, parts) && MomentPartsToDays(parts, days)) {
+      isNull = false;
+      return days;
+    }
+    if (policy.ZeroDateIsNull) {
+      isNull = true;
+      return 0;
+    }
+    isNull = false;
+    return AnsiSqlTextToDateTime(text);
+  }
+  days = DecodeCompactTimestampText(text);
+  isNull = policy.ZeroDateIsNull && days == 0;
+  return days;
+}
+
+TDateTime ReadTimeValueText(std::string_view text, const TDbTextValuePolicy& policy) {
+  TDbMomentParts parts;
+  if (ReadTimeText(text, parts)) return DurationPartsToDays(parts);
+  if (!policy.ZeroDateIsNull && HasColonTime(text) && !HasDashedDate(text))
+    return TimeOf(AnsiSqlTextToDateTime(text));
+  bool isNull = false;
+  return TimeOf(static_cast<TDateTime>(ReadMomentText(text, policy, isNull)));
+}
+
+bool ReadBooleanText(std::string_view text, const TDbTextValuePolicy& policy) {
+  if (IsTrueText(text)) return true;
+  if (policy.DecimalBooleans)
+    return IsDecimalNumberText(text) && CompareDecimalNumberTexts(text, "0") != 0;
+  return TextToBoolean(text);
+}
+
+double ReadDoubleText(std::string_view text) {
+  double value = 0;
+  if (TryReadPlainDecimal(text, value)) return value;
+  if (IsDecimalNumberText(text) && DecimalTextToFloat(text, value)) return value;
+  if (!text.empty() && text[0] != '$' && text[0] != '+') {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size()) return value;
+  }
+  return static_cast<double>(SqlTextToFloatDef(text, 0));
+}
+
+float ReadSingleText(std::string_view text) {
+  // Read once as a float (through a double it could round twice).
+  float value = 0;
+  if (IsDecimalNumberText(text) && DecimalTextToFloat(text, value)) return value;
+  return static_cast<float>(ReadDoubleText(text));
+}

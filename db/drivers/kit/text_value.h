@@ -1,0 +1,122 @@
+#pragma once
+// The one reading of a server's value text as a value of a column type,
+// shared by every driver whose client hands values over as texts. What the
+// engines disagree on is a small policy each driver names; everything else
+// is read alike, exactly where the type can hold the value.
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "db/dbc/dbc_types.h"
+#include "db/dbc/packed_blob.h"
+#include "db/dbc/sql_type_dispatch.h"
+#include "db/dbc/sql_value_conversion.h"
+#include "platform/rtl/arithmetic.h"
+#include "platform/rtl/code_page.h"
+
+// What an integer text beyond the range of the type asked for gives.
+enum TDbIntegerOverflow {
+  // EDbSQLException naming the context's column.
+  ioRaise,
+  // The 32-bit reading's low bits for a byte or short, 0 for an integer or
+  // long beyond its range.
+  ioTruncate
+};
+
+// Where the engines' texts differ.
+struct TDbTextValuePolicy {
+  TDbIntegerOverflow Overflow = ioRaise;
+  // Booleans: "T", "Y", "TRUE", "YES" in any letter case are true, and so is
+  // a number other than zero written in any decimal form ("0.5"); without
+  // this only whole numbers other than zero count ("0.5" is false).
+  bool DecimalBooleans = true;
+  // Dates: the zero date ("0000-00-00", a zero month or day) and any dashed
+  // date the exact reader refuses stand for no value (the value is null);
+  // without this such texts are read by the layer's fixed positions.
+  bool ZeroDateIsNull = true;
+};
+
+// The engines' policies.
+extern const TDbTextValuePolicy kMySqlTextPolicy;
+extern const TDbTextValuePolicy kPostgreSqlTextPolicy;
+
+// The day count of a date-time text: the dashed form exactly (microseconds
+// kept), the compact digits of old servers otherwise. `isNull` becomes true
+// for a text that stands for no date under the policy.
+long double ReadMomentText(std::string_view text, const TDbTextValuePolicy& policy, bool& isNull);
+// A time of day or signed duration ("[-]h+:mm:ss[.ffffff]") exactly; other
+// texts as the time part of a date-time.
+TDateTime ReadTimeValueText(std::string_view text, const TDbTextValuePolicy& policy);
+// A boolean text under the policy.
+bool ReadBooleanText(std::string_view text, const TDbTextValuePolicy& policy);
+// A number text: plain decimals and float texts (with exponent, "NaN",
+// "Infinity") exactly, else the layer's general reading with "$" dropped;
+// 0 when it is none.
+double ReadDoubleText(std::string_view text);
+float ReadSingleText(std::string_view text);
+// A whole number text of the type's range (an optional sign), 0 when it is
+// none; beyond the range raises or reads 0 as the policy says.
+inline int64_t ReadIntegerText(std::string_view text, int64_t minimum, int64_t maximum,
+                               const TDbTextValuePolicy& policy, const TDbConversionContext& context,
+                               TDbSQLType type) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return 0;
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const bool whole = end == text.data() + text.size();
+  if (policy.Overflow == ioTruncate && whole && error == std::errc() && minimum >= INT16_MIN &&
+      value >= INT32_MIN && value <= INT32_MAX)
+    return minimum == INT8_MIN ? static_cast<int8_t>(value) : static_cast<int16_t>(value);
+  const bool beyond = (error == std::errc::result_out_of_range && whole) ||
+                      (error == std::errc() && whole && (value < minimum || value > maximum));
+  if (beyond) {
+    if (policy.Overflow == ioRaise) RaiseValueOutOfRange(context, text, type);
+    return 0;
+  }
+  if (error != std::errc() || !whole) return 0;
+  return value;
+}
+
+// The value of type T a server text stands for: a driver's one conversion,
+// shared by its typed getters and its direct row fill. `isNull` becomes
+// true for the texts that stand for no value. Blobs are cut from `arena`
+// (a cache's; none: a block of their own each).
+template <TDbSQLType T>
+TDbSqlValue<T> ReadTextValue(std::string_view text, const TDbTextValuePolicy& policy,
+                             bool& isNull, TDbBlobArena* arena,
+                             const TDbConversionContext& context) {
+  if constexpr (T == stBoolean)
+    return ReadBooleanText(text, policy);
+  else if constexpr (T == stByte || T == stShort || T == stInteger || T == stLong) {
+    using V = TDbSqlValue<T>;
+    return static_cast<V>(ReadIntegerText(text, std::numeric_limits<V>::min(),
+                                          std::numeric_limits<V>::max(), policy, context, T));
+  } else if constexpr (T == stFloat)
+    return ReadSingleText(text);
+  else if constexpr (T == stDouble)
+    return ReadDoubleText(text);
+  else if constexpr (T == stBigDecimal) {
+    // A decimal keeps its exact text beside the nearest value.
+    long double value = 0;
+    if (IsDecimalNumberText(text) && DecimalTextToFloat(text, value)) return TDbDecimal(value, text);
+    return TDbDecimal(TextToExtended(text));
+  } else if constexpr (T == stString)
+    return text;
+  else if constexpr (T == stUnicodeString)
+    return Cp1250ToUtf16(text);
+  else if constexpr (T == stBytes)
+    return StringToBytes(text);
+  else if constexpr (T == stDate)
+    return std::trunc(static_cast<TDateTime>(ReadMomentText(text, policy, isNull)));
+  else if constexpr (T == stTime)
+    return ReadTimeValueText(text, policy);
+  else if constexpr (T == stTimestamp)
+    return ReadMomentText(text, policy, isNull);
+  else if constexpr (IsStreamSqlType(T))
+    return TDbPackedBlob::Create(text.data(), RangeChecked<int32_t>(text.size()), arena);
+  else
+    return TDbNoSqlValue{};
+}

@@ -1,0 +1,157 @@
+#pragma once
+// TDbMySQLResultSet: the result of a query that a MySQL statement has just
+// run, either stored whole on the client (scrolls freely) or streamed from
+// the server row by row (forward only; also read to its end at once by the
+// cache that wraps it, see TDbMySQLResultMode). Values are read as texts
+// straight from the client's row; GetString gives the server's text as it
+// is, the typed getters read it as a value of the column's type and convert
+// that as a cache of the result converts what it keeps
+// (sql_value_conversion.h), so both answer alike. The server's zero date
+// reads as null on every getter, IsNull included; a zero time is a time.
+// The result set is read-only.
+//
+// A stored result keeps the client's position of every row it has passed,
+// so moving to any row costs the same wherever the row lies.
+//
+// The client result belongs to the server session the query ran in: when
+// that session ends (the connection is closed), the result is freed with it
+// and every later read raises "Connection is not opened yet".
+
+#include <mysql.h>
+
+#include <string>
+#include <vector>
+
+#include "db/dbc/abstract_result_set.h"
+#include "db/dbc/row_accessor.h"
+#include "db/dbc/sql_value_conversion.h"
+#include "db/drivers/mysql/mysql_session.h"
+
+// Where a result column comes from, as the client reports it (empty for
+// expressions).
+struct TDbMySQLFieldOrigin {
+  std::string Database;
+  std::string Table;
+  std::string Column;
+};
+
+// How the rows of a MySQL result are read.
+enum TDbMySQLResultMode : uint8_t {
+  // Stored whole on the client first; scrolls freely.
+  rmStored,
+  // Read row by row from the server as the caller moves on (forward only);
+  // the catalog is not asked while rows are unread (the connection is busy).
+  rmStreamed,
+  // Read row by row by the cache that wraps the result, at once and to the
+  // end: the rows are held once, in the cache. Its column catalogs are read
+  // before the query runs (PrepareCompletionCatalog), so that the result
+  // is described completely before its first row is read.
+  rmStreamedIntoCache
+};
+
+class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
+ public:
+  // Opens the client result of the query just run in `session`; the
+  // statement is required (its connection has the catalog).
+  TDbMySQLResultSet(const Ref<TDbMySQLSession>& session, const Ref<IDbStatement>& statement,
+                    const std::string& sql, TDbMySQLResultMode mode);
+
+  void Open() override;
+  bool Next() override;
+  void Close() override;
+
+  bool IsNull(int32_t columnIndex) override;
+  // The client's pointer, valid until the next row is fetched or the result
+  // is closed.
+  const char* GetPChar(int32_t columnIndex) override;
+  std::string GetString(int32_t columnIndex) override;
+  std::u16string GetUnicodeString(int32_t columnIndex) override;
+  bool GetBoolean(int32_t columnIndex) override;
+  int8_t GetByte(int32_t columnIndex) override;
+  int16_t GetShort(int32_t columnIndex) override;
+  int32_t GetInt(int32_t columnIndex) override;
+  int64_t GetLong(int32_t columnIndex) override;
+  float GetFloat(int32_t columnIndex) override;
+  double GetDouble(int32_t columnIndex) override;
+  long double GetBigDecimal(int32_t columnIndex) override;
+  TByteDynArray GetBytes(int32_t columnIndex) override;
+  TDateTime GetDate(int32_t columnIndex) override;
+  TDateTime GetTime(int32_t columnIndex) override;
+  TDateTime GetTimestamp(int32_t columnIndex) override;
+  std::unique_ptr<TStream> GetAsciiStream(int32_t columnIndex) override;
+  std::unique_ptr<TStream> GetUnicodeStream(int32_t columnIndex) override;
+  std::unique_ptr<TStream> GetBinaryStream(int32_t columnIndex) override;
+  Ref<IDbBlob> GetBlob(int32_t columnIndex) override;
+  bool MoveAbsolute(int32_t row) override;
+  // Converts the current row's texts straight into the row buffer, as the
+  // typed getters would.
+  void FetchInto(TDbRowAccessor& accessor) override;
+  bool HoldsConnection() override { return HasUnreadStreamedRows(); }
+
+  const std::vector<TDbMySQLFieldOrigin>& FieldOrigins() const { return fieldOrigins_; }
+  // True while a streamed result has rows left unread on the connection.
+  bool HasUnreadStreamedRows() const { return Streamed && QueryHandle && !streamDrained_; }
+  // True while the completion of the description must wait for the rows to
+  // be read (a streamed result read by the caller).
+  bool DefersCompletion() const { return mode_ == rmStreamed && HasUnreadStreamedRows(); }
+
+ private:
+  // A typed getter: the conversion check of T, then the column's text read
+  // as a value of the column's type and converted to T by the layer's rules
+  // (sql_value_conversion.h), as a cache of the result converts it.
+  template <TDbSQLType T>
+  TDbGetterValue<T> Read(int32_t columnIndex);
+  // The column's type: settled, else as the metadata gives it now.
+  TDbSQLType ColumnTypeOf(int32_t columnIndex);
+  // True when the column is a date or timestamp and the text no date (the
+  // server's zero date): such a value reads as null.
+  bool IsNoDate(int32_t columnIndex, std::string_view text);
+  // The client result is gone with its session: raises "Connection is not
+  // opened yet". Reached only when there is no current row.
+  void CheckSession();
+  // The current row's value of the column (null pointer: SQL NULL), after
+  // the closed, current-row and index checks.
+  const char* RawValue(int32_t columnIndex);
+  // The byte lengths of the current row's values (asked of the client once
+  // per row; values may hold zero bytes); null when the client has none.
+  const unsigned long* RowLengths();
+  // The byte length of the current row's value of the column.
+  unsigned long ValueLength(int32_t columnIndex);
+  // The value's text for the getters (null, and a zero date: empty); sets
+  // LastWasNull.
+  std::string_view ValueText(int32_t columnIndex);
+  // True when every column's settled type is the one in `types`.
+  bool ColumnTypesSettled(const std::vector<TDbSQLType>& types);
+  // Makes `row` the current row (null: none).
+  void SetRow(MYSQL_ROW row) {
+    RowHandle = row;
+    rowLengths_ = nullptr;
+  }
+  // The client's current row position of the stored result.
+  MYSQL_ROW_OFFSET TellRow();
+  // Learns the positions of rows 1..row (at most LastRowNo).
+  void EnsureRowOffsets(int32_t row);
+
+  Ref<TDbMySQLSession> Session;
+  IDbMySQLPlainDriver* PlainDriver;
+  // The client result (owned by result_; null once it is freed).
+  TDbMySQLResult result_;
+  MYSQL_RES* QueryHandle = nullptr;
+  MYSQL_ROW RowHandle = nullptr;
+  // The lengths of the current row's values, asked for on first use.
+  unsigned long* rowLengths_ = nullptr;
+  // The number of columns of the client result.
+  uint32_t fieldCount_ = 0;
+  TDbMySQLResultMode mode_;
+  bool Streamed;
+  // Every row of the stream is read (its client result is gone then).
+  bool streamDrained_ = false;
+  // rowOffsets_[i]: the client position of row i + 1 of a stored result,
+  // learnt by the first move that needs it (reading forward needs none).
+  std::vector<MYSQL_ROW_OFFSET> rowOffsets_;
+  std::vector<TDbMySQLFieldOrigin> fieldOrigins_;
+  // Per column: a date or timestamp field (whose zero date reads as null),
+  // and its scale (the decimals of its texts).
+  std::vector<bool> dateColumns_;
+  std::vector<int32_t> scales_;
+};

@@ -1,0 +1,126 @@
+// MySQL result-set metadata: completion on the first typed read, deferred
+// while a streamed result is being read.
+
+#include "db/drivers/mysql/mysql_result_set_metadata.h"
+
+#include <algorithm>
+
+#include "db/dbc/column_info.h"
+#include "db/drivers/mysql/mysql_result_set.h"
+
+TDbMySQLResultSetMetadata::TDbMySQLResultSetMetadata(const Ref<IDbDatabaseMetadata>& metadata,
+                                                     const std::string& sql,
+                                                     TDbMySQLResultSet* resultSet)
+    : TDbAbstractResultSetMetadata(metadata, sql, resultSet), MySQLResultSet(resultSet) {}
+
+bool TDbMySQLResultSetMetadata::Deferred() {
+  return !completed_ && MySQLResultSet->DefersCompletion();
+}
+
+void TDbMySQLResultSetMetadata::EnsureComplete() {
+  if (completed_) return;
+  if (!Loaded) LoadColumns();
+  if (!Loaded || !Metadata) {
+    completed_ = Loaded;
+    return;
+  }
+  // While rows are unread on the connection no catalog query may run: the
+  // description stands as the SELECT and the catalog read before made it.
+  if (MySQLResultSet->HoldsConnection()) {
+    completed_ = true;
+    return;
+  }
+  const std::vector<TDbMySQLFieldOrigin>& origins = MySQLResultSet->FieldOrigins();
+  const int32_t count = std::min<int32_t>(GetColumnCount(), static_cast<int32_t>(origins.size()));
+  try {
+    for (int32_t i = 1; i <= count; ++i) {
+      TDbColumnInfo& column = ColumnInfo(i);
+      const TDbMySQLFieldOrigin& origin = origins[static_cast<size_t>(i - 1)];
+      if (!column.ColumnName.empty() || origin.Table.empty() || origin.Column.empty()) continue;
+      ReadColumnByRef(origin.Column, origin.Database + "." + origin.Table, origin.Database,
+                      std::string(), origin.Table, column);
+    }
+  } catch (...) {
+    // Tried again by the next completing call.
+    return;
+  }
+  completed_ = true;
+}
+
+TDbNullability TDbMySQLResultSetMetadata::IsNullable(int32_t column) {
+  if (IsAutoIncrement(column)) return nlNullable;
+  if (Deferred()) return ColumnInfo(column).Nullable;
+  EnsureComplete();
+  return TDbAbstractResultSetMetadata::IsNullable(column);
+}
+
+TDbSQLType TDbMySQLResultSetMetadata::GetColumnType(int32_t column) {
+  if (!Deferred()) EnsureComplete();
+  return ColumnInfo(column).ColumnType;
+}
+
+bool TDbMySQLResultSetMetadata::IsAutoIncrement(int32_t column) {
+  if (Deferred()) return ColumnInfo(column).AutoIncrement;
+  EnsureComplete();
+  return TDbAbstractResultSetMetadata::IsAutoIncrement(column);
+}
+
+bool TDbMySQLResultSetMetadata::IsCaseSensitive(int32_t column) {
+  if (Deferred()) return ColumnInfo(column).CaseSensitive;
+  EnsureComplete();
+  return TDbAbstractResultSetMetadata::IsCaseSensitive(column);
+}
+
+bool TDbMySQLResultSetMetadata::IsSearchable(int32_t column) {
+  if (Deferred()) return ColumnInfo(column).Searchable;
+  EnsureComplete();
+  return TDbAbstractResultSetMetadata::IsSearchable(column);
+}
+
+std::string TDbMySQLResultSetMetadata::GetColumnName(int32_t column) {
+  if (Deferred()) return ColumnInfo(column).ColumnName;
+  EnsureComplete();
+  return TDbAbstractResultSetMetadata::GetColumnName(column);
+}
+
+std::string TDbMySQLResultSetMetadata::GetSchemaName(int32_t column) {
+  if (Deferred()) return ColumnInfo(column).SchemaName;
+  EnsureComplete();
+  return TDbAbstractResultSetMetadata::GetSchemaName(column);
+}
+
+std::string TDbMySQLResultSetMetadata::GetTableName(int32_t column) {
+  if (Deferred()) return ColumnInfo(column).TableName;
+  EnsureComplete();
+  return TDbAbstractResultSetMetadata::GetTableName(column);
+}
+
+std::string TDbMySQLResultSetMetadata::GetCatalogName(int32_t column) {
+  if (Deferred()) return ColumnInfo(column).CatalogName;
+  EnsureComplete();
+  return TDbAbstractResultSetMetadata::GetCatalogName(column);
+}
+
+bool TDbMySQLResultSetMetadata::IsReadOnly(int32_t column) {
+  if (Deferred()) return ColumnInfo(column).ReadOnly;
+  EnsureComplete();
+  return TDbAbstractResultSetMetadata::IsReadOnly(column);
+}
+
+bool TDbMySQLResultSetMetadata::IsWritable(int32_t column) {
+  if (Deferred()) return ColumnInfo(column).Writable;
+  EnsureComplete();
+  return TDbAbstractResultSetMetadata::IsWritable(column);
+}
+
+bool TDbMySQLResultSetMetadata::IsDefinitelyWritable(int32_t column) {
+  if (Deferred()) return ColumnInfo(column).DefinitelyWritable;
+  EnsureComplete();
+  return TDbAbstractResultSetMetadata::IsDefinitelyWritable(column);
+}
+
+std::string TDbMySQLResultSetMetadata::GetDefaultValue(int32_t column) {
+  if (Deferred()) return ColumnInfo(column).DefaultValue;
+  EnsureComplete();
+  return TDbAbstractResultSetMetadata::GetDefaultValue(column);
+}

@@ -1,0 +1,73 @@
+// One server session over a client handle, and the client results open on
+// it.
+
+#include "db/drivers/mysql/mysql_session.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "db/core/messages.h"
+#include "db/dbc/driver_manager.h"
+#include "db/dbc/sql_exception.h"
+#include "db/drivers/mysql/mysql_utils.h"
+#include "platform/rtl/arithmetic.h"
+
+TDbMySQLSession::TDbMySQLSession(const Ref<IDbMySQLPlainDriver>& plainDriver)
+    : plainDriver_(plainDriver), protocol_(plainDriver->GetProtocol()) {
+  plainDriver_->Init(handle_);
+  if (!handle_) throw EDbSQLException(SCanNotConnectToServer);
+}
+
+TDbMySQLSession::~TDbMySQLSession() { Close(); }
+
+bool TDbMySQLSession::Run(const std::string& sql) {
+  MYSQL* handle = Handle();
+  // The text goes with its length: a zero byte inside a literal (a session
+  // without backslash escapes sends it as it is) does not end it.
+  if (plainDriver_->ExecRealQuery(handle, sql.data(), RangeChecked<int>(sql.size())) != 0) {
+    RaiseOnMySqlError(plainDriver_.Get(), handle, lgExecute, sql);
+    return false;
+  }
+  DriverManager->LogMessage(lgExecute, protocol_, sql);
+  return true;
+}
+
+int32_t TDbMySQLSession::AffectedRows() {
+  const int64_t count = plainDriver_->GetAffectedRows(Handle());
+  if (count == -1) return -1;
+  return RangeChecked<int32_t>(count);
+}
+
+void TDbMySQLSession::Close() {
+  if (!handle_) return;
+  // The results first: the client reaches the handle from a result.
+  results_.FreeAll();
+  plainDriver_->Close(handle_);
+  plainDriver_->Despose(handle_);
+  handle_ = nullptr;
+}
+
+// --- Results ----------------------------------------------------------------------
+
+TDbMySQLResult::~TDbMySQLResult() { Free(); }
+
+bool TDbMySQLResult::Take(const Ref<TDbMySQLSession>& session, bool streamed,
+                          std::function<void()> onSessionClosing) {
+  Free();
+  MYSQL* handle = session->Handle();
+  IDbMySQLPlainDriver* plainDriver = session->PlainDriver();
+  result_ = streamed ? plainDriver->UseResult(handle) : plainDriver->StoreResult(handle);
+  if (!result_) return false;
+  session_ = session;
+  onSessionClosing_ = std::move(onSessionClosing);
+  session_->results_.Add(this);
+  return true;
+}
+
+void TDbMySQLResult::Free() {
+  if (!result_) return;
+  session_->results_.Remove(this);
+  session_->PlainDriver()->FreeResult(std::exchange(result_, nullptr));
+  onSessionClosing_ = nullptr;
+  session_ = nullptr;
+}
