@@ -66,3 +66,7 @@ size_t RowStoreRetention() { return LargeBlockRetention(); }
 size_t RetainedRowStoreBytes() { return RetainedLargeBlockBytes(); }
 
 void ReleaseRetainedRowStoreMemory() { ReleaseRetainedLargeBlocks(); }
+
+void SetRowStoreLargePages(bool large) { SetLargeBlockPages(large); }
+
+bool RowStoreLargePages() { return LargeBlockPages(); }

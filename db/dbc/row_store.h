@@ -5,8 +5,9 @@
 // A row store holds the row buffers of a cache, cut back to back from large
 // blocks (no allocation per row; a disposed buffer is reused by the store's
 // next one), the blob arena its fetched values are cut from, and the
-// allocator of its row list. Blocks of 2 MB and more are page mappings
-// aligned so that the kernel may back them with large pages. Every accessor
+// allocator of its row list. Blocks of 2 MB and more are page mappings of
+// ordinary memory (large pages only on request, see SetRowStoreLargePages).
+// Every accessor
 // of a cache works on the cache's store (TDbRowAccessor::UseStore), so a
 // buffer is always disposed of by the store that made it; a buffer of
 // another store is refused.
@@ -80,3 +81,15 @@ size_t RowStoreRetention();
 size_t RetainedRowStoreBytes();
 // Gives the kept memory back at once (the setting stays).
 void ReleaseRetainedRowStoreMemory();
+
+// Whether the caches' big blocks are aligned and advised for the kernel's
+// large pages from now on (false, the default: ordinary memory, nothing
+// faulted in ahead). The cost of turning it on: the kernel zeroes each
+// large page (2 MB) whole on its first touch, so a cache that is filled
+// once and read a few times spends more system time than it saves in page
+// faults, a partly filled last page still costs 2 MB of memory, and the
+// large pages must be found (compaction) when memory is fragmented. It
+// pays only for a program that keeps big caches long or reuses kept memory
+// (SetRowStoreRetention) and reads them many times.
+void SetRowStoreLargePages(bool large);
+bool RowStoreLargePages();

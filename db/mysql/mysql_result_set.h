@@ -153,5 +153,7 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // Per column: a date or timestamp field (whose zero date reads as null),
   // and its scale (the decimals of its texts).
   std::vector<bool> dateColumns_;
+  // Per column: the type the client's field description gives.
+  std::vector<TDbSQLType> fieldTypes_;
   std::vector<int32_t> scales_;
 };

@@ -361,6 +361,44 @@ TEST_F(MySQLStatementTest, CachedRowsHoldWhatTheNativeGettersRead) {
   EXPECT_FALSE(cached->Next());
 }
 
+// A column has the same type whether its result is stored, streamed or
+// cached: bytes for the binary types, a text for a text with a binary
+// collation, and each path reads the same value.
+TEST_F(MySQLStatementTest, AColumnHasOneTypeOnEveryPath) {
+  Exec({"DROP TABLE IF EXISTS bin_kinds",
+        "CREATE TABLE bin_kinds (vb VARBINARY(8), b BINARY(3), vt VARCHAR(8) COLLATE cp1250_bin)",
+        "INSERT INTO bin_kinds VALUES ('ab', 'x', 'Ab'), ('', '', '')"});
+  const std::string sql = "SELECT vb, b, vt FROM bin_kinds ORDER BY vt DESC";
+  const TDbSQLType expected[] = {stBytes, stBytes, stString};
+  const TByteDynArray bytes[2][2] = {{{'a', 'b'}, {'x', 0, 0}}, {{}, {0, 0, 0}}};
+  TStringList options;
+  options.Add("useresult=true");
+  Ref<IDbStatement> streaming = Connection->CreateStatementWithParams(&options);
+  streaming->SetResultSetType(rkForwardOnly);
+  Ref<IDbStatement> cachedStatement = Connection->CreateStatement();
+  cachedStatement->SetResultSetConcurrency(raUpdatable);
+  const struct {
+    const char* Path;
+    Ref<IDbStatement> Statement;
+  } paths[] = {{"stored", Connection->CreateStatement()},
+               {"streamed", streaming},
+               {"cached", cachedStatement}};
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path.Path);
+    Ref<IDbResultSet> rs = path.Statement->ExecuteQuery(sql);
+    for (int row = 0; row < 2; ++row) {
+      ASSERT_TRUE(rs->Next());
+      for (int32_t i = 1; i <= 3; ++i)
+        EXPECT_EQ(rs->GetMetadata()->GetColumnType(i), expected[i - 1]) << "column " << i;
+      EXPECT_EQ(rs->GetBytes(1), bytes[row][0]);
+      EXPECT_EQ(rs->GetBytes(2), bytes[row][1]);
+      EXPECT_EQ(rs->GetString(3), row == 0 ? "Ab" : "");
+    }
+    EXPECT_FALSE(rs->Next());
+    rs->Close();
+  }
+}
+
 // A cached result that was not asked to stream is read as a stream into
 // the cache when the query runs: the catalog it is described from is read
 // before the query (no catalog statement meets unread rows), the columns
