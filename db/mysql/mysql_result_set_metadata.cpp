@@ -45,6 +45,18 @@ void TDbMySQLResultSetMetadata::EnsureComplete() {
     return;
   }
   completed_ = true;
+  PublishLearned();
+}
+
+std::string TDbMySQLResultSetMetadata::CompletionInputs() {
+  std::string inputs;
+  for (const TDbMySQLFieldOrigin& origin : MySQLResultSet->FieldOrigins()) {
+    for (const std::string* part : {&origin.Database, &origin.Table, &origin.Column}) {
+      inputs += *part;
+      inputs += '\0';
+    }
+  }
+  return inputs;
 }
 
 TDbNullability TDbMySQLResultSetMetadata::IsNullable(int32_t column) {

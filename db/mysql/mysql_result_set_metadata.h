@@ -34,6 +34,11 @@ class TDbMySQLResultSetMetadata : public TDbAbstractResultSetMetadata {
   bool IsDefinitelyWritable(int32_t column) override;
   std::string GetDefaultValue(int32_t column) override;
 
+ protected:
+  // The origins the client names for the fields.
+  std::string CompletionInputs() override;
+  void CompletedFromLearned() override { completed_ = true; }
+
  private:
   // True while completion must wait (streamed rows still unread).
   bool Deferred();

@@ -399,6 +399,66 @@ TEST_F(MySQLStatementTest, AColumnHasOneTypeOnEveryPath) {
   }
 }
 
+// A prepared SELECT run again describes its columns as the catalog has them
+// at each run: what one run learnt serves the next only while the catalog
+// is not cleared (a table changed through this connection clears it) and
+// the columns come back described alike (a parameter in the select list
+// changes the label).
+TEST_F(MySQLStatementTest, APreparedSelectDescribesItsColumnsAsTheyAreAtEachRun) {
+  Exec({"DROP TABLE IF EXISTS learn",
+        "CREATE TABLE learn (id INT PRIMARY KEY, flag ENUM('Y','N') DEFAULT 'N', note VARCHAR(9))",
+        "INSERT INTO learn VALUES (1, 'Y', 'one'), (2, 'N', 'two')"});
+  Ref<IDbPreparedStatement> select =
+      Connection->PrepareStatement("SELECT id, flag, note AS n FROM learn WHERE id = ?");
+  auto run = [&](int32_t id) {
+    select->SetInt(1, id);
+    Ref<IDbResultSet> rs = select->ExecuteQueryPrepared();
+    EXPECT_TRUE(rs->Next());
+    return rs;
+  };
+  for (int32_t id : {1, 2, 1}) {
+    Ref<IDbResultSet> rs = run(id);
+    Ref<IDbResultSetMetadata> m = rs->GetMetadata();
+    EXPECT_EQ(m->GetColumnType(2), stBoolean);
+    EXPECT_EQ(rs->GetBoolean(2), id == 1);
+    EXPECT_EQ(m->GetColumnName(3), "note");
+    EXPECT_EQ(m->GetTableName(3), "learn");
+    EXPECT_EQ(m->GetDefaultValue(2), "'N'");
+    rs->Close();
+  }
+  Statement->ExecuteUpdate("ALTER TABLE learn MODIFY flag VARCHAR(3) DEFAULT 'no'");
+  Statement->ExecuteUpdate("ALTER TABLE learn CHANGE note remark VARCHAR(9)");
+  // The SELECT names a column that is gone now: the server refuses it.
+  EXPECT_THROW(run(1), EDbSQLException);
+  select = Connection->PrepareStatement("SELECT id, flag, remark AS n FROM learn WHERE id = ?");
+  for (int32_t id : {1, 2}) {
+    Ref<IDbResultSet> rs = run(id);
+    Ref<IDbResultSetMetadata> m = rs->GetMetadata();
+    EXPECT_EQ(m->GetColumnType(2), stString);
+    EXPECT_EQ(rs->GetString(2), id == 1 ? "Y" : "N");
+    EXPECT_EQ(m->GetColumnName(3), "remark");
+    EXPECT_EQ(m->GetDefaultValue(2), "'no'");
+    rs->Close();
+  }
+  Statement->ExecuteUpdate("ALTER TABLE learn MODIFY flag ENUM('Y','N')");
+  EXPECT_EQ(run(2)->GetMetadata()->GetColumnType(2), stBoolean);
+
+  // The first column is the parameter itself: its label follows the value.
+  Statement->ExecuteUpdate("ALTER TABLE learn CHANGE remark note VARCHAR(9)");
+  Ref<IDbPreparedStatement> labelled = Connection->PrepareStatement("SELECT ?, note FROM learn WHERE id = 1");
+  for (const char* value : {"note", "x", "note"}) {
+    labelled->SetString(1, value);
+    Ref<IDbResultSet> rs = labelled->ExecuteQueryPrepared();
+    ASSERT_TRUE(rs->Next());
+    Ref<IDbResultSetMetadata> m = rs->GetMetadata();
+    EXPECT_EQ(m->GetColumnLabel(1), value);
+    EXPECT_EQ(m->GetColumnName(2), "note");
+    EXPECT_EQ(rs->GetString(1), value);
+    EXPECT_EQ(rs->GetString(2), "one");
+    rs->Close();
+  }
+}
+
 // A cached result that was not asked to stream is read as a stream into
 // the cache when the query runs: the catalog it is described from is read
 // before the query (no catalog statement meets unread rows), the columns
