@@ -4,8 +4,9 @@
 //
 // A row store holds the row buffers of a cache, cut back to back from large
 // blocks (no allocation per row; a disposed buffer is reused by the store's
-// next one), the blob arena its fetched values are cut from, and the
-// allocator of its row list. Blocks of 2 MB and more are page mappings of
+// next one), the texts of its rows (one run of bytes with its length each,
+// no object per value), the blob arena its fetched blobs are cut from, and
+// the allocator of its row list. Blocks of 2 MB and more are page mappings of
 // ordinary memory (large pages only on request, see SetRowStoreLargePages).
 // Every accessor
 // of a cache works on the cache's store (TDbRowAccessor::UseStore), so a
@@ -52,6 +53,11 @@ class TDbRowStore {
   // Where the blobs of the values fetched into this store's rows are cut
   // from (they may outlive the store).
   TDbBlobArena& BlobArena() { return blobArena_; }
+  // A copy of `length` bytes of text kept until the store goes: its length
+  // (uint32), then the bytes; 4-byte aligned. Null for a text longer than
+  // kMaxStoreText (such a value stays a blob of its own).
+  const uint8_t* CopyText(const char* data, size_t length);
+  static constexpr size_t kMaxStoreText = size_t{64} << 10;
 
   // The allocator of a cache's row list: big lists live in large blocks.
   template <class T>
@@ -65,6 +71,10 @@ class TDbRowStore {
   size_t allocated_ = 0;
   std::vector<TDbRowBuffer*> free_;
   TDbBlobArena blobArena_;
+  // The blocks texts are copied into, the free part of the newest.
+  std::vector<TDbLargeBlock> textBlocks_;
+  uint8_t* textNext_ = nullptr;
+  size_t textLeft_ = 0;
 };
 
 // The row list of a cache.

@@ -473,6 +473,11 @@ void TDbMySQLResultSet::FetchInto(TDbRowAccessor& accessor) {
     if (!value) continue;  // SQL NULL: the column stays null
     const int32_t column = static_cast<int32_t>(i + 1);
     const std::string_view text(value, lengths[i]);
+    // A text stream's text is kept by the cache's row store as it is.
+    if (types[i] == stAsciiStream) {
+      accessor.PutText(column, text);
+      continue;
+    }
     VisitSqlType(types[i], [&](auto tag) {
       constexpr TDbSQLType T = decltype(tag)::Type;
       if constexpr (T != stUnknown) {
