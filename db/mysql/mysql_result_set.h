@@ -89,6 +89,9 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   bool HoldsConnection() override { return HasUnreadStreamedRows(); }
 
   const std::vector<TDbMySQLFieldOrigin>& FieldOrigins() const { return fieldOrigins_; }
+  // Per column: the type the client's field description gives (the type
+  // the server gives this result).
+  const std::vector<TDbSQLType>& FieldTypes() const { return fieldTypes_; }
   // True while a streamed result has rows left unread on the connection.
   bool HasUnreadStreamedRows() const { return Streamed && QueryHandle && !streamDrained_; }
   // True while the completion of the description must wait for the rows to
