@@ -107,7 +107,7 @@ void BM_CachedResultSetTypedReads(benchmark::State& state) {
 
 // The three paths read in turn, in a rotating order, so that a changing
 // load of the machine weighs on all of them alike; the counters give each
-// path's median wall and thread CPU time per read of the table, and the
+// path's median wall and whole-process CPU time per read of the table, and the
 // ratios of the layer's paths to the raw client.
 void BM_PairedTypedReads(benchmark::State& state) {
   EnsureData();
@@ -132,7 +132,7 @@ void BM_PairedTypedReads(benchmark::State& state) {
   std::vector<double> wall[3], cpu[3];
   auto threadCpu = [] {
     timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
   };
   int round = 0;
@@ -159,6 +159,65 @@ void BM_PairedTypedReads(benchmark::State& state) {
   state.counters["cached_ratio"] = Median(wall[2]) / Median(wall[0]);
   state.counters["native_cpu_ratio"] = Median(cpu[1]) / Median(cpu[0]);
   state.counters["cached_cpu_ratio"] = Median(cpu[2]) / Median(cpu[0]);
+}
+
+// One-row SELECTs by key: the raw client's prepared statement against a
+// prepared statement of the layer executed again, in turns of 1,000 calls;
+// counters: the median whole-process CPU per call of each and the
+// difference (us).
+void BM_PreparedOneRowAgainstRaw(benchmark::State& state) {
+  EnsureData();
+  RawClient client;
+  PGconn* conn = client.Connect();
+  client.Clear(
+      client.Prepare(conn, "one_row", (std::string(kOneRowQuery) + "$1").c_str(), 1, nullptr));
+  Ref<IDbPreparedStatement> prepared = Connect()->PrepareStatement(std::string(kOneRowQuery) + "?");
+  Sink sink;
+  constexpr int kCalls = 1000;
+  int key = 1;
+  auto raw = [&] {
+    for (int n = 0; n < kCalls; ++n) {
+      const std::string text = std::to_string(key++ % kRows + 1);
+      const char* values[] = {text.c_str()};
+      PGresult* result = client.ExecPrepared(conn, "one_row", 1, values, nullptr, nullptr, 0);
+      ReadRows(client, result, sink);
+      client.Clear(result);
+    }
+  };
+  auto layer = [&] {
+    for (int n = 0; n < kCalls; ++n) {
+      prepared->SetInt(1, key++ % kRows + 1);
+      Ref<IDbResultSet> rs = prepared->ExecuteQueryPrepared();
+      ReadAll(*rs, sink);
+      rs->Close();
+    }
+  };
+  layer();  // the first execution learns the columns: not measured
+  auto processCpu = [] {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+  };
+  std::vector<double> rawCpu, layerCpu;
+  auto measure = [&](const auto& pass, std::vector<double>& cpu) {
+    const double start = processCpu();
+    pass();
+    cpu.push_back((processCpu() - start) / kCalls * 1e6);
+  };
+  for (auto _ : state) {
+    if (rawCpu.size() % 2 == 0) {
+      measure(raw, rawCpu);
+      measure(layer, layerCpu);
+    } else {
+      measure(layer, layerCpu);
+      measure(raw, rawCpu);
+    }
+  }
+  benchmark::DoNotOptimize(sink);
+  client.Finish(conn);
+  state.counters["raw_cpu_us"] = Median(rawCpu);
+  state.counters["prepared_cpu_us"] = Median(layerCpu);
+  state.counters["cpu_over_raw_us"] = Median(layerCpu) - Median(rawCpu);
 }
 
 // Holds a whole result in memory and reports the growth of the process's
@@ -206,6 +265,7 @@ BENCHMARK(BM_CachedResultSetTypedReads)
     ->Iterations(5)
     ->UseRealTime();
 BENCHMARK(BM_PairedTypedReads)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
+BENCHMARK(BM_PreparedOneRowAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 BENCHMARK(BM_PeakMemoryRawResult)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeakMemoryNative)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeakMemoryCached)->Unit(benchmark::kMillisecond)->Iterations(1);
