@@ -24,6 +24,8 @@ struct TRetainedBlocks {
 
 // Whether new mapped blocks are aligned and advised for large pages.
 std::atomic<bool> largePages{false};
+// Whether the program keeps freed blocks (a retention above 0).
+std::atomic<bool> retentionWanted{false};
 
 // Never destroyed: blocks may be freed by static destructors at exit.
 TRetainedBlocks& Retained() {
@@ -90,7 +92,11 @@ std::vector<TDbLargeBlock> TakeExcess(TRetainedBlocks& retained) {
 }  // namespace
 
 TDbLargeBlock AllocateLargeBlock(size_t bytes) {
-  if (bytes >= kDbLargePage) {
+  // Mapped blocks only when they are to be kept for reuse or backed by
+  // large pages; otherwise the heap's, which a program that reads query
+  // after query reuses without faulting fresh memory in.
+  if (bytes >= kDbLargePage && (largePages.load(std::memory_order_relaxed) ||
+                                retentionWanted.load(std::memory_order_relaxed))) {
     const TDbLargeBlock block = TakeMappedBlock(RoundedToLargePages(bytes));
     if (block.Data) return block;
   }
@@ -145,6 +151,7 @@ void SetLargeBlockRetention(size_t bytes) {
     TRetainedBlocks& retained = Retained();
     std::lock_guard<std::mutex> guard(retained.Lock);
     retained.Limit = bytes;
+    retentionWanted.store(bytes > 0, std::memory_order_relaxed);
     excess = TakeExcess(retained);
   }
   for (const TDbLargeBlock& block : excess) munmap(block.Data, block.Bytes);

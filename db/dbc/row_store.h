@@ -6,12 +6,12 @@
 // blocks (no allocation per row; a disposed buffer is reused by the store's
 // next one), the texts of its rows (one run of bytes with its length each,
 // no object per value), the blob arena its fetched blobs are cut from, and
-// the allocator of its row list. Blocks of 2 MB and more are page mappings of
-// ordinary memory (large pages only on request, see SetRowStoreLargePages).
-// Every accessor
-// of a cache works on the cache's store (TDbRowAccessor::UseStore), so a
-// buffer is always disposed of by the store that made it; a buffer of
-// another store is refused.
+// the allocator of its row list. Blocks are ordinary heap memory; they are
+// page mappings of their own only when the program keeps freed memory
+// (SetRowStoreRetention) or asks for large pages (SetRowStoreLargePages).
+// Every accessor of a cache works on the cache's store
+// (TDbRowAccessor::UseStore), so a buffer is always disposed of by the
+// store that made it; a buffer of another store is refused.
 //
 // Policy: the speed of the caches comes from this layout, not from
 // background work: the layer starts no thread. Memory is given back when a
