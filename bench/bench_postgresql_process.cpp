@@ -39,13 +39,12 @@ int main(int argc, char** argv) {
     if (mode == "raw") {
       ReadRaw(client, conn, sink);
     } else {
-      client.Clear(client.Prepare(conn, "one_row", (std::string(kOneRowQuery) + "$1").c_str(), 1,
-                                  nullptr));
+      client.Clear(
+          client.Prepare(conn, "one_row", (std::string(kOneRowQuery) + "$1").c_str(), 1, nullptr));
       for (int n = 0; n < kOneRowCalls; ++n) {
         const std::string key = std::to_string(KeyOf(n));
         const char* values[] = {key.c_str()};
-        PGresult* result =
-            client.ExecPrepared(conn, "one_row", 1, values, nullptr, nullptr, 0);
+        PGresult* result = client.ExecPrepared(conn, "one_row", 1, values, nullptr, nullptr, 0);
         ReadRows(client, result, sink);
         client.Clear(result);
       }

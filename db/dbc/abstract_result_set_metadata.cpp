@@ -75,9 +75,8 @@ std::vector<TDbLearnedColumn> TDbAbstractResultSetMetadata::Snapshot() {
   for (int32_t i = 1; i <= count; ++i) {
     const TDbColumnInfo& c = ColumnInfo(i);
     columns.push_back({c.ColumnLabel, c.ColumnName, c.SchemaName, c.TableName, c.CatalogName,
-                       c.DefaultValue, c.ColumnType, c.Nullable, c.AutoIncrement,
-                       c.CaseSensitive, c.Searchable, c.ReadOnly, c.Writable,
-                       c.DefinitelyWritable});
+                       c.DefaultValue, c.ColumnType, c.Nullable, c.AutoIncrement, c.CaseSensitive,
+                       c.Searchable, c.ReadOnly, c.Writable, c.DefinitelyWritable});
   }
   return columns;
 }

@@ -516,8 +516,8 @@ void TDbRowAccessor::PutText(int32_t ColumnIndex, std::string_view Text) {
     }
   }
   TDbBlobArena* arena = store_ ? &store_->BlobArena() : nullptr;
-  Put<stAsciiStream>(ColumnIndex, TDbPackedBlob::Create(Text.data(),
-                                                        RangeChecked<int32_t>(Text.size()), arena));
+  Put<stAsciiStream>(ColumnIndex,
+                     TDbPackedBlob::Create(Text.data(), RangeChecked<int32_t>(Text.size()), arena));
 }
 
 void TDbRowAccessor::SetBlobObject(TDbRowBuffer* Buffer, int32_t ColumnIndex,

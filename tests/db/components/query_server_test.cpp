@@ -52,8 +52,9 @@ TEST_F(QueryServerTest, OpensSelectsShowsAndEmptyResults) {
 // String fields read their record's text as it is: null apart from empty,
 // the code page's letters, and the text of the record the dataset is on.
 TEST_F(QueryServerTest, StringFieldsReadTheirRecordsText) {
-  Open("select 1 k, cast(null as char(5)) n, '' e, 'Žluťoučký kůň' c "
-       "union all select 2, 'abc', '', 'x' order by k");
+  Open(
+      "select 1 k, cast(null as char(5)) n, '' e, 'Žluťoučký kůň' c "
+      "union all select 2, 'abc', '', 'x' order by k");
   TField* n = query_.FieldByName("n");
   TField* e = query_.FieldByName("e");
   TField* c = query_.FieldByName("c");

@@ -445,7 +445,8 @@ TEST_F(MySQLStatementTest, APreparedSelectDescribesItsColumnsAsTheyAreAtEachRun)
 
   // The first column is the parameter itself: its label follows the value.
   Statement->ExecuteUpdate("ALTER TABLE learn CHANGE remark note VARCHAR(9)");
-  Ref<IDbPreparedStatement> labelled = Connection->PrepareStatement("SELECT ?, note FROM learn WHERE id = 1");
+  Ref<IDbPreparedStatement> labelled =
+      Connection->PrepareStatement("SELECT ?, note FROM learn WHERE id = 1");
   for (const char* value : {"note", "x", "note"}) {
     labelled->SetString(1, value);
     Ref<IDbResultSet> rs = labelled->ExecuteQueryPrepared();
