@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,123 @@ void BM_ReadOnlyQueryAgainstRaw(benchmark::State& state) {
   state.counters["ratio"] = Median(ratios);
 }
 
+// The CPU time of the whole process (every thread, user and system), in
+// seconds.
+double ProcessCpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// Each path of the layer and the raw client's matching path read in turn,
+// in a rotating order, so that the machine's changing load weighs on all
+// alike. Counters per path: median wall and whole-process CPU time per read
+// of the table (ms), and the medians' ratios against the raw path:
+//   native, cached, query against the client's stored result,
+//   streamed against the client's streamed result (mysql_use_result).
+void BM_PairedPaths(benchmark::State& state) {
+  EnsureData();
+  RawClient client;
+  MYSQL* handle = client.Connect();
+  Ref<IDbStatement> native = Connect(kDatabase)->CreateStatement();
+  Ref<IDbStatement> cached = Connect(kDatabase)->CreateStatement();
+  cached->SetResultSetConcurrency(raUpdatable);
+  TStringList options;
+  options.Add("useresult=true");
+  Ref<IDbStatement> streamed = Connect(kDatabase)->CreateStatementWithParams(&options);
+  streamed->SetResultSetType(rkForwardOnly);
+  QueryDataset query;
+  Sink sink;
+  auto through = [&](Ref<IDbStatement>& statement) {
+    return [&] {
+      Ref<IDbResultSet> rs = statement->ExecuteQuery(kQuery);
+      ReadAll(*rs, sink);
+      rs->Close();
+    };
+  };
+  const char* names[] = {"raw", "native", "cached", "query", "raw_streamed", "streamed"};
+  const std::function<void()> paths[] = {[&] { ReadRaw(client, handle, sink); },
+                                         through(native),
+                                         through(cached),
+                                         [&] { query.Read(sink); },
+                                         [&] { ReadRaw(client, handle, sink, true); },
+                                         through(streamed)};
+  constexpr int kPaths = 6;
+  query.Read(sink);  // the catalog is read once per connection: not measured
+  std::vector<double> wall[kPaths], cpu[kPaths];
+  int round = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < kPaths; ++k) {
+      const int path = (round + k) % kPaths;
+      const auto start = std::chrono::steady_clock::now();
+      const double cpuStart = ProcessCpuSeconds();
+      paths[path]();
+      cpu[path].push_back(ProcessCpuSeconds() - cpuStart);
+      wall[path].push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    ++round;
+  }
+  benchmark::DoNotOptimize(sink);
+  client.Close(handle);
+  for (int path = 0; path < kPaths; ++path) {
+    const int base = path == 5 ? 4 : 0;
+    const std::string name = names[path];
+    state.counters[name + "_ms"] = Median(wall[path]) * 1000;
+    state.counters[name + "_cpu_ms"] = Median(cpu[path]) * 1000;
+    if (path != 0 && path != 4) {
+      state.counters[name + "_wall_x"] = Median(wall[path]) / Median(wall[base]);
+      state.counters[name + "_cpu_x"] = Median(cpu[path]) / Median(cpu[base]);
+    }
+  }
+}
+
+// One-row SELECTs by key: the raw client's text query against a prepared
+// statement of the layer executed again, in turns of 1,000 calls; counters:
+// the median whole-process CPU per call of each and the difference (us).
+void BM_PreparedOneRowAgainstRaw(benchmark::State& state) {
+  EnsureData();
+  RawClient client;
+  MYSQL* handle = client.Connect();
+  Ref<IDbPreparedStatement> prepared =
+      Connect(kDatabase)->PrepareStatement(std::string(kOneRowQuery) + "?");
+  Sink sink;
+  constexpr int kCalls = 1000;
+  int key = 1;
+  auto raw = [&] {
+    for (int n = 0; n < kCalls; ++n) ReadOneRowRaw(client, handle, key++ % kRows + 1, sink);
+  };
+  auto layer = [&] {
+    for (int n = 0; n < kCalls; ++n) ReadOneRowPrepared(*prepared, key++ % kRows + 1, sink);
+  };
+  layer();  // the first execution learns the columns: not measured
+  std::vector<double> rawCpu, layerCpu, rawWall, layerWall;
+  auto measure = [&](const auto& pass, std::vector<double>& cpu, std::vector<double>& wall) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuSeconds();
+    pass();
+    cpu.push_back((ProcessCpuSeconds() - cpuStart) / kCalls * 1e6);
+    wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                   kCalls * 1e6);
+  };
+  for (auto _ : state) {
+    if (rawCpu.size() % 2 == 0) {
+      measure(raw, rawCpu, rawWall);
+      measure(layer, layerCpu, layerWall);
+    } else {
+      measure(layer, layerCpu, layerWall);
+      measure(raw, rawCpu, rawWall);
+    }
+  }
+  benchmark::DoNotOptimize(sink);
+  client.Close(handle);
+  state.counters["raw_cpu_us"] = Median(rawCpu);
+  state.counters["prepared_cpu_us"] = Median(layerCpu);
+  state.counters["cpu_over_raw_us"] = Median(layerCpu) - Median(rawCpu);
+  state.counters["raw_wall_us"] = Median(rawWall);
+  state.counters["prepared_wall_us"] = Median(layerWall);
+}
+
 // Holds a whole result in memory (raw stored result or cached rows) and
 // reports the process's peak memory.
 void BM_PeakMemoryRawStored(benchmark::State& state) {
@@ -222,6 +341,8 @@ BENCHMARK(BM_CachedResultSetTypedReads)
     ->UseRealTime();
 BENCHMARK(BM_ReadOnlyQueryFieldReads)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_ReadOnlyQueryAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_PairedPaths)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
+BENCHMARK(BM_PreparedOneRowAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 BENCHMARK(BM_PeakMemoryRawStored)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeakMemoryCached)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeakMemoryReadOnlyQuery)->Unit(benchmark::kMillisecond)->Iterations(1);

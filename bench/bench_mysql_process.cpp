@@ -2,10 +2,14 @@
 // for measuring what a program pays in wall time, CPU time of all its
 // threads and peak memory:
 //
-//   bench_mysql_process raw      the client library called directly
-//   bench_mysql_process native   the MySQL result set (public API only)
-//   bench_mysql_process cached   the cached result set (an updatable query)
-//   bench_mysql_process query    the fields of a read-only query dataset
+//   bench_mysql_process raw           the client library, stored result
+//   bench_mysql_process native        the MySQL result set (public API only)
+//   bench_mysql_process streamed-raw  the client library, streamed result
+//   bench_mysql_process streamed      the MySQL streamed result set
+//   bench_mysql_process cached        the cached result set (an updatable query)
+//   bench_mysql_process query         the fields of a read-only query dataset
+//   bench_mysql_process one-row-raw   10,000 one-row SELECTs by key, text queries
+//   bench_mysql_process one-row       the same through one prepared statement
 //
 // Each mode connects, reads every value of every row with typed reads once,
 // prints a checksum and exits. bench/run_mysql_process.sh runs the modes
@@ -18,23 +22,48 @@
 
 using namespace mysql_reads;
 
+namespace {
+
+constexpr int kOneRowCalls = 10000;
+
+// The key of the n-th one-row call: spread over the table.
+int KeyOf(int n) { return 1 + static_cast<int>((static_cast<int64_t>(n) * 7919) % kRows); }
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   Sink sink;
-  if (mode == "raw") {
+  if (mode == "raw" || mode == "streamed-raw" || mode == "one-row-raw") {
     RawClient client;
     MYSQL* handle = client.Library ? client.Connect() : nullptr;
     if (!handle) return 1;
-    ReadRaw(client, handle, sink);
+    if (mode == "one-row-raw")
+      for (int n = 0; n < kOneRowCalls; ++n) ReadOneRowRaw(client, handle, KeyOf(n), sink);
+    else
+      ReadRaw(client, handle, sink, mode == "streamed-raw");
     client.Close(handle);
   } else if (mode == "native" || mode == "cached") {
     Ref<IDbStatement> statement = ConnectThroughTheLayer(kDatabase)->CreateStatement();
     if (mode == "cached") statement->SetResultSetConcurrency(raUpdatable);
     ReadAll(*statement->ExecuteQuery(kQuery), sink);
+  } else if (mode == "streamed") {
+    TStringList options;
+    options.Add("useresult=true");
+    Ref<IDbStatement> statement =
+        ConnectThroughTheLayer(kDatabase)->CreateStatementWithParams(&options);
+    statement->SetResultSetType(rkForwardOnly);
+    ReadAll(*statement->ExecuteQuery(kQuery), sink);
+  } else if (mode == "one-row") {
+    Ref<IDbPreparedStatement> statement =
+        ConnectThroughTheLayer(kDatabase)->PrepareStatement(std::string(kOneRowQuery) + "?");
+    for (int n = 0; n < kOneRowCalls; ++n) ReadOneRowPrepared(*statement, KeyOf(n), sink);
   } else if (mode == "query") {
     QueryDataset().Read(sink);
   } else {
-    std::fprintf(stderr, "usage: %s raw|native|cached|query\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s raw|native|streamed-raw|streamed|cached|query|one-row-raw|one-row\n",
+                 argv[0]);
     return 2;
   }
   std::printf("%lld %.6g %zu\n", static_cast<long long>(sink.Integers), sink.Floats, sink.Bytes);

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/postgresql_reads.h"
 #include "bench/typed_reads.h"
 #include "db/dbc/driver_manager.h"
 #include "db/dbc/row_store.h"
@@ -34,26 +35,7 @@
 namespace {
 
 using namespace typed_reads;
-
-constexpr int kRows = 1000000;
-constexpr char kQuery[] =
-    "SELECT id, qty, name, price, made, note, ratio, big, small, code FROM bench_big";
-
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-Ref<IDbConnection> Connect() {
-  RegisterPostgreSQLDriver();
-  TStringList properties;
-  properties.Add("codepage=WIN1250");
-  return DriverManager->GetConnectionWithParams(
-      "dbc:postgresql://" + Env("MX_TEST_PG_HOST") + ":" + Env("MX_TEST_PG_PORT") + "/" +
-          Env("MX_TEST_PG_NAME") + "?UID=" + Env("MX_TEST_PG_USER") +
-          ";PWD=" + Env("MX_TEST_PG_PASSWORD"),
-      &properties);
-}
+using namespace postgresql_reads;
 
 // Makes the table once.
 void EnsureData() {
@@ -83,52 +65,6 @@ void EnsureData() {
       "generate_series(1, 1000000) g");
   statement->ExecuteUpdate("VACUUM ANALYZE bench_big");
   done = true;
-}
-
-// The client library's calls the raw reads use, looked up by name.
-struct RawClient {
-  void* Library = dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
-  template <class F>
-  F Entry(const char* name) {
-    return reinterpret_cast<F>(dlsym(Library, name));
-  }
-  decltype(&PQconnectdb) Connectdb = Entry<decltype(&PQconnectdb)>("PQconnectdb");
-  decltype(&PQexec) Exec = Entry<decltype(&PQexec)>("PQexec");
-  decltype(&PQntuples) Ntuples = Entry<decltype(&PQntuples)>("PQntuples");
-  decltype(&PQgetvalue) Getvalue = Entry<decltype(&PQgetvalue)>("PQgetvalue");
-  decltype(&PQgetlength) Getlength = Entry<decltype(&PQgetlength)>("PQgetlength");
-  decltype(&PQclear) Clear = Entry<decltype(&PQclear)>("PQclear");
-  decltype(&PQfinish) Finish = Entry<decltype(&PQfinish)>("PQfinish");
-
-  PGconn* Connect() {
-    const std::string text =
-        "host='" + Env("MX_TEST_PG_HOST") + "' port=" + Env("MX_TEST_PG_PORT") + " dbname='" +
-        Env("MX_TEST_PG_NAME") + "' user='" + Env("MX_TEST_PG_USER") + "' password='" +
-        Env("MX_TEST_PG_PASSWORD") + "' client_encoding=WIN1250";
-    return Connectdb(text.c_str());
-  }
-};
-
-// Every row of the query, each value converted as the layer's typed getters
-// would.
-void ReadRaw(RawClient& client, PGconn* conn, Sink& sink) {
-  PGresult* result = client.Exec(conn, kQuery);
-  const int rows = client.Ntuples(result);
-  for (int row = 0; row < rows; ++row) {
-    auto value = [&](int column) { return client.Getvalue(result, row, column); };
-    auto length = [&](int column) {
-      return static_cast<size_t>(client.Getlength(result, row, column));
-    };
-    sink.Integers += ParseInt(value(0), length(0)) + ParseInt(value(1), length(1));
-    sink.Bytes += std::string(value(2), length(2)).size();
-    sink.Floats += ParseDouble(value(3), length(3));
-    sink.Floats += ParseDateTime(value(4));
-    sink.Bytes += std::string(value(5), length(5)).size();
-    sink.Floats += ParseDouble(value(6), length(6));
-    sink.Integers += ParseInt(value(7), length(7)) + ParseInt(value(8), length(8));
-    sink.Bytes += std::string(value(9), length(9)).size();
-  }
-  client.Clear(result);
 }
 
 void BM_RawClientTypedReads(benchmark::State& state) {
@@ -171,7 +107,7 @@ void BM_CachedResultSetTypedReads(benchmark::State& state) {
 
 // The three paths read in turn, in a rotating order, so that a changing
 // load of the machine weighs on all of them alike; the counters give each
-// path's median wall and thread CPU time per read of the table, and the
+// path's median wall and whole-process CPU time per read of the table, and the
 // ratios of the layer's paths to the raw client.
 void BM_PairedTypedReads(benchmark::State& state) {
   EnsureData();
@@ -196,7 +132,7 @@ void BM_PairedTypedReads(benchmark::State& state) {
   std::vector<double> wall[3], cpu[3];
   auto threadCpu = [] {
     timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
   };
   int round = 0;
@@ -223,6 +159,65 @@ void BM_PairedTypedReads(benchmark::State& state) {
   state.counters["cached_ratio"] = Median(wall[2]) / Median(wall[0]);
   state.counters["native_cpu_ratio"] = Median(cpu[1]) / Median(cpu[0]);
   state.counters["cached_cpu_ratio"] = Median(cpu[2]) / Median(cpu[0]);
+}
+
+// One-row SELECTs by key: the raw client's prepared statement against a
+// prepared statement of the layer executed again, in turns of 1,000 calls;
+// counters: the median whole-process CPU per call of each and the
+// difference (us).
+void BM_PreparedOneRowAgainstRaw(benchmark::State& state) {
+  EnsureData();
+  RawClient client;
+  PGconn* conn = client.Connect();
+  client.Clear(
+      client.Prepare(conn, "one_row", (std::string(kOneRowQuery) + "$1").c_str(), 1, nullptr));
+  Ref<IDbPreparedStatement> prepared = Connect()->PrepareStatement(std::string(kOneRowQuery) + "?");
+  Sink sink;
+  constexpr int kCalls = 1000;
+  int key = 1;
+  auto raw = [&] {
+    for (int n = 0; n < kCalls; ++n) {
+      const std::string text = std::to_string(key++ % kRows + 1);
+      const char* values[] = {text.c_str()};
+      PGresult* result = client.ExecPrepared(conn, "one_row", 1, values, nullptr, nullptr, 0);
+      ReadRows(client, result, sink);
+      client.Clear(result);
+    }
+  };
+  auto layer = [&] {
+    for (int n = 0; n < kCalls; ++n) {
+      prepared->SetInt(1, key++ % kRows + 1);
+      Ref<IDbResultSet> rs = prepared->ExecuteQueryPrepared();
+      ReadAll(*rs, sink);
+      rs->Close();
+    }
+  };
+  layer();  // the first execution learns the columns: not measured
+  auto processCpu = [] {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+  };
+  std::vector<double> rawCpu, layerCpu;
+  auto measure = [&](const auto& pass, std::vector<double>& cpu) {
+    const double start = processCpu();
+    pass();
+    cpu.push_back((processCpu() - start) / kCalls * 1e6);
+  };
+  for (auto _ : state) {
+    if (rawCpu.size() % 2 == 0) {
+      measure(raw, rawCpu);
+      measure(layer, layerCpu);
+    } else {
+      measure(layer, layerCpu);
+      measure(raw, rawCpu);
+    }
+  }
+  benchmark::DoNotOptimize(sink);
+  client.Finish(conn);
+  state.counters["raw_cpu_us"] = Median(rawCpu);
+  state.counters["prepared_cpu_us"] = Median(layerCpu);
+  state.counters["cpu_over_raw_us"] = Median(layerCpu) - Median(rawCpu);
 }
 
 // Holds a whole result in memory and reports the growth of the process's
@@ -270,6 +265,7 @@ BENCHMARK(BM_CachedResultSetTypedReads)
     ->Iterations(5)
     ->UseRealTime();
 BENCHMARK(BM_PairedTypedReads)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
+BENCHMARK(BM_PreparedOneRowAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 BENCHMARK(BM_PeakMemoryRawResult)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeakMemoryNative)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeakMemoryCached)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -66,6 +66,10 @@ struct RawClient {
   decltype(&mysql_query) Query = Entry<decltype(&mysql_query)>(Library, "mysql_query");
   decltype(&mysql_store_result) StoreResult =
       Entry<decltype(&mysql_store_result)>(Library, "mysql_store_result");
+  decltype(&mysql_use_result) UseResult =
+      Entry<decltype(&mysql_use_result)>(Library, "mysql_use_result");
+  decltype(&mysql_real_escape_string) Escape =
+      Entry<decltype(&mysql_real_escape_string)>(Library, "mysql_real_escape_string");
   decltype(&mysql_fetch_row) FetchRow =
       Entry<decltype(&mysql_fetch_row)>(Library, "mysql_fetch_row");
   decltype(&mysql_fetch_lengths) FetchLengths =
@@ -87,10 +91,35 @@ struct RawClient {
   }
 };
 
-// Every row of the query run on `handle` and stored by the client, each
-// value converted as the layer's typed getters would.
-inline void ReadRaw(RawClient& client, MYSQL* handle, Sink& sink) {
+// Every row of the query run on `handle` and stored by the client (or
+// streamed: `streamed`), each value converted as the layer's typed getters
+// would.
+inline void ReadRaw(RawClient& client, MYSQL* handle, Sink& sink, bool streamed = false) {
   client.Query(handle, kQuery);
+  MYSQL_RES* result = streamed ? client.UseResult(handle) : client.StoreResult(handle);
+  while (MYSQL_ROW row = client.FetchRow(result)) {
+    unsigned long* lengths = client.FetchLengths(result);
+    sink.Integers += ParseInt(row[0], lengths[0]) + ParseInt(row[1], lengths[1]);
+    sink.Bytes += std::string(row[2], lengths[2]).size();
+    sink.Floats += ParseDouble(row[3], lengths[3]);
+    sink.Floats += ParseDateTime(row[4]);
+    sink.Bytes += std::string(row[5], lengths[5]).size();
+    sink.Floats += ParseDouble(row[6], lengths[6]);
+    sink.Integers += ParseInt(row[7], lengths[7]) + ParseInt(row[8], lengths[8]);
+    sink.Bytes += std::string(row[9], lengths[9]).size();
+  }
+  client.FreeResult(result);
+}
+
+// The one-row SELECT by key that the prepared-statement figures run.
+constexpr char kOneRowQuery[] =
+    "SELECT id, qty, name, price, made, note, ratio, big, small, code FROM big WHERE id = ";
+
+// The row of key `id` by a text query of the raw client, read as ReadRaw
+// reads a row.
+inline void ReadOneRowRaw(RawClient& client, MYSQL* handle, int id, Sink& sink) {
+  const std::string sql = kOneRowQuery + std::to_string(id);
+  client.Query(handle, sql.c_str());
   MYSQL_RES* result = client.StoreResult(handle);
   while (MYSQL_ROW row = client.FetchRow(result)) {
     unsigned long* lengths = client.FetchLengths(result);
@@ -104,6 +133,14 @@ inline void ReadRaw(RawClient& client, MYSQL* handle, Sink& sink) {
     sink.Bytes += std::string(row[9], lengths[9]).size();
   }
   client.FreeResult(result);
+}
+
+// The same row through a prepared statement of the layer executed again.
+inline void ReadOneRowPrepared(IDbPreparedStatement& statement, int id, Sink& sink) {
+  statement.SetInt(1, id);
+  Ref<IDbResultSet> rs = statement.ExecuteQueryPrepared();
+  ReadAll(*rs, sink);
+  rs->Close();
 }
 
 // A connection component for the benchmark's database, set up as the

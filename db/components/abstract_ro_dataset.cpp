@@ -804,6 +804,23 @@ bool TDbAbstractRODataset::GetFieldData(TField* Field, void* Buffer) {
   return !isNull;
 }
 
+int TDbAbstractRODataset::GetFieldTextView(TField* Field, std::string_view& Text) {
+  if (Field->DataType() != ftString) return -1;
+  TDbRowBuffer* row = GetCurrentRecordBuffer();
+  if (!row) return 0;
+  const int32_t column = ColumnOf(Field);
+  if (column < 1) return -1;
+  TDbRowAccessor& accessor = *RecordAccessor;
+  accessor.SetRowBuffer(row);
+  bool isNull = false;
+  // As GetFieldData copies it: the text up to the field's width.
+  const char* text = accessor.GetPChar(column, isNull);
+  if (isNull) return 0;
+  const size_t room = static_cast<size_t>(std::max(Field->DataSize(), 1));
+  Text = std::string_view(text, strnlen(text, room - 1));
+  return 1;
+}
+
 bool TDbAbstractRODataset::GetFieldData(TField* Field, void* Buffer, bool NativeFormat) {
   if (NativeFormat || !Buffer || Field->DataType() == ftWideString)
     return GetFieldData(Field, Buffer);

@@ -198,6 +198,8 @@ class TDbAbstractRODataset : public TDataSet {
   // --- Field data ----------------------------------------------------------------
   bool GetFieldData(TField* Field, void* Buffer) override;
   bool GetFieldData(TField* Field, void* Buffer, bool NativeFormat) override;
+  // A string field's text straight from the record's row buffer.
+  int GetFieldTextView(TField* Field, std::string_view& Text) override;
   void SetFieldData(TField* Field, const void* Buffer) override;
   void SetFieldData(TField* Field, const void* Buffer, bool NativeFormat) override;
   TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;

@@ -186,7 +186,10 @@ Ref<IDbIdentifierConvertor> TDbAbstractDatabaseMetadata::GetIdentifierConvertor(
       new TDbDefaultIdentifierConvertor(Ref<IDbDatabaseMetadata>(this)));
 }
 
-void TDbAbstractDatabaseMetadata::ClearCache() { CachedResultSets->Clear(); }
+void TDbAbstractDatabaseMetadata::ClearCache() {
+  ++cacheGeneration_;
+  CachedResultSets->Clear();
+}
 
 namespace {
 
@@ -216,6 +219,7 @@ bool PatternMatches(std::string_view pattern, std::string_view name) {
 }  // namespace
 
 void TDbAbstractDatabaseMetadata::ClearCacheOfTable(const std::string& Table) {
+  ++cacheGeneration_;
   Ref<IDbCollection> keys = CachedResultSets->GetKeys();
   std::vector<Ref<IInterface>> stale;
   for (int i = 0; i < keys->GetCount(); ++i) {

@@ -240,6 +240,9 @@ class TDbAbstractDatabaseMetadata : public TContainedObject, public virtual IDbD
   // matches it, and the lists of tables. For a connection that has just
   // created, changed, renamed, emptied or dropped it.
   void ClearCacheOfTable(const std::string& Table);
+  // Counts the clearings of the cache (of all of it or of a table's part):
+  // what was learned from the catalog at one count holds while it stays.
+  uint64_t CacheGeneration() const { return cacheGeneration_; }
 
  protected:
   // A new empty in-memory result with the layout's columns, scrollable and
@@ -268,6 +271,7 @@ class TDbAbstractDatabaseMetadata : public TContainedObject, public virtual IDbD
   Ref<IDbHashMap> CachedResultSets;
 
  private:
+  uint64_t cacheGeneration_ = 0;
   // The base frame of a catalog query: the cached copy, else a new empty
   // result of the layout, cached.
   Ref<IDbResultSet> CachedOrEmpty(const std::string& Key, const TDbMetadataColumnDefs& ColumnDefs);

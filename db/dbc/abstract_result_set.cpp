@@ -139,6 +139,12 @@ TDbSQLType TDbAbstractResultSet::CheckedColumnType(int32_t columnIndex) {
   return type;
 }
 
+void TDbAbstractResultSet::SettleColumnTypes(const std::vector<TDbSQLType>& types) {
+  settledTypes_ = types;
+  settledMasks_.resize(types.size());
+  for (size_t i = 0; i < types.size(); ++i) settledMasks_[i] = ConvertibleSqlTypes(types[i]);
+}
+
 void TDbAbstractResultSet::CheckColumnConversionSlow(int32_t columnIndex, TDbSQLType resultType) {
   TDbSQLType columnType = CheckedColumnType(columnIndex);
   if (!CanConvertSqlType(columnType, resultType))

@@ -232,6 +232,11 @@ class TDbAbstractResultSet : public TInterfacedObject, public virtual IDbResultS
     const size_t index = static_cast<size_t>(columnIndex) - 1;
     return index < settledTypes_.size() ? settledTypes_[index] : stUnknown;
   }
+  // Settles the column types the getters read by (one per column) before
+  // the metadata has: a driver whose result describes its own columns
+  // (a streamed result, which may not ask the catalog while its rows are
+  // unread) decides the conversions once per result instead of per call.
+  void SettleColumnTypes(const std::vector<TDbSQLType>& types);
   [[noreturn]] void RaiseUnsupported();
   [[noreturn]] void RaiseForwardOnly();
   [[noreturn]] void RaiseReadOnly();

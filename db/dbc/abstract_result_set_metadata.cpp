@@ -6,6 +6,7 @@
 #include "db/core/any_value.h"
 #include "db/core/hash_map.h"
 #include "db/core/tokenizer.h"
+#include "db/dbc/abstract_database_metadata.h"
 #include "db/dbc/abstract_result_set.h"
 #include "db/dbc/column_info.h"
 #include "db/dbc/default_identifier_convertor.h"
@@ -60,7 +61,79 @@ TDbColumnInfo& TDbAbstractResultSetMetadata::ColumnInfo(int32_t column) {
 }
 
 void TDbAbstractResultSetMetadata::EnsureLoaded() {
-  if (!Loaded) LoadColumns();
+  if (Loaded) return;
+  LoadColumns();
+  if (Loaded) PublishLearned();
+}
+
+// --- Learned columns -------------------------------------------------------------
+
+std::vector<TDbLearnedColumn> TDbAbstractResultSetMetadata::Snapshot() {
+  std::vector<TDbLearnedColumn> columns;
+  const int32_t count = GetColumnCount();
+  columns.reserve(static_cast<size_t>(count));
+  for (int32_t i = 1; i <= count; ++i) {
+    const TDbColumnInfo& c = ColumnInfo(i);
+    columns.push_back({c.ColumnLabel, c.ColumnName, c.SchemaName, c.TableName, c.CatalogName,
+                       c.DefaultValue, c.ColumnType, c.Nullable, c.AutoIncrement, c.CaseSensitive,
+                       c.Searchable, c.ReadOnly, c.Writable, c.DefinitelyWritable});
+  }
+  return columns;
+}
+
+uint64_t TDbAbstractResultSetMetadata::CatalogGeneration() {
+  auto* catalog = dynamic_cast<TDbAbstractDatabaseMetadata*>(Metadata.Get());
+  return catalog ? catalog->CacheGeneration() : 0;
+}
+
+void TDbAbstractResultSetMetadata::UseLearnedColumns(
+    const std::shared_ptr<TDbLearnedColumns>& learned) {
+  if (Loaded || !learned || !Metadata) return;
+  learnedBefore_ = Snapshot();
+  learnedInputs_ = CompletionInputs();
+  const TDbLearnedColumns& known = *learned;
+  if (known.Valid && known.Catalog == Metadata.Get() && known.Generation == CatalogGeneration() &&
+      known.DriverInputs == learnedInputs_ && known.Before == learnedBefore_) {
+    for (int32_t i = 1; i <= GetColumnCount(); ++i) {
+      const TDbLearnedColumn& a = known.After[static_cast<size_t>(i - 1)];
+      TDbColumnInfo& c = ColumnInfo(i);
+      c.ColumnName = a.ColumnName;
+      c.SchemaName = a.SchemaName;
+      c.TableName = a.TableName;
+      c.CatalogName = a.CatalogName;
+      c.DefaultValue = a.DefaultValue;
+      c.ColumnType = a.ColumnType;
+      c.Nullable = a.Nullable;
+      c.AutoIncrement = a.AutoIncrement;
+      c.CaseSensitive = a.CaseSensitive;
+      c.Searchable = a.Searchable;
+      c.ReadOnly = a.ReadOnly;
+      c.Writable = a.Writable;
+      c.DefinitelyWritable = a.DefinitelyWritable;
+    }
+    Loaded = true;
+    CompletedFromLearned();
+    learnedBefore_.clear();
+    return;
+  }
+  // Learnt anew by this result's completion; the generation is taken now,
+  // before the completion's own catalog reads.
+  learned_ = learned;
+  learned_->Valid = false;
+  learned_->Generation = CatalogGeneration();
+}
+
+void TDbAbstractResultSetMetadata::PublishLearned() {
+  if (!learned_) return;
+  std::shared_ptr<TDbLearnedColumns> learned = std::move(learned_);
+  learned_ = nullptr;
+  // A catalog cleared while this result completed: nothing learnt holds.
+  if (learned->Generation != CatalogGeneration()) return;
+  learned->Catalog = Metadata.Get();
+  learned->DriverInputs = std::move(learnedInputs_);
+  learned->Before = std::move(learnedBefore_);
+  learned->After = Snapshot();
+  learned->Valid = learned->Before.size() == learned->After.size();
 }
 
 namespace {

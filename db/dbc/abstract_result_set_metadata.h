@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/core/collection_interfaces.h"
 #include "db/core/identifier_convertor.h"
@@ -39,6 +40,30 @@ class TStringList;
 // names none the analyser reads, or a catalog query failed): completion
 // will need the connection.
 bool PrepareCompletionCatalog(const Ref<IDbDatabaseMetadata>& metadata, const std::string& sql);
+
+// What the completion of one result learned about its columns, kept by a
+// statement that runs the same text again (a prepared statement): each
+// column's description as the driver gave it and as completion left it,
+// valid while the catalog it came from has not been cleared since (the
+// rules that clear the catalog after DDL clear this too).
+struct TDbLearnedColumn {
+  std::string ColumnLabel, ColumnName, SchemaName, TableName, CatalogName, DefaultValue;
+  TDbSQLType ColumnType = stUnknown;
+  TDbNullability Nullable = nlUnknown;
+  bool AutoIncrement = false, CaseSensitive = false, Searchable = false, ReadOnly = true,
+       Writable = false, DefinitelyWritable = false;
+  bool operator==(const TDbLearnedColumn&) const = default;
+};
+
+struct TDbLearnedColumns {
+  bool Valid = false;
+  // The catalog object and its cache generation the learning holds for.
+  const void* Catalog = nullptr;
+  uint64_t Generation = 0;
+  // The driver's own inputs to completion besides the descriptions.
+  std::string DriverInputs;
+  std::vector<TDbLearnedColumn> Before, After;
+};
 
 class TDbAbstractResultSetMetadata : public TObject, public virtual IDbResultSetMetadata {
  public:
@@ -84,11 +109,28 @@ class TDbAbstractResultSetMetadata : public TObject, public virtual IDbResultSet
   // later completion can change it), so the result set may keep the types.
   virtual bool ColumnTypesSettled() { return Loaded; }
 
+  // Before the first completing call: when `learned` holds what an earlier
+  // result of the same statement text learned, this result's columns are
+  // described alike by the driver and the catalog is unchanged, the
+  // descriptions are completed from it at once (no SELECT analysis, no
+  // catalog read). Otherwise this result's completion, when it succeeds,
+  // is recorded into `learned` for the next result.
+  void UseLearnedColumns(const std::shared_ptr<TDbLearnedColumns>& learned);
+
  protected:
   // The description of column `column` (1-based).
   TDbColumnInfo& ColumnInfo(int32_t column);
   // Runs the completion when it has not succeeded yet.
   void EnsureLoaded();
+  // Records a completion that succeeded into the learned columns given by
+  // UseLearnedColumns (if any).
+  void PublishLearned();
+  // The driver's inputs to its completion besides the column descriptions
+  // (compared before learned columns are taken over).
+  virtual std::string CompletionInputs() { return std::string(); }
+  // Completion was taken over from learned columns: the driver marks its
+  // own completion done.
+  virtual void CompletedFromLearned() {}
   // Completion: analyses SQL into a SELECT schema (none for a text that is
   // no SELECT: the descriptions stay as the driver set them), links its
   // fields to its tables, expands the stars and loads every column. Loaded
@@ -131,4 +173,14 @@ class TDbAbstractResultSetMetadata : public TObject, public virtual IDbResultSet
   // Brings the SELECT's names into the form the catalog stores.
   Ref<IDbIdentifierConvertor> IdentifierConvertor;
   TDbAbstractResultSet* ResultSet;
+
+ private:
+  // The descriptions as they are now.
+  std::vector<TDbLearnedColumn> Snapshot();
+  // The catalog's cache generation (0 for a catalog that counts none).
+  uint64_t CatalogGeneration();
+  std::shared_ptr<TDbLearnedColumns> learned_;
+  // The descriptions before completion changed them, while learning.
+  std::vector<TDbLearnedColumn> learnedBefore_;
+  std::string learnedInputs_;
 };

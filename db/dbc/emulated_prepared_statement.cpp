@@ -5,6 +5,7 @@
 
 #include "db/core/messages.h"
 #include "db/core/tokenizer.h"
+#include "db/dbc/abstract_result_set_metadata.h"
 #include "db/dbc/sql_exception.h"
 #include "platform/rtl/string_list.h"
 
@@ -110,7 +111,16 @@ void TDbEmulatedPreparedStatement::Close() {
 }
 
 Ref<IDbResultSet> TDbEmulatedPreparedStatement::ExecuteQueryPrepared() {
-  return ExecuteQuery(SubstituteParams());
+  Ref<IDbResultSet> rs = ExecuteQuery(SubstituteParams());
+  // Every execution runs the same text with other literals: what the first
+  // result's completion learnt about its columns serves the next ones.
+  if (rs) {
+    if (!learnedColumns_) learnedColumns_ = std::make_shared<TDbLearnedColumns>();
+    Ref<IDbResultSetMetadata> metadata = rs->GetMetadata();
+    if (auto* completing = dynamic_cast<TDbAbstractResultSetMetadata*>(metadata.Get()))
+      completing->UseLearnedColumns(learnedColumns_);
+  }
+  return rs;
 }
 
 int32_t TDbEmulatedPreparedStatement::ExecuteUpdatePrepared() {

@@ -9,6 +9,11 @@
 //
 // A driver supplies CreatePlainStatement (its plain statement on the same
 // connection) and RenderParamLiteral (the literal of one parameter).
+//
+// The results of ExecuteQueryPrepared share what completion learnt about
+// their columns (TDbLearnedColumns): the first result's completion analyses
+// the SELECT and reads the catalog, later results described alike take it
+// over while the catalog is not cleared.
 
 #include <memory>
 #include <string>
@@ -16,6 +21,7 @@
 #include "db/dbc/abstract_prepared_statement.h"
 
 class TStringList;
+struct TDbLearnedColumns;
 
 class TDbEmulatedPreparedStatement : public TDbAbstractPreparedStatement {
  public:
@@ -55,4 +61,8 @@ class TDbEmulatedPreparedStatement : public TDbAbstractPreparedStatement {
   Ref<IDbStatement> ExecStatement;
   std::unique_ptr<TStringList> CachedQuery;
   Ref<IDbStatement> LastStatement;
+
+ private:
+  // What the results of ExecuteQueryPrepared learnt about their columns.
+  std::shared_ptr<TDbLearnedColumns> learnedColumns_;
 };

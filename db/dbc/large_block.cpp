@@ -1,11 +1,13 @@
-// Heap or large-page-aligned mapped blocks, with freed mapped blocks kept
-// for reuse as far as the retention setting allows.
+// Heap or mapped blocks (aligned and advised for large pages only when the
+// program asks), with freed mapped blocks kept for reuse as far as the
+// retention setting allows.
 
 #include "db/dbc/large_block.h"
 
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -20,6 +22,11 @@ struct TRetainedBlocks {
   size_t Limit = 0;
 };
 
+// Whether new mapped blocks are aligned and advised for large pages.
+std::atomic<bool> largePages{false};
+// Whether the program keeps freed blocks (a retention above 0).
+std::atomic<bool> retentionWanted{false};
+
 // Never destroyed: blocks may be freed by static destructors at exit.
 TRetainedBlocks& Retained() {
   static auto* retained = new TRetainedBlocks;
@@ -27,6 +34,14 @@ TRetainedBlocks& Retained() {
 }
 
 TDbLargeBlock MapBlock(size_t rounded) {
+  if (!largePages.load(std::memory_order_relaxed)) {
+    // Ordinary memory: the kernel faults it in a small page at a time as it
+    // is written, as it does the heap's.
+    void* mapped =
+        mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return {};
+    return TDbLargeBlock{static_cast<uint8_t*>(mapped), rounded, true};
+  }
   // Map one large page more than needed and cut the ends away, so that the
   // block starts on a large-page boundary.
   const size_t span = rounded + kDbLargePage;
@@ -77,7 +92,11 @@ std::vector<TDbLargeBlock> TakeExcess(TRetainedBlocks& retained) {
 }  // namespace
 
 TDbLargeBlock AllocateLargeBlock(size_t bytes) {
-  if (bytes >= kDbLargePage) {
+  // Mapped blocks only when they are to be kept for reuse or backed by
+  // large pages; otherwise the heap's, which a program that reads query
+  // after query reuses without faulting fresh memory in.
+  if (bytes >= kDbLargePage && (largePages.load(std::memory_order_relaxed) ||
+                                retentionWanted.load(std::memory_order_relaxed))) {
     const TDbLargeBlock block = TakeMappedBlock(RoundedToLargePages(bytes));
     if (block.Data) return block;
   }
@@ -132,6 +151,7 @@ void SetLargeBlockRetention(size_t bytes) {
     TRetainedBlocks& retained = Retained();
     std::lock_guard<std::mutex> guard(retained.Lock);
     retained.Limit = bytes;
+    retentionWanted.store(bytes > 0, std::memory_order_relaxed);
     excess = TakeExcess(retained);
   }
   for (const TDbLargeBlock& block : excess) munmap(block.Data, block.Bytes);
@@ -159,3 +179,7 @@ void ReleaseRetainedLargeBlocks() {
   }
   for (const TDbLargeBlock& block : blocks) munmap(block.Data, block.Bytes);
 }
+
+void SetLargeBlockPages(bool large) { largePages.store(large, std::memory_order_relaxed); }
+
+bool LargeBlockPages() { return largePages.load(std::memory_order_relaxed); }

@@ -1,9 +1,10 @@
 #pragma once
 // Memory blocks for the row store (db/dbc/row_store.h, where the policy of
-// this memory is set and explained). Small blocks come from the heap; blocks
-// of 2 MB and more are page mappings of their own, aligned so that the
-// kernel may back them with large pages: a big cache then faults its memory
-// in a large page at a time instead of 4 KB at a time. Freed mapped blocks
+// this memory is set and explained). Blocks come from the heap, unless the
+// program keeps freed blocks (a retention above 0) or asks for large pages
+// (SetLargeBlockPages): then blocks of 2 MB and more are page mappings of
+// their own, with large pages aligned and advised so that the kernel may
+// back them with them. Freed mapped blocks
 // are kept for reuse only as far as the retention setting allows (none by
 // default). Nothing is done in the background.
 //
@@ -55,3 +56,7 @@ size_t LargeBlockRetention();
 size_t RetainedLargeBlockBytes();
 // Gives every kept block back to the system.
 void ReleaseRetainedLargeBlocks();
+// Whether blocks mapped from now on are aligned and advised for large pages
+// (false by default; see SetRowStorePages in row_store.h for the cost).
+void SetLargeBlockPages(bool large);
+bool LargeBlockPages();

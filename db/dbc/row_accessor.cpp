@@ -17,6 +17,7 @@
 #include "db/dbc/abstract_blob.h"
 #include "db/dbc/column_info.h"
 #include "db/dbc/dbc_utils.h"
+#include "db/dbc/packed_blob.h"
 #include "db/dbc/sql_exception.h"
 #include "platform/rtl/arithmetic.h"
 #include "platform/rtl/datetime.h"
@@ -48,6 +49,34 @@ void Poke(uint8_t* data, T value) {
 
 IDbBlob* LoadBlob(const uint8_t* data) { return Peek<IDbBlob*>(data); }
 
+// A text column's slot may hold, instead of a blob, a text kept by the row
+// store (TDbRowStore::CopyText), marked by the lowest bit of the pointer
+// (texts are 4-byte aligned, blob objects more).
+constexpr uintptr_t kStoreTextTag = 1;
+
+bool IsStoreText(const IDbBlob* blob) {
+  return (reinterpret_cast<uintptr_t>(blob) & kStoreTextTag) != 0;
+}
+
+std::string_view StoreTextView(const IDbBlob* blob) {
+  const auto* text =
+      reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(blob) & ~kStoreTextTag);
+  uint32_t length;
+  std::memcpy(&length, text, sizeof length);
+  return std::string_view(reinterpret_cast<const char*>(text + sizeof length), length);
+}
+
+// Lets go of what a stream slot holds (a store's text needs nothing).
+void ReleaseSlotBlob(IDbBlob* blob) {
+  if (blob && !IsStoreText(blob)) blob->Release();
+}
+
+// The value of a stream slot's content as text (none: empty).
+std::string SlotString(IDbBlob* blob) {
+  if (IsStoreText(blob)) return std::string(StoreTextView(blob));
+  return blob ? blob->GetString() : std::string();
+}
+
 int32_t CheckedAdd(int32_t a, int32_t b) {
   int32_t result;
   if (__builtin_add_overflow(a, b, &result)) RaiseIntOverflow();
@@ -66,7 +95,9 @@ int32_t Sign(T a, T b) {
 }
 
 // A blob counts as empty when there is none or it holds no value.
-bool BlobIsEmpty(IDbBlob* blob) { return blob == nullptr || blob->IsEmpty(); }
+bool BlobIsEmpty(IDbBlob* blob) {
+  return blob == nullptr || (!IsStoreText(blob) && blob->IsEmpty());
+}
 
 constexpr long double kMicrosPerDay = 86400000000.0L;
 constexpr int64_t kMicrosPerDayInt = 86400000000LL;
@@ -214,7 +245,7 @@ void TDbRowAccessor::ReleaseBlobs(TDbRowBuffer* Buffer) const {
       if (!IsStreamType(TypeOf(i))) continue;
       uint8_t* slot = Slot(Buffer, i);
       if (slot[0] == 0) {
-        if (IDbBlob* blob = LoadBlob(slot + 1)) blob->Release();
+        ReleaseSlotBlob(LoadBlob(slot + 1));
         Poke<IDbBlob*>(slot + 1, nullptr);
       }
       slot[0] = 1;
@@ -348,9 +379,9 @@ int32_t TDbRowAccessor::CompareBuffers(TDbRowBuffer* Buffer1, TDbRowBuffer* Buff
           if (empty1 || empty2) {
             result = empty1 == empty2 ? 0 : (empty1 ? -1 : 1);
           } else if (type == stAsciiStream) {
-            result = AnsiCompareStr(blob1->GetString(), blob2->GetString());
+            result = AnsiCompareStr(SlotString(blob1), SlotString(blob2));
           } else if (type == stBinaryStream) {
-            result = CompareStr(blob1->GetString(), blob2->GetString());
+            result = CompareStr(SlotString(blob1), SlotString(blob2));
           } else {
             result = WideCompareStr(blob1->GetUnicodeString(), blob2->GetUnicodeString());
           }
@@ -377,7 +408,7 @@ bool TDbRowAccessor::SameValue(TDbRowBuffer* Buffer1, TDbRowBuffer* Buffer2,
     IDbBlob* blob1 = slot1[0] != 0 ? nullptr : LoadBlob(slot1 + 1);
     IDbBlob* blob2 = slot2[0] != 0 ? nullptr : LoadBlob(slot2 + 1);
     if (BlobIsEmpty(blob1) || BlobIsEmpty(blob2)) return BlobIsEmpty(blob1) == BlobIsEmpty(blob2);
-    return blob1 == blob2 || blob1->GetString() == blob2->GetString();
+    return blob1 == blob2 || SlotString(blob1) == SlotString(blob2);
   }
   // A no-date is the same only as the same no-date.
   if (slot1[0] == kNoDate || slot2[0] == kNoDate)
@@ -456,15 +487,43 @@ void TDbRowAccessor::CheckBlobColumn(int32_t ColumnIndex) {
 Ref<IDbBlob> TDbRowAccessor::GetBlobObject(TDbRowBuffer* Buffer, int32_t ColumnIndex) const {
   const uint8_t* slot = Slot(Buffer, ColumnIndex);
   if (slot[0] != 0) return nullptr;
-  return Ref<IDbBlob>(LoadBlob(slot + 1));
+  IDbBlob* blob = LoadBlob(slot + 1);
+  // A store's text: a blob of its own with a copy of the text.
+  if (IsStoreText(blob)) {
+    const std::string_view text = StoreTextView(blob);
+    return TDbPackedBlob::Create(text.data(), static_cast<int32_t>(text.size()));
+  }
+  return Ref<IDbBlob>(blob);
+}
+
+bool TDbRowAccessor::StoreTextOf(int32_t ColumnIndex, std::string_view& Text) const {
+  if (TypeOf(ColumnIndex) != stAsciiStream) return false;
+  const uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
+  if (slot[0] != 0) return false;
+  IDbBlob* blob = LoadBlob(slot + 1);
+  if (!IsStoreText(blob)) return false;
+  Text = StoreTextView(blob);
+  return true;
+}
+
+void TDbRowAccessor::PutText(int32_t ColumnIndex, std::string_view Text) {
+  if (store_) {
+    if (const uint8_t* text = store_->CopyText(Text.data(), Text.size())) {
+      const auto tagged =
+          reinterpret_cast<IDbBlob*>(reinterpret_cast<uintptr_t>(text) | kStoreTextTag);
+      std::memcpy(TakeValueArea(ColumnIndex), &tagged, sizeof tagged);
+      return;
+    }
+  }
+  TDbBlobArena* arena = store_ ? &store_->BlobArena() : nullptr;
+  Put<stAsciiStream>(ColumnIndex,
+                     TDbPackedBlob::Create(Text.data(), RangeChecked<int32_t>(Text.size()), arena));
 }
 
 void TDbRowAccessor::SetBlobObject(TDbRowBuffer* Buffer, int32_t ColumnIndex,
                                    const Ref<IDbBlob>& Blob) const {
   uint8_t* slot = Slot(Buffer, ColumnIndex);
-  if (slot[0] == 0) {
-    if (IDbBlob* held = LoadBlob(slot + 1)) held->Release();
-  }
+  if (slot[0] == 0) ReleaseSlotBlob(LoadBlob(slot + 1));
   IDbBlob* blob = Blob.Get();
   if (blob) blob->AddRef();
   Poke<IDbBlob*>(slot + 1, blob);
@@ -543,7 +602,11 @@ const char* TDbRowAccessor::GetPChar(int32_t ColumnIndex, bool& IsNull) {
   IsNull = slot[0] != 0;
   if (IsNull) return nullptr;
   if (TypeOf(ColumnIndex) == stString) return reinterpret_cast<const char*>(slot + 1);
-  textBuffer_ = Read<stString>(ColumnIndex);
+  std::string_view text;
+  if (StoreTextOf(ColumnIndex, text))
+    textBuffer_.assign(text);
+  else
+    textBuffer_ = Read<stString>(ColumnIndex);
   return textBuffer_.c_str();
 }
 
@@ -556,7 +619,15 @@ const char* TDbRowAccessor::GetPChar(int32_t ColumnIndex, bool& IsNull) {
     return IsNull ? Empty : static_cast<Result>(Read<Type>(ColumnIndex)); \
   }
 
-MX_ROW_GETTER(std::string, GetString, stString, std::string())
+std::string TDbRowAccessor::GetString(int32_t ColumnIndex, bool& IsNull) {
+  CheckColumnConversion(ColumnIndex, stString);
+  IsNull = Slot(rowBuffer_, ColumnIndex)[0] != 0;
+  if (IsNull) return std::string();
+  std::string_view text;
+  if (StoreTextOf(ColumnIndex, text)) return std::string(text);
+  return Read<stString>(ColumnIndex);
+}
+
 MX_ROW_GETTER(std::u16string, GetUnicodeString, stUnicodeString, std::u16string())
 MX_ROW_GETTER(bool, GetBoolean, stBoolean, false)
 MX_ROW_GETTER(int8_t, GetByte, stByte, 0)
@@ -602,7 +673,12 @@ std::unique_ptr<TStream> TDbRowAccessor::GetBinaryStream(int32_t ColumnIndex, bo
 
 Ref<IDbBlob> TDbRowAccessor::GetBlob(int32_t ColumnIndex, bool& IsNull) {
   CheckBlobColumn(ColumnIndex);
+  std::string_view text;
+  const bool storeText = StoreTextOf(ColumnIndex, text);
   Ref<IDbBlob> blob = GetBlobObject(rowBuffer_, ColumnIndex);
+  // The caller may change the blob to change the row: a store's text
+  // becomes the row's blob object from now on.
+  if (storeText) SetBlobObject(rowBuffer_, ColumnIndex, blob);
   IsNull = !blob;
   if (!blob) {
     blob = Ref<IDbBlob>(new TDbAbstractBlob(nullptr));
@@ -661,7 +737,7 @@ void TDbRowAccessor::SetNull(int32_t ColumnIndex) {
   CheckColumnConversion(ColumnIndex, stString);
   uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
   if (IsStreamType(TypeOf(ColumnIndex)) && slot[0] == 0) {
-    if (IDbBlob* blob = LoadBlob(slot + 1)) blob->Release();
+    ReleaseSlotBlob(LoadBlob(slot + 1));
     Poke<IDbBlob*>(slot + 1, nullptr);
   }
   slot[0] = kNullAssigned;

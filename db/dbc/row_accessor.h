@@ -263,6 +263,12 @@ class TDbRowAccessor : public TObject {
   template <TDbSQLType T>
   void Put(int32_t ColumnIndex, const TDbSqlValue<T>& Value);
 
+  // Stores a text into a text stream column (AsciiStream) of RowBuffer
+  // without checks (a fill path, as Put): kept by the accessor's row store
+  // as text with its length, not as a blob object (a blob is made only when
+  // one is asked for); without a store, or for a very long text, a blob.
+  void PutText(int32_t ColumnIndex, std::string_view Text);
+
   // Marks a Date or Timestamp column of RowBuffer as holding the no-date
   // `Parts` (unchecked, as Put); a column of another type is left null.
   void PutNoDate(int32_t ColumnIndex, const TDbMomentParts& Parts);
@@ -290,8 +296,13 @@ class TDbRowAccessor : public TObject {
   }
   [[noreturn]] void RaiseColumnCheck(int32_t ColumnIndex, TDbSQLType ResultType);
   void CheckBlobColumn(int32_t ColumnIndex);
-  // The stored reference (counted), or null when the null flag is set.
+  // The stored reference (counted), or null when the null flag is set; for
+  // a text kept by the store, a new blob with a copy of it.
   Ref<IDbBlob> GetBlobObject(TDbRowBuffer* Buffer, int32_t ColumnIndex) const;
+  // True when RowBuffer's column is a text stream column holding a text
+  // kept by the store (not null):
+  // `Text` is set to it.
+  bool StoreTextOf(int32_t ColumnIndex, std::string_view& Text) const;
   void SetBlobObject(TDbRowBuffer* Buffer, int32_t ColumnIndex, const Ref<IDbBlob>& Blob) const;
   // Releases the held references and marks every column null.
   void ReleaseBlobs(TDbRowBuffer* Buffer) const;
@@ -448,6 +459,7 @@ TDbSqlValue<T> TDbRowAccessor::Get(int32_t ColumnIndex, bool& IsNull) {
     IsNull = Slot(rowBuffer_, ColumnIndex)[0] != 0;
     if (IsNull) return std::string_view();
     if (TypeOf(ColumnIndex) == stString) return Load<stString>(rowBuffer_, ColumnIndex);
+    if (std::string_view text; StoreTextOf(ColumnIndex, text)) return text;
     textBuffer_ = Read<stString>(ColumnIndex);
     return std::string_view(textBuffer_);
   } else if constexpr (T == stUnicodeString)

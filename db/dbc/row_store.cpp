@@ -4,6 +4,7 @@
 #include "db/dbc/row_store.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/rtl/exceptions.h"
 
@@ -20,6 +21,29 @@ TDbRowStore::TDbRowStore(size_t rowSize) : rowSize_(rowSize) {}
 
 TDbRowStore::~TDbRowStore() {
   for (const TDbLargeBlock& block : blocks_) FreeLargeBlock(block);
+  for (const TDbLargeBlock& block : textBlocks_) FreeLargeBlock(block);
+}
+
+const uint8_t* TDbRowStore::CopyText(const char* data, size_t length) {
+  if (length > kMaxStoreText) return nullptr;
+  const size_t bytes = (sizeof(uint32_t) + length + 3) & ~size_t{3};
+  if (bytes > textLeft_) {
+    // Blocks grow with the texts taken, up to the block size of the rows.
+    size_t size = textBlocks_.empty() ? size_t{16} << 10 : textBlocks_.back().Bytes * 2;
+    size = std::max(std::min(size, kMaxBlockBytes), bytes);
+    textBlocks_.reserve(textBlocks_.size() + 1);
+    const TDbLargeBlock block = AllocateLargeBlock(size);
+    textBlocks_.push_back(block);
+    textNext_ = block.Data;
+    textLeft_ = block.Bytes;
+  }
+  uint8_t* text = textNext_;
+  const uint32_t count = static_cast<uint32_t>(length);
+  std::memcpy(text, &count, sizeof count);
+  if (length > 0) std::memcpy(text + sizeof count, data, length);
+  textNext_ += bytes;
+  textLeft_ -= bytes;
+  return text;
 }
 
 TDbRowBuffer* TDbRowStore::Allocate() {
@@ -66,3 +90,7 @@ size_t RowStoreRetention() { return LargeBlockRetention(); }
 size_t RetainedRowStoreBytes() { return RetainedLargeBlockBytes(); }
 
 void ReleaseRetainedRowStoreMemory() { ReleaseRetainedLargeBlocks(); }
+
+void SetRowStoreLargePages(bool large) { SetLargeBlockPages(large); }
+
+bool RowStoreLargePages() { return LargeBlockPages(); }

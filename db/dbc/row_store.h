@@ -4,12 +4,14 @@
 //
 // A row store holds the row buffers of a cache, cut back to back from large
 // blocks (no allocation per row; a disposed buffer is reused by the store's
-// next one), the blob arena its fetched values are cut from, and the
-// allocator of its row list. Blocks of 2 MB and more are page mappings
-// aligned so that the kernel may back them with large pages. Every accessor
-// of a cache works on the cache's store (TDbRowAccessor::UseStore), so a
-// buffer is always disposed of by the store that made it; a buffer of
-// another store is refused.
+// next one), the texts of its rows (one run of bytes with its length each,
+// no object per value), the blob arena its fetched blobs are cut from, and
+// the allocator of its row list. Blocks are ordinary heap memory; they are
+// page mappings of their own only when the program keeps freed memory
+// (SetRowStoreRetention) or asks for large pages (SetRowStoreLargePages).
+// Every accessor of a cache works on the cache's store
+// (TDbRowAccessor::UseStore), so a buffer is always disposed of by the
+// store that made it; a buffer of another store is refused.
 //
 // Policy: the speed of the caches comes from this layout, not from
 // background work: the layer starts no thread. Memory is given back when a
@@ -51,6 +53,11 @@ class TDbRowStore {
   // Where the blobs of the values fetched into this store's rows are cut
   // from (they may outlive the store).
   TDbBlobArena& BlobArena() { return blobArena_; }
+  // A copy of `length` bytes of text kept until the store goes: its length
+  // (uint32), then the bytes; 4-byte aligned. Null for a text longer than
+  // kMaxStoreText (such a value stays a blob of its own).
+  const uint8_t* CopyText(const char* data, size_t length);
+  static constexpr size_t kMaxStoreText = size_t{64} << 10;
 
   // The allocator of a cache's row list: big lists live in large blocks.
   template <class T>
@@ -64,6 +71,10 @@ class TDbRowStore {
   size_t allocated_ = 0;
   std::vector<TDbRowBuffer*> free_;
   TDbBlobArena blobArena_;
+  // The blocks texts are copied into, the free part of the newest.
+  std::vector<TDbLargeBlock> textBlocks_;
+  uint8_t* textNext_ = nullptr;
+  size_t textLeft_ = 0;
 };
 
 // The row list of a cache.
@@ -80,3 +91,15 @@ size_t RowStoreRetention();
 size_t RetainedRowStoreBytes();
 // Gives the kept memory back at once (the setting stays).
 void ReleaseRetainedRowStoreMemory();
+
+// Whether the caches' big blocks are aligned and advised for the kernel's
+// large pages from now on (false, the default: ordinary memory, nothing
+// faulted in ahead). The cost of turning it on: the kernel zeroes each
+// large page (2 MB) whole on its first touch, so a cache that is filled
+// once and read a few times spends more system time than it saves in page
+// faults, a partly filled last page still costs 2 MB of memory, and the
+// large pages must be found (compaction) when memory is fragmented. It
+// pays only for a program that keeps big caches long or reuses kept memory
+// (SetRowStoreRetention) and reads them many times.
+void SetRowStoreLargePages(bool large);
+bool RowStoreLargePages();

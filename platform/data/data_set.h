@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/data/db_error.h"
@@ -165,6 +166,12 @@ class TDataSet : public TComponent {
   // The same, with NativeFormat false for the exchange form of dates and
   // times (a TDateTime double); the base converts through DataConvert.
   virtual bool GetFieldData(TField* Field, void* Buffer, bool NativeFormat);
+  // The text of a string field in the current record as a view into the
+  // dataset's own record (valid until the record or its value changes), so
+  // that reading it copies nothing on the way: 1 with Text set, 0 for null,
+  // -1 when the dataset has no such view for the field (GetFieldData
+  // answers then). The base has none.
+  virtual int GetFieldTextView(TField* Field, std::string_view& Text);
   // Writes Buffer (native form; null for a null value) into Field of the
   // current record. The base does nothing.
   virtual void SetFieldData(TField* Field, const void* Buffer);

@@ -68,6 +68,11 @@ bool TField::GetData(void* Buffer, bool NativeFormat) const {
   return dataSet_->GetFieldData(const_cast<TField*>(this), Buffer, NativeFormat);
 }
 
+int TField::GetTextView(std::string_view& Text) const {
+  if (!dataSet_ || validating_) return -1;
+  return dataSet_->GetFieldTextView(const_cast<TField*>(this), Text);
+}
+
 void TField::SetData(const void* Buffer, bool NativeFormat) {
   if (!dataSet_) DatabaseErrorFmt(SDataSetMissing, {DisplayName()});
   dataSet_->SetFieldData(this, Buffer, NativeFormat);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/data/db_types.h"
 #include "platform/rtl/classes.h"
@@ -155,6 +156,10 @@ class TField : public TComponent {
   // Copies a native value (used while validating); the base copies
   // DataSize bytes.
   virtual void CopyData(const void* Source, void* Dest) const;
+  // The value's text as the dataset's view of its record
+  // (TDataSet::GetFieldTextView; not while validating): 1, 0 for null, -1
+  // when there is none.
+  int GetTextView(std::string_view& Text) const;
 
  private:
   friend class TDataSet;

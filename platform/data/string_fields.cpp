@@ -1,5 +1,6 @@
 #include "platform/data/string_fields.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,16 @@ TStringField::TStringField(TComponent* AOwner) : TField(AOwner) {
 }
 
 bool TStringField::GetValue(std::string& Value) const {
+  // Straight from the dataset's record when it can show it.
+  if (!transliterate_) {
+    std::string_view text;
+    const int view = GetTextView(text);
+    if (view >= 0) {
+      if (view == 0) return false;
+      Value.assign(text.data(), strnlen(text.data(), std::min<size_t>(text.size(), Size())));
+      return true;
+    }
+  }
   std::vector<char> buffer(DataSize() + 1, '\0');
   if (!GetData(buffer.data())) return false;
   if (transliterate_) DataSet()->Translate(buffer.data(), buffer.data(), false);

@@ -59,9 +59,17 @@ bool IsTextLike(TDbSQLType type) {
 template <TDbSQLType T>
 TDbGetterValue<T> TDbMySQLResultSet::Read(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, T);
-  const std::string_view text = ValueText(columnIndex);
-  if (LastWasNull) return TDbGetterValue<T>{};
   const TDbSQLType type = ColumnTypeOf(columnIndex);
+  // A date or timestamp column tells its zero date while its text is read
+  // as a value below (one reading); any other column is checked first.
+  const char* value = RawValue(columnIndex);
+  LastWasNull = value == nullptr;
+  if (LastWasNull) return TDbGetterValue<T>{};
+  std::string_view text(value, ValueLength(columnIndex));
+  if (type != stDate && type != stTimestamp && IsNoDate(columnIndex, text)) {
+    LastWasNull = true;
+    return TDbGetterValue<T>{};
+  }
   const TDbConversionContext context{columnIndex, scales_[static_cast<size_t>(columnIndex - 1)]};
   // The text read as a value of the column's type, then converted as the
   // cache converts what it keeps of the column: both give the same answer.
@@ -127,6 +135,7 @@ void TDbMySQLResultSet::Open() {
 
   ColumnsInfo->Clear();
   fieldOrigins_.clear();
+  fieldTypes_.clear();
   dateColumns_.clear();
   scales_.clear();
   SetRow(nullptr);
@@ -155,6 +164,7 @@ void TDbMySQLResultSet::Open() {
     column->Signed = (flags & kUnsignedFlag) == 0;
     column->Nullable = (flags & kNotNullFlag) != 0 ? nlNoNulls : nlNullable;
     ColumnsInfo->Add(column);
+    fieldTypes_.push_back(column->ColumnType);
     dateColumns_.push_back(column->ColumnType == stDate || column->ColumnType == stTimestamp);
     scales_.push_back(column->Scale);
     // The original names (behind aliases) are public members of the
@@ -163,6 +173,9 @@ void TDbMySQLResultSet::Open() {
                              field->org_name ? field->org_name : ""});
   }
   TDbAbstractResultSet::Open();
+  // A streamed result may not ask the catalog while its rows are unread:
+  // its getters read by the types its fields give, settled here once.
+  if (mode_ == rmStreamed) SettleColumnTypes(fieldTypes_);
 }
 
 void TDbMySQLResultSet::Close() {
@@ -384,6 +397,11 @@ void TDbMySQLResultSet::FetchInto(TDbRowAccessor& accessor) {
     if (!value) continue;  // SQL NULL: the column stays null
     const int32_t column = static_cast<int32_t>(i + 1);
     const std::string_view text(value, lengths[i]);
+    // A text stream's text is kept by the cache's row store as it is.
+    if (types[i] == stAsciiStream) {
+      accessor.PutText(column, text);
+      continue;
+    }
     VisitSqlType(types[i], [&](auto tag) {
       constexpr TDbSQLType T = decltype(tag)::Type;
       if constexpr (T != stUnknown) {

@@ -89,6 +89,9 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   bool HoldsConnection() override { return HasUnreadStreamedRows(); }
 
   const std::vector<TDbMySQLFieldOrigin>& FieldOrigins() const { return fieldOrigins_; }
+  // Per column: the type the client's field description gives (the type
+  // the server gives this result).
+  const std::vector<TDbSQLType>& FieldTypes() const { return fieldTypes_; }
   // True while a streamed result has rows left unread on the connection.
   bool HasUnreadStreamedRows() const { return Streamed && QueryHandle && !streamDrained_; }
   // True while the completion of the description must wait for the rows to
@@ -153,5 +156,7 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // Per column: a date or timestamp field (whose zero date reads as null),
   // and its scale (the decimals of its texts).
   std::vector<bool> dateColumns_;
+  // Per column: the type the client's field description gives.
+  std::vector<TDbSQLType> fieldTypes_;
   std::vector<int32_t> scales_;
 };

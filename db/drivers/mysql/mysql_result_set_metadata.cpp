@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "db/dbc/abstract_database_metadata.h"
 #include "db/dbc/column_info.h"
 #include "db/drivers/mysql/mysql_result_set.h"
 
@@ -17,6 +18,59 @@ bool TDbMySQLResultSetMetadata::Deferred() {
   return !completed_ && MySQLResultSet->DefersCompletion();
 }
 
+namespace {
+
+// The kinds of values that read alike from the server's text: a catalog
+// type of another kind than the result's field cannot read its values.
+int ValueKind(TDbSQLType type) {
+  switch (type) {
+    case stBoolean:
+    case stString:
+    case stUnicodeString:
+      return 1;
+    case stByte:
+    case stShort:
+    case stInteger:
+    case stLong:
+    case stFloat:
+    case stDouble:
+    case stBigDecimal:
+      return 2;
+    case stBytes:
+      return 3;
+    case stDate:
+      return 4;
+    case stTime:
+      return 5;
+    case stTimestamp:
+      return 6;
+    case stAsciiStream:
+    case stUnicodeStream:
+    case stBinaryStream:
+      return 7;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+void TDbMySQLResultSetMetadata::ReconcileWithFields() {
+  const std::vector<TDbSQLType>& fields = MySQLResultSet->FieldTypes();
+  const int32_t count = std::min<int32_t>(GetColumnCount(), static_cast<int32_t>(fields.size()));
+  for (int32_t i = 1; i <= count; ++i) {
+    TDbColumnInfo& column = ColumnInfo(i);
+    const TDbSQLType field = fields[static_cast<size_t>(i - 1)];
+    if (ValueKind(column.ColumnType) == ValueKind(field)) continue;
+    column.ColumnType = field;
+    column.ReadOnly = true;
+    column.Writable = false;
+    column.DefinitelyWritable = false;
+    if (auto* catalog = dynamic_cast<TDbAbstractDatabaseMetadata*>(Metadata.Get()))
+      if (!column.TableName.empty()) catalog->ClearCacheOfTable(column.TableName);
+  }
+}
+
 void TDbMySQLResultSetMetadata::EnsureComplete() {
   if (completed_) return;
   if (!Loaded) LoadColumns();
@@ -27,6 +81,7 @@ void TDbMySQLResultSetMetadata::EnsureComplete() {
   // While rows are unread on the connection no catalog query may run: the
   // description stands as the SELECT and the catalog read before made it.
   if (MySQLResultSet->HoldsConnection()) {
+    ReconcileWithFields();
     completed_ = true;
     return;
   }
@@ -44,7 +99,20 @@ void TDbMySQLResultSetMetadata::EnsureComplete() {
     // Tried again by the next completing call.
     return;
   }
+  ReconcileWithFields();
   completed_ = true;
+  PublishLearned();
+}
+
+std::string TDbMySQLResultSetMetadata::CompletionInputs() {
+  std::string inputs;
+  for (const TDbMySQLFieldOrigin& origin : MySQLResultSet->FieldOrigins()) {
+    for (const std::string* part : {&origin.Database, &origin.Table, &origin.Column}) {
+      inputs += *part;
+      inputs += '\0';
+    }
+  }
+  return inputs;
 }
 
 TDbNullability TDbMySQLResultSetMetadata::IsNullable(int32_t column) {

@@ -6,7 +6,8 @@
 // catalog statement may be sent on it: completion waits until the rows are
 // read and the client's field descriptions answer meanwhile. A result a
 // cache reads as a stream completes at once, from the catalog read before
-// its query ran.
+// its query ran. The values are always read by the type the server gives
+// the result; the catalog decides what can be written.
 
 #include "db/dbc/abstract_result_set_metadata.h"
 
@@ -34,6 +35,11 @@ class TDbMySQLResultSetMetadata : public TDbAbstractResultSetMetadata {
   bool IsDefinitelyWritable(int32_t column) override;
   std::string GetDefaultValue(int32_t column) override;
 
+ protected:
+  // The origins the client names for the fields.
+  std::string CompletionInputs() override;
+  void CompletedFromLearned() override { completed_ = true; }
+
  private:
   // True while completion must wait (streamed rows still unread).
   bool Deferred();
@@ -41,6 +47,11 @@ class TDbMySQLResultSetMetadata : public TDbAbstractResultSetMetadata {
   // for columns it left without a table column, the column the client names
   // as the field's origin, read from the catalog.
   void EnsureComplete();
+  // A column the catalog types otherwise than the server types it in this
+  // result (the table was changed elsewhere since the catalog was read) is
+  // read by the server's type and not written; the catalog's part for its
+  // table is forgotten, so that the next result reads it anew.
+  void ReconcileWithFields();
   bool completed_ = false;
 
   TDbMySQLResultSet* MySQLResultSet;

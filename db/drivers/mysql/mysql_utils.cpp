@@ -17,6 +17,8 @@ namespace {
 
 constexpr int32_t kUnsignedFlag = 32;
 constexpr int32_t kBinaryFlag = 128;
+// The number of the binary character set in field descriptions.
+constexpr unsigned int kBinaryCharset = 63;
 
 // Upper-cases ASCII letters only.
 std::string AsciiUpper(std::string text) {
@@ -82,6 +84,12 @@ TDbSQLType MySqlFieldToSqlType(IDbMySQLPlainDriver* plainDriver, MYSQL_FIELD* fi
     case MYSQL_TYPE_LONG_BLOB:
     case MYSQL_TYPE_BLOB:
       return (flags & kBinaryFlag) != 0 ? stBinaryStream : stAsciiStream;
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_VARCHAR:
+      // BINARY and VARBINARY hold bytes (the binary character set), as the
+      // catalog types them; a text with a binary collation stays a text.
+      return field->charsetnr == kBinaryCharset ? stBytes : stString;
     default:
       return stString;
   }

@@ -430,6 +430,11 @@ void TDbPostgreSQLResultSet::FetchInto(TDbRowAccessor& accessor) {
                        Ref<IDbBlob>(new TDbPostgreSQLBlob(Session, ReadInteger<uint32_t>(text))));
       continue;
     }
+    // A text stream's text is kept by the cache's row store as it is.
+    if (types[static_cast<size_t>(i)] == stAsciiStream) {
+      accessor.PutText(column, text);
+      continue;
+    }
     VisitSqlType(types[static_cast<size_t>(i)], [&](auto tag) {
       constexpr TDbSQLType T = decltype(tag)::Type;
       if constexpr (T != stUnknown) accessor.Put<T>(column, PgTextValue<T>(text, arena));

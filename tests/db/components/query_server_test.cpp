@@ -49,6 +49,28 @@ TEST_F(QueryServerTest, OpensSelectsShowsAndEmptyResults) {
   EXPECT_EQ(query_.FieldByName("Type")->DataType(), ftMemo);
 }
 
+// String fields read their record's text as it is: null apart from empty,
+// the code page's letters, and the text of the record the dataset is on.
+TEST_F(QueryServerTest, StringFieldsReadTheirRecordsText) {
+  Open(
+      "select 1 k, cast(null as char(5)) n, '' e, 'Žluťoučký kůň' c "
+      "union all select 2, 'abc', '', 'x' order by k");
+  TField* n = query_.FieldByName("n");
+  TField* e = query_.FieldByName("e");
+  TField* c = query_.FieldByName("c");
+  ASSERT_EQ(c->DataType(), ftString);
+  EXPECT_TRUE(n->IsNull());
+  EXPECT_EQ(n->AsString(), "");
+  EXPECT_FALSE(e->IsNull());
+  EXPECT_EQ(e->AsString(), "");
+  EXPECT_EQ(c->AsString(), "\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2");  // cp1250
+  query_.Next();
+  EXPECT_EQ(n->AsString(), "abc");
+  EXPECT_EQ(c->AsString(), "x");
+  query_.Prior();
+  EXPECT_EQ(c->AsString(), "\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2");  // cp1250
+}
+
 TEST_F(QueryServerTest, FieldDefinitionsComeFromTheResultsMetadata) {
   Open("select id, id, id, name, price from q_items");
   std::vector<std::string> names;

@@ -8,10 +8,14 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "db/core/exact_text.h"
 #include "db/dbc/abstract_blob.h"
 #include "db/dbc/column_info.h"
+#include "db/dbc/packed_blob.h"
+#include "db/dbc/row_store.h"
 #include "db/dbc/sql_exception.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -507,6 +511,64 @@ TEST(RowAccessorBlobs, ReferencesAreCountedAcrossCopiesAndReleased) {
   EXPECT_EQ(c->Index, -1);
   acc.DisposeBuffer(b);
   acc.DisposeBuffer(c);
+}
+
+// Texts fetched into a store's rows are kept by the store as text: they
+// read, compare and copy as blobs did; a blob asked for becomes the row's
+// own (changing it changes the row); a copy outside the store outlives it.
+TEST(RowAccessorBlobs, TextsKeptByTheStoreBehaveAsBlobs) {
+  auto columns = MakeColumns({{stAsciiStream}, {stInteger}});
+  TDbRowAccessor plain(*columns);
+  TDbRowBuffer* outside = plain.AllocateBuffer();
+  const std::string zeros("a\0b", 3);
+  const std::string huge(TDbRowStore::kMaxStoreText + 1, 'h');
+  {
+    TDbRowAccessor acc(*columns);
+    TDbRowStore store(static_cast<size_t>(acc.RowSize()));
+    acc.UseStore(&store);
+    std::vector<TDbRowBuffer*> rows;
+    for (const std::string& text : {std::string(), zeros, std::string("text"), huge}) {
+      rows.push_back(acc.AllocateRowBuffer());
+      acc.PutText(1, text);
+    }
+    bool isNull = true;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      acc.SetRowBuffer(rows[i]);
+      const std::string expected = i == 0 ? "" : i == 1 ? zeros : i == 2 ? "text" : huge;
+      EXPECT_FALSE(acc.IsNull(1));
+      EXPECT_EQ(acc.GetString(1, isNull), expected);
+      EXPECT_FALSE(isNull);
+      EXPECT_EQ(acc.Get<stString>(1, isNull), expected);
+      EXPECT_EQ(acc.GetBytes(1, isNull).size(), expected.size());
+      std::unique_ptr<TStream> stream = acc.GetAsciiStream(1, isNull);
+      ASSERT_TRUE(stream);
+      EXPECT_EQ(stream->Size(), static_cast<int64_t>(expected.size()));
+    }
+    // Compared with a text held as a blob and with one another.
+    acc.SetRowBuffer(outside);
+    acc.SetBlob(1, TDbPackedBlob::Create("text", 4));
+    EXPECT_TRUE(acc.SameValue(rows[2], outside, 1));
+    EXPECT_FALSE(acc.SameValue(rows[1], outside, 1));
+    EXPECT_LT(acc.CompareBuffers(rows[1], rows[2], {1}, {true}), 0);
+    EXPECT_EQ(acc.CompareBuffers(rows[2], outside, {1}, {true}), 0);
+    // A blob asked for is the row's own from then on.
+    acc.SetRowBuffer(rows[2]);
+    Ref<IDbBlob> blob = acc.GetBlob(1, isNull);
+    blob->SetString("changed");
+    EXPECT_EQ(acc.GetString(1, isNull), "changed");
+    EXPECT_EQ(acc.GetBlob(1, isNull).Get(), blob.Get());
+    // A copy into a buffer of no store, then the store goes.
+    acc.CopyBuffer(rows[1], outside);
+    acc.SetNull(1);
+    acc.SetRowBuffer(rows[1]);
+    acc.SetNull(1);
+    EXPECT_TRUE(acc.IsNull(1));
+    for (TDbRowBuffer* row : rows) acc.DisposeBuffer(row);
+  }
+  plain.SetRowBuffer(outside);
+  bool isNull = true;
+  EXPECT_EQ(plain.GetString(1, isNull), zeros);
+  plain.DisposeBuffer(outside);
 }
 
 TEST(RowAccessorCompare, OrdersByColumnsAndDirections) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -108,6 +110,42 @@ TEST_F(RowStoreTest, MemoryIsKeptOnlyWhenTheProgramAsks) {
   refilled.reset();
   SetRowStoreRetention(0);  // lowering the setting gives back what is above
   EXPECT_EQ(RetainedRowStoreBytes(), 0u);
+}
+
+// The kernel's flags of the mapping that holds `address` ("" when none).
+std::string MappingFlags(const void* address) {
+  std::ifstream maps("/proc/self/smaps");
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  std::string line;
+  bool inside = false;
+  while (std::getline(maps, line)) {
+    uintptr_t from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2)
+      inside = at >= from && at < to;
+    else if (inside && line.rfind("VmFlags:", 0) == 0)
+      return line;
+  }
+  return "";
+}
+
+// Big blocks are ordinary memory unless the program asks for large pages:
+// only then are they advised for them.
+TEST_F(RowStoreTest, LargePagesOnlyWhenTheProgramAsks) {
+  ASSERT_FALSE(RowStoreLargePages());
+  for (bool large : {false, true}) {
+    SCOPED_TRACE(large ? "large pages" : "ordinary memory");
+    SetRowStoreLargePages(large);
+    TDbRowStore store(64);
+    TDbRowBuffer* first = nullptr;
+    for (int i = 0; i < 100000; ++i) {  // several 2 MB blocks
+      TDbRowBuffer* buffer = store.Allocate();
+      if (i == 90000) first = buffer;
+    }
+    const std::string flags = MappingFlags(first);
+    ASSERT_NE(flags, "");
+    EXPECT_EQ(flags.find(" hg") != std::string::npos, large) << flags;
+  }
+  SetRowStoreLargePages(false);
 }
 
 TEST_F(RowStoreTest, RowListsGrowOverLargeBlocks) {

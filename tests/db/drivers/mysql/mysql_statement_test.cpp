@@ -361,6 +361,105 @@ TEST_F(MySQLStatementTest, CachedRowsHoldWhatTheNativeGettersRead) {
   EXPECT_FALSE(cached->Next());
 }
 
+// A column has the same type whether its result is stored, streamed or
+// cached: bytes for the binary types, a text for a text with a binary
+// collation, and each path reads the same value.
+TEST_F(MySQLStatementTest, AColumnHasOneTypeOnEveryPath) {
+  Exec({"DROP TABLE IF EXISTS bin_kinds",
+        "CREATE TABLE bin_kinds (vb VARBINARY(8), b BINARY(3), vt VARCHAR(8) COLLATE cp1250_bin)",
+        "INSERT INTO bin_kinds VALUES ('ab', 'x', 'Ab'), ('', '', '')"});
+  const std::string sql = "SELECT vb, b, vt FROM bin_kinds ORDER BY vt DESC";
+  const TDbSQLType expected[] = {stBytes, stBytes, stString};
+  const TByteDynArray bytes[2][2] = {{{'a', 'b'}, {'x', 0, 0}}, {{}, {0, 0, 0}}};
+  TStringList options;
+  options.Add("useresult=true");
+  Ref<IDbStatement> streaming = Connection->CreateStatementWithParams(&options);
+  streaming->SetResultSetType(rkForwardOnly);
+  Ref<IDbStatement> cachedStatement = Connection->CreateStatement();
+  cachedStatement->SetResultSetConcurrency(raUpdatable);
+  const struct {
+    const char* Path;
+    Ref<IDbStatement> Statement;
+  } paths[] = {{"stored", Connection->CreateStatement()},
+               {"streamed", streaming},
+               {"cached", cachedStatement}};
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path.Path);
+    Ref<IDbResultSet> rs = path.Statement->ExecuteQuery(sql);
+    for (int row = 0; row < 2; ++row) {
+      ASSERT_TRUE(rs->Next());
+      for (int32_t i = 1; i <= 3; ++i)
+        EXPECT_EQ(rs->GetMetadata()->GetColumnType(i), expected[i - 1]) << "column " << i;
+      EXPECT_EQ(rs->GetBytes(1), bytes[row][0]);
+      EXPECT_EQ(rs->GetBytes(2), bytes[row][1]);
+      EXPECT_EQ(rs->GetString(3), row == 0 ? "Ab" : "");
+    }
+    EXPECT_FALSE(rs->Next());
+    rs->Close();
+  }
+}
+
+// A prepared SELECT run again describes its columns as the catalog has them
+// at each run: what one run learnt serves the next only while the catalog
+// is not cleared (a table changed through this connection clears it) and
+// the columns come back described alike (a parameter in the select list
+// changes the label).
+TEST_F(MySQLStatementTest, APreparedSelectDescribesItsColumnsAsTheyAreAtEachRun) {
+  Exec({"DROP TABLE IF EXISTS learn",
+        "CREATE TABLE learn (id INT PRIMARY KEY, flag ENUM('Y','N') DEFAULT 'N', note VARCHAR(9))",
+        "INSERT INTO learn VALUES (1, 'Y', 'one'), (2, 'N', 'two')"});
+  Ref<IDbPreparedStatement> select =
+      Connection->PrepareStatement("SELECT id, flag, note AS n FROM learn WHERE id = ?");
+  auto run = [&](int32_t id) {
+    select->SetInt(1, id);
+    Ref<IDbResultSet> rs = select->ExecuteQueryPrepared();
+    EXPECT_TRUE(rs->Next());
+    return rs;
+  };
+  for (int32_t id : {1, 2, 1}) {
+    Ref<IDbResultSet> rs = run(id);
+    Ref<IDbResultSetMetadata> m = rs->GetMetadata();
+    EXPECT_EQ(m->GetColumnType(2), stBoolean);
+    EXPECT_EQ(rs->GetBoolean(2), id == 1);
+    EXPECT_EQ(m->GetColumnName(3), "note");
+    EXPECT_EQ(m->GetTableName(3), "learn");
+    EXPECT_EQ(m->GetDefaultValue(2), "'N'");
+    rs->Close();
+  }
+  Statement->ExecuteUpdate("ALTER TABLE learn MODIFY flag VARCHAR(3) DEFAULT 'no'");
+  Statement->ExecuteUpdate("ALTER TABLE learn CHANGE note remark VARCHAR(9)");
+  // The SELECT names a column that is gone now: the server refuses it.
+  EXPECT_THROW(run(1), EDbSQLException);
+  select = Connection->PrepareStatement("SELECT id, flag, remark AS n FROM learn WHERE id = ?");
+  for (int32_t id : {1, 2}) {
+    Ref<IDbResultSet> rs = run(id);
+    Ref<IDbResultSetMetadata> m = rs->GetMetadata();
+    EXPECT_EQ(m->GetColumnType(2), stString);
+    EXPECT_EQ(rs->GetString(2), id == 1 ? "Y" : "N");
+    EXPECT_EQ(m->GetColumnName(3), "remark");
+    EXPECT_EQ(m->GetDefaultValue(2), "'no'");
+    rs->Close();
+  }
+  Statement->ExecuteUpdate("ALTER TABLE learn MODIFY flag ENUM('Y','N')");
+  EXPECT_EQ(run(2)->GetMetadata()->GetColumnType(2), stBoolean);
+
+  // The first column is the parameter itself: its label follows the value.
+  Statement->ExecuteUpdate("ALTER TABLE learn CHANGE remark note VARCHAR(9)");
+  Ref<IDbPreparedStatement> labelled =
+      Connection->PrepareStatement("SELECT ?, note FROM learn WHERE id = 1");
+  for (const char* value : {"note", "x", "note"}) {
+    labelled->SetString(1, value);
+    Ref<IDbResultSet> rs = labelled->ExecuteQueryPrepared();
+    ASSERT_TRUE(rs->Next());
+    Ref<IDbResultSetMetadata> m = rs->GetMetadata();
+    EXPECT_EQ(m->GetColumnLabel(1), value);
+    EXPECT_EQ(m->GetColumnName(2), "note");
+    EXPECT_EQ(rs->GetString(1), value);
+    EXPECT_EQ(rs->GetString(2), "one");
+    rs->Close();
+  }
+}
+
 // A cached result that was not asked to stream is read as a stream into
 // the cache when the query runs: the catalog it is described from is read
 // before the query (no catalog statement meets unread rows), the columns

@@ -335,3 +335,52 @@ TEST_F(MySQLCatalogTest, ReadsKeysIndexesAndPrivileges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another workstation changes a table after this connection read its
+// catalog: the values of every later result are read by the types the
+// server gives them, never by the stale catalog's; a column whose types
+// disagree is not written, and the next result reads the catalog anew.
+TEST_F(MySQLWriteBackTest, ATableChangedElsewhereIsReadByTheServersTypes) {
+  Exec({"SET SESSION sql_mode=''", "DROP TABLE IF EXISTS moved",
+        "CREATE TABLE moved (id INT PRIMARY KEY, d DATE, x VARCHAR(30), n INT)",
+        "INSERT INTO moved VALUES (1, '0000-00-00', 'text', 5)"});
+  const std::string sql = "SELECT id, d, x, n FROM moved ORDER BY id";
+  OpenUpdatable(sql)->Close();  // the catalog is read and kept
+  Seen("SELECT 1");
+  Ref<IDbStatement> other = Other->CreateStatement();
+  other->ExecuteUpdate("SET SESSION sql_mode=''");
+  other->ExecuteUpdate("DROP TABLE moved");
+  other->ExecuteUpdate("CREATE TABLE moved (id INT PRIMARY KEY, d TIME, x DATETIME, n INT)");
+  other->ExecuteUpdate("INSERT INTO moved VALUES (1, '00:00:00', '2005-03-15 12:30:45', 5)");
+  const TDateTime moment = EncodeDate(2005, 3, 15) + EncodeTime(12, 30, 45, 0);
+
+  Ref<IDbStatement> stored = Connection->CreateStatement();
+  bool first = true;
+  for (Ref<IDbResultSet> rs : {OpenUpdatable(sql), stored->ExecuteQuery(sql)}) {
+    ASSERT_TRUE(rs->Next());
+    Ref<IDbResultSetMetadata> m = rs->GetMetadata();
+    // The stale catalog cannot say how to write the changed columns.
+    EXPECT_EQ(m->IsReadOnly(2), first);
+    EXPECT_EQ(m->IsWritable(3), !first);
+    first = false;
+    EXPECT_EQ(m->GetColumnType(2), stTime);
+    EXPECT_EQ(m->GetColumnType(3), stTimestamp);
+    EXPECT_EQ(rs->GetTime(2), 0);
+    EXPECT_FALSE(rs->WasNull());
+    EXPECT_EQ(rs->GetTimestamp(3), moment);
+    EXPECT_FALSE(rs->WasNull());
+    EXPECT_EQ(rs->GetInt(4), 5);
+    rs->Close();
+  }
+  // The catalog has been read anew: the columns are written again.
+  Ref<IDbResultSet> rs = OpenUpdatable(sql);
+  ASSERT_TRUE(rs->Next());
+  EXPECT_FALSE(rs->GetMetadata()->IsReadOnly(2));
+  rs->UpdateTime(2, EncodeTime(10, 11, 12, 0));
+  rs->UpdateRow();
+  EXPECT_EQ(Seen("SELECT d FROM moved WHERE id = 1"), "10:11:12");
+}
+
+}  // namespace
