@@ -4,6 +4,7 @@
 
 #include "app/connect_database.h"
 #include "app/main_form_description.h"
+#include "app/mixture_commands.h"
 #include "app/price_grid.h"
 #include "app/price_store.h"
 #include "app/sql_helpers.h"
@@ -289,6 +290,7 @@ void TForm1::FormCreate() {
     scDBGrid1->SetCursor(scDBGrid1->MouseCoord(X, Y).Y == 0 ? crHandPoint : crDefault);
   };
   if (scSideChannel2) scSideChannel2->SetVisible(false);
+  Mixtures = std::make_unique<TMixtureCommands>(*this);
 }
 
 void TForm1::OpenSelection() {
@@ -357,6 +359,7 @@ void TForm1::ShowStartData() {
   BoundsChanged = false;
   Label6->SetCaption("Ceny pro: (běžný zákazník)");
   if (Label7) Label7->SetCaption("Směs: (neznámá směs)");
+  if (Mixtures) Mixtures->StartData();
 }
 
 void TForm1::AttachPriceHandlers(bool Sale, bool Purchase) {
@@ -442,6 +445,7 @@ void TForm1::scButton1Click(TObject*) {
   OpenSelection();
   osivo->First();
   ApplyAccessLayout();
+  if (Mixtures) Mixtures->PricesChanged();
 }
 
 void TForm1::zapisceny() {
@@ -548,4 +552,5 @@ void TForm1::PriceChanged(TField* Field) {
   osivo->Refresh();
   if (row > 0) osivo->SetRecNo(row);
   if (bound) BoundsChanged = true;
+  if (Mixtures && name == "pc") Mixtures->PricesChanged();
 }
