@@ -552,5 +552,5 @@ void TForm1::PriceChanged(TField* Field) {
   osivo->Refresh();
   if (row > 0) osivo->SetRecNo(row);
   if (bound) BoundsChanged = true;
-  if (Mixtures && name == "pc") Mixtures->PricesChanged();
+  if (Mixtures && name == "pc") Mixtures->SalePriceEdited();
 }

@@ -204,7 +204,11 @@ void TMixtureCommands::StartData() {
   };
   for (TPriceListReport* r : {Ttisk, Ttiskjc}) r->PcNumber = form_.Workstation.PcNumber;
   Pull();
-  if (form_.smes) editor_->Reopen();
+  if (form_.smes) {
+    // The start-up's empty mixture table, made again with its key by seed.
+    EmptyMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix());
+    editor_->Reopen();
+  }
   if (form_.cenosivo) {
     form_.cenosivo->Close();
     form_.cenosivo->SQL()->SetText(CatalogueListSql());
@@ -218,6 +222,16 @@ void TMixtureCommands::PricesChanged() {
   if (!form_.smes || !form_.smes->Active()) return;
   Pull();
   editor_->Reprice();
+  Push();
+}
+
+void TMixtureCommands::SalePriceEdited() {
+  if (!form_.smes || !form_.smes->Active() || form_.smes->IsEmpty() || form_.osivo->IsEmpty())
+    return;
+  Pull();
+  TDataSet* s = form_.osivo;
+  editor_->RepriceSeed(s->FieldByName("druh")->AsString(), s->FieldByName("odruda")->AsString(),
+                       s->FieldByName("stupen")->AsString(), s->FieldByName("pc")->AsFloat());
   Push();
 }
 

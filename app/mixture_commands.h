@@ -40,6 +40,9 @@ class TMixtureCommands {
   // The selection's prices changed (a customer loaded, a sale price
   // edited): the mixture takes the new prices in place.
   void PricesChanged();
+  // The sale price of the selection's current row was edited: the
+  // mixture's rows of that seed take it.
+  void SalePriceEdited();
 
   // The commands (the form's handlers).
   void spoctis();                         // running price

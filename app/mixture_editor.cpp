@@ -178,3 +178,14 @@ void TMixtureEditor::Reprice() {
   if (row > 0 && !mixture_->IsEmpty()) mixture_->SetRecNo(std::min(row, mixture_->RecordCount()));
   Recompute();
 }
+
+void TMixtureEditor::RepriceSeed(const std::string& Druh, const std::string& Odruda,
+                                 const std::string& Stupen, double Pc) {
+  if (mixture_->Active() && (mixture_->State() == dsEdit || mixture_->State() == dsInsert))
+    mixture_->Post();
+  const int row = mixture_->Active() ? mixture_->RecNo() : 0;
+  RepriceMixtureSeed(connection_, workPrefix_, Druh, Odruda, Stupen, Pc);
+  Reopen();
+  if (row > 0 && !mixture_->IsEmpty()) mixture_->SetRecNo(std::min(row, mixture_->RecordCount()));
+  Recompute();
+}

@@ -89,6 +89,10 @@ class TMixtureEditor {
   bool DeleteCurrentRow();
   // Gives the rows the current selection's prices in place and recomputes.
   void Reprice();
+  // The sale price of one seed was edited in the selection: its rows take
+  // it, and the totals are recomputed.
+  void RepriceSeed(const std::string& Druh, const std::string& Odruda, const std::string& Stupen,
+                   double Pc);
 
   // When the purchase write flag is on, percentage edits change nothing of
   // the state (the purchase side prices no mixture).

@@ -3,9 +3,15 @@
 #include <stdexcept>
 
 #include "app/sql_helpers.h"
+#include "app/sql_text.h"
 #include "db/components/connection.h"
 
 namespace {
+
+// The mixture table's key by seed: re-pricing then reads the selection
+// once, looking each of its rows up in the mixture, instead of reading the
+// whole selection for every component.
+const char* const kSeedKey = " (key seed (druh, odruda, stupen))";
 
 std::string Table(const std::string& WorkPrefix, const char* suffix) {
   return QuoteIdentifier(WorkPrefix + suffix);
@@ -92,7 +98,8 @@ void LoadSavedMixture(TDbConnection* Connection, const std::string& WorkPrefix,
   const std::string psmes = Table(WorkPrefix, "_psmes");
   RunStatement(Connection, "drop table if exists " + psmes);
   RunStatement(Connection,
-               "create table " + psmes + " select * from ksmes where nazevs = :name order by id",
+               "create table " + psmes + kSeedKey +
+                   " select * from ksmes where nazevs = :name order by id",
                {{"name", Name}});
   RepriceMixture(Connection, WorkPrefix);
 }
@@ -100,9 +107,18 @@ void LoadSavedMixture(TDbConnection* Connection, const std::string& WorkPrefix,
 void EmptyMixture(TDbConnection* Connection, const std::string& WorkPrefix) {
   const std::string psmes = Table(WorkPrefix, "_psmes");
   RunStatement(Connection, "drop table if exists " + psmes);
-  RunStatement(Connection, "create table " + psmes + " select * from ksmes limit 1, 0");
+  RunStatement(Connection, "create table " + psmes + kSeedKey + " select * from ksmes limit 1, 0");
 }
 
 void DeleteSavedMixture(TDbConnection* Connection, const std::string& Name) {
   RunStatement(Connection, "delete from ksmes where nazevs = :name", {{"name", Name}});
+}
+
+void RepriceMixtureSeed(TDbConnection* Connection, const std::string& WorkPrefix,
+                        const std::string& Druh, const std::string& Odruda,
+                        const std::string& Stupen, double Pc) {
+  RunStatement(Connection,
+               "update " + Table(WorkPrefix, "_psmes") +
+                   " set pc = :pc where druh = :druh and odruda = :odruda and stupen = :stupen",
+               {{"pc", SqlNumber(Pc)}, {"druh", Druh}, {"odruda", Odruda}, {"stupen", Stupen}});
 }

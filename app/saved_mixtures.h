@@ -36,11 +36,16 @@ int SaveMixture(TDbConnection* Connection, const std::string& WorkPrefix, const 
 // components whose seed is not in the selection keep their saved prices.
 void LoadSavedMixture(TDbConnection* Connection, const std::string& WorkPrefix,
                       const std::string& Name);
-// Makes <WorkPrefix>_psmes an empty table laid out as ksmes.
+// Makes <WorkPrefix>_psmes an empty table laid out as ksmes (with a key by
+// seed, which keeps re-pricing against a large selection quick).
 void EmptyMixture(TDbConnection* Connection, const std::string& WorkPrefix);
 // Gives the rows of <WorkPrefix>_psmes the purchase (cena) and sale (pc)
 // prices of their seeds in the selection, in place; rows whose seed is not
 // in the selection keep theirs.
 void RepriceMixture(TDbConnection* Connection, const std::string& WorkPrefix);
+// Gives the rows of one seed the sale price typed for it in the selection.
+void RepriceMixtureSeed(TDbConnection* Connection, const std::string& WorkPrefix,
+                        const std::string& Druh, const std::string& Odruda,
+                        const std::string& Stupen, double Pc);
 // Deletes the mixture saved under the name.
 void DeleteSavedMixture(TDbConnection* Connection, const std::string& Name);
