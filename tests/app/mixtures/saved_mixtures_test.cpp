@@ -140,17 +140,16 @@ TEST_F(SavedMixturesTest, DeleteRemovesOnlyThatMixture) {
 }
 
 TEST_F(SavedMixturesTest, FailedSaveLeavesTheSavedMixture) {
-  const std::string before = ClientValue("select group_concat(id) from ksmes where nazevs = 'Parková směs'");
-  const int idents = SavedMixtureIdents(C(), "Parková směs");
-  ASSERT_GT(idents, 0);
+  Compose(3, 33.33);
+  const int idents = SaveMixture(C(), "_52", "Pokus");
+  const std::string before = ClientValue("select group_concat(id) from ksmes where nazevs = 'Pokus'");
   RunStatement(C(), "drop table _52_psmes");  // the insert fails after the delete
-  EXPECT_ANY_THROW(SaveMixture(C(), "_52", "Parková směs"));
-  EXPECT_EQ(ClientValue("select group_concat(id) from ksmes where nazevs = 'Parková směs'"), before);
+  EXPECT_ANY_THROW(SaveMixture(C(), "_52", "Pokus"));
+  EXPECT_EQ(ClientValue("select group_concat(id) from ksmes where nazevs = 'Pokus'"), before);
   // The session is usable and not inside a transaction.
-  EmptyMixture(C(), "_52");
   Compose(1, 100);
-  EXPECT_EQ(SaveMixture(C(), "_52", "Parková směs"), idents);
-  EXPECT_EQ(ClientValue("select count(*) from ksmes where nazevs = 'Parková směs'"), "1");
+  EXPECT_EQ(SaveMixture(C(), "_52", "Pokus"), idents);
+  EXPECT_EQ(ClientValue("select count(*) from ksmes where nazevs = 'Pokus'"), "1");
 }
 
 TEST_F(SavedMixturesTest, TwoSessionsSavingAtOnceGetDistinctIdentities) {
