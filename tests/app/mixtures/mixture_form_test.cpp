@@ -22,6 +22,7 @@
 #include "platform/gui/combo_box.h"
 #include "platform/gui/custom_panel.h"
 #include "platform/gui/label.h"
+#include "platform/gui/menus.h"
 #include "platform/rtl/paths.h"
 #include "tests/app/main_form/form_support.h"
 #include "tests/db/mysql/test_server.h"
@@ -111,7 +112,9 @@ TEST_F(MixtureFormTest, ComposeSaveLoadAndDelete) {
   SetPercent(1, 50);
   AddFromGrid(priced[1]);
   SetPercent(2, 30);
-  AddFromGrid(priced[2]);
+  // The third through the price grid's menu item.
+  ASSERT_TRUE(form_->osivo->Locate("nomenkla", Variant(priced[2]), {}));
+  dynamic_cast<TMenuItem*>(form_->FindComponent("Vloitdosmsi1"))->Click();
   EXPECT_EQ(FormDemo().Run("select group_concat(procent order by id) from _61_psmes"), "50,30,20\n");
   EXPECT_TRUE(form_->MixtureUnsaved);
   EXPECT_DOUBLE_EQ(form_->PercentTotal, 100);
