@@ -129,17 +129,27 @@ class MixtureRoadTest : public ::testing::Test {
   }
   // Points at the dialog (caption "Tervan05 - mixolvar") once it is up, so
   // that the window manager gives it the keys.
-  void ToDialog() {
-    for (int i = 0; i < 50; ++i) {
+  bool ToDialog(int tries = 50) {
+    for (int i = 0; i < tries; ++i) {
       CommandResult found = X("search --onlyvisible --name \"^Tervan05 - mixolvar$\"");
       if (found.status == 0 && !found.output.empty()) {
         X("mousemove --window " + found.output.substr(0, found.output.find('\n')) + " 30 30");
         Settle();
-        return;
+        return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    ADD_FAILURE() << "no dialog";
+    return false;
+  }
+  // "načíst směs" pressed until its question is up (a busy machine may
+  // lose the first click to the box's list), then pointed at.
+  void LoadByName() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      ClickAt(40, 505);  // beside the box: a list it dropped down closes
+      ClickAt(306 + 48, 518 + 12);
+      if (ToDialog(25)) return;
+    }
+    ADD_FAILURE() << "no question";
   }
   static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
   void Shot(const std::string& name) {
@@ -191,17 +201,19 @@ TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
   EXPECT_EQ(WindowWidth(), open);
   window_ = FindWindow();
 
-  // A saved mixture typed into the mixture box and loaded ("načíst směs",
+  // A saved mixture chosen in the mixture box and loaded ("načíst směs",
   // the question answered with Enter), its second share changed in the
   // grid: the running price follows (the panel is in the screenshot).
   // The percentage column: the grid at 8, its indicator, druh (100), odrůda
   // (90) and st. (30) before it; rows under the 19-pixel title row.
   const int shareX = 8 + 12 + 101 + 91 + 31 + 25, mixRow1Y = 26 + 19 + 9, rowH = 18;
+  // Chosen from the box's list by the keyboard: the empty item, then the
+  // names in order ("Jetelotrávní směs", "Jetelotrávní směs - úprava",
+  // "Luční směs Vysočina", ...).
   ClickAt(8 + 100, 520 + 10);
-  Type("Luční směs Vysočina");
-  ClickAt(40, 505);  // beside the box: a list it dropped down closes
-  ClickAt(306 + 48, 518 + 12);
-  ToDialog();
+  Keys("Escape Down Down Down");
+  Shot("mixture_road_name.png");
+  LoadByName();
   Keys("Return");
   ASSERT_EQ(WaitFor("select group_concat(procent order by id) from _71_psmes", "50,30,20"),
             "50,30,20")
@@ -218,7 +230,7 @@ TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
 
   // "uložit složení": the name typed into the prompt, Enter saves.
   ClickAt(8 + 38, 556 + 12);
-  ToDialog();
+  EXPECT_TRUE(ToDialog()) << "no name prompt";
   Type("Road \"A\"; 1");
   Keys("Return");
   EXPECT_EQ(WaitFor("select count(*), group_concat(procent order by id) from ksmes where nazevs = "
@@ -238,9 +250,7 @@ TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
   Settle();
   ClickAt(8 + 100, 520 + 10);
   Type("Road \"A\"; 1");
-  ClickAt(40, 505);  // beside the box: a list it dropped down closes
-  ClickAt(306 + 48, 518 + 12);
-  ToDialog();
+  LoadByName();
   Shot("mixture_road_question.png");
   Keys("Return");
   EXPECT_EQ(WaitFor("select group_concat(nomenkla order by id) from _71_psmes", seeds), seeds)
