@@ -150,7 +150,13 @@ TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
   }
 
   // The catalogue channel: its caption pops it out and pushes it in.
-  if (scDBGrid3) scDBGrid3->OnDblClick = [this](TObject*) { scDBGrid3DblClick(); };
+  if (scDBGrid3) {
+    scDBGrid3->OnDblClick = [this](TObject*) { scDBGrid3DblClick(); };
+    // A hand over the title row, else the arrow.
+    scDBGrid3->OnMouseMove = [this](TObject*, TShiftState, int X, int Y) {
+      scDBGrid3->SetCursor(scDBGrid3->MouseCoord(X, Y).Y == 0 ? crHandPoint : crDefault);
+    };
+  }
   if (auto* caption = dynamic_cast<TLabel*>(find("Label9")))
     caption->OnClick = [this](TObject*) {
       if (catalogueOpen_)
