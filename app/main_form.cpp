@@ -5,6 +5,7 @@
 
 #include "app/connect_database.h"
 #include "app/main_form_description.h"
+#include "app/mixture_commands.h"
 #include "app/price_grid.h"
 #include "app/price_store.h"
 #include "app/sql_helpers.h"
@@ -434,6 +435,7 @@ void TForm1::FormCreate() {
     scDBGrid1->SetCursor(scDBGrid1->MouseCoord(X, Y).Y == 0 ? crHandPoint : crDefault);
   };
   if (scSideChannel2) scSideChannel2->SetVisible(false);
+  Mixtures = std::make_unique<TMixtureCommands>(*this);
 }
 
 void TForm1::OpenSelection() {
@@ -502,6 +504,7 @@ void TForm1::ShowStartData() {
   BoundsChanged = false;
   Label6->SetCaption("Ceny pro: (běžný zákazník)");
   if (Label7) Label7->SetCaption("Směs: (neznámá směs)");
+  if (Mixtures) Mixtures->StartData();
   // The work starts with choosing a customer.
   if (scComboBox1->CanFocus())
     scComboBox1->SetFocus();
@@ -593,6 +596,7 @@ void TForm1::scButton1Click(TObject*) {
   OpenSelection();
   osivo->First();
   ApplyAccessLayout();
+  if (Mixtures) Mixtures->PricesChanged();
 }
 
 void TForm1::zapisceny() {
@@ -720,4 +724,5 @@ void TForm1::PriceChanged(TField* Field) {
     });
   }
   if (bound) BoundsChanged = true;
+  if (Mixtures && name == "pc") Mixtures->SalePriceEdited();
 }

@@ -30,6 +30,7 @@ class TDbSQLProcessor;
 class Exception;
 class TField;
 class TLabel;
+class TMixtureCommands;
 class TPanel;
 class TVcOneInstance;
 class TVcSysInfo;
@@ -135,6 +136,8 @@ class TForm1 : public TForm {
   bool RecalcEnabled = true;
   double PercentTotal = 100.0;
   bool BoundsChanged = false;
+  // The mixture and catalogue commands (mixture_commands.h).
+  std::unique_ptr<TMixtureCommands> Mixtures;
   // The workstation settings file ("smesnast.ini" in the program's folder).
   std::string WorkstationFile;
   // The script copy of the last store ("dotaz.txt" in the current folder).

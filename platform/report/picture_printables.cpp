@@ -88,7 +88,10 @@ void TRpShape::Print(TRpPrintContext& Context) {
       canvas.Ellipse(box);
       break;
     case stHorLine: {
-      const int y = box.Top + box.Height() / 2;
+      // A box lower than the stroke (a rule of no height) keeps the
+      // stroke below Top, clear of the text a layout puts just above it.
+      const int stroke = ScreenPixelsToUnits(pen_.GetWidth());
+      const int y = box.Height() < stroke ? box.Top + stroke / 2 : box.Top + box.Height() / 2;
       canvas.Line({box.Left, y}, {box.Right, y});
       break;
     }

@@ -46,7 +46,8 @@ enum TRpShapeType { stRectangle, stRoundRect, stEllipse, stHorLine, stVertLine }
 
 // A shape in the box: outlined with the pen (its width in screen pixels,
 // 1/96 inch) and filled with the brush. A horizontal line runs across the
-// box's width at the middle of its height (at Top for a box of no height),
+// box's width at the middle of its height (in a box lower than the pen, a
+// rule of no height, the stroke's upper edge is at Top),
 // a vertical one down its height at the middle of its width.
 class TRpShape : public TRpPrintable {
  public:

@@ -52,6 +52,11 @@ int TRpTextMeasurer::LineHeight(const TFont& font) {
   return PixelsToUnits(bitmap_.GetCanvas().GetTextMetrics().tmHeight);
 }
 
+int TRpTextMeasurer::InternalLeading(const TFont& font) {
+  Select(font);
+  return PixelsToUnits(bitmap_.GetCanvas().GetTextMetrics().tmInternalLeading);
+}
+
 std::vector<std::string> TRpTextMeasurer::BreakLines(const TFont& font, const std::string& text,
                                                      int width, bool wordWrap) {
   std::vector<std::string> paragraphs(1);

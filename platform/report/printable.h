@@ -46,6 +46,12 @@ class TRpTextMeasurer {
   int TextWidth(const TFont& font, const std::string& text);
   // The height of a line (the font's cell) in page units.
   int LineHeight(const TFont& font);
+  // The font's internal leading in page units: the part of the cell above
+  // the em box, where the accents of capitals sit. A text's em box starts
+  // at its Top (a font of n points fills n points below Top, its baseline
+  // n points minus the descent below Top), so the layouts' rules placed
+  // just under a line of text stay clear of its letters.
+  int InternalLeading(const TFont& font);
   // Breaks text into lines no wider than `width` (page units): at line
   // ends, and with `wordWrap` between words; blanks at a break are
   // dropped, and a word wider than the line keeps a line of its own.

@@ -43,12 +43,17 @@ void TRpCustomText::Print(TRpPrintContext& Context) {
     align = TA_CENTER;
   }
   const int lineHeight = Context.Measurer->LineHeight(font);
+  // The cell starts its internal leading above Top: the em box of the
+  // first line fills the control from Top (see InternalLeading).
+  const int leading = Context.Measurer->InternalLeading(font);
   const bool clip = Clipped();
+  TRect clipBox = box;
+  clipBox.Top -= leading;  // accents above capitals stay whole
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const int y = box.Top + lineHeight * static_cast<int>(i);
+    const int y = box.Top - leading + lineHeight * static_cast<int>(i);
     if (clip) {
       if (y >= box.Bottom) break;
-      canvas.TextRect(box, x, y, lines[i], align);
+      canvas.TextRect(clipBox, x, y, lines[i], align);
     } else {
       canvas.TextOut(x, y, lines[i], align);
     }

@@ -44,4 +44,45 @@ TEST(ReportLayout, PriceListBandsSitWhereTheirMillimetresSay) {
   EXPECT_GE(end, 1365);
 }
 
+// The rule under a row of column titles runs below the titles' letters (a
+// letter without a descender keeps clear of it): text fills its font size
+// from its Top, so the baseline sits above a rule the layout puts just
+// under the titles.
+TEST(ReportLayout, RulesUnderColumnTitlesKeepClearOfTheLetters) {
+  struct Case {
+    const char* what;
+    std::unique_ptr<ReportFixture> fixture;
+    int wordLeft, wordRight;  // columns of a title without descenders
+    int gap;                  // a column of the rule between titles
+    int from;                 // a row above the titles
+  };
+  Case cases[] = {
+      // "druh" at 10 + 1.3 mm, 8 pt at 19.3, the rule at 21.7 mm.
+      {"price list", MakePriceList(3), 113, 160, 300, 280},
+      // "druh" at 10 + 14.6 mm in the group header at 10 + 47.1 mm, 10 pt
+      // at 11.6, the rule at 14.6 mm.
+      {"offer", MakeOffer(1, 2), 246, 300, 500, 660},
+  };
+  for (Case& c : cases) {
+    c.fixture->report->Prepare();
+    TBitmap page = RenderTenthMillimetres(*c.fixture->report, 1);
+    page.SaveToFile(ArtifactPath(std::string("rule_") + c.what + ".png"));
+    int rule = -1;
+    for (int y = c.from; y < c.from + 80 && rule < 0; ++y)
+      if (Ink(page, c.gap, y)) rule = y;
+    ASSERT_GT(rule, 0) << c.what;
+    int textTop = -1, textBottom = -1;
+    for (int y = c.from; y < rule + 10; ++y)
+      for (int x = c.wordLeft; x < c.wordRight; ++x)
+        if (Ink(page, x, y) && !Ink(page, c.gap, y)) {
+          if (textTop < 0) textTop = y;
+          textBottom = y;
+        }
+    ASSERT_GT(textTop, 0) << c.what;
+    EXPECT_LT(textBottom, rule - 1) << c.what << ": letters reach the rule";
+    EXPECT_GT(rule - textTop, 15) << c.what << ": the title stands above the rule";
+  }
+}
+
 }  // namespace
+

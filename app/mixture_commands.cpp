@@ -1,0 +1,461 @@
+#include "app/mixture_commands.h"
+
+#include "app/catalogue_channel.h"
+#include "app/main_form.h"
+#include "app/price_list_report.h"
+#include "app/saved_mixtures.h"
+#include "db/components/query.h"
+#include "db/components/read_only_query.h"
+#include "platform/data/field.h"
+#include "platform/gui/application.h"
+#include "platform/gui/button.h"
+#include "platform/gui/canvas.h"
+#include "platform/gui/combo_box.h"
+#include "platform/gui/custom_edit.h"
+#include "platform/gui/custom_panel.h"
+#include "platform/gui/db_grid.h"
+#include "platform/gui/dialog_form.h"
+#include "platform/gui/label.h"
+#include "platform/gui/menus.h"
+#include "platform/report/band_rep.h"
+#include "util/window_utils.h"
+
+namespace {
+
+// The name prompt: a label, an edit with the proposed name, "uložit" and
+// "storno".
+class TNameDialog : public TDialogForm {
+ public:
+  TNameDialog(const std::string& prompt, const std::string& value) : TDialogForm(nullptr) {
+    SetCaption("Tervan05 - mixolvar");
+    SetClientWidth(330);
+    SetClientHeight(96);
+    auto* label = Make<TLabel>(10, 10, 310, 16);
+    label->SetCaption(prompt);
+    edit = Make<TEdit>(10, 30, 310, 21);
+    edit->SetText(value);
+    auto* ok = Make<TButton>(160, 62, 76, 25);
+    ok->SetCaption("uložit");
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    auto* cancel = Make<TButton>(244, 62, 76, 25);
+    cancel->SetCaption("storno");
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
+    SetActiveControl(edit);
+  }
+  TEdit* edit;
+};
+
+TMenuItem* Item(TComponent* owner, TMenu* menu, const std::string& name,
+                const std::string& caption, std::function<void()> click) {
+  auto* item = new TMenuItem(owner);
+  if (!name.empty()) item->SetName(name);
+  item->SetCaption(caption);
+  if (click) item->OnClick = [click](TObject*) { click(); };
+  menu->Items()->Add(item);
+  return item;
+}
+
+}  // namespace
+
+std::function<bool(const std::string&, std::string&)>& TMixtureCommands::NameProc() {
+  static std::function<bool(const std::string&, std::string&)> proc =
+      [](const std::string& prompt, std::string& value) {
+        TNameDialog dialog(prompt, value);
+        if (dialog.ShowModal() != mrOk) return false;
+        value = dialog.edit->GetText();
+        return true;
+      };
+  return proc;
+}
+
+TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
+  auto find = [&](const char* name) { return form_.FindComponent(name); };
+  scDBGrid2 = dynamic_cast<TDBGrid*>(find("scDBGrid2"));
+  scDBGrid3 = dynamic_cast<TDBGrid*>(find("scDBGrid3"));
+  Label2 = dynamic_cast<TLabel*>(find("Label2"));
+  Label4 = dynamic_cast<TLabel*>(find("Label4"));
+  editor_ = std::make_unique<TMixtureEditor>(form_.Zmysqldatabase1, form_.smes, "", state_);
+  editor_->PurchaseWrite = [this] { return form_.Workstation.PurchaseWrite(); };
+  editor_->OnTotals = [this](const std::string& nc, const std::string& pc) {
+    if (Label2) Label2->SetCaption(nc);
+    if (Label4) Label4->SetCaption(pc);
+  };
+
+  auto click = [&](const char* name, std::function<void()> f) {
+    if (auto* b = dynamic_cast<TButton*>(find(name))) b->OnClick = [f](TObject*) { f(); };
+  };
+  click("scButton3", [this] { scButton3Click(); });
+  click("scButton2", [this] { scButton2Click(); });
+  click("scButton9", [this] { ShowPriceList(false); });
+
+  // The mixture grid: the percentage column's colours and its menu.
+  if (scDBGrid2) {
+    scDBGrid2->SetDefaultDrawing(false);
+    scDBGrid2->OnDrawColumnCell = [this](TObject*, const TRect& Rect, int DataCol,
+                                         TColumn* Column, TGridDrawState State) {
+      if (Column && Column->FieldName() == "procent") {
+        const TPercentColours c = PercentCellColours(state_.PercentTotal);
+        if (!c.Own) {
+          scDBGrid2->Canvas()->GetBrush().SetColor(c.Background);
+          scDBGrid2->Canvas()->GetFont().SetColor(c.Text);
+        }
+      }
+      scDBGrid2->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+    };
+    scPopupMenu2 = new TPopupMenu(&form_);
+    scPopupMenu2->SetName("scPopupMenu2");
+    Item(&form_, scPopupMenu2, "Smazataktivndek1", "Smazat aktivní řádek",
+         [this] { Smazataktivndek1Click(); });
+    Item(&form_, scPopupMenu2, "", "-", nullptr);
+    Item(&form_, scPopupMenu2, "Smazatuloenousms1", "Smazat uloženou směs",
+         [this] { Smazatuloenousms1Click(); });
+    scDBGrid2->SetPopupMenu(scPopupMenu2);
+  }
+
+  // The price grid's menu.
+  if (form_.scDBGrid1) {
+    scPopupMenu3 = new TPopupMenu(&form_);
+    scPopupMenu3->SetName("scPopupMenu3");
+    Item(&form_, scPopupMenu3, "Vloitdosmsi1", "Vložit osivo do směsi",
+         [this] { Vloitdosmsi1Click(); });
+    Item(&form_, scPopupMenu3, "", "-", nullptr);
+    Filtrnastupe1 = Item(&form_, scPopupMenu3, "Filtrnastupe1", "Filtr na stupeň",
+                         [this] { Filtrnastupe1Click(); });
+    Filtrnastupe1->SetAutoCheck(true);
+    Item(&form_, scPopupMenu3, "pepsatcenyzkaznkaobecnmi1", "Přepsat ceny zákazníka obecnými",
+         [this] { form_.pepsatcenyzkaznkaobecnmi1Click(nullptr); });
+    Item(&form_, scPopupMenu3, "", "-", nullptr);
+    Item(&form_, scPopupMenu3, "Doplnitosivo1", "Doplnit osivo", [this] { Doplnitosivo1Click(); });
+    scPopupMenu3->OnPopup = [this](TObject*) { scPopupMenu3Popup(); };
+    form_.scDBGrid1->SetPopupMenu(scPopupMenu3);
+  }
+
+  // "tisk cen" and its menu on the right button.
+  Ttisk = new TPriceListReport(&form_, form_.Zmysqldatabase1, false);
+  Ttiskjc = new TPriceListReport(&form_, form_.Zmysqldatabase1, true);
+  for (TPriceListReport* r : {Ttisk, Ttiskjc})
+    r->OwnerCaption = [this] { return form_.Label6 ? form_.Label6->Caption() : std::string(); };
+  if (auto* print = dynamic_cast<TButton*>(find("scButton9"))) {
+    scPopupMenu4 = new TPopupMenu(&form_);
+    scPopupMenu4->SetName("scPopupMenu4");
+    MenuItem1 = Item(&form_, scPopupMenu4, "MenuItem1", "tisk druh, ordůda, stupeň, cena",
+                     [this] { ShowPriceList(true); });
+    MenuItem1->SetAutoCheck(true);
+    MenuItem3 = Item(&form_, scPopupMenu4, "MenuItem3",
+                     "tisk druh, ordůda, stupeň, cena, EUR a výk.cena",
+                     [this] { ShowPriceList(false); });
+    print->SetPopupMenu(scPopupMenu4);
+  }
+
+  // The catalogue channel: its caption pops it out and pushes it in.
+  if (scDBGrid3) {
+    scDBGrid3->OnDblClick = [this](TObject*) { scDBGrid3DblClick(); };
+    // A hand over the title row, else the arrow.
+    scDBGrid3->OnMouseMove = [this](TObject*, TShiftState, int X, int Y) {
+      scDBGrid3->SetCursor(scDBGrid3->MouseCoord(X, Y).Y == 0 ? crHandPoint : crDefault);
+    };
+  }
+  if (auto* caption = dynamic_cast<TLabel*>(find("Label9")))
+    caption->OnClick = [this](TObject*) {
+      if (catalogueOpen_)
+        scSideChannel2Push();
+      else
+        scSideChannel2Pop();
+    };
+
+  // The mixture channel: its caption pushes it in, a button on the price
+  // panel pops it out again.
+  if (auto* caption = dynamic_cast<TLabel*>(find("Label8")))
+    caption->OnClick = [this](TObject*) { scSideChannel1Push(); };
+  if (form_.scPanel1) {
+    openMixture_ = new TButton(&form_);
+    openMixture_->SetName("scSideChannel1Bar");
+    openMixture_->SetParent(form_.scPanel1);
+    openMixture_->SetBounds(440, 2, 85, 22);
+    openMixture_->SetCaption("Složení směsi");
+    openMixture_->SetVisible(false);
+    openMixture_->OnClick = [this](TObject*) { scSideChannel1Pop(); };
+  }
+}
+
+TMixtureCommands::~TMixtureCommands() = default;
+
+void TMixtureCommands::Pull() {
+  state_.Name = form_.MixtureName;
+  state_.Idents = form_.MixtureIdents;
+  state_.LastRowId = form_.LastRowId;
+  state_.Unsaved = form_.MixtureUnsaved;
+  state_.RecalcEnabled = form_.RecalcEnabled;
+  state_.PercentTotal = form_.PercentTotal;
+}
+
+void TMixtureCommands::Push() {
+  form_.MixtureName = state_.Name;
+  form_.MixtureIdents = state_.Idents;
+  form_.LastRowId = state_.LastRowId;
+  form_.MixtureUnsaved = state_.Unsaved;
+  form_.RecalcEnabled = state_.RecalcEnabled;
+  form_.PercentTotal = state_.PercentTotal;
+}
+
+void TMixtureCommands::StartData() {
+  editor_ = std::make_unique<TMixtureEditor>(form_.Zmysqldatabase1, form_.smes,
+                                             form_.Workstation.WorkPrefix(), state_);
+  editor_->PurchaseWrite = [this] { return form_.Workstation.PurchaseWrite(); };
+  editor_->OnTotals = [this](const std::string& nc, const std::string& pc) {
+    if (Label2) Label2->SetCaption(nc);
+    if (Label4) Label4->SetCaption(pc);
+  };
+  for (TPriceListReport* r : {Ttisk, Ttiskjc}) r->PcNumber = form_.Workstation.PcNumber;
+  Pull();
+  if (form_.smes) {
+    // The start-up's empty mixture table, made again with its key by seed.
+    EmptyMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix());
+    editor_->Reopen();
+  }
+  if (form_.cenosivo) {
+    form_.cenosivo->Close();
+    form_.cenosivo->SQL()->SetText(CatalogueListSql());
+    form_.cenosivo->Open();
+  }
+  editor_->Recompute();
+  Push();
+}
+
+void TMixtureCommands::PricesChanged() {
+  if (!form_.smes || !form_.smes->Active()) return;
+  Pull();
+  editor_->Reprice();
+  Push();
+}
+
+void TMixtureCommands::SalePriceEdited() {
+  if (!form_.smes || !form_.smes->Active() || form_.smes->IsEmpty() || form_.osivo->IsEmpty())
+    return;
+  Pull();
+  TDataSet* s = form_.osivo;
+  editor_->RepriceSeed(s->FieldByName("druh")->AsString(), s->FieldByName("odruda")->AsString(),
+                       s->FieldByName("stupen")->AsString(), s->FieldByName("pc")->AsFloat());
+  Push();
+}
+
+void TMixtureCommands::spoctis() {
+  Pull();
+  editor_->Recompute();
+  Push();
+}
+
+void TMixtureCommands::Vloitdosmsi1Click() {
+  if (form_.Workstation.PurchaseWrite() || !form_.osivo->Active() || form_.osivo->IsEmpty())
+    return;
+  Pull();
+  TDataSet* s = form_.osivo;
+  TSeedValues seed;
+  seed.Druh = s->FieldByName("druh")->AsString();
+  seed.Odruda = s->FieldByName("odruda")->AsString();
+  seed.Stupen = s->FieldByName("stupen")->AsString();
+  seed.NazDru = s->FieldByName("naz_dru")->AsString();
+  seed.NazOdru = s->FieldByName("naz_odru")->AsString();
+  seed.Nomenkla = s->FieldByName("nomenkla")->AsString();
+  seed.Nc = s->FieldByName("nc")->AsFloat();
+  seed.Pc = s->FieldByName("pc")->AsFloat();
+  editor_->AddSeed(seed);
+  Push();
+  if (form_.scDBGrid1->CanFocus()) form_.scDBGrid1->SetFocus();
+}
+
+void TMixtureCommands::Smazataktivndek1Click() {
+  Pull();
+  editor_->DeleteCurrentRow();
+  Push();
+}
+
+void TMixtureCommands::SetMixtureCaption(const std::string& Name) {
+  if (form_.Label7) form_.Label7->SetCaption(Name.empty() ? "Směs: (neznámá směs)" : "Směs: " + Name);
+}
+
+void TMixtureCommands::RefillNames() {
+  if (!form_.scComboBox2) return;
+  form_.scComboBox2->Items()->Clear();
+  form_.scComboBox2->Items()->Add("");
+  for (const std::string& name : SavedMixtureNames(form_.Zmysqldatabase1))
+    form_.scComboBox2->Items()->Add(name);
+  form_.scComboBox2->SetItemIndex(0);
+  form_.scComboBox2->SetText("");
+}
+
+// After the mixture table was rebuilt from ksmes: the data set, the last
+// id, the identity and the totals.
+void TMixtureCommands::AfterRebuild() {
+  editor_->Reopen();
+  TDbQuery* smes = form_.smes;
+  state_.LastRowId = 0;
+  for (smes->First(); !smes->Eof(); smes->Next())
+    state_.LastRowId = std::max(state_.LastRowId, smes->FieldByName("id")->AsInteger());
+  smes->First();
+  state_.Idents = smes->IsEmpty() ? std::string() : smes->FieldByName("idents")->AsString();
+  editor_->Recompute();
+  smes->First();
+}
+
+void TMixtureCommands::scButton3Click() {
+  if (!form_.smes || !form_.smes->Active()) return;
+  Pull();
+  if (form_.smes->State() == dsEdit || form_.smes->State() == dsInsert) form_.smes->Post();
+  if (form_.smes->IsEmpty()) return;
+  std::string name = state_.Name;
+  // Cancelled: nothing changes, the mixture stays unsaved if it was.
+  if (!NameProc()("Uložit směs pod názvem:", name)) return;
+  if (name.empty()) {
+    TForm1::MessageProc()("Nelze ukládat s prázdným názvem!");
+    return;
+  }
+  if (name != state_.Name && SavedMixtureIdents(form_.Zmysqldatabase1, name) != 0 &&
+      !TForm1::QuestionProc()("Směs " + name + " už je uložena.\r\nPřepsat ji?", "přepsat",
+                              "storno"))
+    return;
+  SaveMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix(), name);
+  state_.Name = name;
+  SetMixtureCaption(name);
+  RefillNames();
+  LoadSavedMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix(), name);
+  AfterRebuild();
+  state_.Unsaved = false;
+  Push();
+  form_.ApplyAccessLayout();
+}
+
+void TMixtureCommands::scButton2Click() {
+  Pull();
+  if (state_.Unsaved && !TForm1::QuestionProc()("Neuložená směs. Pokračovat?", "pokračovat", "storno"))
+    return;
+  const std::string name = form_.scComboBox2 ? form_.scComboBox2->GetText() : std::string();
+  // "No" leaves everything as it was: the mixture, its name and state.
+  if (name.empty()) {
+    if (!TForm1::QuestionProc()("Opravdu načíst prázdnou směs?", "OK", "storno")) return;
+    EmptyMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix());
+    editor_->Reopen();
+    state_.LastRowId = 0;
+    SetMixtureCaption("");
+    editor_->Recompute();
+    state_.Name.clear();
+    state_.Idents = "0";
+    state_.Unsaved = false;
+    Push();
+    return;
+  }
+  if (!TForm1::QuestionProc()("Opravdu načíst směs\r\n" + name + "?", "OK", "storno")) return;
+  LoadSavedMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix(), name);
+  AfterRebuild();
+  state_.Name = name;
+  SetMixtureCaption(name);
+  state_.Unsaved = false;
+  Push();
+  form_.ApplyAccessLayout();
+}
+
+void TMixtureCommands::Smazatuloenousms1Click() {
+  Pull();
+  if (state_.Name.empty()) {
+    TForm1::MessageProc()("Není načtena směs pro výmaz!");
+    return;
+  }
+  if (TForm1::QuestionProc()("Opravdu smazat směs\r\n" + state_.Name + "?", "OK", "storno")) {
+    DeleteSavedMixture(form_.Zmysqldatabase1, state_.Name);
+    EmptyMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix());
+    editor_->Reopen();
+    state_.LastRowId = 0;
+    RefillNames();
+    state_.Unsaved = false;
+  }
+  editor_->Recompute();
+  state_.Name.clear();
+  state_.Idents = "0";
+  Push();
+}
+
+void TMixtureCommands::scPopupMenu3Popup() {
+  if (!form_.osivo->Active() || form_.osivo->IsEmpty()) return;
+  if (!Filtrnastupe1->Checked())
+    Filtrnastupe1->SetCaption(GradeFilterCaption(form_.osivo->FieldByName("stupen")->AsString()));
+  TWorkstationSettings flags = ReadWorkstationSettings(form_.WorkstationFile);
+  form_.Workstation.SaleWriteFlag = flags.SaleWriteFlag;
+  form_.Workstation.PurchaseWriteFlag = flags.PurchaseWriteFlag;
+  form_.Workstation.SaleAccessFlag = flags.SaleAccessFlag;
+  form_.Workstation.PurchaseAccessFlag = flags.PurchaseAccessFlag;
+  if (auto* item = dynamic_cast<TMenuItem*>(form_.FindComponent("pepsatcenyzkaznkaobecnmi1")))
+    item->SetVisible(form_.Workstation.SaleWrite());
+}
+
+void TMixtureCommands::Filtrnastupe1Click() {
+  TDataSet* s = form_.osivo;
+  if (Filtrnastupe1->Checked()) {
+    filterGrade_ = s->IsEmpty() ? std::string() : s->FieldByName("stupen")->AsString();
+    s->SetFilter(GradeFilter(filterGrade_));
+    s->SetFiltered(true);
+  } else {
+    s->SetFiltered(false);
+  }
+}
+
+void TMixtureCommands::Doplnitosivo1Click() { scSideChannel2Pop(); }
+
+void TMixtureCommands::scDBGrid3DblClick() {
+  TDataSet* c = form_.cenosivo;
+  if (!c || !c->Active() || c->IsEmpty()) return;
+  TCatalogueSeed seed{c->FieldByName("nomenkla")->AsString(), c->FieldByName("druh")->AsString(),
+                      c->FieldByName("odruda")->AsString(),   c->FieldByName("stupen")->AsString(),
+                      c->FieldByName("naz_dru")->AsString(),  c->FieldByName("naz_odru")->AsString()};
+  form_.osivo->Close();
+  AddCatalogueSeed(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix(), seed);
+  form_.OpenSelection();
+  Pull();
+  if (form_.smes && form_.smes->Active()) editor_->Reopen();
+  form_.ApplyAccessLayout();
+  form_.osivo->Locate("nomenkla", Variant(seed.Nomenkla), {});
+  scSideChannel2Push();
+}
+
+void TMixtureCommands::scSideChannel1Pop() {
+  if (mixtureOpen_ || !form_.scSideChannel1) return;
+  mixtureOpen_ = true;
+  form_.scSideChannel1->SetWidth(411);
+  for (int i = 0; i < form_.scSideChannel1->ControlCount(); ++i)
+    form_.scSideChannel1->Controls(i)->SetVisible(true);
+  if (openMixture_) openMixture_->SetVisible(false);
+  form_.SetWidth(form_.Width() + 410);
+  CenterWindow(form_.Handle());
+}
+
+void TMixtureCommands::scSideChannel1Push() {
+  if (!mixtureOpen_ || !form_.scSideChannel1) return;
+  mixtureOpen_ = false;
+  for (int i = 0; i < form_.scSideChannel1->ControlCount(); ++i)
+    form_.scSideChannel1->Controls(i)->SetVisible(false);
+  form_.scSideChannel1->SetWidth(1);
+  if (openMixture_) openMixture_->SetVisible(true);
+  form_.SetWidth(form_.Width() - 410);
+  CenterWindow(form_.Handle());
+}
+
+void TMixtureCommands::scSideChannel2Pop() {
+  if (!form_.scSideChannel2 || !form_.scSideChannel2->Visible()) return;
+  catalogueOpen_ = true;
+  form_.scSideChannel2->SetWidth(258);
+  if (scDBGrid3) scDBGrid3->SetVisible(true);
+}
+
+void TMixtureCommands::scSideChannel2Push() {
+  if (!form_.scSideChannel2) return;
+  catalogueOpen_ = false;
+  if (scDBGrid3) scDBGrid3->SetVisible(false);
+  form_.scSideChannel2->SetWidth(24);
+}
+
+void TMixtureCommands::ShowPriceList(bool Short) {
+  TPriceListReport* report = Short ? Ttiskjc : Ttisk;
+  report->PcNumber = form_.Workstation.PcNumber;
+  report->BandRep1->Preview();
+}

@@ -1,0 +1,194 @@
+// The mixture commands of the main form, started as the program starts it
+// against the demo database on the headless screen, with the questions and
+// the name prompt answered by the test: seeds added from the price grid, a
+// percentage edited, the save's questions (cancel, empty name, another
+// mixture's name), saving, loading with "no" and "yes", deleting, and the
+// side channel resizing the window. ksmes is checked with the mariadb
+// client.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "app/main_form.h"
+#include "app/mixture_commands.h"
+#include "db/components/query.h"
+#include "db/mysql/mysql_driver.h"
+#include "platform/data/field.h"
+#include "platform/gui/application.h"
+#include "platform/gui/combo_box.h"
+#include "platform/gui/custom_panel.h"
+#include "platform/gui/label.h"
+#include "platform/gui/menus.h"
+#include "platform/rtl/paths.h"
+#include "tests/app/main_form/form_support.h"
+#include "tests/db/mysql/test_server.h"
+#include "util/helpers.h"
+
+namespace {
+
+class MixtureFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MX_REQUIRE_FORM_DEMO();
+    const std::string dir = MapFilePath(GetAppDir());
+    const TestServer& server = TestServer::Get();
+    std::string program = ProgramFileName();
+    if (program.rfind('.') != std::string::npos) program.erase(program.rfind('.'));
+    std::ofstream(program + ".ini") << "[LogOn]\nIP=" << server.Host << "\nUser=" << server.User
+                                    << "\nPassword=" << server.Password
+                                    << "\nSQLport=" << server.Port
+                                    << "\nDatabase=" << FormDemo().Name() << "\n";
+    std::filesystem::remove(dir + "../tervan05.ini");
+    std::ofstream(dir + "smesnast.ini")
+        << "[TForm2]\ncpc_Text=61\ncst_Text=10\nmj_Text=kg\npovol_Checked=True\n"
+           "povol2_Checked=False\npristupc_Checked=True\npristupv_Checked=False\n";
+    RegisterMySQLDriver();
+    ProgramParams() = {"/S"};
+    savedMessage_ = TForm1::MessageProc();
+    savedQuestion_ = TForm1::QuestionProc();
+    savedName_ = TMixtureCommands::NameProc();
+    TForm1::MessageProc() = [this](const std::string& text) { messages_.push_back(text); };
+    TForm1::QuestionProc() = [this](const std::string& text, const std::string&,
+                                    const std::string&) {
+      questions_.push_back(text);
+      return answer_;
+    };
+    TMixtureCommands::NameProc() = [this](const std::string& prompt, std::string& value) {
+      questions_.push_back(prompt + value);
+      if (!typed_) return false;
+      value = *typed_;
+      return true;
+    };
+    app_ = new TApplication(nullptr);
+    app_->Initialize();
+    app_->CreateForm(form_);
+    form_->Show();
+    for (int i = 0; i < 3; ++i) app_->ProcessMessages();
+    ASSERT_TRUE(form_->Mixtures);
+    ASSERT_TRUE(form_->smes->Active());
+  }
+  void TearDown() override {
+    if (form_) form_->ReleaseWorkstation();
+    delete app_;
+    TForm1::MessageProc() = savedMessage_;
+    TForm1::QuestionProc() = savedQuestion_;
+    TMixtureCommands::NameProc() = savedName_;
+  }
+  TMixtureCommands& M() { return *form_->Mixtures; }
+  // Adds the price grid's row of the catalogue number.
+  void AddFromGrid(const std::string& nomenkla) {
+    ASSERT_TRUE(form_->osivo->Locate("nomenkla", Variant(nomenkla), {})) << nomenkla;
+    M().Vloitdosmsi1Click();
+  }
+  void SetPercent(int row, double value) {
+    form_->smes->SetRecNo(row);
+    form_->smes->Edit();
+    form_->smes->FieldByName("procent")->SetAsFloat(value);
+    form_->smes->CheckBrowseMode();
+  }
+  std::string Label(const char* name) {
+    return dynamic_cast<TLabel*>(form_->FindComponent(name))->Caption();
+  }
+
+  TApplication* app_ = nullptr;
+  TForm1* form_ = nullptr;
+  std::vector<std::string> messages_, questions_;
+  bool answer_ = true;
+  std::optional<std::string> typed_;
+  std::function<void(const std::string&)> savedMessage_;
+  std::function<bool(const std::string&, const std::string&, const std::string&)> savedQuestion_;
+  std::function<bool(const std::string&, std::string&)> savedName_;
+};
+
+TEST_F(MixtureFormTest, ComposeSaveLoadAndDelete) {
+  const std::vector<std::string> priced = Lines(FormDemo().RunCp1250(
+      "select distinct nomenkla from _61_kvyber2 where pc > 0 order by nomenkla limit 3"));
+  ASSERT_EQ(priced.size(), 3u);
+  AddFromGrid(priced[0]);
+  SetPercent(1, 50);
+  AddFromGrid(priced[1]);
+  SetPercent(2, 30);
+  // The third through the price grid's menu item.
+  ASSERT_TRUE(form_->osivo->Locate("nomenkla", Variant(priced[2]), {}));
+  dynamic_cast<TMenuItem*>(form_->FindComponent("Vloitdosmsi1"))->Click();
+  EXPECT_EQ(FormDemo().Run("select group_concat(procent order by id) from _61_psmes"), "50,30,20\n");
+  EXPECT_TRUE(form_->MixtureUnsaved);
+  EXPECT_DOUBLE_EQ(form_->PercentTotal, 100);
+  const std::string pc = ClientValue(
+      "select sum(round(pc / 100 * procent, 2)) from _61_psmes");
+  EXPECT_DOUBLE_EQ(std::stod(pc), M().State().Totals.Pc);
+  EXPECT_EQ(Label("Label4"), RunningPriceText(std::stod(pc)));
+
+  const std::string ksmes = ClientValue("select count(*), max(idents) from ksmes");
+  // The name prompt cancelled: nothing saved, still unsaved.
+  typed_.reset();
+  M().scButton3Click();
+  EXPECT_TRUE(form_->MixtureUnsaved);
+  // An empty name is refused.
+  typed_ = "";
+  M().scButton3Click();
+  EXPECT_EQ(messages_, std::vector<std::string>{"Nelze ukládat s prázdným názvem!"});
+  // Another mixture's name: asked first; "storno" keeps it.
+  typed_ = "Parková směs";
+  answer_ = false;
+  M().scButton3Click();
+  EXPECT_EQ(questions_.back(), "Směs Parková směs už je uložena.\r\nPřepsat ji?");
+  EXPECT_EQ(ClientValue("select count(*), max(idents) from ksmes"), ksmes);
+  EXPECT_TRUE(form_->MixtureUnsaved);
+
+  // Saved under a new name with quotes, a backslash and ";": a new identity.
+  const std::string name = "Moje \"směs\"; 'A' \\ ž";
+  typed_ = name;
+  answer_ = true;
+  M().scButton3Click();
+  EXPECT_FALSE(form_->MixtureUnsaved);
+  EXPECT_EQ(form_->MixtureName, name);
+  EXPECT_EQ(form_->Label7->Caption(), "Směs: " + name);
+  const std::string idents = std::to_string(std::stoi(ClientValue("select max(idents) from ksmes")));
+  EXPECT_EQ(form_->MixtureIdents, idents);
+  EXPECT_EQ(ClientValue("select count(*), min(idents) from ksmes where nazevs like 'Moje %'"),
+            "3\t" + idents);
+  EXPECT_EQ(std::stoi(idents), std::stoi(ksmes.substr(ksmes.find('\t') + 1)) + 1);
+  EXPECT_EQ(form_->scComboBox2->GetText(), "");
+
+  // Loading "Parková směs" answered "no": nothing changes.
+  form_->scComboBox2->SetText("Parková směs");
+  answer_ = false;
+  M().scButton2Click();
+  EXPECT_EQ(questions_.back(), "Opravdu načíst směs\r\nParková směs?");
+  EXPECT_EQ(form_->MixtureName, name);
+  EXPECT_EQ(form_->smes->RecordCount(), 3);
+  // "Yes": its rows at the current prices.
+  answer_ = true;
+  M().scButton2Click();
+  EXPECT_EQ(form_->MixtureName, "Parková směs");
+  EXPECT_EQ(form_->smes->RecordCount(), 2);
+  EXPECT_EQ(form_->MixtureIdents, "2");
+  EXPECT_DOUBLE_EQ(form_->PercentTotal, 99.5);
+
+  // Deleting the loaded mixture.
+  M().Smazatuloenousms1Click();
+  EXPECT_EQ(questions_.back(), "Opravdu smazat směs\r\nParková směs?");
+  EXPECT_EQ(ClientValue("select count(*) from ksmes where nazevs = 'Parková směs'"), "0");
+  EXPECT_EQ(form_->MixtureName, "");
+  EXPECT_EQ(form_->smes->RecordCount(), 0);
+  M().Smazatuloenousms1Click();
+  EXPECT_EQ(messages_.back(), "Není načtena směs pro výmaz!");
+}
+
+TEST_F(MixtureFormTest, SideChannelResizesTheWindow) {
+  const int width = form_->Width();
+  ASSERT_TRUE(M().MixtureChannelOpen());
+  M().scSideChannel1Push();
+  EXPECT_EQ(form_->Width(), width - 410);
+  EXPECT_FALSE(M().MixtureChannelOpen());
+  M().scSideChannel1Pop();
+  EXPECT_EQ(form_->Width(), width);
+  EXPECT_EQ(form_->scSideChannel1->Width(), 411);
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// The salesperson's road through the program itself on an X display of its
+// own with a window manager (run where MX_TEST_WM_DISPLAY says the tests
+// have one), driven by xdotool: the mixture side
+// channel closed and opened again (the window shrinks and grows), a saved
+// mixture loaded by name and a percentage changed in the grid, the mixture
+// saved under a new name with quotes and ";", and loaded again after the
+// program was started anew. ksmes and the mixture table
+// are read by the mariadb client; screenshots are kept as artifacts.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "tests/app/app_support.h"
+#include "tests/app/main_form/form_support.h"
+#include "tests/db/mysql/test_server.h"
+#include "tests/export/external_tools.h"
+
+namespace {
+
+// An X server of the test's own with twm on it, as a user's desktop: the
+// window manager gives the keys to the window under the pointer, and no
+// other suite's windows or pointer moves come in between.
+class PrivateDesktop {
+ public:
+  PrivateDesktop() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+      close(fds[0]);
+      dup2(fds[1], 3);
+      if (fds[1] != 3) close(fds[1]);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    for (int i = 0; i < 8 && poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n'; ++i)
+      number += c;
+    close(fds[0]);
+    if (number.empty() || c != '\n') return;
+    name_ = ":" + number;
+    // Windows are placed without waiting for a click, and the server is
+    // never grabbed.
+    std::ofstream(dir_.Path() + "twmrc") << "NoGrabServer\nRandomPlacement\n";
+    twm_ = fork();
+    if (twm_ == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+      setenv("DISPLAY", name_.c_str(), 1);
+      execlp("twm", "twm", "-f", (dir_.Path() + "twmrc").c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PrivateDesktop() {
+    for (pid_t pid : {twm_, xvfb_})
+      if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+      }
+  }
+  const std::string& Name() const { return name_; }
+
+ private:
+  ScratchDir dir_;
+  pid_t xvfb_ = -1, twm_ = -1;
+  std::string name_;
+};
+
+class MixtureRoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("MX_TEST_WM_DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display";
+    if (RunCommand("command -v xdotool && command -v twm && command -v Xvfb").status != 0)
+      GTEST_SKIP() << "no xdotool, twm or Xvfb";
+    desktop_ = std::make_unique<PrivateDesktop>();
+    display_ = desktop_->Name();
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+    MX_REQUIRE_FORM_DEMO();
+  }
+
+  CommandResult X(const std::string& args) {
+    return RunCommand("DISPLAY=" + ShellQuote(display_) + " xdotool " + args);
+  }
+  std::string FindWindow() {
+    for (int i = 0; i < 150; ++i) {
+      CommandResult found = X("search --onlyvisible --name \"^Tervan05 - mixolvar - definice cen$\"");
+      if (found.status == 0 && !found.output.empty()) return found.output.substr(0, found.output.find('\n'));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return "";
+  }
+  int WindowWidth() {
+    CommandResult g = X("getwindowgeometry " + window_);
+    const std::size_t at = g.output.find("Geometry: ");
+    return at == std::string::npos ? -1 : std::stoi(g.output.substr(at + 10));
+  }
+  void ClickAt(int x, int y, int button = 1) {
+    X("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) +
+      " click " + std::to_string(button));
+    Settle();
+  }
+  void Keys(const std::string& keys) {
+    X("key --delay 30 " + keys);
+    Settle();
+  }
+  void Type(const std::string& text) {
+    X("type --delay 40 " + ShellQuote(text));
+    Settle();
+  }
+  // Points at the dialog (caption "Tervan05 - mixolvar") once it is up, so
+  // that the window manager gives it the keys.
+  bool ToDialog(int tries = 50) {
+    for (int i = 0; i < tries; ++i) {
+      CommandResult found = X("search --onlyvisible --name \"^Tervan05 - mixolvar$\"");
+      if (found.status == 0 && !found.output.empty()) {
+        X("mousemove --window " + found.output.substr(0, found.output.find('\n')) + " 30 30");
+        Settle();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+  }
+  // "načíst směs" pressed until its question is up (a busy machine may
+  // lose the first click to the box's list), then pointed at.
+  void LoadByName() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      ClickAt(40, 505);  // beside the box: a list it dropped down closes
+      ClickAt(306 + 48, 518 + 12);
+      if (ToDialog(25)) return;
+    }
+    ADD_FAILURE() << "no question";
+  }
+  static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
+  void Shot(const std::string& name) {
+    RunCommand("import -display " + ShellQuote(display_) + " -window root " +
+               ShellQuote(ArtifactDir() + name));
+  }
+  // Polls until `sql` gives `expected` (at most 20 s); the last answer.
+  std::string WaitFor(const std::string& sql, const std::string& expected) {
+    std::string last;
+    for (int i = 0; i < 100; ++i) {
+      CommandResult r = TestServerClient().TryRun(FormDemo().Name(),
+                                                  "SET CHARACTER SET cp1250;\n" + sql, "cp1250");
+      last = r.status == 0 ? r.output.substr(0, r.output.find('\n')) : "(" + r.output + ")";
+      if (last == expected) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return last;
+  }
+
+  std::unique_ptr<PrivateDesktop> desktop_;
+  std::string display_;
+  std::string window_;
+};
+
+TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
+  const TestServer& server = TestServer::Get();
+  const std::string logOn =
+      "[LogOn]\nIP=" + server.Host + "\nUser=" + server.User + "\nPassword=" + server.Password +
+      "\nSQLport=" + std::to_string(server.Port) + "\nDatabase=" + FormDemo().Name() + "\n";
+  Workstation ws;
+  ws.Pc = "71";
+  ws.SaleWrite = true;
+  ProgramInstall install("mixolvar", ws, logOn);
+  pid_t pid = install.Start({"/S"}, display_);
+  ASSERT_GT(pid, 0);
+  window_ = FindWindow();
+  ASSERT_FALSE(window_.empty()) << install.Output();
+  ASSERT_EQ(WaitFor("select count(*) > 0 from _71_kvyber2", "1"), "1") << install.Output();
+  Settle();
+
+  // The mixture channel closed by its caption, opened by its bar: the
+  // window shrinks by 410 pixels and grows again.
+  const int open = WindowWidth();
+  ASSERT_GT(open, 900);
+  ClickAt(30, 12);  // "Složení směsi"
+  EXPECT_EQ(WindowWidth(), open - 410);
+  Shot("mixture_road_closed.png");
+  ClickAt(1 + 440 + 40, 2 + 11);  // the bar on the price panel
+  EXPECT_EQ(WindowWidth(), open);
+  window_ = FindWindow();
+
+  // A saved mixture chosen in the mixture box and loaded ("načíst směs",
+  // the question answered with Enter), its second share changed in the
+  // grid: the running price follows (the panel is in the screenshot).
+  // The percentage column: the grid at 8, its indicator, druh (100), odrůda
+  // (90) and st. (30) before it; rows under the 19-pixel title row.
+  const int shareX = 8 + 12 + 101 + 91 + 31 + 25, mixRow1Y = 26 + 19 + 9, rowH = 18;
+  // Chosen from the box's list by the keyboard: the empty item, then the
+  // names in order ("Jetelotrávní směs", "Jetelotrávní směs - úprava",
+  // "Luční směs Vysočina", ...).
+  ClickAt(8 + 100, 520 + 10);
+  Keys("Escape Down Down Down");
+  Shot("mixture_road_name.png");
+  LoadByName();
+  Keys("Return");
+  ASSERT_EQ(WaitFor("select group_concat(procent order by id) from _71_psmes", "50,30,20"),
+            "50,30,20")
+      << install.Output();
+  ClickAt(shareX, mixRow1Y + rowH);
+  Keys("F2 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+  Type("25");
+  Keys("Return Up");
+  ASSERT_EQ(WaitFor("select group_concat(procent order by id) from _71_psmes", "50,25,20"),
+            "50,25,20")
+      << install.Output();
+  const std::string seeds = WaitFor("select group_concat(nomenkla order by id) from _71_psmes", "");
+  Shot("mixture_road_composed.png");
+
+  // "uložit složení": the name typed into the prompt, Enter saves.
+  ClickAt(8 + 38, 556 + 12);
+  EXPECT_TRUE(ToDialog()) << "no name prompt";
+  Type("Road \"A\"; 1");
+  Keys("Return");
+  EXPECT_EQ(WaitFor("select count(*), group_concat(procent order by id) from ksmes where nazevs = "
+                    "'Road \"A\"; 1'",
+                    "3\t50,25,20"),
+            "3\t50,25,20")
+      << install.Output();
+  Shot("mixture_road_saved.png");
+
+  // The program started anew; the name typed into the mixture box,
+  // "načíst směs", and the question answered with Enter.
+  install.Kill(pid);
+  pid = install.Start({"/S"}, display_);
+  window_ = FindWindow();
+  ASSERT_FALSE(window_.empty()) << install.Output();
+  ASSERT_EQ(WaitFor("select count(*) from _71_psmes", "0"), "0") << install.Output();
+  Settle();
+  ClickAt(8 + 100, 520 + 10);
+  Type("Road \"A\"; 1");
+  LoadByName();
+  Shot("mixture_road_question.png");
+  Keys("Return");
+  EXPECT_EQ(WaitFor("select group_concat(nomenkla order by id) from _71_psmes", seeds), seeds)
+      << install.Output();
+  EXPECT_EQ(WaitFor("select group_concat(procent order by id) from _71_psmes", "50,25,20"),
+            "50,25,20");
+  Shot("mixture_road_reloaded.png");
+  install.Kill(pid);
+}
+
+}  // namespace
