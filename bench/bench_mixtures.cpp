@@ -24,7 +24,7 @@
 #include "app/sql_helpers.h"
 #include "db/components/connection.h"
 #include "db/components/query.h"
-#include "db/mysql/mysql_driver.h"
+#include "db/drivers/mysql/mysql_driver.h"
 #include "platform/data/field.h"
 #include "platform/gui/bitmap.h"
 #include "platform/report/band_rep.h"

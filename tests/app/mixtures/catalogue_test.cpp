@@ -16,7 +16,7 @@
 #include "db/components/read_only_query.h"
 #include "platform/data/field.h"
 #include "tests/app/main_form/form_support.h"
-#include "tests/db/mysql/test_server.h"
+#include "tests/db/drivers/mysql/test_server.h"
 
 namespace {
 

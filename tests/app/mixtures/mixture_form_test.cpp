@@ -16,7 +16,7 @@
 #include "app/main_form.h"
 #include "app/mixture_commands.h"
 #include "db/components/query.h"
-#include "db/mysql/mysql_driver.h"
+#include "db/drivers/mysql/mysql_driver.h"
 #include "platform/data/field.h"
 #include "platform/gui/application.h"
 #include "platform/gui/combo_box.h"
@@ -25,7 +25,7 @@
 #include "platform/gui/menus.h"
 #include "platform/rtl/paths.h"
 #include "tests/app/main_form/form_support.h"
-#include "tests/db/mysql/test_server.h"
+#include "tests/db/drivers/mysql/test_server.h"
 #include "util/helpers.h"
 
 namespace {

@@ -23,7 +23,7 @@
 
 #include "tests/app/app_support.h"
 #include "tests/app/main_form/form_support.h"
-#include "tests/db/mysql/test_server.h"
+#include "tests/db/drivers/mysql/test_server.h"
 #include "tests/export/external_tools.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/report/band_rep.h"
 #include "platform/report/text_printables.h"
 #include "tests/app/main_form/form_support.h"
-#include "tests/db/mysql/test_server.h"
+#include "tests/db/drivers/mysql/test_server.h"
 
 namespace {
 

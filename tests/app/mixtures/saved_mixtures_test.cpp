@@ -17,7 +17,7 @@
 #include "app/sql_helpers.h"
 #include "db/components/connection.h"
 #include "tests/app/main_form/form_support.h"
-#include "tests/db/mysql/test_server.h"
+#include "tests/db/drivers/mysql/test_server.h"
 
 namespace {
 
