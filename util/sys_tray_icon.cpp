@@ -120,6 +120,9 @@ TSysTrayIcon::TSysTrayIcon(TComponent* AOwner) : TComponent(AOwner) {
   wnd_ = AllocateHWnd([this](HWND h, UINT m, WPARAM w, LPARAM l) { return WndProc(h, m, w, l); });
   taskTimer_ = new TTimer(this);
   taskTimer_->SetInterval(250);
+  // Checked only after something that changes it (minimising, restoring, a
+  // new ShowTaskEntry), so the idle program is not woken four times a second.
+  taskTimer_->SetEnabled(false);
   taskTimer_->OnTimer = [this](TObject*) { UpdateTaskEntry(); };
   if (Application) {
     Application->OnMinimize = [this](TObject* s) { AppMinimized(s); };
@@ -242,6 +245,7 @@ void TSysTrayIcon::AppMinimized(TObject*) {
   if (!enabled_) return;
   if (showIcon_ == tyOnMinimized && !shown_) AddTrayIcon();
   minimised_ = true;
+  taskTimer_->SetEnabled(true);
 }
 
 void TSysTrayIcon::AppRestored(TObject*) {
@@ -249,6 +253,7 @@ void TSysTrayIcon::AppRestored(TObject*) {
   if (Application && Application->MainForm()) SetForegroundWindow(Application->MainForm()->Handle());
   if (showIcon_ == tyOnMinimized) RemoveTrayIcon();
   minimised_ = false;
+  taskTimer_->SetEnabled(true);
 }
 
 HWND TSysTrayIcon::TaskWindow() const {
@@ -267,6 +272,7 @@ void TSysTrayIcon::UpdateTaskEntry() {
   }
   HWND task = TaskWindow();
   if (!task) return;
+  taskTimer_->SetEnabled(false);
   // Told only on a change: the idle program sends the desktop nothing.
   if (taskEntry_ == static_cast<int>(show)) return;
   ShowTaskbarEntry(task, show);
@@ -314,6 +320,11 @@ void TSysTrayIcon::SetEnabled(bool Value) {
       taskEntry_ = 1;
     }
   }
+}
+
+void TSysTrayIcon::SetShowTaskEntry(TTrayShow Value) {
+  showTaskEntry_ = Value;
+  taskTimer_->SetEnabled(true);
 }
 
 void TSysTrayIcon::SetHint(const std::string& Value) {

@@ -5,7 +5,7 @@
 // can follow the application's minimising (shown while minimised), blink,
 // or show a short text drawn as the icon. The task-bar button of the main
 // form is shown or hidden after the application's state (`ShowTaskEntry`),
-// checked every 250 ms.
+// within 250 ms of a change.
 //
 // Construction takes over the application's OnMinimize and OnRestore.
 //
@@ -117,7 +117,7 @@ class TSysTrayIcon : public TComponent {
   bool ShowTaskBar() const { return showTaskBar_; }
   void SetShowTaskBar(bool Value) { showTaskBar_ = Value; }
   TTrayShow ShowTaskEntry() const { return showTaskEntry_; }
-  void SetShowTaskEntry(TTrayShow Value) { showTaskEntry_ = Value; }
+  void SetShowTaskEntry(TTrayShow Value);
 
   // The shell operations.
   void AddTrayIcon();
@@ -136,7 +136,7 @@ class TSysTrayIcon : public TComponent {
   // Application events (installed as its OnMinimize and OnRestore).
   void AppMinimized(TObject* Sender);
   void AppRestored(TObject* Sender);
-  // The 250 ms check of the task-bar button.
+  // The task-bar button after the state (250 ms after a change).
   void UpdateTaskEntry();
   // One tick of the blink timer.
   void BlinkStep();
