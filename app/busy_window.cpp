@@ -1,6 +1,7 @@
 #include "app/busy_window.h"
 
 #include "platform/gui/application.h"
+#include "platform/gui/canvas.h"
 #include "platform/gui/label.h"
 #include "util/waiting_gradient.h"
 
@@ -45,6 +46,14 @@ Tpracuji::~Tpracuji() {
   // Blocks still open when the window goes (the program ends) show nothing.
   if (pracuji == this) pracuji = nullptr;
   depth = 0;
+}
+
+void Tpracuji::Paint() {
+  TForm::Paint();
+  TCanvas* c = Canvas();
+  c->GetBrush().SetStyle(bsSolid);
+  c->GetBrush().SetColor(clBtnShadow);
+  c->FrameRect({0, 0, ClientWidth(), ClientHeight()});
 }
 
 void Tpracuji::FormShow(TObject*) {

@@ -25,6 +25,10 @@ class Tpracuji : public TForm {
 
   TLabel* Label1 = nullptr;
   TWaitingGradient* WaitingGradient1 = nullptr;
+
+ protected:
+  // The window has no title bar: a frame of its own sets it off.
+  void Paint() override;
 };
 
 // The program's busy window (set by the program's entry; null in programs

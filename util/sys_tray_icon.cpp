@@ -4,6 +4,7 @@
 
 #include "platform/gui/application.h"
 #include "platform/gui/canvas.h"
+#include "platform/gui/colors.h"
 #include "platform/gui/form.h"
 #include "platform/gui/image_list.h"
 #include "platform/gui/menus.h"
@@ -297,16 +298,27 @@ void TSysTrayIcon::RenderTextIcon() {
   bmp.SetSize(16, 16);
   TCanvas& c = bmp.GetCanvas();
   c.GetFont().Assign(iconText_->Font());
-  const TColor fontColor = iconText_->Font().GetColor();
-  const TColor transparent = fontColor == 0 ? static_cast<TColor>(1) : static_cast<TColor>(fontColor - 1);
+  // The text is drawn on a background far from its colour (the renderer
+  // smooths a text that hardly differs from its background away), and every
+  // pixel it touched becomes an opaque pixel of the font's colour: the rest
+  // of the icon is transparent.
+  const TColor fontColor = ColorToRGB(iconText_->Font().GetColor());
+  const TColor background = static_cast<TColor>(fontColor ^ 0xFFFFFF);
   c.GetBrush().SetStyle(bsSolid);
-  c.GetBrush().SetColor(transparent);
+  c.GetBrush().SetColor(background);
   c.FillRect({0, 0, 16, 16});
   const std::string& text = iconText_->Text();
   TPoint at = iconText_->TextPosition(c.TextWidth(text), c.TextHeight(text));
   c.GetBrush().SetStyle(bsClear);
   c.TextOut(at.X, at.Y, text);
-  textIcon_.AssignMasked(bmp, transparent);
+  TBitmap solid;
+  solid.SetSize(16, 16);
+  solid.GetCanvas().GetBrush().SetColor(fontColor);
+  solid.GetCanvas().FillRect({0, 0, 16, 16});
+  std::vector<std::uint8_t> opaque(16 * 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) opaque[y * 16 + x] = bmp.GetPixel(x, y) != background;
+  textIcon_.Assign(solid, std::move(opaque));
   UpdateTrayIcon();
 }
 

@@ -185,13 +185,17 @@ TEST_F(SysTrayIconTest, TextIconPlacesTheTextByItsAlignment) {
   icon_->SetShowIcon(tyAllways);
   label.SetText("M");
   icon_->SetMode(trmText);
-  const TIcon& shown = tray_->Icons()[0].icon;
+  const TIcon shown = tray_->Icons()[0].icon;
   int drawn = 0, masked = 0;
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) (shown.IsOpaque(x, y) ? drawn : masked)++;
   EXPECT_GT(drawn, 5) << "the letter";
   EXPECT_GT(masked, 128) << "the background is transparent";
-  EXPECT_EQ(shown.GetImage().GetPixel(8, 8) == clBlack || !shown.IsOpaque(8, 8), true);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      if (shown.IsOpaque(x, y)) {
+        EXPECT_EQ(shown.GetImage().GetPixel(x, y), clBlack);
+      }
 }
 
 TEST_F(SysTrayIconTest, IconIndexIsClampedToTheList) {

@@ -9,6 +9,10 @@
 #include <stdexcept>
 
 #include "platform/gui/application.h"
+#include "platform/gui/bitmap.h"
+#include "platform/gui/headless_backend.h"
+#include "platform/gui/window_system.h"
+#include "tests/export/external_tools.h"
 #include "platform/gui/label.h"
 #include "util/waiting_gradient.h"
 
@@ -47,6 +51,20 @@ TEST_F(BusyWindowTest, ShownForTheBlockInnerTextAndHiddenWhenTheWorkRaises) {
     EXPECT_EQ(pracuji->Label1->Caption(), "Načítám ceny zákazníka...");
     EXPECT_EQ(pracuji->WaitingGradient1->StartColor(), static_cast<TColor>(12632256));
     EXPECT_EQ(pracuji->WaitingGradient1->EndColor(), clBlack);
+    // The band moves while the loop runs, and is seen on the screen inside
+    // the window, over the main form.
+    const auto steps = pracuji->WaitingGradient1->DrawThread().Steps();
+    for (int i = 0; i < 500 && pracuji->WaitingGradient1->DrawThread().Steps() < steps + 30; ++i)
+      app_->HandleMessage();
+    ASSERT_GE(pracuji->WaitingGradient1->DrawThread().Steps(), steps + 30);
+    FlushWindows();
+    TBitmap screen = dynamic_cast<THeadlessBackend&>(GetScreenBackend()).Capture();
+    screen.SaveToFile(ArtifactDir() + "busy_window.png");
+    const TPoint origin = pracuji->ClientToScreen({0, 0});
+    const int bandX = pracuji->WaitingGradient1->Left() + pracuji->WaitingGradient1->Position();
+    EXPECT_EQ(screen.GetPixel(origin.X + bandX + 1, origin.Y + 47),
+              pracuji->WaitingGradient1->Band().GetPixel(1, 5))
+        << "the band's leading strip where the band is";
     {
       TBusyWindow inner("Ukládám ceny...");
       EXPECT_TRUE(Busy()) << "the band runs on";
