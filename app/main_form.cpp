@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/busy_window.h"
 #include "app/connect_database.h"
 #include "app/main_form_description.h"
 #include "app/mixture_commands.h"
@@ -201,10 +202,8 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
       Application->HandleException(this);
     }
   };
-  OnClose = [this](TObject*, TCloseAction& Action) {
-    // Closing is the exit command: nothing edited is lost with the window.
-    Action = Ukonitmixolvar1Click(this) ? caHide : caNone;
-  };
+  OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
+  CreateTrayMenu();
 }
 
 TForm1::~TForm1() { *alive_ = false; }
@@ -330,7 +329,10 @@ bool TForm1::RunStartup() {
   options.DeduplicatePurchase = PriceTableExists && Locks.PurchaseChecked && Locks.PurchaseAllowed;
   WorkTableScript =
       std::make_unique<TWorkTableScript>(DbSQLProcessor1, options, Workstation.UnitOfMeasure);
-  WorkTableScript->Run("");
+  {
+    TBusyWindow busy("Připravuji ceny...");
+    WorkTableScript->Run("");
+  }
   CurrentCustomer.clear();
   return true;
 }
@@ -412,6 +414,8 @@ void TForm1::FormCreate() {
   scButton1->OnClick = [this](TObject* s) { scButton1Click(s); };
   scButton8->OnClick = [this](TObject* s) { scButton8Click(s); };
   if (scButton10) scButton10->OnClick = [this](TObject* s) { Ukonitmixolvar1Click(s); };
+  if (auto* help = dynamic_cast<TButton*>(find("scImageButton1")))
+    help->OnClick = [this](TObject* s) { scImageButton1Click(s); };
   // The selection holds the seeds the work tables give: the grid adds none
   // (Down on the last row, Insert).
   osivo->BeforeInsert = [](TDataSet*) { Abort(); };
@@ -592,7 +596,10 @@ void TForm1::scButton1Click(TObject*) {
   CurrentCustomer = ico;
   Label6->SetCaption(index >= 1 ? "Ceny pro: " + scComboBox1->GetText()
                                 : std::string("Ceny pro: (běžný zákazník)"));
-  WorkTableScript->Run(ico);
+  {
+    TBusyWindow busy("Načítám ceny zákazníka...");
+    WorkTableScript->Run(ico);
+  }
   OpenSelection();
   osivo->First();
   ApplyAccessLayout();
@@ -601,6 +608,7 @@ void TForm1::scButton1Click(TObject*) {
 
 void TForm1::zapisceny() {
   if (Workstation.PurchaseWrite() && !BoundsChanged) return;
+  TBusyWindow busy("Ukládám ceny...");
   osivo->CheckBrowseMode();
   std::vector<TPriceRow> rows =
       ReadPriceSelection(Zmysqldatabase1, Workstation.WorkPrefix() + "_kvyber2");

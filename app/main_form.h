@@ -3,9 +3,10 @@
 // start-up work: the connection and workstation settings, the connection
 // with its history row, the price-writing locks, the workstation's work
 // tables and the work-table script for the general prices. Closing the
-// window, like "konec", ends the program: the prices are stored where the
-// lock allows, the workstation's work tables are dropped (which releases
-// its price locks) and the connection is closed.
+// window minimises the program to the notification area (tray_menu.cpp);
+// the icon's menu restores it or ends it. Ending, like "konec", stores the
+// prices where the lock allows, drops the workstation's work tables (which
+// releases its price locks) and closes the connection.
 //
 // User-interface thread only.
 
@@ -32,6 +33,8 @@ class TField;
 class TLabel;
 class TMixtureCommands;
 class TPanel;
+class TPopupMenu;
+class TSysTrayIcon;
 class TVcOneInstance;
 class TVcSysInfo;
 class TWorkTableScript;
@@ -71,11 +74,24 @@ class TForm1 : public TForm {
   // Drops the workstation's tables and disconnects (the exit command's
   // database work).
   void ReleaseWorkstation();
-  // The exit command ("konec", and closing the window): stores the loaded
+  // The exit command ("konec", the tray menu's exit): stores the loaded
   // customer's prices where storing is allowed, drops the work tables,
   // disconnects and ends the program. A store that fails asks whether to
   // end without it; false when the program goes on.
   bool Ukonitmixolvar1Click(TObject* Sender);
+
+  // --- The notification area (tray_menu.cpp) -------------------------------------
+  // The tray icon and its menu ("Aktivovat mixolvar", "Ukončit mixolvar").
+  void CreateTrayMenu();
+  // Closing the window: the program is minimised to the notification area.
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  // "Aktivovat mixolvar" (and a double click on the icon): restored.
+  void Aktivovatmixolvar1Click(TObject* Sender);
+  // The help button: "mixolvar.pdf" of the program's folder opened by the
+  // desktop; false when that failed.
+  bool scImageButton1Click(TObject* Sender);
+  TSysTrayIcon* SysTrayIcon1 = nullptr;
+  TPopupMenu* scPopupMenu1 = nullptr;
 
   TDbConnection* Zmysqldatabase1 = nullptr;
   TDbSQLProcessor* DbSQLProcessor1 = nullptr;

@@ -10,7 +10,6 @@ Tidtsm* idtsm = nullptr;
 
 TBandReport1::TBandReport1(TComponent* AOwner) : TForm(AOwner) { SetName("BandReport1"); }
 TForm6::TForm6(TComponent* AOwner) : TForm(AOwner) { SetName("Form6"); }
-Tpracuji::Tpracuji(TComponent* AOwner) : TForm(AOwner) { SetName("pracuji"); }
 Ttisk::Ttisk(TComponent* AOwner) : TForm(AOwner) { SetName("tisk"); }
 Ttiskjc::Ttiskjc(TComponent* AOwner) : TForm(AOwner) { SetName("tiskjc"); }
 Tdtext::Tdtext(TComponent* AOwner) : TForm(AOwner) { SetName("dtext"); }

@@ -5,6 +5,7 @@
 //
 // User-interface thread only.
 
+#include "app/busy_window.h"
 #include "platform/gui/form.h"
 
 // Offer report.
@@ -17,11 +18,8 @@ class TForm6 : public TForm {
  public:
   explicit TForm6(TComponent* AOwner);
 };
-// Busy window.
-class Tpracuji : public TForm {
- public:
-  explicit Tpracuji(TComponent* AOwner);
-};
+// Busy window (busy_window.h).
+class Tpracuji;
 // Price-list reports.
 class Ttisk : public TForm {
  public:

@@ -10,6 +10,7 @@
 
 #include "platform/rtl/code_page.h"
 #include "tests/app/app_support.h"
+#include "tests/platform/gui/backend/tray_probe.h"
 #include "tests/db/drivers/mysql/test_server.h"
 
 namespace {
@@ -74,9 +75,11 @@ TEST_F(ProgramTest, OneCopyAtATime) {
   EXPECT_EQ(WaitForAnswer("select count(*) from historiem where pc = '41'", "2\n", 60), "2\n");
 }
 
-TEST_F(ProgramTest, ShowsItsMainWindowAndASecondCopyNone) {
+TEST_F(ProgramTest, ShowsItsMainWindowASecondCopyNoneAndHidesToTheTray) {
   const char* display = std::getenv("MX_TEST_DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "MX_TEST_DISPLAY names no display";
+  TTrayHostProcess tray(display);
+  ASSERT_NE(tray.Window(), 0u) << "the tests' notification area";
   ProgramInstall install("mixolvar_window", {.Pc = "44"});
   const pid_t first = install.Start({"/S"}, display);
   ASSERT_TRUE(WaitStarted("44")) << install.Output();
@@ -102,13 +105,46 @@ TEST_F(ProgramTest, ShowsItsMainWindowAndASecondCopyNone) {
       << install.Output();
   EXPECT_NE(RunCommand(find + " --onlyvisible").output, "") << "the first window is shown again";
 
-  // Closing the window ends the program and drops the workstation's tables.
+  // Closing the window hides the program to the notification area: it goes
+  // on, its tables kept, its icon docked in the tests' tray.
   const std::string id = Lines(RunCommand(find).output).at(0);
   EXPECT_EQ(RunCommand(std::string("DISPLAY=") + display + " python3 " +
                        ShellQuote(SourceRoot() + "tests/app/close_window.py") + " " + id)
                 .status,
             0);
-  ASSERT_TRUE(install.WaitExit(first, 20, &status));
+  EXPECT_FALSE(install.WaitExit(first, 1.0)) << "closing ended the program";
+  EXPECT_NE(SuiteDemo().Run("show tables like '\\_44\\_%'"), "");
+  TTrayProbe probe(display);
+  ASSERT_TRUE(probe.Open());
+  std::vector<unsigned long> icons;
+  for (int i = 0; i < 100 && icons.empty(); ++i) {
+    icons = probe.Children(tray.Window());
+    if (icons.empty()) install.WaitExit(first, 0.05);
+  }
+  ASSERT_EQ(icons.size(), 1u) << "the icon in the notification area";
+  EXPECT_EQ(RunCommand(std::string("DISPLAY=") + display + " import -window root " +
+                       ShellQuote(ArtifactDir() + "mixolvar_in_tray.png"))
+                .status,
+            0);
+
+  // The icon's menu: a right press opens it at the pointer (above it, at
+  // the screen's bottom), and a click on its last item, "Ukončit
+  // mixolvar", just above the pointer ends the program: it stores, drops
+  // its tables and ends.
+  const TRect at = probe.RootRect(icons[0]);
+  const std::string xdo = std::string("DISPLAY=") + display + " xdotool ";
+  const int x = at.Left + 8, y = at.Top + 8;
+  bool ended = false;
+  for (int attempt = 0; attempt < 3 && !ended; ++attempt) {  // a menu not open yet: again
+    RunCommand(xdo + "mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 3");
+    if (attempt == 0)
+      RunCommand(std::string("DISPLAY=") + display + " import -window root " +
+                 ShellQuote(ArtifactDir() + "mixolvar_tray_menu.png"));
+    RunCommand(xdo + "mousemove " + std::to_string(x + 40) + " " + std::to_string(y - 12) +
+               " click 1");
+    ended = install.WaitExit(first, 10, &status);
+  }
+  ASSERT_TRUE(ended) << install.Output();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(SuiteDemo().Run("show tables like '\\_44\\_%'"), "");
 }

@@ -28,6 +28,10 @@
 #include "platform/gui/combo_box.h"
 #include "platform/gui/custom_panel.h"
 #include "platform/gui/db_grid.h"
+#include "platform/gui/headless_tray.h"
+#include "platform/gui/menus.h"
+#include "platform/gui/shell_tray.h"
+#include "util/sys_tray_icon.h"
 #include "platform/gui/headless_backend.h"
 #include "platform/gui/label.h"
 #include "platform/gui/window_system.h"
@@ -372,9 +376,15 @@ TEST_F(MainFormTest, GridKeysKeepCommasAskBeforeDeletingAndAddNoRows) {
 
 // Closing the window and "konec" are the exit command: the edited prices
 // reach the shared table, the work tables go, the program ends.
-TEST_F(MainFormTest, ClosingAndKonecStoreThePricesAndDropTheWorkTables) {
+TEST_F(MainFormTest, ClosingHidesToTheTrayAndTheTrayExitOrKonecStoreAndDropTheWorkTables) {
+  const std::string ownTables =
+      "select count(*) from information_schema.tables where table_schema = database() and "
+      "table_name like '\\_01\\_%'";
   for (const bool byButton : {false, true}) {
-    SCOPED_TRACE(byButton ? "konec" : "closing the window");
+    SCOPED_TRACE(byButton ? "konec" : "the tray menu's exit");
+    auto recorded = std::make_unique<THeadlessTray>();
+    THeadlessTray* tray = recorded.get();
+    SetTrayHost(std::move(recorded));
     Start("01", Flags{});
     ChooseCustomer(kCustomerX);
     Click(form_->scButton1);
@@ -382,22 +392,51 @@ TEST_F(MainFormTest, ClosingAndKonecStoreThePricesAndDropTheWorkTables) {
     ASSERT_TRUE(form_->osivo->Locate("nomenkla", Variant("1010011"), {}));
     const std::string price = byButton ? "98,7" : "99,9";
     EditCell("pc", price);
-    if (byButton)
+    if (byButton) {
       Click(form_->scButton10);
-    else
-      form_->Close();
-    Pump();
+    } else {
+      // Closing the window, twice with a restore between: the program goes
+      // on in the notification area, its tables kept.
+      for (int round = 0; round < 2; ++round) {
+        form_->Close();
+        Pump();
+        ASSERT_FALSE(app_->Terminated());
+        ASSERT_EQ(tray->Icons().size(), 1u) << "the icon shows the hidden program";
+        EXPECT_EQ(tray->Icons()[0].tip, "Mixolvar");
+        EXPECT_TRUE(IsIconic(form_->Handle()));
+        EXPECT_NE(ClientValue(ownTables), "0");
+        if (round == 1) break;
+        const HWND icon = tray->Icons()[0].owner;
+        for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP})
+          tray->Mouse(icon, 1, m);
+        Pump();
+        EXPECT_FALSE(IsIconic(form_->Handle())) << "a double click restores";
+        EXPECT_TRUE(tray->Icons().empty());
+      }
+      // The icon's menu: past "Aktivovat mixolvar" and the separator to
+      // "Ukončit mixolvar".
+      form_->scPopupMenu1->OnPopup = [](TObject*) {
+        PostThreadCall(GetCurrentThreadId(), [] {
+          for (int k : {VK_DOWN, VK_DOWN, VK_RETURN}) {
+            InputKey(k, true);
+            InputKey(k, false);
+          }
+        });
+      };
+      tray->Mouse(tray->Icons()[0].owner, 1, WM_RBUTTONDOWN);
+      Pump();
+    }
+    EXPECT_TRUE(app_->Terminated());
     EXPECT_TRUE(messages_.empty()) << messages_.front();
     EXPECT_EQ(ClientValue(std::string("select pc from kceny where ico = '") + kCustomerX +
                           "' and nomenkla = '1010011'"),
               byButton ? "98.7" : "99.9");
-    EXPECT_EQ(ClientValue("select count(*) from information_schema.tables where table_schema = "
-                          "database() and table_name like '\\_01\\_%'"),
-              "0");
+    EXPECT_EQ(ClientValue(ownTables), "0");
     delete app_;
     app_ = nullptr;
     form_ = nullptr;
     TForm1::MessageProc() = savedMessage_;
+    EXPECT_TRUE(tray->Icons().empty()) << "the icon goes with the program";
   }
 }
 

@@ -1,0 +1,85 @@
+#include "app/busy_window.h"
+
+#include "platform/gui/application.h"
+#include "platform/gui/canvas.h"
+#include "platform/gui/label.h"
+#include "util/waiting_gradient.h"
+
+namespace {
+int depth = 0;  // busy blocks open now
+}  // namespace
+
+Tpracuji::Tpracuji(TComponent* AOwner) : TForm(AOwner) {
+  SetName("pracuji");
+  SetBorderStyle(bsNone);
+  SetBorderIcons({});
+  SetFormStyle(fsStayOnTop);
+  SetPosition(poMainFormCenter);
+  SetClientWidth(229);
+  SetClientHeight(63);
+  TFont font = GetFont();
+  font.SetStyle(fsBold);
+  SetFont(font);
+
+  Label1 = new TLabel(this);
+  Label1->SetName("Label1");
+  Label1->SetParent(this);
+  Label1->SetAutoSize(false);
+  Label1->SetWordWrap(true);
+  Label1->SetAlignment(taCenter);
+  Label1->SetBounds(0, 7, 226, 29);
+  Label1->SetAnchors({akLeft, akRight, akBottom});
+
+  WaitingGradient1 = new TWaitingGradient(this);
+  WaitingGradient1->SetName("WaitingGradient1");
+  WaitingGradient1->SetParent(this);
+  WaitingGradient1->SetBounds(20, 42, 191, 10);
+  WaitingGradient1->SetGradientWidth(50);
+  WaitingGradient1->SetInterval(10);
+  WaitingGradient1->SetAnchors({akLeft, akRight, akBottom});
+
+  OnShow = [this](TObject* s) { FormShow(s); };
+  OnHide = [this](TObject* s) { FormHide(s); };
+}
+
+Tpracuji::~Tpracuji() {
+  // Blocks still open when the window goes (the program ends) show nothing.
+  if (pracuji == this) pracuji = nullptr;
+  depth = 0;
+}
+
+void Tpracuji::Paint() {
+  TForm::Paint();
+  TCanvas* c = Canvas();
+  c->GetBrush().SetStyle(bsSolid);
+  c->GetBrush().SetColor(clBtnShadow);
+  c->FrameRect({0, 0, ClientWidth(), ClientHeight()});
+}
+
+void Tpracuji::FormShow(TObject*) {
+  WaitingGradient1->SetEndColor(0);
+  WaitingGradient1->SetStartColor(static_cast<TColor>(12632256));
+  WaitingGradient1->SetActive(true);
+}
+
+void Tpracuji::FormHide(TObject*) { WaitingGradient1->SetActive(false); }
+
+TBusyWindow::TBusyWindow(const std::string& Text) {
+  if (!pracuji) return;
+  counted_ = true;
+  outermost_ = depth++ == 0;
+  previous_ = pracuji->Label1->Caption();
+  pracuji->Label1->SetCaption(Text);
+  if (outermost_) pracuji->Show();
+  pracuji->BringToFront();
+  if (Application) Application->ProcessMessages();
+}
+
+TBusyWindow::~TBusyWindow() {
+  if (!counted_ || !pracuji) return;
+  --depth;
+  if (outermost_)
+    pracuji->Hide();
+  else
+    pracuji->Label1->SetCaption(previous_);
+}
