@@ -5,3 +5,7 @@
 // constructors and RegisterSkinClasses call it.
 
 void RegisterSkinControlClasses();
+
+// The skinned track bar, scroll bar and data navigator; called by
+// RegisterSkinControlClasses.
+void RegisterSkinBarClasses();

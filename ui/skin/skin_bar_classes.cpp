@@ -1,0 +1,52 @@
+// The published properties of the skinned bars (track bar, scroll bar, data
+// navigator), registered with the other skinned controls.
+
+#include "platform/gui/property_helpers.h"
+#include "ui/skin/file_theme.h"
+#include "ui/skin/skin_control_classes.h"
+#include "ui/skin/skin_scroll_bar.h"
+#include "ui/skin/skin_track_bar.h"
+
+namespace {
+
+const std::vector<std::string> kOrientations = {"scHorizontal", "scVertical"};
+
+template <class C>
+void Look(TClassRegistrar<C>& r) {
+  r.Enum("UIStyle", &C::UIStyle, &C::SetUIStyle, UIStyleNames(), std::optional<TscUIStyle>(),
+         "TscUIStyle")
+      .Component("FileTheme", &C::FileTheme, &C::SetFileTheme, "TscFileTheme");
+}
+
+}  // namespace
+
+void RegisterSkinBarClasses() {
+  TClassRegistrar<TscTrackBar> track("TscTrackBar", "TCustomPanel");
+  Look(track);
+  track
+      .Enum("Orientation", &TscTrackBar::Orientation, &TscTrackBar::SetOrientation, kOrientations,
+            std::optional<TscProgressBarOrientation>(), "TscProgressBarOrientation")
+      .Prop("Max", &TscTrackBar::Max, &TscTrackBar::SetMax)
+      .Prop("Min", &TscTrackBar::Min, &TscTrackBar::SetMin)
+      .Prop("SlidingMax", &TscTrackBar::SlidingMax, &TscTrackBar::SetSlidingMax)
+      .Prop("SlidingMin", &TscTrackBar::SlidingMin, &TscTrackBar::SetSlidingMin)
+      .Prop("Position", &TscTrackBar::Position, &TscTrackBar::SetPosition)
+      .Prop("PageSize", &TscTrackBar::PageSize, &TscTrackBar::SetPageSize)
+      .Prop("LineSize", &TscTrackBar::LineSize, &TscTrackBar::SetLineSize)
+      .Prop("ShowTick", &TscTrackBar::ShowTick, &TscTrackBar::SetShowTick)
+      .Prop("Transparent", &TscTrackBar::Transparent, &TscTrackBar::SetTransparent)
+      .Prop("Frequency", &TscTrackBar::Frequency, &TscTrackBar::SetFrequency);
+  TClassRegistrar<TscScrollTrackBar>("TscScrollTrackBar", "TscTrackBar");
+
+  TClassRegistrar<TscScrollBar> bar("TscScrollBar", "TCustomPanel");
+  Look(bar);
+  bar.Enum("Orientation", &TscScrollBar::Orientation, &TscScrollBar::SetOrientation, kOrientations,
+           std::optional<TscProgressBarOrientation>(), "TscProgressBarOrientation")
+      .Prop("Max", &TscScrollBar::Max, &TscScrollBar::SetMax)
+      .Prop("Min", &TscScrollBar::Min, &TscScrollBar::SetMin)
+      .Prop("Position", &TscScrollBar::Position, &TscScrollBar::SetPosition)
+      .Prop("SmallChange", &TscScrollBar::SmallChange, &TscScrollBar::SetSmallChange)
+      .Prop("LargeChange", &TscScrollBar::LargeChange, &TscScrollBar::SetLargeChange)
+      .Prop("PageSize", &TscScrollBar::PageSize, &TscScrollBar::SetPageSize)
+      .Prop("LineButton", &TscScrollBar::LineButton, &TscScrollBar::SetLineButton);
+}
