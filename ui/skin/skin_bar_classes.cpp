@@ -1,9 +1,11 @@
 // The published properties of the skinned bars (track bar, scroll bar, data
 // navigator), registered with the other skinned controls.
 
+#include "platform/data/data_source.h"
 #include "platform/gui/property_helpers.h"
 #include "ui/skin/file_theme.h"
 #include "ui/skin/skin_control_classes.h"
+#include "ui/skin/skin_db_navigator.h"
 #include "ui/skin/skin_scroll_bar.h"
 #include "ui/skin/skin_track_bar.h"
 
@@ -49,4 +51,11 @@ void RegisterSkinBarClasses() {
       .Prop("LargeChange", &TscScrollBar::LargeChange, &TscScrollBar::SetLargeChange)
       .Prop("PageSize", &TscScrollBar::PageSize, &TscScrollBar::SetPageSize)
       .Prop("LineButton", &TscScrollBar::LineButton, &TscScrollBar::SetLineButton);
+
+  TClassRegistrar<TscDBNavigator> nav("TscDBNavigator", "TCustomPanel");
+  Look(nav);
+  nav.Component("DataSource", &TscDBNavigator::DataSource, &TscDBNavigator::SetDataSource,
+                "TDataSource")
+      .Prop("ConfirmDelete", &TscDBNavigator::ConfirmDelete, &TscDBNavigator::SetConfirmDelete,
+            true);
 }
