@@ -7,6 +7,7 @@
 #include "ui/skin/skin_control_classes.h"
 #include "ui/skin/skin_db_navigator.h"
 #include "ui/skin/skin_scroll_bar.h"
+#include "ui/skin/skin_tool_bar.h"
 #include "ui/skin/skin_track_bar.h"
 
 namespace {
@@ -18,6 +19,13 @@ void Look(TClassRegistrar<C>& r) {
   r.Enum("UIStyle", &C::UIStyle, &C::SetUIStyle, UIStyleNames(), std::optional<TscUIStyle>(),
          "TscUIStyle")
       .Component("FileTheme", &C::FileTheme, &C::SetFileTheme, "TscFileTheme");
+}
+
+template <class C>
+TPropertyInfo Colour(const std::string& name, TColor (C::*get)() const, void (C::*set)(TColor)) {
+  return ColorProperty(
+      name, [get](const TObject* o) { return (static_cast<const C*>(o)->*get)(); },
+      [set](TObject* o, TColor c) { (static_cast<C*>(o)->*set)(c); }, std::nullopt);
 }
 
 }  // namespace
@@ -58,4 +66,14 @@ void RegisterSkinBarClasses() {
                 "TDataSource")
       .Prop("ConfirmDelete", &TscDBNavigator::ConfirmDelete, &TscDBNavigator::SetConfirmDelete,
             true);
+
+  TClassRegistrar<TscToolBar> tool("TscToolBar", "TToolBar");
+  Look(tool);
+  tool.Prop("Transparent", &TscToolBar::Transparent, &TscToolBar::SetTransparent, false);
+  tool.Info().AddProperty(
+      Colour<TscToolBar>("ButtonColor", &TscToolBar::ButtonColor, &TscToolBar::SetButtonColor));
+  tool.Info().AddProperty(Colour<TscToolBar>("ButtonBorderColor", &TscToolBar::ButtonBorderColor,
+                                             &TscToolBar::SetButtonBorderColor));
+  tool.Info().AddProperty(Colour<TscToolBar>("ButtonDownColor", &TscToolBar::ButtonDownColor,
+                                             &TscToolBar::SetButtonDownColor));
 }
