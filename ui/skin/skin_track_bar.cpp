@@ -208,7 +208,10 @@ void TscTrackBar::SetSliderImage(const TBitmap& Value) {
 }
 
 void TscTrackBar::LoadLookPictures() {
-  if (UsesOwnPictures()) return;
+  if (UsesOwnPictures()) {
+    PrepareBar();
+    return;
+  }
   TscUIStyle effective;
   TBitmap slider;
   if (TscFileTheme::UsesFileTheme(fileTheme_, uiStyle_, effective)) {
