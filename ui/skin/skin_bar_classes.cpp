@@ -2,9 +2,11 @@
 // navigator), registered with the other skinned controls.
 
 #include "platform/data/data_source.h"
+#include "platform/gui/grid_classes.h"
 #include "platform/gui/property_helpers.h"
 #include "ui/skin/file_theme.h"
 #include "ui/skin/skin_control_classes.h"
+#include "ui/skin/skin_db_grid.h"
 #include "ui/skin/skin_db_navigator.h"
 #include "ui/skin/skin_scroll_bar.h"
 #include "ui/skin/skin_tool_bar.h"
@@ -31,6 +33,7 @@ TPropertyInfo Colour(const std::string& name, TColor (C::*get)() const, void (C:
 }  // namespace
 
 void RegisterSkinBarClasses() {
+  RegisterGridClasses();
   TClassRegistrar<TscTrackBar> track("TscTrackBar", "TCustomPanel");
   Look(track);
   track
@@ -76,4 +79,13 @@ void RegisterSkinBarClasses() {
                                              &TscToolBar::SetButtonBorderColor));
   tool.Info().AddProperty(Colour<TscToolBar>("ButtonDownColor", &TscToolBar::ButtonDownColor,
                                              &TscToolBar::SetButtonDownColor));
+
+  TClassRegistrar<TscDBGrid> grid("TscDBGrid", "TDBGrid");
+  Look(grid);
+  grid.Info().AddProperty(
+      Colour<TscDBGrid>("BorderColor", &TscDBGrid::BorderColor, &TscDBGrid::SetBorderColor));
+  grid.Info().AddProperty(
+      Colour<TscDBGrid>("FocusedColor", &TscDBGrid::FocusedColor, &TscDBGrid::SetFocusedColor));
+  grid.Info().AddProperty(Colour<TscDBGrid>("SelectedColor", &TscDBGrid::SelectedColor,
+                                            &TscDBGrid::SetSelectedColor));
 }

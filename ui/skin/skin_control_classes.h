@@ -6,6 +6,7 @@
 
 void RegisterSkinControlClasses();
 
-// The skinned track bar, scroll bar and data navigator; called by
+// The skinned track bar, scroll bar, data navigator, tool bar and data
+// grid; called by
 // RegisterSkinControlClasses.
 void RegisterSkinBarClasses();
