@@ -8,6 +8,7 @@
 #include "ui/skin/theme.h"
 
 class TscFileTheme;
+class TscScrollBar;
 
 class TscDBGrid : public TDBGrid {
  public:
@@ -25,6 +26,16 @@ class TscDBGrid : public TDBGrid {
   TColor SelectedColor() const { return selectedColor_; }
   void SetSelectedColor(TColor Value);
 
+  // Skinned bars laid over the grid's own scroll bars and kept in step
+  // with them; moving one scrolls the grid (the vertical one moves the
+  // dataset to the record of its position).
+  TscScrollBar* VScrollBar() const { return vBar_; }
+  void SetVScrollBar(TscScrollBar* Value);
+  TscScrollBar* HScrollBar() const { return hBar_; }
+  void SetHScrollBar(TscScrollBar* Value);
+  void UpdateScrollBars();
+  void PlaceScrollBars();
+
   // The fill of a data cell in that state: SelectedColor when selected,
   // FocusedColor when focused (which wins over selected), else Color.
   TColor CellFillColor(TGridDrawState State) const;
@@ -37,9 +48,22 @@ class TscDBGrid : public TDBGrid {
   void DrawColumnCell(const TRect& Rect, int DataCol, TColumn* Column,
                       TGridDrawState State) override;
   void WndProc(TMessage& Message) override;
+  // The grid's own vertical bar changed with the dataset: the skinned bars
+  // follow at once.
+  void UpdateVertScrollBar() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  void Attach(TscScrollBar*& Slot, TscScrollBar* Value, bool Vertical);
+  void SyncBar(TscScrollBar* Bar, bool Vertical);
+  void VScrollBarChanged();
+  void HScrollBarChanged();
+
+  TscScrollBar* vBar_ = nullptr;
+  TscScrollBar* hBar_ = nullptr;
+  bool leftDown_ = false;
+  bool synchronising_ = false;
+  bool applying_ = false;
   TscUIStyle uiStyle_ = DeepBlue;
   TscFileTheme* fileTheme_ = nullptr;
   TColor borderColor_ = clBlack;

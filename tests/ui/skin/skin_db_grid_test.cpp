@@ -7,7 +7,9 @@
 
 #include "tests/platform/data/test_support.h"
 #include "tests/ui/skin/skin_control_fixture.h"
+#include "platform/gui/window_system.h"
 #include "ui/skin/skin_db_grid.h"
+#include "ui/skin/skin_scroll_bar.h"
 
 namespace {
 
@@ -60,6 +62,38 @@ TEST_F(SkinGrid, FocusedCellOnScreen) {
     for (int x = 0; x < shot.GetWidth(); ++x) focused += shot.GetPixel(x, y) == 0x20A020;
   EXPECT_GT(focused, 20);
   delete grid;
+}
+
+// A skinned vertical bar attached to a grid whose own vertical bar is
+// hidden is hidden and disabled too; attached, it is laid along the grid's
+// right edge; taken off again, it is set free.
+TEST_F(SkinGrid, AttachedScrollBarFollowsAHiddenNativeBar) {
+  auto ds = MakeDataSet(100);
+  TDataSource source(nullptr);
+  source.SetDataSet(ds.get());
+  ds->Open();
+  auto* grid = new TscDBGrid(form_);
+  grid->SetParent(form_);
+  grid->SetBounds(10, 10, 300, 200);
+  grid->SetDataSource(&source);
+  grid->SetScrollBars(ssNone);
+  auto* bar = new TscScrollBar(form_);
+  bar->SetParent(form_);
+  grid->SetVScrollBar(bar);
+  Pump();
+  EXPECT_EQ(bar->Orientation(), scVertical);
+  EXPECT_FALSE(bar->Visible());
+  EXPECT_FALSE(bar->Enabled());
+  EXPECT_EQ(bar->LineButton(), 0);
+  EXPECT_EQ(bar->Left(), 10 + 300 - bar->Width() - 1);
+  EXPECT_EQ(bar->Top(), 11);
+  EXPECT_EQ(bar->Height(), 199);
+  grid->SetVScrollBar(nullptr);
+  EXPECT_TRUE(bar->Enabled());
+  EXPECT_EQ(bar->Max(), 100);
+  EXPECT_EQ(bar->OnChange, nullptr);
+  delete grid;
+  delete bar;
 }
 
 }  // namespace
