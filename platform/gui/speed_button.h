@@ -37,6 +37,8 @@ class TSpeedButton : public TGraphicControl {
   void SetMargin(int Value);
   // Whether the mouse is over the button.
   bool MouseInControl() const { return mouseIn_; }
+  // Whether the left button holds it with the mouse over it.
+  bool Pressed() const { return pressed_; }
 
   void Click() override;
 

@@ -134,6 +134,7 @@ void TToolButton::Paint() {
     if (Down()) state.Include(cdsChecked);
     if (!Enabled()) state.Include(cdsDisabled);
     if (MouseInControl()) state.Include(cdsHot);
+    if (Pressed()) state.Include(cdsSelected);
     bool defaultDraw = true;
     bar->OnCustomDrawButton(bar, this, state, defaultDraw);
     if (!defaultDraw) return;

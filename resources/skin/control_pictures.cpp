@@ -39,6 +39,51 @@ Picture Pin() {
   return p;
 }
 
+// The ten glyphs of the data navigator's buttons, 16 x 16 each: first,
+// prior, next, last, insert, delete, edit, post, cancel, refresh.
+Picture NavigatorGlyph(int which) {
+  Picture p(16, 16);
+  const Paint ink = Solid(Hex(0x1F2A44));
+  switch (which) {
+    case 0:
+      p.Fill(RoundRect(3, 4, 5, 12, 0.3f), ink);
+      p.Fill(Arrow(Direction::Left, 9, 8, 8, 5), ink);
+      break;
+    case 1:
+      p.Fill(Arrow(Direction::Left, 8, 8, 8, 5), ink);
+      break;
+    case 2:
+      p.Fill(Arrow(Direction::Right, 8, 8, 8, 5), ink);
+      break;
+    case 3:
+      p.Fill(Arrow(Direction::Right, 7, 8, 8, 5), ink);
+      p.Fill(RoundRect(11, 4, 13, 12, 0.3f), ink);
+      break;
+    case 4:
+      p.Fill(RoundRect(7, 3, 9, 13, 0.3f), ink);
+      p.Fill(RoundRect(3, 7, 13, 9, 0.3f), ink);
+      break;
+    case 5:
+      p.Fill(RoundRect(3, 7, 13, 9, 0.3f), ink);
+      break;
+    case 6:
+      p.Fill(Arrow(Direction::Up, 8, 8, 9, 5), ink);
+      break;
+    case 7:
+      p.Fill(Stroke({{3.5f, 8.5f}, {6.5f, 11.5f}, {12.5f, 4.5f}}, 1.0f), Solid(Hex(0x1E7A2E)));
+      break;
+    case 8:
+      p.Fill(Stroke({{4, 4}, {12, 12}}, 1.0f), Solid(Hex(0xB0281C)));
+      p.Fill(Stroke({{12, 4}, {4, 12}}, 1.0f), Solid(Hex(0xB0281C)));
+      break;
+    default:
+      p.Fill(Arc(8, 8, 4.5f, 40, 330, 1.0f), ink);
+      p.Fill(Arrow(Direction::Down, 12.2f, 6.5f, 5, 3), ink);
+      break;
+  }
+  return p;
+}
+
 }  // namespace
 
 void AddControlPictures(PictureList& out) {
@@ -50,4 +95,7 @@ void AddControlPictures(PictureList& out) {
   const Paint matte = Solid(Hex(0xD8DCE4));
   AddKeyed(out, "PANEL_BUTTON", strip, matte);
   AddKeyed(out, "SIDECHANNEL_BTN", Pin(), matte);
+  Picture nav(160, 16);
+  for (int i = 0; i < 10; ++i) nav.Draw(NavigatorGlyph(i), 16 * i, 0);
+  AddKeyed(out, "DBNAV_BUTTON", nav, matte);
 }

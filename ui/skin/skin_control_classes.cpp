@@ -201,6 +201,7 @@ void Register() {
   RegisterPanels();
   RegisterSideChannel();
   RegisterGroups();
+  RegisterSkinBarClasses();
 }
 
 }  // namespace

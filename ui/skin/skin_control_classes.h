@@ -5,3 +5,8 @@
 // constructors and RegisterSkinClasses call it.
 
 void RegisterSkinControlClasses();
+
+// The skinned track bar, scroll bar, data navigator, tool bar and data
+// grid; called by
+// RegisterSkinControlClasses.
+void RegisterSkinBarClasses();
