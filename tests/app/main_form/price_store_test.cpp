@@ -62,6 +62,18 @@ TEST_F(PriceStoreTest, StoresOnePricedRowPerSeedWithTheTextsUnchanged) {
   const std::string file = ::testing::TempDir() + "dotaz.txt";
   std::vector<TPriceRow> rows = ReadPriceSelection(connection_.get(), "_07_kvyber2");
   StoreCustomerPrices(connection_.get(), table_, kCustomerX, rows, file);
+  // A note with a NUL byte in it is stored and read back whole.
+  const std::string withNul("p\xF8ed\0za", 9);
+  RunStatement(connection_.get(),
+               "update _07_kvyber2 set ncpopis = :note where nomenkla = '1010011'",
+               {{"note", withNul}});
+  int found = 0;
+  for (const TPriceRow& r : ReadPriceSelection(connection_.get(), "_07_kvyber2"))
+    if (r.Nomenkla == "1010011") {
+      EXPECT_EQ(r.Note, withNul);
+      ++found;
+    }
+  EXPECT_GT(found, 0);
 
   const std::string ofX = std::string("ico = '") + kCustomerX + "'";
   EXPECT_EQ(ClientValue("select count(*) - count(distinct druh, odruda, stupen) from " + table_ +
