@@ -55,7 +55,26 @@ void BM_MemoLinesAdded(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_MemoLinesAdded)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoLinesAdded)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+// The same inside BeginUpdate and EndUpdate: the text is rebuilt once.
+void BM_MemoLinesAddedInOneUpdate(benchmark::State& state) {
+  EnsureApplication();
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* memo = new TMemo(form.get());
+    memo->SetParent(form.get());
+    memo->Lines()->BeginUpdate();
+    for (int i = 0; i < n; ++i) memo->Lines()->Add("line " + std::to_string(i));
+    memo->Lines()->EndUpdate();
+    int total = 0;
+    for (int i = 0; i < memo->Lines()->Count(); ++i) total += memo->Lines()->Strings(i).size();
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_MemoLinesAddedInOneUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
