@@ -1,5 +1,7 @@
 #include "app/connect_database.h"
 
+#include <cstring>
+
 #include <arpa/inet.h>
 
 #include <memory>
@@ -57,7 +59,26 @@ bool HistoryHasOlderLayout(TDbConnection* Connection) {
   return older;
 }
 
+namespace {
+
+// Whether a database or host name can go into the connection URL as it is:
+// a character the URL reader takes for a separator ("?" starts the
+// properties, ";" and "=" make further ones, "/" and ":" split host, port
+// and database) would let the name log in as another user or change the
+// session's code page. Such names are refused, not escaped: no database or
+// host of this system is named so.
+bool SafeInUrl(const std::string& Name) {
+  for (char c : Name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127 || std::strchr("?;=/:@#%&\\\"' ", c)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ConnectDatabase(TDbConnection* Connection, const TConnectRequest& Request) {
+  if (!SafeInUrl(Request.Database) || !SafeInUrl(Connection->HostName())) return false;
   int port = 0;
   if (!TryStrToInt(Trim(Request.PortText), port)) return false;
   if (!Request.ProbePortText.empty()) {

@@ -25,6 +25,9 @@ struct TConnectRequest {
 // connection is open and the row was written; false when the probe port
 // answered (the connection then stays open on the probe port, with Port set
 // back to the port text's number), when a port text is not a whole number,
+// when the database or the connection's host name holds a character that
+// would change the connection URL ("?", ";", "=", "/", ":", "@", "#", "%",
+// "&", "\\", quotes, blanks, control characters; nothing is opened then),
 // or when the connection could not be opened. Errors while writing the
 // history row propagate (EDbSQLException). Afterwards the session's SQL mode
 // is empty. Every value of the row is bound as a parameter.

@@ -52,16 +52,19 @@ function(mx_test target)
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# mx_fuzz(<name> SOURCES <files>... [DEPS ...] [CORPUS <dir>] [SECONDS <n>])
+# mx_fuzz(<name> SOURCES <files>... [DEPS ...] [COVER <libraries>...]
+#         [CORPUS <dir>] [SECONDS <n>])
 # A fuzz target (a file defining LLVMFuzzerTestOneInput) linked with the
 # project's mutation driver as fuzz_<name>, and registered with CTest as
 # "fuzz.<name>": it runs the seeds in CORPUS, then mutated inputs for SECONDS
 # (default 10; the environment's MX_FUZZ_SECONDS overrides it). Crashing
 # inputs are saved as crash-<name>-* in the test's build folder. The test is
 # registered in the sanitizer build only, where a read outside a buffer is
-# caught; the plain build still compiles the target.
+# caught; the plain build still compiles the target. In the sanitizer build
+# the target and the sources of the COVER libraries (compiled into it once
+# more) carry coverage instrumentation that guides the driver.
 function(mx_fuzz name)
-  cmake_parse_arguments(A "" "CORPUS;SECONDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "CORPUS;SECONDS" "SOURCES;DEPS;COVER" ${ARGN})
   if(NOT A_SECONDS)
     set(A_SECONDS 10)
   endif()
@@ -75,6 +78,20 @@ function(mx_fuzz name)
   if(NOT MX_SANITIZE)
     return()
   endif()
+  foreach(lib IN LISTS A_COVER)
+    get_target_property(lib_dir ${lib} SOURCE_DIR)
+    get_target_property(lib_srcs ${lib} SOURCES)
+    foreach(src IN LISTS lib_srcs)
+      if(NOT IS_ABSOLUTE ${src})
+        set(src ${lib_dir}/${src})
+      endif()
+      target_sources(fuzz_${name} PRIVATE ${src})
+    endforeach()
+    # The library stays linked for what it uses; its own members are not
+    # pulled in, as the target defines all of their symbols.
+    target_link_libraries(fuzz_${name} PRIVATE ${lib})
+  endforeach()
+  target_compile_options(fuzz_${name} PRIVATE -fsanitize-coverage=trace-pc)
   add_test(NAME fuzz.${name} COMMAND fuzz_${name} -seconds=${A_SECONDS} ${corpus}
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300)

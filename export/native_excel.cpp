@@ -291,9 +291,17 @@ void TNativeExcel::WriteText(const char* Text) {
 
 void TNativeExcel::WriteString(const std::string& Text) {
   const size_t n = Text.size() > kMaxLabel ? kMaxLabel : Text.size();
+  // The five bytes windows-1250 leaves undefined (0x81, 0x83, 0x88, 0x90,
+  // 0x98) make the label unreadable for readers that convert the code
+  // page strictly: they go out as "?", as other conversions of text do.
+  std::string label = Text.substr(0, n);
+  for (char& c : label) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98) c = '?';
+  }
   WriteCellPrefix(kLabel, static_cast<uint16_t>(kCellPrefixLength + 1 + n));
   WriteByte(static_cast<uint8_t>(n));
-  WriteBytes(Text.data(), n);
+  WriteBytes(label.data(), n);
   MoveCursor();
 }
 

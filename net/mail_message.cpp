@@ -168,10 +168,21 @@ class MessageParser {
                const std::string& charset);
   void AddTextLines(std::string_view text);
 
+  // Multiparts and embedded messages inside each other deeper than this
+  // are refused instead of exhausting the stack.
+  static constexpr int MaxNesting = 100;
+
   TMailMsg* msg_;
+  int depth_ = 0;
 };
 
 void MessageParser::ParsePart(Part part, bool message) {
+  if (depth_ >= MaxNesting) throw EMimeError("Message parts are nested too deeply.");
+  ++depth_;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{depth_};
   size_t bodyStart;
   const size_t headerEnd = HeaderBlock(part.lines, message, bodyStart);
   const LineSpan header = part.lines.first(headerEnd);
@@ -253,11 +264,27 @@ void MessageParser::AddTextLines(std::string_view text) {
 
 void MessageParser::AddText(LineSpan body, bool delimited, const std::string& encoding,
                             const std::string& charset) {
+  // The transfer encoding is undone first: uuencoded blocks are looked for
+  // in the text the part carries, not in its coded form. A final empty line
+  // that only held the boundary's line break goes with the content rule.
+  std::string text = ContentOf(body, delimited);
+  if (encoding == "QUOTED-PRINTABLE")
+    text = DecodeQuotedPrintableBody(text);
+  else if (encoding == "BASE64")
+    text = DecodeBase64Text(text);
+  std::vector<std::string_view> lines;
+  for (size_t p = 0; p < text.size();) {
+    const size_t start = p;
+    while (p < text.size() && text[p] != '\r' && text[p] != '\n') ++p;
+    lines.emplace_back(text.data() + start, p - start);
+    if (p < text.size() && text[p] == '\r') ++p;
+    if (p < text.size() && text[p] == '\n') ++p;
+  }
   // Uuencoded blocks inside the text become attachments; their "end" line
   // stays in the text.
-  std::vector<std::string_view> lines(body.begin(), body.end());
   std::string name;
   size_t from = 0;
+  bool found = false;
   while (auto begin = FindUUBegin(lines, from, name)) {
     const size_t s = *begin;
     size_t e = s + 1;
@@ -280,14 +307,16 @@ void MessageParser::AddText(LineSpan body, bool delimited, const std::string& en
     lines.erase(lines.begin() + static_cast<ptrdiff_t>(s),
                 lines.begin() + static_cast<ptrdiff_t>(e));
     from = s;
+    found = true;
   }
-  // A final empty line that only held the boundary's line break goes with
-  // the content rule.
-  std::string text = ContentOf(lines, delimited);
-  if (encoding == "QUOTED-PRINTABLE")
-    text = DecodeQuotedPrintableBody(text);
-  else if (encoding == "BASE64")
-    text = DecodeBase64Text(text);
+  if (found) {
+    std::string rest;
+    for (std::string_view l : lines) {
+      rest.append(l);
+      rest += "\r\n";
+    }
+    text = std::move(rest);
+  }
   AddTextLines(CharsetToSystem(text, charset));
 }
 

@@ -11,7 +11,15 @@
 // quoted-printable parts, uuencoded blocks inside plain text), collects the
 // text lines in Text and everything else as attached files. Parsing never
 // reads beyond the lines it was given: a missing closing boundary or "end"
-// line ends the part at the end of the message.
+// line ends the part at the end of the message. Multiparts and embedded
+// messages nested more than 100 deep raise EMimeError "Message parts are
+// nested too deeply." instead of exhausting the stack.
+//
+// A message file is read as bytes: its lines as they are on disk (for
+// instance TStringList::LoadFromStream on a TFileStream), never with
+// LoadFromFile, which takes a file for UTF-8 text and converts it to
+// cp1250, so that every Czech letter of an 8-bit message would be lost
+// before the parser could convert it from the charset the message names.
 //
 // Texts are system text (Windows-1250): text parts and encoded header words
 // are converted from the charset they name; composing converts Text and
@@ -100,7 +108,8 @@ class TMailMsg : public TComponent {
   // cancelled through an attachment's CancelEncoding raises EAbort. RawMail
   // stays empty in every such case.
   void FillRawMail();
-  // RawMail := a copy of Lines, then Parse.
+  // RawMail := a copy of Lines, then Parse. The lines are the message's
+  // bytes (see above on reading a message file).
   void SetRawMail(const TStrings* Lines);
   // Parses RawMail.
   void Parse();

@@ -312,31 +312,117 @@ std::vector<std::string> EncodeHeaderWords(std::string_view Text, std::string_vi
   return words;
 }
 
-std::string AddressOf(std::string_view Text, bool Brackets) {
-  std::string s(Text);
-  while (true) {
-    const int open = Pos("(", s);
-    const int close = Pos(")", s);
-    if (open == 0 || close < open) break;
-    Delete(s, open, close - open + 1);
+namespace {
+
+// An address text read as RFC 5322 reads it: quoted strings are kept whole
+// (a parenthesis, comma or angle bracket inside one is text), comments in
+// parentheses may nest, and "<...>" outside quotes is the address.
+struct AddressParts {
+  std::string phrase;   // the text outside comments and "<...>", quotes undone
+  std::string comment;  // the first comment's text
+  std::string angle;    // what lies between "<" and ">"
+  bool hasAngle = false;
+  bool quoted = false;  // the phrase holds a quoted string
+  bool hasComment = false;
+};
+
+AddressParts ReadAddress(std::string_view Text) {
+  AddressParts p;
+  size_t i = 0;
+  while (i < Text.size()) {
+    const char c = Text[i];
+    if (c == '"') {
+      p.quoted = true;
+      for (++i; i < Text.size() && Text[i] != '"'; ++i) {
+        if (Text[i] == '\\' && i + 1 < Text.size()) ++i;
+        p.phrase += Text[i];
+      }
+      ++i;
+    } else if (c == '(') {
+      int depth = 0;
+      std::string text;
+      for (; i < Text.size(); ++i) {
+        const char d = Text[i];
+        if (d == '\\' && i + 1 < Text.size()) {
+          text += Text[++i];
+          continue;
+        }
+        if (d == '(' && depth++ == 0) continue;
+        if (d == ')' && --depth == 0) break;
+        text += d;
+      }
+      ++i;
+      if (!p.hasComment) p.comment = text;
+      p.hasComment = true;
+    } else if (c == '<' && !p.hasAngle && Text.find('>', i) != std::string_view::npos) {
+      const size_t gt = Text.find('>', i);
+      p.angle = std::string(Text.substr(i + 1, gt - i - 1));
+      p.hasAngle = true;
+      i = gt + 1;
+    } else {
+      p.phrase += c;
+      ++i;
+    }
   }
-  s = Trim(s);
-  const int lt = Pos("<", s);
-  const int gt = Pos(">", s);
-  if (lt > 0 && gt > 0) s = Copy(s, lt + 1, gt - lt - 1);
+  return p;
+}
+
+std::string QuotedName(std::string_view Name) {
+  std::string quoted = "\"";
+  for (char c : Name) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+std::string AddressOf(std::string_view Text, bool Brackets) {
+  const AddressParts p = ReadAddress(Text);
+  std::string s;
+  if (p.hasAngle) {
+    s = Trim(p.angle);
+  } else {
+    // A bare address: what is left without its comments (a quoted local
+    // part keeps its quotes).
+    std::string_view t = Text;
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+      const char c = t[i];
+      if (depth == 0 && c == '"') quoted = !quoted;
+      if (!quoted && c == '(') {
+        ++depth;
+        continue;
+      }
+      if (!quoted && c == ')' && depth > 0) {
+        --depth;
+        continue;
+      }
+      if (depth == 0) s += c;
+    }
+    s = Trim(s);
+  }
   return Brackets ? "<" + s + ">" : s;
 }
 
 std::string DisplayNameOf(std::string_view Text, bool Quotes) {
-  std::string s(Text);
-  const int lt = Pos("<", s);
-  const int gt = Pos(">", s);
-  if (lt > 0 && gt > 0) Delete(s, lt, gt - lt + 1);
-  const int open = Pos("(", s);
-  const int close = Pos(")", s);
-  if (open > 0 && close > 0) s = Copy(s, open + 1, close - open - 1);
-  s = Trim(RemoveChar(RemoveChar(s, '"'), '\''));
-  return Quotes ? "\"" + s + "\"" : s;
+  const AddressParts p = ReadAddress(Text);
+  std::string s;
+  if (p.quoted) {
+    // A quoted name is the name, whatever it holds.
+    s = Trim(p.phrase);
+  } else if (p.hasComment) {
+    // "address (Name)", or a name followed by a comment: the comment names.
+    s = Trim(p.comment);
+  } else {
+    s = Trim(p.phrase);
+    // A name in single quotes as a whole loses them; an apostrophe inside
+    // a name ("O'Neil") is a letter of it.
+    if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') s = Trim(s.substr(1, s.size() - 2));
+  }
+  return Quotes ? QuotedName(s) : s;
 }
 
 std::vector<std::string_view> SplitAddressList(std::string_view Text) {
@@ -377,20 +463,15 @@ std::string NormalizeAddressList(std::string_view Text) {
   std::string result;
   for (std::string_view e : SplitAddressList(Text)) {
     if (!result.empty()) result += ", ";
-    result += DisplayNameOf(DecodeHeaderWords(e), true) + " " + AddressOf(e, true);
+    // The name is found in the field as it came, then its encoded words
+    // are decoded: a decoded parenthesis or quote is text of the name.
+    result += QuotedName(DecodeHeaderWords(DisplayNameOf(e, false))) + " " + AddressOf(e, true);
   }
   return result;
 }
 
 std::vector<std::string> DisplayNameWords(std::string_view Name, std::string_view Charset) {
-  if (IsPrintableAscii(Name)) {
-    std::string quoted = "\"";
-    for (char c : Name) {
-      if (c == '"' || c == '\\') quoted += '\\';
-      quoted += c;
-    }
-    return {quoted + "\""};
-  }
+  if (IsPrintableAscii(Name)) return {QuotedName(Name)};
   return EncodeHeaderWords(Name, Charset);
 }
 

@@ -60,13 +60,17 @@ std::string DecodeHeaderWords(std::string_view Text);
 std::vector<std::string> EncodeHeaderWords(std::string_view Text, std::string_view Charset,
                                            bool Always = false);
 
-// The bare address of an address text: comments in parentheses removed,
-// then what lies between "<" and ">" when both are there. With Brackets,
-// the result is enclosed in "<" and ">".
+// Address texts are read with quoted strings kept whole: a parenthesis,
+// comma, apostrophe or angle bracket inside quotes is part of the name.
+// The bare address of an address text: what lies between "<" and ">"
+// outside quotes when both are there, else the text without its comments
+// in parentheses. With Brackets, the result is enclosed in "<" and ">".
 std::string AddressOf(std::string_view Text, bool Brackets);
-// The display name of an address text: the "<...>" part removed, the text
-// inside "(" and ")" when both are there, quotes removed, trimmed. With
-// Quotes, the result is enclosed in double quotes.
+// The display name of an address text: a quoted name whole (quotes and
+// escapes undone); else the text of a comment in parentheses when there
+// is one; else the text outside "<...>" (single quotes around it as a
+// whole removed), trimmed. With Quotes, the result is enclosed in double
+// quotes (quotes and backslashes escaped).
 std::string DisplayNameOf(std::string_view Text, bool Quotes);
 // The elements of an address list: it is split at commas outside quoted
 // names, angle brackets and comments; empty elements are left out.

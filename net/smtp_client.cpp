@@ -1,5 +1,7 @@
 #include "net/smtp_client.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "net/async_socket.h"
@@ -37,9 +39,11 @@ int SmtpParseInteger(std::string_view Line, char& Next) {
     ++i;
   bool negative = false;
   if (i < Line.size() && (Line[i] == '+' || Line[i] == '-')) negative = Line[i++] == '-';
+  // A reply code has three digits: a longer number reads as 999, which no
+  // request accepts, instead of wrapping round to a code that one does.
   int64_t n = 0;
   for (; i < Line.size() && Line[i] >= '0' && Line[i] <= '9'; ++i)
-    if (n < 1000000000) n = n * 10 + (Line[i] - '0');
+    n = std::min<int64_t>(n * 10 + (Line[i] - '0'), 999);
   Next = i < Line.size() ? Line[i] : '\0';
   return static_cast<int>(negative ? -n : n);
 }
@@ -757,6 +761,13 @@ void TCustomSmtpClient::ComposeHeader() {
   h.Add("Content-Type: " + contentTypeText_ + "; charset=\"" + textCharSet_ + "\"");
   if (!MultipartBody()) h.Add("Content-Transfer-Encoding: quoted-printable");
   h.Add("Date: " + MailDateText(Now(), UtcOffset()));
+  // Every message is identified; the right side is the sender's domain.
+  std::string domain = AddressOf(OneLine(hdrFrom_.empty() ? fromName_ : hdrFrom_), false);
+  domain = domain.find('@') == std::string::npos ? std::string() : domain.substr(domain.rfind('@') + 1);
+  if (domain.empty() || !IsPrintableAscii(domain) ||
+      domain.find_first_of(" <>\"()[]\\,;:") != std::string::npos)
+    domain = "localhost.localdomain";
+  h.Add("Message-ID: " + MakeMessageId(domain));
   h.Add(kMailer);
   NotifyProcessHeader(headerLines_.get());
   h.Add("");

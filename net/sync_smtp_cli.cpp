@@ -24,12 +24,31 @@ void TSyncSmtpCli::NotifyGetData(int LineNum, std::string& MsgLine, int MaxLen, 
   if (timeout_ > 0) RestartDeadline();
 }
 
+void TSyncSmtpCli::NotifyResponse(const std::string& Msg) {
+  TSmtpCli::NotifyResponse(Msg);
+  // A server that keeps sending (endless continuation lines) would keep the
+  // socket reading inside one message dispatch: the limit is looked at for
+  // every reply line, and an expired one drops the session there.
+  if (waiting_ && timeout_ > 0 && std::chrono::steady_clock::now() > deadline_) {
+    timedOut_ = true;
+    Abort();
+    throw SmtpException("426 Timeout");
+  }
+}
+
 bool TSyncSmtpCli::WaitForReady() {
   RestartDeadline();
+  timedOut_ = false;
+  waiting_ = true;
+  struct Leave {
+    bool& waiting;
+    ~Leave() { waiting = false; }
+  } leave{waiting_};
   while (true) {
-    if (State() == smtpReady) return RequestResult() == 0;
+    if (State() == smtpReady && !timedOut_) return RequestResult() == 0;
     const auto now = std::chrono::steady_clock::now();
-    if (ApplicationTerminating() || Socket()->Terminated() || (timeout_ > 0 && now > deadline_)) {
+    if (ApplicationTerminating() || Socket()->Terminated() || timedOut_ ||
+        (timeout_ > 0 && now > deadline_)) {
       Abort();
       SetError(426, "426 Timeout");
       return false;

@@ -9,8 +9,10 @@
 // from the start of a request and restarted each time a message body line
 // is produced, so a large attachment never times out while it moves. When
 // it expires the session is dropped (Abort) and ErrorMessage is
-// "426 Timeout". The wait sleeps in the loop's poll between messages; it
-// does not spin.
+// "426 Timeout". The limit holds whatever the server sends: it is also
+// looked at for every reply line, so endless continuation lines end the
+// wait too. The wait sleeps in the loop's poll between messages; it does
+// not spin.
 //
 // Thread rule: a client belongs to the thread that created it; with
 // MultiThreaded the wait handles that thread's own queue instead of the
@@ -51,6 +53,9 @@ class TSyncSmtpCli : public TSmtpCli {
  protected:
   // Restarts the time limit for every body line produced.
   void NotifyGetData(int LineNum, std::string& MsgLine, int MaxLen, bool& More) override;
+  // Ends the session at once when the limit expires while the server keeps
+  // sending reply lines.
+  void NotifyResponse(const std::string& Msg) override;
 
  private:
   bool RunSync(void (TCustomSmtpClient::*Request)());
@@ -59,6 +64,8 @@ class TSyncSmtpCli : public TSmtpCli {
   int timeout_ = 15;
   bool multiThreaded_ = false;
   std::chrono::steady_clock::time_point deadline_;
+  bool waiting_ = false;   // inside WaitForReady
+  bool timedOut_ = false;  // the limit expired while reply lines came
 };
 
 // Registers TSyncSmtpCli with its published properties (once; the

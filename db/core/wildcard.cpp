@@ -1,6 +1,6 @@
 // The wildcard matcher walks pattern and text side by side; a "*" hands the
 // rest to MatchStarRun, which tries every text position where the character
-// after the star run could start a match.
+// after the star run could start a match, until a try runs out of text.
 
 #include "db/core/wildcard.h"
 
@@ -64,7 +64,12 @@ int MatchStarRun(std::string_view pattern, std::string_view text) {
   const char next = pattern[p];
   for (; t < text.size(); ++t) {
     if (text[t] == next || next == '[') {
-      if (MatchCode(pattern.substr(p), text.substr(t)) == MATCH_VALID) return MATCH_VALID;
+      const int r = MatchCode(pattern.substr(p), text.substr(t));
+      if (r == MATCH_VALID) return MATCH_VALID;
+      // The text ran out before the pattern: a later start leaves even
+      // less text, so no later start can match. Stopping here keeps the
+      // work polynomial however many stars the pattern has.
+      if (r == MATCH_ABORT) return MATCH_ABORT;
     }
   }
   return MATCH_ABORT;

@@ -54,6 +54,7 @@ void TCustomEdit::SetCharCase(TEditCharCase Value) {
   std::string converted = ApplyCase(text_);
   if (converted != text_) {
     text_ = converted;
+    ++textVersion_;
     TextLayoutChanged();
     Change();
   }
@@ -192,6 +193,7 @@ void TCustomEdit::ReplaceRange(int From, int To, std::string Insert, bool Typing
     canUndo_ = true;
   }
   text_.replace(static_cast<std::size_t>(From), static_cast<std::size_t>(To - From), Insert);
+  ++textVersion_;
   anchor_ = caret_ = From + static_cast<int>(Insert.size());
   typingUndo_ = Typing;
   modified_ = true;
@@ -591,6 +593,7 @@ bool TCustomEdit::EditMessage(TMessage& m) {
     case WM_SETTEXT: {
       const char* s = reinterpret_cast<const char*>(m.LParam);
       text_ = ApplyCase(s ? std::string(s) : std::string());
+      ++textVersion_;
       anchor_ = caret_ = 0;
       scrollX_ = 0;
       topLine_ = 0;

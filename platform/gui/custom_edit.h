@@ -75,6 +75,10 @@ class TCustomEdit : public TWinControl {
   ~TCustomEdit() override;
 
   std::string GetText() const override { return text_; }
+  // The text without a copy, and a number that changes whenever the text
+  // does (for views that cache what they read from it).
+  const std::string& TextRef() const { return text_; }
+  unsigned TextVersion() const { return textVersion_; }
   // Replaces the text (through WM_SETTEXT): the caret goes to the start,
   // the undo step and the modified flag are cleared, OnChange runs.
   void SetText(const std::string& Value) override;
@@ -252,6 +256,7 @@ class TCustomEdit : public TWinControl {
   mutable std::vector<TLine> lines_;
   mutable bool layoutValid_ = false;
   mutable int layoutWidth_ = -1;
+  unsigned textVersion_ = 0;
 };
 
 // `TEdit` publishes the edit.

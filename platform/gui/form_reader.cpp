@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -156,12 +157,21 @@ class Reader {
       if (cur_.kind != tkEnd) Lexer::Fail(cur_.line, "Text after the end of the description");
       ResolveFixups();
     } catch (...) {
-      // What was made here goes, the last made first: a parent (a control,
-      // a menu) frees what it holds, so its children must go before it.
-      // What existed is left loaded.
+      // What was made here goes. A parent (a control, a menu item) frees
+      // what it holds, and a component reused by name may have been moved
+      // under one made later (or under one made before it), so whatever sits
+      // in a parent made here is first taken out, then everything made is
+      // freed on its own, the last made first. What existed is left loaded.
+      const std::set<TObject*> made(created_.begin(), created_.end());
+      for (TComponent* c : loaded_) {
+        if (auto* item = dynamic_cast<TMenuItem*>(c); item && made.count(item->Parent()))
+          item->Parent()->Remove(item);
+        if (auto* control = dynamic_cast<TControl*>(c); control && made.count(control->Parent()))
+          control->SetParent(nullptr);
+      }
       for (auto it = created_.rbegin(); it != created_.rend(); ++it) delete *it;
       for (TComponent* c : loaded_) {
-        if (std::find(created_.begin(), created_.end(), c) != created_.end()) continue;
+        if (made.count(c)) continue;
         c->EndReading();
         c->FinishLoading();
       }
@@ -192,6 +202,14 @@ class Reader {
   }
 
   bool AtSymbol(const std::string& s) const { return cur_.kind == tkSymbol && cur_.text == s; }
+
+  // Components and collections inside each other deeper than this are
+  // refused with an error instead of exhausting the stack.
+  static constexpr int MaxNesting = 200;
+
+  void Enter(int line) {
+    if (++depth_ > MaxNesting) Lexer::Fail(line, "The description is nested too deeply");
+  }
 
   void ReadBody(TComponent* instance) {
     ExpectSymbol("{");
@@ -243,12 +261,15 @@ class Reader {
       if (auto* parentItem = dynamic_cast<TMenuItem*>(container)) holder = parentItem;
       if (holder && item->Parent() != holder) holder->Add(item);
     }
+    Enter(name.line);
     ReadBody(child);
+    --depth_;
     order_.push_back(child);  // after everything inside it
   }
 
   // The items of a collection: "(" then one "{ properties }" per item, ")".
   void ReadCollection(TCollection* collection) {
+    Enter(cur_.line);
     ExpectSymbol("(");
     collection->BeginUpdate();
     try {
@@ -270,6 +291,7 @@ class Reader {
       throw;
     }
     collection->EndUpdate();
+    --depth_;
   }
 
   void ReadProperty(TObject* instance, const Token& name) {
@@ -351,6 +373,7 @@ class Reader {
   std::vector<TComponent*> loaded_;
   std::vector<TComponent*> order_;
   std::vector<Fixup> fixups_;
+  int depth_ = 0;
 };
 
 std::map<std::string, std::string>& Descriptions() {

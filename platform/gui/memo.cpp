@@ -31,38 +31,49 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-// The memo's text seen as lines: reading splits the text, changing it
-// rebuilds it (through WM_SETTEXT).
+// The memo's text seen as lines: reading splits the text (once, until the
+// text changes), changing it rebuilds it (through WM_SETTEXT). Between
+// BeginUpdate and EndUpdate changes go to the split lines only and the text
+// is rebuilt once at the end, so that adding many lines takes time linear
+// in their number.
 class TCustomMemo::TMemoStrings : public TStrings {
  public:
   explicit TMemoStrings(TCustomMemo* memo) : memo_(memo) {}
-  int Count() const override { return static_cast<int>(SplitLines(memo_->GetText()).size()); }
+  int Count() const override { return static_cast<int>(View().size()); }
   std::string Strings(int Index) const override {
-    auto lines = SplitLines(memo_->GetText());
+    const auto& lines = View();
     Check(Index, static_cast<int>(lines.size()));
     return lines[static_cast<std::size_t>(Index)];
   }
   void SetStrings(int Index, const std::string& S) override {
-    auto lines = SplitLines(memo_->GetText());
+    auto& lines = View();
     Check(Index, static_cast<int>(lines.size()));
     lines[static_cast<std::size_t>(Index)] = S;
-    Store(lines);
+    Store();
   }
   void Insert(int Index, const std::string& S) override {
-    auto lines = SplitLines(memo_->GetText());
+    auto& lines = View();
     if (Index < 0 || Index > static_cast<int>(lines.size()))
       Error("List index out of bounds (%d)", Index);
     lines.insert(lines.begin() + Index, S);
-    Store(lines);
+    Store();
   }
   void Delete(int Index) override {
-    auto lines = SplitLines(memo_->GetText());
+    auto& lines = View();
     Check(Index, static_cast<int>(lines.size()));
     lines.erase(lines.begin() + Index);
-    Store(lines);
+    Store();
   }
-  void Clear() override { memo_->SetText(std::string()); }
+  void Clear() override {
+    if (updating_) {
+      View().clear();
+      dirty_ = true;
+      return;
+    }
+    memo_->SetText(std::string());
+  }
   std::string Text() const override {
+    if (updating_ && dirty_) return JoinLines(cache_) + (cache_.empty() ? "" : "\r\n");
     std::string t = memo_->GetText();
     if (!t.empty() && (t.size() < 2 || t.compare(t.size() - 2, 2, "\r\n") != 0)) t += "\r\n";
     return t;
@@ -70,18 +81,57 @@ class TCustomMemo::TMemoStrings : public TStrings {
   void SetText(std::string_view Value) override {
     TStringList parsed;
     parsed.SetText(Value);
-    std::vector<std::string> lines;
+    auto& lines = View();
+    lines.clear();
     for (int i = 0; i < parsed.Count(); ++i) lines.push_back(parsed.Strings(i));
-    Store(lines);
+    Store();
+  }
+
+ protected:
+  void SetUpdateState(bool Updating) override {
+    if (Updating) {
+      updating_ = true;
+      return;
+    }
+    updating_ = false;
+    if (dirty_) Store();
   }
 
  private:
   void Check(int Index, int n) const {
     if (Index < 0 || Index >= n) Error("List index out of bounds (%d)", Index);
   }
-  void Store(const std::vector<std::string>& lines) { memo_->SetText(JoinLines(lines)); }
+  // The split lines of the memo's text; while updating, the lines with the
+  // changes not yet stored.
+  std::vector<std::string>& View() const {
+    if (updating_ && dirty_) return cache_;
+    if (!valid_ || memo_->TextVersion() != version_) {
+      cache_ = SplitLines(memo_->TextRef());
+      version_ = memo_->TextVersion();
+      valid_ = true;
+    }
+    return cache_;
+  }
+  void Store() {
+    if (updating_) {
+      dirty_ = true;
+      return;
+    }
+    dirty_ = false;
+    const std::string joined = JoinLines(cache_);
+    memo_->SetText(joined);
+    // The split lines stay valid unless the memo changed the text (its
+    // character case).
+    version_ = memo_->TextVersion();
+    valid_ = joined == memo_->TextRef();
+  }
 
   TCustomMemo* memo_;
+  mutable std::vector<std::string> cache_;
+  mutable unsigned version_ = 0;
+  mutable bool valid_ = false;
+  bool updating_ = false;
+  bool dirty_ = false;
 };
 
 TCustomMemo::TCustomMemo(TComponent* AOwner)

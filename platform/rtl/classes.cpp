@@ -116,7 +116,30 @@ void TComponent::SetName(const std::string& NewName) {
     owner_->ValidateRename(this, name_, NewName);
   else
     ValidateRename(nullptr, name_, NewName);
+  if (owner_) owner_->UnindexName(this);
   name_ = NewName;
+  if (owner_) owner_->IndexName(this);
+}
+
+std::string TComponent::NameKey(std::string_view Name) {
+  std::string key(Name);
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key;
+}
+
+void TComponent::IndexName(TComponent* AComponent) {
+  if (!AComponent->name_.empty()) names_.emplace(NameKey(AComponent->name_), AComponent);
+}
+
+void TComponent::UnindexName(TComponent* AComponent) {
+  if (AComponent->name_.empty()) return;
+  auto [first, last] = names_.equal_range(NameKey(AComponent->name_));
+  for (auto it = first; it != last; ++it)
+    if (it->second == AComponent) {
+      names_.erase(it);
+      return;
+    }
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName,
@@ -146,11 +169,15 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 void TComponent::Insert(TComponent* AComponent) {
   components_.push_back(AComponent);
   AComponent->owner_ = this;
+  IndexName(AComponent);
 }
 
 void TComponent::Remove(TComponent* AComponent) {
-  auto it = std::find(components_.begin(), components_.end(), AComponent);
-  if (it != components_.end()) components_.erase(it);
+  // Components mostly go the last first (DestroyComponents): search from
+  // the end.
+  auto it = std::find(components_.rbegin(), components_.rend(), AComponent);
+  if (it != components_.rend()) components_.erase(std::next(it).base());
+  UnindexName(AComponent);
   AComponent->owner_ = nullptr;
 }
 
@@ -193,7 +220,7 @@ void TComponent::FreeNotification(TComponent* AComponent) {
 }
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
-  if (!AComponent) return;
+  if (!AComponent || (free_notifies_.empty() && AComponent->free_notifies_.empty())) return;
   RemoveFreeNotify(AComponent);
   AComponent->RemoveFreeNotify(this);
 }
@@ -222,9 +249,15 @@ void TComponent::RemoveFreeNotifications() {
 
 TComponent* TComponent::FindComponent(std::string_view AName) const {
   if (AName.empty()) return nullptr;
+  auto [first, last] = names_.equal_range(NameKey(AName));
+  if (first == last) return nullptr;
+  if (std::next(first) == last) return first->second;
+  // Names are unique unless a derived class allows otherwise: then the
+  // first in the list is the one.
   for (TComponent* c : components_)
-    if (SameText(c->name_, AName)) return c;
-  return nullptr;
+    for (auto it = first; it != last; ++it)
+      if (it->second == c) return c;
+  return first->second;
 }
 
 std::string TComponent::GetNamePath() const { return name_; }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -142,7 +143,9 @@ using TComponentState = TSet<TComponentStateItem>;
 // Notification passes it on to every component the owner owns. A component
 // that asked with FreeNotification is told (opRemove) when the other one is
 // destroyed. Destruction always notifies: a component destroyed on its own
-// or by its owner is removed from the owner with opRemove first.
+// or by its owner is removed from the owner with opRemove first. Apart from
+// telling the owned components, insertion, removal and look-ups by name
+// take constant time (an owner keeps its components' names in an index).
 //
 // C++ notes: ~TComponent runs after the derived destructors, so a derived
 // class whose owned components must go while its own members still exist
@@ -228,9 +231,15 @@ class TComponent : public TPersistent {
   void AddFreeNotify(TComponent* AComponent);
   void RemoveFreeNotify(TComponent* AComponent);
   void RemoveFreeNotifications();
+  // The name index of the owned components: names upper-cased (ASCII, as
+  // names are compared), so that a look-up by name does not walk the list.
+  static std::string NameKey(std::string_view Name);
+  void IndexName(TComponent* AComponent);
+  void UnindexName(TComponent* AComponent);
 
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;
+  std::unordered_multimap<std::string, TComponent*> names_;
   std::vector<TComponent*> free_notifies_;
   std::string name_;
   intptr_t tag_ = 0;

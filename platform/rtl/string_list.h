@@ -31,6 +31,8 @@
 // Files: LoadFromFile/SaveToFile read and write UTF-8 (the text people edit)
 // and convert to and from the system's cp1250 text; a file that is not valid
 // UTF-8 is taken as cp1250 bytes. Streams carry the cp1250 bytes as they are.
+// Files whose bytes matter as they are (mail messages, whose parts name their
+// own charsets) are read through a stream, not with LoadFromFile.
 
 #include <cstdint>
 #include <string>

@@ -92,6 +92,26 @@ TEST_F(ConnectDatabaseTest, FailuresWriteNoRow) {
     EXPECT_EQ(connection->Connected(), c.staysOpen);
     EXPECT_EQ(Rows("96"), "0\n");
   }
+  // Names that would change the connection URL are refused before anything
+  // is opened: a database name cannot log in as another user or change the
+  // code page, nor a host name the port or database.
+  struct Unsafe {
+    std::string database, host;
+  } unsafe[] = {{"tervan?UID=root;PWD=", ""},
+                {SuiteDemo().Name() + "?codepage=latin1", ""},
+                {SuiteDemo().Name() + ";PWD=", ""},
+                {"", "127.0.0.1/mysql?UID=root"},
+                {"", "127.0.0.1:1"}};
+  for (const Unsafe& u : unsafe) {
+    SCOPED_TRACE(u.database + " " + u.host);
+    auto connection = MakeConnection("");
+    if (!u.host.empty()) connection->SetHostName(u.host);
+    TConnectRequest request = Request("96");
+    if (!u.database.empty()) request.Database = u.database;
+    EXPECT_FALSE(ConnectDatabase(connection.get(), request));
+    EXPECT_FALSE(connection->Connected());
+    EXPECT_EQ(Rows("96"), "0\n");
+  }
   // A probe port where nobody answers is passed over.
   auto connection = MakeConnection("");
   TConnectRequest request = Request("96");

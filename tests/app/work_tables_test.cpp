@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -136,6 +137,15 @@ TEST_F(WorkTablesTest, LockTimeIsTheStartTimeAndTtTxtIsWrittenBeforeTheFirstRunO
   std::ofstream(dir.Path() + "tt.txt") << "changed";
   script.Run("26012341");
   EXPECT_EQ(ReadWholeFile(dir.Path() + "tt.txt"), "changed");
+  // A link planted under the name is not written through.
+  std::ofstream(dir.Path() + "victim") << "keep";
+  std::filesystem::remove(dir.Path() + "tt.txt");
+  std::filesystem::create_symlink(dir.Path() + "victim", dir.Path() + "tt.txt");
+  {
+    TWorkTableScript again(&processor, options, "kg");
+    EXPECT_THROW(again.Run(""), EFCreateError);
+  }
+  EXPECT_EQ(ReadWholeFile(dir.Path() + "victim"), "keep");
   EXPECT_EQ(chdir(old), 0);
   EXPECT_EQ(SuiteDemo().Run("select kdy from _64_kzmeny"), "2026-03-02 07:05:09\n");
 }

@@ -263,6 +263,17 @@ TEST_F(NativeExcelTest, LongLabelKeepsItsFirst255Bytes) {
   EXPECT_EQ(cells[0].body.substr(8), text.substr(0, 255));
 }
 
+// The bytes windows-1250 leaves undefined would make the file unreadable:
+// they are written as "?", and the file opens with the other letters kept.
+TEST_F(NativeExcelTest, BytesUndefinedInTheCodePageAreWrittenAsQuestionMarks) {
+  xls.WriteString("\x81\x83\x88\x90\x98 \x8A\xE8k");
+  const std::vector<Record> cells = Cells();
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells[0].body.substr(8), "????? \x8A\xE8k");
+  EXPECT_NE(ReadWithXlrd(dir.Path() + "sheet.xls").find(Cp1250ToUtf8("????? \x8A\xE8k")),
+            std::string::npos);
+}
+
 TEST_F(NativeExcelTest, FourFontsAtMost) {
   const auto bold = MakeFont("Arial", 10, fsBold | fsItalic);
   const auto plain = MakeFont("Courier New", 12, fsUnderline | fsStrikeOut);

@@ -8,6 +8,15 @@
 // and undefined-behaviour sanitizers it finds crashes, reads outside buffers
 // and hangs.
 //
+// Coverage guidance: code compiled with GCC's -fsanitize-coverage=trace-pc
+// calls __sanitizer_cov_trace_pc at every basic block; the driver defines it
+// and counts the edges between blocks (the pair of the caller's address and
+// the one before) in a map. An input that reaches an edge not seen before, or
+// an edge a new number of times (counted in classes 1, 2, 3, 4-7, 8-15,
+// 16-31, 32-127, 128+), joins the corpus that later inputs are mutated from.
+// Without instrumentation the map stays empty and mutated inputs go to a
+// bounded pool instead.
+//
 //   fuzz_<name> [-seconds=N] [-runs=N] [-seed=N] [-max_len=N] [-timeout=N]
 //               <corpus dir or file>...
 //
@@ -37,6 +46,41 @@ extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+constexpr size_t kMapSize = 1 << 16;
+uint8_t g_hits[kMapSize];
+uint8_t g_seen[kMapSize];  // the hit classes seen so far, one bit each
+uintptr_t g_previous = 0;
+
+uint8_t HitClass(uint8_t n) {
+  if (n == 0) return 0;
+  if (n <= 3) return static_cast<uint8_t>(1u << (n - 1));  // 1, 2, 4
+  if (n <= 7) return 8;
+  if (n <= 15) return 16;
+  if (n <= 31) return 32;
+  if (n <= 127) return 64;
+  return 128;
+}
+
+// Folds the run's hits into what was seen; true when something was new.
+// `edges` receives the number of edges seen at all.
+bool TakeCoverage(size_t& edges) {
+  bool fresh = false;
+  edges = 0;
+  for (size_t i = 0; i < kMapSize; ++i) {
+    if (g_hits[i]) {
+      const uint8_t c = HitClass(g_hits[i]);
+      if ((g_seen[i] | c) != g_seen[i]) {
+        g_seen[i] |= c;
+        fresh = true;
+      }
+      g_hits[i] = 0;
+    }
+    if (g_seen[i]) ++edges;
+  }
+  g_previous = 0;
+  return fresh;
+}
 
 const Bytes* g_current = nullptr;
 std::string g_name = "target";
@@ -158,6 +202,13 @@ bool Option(const char* arg, const char* name, long long& value) {
 
 }  // namespace
 
+extern "C" __attribute__((no_sanitize_coverage)) void __sanitizer_cov_trace_pc() {
+  const auto pc = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
+  uint8_t& hits = g_hits[(pc ^ g_previous) & (kMapSize - 1)];
+  if (hits != 255) ++hits;
+  g_previous = pc >> 1;
+}
+
 int main(int argc, char** argv) {
   if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
   g_name = std::filesystem::path(argv[0]).filename().string();
@@ -209,19 +260,25 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "fuzz: %s, %zu seeds, seed %lld, %lld s\n", g_name.c_str(), corpus.size(), seed, seconds);
 
   // Every seed runs as it is first; then mutated inputs until time or count
-  // runs out. Inputs that came from mutation join a bounded pool so that
-  // edits accumulate.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  // runs out. Mutated inputs that reach new coverage join the corpus (up to
+  // a bound); without coverage they go to a bounded pool so that edits still
+  // accumulate.
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + std::chrono::seconds(seconds);
   std::vector<Bytes> pool;
   long long done = 0;
+  size_t edges = 0, kept = 0;
+  const size_t seeds = corpus.size();
   Bytes data;
   g_current = &data;
-  for (const auto& c : corpus) {
-    data = c;
+  for (size_t i = 0; i < seeds; ++i) {
+    data = corpus[i];
     alarm(static_cast<unsigned>(timeout));
     LLVMFuzzerTestOneInput(data.data(), data.size());
+    TakeCoverage(edges);
     ++done;
   }
+  const size_t seedEdges = edges;
   while ((runs < 0 || done < runs) && std::chrono::steady_clock::now() < end) {
     const bool from_pool = !pool.empty() && mutator.Below(2);
     data = from_pool ? pool[mutator.Below(pool.size())] : corpus[mutator.Below(corpus.size())];
@@ -229,11 +286,19 @@ int main(int argc, char** argv) {
     alarm(static_cast<unsigned>(timeout));
     LLVMFuzzerTestOneInput(data.data(), data.size());
     ++done;
-    if (pool.size() < 256)
-      pool.push_back(data);
-    else
-      pool[mutator.Below(pool.size())] = data;
+    if (TakeCoverage(edges) && corpus.size() < 8192) {
+      corpus.push_back(data);
+      ++kept;
+    } else if (edges == 0) {
+      if (pool.size() < 256)
+        pool.push_back(data);
+      else
+        pool[mutator.Below(pool.size())] = data;
+    }
   }
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::fprintf(stderr, "fuzz: %s: %.1f s, %zu edges after the seeds, %zu at the end, %zu inputs kept\n",
+               g_name.c_str(), took, seedEdges, edges, kept);
   alarm(0);
   std::fprintf(stderr, "fuzz: %lld inputs ran without a fault\n", done);
   return 0;

@@ -101,7 +101,8 @@ std::string RawText(const TMailMsg& msg, bool unstuffDots) {
 // Messages composed by Python's email package are read with the parts and
 // bytes Python finds: nested multiparts, odd boundaries, quoted-printable
 // and Base64 text, RFC 2231 names, embedded messages, uuencoded blocks in
-// text (with and without "end"), a missing closing boundary and a boundary
+// text (with and without "end", and inside quoted-printable and Base64
+// text, where they are found after the transfer decoding), a missing closing boundary and a boundary
 // as the last line.
 TEST(MailMessage, ReadsWhatPythonFindsInItsOwnMessages) {
   ScratchDir dir;
@@ -126,7 +127,7 @@ TEST(MailMessage, ReadsWhatPythonFindsInItsOwnMessages) {
     EXPECT_EQ(msg->RawMail()->Count(), 0) << name;  // cleared after the parse
     ++checked;
   }
-  EXPECT_EQ(checked, 11);
+  EXPECT_EQ(checked, 13);
 }
 
 // A composed message is read by Python's email package with the same
@@ -357,6 +358,33 @@ TEST(MailMessage, ReadsBrokenAndOddMessages) {
   EXPECT_EQ(mbox->ContentType, "TEXT/PLAIN");
   EXPECT_EQ(mbox->ContentEncoding, "7BIT");
   EXPECT_EQ(Joined(mbox->Headers()), "From jan@firma.cz Fri May 17 10:00:00 2024|Subject: s");
+}
+
+// Parts nested deeper than the reader takes are an error, not a stack
+// overflow; nesting within the bound reads.
+TEST(MailMessage, DeepNestingIsRefused) {
+  auto multipart = [](int depth) {
+    std::string raw = "Subject: s\r\n";
+    for (int i = 0; i < depth; ++i)
+      raw += "Content-Type: multipart/mixed; boundary=b" + std::to_string(i) + "\r\n\r\n--b" +
+             std::to_string(i) + "\r\n";
+    return raw + "\r\nbottom\r\n";
+  };
+  auto embedded = [](int depth) {
+    std::string raw = "Subject: s\r\n";
+    for (int i = 0; i < depth; ++i) raw += "Content-Type: message/rfc822\r\n\r\n";
+    return raw + "\r\nbottom\r\n";
+  };
+  EXPECT_EQ(Joined(ParseText(multipart(50))->Text()), "bottom");
+  EXPECT_EQ(Joined(ParseText(embedded(50))->Text()), "bottom");
+  for (const std::string& raw : {multipart(2000), embedded(3000), multipart(101)}) {
+    try {
+      ParseText(raw);
+      ADD_FAILURE() << "no error for " << raw.size() << " bytes";
+    } catch (const EMimeError& e) {
+      EXPECT_EQ(e.Message(), "Message parts are nested too deeply.");
+    }
+  }
 }
 
 TEST(MailMessage, HeaderFieldsOfAReceivedMessage) {

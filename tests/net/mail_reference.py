@@ -178,6 +178,23 @@ def corpus():
     m.set_content("Soubor:\n\nbegin 644 cut.bin\n" + uu)
     msgs["uuencode_no_end"] = m
 
+    # uuencoded blocks inside a coded text part: found in the decoded text
+    # ("=3D" in the quoted-printable form is itself valid uuencode).
+    uu_eq = "".join(binascii.b2a_uu(b"\x75\xd7\x5d" * 14 + bytes([i, 0x75, 0xd7])).decode("latin-1")
+                    for i in range(3))
+    m = EmailMessage(policy=SMTP)
+    m["Subject"] = "UU v QP"
+    m["From"] = "a@b.cz"
+    m.set_content("Soubory:\nbegin 644 a.bin\n" + uu + "`\nend\nbegin 600 b.bin\n" + uu_eq +
+                  "`\nend\nKonec.\n", cte="quoted-printable")
+    msgs["uuencode_qp"] = m
+
+    m = EmailMessage(policy=SMTP)
+    m["Subject"] = "UU v base64"
+    m["From"] = "a@b.cz"
+    m.set_content("Soubor:\nbegin 644 c.bin\n" + uu_eq + "`\nend\n", cte="base64")
+    msgs["uuencode_base64"] = m
+
     inner = EmailMessage(policy=SMTP)
     inner["Subject"] = "Vnitřní"
     inner["From"] = "x@y.cz"

@@ -126,6 +126,16 @@ TEST(MimeHeaders, AddressesAndDisplayNames) {
       {"jan@firma.cz", "jan@firma.cz", "\"jan@firma.cz\""},
       {"jan@firma.cz (Jan Novak)", "jan@firma.cz", "\"Jan Novak\""},
       {"<jan@firma.cz>", "jan@firma.cz", "\"\""},
+      // Quoted names are kept whole: parentheses, commas, apostrophes and
+      // angle brackets inside quotes are text.
+      {"\"Svoboda, Petr (nakup)\" <petr@firma.cz>", "petr@firma.cz",
+       "\"Svoboda, Petr (nakup)\""},
+      {"Ond\xF8" "ej O'Neil <o@firma.cz>", "o@firma.cz", "\"Ond\xF8" "ej O'Neil\""},
+      {"\"<fake@x.cz>\" <real@firma.cz>", "real@firma.cz", "\"<fake@x.cz>\""},
+      {"\"Jan \\\"Honza\\\" Novak\" <jan@firma.cz>", "jan@firma.cz",
+       "\"Jan \\\"Honza\\\" Novak\""},
+      {"\"Prodej (odbyt) \xE8\" <odbyt@firma.cz>", "odbyt@firma.cz",
+       "\"Prodej (odbyt) \xE8\""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AddressOf(c.in, false), c.address) << c.in;
@@ -143,9 +153,21 @@ TEST(MimeHeaders, AddressesAndDisplayNames) {
        "\"Nov\xE1k, Jan\" <jan@x.cz>, \"eva@y.cz\" <eva@y.cz>"},
       {"=?utf-8?B?UMWZw61sb2hh?= <p@x.cz>", "\"P\xF8\xEDloha\" <p@x.cz>"},
       {"a@x.cz, ", "\"a@x.cz\" <a@x.cz>"},
+      {"\"Svoboda, Petr (nakup)\" <p@x.cz>, Ond\xF8" "ej O'Neil <o@y.cz>",
+       "\"Svoboda, Petr (nakup)\" <p@x.cz>, \"Ond\xF8" "ej O'Neil\" <o@y.cz>"},
       {"", ""},
   };
   for (const List& l : lists) EXPECT_EQ(NormalizeAddressList(l.in), l.out) << l.in;
+
+  // Names outside printable ASCII go out whole as encoded words and read
+  // back the same.
+  for (const char* in : {"\"Prodej (odbyt) \xE8\" <odbyt@firma.cz>",
+                         "Ond\xF8" "ej O'Neil <o@firma.cz>, \"Svoboda, \xC8" "en\xECk\" <s@x.cz>"}) {
+    std::string wire;
+    for (const std::string& piece : EncodeAddressList(in, "utf-8")) wire += piece + " ";
+    EXPECT_EQ(NormalizeAddressList(wire), NormalizeAddressList(in)) << wire;
+    EXPECT_EQ(wire.find("odbyt\""), std::string::npos) << wire;
+  }
 }
 
 TEST(MimeHeaders, SmallTextRoutines) {

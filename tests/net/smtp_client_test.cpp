@@ -1,6 +1,14 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -79,6 +87,70 @@ class SmtpClientTest : public ::testing::Test {
   std::vector<std::string> display_, commands_;
 };
 
+// A scripted hostile server on a loopback port: it accepts one session and
+// runs the script on it in a thread of its own. The script's sends stop by
+// themselves once the client goes or the server is destroyed.
+class HostileServer {
+ public:
+  using Script = std::function<void(HostileServer&)>;
+  explicit HostileServer(Script script) {
+    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(listen_, 1) != 0 ||
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this, script] {
+      pollfd p{listen_, POLLIN, 0};
+      if (::poll(&p, 1, 20000) != 1) return;
+      peer_ = ::accept(listen_, nullptr, nullptr);
+      if (peer_ >= 0) script(*this);
+    });
+  }
+  ~HostileServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (peer_ >= 0) ::close(peer_);
+    if (listen_ >= 0) ::close(listen_);
+  }
+  std::string PortText() const { return std::to_string(port_); }
+  // Sends the text; false once the client is gone or the test is over.
+  bool Send(const std::string& text) {
+    return !stop_ && ::send(peer_, text.data(), text.size(), MSG_NOSIGNAL) ==
+                         static_cast<ssize_t>(text.size());
+  }
+  // One line from the client (up to LF), or "" when it goes.
+  std::string ReadLine() {
+    std::string line;
+    char c;
+    while (!stop_) {
+      pollfd p{peer_, POLLIN, 0};
+      if (::poll(&p, 1, 100) == 0) continue;
+      if (::recv(peer_, &c, 1, 0) != 1) break;
+      line += c;
+      if (c == '\n') break;
+    }
+    return line;
+  }
+  // Sends the line again and again for at most `seconds`.
+  void Flood(const std::string& line, int seconds) {
+    std::string block;
+    while (block.size() < 4000) block += line;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end && Send(block)) {
+    }
+  }
+
+ private:
+  int listen_ = -1, peer_ = -1, port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 }  // namespace
 
 // A plain session: the three-line greeting is one greeting, HELO, the
@@ -128,6 +200,9 @@ TEST_F(SmtpClientTest, SendsTextThatArrivesLetterForLetter) {
         czech + "\n" + longLine + "\n.\n.skryto\n\nkonec.\n" + "z události 1\nz události 2\n";
     EXPECT_EQ(m.text, Cp1250ToUtf8(expected));
     EXPECT_LE(m.longestLine, 78);
+    // Each message is identified by a Message-ID of the sender's domain.
+    EXPECT_TRUE(std::regex_search(ReadWholeFile(server_->MessageFile(message)),
+                                  std::regex(R"(\nMessage-ID: <SAK\.[^@>\s]+@test\.invalid>\r?\n)")));
   }
   EXPECT_EQ(display_.at(0), "< 220-mail.test.invalid ready");
   EXPECT_EQ(display_.at(1), "< 220-this greeting has three lines");
@@ -504,6 +579,59 @@ TEST_F(SmtpClientTest, MisuseAndConnectFailures) {
   cli_.SetHost("");
   EXPECT_FALSE(cli_.OpenSync());
   EXPECT_EQ(cli_.ErrorMessage(), "500 ESocketException: DNS lookup: invalid host name.");
+}
+
+// Hostile servers: whatever a server sends, a request ends within its time
+// limit, and a reply code that does not fit is not read as another one.
+TEST(SmtpHostileServer, EveryWaitEndsAndOddCodesFail) {
+  struct Case {
+    const char* name;
+    HostileServer::Script script;
+    const char* error;  // ErrorMessage afterwards
+  };
+  const Case cases[] = {
+      {"endless greeting",
+       [](HostileServer& s) { s.Flood("220-still greeting\r\n", 30); }, "426 Timeout"},
+      {"endless reply to HELO",
+       [](HostileServer& s) {
+         s.Send("220 ready\r\n");
+         s.ReadLine();
+         s.Flood("250-and more\r\n", 30);
+       },
+       "426 Timeout"},
+      {"a code that wraps round to 220",
+       [](HostileServer& s) {
+         s.Send("4294967516 ready\r\n");
+         s.ReadLine();
+       },
+       "4294967516 ready"},
+      {"a code that wraps round to 250",
+       [](HostileServer& s) {
+         s.Send("220 ready\r\n");
+         s.ReadLine();
+         s.Send("4294967546 ok\r\n");
+         s.ReadLine();
+       },
+       "4294967546 ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostileServer server(c.script);
+    TSyncSmtpCli cli;
+    cli.SetHost("127.0.0.1");
+    cli.SetPort(server.PortText());
+    cli.SetTimeout(2);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(cli.OpenSync());
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(took, 4.0) << "seconds for a 2-second limit";
+    EXPECT_EQ(cli.ErrorMessage().substr(0, std::string(c.error).size()), c.error)
+        << cli.ErrorMessage();
+    EXPECT_NE(cli.StatusCode(), 220);
+    EXPECT_NE(cli.StatusCode(), 250);
+    cli.AbortSync();
+  }
 }
 
 // The keyed digest of CRAM-MD5: the test vectors of RFC 2104 and RFC 2202

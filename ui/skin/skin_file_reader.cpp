@@ -12,6 +12,10 @@ namespace {
 constexpr const char* kItemEntry = "SKINDATA.SK2";
 constexpr std::size_t kRecordSize = 77;
 constexpr std::size_t kNameSize = 64;
+// All pictures of a file together hold at most this many pixels (a small
+// compressed picture may claim a huge size, and many records may point at
+// it): a skin's pictures are a few hundred thousand pixels.
+constexpr std::uint64_t kPixelBudget = 32u * 1024 * 1024;
 
 [[noreturn]] void Fail() { throw ESkinFileError("Failed to read skin file!"); }
 
@@ -81,6 +85,7 @@ void Tsk2SkinFileReader::ReadItems(const std::vector<std::uint8_t>& data) {
   };
 
   std::unordered_set<std::uint32_t> visited;
+  std::uint64_t pixels = 0;
   std::uint32_t at = U32(base + 20);
   for (;;) {
     inside(at, kRecordSize);
@@ -101,6 +106,9 @@ void Tsk2SkinFileReader::ReadItems(const std::vector<std::uint8_t>& data) {
         } catch (const Exception&) {
           Fail();
         }
+        pixels += static_cast<std::uint64_t>(bitmap->GetWidth()) *
+                  static_cast<std::uint64_t>(bitmap->GetHeight());
+        if (pixels > kPixelBudget) Fail();
         bitmaps_.emplace_back(std::move(name), std::move(bitmap));
         break;
       }

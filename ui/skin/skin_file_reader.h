@@ -13,8 +13,9 @@
 // and size, and the offset of the next record; the record whose next offset
 // is 0 ends the chain and is not loaded. Records of other kinds are passed
 // over. Every offset and size is checked against the data and a chain that
-// comes back to a record it passed fails: a damaged or forged file gives
-// ESkinFileError, never a read outside the data or an endless walk.
+// comes back to a record it passed fails, and so do pictures that hold more
+// than 32 Mi pixels together: a damaged or forged file gives ESkinFileError,
+// never a read outside the data, an endless walk or unbounded memory.
 
 #include <cstdint>
 #include <memory>

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -62,6 +63,18 @@ TEST_F(PriceStoreTest, StoresOnePricedRowPerSeedWithTheTextsUnchanged) {
   const std::string file = ::testing::TempDir() + "dotaz.txt";
   std::vector<TPriceRow> rows = ReadPriceSelection(connection_.get(), "_07_kvyber2");
   StoreCustomerPrices(connection_.get(), table_, kCustomerX, rows, file);
+  // A note with a NUL byte in it is stored and read back whole.
+  const std::string withNul("p\xF8" "ed\0za", 7);
+  RunStatement(connection_.get(),
+               "update _07_kvyber2 set ncpopis = :note where nomenkla = '1010011'",
+               {{"note", withNul}});
+  int found = 0;
+  for (const TPriceRow& r : ReadPriceSelection(connection_.get(), "_07_kvyber2"))
+    if (r.Nomenkla == "1010011") {
+      EXPECT_EQ(r.Note, withNul);
+      ++found;
+    }
+  EXPECT_GT(found, 0);
 
   const std::string ofX = std::string("ico = '") + kCustomerX + "'";
   EXPECT_EQ(ClientValue("select count(*) - count(distinct druh, odruda, stupen) from " + table_ +
@@ -86,6 +99,22 @@ TEST_F(PriceStoreTest, StoresOnePricedRowPerSeedWithTheTextsUnchanged) {
   EXPECT_NE(text.str().find("commit;"), std::string::npos);
   EXPECT_NE(text.str().find("delete from `" + table_ + "` where ico = \"26012341\";"),
             std::string::npos);
+
+  // A link planted under the script copy's name is not written through,
+  // and nothing is stored then.
+  const std::string victim = ::testing::TempDir() + "victim.txt";
+  std::ofstream(victim) << "keep";
+  std::filesystem::remove(file);
+  std::filesystem::create_symlink(victim, file);
+  const std::string before = Count("ico = '43078907'");
+  EXPECT_THROW(StoreCustomerPrices(connection_.get(), table_, "43078907", rows, file),
+               EFCreateError);
+  std::filesystem::remove(file);
+  std::ifstream kept(victim);
+  std::stringstream keptText;
+  keptText << kept.rdbuf();
+  EXPECT_EQ(keptText.str(), "keep");
+  EXPECT_EQ(Count("ico = '43078907'"), before);
 }
 
 TEST_F(PriceStoreTest, GeneralPricesReplaceOnlyTheEmptyCustomer) {

@@ -14,7 +14,7 @@ namespace {
 TEST(Wildcard, MatchCodes) {
   struct Case {
     const char* pattern;
-    const char* text;
+    std::string text;
     int code;
   };
   const Case cases[] = {
@@ -73,6 +73,14 @@ TEST(Wildcard, MatchCodes) {
       {"*.*.*.*", "1.2.3.4", MATCH_VALID},
       {"*.*.*.*", "a...", MATCH_VALID},
       {"*.*.*.*", "1.2.3", MATCH_ABORT},
+      // Many stars before a tail the text never reaches: each star gives up
+      // once a try runs out of text, instead of trying every split (which
+      // took seconds for 30 characters and never ended for 40).
+      {"*a*a*a*a*a*a*a*a*a*a", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", MATCH_ABORT},
+      {"*a*a*a*a*a*a*a*a*a*a*a*a*a*a*ab", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaac", MATCH_ABORT},
+      {"*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*c", std::string(2000, 'a') + "b", MATCH_ABORT},
+      {"*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", std::string(2000, 'a') + "b", MATCH_VALID},
+      {"*[a-b]*?*a*a*a*a*a*a*b", std::string(300, 'a') + "ba", MATCH_ABORT},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(std::string(test.pattern) + " on " + test.text);

@@ -23,7 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       TStringList lines;
       lines.SetText(text);
       TMailMsg msg;
-      msg.SetRawMail(&lines);
+      try {
+        msg.SetRawMail(&lines);
+      } catch (const EMimeError&) {
+        // Parts nested too deeply.
+      }
       for (int i = 0; i < msg.AttachedFiles()->Count(); ++i)
         msg.AttachedFiles()->GetItem(i)->GetBody();
       break;

@@ -182,8 +182,24 @@ TEST_F(FormReader, ReportsErrorsWithTheirLine) {
        "  M : TMainMenu {\n    I : TMenuItem { Caption = \"&Soubor\" }\n  }\n"
        "  X : TNoSuchClass {\n  }\n}",
        "Line 8: Class TNoSuchClass not found"},
+      // An item reused by name and moved under one made after it: the later
+      // item would free it along with itself.
+      {"F : TLoadLogForm { M : TMainMenu { A : TMenuItem { } B : TMenuItem { A : TMenuItem { } } "
+       "Oops } }",
+       "Line 1: Expected \"=\""},
+      {"F : TLoadLogForm {\n  P : TLoadLogPanel { Q : TLoadLogPanel { } }\n"
+       "  Q : TLoadLogPanel { P : TLoadLogPanel { } }\n  Oops\n}",
+       "Line 5: Expected \"=\""},
   };
-  for (const Case& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // Nesting deeper than the reader takes is an error, not a stack overflow.
+  std::string deep = "F : TLoadLogForm {\n";
+  for (int i = 0; i < 5000; ++i) deep += "P" + std::to_string(i) + " : TLoadLogPanel { ";
+  std::string deepMenu = "F : TLoadLogForm {\nM : TMainMenu { ";
+  for (int i = 0; i < 5000; ++i) deepMenu += "I" + std::to_string(i) + " : TMenuItem { ";
+  all.push_back({deep.c_str(), "Line 2: The description is nested too deeply"});
+  all.push_back({deepMenu.c_str(), "Line 2: The description is nested too deeply"});
+  for (const Case& c : all) {
     auto* form = new TLoadLogForm(nullptr);
     std::unique_ptr<TForm> owner(form);
     try {

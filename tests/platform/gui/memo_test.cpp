@@ -49,6 +49,29 @@ TEST_F(MemoTest, LinesAreTheTextSplitAtLineBreaks) {
   m->Lines()->Clear();
   EXPECT_EQ(m->Lines()->Count(), 0);
 
+  // Inside an update the lines change and read as usual and the text is
+  // rebuilt once at the end (one change notice, linear in the lines).
+  int changes = 0;
+  m->OnChange = [&](TObject*) { ++changes; };
+  m->Lines()->BeginUpdate();
+  for (int i = 0; i < 5000; ++i) m->Lines()->Add("line " + std::to_string(i));
+  m->Lines()->Delete(0);
+  m->Lines()->SetStrings(0, "first");
+  EXPECT_EQ(m->Lines()->Count(), 4999);
+  EXPECT_EQ(m->Lines()->Strings(4998), "line 4999");
+  EXPECT_EQ(m->GetText(), "") << "the text waits for the end of the update";
+  m->Lines()->EndUpdate();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(LineCount(m), 4999);
+  EXPECT_EQ(m->GetText().substr(0, 13), "first\r\nline 2");
+  // Typing changes what the lines read.
+  m->SetSelStart(0);
+  m->SetSelLength(5);
+  m->SetSelText("prvn\xED");
+  EXPECT_EQ(m->Lines()->Strings(0), "prvn\xED");
+  m->OnChange = nullptr;
+  m->Lines()->Clear();
+
   std::unique_ptr<TComponent> root(CreateFromFormDescription(R"(
 F : TForm {
   Note : TMemo {

@@ -146,6 +146,23 @@ TEST(ComponentTest, NamesAreValidatedAndUniquePerOwner) {
   a->SetName("edit1");  // a change of case of its own name is fine
   EXPECT_EQ(a->Name(), "edit1");
   EXPECT_THROW(form.Components(2), EListError);
+
+  // Look-ups by name follow renames, moves to another owner and removals.
+  EXPECT_EQ(form.FindComponent("EDIT1"), a);
+  a->SetName("Grid");
+  EXPECT_EQ(form.FindComponent("edit1"), nullptr);
+  EXPECT_EQ(form.FindComponent("gRID"), a);
+  b->SetName("Edit1");  // free again
+  EXPECT_EQ(form.FindComponent("Edit1"), b);
+  TProbe other(nullptr);
+  other.InsertComponent(a);
+  EXPECT_EQ(form.FindComponent("Grid"), nullptr);
+  EXPECT_EQ(other.FindComponent("grid"), a);
+  delete b;
+  EXPECT_EQ(form.FindComponent("Edit1"), nullptr);
+  a->SetName("");
+  EXPECT_EQ(other.FindComponent("Grid"), nullptr);
+  EXPECT_EQ(other.FindComponent(""), nullptr);
 }
 
 TEST(ComponentTest, InsertComponentMovesBetweenOwners) {

@@ -12,6 +12,7 @@
 
 #include "platform/gui/bitmap.h"
 #include "tests/export/external_tools.h"
+#include "tests/ui/skin/memory_archive.h"
 #include "tests/ui/skin/skin_builder.h"
 #include "ui/skin/skin_archive.h"
 #include "ui/skin/skin_file_reader.h"
@@ -348,6 +349,63 @@ TEST(SkinFileReader, DamagedFilesFailWithTheReadersMessage) {
   Tsk2SkinFileReader reader;
   EXPECT_EQ(Load(dir.Path() + "no such file.sk2", "", reader), message);
   EXPECT_EQ(Load(dir.Path(), "", reader), message);  // a folder
+}
+
+// A small run-length coded picture claiming a large size, as a BMP file:
+// its only code ends the picture at once.
+Bytes ClaimingPicture(std::uint32_t side) {
+  Bytes b(14 + 40 + 8, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  b.insert(b.end(), {0, 1});  // end of picture
+  PutU32(b, 2, static_cast<std::uint32_t>(b.size()));
+  PutU32(b, 10, 14 + 40 + 8);
+  PutU32(b, 14, 40);
+  PutU32(b, 18, side);
+  PutU32(b, 22, side);
+  b[26] = 1;                  // planes
+  b[28] = 8;                  // bits per pixel
+  PutU32(b, 30, 1);           // RLE8
+  PutU32(b, 34, 2);           // the coded size
+  PutU32(b, 46, 2);           // two colours
+  PutU32(b, 58, 0x00FFFFFF);  // the second one white
+  return b;
+}
+
+// Many records pointing at one small picture that claims a large size: the
+// reader's pictures together stay within its budget, and a file beyond it
+// fails instead of holding gigabytes.
+TEST(SkinFileReader, PicturesStayWithinTheReadersBudget) {
+  struct Case {
+    std::uint32_t side;
+    int records;
+    bool loads;
+  } cases[] = {{1024, 20, true}, {4096, 200, false}, {8192, 200, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    SkinItems items;
+    items.Picture("P0", ClaimingPicture(c.side));
+    for (int i = 1; i < c.records; ++i) items.Record("P" + std::to_string(i), 0, {});
+    items.EndName("END");
+    Bytes data = items.Build();
+    const std::size_t first = items.RecordOffset(0);
+    for (int i = 1; i < c.records; ++i) {
+      PutU32(data, items.RecordOffset(i) + 65, GetU32(data, first + 65));
+      PutU32(data, items.RecordOffset(i) + 69, GetU32(data, first + 69));
+    }
+    const Bytes archive = MemorySkinArchive(data.data(), data.size(), 0, data.size());
+    Tsk2SkinFileReader reader;
+    try {
+      reader.LoadFromData(archive.data(), archive.size(), "");
+      EXPECT_TRUE(c.loads);
+      ASSERT_NE(reader.GetBitmap("P19"), nullptr);
+      EXPECT_EQ(reader.GetBitmap("P19")->GetWidth(), static_cast<int>(c.side));
+    } catch (const ESkinFileError& e) {
+      EXPECT_FALSE(c.loads);
+      EXPECT_EQ(e.Message(), "Failed to read skin file!");
+      EXPECT_FALSE(reader.Loaded());
+    }
+  }
 }
 
 TEST(SkinFileReader, ChainsEndAtTheRecordWithoutSuccessorAndCrcIsNotExamined) {

@@ -48,10 +48,9 @@ void Run(IDbExpression& expression, const std::string& text) {
   } catch (const Exception&) {
     return;  // TDbParseError, or EConvertError for an unreadable number
   }
-  // An empty text has nothing to evaluate. The wildcard matcher behind LIKE
-  // takes time that grows with the number of "*" in a pattern, which is not
-  // what this target measures.
-  if (expression.GetExpression().empty() || Pos("LIKE", UpperCase(text)) > 0) return;
+  // An empty text has nothing to evaluate. LIKE is evaluated too: its
+  // wildcard matcher must end in bounded time whatever the pattern.
+  if (expression.GetExpression().empty()) return;
   Evaluate(expression);
 }
 
