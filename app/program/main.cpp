@@ -3,9 +3,11 @@
 // in their fixed order and runs the message loop.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "app/main_form.h"
 #include "app/other_forms.h"
@@ -62,7 +64,14 @@ int main(int argc, char** argv) {
   int status = 0;
   if (!MayStartThisCopy(CountRunningCopiesOfThisProgram(), tookLock)) {
     // The copy already running is brought forward in this one's place.
-    HOTHERWND other = display ? FindOtherApplicationWindow("MixolVar") : 0;
+    // The other copy's window may be between two states for a moment (just
+    // hidden to the notification area, its task-bar entry being taken
+    // away): it is looked for again for up to a second.
+    HOTHERWND other = 0;
+    for (int i = 0; display && !other && i < 20; ++i) {
+      if (i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      other = FindOtherApplicationWindow("MixolVar");
+    }
     if (other && (IsOtherWindowIconic(other) ? RestoreOtherWindow(other)
                                              : ActivateOtherWindow(other)))
       SayToStderr("Program již běží; jeho okno je v popředí.");
