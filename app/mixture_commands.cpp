@@ -425,6 +425,9 @@ void TMixtureCommands::scSideChannel1Pop() {
   for (int i = 0; i < form_.scSideChannel1->ControlCount(); ++i)
     form_.scSideChannel1->Controls(i)->SetVisible(true);
   if (openMixture_) openMixture_->SetVisible(false);
+  // The smallest width that keeps every control reachable follows the
+  // channel: it grows with it.
+  if (form_.Constraints().MinWidth > 0) form_.Constraints().MinWidth += 410;
   form_.SetWidth(form_.Width() + 410);
   CenterWindow(form_.Handle());
 }
@@ -436,6 +439,7 @@ void TMixtureCommands::scSideChannel1Push() {
     form_.scSideChannel1->Controls(i)->SetVisible(false);
   form_.scSideChannel1->SetWidth(1);
   if (openMixture_) openMixture_->SetVisible(true);
+  if (form_.Constraints().MinWidth > 410) form_.Constraints().MinWidth -= 410;
   form_.SetWidth(form_.Width() - 410);
   CenterWindow(form_.Handle());
 }
