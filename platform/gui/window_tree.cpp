@@ -529,6 +529,8 @@ bool DestroyWindow(HWND h) {
   }
   bool wasVisible = w->visible;
   TRect oldRect = w->rect;
+  const bool hadKeyboard =
+      std::find(tree.begin(), tree.end(), KeyboardTarget()) != tree.end();
   ForgetInputOf(tree);
   ForgetHotKeysOf(tree);
   if (w->driver) w->driver->Hide();
@@ -556,6 +558,12 @@ bool DestroyWindow(HWND h) {
     };
     std::erase_if(q.posted, gone);
     std::erase_if(q.translated, gone);
+    // A key let go while the window that had the keyboard goes is up from
+    // now on; its release still goes to where the keyboard goes next.
+    if (hadKeyboard)
+      for (const MSG& m : q.posted)
+        if (m.hwnd == kKeyboardTarget && (m.message == WM_KEYUP || m.message == WM_SYSKEYUP))
+          TrackKeyState(m);
   }
   w->driver.reset();
   RemoveFromParentList(*w);
