@@ -135,6 +135,11 @@ TEST_F(MainFormX11Test, ChooseLoadEditAndStoreByMouseAndKeys) {
   const CommandResult icon = RunCommand("DISPLAY=" + ShellQuote(display_) + " xprop -id " +
                                         window_ + " -f _NET_WM_ICON 32c _NET_WM_ICON");
   EXPECT_EQ(icon.output.rfind("_NET_WM_ICON(CARDINAL) = 48, 48, 4", 0), 0u) << icon.output;
+  // The smallest size, for the window manager: every control stays reachable.
+  const CommandResult hints = RunCommand("DISPLAY=" + ShellQuote(display_) + " xprop -id " +
+                                         window_ + " WM_NORMAL_HINTS");
+  EXPECT_NE(hints.output.find("program specified minimum size: 968 by 640"), std::string::npos)
+      << hints.output;
   // The start-up's work tables are there once the grid is filled.
   ASSERT_NE(WaitFor("select count(*) > 0 from _03_kvyber2", "1"), "0") << install.Output();
 
