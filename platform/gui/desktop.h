@@ -103,6 +103,14 @@ struct LoopFd {
   std::function<void(short)> handler;
 };
 
+// The window of a key message queued from the display: the one that has
+// the keyboard (the open menu, the focus, else the active window) when the
+// message is taken, not when the key was read. A click read before the key
+// has then been handled and has moved the focus where it puts it.
+constexpr HWND kKeyboardTarget = ~static_cast<HWND>(0);
+// The window kKeyboardTarget stands for now; 0: none.
+HWND KeyboardTarget();
+
 // The message queue of one thread. The deques, `closed` and the `done`
 // flags of items this thread sent are guarded by `lock`; the rest belongs
 // to the queue's thread.

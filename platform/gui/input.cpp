@@ -313,13 +313,30 @@ void InputWheel(TPoint pt, int delta) {
 
 void InputMouseLeave() { MouseOver(0); }
 
+HWND desktop::KeyboardTarget() {
+  Desktop& d = Desk();
+  HWND target = d.menuWindow && IsWindow(d.menuWindow) ? d.menuWindow : GetFocus();
+  return target ? target : GetActiveWindow();
+}
+
+namespace {
+
+// Queues a key message of the display behind what is queued already; its
+// window is chosen when it is taken (kKeyboardTarget).
+void QueueKeyInput(UINT msg, WPARAM wp, LPARAM lp) {
+  Queue& q = MyQueue();
+  std::lock_guard<std::mutex> guard(q.lock);
+  if (q.closed) return;
+  q.posted.push_back(MSG{kKeyboardTarget, msg, wp, lp, GetTickCount(), CursorPoint()});
+  q.Wake();
+}
+
+}  // namespace
+
 void InputKey(int vk, bool down, char ch) {
   Desktop& d = Desk();
   vk &= 0xFF;
   d.asyncDown[vk] = down;
-  HWND target = d.menuWindow && IsWindow(d.menuWindow) ? d.menuWindow : GetFocus();
-  if (!target) target = GetActiveWindow();
-  if (!target) return;
   bool alt = d.asyncDown[VK_MENU] && !d.asyncDown[VK_CONTROL];
   UINT msg = down ? (alt || vk == VK_MENU ? WM_SYSKEYDOWN : WM_KEYDOWN)
                   : (alt || vk == VK_MENU ? WM_SYSKEYUP : WM_KEYUP);
@@ -327,15 +344,12 @@ void InputKey(int vk, bool down, char ch) {
   // keyboard scan code would be), for TranslateMessage.
   LPARAM lp = 1 | (static_cast<LPARAM>(static_cast<unsigned char>(down ? ch : 0)) << 16) |
               (alt ? (1 << 29) : 0) | (down ? 0 : static_cast<LPARAM>(0xC0000000u));
-  PostMessage(target, msg, static_cast<WPARAM>(vk), lp);
+  QueueKeyInput(msg, static_cast<WPARAM>(vk), lp);
 }
 
 void InputChar(char ch) {
   if (!ch) return;
-  Desktop& d = Desk();
-  HWND target = d.menuWindow && IsWindow(d.menuWindow) ? d.menuWindow : GetFocus();
-  if (!target) target = GetActiveWindow();
-  if (target) PostMessage(target, WM_CHAR, static_cast<unsigned char>(ch), 1);
+  QueueKeyInput(WM_CHAR, static_cast<unsigned char>(ch), 1);
 }
 
 void InputExpose(HWND wnd, const TRect& rect) {

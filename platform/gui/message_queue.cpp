@@ -61,11 +61,20 @@ MSG MakeMsg(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 bool TakeMessage(Queue& q, MSG& msg, bool remove) {
   ServiceCrossThread(q);
   if (remove && q.thread == Desk().guiThread.load()) UnbindLooseDCs();
+  // Keys of the display go where the keyboard is now (see kKeyboardTarget).
+  const bool gui = q.thread == Desk().guiThread.load();
+  const HWND keyTarget = gui ? KeyboardTarget() : 0;
   {
     std::lock_guard<std::mutex> guard(q.lock);
     for (std::deque<MSG>* from : {&q.translated, &q.posted}) {
+      while (!from->empty() && from->front().hwnd == kKeyboardTarget && !keyTarget) {
+        // No window has the keyboard: the key is lost, but it is up.
+        TrackKeyState(from->front());
+        from->pop_front();
+      }
       if (from->empty()) continue;
       msg = from->front();
+      if (msg.hwnd == kKeyboardTarget) msg.hwnd = keyTarget;
       if (remove) {
         from->pop_front();
         TrackKeyState(msg);

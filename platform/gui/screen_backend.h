@@ -45,6 +45,9 @@ struct TWindowTraits {
   bool Modal = false;        // blocks its owner (the owner is disabled)
   bool SkipTaskbar = false;  // no task-bar button
   bool Topmost = false;      // stays above normal windows
+  // The smallest size the frame may be dragged to (0: no limit).
+  int MinWidth = 0;
+  int MinHeight = 0;
   friend bool operator==(const TWindowTraits&, const TWindowTraits&) = default;
 };
 

@@ -72,12 +72,28 @@ namespace {
 
 bool IsShownTopLevel(const Window& w) { return !w.IsChild() && !w.messageOnly; }
 
+// The traits a driver is given: with the smallest size the window takes
+// (its WM_GETMINMAXINFO answer), for the window manager's frame.
+TWindowTraits SentTraitsOf(Window& w) {
+  TWindowTraits t = TraitsOf(w);
+  if (t.Resizable && t.Kind != TWindowKind::Popup) {
+    MINMAXINFO mmi{};
+    mmi.ptMinTrackSize = {0, 0};
+    TSize screen = Backend().ScreenSize();
+    mmi.ptMaxTrackSize = {std::max(screen.cx, 32767), std::max(screen.cy, 32767)};
+    SendMessage(w.handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    t.MinWidth = std::max(mmi.ptMinTrackSize.X, 0);
+    t.MinHeight = std::max(mmi.ptMinTrackSize.Y, 0);
+  }
+  return t;
+}
+
 // The window's driver, made on first use for a top-level window of the
 // user-interface thread.
 TWindowDriver* DriverOf(Window& w) {
   if (w.driver) return w.driver.get();
   if (!IsShownTopLevel(w) || w.thread != GetCurrentThreadId() || !IsGuiThread()) return nullptr;
-  TWindowTraits traits = TraitsOf(w);
+  TWindowTraits traits = SentTraitsOf(w);
   w.driver = Backend().CreateWindowDriver(w.handle, w.rect, traits);
   w.traitsSent = traits;
   w.driver->SetTitle(w.text);
@@ -204,7 +220,7 @@ TWindowTraits TraitsOf(const Window& w) {
 
 void SyncTraits(Window& w) {
   if (!w.driver) return;
-  TWindowTraits t = TraitsOf(w);
+  TWindowTraits t = SentTraitsOf(w);
   if (w.traitsSent && *w.traitsSent == t) return;
   w.traitsSent = t;
   w.driver->SetTraits(t);
@@ -529,6 +545,8 @@ bool DestroyWindow(HWND h) {
   }
   bool wasVisible = w->visible;
   TRect oldRect = w->rect;
+  const bool hadKeyboard =
+      std::find(tree.begin(), tree.end(), KeyboardTarget()) != tree.end();
   ForgetInputOf(tree);
   ForgetHotKeysOf(tree);
   if (w->driver) w->driver->Hide();
@@ -556,6 +574,12 @@ bool DestroyWindow(HWND h) {
     };
     std::erase_if(q.posted, gone);
     std::erase_if(q.translated, gone);
+    // A key let go while the window that had the keyboard goes is up from
+    // now on; its release still goes to where the keyboard goes next.
+    if (hadKeyboard)
+      for (const MSG& m : q.posted)
+        if (m.hwnd == kKeyboardTarget && (m.message == WM_KEYUP || m.message == WM_SYSKEYUP))
+          TrackKeyState(m);
   }
   w->driver.reset();
   RemoveFromParentList(*w);

@@ -244,6 +244,9 @@ class TX11Backend::Driver : public TWindowDriver {
       return;
     }
     WriteTraits();
+    if (traits.Resizable != old.Resizable || traits.MinWidth != old.MinWidth ||
+        traits.MinHeight != old.MinHeight)
+      SetHints(minimized_ ? IconicState : NormalState);
     if (mapped_ && d_.Supports(d_.netWmState)) {
       // A mapped window's states change through the window manager.
       ChangeState(traits.Modal != old.Modal, traits.Modal, d_.netWmStateModal);
@@ -447,6 +450,11 @@ class TX11Backend::Driver : public TWindowDriver {
       hints.flags |= PMinSize | PMaxSize;
       hints.min_width = hints.max_width = std::max(bounds_.Width(), 1);
       hints.min_height = hints.max_height = std::max(bounds_.Height(), 1);
+    } else if (traits_.MinWidth > 0 || traits_.MinHeight > 0) {
+      // The smallest size that keeps the window's controls reachable.
+      hints.flags |= PMinSize;
+      hints.min_width = std::max(traits_.MinWidth, 1);
+      hints.min_height = std::max(traits_.MinHeight, 1);
     }
     XSetWMNormalHints(d_.dpy, w_, &hints);
     XWMHints wm{};

@@ -81,17 +81,14 @@ class MainFormX11Test : public ::testing::Test {
   CommandResult X(const std::string& args) {
     return RunCommand("DISPLAY=" + ShellQuote(display_) + " xdotool " + args);
   }
-  // Clicks at a point of the main window's client area.
+  // Clicks at a point of the main window's client area. No pause follows a
+  // click or a key: what is typed at once must reach where the click put
+  // the focus, however busy the program (and the machine) is.
   void ClickAt(int x, int y) {
     X("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) +
       " click 1");
-    Settle();
   }
-  void Keys(const std::string& keys) {
-    X("key --delay 30 " + keys);
-    Settle();
-  }
-  static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(400)); }
+  void Keys(const std::string& keys) { X("key --delay 30 " + keys); }
 
   // Polls until `sql` (read by the mariadb client) gives `expected`, at most
   // 20 s; returns the last answer.
@@ -125,7 +122,8 @@ TEST_F(MainFormX11Test, ChooseLoadEditAndStoreByMouseAndKeys) {
   const pid_t pid = install.Start({"/S"}, display_);
   ASSERT_GT(pid, 0);
   for (int i = 0; i < 100 && window_.empty(); ++i) {
-    CommandResult found = X("search --name \"^Tervan05 - mixolvar - definice cen$\"");
+    CommandResult found =
+        X("search --onlyvisible --name \"^Tervan05 - mixolvar - definice cen$\"");
     if (found.status == 0 && !found.output.empty())
       window_ = found.output.substr(0, found.output.find('\n'));
     else
@@ -137,9 +135,13 @@ TEST_F(MainFormX11Test, ChooseLoadEditAndStoreByMouseAndKeys) {
   const CommandResult icon = RunCommand("DISPLAY=" + ShellQuote(display_) + " xprop -id " +
                                         window_ + " -f _NET_WM_ICON 32c _NET_WM_ICON");
   EXPECT_EQ(icon.output.rfind("_NET_WM_ICON(CARDINAL) = 48, 48, 4", 0), 0u) << icon.output;
+  // The smallest size, for the window manager: every control stays reachable.
+  const CommandResult hints = RunCommand("DISPLAY=" + ShellQuote(display_) + " xprop -id " +
+                                         window_ + " WM_NORMAL_HINTS");
+  EXPECT_NE(hints.output.find("program specified minimum size: 968 by 640"), std::string::npos)
+      << hints.output;
   // The start-up's work tables are there once the grid is filled.
   ASSERT_NE(WaitFor("select count(*) > 0 from _03_kvyber2", "1"), "0") << install.Output();
-  Settle();
 
   // Customer X, as far down the box as the box lists it.
   const std::string ico = "26012341";
@@ -151,7 +153,6 @@ TEST_F(MainFormX11Test, ChooseLoadEditAndStoreByMouseAndKeys) {
   ClickAt(411 + 8 + 100, 50 + 10);  // the customer box's text
   Keys("Escape Home");
   X("key --delay 5 --repeat " + item + " Down");
-  Settle();
   ClickAt(411 + 266 + 42, 48 + 12);  // "načíst ceny"
   // The selection now carries this customer's prices: no row priced for
   // another customer only.

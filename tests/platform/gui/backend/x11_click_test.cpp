@@ -1,6 +1,7 @@
 // Clicks arriving from the X display faster than the program handles them:
 // each is acted on once, and a modal dialog the first one opened takes the
-// next one instead of the button under it.
+// next one instead of the button under it; keys typed right after a click
+// go where the click put the focus.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/backend/x11_backend.h"
 #include "platform/gui/button.h"
+#include "platform/gui/custom_edit.h"
 #include "platform/gui/form.h"
 #include "platform/gui/headless_backend.h"
 #include "tests/platform/gui/backend/x11_events.h"
@@ -67,6 +69,48 @@ TEST(X11Clicks, ASecondClickQueuedBehindTheFirstGoesToTheDialogItOpened) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(deepest, 1);
     EXPECT_EQ(dialogClicks, 1);
+  }
+  SetScreenBackend(std::make_unique<THeadlessBackend>());
+}
+
+TEST(X11Clicks, KeysTypedRightAfterAClickGoWhereTheClickPutTheFocus) {
+  if (!TestDisplay()) GTEST_SKIP() << "MX_TEST_DISPLAY names no display";
+  SetScreenBackend(std::make_unique<TX11Backend>(TestDisplay()));
+  auto& x11 = dynamic_cast<TX11Backend&>(GetScreenBackend());
+  {
+    TApplication app(nullptr);
+    app.Initialize();
+    auto* form = new TForm(&app);
+    form->SetBounds(60, 60, 300, 200);
+    form->SetBorderStyle(bsNone);
+    auto* first = new TEdit(form);
+    first->SetParent(form);
+    first->SetBounds(20, 20, 120, 24);
+    auto* second = new TEdit(form);
+    second->SetParent(form);
+    second->SetBounds(20, 80, 120, 24);
+    form->Show();
+    first->SetFocus();
+    Settle(x11);
+    ASSERT_TRUE(first->Focused());
+    // Messages the program has queued already (as the pointer's moves
+    // are), then a click on the second edit and two keys, all at the
+    // display before the program reads the click.
+    for (int i = 0; i < 4; ++i) PostMessage(form->Handle(), WM_NULL, 0, 0);
+    const TPoint client{40, 90}, screen{60 + 40, 60 + 90};
+    SendButton(x11, form->Handle(), client, screen, true);
+    SendButton(x11, form->Handle(), client, screen, false);
+    SendKeyPressA(x11, form->Handle());
+    SendKeyPressA(x11, form->Handle());
+    x11.Flush();
+    for (int i = 0; i < 200 && second->GetText() != "aa"; ++i) {
+      x11.Flush();
+      app.ProcessMessages();
+    }
+    Settle(x11);
+    EXPECT_TRUE(second->Focused());
+    EXPECT_EQ(second->GetText(), "aa");
+    EXPECT_EQ(first->GetText(), "");
   }
   SetScreenBackend(std::make_unique<THeadlessBackend>());
 }
