@@ -79,31 +79,37 @@ TEST_F(NamedMutexTest, ASecondProcessSeesItUntilTheFirstIsKilled) {
 TEST_F(NamedMutexTest, OfCopiesStartedTogetherExactlyOneIsFirst) {
   for (int round = 0; round < 10; ++round) {
     std::string name = "RACE" + std::to_string(round);
-    int go[2], report[2];
+    int go[2], report[2], done[2];
     ASSERT_EQ(pipe(go), 0);
     ASSERT_EQ(pipe(report), 0);
+    ASSERT_EQ(pipe(done), 0);
     std::vector<pid_t> kids;
     for (int k = 0; k < 4; ++k) {
       pid_t pid = fork();
       if (pid == 0) {
         close(go[1]);
+        close(done[1]);
         char c;
         if (read(go[0], &c, 1) < 0) _exit(1);  // released together
         TNamedMutex m(name);
         c = m.AlreadyExisted() ? 'E' : 'N';
         if (write(report[1], &c, 1) != 1) _exit(1);
-        usleep(100000);  // hold it while the others test
+        // Held until every child has tested (EOF once the parent has read
+        // all the reports).
+        if (read(done[0], &c, 1) < 0) _exit(1);
         _exit(0);
       }
       kids.push_back(pid);
     }
     close(go[0]);
     close(report[1]);
+    close(done[0]);
     close(go[1]);  // EOF releases every child at once
     int firsts = 0;
     char c;
     for (int k = 0; k < 4 && read(report[0], &c, 1) == 1; ++k) firsts += c == 'N';
     close(report[0]);
+    close(done[1]);  // every child has tested: they let go
     for (pid_t pid : kids) waitpid(pid, nullptr, 0);
     EXPECT_EQ(firsts, 1) << "round " << round;
   }

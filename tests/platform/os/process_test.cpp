@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -129,7 +130,9 @@ TEST_F(ProcessTest, AWaitEndsAtItsTimeAndTheChildIsReapedLater) {
     EXPECT_FALSE(p->Wait(20));
     EXPECT_EQ(p->ExitCode(), -1);
   }  // not waited for: handed to the reaping list
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // Waits until the child has ended, leaving it unreaped.
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
   ASSERT_TRUE(StartProcess("/bin/true", true));  // reaps finished children
   EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid)));
 }
@@ -140,7 +143,8 @@ TEST_F(ProcessTest, ListsRunningProcessesWithTheirPaths) {
   // A child that ended but was not reaped is not running.
   pid_t zombie = fork();
   if (zombie == 0) _exit(0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  siginfo_t ended{};  // waits until it has ended, without reaping it
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(zombie), &ended, WEXITED | WNOWAIT), 0);
   std::vector<TProcessEntry> list;
   ASSERT_TRUE(ListProcesses(list));
   auto find = [&](int pid) -> const TProcessEntry* {
