@@ -1,6 +1,6 @@
 # Helpers shared by the folders' CMakeLists.
 
-# Unity builds (MX_UNITY, on by default; MX_UNITY_BATCH files at most per
+# Unity builds (MX_UNITY, off by default; MX_UNITY_BATCH files at most per
 # batch, default 8). The .cpp files of each folder's library are compiled
 # in batches: a generated file per batch includes them by their path from
 # the project root, so that clones in other folders still share the
@@ -21,11 +21,12 @@
 #   set_source_files_properties(file.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # Files with source properties of their own (mx_source_dir, compile
 # definitions or options) and files added with target_sources() are
-# compiled alone anyway. `cmake -DMX_UNITY=OFF` compiles every file alone
-# (slower from scratch, but editing one file then recompiles only it). The
+# compiled alone anyway. Without MX_UNITY every file is compiled alone
+# (slower from scratch, but editing one file then recompiles only it, and a
+# file-local name can never meet another file's). The
 # list MX_UNITY_SKIP below holds the files of today that clash with another
 # file of their folder.
-option(MX_UNITY "Compile each folder's sources in batches (unity build)" ON)
+option(MX_UNITY "Compile each folder's sources in batches (unity build)" OFF)
 set(MX_UNITY_BATCH 8 CACHE STRING "Source files per unity batch at most")
 set(MX_UNITY_SKIP
     # paths from the project root

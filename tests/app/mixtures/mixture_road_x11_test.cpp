@@ -225,6 +225,17 @@ TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
   ASSERT_EQ(WaitFor("select group_concat(procent order by id) from _71_psmes", "50,25,20"),
             "50,25,20")
       << install.Output();
+  // A seed added from the price grid through its menu: a row chosen, the
+  // menu opened at the pointer by the right button, its first item
+  // ("Vložit osivo do směsi") clicked with the window manager's focus
+  // following the pointer onto the menu. The seed takes the missing 5 %.
+  const int priceX = 411 + 8 + 12 + 50, priceRowY = 82 + 19 + 9 + 9 * rowH;
+  ClickAt(priceX, priceRowY);
+  ClickAt(priceX, priceRowY, 3);
+  ClickAt(priceX + 30, priceRowY + 10);
+  ASSERT_EQ(WaitFor("select group_concat(procent order by id) from _71_psmes", "50,25,20,5"),
+            "50,25,20,5")
+      << install.Output();
   const std::string seeds = WaitFor("select group_concat(nomenkla order by id) from _71_psmes", "");
   Shot("mixture_road_composed.png");
 
@@ -235,8 +246,8 @@ TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
   Keys("Return");
   EXPECT_EQ(WaitFor("select count(*), group_concat(procent order by id) from ksmes where nazevs = "
                     "'Road \"A\"; 1'",
-                    "3\t50,25,20"),
-            "3\t50,25,20")
+                    "4\t50,25,20,5"),
+            "4\t50,25,20,5")
       << install.Output();
   Shot("mixture_road_saved.png");
 
@@ -255,8 +266,8 @@ TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
   Keys("Return");
   EXPECT_EQ(WaitFor("select group_concat(nomenkla order by id) from _71_psmes", seeds), seeds)
       << install.Output();
-  EXPECT_EQ(WaitFor("select group_concat(procent order by id) from _71_psmes", "50,25,20"),
-            "50,25,20");
+  EXPECT_EQ(WaitFor("select group_concat(procent order by id) from _71_psmes", "50,25,20,5"),
+            "50,25,20,5");
   Shot("mixture_road_reloaded.png");
   install.Kill(pid);
 }
