@@ -931,13 +931,7 @@ void TCustomFtpCli::StartReceive(TFtpRequest Kind, const char* Word) {
   }
   if (passive_) {
     try {
-      if (!ReadPassiveReply()) throw EConvertError("'" + passiveReply_ + "' is no passive reply");
-      data_->OnSessionConnected = [this](TObject*, uint16_t e) { ReceiveConnected(e); };
-      data_->SetLingerOnOff(wsLingerOff);
-      data_->SetLingerTimeout(0);
-      data_->SetComponentOptions(TAsyncSocketOptions{wsoNoReceiveLoop});
-      ApplySocks(data_.get());
-      data_->Connect();
+      ConnectPassiveData([this](uint16_t e) { ReceiveConnected(e); });
     } catch (const Exception& E) {
       ForceError(550, "550 " + std::string(E.ClassName()) + ": " + E.Message());
       CloseData();
@@ -950,6 +944,20 @@ void TCustomFtpCli::StartReceive(TFtpRequest Kind, const char* Word) {
   next_ = &TCustomFtpCli::FirstReceiveReply;
   replyPending_ = true;
   SendCommand(transferWord_ + (hostFileName_.empty() ? "" : " " + hostFileName_));
+}
+
+// Opens the data connection to the address of the last PASV reply; the
+// handler is called when it is made. Raises when the reply holds none.
+void TCustomFtpCli::ConnectPassiveData(std::function<void(uint16_t)> OnConnected) {
+  if (!ReadPassiveReply()) throw EConvertError("'" + passiveReply_ + "' is no passive reply");
+  data_->OnSessionConnected = [OnConnected = std::move(OnConnected)](TObject*, uint16_t e) {
+    OnConnected(e);
+  };
+  data_->SetLingerOnOff(wsLingerOff);
+  data_->SetLingerTimeout(0);
+  data_->SetComponentOptions(TAsyncSocketOptions{wsoNoReceiveLoop});
+  ApplySocks(data_.get());
+  data_->Connect();
 }
 
 void TCustomFtpCli::StartRetr() {
@@ -1111,13 +1119,7 @@ void TCustomFtpCli::StartSend(TFtpRequest Kind, bool Append) {
   const std::string line = (Append ? "APPE " : "STOR ") + hostFileName_;
   if (passive_) {
     try {
-      if (!ReadPassiveReply()) throw EConvertError("'" + passiveReply_ + "' is no passive reply");
-      data_->OnSessionConnected = [this](TObject*, uint16_t e) { SendConnected(e); };
-      data_->SetLingerOnOff(wsLingerOff);
-      data_->SetLingerTimeout(0);
-      data_->SetComponentOptions(TAsyncSocketOptions{wsoNoReceiveLoop});
-      ApplySocks(data_.get());
-      data_->Connect();
+      ConnectPassiveData([this](uint16_t e) { SendConnected(e); });
     } catch (const Exception& E) {
       ForceError(426, "426 " + std::string(E.ClassName()) + ": " + E.Message());
       CloseData();

@@ -324,6 +324,7 @@ class TCustomFtpCli : public TComponent {
 
   // Data connection.
   bool ReadPassiveReply();
+  void ConnectPassiveData(std::function<void(uint16_t)> OnConnected);
   void StartReceive(TFtpRequest Kind, const char* Word);
   void StartSend(TFtpRequest Kind, bool Append);
   void ReceiveAccept();
