@@ -136,9 +136,10 @@ TEST(Sample, PictureForPeople) {
   list.Draw(c, 150, 70, 0, true);
   list.Draw(c, 180, 70, 0, false);
   c.DrawFocusRect({130, 50, 230, 110});
-  page.SaveToFile("gui_sample.png");
+  std::filesystem::create_directories("artifacts");
+  page.SaveToFile("artifacts/gui_sample.png");
   TBitmap back;
-  back.LoadFromFile("gui_sample.png");
+  back.LoadFromFile("artifacts/gui_sample.png");
   EXPECT_TRUE(SamePixels(back, page));
 }
 
