@@ -14,7 +14,10 @@
 #include "app/busy_window.h"
 #include "db/components/connection.h"
 #include "platform/gui/application.h"
+#include "platform/gui/bitmap.h"
+#include "platform/gui/headless_backend.h"
 #include "platform/gui/label.h"
+#include "platform/gui/window_system.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/paths.h"
 #include "tests/app/offer_out/offer_support.h"
@@ -98,6 +101,10 @@ TEST_F(OfferMailTest, SendsTheOfferWholeAndRecordsIt) {
     if (busyText.empty()) {
       busyText = pracuji->Label1->Caption();
       busyShown = pracuji->Visible();
+      FlushWindows();
+      dynamic_cast<THeadlessBackend&>(GetScreenBackend())
+          .Capture()
+          .SaveToFile(ArtifactDir() + "offer_mail_busy.png");
     }
   };
   const TOfferMailResult result = SendOfferMail(r);
@@ -115,6 +122,7 @@ TEST_F(OfferMailTest, SendsTheOfferWholeAndRecordsIt) {
   const MailCheck m = CheckMail(server_->MessageFile(1));
   ASSERT_TRUE(m.ok) << m.raw;
   EXPECT_EQ(m.defects, "");
+  EXPECT_EQ(m.textCharset, "utf-8") << "the Czech text declared in a charset that holds it";
   EXPECT_EQ(m.subject, "Cenova nabidka ");
   EXPECT_EQ(m.from, "nabidky@tervan.test");
   EXPECT_EQ(m.to, "jana@firma.test, petr@osiva.test");
