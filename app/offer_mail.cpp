@@ -1,0 +1,206 @@
+#include "app/offer_mail.h"
+
+#include "app/address_book.h"
+#include "app/busy_window.h"
+#include "app/connect_database.h"
+#include "app/main_form.h"
+#include "db/components/read_only_query.h"
+#include "net/sync_smtp_cli.h"
+#include "platform/gui/application.h"
+#include "platform/rtl/collation.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/ini_file.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/string_list.h"
+#include "util/helpers.h"
+
+namespace {
+
+const char* const kSection = "TServisni";
+const std::string kRule = "--------------------";
+
+// Runs a statement with bound values; the number of rows it changed.
+int Execute(TDbConnection* Connection, const std::string& Sql,
+            const std::vector<std::pair<std::string, std::string>>& Params) {
+  TDbReadOnlyQuery query(nullptr);
+  query.SetConnection(Connection);
+  query.SetParamCheck(true);
+  query.SQL()->SetText(Sql);
+  for (const auto& [name, value] : Params) query.ParamByName(name)->SetAsString(value);
+  query.ExecSQL();
+  return query.RowsAffected();
+}
+
+std::string JoinItems(const std::vector<std::string>& Items, const std::string& Separator) {
+  std::string out;
+  for (size_t i = 0; i < Items.size(); ++i) out += (i ? Separator : "") + Items[i];
+  return out;
+}
+
+// "a@x.cz (550 5.1.1 ...), b@y.cz (...)" from the client's refused list.
+std::string RefusedText(const std::vector<std::string>& Refused) {
+  std::vector<std::string> parts;
+  for (const std::string& r : Refused) {
+    const size_t eq = r.find('=');
+    parts.push_back(eq == std::string::npos ? r : r.substr(0, eq) + " (" + r.substr(eq + 1) + ")");
+  }
+  return JoinItems(parts, ", ");
+}
+
+// The message text: the fixed lines around the extra text.
+std::string MessageText(const std::string& ExtraText, TDateTime When) {
+  return "V priloze cenova nabidka a kalkulace smesi.\r\n\r\n" + ExtraText + "\r\n\r\n\r\n\r\n" +
+         "Generovano system Tervan05 - " + DateToStr(When) + " " + TimeToStr(When) + "\r\n";
+}
+
+}  // namespace
+
+std::string ServiceIniFileName(const std::vector<std::string>& Params) {
+  const bool service = !Params.empty() && Params[0] == "/s";
+  return GetAppDir() + (service ? "../obj05/" : "../dispo05/") + "vtervan.ini";
+}
+
+TOfferMailSettings ReadOfferMailSettings(const std::string& IniFile) {
+  TIniFile ini(IniFile);
+  TOfferMailSettings s;
+  s.Host = ini.ReadString(kSection, "ScEdit9_text", "");
+  s.Sender = ini.ReadString(kSection, "ScEdit10_text", "");
+  s.Username = ini.ReadString(kSection, "ScEdit7_text", "");
+  s.Password = ini.ReadString(kSection, "ScEdit8_text", "");
+  s.AuthLogin = ini.ReadString(kSection, "ScCheckBox3_checked", "False") == "True";
+  return s;
+}
+
+void AppendMailProtocol(TDbConnection* Connection, const std::string& CostCentre,
+                        const std::string& Text) {
+  // The server appends: no text read here can overwrite lines another
+  // workstation added meanwhile.
+  const std::string append =
+      "update protokol set text = concat(coalesce(text, ''), :text) "
+      "where stredisko = :centre and typ = 'email'";
+  if (Execute(Connection, append, {{"text", Text}, {"centre", CostCentre}}) > 0) return;
+  // The cost centre's first sending makes its row, unless another
+  // workstation made it a moment ago; then the text is appended to that.
+  const int made = Execute(Connection,
+                           "insert into protokol (stredisko, typ, text) "
+                           "select :centre, 'email', :text from dual where not exists "
+                           "(select 1 from protokol where stredisko = :centre2 and typ = 'email')",
+                           {{"centre", CostCentre}, {"text", Text}, {"centre2", CostCentre}});
+  if (made == 0) Execute(Connection, append, {{"text", Text}, {"centre", CostCentre}});
+}
+
+TOfferMailResult SendOfferMail(const TOfferMailRequest& Request) {
+  TOfferMailResult result;
+  const std::vector<std::string> items = AddressItems(Request.Addresses);
+  if (items.empty()) {
+    result.Message = "Není uvedena e-mail adresa!";
+    return result;
+  }
+  // Every address must be one: a mistyped item would otherwise be refused
+  // by the server after the others had the mail.
+  const std::string bad = FirstBadAddressItem(Request.Addresses);
+  if (!bad.empty()) {
+    result.Message = "Chybná e-mail adresa: " + bad + "\rE-mail nebyl odeslán!";
+    return result;
+  }
+
+  const std::string book =
+      Request.AddressBookFile.empty() ? AddressBookFileName() : Request.AddressBookFile;
+  try {
+    result.Remembered = RememberAddress(book, Request.Addresses, Request.Customer);
+  } catch (const Exception&) {
+    // The address book is a convenience; the offer still goes out.
+  }
+
+  const TOfferMailSettings settings =
+      ReadOfferMailSettings(Request.ServiceIniFile.empty() ? ServiceIniFileName(ProgramParams())
+                                                           : Request.ServiceIniFile);
+  const TDateTime when = Now();
+  TBusyWindow busy("Odesílám email pro:\r" + items[0]);
+
+  bool delivered = false;
+  {
+    TSyncSmtpCli cli;
+    try {
+      cli.SetAuthType(settings.AuthLogin ? smtpAuthLogin : smtpAuthNone);
+      cli.SetUsername(settings.AuthLogin ? settings.Username : "");
+      cli.SetPassword(settings.AuthLogin ? settings.Password : "");
+      // The system picks the address of the route to the server.
+      cli.SetLocalAddr("0.0.0.0");
+      cli.SetPort(Request.Port);
+      cli.SetTimeout(Request.Timeout);
+      cli.SetSignOn(Request.SignOn);
+      cli.SetFromName(settings.Sender);
+      cli.SetHdrFrom(settings.Sender);
+      cli.SetHdrTo(JoinItems(items, ","));
+      for (const std::string& item : items) cli.RcptName()->Add(item);
+      cli.SetHost(settings.Host);
+      cli.SetHdrSubject("Cenova nabidka ");
+      cli.MailMessage()->SetText(MessageText(Request.ExtraText, when));
+      TStringList files;
+      files.Add(ChangeFileExt(Request.PdfFile, ".pdf"));
+      cli.SetEmailFiles(&files);
+      cli.OnDisplay = Request.OnDisplay;
+      if (Application) Application->ProcessMessages();
+      if (cli.OpenSync() && cli.Connected()) {
+        const bool mailed = cli.MailSync();
+        for (int i = 0; i < cli.RefusedRcpt()->Count(); ++i)
+          result.Refused.push_back(cli.RefusedRcpt()->Strings(i));
+        delivered = mailed && cli.ErrorMessage().empty() && result.Refused.empty();
+        if (mailed && !result.Refused.empty() &&
+            static_cast<int>(result.Refused.size()) < static_cast<int>(items.size()))
+          result.Outcome = omPartly;
+      }
+      result.Error = cli.ErrorMessage();
+      if (!delivered && result.Error.empty()) result.Error = "500 Not connected";
+    } catch (const Exception& E) {
+      delivered = false;
+      result.Error = E.Message();
+    }
+    if (cli.Connected()) cli.AbortSync();
+  }
+
+  std::string protocol = "Protokol odeslání jednotlivého emailu ze dne: " + DateToStr(Date()) +
+                         "\r\n" + "Číslo PC: " + Request.PcNumber +
+                         ", středisko: " + Request.CostCentre + "\r\n" + kRule + "\r\n" +
+                         "Odesílání emailu pro: " + Request.Addresses + ", obsah:\r\n" +
+                         "Cenova nabidka smesi\r\n\r\n" + Request.ExtraText + "\r\n";
+  if (delivered) {
+    result.Outcome = omSent;
+    result.Information = true;
+    result.Message = "E-mail úspěšně odeslán!";
+    protocol += "Čas vygenerovaného emailu: " + DateToStr(when) + " " + TimeToStr(when) + "\r\n";
+  } else if (result.Outcome == omPartly) {
+    std::vector<std::string> refused;
+    for (const std::string& r : result.Refused) refused.push_back(r.substr(0, r.find('=')));
+    std::vector<std::string> accepted;
+    for (const std::string& item : items) {
+      bool was = false;
+      for (const std::string& r : refused) was = was || AnsiCompareText(r, item) == 0;
+      if (!was) accepted.push_back(item);
+    }
+    const std::string detail = "E-mail odeslán jen pro: " + JoinItems(accepted, ", ") +
+                               "; neodeslán pro: " + RefusedText(result.Refused);
+    result.Message = "CHYBA při odesílání e-mailu!\r" + detail;
+    protocol += "CHYBA při odesílání emailu!\r\n" + detail + "\r\n";
+  } else {
+    result.Outcome = omFailed;
+    result.Message = "CHYBA při odesílání e-mailu!\r" + result.Error;
+    protocol += "CHYBA při odesílání emailu!\r\n" + result.Error + "\r\n";
+  }
+  protocol += kRule + "\r\n \r\n";
+  result.ProtocolText = protocol;
+
+  if (Request.Connection) {
+    TBusyWindow writing("Zápis do evidence emailů");
+    ForceDirs(GetAppDir() + "protokol");
+    try {
+      AppendMailProtocol(Request.Connection, Request.CostCentre, protocol);
+    } catch (const Exception& E) {
+      result.ProtocolError = E.Message();
+      result.Message += "\r\rZápis do evidence emailů se nezdařil:\r" + E.Message();
+    }
+  }
+  return result;
+}
