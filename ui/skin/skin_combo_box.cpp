@@ -2,6 +2,7 @@
 
 #include "platform/gui/bitmap.h"
 #include "platform/gui/messages.h"
+#include "ui/skin/control_helpers.h"
 #include "ui/skin/file_theme.h"
 #include "ui/skin/look_pictures.h"
 #include "ui/skin/look_values.h"
@@ -90,14 +91,10 @@ void TscCustomComboBox::DrawSkin(TCanvas& Canvas) {
   COMBOBOXINFO info;
   if (!HandleAllocated() || CallGetComboBoxInfo(Handle(), &info) == 0 || Style() == csSimple)
     return;
-  TRect r = ClientRect();
+  // The platform's edge lies outside the client area: the two frames go
+  // over the whole window.
+  DrawControlBorder(this, borderColor_, Color(), true);
   Canvas.GetBrush().SetStyle(bsSolid);
-  Canvas.GetBrush().SetColor(borderColor_);
-  Canvas.FrameRect(r);
-  r = InflateRect(r, -1, -1);
-  Canvas.GetBrush().SetColor(Color());
-  Canvas.FrameRect(r);
-
   const TRect b = info.rcButton;
   TscUIStyle look = DeepBlue;
   TscFileTheme::UsesFileTheme(fileTheme_, uiStyle_, look);
@@ -125,6 +122,12 @@ void TscCustomComboBox::DrawSkin(TCanvas& Canvas) {
   Canvas.GetBrush().SetColor(arrow);
   Canvas.GetPen().SetColor(arrow);
   Canvas.Polygon({{x, y}, {x + 6, y}, {x + 3, y + 3}});
+}
+
+void TscCustomComboBox::WndProc(TMessage& Message) {
+  TCustomComboBox::WndProc(Message);
+  if (Message.Msg == WM_NCPAINT && HandleAllocated() && Style() != csSimple)
+    DrawControlBorder(this, borderColor_, Color(), true);
 }
 
 void TscCustomComboBox::FrameDroppedList() {

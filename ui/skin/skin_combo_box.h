@@ -31,6 +31,7 @@ class TscCustomComboBox : public TCustomComboBox {
 
  protected:
   void Paint() override;
+  void WndProc(TMessage& Message) override;
   void CloseUp() override;
   void DropDown() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -348,6 +348,7 @@ void TscSpinEdit::UIStyleChanged() {
 void TscSpinEdit::CreateWnd() {
   TscEdit::CreateWnd();
   SetEditRect();
+  PlaceButtons();
 }
 
 void TscSpinEdit::SetEditRect() {

@@ -222,6 +222,11 @@ void TscListBox::VScrollBarChanged() {
   UpdateScrollBars();
 }
 
+void TscListBox::CreateWnd() {
+  TCustomListBox::CreateWnd();
+  PlaceScrollBars();
+}
+
 void TscListBox::Loaded() {
   TCustomListBox::Loaded();
   PlaceScrollBars();

@@ -61,6 +61,7 @@ class TscListBox : public TCustomListBox {
   void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
   void MeasureItem(int Index, int& Height) override;
   void WndProc(TMessage& Message) override;
+  void CreateWnd() override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 

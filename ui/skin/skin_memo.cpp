@@ -157,6 +157,11 @@ void TscMemo::BarChanged(bool Vertical) {
   applying_ = false;
 }
 
+void TscMemo::CreateWnd() {
+  TCustomMemo::CreateWnd();
+  PlaceScrollBars();
+}
+
 void TscMemo::Loaded() {
   TCustomMemo::Loaded();
   PlaceScrollBars();

@@ -36,6 +36,8 @@ class TscMemo : public TCustomMemo {
 
  protected:
   void WndProc(TMessage& Message) override;
+  // Text set before the window existed: the bars follow it once it does.
+  void CreateWnd() override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
