@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -117,8 +119,25 @@ class SkinEditsOnX11 : public ::testing::Test {
     const std::string xid = std::to_string(x11_->NativeWindow(form->Handle()));
     std::string script = env_ + "xdotool windowfocus --sync " + xid;
     for (const std::string& c : commands) script += " && " + env_ + "xdotool " + c;
-    RunWhilePumping(script, *x11_);
-    for (int i = 0; i < 5; ++i) Settle(*x11_);
+    // The loop serves the display until the commands end (at most 30 s,
+    // for a slow machine), then what they typed is taken.
+    std::atomic<bool> done{false};
+    std::thread runner([&] {
+      RunCommandOutput(script);
+      done = true;
+    });
+    for (int i = 0; i < 3000 && !done; ++i) {
+      x11_->ProcessEvents();
+      Drain();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    runner.join();
+    Settle(*x11_);
+    for (int i = 0; i < 1000 && x11_->HasQueuedEvents(); ++i) {
+      x11_->ProcessEvents();
+      Drain();
+    }
+    Settle(*x11_);
   }
   void Save(const TRect& area, const std::string& name) {
     std::filesystem::create_directories("artifacts");
