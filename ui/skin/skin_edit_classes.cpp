@@ -117,4 +117,16 @@ void RegisterSkinEditClasses() {
             &TscInputDialog::SetButtonOKCaption)
       .Prop("ButtonCancelCaption", &TscInputDialog::ButtonCancelCaption,
             &TscInputDialog::SetButtonCancelCaption);
+  // One character, written as itself ("" for plain entry).
+  input.Info().AddProperty(ValueProperty(
+      "PasswordChar", pkString, "Char",
+      [](const TObject* o) {
+        const char c = static_cast<const TscInputDialog*>(o)->PasswordChar();
+        return c ? std::string(1, c) : std::string();
+      },
+      [](TObject* o, const std::string& t) {
+        if (t.size() > 1) throw EConvertError("Invalid property value");
+        static_cast<TscInputDialog*>(o)->SetPasswordChar(t.empty() ? '\0' : t[0]);
+      },
+      std::string()));
 }

@@ -16,6 +16,7 @@
 #include "tests/ui/skin/skin_control_fixture.h"
 #include "ui/skin/file_theme.h"
 #include "ui/skin/skin_button.h"
+#include "ui/skin/skin_classes.h"
 #include "ui/skin/skin_edit.h"
 
 namespace {
@@ -252,6 +253,34 @@ TEST_F(SkinDialogs, FontColoursByLookAndAFileThemeThatGoes) {
   EXPECT_EQ(d.UIStyle(), DeepBlue);
   EXPECT_EQ(d.GetFont().GetColor(), clBlack);
   EXPECT_EQ(d.GetCaptionFont().GetColor(), clWhite);
+}
+
+TEST_F(SkinDialogs, FormDescriptionsMakeThemByClassName) {
+  struct Case {
+    const char* cls;
+    const char* property;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"TscMessageDialog", "IconType", "scStop"},
+      {"TscMessageDialog", "Button2ModalResult", "7"},
+      {"TscMessageDialog", "Caption", "Mixolvar"},
+      {"TscInputDialog", "PasswordChar", "*"},
+      {"TscInputDialog", "ButtonCancelCaption", "storno"},
+      {"TscNumberEdit", "Mask", "#,##0.000"},
+      {"TscSpinEdit", "MaxValue", "99"},
+      {"TscListBox", "Alignment", "taRightJustify"},
+      {"TscComboBox", "UIStyle", "MacOS"},
+      {"TscMemo", "UIStyle", "WinXP"},
+  };
+  RegisterSkinClasses();  // as a reader of form descriptions does
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cls) + "." + c.property);
+    std::unique_ptr<TComponent> made(CreateComponentByClassName(c.cls, nullptr));
+    ASSERT_NE(made, nullptr);
+    SetPropText(made.get(), c.property, c.text);
+    EXPECT_EQ(GetPropText(made.get(), c.property), c.text);
+  }
 }
 
 }  // namespace
