@@ -13,7 +13,7 @@
 #include "ui/skin/look_pictures.h"
 #include "ui/skin/picture_helpers.h"
 #include "ui/skin/skin_button.h"
-#include "ui/skin/skin_control_classes.h"
+#include "ui/skin/skin_classes.h"
 #include "ui/skin/skin_edit.h"
 
 namespace {
@@ -99,7 +99,9 @@ std::string MessageDialogClipboardText(const std::string& Caption, const std::st
 // --- TscDialog ------------------------------------------------------------------
 
 TscDialog::TscDialog(TComponent* AOwner) : TComponent(AOwner) {
-  RegisterSkinControlClasses();
+  // A dialog may be the first component made, before any form: the whole
+  // class tree is registered, the platform's classes first.
+  RegisterSkinClasses();
   captionFont_.SetName("Tahoma");
   captionFont_.SetColor(clWhite);
   captionFont_.SetStyle(fsBold);
