@@ -22,3 +22,6 @@ void AddBlueGlassLook(PictureList& out);
 // "PANEL_BUTTON" (opened, opened hot, closed, closed hot) and the side
 // channel's pin "SIDECHANNEL_BTN".
 void AddControlPictures(PictureList& out);
+// The combo box's drop-down buttons "MACOS_COMBOBOX_BUTTON" and
+// "WINXP_COMBOBOX_BUTTON" and the message dialog's icons "MSGDLG".
+void AddEditPictures(PictureList& out);

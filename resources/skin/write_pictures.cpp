@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   AddProteinLook(pictures);
   AddBlueGlassLook(pictures);
   AddControlPictures(pictures);
+  AddEditPictures(pictures);
 
   std::set<std::string> names;
   std::ostringstream src;

@@ -202,6 +202,7 @@ void Register() {
   RegisterSideChannel();
   RegisterGroups();
   RegisterSkinBarClasses();
+  RegisterSkinEditClasses();
 }
 
 }  // namespace

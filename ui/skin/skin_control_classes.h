@@ -10,3 +10,7 @@ void RegisterSkinControlClasses();
 // grid; called by
 // RegisterSkinControlClasses.
 void RegisterSkinBarClasses();
+
+// The skinned edits, combo box, list box, memo and the message and input
+// dialogs; called by RegisterSkinControlClasses.
+void RegisterSkinEditClasses();

@@ -130,6 +130,11 @@ struct TX11Keyboard::Impl {
   Display* dpy = nullptr;
   XIM im = nullptr;
   std::map<Window, XIC> contexts;
+  // The context the input method composes for. The local input method
+  // keeps one dead key or compose sequence at a time, for the context that
+  // last had the focus: a context made later for another window (a popup)
+  // would take the dead keys of the window typed into.
+  XIC focused = nullptr;
   std::vector<int> byKeycode;  // virtual keys by key code, from the key names
 };
 
@@ -183,6 +188,10 @@ void TX11Keyboard::Attach(unsigned long window) {
                 static_cast<Window>(window), XNFocusWindow, static_cast<Window>(window), nullptr);
   if (!ic) return;
   d.contexts[window] = ic;
+  if (!d.focused) {
+    XSetICFocus(ic);
+    d.focused = ic;
+  }
   // The input method may want more events than the window asked for.
   long filter = 0;
   if (!XGetICValues(ic, XNFilterEvents, &filter, nullptr) && filter) {
@@ -190,17 +199,31 @@ void TX11Keyboard::Attach(unsigned long window) {
     if (XGetWindowAttributes(d.dpy, window, &a))
       XSelectInput(d.dpy, window, a.your_event_mask | filter);
   }
-  XSetICFocus(ic);
 }
 
 void TX11Keyboard::Forget(unsigned long window) {
   auto it = impl_->contexts.find(window);
   if (it == impl_->contexts.end()) return;
+  if (impl_->focused == it->second) impl_->focused = nullptr;
   XDestroyIC(it->second);
   impl_->contexts.erase(it);
 }
 
-bool TX11Keyboard::Filter(void* event) { return XFilterEvent(static_cast<XEvent*>(event), None); }
+bool TX11Keyboard::Filter(void* event) {
+  auto* e = static_cast<XEvent*>(event);
+  Impl& d = *impl_;
+  // A key goes to the input context of its window: that one gets the focus
+  // before the input method sees the key.
+  if (e->type == KeyPress || e->type == KeyRelease) {
+    auto it = d.contexts.find(e->xkey.window);
+    if (it != d.contexts.end() && it->second != d.focused) {
+      if (d.focused) XUnsetICFocus(d.focused);
+      XSetICFocus(it->second);
+      d.focused = it->second;
+    }
+  }
+  return XFilterEvent(e, None);
+}
 
 int TX11Keyboard::VirtualKeyOfCode(unsigned keycode) const {
   const Impl& d = *impl_;

@@ -1,0 +1,286 @@
+// The skinned message and input dialogs: the message form's geometry
+// (width rule, height, buttons right to left, 64 pixels narrower without
+// an icon), Esc and Enter by the buttons' modal results, the focus on the
+// first button, Ctrl+C copying the dialog, the input dialog's value taken
+// only on OK, and the fonts' colours by look.
+
+#include "ui/skin/skin_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/gui/image.h"
+#include "platform/gui/label.h"
+#include "tests/ui/skin/skin_control_fixture.h"
+#include "ui/skin/file_theme.h"
+#include "ui/skin/skin_button.h"
+#include "ui/skin/skin_classes.h"
+#include "ui/skin/skin_edit.h"
+
+namespace {
+
+TEST(MessageDialogGeometry, WidthHeightAndButtonsFromTheContent) {
+  struct Case {
+    TscIconType icon;
+    int buttons;
+    int labelBottom;
+    int width, height, buttonTop;
+    std::vector<int> lefts;  // button 1, 2, 3
+  };
+  // A designed width of 342 (a client area of 336 in a three-pixel frame).
+  const Case cases[] = {
+      {scStop, 1, 77, 342, 179, 124, {245}},
+      {scNone, 1, 77, 278, 179, 124, {181}},
+      {scHelp, 2, 77, 342, 179, 124, {152, 245}},
+      {scNone, 2, 77, 278, 179, 124, {88, 181}},
+      {scWarning, 3, 77, 342, 179, 124, {59, 152, 245}},
+      {scNone, 3, 77, 342, 179, 124, {59, 152, 245}},  // three buttons keep the width
+      {scInformation, 1, 142, 342, 217, 162, {245}},   // a wrapped text pushes down
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("icon " + std::to_string(c.icon) + ", " + std::to_string(c.buttons) +
+                 " buttons, text to " + std::to_string(c.labelBottom));
+    const TscMessageLayout l = MessageDialogLayout(342, c.labelBottom, 104, c.icon, c.buttons);
+    EXPECT_EQ(l.FormWidth, c.width);
+    EXPECT_EQ(l.FormHeight, c.height);
+    EXPECT_EQ(l.ButtonTop, c.buttonTop);
+    EXPECT_EQ(l.LabelLeft, c.icon == scNone ? 24 : 88);
+    EXPECT_EQ(l.ImageVisible, c.icon != scNone);
+    for (int k = 1; k <= c.buttons; ++k) EXPECT_EQ(l.ButtonLeft[k - 1], c.lefts[k - 1]) << k;
+  }
+}
+
+TEST(MessageDialogClipboard, SevenLinesWithTheButtonsRightToLeft) {
+  EXPECT_EQ(MessageDialogClipboardText("A", "T", {"storno", "OK"}),
+            "---------------------------\r\nA\r\n---------------------------\r\nT\r\n"
+            "---------------------------\r\nstorno   OK\r\n---------------------------");
+}
+
+class SkinDialogs : public SkinControlTest {
+ protected:
+  // The modal form's skinned buttons in creation order.
+  static std::vector<TscButton*> Buttons(TForm* f) {
+    std::vector<TscButton*> out;
+    for (int i = 0; i < f->ComponentCount(); ++i)
+      if (auto* b = dynamic_cast<TscButton*>(f->Components(i))) out.push_back(b);
+    return out;
+  }
+};
+
+TEST_F(SkinDialogs, MessageFormGeometryFollowsTheText) {
+  for (bool longText : {false, true}) {
+    for (TscIconType icon : {scStop, scNone}) {
+      SCOPED_TRACE(std::string(longText ? "long" : "short") + (icon ? " with icon" : " no icon"));
+      TscMessageDialog d(form_);
+      d.SetIconType(icon);
+      d.SetButtonCount(2);
+      d.SetText(longText ? "Směs obsahuje osiva, jejichž cena u zákazníka není stanovena; "
+                           "před uložením nabídky doplňte ceny v ceníku zákazníka, "
+                           "nebo osiva ze směsi odeberte a směs uložte znovu."
+                         : "Uloženo.");
+      int width = 0, height = 0, labelBottom = 0, designed = 0;
+      std::vector<TRect> buttons;
+      d.OnFormBuilt = [&](TForm* f) {
+        auto* m = static_cast<TfrmMsg*>(f);
+        TfrmMsg fresh(nullptr);
+        designed = fresh.Width();
+        width = f->Width();
+        height = f->Height();
+        labelBottom = m->lbl->Top() + m->lbl->Height();
+        EXPECT_EQ(m->lbl->Left(), icon ? 88 : 24);
+        EXPECT_EQ(m->lbl->Width(), 225);
+        EXPECT_EQ(m->Image1->Visible(), icon != scNone);
+        if (icon) {
+          EXPECT_EQ(m->Image1->Width(), 42);
+        }
+        for (TscButton* b : Buttons(f)) buttons.push_back(b->BoundsRect());
+        Later([this] { QueueKey(VK_ESCAPE); });
+      };
+      EXPECT_EQ(d.Execute(), mrCancel);
+      const int B = std::max(labelBottom, 104);
+      if (!longText) {
+        EXPECT_EQ(B, 104);
+      }
+      if (longText) {
+        EXPECT_GT(labelBottom, 104) << "the text wraps at 225 pixels";
+      }
+      EXPECT_EQ(height, B + 75);
+      EXPECT_EQ(width, icon ? designed : designed - 64);
+      ASSERT_EQ(buttons.size(), 2u);
+      // Created right to left: button 2 first, at the right margin.
+      EXPECT_EQ(buttons[0], Bounds(width - 97, B + 20, 73, 25));
+      EXPECT_EQ(buttons[1], Bounds(width - 190, B + 20, 73, 25));
+    }
+  }
+}
+
+TEST_F(SkinDialogs, EscAndEnterGoByTheModalResults) {
+  struct Case {
+    const char* name;
+    int count;
+    TModalResult results[3];
+    int key;
+    TModalResult expected;
+  };
+  const Case cases[] = {
+      {"one OK, Enter", 1, {mrOk, mrCancel, mrCancel}, VK_RETURN, mrOk},
+      {"OK and Cancel, Esc", 2, {mrOk, mrCancel, mrCancel}, VK_ESCAPE, mrCancel},
+      {"OK and Cancel, Enter", 2, {mrOk, mrCancel, mrCancel}, VK_RETURN, mrOk},
+      // Yes, No, Cancel: Esc is the rightmost; Enter clicks the focused
+      // leftmost button.
+      {"Yes No Cancel, Esc", 3, {mrYes, mrNo, mrCancel}, VK_ESCAPE, mrCancel},
+      {"Yes No Cancel, Enter", 3, {mrYes, mrNo, mrCancel}, VK_RETURN, mrYes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TscMessageDialog d(form_);
+    d.SetButtonCount(c.count);
+    d.SetButton1ModalResult(c.results[0]);
+    d.SetButton2ModalResult(c.results[1]);
+    d.SetButton3ModalResult(c.results[2]);
+    d.SetIconType(scHelp);
+    d.OnFormBuilt = [&](TForm* f) {
+      const std::vector<TscButton*> b = Buttons(f);
+      ASSERT_EQ(static_cast<int>(b.size()), c.count);
+      EXPECT_EQ(f->ActiveControl(), b.back()) << "button 1 (created last) has the focus";
+      for (TscButton* x : b) {
+        EXPECT_EQ(x->Cancel(), x->ModalResult() == mrCancel);
+        EXPECT_EQ(x->Default(), x->ModalResult() == mrOk);
+      }
+      Later([this, &c] { QueueKey(c.key); });
+    };
+    EXPECT_EQ(d.Execute(), c.expected);
+  }
+}
+
+TEST_F(SkinDialogs, TabRunsFromTheLeftButtonToTheRight) {
+  TscMessageDialog d(form_);
+  d.SetButtonCount(3);
+  d.SetButton1Caption("ano");
+  d.SetButton2Caption("ne");
+  d.SetButton3Caption("storno");
+  d.SetButton1ModalResult(mrYes);
+  d.SetButton2ModalResult(mrNo);
+  d.SetButton3ModalResult(mrCancel);
+  std::vector<std::string> visited;
+  d.OnFormBuilt = [&](TForm* f) {
+    Later([this, f, &visited] {
+      auto focused = [] { return static_cast<TscButton*>(FindControl(GetFocus())); };
+      visited.push_back(focused()->Caption());
+      Key(VK_TAB);
+      visited.push_back(focused()->Caption());
+      Key(VK_TAB);
+      visited.push_back(focused()->Caption());
+      f->SetModalResult(mrAbort);
+    });
+  };
+  EXPECT_EQ(d.Execute(), mrAbort);
+  EXPECT_EQ(visited, (std::vector<std::string>{"ano", "ne", "storno"}));
+}
+
+TEST_F(SkinDialogs, CtrlCCopiesTheWholeDialog) {
+  TscMessageDialog d(form_);
+  d.SetCaption("Mixolvar");
+  d.SetText("Uložit změny ceníku?");
+  d.SetButtonCount(2);
+  d.SetButton1Caption("OK");
+  d.SetButton2Caption("storno");
+  d.OnFormBuilt = [&](TForm*) {
+    Later([this] {
+      QueueKey('C', Ctrl, 0);
+      QueueKey(VK_ESCAPE);
+    });
+  };
+  ASSERT_TRUE(OpenClipboard(0));
+  EmptyClipboard();
+  CloseClipboard();
+  EXPECT_EQ(d.Execute(), mrCancel);
+  ASSERT_TRUE(OpenClipboard(0));
+  const std::string copied = GetClipboardText().value_or("");
+  CloseClipboard();
+  EXPECT_EQ(copied,
+            MessageDialogClipboardText("Mixolvar", "Uložit změny ceníku?", {"storno", "OK"}));
+}
+
+TEST_F(SkinDialogs, InputValueOnlyOnOk) {
+  TscInputDialog d(form_);
+  d.SetCaption("Tervan05 - mixolvar");
+  d.SetPromptText("Název směsi:");
+  d.SetButtonOKCaption("uložit");
+  d.SetButtonCancelCaption("storno");
+  d.SetValueText("stará");
+  struct Step {
+    int key;
+    TModalResult result;
+    const char* value;
+  };
+  for (const Step& s : {Step{VK_ESCAPE, mrCancel, "stará"}, Step{VK_RETURN, mrOk, "jarní směs"}}) {
+    d.OnFormBuilt = [&](TForm* f) {
+      auto* in = static_cast<TfrmInput*>(f);
+      EXPECT_EQ(in->edt_value->GetText(), "stará");
+      const int w = f->Width();
+      EXPECT_EQ(in->btn1->Left(), w / 2 - 8 - 73);
+      EXPECT_EQ(in->btn2->Left(), w / 2 + 8);
+      EXPECT_EQ(in->btn1->Caption(), "uložit");
+      Later([this, in, &s] {
+        in->edt_value->SetFocus();
+        in->edt_value->SelectAll();
+        Type("jarní směs");
+        QueueKey(s.key);
+      });
+    };
+    EXPECT_EQ(d.Execute(), s.result);
+    EXPECT_EQ(d.ValueText(), s.value);
+  }
+}
+
+TEST_F(SkinDialogs, FontColoursByLookAndAFileThemeThatGoes) {
+  TscMessageDialog d(form_);
+  EXPECT_EQ(d.UIStyle(), DeepBlue);
+  EXPECT_EQ(d.GetFont().GetColor(), clBlack);
+  EXPECT_EQ(d.GetCaptionFont().GetColor(), clWhite);
+  EXPECT_EQ(d.GetCaptionFont().GetName(), "Tahoma");
+  d.SetUIStyle(MacOS);
+  EXPECT_EQ(d.GetCaptionFont().GetColor(), clBlack);
+  auto* theme = new TscFileTheme(form_);
+  d.SetFileTheme(theme);
+  d.SetUIStyle(FromThemeFile);  // not ready: the built-in colours
+  EXPECT_EQ(d.GetCaptionFont().GetColor(), clWhite);
+  delete theme;
+  EXPECT_EQ(d.FileTheme(), nullptr);
+  EXPECT_EQ(d.UIStyle(), DeepBlue);
+  EXPECT_EQ(d.GetFont().GetColor(), clBlack);
+  EXPECT_EQ(d.GetCaptionFont().GetColor(), clWhite);
+}
+
+TEST_F(SkinDialogs, FormDescriptionsMakeThemByClassName) {
+  struct Case {
+    const char* cls;
+    const char* property;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"TscMessageDialog", "IconType", "scStop"},
+      {"TscMessageDialog", "Button2ModalResult", "7"},
+      {"TscMessageDialog", "Caption", "Mixolvar"},
+      {"TscInputDialog", "PasswordChar", "*"},
+      {"TscInputDialog", "ButtonCancelCaption", "storno"},
+      {"TscNumberEdit", "Mask", "#,##0.000"},
+      {"TscSpinEdit", "MaxValue", "99"},
+      {"TscListBox", "Alignment", "taRightJustify"},
+      {"TscComboBox", "UIStyle", "MacOS"},
+      {"TscMemo", "UIStyle", "WinXP"},
+  };
+  RegisterSkinClasses();  // as a reader of form descriptions does
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cls) + "." + c.property);
+    std::unique_ptr<TComponent> made(CreateComponentByClassName(c.cls, nullptr));
+    ASSERT_NE(made, nullptr);
+    SetPropText(made.get(), c.property, c.text);
+    EXPECT_EQ(GetPropText(made.get(), c.property), c.text);
+  }
+}
+
+}  // namespace
