@@ -177,6 +177,14 @@ function(mx_no_unity)
   endif()
 endfunction()
 
+# MX_TEST_PROGRAMS: when set, the only test programs a build folder builds by
+# default (and whose cases it registers with CTest); the others are built on
+# request. The test command's plain build compiles every library, program
+# and benchmark, but of the tests only the programs whose cases it runs; the
+# sanitizer build compiles and runs them all. Fuzz targets then compile in
+# the sanitizer build only.
+set(MX_TEST_PROGRAMS "" CACHE STRING "Test programs to build by default (empty: all)")
+
 # mx_test(<target> [DEPS ...] [LOCK <resource>])
 # One GoogleTest executable per test folder, made of every .cpp file in it,
 # registered with CTest case by case. Cases of a suite that share outside
@@ -197,10 +205,19 @@ function(mx_test target)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${target} ${srcs})
+  if(MX_TEST_PROGRAMS AND NOT target IN_LIST MX_TEST_PROGRAMS)
+    # Not one of the programs this build folder is for: built only on
+    # request, and its cases are not registered here.
+    add_executable(${target} EXCLUDE_FROM_ALL ${srcs})
+  else()
+    add_executable(${target} ${srcs})
+  endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock
                         GTest::gtest_main Threads::Threads)
+  if(MX_TEST_PROGRAMS AND NOT target IN_LIST MX_TEST_PROGRAMS)
+    return()
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300 ${lock_property}
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -214,7 +231,8 @@ endfunction()
 # (default 10; the environment's MX_FUZZ_SECONDS overrides it). Crashing
 # inputs are saved as crash-<name>-* in the test's build folder. The test is
 # registered in the sanitizer build only, where a read outside a buffer is
-# caught; the plain build still compiles the target. In the sanitizer build
+# caught; a build without sanitizers compiles the target
+# unless MX_TEST_PROGRAMS limits it to other programs. In the sanitizer build
 # the target and the sources of the COVER libraries (compiled into it once
 # more) carry coverage instrumentation that guides the driver.
 function(mx_fuzz name)
@@ -222,7 +240,11 @@ function(mx_fuzz name)
   if(NOT A_SECONDS)
     set(A_SECONDS 10)
   endif()
-  add_executable(fuzz_${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_driver.cpp)
+  set(exclude)
+  if(MX_TEST_PROGRAMS AND NOT MX_SANITIZE)
+    set(exclude EXCLUDE_FROM_ALL)
+  endif()
+  add_executable(fuzz_${name} ${exclude} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_driver.cpp)
   target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(fuzz_${name} PRIVATE ${A_DEPS} Threads::Threads)
   set(corpus)
