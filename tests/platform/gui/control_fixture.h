@@ -31,7 +31,9 @@ class ControlTest : public ::testing::Test {
     form_->Show();
     Pump();
     // A loop that would wait for ever (a modal form nobody answers) ends
-    // when this timer fires: a failure guard, not a measurement.
+    // when this timer fires: a failure guard, not a measurement. It counts
+    // from the start of the case, so it leaves room for a whole case run
+    // under the sanitizers on a small, busy machine.
     guard_ = AllocateHWnd([this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
       if (m == WM_TIMER) {
         KillTimer(h, 1);
@@ -40,7 +42,7 @@ class ControlTest : public ::testing::Test {
       }
       return DefWindowProc(h, m, w, l);
     });
-    SetTimer(guard_, 1, 10000);
+    SetTimer(guard_, 1, 60000);
   }
   void TearDown() override {
     for (auto& l : laters_) DeallocateHWnd(l.first);
