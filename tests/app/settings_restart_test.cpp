@@ -79,6 +79,12 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   const std::string settings = Window("Mixolvar - nastavení");
   ASSERT_NE(settings, "") << install.Output();
   Screenshot("mixolvar_settings.png");
+  // The hot key Ctrl+Alt+F9 lets the write boxes be changed: with sale
+  // access, sale writing is switched on. (X servers keep Ctrl+Alt+F<n> for
+  // switching consoles unless their keymap says otherwise.)
+  RunCommand("DISPLAY=" + display_ + " setxkbmap -option srvrkeys:none");
+  Xdo("key ctrl+alt+F9");
+  Xdo("mousemove --window " + settings + " 314 344 click 1");
   // The workstation number: its field emptied and typed anew, then "uložit".
   Xdo("mousemove --window " + settings + " 194 196 click 1");
   Xdo("key --delay 20 End BackSpace BackSpace BackSpace BackSpace");
@@ -87,8 +93,14 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   const std::string message = Window("Tervan05 - mixolvar");
   ASSERT_NE(message, "") << install.Output();
   Screenshot("mixolvar_settings_restart.png");
-  Xdo("windowfocus --sync " + message);
-  Xdo("key Return");
+  // "OK", centred at the dialog's bottom.
+  int width = 0, height = 0;
+  for (const std::string& line : Lines(Xdo("getwindowgeometry --shell " + message).output)) {
+    if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
+    if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+  }
+  Xdo("mousemove --window " + message + " " + std::to_string(width / 2) + " " +
+      std::to_string(height - 28) + " click 1");
 
   // The old copy ends, its workstation released; the new one starts on the
   // new number with the first two parameters.
@@ -111,9 +123,10 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
       ShellQuote("import configparser,sys\n"
                  "c=configparser.ConfigParser(interpolation=None)\n"
                  "c.read(sys.argv[1],encoding='utf-8')\n"
-                 "print(c['TForm2']['cpc_text'], c['TForm2']['cst_text'])\n") +
+                 "t=c['TForm2']\n"
+                 "print(t['cpc_text'], t['cst_text'], t['povol_checked'], t['pristupc_checked'])\n") +
       " " + ShellQuote(install.Folder() + "smesnast.ini"));
-  EXPECT_EQ(read.output, "46 10\n");
+  EXPECT_EQ(read.output, "46 10 True True\n");
   Screenshot("mixolvar_restarted.png");
 
   // The new copy is not this test's child: it is ended by its id.
