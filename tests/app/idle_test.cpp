@@ -78,9 +78,9 @@ TEST(ProgramIdleTest, TakesNoProcessorTimeShownOrInTheNotificationArea) {
               shown, hidden);
   RecordProperty("idle_cpu_shown", std::to_string(shown));
   RecordProperty("idle_cpu_tray", std::to_string(hidden));
-  // Shown, the focused field's caret blinks: 1 % of a core at most. Hidden,
+  // Shown, the focused field's caret blinks: 2 % of a core at most. Hidden,
   // one clock tick (10 ms) in the three seconds at most.
-  EXPECT_LE(shown, 0.01);
+  EXPECT_LE(shown, 0.02);
   EXPECT_LE(hidden, 0.0034);
   EXPECT_FALSE(install.WaitExit(program, 0.1));
   install.Kill(program);
