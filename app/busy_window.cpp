@@ -3,10 +3,10 @@
 #include <chrono>
 
 #include "platform/gui/application.h"
-#include "platform/gui/headless_backend.h"
-#include "platform/gui/window_system.h"
 #include "platform/gui/canvas.h"
+#include "platform/gui/headless_backend.h"
 #include "platform/gui/label.h"
+#include "platform/gui/window_system.h"
 #include "util/waiting_gradient.h"
 
 namespace {

@@ -32,10 +32,10 @@ constexpr TShortCut kWriteBoxesHotKey = 49272;
 
 // The keys the stored properties are written under, in this order.
 const char* const kStoredProps[] = {
-    "ds.Text",        "os.Text",        "so.Text",           "cpc.Text",          "cst.Text",
-    "mj.Text",        "obl.Text",       "dea.Text",          "szn.Text",          "nm.Text",
-    "povol.Checked",  "povol2.Checked", "pristupc.Checked",  "pristupv.Checked",  "ds2.Text",
-    "ds3.Text",       "os2.Text",       "os3.Text"};
+    "ds.Text",       "os.Text",        "so.Text",          "cpc.Text",         "cst.Text",
+    "mj.Text",       "obl.Text",       "dea.Text",         "szn.Text",         "nm.Text",
+    "povol.Checked", "povol2.Checked", "pristupc.Checked", "pristupv.Checked", "ds2.Text",
+    "ds3.Text",      "os2.Text",       "os3.Text"};
 
 // A number field: digits and Backspace only (anything else is refused with
 // a beep); left empty it holds "0". The digits stay as typed: the
@@ -122,8 +122,8 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
       label(parent, caption, labelLeft, top)->SetFocusControl(e);
       return e;
     };
-    auto number = [&edit](TWinControl* parent, const char* name, const char* caption,
-                          int labelLeft, int left, int top) {
+    auto number = [&edit](TWinControl* parent, const char* name, const char* caption, int labelLeft,
+                          int left, int top) {
       TEdit* e = edit(parent, name, caption, labelLeft, left, top, 56, "0");
       MakeNumberEdit(e);
       return e;
@@ -342,9 +342,9 @@ void TForm1::RestartForNewSettings() {
     } catch (const Exception& e) {
       failure = e.Message();
     }
-    if (!failure.empty() &&
-        !Ask("Ceny se nepodařilo uložit:\r\n" + failure + "\r\nRestartovat program bez uložení cen?",
-             "restartovat", "storno")) {
+    if (!failure.empty() && !Ask("Ceny se nepodařilo uložit:\r\n" + failure +
+                                     "\r\nRestartovat program bez uložení cen?",
+                                 "restartovat", "storno")) {
       ShowMainMessage("Nové nastavení platí od příštího spuštění programu.");
       return;
     }

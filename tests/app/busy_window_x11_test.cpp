@@ -31,8 +31,8 @@ class BusyWindowX11Test : public ::testing::Test {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     std::vector<std::string> ids;
     do {
-      ids = Lines(Xdo("search --onlyvisible --name " + ShellQuote("^" + Cp1250ToUtf8(title) + "$"))
-                      .output);
+      ids = Lines(
+          Xdo("search --onlyvisible --name " + ShellQuote("^" + Cp1250ToUtf8(title) + "$")).output);
       if (!ids.empty() || seconds <= 0) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (std::chrono::steady_clock::now() < end);
@@ -69,10 +69,9 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
   DemoDatabase big;
   ASSERT_TRUE(big.Loaded());
   const TestServer& server = TestServer::Get();
-  const std::string logOn = "[LogOn]\nIP=" + server.Host + "\nUser=" + server.User +
-                            "\nPassword=" + server.Password +
-                            "\nSQLport=" + std::to_string(server.Port) +
-                            "\nOPENport=\nDatabase=" + big.Name() + "\n";
+  const std::string logOn =
+      "[LogOn]\nIP=" + server.Host + "\nUser=" + server.User + "\nPassword=" + server.Password +
+      "\nSQLport=" + std::to_string(server.Port) + "\nOPENport=\nDatabase=" + big.Name() + "\n";
   ProgramInstall install("mixolvar_busy", {.Pc = "47"}, logOn);
   const pid_t program = install.Start({"/S"}, display_);
 

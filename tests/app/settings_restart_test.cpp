@@ -52,13 +52,13 @@ class SettingsRestartTest : public ::testing::Test {
   }
   // The id of the window of that exact title (waits for it).
   std::string Window(const std::string& title) {
-    const std::vector<std::string> ids =
-        Lines(Xdo("search --sync --onlyvisible --name " + ShellQuote("^" + Cp1250ToUtf8(title) + "$")).output);
+    const std::vector<std::string> ids = Lines(
+        Xdo("search --sync --onlyvisible --name " + ShellQuote("^" + Cp1250ToUtf8(title) + "$"))
+            .output);
     return ids.empty() ? "" : ids.back();
   }
   void Screenshot(const std::string& name) {
-    RunCommand("DISPLAY=" + display_ + " import -window root " +
-               ShellQuote(ArtifactDir() + name));
+    RunCommand("DISPLAY=" + display_ + " import -window root " + ShellQuote(ArtifactDir() + name));
   }
   std::string display_;
 };
@@ -120,11 +120,12 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   EXPECT_FALSE(std::filesystem::exists(install.Folder() + "smesnast.ori"));
   const CommandResult read = RunCommand(
       "python3 -c " +
-      ShellQuote("import configparser,sys\n"
-                 "c=configparser.ConfigParser(interpolation=None)\n"
-                 "c.read(sys.argv[1],encoding='utf-8')\n"
-                 "t=c['TForm2']\n"
-                 "print(t['cpc_text'], t['cst_text'], t['povol_checked'], t['pristupc_checked'])\n") +
+      ShellQuote(
+          "import configparser,sys\n"
+          "c=configparser.ConfigParser(interpolation=None)\n"
+          "c.read(sys.argv[1],encoding='utf-8')\n"
+          "t=c['TForm2']\n"
+          "print(t['cpc_text'], t['cst_text'], t['povol_checked'], t['pristupc_checked'])\n") +
       " " + ShellQuote(install.Folder() + "smesnast.ini"));
   EXPECT_EQ(read.output, "46 10 True True\n");
   Screenshot("mixolvar_restarted.png");

@@ -6,8 +6,8 @@
 
 #include "app/settings_form.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -104,8 +104,7 @@ class SettingsFormTest : public ::testing::Test {
         "c=configparser.ConfigParser(interpolation=None)\n"
         "c.read(sys.argv[1],encoding='utf-8')\n"
         "for k,v in c['TForm2'].items(): print(k+'='+v)\n";
-    const CommandResult r =
-        RunCommand("python3 -c " + ShellQuote(script) + " " + ShellQuote(ini_));
+    const CommandResult r = RunCommand("python3 -c " + ShellQuote(script) + " " + ShellQuote(ini_));
     EXPECT_EQ(r.status, 0) << r.output;
     std::map<std::string, std::string> values;
     std::istringstream lines(r.output);
@@ -130,12 +129,12 @@ struct TextSetting {
 };
 
 const TextSetting kTexts[] = {
-    {&TForm2::ds, "ds_text", "12", "12"},      {&TForm2::os, "os_text", "345", "345"},
-    {&TForm2::ds2, "ds2_text", "13", "13"},    {&TForm2::os2, "os2_text", "346", "346"},
-    {&TForm2::ds3, "ds3_text", "14", "14"},    {&TForm2::os3, "os3_text", "347", "347"},
-    {&TForm2::so, "so_text", "20", "20"},      {&TForm2::cpc, "cpc_text", "07", "07"},
-    {&TForm2::cst, "cst_text", "210", "210"},  {&TForm2::dea, "dea_text", "5", "5"},
-    {&TForm2::mj, "mj_text", "T", "t"},        {&TForm2::obl, "obl_text", "VAKY", "vaky"},
+    {&TForm2::ds, "ds_text", "12", "12"},       {&TForm2::os, "os_text", "345", "345"},
+    {&TForm2::ds2, "ds2_text", "13", "13"},     {&TForm2::os2, "os2_text", "346", "346"},
+    {&TForm2::ds3, "ds3_text", "14", "14"},     {&TForm2::os3, "os3_text", "347", "347"},
+    {&TForm2::so, "so_text", "20", "20"},       {&TForm2::cpc, "cpc_text", "07", "07"},
+    {&TForm2::cst, "cst_text", "210", "210"},   {&TForm2::dea, "dea_text", "5", "5"},
+    {&TForm2::mj, "mj_text", "T", "t"},         {&TForm2::obl, "obl_text", "VAKY", "vaky"},
     {&TForm2::szn, "szn_text", "2/26", "2/26"}, {&TForm2::nm, "nm_text", "Mořeno X", "Mořeno X"},
 };
 
@@ -149,7 +148,6 @@ TEST_F(SettingsFormTest, EverySettingGoesThroughTheFormIntoTheFileAndBack) {
               HotKey();
               Click(f->povol2);
               Click(f->scButton1);
-
             }),
             mrOk);
   std::map<std::string, std::string> values = ReadWithConfigParser();
