@@ -22,6 +22,7 @@
 #include "platform/gui/custom_edit.h"
 #include "platform/gui/headless_backend.h"
 #include "platform/gui/window_system.h"
+#include "platform/os/process.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/paths.h"
@@ -303,6 +304,29 @@ TEST_F(SettingsFormTest, StornoLeavesTheFileExactlyAsItWasOrAbsent) {
     EXPECT_EQ(st.st_mtim.tv_sec, 1600000000);
     EXPECT_FALSE(FileExists(ori_)) << "the backup lives only during the dialogue";
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RestartCommandLineTest, TheProgramAndItsFirstTwoParametersAsTheyWere) {
+  struct Case {
+    std::vector<std::string> params, expected;
+  } cases[] = {
+      {{}, {}},
+      {{"/S"}, {"/S"}},
+      {{"/S", "/D:sklad", "/lost"}, {"/S", "/D:sklad"}},
+      {{"/D:dva sklady", "/S"}, {"/D:dva sklady", "/S"}},
+      {{"", "a\"b"}, {"", "a\"b"}},
+  };
+  for (const Case& c : cases) {
+    const std::string line = RestartCommandLine("/opt/tervan/prog x/mixolvar", c.params);
+    std::vector<std::string> expected{"/opt/tervan/prog x/mixolvar"};
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    EXPECT_EQ(SplitCommandLine(line), expected) << line;
+  }
+  EXPECT_EQ(RestartCommandLine("/p/mixolvar", {"/S", "/D:a"}), "\"/p/mixolvar\" /S /D:a");
 }
 
 }  // namespace
