@@ -1,16 +1,39 @@
 #include "app/busy_window.h"
 
+#include <chrono>
+
 #include "platform/gui/application.h"
 #include "platform/gui/canvas.h"
+#include "platform/gui/headless_backend.h"
 #include "platform/gui/label.h"
+#include "platform/gui/window_system.h"
 #include "util/waiting_gradient.h"
 
 namespace {
 int depth = 0;  // busy blocks open now
+
+// A window just shown reaches a display's screen a moment later (the window
+// manager maps and exposes it); the work that follows holds the thread, so
+// the loop runs until then, at most `ms` milliseconds.
+void LetTheWindowReachTheScreen(int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    Application->ProcessMessages();
+    FlushWindows();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          end - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) break;
+    WaitMessage(static_cast<int>(left));
+  }
+}
 }  // namespace
 
 Tpracuji::Tpracuji(TComponent* AOwner) : TForm(AOwner) {
   SetName("pracuji");
+  // A window manager that frames the window all the same shows the
+  // program's name on it.
+  SetCaption("Mixolvar");
   SetBorderStyle(bsNone);
   SetBorderIcons({});
   SetFormStyle(fsStayOnTop);
@@ -72,7 +95,11 @@ TBusyWindow::TBusyWindow(const std::string& Text) {
   pracuji->Label1->SetCaption(Text);
   if (outermost_) pracuji->Show();
   pracuji->BringToFront();
-  if (Application) Application->ProcessMessages();
+  if (!Application) return;
+  if (outermost_ && !dynamic_cast<THeadlessBackend*>(&GetScreenBackend()))
+    LetTheWindowReachTheScreen(150);
+  else
+    Application->ProcessMessages();
 }
 
 TBusyWindow::~TBusyWindow() {

@@ -414,6 +414,8 @@ void TForm1::FormCreate() {
   scButton1->OnClick = [this](TObject* s) { scButton1Click(s); };
   scButton8->OnClick = [this](TObject* s) { scButton8Click(s); };
   if (scButton10) scButton10->OnClick = [this](TObject* s) { Ukonitmixolvar1Click(s); };
+  if (auto* settings = dynamic_cast<TButton*>(find("scButton6")))
+    settings->OnClick = [this](TObject* s) { scButton6Click(s); };
   if (auto* help = dynamic_cast<TButton*>(find("scImageButton1")))
     help->OnClick = [this](TObject* s) { scImageButton1Click(s); };
   // The selection holds the seeds the work tables give: the grid adds none

@@ -93,6 +93,14 @@ class TForm1 : public TForm {
   TSysTrayIcon* SysTrayIcon1 = nullptr;
   TPopupMenu* scPopupMenu1 = nullptr;
 
+  // --- The settings (settings_form.cpp) ------------------------------------------
+  // "nastavení": the settings form; "storno" leaves "smesnast.ini" as it
+  // was, "uložit" stores the settings and restarts the program.
+  void scButton6Click(TObject* Sender);
+  // Stores the loaded prices where allowed, starts the program again and
+  // ends this copy (which releases the workstation's tables first).
+  void RestartForNewSettings();
+
   TDbConnection* Zmysqldatabase1 = nullptr;
   TDbSQLProcessor* DbSQLProcessor1 = nullptr;
   TDbSQLProcessor* DbSQLProcessor2 = nullptr;

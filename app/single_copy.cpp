@@ -1,12 +1,18 @@
 #include "app/single_copy.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <thread>
 
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/string_list.h"
+#include "util/helpers.h"
 #include "util/running_processes.h"
 
 namespace {
@@ -28,6 +34,20 @@ std::string Resolved(std::string path) {
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr const char* kRestartVariable = "MIXOLVAR_RESTART_OF";
+
+// Whether the process runs (a process that has ended but was not yet
+// reaped by its parent has released everything and counts as ended).
+bool ProcessRuns(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return false;
+  const char state = line[close + 2];
+  return state != 'Z' && state != 'X' && state != 'x';
 }
 
 }  // namespace
@@ -52,4 +72,26 @@ int CountRunningCopiesOfThisProgram() {
   auto list = std::make_unique<TStringList>();
   if (!ListRunningProcesses(list.get(), true)) return 0;
   return CountProgramCopies(list.get(), ProgramFileName());
+}
+
+bool StartSuccessor(const std::string& CommandLine) {
+  setenv(kRestartVariable, std::to_string(getpid()).c_str(), 1);
+  const bool started = RunCommand(CommandLine, false, false);
+  unsetenv(kRestartVariable);
+  return started;
+}
+
+void WaitForPredecessor(double Seconds) {
+  const char* value = std::getenv(kRestartVariable);
+  if (!value) return;
+  const pid_t predecessor = static_cast<pid_t>(std::atol(value));
+  unsetenv(kRestartVariable);
+  if (predecessor <= 1 || predecessor == getpid()) return;
+  const auto until = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(static_cast<long long>(Seconds * 1000));
+  // The predecessor is normally this process's parent: once it has ended,
+  // this process has another parent.
+  while (std::chrono::steady_clock::now() < until &&
+         (getppid() == predecessor || ProcessRuns(predecessor)))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }

@@ -26,3 +26,20 @@ bool MayStartThisCopy(int CopiesRunning, bool TookSingleCopyLock);
 // The whole test for the running program: lists the processes and counts
 // those running /proc/self/exe's file.
 int CountRunningCopiesOfThisProgram();
+
+// --- A restart ---------------------------------------------------------------------
+// A copy that restarts the program starts its successor and then ends; the
+// successor must not take the ending copy for another running copy. The
+// successor is told the ending copy's process id (in the environment
+// variable MIXOLVAR_RESTART_OF) and waits for it to end before its
+// single-copy test.
+
+// Starts the command line (window shown, no waiting) as the successor of
+// this process; false when it could not be started.
+bool StartSuccessor(const std::string& CommandLine);
+
+// In a successor: waits at most `Seconds` for the copy that started it to
+// end (it has released its single-copy lock then). Returns at once in a copy
+// started otherwise. The variable is removed, so no program this copy
+// starts sees it.
+void WaitForPredecessor(double Seconds);

@@ -1,1 +1,1 @@
-target_link_libraries(${bench} PRIVATE util)
+target_link_libraries(${bench} PRIVATE util platform_gui_backend)

@@ -2,7 +2,8 @@
 // user-interface thread) of the busy window's size, and the share of one
 // core the whole animation takes (both threads, process CPU time against
 // wall time) while it runs at the busy window's interval of 10 ms with the
-// loop handling messages. The target is under 5 % of one core.
+// loop handling messages. The target is under 5 % of one core. It runs on
+// the X display that DISPLAY names, else on the headless screen.
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "platform/gui/application.h"
+#include "platform/gui/backend/x11_backend.h"
 #include "platform/gui/form.h"
 #include "platform/gui/headless_backend.h"
 #include "platform/gui/window_system.h"
@@ -22,7 +24,10 @@ struct Setup {
   TForm* form = nullptr;
   TWaitingGradient* gradient = nullptr;
   Setup() {
-    SetScreenBackend(std::make_unique<THeadlessBackend>(TSize{1024, 768}));
+    // On the display DISPLAY names (each step then reaches the X server), or
+    // on the headless screen.
+    if (!InstallX11BackendIfDisplay())
+      SetScreenBackend(std::make_unique<THeadlessBackend>(TSize{1024, 768}));
     new TApplication(nullptr);
     Application->Initialize();
     form = new TForm(Application);

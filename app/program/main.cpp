@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
   // the user's alone.
   umask(077);
   for (int i = 1; i < argc; ++i) ProgramParams().push_back(Utf8ToCp1250(argv[i]));
+  // A copy started by a restart lets the copy that started it end first.
+  WaitForPredecessor(60);
 
   // Start-up of the modules: the database drivers, the window system, the
   // program-wide single-copy lock.

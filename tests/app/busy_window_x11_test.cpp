@@ -1,0 +1,135 @@
+// The built program on an X display with a window manager: the busy window
+// stands over the start-up's work tables and over a customer's load from
+// 50,000 stock batches with its text drawn, and goes when the load fails
+// (its session killed on the server).
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/rtl/code_page.h"
+#include "tests/app/app_support.h"
+#include "tests/db/drivers/mysql/test_server.h"
+
+namespace {
+
+class BusyWindowX11Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* wm = std::getenv("MX_TEST_WM_DISPLAY");
+    if (!wm || !*wm) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display";
+    display_ = wm;
+    MX_REQUIRE_TEST_SERVER();
+  }
+  CommandResult Xdo(const std::string& args) {
+    return RunCommand("DISPLAY=" + display_ + " timeout 30 xdotool " + args);
+  }
+  // The visible windows of that exact title (waits up to `seconds`).
+  std::vector<std::string> Visible(const std::string& title, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::vector<std::string> ids;
+    do {
+      ids = Lines(
+          Xdo("search --onlyvisible --name " + ShellQuote("^" + Cp1250ToUtf8(title) + "$")).output);
+      if (!ids.empty() || seconds <= 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
+    return ids;
+  }
+  // Shares of the window's pixels that are the busy window's grey and that
+  // are dark (its text and frame), from a picture the X server gives.
+  std::pair<double, double> GreyAndDark(const std::string& id, const std::string& file) {
+    RunCommand("DISPLAY=" + display_ + " import -window " + id + " " + ShellQuote(file));
+    const CommandResult grey = RunCommand(
+        "convert " + ShellQuote(file) +
+        " -fuzz 3% -fill white -opaque '#c0c0c0' -fill black +opaque white -format '%[fx:mean]' "
+        "info:");
+    const CommandResult dark = RunCommand("convert " + ShellQuote(file) +
+                                          " -colorspace gray -threshold 25% -negate "
+                                          "-format '%[fx:mean]' info:");
+    return {std::atof(grey.output.c_str()), std::atof(dark.output.c_str())};
+  }
+  // Polls the database until `sql` gives `expected` (at most 60 s).
+  static std::string WaitForAnswerIn(const DemoDatabase& db, const std::string& sql,
+                                     const std::string& expected) {
+    std::string answer;
+    for (int i = 0; i < 1200; ++i) {
+      answer = TestServerClient().TryRun(db.Name(), sql).output;
+      if (answer == expected) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return answer;
+  }
+  std::string display_;
+};
+
+TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenTheLoadFails) {
+  DemoDatabase big;
+  ASSERT_TRUE(big.Loaded());
+  const TestServer& server = TestServer::Get();
+  const std::string logOn =
+      "[LogOn]\nIP=" + server.Host + "\nUser=" + server.User + "\nPassword=" + server.Password +
+      "\nSQLport=" + std::to_string(server.Port) + "\nOPENport=\nDatabase=" + big.Name() + "\n";
+  ProgramInstall install("mixolvar_busy", {.Pc = "47"}, logOn);
+  const pid_t program = install.Start({"/S"}, display_);
+
+  // The start-up's work tables (on the demo's 2,000 batches).
+  std::vector<std::string> busy = Visible("Mixolvar", 30);
+  ASSERT_EQ(busy.size(), 1u) << install.Output();
+  auto [grey, dark] = GreyAndDark(busy[0], ArtifactDir() + "mixolvar_busy_startup.png");
+  EXPECT_GT(grey, 0.5) << "the window's face is drawn";
+  EXPECT_GT(dark, 0.01) << "its text and frame are drawn";
+  ASSERT_EQ(WaitForAnswerIn(big, "show tables like '\\_47\\_kvyber2'", "_47_kvyber2\n"),
+            "_47_kvyber2\n");
+  for (int i = 0; i < 200 && !Visible("Mixolvar", 0).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(Visible("Mixolvar", 0).empty()) << "the busy window goes after the start-up";
+  const std::vector<std::string> mains = Visible("Tervan05 - mixolvar - definice cen", 10);
+  ASSERT_EQ(mains.size(), 1u);
+  const std::string main = mains[0];
+
+  // The stock grows to 50,000 batches: the demo's 2,000 and 24 copies under
+  // other batch numbers.
+  std::string copies = "select 1 i";
+  for (int i = 2; i <= 24; ++i) copies += " union select " + std::to_string(i);
+  big.Run(
+      "insert into skarta select concat(char(65 + n.i), char(65 + n.i), substr(partiecela, 3)), "
+      "lomeni, nc, zustatek, rezervace, nomenkla, druh, odruda, stupen, mj from skarta, (" +
+      copies + ") n");
+  ASSERT_EQ(big.Run("select count(*) from skarta"), "50000\n");
+
+  // A customer's prices: the first customer of the box, "načíst ceny".
+  Xdo("mousemove --window " + main + " 500 60 click 1");
+  Xdo("key Escape Down");
+  Xdo("mousemove --window " + main + " 719 60 click 1");
+  busy = Visible("Mixolvar", 10);
+  ASSERT_EQ(busy.size(), 1u) << install.Output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::tie(grey, dark) = GreyAndDark(busy[0], ArtifactDir() + "mixolvar_busy_customer.png");
+  EXPECT_GT(grey, 0.5);
+  EXPECT_GT(dark, 0.01);
+  RunCommand("DISPLAY=" + display_ + " import -window root " +
+             ShellQuote(ArtifactDir() + "mixolvar_busy_customer_screen.png"));
+  ASSERT_EQ(Visible("Mixolvar", 0).size(), 1u) << "the load is still running";
+
+  // The load fails: the program's session is killed on the server while the
+  // busy window stands. The window goes; the program says what happened
+  // and runs on.
+  const std::vector<std::string> sessions =
+      Lines(big.Run("select id from information_schema.processlist where db = '" + big.Name() +
+                    "' and id <> connection_id()"));
+  ASSERT_FALSE(sessions.empty());
+  for (const std::string& id : sessions) big.Run("kill " + id);
+  for (int i = 0; i < 400 && !Visible("Mixolvar", 0).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(Visible("Mixolvar", 0).empty()) << "the busy window stayed after the failure";
+  EXPECT_EQ(Visible("Tervan05 - mixolvar", 10).size(), 1u) << "the program's message";
+  RunCommand("DISPLAY=" + display_ + " import -window root " +
+             ShellQuote(ArtifactDir() + "mixolvar_busy_failed.png"));
+  EXPECT_FALSE(install.WaitExit(program, 0.1)) << "the program runs on";
+  install.Kill(program);
+}
+
+}  // namespace
