@@ -1,6 +1,9 @@
 #include "app/order_entry.h"
 
+#include <memory>
+
 #include "app/main_form.h"
+#include "app/other_forms.h"
 #include "app/plan_entry.h"
 #include "app/sql_helpers.h"
 #include "app/sql_text.h"
@@ -104,13 +107,20 @@ IdentificationProc() {
         if (!Application || !Application->MainForm() || !Application->MainForm()->Showing() ||
             dynamic_cast<THeadlessBackend*>(&GetScreenBackend()))
           return false;
-        Tidtsm dialog(Application->MainForm());
-        TRadioGroup* group = dialog.scRadioGroup1;
+        // The program's instance, made at its start; a program without one
+        // (its tests) gets one for the question.
+        std::unique_ptr<Tidtsm> own;
+        Tidtsm* dialog = idtsm;
+        if (!dialog) {
+          own = std::make_unique<Tidtsm>(Application->MainForm());
+          dialog = own.get();
+        }
+        TRadioGroup* group = dialog->scRadioGroup1;
         group->Items()->Clear();
         for (const std::string& item : items) group->Items()->Add(item);
         for (int i = 0; i < 3; ++i) group->Buttons(i)->SetEnabled(enabled[i]);
         group->SetItemIndex(index);
-        if (dialog.ShowModal() != mrOk) return false;
+        if (dialog->ShowModal() != mrOk) return false;
         index = group->ItemIndex();
         return index >= 0 && index < 3 && enabled[index];
       };
