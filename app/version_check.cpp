@@ -555,9 +555,14 @@ bool TForm1::Aktualizaceprogr() {
   args.Password = settings.Password;
   args.Passive = settings.Passive == "True";
   TVersionCheckResult result;
-  {
+  try {
     TBusyWindow busy("Tervan05 - kontrola nové verze");
     result = CheckNewVersion(args);
+  } catch (const Exception& e) {
+    // The update never stops the start-up: a check that fails in any way
+    // counts as a failed one, noted in its trace.
+    WriteLog(MapFilePath(appDir + "..\\ftplog\\vtervan.log"), {"chyba kontroly: " + e.Message()});
+    return false;
   }
   if (!result.Refusal.empty()) ShowMainMessage(result.Refusal);
   if (result.Result != "A" || result.SetupPath.empty()) return false;
