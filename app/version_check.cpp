@@ -168,7 +168,8 @@ class TCheck {
   std::string Decide(const std::string& versionPath) {
     versionText_ = ReadWholeFile(versionPath);
     const std::string offered = OfferedStamp(versionText_);
-    std::string dateFile = args.DateFile.empty() ? ProgramFileName() : MapFilePath(args.DateFile);
+    const std::string dateFile =
+        MapFilePath(args.DateFile.empty() ? ProgramFileName() : args.DateFile);
     const std::string program = FileStamp(dateFile);
     WriteLog(VersionLog(), {"Verze programu: " + program, "Verze internet: " + offered});
     if (offered.empty()) return "N";
@@ -275,12 +276,14 @@ void RunHttp(TCheck& c, const TStagingDir& staging) {
   c.trace = {a.Host, a.Port, a.RemoteDir, a.VersionFile, a.SetupFile};
   const std::string base = a.Host + "/" + a.RemoteDir + "/";
   const std::string version = staging.Path() + "version";
-  if (HttpDownload(base + a.VersionFile, version, a.ProxyHost, a.ProxyPort, a.Timeout)) {
+  if (HttpDownload(base + a.VersionFile, SystemPath(version), a.ProxyHost, a.ProxyPort,
+                   a.Timeout)) {
     c.trace.push_back(a.VersionFile + " - ok");
     c.out.Result = c.Decide(version);
     if (c.out.Result == "A") {
       const std::string setup = staging.Path() + "setup";
-      if (HttpDownload(base + a.SetupFile, setup, a.ProxyHost, a.ProxyPort, a.Timeout)) {
+      if (HttpDownload(base + a.SetupFile, SystemPath(setup), a.ProxyHost, a.ProxyPort,
+                       a.Timeout)) {
         c.trace.push_back(a.SetupFile + " - ok");
         if (!c.Accept(version, setup)) c.out.Result = "E";
       } else {
@@ -342,8 +345,8 @@ bool Pop3DownloadSetup(TCheck& c, const std::string& version, const std::string&
   bool saved = false;
   if (chosen) {
     try {
-      versionPart->SaveToFile(version);
-      setupPart->SaveToFile(setup);
+      versionPart->SaveToFile(SystemPath(version));
+      setupPart->SaveToFile(SystemPath(setup));
       saved = true;
     } catch (const Exception&) {
       saved = false;

@@ -56,7 +56,7 @@ struct TVersionCheckResult {
   std::string Result = "N";
   // The Czech text for the user when a setup program was refused.
   std::string Refusal;
-  // The verified setup program (system path) with "A".
+  // The verified setup program with "A" (a path of the file system).
   std::string SetupPath;
 };
 

@@ -132,7 +132,9 @@ class VersionCheck : public ::testing::Test {
       GTEST_SKIP() << "no private " << TransportName(t) << " server (scripts/*-server)";
     }
     ASSERT_FALSE(Env("MX_POP3_UPDATE_USER").empty()) << "scripts/pop3-server without the update user";
-    program_ = scratch_.Path() + "tervan/mixolvar/";
+    // A folder whose name needs the conversion between the program's and
+    // the system's spelling.
+    program_ = scratch_.Path() + Cp1250ToUtf8("tervan/mixolvar ž/");
     fs::create_directories(program_);
     dateFile_ = program_ + "mixolvar";
     WriteFile(dateFile_, "program");
@@ -191,9 +193,9 @@ class VersionCheck : public ::testing::Test {
   TVersionCheckArgs Args(Transport t) {
     TVersionCheckArgs a;
     a.RemoteDir = remote_;
-    a.DateFile = dateFile_;
-    a.ProgramDir = program_;
-    a.DownloadDir = program_;
+    a.DateFile = SystemPath(dateFile_);
+    a.ProgramDir = SystemPath(program_);
+    a.DownloadDir = SystemPath(program_);
     a.Timeout = 10;
     if (t == kFtp) {
       a.Host = Env("MX_FTP_HOST");
@@ -287,7 +289,7 @@ TEST_F(VersionCheck, EveryTransportDecidesAlikeForNewerEqualAndOlderStamps) {
                     "\n")
           << what;
       if (std::string(s.result) == "A") {
-        EXPECT_EQ(r.SetupPath, program_ + "setupmxv.exe") << what;
+        EXPECT_EQ(r.SetupPath, program_ + "setupmxv.exe") << what;  // the real path
         EXPECT_EQ(ReadFile(program_ + "setupmxv.exe"), setup) << what;
         EXPECT_EQ(Mode(program_ + "setupmxv.exe"), 0700) << what;
       } else {
