@@ -144,9 +144,10 @@ class TCheck {
     if (download.empty() || download.back() != '/') download += '/';
     downloadDir_ = download;
     ftpLogDir_ = MapFilePath(programDir + "..\\ftplog\\");
+    // A folder made here is the user's alone; one that exists keeps its
+    // rights (other programs of the installation log there too).
     std::error_code ec;
-    fs::create_directories(ftpLogDir_, ec);
-    ::chmod(ftpLogDir_.c_str(), 0700);
+    if (fs::create_directories(ftpLogDir_, ec)) ::chmod(ftpLogDir_.c_str(), 0700);
   }
 
   const TVersionCheckArgs& args;
