@@ -59,6 +59,8 @@ std::string CompositionNote(const std::string& Name, const std::string& Idents,
   return note;
 }
 
+// One line of the statement per line of the template.
+// clang-format off
 std::string OrderInsertStatement(const TOrderRow& Row) {
   return "insert into objnet set dealer = " + SqlString(Row.Dealer) + ",\r\n" +
          "sezona = " + SqlString(Row.Season) + ",\r\n" +
@@ -76,6 +78,7 @@ std::string OrderInsertStatement(const TOrderRow& Row) {
          "pc = " + AmountLiteral(Row.Price) + ",\r\n" +
          "pozna1 = " + SqlString(Row.Note) + ";";
 }
+// clang-format on
 
 Tidtsm::Tidtsm(TComponent* AOwner) : TDialogForm(AOwner) {
   SetName("idtsm");
@@ -172,8 +175,8 @@ void OrderEntry(TForm1& Form) {
   }
   const std::string owner = Form.Label6 ? Form.Label6->Caption() : std::string();
   if (!TEntryDialogs::ConfirmProc()("Opravdu vytvořit pro\r\n" +
-                                    Form.scComboBox1->Items()->Strings(customer) + "\r\n" +
-                                    owner + "\r\nzáznam v zásobníku objednávek?"))
+                                    Form.scComboBox1->Items()->Strings(customer) + "\r\n" + owner +
+                                    "\r\nzáznam v zásobníku objednávek?"))
     return;
 
   const TOrderSettings settings = ReadOrderSettings(Form.WorkstationFile);
@@ -211,8 +214,8 @@ void OrderEntry(TForm1& Form) {
 
   std::vector<TNoteLine> lines;
   for (smes->First(); !smes->Eof(); smes->Next())
-    lines.push_back({smes->FieldByName("naz_odru")->AsString(),
-                     smes->FieldByName("procent")->AsString()});
+    lines.push_back(
+        {smes->FieldByName("naz_odru")->AsString(), smes->FieldByName("procent")->AsString()});
   smes->First();
   TOrderRow row;
   row.Dealer = settings.Dealer;

@@ -24,7 +24,7 @@ class TRadioGroup;
 
 // The order keys of "smesnast.ini", section "TForm2".
 struct TOrderSettings {
-  std::string Unit = "kg";  // mj_text (the program's one default unit)
+  std::string Unit = "kg";             // mj_text (the program's one default unit)
   std::array<std::string, 3> Species;  // ds_text, ds2_text, ds3_text
   std::array<std::string, 3> Variety;  // os_text, os2_text, os3_text
   std::string Store;                   // so_text

@@ -72,7 +72,7 @@ void Say(const std::string& Text, bool Info = false) {
 
 std::function<void(const std::string&, bool)>& TEntryDialogs::MessageProc() {
   static std::function<void(const std::string&, bool)> proc = [](const std::string& text,
-                                                                  bool info) {
+                                                                 bool info) {
     if (info && OnDisplay()) {
       RunEntryDialog(text, mtInformation, false);
       return;
@@ -90,14 +90,14 @@ std::function<bool(const std::string&)>& TEntryDialogs::ConfirmProc() {
 }
 
 std::function<bool(const std::string&, std::string&)>& TEntryDialogs::InputProc() {
-  static std::function<bool(const std::string&, std::string&)> proc =
-      [](const std::string& prompt, std::string& value) {
-        if (!OnDisplay()) return false;
-        TEntryInputDialog dialog(prompt, value);
-        if (dialog.ShowModal() != mrOk) return false;
-        value = dialog.edit->GetText();
-        return true;
-      };
+  static std::function<bool(const std::string&, std::string&)> proc = [](const std::string& prompt,
+                                                                         std::string& value) {
+    if (!OnDisplay()) return false;
+    TEntryInputDialog dialog(prompt, value);
+    if (dialog.ShowModal() != mrOk) return false;
+    value = dialog.edit->GetText();
+    return true;
+  };
   return proc;
 }
 
@@ -143,23 +143,17 @@ std::string AmountLiteral(const std::string& Text) {
 
 std::string ProposedQuantity(const std::string& Unit) { return Unit == "kg" ? "0" : "0.000"; }
 
+// One line of the statement per line of the template.
+// clang-format off
 std::string PlanInsertStatement(const TPlanRow& Row) {
-  return "insert into kplansmes set idents = " + SqlInteger(Row.Idents) +
-         ",\r\n"
-         "mnozstvi = " +
-         AmountLiteral(Row.Quantity) +
-         ",\r\n"
-         "majitelsmesi = " +
-         SqlString(Row.Customer) +
-         ",\r\n"
-         "zarazeno = " +
-         SqlString(Row.Date) +
-         ",\r\n"
-         "pc = " +
-         AmountLiteral(Row.Price) +
-         ",\r\n"
+  return "insert into kplansmes set idents = " + SqlInteger(Row.Idents) + ",\r\n" +
+         "mnozstvi = " + AmountLiteral(Row.Quantity) + ",\r\n" +
+         "majitelsmesi = " + SqlString(Row.Customer) + ",\r\n" +
+         "zarazeno = " + SqlString(Row.Date) + ",\r\n" +
+         "pc = " + AmountLiteral(Row.Price) + ",\r\n" +
          "hotovo = \"N\";";
 }
+// clang-format on
 
 void PlanEntry(TForm1& Form) {
   TDbQuery* smes = Form.smes;

@@ -26,8 +26,8 @@
 #include "platform/os/process.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/datetime.h"
-#include "platform/rtl/format_settings.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format_settings.h"
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/streams.h"
@@ -140,7 +140,8 @@ class TCheck {
     const std::string programDir = a.ProgramDir.empty() ? GetAppDir() : a.ProgramDir;
     programDir_ = MapFilePath(programDir);
     if (!programDir_.empty() && programDir_.back() != '/') programDir_ += '/';
-    std::string download = a.DownloadDir.empty() ? fs::current_path().string() : MapFilePath(a.DownloadDir);
+    std::string download =
+        a.DownloadDir.empty() ? fs::current_path().string() : MapFilePath(a.DownloadDir);
     if (download.empty() || download.back() != '/') download += '/';
     downloadDir_ = download;
     ftpLogDir_ = MapFilePath(programDir + "..\\ftplog\\");
@@ -160,8 +161,12 @@ class TCheck {
   const std::string& DownloadDir() const { return downloadDir_; }
 
   std::vector<std::string> Parameters() const {
-    return {args.Host,        args.Port,      args.User,
-            args.RemoteDir,   args.VersionFile, args.SetupFile,
+    return {args.Host,
+            args.Port,
+            args.User,
+            args.RemoteDir,
+            args.VersionFile,
+            args.SetupFile,
             args.Passive ? "true" : "false"};
   }
 
@@ -361,8 +366,8 @@ bool Pop3DownloadSetup(TCheck& c, const std::string& version, const std::string&
 void RunPop3(TCheck& c, const TStagingDir& staging) {
   const TVersionCheckArgs& a = c.args;
   c.out.Result = "N";
-  c.trace = {a.Host, a.Port, a.Pop3User, a.Pop3Password.empty() ? "" : "********", a.VersionFile,
-             a.SetupFile};
+  c.trace = {a.Host,        a.Port,     a.Pop3User, a.Pop3Password.empty() ? "" : "********",
+             a.VersionFile, a.SetupFile};
   const std::string version = staging.Path() + "version";
   const std::string setup = staging.Path() + "setup";
   if (Pop3DownloadSetup(c, version, setup)) {
@@ -526,8 +531,7 @@ namespace {
 
 // Appends one line to the update log (a real path), made for the user alone.
 void AppendUpdateLog(const std::string& path, const std::string& line) {
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return;
   const std::string text = Cp1250ToUtf8(line) + "\n";
   size_t done = 0;
@@ -544,8 +548,8 @@ void AppendUpdateLog(const std::string& path, const std::string& line) {
 
 bool TForm1::Aktualizaceprogr() {
   const std::string appDir = GetAppDir();
-  const TUpdateSettings settings = ReadUpdateSettings(
-      ChangeFileExt(ProgramFileName(), ".ini"), MapFilePath(appDir + "..\\tervan05.ini"));
+  const TUpdateSettings settings = ReadUpdateSettings(ChangeFileExt(ProgramFileName(), ".ini"),
+                                                      MapFilePath(appDir + "..\\tervan05.ini"));
   // Dates are shown day first from here on, whatever the check finds.
   struct ShortDate {
     ~ShortDate() { FormatSettings.ShortDateFormat = "dd.mm.yyyy"; }

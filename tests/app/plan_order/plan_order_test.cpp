@@ -39,8 +39,8 @@ TEST(PlanOrderText, StatementsFollowTheTemplatesAndEscapeEveryText) {
             "zarazeno = \"2026-01-15\",\r\n"
             "pc = 1234.50,\r\n"
             "hotovo = \"N\";");
-  TOrderRow row{"101", "1/26", "27023451", "900", "1", "0.5", "t", "pytle", "12", "nemořeno",
-                "88", "Směs(3) - Duna 50%, "};
+  TOrderRow row{"101", "1/26",  "27023451", "900",      "1",  "0.5",
+                "t",   "pytle", "12",       "nemořeno", "88", "Směs(3) - Duna 50%, "};
   EXPECT_EQ(OrderInsertStatement(row),
             "insert into objnet set dealer = \"101\",\r\nsezona = \"1/26\",\r\n"
             "ico = \"27023451\",\r\nznakdod = 3,\r\ndruh = \"900\",\r\ncodruda = \"1\",\r\n"
@@ -55,10 +55,9 @@ TEST(PlanOrderText, AmountsArePlainNumbersAsTypedOrTheirValue) {
     bool usable;
     const char* literal;
   } cases[] = {
-      {"2.5", true, "2.5"},   {"0.500", true, "0.500"}, {"-1", true, "-1"},
-      {"1e3", true, "1e3"},   {" 7 ", true, "7"},       {"0", false, ""},
-      {"0.000", false, ""},   {"abc", false, ""},       {"1,5", false, ""},
-      {"", false, ""},        {"1;drop", false, ""},    {"nan", false, ""},
+      {"2.5", true, "2.5"}, {"0.500", true, "0.500"}, {"-1", true, "-1"},    {"1e3", true, "1e3"},
+      {" 7 ", true, "7"},   {"0", false, ""},         {"0.000", false, ""},  {"abc", false, ""},
+      {"1,5", false, ""},   {"", false, ""},          {"1;drop", false, ""}, {"nan", false, ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(UsableAmount(c.typed), c.usable) << c.typed;
@@ -66,7 +65,9 @@ TEST(PlanOrderText, AmountsArePlainNumbersAsTypedOrTheirValue) {
       EXPECT_EQ(AmountLiteral(c.typed), c.literal) << c.typed;
     }
   }
-  EXPECT_EQ(PriceWithoutBlanks("1\xA0" "234.50"), "1234.50");
+  EXPECT_EQ(PriceWithoutBlanks("1\xA0"
+                               "234.50"),
+            "1234.50");
   EXPECT_EQ(PriceWithoutBlanks(" 1 234.50 "), "1234.50");
   EXPECT_EQ(ProposedQuantity("kg"), "0");
   EXPECT_EQ(ProposedQuantity("t"), "0.000");
@@ -96,10 +97,10 @@ class PlanOrderForm : public ::testing::Test {
     const TestServer& server = TestServer::Get();
     std::string program = ProgramFileName();
     if (program.rfind('.') != std::string::npos) program.erase(program.rfind('.'));
-    std::ofstream(program + ".ini") << "[LogOn]\nIP=" << server.Host << "\nUser=" << server.User
-                                    << "\nPassword=" << server.Password
-                                    << "\nSQLport=" << server.Port
-                                    << "\nDatabase=" << FormDemo().Name() << "\n";
+    std::ofstream(program + ".ini")
+        << "[LogOn]\nIP=" << server.Host << "\nUser=" << server.User
+        << "\nPassword=" << server.Password << "\nSQLport=" << server.Port
+        << "\nDatabase=" << FormDemo().Name() << "\n";
     // The order's settings: identification 2 of its own, 3 switched off by
     // "0", no packaging (the default), a dealer and a dressing that would
     // end a literal.
@@ -111,8 +112,8 @@ class PlanOrderForm : public ::testing::Test {
     RegisterMySQLDriver();
     ProgramParams() = {"/S"};
     saved_ = {TEntryDialogs::MessageProc(), TEntryDialogs::ConfirmProc(),
-              TEntryDialogs::InputProc(), IdentificationProc(), TForm1::QuestionProc(),
-              TForm1::MessageProc()};
+              TEntryDialogs::InputProc(),   IdentificationProc(),
+              TForm1::QuestionProc(),       TForm1::MessageProc()};
     TEntryDialogs::MessageProc() = [this](const std::string& text, bool info) {
       messages_.push_back((info ? "i:" : "") + text);
     };
@@ -200,11 +201,11 @@ class PlanOrderForm : public ::testing::Test {
   std::array<bool, 3> enabled_{};
 };
 
-TEST_F(PlanOrderForm, PlanRowsForTheGeneralAndANamedCustomer) {
+TEST_F(PlanOrderForm, PlanAndOrderRowsFollowTheTemplates) {
   const std::string before = ClientValue("select count(*) from kplansmes");
   LoadMixture("Luční směs Vysočina");
-  const std::string idents = ClientValue(
-      "select min(idents) from ksmes where nazevs = 'Luční směs Vysočina'");
+  const std::string idents =
+      ClientValue("select min(idents) from ksmes where nazevs = 'Luční směs Vysočina'");
   const std::string today = FormatDateTime("yyyy-mm-dd", Date());
 
   // The general customer: named in the question, written as "".
@@ -233,10 +234,51 @@ TEST_F(PlanOrderForm, PlanRowsForTheGeneralAndANamedCustomer) {
   EXPECT_EQ(ClientValue("select majitelsmesi, mnozstvi from kplansmes order by id desc limit 1"),
             name + "\t10");
   EXPECT_EQ(std::stoi(ClientValue("select count(*) from kplansmes")), std::stoi(before) + 2);
+
+  // --- The order queue: two customers of one name in two towns; the one
+  // chosen is ordered for, under the chosen identification.
+  {
+    const int first = CustomerIndex("ZD Rozkvět");
+    ASSERT_GT(first, 0);
+    const int second = first + 1;
+    const std::string name = form_->scComboBox1->Items()->Strings(second);
+    ASSERT_EQ(name.rfind("ZD Rozkvět", 0), 0u);
+    ChooseCustomer(second);
+    const std::string ico = ClientValue(
+        "select ico from adresar where concat(nazevpodni, ', ', posta) = '" + name + "'");
+    ASSERT_FALSE(ico.empty());
+    const std::string price = RunningPrice();
+    questions_.clear();
+    messages_.clear();
+    prompts_.clear();
+
+    ident_ = 1;
+    typed_ = {std::string("0.750"), std::string("123.40")};
+    Click("scButton4");
+    ASSERT_EQ(messages_, std::vector<std::string>{"i:Záznam v zásobníku objednávek uložen!"});
+    EXPECT_EQ(questions_.back(), "Opravdu vytvořit pro\r\n" + name + "\r\nCeny pro: " + name +
+                                     "\r\nzáznam v zásobníku objednávek?");
+    EXPECT_EQ(items_, (std::array<std::string, 3>{"      Druh: 900, odrůda: 1",
+                                                  "      Druh: 901, odrůda: 7",
+                                                  "      Druh: 0, odrůda: 0"}));
+    EXPECT_EQ(enabled_, (std::array<bool, 3>{true, true, false}));
+    EXPECT_EQ(prompts_, (std::vector<std::string>{"Objednané množství směsi (t):[0.000]",
+                                                  "Korekce prodejní ceny:[" + price + "]"}));
+    const std::string note = ClientValue(
+        "select concat(nazevs, '(', idents, ') - ', group_concat(concat(naz_odru, ' ', procent, "
+        "'%, ') order by id separator '')) from ksmes where nazevs = 'Luční směs Vysočina' "
+        "group by nazevs, idents");
+    EXPECT_EQ(ClientValue("select dealer, sezona, ico, znakdod, druh, codruda, stupen, mnozstvi, "
+                          "mj, obal, sklad, moridlo, stav, pc, pozna1 from objnet "
+                          "order by id desc limit 1"),
+              "1\"0;1\t1/26\t" + ico +
+                  "\t3\t901\t7\t\t0.75\tt\tpytle\t12\tThiram \\\\ 'x'\t0\t123.4\t" + note);
+  }
 }
 
 TEST_F(PlanOrderForm, PlanAndOrderRefuseWithoutWritingAnything) {
-  const std::string counts = "select (select count(*) from kplansmes), (select count(*) from objnet)";
+  const std::string counts =
+      "select (select count(*) from kplansmes), (select count(*) from objnet)";
   const std::string before = ClientValue(counts);
   LoadMixture("Parková směs");
   ChooseCustomer(CustomerIndex("Agro CZ A/S"));
@@ -251,17 +293,37 @@ TEST_F(PlanOrderForm, PlanAndOrderRefuseWithoutWritingAnything) {
   const Case cases[] = {
       {"plan: no", "scButton5", false, 0, {}, {}},
       {"plan: cancelled", "scButton5", true, 0, {std::nullopt}, {}},
-      {"plan: text", "scButton5", true, 0, {std::string("dva")},
+      {"plan: text",
+       "scButton5",
+       true,
+       0,
+       {std::string("dva")},
        {"Chybně vyplněné množství nebo 0! Nelze pokračovat!"}},
-      {"plan: zero", "scButton5", true, 0, {std::string("0.000")},
+      {"plan: zero",
+       "scButton5",
+       true,
+       0,
+       {std::string("0.000")},
        {"Chybně vyplněné množství nebo 0! Nelze pokračovat!"}},
       {"order: no", "scButton4", false, 0, {}, {}},
-      {"order: no identification", "scButton4", true, -1, {},
+      {"order: no identification",
+       "scButton4",
+       true,
+       -1,
+       {},
        {"Není výběr identifikace osiva! Nelze pokračovat!"}},
-      {"order: quantity with a comma", "scButton4", true, 0, {std::string("1,5")},
+      {"order: quantity with a comma",
+       "scButton4",
+       true,
+       0,
+       {std::string("1,5")},
        {"Chybně vyplněné množství nebo 0! Nelze pokračovat!"}},
       {"order: price cancelled", "scButton4", true, 0, {std::string("1"), std::nullopt}, {}},
-      {"order: price 0", "scButton4", true, 0, {std::string("1"), std::string("0")},
+      {"order: price 0",
+       "scButton4",
+       true,
+       0,
+       {std::string("1"), std::string("0")},
        {"Chybná cena nebo 0! Nelze pokračovat!"}},
   };
   for (const Case& c : cases) {
@@ -302,43 +364,6 @@ TEST_F(PlanOrderForm, PlanAndOrderRefuseWithoutWritingAnything) {
     EXPECT_EQ(messages_, std::vector<std::string>{"Prázdná směs! Nelze pokračovat!"});
   }
   EXPECT_EQ(ClientValue(counts), before);
-}
-
-TEST_F(PlanOrderForm, OrderRowForTheChosenCustomerAndIdentification) {
-  LoadMixture("Luční směs Vysočina");
-  // Two customers of one name in two towns: the one chosen is ordered for.
-  const int first = CustomerIndex("ZD Rozkvět");
-  ASSERT_GT(first, 0);
-  const int second = first + 1;
-  const std::string name = form_->scComboBox1->Items()->Strings(second);
-  ASSERT_EQ(name.rfind("ZD Rozkvět", 0), 0u);
-  ChooseCustomer(second);
-  const std::string ico = ClientValue(
-      "select ico from adresar where concat(nazevpodni, ', ', posta) = '" + name + "'");
-  ASSERT_FALSE(ico.empty());
-  const std::string price = RunningPrice();
-
-  ident_ = 1;
-  typed_ = {std::string("0.750"), std::string("123.40")};
-  Click("scButton4");
-  ASSERT_EQ(messages_, std::vector<std::string>{"i:Záznam v zásobníku objednávek uložen!"});
-  EXPECT_EQ(questions_.back(), "Opravdu vytvořit pro\r\n" + name + "\r\nCeny pro: " + name +
-                                   "\r\nzáznam v zásobníku objednávek?");
-  EXPECT_EQ(items_, (std::array<std::string, 3>{"      Druh: 900, odrůda: 1",
-                                                "      Druh: 901, odrůda: 7",
-                                                "      Druh: 0, odrůda: 0"}));
-  EXPECT_EQ(enabled_, (std::array<bool, 3>{true, true, false}));
-  EXPECT_EQ(prompts_, (std::vector<std::string>{"Objednané množství směsi (t):[0.000]",
-                                                "Korekce prodejní ceny:[" + price + "]"}));
-  const std::string note = ClientValue(
-      "select concat(nazevs, '(', idents, ') - ', group_concat(concat(naz_odru, ' ', procent, "
-      "'%, ') order by id separator '')) from ksmes where nazevs = 'Luční směs Vysočina' "
-      "group by nazevs, idents");
-  EXPECT_EQ(ClientValue("select dealer, sezona, ico, znakdod, druh, codruda, stupen, mnozstvi, "
-                        "mj, obal, sklad, moridlo, stav, pc, pozna1 from objnet "
-                        "order by id desc limit 1"),
-            "1\"0;1\t1/26\t" + ico + "\t3\t901\t7\t\t0.75\tt\tpytle\t12\tThiram \\\\ 'x'\t0\t123.4\t" +
-                note);
 }
 
 }  // namespace

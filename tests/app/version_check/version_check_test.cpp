@@ -6,6 +6,8 @@
 // main form's start-up driver with a stand-in setup program that records
 // that it ran.
 
+#include "app/version_check.h"
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <stdlib.h>
@@ -22,7 +24,6 @@
 #include <thread>
 
 #include "app/main_form.h"
-#include "app/version_check.h"
 #include "net/http_cli.h"
 #include "platform/gui/application.h"
 #include "platform/rtl/code_page.h"
@@ -105,7 +106,8 @@ std::string UpdateMail(const std::string& subject,
   for (const auto& [name, bytes] : files) {
     m += "--XYZ\r\nContent-Type: application/octet-stream; name=\"" + name +
          "\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; "
-         "filename=\"" + name + "\"\r\n\r\n";
+         "filename=\"" +
+         name + "\"\r\n\r\n";
     const std::string b64 = Base64Text(bytes);
     for (size_t i = 0; i < b64.size(); i += 76) m += b64.substr(i, 76) + "\r\n";
   }
@@ -125,13 +127,14 @@ class VersionCheck : public ::testing::Test {
   void SetUp() override {
     for (Transport t : {kFtp, kHttp, kPop3}) {
       if (ServerOf(t)) continue;
-      const char* require = t == kFtp ? "MX_TEST_REQUIRE_FTP"
+      const char* require = t == kFtp    ? "MX_TEST_REQUIRE_FTP"
                             : t == kHttp ? "MX_TEST_REQUIRE_HTTP"
                                          : "MX_TEST_REQUIRE_POP3";
       if (std::getenv(require)) FAIL() << "no private " << TransportName(t) << " server";
       GTEST_SKIP() << "no private " << TransportName(t) << " server (scripts/*-server)";
     }
-    ASSERT_FALSE(Env("MX_POP3_UPDATE_USER").empty()) << "scripts/pop3-server without the update user";
+    ASSERT_FALSE(Env("MX_POP3_UPDATE_USER").empty())
+        << "scripts/pop3-server without the update user";
     // A folder whose name needs the conversion between the program's and
     // the system's spelling.
     program_ = scratch_.Path() + Cp1250ToUtf8("tervan/mixolvar ž/");
@@ -240,7 +243,8 @@ class VersionCheck : public ::testing::Test {
       EXPECT_EQ(e.path().filename().string().rfind(".mxupdate", 0), std::string::npos) << what;
   }
   void ClearDownloads() {
-    for (const char* name : {"setupmxv.exe", "setupmxv.ver", "verze.log"}) fs::remove(program_ + name);
+    for (const char* name : {"setupmxv.exe", "setupmxv.ver", "verze.log"})
+      fs::remove(program_ + name);
   }
 
   Scratch scratch_;
@@ -272,8 +276,8 @@ TEST_F(VersionCheck, EveryTransportDecidesAlikeForNewerEqualAndOlderStamps) {
   const struct {
     const char* stamp;
     const char* result;
-  } stamps[] = {{"2025-06-15 11:00:00", "A"}, {"2025-06-15 10:00:00", "N"},
-                {"2025-06-14 10:00:00", "N"}};
+  } stamps[] = {
+      {"2025-06-15 11:00:00", "A"}, {"2025-06-15 10:00:00", "N"}, {"2025-06-14 10:00:00", "N"}};
   for (Transport t : {kFtp, kHttp, kPop3})
     for (const auto& s : stamps) {
       const std::string what = std::string(TransportName(t)) + " " + s.stamp;
@@ -284,9 +288,9 @@ TEST_F(VersionCheck, EveryTransportDecidesAlikeForNewerEqualAndOlderStamps) {
       const TVersionCheckResult r = CheckNewVersion(a);
       EXPECT_EQ(r.Result, s.result) << what;
       EXPECT_EQ(r.Refusal, "") << what;
-      EXPECT_EQ(ReadFile(program_ + "verze.log"),
-                std::string("Verze programu: 2025-06-15 10:00:00\nVerze internet: ") + s.stamp +
-                    "\n")
+      EXPECT_EQ(
+          ReadFile(program_ + "verze.log"),
+          std::string("Verze programu: 2025-06-15 10:00:00\nVerze internet: ") + s.stamp + "\n")
           << what;
       if (std::string(s.result) == "A") {
         EXPECT_EQ(r.SetupPath, program_ + "setupmxv.exe") << what;  // the real path
@@ -336,9 +340,10 @@ TEST_F(VersionCheck, ASetupProgramThatDoesNotMatchItsHashIsRefused) {
 TEST_F(VersionCheck, TheUpdateMailGivesOnlyItsTwoFilesAndOnlyItIsDeleted) {
   const std::string setup = StandIn(scratch_.Path() + "ran");
   Mail("Faktura 2026/001", {{"faktura.pdf", "%PDF-1.4"}});
-  Mail("setupv08 - nova verze", {{"setupmxv.ver", VersionFile("2030-01-01 00:00:00", Sha256Of(setup))},
-                                 {"setupmxv.eee", setup},
-                                 {"autorun.sh", "#!/bin/sh\nrm -rf ~\n"}});
+  Mail("setupv08 - nova verze",
+       {{"setupmxv.ver", VersionFile("2030-01-01 00:00:00", Sha256Of(setup))},
+        {"setupmxv.eee", setup},
+        {"autorun.sh", "#!/bin/sh\nrm -rf ~\n"}});
   Mail("SETUPV08 jen jeden soubor", {{"setupmxv.ver", "x"}});
   const TVersionCheckArgs a = Args(kPop3);
   const TVersionCheckResult r = CheckNewVersion(a);
@@ -481,19 +486,19 @@ TEST_F(UpdateDriver, ANewerVerifiedSetupProgramIsLoggedAnnouncedAndStarted) {
   const std::string setup = StandIn(marker);
   const std::string dir = Env("MX_FTP_HOME") + "/plumvik/tervan05/";
   fs::create_directories(dir);
-  for (const char* d : {"/plumvik", "/plumvik/tervan05"}) ::chmod((Env("MX_FTP_HOME") + d).c_str(), 0755);
+  for (const char* d : {"/plumvik", "/plumvik/tervan05"})
+    ::chmod((Env("MX_FTP_HOME") + d).c_str(), 0755);
   WriteFile(dir + "setupmxv.ver", VersionFile("2099-01-01 00:00:00", Sha256Of(setup)));
   WriteFile(dir + "setupmxv.exe", setup);
-  LogOn("FTP=" + Env("MX_FTP_HOST") + "\nFTPport=" + Env("MX_FTP_PORT") +
-        "\nFTPuser=" + Env("MX_FTP_USER") + "\nFTPpassword=" + Env("MX_FTP_PASS") +
-        "\nFTPpassive=True\n");
+  LogOn("FTP=" + Env("MX_FTP_HOST") + "\nFTPport=" + Env("MX_FTP_PORT") + "\nFTPuser=" +
+        Env("MX_FTP_USER") + "\nFTPpassword=" + Env("MX_FTP_PASS") + "\nFTPpassive=True\n");
   const std::string updateLog = MapFilePath(GetAppDir() + "../updlog/mixolvar.log");
   fs::remove(updateLog);
 
   EXPECT_TRUE(form_->Aktualizaceprogr());
   EXPECT_TRUE(app_->Terminated());
-  EXPECT_EQ(messages_,
-            std::vector<std::string>{"Nyní bude aktualizován program Mixolvar.\r\nNutný restart programu!"});
+  EXPECT_EQ(messages_, std::vector<std::string>{
+                           "Nyní bude aktualizován program Mixolvar.\r\nNutný restart programu!"});
   for (int i = 0; i < 100 && !fs::exists(marker); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(ReadFile(marker), "ran\n");
