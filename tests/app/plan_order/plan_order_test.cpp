@@ -85,6 +85,11 @@ TEST(PlanOrderText, IdentificationsAndNote) {
   EXPECT_EQ(CompositionNote("Parková směs", "2", {{"Duna", "60"}, {"Irena", "39.5"}}),
             "Parková směs(2) - Duna 60%, Irena 39.5%, ");
   EXPECT_EQ(CompositionNote("X", "0", {}), "X(0) - ");
+  // Without settings: the program's one default unit, packed in sacks.
+  const TOrderSettings none = ReadOrderSettings("/nonexistent/smesnast.ini");
+  EXPECT_EQ(none.Unit, "kg");
+  EXPECT_EQ(none.Packaging, "pytle");
+  EXPECT_EQ(none.Species, (std::array<std::string, 3>{}));
 }
 
 // --- The main form on the demo database --------------------------------------------
