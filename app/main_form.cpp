@@ -258,6 +258,8 @@ bool TForm1::Ask(const std::string& Text, const std::string& First, const std::s
 }
 
 bool TForm1::RunStartup() {
+  // Before the connection: a newer version ends the program here.
+  if (Aktualizaceprogr()) return false;
   const std::string appDir = GetAppDir();
   Connection = ReadConnectionSettings(ProgramParams(), ChangeFileExt(ProgramFileName(), ".ini"),
                                       MapFilePath(appDir + "..\\tervan05.ini"));

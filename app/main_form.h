@@ -67,6 +67,10 @@ class TForm1 : public TForm {
 
   // The start-up work of the first showing; false when the program ends.
   bool RunStartup();
+  // The new-version check of the start-up (version_check.h), made when the
+  // "LogOn" settings name an update server: a verified newer setup program
+  // is logged, announced and started; true when the program ends for it.
+  bool Aktualizaceprogr();
   // The start-up's last steps, after the work tables: the price selection,
   // the customer and mixture lists, display formats, the grid's layout and
   // the captions.

@@ -2,6 +2,8 @@
 
 #include "app/catalogue_channel.h"
 #include "app/main_form.h"
+#include "app/order_entry.h"
+#include "app/plan_entry.h"
 #include "app/price_list_report.h"
 #include "app/saved_mixtures.h"
 #include "db/components/query.h"
@@ -89,6 +91,8 @@ TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
   click("scButton3", [this] { scButton3Click(); });
   click("scButton2", [this] { scButton2Click(); });
   click("scButton9", [this] { ShowPriceList(false); });
+  click("scButton5", [this] { PlanEntry(form_); });    // "do plánu"
+  click("scButton4", [this] { OrderEntry(form_); });   // "do objednávky"
 
   // The mixture grid: the percentage column's colours and its menu.
   if (scDBGrid2) {

@@ -13,4 +13,3 @@ TForm6::TForm6(TComponent* AOwner) : TForm(AOwner) { SetName("Form6"); }
 Ttisk::Ttisk(TComponent* AOwner) : TForm(AOwner) { SetName("tisk"); }
 Ttiskjc::Ttiskjc(TComponent* AOwner) : TForm(AOwner) { SetName("tiskjc"); }
 Tdtext::Tdtext(TComponent* AOwner) : TForm(AOwner) { SetName("dtext"); }
-Tidtsm::Tidtsm(TComponent* AOwner) : TForm(AOwner) { SetName("idtsm"); }

@@ -6,6 +6,7 @@
 // User-interface thread only.
 
 #include "app/busy_window.h"
+#include "app/order_entry.h"
 #include "platform/gui/form.h"
 
 // Offer report.
@@ -34,11 +35,7 @@ class Tdtext : public TForm {
  public:
   explicit Tdtext(TComponent* AOwner);
 };
-// Identification dialog of order-queue entries.
-class Tidtsm : public TForm {
- public:
-  explicit Tidtsm(TComponent* AOwner);
-};
+// Identification dialog of order-queue entries: Tidtsm (order_entry.h).
 
 // The single instances, set by the program's entry.
 extern TBandReport1* BandReport1;

@@ -45,7 +45,9 @@ TGUID CreateGuid() {
   return g;
 }
 
-std::string GUIDToString(const TGUID& g) {
+// The runtime's interfaces define the same function (the same layout, the
+// same text); a program that links both takes theirs, so this one is weak.
+__attribute__((weak)) std::string GUIDToString(const TGUID& g) {
   std::string s = "{" + IntToHex(g.D1, 8) + "-" + IntToHex(g.D2, 4) + "-" + IntToHex(g.D3, 4) + "-";
   for (int i = 0; i < 8; ++i) {
     if (i == 2) s += "-";

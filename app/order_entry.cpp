@@ -1,0 +1,235 @@
+#include "app/order_entry.h"
+
+#include <memory>
+
+#include "app/main_form.h"
+#include "app/other_forms.h"
+#include "app/plan_entry.h"
+#include "app/sql_helpers.h"
+#include "app/sql_text.h"
+#include "db/components/query.h"
+#include "platform/data/field.h"
+#include "platform/gui/application.h"
+#include "platform/gui/button.h"
+#include "platform/gui/combo_box.h"
+#include "platform/gui/group_box.h"
+#include "platform/gui/headless_backend.h"
+#include "platform/gui/label.h"
+#include "platform/gui/radio_button.h"
+#include "platform/gui/radio_group.h"
+#include "platform/rtl/ini_file.h"
+
+TOrderSettings ReadOrderSettings(const std::string& FileName) {
+  TOrderSettings s;
+  TIniFile ini(FileName);
+  const char* section = "TForm2";
+  s.Unit = ini.ReadString(section, "mj_text", s.Unit);
+  const char* species[] = {"ds_text", "ds2_text", "ds3_text"};
+  const char* variety[] = {"os_text", "os2_text", "os3_text"};
+  for (int i = 0; i < 3; ++i) {
+    s.Species[i] = ini.ReadString(section, species[i], "");
+    s.Variety[i] = ini.ReadString(section, variety[i], "");
+  }
+  s.Store = ini.ReadString(section, "so_text", s.Store);
+  s.Packaging = ini.ReadString(section, "obl_text", s.Packaging);
+  s.Dealer = ini.ReadString(section, "dea_text", s.Dealer);
+  s.Season = ini.ReadString(section, "szn_text", s.Season);
+  s.Dressing = ini.ReadString(section, "nm_text", s.Dressing);
+  return s;
+}
+
+std::array<std::string, 3> IdentificationItems(const TOrderSettings& Settings) {
+  std::array<std::string, 3> items;
+  for (int i = 0; i < 3; ++i)
+    items[i] = "      Druh: " + Settings.Species[i] + ", odrůda: " + Settings.Variety[i];
+  return items;
+}
+
+std::array<bool, 3> IdentificationEnabled(const TOrderSettings& Settings) {
+  std::array<bool, 3> enabled{true, true, true};
+  for (int i = 1; i < 3; ++i)
+    enabled[i] = !Settings.Species[i].empty() && Settings.Species[i] != "0";
+  return enabled;
+}
+
+std::string CompositionNote(const std::string& Name, const std::string& Idents,
+                            const std::vector<TNoteLine>& Lines) {
+  std::string note = Name + "(" + Idents + ") - ";
+  for (const TNoteLine& line : Lines) note += line.Variety + " " + line.Percent + "%, ";
+  return note;
+}
+
+// One line of the statement per line of the template.
+// clang-format off
+std::string OrderInsertStatement(const TOrderRow& Row) {
+  return "insert into objnet set dealer = " + SqlString(Row.Dealer) + ",\r\n" +
+         "sezona = " + SqlString(Row.Season) + ",\r\n" +
+         "ico = " + SqlString(Row.Ico) + ",\r\n" +
+         "znakdod = 3,\r\n" +
+         "druh = " + SqlString(Row.Species) + ",\r\n" +
+         "codruda = " + SqlString(Row.Variety) + ",\r\n" +
+         "stupen = \"\",\r\n" +
+         "mnozstvi = " + AmountLiteral(Row.Quantity) + ",\r\n" +
+         "mj = " + SqlString(Row.Unit) + ",\r\n" +
+         "obal = " + SqlString(Row.Packaging) + ",\r\n" +
+         "sklad = " + SqlString(Row.Store) + ",\r\n" +
+         "moridlo = " + SqlString(Row.Dressing) + ",\r\n" +
+         "stav = 0,\r\n" +
+         "pc = " + AmountLiteral(Row.Price) + ",\r\n" +
+         "pozna1 = " + SqlString(Row.Note) + ";";
+}
+// clang-format on
+
+Tidtsm::Tidtsm(TComponent* AOwner) : TDialogForm(AOwner) {
+  SetName("idtsm");
+  SetCaption("Mixolvar - výběr");
+  SetPosition(poOwnerFormCenter);
+  SetClientWidth(300);
+  SetClientHeight(170);
+  auto* group = Make<TGroupBox>(8, 6, 284, 120);
+  group->SetCaption(" Identifikace směsi ");
+  scRadioGroup1 = Make<TRadioGroup>(10, 20, 264, 90, group);
+  scRadioGroup1->SetName("scRadioGroup1");
+  scRadioGroup1->SetCaption(" Vyber ");
+  scRadioGroup1->SetColumns(1);
+  auto* ok = Make<TButton>(132, 136, 76, 25);
+  ok->SetCaption("převzít");
+  ok->SetDefault(true);
+  ok->SetModalResult(mrOk);
+  auto* cancel = Make<TButton>(216, 136, 76, 25);
+  cancel->SetCaption("storno");
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrCancel);
+}
+
+std::function<bool(const std::array<std::string, 3>&, const std::array<bool, 3>&, int&)>&
+IdentificationProc() {
+  static std::function<bool(const std::array<std::string, 3>&, const std::array<bool, 3>&, int&)>
+      proc = [](const std::array<std::string, 3>& items, const std::array<bool, 3>& enabled,
+                int& index) {
+        if (!Application || !Application->MainForm() || !Application->MainForm()->Showing() ||
+            dynamic_cast<THeadlessBackend*>(&GetScreenBackend()))
+          return false;
+        // The program's instance, made at its start; a program without one
+        // (its tests) gets one for the question.
+        std::unique_ptr<Tidtsm> own;
+        Tidtsm* dialog = idtsm;
+        if (!dialog) {
+          own = std::make_unique<Tidtsm>(Application->MainForm());
+          dialog = own.get();
+        }
+        TRadioGroup* group = dialog->scRadioGroup1;
+        group->Items()->Clear();
+        for (const std::string& item : items) group->Items()->Add(item);
+        for (int i = 0; i < 3; ++i) group->Buttons(i)->SetEnabled(enabled[i]);
+        group->SetItemIndex(index);
+        if (dialog->ShowModal() != mrOk) return false;
+        index = group->ItemIndex();
+        return index >= 0 && index < 3 && enabled[index];
+      };
+  return proc;
+}
+
+namespace {
+
+void Tell(const std::string& Text, bool Info = false) {
+  if (TEntryDialogs::MessageProc()) TEntryDialogs::MessageProc()(Text, Info);
+}
+
+// The index of the listed customer the box names (from 1), 0 when it names
+// none: the chosen item when the box still shows its text, else the one
+// item whose text the box holds exactly.
+int ListedCustomer(TComboBox* Box) {
+  const std::string text = Box->GetText();
+  if (text.empty()) return 0;
+  TStrings* items = Box->Items();
+  const int chosen = Box->ItemIndex();
+  if (chosen >= 1 && chosen < items->Count() && items->Strings(chosen) == text) return chosen;
+  int found = 0;
+  for (int i = 1; i < items->Count(); ++i)
+    if (items->Strings(i) == text) {
+      if (found) return 0;  // two customers of one text: the list must choose
+      found = i;
+    }
+  return found;
+}
+
+}  // namespace
+
+void OrderEntry(TForm1& Form) {
+  TDbQuery* smes = Form.smes;
+  if (!smes || !smes->Active() || !Form.scComboBox1 || !Form.partner) return;
+  smes->CheckBrowseMode();
+  if (smes->IsEmpty()) {
+    Tell("Prázdná směs! Nelze pokračovat!");
+    return;
+  }
+  if (Form.MixtureUnsaved) {
+    Tell("Neuložená směs! Nelze pokračovat!");
+    return;
+  }
+  const int customer = ListedCustomer(Form.scComboBox1);
+  if (customer < 1) {
+    Tell("Neznámý zákazník! Nelze pokračovat!");
+    return;
+  }
+  const std::string owner = Form.Label6 ? Form.Label6->Caption() : std::string();
+  if (!TEntryDialogs::ConfirmProc()("Opravdu vytvořit pro\r\n" +
+                                    Form.scComboBox1->Items()->Strings(customer) + "\r\n" + owner +
+                                    "\r\nzáznam v zásobníku objednávek?"))
+    return;
+
+  const TOrderSettings settings = ReadOrderSettings(Form.WorkstationFile);
+  Form.Workstation.UnitOfMeasure = settings.Unit;
+  int ident = 0;
+  if (!IdentificationProc()(IdentificationItems(settings), IdentificationEnabled(settings),
+                            ident)) {
+    Tell("Není výběr identifikace osiva! Nelze pokračovat!");
+    return;
+  }
+  if (ident < 0 || ident > 2 || !IdentificationEnabled(settings)[ident]) {
+    Tell("Není výběr identifikace osiva! Nelze pokračovat!");
+    return;
+  }
+
+  std::string quantity = ProposedQuantity(settings.Unit);
+  if (!TEntryDialogs::InputProc()("Objednané množství směsi (" + settings.Unit + "):", quantity))
+    return;
+  if (!UsableAmount(quantity)) {
+    Tell("Chybně vyplněné množství nebo 0! Nelze pokračovat!");
+    return;
+  }
+  const TLabel* priceLabel = dynamic_cast<TLabel*>(Form.FindComponent("Label4"));
+  std::string price = PriceWithoutBlanks(priceLabel ? priceLabel->Caption() : std::string());
+  if (!TEntryDialogs::InputProc()("Korekce prodejní ceny:", price)) return;
+  if (!UsableAmount(price)) {
+    Tell("Chybná cena nebo 0! Nelze pokračovat!");
+    return;
+  }
+
+  // The partner query's rows follow the box's items after its empty first
+  // one.
+  Form.partner->SetRecNo(customer);
+  const std::string ico = Form.partner->FieldByName("ico")->AsString();
+
+  std::vector<TNoteLine> lines;
+  for (smes->First(); !smes->Eof(); smes->Next())
+    lines.push_back(
+        {smes->FieldByName("naz_odru")->AsString(), smes->FieldByName("procent")->AsString()});
+  smes->First();
+  TOrderRow row;
+  row.Dealer = settings.Dealer;
+  row.Season = settings.Season;
+  row.Ico = ico;
+  row.Species = settings.Species[ident];
+  row.Variety = settings.Variety[ident];
+  row.Quantity = quantity;
+  row.Unit = settings.Unit;
+  row.Packaging = settings.Packaging;
+  row.Store = settings.Store;
+  row.Dressing = settings.Dressing;
+  row.Price = price;
+  row.Note = CompositionNote(Form.MixtureName, Form.MixtureIdents, lines);
+  RunStatement(Form.Zmysqldatabase1, OrderInsertStatement(row));
+  Tell("Záznam v zásobníku objednávek uložen!", true);
+}

@@ -1,0 +1,194 @@
+#include "app/plan_entry.h"
+
+#include <cmath>
+#include <memory>
+
+#include "app/connect_database.h"
+#include "app/main_form.h"
+#include "app/sql_helpers.h"
+#include "app/sql_text.h"
+#include "app/startup_settings.h"
+#include "db/components/query.h"
+#include "platform/data/field.h"
+#include "platform/gui/application.h"
+#include "platform/gui/button.h"
+#include "platform/gui/combo_box.h"
+#include "platform/gui/custom_edit.h"
+#include "platform/gui/dialog_form.h"
+#include "platform/gui/headless_backend.h"
+#include "platform/gui/label.h"
+#include "platform/gui/message_dialog.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/format_settings.h"
+#include "platform/rtl/numbers.h"
+
+namespace {
+
+bool OnDisplay() {
+  return Application && Application->MainForm() && Application->MainForm()->Showing() &&
+         !dynamic_cast<THeadlessBackend*>(&GetScreenBackend());
+}
+
+// The main form's message dialog with the given icon and buttons.
+bool RunEntryDialog(const std::string& Text, TMsgDlgType Type, bool TwoButtons) {
+  std::unique_ptr<TForm> dialog(CreateMessageDialog(
+      Text, Type, TwoButtons ? TMsgDlgButtons{mbOK, mbCancel} : TMsgDlgButtons{mbOK}));
+  dialog->SetCaption("Tervan05 - mixolvar");
+  for (int i = 0; i < dialog->ComponentCount(); ++i)
+    if (auto* b = dynamic_cast<TButton*>(dialog->Components(i)))
+      if (b->ModalResult() == mrCancel) b->SetCaption("storno");
+  return dialog->ShowModal() == mrOk;
+}
+
+// The prompt: a label, an edit with the proposed value, "OK" and "storno".
+class TEntryInputDialog : public TDialogForm {
+ public:
+  TEntryInputDialog(const std::string& prompt, const std::string& value) : TDialogForm(nullptr) {
+    SetCaption("Tervan05 - mixolvar");
+    SetClientWidth(330);
+    SetClientHeight(96);
+    auto* label = Make<TLabel>(10, 10, 310, 16);
+    label->SetCaption(prompt);
+    edit = Make<TEdit>(10, 30, 310, 21);
+    edit->SetText(value);
+    auto* ok = Make<TButton>(160, 62, 76, 25);
+    ok->SetCaption("OK");
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    auto* cancel = Make<TButton>(244, 62, 76, 25);
+    cancel->SetCaption("storno");
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
+    SetActiveControl(edit);
+  }
+  TEdit* edit;
+};
+
+void Say(const std::string& Text, bool Info = false) {
+  if (TEntryDialogs::MessageProc()) TEntryDialogs::MessageProc()(Text, Info);
+}
+
+}  // namespace
+
+std::function<void(const std::string&, bool)>& TEntryDialogs::MessageProc() {
+  static std::function<void(const std::string&, bool)> proc = [](const std::string& text,
+                                                                 bool info) {
+    if (info && OnDisplay()) {
+      RunEntryDialog(text, mtInformation, false);
+      return;
+    }
+    if (TForm1::MessageProc()) TForm1::MessageProc()(text);
+  };
+  return proc;
+}
+
+std::function<bool(const std::string&)>& TEntryDialogs::ConfirmProc() {
+  static std::function<bool(const std::string&)> proc = [](const std::string& text) {
+    return OnDisplay() && RunEntryDialog(text, mtConfirmation, true);
+  };
+  return proc;
+}
+
+std::function<bool(const std::string&, std::string&)>& TEntryDialogs::InputProc() {
+  static std::function<bool(const std::string&, std::string&)> proc = [](const std::string& prompt,
+                                                                         std::string& value) {
+    if (!OnDisplay()) return false;
+    TEntryInputDialog dialog(prompt, value);
+    if (dialog.ShowModal() != mrOk) return false;
+    value = dialog.edit->GetText();
+    return true;
+  };
+  return proc;
+}
+
+std::string PriceWithoutBlanks(const std::string& Caption) {
+  std::string out;
+  for (char c : Caption)
+    if (c != ' ' && c != '\xA0') out += c;
+  return out;
+}
+
+bool UsableAmount(const std::string& Text) {
+  if (!IsNumber(Text)) return false;
+  long double value = 0;
+  if (!TryStrToFloat(Text, value, TFormatSettings::Invariant())) return false;
+  return std::isfinite(static_cast<double>(value)) && value != 0;
+}
+
+std::string AmountLiteral(const std::string& Text) {
+  // [sign] digits [. digits] [e [sign] digits], at least one digit before
+  // the exponent.
+  std::size_t i = 0;
+  const std::size_t n = Text.size();
+  if (i < n && (Text[i] == '-' || Text[i] == '+')) ++i;
+  std::size_t digits = 0;
+  while (i < n && Text[i] >= '0' && Text[i] <= '9') ++i, ++digits;
+  if (i < n && Text[i] == '.') {
+    ++i;
+    while (i < n && Text[i] >= '0' && Text[i] <= '9') ++i, ++digits;
+  }
+  bool plain = digits > 0;
+  if (plain && i < n && (Text[i] == 'e' || Text[i] == 'E')) {
+    ++i;
+    if (i < n && (Text[i] == '-' || Text[i] == '+')) ++i;
+    std::size_t exponent = 0;
+    while (i < n && Text[i] >= '0' && Text[i] <= '9') ++i, ++exponent;
+    plain = exponent > 0;
+  }
+  if (plain && i == n) return Text;
+  long double value = 0;
+  TryStrToFloat(Text, value, TFormatSettings::Invariant());
+  return SqlNumber(static_cast<double>(value));
+}
+
+std::string ProposedQuantity(const std::string& Unit) { return Unit == "kg" ? "0" : "0.000"; }
+
+// One line of the statement per line of the template.
+// clang-format off
+std::string PlanInsertStatement(const TPlanRow& Row) {
+  return "insert into kplansmes set idents = " + SqlInteger(Row.Idents) + ",\r\n" +
+         "mnozstvi = " + AmountLiteral(Row.Quantity) + ",\r\n" +
+         "majitelsmesi = " + SqlString(Row.Customer) + ",\r\n" +
+         "zarazeno = " + SqlString(Row.Date) + ",\r\n" +
+         "pc = " + AmountLiteral(Row.Price) + ",\r\n" +
+         "hotovo = \"N\";";
+}
+// clang-format on
+
+void PlanEntry(TForm1& Form) {
+  TDbQuery* smes = Form.smes;
+  if (!smes || !smes->Active()) return;
+  smes->CheckBrowseMode();
+  if (smes->IsEmpty()) {
+    Say("Prázdná směs! Nelze pokračovat!");
+    return;
+  }
+  if (Form.MixtureUnsaved) {
+    Say("Neuložená směs! Nelze pokračovat!");
+    return;
+  }
+  const std::string boxText = Form.scComboBox1 ? Form.scComboBox1->GetText() : std::string();
+  const std::string customer = boxText.empty() ? std::string("(běžný zákazník)") : boxText;
+  const std::string owner = Form.Label6 ? Form.Label6->Caption() : std::string();
+  if (!TEntryDialogs::ConfirmProc()("Opravdu směs: " + Form.MixtureName + " pro\r\n" + customer +
+                                    "\r\n" + owner + "\r\nvložit do plánu?"))
+    return;
+  Form.Workstation.UnitOfMeasure = ReadWorkstationSettings(Form.WorkstationFile).UnitOfMeasure;
+  const std::string unit = Form.Workstation.UnitOfMeasure;
+  std::string quantity = ProposedQuantity(unit);
+  if (!TEntryDialogs::InputProc()("Požadované množství směsi (" + unit + "):", quantity)) return;
+  if (!UsableAmount(quantity)) {
+    Say("Chybně vyplněné množství nebo 0! Nelze pokračovat!");
+    return;
+  }
+  // The running sale price as the panel shows it; a caption that is no
+  // number (no price worked out) is written as 0.
+  const TLabel* priceLabel = dynamic_cast<TLabel*>(Form.FindComponent("Label4"));
+  std::string price = PriceWithoutBlanks(priceLabel ? priceLabel->Caption() : std::string());
+  if (!IsNumber(price)) price = "0";
+  smes->First();
+  TPlanRow row{smes->FieldByName("idents")->AsString(), quantity, boxText,
+               FormatDateTime("yyyy-mm-dd", Date()), price};
+  RunStatement(Form.Zmysqldatabase1, PlanInsertStatement(row));
+  Say("Směs uložena do plánu!", true);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The production-plan entry ("do plánu"): the saved mixture open in the
+// mixture editor goes into the shared table kplansmes as one row with the
+// required quantity, the customer, today's date and the running sale price.
+// Also the dialogs and value checks that the order-queue entry
+// (order_entry.h) shares with it.
+//
+// Values reach the statement as literals escaped by the server's rules
+// (sql_text.h); numbers are written as typed only when the text is a plain
+// decimal number, so no typed text can end a literal or add a statement.
+//
+// Thread rule: user-interface thread.
+
+#include <functional>
+#include <string>
+
+class TForm1;
+
+// The dialogs of the plan and order entries. Tests replace them.
+struct TEntryDialogs {
+  // A message: with the information icon when Info, else the stop icon.
+  static std::function<void(const std::string& Text, bool Info)>& MessageProc();
+  // A question with the help icon and two buttons; true for "OK".
+  static std::function<bool(const std::string& Text)>& ConfirmProc();
+  // A prompt with a proposed value in Value; false when cancelled.
+  static std::function<bool(const std::string& Prompt, std::string& Value)>& InputProc();
+};
+
+// The running price label's caption with every blank (also the no-break
+// space of the thousands) removed: "1 234.50" gives "1234.50".
+std::string PriceWithoutBlanks(const std::string& Caption);
+// Whether a typed quantity or price is accepted: it converts to a number
+// ("." decimal point) that is not 0.
+bool UsableAmount(const std::string& Text);
+// A number for the statement: the text as typed when it is a plain decimal
+// number ("12", "-1.5", "2.50", "1e3"), otherwise the number it converts to.
+// Only called for texts that passed UsableAmount.
+std::string AmountLiteral(const std::string& Text);
+// The proposed quantity of the prompt: "0" for the unit "kg", else "0.000".
+std::string ProposedQuantity(const std::string& Unit);
+
+// One row of the production plan.
+struct TPlanRow {
+  std::string Idents;    // the mixture's identity number
+  std::string Quantity;  // as typed (passed UsableAmount)
+  std::string Customer;  // the customer box's text, "" for the general customer
+  std::string Date;      // "YYYY-MM-DD"
+  std::string Price;     // the running sale price, blanks removed
+};
+// The insert statement, in six lines (CR LF between them).
+std::string PlanInsertStatement(const TPlanRow& Row);
+
+// "do plánu": the checks, the confirmation, the quantity prompt and the
+// insert, with their messages.
+void PlanEntry(TForm1& Form);
