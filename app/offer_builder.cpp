@@ -214,9 +214,13 @@ TOfferBuilder::ChoiceProc() {
 }
 
 TOfferBuilder::TOfferBuilder(TForm1& Form) : form_(Form) {
-  tiskn = new TDbQuery(&form_);
-  tiskn->SetName("tiskn");
-  tiskn->SetConnection(form_.Zmysqldatabase1);
+  // The report query of the form's description (made here when missing).
+  tiskn = dynamic_cast<TDbQuery*>(form_.FindComponent("tiskn"));
+  if (!tiskn) {
+    tiskn = new TDbQuery(&form_);
+    tiskn->SetName("tiskn");
+    tiskn->SetConnection(form_.Zmysqldatabase1);
+  }
   tiskn->SetParamCheck(false);
   TBandReport1 = new TOfferReport(&form_, tiskn);
   std::vector<std::string>& params = ProgramParams();
