@@ -138,10 +138,10 @@ void DropOffer(TDbConnection* Connection, const std::string& PcNumber) {
 
 std::string OfferReportSql(const std::string& PcNumber) {
   const std::string nsmes = Table(PcNumber, "_nsmes");
-  return "select n.*, (select min(k.id) from " + nsmes +
-         " k where k.naz_odru = \"konec\" and k.id >= n.id) as skupina\n"
-         "from " +
-         nsmes + " n order by n.nazevs, skupina, n.id";
+  return "select n.*, k.id as skupina from " + nsmes + " n left join " + nsmes +
+         " k on k.id = (select min(c.id) from " + nsmes +
+         " c where c.naz_odru = \"konec\" and c.id >= n.id)\n"
+         "order by k.nazevs, skupina, n.id";
 }
 
 std::string ProposedQuantity(const std::string& Unit) { return Unit == "kg" ? "1" : "1.000"; }

@@ -45,9 +45,9 @@ bool AddMixtureToOffer(TDbConnection* Connection, const std::string& PcNumber,
 void DropOffer(TDbConnection* Connection, const std::string& PcNumber);
 
 // The report query's statement: every row of the offer with the id of its
-// group's closing row ("skupina"), ordered by the mixture's name, then
-// group by group, then by id. Two mixtures of one name stay two groups,
-// each with its own closing row.
+// group's closing row ("skupina"), ordered by the mixture's name (that of
+// the closing row), then group by group, then by id. Two mixtures of one
+// name stay two groups, each with its own closing row last.
 std::string OfferReportSql(const std::string& PcNumber);
 
 // The quantity proposed for the unit: "1" for "kg", else "1.000".
