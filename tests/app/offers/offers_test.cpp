@@ -466,7 +466,7 @@ class OfferDialogueTest : public ::testing::Test {
     std::filesystem::remove(dir + "../tervan05.ini");
     // No unit in the settings: offers are in "kg", as the prices are.
     std::ofstream(dir + "smesnast.ini")
-        << "[TForm2]\ncpc_Text=63\ncst_Text=17\npovol_Checked=True\n"
+        << "[TForm2]\ncpc_Text=63\ncst_Text=17\npovol_Checked=False\n"
            "povol2_Checked=False\npristupc_Checked=True\npristupv_Checked=False\n";
     RegisterMySQLDriver();
     ProgramParams() = {"/S"};
@@ -505,6 +505,7 @@ class OfferDialogueTest : public ::testing::Test {
     form_->Show();
     for (int i = 0; i < 3; ++i) app_->ProcessMessages();
     ASSERT_TRUE(form_->Offers);
+    messages_.clear();  // the start-up's own (a price lock held elsewhere)
     RunStatement(form_->Zmysqldatabase1, "drop table if exists _63_nsmes");
   }
   void TearDown() override {
