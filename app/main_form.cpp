@@ -7,6 +7,7 @@
 #include "app/connect_database.h"
 #include "app/main_form_description.h"
 #include "app/mixture_commands.h"
+#include "app/offer_builder.h"
 #include "app/price_grid.h"
 #include "app/price_store.h"
 #include "app/sql_helpers.h"
@@ -444,6 +445,7 @@ void TForm1::FormCreate() {
   };
   if (scSideChannel2) scSideChannel2->SetVisible(false);
   Mixtures = std::make_unique<TMixtureCommands>(*this);
+  Offers = std::make_unique<TOfferBuilder>(*this);
 }
 
 void TForm1::OpenSelection() {

@@ -32,6 +32,7 @@ class Exception;
 class TField;
 class TLabel;
 class TMixtureCommands;
+class TOfferBuilder;
 class TPanel;
 class TPopupMenu;
 class TSysTrayIcon;
@@ -166,6 +167,8 @@ class TForm1 : public TForm {
   bool BoundsChanged = false;
   // The mixture and catalogue commands (mixture_commands.h).
   std::unique_ptr<TMixtureCommands> Mixtures;
+  // The offer commands, the offer report and the output form (offer_builder.h).
+  std::unique_ptr<TOfferBuilder> Offers;
   // The workstation settings file ("smesnast.ini" in the program's folder).
   std::string WorkstationFile;
   // The script copy of the last store ("dotaz.txt" in the current folder).

@@ -1,5 +1,7 @@
 #include "app/other_forms.h"
 
+#include "app/output_form.h"
+
 TBandReport1* BandReport1 = nullptr;
 TForm6* Form6 = nullptr;
 Tpracuji* pracuji = nullptr;
@@ -9,7 +11,6 @@ Tdtext* dtext = nullptr;
 Tidtsm* idtsm = nullptr;
 
 TBandReport1::TBandReport1(TComponent* AOwner) : TForm(AOwner) { SetName("BandReport1"); }
-TForm6::TForm6(TComponent* AOwner) : TForm(AOwner) { SetName("Form6"); }
 Ttisk::Ttisk(TComponent* AOwner) : TForm(AOwner) { SetName("tisk"); }
 Ttiskjc::Ttiskjc(TComponent* AOwner) : TForm(AOwner) { SetName("tiskjc"); }
 Tdtext::Tdtext(TComponent* AOwner) : TForm(AOwner) { SetName("dtext"); }

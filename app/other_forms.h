@@ -14,11 +14,8 @@ class TBandReport1 : public TForm {
  public:
   explicit TBandReport1(TComponent* AOwner);
 };
-// Output form: preview, print, PDF, e-mail.
-class TForm6 : public TForm {
- public:
-  explicit TForm6(TComponent* AOwner);
-};
+// Output form: preview, print, PDF, e-mail (output_form.h).
+class TForm6;
 // Busy window (busy_window.h).
 class Tpracuji;
 // Price-list reports.

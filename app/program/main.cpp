@@ -11,6 +11,7 @@
 
 #include "app/main_form.h"
 #include "app/other_forms.h"
+#include "app/output_form.h"
 #include "app/single_copy.h"
 #include "db/components/component_classes.h"
 #include "db/drivers/all_drivers.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/gui/canvas.h"
+#include "platform/report/band.h"
+#include "platform/report/text_printables.h"
 
 namespace {
 
@@ -65,6 +67,34 @@ void TRpImage::Print(TRpPrintContext& Context) {
   Context.Canvas->StretchDraw(shown, std::move(part));
 }
 
+// A rule that starts inside the lines of a text on its band (below the
+// text's Top, above its descenders) is a rule under that text: it goes
+// down to run below the descenders, so letters and rule never touch, at
+// the page's resolution or at a small preview zoom. It stays on its band.
+int TRpShape::ClearOfText(TRpPrintContext& Context, const TRect& Box, int Y, int Stroke) {
+  TRpBand* band = Band();
+  if (!band) return Y;
+  const int clearance = RpUnits(0.5);
+  const int lowest = Context.BandTop + Context.BandHeight - (Stroke + 1) / 2;
+  // Each move passes one text for good, so the walk ends.
+  for (int pass = 0; pass <= band->ControlCount(); ++pass) {
+    int moved = Y;
+    for (int i = 0; i < band->ControlCount(); ++i) {
+      auto* text = dynamic_cast<TRpCustomText*>(band->Controls(i));
+      TRect ink;
+      if (!text || !text->InkBox(Context, ink)) continue;
+      if (ink.Right <= Box.Left || ink.Left >= Box.Right) continue;
+      const int textTop = Context.BandTop + RpUnits(text->Top());
+      if (Y < textTop || Y - Stroke / 2 >= ink.Bottom + clearance) continue;
+      moved = std::max(moved, ink.Bottom + clearance + Stroke / 2);
+    }
+    if (moved == Y) return Y;
+    if (moved > lowest) return std::max(lowest, Y);
+    Y = moved;
+  }
+  return Y;
+}
+
 // --- TRpShape -------------------------------------------------------------------------
 
 TRpShape::TRpShape(TComponent* AOwner) : TRpPrintable(AOwner) {}
@@ -91,7 +121,8 @@ void TRpShape::Print(TRpPrintContext& Context) {
       // A box lower than the stroke (a rule of no height) keeps the
       // stroke below Top, clear of the text a layout puts just above it.
       const int stroke = ScreenPixelsToUnits(pen_.GetWidth());
-      const int y = box.Height() < stroke ? box.Top + stroke / 2 : box.Top + box.Height() / 2;
+      int y = box.Height() < stroke ? box.Top + stroke / 2 : box.Top + box.Height() / 2;
+      y = ClearOfText(Context, box, y, stroke);
       canvas.Line({box.Left, y}, {box.Right, y});
       break;
     }

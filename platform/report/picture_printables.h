@@ -47,8 +47,11 @@ enum TRpShapeType { stRectangle, stRoundRect, stEllipse, stHorLine, stVertLine }
 // A shape in the box: outlined with the pen (its width in screen pixels,
 // 1/96 inch) and filled with the brush. A horizontal line runs across the
 // box's width at the middle of its height (in a box lower than the pen, a
-// rule of no height, the stroke's upper edge is at Top),
-// a vertical one down its height at the middle of its width.
+// rule of no height, the stroke's upper edge is at Top), a vertical one
+// down its height at the middle of its width. A horizontal line that would
+// run through the lines of a text on its band (it starts below the text's
+// Top) is a rule under that text: it is drawn 0.5 mm below the text's
+// descenders instead, within the band.
 class TRpShape : public TRpPrintable {
  public:
   explicit TRpShape(TComponent* AOwner);
@@ -61,6 +64,8 @@ class TRpShape : public TRpPrintable {
   void Print(TRpPrintContext& Context) override;
 
  private:
+  // The height of a horizontal rule moved below the texts it would cross.
+  int ClearOfText(TRpPrintContext& Context, const TRect& Box, int Y, int Stroke);
   TRpShapeType shape_ = stRectangle;
   TPen pen_;
   TBrush brush_;

@@ -60,6 +60,32 @@ void TRpCustomText::Print(TRpPrintContext& Context) {
   }
 }
 
+bool TRpCustomText::InkBox(TRpPrintContext& Context, TRect& Box) {
+  if (!Enabled()) return false;
+  const std::vector<std::string> lines = LayoutLines(Context);
+  if (lines.empty()) return false;
+  const TFont& font = PrintFont();
+  const TRect box = PageRect(Context);
+  int left = box.Left, right = box.Right;
+  if (alignToBand_) {
+    left = Context.BandLeft;
+    right = Context.BandLeft + Context.BandWidth;
+  }
+  int widest = 0;
+  for (const std::string& line : lines)
+    widest = std::max(widest, Context.Measurer->TextWidth(font, line));
+  if (alignment_ == taRightJustify)
+    left = right - widest;
+  else if (alignment_ == taCenter)
+    left = (left + right - widest) / 2;
+  right = left + widest;
+  const int top = box.Top - Context.Measurer->InternalLeading(font);
+  int bottom = top + Context.Measurer->LineHeight(font) * static_cast<int>(lines.size());
+  if (Clipped()) bottom = std::min(bottom, box.Bottom);
+  Box = {left, top, right, bottom};
+  return true;
+}
+
 // --- TRpDBText ------------------------------------------------------------------------
 
 TRpDBText::TRpDBText(TComponent* AOwner) : TRpCustomText(AOwner) {}

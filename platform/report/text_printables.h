@@ -37,6 +37,11 @@ class TRpCustomText : public TRpPrintable {
 
   void Print(TRpPrintContext& Context) override;
 
+  // Where the control's text lies on the page when printed now: from the
+  // top of its first line's cell to the bottom of its last (descenders
+  // included), across the printed width. False when it prints nothing.
+  bool InkBox(TRpPrintContext& Context, TRect& Box);
+
  protected:
   std::vector<std::string> LayoutLines(TRpPrintContext& Context);
   // Whether the text is clipped to the box.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/data/field.h"
 #include "tests/platform/report/report_fixtures.h"
 
@@ -44,43 +47,61 @@ TEST(ReportLayout, PriceListBandsSitWhereTheirMillimetresSay) {
   EXPECT_GE(end, 1365);
 }
 
-// The rule under a row of column titles runs below the titles' letters (a
-// letter without a descender keeps clear of it): text fills its font size
-// from its Top, so the baseline sits above a rule the layout puts just
-// under the titles.
+// The rule under a row of column titles runs below the titles' letters,
+// descenders included ("stupeň"), with white rows between them at the
+// page's resolution and at a small preview zoom (96 pixels per inch at
+// 50 %), so no title reads as struck through: the layouts put the rule
+// inside the titles' lines, and the engine draws it under them.
 TEST(ReportLayout, RulesUnderColumnTitlesKeepClearOfTheLetters) {
   struct Case {
     const char* what;
     std::unique_ptr<ReportFixture> fixture;
-    int wordLeft, wordRight;  // columns of a title without descenders
-    int gap;                  // a column of the rule between titles
-    int from;                 // a row above the titles
+    double titleTop;                  // mm on the page
+    std::vector<std::pair<double, double>> words;  // titles' columns, mm
+    double gap;                       // a column of the rule between titles
   };
   Case cases[] = {
-      // "druh" at 10 + 1.3 mm, 8 pt at 19.3, the rule at 21.7 mm.
-      {"price list", MakePriceList(3), 113, 160, 300, 280},
-      // "druh" at 10 + 14.6 mm in the group header at 10 + 47.1 mm, 10 pt
-      // at 11.6, the rule at 14.6 mm.
-      {"offer", MakeOffer(1, 2), 246, 300, 500, 660},
+      // 8 pt titles at 10 + 19.3 mm, the rule at 21.7 mm of the header.
+      {"price list", MakePriceList(3), 29.3, {{11.3, 16.0}, {66.9, 76.0}, {101.3, 110.0}}, 30.0},
+      // 10 pt titles at 10 + 47.1 + 11.6 mm, the rule at 14.6 mm of the
+      // group header.
+      {"offer", MakeOffer(1, 2), 68.7, {{24.6, 30.0}, {80.1, 90.0}, {123.8, 134.0}}, 50.0},
   };
   for (Case& c : cases) {
     c.fixture->report->Prepare();
-    TBitmap page = RenderTenthMillimetres(*c.fixture->report, 1);
-    page.SaveToFile(ArtifactPath(std::string("rule_") + c.what + ".png"));
-    int rule = -1;
-    for (int y = c.from; y < c.from + 80 && rule < 0; ++y)
-      if (Ink(page, c.gap, y)) rule = y;
-    ASSERT_GT(rule, 0) << c.what;
-    int textTop = -1, textBottom = -1;
-    for (int y = c.from; y < rule + 10; ++y)
-      for (int x = c.wordLeft; x < c.wordRight; ++x)
-        if (Ink(page, x, y) && !Ink(page, c.gap, y)) {
-          if (textTop < 0) textTop = y;
-          textBottom = y;
+    for (int ppi : {254, 48}) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(ppi) + " ppi");
+      TBitmap page = TRpPrinter::RenderPage(*c.fixture->report->Printer()->Pages(1), ppi);
+      if (ppi == 254) page.SaveToFile(ArtifactPath(std::string("rule_") + c.what + ".png"));
+      auto px = [ppi](double mm) { return static_cast<int>(mm * ppi / 25.4); };
+      const int from = px(c.titleTop - 2), to = px(c.titleTop + 12);
+      int ruleTop = -1, ruleBottom = -1;
+      for (int y = from; y < to; ++y)
+        if (Ink(page, px(c.gap), y)) {
+          if (ruleTop < 0) ruleTop = y;
+          ruleBottom = y;
+        } else if (ruleTop >= 0) {
+          break;
         }
-    ASSERT_GT(textTop, 0) << c.what;
-    EXPECT_LT(textBottom, rule - 1) << c.what << ": letters reach the rule";
-    EXPECT_GT(rule - textTop, 15) << c.what << ": the title stands above the rule";
+      ASSERT_GT(ruleTop, 0);
+      EXPECT_LE(ruleBottom - ruleTop, 3) << "one thin rule";
+      for (auto [left, right] : c.words) {
+        int textTop = -1, textBottom = -1;
+        for (int y = from; y < to; ++y)
+          for (int x = px(left); x < px(right); ++x)
+            if (Ink(page, x, y) && (y < ruleTop || y > ruleBottom)) {
+              if (textTop < 0) textTop = y;
+              if (y < ruleTop) textBottom = y;
+            }
+        ASSERT_GT(textTop, 0) << left;
+        EXPECT_LT(textTop, ruleTop) << left << ": the title stands above the rule";
+        for (int y = ruleTop; y <= ruleBottom; ++y)
+          for (int x = px(left); x < px(right); ++x) {
+            EXPECT_TRUE(Ink(page, x, y)) << left << ": the rule is whole under the title";
+          }
+        EXPECT_LT(textBottom, ruleTop - 1) << left << ": letters reach the rule";
+      }
+    }
   }
 }
 

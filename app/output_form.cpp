@@ -1,0 +1,371 @@
+#include "app/output_form.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "export/report_export.h"
+#include "platform/gui/button.h"
+#include "platform/gui/combo_box.h"
+#include "platform/gui/custom_edit.h"
+#include "platform/gui/folder_dialog.h"
+#include "platform/gui/label.h"
+#include "platform/gui/list_box.h"
+#include "platform/gui/memo.h"
+#include "platform/gui/message_dialog.h"
+#include "platform/gui/scroll_bar.h"
+#include "platform/os/printers.h"
+#include "platform/report/band_rep.h"
+#include "platform/report/preview.h"
+#include "platform/rtl/ini_file.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/safe_file.h"
+#include "platform/rtl/text.h"
+#include "util/helpers.h"
+
+namespace {
+
+constexpr const char* kSection = "TForm6";
+
+void RunDialog(const std::string& text, TMsgDlgType type, const std::string& first,
+               const std::string& second, bool& yes) {
+  std::unique_ptr<TForm> dialog(CreateMessageDialog(
+      text, type, second.empty() ? TMsgDlgButtons{mbOK} : TMsgDlgButtons{mbOK, mbCancel}));
+  dialog->SetCaption("Tervan05");
+  for (int i = 0; i < dialog->ComponentCount(); ++i)
+    if (auto* b = dynamic_cast<TButton*>(dialog->Components(i))) {
+      if (b->ModalResult() == mrOk) b->SetCaption(first);
+      if (b->ModalResult() == mrCancel) b->SetCaption(second);
+    }
+  yes = dialog->ShowModal() == mrOk;
+}
+
+}  // namespace
+
+std::string OfferPdfBase(const std::string& Folder) {
+  std::string base = Folder;
+  if (base.empty() || base.back() != '/') base += '/';
+  return base + kOfferPdfName;
+}
+
+std::function<void(const std::string&, bool)>& TForm6::MessageProc() {
+  static std::function<void(const std::string&, bool)> proc = [](const std::string& text,
+                                                                 bool information) {
+    bool yes = false;
+    RunDialog(text, information ? mtInformation : mtError, "OK", "", yes);
+  };
+  return proc;
+}
+
+std::function<bool(const std::string&, const std::string&, const std::string&)>&
+TForm6::QuestionProc() {
+  static std::function<bool(const std::string&, const std::string&, const std::string&)> proc =
+      [](const std::string& text, const std::string& first, const std::string& second) {
+        bool yes = false;
+        RunDialog(text, mtConfirmation, first, second, yes);
+        return yes;
+      };
+  return proc;
+}
+
+std::function<bool(std::string&)>& TForm6::FolderProc() {
+  static std::function<bool(std::string&)> proc = [](std::string& folder) {
+    TFolderDialog dialog(nullptr);
+    dialog.SetTitle("Tervan05 - složka pro doklad");
+    dialog.SetAllowNewDir(true);
+    dialog.SetInitialDir(folder);
+    if (!dialog.Execute()) return false;
+    folder = dialog.Path();
+    return true;
+  };
+  return proc;
+}
+
+TForm6::TForm6(TComponent* AOwner) : TDialogForm(AOwner) {
+  SetName("Form6");
+  SetCaption("Tervan05 tisk - náhled výstupu");
+  SetBorderStyle(bsDialog);
+  SetPosition(poOwnerFormCenter);
+  SetClientWidth(760);
+  SetClientHeight(604);
+  SetTag(1);
+  IniFileName = ChangeFileExt(ProgramFileName(), ".ini");
+  AppDir = MapFilePath(GetAppDir());
+
+  auto label = [this](int x, int y, int w, const std::string& caption) {
+    auto* l = Make<TLabel>(x, y, w, 16);
+    l->SetCaption(caption);
+    return l;
+  };
+  auto button = [this](const char* name, int x, int y, int w, const std::string& caption) {
+    auto* b = Make<TButton>(x, y, w, 25);
+    b->SetName(name);
+    b->SetCaption(caption);
+    return b;
+  };
+
+  label(8, 8, 180, "Výstup na tiskárnu");
+  scComboBox1 = Make<TComboBox>(8, 26, 180, 21);
+  scComboBox1->SetName("scComboBox1");
+  scComboBox1->SetStyle(csDropDownList);
+  label(8, 54, 110, "Počet výtisků:");
+  pocvt = Make<TEdit>(120, 52, 40, 21);
+  pocvt->SetName("pocvt");
+  pocvt->SetText("1");
+  pocvt->SetMaxLength(1);
+
+  label(8, 84, 60, "Zoom");
+  scTrackBar1 = Make<TScrollBar>(8, 102, 180, 17);
+  scTrackBar1->SetName("scTrackBar1");
+  scTrackBar1->SetKind(sbHorizontal);
+  scTrackBar1->SetParams(50, 30, 300);
+  scTrackBar1->SetSmallChange(2);
+  scTrackBar1->SetLargeChange(30);
+  scTrackBar1->OnChange = [this](TObject*) { scTrackBar1Change(); };
+
+  scButton9 = button("scButton9", 8, 130, 40, "<<");
+  scButton9->SetHint("první");
+  scButton8 = button("scButton8", 50, 130, 40, "<");
+  scButton8->SetHint("předešlá");
+  scButton7 = button("scButton7", 106, 130, 40, ">");
+  scButton7->SetHint("další");
+  scButton6 = button("scButton6", 148, 130, 40, ">>");
+  scButton6->SetHint("poslední");
+  Label4 = label(60, 160, 30, "0");
+  Label4->SetName("Label4");
+  Label4->SetAlignment(taRightJustify);
+  Label5 = label(94, 160, 10, "/");
+  Label5->SetName("Label5");
+  Label6 = label(106, 160, 40, "0");
+  Label6->SetName("Label6");
+
+  label(8, 190, 60, "E-mail");
+  scEdit1 = Make<TEdit>(8, 208, 152, 21);
+  scEdit1->SetName("scEdit1");
+  scImageButton1 = button("scImageButton1", 164, 206, 24, "...");
+  scImageButton1->SetHint("historie vepsaných adres");
+  scImageButton1->SetShowHint(true);
+  VcListBox1 = Make<TListBox>(8, 232, 180, 120);
+  VcListBox1->SetName("VcListBox1");
+  VcListBox1->SetVisible(false);
+  Label7 = label(8, 360, 180, "Doplňující text e-mailu");
+  Label7->SetName("Label7");
+  Label7->SetVisible(false);
+  scMemo1 = Make<TMemo>(8, 378, 180, 80);
+  scMemo1->SetName("scMemo1");
+  scMemo1->SetVisible(false);
+
+  scButton3 = button("scButton3", 8, 466, 180, "do složky");
+  scButton2 = button("scButton2", 8, 494, 180, "odeslat e-mail programem");
+  scButton4 = button("scButton4", 8, 522, 180, "odeslat e-mail poštovním klientem");
+  Button2 = button("Button2", 8, 550, 88, "tisk");
+  scButton1 = button("scButton1", 100, 550, 88, "zpět");
+
+  RpPreview1 = new TRpPreview(this);
+  RpPreview1->SetName("RpPreview1");
+  RpPreview1->SetParent(this);
+  RpPreview1->SetBounds(196, 0, 564, 604);
+  RpPreview1->SetAlign(alRight);
+  RpPreview1->SetZoom(90);
+  RpPreview1->OnPageAvailable = [this](TObject*) { RpPreview1PageAvailable(); };
+  OnResize = [this](TObject*) { RpPreview1->SetWidth(std::max(100, ClientWidth() - 196)); };
+
+  ReportExport1 = new TReportExport(this);
+  ReportExport1->SetName("ReportExport1");
+
+  scButton9->OnClick = [this](TObject*) { scButton9Click(); };
+  scButton8->OnClick = [this](TObject*) { scButton8Click(); };
+  scButton7->OnClick = [this](TObject*) { scButton7Click(); };
+  scButton6->OnClick = [this](TObject*) { scButton6Click(); };
+  scButton3->OnClick = [this](TObject*) { scButton3Click(); };
+  Button2->OnClick = [this](TObject*) { Button2Click(); };
+  scButton1->OnClick = [this](TObject*) { Close(); };
+  scButton2->OnClick = [this](TObject* s) {
+    if (OnSendMail) OnSendMail(s);
+  };
+  scButton4->OnClick = [this](TObject* s) {
+    if (OnMailClient) OnMailClient(s);
+  };
+  scImageButton1->OnClick = [this](TObject* s) {
+    if (OnAddressBook) OnAddressBook(s);
+  };
+  scEdit1->OnChange = [this](TObject* s) {
+    if (OnAddressCheck) OnAddressCheck(s);
+  };
+  OnShow = [this](TObject*) { FormShow(); };
+  OnClose = [this](TObject*, TCloseAction&) { FormClose(); };
+
+  // The installed printers; none chosen until the stored choice is read.
+  for (const std::string& name : InstalledPrinters()) scComboBox1->Items()->Add(name);
+  scComboBox1->SetItemIndex(-1);
+  SetWindowState(wsMaximized);
+}
+
+TForm6::~TForm6() {
+  if (RpPreview1) RpPreview1->SetPrinter(nullptr);
+}
+
+void TForm6::RestoreSettings() {
+  TIniFile ini(IniFileName);
+  const std::string printer = ini.ReadString(kSection, "scComboBox1_Text", "");
+  int index = scComboBox1->Items()->IndexOf(printer);
+  if (index < 0 && printer.empty()) {
+    const int stored = ini.ReadInteger(kSection, "scComboBox1_ItemIndex", -1);
+    if (stored >= 0 && stored < scComboBox1->Items()->Count()) index = stored;
+  }
+  scComboBox1->SetItemIndex(index);
+  scTrackBar1->SetPosition(ini.ReadInteger(kSection, "scTrackBar1_Position", 50));
+  RpPreview1->SetZoom(ini.ReadInteger(kSection, "RpPreview1_Zoom", scTrackBar1->Position()));
+  FolderInitialDir = ini.ReadString(kSection, "VcDirDlg1_InitialDir", "");
+  FolderPath = ini.ReadString(kSection, "VcDirDlg1_Path", "");
+}
+
+void TForm6::SaveSettings() {
+  try {
+    TIniFile ini(IniFileName);
+    ini.WriteString(kSection, "scComboBox1_Text", scComboBox1->GetText());
+    ini.WriteInteger(kSection, "scComboBox1_ItemIndex", scComboBox1->ItemIndex());
+    ini.WriteInteger(kSection, "scTrackBar1_Position", scTrackBar1->Position());
+    ini.WriteInteger(kSection, "RpPreview1_Zoom", RpPreview1->Zoom());
+    ini.WriteString(kSection, "VcDirDlg1_InitialDir", FolderInitialDir);
+    ini.WriteString(kSection, "VcDirDlg1_Path", FolderPath);
+  } catch (const Exception& e) {
+    if (MessageProc()) MessageProc()("Nastavení náhledu se nepodařilo uložit: " + e.Message(), false);
+  }
+}
+
+void TForm6::ShowReport(TBandRep* Value) {
+  Report = Value;
+  RpPreview1->SetPrinter(Value ? Value->Printer() : nullptr);
+  ShowPageLabels();
+}
+
+void TForm6::FormShow() {
+  RestoreSettings();
+  scMemo1->Clear();
+  scMemo1->SetVisible(false);
+  Label7->SetVisible(false);
+  const std::string stale = AppDir + "dok.pdf";
+  if (FileExists(stale)) std::remove(stale.c_str());
+  scEdit1->SetText("");
+  RpPreview1->SetZoom(scTrackBar1->Position());
+  if (OnAddressCheck) OnAddressCheck(this);
+}
+
+void TForm6::FormClose() {
+  VcListBox1->SetVisible(false);
+  SaveSettings();
+  RpPreview1->SetPrinter(nullptr);
+}
+
+void TForm6::ShowPageLabels() {
+  Label4->SetCaption(std::to_string(RpPreview1->PageNumber()));
+  Label6->SetCaption(std::to_string(RpPreview1->PageCount()));
+}
+
+void TForm6::scTrackBar1Change() { RpPreview1->SetZoom(scTrackBar1->Position()); }
+
+void TForm6::scButton9Click() {
+  RpPreview1->SetPageNumber(1);
+  ShowPageLabels();
+}
+
+void TForm6::scButton8Click() {
+  RpPreview1->SetPageNumber(RpPreview1->PageNumber() - 1);
+  ShowPageLabels();
+}
+
+void TForm6::scButton7Click() {
+  RpPreview1->SetPageNumber(RpPreview1->PageNumber() + 1);
+  ShowPageLabels();
+}
+
+void TForm6::scButton6Click() {
+  RpPreview1->SetPageNumber(RpPreview1->PageCount());
+  ShowPageLabels();
+}
+
+void TForm6::RpPreview1PageAvailable() { ShowPageLabels(); }
+
+void TForm6::Button2Click() {
+  if (scComboBox1->ItemIndex() < 0) {
+    if (MessageProc()) MessageProc()("Není vybrána tiskárna pro výstup!", false);
+    return;
+  }
+  if (Tag() != 1 || !Report) return;
+  const std::string copiesText = Trim(pocvt->GetText());
+  const int copies = copiesText.size() == 1 && copiesText[0] >= '1' && copiesText[0] <= '9'
+                         ? copiesText[0] - '0'
+                         : 0;
+  if (copies == 0) {
+    if (MessageProc()) MessageProc()("Počet výtisků musí být číslo od 1 do 9!", false);
+    return;
+  }
+  TRpPrinter* printer = Report->Printer();
+  printer->SetPrinterIndex(scComboBox1->ItemIndex());
+  printer->SetCopies(copies);
+  struct Reset {
+    TRpPrinter* p;
+    ~Reset() { p->SetCopies(1); }
+  } reset{printer};
+  try {
+    Report->Print();
+  } catch (const Exception& e) {
+    if (MessageProc()) MessageProc()("Nabídku se nepodařilo vytisknout.\r\n" + e.Message(), false);
+  }
+  // The print ran the report again: the preview shows the new pages.
+  RpPreview1->SetPrinter(printer);
+  ShowPageLabels();
+}
+
+bool TForm6::ExportOfferPdf(const std::string& FileBase) {
+  lastExportError_.clear();
+  if (!Report) {
+    lastExportError_ = "Není připravena žádná nabídka.";
+    return false;
+  }
+  const int zoom = Report->Zoom();
+  Report->SetZoom(100);
+  ReportExport1->SetReport(Report);
+  const bool written = ReportExport1->ExportToPDF(FileBase, true, false);
+  Report->SetZoom(zoom);
+  if (!written) lastExportError_ = ReportExport1->LastError();
+  RpPreview1->SetPrinter(Report->Printer());
+  ShowPageLabels();
+  return written;
+}
+
+void TForm6::scButton3Click() {
+  std::string folder = !FolderPath.empty() && DirectoryExists(FolderPath) ? FolderPath : AppDir;
+  FolderInitialDir = folder;
+  if (!FolderProc() || !FolderProc()(folder)) return;
+  FolderPath = folder;
+  if (Tag() != 1) return;
+  const std::string base = OfferPdfBase(folder);
+  const std::string file = base + ".PDF";
+  if (FileExists(file) &&
+      !(QuestionProc() &&
+        QuestionProc()("Soubor " + std::string(kOfferPdfName) + ".PDF ve složce " + folder +
+                           " již existuje.\r\nPřepsat ho?",
+                       "přepsat", "storno")))
+    return;
+  std::string dir = folder.empty() ? "." : folder;
+  if (access(dir.c_str(), W_OK) != 0) {
+    const int error = errno;
+    if (MessageProc())
+      MessageProc()("Nabídku nelze uložit do složky " + folder + ".\r\n" +
+                        (error == EACCES || error == EROFS || error == EPERM
+                             ? std::string("Do složky nemáte právo zapisovat.")
+                             : error == ENOENT ? std::string("Složka neexistuje.")
+                                               : SystemErrorText(error)),
+                    false);
+    return;
+  }
+  // The export says its own failures; success only for a whole file.
+  if (!ExportOfferPdf(base)) return;
+  if (MessageProc())
+    MessageProc()("Nabídka úspěšně uložena do " + std::string(kOfferPdfName) + ".pdf!", true);
+}

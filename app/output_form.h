@@ -1,0 +1,137 @@
+#pragma once
+// `TForm6` ("Tervan05 tisk - náhled výstupu"): the window in which an offer
+// is looked at and sent on. The offer report's pages are shown in a preview
+// control; a column of controls on the left chooses the printer and the
+// number of copies, the zoom, the e-mail address with its address book,
+// and holds the buttons "do složky" (the offer as a PDF in a chosen
+// folder), "odeslat e-mail programem", "odeslat e-mail poštovním
+// klientem", "tisk" and "zpět". The printer, the zoom and the folder are
+// kept in the program's ini file, section "TForm6".
+//
+// The e-mail buttons, the address book button and the address field call
+// the hooks OnSendMail, OnMailClient, OnAddressBook and OnAddressCheck; the
+// code behind them uses ExportOfferPdf for the offer's PDF and the Offer*
+// values for whom the offer is.
+//
+// A success is said only when the file was written whole; a failure is
+// said with its reason, and an existing file is replaced only after the
+// user agreed.
+//
+// Thread rule: user-interface thread.
+
+#include <functional>
+#include <string>
+
+#include "platform/gui/dialog_form.h"
+
+class TBandRep;
+class TButton;
+class TComboBox;
+class TEdit;
+class TLabel;
+class TListBox;
+class TMemo;
+class TReportExport;
+class TRpPreview;
+class TScrollBar;
+
+// The name of the PDF of "do složky", without its extension ".PDF".
+constexpr const char* kOfferPdfName = "nabmxv";
+
+// The offer's PDF in `Folder` (a system path, with or without a trailing
+// "/"): Folder + "/nabmxv" (the export adds ".PDF").
+std::string OfferPdfBase(const std::string& Folder);
+
+class TForm6 : public TDialogForm {
+ public:
+  explicit TForm6(TComponent* AOwner);
+  ~TForm6() override;
+
+  // How the form says a message ("chyba": one "OK"); Information chooses
+  // the information icon instead of the stop sign.
+  static std::function<void(const std::string& Text, bool Information)>& MessageProc();
+  // How it asks a yes/no question: true for the first button.
+  static std::function<bool(const std::string& Text, const std::string& First,
+                            const std::string& Second)>&
+  QuestionProc();
+  // How a folder is chosen ("Tervan05 - složka pro doklad", new folders
+  // allowed): starts at Folder; false when cancelled, else the folder in
+  // Folder.
+  static std::function<bool(std::string& Folder)>& FolderProc();
+
+  // The report being previewed (the offer report's preview event sets it
+  // and attaches its printer object to RpPreview1).
+  TBandRep* Report = nullptr;
+  // Shows the report's pages in the preview.
+  void ShowReport(TBandRep* Value);
+
+  // Writes the previewed offer as a PDF: `FileBase` + ".PDF" (a system
+  // path without the extension), one Flate-compressed page image per page
+  // of the preview's run; the preview shows page 1 again afterwards. True
+  // when the whole file was written; otherwise the export has said why,
+  // LastExportError holds the reason and no file of that name is left
+  // (an existing one stays as it was).
+  bool ExportOfferPdf(const std::string& FileBase);
+  const std::string& LastExportError() const { return lastExportError_; }
+
+  // For whom the offer is: the customer box's text, the workstation number
+  // and its cost centre at the time of the offer.
+  std::string OfferCustomer;
+  std::string OfferPcNumber;
+  std::string OfferCostCentre;
+
+  // Where the form keeps its settings (the program's ini file) and the
+  // program's folder (the folder proposed first, "dok.pdf").
+  std::string IniFileName;
+  std::string AppDir;
+  // The folder chosen last ("" at first).
+  std::string FolderPath;
+  std::string FolderInitialDir;
+
+  // The hooks of the buttons the mail code fills.
+  TNotifyEvent OnSendMail;
+  TNotifyEvent OnMailClient;
+  TNotifyEvent OnAddressBook;
+  TNotifyEvent OnAddressCheck;
+
+  // Handlers.
+  void FormShow();
+  void FormClose();
+  void Button2Click();   // "tisk"
+  void scButton3Click();  // "do složky"
+  void scTrackBar1Change();
+  void scButton9Click();  // "<<"
+  void scButton8Click();  // "<"
+  void scButton7Click();  // ">"
+  void scButton6Click();  // ">>"
+  void RpPreview1PageAvailable();
+
+  TRpPreview* RpPreview1 = nullptr;
+  TComboBox* scComboBox1 = nullptr;
+  TScrollBar* scTrackBar1 = nullptr;
+  TEdit* scEdit1 = nullptr;
+  TButton* scImageButton1 = nullptr;
+  TListBox* VcListBox1 = nullptr;
+  TMemo* scMemo1 = nullptr;
+  TLabel* Label7 = nullptr;
+  TEdit* pocvt = nullptr;
+  TLabel* Label4 = nullptr;
+  TLabel* Label5 = nullptr;
+  TLabel* Label6 = nullptr;
+  TButton* scButton9 = nullptr;
+  TButton* scButton8 = nullptr;
+  TButton* scButton7 = nullptr;
+  TButton* scButton6 = nullptr;
+  TButton* scButton3 = nullptr;
+  TButton* scButton2 = nullptr;
+  TButton* scButton4 = nullptr;
+  TButton* Button2 = nullptr;
+  TButton* scButton1 = nullptr;
+  TReportExport* ReportExport1 = nullptr;
+
+ private:
+  void RestoreSettings();
+  void SaveSettings();
+  void ShowPageLabels();
+  std::string lastExportError_;
+};

@@ -1,0 +1,294 @@
+// The salesperson's road to an offer through the program itself, on an X
+// display of its own with a window manager (run where MX_TEST_WM_DISPLAY
+// says the tests have one), driven by xdotool: a saved mixture loaded, "do
+// nabídky" with its questions answered, the offer previewed in the output
+// form, its PDF saved into the program's folder with "do složky", the
+// output form closed and the offer kept. The offer table is read by the
+// mariadb client, the PDF by qpdf; screenshots are kept as artifacts.
+// MX_TEST_ROAD_DISPLAY may name a display with a window manager for this
+// test alone; otherwise it starts one of its own.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "tests/app/app_support.h"
+#include "tests/app/main_form/form_support.h"
+#include "tests/db/drivers/mysql/test_server.h"
+#include "tests/export/external_tools.h"
+
+namespace {
+
+// An X server of the test's own with twm on it, as a user's desktop: the
+// window manager gives the keys to the window under the pointer, and no
+// other suite's windows or pointer moves come in between.
+class PrivateDesktop {
+ public:
+  PrivateDesktop() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+      close(fds[0]);
+      dup2(fds[1], 3);
+      if (fds[1] != 3) close(fds[1]);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    for (int i = 0; i < 8 && poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n'; ++i)
+      number += c;
+    close(fds[0]);
+    if (number.empty() || c != '\n') return;
+    name_ = ":" + number;
+    // Windows are placed without waiting for a click, and the server is
+    // never grabbed.
+    std::ofstream(dir_.Path() + "twmrc") << "NoGrabServer\nRandomPlacement\n";
+    twm_ = fork();
+    if (twm_ == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+      setenv("DISPLAY", name_.c_str(), 1);
+      execlp("twm", "twm", "-f", (dir_.Path() + "twmrc").c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PrivateDesktop() {
+    for (pid_t pid : {twm_, xvfb_})
+      if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+      }
+  }
+  const std::string& Name() const { return name_; }
+
+ private:
+  ScratchDir dir_;
+  pid_t xvfb_ = -1, twm_ = -1;
+  std::string name_;
+};
+
+// A decimal as the client prints a double: no trailing zeros.
+std::string Number(std::string text) {
+  if (text.find('.') != std::string::npos) {
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+  }
+  return text;
+}
+
+class OfferRoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("MX_TEST_WM_DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display";
+    if (RunCommand("command -v xdotool && command -v twm && command -v Xvfb").status != 0)
+      GTEST_SKIP() << "no xdotool, twm or Xvfb";
+    // A display of this test's own: the one MX_TEST_ROAD_DISPLAY names
+    // (with a window manager), else one started here.
+    const char* own = std::getenv("MX_TEST_ROAD_DISPLAY");
+    if (own && *own) {
+      display_ = own;
+    } else {
+      desktop_ = std::make_unique<PrivateDesktop>();
+      display_ = desktop_->Name();
+    }
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+    MX_REQUIRE_FORM_DEMO();
+  }
+
+  CommandResult X(const std::string& args) {
+    return RunCommand("DISPLAY=" + ShellQuote(display_) + " xdotool " + args);
+  }
+  // The visible window of exactly this caption ("" when none came up).
+  std::string Window(const std::string& caption, int tries = 75) {
+    // The test's texts are cp1250, the window names UTF-8: a letter
+    // outside ASCII matches any one or two bytes.
+    std::string pattern;
+    for (unsigned char c : caption) pattern += c < 0x80 ? std::string(1, c) : std::string("..?");
+    for (int i = 0; i < tries; ++i) {
+      CommandResult found = X("search --onlyvisible --name " + ShellQuote("^" + pattern + "$"));
+      if (found.status == 0 && !found.output.empty())
+        return found.output.substr(0, found.output.find('\n'));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return "";
+  }
+  // Clicks at x, y of the window (the pointer stays there, so the window
+  // manager gives it the keys).
+  void ClickAt(const std::string& window, int x, int y) {
+    X("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+      " click 1");
+    Settle();
+  }
+  void PointAt(const std::string& window) {
+    X("mousemove --window " + window + " 30 30");
+    Settle();
+  }
+  void Keys(const std::string& keys) {
+    X("key --delay 30 " + keys);
+    Settle();
+  }
+  void Type(const std::string& text) {
+    X("type --delay 40 " + ShellQuote(text));
+    Settle();
+  }
+  static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
+  void Shot(const std::string& name) {
+    RunCommand("import -display " + ShellQuote(display_) + " -window root -resize 50% " +
+               ShellQuote(ArtifactDir() + name));
+  }
+  // The first line of the answer.
+  std::string Query(const std::string& sql) {
+    CommandResult r =
+        TestServerClient().TryRun(FormDemo().Name(), "SET CHARACTER SET cp1250;\n" + sql, "cp1250");
+    return r.output.substr(0, r.output.find('\n'));
+  }
+  // Polls until `sql` gives `expected` (at most 20 s); the last answer.
+  std::string WaitFor(const std::string& sql, const std::string& expected) {
+    std::string last;
+    for (int i = 0; i < 100; ++i) {
+      CommandResult r = TestServerClient().TryRun(FormDemo().Name(),
+                                                  "SET CHARACTER SET cp1250;\n" + sql, "cp1250");
+      last = r.status == 0 ? r.output.substr(0, r.output.find('\n')) : "(" + r.output + ")";
+      if (last == expected) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return last;
+  }
+
+  std::unique_ptr<PrivateDesktop> desktop_;
+  std::string display_;
+};
+
+TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
+  const TestServer& server = TestServer::Get();
+  const std::string logOn =
+      "[LogOn]\nIP=" + server.Host + "\nUser=" + server.User + "\nPassword=" + server.Password +
+      "\nSQLport=" + std::to_string(server.Port) + "\nDatabase=" + FormDemo().Name() + "\n";
+  Workstation ws;
+  ws.Pc = "72";
+  ws.SaleWrite = true;
+  ProgramInstall install("mixolvar", ws, logOn);
+  // The letterhead of the service folder beside the program's folder.
+  const std::string service = install.Folder() + "../dispo05/";
+  RunCommand("mkdir -p " + ShellQuote(service));
+  std::ofstream(service + "vtervan.ini")
+      << "[TServisni]\nScEdit2_text=Osiva Vysočina, s.r.o.\n"
+         "ScEdit4_text=Havlíčkova 12, 586 01 Jihlava\nScEdit5_text=IČO 25312341\n";
+  TestServerClient().TryRun(FormDemo().Name(), "drop table if exists _72_nsmes", "cp1250");
+  const pid_t pid = install.Start({"/S"}, display_);
+  ASSERT_GT(pid, 0);
+  const std::string main = Window("Tervan05 - mixolvar - definice cen", 150);
+  ASSERT_FALSE(main.empty()) << install.Output();
+  ASSERT_EQ(WaitFor("select count(*) > 0 from _72_kvyber2", "1"), "1") << install.Output();
+  Settle();
+
+  // "Luční směs Vysočina" chosen in the mixture box and loaded.
+  ClickAt(main, 8 + 100, 520 + 10);
+  Keys("Escape Down Down Down");
+  std::string dialog;
+  for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt) {
+    ClickAt(main, 40, 505);
+    ClickAt(main, 306 + 48, 518 + 12);
+    dialog = Window("Tervan05 - mixolvar", 25);
+  }
+  ASSERT_FALSE(dialog.empty()) << "no question";
+  PointAt(dialog);
+  Keys("Return");
+  ASSERT_EQ(WaitFor("select group_concat(procent order by id) from _72_psmes", "50,30,20"),
+            "50,30,20")
+      << install.Output();
+  Shot("offer_road_mixture.png");
+  // The running sale price, proposed as the offer's price.
+  const std::string proposed =
+      Query("select sum(round(pc / 100 * procent, 2)) from _72_psmes");
+
+  // The customer typed into the customer box.
+  ClickAt(main, 411 + 8 + 100, 50 + 10);
+  Type("Agro Test a.s.");
+  // "do nabídky": confirmed, quantity 2.5, the running price kept, an
+  // extra text, "tisk nabídky".
+  ClickAt(main, 88 + 38, 556 + 12);
+  dialog = Window("Tervan05 - mixolvar");
+  ASSERT_FALSE(dialog.empty()) << "no confirmation";
+  Shot("offer_road_confirm.png");
+  PointAt(dialog);
+  Keys("Return");
+  dialog = Window("Tervan05 - mixolvar");
+  ASSERT_FALSE(dialog.empty()) << "no quantity prompt";
+  PointAt(dialog);
+  Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace");
+  Type("2.5");
+  Shot("offer_road_quantity.png");
+  Keys("Return");
+  dialog = Window("Tervan05 - mixolvar");
+  ASSERT_FALSE(dialog.empty()) << "no price prompt";
+  PointAt(dialog);
+  Keys("Return");
+  dialog = Window("Doplnit text");
+  ASSERT_FALSE(dialog.empty()) << "no extra-text dialog";
+  PointAt(dialog);
+  Keys("ctrl+a BackSpace");
+  Type("Platnost nabidky 30 dni; ceny bez DPH.");
+  Shot("offer_road_extra.png");
+  ClickAt(dialog, 250 + 38, 156 + 12);  // "doplnit"
+  dialog = Window("Mixolvar");
+  ASSERT_FALSE(dialog.empty()) << "no choice";
+  Shot("offer_road_choice.png");
+  PointAt(dialog);
+  Keys("Tab Return");  // the second button: "tisk nabídky"
+  EXPECT_EQ(WaitFor("select pc, cena, naz_dru from _72_nsmes where naz_odru = 'konec'",
+                    "2.5\t" + Number(proposed) + "\tkg"),
+            "2.5\t" + Number(proposed) + "\tkg");
+
+  // The output form with the offer's page.
+  const std::string output = Window("Tervan05 tisk - náhled výstupu");
+  ASSERT_FALSE(output.empty()) << install.Output();
+  Settle();
+  Shot("offer_road_preview.png");
+  // "do složky": the folder dialog starts in the program's folder; OK.
+  ClickAt(output, 8 + 90, 466 + 12);
+  dialog = Window("Tervan05 - složka pro doklad");
+  ASSERT_FALSE(dialog.empty()) << "no folder dialog";
+  Shot("offer_road_folder.png");
+  PointAt(dialog);
+  Keys("Return");
+  dialog = Window("Tervan05");
+  ASSERT_FALSE(dialog.empty()) << "no confirmation of the PDF";
+  Shot("offer_road_saved.png");
+  const std::string pdf = install.Folder() + "nabmxv.PDF";
+  EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(pdf)).status, 0) << install.Output();
+  PointAt(dialog);
+  Keys("Return");
+  // "zpět": then no XLS, and the offer kept.
+  ClickAt(output, 100 + 44, 550 + 12);
+  for (int i = 0; i < 2; ++i) {
+    dialog = Window("Tervan05 - mixolvar");
+    ASSERT_FALSE(dialog.empty()) << "question " << i;
+    PointAt(dialog);
+    Keys("Escape");
+  }
+  EXPECT_EQ(WaitFor("select count(*) from _72_nsmes where naz_odru = 'konec'", "1"), "1");
+  install.Kill(pid);
+}
+
+}  // namespace
