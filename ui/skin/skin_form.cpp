@@ -60,7 +60,9 @@ TRegion SkinBuiltinRegion(int W, int H, int r, int rb) {
   TRegion bottom = CreateRoundRectRgn(0, half, W + 1, H + 1, rb, rb);
   bottom = bottom.Combined(CreateRectRgn(0, half, 2 * rb, half + 2 * rb), RGN_OR);
   bottom = bottom.Combined(CreateRectRgn(W - 2 * rb, half, W, half + 2 * rb), RGN_OR);
-  return top.Combined(bottom, RGN_OR);
+  // The rounded rectangles reach a pixel past the window; the shape keeps
+  // to the window.
+  return top.Combined(bottom, RGN_OR).Combined(CreateRectRgn(0, 0, W, H), RGN_AND);
 }
 
 namespace {

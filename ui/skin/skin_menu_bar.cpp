@@ -100,7 +100,6 @@ void TscForm::CreateMenuBar() {
   menuBar_->SetWrapable(true);
   menuBar_->SetAlign(alTop);
   menuBar_->SetParent(this);
-  menuBar_->SetAutoSize(true);
   if (titleBar_) titleBar_->SetTop(0);
 }
 
@@ -120,7 +119,6 @@ void TscForm::RebuildMenuBar() {
     DestroyMenuBar();
     return;
   }
-  menuBar_->SetAutoSize(false);
   if (auto* m = dynamic_cast<TscMainMenu*>(menu_)) {
     TFont f = menuBar_->GetFont();
     if (m->UseSystemFont())
@@ -140,7 +138,9 @@ void TscForm::RebuildMenuBar() {
     button->SetMenuItem(item);
     button->SetHeight(menuBarHeight_);
   }
-  menuBar_->SetAutoSize(true);
+  // The bar keeps the height asked for (the tool bar would add its own
+  // margins round the buttons).
+  menuBar_->SetHeight(menuBarHeight_);
   if (titleBar_) titleBar_->SetTop(0);
 }
 
