@@ -1038,9 +1038,10 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       // A press on the caption moves the window with the mouse until the
       // button is released.
       if (wp == static_cast<WPARAM>(HTCAPTION) && GetAsyncKeyState(VK_LBUTTON) < 0) {
+        // Held where the press was (the pointer may have gone on since).
         HWND root = GetAncestorRoot(wnd);
         TRect r = GetWindowRect(root);
-        TPoint at = CursorPoint();
+        TPoint at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
         Window* rw = Find(root);
         if (rw && rw->driver && rw->driver->BeginMoveResize(HTCAPTION, at)) return 0;
         d.moving = root;
@@ -1048,7 +1049,7 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       } else if (static_cast<LRESULT>(wp) >= HTLEFT && static_cast<LRESULT>(wp) <= HTBOTTOMRIGHT &&
                  !w->IsChild() && GetAsyncKeyState(VK_LBUTTON) < 0) {
         // A press on the frame a window draws itself sizes it.
-        TPoint at = CursorPoint();
+        TPoint at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
         if (w->driver && w->driver->BeginMoveResize(static_cast<LRESULT>(wp), at)) return 0;
         d.sizing = wnd;
         d.sizeEdge = static_cast<LRESULT>(wp);

@@ -328,3 +328,40 @@ TEST_F(SkinFormTest, TheFrameIsPaintedInTheLooksColours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkinFormTest, DraggedByTheCaptionAndSizedByTheFrame) {
+  TscForm* skin = Skin(DeepBlue);
+  form_->SetBounds(30, 40, 400, 300);
+  Pump();
+  TscTitleBar* bar = skin->TitleBar();
+  const TPoint grip = bar->ClientToScreen({150, 10});
+  InputMouse(grip, WM_MOUSEMOVE);
+  InputMouse(grip, WM_LBUTTONDOWN);
+  Pump();
+  InputMouse({grip.X + 50, grip.Y + 20}, WM_MOUSEMOVE);
+  InputMouse({grip.X + 70, grip.Y + 25}, WM_MOUSEMOVE);
+  InputMouse({grip.X + 70, grip.Y + 25}, WM_LBUTTONUP);
+  Pump();
+  EXPECT_EQ(form_->BoundsRect(), Bounds(100, 65, 400, 300));
+  // The right edge and the bottom-left corner of the frame size the form.
+  EXPECT_EQ(SendMessage(form_->Handle(), WM_NCHITTEST, 0, MAKELPARAM(499, 200)), HTRIGHT);
+  EXPECT_EQ(SendMessage(form_->Handle(), WM_NCHITTEST, 0, MAKELPARAM(100, 364)), HTBOTTOMLEFT);
+  InputMouse({499, 200}, WM_MOUSEMOVE);
+  InputMouse({499, 200}, WM_LBUTTONDOWN);
+  Pump();
+  InputMouse({539, 210}, WM_MOUSEMOVE);
+  InputMouse({539, 210}, WM_LBUTTONUP);
+  Pump();
+  EXPECT_EQ(form_->BoundsRect(), Bounds(100, 65, 440, 300));
+  InputMouse({100, 364}, WM_MOUSEMOVE);
+  InputMouse({100, 364}, WM_LBUTTONDOWN);
+  Pump();
+  InputMouse({90, 384}, WM_MOUSEMOVE);
+  InputMouse({90, 384}, WM_LBUTTONUP);
+  Pump();
+  EXPECT_EQ(form_->BoundsRect(), Bounds(90, 65, 450, 320));
+}
+
+}  // namespace
