@@ -13,6 +13,7 @@
 #include "ui/skin/look_pictures.h"
 #include "ui/skin/picture_helpers.h"
 #include "ui/skin/skin_menu.h"
+#include "ui/skin/skin_control_classes.h"
 #include "ui/skin/skin_menu_bar.h"
 #include "ui/skin/skin_panel.h"
 
@@ -118,6 +119,7 @@ TRegion SkinRegionFromBitmaps(const TBitmap* Title, const TBitmap* Bottom, bool 
 // --- Construction ------------------------------------------------------------------
 
 TscForm::TscForm(TComponent* AOwner) : TCustomPanel(AOwner) {
+  RegisterSkinControlClasses();
   auto* form = dynamic_cast<TForm*>(AOwner);
   if (!form) return;
   for (int i = 0; i < form->ControlCount(); ++i)

@@ -9,6 +9,7 @@
 #include "ui/skin/file_theme.h"
 #include "ui/skin/look_pictures.h"
 #include "ui/skin/look_values.h"
+#include "ui/skin/skin_control_classes.h"
 #include "ui/skin/skin_form.h"
 
 namespace {
@@ -252,6 +253,7 @@ void DrawFlatMenuFrame(HWND MenuWindow, TColor FrameColor, TColor EdgeColor) {
 // --- TscPopupMenu ------------------------------------------------------------------
 
 TscPopupMenu::TscPopupMenu(TComponent* AOwner) : TPopupMenu(AOwner) {
+  RegisterSkinControlClasses();
   look_.UIStyle = GetFormUIStyle(AOwner);
   ApplyMenuLook(look_, look_.UIStyle, nullptr);
   SetOwnerDraw(true);
@@ -308,6 +310,7 @@ void TscPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
 // --- TscMainMenu -------------------------------------------------------------------
 
 TscMainMenu::TscMainMenu(TComponent* AOwner) : TMainMenu(AOwner) {
+  RegisterSkinControlClasses();
   look_.UIStyle = GetFormUIStyle(AOwner);
   ApplyMenuLook(look_, look_.UIStyle, nullptr);
   SetOwnerDraw(true);

@@ -9,6 +9,7 @@
 #include "ui/skin/control_helpers.h"
 #include "ui/skin/file_theme.h"
 #include "ui/skin/look_values.h"
+#include "ui/skin/skin_control_classes.h"
 #include "ui/skin/skin_form.h"
 
 namespace {
@@ -174,16 +175,16 @@ void TscTitleBarSection::SetWidth(int Value) {
 }
 
 void TscTitleBarSection::SetAlign(TscTitleBarAlign Value) {
-  if (Value == scClient && bar_) {
+  if (Value == TscTitleBarAlign::scClient && bar_) {
     for (int i = 0; i < bar_->SectionCount(); ++i)
-      if (bar_->Sections(i)->Align() == scClient) {
+      if (bar_->Sections(i)->Align() == TscTitleBarAlign::scClient) {
         MessageDlg("Sorry, only one section's Align property can be \"scClient\"", mtError,
                    TMsgDlgButtons{mbOK});
         return;
       }
   }
   align_ = Value;
-  if (align_ == scClient) stretch_ = true;
+  if (align_ == TscTitleBarAlign::scClient) stretch_ = true;
   if (bar_) bar_->Changed();
 }
 
@@ -194,7 +195,7 @@ void TscTitleBarSection::SetPicture(const TBitmap& Value) {
 }
 
 void TscTitleBarSection::SetStretch(bool Value) {
-  stretch_ = Value || align_ == scClient;
+  stretch_ = Value || align_ == TscTitleBarAlign::scClient;
   if (bar_) bar_->Changed();
 }
 
@@ -259,6 +260,7 @@ void TscTitleBarPopupMenu::Popup(int X, int Y) {
 // --- The bar -----------------------------------------------------------------------
 
 TscTitleBar::TscTitleBar(TComponent* AOwner) : TCustomPanel(AOwner) {
+  RegisterSkinControlClasses();
   building_ = true;
   TControlStyle style = ControlStyle();
   style.Exclude(csAcceptsControls);
@@ -376,13 +378,13 @@ void TscTitleBar::ApplyBuiltinLayout(TscUIStyle L) {
     GetBuiltinThemeBitmap(L, item, &picture);
     s->picture_.Assign(picture);
     s->align_ = align;
-    if (align == scClient) s->stretch_ = true;
+    if (align == TscTitleBarAlign::scClient) s->stretch_ = true;
     s->autoSize_ = autoSize;
     if (autoSize && !picture.Empty()) s->width_ = picture.GetWidth();
   };
-  section(10, scLeft, true);
-  section(12, scRight, true);
-  section(11, scClient, false);
+  section(10, TscTitleBarAlign::scLeft, true);
+  section(12, TscTitleBarAlign::scRight, true);
+  section(11, TscTitleBarAlign::scClient, false);
   leftOffset_ = GetBuiltinThemeInt(L, 7);
   rightOffset_ = GetBuiltinThemeInt(L, 8);
   buttonTop_ = GetBuiltinThemeInt(L, 9) - (IsOnSkinnedForm() ? 3 : 0);
@@ -403,17 +405,17 @@ void TscTitleBar::ApplySkinLayout() {
     auto* s = AddSection();
     if (TBitmap* b = t->GetBitmap(item)) s->picture_.Assign(*b);
     s->align_ = align;
-    if (align == scClient) s->stretch_ = true;
+    if (align == TscTitleBarAlign::scClient) s->stretch_ = true;
     s->autoSize_ = autoSize;
     s->capSec_ = capSec;
     if (autoSize && !s->picture_.Empty()) s->width_ = s->picture_.GetWidth();
   };
-  section(kSkinPicTitleBar1, scLeft, true, false);
-  section(kSkinPicTitleBar2, fiveSections_ ? scLeft : scClient, false, fiveSections_);
-  section(kSkinPicTitleBar3, fiveSections_ ? scLeft : scRight, true, false);
+  section(kSkinPicTitleBar1, TscTitleBarAlign::scLeft, true, false);
+  section(kSkinPicTitleBar2, fiveSections_ ? TscTitleBarAlign::scLeft : TscTitleBarAlign::scClient, false, fiveSections_);
+  section(kSkinPicTitleBar3, fiveSections_ ? TscTitleBarAlign::scLeft : TscTitleBarAlign::scRight, true, false);
   if (fiveSections_) {
-    section(kSkinPicTitleBar4, scClient, false, false);
-    section(kSkinPicTitleBar5, scRight, true, false);
+    section(kSkinPicTitleBar4, TscTitleBarAlign::scClient, false, false);
+    section(kSkinPicTitleBar5, TscTitleBarAlign::scRight, true, false);
   }
   leftOffset_ = t->GetInteger(kSkinIntIconPosX);
   rightOffset_ = t->GetInteger(kSkinIntButtonPosX);
@@ -557,14 +559,14 @@ void TscTitleBar::DrawSections(TBitmap& Bitmap) {
         full.StretchDraw(TRect{x - ox, 0, x + width - ox, p.GetHeight()}, p);
       }
       x += width;
-    } else if (s.Align() == scLeft) {
+    } else if (s.Align() == TscTitleBarAlign::scLeft) {
       if (!p.Empty()) {
         c.Draw(x, oy, p);
         full.Draw(x - ox, 0, p);
       }
       x += p.GetWidth();
       lw = p.GetWidth();
-    } else if (s.Align() == scRight) {
+    } else if (s.Align() == TscTitleBarAlign::scRight) {
       if (!p.Empty()) {
         TBitmap over(p.GetWidth(), p.GetHeight(), pf24bit);
         over.GetCanvas().GetBrush().SetColor(skinFormColor_);

@@ -25,7 +25,8 @@ class TscFileTheme;
 class TscTitleBar;
 
 enum TscTitleBarBtnType { scMax, scMin, scClose, scHelp, scControlBox, scCustom };
-enum TscTitleBarAlign { scLeft, scRight, scClient };
+// Scoped: the side channel has its own scLeft and scRight.
+enum class TscTitleBarAlign { scLeft, scRight, scClient };
 
 using TscTitleBarButtonClickEvent = std::function<void(TObject* Sender, int ButtonIndex)>;
 using TscTitleBarButtonClickEvent2 = std::function<void(TObject* Sender, bool& Allow)>;
@@ -100,7 +101,7 @@ class TscTitleBarSection {
   TscTitleBar* bar_;
   bool autoSize_ = false;
   int width_ = 10;
-  TscTitleBarAlign align_ = scLeft;
+  TscTitleBarAlign align_ = TscTitleBarAlign::scLeft;
   TBitmap picture_;
   bool stretch_ = false;
   bool capSec_ = false;

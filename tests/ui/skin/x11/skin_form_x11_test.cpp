@@ -75,9 +75,11 @@ class SkinFormOnDesktop : public ::testing::Test {
     return done();
   }
   // Runs xdotool while the program's loop serves the display.
-  void Xdotool(const std::string& args) {
+  void Xdotool(const std::string& args) { Shell("xdotool " + args + " >/dev/null 2>&1"); }
+  // Runs a shell command on the display while the program's loop serves it.
+  void Shell(const std::string& script) {
     std::atomic<bool> done{false};
-    std::string command = "DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1";
+    std::string command = "export DISPLAY=" + display_ + "; " + script;
     std::thread runner([&] {
       [[maybe_unused]] int status = std::system(command.c_str());
       done = true;
@@ -244,7 +246,18 @@ TEST_F(SkinFormOnDesktop, AltSpaceOpensTheSystemMenuAndTheMenuBarWorksFromTheKey
   Xdotool("key alt+s sleep 0.4 key Down sleep 0.1 key Down sleep 0.1 key Return");
   EXPECT_TRUE(PumpUntil([&] { return saved == 1; }));
   EXPECT_EQ(opened, 0);
+  // The open menus as the user sees them (drawn in the look's colours).
   std::filesystem::create_directories("artifacts");
+  const TRect area = InflateRect(form_->BoundsRect(), 0, 0);
+  const std::string crop = std::to_string(area.Width() + 80) + "x" +
+                           std::to_string(area.Height()) + "+" + std::to_string(area.Left) + "+" +
+                           std::to_string(area.Top);
+  Shell("xdotool key alt+s sleep 0.3 key Down sleep 0.3; import -window root -crop " + crop +
+        " artifacts/skin_form_menu_bar_MacOS.png; xdotool key Escape");
+  Shell("xdotool key alt+space sleep 0.4; import -window root -crop " + crop +
+        " artifacts/skin_form_system_menu_MacOS.png; xdotool key Escape");
+  EXPECT_EQ(saved, 1);
+  EXPECT_EQ(opened, 0);
 
   // Alt+Space: the title bar's system menu; "x" maximises, again restores.
   const TRect before = form_->BoundsRect();
