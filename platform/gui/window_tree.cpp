@@ -1038,10 +1038,11 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       // A press on the caption moves the window with the mouse until the
       // button is released.
       if (wp == static_cast<WPARAM>(HTCAPTION) && GetAsyncKeyState(VK_LBUTTON) < 0) {
-        // Held where the press was (the pointer may have gone on since).
+        // Held where the last press was (the pointer may have gone on
+        // since the press was read).
         HWND root = GetAncestorRoot(wnd);
         TRect r = GetWindowRect(root);
-        TPoint at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        TPoint at = d.lastClickPt;
         Window* rw = Find(root);
         if (rw && rw->driver && rw->driver->BeginMoveResize(HTCAPTION, at)) return 0;
         d.moving = root;
@@ -1049,7 +1050,7 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       } else if (static_cast<LRESULT>(wp) >= HTLEFT && static_cast<LRESULT>(wp) <= HTBOTTOMRIGHT &&
                  !w->IsChild() && GetAsyncKeyState(VK_LBUTTON) < 0) {
         // A press on the frame a window draws itself sizes it.
-        TPoint at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        TPoint at = d.lastClickPt;
         if (w->driver && w->driver->BeginMoveResize(static_cast<LRESULT>(wp), at)) return 0;
         d.sizing = wnd;
         d.sizeEdge = static_cast<LRESULT>(wp);
