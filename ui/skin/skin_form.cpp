@@ -188,7 +188,11 @@ TscForm::~TscForm() {
 }
 
 void TscForm::Reframe() {
-  if (form_ && form_->HandleAllocated()) SetWindowPos(form_->Handle(), 0, 0, 0, 0, 0, kReframe);
+  if (!form_ || !form_->HandleAllocated()) return;
+  SetWindowPos(form_->Handle(), 0, 0, 0, 0, 0, kReframe);
+  // The client area changed without a change of size: the controls are
+  // laid out in it again.
+  form_->Realign();
 }
 
 void TscForm::RemoveCaptionStyle() {
@@ -197,7 +201,7 @@ void TscForm::RemoveCaptionStyle() {
   const auto style = static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE));
   if (style & WS_CAPTION) {
     SetWindowLongPtr(h, GWL_STYLE, style & ~WS_CAPTION);
-    SetWindowPos(h, 0, 0, 0, 0, 0, kReframe);
+    Reframe();
   }
 }
 

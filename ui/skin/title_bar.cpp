@@ -639,19 +639,29 @@ void TscTitleBar::DrawButtonsAndCaption(TBitmap& Bitmap) {
   }
   int xl = std::max(leftOffset_ - 4 - a, 0);
   if (controlBox) {
-    const TBitmap& p = controlBox->PicNormal();
-    const TRect r{xl, iconTop_, xl + p.GetWidth(), iconTop_ + p.GetHeight()};
+    const TBitmap& normal = controlBox->PicNormal();
+    const TRect r{xl, iconTop_, xl + normal.GetWidth(), iconTop_ + normal.GetHeight()};
     buttonRects_[controlBoxIndex] = r;
     const bool hot = IsPointInRect(mouse_, r);
     if (hot) hot_ = controlBoxIndex;
     if (drawAppIcon_) {
       // The program's icon at 16 by 16: the control box's picture shrunk
       // stands for it.
-      c.StretchDraw(TRect{xl + 3, iconTop_, xl + 19, iconTop_ + 16}, picture(*controlBox, hot));
+      const TBitmap& p = picture(*controlBox, hot);
+      TBitmap icon(16, 16, pf24bit);
+      icon.GetCanvas().StretchDraw(Bounds(0, 0, 16, 16), p);
+      if (controlBox->Transparent()) {
+        const TColor key = controlBox->UIStyle() == FromThemeFile
+                               ? skinTransColor_
+                               : p.GetPixel(0, p.GetHeight() - 1);
+        c.DrawTransparent(xl + 3, iconTop_, icon, Bounds(0, 0, 16, 16), key);
+      } else {
+        c.Draw(xl + 3, iconTop_, icon);
+      }
       xl += 21;
     } else {
       draw(*controlBox, picture(*controlBox, hot), xl, iconTop_ - 1);
-      xl += p.GetWidth() + 5;
+      xl += normal.GetWidth() + 5;
     }
   }
   if (xl == 0) xl = 6;

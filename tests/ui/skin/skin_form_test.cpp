@@ -194,6 +194,16 @@ TEST_F(SkinFormTest, TitleBarButtonsSitRightToLeftAndAct) {
   EXPECT_LT(r[2].Right, r[1].Left);   // maximise left of close
   EXPECT_LE(r[1].Right, bar->Width());
   EXPECT_EQ(r[1].Width(), 19);
+  for (TscUIStyle look : {MacOS, WinXP, DeepBlue, Protein, BlueGlass}) {
+    skin->SetUIStyle(look);
+    bar->PaintNow();
+    // The skinned form fills the client area inside the frame; the close
+    // button ends a pixel before the bar's right end.
+    EXPECT_EQ(skin->Width(), form_->Width() - 6) << look;
+    EXPECT_EQ(bar->Width(), skin->Width()) << look;
+    EXPECT_EQ(bar->ButtonRects()[1].Right, bar->Width() - 1) << look;
+  }
+  skin->SetUIStyle(DeepBlue);
   // Hit areas include their edges.
   EXPECT_EQ(bar->ButtonAt({r[1].Left, r[1].Top}), 1);
   EXPECT_EQ(bar->ButtonAt({r[1].Right, r[1].Bottom}), 1);

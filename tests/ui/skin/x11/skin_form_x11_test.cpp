@@ -253,9 +253,9 @@ TEST_F(SkinFormOnDesktop, AltSpaceOpensTheSystemMenuAndTheMenuBarWorksFromTheKey
                            std::to_string(area.Height()) + "+" + std::to_string(area.Left) + "+" +
                            std::to_string(area.Top);
   Shell("xdotool key alt+s sleep 0.3 key Down sleep 0.3; import -window root -crop " + crop +
-        " artifacts/skin_form_menu_bar_MacOS.png; xdotool key Escape");
+        " +repage artifacts/skin_form_menu_bar_MacOS.png; xdotool key Escape");
   Shell("xdotool key alt+space sleep 0.4; import -window root -crop " + crop +
-        " artifacts/skin_form_system_menu_MacOS.png; xdotool key Escape");
+        " +repage artifacts/skin_form_system_menu_MacOS.png; xdotool key Escape");
   EXPECT_EQ(saved, 1);
   EXPECT_EQ(opened, 0);
 
