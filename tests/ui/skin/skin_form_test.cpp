@@ -8,6 +8,7 @@
 
 #include "platform/gui/bitmap.h"
 #include "platform/gui/canvas.h"
+#include "platform/gui/custom_edit.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/window_system.h"
 #include "tests/ui/skin/skin_control_fixture.h"
@@ -372,6 +373,71 @@ TEST_F(SkinFormTest, DraggedByTheCaptionAndSizedByTheFrame) {
   InputMouse({90, 384}, WM_LBUTTONUP);
   Pump();
   EXPECT_EQ(form_->BoundsRect(), Bounds(90, 65, 450, 320));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SkinMenuDraw, SelectionSideBarSeparatorAndCheckMarkInTheLooksColours) {
+  TscMenuLook look;
+  ApplyMenuLook(look, DeepBlue, nullptr);
+  look.BarToColor = look.BarColor;
+  TMenuItem item(nullptr), line(nullptr);
+  item.SetCaption("&Uložit");
+  line.SetCaption("-");
+  TBitmap b(120, 21, pf24bit);
+  TCanvas& c = b.GetCanvas();
+  const TRect r = Bounds(0, 0, 120, 21);
+  // Selected: filled and framed in the selection colours.
+  DrawSkinMenuItem(look, &item, c, r, true, nullptr);
+  EXPECT_EQ(b.GetPixel(0, 0), look.SelectedBorderColor);
+  EXPECT_EQ(b.GetPixel(119, 20), look.SelectedBorderColor);
+  EXPECT_EQ(b.GetPixel(2, 18), look.SelectedColor);
+  // Not selected: the side bar, then the item colour.
+  DrawSkinMenuItem(look, &item, c, r, false, nullptr);
+  EXPECT_EQ(b.GetPixel(5, 18), look.BarColor);
+  EXPECT_EQ(b.GetPixel(110, 18), look.Color);
+  // Checked: the mark drawn in the bar.
+  item.SetChecked(true);
+  DrawSkinMenuItem(look, &item, c, r, false, nullptr);
+  int dark = 0;
+  for (int y = 3; y < 19; ++y)
+    for (int x = 4; x < 20; ++x)
+      if (b.GetPixel(x, y) != look.BarColor) ++dark;
+  EXPECT_GT(dark, 8);
+  // A separator: the bar, the item colour and a line at row 2 after the bar.
+  TBitmap s(120, 5, pf24bit);
+  DrawSkinMenuItem(look, &line, s.GetCanvas(), Bounds(0, 0, 120, 5), false, nullptr);
+  EXPECT_EQ(s.GetPixel(5, 2), look.BarColor);
+  EXPECT_EQ(s.GetPixel(26 + 4, 2), look.SeparatorColor);
+  EXPECT_EQ(s.GetPixel(117, 2), look.SeparatorColor);
+  EXPECT_EQ(s.GetPixel(118, 2), look.Color);
+  EXPECT_EQ(s.GetPixel(60, 0), look.Color);
+}
+
+TEST_F(SkinFormTest, MenuShortCutsRunOnceThroughTheSkinnedForm) {
+  TscForm* skin = Skin(DeepBlue);
+  auto* menu = new TscMainMenu(form_);
+  auto* file = new TMenuItem(menu);
+  file->SetCaption("&Soubor");
+  auto* save = new TMenuItem(menu);
+  save->SetCaption("&Uložit");
+  save->SetShortCut(ShortCut('S', TShiftState{ssCtrl}));
+  int saved = 0;
+  save->OnClick = [&](TObject*) { ++saved; };
+  file->Add(save);
+  menu->Items()->Add(file);
+  skin->SetSkinMenu(menu);
+  auto* edit = new TEdit(form_);
+  edit->SetParent(skin);
+  edit->SetFocus();
+  Pump();
+  Key('S', Ctrl);
+  EXPECT_EQ(saved, 1);
+  // The form has no native bar: the menu is shown by the skinned form only.
+  EXPECT_EQ(form_->Menu(), nullptr);
+  delete menu;
 }
 
 }  // namespace
