@@ -173,6 +173,13 @@ class Desktop {
   // and where the pointer holds it.
   HWND moving = 0;
   TPoint moveGrip;
+  // A top-level window being sized with the mouse (a press on its frame):
+  // the edge held (HTLEFT .. HTBOTTOMRIGHT), its rectangle and the pointer
+  // when the press began.
+  HWND sizing = 0;
+  LRESULT sizeEdge = 0;
+  TRect sizeStart;
+  TPoint sizeGrip;
   // The key state as of the input messages taken from the queue so far, and
   // as of the input that arrived.
   std::array<std::uint8_t, 256> keyDown{}, keyToggled{}, asyncDown{};

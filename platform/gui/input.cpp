@@ -46,6 +46,7 @@ void ForgetInputOf(const std::vector<HWND>& windows) {
   if (gone(d.focus)) d.focus = 0;
   if (gone(d.capture)) d.capture = 0;
   if (gone(d.moving)) d.moving = 0;
+  if (gone(d.sizing)) d.sizing = 0;
   if (gone(d.trackLeave)) d.trackLeave = 0;
   if (gone(d.lastMouseWnd)) d.lastMouseWnd = 0;
   if (gone(d.lastClickWnd)) d.lastClickWnd = 0;
@@ -233,6 +234,37 @@ void InputMouse(TPoint pt, UINT msg) {
       break;
   }
   if (button) d.asyncDown[button] = down;
+  if (d.sizing) {
+    if (!IsWindow(d.sizing) || (button == VK_LBUTTON && !down)) {
+      d.sizing = 0;
+    } else if (msg == WM_MOUSEMOVE) {
+      // The edges held follow the pointer; the others stay.
+      TRect r = d.sizeStart;
+      const int dx = pt.X - d.sizeGrip.X, dy = pt.Y - d.sizeGrip.Y;
+      const LRESULT e = d.sizeEdge;
+      const bool left = e == HTLEFT || e == HTTOPLEFT || e == HTBOTTOMLEFT;
+      const bool right = e == HTRIGHT || e == HTTOPRIGHT || e == HTBOTTOMRIGHT;
+      const bool top = e == HTTOP || e == HTTOPLEFT || e == HTTOPRIGHT;
+      const bool bottom = e == HTBOTTOM || e == HTBOTTOMLEFT || e == HTBOTTOMRIGHT;
+      if (left) r.Left += dx;
+      if (right) r.Right += dx;
+      if (top) r.Top += dy;
+      if (bottom) r.Bottom += dy;
+      SetWindowPos(d.sizing, 0, r.Left, r.Top, std::max(r.Width(), 1), std::max(r.Height(), 1),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      // Held at its smallest size, the moved edge stops where the size
+      // stopped (the opposite edge stays put).
+      TRect now = GetWindowRect(d.sizing);
+      if (left && now.Width() != r.Width())
+        SetWindowPos(d.sizing, 0, d.sizeStart.Right - now.Width(), now.Top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      now = GetWindowRect(d.sizing);
+      if (top && now.Height() != r.Height())
+        SetWindowPos(d.sizing, 0, now.Left, d.sizeStart.Bottom - now.Height(), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (d.sizing) return;
+  }
   if (d.moving) {
     if (!IsWindow(d.moving) || (button == VK_LBUTTON && !down)) {
       d.moving = 0;

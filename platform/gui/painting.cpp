@@ -254,6 +254,11 @@ int ReleaseDC(HWND, HDC dc) {
   return 1;
 }
 
+HWND WindowFromDC(HDC dc) {
+  auto it = Desk().dcs.find(dc);
+  return it == Desk().dcs.end() ? 0 : it->second->Window();
+}
+
 const TBitmap* GetWindowSurface(HWND wnd) {
   Window& w = Get(wnd);
   return w.surface.get();

@@ -88,6 +88,12 @@ class TWindowDriver {
   // the pointer is (clicks outside it end the menu). False when the display
   // refused.
   virtual bool GrabPointer() { return true; }
+  // Hands a move (HTCAPTION) or a resize by an edge (HTLEFT ..
+  // HTBOTTOMRIGHT) that a press at the screen point starts over to the
+  // window manager, which then follows the pointer until the button is
+  // let go. False when there is none that does so: the window system
+  // follows the pointer itself.
+  virtual bool BeginMoveResize(LRESULT /*hit*/, TPoint /*screenPt*/) { return false; }
   virtual void UngrabPointer() {}
 };
 

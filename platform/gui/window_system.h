@@ -403,6 +403,9 @@ bool EndPaint(HWND wnd, const PAINTSTRUCT& ps);
 HDC GetDC(HWND wnd);
 HDC GetWindowDC(HWND wnd);
 int ReleaseDC(HWND wnd, HDC dc);
+// The window a device context of GetDC, GetWindowDC or BeginPaint draws on
+// (0 for any other canvas).
+HWND WindowFromDC(HDC dc);
 // The pixels of a top-level window (its bitmap); null for a child window.
 const TBitmap* GetWindowSurface(HWND wnd);
 // Shows everything painted so far through the backend.

@@ -882,6 +882,36 @@ bool SetWindowPlacement(HWND wnd, const WINDOWPLACEMENT& p) {
 
 // --- Default handling -------------------------------------------------------------------
 
+namespace {
+
+// A top-level window that can be sized but has no frame from the window
+// manager (its caption bits cleared: it draws a frame of its own) is sized
+// by its non-client border: the edges, and the corners within 12 pixels.
+LRESULT HitOwnFrame(const Window& w, TPoint local) {
+  if (w.IsChild() || !(w.style & WS_THICKFRAME) || (w.style & WS_CAPTION) == WS_CAPTION ||
+      w.maximized || w.minimized)
+    return 0;
+  const int width = w.rect.Width(), height = w.rect.Height();
+  const int left = w.client.Left, top = w.client.Top;
+  const int right = width - w.client.Right, bottom = height - w.client.Bottom;
+  const bool onLeft = left > 0 && local.X < left, onRight = right > 0 && local.X >= width - right;
+  const bool onTop = top > 0 && local.Y < top, onBottom = bottom > 0 && local.Y >= height - bottom;
+  if (!onLeft && !onRight && !onTop && !onBottom) return 0;
+  constexpr int corner = 12;
+  const bool nearLeft = local.X < corner, nearRight = local.X >= width - corner;
+  const bool nearTop = local.Y < corner, nearBottom = local.Y >= height - corner;
+  if ((onTop && nearLeft) || (onLeft && nearTop)) return HTTOPLEFT;
+  if ((onTop && nearRight) || (onRight && nearTop)) return HTTOPRIGHT;
+  if ((onBottom && nearLeft) || (onLeft && nearBottom)) return HTBOTTOMLEFT;
+  if ((onBottom && nearRight) || (onRight && nearBottom)) return HTBOTTOMRIGHT;
+  if (onLeft) return HTLEFT;
+  if (onRight) return HTRIGHT;
+  if (onTop) return HTTOP;
+  return HTBOTTOM;
+}
+
+}  // namespace
+
 LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   Window* w = Find(wnd);
   if (!w) return 0;
@@ -917,6 +947,7 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         return HTNOWHERE;
       if (w->client.Contains(local.X, local.Y)) return HTCLIENT;
       if (LRESULT bar = HitScrollBars(*w, local)) return bar;
+      if (LRESULT edge = HitOwnFrame(*w, local)) return edge;
       return HTBORDER;
     }
     case WM_NCPAINT:
@@ -1007,11 +1038,24 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       // A press on the caption moves the window with the mouse until the
       // button is released.
       if (wp == static_cast<WPARAM>(HTCAPTION) && GetAsyncKeyState(VK_LBUTTON) < 0) {
+        // Held where the last press was (the pointer may have gone on
+        // since the press was read).
         HWND root = GetAncestorRoot(wnd);
         TRect r = GetWindowRect(root);
-        TPoint at = CursorPoint();
+        TPoint at = d.lastClickPt;
+        Window* rw = Find(root);
+        if (rw && rw->driver && rw->driver->BeginMoveResize(HTCAPTION, at)) return 0;
         d.moving = root;
         d.moveGrip = {at.X - r.Left, at.Y - r.Top};
+      } else if (static_cast<LRESULT>(wp) >= HTLEFT && static_cast<LRESULT>(wp) <= HTBOTTOMRIGHT &&
+                 !w->IsChild() && GetAsyncKeyState(VK_LBUTTON) < 0) {
+        // A press on the frame a window draws itself sizes it.
+        TPoint at = d.lastClickPt;
+        if (w->driver && w->driver->BeginMoveResize(static_cast<LRESULT>(wp), at)) return 0;
+        d.sizing = wnd;
+        d.sizeEdge = static_cast<LRESULT>(wp);
+        d.sizeStart = w->rect;
+        d.sizeGrip = at;
       } else if (wp == static_cast<WPARAM>(HTHSCROLL) || wp == static_cast<WPARAM>(HTVSCROLL)) {
         TPoint o = OriginOnScreen(*w);
         PressScrollBar(wnd, wp == static_cast<WPARAM>(HTHSCROLL) ? SB_HORZ : SB_VERT,

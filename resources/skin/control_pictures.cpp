@@ -84,6 +84,41 @@ Picture NavigatorGlyph(int which) {
   return p;
 }
 
+// The menus' pictures: the MacOS menu background (one column of light
+// grey pinstripes, 22 rows), its selection (21 rows of blue stripes), the
+// check mark on white (16 x 16) and the three buttons of a maximised child
+// window (minimise, restore, close; 16 x 16 each).
+Picture MenuStripes(int rows, Rgb light, Rgb dark) {
+  Picture p(1, rows);
+  for (int y = 0; y < rows; ++y) p.Put(0, y, y % 2 ? dark : light);
+  return p;
+}
+
+Picture CheckMark() {
+  Picture p(16, 16);
+  p.FillAll(Solid(Hex(0xFFFFFF)));
+  p.Fill(Stroke({{4, 8.5f}, {7, 11.5f}, {12.5f, 4.5f}}, 1.1f), Solid(Hex(0x101010)));
+  return p;
+}
+
+Picture ChildButtons() {
+  Picture p(48, 16);
+  p.FillAll(Solid(Hex(0xFF00FF)));
+  const Paint ink = Solid(Hex(0x101010));
+  // Minimise: a bar at the bottom.
+  p.Fill(RoundRect(4, 10, 12, 12, 0.3f), ink);
+  // Restore: two overlapping windows.
+  p.Fill(InnerBand(RoundRect(21, 3, 29, 9, 0.3f), 1.0f), ink);
+  p.Fill(RoundRect(21, 3, 29, 5, 0.3f), ink);
+  p.Fill(RoundRect(19, 7, 27, 13, 0.3f), Solid(Hex(0xFF00FF)));
+  p.Fill(InnerBand(RoundRect(19, 7, 27, 13, 0.3f), 1.0f), ink);
+  p.Fill(RoundRect(19, 7, 27, 9, 0.3f), ink);
+  // Close: a cross.
+  p.Fill(Stroke({{36, 4}, {44, 12}}, 1.0f), ink);
+  p.Fill(Stroke({{44, 4}, {36, 12}}, 1.0f), ink);
+  return p;
+}
+
 }  // namespace
 
 void AddControlPictures(PictureList& out) {
@@ -98,4 +133,8 @@ void AddControlPictures(PictureList& out) {
   Picture nav(160, 16);
   for (int i = 0; i < 10; ++i) nav.Draw(NavigatorGlyph(i), 16 * i, 0);
   AddKeyed(out, "DBNAV_BUTTON", nav, matte);
+  AddOpaque(out, "MACOS_MENU_BAR", MenuStripes(22, Hex(0xF2F2F2), Hex(0xE6E6E6)), matte);
+  AddOpaque(out, "MACOS_MENU_SELECT", MenuStripes(21, Hex(0x3D7BD8), Hex(0x336DC6)), matte);
+  AddOpaque(out, "MENU_CHECKED", CheckMark(), matte);
+  AddOpaque(out, "MDI_CONTROL_BUTTON", ChildButtons(), matte);
 }

@@ -7,6 +7,7 @@
 #include "ui/skin/side_channel.h"
 #include "ui/skin/skin_button.h"
 #include "ui/skin/skin_check_box.h"
+#include "ui/skin/skin_form.h"
 #include "ui/skin/skin_group_box.h"
 #include "ui/skin/skin_panel.h"
 
@@ -194,8 +195,29 @@ void RegisterGroups() {
   TClassRegistrar<TscRadioGroupButton>("TscRadioGroupButton", "TscRadioButton");
 }
 
+void RegisterSkinForm() {
+  TClassRegistrar<TscForm> form("TscForm", "TCustomPanel");
+  Look(form);
+  form.Prop("TitleBarVisible", &TscForm::TitleBarVisible, &TscForm::SetTitleBarVisible, true)
+      .Prop("BorderWidth", &TscForm::FrameBorderWidth, &TscForm::SetFrameBorderWidth)
+      .Prop("MenuBarHeight", &TscForm::MenuBarHeight, &TscForm::SetMenuBarHeight)
+      .Prop("RoundCorner", &TscForm::RoundCorner, &TscForm::SetRoundCorner)
+      .Prop("RoundCornerBottom", &TscForm::RoundCornerBottom, &TscForm::SetRoundCornerBottom)
+      .Prop("UIStyleAutoUpdateSub", &TscForm::UIStyleAutoUpdateSub,
+            &TscForm::SetUIStyleAutoUpdateSub, false);
+  form.Info().AddProperty(
+      Colour<TscForm>("BorderColor", &TscForm::BorderColor, &TscForm::SetBorderColor));
+  form.Info().AddProperty(
+      Colour<TscForm>("MenuBarColor", &TscForm::MenuBarColor, &TscForm::SetMenuBarColor));
+  form.Info().AddProperty(
+      Colour<TscForm>("MenuBarToColor", &TscForm::MenuBarToColor, &TscForm::SetMenuBarToColor));
+  TClassRegistrar<TscTitleBar> bar("TscTitleBar", "TCustomPanel");
+  Look(bar);
+}
+
 void Register() {
   RegisterStdControlClasses();
+  RegisterSkinForm();
   RegisterButtons();
   RegisterMarks();
   RegisterPanels();

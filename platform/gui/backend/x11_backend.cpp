@@ -90,7 +90,7 @@ struct TX11Backend::Impl {
   GC gc = nullptr;
   int xkbEvent = -1;
   Atom wmProtocols, wmDelete, wmState, wmChangeState, clipboard, targets, utf8, text, netWmName,
-      transfer, netWmState, netWmStateModal, netWmStateSkipTaskbar, netWmStateAbove, netWmStateMaxV,
+      transfer, netWmState, netWmMoveResize, netWmStateModal, netWmStateSkipTaskbar, netWmStateAbove, netWmStateMaxV,
       netWmStateMaxH, netWmStateHidden, netWmWindowType, netTypeNormal, netTypeDialog,
       netTypeUtility, netTypePopup, netActiveWindow, netSupported, netFrameExtents, motifHints,
       appTitleAtom, netWmIcon;
@@ -374,6 +374,40 @@ class TX11Backend::Driver : public TWindowDriver {
 
   void UngrabPointer() override { XUngrabPointer(d_.dpy, CurrentTime); }
 
+  // Through _NET_WM_MOVERESIZE where the window manager supports it: the
+  // implicit grab of the press is given up so that it can take the pointer.
+  bool BeginMoveResize(LRESULT hit, TPoint screenPt) override {
+    if (!mapped_ || traits_.Kind == TWindowKind::Popup || !d_.Supports(d_.netWmMoveResize))
+      return false;
+    long direction;
+    switch (hit) {
+      case HTCAPTION: direction = 8; break;
+      case HTTOPLEFT: direction = 0; break;
+      case HTTOP: direction = 1; break;
+      case HTTOPRIGHT: direction = 2; break;
+      case HTRIGHT: direction = 3; break;
+      case HTBOTTOMRIGHT: direction = 4; break;
+      case HTBOTTOM: direction = 5; break;
+      case HTBOTTOMLEFT: direction = 6; break;
+      case HTLEFT: direction = 7; break;
+      default: return false;
+    }
+    XUngrabPointer(d_.dpy, CurrentTime);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w_;
+    ev.xclient.message_type = d_.netWmMoveResize;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = screenPt.X;
+    ev.xclient.data.l[1] = screenPt.Y;
+    ev.xclient.data.l[2] = direction;
+    ev.xclient.data.l[3] = Button1;
+    ev.xclient.data.l[4] = 1;  // a normal application
+    XSendEvent(d_.dpy, d_.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XFlush(d_.dpy);
+    return true;
+  }
+
   // The window manager's frame around the window, from its property or,
   // for window managers that do not set it, from the frame window.
   void ReadFrame() {
@@ -574,6 +608,7 @@ TX11Backend::TX11Backend(const std::string& displayName) {
   d.netWmName = atom("_NET_WM_NAME");
   d.transfer = atom("MX_SELECTION");
   d.netWmState = atom("_NET_WM_STATE");
+  d.netWmMoveResize = atom("_NET_WM_MOVERESIZE");
   d.netWmStateModal = atom("_NET_WM_STATE_MODAL");
   d.netWmStateSkipTaskbar = atom("_NET_WM_STATE_SKIP_TASKBAR");
   d.netWmStateAbove = atom("_NET_WM_STATE_ABOVE");

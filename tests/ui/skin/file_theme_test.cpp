@@ -166,12 +166,16 @@ TEST(FileTheme, LoadingRefreshesTheOwnerFormsControlsThatUseIt) {
   TscProbeControl::Log().clear();
   theme->SetThemeFile(file);
   ASSERT_TRUE(theme->GetReady());
+  // The skinned form (the library's own, which logs nothing) is given the
+  // theme again as well: it re-applies its look, which re-frames the form
+  // once for taking the theme away and once for giving it back.
   EXPECT_EQ(TscProbeControl::Log(),
-            (std::vector<std::string>{"skinnedForm.FileTheme=nil", "skinnedForm.FileTheme=theme",
-                                      "user.FileTheme=nil", "user.FileTheme=theme"}));
-  EXPECT_EQ(frameChanges, 0);  // the first file: no frame to recompute
+            (std::vector<std::string>{"user.FileTheme=nil", "user.FileTheme=theme"}));
+  EXPECT_EQ(GetFileThemeProperty(skinnedForm), theme);
+  EXPECT_EQ(frameChanges, 2);  // the first file: no frame of the theme's own to recompute
+  frameChanges = 0;
   theme->SetThemeFile(file);
-  EXPECT_EQ(frameChanges, 1);
+  EXPECT_EQ(frameChanges, 3);
   form.WindowProc = old;
 
   // A file that does not load refreshes nothing.

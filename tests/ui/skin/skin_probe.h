@@ -12,6 +12,7 @@
 #include "platform/gui/form.h"
 #include "ui/skin/file_theme.h"
 #include "ui/skin/skin_classes.h"
+#include "ui/skin/skin_control_classes.h"
 #include "ui/skin/theme.h"
 
 class TscProbeControl : public TCustomControl {
@@ -70,6 +71,7 @@ class TscFormPlaceholder : public TscProbeControl {
 
 inline TControl* NewSkinnedFormPanel(TForm* form, TscUIStyle style) {
   TscProbeControl::Register();
+  RegisterSkinControlClasses();
   if (!FindClassInfo("TscForm")) TClassRegistrar<TscFormPlaceholder>("TscForm", "TscProbeControl");
   auto* panel = static_cast<TControl*>(CreateComponentByClassName("TscForm", form));
   SetPropText(panel, "UIStyle", UIStyleNames()[style]);

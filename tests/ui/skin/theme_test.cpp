@@ -213,9 +213,11 @@ TEST(ThemeTables, FormUIStyleIsThatOfTheFirstSkinnedFormPanel) {
   auto* plain = new TCustomPanel(&form);
   plain->SetParent(&form);
   EXPECT_EQ(GetFormUIStyle(&form), DeepBlue);
-  NewSkinnedFormPanel(&form, WinXP);
-  NewSkinnedFormPanel(&form, Protein);
+  TControl* skinned = NewSkinnedFormPanel(&form, WinXP);
   EXPECT_EQ(GetFormUIStyle(&form), WinXP);
+  // The panel's look as it is now, not as it was made.
+  SetPropText(skinned, "UIStyle", "Protein");
+  EXPECT_EQ(GetFormUIStyle(&form), Protein);
   EXPECT_EQ(GetFormUIStyle(nullptr), DeepBlue);
   EXPECT_EQ(GetFormUIStyle(plain), DeepBlue);  // not a form
 }
