@@ -92,7 +92,12 @@ void TDbSQLiteResultSet::FinalizeMachine() {
 
 bool TDbSQLiteResultSet::Next() {
   CheckClosed();
-  if (MaxRows > 0 && RowNo >= MaxRows) return false;
+  if (MaxRows > 0 && RowNo >= MaxRows) {
+    // The rows beyond the limit are never read: the machine ends here, so
+    // that it holds no lock on the file.
+    FinalizeMachine();
+    return false;
+  }
   bool found = false;
   if (LastRowNo == 0 && RowNo == 0) {
     if (RowValues) {

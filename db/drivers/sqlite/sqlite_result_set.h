@@ -4,7 +4,9 @@
 // texts (a null pointer for NULL); the typed getters convert the column's
 // text. The statement takes the first step and hands over the column names,
 // the declared types and the first row; the result set takes the others and
-// finalizes the machine after the last row (or at Close). Binary columns
+// finalizes the machine after the last row (or at Close). While the machine
+// runs, the engine keeps the file locked against other writers, and a
+// table it reads cannot be dropped. Binary columns
 // (declared BLOB, BINARY or VARBINARY) hold values coded by
 // EncodeSQLiteString and are read decoded.
 
@@ -25,7 +27,8 @@ class TDbSQLiteResultSet : public TDbAbstractResultSet {
 
   // "Live query is not supported by this class" for an updatable result.
   void Open() override;
-  // Stops at the statement's maximum row count without stepping.
+  // Stops at the statement's maximum row count without stepping (and
+  // finalizes the machine there).
   bool Next() override;
   // Also finalizes the machine.
   void Close() override;
