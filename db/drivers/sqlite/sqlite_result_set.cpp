@@ -8,6 +8,7 @@
 #include "db/core/wildcard.h"
 #include "db/dbc/abstract_blob.h"
 #include "db/dbc/column_info.h"
+#include "db/dbc/row_store.h"
 #include "db/dbc/sql_exception.h"
 #include "db/drivers/kit/text_value.h"
 #include "db/drivers/kit/timestamp_text.h"
@@ -247,4 +248,66 @@ Ref<IDbBlob> TDbSQLiteResultSet::GetBlob(int32_t columnIndex) {
   const std::string value = IsBinaryColumn(columnIndex) ? DecodeSQLiteString(text) : text;
   return Ref<IDbBlob>(
       TDbAbstractBlob::CreateFromBuffer(value.data(), static_cast<int32_t>(value.size())));
+}
+
+void TDbSQLiteResultSet::FetchInto(TDbRowAccessor& accessor) {
+  CheckClosed();
+  if (RowNo < 1 || RowNo > LastRowNo || !RowValues) throw EDbSQLException(SRowDataIsNotAvailable);
+  const std::vector<TDbSQLType>& types = accessor.ColumnTypes();
+  // The direct path needs the buffer's columns to be this result's columns
+  // with their own types; anything else goes the getters' way.
+  bool same = types.size() == static_cast<size_t>(ColumnCount);
+  for (int i = 0; same && i < ColumnCount; ++i)
+    same = ColumnsInfo->Column(i)->ColumnType == types[static_cast<size_t>(i)];
+  if (!same) {
+    accessor.FetchFrom(this);
+    return;
+  }
+  TDbBlobArena* arena = accessor.RowStore() ? &accessor.RowStore()->BlobArena() : nullptr;
+  std::string decoded;
+  for (int i = 0; i < ColumnCount; ++i) {
+    const char* value = RowValues[i];
+    if (!value) continue;
+    const int32_t column = i + 1;
+    const TDbSQLType type = types[static_cast<size_t>(i)];
+    std::string_view text(value);
+    switch (type) {
+      case stBinaryStream:
+      case stBytes:
+        decoded = DecodeSQLiteString(text);
+        text = decoded;
+        break;
+      case stAsciiStream:
+        accessor.PutText(column, text);
+        continue;
+      case stDate:
+      case stTimestamp: {
+        // A text that is no date stays null, as the getters read it.
+        TDateTime moment = ReadMoment(value, kDashedDatePattern);
+        if (type == stDate) moment = std::trunc(moment);
+        if (moment == 0) continue;
+        if (type == stDate)
+          accessor.Put<stDate>(column, moment);
+        else
+          accessor.Put<stTimestamp>(column, moment);
+        continue;
+      }
+      case stTime: {
+        const TDateTime moment = ReadMoment(value, kColonTimePattern);
+        accessor.Put<stTime>(column, moment - std::trunc(moment));
+        continue;
+      }
+      default:
+        break;
+    }
+    VisitSqlType(type, [&](auto tag) {
+      constexpr TDbSQLType T = decltype(tag)::Type;
+      if constexpr (T != stUnknown) {
+        bool isNull = false;
+        const TDbSqlValue<T> converted =
+            ReadTextValue<T>(text, kSQLiteTextPolicy, isNull, arena, TDbConversionContext{});
+        if (!isNull) accessor.Put<T>(column, converted);
+      }
+    });
+  }
 }

@@ -14,9 +14,10 @@
 #include <string_view>
 
 #include "db/dbc/abstract_result_set.h"
+#include "db/dbc/row_accessor.h"
 #include "db/drivers/sqlite/sqlite_plain_driver.h"
 
-class TDbSQLiteResultSet : public TDbAbstractResultSet {
+class TDbSQLiteResultSet : public TDbAbstractResultSet, public IDbRowSource {
  public:
   // Takes over the machine `vm` of `sql` after its first step (`values`
   // null: no first row) and opens.
@@ -50,6 +51,10 @@ class TDbSQLiteResultSet : public TDbAbstractResultSet {
   TDateTime GetTimestamp(int32_t columnIndex) override;
   // A copy of the value (binary columns decoded); an empty blob for null.
   Ref<IDbBlob> GetBlob(int32_t columnIndex) override;
+  // Converts the current row's texts straight into a cache's row buffer, as
+  // the typed getters would.
+  void FetchInto(TDbRowAccessor& accessor) override;
+  bool HoldsConnection() override { return false; }
 
  private:
   // The current row's text of the column, after the closed, row and index

@@ -78,6 +78,13 @@ void SetError(char** errorText, const char* text) {
 // bytes up to the first zero byte.
 void ValueText(sqlite3_stmt* statement, int column, std::string& text) {
   switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER: {
+      char buffer[24];
+      const auto result =
+          std::to_chars(buffer, buffer + sizeof buffer, sqlite3_column_int64(statement, column));
+      text.assign(buffer, result.ptr);
+      return;
+    }
     case SQLITE_FLOAT: {
       char buffer[32];
       const double value = sqlite3_column_double(statement, column);
