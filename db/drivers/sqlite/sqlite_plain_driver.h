@@ -72,7 +72,6 @@ class TDbSQLite28PlainDriver : public TDbAbstractObject, public IDbSQLitePlainDr
                   const char*** names) override;
   int sqlite_finalize(TSQLiteMachine vm, char** errorText) override;
 
-
  private:
   // The address of the entry point as a function of type F; raises when the
   // library lacks it.

@@ -145,8 +145,11 @@ MX_EXPORT void* sqlite_open(const char* filename, int /*mode*/, char** errorText
     SetError(errorText, "out of memory");
     return nullptr;
   }
+  // A handle is used by one thread at a time (the driver's connections
+  // are), so the engine's per-call locking of the handle is left out.
   const int code = sqlite3_open_v2(filename ? filename : "", &handle->Db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
   if (code != SQLITE_OK) {
     SetError(errorText, handle->Db ? sqlite3_errmsg(handle->Db) : sqlite3_errstr(code));
     sqlite3_close_v2(handle->Db);
