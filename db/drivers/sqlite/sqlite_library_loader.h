@@ -2,7 +2,8 @@
 // The embedded engine's 2.8 client library, mapped at run time by its file
 // name "sqlite.dll", which the platform's library loading maps to
 // "libsqlite.so.0" (the project's own library of that interface over the
-// installed version 3 engine, db/drivers/sqlite/shim). One loader, mapped
+// installed version 3 engine, db/drivers/sqlite/shim), then that file in
+// the folders of the program's own library search path. One loader, mapped
 // on the first connect and kept until the program ends.
 
 #include <array>
@@ -63,6 +64,7 @@ class TDbSQLiteNativeLibraryLoader : public TDbNativeLibraryLoader {
   std::array<void*, SQLiteEntryCount> entries_{};
 };
 
-// The program's one loader of the 2.8 client ("sqlite.dll"); created on
+// The program's one loader of the 2.8 client ("sqlite.dll", then the file
+// in the program's run-path folders); created on
 // first use and kept, with the library mapped, until the process ends.
 TDbSQLiteNativeLibraryLoader& SQLiteLibraryLoader();

@@ -14,21 +14,20 @@
 
 namespace {
 
-// The folder of this process's database files.
+// The folder of this process's database files (never destroyed, so that
+// the exit handler that removes it can still read its name).
 const std::string& SuiteFolder() {
-  static const std::string folder = [] {
+  static const std::string* const folder = [] {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "mx_sqlite_conformance_XXXXXX").string();
-    const char* made = mkdtemp(pattern.data());
-    if (!made) return std::string("/tmp");
-    // Removed with its files when the test process ends.
+    if (!mkdtemp(pattern.data())) return new std::string("/tmp");
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(SuiteFolder(), ignored);
     });
-    return std::string(made);
+    return new std::string(pattern);
   }();
-  return folder;
+  return *folder;
 }
 
 }  // namespace
