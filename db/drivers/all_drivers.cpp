@@ -4,8 +4,10 @@
 
 #include "db/drivers/mysql/mysql_driver.h"
 #include "db/drivers/postgresql/postgresql_driver.h"
+#include "db/drivers/sqlite/sqlite_driver.h"
 
 void RegisterAllDrivers() {
   RegisterMySQLDriver();
   RegisterPostgreSQLDriver();
+  RegisterSQLiteDriver();
 }

@@ -3,5 +3,6 @@
 // manager. The program calls it once while it starts, before it asks for a
 // connection; calling it again changes nothing. A program that needs only
 // some engines calls their own registration calls instead
-// (RegisterMySQLDriver, RegisterPostgreSQLDriver) and links only those.
+// (RegisterMySQLDriver, RegisterPostgreSQLDriver,
+// RegisterSQLiteDriver) and links only those.
 void RegisterAllDrivers();

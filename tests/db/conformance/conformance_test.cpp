@@ -219,6 +219,7 @@ TEST_P(ConformanceTest, BinaryValuesComeBackByteForByte) {
 // digit for digit, beyond what a float holds; a wide decimal reads and
 // writes back so.
 TEST_P(ConformanceTest, ExactParameterTexts) {
+  if (!GetParam().WideDecimalsExact) GTEST_SKIP() << "wide decimals are not stored exactly";
   Exec({"DROP TABLE IF EXISTS cf_exact",
         "CREATE TABLE cf_exact (id INT PRIMARY KEY, d DECIMAL(38,12), ts {timestamp})"});
   const std::string digits = "-12345678901234567890.123456789012";

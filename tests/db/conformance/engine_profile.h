@@ -43,6 +43,8 @@ struct TEngineProfile {
   // A text that returns no rows, given as a query, is refused before it
   // runs (else it runs, is committed as any other, and is refused then).
   bool CommandRefusedBeforeItRuns = false;
+  // A decimal of more digits than a double holds is stored digit for digit.
+  bool WideDecimalsExact = true;
 };
 
 inline void PrintTo(const TEngineProfile& profile, std::ostream* os) { *os << profile.Name; }
@@ -53,7 +55,8 @@ inline void PrintTo(const TEngineProfile& profile, std::ostream* os) { *os << pr
 // file and its line here.
 #define MX_CONFORMANCE_ENGINES(X) \
   X(MySQL)                        \
-  X(PostgreSQL)
+  X(PostgreSQL)                   \
+  X(SQLite)
 
 #define MX_DECLARE_ENGINE_PROFILE(Engine) TEngineProfile Engine##Profile();
 MX_CONFORMANCE_ENGINES(MX_DECLARE_ENGINE_PROFILE)

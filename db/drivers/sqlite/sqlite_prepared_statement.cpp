@@ -1,0 +1,109 @@
+#include "db/drivers/sqlite/sqlite_prepared_statement.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "db/core/exact_text.h"
+#include "db/core/messages.h"
+#include "db/core/text_utils.h"
+#include "db/core/variant_manager.h"
+#include "db/dbc/sql_exception.h"
+#include "db/dbc/sql_type_dispatch.h"
+#include "db/drivers/sqlite/sqlite_statement.h"
+#include "db/drivers/sqlite/sqlite_utils.h"
+#include "platform/rtl/code_page.h"
+#include "platform/rtl/string_list.h"
+#include "platform/rtl/text.h"
+
+namespace {
+
+std::string FormattedMoment(const char* format, int a, int b, int c) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, a, b, c);
+  return buffer;
+}
+
+// The shortest text that reads back as the same double.
+std::string ExactFloatText(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  const std::string text(buffer, result.ptr);
+  // Infinities and NaN have no literal: the engine reads these as such.
+  if (text == "inf") return "9e999";
+  if (text == "-inf") return "-9e999";
+  if (text == "nan" || text == "-nan") return "NULL";
+  return text;
+}
+
+}  // namespace
+
+TDbSQLitePreparedStatement::TDbSQLitePreparedStatement(const Ref<IDbConnection>& connection,
+                                                       const std::string& sql, TStrings* info)
+    : TDbEmulatedPreparedStatement(connection, sql, info) {
+  ResultSetType = rkScrollInsensitive;
+}
+
+Ref<IDbStatement> TDbSQLitePreparedStatement::CreatePlainStatement() {
+  return Ref<IDbStatement>(
+      new TDbSQLiteStatement(Connection, static_cast<TStrings*>(Info.get())));
+}
+
+std::string TDbSQLitePreparedStatement::RenderParamLiteral(int32_t paramIndex) {
+  if (paramIndex >= InParamCount) throw EDbSQLException(SInvalidInputParameterCount);
+  const TDbVariant& value = InParamValues[static_cast<size_t>(paramIndex)];
+  if (DefaultVariantManager()->IsNull(value)) return "NULL";
+  const TDbSQLType type = InParamTypes[static_cast<size_t>(paramIndex)];
+  // An exact number text given beside the value is written as it stands.
+  const std::string& exact = InParamExactTexts[static_cast<size_t>(paramIndex)];
+  if (!exact.empty()) {
+    if (type >= stByte && type <= stBigDecimal && IsDecimalNumberText(exact)) return exact;
+    TDbMomentParts parts;
+    if ((type == stDate || type == stTimestamp) && ReadDateTimeText(exact, parts))
+      return QuoteSQLiteText(exact);
+    if (type == stTime && ReadTimeText(exact, parts)) return QuoteSQLiteText(exact);
+  }
+  std::string text;
+  return VisitSqlType(type, [&](auto tag) {
+    constexpr TDbSQLType T = decltype(tag)::Type;
+    if constexpr (T == stUnknown) {
+      return QuoteSQLiteText(LenientVariantManager()->ToString(value));
+    } else {
+      const TDbSqlValue<T> typed = SqlValueFromVariant<T>(*LenientVariantManager(), value, text);
+      if constexpr (T == stBoolean) {
+        return std::string(typed ? "'Y'" : "'N'");
+      } else if constexpr (T == stByte || T == stShort || T == stInteger || T == stLong) {
+        return IntToStr(typed);
+      } else if constexpr (T == stFloat || T == stDouble) {
+        return ExactFloatText(static_cast<double>(typed));
+      } else if constexpr (T == stBigDecimal) {
+        return ExactFloatText(static_cast<double>(typed.Value));
+      } else if constexpr (T == stString) {
+        return QuoteSQLiteText(std::string(typed));
+      } else if constexpr (T == stUnicodeString) {
+        return QuoteSQLiteText(Utf16ToCp1250(typed));
+      } else if constexpr (T == stBytes) {
+        return EncodeSQLiteString(BytesToString(typed));
+      } else if constexpr (T == stDate) {
+        int year, month, day;
+        DecodeDate(typed, year, month, day);
+        return FormattedMoment("'%04d-%02d-%02d'", year, month, day);
+      } else if constexpr (T == stTime) {
+        int hour, minute, second, msec;
+        DecodeTime(typed, hour, minute, second, msec);
+        return FormattedMoment("'%02d:%02d:%02d'", hour, minute, second);
+      } else if constexpr (T == stTimestamp) {
+        int year, month, day, hour, minute, second, msec;
+        DecodeDateTime(typed, year, month, day, hour, minute, second, msec);
+        return FormattedMoment("'%04d-%02d-%02d", year, month, day) +
+               FormattedMoment(" %02d:%02d:%02d'", hour, minute, second);
+      } else {
+        if (!typed || typed->IsEmpty()) return std::string("NULL");
+        if constexpr (T == stBinaryStream) {
+          return EncodeSQLiteString(typed->GetString());
+        } else {
+          return QuoteSQLiteText(typed->GetString());
+        }
+      }
+    }
+  });
+}

@@ -1,0 +1,75 @@
+#pragma once
+// TDbSQLiteResultSet: the rows of a compiled machine of the 2.8 client,
+// forward-only and read-only. Each step of the machine gives one row as
+// texts (a null pointer for NULL); the typed getters convert the column's
+// text. The statement takes the first step and hands over the column names,
+// the declared types and the first row; the result set takes the others and
+// finalizes the machine after the last row (or at Close). While the machine
+// runs, the engine keeps the file locked against other writers, and a
+// table it reads cannot be dropped. Binary columns
+// (declared BLOB, BINARY or VARBINARY) hold values coded by
+// EncodeSQLiteString and are read decoded.
+
+#include <string>
+#include <string_view>
+
+#include "db/dbc/abstract_result_set.h"
+#include "db/dbc/row_accessor.h"
+#include "db/drivers/sqlite/sqlite_plain_driver.h"
+
+class TDbSQLiteResultSet : public TDbAbstractResultSet, public IDbRowSource {
+ public:
+  // Takes over the machine `vm` of `sql` after its first step (`values`
+  // null: no first row) and opens.
+  TDbSQLiteResultSet(const Ref<IDbSQLitePlainDriver>& plainDriver, const char** values,
+                     const char** names, int columnCount, TSQLiteMachine vm,
+                     const std::string& sql, const Ref<IDbStatement>& statement);
+  ~TDbSQLiteResultSet() override;
+
+  // "Live query is not supported by this class" for an updatable result.
+  void Open() override;
+  // Stops at the statement's maximum row count without stepping (and
+  // finalizes the machine there).
+  bool Next() override;
+  // Also finalizes the machine.
+  void Close() override;
+
+  bool IsNull(int32_t columnIndex) override;
+  const char* GetPChar(int32_t columnIndex) override;
+  std::string GetString(int32_t columnIndex) override;
+  bool GetBoolean(int32_t columnIndex) override;
+  int8_t GetByte(int32_t columnIndex) override;
+  int16_t GetShort(int32_t columnIndex) override;
+  int32_t GetInt(int32_t columnIndex) override;
+  int64_t GetLong(int32_t columnIndex) override;
+  float GetFloat(int32_t columnIndex) override;
+  double GetDouble(int32_t columnIndex) override;
+  long double GetBigDecimal(int32_t columnIndex) override;
+  TByteDynArray GetBytes(int32_t columnIndex) override;
+  TDateTime GetDate(int32_t columnIndex) override;
+  TDateTime GetTime(int32_t columnIndex) override;
+  TDateTime GetTimestamp(int32_t columnIndex) override;
+  // A copy of the value (binary columns decoded); an empty blob for null.
+  Ref<IDbBlob> GetBlob(int32_t columnIndex) override;
+  // Converts the current row's texts straight into a cache's row buffer, as
+  // the typed getters would.
+  void FetchInto(TDbRowAccessor& accessor) override;
+  bool HoldsConnection() override { return false; }
+
+ private:
+  // The current row's text of the column, after the closed, row and index
+  // checks; null for NULL (LastWasNull set).
+  const char* RawText(int32_t columnIndex);
+  // Whether the column's values are coded binary.
+  bool IsBinaryColumn(int32_t columnIndex);
+  // A date-time text: the dashed form by fixed positions, else the compact
+  // digits; 0 when neither reads.
+  TDateTime ReadMoment(const char* text, const char* pattern);
+  void FinalizeMachine();
+
+  Ref<IDbSQLitePlainDriver> PlainDriver;
+  TSQLiteMachine Machine;
+  int ColumnCount;
+  const char** ColumnNames;
+  const char** RowValues;
+};

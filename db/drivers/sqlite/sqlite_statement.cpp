@@ -1,0 +1,130 @@
+#include "db/drivers/sqlite/sqlite_statement.h"
+
+#include "db/core/messages.h"
+#include "db/dbc/cached_result_set.h"
+#include "db/dbc/driver_manager.h"
+#include "db/dbc/sql_exception.h"
+#include "db/drivers/sqlite/sqlite_cached_resolver.h"
+#include "db/drivers/sqlite/sqlite_connection.h"
+#include "db/drivers/sqlite/sqlite_result_set.h"
+#include "db/drivers/sqlite/sqlite_utils.h"
+#include "platform/rtl/exceptions.h"
+
+TDbSQLiteStatement::TDbSQLiteStatement(const Ref<IDbConnection>& connection, TStrings* info)
+    : TDbAbstractStatement(connection, info) {
+  ResultSetType = rkScrollInsensitive;
+  SQLiteConnection = RefCast<IDbSQLiteConnection>(connection);
+  if (!SQLiteConnection) throw EIntfCastError("Interface not supported");
+  PlainDriver = SQLiteConnection->GetPlainDriver();
+}
+
+TSQLiteMachine TDbSQLiteStatement::CompileAndStep(const char* sql, const char** tail,
+                                                  int& columnCount, const char**& values,
+                                                  const char**& names) {
+  TSQLiteHandle handle = SQLiteConnection->GetConnectionHandle();
+  TSQLiteMachine vm = nullptr;
+  char* errorText = nullptr;
+  const int code = PlainDriver->sqlite_compile(handle, sql, tail, &vm, &errorText);
+  CheckSQLiteError(PlainDriver.Get(), code, errorText, sql, lgExecute);
+  DriverManager->LogMessage(lgExecute, PlainDriver->GetProtocol(), sql);
+  columnCount = 0;
+  values = nullptr;
+  names = nullptr;
+  const int stepCode = PlainDriver->sqlite_step(vm, &columnCount, &values, &names);
+  if (stepCode != SQLITE_28_ROW && stepCode != SQLITE_28_DONE) {
+    // The machine's own message comes with its finalization.
+    char* finalizeText = nullptr;
+    PlainDriver->sqlite_finalize(vm, &finalizeText);
+    CheckSQLiteError(PlainDriver.Get(), stepCode, finalizeText, sql, lgExecute);
+  }
+  return vm;
+}
+
+void TDbSQLiteStatement::Finalize(TSQLiteMachine vm, const std::string& sql) {
+  char* errorText = nullptr;
+  const int code = PlainDriver->sqlite_finalize(vm, &errorText);
+  CheckSQLiteError(PlainDriver.Get(), code, errorText, sql, lgOther);
+}
+
+Ref<IDbResultSet> TDbSQLiteStatement::CreateResultSet(const std::string& sql, TSQLiteMachine vm,
+                                                      int columnCount, const char** values,
+                                                      const char** names) {
+  Ref<TDbSQLiteResultSet> nativeResultSet(
+      new TDbSQLiteResultSet(PlainDriver, values, names, columnCount, vm, sql,
+                             Ref<IDbStatement>(static_cast<IDbStatement*>(this))));
+  nativeResultSet->SetConcurrency(raReadOnly);
+  if (ResultSetType == rkForwardOnly && ResultSetConcurrency != raUpdatable)
+    return Ref<IDbResultSet>(nativeResultSet);
+  Ref<IDbCachedResolver> resolver(new TDbSQLiteCachedResolver(
+      Ref<IDbStatement>(static_cast<IDbStatement*>(this)), nativeResultSet->GetMetadata()));
+  Ref<TDbCachedResultSet> cached(
+      new TDbCachedResultSet(Ref<IDbResultSet>(nativeResultSet), sql, resolver));
+  cached->SetType(rkScrollInsensitive);
+  cached->FetchAll();
+  cached->SetConcurrency(ResultSetConcurrency);
+  SQLiteConnection->CommitIfAutoCommit();
+  return Ref<IDbResultSet>(cached);
+}
+
+Ref<IDbResultSet> TDbSQLiteStatement::ExecuteQuery(const std::string& sql) {
+  int columnCount;
+  const char** values;
+  const char** names;
+  TSQLiteMachine vm = CompileAndStep(sql.c_str(), nullptr, columnCount, values, names);
+  if (columnCount <= 0) {
+    // The text ran as a command: it is committed as any other.
+    LastUpdateCount = PlainDriver->sqlite_changes(SQLiteConnection->GetConnectionHandle());
+    Finalize(vm, sql);
+    SQLiteConnection->CommitIfAutoCommit();
+    throw EDbSQLException(SCanNotOpenResultSet);
+  }
+  return CreateResultSet(sql, vm, columnCount, values, names);
+}
+
+int32_t TDbSQLiteStatement::ExecuteUpdate(const std::string& sql) {
+  int32_t count = 0;
+  const char* rest = sql.c_str();
+  // Every statement of the text, in turn.
+  while (rest && *rest) {
+    const char* tail = nullptr;
+    int columnCount;
+    const char** values;
+    const char** names;
+    const std::string text(rest);
+    TSQLiteMachine vm = CompileAndStep(rest, &tail, columnCount, values, names);
+    if (!vm) break;
+    int32_t rows = 0;
+    while (values) {
+      ++rows;
+      const int code = PlainDriver->sqlite_step(vm, &columnCount, &values, &names);
+      if (code != SQLITE_28_ROW && code != SQLITE_28_DONE) {
+        char* errorText = nullptr;
+        PlainDriver->sqlite_finalize(vm, &errorText);
+        CheckSQLiteError(PlainDriver.Get(), code, errorText, text, lgExecute);
+      }
+    }
+    count = columnCount > 0 ? rows
+                            : PlainDriver->sqlite_changes(SQLiteConnection->GetConnectionHandle());
+    Finalize(vm, text);
+    rest = tail;
+  }
+  LastUpdateCount = count;
+  SQLiteConnection->CommitIfAutoCommit();
+  return count;
+}
+
+bool TDbSQLiteStatement::Execute(const std::string& sql) {
+  int columnCount;
+  const char** values;
+  const char** names;
+  TSQLiteMachine vm = CompileAndStep(sql.c_str(), nullptr, columnCount, values, names);
+  if (columnCount > 0) {
+    ReplaceLastResultSet(CreateResultSet(sql, vm, columnCount, values, names));
+    return true;
+  }
+  ReplaceLastResultSet(nullptr);
+  LastUpdateCount = PlainDriver->sqlite_changes(SQLiteConnection->GetConnectionHandle());
+  Finalize(vm, "Finalize SQLite VM");
+  SQLiteConnection->CommitIfAutoCommit();
+  return false;
+}
