@@ -2,6 +2,7 @@
 
 #include "db/drivers/postgresql/postgresql_prepared_statement.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "db/core/exact_text.h"
@@ -84,9 +85,15 @@ std::string TDbPostgreSQLPreparedStatement::RenderParamLiteral(int32_t paramInde
       } else if constexpr (T == stByte || T == stShort || T == stInteger || T == stLong) {
         return IntToStr(typed);
       } else if constexpr (T == stFloat || T == stDouble) {
-        return FloatToSqlText(typed);
+        // The shortest text that reads back as the same value; NaN and the
+        // infinities as the server's quoted words.
+        const std::string number = ShortestFloatText(typed);
+        if (std::isfinite(typed)) return number;
+        return "'" + number + (T == stFloat ? "'::float4" : "'::float8");
       } else if constexpr (T == stBigDecimal) {
-        return FloatToSqlText(typed.Value);
+        const std::string number = DecimalTextOf(typed.Value);
+        if (std::isfinite(typed.Value)) return number;
+        return "'" + number + "'::numeric";
       } else if constexpr (T == stString) {
         return TextLiteral(std::string(typed));
       } else if constexpr (T == stUnicodeString) {
