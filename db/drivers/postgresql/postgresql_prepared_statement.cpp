@@ -14,6 +14,7 @@
 #include "db/dbc/sql_type_dispatch.h"
 #include "db/drivers/postgresql/postgresql_blob.h"
 #include "db/drivers/postgresql/postgresql_connection.h"
+#include "db/drivers/postgresql/postgresql_driver.h"
 #include "db/drivers/postgresql/postgresql_statement.h"
 #include "db/drivers/postgresql/postgresql_utils.h"
 #include "platform/rtl/code_page.h"
@@ -48,6 +49,12 @@ std::string TDbPostgreSQLPreparedStatement::TextLiteral(const std::string& text)
 
 std::string TDbPostgreSQLPreparedStatement::BinaryLiteral(const std::string& bytes) {
   return EncodeByteaLiteral(bytes, Session->KnowsHexBytea(), Session->KnowsEscapeStrings());
+}
+
+Ref<IDbTokenizer> TDbPostgreSQLPreparedStatement::MarkerTokenizer() {
+  auto* driver = dynamic_cast<TDbPostgreSQLDriver*>(Connection->GetDriver().Get());
+  if (driver && !Session->StandardConformingStrings()) return driver->GetEscapeStringTokenizer();
+  return TDbEmulatedPreparedStatement::MarkerTokenizer();
 }
 
 std::string TDbPostgreSQLPreparedStatement::RenderParamLiteral(int32_t paramIndex) {

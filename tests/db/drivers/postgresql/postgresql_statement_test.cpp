@@ -447,6 +447,20 @@ TEST_F(PostgreSQLStatementTest, MarkersAreFoundByTheServersQuotingRules) {
     ASSERT_TRUE(rs->Next());
     EXPECT_EQ(rs->GetString(1), c.Expected);
   }
+  // A session that turns standard strings off reads a backslash in '...' as
+  // an escape: the same statement, prepared before, is split again.
+  Ref<IDbPreparedStatement> prepared = Connection->PrepareStatement("SELECT 'a\\'?' || ?");
+  prepared->SetString(1, "p");
+  Exec({"SET standard_conforming_strings = off", "SET escape_string_warning = off"});
+  Ref<IDbResultSet> rs = prepared->ExecuteQueryPrepared();
+  ASSERT_TRUE(rs->Next());
+  EXPECT_EQ(rs->GetString(1), "a'?p");
+  Exec({"SET standard_conforming_strings = on"});
+  prepared = Connection->PrepareStatement("SELECT 'a\\' || ?");
+  prepared->SetString(1, "p");
+  rs = prepared->ExecuteQueryPrepared();
+  ASSERT_TRUE(rs->Next());
+  EXPECT_EQ(rs->GetString(1), "a\\p");
 }
 
 // Values a double or an integer cannot hold arrive exactly on every path:
