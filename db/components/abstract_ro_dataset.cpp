@@ -745,11 +745,13 @@ bool TDbAbstractRODataset::GetFieldData(TField* Field, void* Buffer) {
   // area is copied into a buffer of another width.
   switch (type) {
     case ftString: {
-      const char* text = accessor.GetPChar(column, isNull);
+      // The field's buffer is zero-terminated: a reader of it sees the text
+      // up to its first zero byte (GetFieldTextView has the whole text).
+      const std::string_view text = accessor.Get<stString>(column, isNull);
       if (isNull) return false;
       const size_t room = static_cast<size_t>(std::max(Field->DataSize(), 1));
-      const size_t length = strnlen(text, room - 1);
-      std::memcpy(Buffer, text, length);
+      const size_t length = std::min(text.size(), room - 1);
+      std::memcpy(Buffer, text.data(), length);
       static_cast<char*>(Buffer)[length] = '\0';
       return true;
     }
@@ -813,11 +815,11 @@ int TDbAbstractRODataset::GetFieldTextView(TField* Field, std::string_view& Text
   TDbRowAccessor& accessor = *RecordAccessor;
   accessor.SetRowBuffer(row);
   bool isNull = false;
-  // As GetFieldData copies it: the text up to the field's width.
-  const char* text = accessor.GetPChar(column, isNull);
+  // The whole text with its length (zero bytes included) up to the
+  // field's width.
+  const std::string_view text = accessor.Get<stString>(column, isNull);
   if (isNull) return 0;
-  const size_t room = static_cast<size_t>(std::max(Field->DataSize(), 1));
-  Text = std::string_view(text, strnlen(text, room - 1));
+  Text = text.substr(0, static_cast<size_t>(std::max(Field->Size(), 0)));
   return 1;
 }
 
@@ -835,6 +837,20 @@ bool TDbAbstractRODataset::GetFieldData(TField* Field, void* Buffer, bool Native
 }
 
 void TDbAbstractRODataset::SetFieldData(TField* Field, const void* Buffer) {
+  PutFieldData(Field, Buffer, nullptr);
+}
+
+bool TDbAbstractRODataset::SetFieldText(TField* Field, std::string_view Text) {
+  if (Field->DataType() != ftString) return false;
+  // Validation handlers read the zero-terminated form; the row takes the
+  // whole text.
+  std::string buffer(Text);
+  PutFieldData(Field, buffer.c_str(), &Text);
+  return true;
+}
+
+void TDbAbstractRODataset::PutFieldData(TField* Field, const void* Buffer,
+                                        const std::string_view* Text) {
   if (!Active()) throw EDbDatabaseError(SOperationIsNotAllowedClosed);
   if (Field->FieldKind() == fkData && !RequestLive) RaiseReadOnly();
   if (!IsWriteState(State())) DatabaseError(SNotEditing, this);
@@ -865,7 +881,10 @@ void TDbAbstractRODataset::SetFieldData(TField* Field, const void* Buffer) {
         break;
       case ftString:
         // The accessor keeps the text with its length, cut to the column.
-        accessor.SetPChar(column, static_cast<const char*>(Buffer));
+        if (Text)
+          accessor.SetString(column, std::string(*Text));
+        else
+          accessor.SetPChar(column, static_cast<const char*>(Buffer));
         break;
       case ftSmallint:
         accessor.SetShort(column, GetNative<int16_t>(Buffer));

@@ -202,6 +202,8 @@ class TDbAbstractRODataset : public TDataSet {
   int GetFieldTextView(TField* Field, std::string_view& Text) override;
   void SetFieldData(TField* Field, const void* Buffer) override;
   void SetFieldData(TField* Field, const void* Buffer, bool NativeFormat) override;
+  // A string field's whole text (zero bytes included) into the row buffer.
+  bool SetFieldText(TField* Field, std::string_view Text) override;
   TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;
   void CloseBlob(TField*) override {}
   int Translate(const char* Source, char* Dest, bool ToOem) override;
@@ -324,6 +326,8 @@ class TDbAbstractRODataset : public TDataSet {
   const Ref<IDbPreparedStatement>& PreparedQuery() const { return preparedQuery_; }
 
  private:
+  // SetFieldData's work; a string field's whole text in Text when given.
+  void PutFieldData(TField* Field, const void* Buffer, const std::string_view* Text);
   void SqlChanged();
   // Whether the dataset takes values from Source, through its parameter or
   // master link, directly or through other datasets.

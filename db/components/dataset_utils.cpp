@@ -154,6 +154,7 @@ void LoadRowFromResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTab
                           TDbRowAccessor* Accessor, int32_t ColumnCount) {
   Accessor->RowBuffer()->Index = ResultSet->GetRow();
   const int32_t columnCount = ColumnCount >= 0 ? ColumnCount : ResultColumnCount(ResultSet);
+  std::string text;
   for (size_t i = 0; i < FieldTable.size(); ++i) {
     TField* field = FieldTable[i];
     if (!IsLoadedKind(field)) continue;
@@ -164,7 +165,7 @@ void LoadRowFromResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTab
     VisitSqlType(FieldTypeToDbcType(type), [&](auto tag) {
       constexpr TDbSQLType T = decltype(tag)::Type;
       if constexpr (T != stUnknown && T != stUnicodeStream) {
-        const TDbSqlValue<T> value = GetSqlValue<T>(*ResultSet, column);
+        const TDbSqlValue<T> value = GetSqlValue<T>(*ResultSet, column, text);
         if (ReadWasNull(ResultSet, column, type))
           Accessor->SetNull(target);
         else

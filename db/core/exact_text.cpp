@@ -114,8 +114,9 @@ std::string LayOut(bool negative, std::string_view digits, int exponent) {
 // The shortest scientific text of a value laid out by the rule.
 template <typename F>
 std::string ShortestText(F value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  // As the servers that have them write them (and read them back).
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
   if (value == 0) return "0";
   char buffer[64];
   const auto [end, error] =

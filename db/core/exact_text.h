@@ -47,7 +47,7 @@ bool DecimalTextToFloat(std::string_view text, double& value);
 bool DecimalTextToFloat(std::string_view text, float& value);
 
 // The shortest text that reads back to the same value, by the rule above
-// ("nan", "inf" and "-inf" for the values that are no number).
+// ("NaN", "Infinity" and "-Infinity" for the values that are no number).
 std::string ShortestFloatText(double value);
 std::string ShortestFloatText(float value);
 // As ShortestFloatText, but an integral value below 2^64 in magnitude is

@@ -307,12 +307,13 @@ TDbSQLType ValueGetterType(TDbSQLType type) {
 
 TDbVariant TDbAbstractResultSet::GetValue(int32_t columnIndex) {
   // The tagged value of the column's kind, null when the value was.
+  std::string text;
   TDbVariant result = VisitSqlType(ValueGetterType(CheckedColumnType(columnIndex)), [&](auto tag) {
     constexpr TDbSQLType T = decltype(tag)::Type;
     if constexpr (T == stUnknown)
       return TDbVariant();
     else
-      return SqlValueToVariant<T>(GetSqlValue<T>(*this, columnIndex));
+      return SqlValueToVariant<T>(GetSqlValue<T>(*this, columnIndex, text));
   });
   if (WasNull()) result.Kind = vkNull;
   return result;

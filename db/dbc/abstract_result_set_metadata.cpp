@@ -318,6 +318,8 @@ bool TDbAbstractResultSetMetadata::IsCurrency(int32_t column) {
   return ColumnInfo(column).Currency;
 }
 
+bool TDbAbstractResultSetMetadata::IsExact(int32_t column) { return ColumnInfo(column).Exact; }
+
 TDbNullability TDbAbstractResultSetMetadata::IsNullable(int32_t column) {
   EnsureLoaded();
   return ColumnInfo(column).Nullable;

@@ -33,6 +33,11 @@ class TDbColumnInfo : public TObject {
   bool DefinitelyWritable = false;
   // The column's default expression as the catalog gives it.
   std::string DefaultValue;
+  // Whether the column's values are held as the server has them; false
+  // where the value type has no room for part of the server's value (a
+  // time-zone offset), so that the column can neither name a row nor be
+  // written back unchanged.
+  bool Exact = true;
 
   // The display name of ColumnType ("Integer", "String", ...).
   std::string GetColumnTypeName() const;

@@ -678,5 +678,9 @@ class IDbResultSetMetadata : public virtual IInterface {
   virtual bool IsWritable(int32_t column) = 0;
   virtual bool IsDefinitelyWritable(int32_t column) = 0;
   virtual std::string GetDefaultValue(int32_t column) = 0;
+  // Whether a value of the column read into the layer's type is the
+  // server's value whole (every driver answers this per column): a column
+  // that is not may not locate a row or be written back unchanged.
+  virtual bool IsExact(int32_t column) = 0;
 };
 MX_REGISTER_INTERFACE(IDbResultSetMetadata);

@@ -190,6 +190,7 @@ void CopyColumnInfoList(const TDbColumnInfoList& from, TDbColumnInfoList& to) {
     copy->ReadOnly = source->ReadOnly;
     copy->Writable = source->Writable;
     copy->DefinitelyWritable = source->DefinitelyWritable;
+    copy->Exact = source->Exact;
     to.Add(copy);
   }
 }

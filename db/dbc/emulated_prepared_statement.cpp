@@ -31,16 +31,20 @@ Ref<IDbStatement> TDbEmulatedPreparedStatement::GetPlainStatement() {
   return ExecStatement;
 }
 
+Ref<IDbTokenizer> TDbEmulatedPreparedStatement::MarkerTokenizer() {
+  Ref<IDbDriver> driver = Connection ? Connection->GetDriver() : nullptr;
+  return driver ? driver->GetTokenizer() : nullptr;
+}
+
 TStringList& TDbEmulatedPreparedStatement::SplitAtMarkers() {
-  if (CachedQuery) return *CachedQuery;
+  if (CachedQuery && CachedTokenizer.Get() == MarkerTokenizer().Get()) return *CachedQuery;
   auto items = std::make_unique<TStringList>();
   if (SQL.find('?') == std::string::npos) {
     items->Add(SQL);
   } else {
     // Markers can only be told from "?" inside quotes and comments with the
     // driver's tokenizer; without one the text cannot be run safely.
-    Ref<IDbDriver> driver = Connection ? Connection->GetDriver() : nullptr;
-    Ref<IDbTokenizer> tokenizer = driver ? driver->GetTokenizer() : nullptr;
+    Ref<IDbTokenizer> tokenizer = MarkerTokenizer();
     if (!tokenizer) throw EDbSQLException(STokenizerIsNotDefined);
     // Every token is kept as written: the fragments between the markers are
     // the original text, so a line comment still ends at its line break
@@ -60,6 +64,7 @@ TStringList& TDbEmulatedPreparedStatement::SplitAtMarkers() {
     if (!fragment.empty()) items->Add(fragment);
   }
   CachedQuery = std::move(items);
+  CachedTokenizer = MarkerTokenizer();
   return *CachedQuery;
 }
 

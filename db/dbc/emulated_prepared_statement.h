@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "db/core/tokenizer.h"
 #include "db/dbc/abstract_prepared_statement.h"
 
 class TStringList;
@@ -46,6 +47,9 @@ class TDbEmulatedPreparedStatement : public TDbAbstractPreparedStatement {
   // known to the other engines' drivers as PrepareSQLParam).
   virtual std::string RenderParamLiteral(int32_t paramIndex) = 0;
   // The statement text with every marker replaced by its literal.
+  // The tokenizer that finds the markers: the driver's. A driver whose
+  // quoting follows a session setting gives the one of the setting now.
+  virtual Ref<IDbTokenizer> MarkerTokenizer();
   virtual std::string SubstituteParams();
 
   // The plain statement, made on first need with this statement's settings
@@ -60,6 +64,8 @@ class TDbEmulatedPreparedStatement : public TDbAbstractPreparedStatement {
 
   Ref<IDbStatement> ExecStatement;
   std::unique_ptr<TStringList> CachedQuery;
+  // The tokenizer CachedQuery was split by (another one splits again).
+  Ref<IDbTokenizer> CachedTokenizer;
   Ref<IDbStatement> LastStatement;
 
  private:

@@ -71,6 +71,7 @@ bool TDbGenericCachedResolver::LocatesExactly(int32_t columnIndex) {
 }
 
 bool TDbGenericCachedResolver::HoldsExactly(int32_t columnIndex) {
+  if (!Metadata->IsExact(columnIndex)) return false;
   if (Metadata->GetColumnType(columnIndex) != stFloat) return true;
   // A single float reaches the client as a rounded text unless its column
   // has a fixed number of decimals: its value is not known.

@@ -71,8 +71,9 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // unknown type and single floats without fixed decimals).
   virtual bool LocatesExactly(int32_t columnIndex);
   // Whether the cache holds the column's values as the server does, so
-  // that writing one back leaves it as it was (not so for single floats
-  // without fixed decimals, whose text the server rounds).
+  // that writing one back leaves it as it was (not so for columns the
+  // driver reports inexact, and single floats without fixed decimals,
+  // whose text the server rounds).
   virtual bool HoldsExactly(int32_t columnIndex);
   virtual std::string BuildDefaultsQuery(const TDbResolverParameters& columns);
 

@@ -555,7 +555,11 @@ void TDbRowAccessor::StoreDecimal(int32_t ColumnIndex, const TDbDecimal& Value) 
   std::string text;
   std::string_view exact = Value.Text;
   long double value = Value.Value;
-  if (exact.empty() || exact.size() > capacity || !IsDecimalNumberText(exact)) {
+  // A number longer than the column's room is refused: its float would
+  // round it silently.
+  if (exact.size() > capacity && IsDecimalNumberText(exact))
+    RaiseValueOutOfRange(ContextOf(ColumnIndex), exact, stBigDecimal);
+  if (exact.empty() || !IsDecimalNumberText(exact)) {
     // Without a text that fits, the float's own text (which always fits).
     if (!exact.empty() && IsDecimalNumberText(exact)) DecimalTextToFloat(exact, value);
     text = DecimalTextOf(value);

@@ -195,6 +195,17 @@ TDbSqlValue<T> GetSqlValue(IDbResultSet& source, int32_t column) {
     return TDbNoSqlValue{};
 }
 
+// The same, with a text whole (zero bytes included) kept in Text.
+template <TDbSQLType T>
+TDbSqlValue<T> GetSqlValue(IDbResultSet& source, int32_t column, std::string& text) {
+  if constexpr (T == stString) {
+    text = source.GetString(column);
+    return std::string_view(text);
+  } else {
+    return GetSqlValue<T>(source, column);
+  }
+}
+
 // The value of type T, exactly as the source holds it: a text whole (zero
 // bytes included), a BigDecimal, time or timestamp read from the source's
 // text when that is a decimal number, a time or a date-time text (a

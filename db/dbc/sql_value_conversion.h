@@ -175,7 +175,8 @@ TDbGetterValue<To> ConvertSqlValue(const TDbSqlValue<From>& value,
       return NarrowFloat<R>(value, context, To);
     } else if constexpr (From == stBigDecimal) {
       // The extended float is the text's nearest: itself for BigDecimal.
-      if (value.Text.empty() || To == stBigDecimal) return NarrowFloat<R>(value.Value, context, To);
+      if (value.Text.empty() || To == stBigDecimal || !std::isfinite(value.Value))
+        return NarrowFloat<R>(value.Value, context, To);
       R result = 0;
       if (!DecimalTextToFloat(value.Text, result)) RaiseValueOutOfRange(context, value.Text, To);
       return result;

@@ -882,6 +882,8 @@ bool TDataSet::GetFieldData(TField* Field, void* Buffer, bool NativeFormat) {
 
 void TDataSet::SetFieldData(TField*, const void*) {}
 
+bool TDataSet::SetFieldText(TField*, std::string_view) { return false; }
+
 void TDataSet::SetFieldData(TField* Field, const void* Buffer, bool NativeFormat) {
   if (NativeFormat || !Buffer || Field->DataType() == ftWideString) {
     SetFieldData(Field, Buffer);

@@ -176,6 +176,11 @@ class TDataSet : public TComponent {
   // current record. The base does nothing.
   virtual void SetFieldData(TField* Field, const void* Buffer);
   virtual void SetFieldData(TField* Field, const void* Buffer, bool NativeFormat);
+  // Writes the whole Text of a string field (zero bytes included) into the
+  // current record as SetFieldData does; false when the dataset keeps only
+  // zero-terminated text (the caller writes through SetFieldData then).
+  // The base keeps none.
+  virtual bool SetFieldText(TField* Field, std::string_view Text);
   // A stream over a blob field of the current record; the caller frees it.
   // The base has none.
   virtual TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode);

@@ -16,16 +16,32 @@ TStringField::TStringField(TComponent* AOwner) : TField(AOwner) {
   SetSize(20);
 }
 
+namespace {
+
+// Translates a text between the system and the OEM code page in place, a
+// zero-terminated piece at a time (the dataset's translation stops at a
+// zero byte; the text may hold several).
+void TranslatePieces(TDataSet* DataSet, std::string& Text, bool ToOem) {
+  for (size_t start = 0; start < Text.size();) {
+    // std::string keeps a terminator after its last byte.
+    DataSet->Translate(Text.data() + start, Text.data() + start, ToOem);
+    const size_t end = Text.find('\0', start);
+    start = end == std::string::npos ? Text.size() : end + 1;
+  }
+}
+
+}  // namespace
+
 bool TStringField::GetValue(std::string& Value) const {
-  // Straight from the dataset's record when it can show it.
-  if (!transliterate_) {
-    std::string_view text;
-    const int view = GetTextView(text);
-    if (view >= 0) {
-      if (view == 0) return false;
-      Value.assign(text.data(), strnlen(text.data(), std::min<size_t>(text.size(), Size())));
-      return true;
-    }
+  // Straight from the dataset's record when it can show it: the whole
+  // text, zero bytes included.
+  std::string_view text;
+  const int view = GetTextView(text);
+  if (view >= 0) {
+    if (view == 0) return false;
+    Value.assign(text.data(), std::min<size_t>(text.size(), std::max(Size(), 0)));
+    if (transliterate_) TranslatePieces(DataSet(), Value, false);
+    return true;
   }
   std::vector<char> buffer(DataSize() + 1, '\0');
   if (!GetData(buffer.data())) return false;
@@ -54,6 +70,12 @@ bool TStringField::GetAsBoolean() const {
 Variant TStringField::GetAsVariant() const { return Variant(GetAsString()); }
 
 void TStringField::SetAsString(const std::string& Value) {
+  // The whole text where the dataset keeps its length.
+  if (TDataSet* dataSet = DataSet()) {
+    std::string text = Value.substr(0, static_cast<size_t>(std::max(Size(), 0)));
+    if (transliterate_) TranslatePieces(dataSet, text, true);
+    if (dataSet->SetFieldText(this, text)) return;
+  }
   std::vector<char> buffer(DataSize(), '\0');
   std::memcpy(buffer.data(), Value.data(), std::min<size_t>(Value.size(), Size()));
   if (transliterate_) DataSet()->Translate(buffer.data(), buffer.data(), true);

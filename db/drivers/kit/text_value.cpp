@@ -6,12 +6,24 @@
 
 #include "db/core/exact_text.h"
 #include "db/core/text_utils.h"
+#include "db/dbc/sql_exception.h"
 #include "db/drivers/kit/timestamp_text.h"
+#include "platform/rtl/format.h"
+
+namespace {
+
+constexpr char SDateOutOfRange[] = "Value %s is out of range for a date-time";
+
+}  // namespace
 
 const TDbTextValuePolicy kMySqlTextPolicy{ioRaise, true, true};
 const TDbTextValuePolicy kPostgreSqlTextPolicy{ioTruncate, false, false};
 
 long double ReadMomentText(std::string_view text, const TDbTextValuePolicy& policy, bool& isNull) {
+  // The endless dates and the years before Christ have no day count here:
+  // any number given for them would be another date.
+  if (text == "infinity" || text == "-infinity" || text.ends_with(" BC"))
+    throw EDbSQLException(Format(SDateOutOfRange, std::string(text)));
   long double days = 0;
   if (HasDashedDate(text)) {
     TDbMomentParts parts;

@@ -45,7 +45,8 @@ extern const TDbTextValuePolicy kPostgreSqlTextPolicy;
 
 // The day count of a date-time text: the dashed form exactly (microseconds
 // kept), the compact digits of old servers otherwise. `isNull` becomes true
-// for a text that stands for no date under the policy.
+// for a text that stands for no date under the policy; the endless dates
+// ("infinity", "-infinity") and dates before Christ ("… BC") raise.
 long double ReadMomentText(std::string_view text, const TDbTextValuePolicy& policy, bool& isNull);
 // A time of day or signed duration ("[-]h+:mm:ss[.ffffff]") exactly; other
 // texts as the time part of a date-time.
@@ -102,6 +103,10 @@ TDbSqlValue<T> ReadTextValue(std::string_view text, const TDbTextValuePolicy& po
     // A decimal keeps its exact text beside the nearest value.
     long double value = 0;
     if (IsDecimalNumberText(text) && DecimalTextToFloat(text, value)) return TDbDecimal(value, text);
+    // A numeric that is no number is held as the float that is none.
+    if (text == "NaN") return TDbDecimal(std::numeric_limits<long double>::quiet_NaN(), text);
+    if (text == "Infinity") return TDbDecimal(std::numeric_limits<long double>::infinity(), text);
+    if (text == "-Infinity") return TDbDecimal(-std::numeric_limits<long double>::infinity(), text);
     return TDbDecimal(TextToExtended(text));
   } else if constexpr (T == stString)
     return text;

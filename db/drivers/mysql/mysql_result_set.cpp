@@ -82,15 +82,13 @@ TDbGetterValue<T> TDbMySQLResultSet::Read(int32_t columnIndex) {
   });
 }
 
-TDbSQLType TDbMySQLResultSet::ColumnTypeOf(int32_t columnIndex) {
-  const TDbSQLType settled = SettledColumnType(columnIndex);
-  return settled != stUnknown ? settled : Metadata->GetColumnType(columnIndex);
+TDbSQLType TDbMySQLResultSet::MetadataColumnType(int32_t columnIndex) {
+  return Metadata->GetColumnType(columnIndex);
 }
 
-bool TDbMySQLResultSet::IsNoDate(int32_t columnIndex, std::string_view text) {
+bool TDbMySQLResultSet::IsNoDateText(std::string_view text) {
   // The client's field type tells a date (completion never makes one of
   // another type), and asking it sends no catalog query.
-  if (!dateColumns_[static_cast<size_t>(columnIndex - 1)]) return false;
   bool isNull = false;
   MomentValue(text, isNull);
   return isNull;
@@ -264,7 +262,7 @@ bool TDbMySQLResultSet::MoveAbsolute(int32_t row) {
   return RowHandle != nullptr;
 }
 
-const char* TDbMySQLResultSet::RawValue(int32_t columnIndex) {
+const char* TDbMySQLResultSet::RawValueChecked(int32_t columnIndex) {
   if (!RowHandle) {
     CheckClosed();
     CheckSession();
@@ -275,15 +273,7 @@ const char* TDbMySQLResultSet::RawValue(int32_t columnIndex) {
   return RowHandle[index];
 }
 
-const unsigned long* TDbMySQLResultSet::RowLengths() {
-  if (!rowLengths_) rowLengths_ = PlainDriver->FetchLengths(QueryHandle);
-  return rowLengths_;
-}
-
-unsigned long TDbMySQLResultSet::ValueLength(int32_t columnIndex) {
-  const unsigned long* lengths = RowLengths();
-  return lengths ? lengths[columnIndex - 1] : 0;
-}
+unsigned long* TDbMySQLResultSet::FetchRowLengths() { return PlainDriver->FetchLengths(QueryHandle); }
 
 bool TDbMySQLResultSet::IsNull(int32_t columnIndex) {
   const char* value = RawValue(columnIndex);

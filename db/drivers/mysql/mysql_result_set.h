@@ -105,21 +105,43 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   template <TDbSQLType T>
   TDbGetterValue<T> Read(int32_t columnIndex);
   // The column's type: settled, else as the metadata gives it now.
-  TDbSQLType ColumnTypeOf(int32_t columnIndex);
+  TDbSQLType ColumnTypeOf(int32_t columnIndex) {
+    const TDbSQLType settled = SettledColumnType(columnIndex);
+    return settled != stUnknown ? settled : MetadataColumnType(columnIndex);
+  }
+  TDbSQLType MetadataColumnType(int32_t columnIndex);
   // True when the column is a date or timestamp and the text no date (the
-  // server's zero date): such a value reads as null.
-  bool IsNoDate(int32_t columnIndex, std::string_view text);
+  // server's zero date): such a value reads as null. The flag is asked
+  // inline; only a date's text is read.
+  bool IsNoDate(int32_t columnIndex, std::string_view text) {
+    return dateColumns_[static_cast<size_t>(columnIndex - 1)] && IsNoDateText(text);
+  }
+  static bool IsNoDateText(std::string_view text);
   // The client result is gone with its session: raises "Connection is not
   // opened yet". Reached only when there is no current row.
   void CheckSession();
   // The current row's value of the column (null pointer: SQL NULL), after
-  // the closed, current-row and index checks.
-  const char* RawValue(int32_t columnIndex);
+  // the closed, current-row and index checks (a getter's every call: the
+  // common case inline, the errors out of line).
+  const char* RawValue(int32_t columnIndex) {
+    const auto index = static_cast<uint32_t>(columnIndex - 1);
+    if (RowHandle && index < fieldCount_) return RowHandle[index];
+    return RawValueChecked(columnIndex);
+  }
+  const char* RawValueChecked(int32_t columnIndex);
   // The byte lengths of the current row's values (asked of the client once
   // per row; values may hold zero bytes); null when the client has none.
-  const unsigned long* RowLengths();
-  // The byte length of the current row's value of the column.
-  unsigned long ValueLength(int32_t columnIndex);
+  const unsigned long* RowLengths() {
+    if (!rowLengths_) rowLengths_ = FetchRowLengths();
+    return rowLengths_;
+  }
+  unsigned long* FetchRowLengths();
+  // The byte length of the current row's value of the column (after
+  // RawValue's checks).
+  unsigned long ValueLength(int32_t columnIndex) {
+    const unsigned long* lengths = RowLengths();
+    return lengths ? lengths[columnIndex - 1] : 0;
+  }
   // The value's text for the getters (null, and a zero date: empty); sets
   // LastWasNull.
   std::string_view ValueText(int32_t columnIndex);

@@ -25,8 +25,13 @@ bool TDbPostgreSQLCachedResolver::CheckKeyColumn(int32_t columnIndex) {
   if (Metadata->GetTableName(columnIndex).empty() || Metadata->GetColumnName(columnIndex).empty() ||
       !Metadata->IsSearchable(columnIndex))
     return false;
+  return LocatesExactly(columnIndex);
+}
+
+bool TDbPostgreSQLCachedResolver::LocatesExactly(int32_t columnIndex) {
   const TDbSQLType type = Metadata->GetColumnType(columnIndex);
-  return type != stUnknown && type != stUnicodeStream && type != stBinaryStream;
+  return type != stUnknown && type != stUnicodeStream && type != stBinaryStream &&
+         !Metadata->IsCurrency(columnIndex) && HoldsExactly(columnIndex);
 }
 
 std::string TDbPostgreSQLCachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {

@@ -19,9 +19,11 @@ class TDbPostgreSQLCachedResolver : public TDbGenericCachedResolver {
   void FillDefaultValues(IDbCachedResultSet* Sender, TDbRowAccessor* RowAccessor) override;
   void PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdateType UpdateType,
                      TDbRowAccessor* OldRowAccessor, TDbRowAccessor* NewRowAccessor) override;
-  // A column with a table and a name, searchable, of a known type other than
-  // the wide and binary streams.
+  // A column with a table and a name, searchable, that locates its row.
   bool CheckKeyColumn(int32_t columnIndex) override;
+  // A column held exactly, of a known type other than the wide and binary
+  // streams and money (which the server compares with no number literal).
+  bool LocatesExactly(int32_t columnIndex) override;
   // "SELECT <defaults>" without a table.
   std::string BuildDefaultsQuery(const TDbResolverParameters& columns) override;
 

@@ -706,7 +706,12 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetColumns(const std::string& C
               "a.attlen,a.attnum,") +
           (ServerVersionAtLeast(8, 0) ? "pg_catalog.pg_get_expr(def.adbin, def.adrelid) AS adsrc"
                                       : "def.adsrc") +
-          ",dsc.description,pg_catalog.pg_table_is_visible(c.oid) AS visible  FROM "
+          ",dsc.description,pg_catalog.pg_table_is_visible(c.oid) AS visible" +
+          // Identity columns (from 10) and generated ones (from 12) are made
+          // by the server.
+          (ServerVersionAtLeast(10, 0) ? ",a.attidentity" : ",''::\"char\" AS attidentity") +
+          (ServerVersionAtLeast(12, 0) ? ",a.attgenerated" : ",''::\"char\" AS attgenerated") +
+          "  FROM "
           "pg_catalog.pg_namespace n  JOIN pg_catalog.pg_class c ON (c.relnamespace = n.oid)  "
           "JOIN pg_catalog.pg_attribute a ON (a.attrelid=c.oid)  LEFT JOIN pg_catalog.pg_attrdef "
           "def ON (a.attrelid=def.adrelid AND a.attnum = def.adnum) LEFT JOIN "
@@ -793,15 +798,21 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetColumns(const std::string& C
       result->UpdateStringByName("IS_NULLABLE", notNull ? "NO" : "YES");
       const std::string remarks = rows->GetStringByName("description");
       if (!rows->WasNull()) result->UpdateStringByName("REMARKS", remarks);
+      // A generated column's expression is no default, and neither it nor an
+      // identity column that is always generated may be written.
+      const std::string identity = schemas ? rows->GetStringByName("attidentity") : std::string();
+      const bool generated = schemas && !rows->GetStringByName("attgenerated").empty();
+      const bool writable = !generated && identity != "a";
       const std::string defaultText = rows->GetStringByName("adsrc");
-      if (!rows->WasNull()) result->UpdateStringByName("COLUMN_DEF", defaultText);
+      if (!rows->WasNull() && !generated) result->UpdateStringByName("COLUMN_DEF", defaultText);
       result->UpdateIntByName("CHAR_OCTET_LENGTH", columnSize);
       result->UpdateIntByName("ORDINAL_POSITION", rows->GetIntByName("attnum"));
       result->UpdateBooleanByName("CASE_SENSITIVE", convertor->IsCaseSensitive(columnName));
       result->UpdateBooleanByName("SEARCHABLE", true);
-      result->UpdateBooleanByName("WRITABLE", true);
-      result->UpdateBooleanByName("DEFINITELYWRITABLE", true);
-      result->UpdateBooleanByName("READONLY", false);
+      result->UpdateBooleanByName("WRITABLE", writable);
+      result->UpdateBooleanByName("DEFINITELYWRITABLE", writable);
+      result->UpdateBooleanByName("READONLY", !writable);
+      if (!identity.empty()) result->UpdateBooleanByName("AUTO_INCREMENT", true);
       result->InsertRow();
     }
     rows->Close();

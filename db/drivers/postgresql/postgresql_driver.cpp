@@ -53,6 +53,11 @@ Ref<IDbTokenizer> TDbPostgreSQLDriver::GetTokenizer() {
   return tokenizer_;
 }
 
+Ref<IDbTokenizer> TDbPostgreSQLDriver::GetEscapeStringTokenizer() {
+  if (!escapeStringTokenizer_) escapeStringTokenizer_ = new TDbPostgreSQLTokenizer(false);
+  return escapeStringTokenizer_;
+}
+
 Ref<IDbStatementAnalyser> TDbPostgreSQLDriver::GetStatementAnalyser() {
   if (!analyser_) analyser_ = new TDbPostgreSQLStatementAnalyser;
   return analyser_;

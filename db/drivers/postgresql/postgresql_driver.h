@@ -24,6 +24,8 @@ class TDbPostgreSQLDriver : public TDbAbstractDriver {
   int32_t GetMinorVersion() override;
   // The PostgreSQL tokenizer, made on the first call and kept.
   Ref<IDbTokenizer> GetTokenizer() override;
+  // The tokenizer of a session with standard_conforming_strings off.
+  Ref<IDbTokenizer> GetEscapeStringTokenizer();
   // The PostgreSQL SELECT analyser, made on the first call and kept.
   Ref<IDbStatementAnalyser> GetStatementAnalyser() override;
 
@@ -36,6 +38,7 @@ class TDbPostgreSQLDriver : public TDbAbstractDriver {
   Ref<IDbPostgreSQLPlainDriver> plainDriver74_;
   Ref<IDbPostgreSQLPlainDriver> plainDriver8x_;
   Ref<IDbTokenizer> tokenizer_;
+  Ref<IDbTokenizer> escapeStringTokenizer_;
   Ref<IDbStatementAnalyser> analyser_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "db/drivers/postgresql/postgresql_prepared_statement.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "db/core/exact_text.h"
@@ -13,6 +14,7 @@
 #include "db/dbc/sql_type_dispatch.h"
 #include "db/drivers/postgresql/postgresql_blob.h"
 #include "db/drivers/postgresql/postgresql_connection.h"
+#include "db/drivers/postgresql/postgresql_driver.h"
 #include "db/drivers/postgresql/postgresql_statement.h"
 #include "db/drivers/postgresql/postgresql_utils.h"
 #include "platform/rtl/code_page.h"
@@ -47,6 +49,12 @@ std::string TDbPostgreSQLPreparedStatement::TextLiteral(const std::string& text)
 
 std::string TDbPostgreSQLPreparedStatement::BinaryLiteral(const std::string& bytes) {
   return EncodeByteaLiteral(bytes, Session->KnowsHexBytea(), Session->KnowsEscapeStrings());
+}
+
+Ref<IDbTokenizer> TDbPostgreSQLPreparedStatement::MarkerTokenizer() {
+  auto* driver = dynamic_cast<TDbPostgreSQLDriver*>(Connection->GetDriver().Get());
+  if (driver && !Session->StandardConformingStrings()) return driver->GetEscapeStringTokenizer();
+  return TDbEmulatedPreparedStatement::MarkerTokenizer();
 }
 
 std::string TDbPostgreSQLPreparedStatement::RenderParamLiteral(int32_t paramIndex) {
@@ -84,9 +92,15 @@ std::string TDbPostgreSQLPreparedStatement::RenderParamLiteral(int32_t paramInde
       } else if constexpr (T == stByte || T == stShort || T == stInteger || T == stLong) {
         return IntToStr(typed);
       } else if constexpr (T == stFloat || T == stDouble) {
-        return FloatToSqlText(typed);
+        // The shortest text that reads back as the same value; NaN and the
+        // infinities as the server's quoted words.
+        const std::string number = ShortestFloatText(typed);
+        if (std::isfinite(typed)) return number;
+        return "'" + number + (T == stFloat ? "'::float4" : "'::float8");
       } else if constexpr (T == stBigDecimal) {
-        return FloatToSqlText(typed.Value);
+        const std::string number = DecimalTextOf(typed.Value);
+        if (std::isfinite(typed.Value)) return number;
+        return "'" + number + "'::numeric";
       } else if constexpr (T == stString) {
         return TextLiteral(std::string(typed));
       } else if constexpr (T == stUnicodeString) {

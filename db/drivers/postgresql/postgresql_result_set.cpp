@@ -71,15 +71,6 @@ TDbSqlValue<T> TDbPostgreSQLResultSet::Read(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, T);
   const std::string_view text = RawText(columnIndex);
   if (LastWasNull) return TDbSqlValue<T>{};
-  if constexpr (T == stFloat || T == stDouble || T == stBigDecimal) {
-    // A money value is read as its number.
-    if (forms_[static_cast<size_t>(columnIndex - 1)] == tfMoney) {
-      const std::string number = MoneyNumber(text);
-      TDbSqlValue<T> value = PgTextValue<T>(number, nullptr);
-      if constexpr (T == stBigDecimal) value.Text = {};  // the number dies here
-      return value;
-    }
-  }
   return PgTextValue<T>(text, nullptr);
 }
 
@@ -119,6 +110,11 @@ void TDbPostgreSQLResultSet::DefineColumnType(TDbColumnInfo& column, Oid typeOid
     case kPgMoneyOid:
       column.Currency = true;
       break;
+    case kPgTimestamptzOid:
+      // Read as the session's local time: its offset has no room in the
+      // value (two instants of the hour the clocks go back read alike).
+      column.Exact = false;
+      break;
     default:
       break;
   }
@@ -140,6 +136,7 @@ void TDbPostgreSQLResultSet::Open() {
   fieldCount_ = PlainDriver->PQnfields(QueryHandle);
   forms_.assign(static_cast<size_t>(fieldCount_), tfPlain);
   bounded_.assign(static_cast<size_t>(fieldCount_), false);
+  unsized_.assign(static_cast<size_t>(fieldCount_), false);
   for (int i = 0; i < fieldCount_; ++i) {
     auto* column = new TDbColumnInfo;
     ColumnsInfo->Add(column);
@@ -153,6 +150,9 @@ void TDbPostgreSQLResultSet::Open() {
     // precision at all (any number of digits), keeps its exact text.
     if (typeOid == kPgNumericOid && (modifier < 4 || ((modifier - 4) >> 16) > 15))
       column->ColumnType = stBigDecimal;
+    // A numeric without declared precision may have any number of digits:
+    // it is sized by its values as unbounded texts are.
+    unsized_[static_cast<size_t>(i)] = typeOid == kPgNumericOid && modifier < 4;
     if (column->Precision == 0)
       column->Precision = std::max({modifier - 4, PlainDriver->PQfsize(QueryHandle, i), 0});
     if (((column->ColumnType == stString || column->ColumnType == stUnicodeString) &&
@@ -203,6 +203,7 @@ bool TDbPostgreSQLResultSet::StreamFitsLayout() {
   for (int i = 0; i < fieldCount_; ++i) {
     const TDbSQLType type = ColumnsInfo->Column(i)->ColumnType;
     if ((type == stString || type == stBytes) && !bounded_[static_cast<size_t>(i)]) return false;
+    if (unsized_[static_cast<size_t>(i)]) return false;
   }
   return true;
 }
@@ -246,8 +247,10 @@ void TDbPostgreSQLResultSet::FitColumnsToValues() {
   const bool singleByte = Session->SingleByteClientEncoding();
   for (int i = 0; i < fieldCount_; ++i) {
     TDbColumnInfo& column = *ColumnsInfo->Column(i);
-    if (column.ColumnType != stString && column.ColumnType != stBytes) continue;
-    if (singleByte && bounded_[static_cast<size_t>(i)]) continue;
+    if (!unsized_[static_cast<size_t>(i)]) {
+      if (column.ColumnType != stString && column.ColumnType != stBytes) continue;
+      if (singleByte && bounded_[static_cast<size_t>(i)]) continue;
+    }
     int32_t longest = 0;
     for (int row = 0; row < LastRowNo; ++row)
       longest = std::max(longest, PlainDriver->PQgetlength(QueryHandle, row, i));
@@ -279,6 +282,9 @@ std::string_view TDbPostgreSQLResultSet::RawText(int32_t columnIndex) {
     case tfBlankPadded:
       return TrimTrailing(text);
     case tfMoney:
+      // A money value is read as its number, exactly.
+      decoded_ = MoneyNumber(text);
+      return decoded_;
     case tfPlain:
       break;
   }
@@ -414,10 +420,8 @@ void TDbPostgreSQLResultSet::FetchInto(TDbRowAccessor& accessor) {
         text = TrimTrailing(text);
         break;
       case tfMoney:
-        if (types[static_cast<size_t>(i)] == stFloat) {
-          decoded = MoneyNumber(text);
-          text = decoded;
-        }
+        decoded = MoneyNumber(text);
+        text = decoded;
         break;
       case tfPlain:
         break;

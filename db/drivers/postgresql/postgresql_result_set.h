@@ -112,6 +112,8 @@ class TDbPostgreSQLResultSet : public TDbAbstractResultSet, public IDbRowSource 
   std::vector<TDbTextForm> forms_;
   // Per column: its precision is the most characters a value can have.
   std::vector<bool> bounded_;
+  // Per column: a numeric without declared precision (sized by its values).
+  std::vector<bool> unsized_;
   // Whether oid columns are large objects (the connection's setting).
   bool oidAsBlob_ = false;
   // The client's rows were freed after a cache took them.

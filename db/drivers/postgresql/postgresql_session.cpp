@@ -4,6 +4,7 @@
 #include "db/drivers/postgresql/postgresql_session.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "db/core/messages.h"
@@ -142,6 +143,17 @@ bool TDbPostgreSQLSession::KnowsEscapeStrings() {
       plainDriver_->PQparameterStatus(handle, "standard_conforming_strings"))
     return true;
   return ReportedServerVersion() >= 801;
+}
+
+bool TDbPostgreSQLSession::StandardConformingStrings() {
+  PGconn* handle = Handle();
+  const char* setting =
+      plainDriver_->HasEntry(TDbPostgreSQLEntry::PQparameterStatus)
+          ? plainDriver_->PQparameterStatus(handle, "standard_conforming_strings")
+          : nullptr;
+  // Servers that do not report it escape with backslashes before 8.1.
+  if (!setting) return ReportedServerVersion() >= 801;
+  return std::string_view(setting) == "on";
 }
 
 bool TDbPostgreSQLSession::KnowsHexBytea() { return ReportedServerVersion() >= 900; }

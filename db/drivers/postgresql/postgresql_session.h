@@ -96,6 +96,9 @@ class TDbPostgreSQLSession : public TInterfacedObject {
   bool InTransaction();
   // Whether the server reads E'...' string literals (8.1 and later).
   bool KnowsEscapeStrings();
+  // Whether the session reads a backslash in '...' as itself
+  // (standard_conforming_strings on, as the server reports it now).
+  bool StandardConformingStrings();
   // Whether the server reads binary values written in hexadecimal (9.0 and
   // later).
   bool KnowsHexBytea();

@@ -47,6 +47,9 @@ TDbToken TDbPostgreSQLQuoteState::NextToken(TStream& stream, char firstChar,
     }
     return {text, tkQuoted};
   }
+  // Without standard strings a backslash escapes inside '...'.
+  if (firstChar == '\'' && !standardStrings_)
+    return TDbMySQLQuoteState::NextToken(stream, firstChar, tokenizer);
   // A standard string or a quoted name: a doubled quote stands for one,
   // a backslash is an ordinary character.
   std::string text(1, firstChar);
@@ -96,11 +99,11 @@ TDbToken TDbPostgreSQLCommentState::NextToken(TStream& stream, char firstChar,
 
 TDbPostgreSQLWordState::TDbPostgreSQLWordState() { SetWordChars('$', '$', false); }
 
-TDbPostgreSQLTokenizer::TDbPostgreSQLTokenizer() {
+TDbPostgreSQLTokenizer::TDbPostgreSQLTokenizer(bool standardStrings) {
   SetWhitespaceState(std::make_unique<TDbWhitespaceState>());
   SetSymbolState(std::make_unique<TDbPostgreSQLSymbolState>());
   SetNumberState(std::make_unique<TDbPostgreSQLNumberState>());
-  SetQuoteState(std::make_unique<TDbPostgreSQLQuoteState>());
+  SetQuoteState(std::make_unique<TDbPostgreSQLQuoteState>(standardStrings));
   SetWordState(std::make_unique<TDbPostgreSQLWordState>());
   SetCommentState(std::make_unique<TDbPostgreSQLCommentState>());
 

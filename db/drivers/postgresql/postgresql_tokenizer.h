@@ -20,9 +20,16 @@
 // string (the tag may be empty). A "$" that opens none is a symbol ("$1").
 // A text in double quotes is a name (a word token), the others strings.
 // The literal encoding of the base state is kept.
+// With standard strings off (a session's standard_conforming_strings set to
+// "off"), a backslash in '...' escapes the next character as in E'...'.
 class TDbPostgreSQLQuoteState : public TDbMySQLQuoteState {
  public:
+  explicit TDbPostgreSQLQuoteState(bool standardStrings = true)
+      : standardStrings_(standardStrings) {}
   TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
+
+ private:
+  bool standardStrings_;
 };
 
 // "--" to the end of the line and "/* ... */"; any other "-" or "/" is a
@@ -49,5 +56,6 @@ class TDbPostgreSQLWordState : public TDbGenericSQLWordState {
 
 class TDbPostgreSQLTokenizer : public TDbTokenizer {
  public:
-  TDbPostgreSQLTokenizer();
+  // `standardStrings`: as the session's standard_conforming_strings.
+  explicit TDbPostgreSQLTokenizer(bool standardStrings = true);
 };

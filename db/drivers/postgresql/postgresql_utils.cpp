@@ -38,7 +38,7 @@ constexpr NamedType kNamedTypes[] = {
     {"float8", stDouble},
     {"decimal", stDouble},
     {"numeric", stDouble},
-    {"money", stDouble},
+    {"money", stBigDecimal},
     {"bool", stBoolean},
     {"date", stDate},
     {"time", stTime},
@@ -106,8 +106,9 @@ TDbSQLType TypeOidToSqlType(bool oidAsBlob, Oid typeOid) {
     case 26:
       return oidAsBlob ? stBinaryStream : stLong;
     case 700:
-    case 790:
       return stFloat;
+    case 790:
+      return stBigDecimal;
     case 701:
     case 1700:
       return stDouble;

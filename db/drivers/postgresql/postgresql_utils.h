@@ -24,6 +24,7 @@ inline constexpr Oid kPgNameOid = 19;
 inline constexpr Oid kPgRegprocOid = 24;
 inline constexpr Oid kPgOidOid = 26;
 inline constexpr Oid kPgMoneyOid = 790;
+inline constexpr Oid kPgTimestamptzOid = 1184;
 inline constexpr Oid kPgNumericOid = 1700;
 inline constexpr Oid kPgBpcharOid = 1042;
 inline constexpr Oid kPgVarcharOid = 1043;

@@ -251,4 +251,63 @@ TEST_F(UpdatableQueryTest, ShowRecordTypesChoosesByUpdateStatus) {
   query_.CancelUpdates();
 }
 
+// A text with a zero byte in it (a price note pasted from elsewhere) is kept
+// whole: read by the datasets, edited and inserted through one, and read and
+// edited through a cached result set, as the server holds it.
+TEST_F(UpdatableQueryTest, TextsWithAZeroByteKeepTheirLengthOnEveryPath) {
+  using namespace std::string_literals;
+  Execute(observer_,
+          "UPDATE u_odrudy SET odruda = CONCAT('cena', CHAR(0), ' dohodou'), "
+          "stupen = CONCAT(CHAR(0), 'E') WHERE id = 1");
+  const std::string note = "cena\0 dohodou"s;
+
+  TDbReadOnlyQuery readOnly(nullptr);
+  readOnly.SetConnection(&connection_);
+  readOnly.SQL()->SetText("select * from u_odrudy order by id");
+  readOnly.Open();
+  Open();
+  for (TDataSet* dataSet : {static_cast<TDataSet*>(&readOnly), static_cast<TDataSet*>(&query_)}) {
+    SCOPED_TRACE(dataSet == &query_ ? "updatable" : "read-only");
+    EXPECT_EQ(dataSet->FieldByName("odruda")->AsString(), note);
+    EXPECT_EQ(dataSet->FieldByName("stupen")->AsString(), "\0E"s);
+    EXPECT_EQ(dataSet->FieldByName("odruda")->Value().AsString(), note);
+  }
+
+  query_.Edit();
+  query_.FieldByName("odruda")->SetAsString("nová\0poznámka\0"s);
+  query_.FieldByName("stupen")->SetAsString("K\0"s);
+  EXPECT_EQ(query_.FieldByName("odruda")->AsString(), "nová\0poznámka\0"s);
+  query_.Post();
+  query_.Append();
+  query_.FieldByName("id")->SetAsInteger(7);
+  query_.FieldByName("druh")->SetAsString("\0"s);
+  query_.Post();
+  EXPECT_EQ(Server("odruda")[0], "nová\0poznámka\0"s);
+  EXPECT_EQ(Server("HEX(stupen)")[0], "4B00");
+  EXPECT_EQ(Server("HEX(druh)")[6], "00");
+  // A field's width still cuts the text, zero bytes counted.
+  query_.First();
+  query_.Edit();
+  query_.FieldByName("stupen")->SetAsString("\0\0\0\0"s);
+  query_.Post();
+  EXPECT_EQ(Server("HEX(stupen)")[0], "0000");
+  Open();
+  EXPECT_EQ(query_.FieldByName("odruda")->AsString(), "nová\0poznámka\0"s);
+  query_.Last();
+  EXPECT_EQ(query_.FieldByName("druh")->AsString(), "\0"s);
+
+  // The result sets the datasets are made of: a stored one reads the text
+  // whole, a cached one writes it whole.
+  Ref<IDbStatement> statement = connection_.DbcConnection()->CreateStatement();
+  statement->SetResultSetConcurrency(raUpdatable);
+  Ref<IDbResultSet> result =
+      statement->ExecuteQuery("select id, odruda from u_odrudy where id = 1");
+  ASSERT_TRUE(result->Next());
+  EXPECT_EQ(result->GetString(2), "nová\0poznámka\0"s);
+  result->UpdateString(2, "\0a\0"s);
+  result->UpdateRow();
+  EXPECT_EQ(Server("HEX(odruda)")[0], "006100");
+  EXPECT_EQ(QueryValue(observer_, "select odruda from u_odrudy where id = 1"), "\0a\0"s);
+}
+
 }  // namespace

@@ -43,7 +43,9 @@ TEST(ExactText, FloatTextsAreTheShortestInTheServersLayout) {
   EXPECT_EQ(ShortestFloatText(0.1f), "0.1");
   EXPECT_EQ(ShortestFloatText(3.40282e38f), "3.40282e38");
   EXPECT_EQ(ShortestFloatText(16777216.0f), "16777216");
-  EXPECT_EQ(ShortestFloatText(std::numeric_limits<double>::quiet_NaN()), "nan");
+  EXPECT_EQ(ShortestFloatText(std::numeric_limits<double>::quiet_NaN()), "NaN");
+  EXPECT_EQ(ShortestFloatText(-std::numeric_limits<double>::infinity()), "-Infinity");
+  EXPECT_EQ(DecimalTextOf(std::numeric_limits<long double>::infinity()), "Infinity");
 }
 
 TEST(ExactText, DecimalTextsOfWideValues) {

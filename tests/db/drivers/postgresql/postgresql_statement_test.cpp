@@ -256,9 +256,9 @@ TEST_F(PostgreSQLStatementTest, ColumnsAreDescribedByTheirServerTypes) {
   Ref<IDbResultSet> rs = Statement->ExecuteQuery("SELECT ty.*, 1.5 * 2 AS expr FROM ty");
   Ref<IDbResultSetMetadata> md = rs->GetMetadata();
   // A numeric of up to 15 digits is a double, one without a declared
-  // precision a decimal (its exact text kept); an oid is a long.
-  const TDbSQLType expected[] = {stInteger,     stBoolean,      stShort,  stLong,  stFloat,
-                                 stDouble,      stDouble,       stFloat,  stString, stString,
+  // precision and money a decimal (its exact text kept); an oid is a long.
+  const TDbSQLType expected[] = {stInteger,     stBoolean,      stShort,      stLong,   stFloat,
+                                 stDouble,      stDouble,       stBigDecimal, stString, stString,
                                  stAsciiStream, stBinaryStream, stDate,   stTime,  stTimestamp,
                                  stTimestamp,   stString,       stString, stLong,  stBigDecimal};
   ASSERT_EQ(md->GetColumnCount(), 20);
@@ -266,6 +266,9 @@ TEST_F(PostgreSQLStatementTest, ColumnsAreDescribedByTheirServerTypes) {
   EXPECT_EQ(md->GetPrecision(9), 6);
   EXPECT_EQ(md->GetPrecision(10), 10);
   EXPECT_TRUE(md->IsCurrency(8));
+  // A time with a time zone is read as local time: not exact.
+  EXPECT_FALSE(md->IsExact(16));
+  EXPECT_TRUE(md->IsExact(15));
   EXPECT_EQ(md->GetPrecision(17), 32);  // interval
   // An unknown type reads as text, read-only.
   EXPECT_EQ(md->GetPrecision(18), 255);
@@ -334,9 +337,8 @@ TEST_F(PostgreSQLStatementTest, ValuesAreConvertedFromTheirText) {
     ASSERT_TRUE(money->Next());
     EXPECT_FLOAT_EQ(money->GetFloat(1), -1234.5f);
     EXPECT_DOUBLE_EQ(money->GetDouble(2), 7);
-    if (!updatable) {
-      EXPECT_EQ(money->GetString(1), "-$1,234.50");
-    }
+    // Its number, the same on every path.
+    EXPECT_EQ(money->GetString(1), "-1234.50");
   }
   try {
     rs->GetDate(6);
@@ -445,6 +447,20 @@ TEST_F(PostgreSQLStatementTest, MarkersAreFoundByTheServersQuotingRules) {
     ASSERT_TRUE(rs->Next());
     EXPECT_EQ(rs->GetString(1), c.Expected);
   }
+  // A session that turns standard strings off reads a backslash in '...' as
+  // an escape: the same statement, prepared before, is split again.
+  Ref<IDbPreparedStatement> prepared = Connection->PrepareStatement("SELECT 'a\\'?' || ?");
+  prepared->SetString(1, "p");
+  Exec({"SET standard_conforming_strings = off", "SET escape_string_warning = off"});
+  Ref<IDbResultSet> rs = prepared->ExecuteQueryPrepared();
+  ASSERT_TRUE(rs->Next());
+  EXPECT_EQ(rs->GetString(1), "a'?p");
+  Exec({"SET standard_conforming_strings = on"});
+  prepared = Connection->PrepareStatement("SELECT 'a\\' || ?");
+  prepared->SetString(1, "p");
+  rs = prepared->ExecuteQueryPrepared();
+  ASSERT_TRUE(rs->Next());
+  EXPECT_EQ(rs->GetString(1), "a\\p");
 }
 
 // Values a double or an integer cannot hold arrive exactly on every path:

@@ -36,8 +36,8 @@ TEST(PostgreSQLTypeMapTest, NamesAndIdentifiers) {
       {"oid", 26, stLong, stLong, stBinaryStream, stBinaryStream},
       {"float4", 700, stFloat, stFloat, stFloat, stFloat},
       {"float8", 701, stDouble, stDouble, stDouble, stDouble},
-      // money differs between the two maps.
-      {"money", 790, stDouble, stFloat, stDouble, stFloat},
+      // money is a decimal: its number exactly.
+      {"money", 790, stBigDecimal, stBigDecimal, stBigDecimal, stBigDecimal},
       {"bpchar", 1042, stString, stString, stString, stString},
       {"date", 1082, stDate, stDate, stDate, stDate},
       {"time", 1083, stTime, stTime, stTime, stTime},

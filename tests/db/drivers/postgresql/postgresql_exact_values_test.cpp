@@ -1,0 +1,204 @@
+// PostgreSQL values a double, a date or a float cannot hold: each arrives
+// exactly on the statement's own result and the cached copy, or the getter
+// that cannot hold it refuses; an edit through the cache writes only what
+// changed and never reaches another row.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "db/dbc/sql_exception.h"
+#include "platform/rtl/string_list.h"
+#include "tests/db/drivers/postgresql/postgresql_fixture.h"
+
+namespace {
+
+class PostgreSQLExactValuesTest : public PostgreSQLServerTest {
+ protected:
+  Ref<IDbStatement> Cached(const char* property = nullptr) {
+    TStringList params;
+    if (property) params.Add(property);
+    Ref<IDbStatement> cached = Connection->CreateStatementWithParams(&params);
+    cached->SetResultSetConcurrency(raUpdatable);
+    return cached;
+  }
+};
+
+// Each value read as text on both paths, then through GetDouble and
+// GetBigDecimal: numbers a double cannot hold keep their text, and NaN and
+// the infinities stay what they are.
+TEST_F(PostgreSQLExactValuesTest, NumbersArriveAsTheServerSendsThem) {
+  struct Case {
+    const char* Expression;
+    const char* Text;
+    double Number;
+  };
+  const std::string digits = std::string(1000, '7') + "." + std::string(1000, '7');
+  const std::vector<Case> cases = {
+      {"'NaN'::numeric", "NaN", NAN},
+      {"'-Infinity'::numeric", "-Infinity", -INFINITY},
+      {"'-1234567.89'::money", "-1234567.89", -1234567.89},
+      {"'0.30000000000000004'::float8", "0.30000000000000004", 0.30000000000000004},
+      {"'-Infinity'::float8", "-Infinity", -INFINITY},
+      {"'NaN'::float8", "NaN", NAN},
+      {"'1e-320'::float8", "1e-320", 1e-320},
+  };
+  std::string sql = "SELECT ";
+  for (const Case& c : cases) sql += std::string(c.Expression) + ", ";
+  sql += "'" + digits + "'::numeric";
+  Exec({"SET lc_monetary = 'C'"});
+  Ref<IDbStatement> cached = Cached();
+  for (const Ref<IDbStatement>& statement : {Statement, cached}) {
+    SCOPED_TRACE(statement == Statement ? "plain" : "cached");
+    Ref<IDbResultSet> rs = statement->ExecuteQuery(sql);
+    ASSERT_TRUE(rs->Next());
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(c.Expression);
+      const auto column = static_cast<int32_t>(i + 1);
+      EXPECT_EQ(rs->GetString(column), c.Text);
+      const double value = rs->GetDouble(column);
+      const auto decimal = static_cast<double>(rs->GetBigDecimal(column));
+      if (std::isnan(c.Number)) {
+        EXPECT_TRUE(std::isnan(value) && std::isnan(decimal)) << value << " " << decimal;
+      } else {
+        EXPECT_EQ(value, c.Number);
+        EXPECT_EQ(decimal, c.Number);
+      }
+    }
+    EXPECT_EQ(rs->GetString(static_cast<int32_t>(cases.size() + 1)), digits);
+  }
+}
+
+// The endless dates and dates before Christ have no date-time value: the
+// text is the server's, a date getter refuses, and so does a cached copy
+// (which holds dates as values) instead of holding another date.
+TEST_F(PostgreSQLExactValuesTest, DatesWithoutAValueAreRefusedNeverMisread) {
+  const char* const cases[][2] = {
+      {"'infinity'::timestamp", "infinity"},
+      {"'-infinity'::date", "-infinity"},
+      {"'0001-12-31 BC'::date", "0001-12-31 BC"},
+      {"'0044-03-15 10:00:00.5 BC'::timestamp", "0044-03-15 10:00:00.5 BC"},
+  };
+  Exec({"SET DateStyle = 'ISO, YMD'"});
+  Ref<IDbStatement> cached = Cached();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0]);
+    Ref<IDbResultSet> rs = Statement->ExecuteQuery(std::string("SELECT ") + c[0]);
+    ASSERT_TRUE(rs->Next());
+    EXPECT_EQ(rs->GetString(1), c[1]);
+    EXPECT_THROW(rs->GetTimestamp(1), EDbSQLException);
+    EXPECT_THROW(rs->GetDate(1), EDbSQLException);
+    try {
+      cached->ExecuteQuery(std::string("SELECT ") + c[0]);
+      ADD_FAILURE() << "the cached copy held it";
+    } catch (const EDbSQLException& e) {
+      EXPECT_NE(e.Message().find(c[1]), std::string::npos) << e.Message();
+    }
+  }
+}
+
+// Pairs of rows whose keys differ only where a lossy reading would make
+// them equal: an edit and a delete through the cache reach their own row,
+// or are refused with nothing changed (a time with a time zone is read as
+// local time, which two instants of the hour the clocks go back share;
+// money compares with no number).
+TEST_F(PostgreSQLExactValuesTest, EditsReachTheirOwnRowOrNone) {
+  struct Case {
+    const char* Type;
+    const char* First;
+    const char* Second;
+    bool Refused;
+  };
+  const Case cases[] = {
+      {"float8", "0.1", "0.10000000000000002", false},
+      {"float8", "1.7976931348623157e308", "Infinity", false},
+      {"numeric", "100", "100.000000000000001", false},
+      {"numeric(30,15)", "100", "100.000000000000001", false},
+      {"numeric", "0", "NaN", false},
+      {"money", "-1234567.88", "-1234567.89", true},
+      {"timestamp", "2024-01-02 10:00:00", "2024-01-02 10:00:00.5", false},
+      {"time", "10:00:00", "10:00:00.000001", false},
+      {"timestamptz", "2024-10-27 02:30:00+02", "2024-10-27 02:30:00+01", true},
+  };
+  Exec({"SET TimeZone = 'Europe/Prague'", "SET lc_monetary = 'C'"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Type) + " " + c.Second);
+    Exec({"DROP TABLE IF EXISTS pair"});
+    Statement->ExecuteUpdate(std::string("CREATE TABLE pair (k ") + c.Type +
+                             " PRIMARY KEY, v INT NOT NULL)");
+    Statement->ExecuteUpdate(std::string("INSERT INTO pair VALUES ('") + c.First + "', 0), ('" +
+                             c.Second + "', 0)");
+    const std::string before = Seen("SELECT string_agg(k || ':' || v, ',' ORDER BY k) FROM pair");
+    Ref<IDbResultSet> rs = Cached()->ExecuteQuery("SELECT k, v FROM pair ORDER BY k");
+    ASSERT_TRUE(rs->Next());
+    ASSERT_TRUE(rs->Next());
+    rs->UpdateInt(2, 7);
+    if (c.Refused) {
+      EXPECT_THROW(rs->UpdateRow(), EDbSQLException);
+      rs->CancelRowUpdates();
+      rs->First();
+      EXPECT_THROW(rs->DeleteRow(), EDbSQLException);
+      EXPECT_EQ(Seen("SELECT string_agg(k || ':' || v, ',' ORDER BY k) FROM pair"), before);
+      continue;
+    }
+    rs->UpdateRow();
+    EXPECT_EQ(Seen("SELECT count(*) FROM pair WHERE v = 7"), "1");
+    EXPECT_EQ(Seen("SELECT k = '" + std::string(c.Second) + "' FROM pair WHERE v = 7"), "t");
+    rs->First();
+    rs->DeleteRow();
+    EXPECT_EQ(Seen("SELECT count(*) || ':' || min(v) FROM pair"), "1:7");
+  }
+}
+
+// Editing one column with "update=all" writes back the others as they
+// were: each value the cache holds is the server's, and a column it does
+// not hold whole (a time with a time zone) is left alone.
+TEST_F(PostgreSQLExactValuesTest, UntouchedColumnsStayAsTheyWere) {
+  Exec({"SET TimeZone = 'Europe/Prague'", "SET lc_monetary = 'C'", "DROP TABLE IF EXISTS wide",
+        "CREATE TABLE wide (id INT PRIMARY KEY, note VARCHAR(20), n numeric, nn numeric, "
+        "t time, o oid, f float8, fi float8, ts timestamp, tz timestamptz, m money, "
+        "r real, iv interval)",
+        "INSERT INTO wide VALUES (1, 'a', 12345678901234567890.123, 'NaN', '10:11:12.5', "
+        "3000000000, 0.30000000000000004, '-Infinity', '2024-01-02 03:04:05.678', "
+        "'2024-10-27 02:30:00+01', '-1234567.89', 0.1, '1 day 02:03:04.5')"});
+  const std::string sql = "SELECT wide::text FROM wide";
+  const std::string before = Seen(sql);
+  Ref<IDbResultSet> rs = Cached("update=all")->ExecuteQuery("SELECT * FROM wide");
+  ASSERT_TRUE(rs->Next());
+  rs->UpdateString(2, "b");
+  rs->UpdateRow();
+  std::string expected = before;
+  expected.replace(expected.find(",a,"), 3, ",b,");
+  EXPECT_EQ(Seen(sql), expected);
+}
+
+// Columns the server makes (identity and generated ones) are never written:
+// a new row through the cache gets them from the server, and an edit of
+// another column leaves them alone.
+TEST_F(PostgreSQLExactValuesTest, ColumnsTheServerMakesAreNotWritten) {
+  Exec({"DROP TABLE IF EXISTS made",
+        "CREATE TABLE made (id INT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+        "n INT GENERATED BY DEFAULT AS IDENTITY, v INT, "
+        "twice INT GENERATED ALWAYS AS (v * 2) STORED, s SERIAL)",
+        "INSERT INTO made (v) VALUES (1)"});
+  Ref<IDbResultSet> rs = Cached()->ExecuteQuery("SELECT * FROM made ORDER BY id");
+  Ref<IDbResultSetMetadata> md = rs->GetMetadata();
+  EXPECT_FALSE(md->IsWritable(1));
+  EXPECT_FALSE(md->IsWritable(4));
+  EXPECT_TRUE(md->IsWritable(2) && md->IsWritable(3) && md->IsWritable(5));
+  EXPECT_EQ(md->GetDefaultValue(4), "");
+  rs->MoveToInsertRow();
+  rs->UpdateInt(2, 40);
+  rs->UpdateInt(3, 5);
+  rs->InsertRow();
+  ASSERT_TRUE(rs->First());
+  rs->UpdateInt(3, 6);
+  rs->UpdateRow();
+  EXPECT_EQ(Seen("SELECT string_agg(concat_ws(':', id, n, v, twice, s), ',' ORDER BY id) FROM made"),
+            "1:1:6:12:1,2:40:5:10:2");
+}
+
+}  // namespace
