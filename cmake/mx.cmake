@@ -215,6 +215,13 @@ function(mx_test target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock
                         GTest::gtest_main Threads::Threads)
+  if(MX_SANITIZE OR MX_TSAN)
+    # Under the sanitizers the test files themselves are compiled without
+    # optimisation: their many assertion macros take the instrumented
+    # optimiser about twice as long as -O0 does, and what runs slowly in a
+    # test is the code under test, which keeps -O1.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   if(MX_TEST_PROGRAMS AND NOT target IN_LIST MX_TEST_PROGRAMS)
     return()
   endif()
