@@ -101,7 +101,9 @@ void TVcGlyph::SetStyle(int value) {
 int TVcGlyph::GetStateImage(int state) {
   if (state < 0 || state > 8) return -1;
   if (state == 7) state = 1;
-  if (state >= numGlyphs_) state = style_ == 1 ? (state == 6 ? 4 : 2) : 0;
+  // A state without its own cell borrows another's, except the disabled
+  // state, which is made from the first cell below.
+  if (state >= numGlyphs_ && state != 1) state = style_ == 1 ? (state == 6 ? 4 : 2) : 0;
   if (indexes_[state] >= 0) return indexes_[state];
   const int w = bitmap_.GetWidth(), h = bitmap_.GetHeight();
   if (w <= 0 || h <= 0 || !cache) return -1;
