@@ -122,3 +122,18 @@ class TVcGradient : public TVcObject {
   bool twoColors_ = true;
   TVcColorList colorList_, ramp_;
 };
+
+// Flags of DrawCaptionText.
+constexpr unsigned dcEnabled = 0x2;
+constexpr unsigned dcSunkenDisabled = 0x4;
+constexpr unsigned dcClip = 0x8;
+
+// The size the caption needs: `rect` gets Right and Bottom for the text
+// (measured with the canvas font and DrawText's calculate mode), the
+// style's depth and (margin + 1) * 2. An empty text is measured as " ".
+void MeasureCaption(TCanvas& canvas, const std::string& text, const TVc3DCaption* caption, TRect& rect,
+                    int margin, bool wordWrap, bool prefix);
+// Draws the text into `rect` with the DrawText format, in the passes of
+// the caption's 3D style (one pass without a caption object).
+void DrawCaptionText(TCanvas& canvas, const std::string& text, const TVc3DCaption* caption,
+                     unsigned flags, unsigned format, const TRect& rect);

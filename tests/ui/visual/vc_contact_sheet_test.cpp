@@ -31,10 +31,10 @@ TBitmap Smiley() {
 }
 
 TEST(VcContactSheet, DrawingLibrary) {
-  TBitmap sheet = WhitePicture(460, 272);
+  TBitmap sheet = WhitePicture(460, 300);
   TCanvas& c = sheet.GetCanvas();
   c.GetBrush().SetColor(clBtnFace);
-  c.FillRect(TRect{0, 0, 460, 272});
+  c.FillRect(TRect{0, 0, 460, 300});
   const TColor dark = clBtnShadow, light = clBtnHighlight;
   // Row 1: bevel styles at widths 1 and 3.
   for (int s = bvLowered; s <= bvNormal; ++s)
@@ -107,6 +107,19 @@ TEST(VcContactSheet, DrawingLibrary) {
   edge.SetEdgeStyle(etBump);
   edge.PaintBevel(c, TRect{310, 212, 410, 262}, true);
 
+  // Caption styles.
+  const TVcThreeDStyle styles[] = {tdNone, tdSunken, tdRaised, tdSunkenShadow, tdRaisedShadow, tdShadow,
+                                   tdExtrude, tdExtrudeEnh};
+  for (int i = 0; i < 8; ++i) {
+    TVc3DCaption caption;
+    caption.Style = styles[i];
+    caption.ShadowDepth = 3;
+    caption.Orientation = toBottomRight;
+    c.GetFont().SetColor(0x800000);
+    c.GetFont().SetHeight(-16);
+    DrawCaptionText(c, "Osivo", &caption, dcEnabled, DT_SINGLELINE | DT_VCENTER,
+                    TRect{10 + i * 56, 268, 66 + i * 56, 296});
+  }
   std::string shown = ArtifactDir() + "vc_drawing.png";
   sheet.SaveToFile(shown);
   TBitmap back;
