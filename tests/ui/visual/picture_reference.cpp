@@ -12,10 +12,10 @@ namespace {
 
 const char* const kPainter = R"PY(
 import json, struct, sys
-spec = json.load(open(sys.argv[1]))
-w, h = spec["w"], spec["h"]
-px = [[spec["bg"]] * w for _ in range(h)]
-for x0, y0, x1, y1, c in spec["fills"]:
+picture = json.load(open(sys.argv[1]))
+w, h = picture["w"], picture["h"]
+px = [[picture["bg"]] * w for _ in range(h)]
+for x0, y0, x1, y1, c in picture["fills"]:
     for y in range(max(0, y0), min(h, y1)):
         for x in range(max(0, x0), min(w, x1)):
             px[y][x] = c
@@ -36,17 +36,17 @@ open(sys.argv[2], "wb").write(head + info + data)
 TBitmap ReferencePicture(int width, int height, TColor background, const std::vector<RefFill>& fills) {
   ScratchDir dir;
   std::ofstream(dir.Path() + "paint.py") << kPainter;
-  std::ostringstream spec;
-  spec << "{\"w\":" << width << ",\"h\":" << height << ",\"bg\":" << background << ",\"fills\":[";
+  std::ostringstream layout;
+  layout << "{\"w\":" << width << ",\"h\":" << height << ",\"bg\":" << background << ",\"fills\":[";
   for (std::size_t i = 0; i < fills.size(); ++i)
-    spec << (i ? "," : "") << "[" << fills[i].left << "," << fills[i].top << "," << fills[i].right
+    layout << (i ? "," : "") << "[" << fills[i].left << "," << fills[i].top << "," << fills[i].right
          << "," << fills[i].bottom << "," << fills[i].color << "]";
-  spec << "]}";
-  std::ofstream(dir.Path() + "spec.json") << spec.str();
+  layout << "]}";
+  std::ofstream(dir.Path() + "picture.json") << layout.str();
   // The system interpreter starts fastest; any python3 on the path will do.
   const char* python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3 " : "python3 ";
   CommandResult r = RunCommand(std::string(python) + ShellQuote(dir.Path() + "paint.py") + " " +
-                               ShellQuote(dir.Path() + "spec.json") + " " +
+                               ShellQuote(dir.Path() + "picture.json") + " " +
                                ShellQuote(dir.Path() + "ref.bmp"));
   TBitmap picture;
   if (r.status != 0) return picture;
