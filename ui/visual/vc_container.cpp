@@ -11,6 +11,9 @@ namespace {
 
 // The source bytes of one compressed piece.
 constexpr std::int64_t kPieceSize = 32781;
+// The most a compressed block may unpack to: a few bytes of runs unpack to
+// thousands, so damaged data must not make the reader allocate without end.
+constexpr std::size_t kMaxBlockSize = std::size_t{64} << 20;
 
 [[noreturn]] void Damaged() { throw EVcContainerError("Container data is damaged"); }
 
@@ -147,6 +150,7 @@ std::vector<std::uint8_t> ReadDataBlock(TStream& stream, bool compressed) {
     } catch (const ELZRWError&) {
       Damaged();
     }
+    if (out.size() + n > kMaxBlockSize) Damaged();
     out.insert(out.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(n));
   }
   return out;

@@ -11,6 +11,7 @@
 #include "platform/rtl/streams.h"
 #include "tests/export/external_tools.h"
 #include "tests/ui/visual/picture_reference.h"
+#include "ui/visual/lzrw.h"
 #include "ui/visual/vc_glyph.h"
 
 namespace {
@@ -203,6 +204,31 @@ TEST(VcContainer, DamagedDataFailsCleanly) {
     TVcCustomContainer back(ckBitmapList);
     EXPECT_THROW(back.ReadFromStream(s, false), EVcContainerError);
   }
+}
+
+TEST(VcContainer, ABlockMayNotUnpackWithoutEnd) {
+  // One piece of zeros packs to a few bytes; repeated, it would unpack to
+  // far more than any picture needs.
+  std::vector<std::uint8_t> zeros(32781), piece(LZRWBufferSize(zeros.size()));
+  const std::size_t n = LZRWCompress(zeros.data(), piece.data(), zeros.size());
+  ASSERT_LT(n, 200u);
+  const int pieces = 2200;
+  TMemoryStream s;
+  const std::int32_t total = static_cast<std::int32_t>(pieces * (4 + n));
+  s.WriteBuffer(&total, 4);
+  for (int i = 0; i < pieces; ++i) {
+    const std::int32_t length = static_cast<std::int32_t>(n);
+    s.WriteBuffer(&length, 4);
+    s.WriteBuffer(piece.data(), static_cast<std::int32_t>(n));
+  }
+  s.SetPosition(0);
+  EXPECT_THROW(ReadDataBlock(s, true), EVcContainerError);
+  // Within the bound it unpacks.
+  s.SetPosition(0);
+  const std::int32_t few = static_cast<std::int32_t>(3 * (4 + n));
+  s.WriteBuffer(&few, 4);
+  s.SetPosition(0);
+  EXPECT_EQ(ReadDataBlock(s, true).size(), 3u * 32781u);
 }
 
 TEST(VcWave, OnlyRiffWaveReplacesTheSound) {
