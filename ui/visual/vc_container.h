@@ -1,0 +1,226 @@
+#pragma once
+// Containers of named items that controls refer to by list and item index:
+// bitmaps, strips of equal-sized images with masks, wave sounds and string
+// lists, and the files and streams that hold them.
+//
+// A container file starts with its kind's signature (a length byte 8 and
+// eight characters, the name padded with zero bytes), then the item count
+// and, in the indexed form, one offset per item, then the items. An item is
+// a flags byte, its description and ident when present, then its data as
+// blocks stored plainly or compressed (lzrw.h).
+//
+// Every length, count and offset read is checked against the data: damaged
+// input raises EVcContainerError and never reads outside it.
+//
+// User-interface thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui/bitmap.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/string_list.h"
+#include "ui/visual/base_controller.h"
+
+class TStream;
+
+MX_DECLARE_EXCEPTION(EVcContainerError, EReadError);
+MX_DECLARE_EXCEPTION(EInvalidWave, Exception);
+MX_DECLARE_EXCEPTION(EErrorCheckingWave, Exception);
+
+enum TVcSavePixelFormat { spfDefault, spfMono, spf4bit, spf8bit };
+enum TVcContainerKind { ckImageList, ckBitmapList, ckWaveList, ckStringList };
+
+// The signature of a kind: "VcIML30", "VcBML30", "VcWVL30", "VcSLL30".
+std::string ContainerSignature(TVcContainerKind kind);
+
+// Item header flags.
+constexpr std::uint8_t ifCompressed = 0x01;
+constexpr std::uint8_t ifDescription = 0x02;
+constexpr std::uint8_t ifIdent = 0x04;
+constexpr std::uint8_t ifData = 0x08;
+constexpr std::uint8_t ifMono = 0x10;
+constexpr std::uint8_t if4bit = 0x20;
+constexpr std::uint8_t if8bit = 0x40;
+
+// Blocks: a 32-bit length and the bytes, or compressed: a 32-bit total and
+// pieces of a 32-bit length and an LZRW block of up to 32781 source bytes.
+void WriteDataBlock(TStream& stream, const std::vector<std::uint8_t>& data, bool compressed);
+std::vector<std::uint8_t> ReadDataBlock(TStream& stream, bool compressed);
+// A bitmap as a bitmap file of the pixel format (spfDefault: the bitmap's
+// own, 16 and 32 bits as 24); an empty bitmap fails with "Bitmap image is
+// not valid".
+void WriteBitmapBlock(TStream& stream, const TBitmap& bitmap, TVcSavePixelFormat format,
+                      bool compressed);
+void ReadBitmapBlock(TStream& stream, TBitmap& bitmap, bool compressed);
+
+// A wave sound held in memory.
+class TVcWave {
+ public:
+  bool Empty() const { return data_.empty(); }
+  const std::vector<std::uint8_t>& Data() const { return data_; }
+  // Replaces the sound by the bytes when they start with a RIFF/WAVE
+  // header; an empty source clears it. EInvalidWave keeps the old sound.
+  void LoadFromBytes(const std::vector<std::uint8_t>& bytes);
+  void LoadFromStream(TStream& stream);  // from the position to the end
+  void LoadFromFile(const std::string& fileName);
+  void SaveToStream(TStream& stream) const;
+  void SaveToFile(const std::string& fileName) const;
+
+ private:
+  std::vector<std::uint8_t> data_;
+};
+
+// An item: description, ident and whether its data is stored compressed.
+class TVcListItem : public TVcCustomComponent {
+ public:
+  TVcListItem() : TVcCustomComponent(nullptr) {}
+  std::string Description;
+  std::uint16_t Ident = 0;
+  bool Compressed = false;
+
+  virtual void ClearData() = 0;
+  virtual bool IsEmpty() const = 0;
+  virtual void ReadData(TStream& stream) = 0;
+  virtual void WriteData(TStream& stream) const = 0;
+  // Header flags beyond compressed/description/ident/data.
+  virtual std::uint8_t GetStoreFlags() const { return 0; }
+  virtual void SetStoreFlags(std::uint8_t) {}
+
+  // The item with its header.
+  void WriteItem(TStream& stream) const;
+  void ReadItem(TStream& stream);
+};
+
+class TVcBitmapListItem : public TVcListItem {
+ public:
+  TBitmap Bitmap;
+  TVcSavePixelFormat PixelFormat = spfDefault;
+  void ClearData() override { Bitmap.SetSize(0, 0); }
+  bool IsEmpty() const override { return Bitmap.GetWidth() == 0 || Bitmap.GetHeight() == 0; }
+  void ReadData(TStream& stream) override;
+  void WriteData(TStream& stream) const override;
+  std::uint8_t GetStoreFlags() const override;
+  void SetStoreFlags(std::uint8_t flags) override;
+};
+
+class TVcStringListItem : public TVcListItem {
+ public:
+  TStringList Items;
+  void ClearData() override { Items.Clear(); }
+  bool IsEmpty() const override { return Items.Count() == 0; }
+  void ReadData(TStream& stream) override;
+  void WriteData(TStream& stream) const override;
+};
+
+class TVcWaveListItem : public TVcListItem {
+ public:
+  TVcWave Wave;
+  void ClearData() override { Wave = TVcWave(); }
+  bool IsEmpty() const override { return Wave.Empty(); }
+  void ReadData(TStream& stream) override;
+  void WriteData(TStream& stream) const override;
+};
+
+// A strip of Width x Height images side by side with a monochrome mask
+// strip; see vc_image_list.cpp.
+class TVcImageListItem : public TVcListItem {
+ public:
+  TVcImageListItem();
+  // Fails with "Invalid image size" for a size of 0 or less.
+  TVcImageListItem(int width, int height);
+
+  int AllocBy = 4;
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Masked() const { return masked_; }
+  // Changing the size clears the images; 0 or less is ignored.
+  void SetWidth(int value);
+  void SetHeight(int value);
+  // Changing the mask keeps the number of entries.
+  void SetMasked(bool value);
+  TVcSavePixelFormat PixelFormat = spfDefault;
+
+  int Count() const { return static_cast<int>(info_.size()); }
+  // The strip's allocated width in pixels.
+  int StripWidth() const { return strip_.GetWidth(); }
+  const TBitmap& Strip() const { return strip_; }
+  const TBitmap& MaskStrip() const { return mask_; }
+  // Adds the images of a bitmap `Height` high and a multiple of `Width`
+  // wide; the mask from `mask`, else from the image's pixels of
+  // `maskColor` (clNone: no transparent pixels). Returns the first index.
+  // "Invalid image size" / "Too many images" (EInvalidGraphicOperation).
+  int Add(const TBitmap& image, const TBitmap* mask, TColor maskColor = clNone);
+  // Adds an empty slot; returns its index.
+  int AddEmpty();
+  void Replace(int index, const TBitmap& image, const TBitmap* mask, TColor maskColor = clNone);
+  void Clear();
+  bool IsValidIndex(int index) const { return index >= 0 && index < Count(); }
+  // The image (Width x Height) into `target`; false for an invalid index.
+  bool GetImage(int index, TBitmap& target) const;
+  TRect ImageBounds(int index) const;
+  // The bottom-left pixel of the image.
+  TColor TransparentColor(int index) const;
+  // Draws the image at (x, y): masked lists through their mask.
+  void DrawAt(TCanvas& canvas, int x, int y, int index) const;
+
+  void ClearData() override { Clear(); }
+  bool IsEmpty() const override { return Count() == 0; }
+  void ReadData(TStream& stream) override;
+  void WriteData(TStream& stream) const override;
+  std::uint8_t GetStoreFlags() const override;
+  void SetStoreFlags(std::uint8_t flags) override;
+
+ private:
+  void Grow(int extra);
+  void PutImage(int index, const TBitmap& image, int sourceX, const TBitmap* mask, TColor maskColor);
+
+  int width_ = 16;
+  int height_ = 16;
+  bool masked_ = false;
+  TBitmap strip_;
+  TBitmap mask_;
+  std::vector<std::uint32_t> info_;  // x offset in the low 16 bits, bit 16 masked
+  int used_ = 0;  // used strip width
+};
+
+// A container of items of one kind.
+class TVcCustomContainer : public TVcBaseController {
+ public:
+  explicit TVcCustomContainer(TVcContainerKind kind, TComponent* AOwner = nullptr);
+  ~TVcCustomContainer() override;
+
+  TVcContainerKind Kind() const { return kind_; }
+  bool DefaultCompressed = false;
+  int Count() const { return static_cast<int>(items_.size()); }
+  bool IsEmpty() const { return items_.empty(); }
+  // The item at `index`, or null.
+  TVcListItem* Item(int index) const;
+  // Creates an item of the container's kind, appends it and notifies.
+  TVcListItem* Add();
+  void Clear();
+
+  // The container: count, in the indexed form an offset per item, items.
+  void WriteToStream(TStream& stream, bool indexed) const;
+  void ReadFromStream(TStream& stream, bool indexed);
+  // The whole file with its signature (indexed form).
+  void SaveToFile(const std::string& fileName) const;
+  void LoadFromFile(const std::string& fileName);
+
+  std::unique_ptr<TVcListItem> NewItem() const;
+
+ private:
+  TVcContainerKind kind_;
+  std::vector<std::unique_ptr<TVcListItem>> items_;
+};
+
+// Reads the item `index` of a container file of `kind` into `item` by its
+// offset, without reading the others. A wrong signature fails with
+// "<file>: Cannot open file %s".
+void ReadContainerItem(const std::string& fileName, TVcContainerKind kind, int index,
+                       TVcListItem& item);
+// The same from a stream holding a container file.
+void ReadContainerItem(TStream& stream, const std::string& name, TVcContainerKind kind, int index,
+                       TVcListItem& item);

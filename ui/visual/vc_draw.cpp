@@ -1,0 +1,454 @@
+#include "ui/visual/vc_draw.h"
+
+#include <cmath>
+
+#include "platform/gui/bitmap.h"
+#include "platform/gui/canvas.h"
+#include "platform/gui/draw_edge.h"
+#include "platform/gui/font.h"
+#include "platform/rtl/string_list.h"
+
+namespace {
+
+int R(TColor c) { return c & 0xFF; }
+int G(TColor c) { return (c >> 8) & 0xFF; }
+int B(TColor c) { return (c >> 16) & 0xFF; }
+TColor RGBColor(int r, int g, int b) { return static_cast<TColor>(r | (g << 8) | (b << 16)); }
+
+void Frame(TCanvas& canvas, const TRect& r, TColor color) {
+  canvas.GetBrush().SetColor(color);
+  canvas.FrameRect(r);
+}
+
+bool Empty(const TRect& r) { return r.Width() <= 0 || r.Height() <= 0; }
+
+TRect Intersect(const TRect& a, const TRect& b) {
+  return TRect{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+               std::min(a.Bottom, b.Bottom)};
+}
+
+// Image and mask of a bitmap region: the mask white where the image has
+// `color`, those image pixels black.
+void SplitByColor(const TBitmap& source, const TRect& r, TColor color, TBitmap& image,
+                  TBitmap& mask) {
+  const TColor key = ColorToRGB(color) & 0xFFFFFF;
+  const int w = std::max(0, r.Width()), h = std::max(0, r.Height());
+  image.SetPixelFormat(pf24bit);
+  image.SetSize(w, h);
+  mask.SetPixelFormat(pf24bit);
+  mask.SetSize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      TColor c = source.GetPixel(r.Left + x, r.Top + y);
+      bool transparent = c == -1 || (c & 0xFFFFFF) == key;
+      image.SetPixel(x, y, transparent ? clBlack : c);
+      mask.SetPixel(x, y, transparent ? clWhite : clBlack);
+    }
+  mask.SetPixelFormat(pf1bit);
+  mask.SetPalette({clBlack, clWhite});
+}
+
+}  // namespace
+
+bool DrawBevel(TCanvas& canvas, TRect& rect, TVcBevelStyle style, int width, TColor colorA,
+               TColor colorB) {
+  if (width <= 0 || style == bvNone || style == bvShadow) return false;
+  if (style == bvLowered || style == bvFrameLowered) std::swap(colorA, colorB);
+  if (style == bvNormal) colorA = colorB = clBlack;
+  TPen savedPen = canvas.GetPen();
+  TBrush savedBrush = canvas.GetBrush();
+  const TRect r = rect;
+  if (style == bvFrameLowered || style == bvFrameRaised) {
+    for (int i = 0; i < width; ++i) {
+      Frame(canvas, TRect{r.Left + i + 1, r.Top + i + 1, r.Right, r.Bottom}, colorA);
+      Frame(canvas, TRect{r.Left, r.Top, r.Right - i - 1, r.Bottom - i - 1}, colorB);
+    }
+    rect = TRect{r.Left + width + 1, r.Top + width + 1, r.Right - width - 1, r.Bottom - width - 1};
+  } else if (width == 1) {
+    canvas.GetPen().SetStyle(psSolid);
+    canvas.GetPen().SetWidth(1);
+    canvas.GetPen().SetColor(colorB);
+    canvas.Polyline({{r.Left, r.Bottom - 1}, {r.Left, r.Top}, {r.Right, r.Top}});
+    canvas.GetPen().SetColor(colorA);
+    canvas.Polyline({{r.Right - 1, r.Top + 1}, {r.Right - 1, r.Bottom - 1}, {r.Left, r.Bottom - 1}});
+    // The polyline leaves out its last point: the bottom-left corner.
+    canvas.SetPixels(r.Left, r.Bottom - 1, colorA);
+    rect = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+  } else {
+    const int w = width;
+    canvas.GetPen().SetStyle(psClear);
+    canvas.GetBrush().SetStyle(bsSolid);
+    canvas.GetBrush().SetColor(colorA);
+    canvas.Polygon({{r.Right, r.Top},
+                    {r.Right, r.Bottom},
+                    {r.Left, r.Bottom},
+                    {r.Left + w, r.Bottom - w},
+                    {r.Right - w, r.Bottom - w},
+                    {r.Right - w, r.Top + w}});
+    canvas.GetBrush().SetColor(colorB);
+    canvas.Polygon({{r.Left, r.Top},
+                    {r.Right, r.Top},
+                    {r.Right - w, r.Top + w},
+                    {r.Left + w, r.Top + w},
+                    {r.Left + w, r.Bottom - w},
+                    {r.Left, r.Bottom}});
+    rect = TRect{r.Left + w, r.Top + w, r.Right - w, r.Bottom - w};
+  }
+  canvas.SetPen(savedPen);
+  canvas.SetBrush(savedBrush);
+  return true;
+}
+
+int BorderWidth(TVcBorderStyle style) {
+  switch (style) {
+    case lsNone: return 0;
+    case lsSingle:
+    case lsSingleRaised:
+    case lsSingleLowered: return 1;
+    default: return 2;
+  }
+}
+
+bool DrawBorder(TCanvas& canvas, TRect& rect, TVcBorderStyle style, unsigned extra) {
+  const unsigned all = BF_RECT | BF_ADJUST | extra;
+  auto edge = [&](unsigned e, unsigned f) { DrawEdge(canvas, rect, e, f); };
+  switch (style) {
+    case lsNone: break;
+    case lsSingle:
+      edge(BDR_SUNKENOUTER, BF_TOPLEFT | BF_ADJUST | BF_SOFT | extra);
+      edge(BDR_RAISEDOUTER, BF_BOTTOMRIGHT | extra);
+      break;
+    case lsLowered: edge(EDGE_SUNKEN, all | BF_SOFT); break;
+    case lsRaised: edge(EDGE_RAISED, all | BF_SOFT); break;
+    case lsRaisedspb:
+    case lsRaisedExt:
+      edge(BDR_RAISEDOUTER, all | BF_SOFT);
+      edge(BDR_RAISEDINNER, BF_BOTTOMRIGHT | BF_ADJUST | extra);
+      if (style == lsRaisedExt) ++rect.Left, ++rect.Top;
+      break;
+    case lsLoweredspb:
+    case lsLoweredExt:
+      edge(BDR_SUNKENOUTER, all);
+      edge(BDR_SUNKENINNER, BF_TOPLEFT | BF_ADJUST | extra);
+      if (style == lsLoweredExt) --rect.Right, --rect.Bottom;
+      break;
+    case lsFrameInset: edge(EDGE_ETCHED, all); break;
+    case lsFrameOffset:
+      edge(BDR_RAISEDINNER, all);
+      edge(BDR_SUNKENOUTER, all);
+      break;
+    case lsWindowBorder:
+      edge(BDR_RAISEDOUTER, BF_BOTTOMRIGHT | BF_ADJUST | extra);
+      ++rect.Left, ++rect.Top;
+      edge(BDR_RAISEDINNER, all);
+      break;
+    case lsSingleRaised: edge(BDR_RAISEDINNER, all); break;
+    case lsSingleLowered: edge(BDR_SUNKENOUTER, all); break;
+    case lsDoubleRaised:
+      edge(BDR_RAISEDINNER, all);
+      edge(BDR_RAISEDINNER, all);
+      break;
+    case lsDoubleLowered:
+      edge(BDR_SUNKENOUTER, all);
+      edge(BDR_SUNKENOUTER, all);
+      break;
+  }
+  return true;
+}
+
+int BevelExtent(bool ctl3D, int borderStyle, bool themed) {
+  if (borderStyle != 1) return 0;
+  return (!ctl3D || themed) ? 1 : 2;
+}
+
+void DrawArrow(TCanvas& canvas, int x, int y, bool enabled, bool down, TColor color, int size) {
+  if (size < 2 || size > 15) return;
+  TPen saved = canvas.GetPen();
+  auto triangle = [&](int ox, int oy, TColor c) {
+    canvas.GetPen().SetStyle(psSolid);
+    canvas.GetPen().SetWidth(1);
+    canvas.GetPen().SetMode(pmCopy);
+    canvas.GetPen().SetColor(c);
+    if (down) {
+      for (int i = 0; i < size - 1; ++i) {
+        canvas.MoveTo(ox + i, oy + i);
+        canvas.LineTo(ox + 2 * size - i - 1, oy + i);
+      }
+      canvas.MoveTo(ox + size - 1, oy + size - 1);
+      canvas.LineTo(ox + size, oy + size - 1);
+    } else {
+      for (int i = 0; i < size; ++i) {
+        canvas.MoveTo(ox + size / 2 - i, oy + i);
+        canvas.LineTo(ox + size / 2 + i + 1, oy + i);
+      }
+    }
+  };
+  if (!enabled) triangle(x + 1, y + 1, clHighlightText);
+  triangle(x, y, enabled ? color : clGrayText);
+  canvas.SetPen(saved);
+}
+
+void MakeSolidBitmap(TBitmap& bitmap, const TRect& rect, TColor color) {
+  bitmap.SetSize(std::max(0, rect.Width()), std::max(0, rect.Height()));
+  TCanvas& c = bitmap.GetCanvas();
+  c.GetBrush().SetStyle(bsSolid);
+  c.GetBrush().SetColor(color);
+  c.FillRect(TRect{0, 0, bitmap.GetWidth(), bitmap.GetHeight()});
+}
+
+void MakeGrayGlyph(TBitmap& target, const TBitmap& source) {
+  target.Assign(source);
+  const int w = target.GetWidth(), h = target.GetHeight();
+  if (w == 0 || h == 0) return;
+  const TColor background = target.GetPixel(0, 0);
+  auto brightness = [](TColor c) { return R(c) + G(c) + B(c); };
+  long long sum = 0, count = 0;
+  for (int y = 0; y <= h; ++y)
+    for (int x = 0; x <= w; ++x) {
+      TColor c = target.GetPixel(x, y);
+      if (c == -1 || c == background) continue;
+      sum += brightness(c);
+      ++count;
+    }
+  const int base = count ? static_cast<int>(std::lround(static_cast<double>(sum) / count)) - 200 : -200;
+  const TColor highlight = ColorToRGB(clBtnHighlight), shadow = ColorToRGB(clBtnShadow);
+  for (int y = 0; y <= h; ++y)
+    for (int x = 0; x <= w; ++x) {
+      TColor c = target.GetPixel(x, y);
+      if (c == -1 || c == background) continue;
+      int v = brightness(c);
+      target.SetPixel(x, y, v > base + 550 ? clWhite
+                            : v > base + 250 ? highlight
+                            : v > base + 50  ? shadow
+                                             : clBlack);
+    }
+}
+
+void MakeEmbossedGlyph(TBitmap& target, const TBitmap& source, int x, int y) {
+  const int w = source.GetWidth(), h = source.GetHeight();
+  const TColor key = source.GetTransparentColor() & 0xFFFFFF;
+  target.SetPixelFormat(pf24bit);
+  MakeSolidBitmap(target, TRect{0, 0, w, h}, key);
+  const TColor highlight = ColorToRGB(clBtnHighlight), shadow = ColorToRGB(clBtnShadow);
+  for (int pass = 0; pass < 2; ++pass) {
+    const int dx = pass == 0 ? x + 1 : x, dy = pass == 0 ? y + 1 : y;
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i)
+        if ((source.GetPixel(i, j) & 0xFFFFFF) != key)
+          target.SetPixel(i + dx, j + dy, pass == 0 ? highlight : shadow);
+  }
+}
+
+void MakeTransparentMask(TCanvas& canvas, const TRect& rect, TBitmap& image, TColor color,
+                         TBitmap& mask) {
+  SplitByColor(canvas.GetBitmap(), rect, color, image, mask);
+}
+
+TRect DrawBitmapExt(TCanvas& canvas, const TRect& dest, const TBitmap& source, const TBitmap* mask,
+                    TColor color, unsigned flags, TRect sourceRect, unsigned clipMargins) {
+  if (source.GetWidth() <= 0 || source.GetHeight() <= 0) return TRect{};
+  if (Empty(sourceRect)) sourceRect = TRect{0, 0, source.GetWidth(), source.GetHeight()};
+  sourceRect = Intersect(sourceRect, TRect{0, 0, source.GetWidth(), source.GetHeight()});
+  if (Empty(sourceRect)) return TRect{};
+  const int sw = sourceRect.Width(), sh = sourceRect.Height();
+
+  // Transparency by colour: split the source into image and mask once.
+  TBitmap image, madeMask;
+  const TBitmap* src = &source;
+  TRect srcRect = sourceRect;
+  if ((flags & dbTransparentColor) && !(flags & dbMasked && mask)) {
+    SplitByColor(source, sourceRect, color, image, madeMask);
+    src = &image;
+    mask = &madeMask;
+    srcRect = TRect{0, 0, sw, sh};
+    flags |= dbMasked;
+  }
+
+  const int saved = canvas.SaveDC();
+  if (flags & dbClip) {
+    int mx = static_cast<int>(clipMargins & 0xFFFF), my = static_cast<int>(clipMargins >> 16);
+    canvas.IntersectClipRect(InflateRect(dest, mx, my));
+  }
+  int oldStretch = -1;
+  auto piece = [&](const TRect& to) {
+    if (to.Width() != sw || to.Height() != sh) oldStretch = canvas.SetStretchBltMode(COLORONCOLOR);
+    if (flags & dbBrushCopy) {
+      canvas.DrawTransparent(to.Left, to.Top, *src, srcRect, ColorToRGB(color));
+    } else if ((flags & dbMasked) && mask) {
+      canvas.CopyBitmapRect(to, *mask, srcRect, cmSrcAnd);
+      canvas.CopyBitmapRect(to, *src, srcRect, cmSrcPaint);
+    } else {
+      canvas.CopyBitmapRect(to, *src, srcRect, cmSrcCopy);
+    }
+  };
+
+  TRect painted{};
+  if (flags & dbTile) {
+    const int cols = dest.Width() / sw + 1, rows = dest.Height() / sh + 1;
+    for (int j = 0; j < rows; ++j)
+      for (int i = 0; i < cols; ++i) {
+        TRect to{dest.Left + i * sw, dest.Top + j * sh, dest.Left + (i + 1) * sw,
+                 dest.Top + (j + 1) * sh};
+        piece(to);
+      }
+    painted = dest;
+  } else if (flags & dbStretch) {
+    TRect to = dest;
+    const unsigned aspect = flags & (dbAspectWidth | dbAspectHeight);
+    if (aspect == (dbAspectWidth | dbAspectHeight)) {
+      // Fit inside keeping the aspect ratio, centred.
+      double scale = std::min(static_cast<double>(dest.Width()) / sw,
+                              static_cast<double>(dest.Height()) / sh);
+      int w = static_cast<int>(std::lround(sw * scale)), h = static_cast<int>(std::lround(sh * scale));
+      to = AlignRect(agCenter, TRect{0, 0, w, h}, dest);
+    } else if (aspect == dbAspectWidth) {
+      to.Bottom = to.Top + static_cast<int>(std::lround(static_cast<double>(dest.Width()) / sw * sh));
+    } else if (aspect == dbAspectHeight) {
+      to.Right = to.Left + static_cast<int>(std::lround(static_cast<double>(dest.Height()) / sh * sw));
+    }
+    if (!Empty(to)) piece(to);
+    painted = to;
+  } else {
+    TRect to = (flags & dbCenter) ? AlignRect(agCenter, TRect{0, 0, sw, sh}, dest)
+                                  : TRect{dest.Left, dest.Top, dest.Left + sw, dest.Top + sh};
+    piece(to);
+    painted = to;
+  }
+  if (oldStretch >= 0) canvas.SetStretchBltMode(oldStretch);
+  canvas.RestoreDC(saved);
+  return painted;
+}
+
+TColor InterpolateColor(TColor colorA, TColor colorB, int step, int steps) {
+  colorA = ColorToRGB(colorA);
+  colorB = ColorToRGB(colorB);
+  if (steps == 0) return colorA;
+  auto ch = [&](int a, int b) {
+    return static_cast<int>(std::trunc(static_cast<double>(step) * (b - a) / steps + a));
+  };
+  return RGBColor(ch(R(colorA), R(colorB)), ch(G(colorA), G(colorB)), ch(B(colorA), B(colorB)));
+}
+
+void BuildColorRamp(TColor colorA, TColor colorB, int count, bool clear, TVcColorList* list) {
+  if (!list || count <= 0) return;
+  colorA = ColorToRGB(colorA);
+  colorB = ColorToRGB(colorB);
+  if (clear) list->clear();
+  for (int n = clear ? 0 : 1; n < count; ++n) {
+    if (count == 1) {
+      list->push_back(colorA);
+      break;
+    }
+    auto ch = [&](int a, int b) { return a + MulDiv(n, b - a, count - 1); };
+    list->push_back(RGBColor(ch(R(colorA), R(colorB)), ch(G(colorA), G(colorB)),
+                             ch(B(colorA), B(colorB))));
+  }
+}
+
+void FillGradient(TCanvas& canvas, const TRect& rect, TVcGradientStyle style, unsigned clipMargins,
+                  unsigned flags, const TVcColorList& colors) {
+  const int n = static_cast<int>(colors.size());
+  if (n == 0 || Empty(rect)) return;
+  const int W = rect.Width(), H = rect.Height();
+  TBitmap offscreen;
+  TCanvas* target = &canvas;
+  TRect r = rect;
+  if (flags & gfOffscreen) {
+    offscreen.SetPixelFormat(pf24bit);
+    offscreen.SetSize(W, H);
+    target = &offscreen.GetCanvas();
+    r = TRect{0, 0, W, H};
+  }
+  TCanvas& c = *target;
+  const int saved = c.SaveDC();
+  if ((flags & dbClip) && target == &canvas) {
+    int mx = static_cast<int>(clipMargins & 0xFFFF), my = static_cast<int>(clipMargins >> 16);
+    c.IntersectClipRect(InflateRect(rect, mx, my));
+  }
+  c.GetPen().SetStyle(psClear);
+  c.GetBrush().SetStyle(bsSolid);
+  if (style == gstHorizontal) {
+    for (int i = 0; i < n; ++i) {
+      c.GetBrush().SetColor(colors[i]);
+      c.FillRect(TRect{r.Left + MulDiv(i, W, n), r.Top, r.Left + MulDiv(i + 1, W, n), r.Bottom});
+    }
+  } else {
+    const int cx = r.Left + W / 2, cy = r.Top + H / 2;
+    for (int i = n - 1; i >= 0; --i) {
+      const int k = i + 1, kx = MulDiv(k, W, n), ky = MulDiv(k, H, n);
+      c.GetBrush().SetColor(colors[i]);
+      switch (style) {
+        case gstVertical:
+          c.FillRect(TRect{r.Left, r.Top + MulDiv(i, H, n), r.Right, r.Top + ky});
+          break;
+        case gstSquare:
+          c.FillRect(TRect{cx - kx / 2, cy - ky / 2, cx + kx / 2 + 2, cy + ky / 2 + 2});
+          break;
+        case gstElliptic: {
+          int rx = static_cast<int>(std::lround(kx / 1.4)), ry = static_cast<int>(std::lround(ky / 1.4));
+          c.Ellipse(cx - rx, cy - ry, cx + rx, cy + ry);
+          break;
+        }
+        case gstTopLeft: c.FillRect(TRect{r.Left, r.Top, r.Left + kx, r.Top + ky}); break;
+        case gstTopRight: c.FillRect(TRect{r.Right - kx, r.Top, r.Right, r.Top + ky}); break;
+        case gstBottomLeft: c.FillRect(TRect{r.Left, r.Bottom - ky, r.Left + kx, r.Bottom}); break;
+        case gstBottomRight: c.FillRect(TRect{r.Right - kx, r.Bottom - ky, r.Right, r.Bottom}); break;
+        case gstTopLeftDiagonal:
+          c.Polygon(std::vector<TPoint>{{r.Left, r.Top}, {r.Left + 2 * kx, r.Top}, {r.Left, r.Top + 2 * ky}});
+          break;
+        case gstTopRightDiagonal:
+          c.Polygon(std::vector<TPoint>{{r.Right, r.Top}, {r.Right - 2 * kx, r.Top}, {r.Right, r.Top + 2 * ky}});
+          break;
+        default: break;
+      }
+    }
+  }
+  c.RestoreDC(saved);
+  if (target != &canvas)
+    DrawBitmapExt(canvas, rect, offscreen, nullptr, clNone, flags & dbClip, TRect{}, clipMargins);
+}
+
+void GradientFill(TCanvas& canvas, const TRect& rect, TColor colorA, unsigned clipMargins,
+                  unsigned flags, TVcGradientStyle style, int count, TColor colorB) {
+  TVcColorList ramp;
+  BuildColorRamp(colorA, colorB, count, true, &ramp);
+  FillGradient(canvas, rect, style, clipMargins, flags, ramp);
+}
+
+TRect AlignRect(TVcAlignment alignment, const TRect& size, const TRect& area) {
+  const int w = size.Width(), h = size.Height();
+  const int row = static_cast<int>(alignment) / 3, col = static_cast<int>(alignment) % 3;
+  int x = col == 0 ? 0 : col == 1 ? (area.Width() - w) / 2 : area.Width() - w;
+  int y = row == 0 ? 0 : row == 1 ? (area.Height() - h) / 2 : area.Height() - h;
+  return TRect{area.Left + x, area.Top + y, area.Left + x + w, area.Top + y + h};
+}
+
+TPoint PlaceWindowPoint(const TRect& window, const TRect& area, TVcDlgPosition position,
+                        const TRect& screen) {
+  const int w = window.Width(), h = window.Height();
+  TPoint p{area.Left, area.Top};
+  if (position != bpCustom) {
+    TRect placed = AlignRect(static_cast<TVcAlignment>(position - 1), TRect{0, 0, w, h}, area);
+    p = TPoint{placed.Left, placed.Top};
+  }
+  if (p.X + w > screen.Right) p.X = area.Right - w;
+  if (p.Y + h > screen.Bottom) p.Y = area.Bottom - h;
+  if (p.X < 0) p.X = 0;
+  if (p.Y < 0) p.Y = 0;
+  return p;
+}
+
+void SplitToList(const std::string& text, char separator, TStrings* list) {
+  if (!list) return;
+  list->Clear();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t at = text.find(separator, start);
+    if (at == std::string::npos) {
+      list->Add(text.substr(start));
+      break;
+    }
+    list->Add(text.substr(start, at - start));
+    start = at + 1;
+  }
+}

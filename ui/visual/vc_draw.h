@@ -1,0 +1,120 @@
+#pragma once
+// The control set's drawing routines: bevels and borders, the drop-down
+// arrow, bitmaps drawn once, centred, stretched, tiled or transparent,
+// disabled-glyph effects, colour ramps and gradient fills, rectangle
+// alignment, window placement and splitting a text into a list.
+//
+// Stateless: everything comes in as arguments. Colours are TColor values
+// (system colours allowed). User-interface thread only.
+
+#include <string>
+#include <vector>
+
+#include "platform/gui/colors.h"
+#include "platform/gui/geometry.h"
+
+class TBitmap;
+class TCanvas;
+class TStrings;
+
+enum TVcBevelStyle { bvNone, bvLowered, bvRaised, bvFrameLowered, bvFrameRaised, bvNormal, bvShadow };
+enum TVcBorderStyle {
+  lsNone, lsSingle, lsLowered, lsRaised, lsRaisedspb, lsLoweredspb, lsRaisedExt, lsLoweredExt,
+  lsFrameInset, lsFrameOffset, lsWindowBorder, lsSingleRaised, lsSingleLowered, lsDoubleRaised,
+  lsDoubleLowered
+};
+enum TVcGradientStyle {
+  gstHorizontal, gstVertical, gstSquare, gstElliptic, gstTopLeft, gstTopRight, gstBottomLeft,
+  gstBottomRight, gstTopLeftDiagonal, gstTopRightDiagonal
+};
+enum TVcAlignment {
+  agTopLeft, agTopCenter, agTopRight, agCenterLeft, agCenter, agCenterRight, agBottomLeft,
+  agBottomCenter, agBottomRight
+};
+enum TVcDlgPosition {
+  bpCustom, bpTopLeft, bpTopCenter, bpTopRight, bpCenterLeft, bpCenter, bpCenterRight,
+  bpBottomLeft, bpBottomCenter, bpBottomRight
+};
+
+using TVcColorList = std::vector<TColor>;
+
+// Flags of DrawBitmapExt and of the routines that pass them on.
+constexpr unsigned dbClip = 0x1;
+constexpr unsigned dbCenter = 0x8;
+constexpr unsigned dbStretch = 0x10;
+constexpr unsigned dbTile = 0x20;
+constexpr unsigned dbTransparentColor = 0x40;
+constexpr unsigned dbBrushCopy = 0x80;
+constexpr unsigned dbMasked = 0x100;
+constexpr unsigned dbAspectHeight = 0x200;
+constexpr unsigned dbAspectWidth = 0x400;
+constexpr unsigned dbPalette = 0x1000;
+// FillGradient: paint into an off-screen bitmap first.
+constexpr unsigned gfOffscreen = 0x4;
+
+// Draws a bevel of `width` pixels into `rect` and shrinks the rectangle by
+// it; false (nothing drawn, rect unchanged) for width 0, bvNone and
+// bvShadow. `colorA` is the bottom-right colour of a raised bevel,
+// `colorB` the top-left one.
+bool DrawBevel(TCanvas& canvas, TRect& rect, TVcBevelStyle style, int width, TColor colorA,
+               TColor colorB);
+// 0 for lsNone, 1 for the single styles, else 2.
+int BorderWidth(TVcBorderStyle style);
+// Draws the border style with platform edges; `rect` shrinks by it.
+bool DrawBorder(TCanvas& canvas, TRect& rect, TVcBorderStyle style, unsigned extraFlags);
+// The width of a list-box-style border.
+int BevelExtent(bool ctl3D, int borderStyle, bool themed);
+// The drop-down arrow: a downward triangle of `size` - 1 rows whose top
+// row starts at (x, y) and is 2 * size - 1 pixels wide, or with `down`
+// false an upward one; nothing unless 2 <= size <= 15.
+void DrawArrow(TCanvas& canvas, int x, int y, bool enabled, bool down, TColor color, int size);
+
+// Sizes the bitmap to the rectangle and fills it with the colour.
+void MakeSolidBitmap(TBitmap& bitmap, const TRect& rect, TColor color);
+// The four-tone disabled look of a glyph whose pixel (0, 0) is its
+// background.
+void MakeGrayGlyph(TBitmap& target, const TBitmap& source);
+// The embossed disabled look: the shape in the highlight colour one pixel
+// down and right, and in the shadow colour at (x, y), on the source's
+// transparent colour.
+void MakeEmbossedGlyph(TBitmap& target, const TBitmap& source, int x, int y);
+// Copies the rectangle of the canvas into `image` and makes `mask` a
+// monochrome bitmap that is white where the image has `color` (those
+// image pixels become black) and black elsewhere.
+void MakeTransparentMask(TCanvas& canvas, const TRect& rect, TBitmap& image, TColor color,
+                         TBitmap& mask);
+
+// Draws `sourceRect` of `source` (all of it when empty) into `dest` by the
+// flags (dbXxx); `mask` is used with dbMasked, `color` is the transparent
+// colour of dbTransparentColor / dbBrushCopy; `clipMargins` widens the
+// dbClip rectangle (low word x, high word y). Returns the painted
+// rectangle (empty when nothing was drawn).
+TRect DrawBitmapExt(TCanvas& canvas, const TRect& dest, const TBitmap& source, const TBitmap* mask,
+                    TColor color, unsigned flags, TRect sourceRect = TRect{},
+                    unsigned clipMargins = 0);
+
+// One channel at a time: Trunc(step * (B - A) / steps + A).
+TColor InterpolateColor(TColor colorA, TColor colorB, int step, int steps);
+// Appends a ramp of `count` colours from A to B to the list (with `clear`
+// the list is emptied first; without it the first colour is taken as
+// present and only count - 1 are added). Nothing for a null list or 0.
+void BuildColorRamp(TColor colorA, TColor colorB, int count, bool clear, TVcColorList* list);
+// Fills the rectangle with the colours as bands or shapes of the style.
+void FillGradient(TCanvas& canvas, const TRect& rect, TVcGradientStyle style, unsigned clipMargins,
+                  unsigned flags, const TVcColorList& colors);
+// A ramp of `count` colours from A to B filled by FillGradient.
+void GradientFill(TCanvas& canvas, const TRect& rect, TColor colorA, unsigned clipMargins,
+                  unsigned flags, TVcGradientStyle style, int count, TColor colorB);
+
+// Places a rectangle of `size`'s width and height in `area` by the
+// alignment.
+TRect AlignRect(TVcAlignment alignment, const TRect& size, const TRect& area);
+// The top-left corner for a window of `window`'s size placed in `area`
+// at `position` on a screen of `screen`: kept inside the screen by aligning
+// to the area's far edge, never negative.
+TPoint PlaceWindowPoint(const TRect& window, const TRect& area, TVcDlgPosition position,
+                        const TRect& screen);
+
+// Clears the list and adds the parts of the text between separators;
+// consecutive separators give empty parts, a trailing one none.
+void SplitToList(const std::string& text, char separator, TStrings* list);
