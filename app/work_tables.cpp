@@ -20,6 +20,44 @@ constexpr int kLockTimeStatements = 3;
 // Statements before the lock time: the three drops.
 constexpr int kLeadingDrops = 3;
 
+// The engine the script's tables are made in. They are the workstation's
+// own scratch tables, rebuilt by every run and never part of a
+// transaction, so they need none of the transactional engine's undo and
+// log work: the seven "update ... where ... is null" statements that
+// rewrite the whole selection take several times longer there. A server
+// without the engine keeps its default one.
+constexpr const char* kWorkTableEngine = "Aria";
+
+// Makes the session's new tables use the work-table engine while it lives,
+// then gives the session its default back.
+class TWorkTableEngine {
+ public:
+  explicit TWorkTableEngine(TDbConnection* Connection) : connection_(Connection) {
+    try {
+      RunStatement(connection_, std::string("set session default_storage_engine = ") +
+                                    kWorkTableEngine);
+      set_ = true;
+    } catch (const std::exception&) {
+      // The server has no such engine: the tables take its default.
+    }
+  }
+  ~TWorkTableEngine() {
+    if (!set_) return;
+    try {
+      RunStatement(connection_, "set session default_storage_engine = default");
+    } catch (...) {
+      // A connection lost under the script: the next session starts with
+      // the server's default anyway.
+    }
+  }
+  TWorkTableEngine(const TWorkTableEngine&) = delete;
+  TWorkTableEngine& operator=(const TWorkTableEngine&) = delete;
+
+ private:
+  TDbConnection* connection_;
+  bool set_ = false;
+};
+
 }  // namespace
 
 void RunStartupStatements(TDbConnection* Connection, const std::string& WorkPrefix) {
@@ -114,14 +152,19 @@ TWorkTableScript::TWorkTableScript(TDbSQLProcessor* Processor, const TWorkTableO
                                    const std::string& UnitOfMeasure)
     : processor_(Processor), options_(Options), unit_(UnitOfMeasure) {
   text_ = BuildWorkTableScript(options_);
-  if (options_.DeduplicateSale || options_.DeduplicatePurchase)
-    dedupAfter_ = kLeadingDrops + (options_.RecordLockTime ? kLockTimeStatements : 0);
+  selectionAt_ = kLeadingDrops + (options_.RecordLockTime ? kLockTimeStatements : 0);
   processor_->SetDelimiter(";");
   processor_->Script()->SetText(text_);
-  // The price tables are de-duplicated right after the stock selection, in
-  // a transaction of their own, as the script's next step.
   processor_->AfterExecute = [this](TDbSQLProcessor* processor, int32_t index) {
-    if (index != dedupAfter_) return;
+    if (index != selectionAt_) return;
+    // The next statement joins every price row to the stock selection by
+    // catalogue number: without a key on it the server compares each price
+    // row with each batch (minutes at tens of thousands of batches).
+    RunStatement(processor->Connection(),
+                 "alter table " + QuoteIdentifier(options_.WorkPrefix + "_kvyber") +
+                     " add index (nomenkla)");
+    // The price tables are de-duplicated right after the stock selection,
+    // in a transaction of their own, as the script's next step.
     if (options_.DeduplicateSale)
       DeduplicatePriceTable(processor->Connection(), "kceny", options_.WorkPrefix);
     if (options_.DeduplicatePurchase)
@@ -138,6 +181,7 @@ void TWorkTableScript::Run(const std::string& Ico) {
     WriteFixedNameFile("tt.txt", Cp1250ToUtf8(processor_->Script()->Text()));
     saved_ = true;
   }
+  TWorkTableEngine engine(processor_->Connection());
   processor_->Execute();
 }
 

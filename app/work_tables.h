@@ -72,7 +72,7 @@ class TWorkTableScript {
   std::string text_;
   std::string unit_;
   bool saved_ = false;
-  int dedupAfter_ = -1;  // the stock selection's statement index
+  int selectionAt_ = -1;  // the stock selection's statement index
 };
 
 // Drops every table of the workstation: the names listed by
