@@ -230,7 +230,10 @@ void TscDBGrid::VScrollBarChanged() {
   } else if (d->RecordCount() <= p) {
     d->Last();
   } else {
+    d->CheckBrowseMode();
     d->SetRecNo(p);
+    // A dataset that cannot be placed by number is moved there.
+    if (d->RecNo() != p) d->MoveBy(p - d->RecNo());
   }
   Invalidate();
   applying_ = false;
