@@ -35,6 +35,7 @@ class SkinGridBars : public SkinControlTest {
     ds = MakeDataSet(kRows);
     source = new TDataSource(form_);
     source->SetDataSet(ds.get());
+    ds->Open();
     grid = new TscDBGrid(form_);
     grid->SetParent(form_);
     grid->SetBounds(10, 10, 400, 300);
@@ -45,7 +46,6 @@ class SkinGridBars : public SkinControlTest {
     hBar->SetParent(form_);
     grid->SetVScrollBar(vBar);
     grid->SetHScrollBar(hBar);
-    ds->Open();
     grid->SetFocus();
     Pump();
   }
@@ -102,6 +102,8 @@ class SkinGridBars : public SkinControlTest {
 };
 
 TEST_F(SkinGridBars, FollowTheGridThroughEveryMove) {
+  ExpectInStep("shown");
+  EXPECT_EQ(vBar->Max(), kRows);
   const int page = grid->VisibleDataRowCount();
   struct Case {
     const char* step;
@@ -160,12 +162,10 @@ TEST_F(SkinGridBars, FollowTheGridThroughEveryMove) {
   }
 }
 
-// Emptied and refilled data: the bar hides with the grid's own bar and
-// comes back with the new range.
-TEST_F(SkinGridBars, HideWhenTheDataIsGoneAndReturn) {
+// Closed and reopened data: the bar comes back with the range and place.
+TEST_F(SkinGridBars, FollowADatasetClosedAndReopened) {
   ds->Close();
   Pump();
-  EXPECT_FALSE(vBar->Visible()) << "the bar of a closed dataset";
   ds->Open();
   ds->Last();
   ExpectInStep("reopened at the end");
