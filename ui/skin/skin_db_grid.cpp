@@ -190,6 +190,9 @@ void TscDBGrid::UpdateVertScrollBar() {
 
 void TscDBGrid::PlaceScrollBars() {
   if (ComponentState().Contains(csLoading)) return;
+  // The grid's own vertical bar is brought up to date first (it follows the
+  // dataset only once the grid has a window); the skinned bars follow it.
+  if (HandleAllocated()) UpdateVertScrollBar();
   UpdateScrollBars();
   const int L = Left(), T = Top(), W = Width(), H = Height();
   if (hBar_) {
@@ -230,7 +233,10 @@ void TscDBGrid::VScrollBarChanged() {
   } else if (d->RecordCount() <= p) {
     d->Last();
   } else {
+    d->CheckBrowseMode();
     d->SetRecNo(p);
+    // A dataset that cannot be placed by number is moved there.
+    if (d->RecNo() != p) d->MoveBy(p - d->RecNo());
   }
   Invalidate();
   applying_ = false;
