@@ -465,6 +465,45 @@ TEST_F(MainFormTest, ALostConnectionIsSaidAndTheNextActionReconnects) {
   EXPECT_EQ(ClientValue("select count(*) from _01_kvyber2 where nomenkla = '2070011'"), "1");
 }
 
+// After a lost connection the price lock is rebuilt with the rest: a lock
+// table the server lost is taken again; one another workstation took
+// meanwhile is said and storing is off.
+TEST_F(MainFormTest, AReconnectTakesThePriceLockAgainOrSaysWhoHasIt) {
+  Start("01", Flags{});
+  ASSERT_TRUE(form_->scButton8->Enabled());
+  auto loseConnection = [&] {
+    TDbQuery q(nullptr);
+    q.SetConnection(form_->Zmysqldatabase1);
+    q.SQL()->Add("select connection_id()");
+    q.Open();
+    FormDemo().Run("kill " + q.Fields()->Fields(0)->AsString());
+  };
+  const std::string ownLock = "show tables like '\\_01\\_zsmes'";
+
+  loseConnection();
+  FormDemo().Run("drop table _01_zsmes");
+  ChooseCustomer(kCustomerX);
+  Click(form_->scButton1);
+  messages_.clear();
+  Click(form_->scButton1);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(FormDemo().Run(ownLock), "_01_zsmes\n");
+  EXPECT_TRUE(form_->scButton8->Enabled());
+
+  loseConnection();
+  FormDemo().Run("drop table _01_zsmes");
+  FormDemo().Run("create table _02_zsmes select * from ksmes limit 1, 0");
+  Click(form_->scButton1);
+  messages_.clear();
+  Click(form_->scButton1);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_.front().rfind("Nelze ukládat ceny, ceny uzamčeny!\r\nAktivní PC: 02, ", 0), 0u)
+      << messages_.front();
+  EXPECT_EQ(FormDemo().Run(ownLock), "");
+  EXPECT_FALSE(form_->scButton8->Enabled());
+  FormDemo().Run("drop table _02_zsmes");
+}
+
 // The window at its smallest and larger: every button inside the window,
 // the price grid taking the room; on a purchase workstation (no mixture
 // side) the grid spans the width.
