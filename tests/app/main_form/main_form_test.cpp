@@ -496,9 +496,12 @@ TEST_F(MainFormTest, AReconnectTakesThePriceLockAgainOrSaysWhoHasIt) {
   Click(form_->scButton1);
   messages_.clear();
   Click(form_->scButton1);
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_.front().rfind("Nelze ukládat ceny, ceny uzamčeny!\r\nAktivní PC: 02, ", 0), 0u)
-      << messages_.front();
+  EXPECT_EQ(messages_.size(), 1u);
+  if (!messages_.empty()) {
+    EXPECT_EQ(messages_.front().rfind("Nelze ukládat ceny, ceny uzamčeny!\r\nAktivní PC: 02, ", 0),
+              0u)
+        << messages_.front();
+  }
   EXPECT_EQ(FormDemo().Run(ownLock), "");
   EXPECT_FALSE(form_->scButton8->Enabled());
   FormDemo().Run("drop table _02_zsmes");
