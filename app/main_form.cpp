@@ -235,6 +235,17 @@ bool TForm1::EnsureConnected() {
     // opened these.
     for (TDbQuery* q : {partner, ssmesi, smes})
       if (q && !q->SQL()->Text().empty()) q->Open();
+    // The price locks this workstation held: kept, taken again where the
+    // server lost them, or refused where another workstation took them.
+    const TPriceLocks held = Locks;
+    Locks = RetakePriceLocks(Zmysqldatabase1, Connection.Database, Workstation.PcNumber, held);
+    StoreEnabled = (Locks.SaleChecked && Locks.SaleAllowed) ||
+                   (Locks.PurchaseChecked && Locks.PurchaseAllowed);
+    if (scButton8) scButton8->SetEnabled(StoreEnabled);
+    if (held.SaleAllowed && !Locks.SaleAllowed)
+      ShowMainMessage(LockRefusedMessage(Locks.SaleHolder));
+    if (held.PurchaseAllowed && !Locks.PurchaseAllowed)
+      ShowMainMessage(LockRefusedMessage(Locks.PurchaseHolder));
     // The work tables are ordinary tables: they outlive the session, and a
     // server that lost them gets them rebuilt for the loaded customer.
     if (!TableExists(Zmysqldatabase1, Connection.Database, Workstation.WorkPrefix() + "_kvyber2"))

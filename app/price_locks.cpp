@@ -118,6 +118,29 @@ TPriceLocks TakePriceLocks(TDbConnection* Connection, const std::string& Databas
   return locks;
 }
 
+TPriceLocks RetakePriceLocks(TDbConnection* Connection, const std::string& Database,
+                             const std::string& OwnPcNumber, const TPriceLocks& Held) {
+  TStartupLock guard(Connection, Database);
+  TPriceLocks locks = Held;
+  const std::string prefix = "_" + OwnPcNumber;
+  auto retake = [&](TPriceLockKind kind, bool checked, TLockHolder& holder, bool& allowed) {
+    if (!checked || !allowed) return;
+    const std::string own = prefix + LockTableSuffix(kind);
+    const std::vector<std::string> found = FirstColumn(
+        Connection,
+        "select count(*) from information_schema.tables where table_schema = database() and "
+        "table_name = :t",
+        {{"t", own}});
+    if (!found.empty() && found[0] != "0") return;  // still held
+    holder = ReadLockHolder(Connection, kind, OwnPcNumber);
+    allowed = StoringAllowed(holder, OwnPcNumber);
+    if (allowed) RunStatement(Connection, "create table " + own + " select * from ksmes limit 1, 0");
+  };
+  retake(plSale, locks.SaleChecked, locks.SaleHolder, locks.SaleAllowed);
+  retake(plPurchase, locks.PurchaseChecked, locks.PurchaseHolder, locks.PurchaseAllowed);
+  return locks;
+}
+
 std::string LockRefusedMessage(const TLockHolder& Holder) {
   return "Nelze ukládat ceny, ceny uzamčeny!\r\nAktivní PC: " + Holder.Text + "!";
 }

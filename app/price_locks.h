@@ -62,5 +62,13 @@ struct TPriceLocks {
 TPriceLocks TakePriceLocks(TDbConnection* Connection, const std::string& Database,
                            const std::string& OwnPcNumber, bool SaleWrite, bool PurchaseWrite);
 
+// After the connection was lost and made again: each lock the workstation
+// held is kept while its lock table is still there; a missing one (a server
+// that lost its tables) is taken again, under the same rules and named lock
+// as at start-up, when it is free, and refused when another workstation
+// took it meanwhile. Locks the workstation did not hold stay as they were.
+TPriceLocks RetakePriceLocks(TDbConnection* Connection, const std::string& Database,
+                             const std::string& OwnPcNumber, const TPriceLocks& Held);
+
 // The message shown when storing is refused.
 std::string LockRefusedMessage(const TLockHolder& Holder);

@@ -55,7 +55,7 @@ void BM_MemoLinesAdded(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_MemoLinesAdded)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoLinesAdded)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The same inside BeginUpdate and EndUpdate: the text is rebuilt once.
 void BM_MemoLinesAddedInOneUpdate(benchmark::State& state) {

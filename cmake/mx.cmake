@@ -39,16 +39,8 @@ set(MX_UNITY_SKIP
     platform/gui/gui_classes.cpp
     platform/gui/icon.cpp
     platform/gui/metafile.cpp  # GCC's maybe-uninitialized false alarm when batched
-    # shortcut.h/.cpp define again what menus.h/.cpp define (the scXxx
-    # constants, ShortCut(), ShortCutToKey()): batched, both are linked.
-    platform/gui/menus.cpp
-    platform/gui/shortcut.cpp
     platform/net/socket_events.cpp
     platform/net/winsock.cpp
-    # Both define GUIDToString(); a program links whichever object it pulls
-    # first, and batched, both objects are pulled.
-    platform/os/temp_files.cpp
-    platform/rtl/interfaces.cpp
     )
 
 # mx_unity(<target> <files>...): arranges the batches of <files> (sources of

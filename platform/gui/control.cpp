@@ -51,6 +51,13 @@ TShiftState KeyboardShiftState() {
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
   RegisterGuiClasses();
+  // A control's notices only drop its popup menu: a control without one
+  // need not hear of its siblings.
+  static bool referencesOnly = false;
+  if (!referencesOnly) {
+    NotifiesOfReferencesOnly();
+    referencesOnly = true;
+  }
   WindowProc = [this](TMessage& m) { WndProc(m); };
 }
 
@@ -114,6 +121,7 @@ TPoint TControl::ScreenToClient(TPoint Point) const {
 
 void TControl::SetAlign(TAlign Value) {
   if (align_ == Value) return;
+  if (parent_) parent_->ChildAlignChanged(align_, Value);
   align_ = Value;
   anchors_ = TAnchors{akLeft, akTop};
   RequestAlign();
@@ -122,6 +130,7 @@ void TControl::SetAlign(TAlign Value) {
 void TControl::SetAnchors(TAnchors Value) {
   anchors_ = Value;
   anchorBase_ = {-1, -1};
+  if (parent_) parent_->ChildUnanchored(this);
 }
 
 void TControl::SetVisible(bool Value) {
@@ -323,7 +332,10 @@ void TControl::SendToBack() {
 
 void TControl::SetPopupMenu(TPopupMenu* Value) {
   popupMenu_ = Value;
-  if (Value) Value->FreeNotification(this);
+  if (Value) {
+    Value->FreeNotification(this);
+    NotifyOfSiblings();
+  }
 }
 
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
@@ -380,5 +392,8 @@ bool TControl::CanResize(int& NewWidth, int& NewHeight) {
 void TControl::RequestAlign() {
   // The control's own position is the new base of its anchors.
   anchorBase_ = {-1, -1};
-  if (parent_) parent_->Realign();
+  if (parent_) {
+    parent_->ChildUnanchored(this);
+    parent_->Realign();
+  }
 }

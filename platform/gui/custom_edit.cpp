@@ -138,6 +138,30 @@ void TCustomEdit::Change() {
   if (OnChange) OnChange(this);
 }
 
+void TCustomEdit::AddText(const std::string& Tail) {
+  layoutKeep_ = -1;
+  if (layoutValid_ && multiLine_ && !text_.empty()) {
+    const std::size_t brk = text_.rfind("\r\n");
+    layoutKeep_ = brk == std::string::npos ? 0 : static_cast<int>(brk + 2);
+  }
+  text_ += ApplyCase(Tail);
+  TextWasSet();
+}
+
+void TCustomEdit::TextWasSet() {
+  ++textVersion_;
+  anchor_ = caret_ = 0;
+  scrollX_ = 0;
+  topLine_ = 0;
+  canUndo_ = false;
+  typingUndo_ = false;
+  modified_ = false;
+  goalX_ = -1;
+  TextLayoutChanged();
+  Perform(CM_TEXTCHANGED);
+  Change();
+}
+
 std::string TCustomEdit::ApplyCase(std::string Text) const {
   switch (charCase_) {
     case ecUpperCase:
@@ -295,9 +319,20 @@ int TCustomEdit::TextWidthOf(int From, int To) const {
 void TCustomEdit::Relayout() const {
   int width = FormatRect().Width();
   if (layoutValid_ && (!multiLine_ || !wordWrap_ || width == layoutWidth_)) return;
+  // Text added at the end leaves the lines of the paragraphs before the
+  // last old one as they were: only the rest is laid out again.
+  int start = 0;
+  if (layoutKeep_ >= 0 && multiLine_ && (!wordWrap_ || width == layoutWidth_)) {
+    start = layoutKeep_;
+    auto first = std::lower_bound(lines_.begin(), lines_.end(), start,
+                                  [](const TLine& l, int p) { return l.Start < p; });
+    lines_.erase(first, lines_.end());
+  } else {
+    lines_.clear();
+  }
+  layoutKeep_ = -1;
   layoutValid_ = true;
   layoutWidth_ = width;
-  lines_.clear();
   const int n = static_cast<int>(text_.size());
   if (!multiLine_) {
     lines_.push_back({0, n});
@@ -305,7 +340,6 @@ void TCustomEdit::Relayout() const {
   }
   TSizedFont& font = GetSizedFont(GetFont());
   const int space = font.Advance(U' ');
-  int start = 0;
   for (;;) {
     int end = start;
     while (end < n && !IsLineBreakAt(end)) ++end;
@@ -416,6 +450,7 @@ int TCustomEdit::PointToPos(TPoint P) const {
 void TCustomEdit::TextLayoutChanged() {
   layoutValid_ = false;
   int lineCount = static_cast<int>(VisualLines().size());
+  layoutKeep_ = -1;
   topLine_ = std::clamp(topLine_, 0, std::max(0, lineCount - 1));
   ScrollCaretIntoView();
   UpdateScrollBars();
@@ -592,19 +627,18 @@ bool TCustomEdit::EditMessage(TMessage& m) {
   switch (m.Msg) {
     case WM_SETTEXT: {
       const char* s = reinterpret_cast<const char*>(m.LParam);
-      text_ = ApplyCase(s ? std::string(s) : std::string());
-      ++textVersion_;
-      anchor_ = caret_ = 0;
-      scrollX_ = 0;
-      topLine_ = 0;
-      canUndo_ = false;
-      typingUndo_ = false;
-      modified_ = false;
-      goalX_ = -1;
-      TextLayoutChanged();
+      std::string next = ApplyCase(s ? std::string(s) : std::string());
+      // The lines of a text that the new one only continues are kept up to
+      // its last paragraph (lines added one at a time to a memo).
+      layoutKeep_ = -1;
+      if (layoutValid_ && multiLine_ && !text_.empty() && next.size() > text_.size() &&
+          next.compare(0, text_.size(), text_) == 0) {
+        const std::size_t brk = text_.rfind("\r\n");
+        layoutKeep_ = brk == std::string::npos ? 0 : static_cast<int>(brk + 2);
+      }
+      text_ = std::move(next);
+      TextWasSet();
       m.Result = 1;
-      Perform(CM_TEXTCHANGED);
-      Change();
       return true;
     }
     case WM_GETTEXTLENGTH:

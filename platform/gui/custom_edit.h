@@ -164,6 +164,10 @@ class TCustomEdit : public TWinControl {
   void SetEditAlignment(TAlignment Value);
   // Re-lays out the text and updates the scroll bars and the caret.
   void TextLayoutChanged();
+  // Adds `Tail` at the end of the text with the effects of setting the
+  // whole text (caret at the start, not modified, no undo, change notices),
+  // in time that does not grow with the text before it.
+  void AddText(const std::string& Tail);
   // The native scroll bars this control shows (WS_HSCROLL, WS_VSCROLL).
   virtual DWORD ScrollBarStyles() const { return 0; }
 
@@ -191,6 +195,8 @@ class TCustomEdit : public TWinControl {
   void ReplaceRange(int From, int To, std::string Insert, bool Typing);
   void SetSelection(int Anchor, int Caret);
   std::string ApplyCase(std::string Text) const;
+  // The effects of a new text (WM_SETTEXT).
+  void TextWasSet();
   // The text with every line break as CR LF (multi-line), or cut at the
   // first line break (single-line).
   std::string NormalizeInput(const std::string& Text) const;
@@ -256,6 +262,9 @@ class TCustomEdit : public TWinControl {
   mutable std::vector<TLine> lines_;
   mutable bool layoutValid_ = false;
   mutable int layoutWidth_ = -1;
+  // Set when the new text only added to the old one: the visual lines that
+  // start before this position are still right (-1: lay out everything).
+  mutable int layoutKeep_ = -1;
   unsigned textVersion_ = 0;
 };
 

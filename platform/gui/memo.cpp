@@ -20,19 +20,30 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+// The lines joined with CR LF. An empty last line needs a final line break
+// of its own, or splitting would lose it.
 std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i) text += "\r\n";
     text += lines[i];
   }
+  if (!lines.empty() && lines.back().empty()) text += "\r\n";
+  return text;
+}
+
+// Each line followed by CR LF.
+std::string LinesText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
   return text;
 }
 
 }  // namespace
 
 // The memo's text seen as lines: reading splits the text (once, until the
-// text changes), changing it rebuilds it (through WM_SETTEXT). Between
+// text changes), changing it rebuilds it (through WM_SETTEXT); a line added
+// at the end is added to the text as it is. Between
 // BeginUpdate and EndUpdate changes go to the split lines only and the text
 // is rebuilt once at the end, so that adding many lines takes time linear
 // in their number.
@@ -55,8 +66,12 @@ class TCustomMemo::TMemoStrings : public TStrings {
     auto& lines = View();
     if (Index < 0 || Index > static_cast<int>(lines.size()))
       Error("List index out of bounds (%d)", Index);
+    const bool atEnd = Index == static_cast<int>(lines.size());
     lines.insert(lines.begin() + Index, S);
-    Store();
+    if (atEnd && !updating_)
+      StoreAdded(S);
+    else
+      Store();
   }
   void Delete(int Index) override {
     auto& lines = View();
@@ -73,7 +88,7 @@ class TCustomMemo::TMemoStrings : public TStrings {
     memo_->SetText(std::string());
   }
   std::string Text() const override {
-    if (updating_ && dirty_) return JoinLines(cache_) + (cache_.empty() ? "" : "\r\n");
+    if (updating_ && dirty_) return LinesText(cache_);
     std::string t = memo_->GetText();
     if (!t.empty() && (t.size() < 2 || t.compare(t.size() - 2, 2, "\r\n") != 0)) t += "\r\n";
     return t;
@@ -124,6 +139,27 @@ class TCustomMemo::TMemoStrings : public TStrings {
     // character case).
     version_ = memo_->TextVersion();
     valid_ = joined == memo_->TextRef();
+  }
+
+  // Stores a line added at the end: the text grows by it (after a line
+  // break unless the text is empty or ends with one; an empty line brings
+  // its final break), which is what joining the lines gives, without
+  // joining them all again.
+  void StoreAdded(const std::string& S) {
+    dirty_ = false;
+    const std::string& old = memo_->TextRef();
+    const std::size_t before = old.size();
+    const bool breakFirst =
+        !old.empty() && (old.size() < 2 || old.compare(old.size() - 2, 2, "\r\n") != 0);
+    std::string tail = breakFirst ? "\r\n" + S : S;
+    if (S.empty()) tail += "\r\n";
+    memo_->AddText(tail);
+    version_ = memo_->TextVersion();
+    // The split lines stay valid unless the memo changed the added text
+    // (its character case).
+    const std::string& now = memo_->TextRef();
+    valid_ = now.size() == before + tail.size() &&
+             now.compare(now.size() - tail.size(), tail.size(), tail) == 0;
   }
 
   TCustomMemo* memo_;

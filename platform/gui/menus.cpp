@@ -48,23 +48,6 @@ std::string KeyToText(std::uint16_t key) {
 
 }  // namespace
 
-TShortCut ShortCut(std::uint16_t Key, TShiftState Shift) {
-  if (Key & 0xFF00) return scNone;
-  TShortCut s = Key;
-  if (Shift.Contains(ssShift)) s |= scShift;
-  if (Shift.Contains(ssCtrl)) s |= scCtrl;
-  if (Shift.Contains(ssAlt)) s |= scAlt;
-  return s;
-}
-
-void ShortCutToKey(TShortCut Value, std::uint16_t& Key, TShiftState& Shift) {
-  Key = Value & 0xFF;
-  Shift = TShiftState{};
-  if (Value & scShift) Shift.Include(ssShift);
-  if (Value & scCtrl) Shift.Include(ssCtrl);
-  if (Value & scAlt) Shift.Include(ssAlt);
-}
-
 std::string ShortCutToText(TShortCut Value) {
   std::string key = KeyToText(Value & 0xFF);
   if (key.empty()) return {};

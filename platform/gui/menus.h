@@ -28,20 +28,13 @@
 #include <vector>
 
 #include "platform/gui/control.h"
+#include "platform/gui/shortcut.h"
 
 class TCanvas;
 class TImageList;
 class TForm;
 class TMenu;
 
-// A short-cut: a virtual key with modifier bits.
-using TShortCut = std::uint16_t;
-constexpr TShortCut scShift = 0x2000;
-constexpr TShortCut scCtrl = 0x4000;
-constexpr TShortCut scAlt = 0x8000;
-constexpr TShortCut scNone = 0;
-TShortCut ShortCut(std::uint16_t Key, TShiftState Shift);
-void ShortCutToKey(TShortCut ShortCut, std::uint16_t& Key, TShiftState& Shift);
 // "Ctrl+C", "Shift+Del", "Ctrl+Alt+F9", "" for none.
 std::string ShortCutToText(TShortCut ShortCut);
 // The other way round; scNone for text that is no short-cut.

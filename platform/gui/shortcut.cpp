@@ -1,7 +1,8 @@
 #include "platform/gui/shortcut.h"
 
 TShortCut ShortCut(std::uint16_t Key, TShiftState Shift) {
-  TShortCut s = Key & 0xFF;
+  if (Key & 0xFF00) return scNone;
+  TShortCut s = Key;
   if (Shift.Contains(ssShift)) s |= scShift;
   if (Shift.Contains(ssCtrl)) s |= scCtrl;
   if (Shift.Contains(ssAlt)) s |= scAlt;

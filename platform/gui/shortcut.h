@@ -12,7 +12,8 @@ constexpr TShortCut scShift = 0x2000;
 constexpr TShortCut scCtrl = 0x4000;
 constexpr TShortCut scAlt = 0x8000;
 
-// The short-cut of a key (its low byte) with Shift, Ctrl and Alt of `Shift`.
+// The short-cut of a virtual key with Shift, Ctrl and Alt of `Shift`;
+// scNone for a key that does not fit the low byte.
 TShortCut ShortCut(std::uint16_t Key, TShiftState Shift);
 // The key and the Shift, Ctrl and Alt states of a short-cut.
 void ShortCutToKey(TShortCut ShortCut, std::uint16_t& Key, TShiftState& Shift);

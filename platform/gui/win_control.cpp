@@ -40,6 +40,7 @@ TWinControl::~TWinControl() {
   DestroyComponents();
   for (TControl* c : controls_) c->parent_ = nullptr;
   controls_.clear();
+  unanchored_.clear();
   DestroyHandle();
 }
 
@@ -149,19 +150,40 @@ void TWinControl::InsertControl(TControl* AControl) {
     w->CreateWnd();
   }
   AControl->anchorBase_ = {-1, -1};
+  unanchored_.push_back(AControl);
+  if (AControl->Align() != alNone) ++alignedChildren_;
   Realign();
   AControl->Invalidate();
 }
+
+namespace {
+// Drops an item from a list, looking from the end (children mostly go the
+// last first).
+template <typename T>
+void DropFromEnd(std::vector<T*>& list, const T* item) {
+  auto it = std::find(list.rbegin(), list.rend(), item);
+  if (it != list.rend()) list.erase(std::next(it).base());
+}
+}  // namespace
 
 void TWinControl::RemoveControl(TControl* AControl) {
   AControl->Invalidate();
   if (auto* w = dynamic_cast<TWinControl*>(AControl)) w->DestroyHandle();
   if (mouseControl_ == AControl) mouseControl_ = nullptr;
-  std::erase(controls_, AControl);
-  if (auto* w = dynamic_cast<TWinControl*>(AControl)) std::erase(tabList_, w);
+  DropFromEnd(controls_, AControl);
+  if (auto* w = dynamic_cast<TWinControl*>(AControl)) DropFromEnd(tabList_, w);
+  std::erase(unanchored_, AControl);
+  if (AControl->Align() != alNone) --alignedChildren_;
   AControl->parent_ = nullptr;
   if (!ComponentState().Contains(csDestroying)) Realign();
 }
+
+void TWinControl::ChildAlignChanged(TAlign Old, TAlign New) {
+  if (Old != alNone) --alignedChildren_;
+  if (New != alNone) ++alignedChildren_;
+}
+
+void TWinControl::ChildUnanchored(TControl* AControl) { unanchored_.push_back(AControl); }
 
 void TWinControl::Broadcast(TMessage& Message) {
   for (TControl* c : std::vector<TControl*>(controls_)) {
@@ -210,6 +232,16 @@ void PlaceChild(TControl* c, const TRect& r) {
 
 void TWinControl::AlignControls(TControl*, TRect& Rect) {
   TSize now{ClientWidth(), ClientHeight()};
+  // Nothing aligned and the size of the last pass: only the controls whose
+  // anchors lost their base take the size as the new one (a control added
+  // to a parent of thousands costs no pass over them all).
+  if (alignedChildren_ == 0 && now == lastClientSize_) {
+    for (TControl* c : unanchored_)
+      if (c->parent_ == this && c->Align() == alNone && c->anchorBase_.cx < 0) c->anchorBase_ = now;
+    unanchored_.clear();
+    return;
+  }
+  unanchored_.clear();
   // Anchored controls keep their distance to the anchored edges.
   for (TControl* c : controls_) {
     if (c->Align() != alNone) continue;

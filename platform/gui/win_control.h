@@ -141,4 +141,10 @@ class TWinControl : public TControl {
   int borderWidth_ = 0;
   TSize lastClientSize_{-1, -1};
   TControl* mouseControl_ = nullptr;  // a graphic child holding the mouse
+  // For the alignment pass: the children with an Align other than alNone,
+  // and the children whose anchors lost their base since the last pass.
+  int alignedChildren_ = 0;
+  std::vector<TControl*> unanchored_;
+  void ChildAlignChanged(TAlign Old, TAlign New);
+  void ChildUnanchored(TControl* AControl);
 };

@@ -45,17 +45,6 @@ TGUID CreateGuid() {
   return g;
 }
 
-// The runtime's interfaces define the same function (the same layout, the
-// same text); a program that links both takes theirs, so this one is weak.
-__attribute__((weak)) std::string GUIDToString(const TGUID& g) {
-  std::string s = "{" + IntToHex(g.D1, 8) + "-" + IntToHex(g.D2, 4) + "-" + IntToHex(g.D3, 4) + "-";
-  for (int i = 0; i < 8; ++i) {
-    if (i == 2) s += "-";
-    s += IntToHex(g.D4[i], 2);
-  }
-  return s + "}";
-}
-
 std::string CreateTempFile(std::string_view prefix, std::string_view extension) {
   std::string dir = GetTempDir();
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -2,21 +2,15 @@
 // Unique names: GUIDs in the platform's text form, and temporary files that
 // nobody else can take or replace.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-struct TGUID {
-  std::uint32_t D1 = 0;
-  std::uint16_t D2 = 0;
-  std::uint16_t D3 = 0;
-  std::uint8_t D4[8] = {};
-};
+// TGUID and GUIDToString ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" with
+// upper-case hexadecimal digits) are the runtime's.
+#include "platform/rtl/interfaces.h"
 
 // A random (version 4) GUID from the kernel's random source.
 TGUID CreateGuid();
-// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" with upper-case hexadecimal digits.
-std::string GUIDToString(const TGUID& guid);
 
 // Creates a new empty file in the temporary folder, named `prefix`, a random
 // part and `extension`, readable and writable by the owner only, and

@@ -167,9 +167,14 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 }
 
 void TComponent::Insert(TComponent* AComponent) {
+  static std::uint64_t insertions = 0;
   components_.push_back(AComponent);
   AComponent->owner_ = this;
+  AComponent->insertion_ = ++insertions;
+  AComponent->listening_ = TListening::Unsorted;
+  unsorted_.push_back(AComponent);
   IndexName(AComponent);
+  Listen();  // an owner of components passes notices on
 }
 
 void TComponent::Remove(TComponent* AComponent) {
@@ -177,8 +182,99 @@ void TComponent::Remove(TComponent* AComponent) {
   // the end.
   auto it = std::find(components_.rbegin(), components_.rend(), AComponent);
   if (it != components_.rend()) components_.erase(std::next(it).base());
+  Unlisten(AComponent);
   UnindexName(AComponent);
   AComponent->owner_ = nullptr;
+}
+
+// --- Who is passed notices -----------------------------------------------------------
+
+namespace {
+
+// Notification implementations that only drop references the component
+// holds (registered by their classes).
+std::vector<void (*)(TComponent*, TComponent*, TOperation)>& ReferenceOnlyNotifications() {
+  static std::vector<void (*)(TComponent*, TComponent*, TOperation)> list;
+  return list;
+}
+
+}  // namespace
+
+// The function a virtual call of Notification runs for this object now, and
+// the base one (the compiler's extraction of a member function's address).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+TComponent::TNotificationFn TComponent::NotificationFn() {
+  return (TNotificationFn)(this->*(&TComponent::Notification));
+}
+
+TComponent::TNotificationFn TComponent::BaseNotificationFn() {
+  return (TNotificationFn)(&TComponent::Notification);
+}
+#pragma GCC diagnostic pop
+
+void TComponent::NotifiesOfReferencesOnly() {
+  const TNotificationFn fn = NotificationFn();
+  auto& list = ReferenceOnlyNotifications();
+  if (std::find(list.begin(), list.end(), fn) == list.end()) list.push_back(fn);
+}
+
+void TComponent::NotifyOfSiblings() {
+  holdsReferences_ = true;
+  Listen();
+}
+
+bool TComponent::NoticesChangeNothing() {
+  if (!components_.empty() || !free_notifies_.empty()) return false;
+  const TNotificationFn fn = NotificationFn();
+  if (fn == BaseNotificationFn()) return true;
+  if (holdsReferences_) return false;
+  const auto& list = ReferenceOnlyNotifications();
+  return std::find(list.begin(), list.end(), fn) != list.end();
+}
+
+void TComponent::Listen() {
+  if (!owner_ || listening_ != TListening::Quiet) return;
+  listening_ = TListening::Listens;
+  auto& list = owner_->listeners_;
+  list.insert(std::lower_bound(list.begin(), list.end(), insertion_,
+                               [](const TComponent* c, std::uint64_t i) { return c->insertion_ < i; }),
+              this);
+}
+
+void TComponent::Unlisten(TComponent* AComponent) {
+  auto drop = [AComponent](std::vector<TComponent*>& list) {
+    auto it = std::lower_bound(
+        list.begin(), list.end(), AComponent->insertion_,
+        [](const TComponent* c, std::uint64_t i) { return c->insertion_ < i; });
+    if (it != list.end() && *it == AComponent) list.erase(it);
+  };
+  if (AComponent->listening_ == TListening::Unsorted) drop(unsorted_);
+  if (AComponent->listening_ == TListening::Listens) drop(listeners_);
+  AComponent->listening_ = TListening::Unsorted;
+}
+
+void TComponent::SortOutNewComponents(TComponent* Except) {
+  // The component a notice is about may still be in its constructor (its
+  // insertion is told from TComponent's): it stays unsorted.
+  std::size_t kept = 0;
+  for (TComponent* c : unsorted_) {
+    if (c == Except) {
+      unsorted_[kept++] = c;
+      continue;
+    }
+    if (c->NoticesChangeNothing()) {
+      c->listening_ = TListening::Quiet;
+    } else {
+      c->listening_ = TListening::Listens;
+      listeners_.insert(std::lower_bound(listeners_.begin(), listeners_.end(), c->insertion_,
+                                         [](const TComponent* a, std::uint64_t i) {
+                                           return a->insertion_ < i;
+                                         }),
+                        c);
+    }
+  }
+  unsorted_.resize(kept);
 }
 
 void TComponent::DestroyComponents() {
@@ -200,13 +296,18 @@ void TComponent::Destroying() {
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
-  // From the last to the first, tolerating components that leave the list
-  // while they are told.
-  int i = ComponentCount() - 1;
-  while (i >= 0) {
-    components_[static_cast<std::size_t>(i)]->Notification(AComponent, Operation);
-    --i;
-    if (i >= ComponentCount()) i = ComponentCount() - 1;
+  if (components_.empty()) return;
+  SortOutNewComponents(AComponent);
+  // The owned components a notice may change, from the last to the first
+  // (the unsorted are the newest), tolerating components that leave the
+  // lists while they are told.
+  for (auto* list : {&unsorted_, &listeners_}) {
+    int i = static_cast<int>(list->size()) - 1;
+    while (i >= 0) {
+      (*list)[static_cast<std::size_t>(i)]->Notification(AComponent, Operation);
+      --i;
+      if (i >= static_cast<int>(list->size())) i = static_cast<int>(list->size()) - 1;
+    }
   }
 }
 
@@ -229,6 +330,7 @@ void TComponent::AddFreeNotify(TComponent* AComponent) {
   if (std::find(free_notifies_.begin(), free_notifies_.end(), AComponent) == free_notifies_.end())
     free_notifies_.push_back(AComponent);
   state_.Include(csFreeNotification);
+  Listen();
 }
 
 void TComponent::RemoveFreeNotify(TComponent* AComponent) {

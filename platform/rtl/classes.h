@@ -143,9 +143,18 @@ using TComponentState = TSet<TComponentStateItem>;
 // Notification passes it on to every component the owner owns. A component
 // that asked with FreeNotification is told (opRemove) when the other one is
 // destroyed. Destruction always notifies: a component destroyed on its own
-// or by its owner is removed from the owner with opRemove first. Apart from
-// telling the owned components, insertion, removal and look-ups by name
-// take constant time (an owner keeps its components' names in an index).
+// or by its owner is removed from the owner with opRemove first.
+//
+// Passing a notice on skips the owned components that a notice cannot
+// change: those whose Notification is the base one (or one registered with
+// NotifiesOfReferencesOnly and that hold no reference, see
+// NotifyOfSiblings), that own nothing and have no free-notification links.
+// So insertion, removal and look-ups by name take near-constant time however
+// many components an owner has (an owner also keeps its components' names
+// in an index). A component is sorted out by the first notice its owner
+// passes on after the component's own insertion; a constructor therefore
+// does not insert or remove components of its own owner before the
+// constructor of its most derived class runs.
 //
 // C++ notes: ~TComponent runs after the derived destructors, so a derived
 // class whose owned components must go while its own members still exist
@@ -224,6 +233,14 @@ class TComponent : public TPersistent {
   // Checks a new name for a component of this owner (see SetName).
   virtual void ValidateRename(TComponent* AComponent, const std::string& CurName,
                               const std::string& NewName);
+  // Called from the constructor of a class whose Notification override does
+  // nothing but drop references the component holds: a component of that
+  // class (and of a derived class that does not override Notification
+  // again) is passed notices only once it called NotifyOfSiblings.
+  void NotifiesOfReferencesOnly();
+  // This component holds a reference that a notice about another component
+  // may have to drop: from now on it is passed every notice.
+  void NotifyOfSiblings();
 
  private:
   void Insert(TComponent* AComponent);
@@ -237,8 +254,25 @@ class TComponent : public TPersistent {
   void IndexName(TComponent* AComponent);
   void UnindexName(TComponent* AComponent);
 
+  // Which owned components notices are passed to (see above).
+  enum class TListening : std::uint8_t { Unsorted, Listens, Quiet };
+  using TNotificationFn = void (*)(TComponent*, TComponent*, TOperation);
+  TNotificationFn NotificationFn();
+  static TNotificationFn BaseNotificationFn();
+  bool NoticesChangeNothing();
+  void Listen();
+  void Unlisten(TComponent* AComponent);
+  void SortOutNewComponents(TComponent* Except);
+
   TComponent* owner_ = nullptr;
   std::vector<TComponent*> components_;
+  // Owned components not yet sorted out (the newest), and those that are
+  // passed notices, both in the order of insertion.
+  std::vector<TComponent*> unsorted_;
+  std::vector<TComponent*> listeners_;
+  std::uint64_t insertion_ = 0;  // order of insertion into the owner
+  TListening listening_ = TListening::Unsorted;
+  bool holdsReferences_ = false;
   std::unordered_multimap<std::string, TComponent*> names_;
   std::vector<TComponent*> free_notifies_;
   std::string name_;

@@ -86,6 +86,36 @@ TEST_F(PriceLocksTest, OwnStaleTableDoesNotCountWhileAnotherHoldsTheLock) {
   Clear();
 }
 
+// After a reconnect: a held lock whose table is still there stays, a lost
+// table is taken again while the lock is free, and refused once another
+// workstation holds it; a lock not held is not taken.
+TEST_F(PriceLocksTest, RetakenAfterAReconnectWhenTheServerLostThem) {
+  Clear();
+  const TPriceLocks start = TakePriceLocks(connection_.get(), SuiteDemo().Name(), "05", true, true);
+  ASSERT_TRUE(start.SaleAllowed);
+  ASSERT_TRUE(start.PurchaseAllowed);
+  SuiteDemo().Run("drop table _05_zsmes");
+  TPriceLocks again = RetakePriceLocks(connection_.get(), SuiteDemo().Name(), "05", start);
+  EXPECT_TRUE(again.SaleAllowed);
+  EXPECT_TRUE(again.PurchaseAllowed);
+  EXPECT_EQ(LockTables(), "_05_zsmes\n");
+
+  SuiteDemo().Run("drop table _05_zsmes");
+  SuiteDemo().Apply("scenarios/lock_held_02.sql");
+  again = RetakePriceLocks(connection_.get(), SuiteDemo().Name(), "05", again);
+  EXPECT_FALSE(again.SaleAllowed);
+  EXPECT_EQ(again.SaleHolder.PcNumber, "02");
+  EXPECT_TRUE(again.PurchaseAllowed);
+  EXPECT_EQ(LockTables(), "_02_zsmes\n");
+
+  // Refused stays refused, though the lock is free now.
+  RemoveWorkTables(connection_.get(), "02");
+  again = RetakePriceLocks(connection_.get(), SuiteDemo().Name(), "05", again);
+  EXPECT_FALSE(again.SaleAllowed);
+  EXPECT_EQ(LockTables(), "-\n");
+  Clear();
+}
+
 TEST(PriceLockRuleTest, StoringAllowedByTheHoldersFirstTwoCharacters) {
   struct Case {
     const char* text;

@@ -465,6 +465,49 @@ TEST_F(MainFormTest, ALostConnectionIsSaidAndTheNextActionReconnects) {
   EXPECT_EQ(ClientValue("select count(*) from _01_kvyber2 where nomenkla = '2070011'"), "1");
 }
 
+// After a lost connection the price lock is rebuilt with the rest: a lock
+// table the server lost is taken again; one another workstation took
+// meanwhile is said and storing is off.
+TEST_F(MainFormTest, AReconnectTakesThePriceLockAgainOrSaysWhoHasIt) {
+  for (const bool takenByAnother : {false, true}) {
+    SCOPED_TRACE(takenByAnother ? "taken by PC 02" : "lost by the server");
+    Start("01", Flags{});
+    ASSERT_TRUE(form_->scButton8->Enabled());
+    {
+      TDbQuery q(nullptr);
+      q.SetConnection(form_->Zmysqldatabase1);
+      q.SQL()->Add("select connection_id()");
+      q.Open();
+      FormDemo().Run("kill " + q.Fields()->Fields(0)->AsString());
+    }
+    FormDemo().Run("drop table _01_zsmes");
+    if (takenByAnother) FormDemo().Run("create table _02_zsmes select * from ksmes limit 1, 0");
+    ChooseCustomer(kCustomerX);
+    Click(form_->scButton1);
+    messages_.clear();
+    Click(form_->scButton1);
+    EXPECT_EQ(FormDemo().Run("show tables like '\\_01\\_zsmes'"),
+              takenByAnother ? "" : "_01_zsmes\n");
+    EXPECT_EQ(form_->scButton8->Enabled(), !takenByAnother);
+    if (takenByAnother) {
+      EXPECT_EQ(messages_.size(), 1u);
+      if (!messages_.empty()) {
+        EXPECT_EQ(messages_.front().rfind("Nelze ukládat ceny, ceny uzamčeny!\r\nAktivní PC: 02, ", 0),
+                  0u)
+            << messages_.front();
+      }
+      FormDemo().Run("drop table _02_zsmes");
+    } else {
+      EXPECT_TRUE(messages_.empty()) << messages_.front();
+    }
+    form_->ReleaseWorkstation();
+    delete app_;
+    app_ = nullptr;
+    form_ = nullptr;
+    TForm1::MessageProc() = savedMessage_;
+  }
+}
+
 // The window at its smallest and larger: every button inside the window,
 // the price grid taking the room; on a purchase workstation (no mixture
 // side) the grid spans the width.

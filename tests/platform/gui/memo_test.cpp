@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,72 @@ TEST_F(MemoTest, ReturnsAndTabsAreTheMemosOrTheFormsByItsSettings) {
   EXPECT_EQ(m->SelStart(), 4);
   Backspace();
   EXPECT_EQ(m->GetText(), "abc\t");
+}
+
+// Lines added one at a time outside an update (each one a new text with its
+// change notice) lay out as the same text set at once, wherever the old
+// text ended, and in time linear in the lines.
+TEST_F(MemoTest, LinesAddedOneAtATimeLayOutAsTheWholeText) {
+  const std::string longLine =
+      "Nabízíme vám osivo jarního ječmene a pšenice za ceny platné do konce měsíce.";
+  struct Case {
+    std::string start;  // the text before the lines are added
+    std::vector<std::string> added;
+    TEditCharCase charCase;
+  };
+  const Case cases[] = {
+      {"", {"první", longLine, "", "třetí", longLine}, ecNormal},
+      {"a\r\n", {"b", longLine}, ecNormal},       // the old text ends with a break
+      {"a\r\n\r\n", {"", "c"}, ecNormal},         // and with an empty line
+      {"Začátek " + std::string(50, 'x'), {longLine, "konec"}, ecNormal},  // wrapped last line
+      {"", {"malá", "Písmena"}, ecUpperCase},
+      {"x", {"y", ""}, ecNormal},  // an empty last line is a line
+  };
+  for (const Case& c : cases) {
+    TMemo* added = MakeMemo();
+    added->SetCharCase(c.charCase);
+    added->SetText(c.start);
+    int changes = 0;
+    added->OnChange = [&](TObject*) { ++changes; };
+    for (const std::string& line : c.added) added->Lines()->Add(line);
+    added->OnChange = nullptr;
+    EXPECT_EQ(changes, static_cast<int>(c.added.size()));
+
+    TMemo* whole = MakeMemo();
+    whole->SetCharCase(c.charCase);
+    whole->SetText(c.start);
+    std::vector<std::string> lines;
+    for (int i = 0; i < whole->Lines()->Count(); ++i) lines.push_back(whole->Lines()->Strings(i));
+    lines.insert(lines.end(), c.added.begin(), c.added.end());
+    whole->Lines()->BeginUpdate();
+    whole->Lines()->Clear();
+    for (const std::string& line : lines) whole->Lines()->Add(line);
+    whole->Lines()->EndUpdate();
+
+    const std::string where = "from \"" + c.start + "\"";
+    EXPECT_EQ(added->GetText(), whole->GetText()) << where;
+    EXPECT_EQ(added->Lines()->Count(), static_cast<int>(lines.size())) << where;
+    EXPECT_EQ(whole->Lines()->Count(), static_cast<int>(lines.size())) << where;
+    ASSERT_EQ(LineCount(added), LineCount(whole)) << where;
+    for (int i = 0; i < LineCount(added); ++i)
+      EXPECT_EQ(added->Perform(EM_LINEINDEX, static_cast<WPARAM>(i)),
+                whole->Perform(EM_LINEINDEX, static_cast<WPARAM>(i)))
+          << where << ", line " << i;
+    EXPECT_EQ(added->SelStart(), 0);
+    EXPECT_FALSE(added->Modified());
+    delete added;
+    delete whole;
+  }
+
+  // 20,000 lines one at a time: a whole new layout per line took minutes.
+  TMemo* m = MakeMemo();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20000; ++i) m->Lines()->Add("řádek " + std::to_string(i));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(LineCount(m), 20000);
+  EXPECT_EQ(m->Lines()->Strings(19999), "řádek 19999");
+  EXPECT_LT(seconds, 5.0);
 }
 
 TEST_F(MemoTest, WordWrapAndCaretLines) {

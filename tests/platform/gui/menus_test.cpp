@@ -115,6 +115,20 @@ TEST(ShortCutText, RoundTrip) {
   EXPECT_EQ(ShortCutToText(scNone), "");
 }
 
+// A control hears of its siblings' removal once it holds a popup menu of
+// theirs (controls without one are passed over).
+TEST_F(MenuTest, AControlLosesItsPopupMenuWhenTheMenuGoes) {
+  auto* bare = new TCustomEdit(form_);
+  auto* menu = new TPopupMenu(form_);
+  auto* edit = new TCustomEdit(form_);
+  new TCustomEdit(form_);
+  edit->SetPopupMenu(menu);
+  bare->SetPopupMenu(menu);
+  delete menu;
+  EXPECT_EQ(edit->PopupMenu(), nullptr);
+  EXPECT_EQ(bare->PopupMenu(), nullptr);
+}
+
 TEST_F(MenuTest, ShortCutsReachOnClickAndAreNotTyped) {
   Key('S', Ctrl);
   Key('D', Ctrl);  // disabled: nothing

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,62 @@ TEST(ComponentTest, OwnerFreesWhatItOwnsAndSiblingsAreToldOnRemoval) {
   log.clear();
   delete form;
   EXPECT_EQ(log, (std::vector<std::string>{"free Form", "free A"}));
+}
+
+// Notices skip the components they cannot change, but reach every one
+// that may hold a reference: an override of Notification, one that owns
+// components (also when it gained them after it was sorted out), one with a
+// free-notification link.
+TEST(ComponentTest, NoticesReachEveryComponentThatMayHoldAReference) {
+  std::vector<std::string> log;
+  TComponent form(nullptr);
+  auto* early = new TProbe(&form, &log);
+  early->SetName("Early");
+  for (int i = 0; i < 3; ++i) new TComponent(&form);  // plain: passed over
+  auto* holder = new TComponent(&form);  // plain while it owns nothing
+  auto* target = new TProbe(&form, &log);
+  target->SetName("Target");
+  new TComponent(&form);  // sorts out the holder as plain
+  auto* inner = new TProbe(holder, &log);  // now the holder passes notices on
+  inner->SetName("Inner");
+  inner->Partner = target;
+  early->Partner = target;
+  auto* late = new TProbe(&form, &log);
+  late->SetName("Late");
+  late->Partner = target;
+  TProbe other(nullptr, &log);
+  other.SetName("Other");
+  auto* linked = new TComponent(&form);  // plain, but linked across owners
+  other.Partner = linked;
+  linked->FreeNotification(&other);
+
+  log.clear();
+  delete target;
+  EXPECT_EQ(early->Partner, nullptr);
+  EXPECT_EQ(inner->Partner, nullptr);
+  EXPECT_EQ(late->Partner, nullptr);
+  // The newest first, as the owner's list runs backwards.
+  EXPECT_EQ(log, (std::vector<std::string>{"free Target", "Late -Target", "Inner -Target",
+                                           "Early -Target"}));
+  log.clear();
+  delete linked;
+  EXPECT_EQ(other.Partner, nullptr);
+  // (told through the link first, then as a sibling)
+  EXPECT_EQ(log, (std::vector<std::string>{"Other -", "Late -", "Inner -", "Early -"}));
+}
+
+// 20,000 components inserted into one owner and destroyed with it: each
+// insertion and removal took time growing with the owner's components.
+TEST(ComponentTest, ThousandsOfComponentsComeAndGoInLinearTime) {
+  const auto start = std::chrono::steady_clock::now();
+  {
+    TComponent form(nullptr);
+    for (int i = 0; i < 20000; ++i) (new TComponent(&form))->SetName("C" + std::to_string(i));
+    EXPECT_EQ(form.FindComponent("c19999"), form.Components(19999));
+    delete form.Components(100);
+    EXPECT_EQ(form.ComponentCount(), 19999);
+  }
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
 }
 
 TEST(ComponentTest, FreeNotificationAcrossOwners) {
