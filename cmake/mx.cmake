@@ -232,8 +232,12 @@ endfunction()
 # registered in the sanitizer build only, where a read outside a buffer is
 # caught; a build without sanitizers compiles the target
 # unless MX_TEST_PROGRAMS limits it to other programs. In the sanitizer build
-# the target and the sources of the COVER libraries (compiled into it once
-# more) carry coverage instrumentation that guides the driver.
+# the target's own files carry coverage instrumentation that guides the
+# driver; with MX_FUZZ_COVER the sources of the COVER libraries are compiled
+# into it once more with that instrumentation, so the driver also sees the
+# edges it reaches inside them (for long fuzzing sessions: it adds a few
+# hundred compilations, too many for the test command on a small machine).
+option(MX_FUZZ_COVER "Fuzz targets instrument the libraries they exercise" OFF)
 function(mx_fuzz name)
   cmake_parse_arguments(A "" "CORPUS;SECONDS" "SOURCES;DEPS;COVER" ${ARGN})
   if(NOT A_SECONDS)
@@ -252,6 +256,10 @@ function(mx_fuzz name)
   endif()
   if(NOT MX_SANITIZE)
     return()
+  endif()
+  if(NOT MX_FUZZ_COVER)
+    target_link_libraries(fuzz_${name} PRIVATE ${A_COVER})
+    set(A_COVER)
   endif()
   foreach(lib IN LISTS A_COVER)
     get_target_property(lib_dir ${lib} SOURCE_DIR)
