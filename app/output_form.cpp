@@ -153,6 +153,9 @@ TForm6::TForm6(TComponent* AOwner) : TDialogForm(AOwner) {
   scImageButton1->SetShowHint(true);
   VcListBox1 = new TAddressBookList(this);
   VcListBox1->SetParent(this);
+  // Drops down under the address field, over the preview where it is wider
+  // than the column.
+  VcListBox1->SetBounds(8, 232, VcListBox1->Width(), VcListBox1->Height());
   VcListBox1->SetVisible(false);
   VcListBox1->OnChoose = [this](const std::string& address) { scEdit1->SetText(address); };
   Label7 = label(8, 360, 180, "Doplňující text e-mailu");

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <random>
 
+#include "app/address_book_list.h"
 #include "app/offer_builder.h"
 #include "app/offer_report.h"
 #include "app/offer_xls.h"
@@ -24,6 +25,7 @@
 #include "platform/gui/custom_edit.h"
 #include "platform/gui/font.h"
 #include "platform/gui/label.h"
+#include "platform/gui/list_box.h"
 #include "platform/gui/memo.h"
 #include "platform/report/band_rep.h"
 #include "platform/report/preview.h"
@@ -95,6 +97,20 @@ TEST_F(OutputFormOut, TheAddressFieldEnablesSendingOnlyForGoodAddresses) {
     EXPECT_EQ(form_->scMemo1->Visible(), good) << field;
     EXPECT_EQ(form_->Label7->Visible(), good) << field;
   }
+  // The address book drops down under the field and a chosen entry fills it.
+  std::ofstream(dir_.Path() + "emailadr.txt")
+      << "petr@osiva.test;Osiva Brno;Osiva Brno\r\n"
+      << Cp1250ToUtf8("jana@test.invalid;" + form_->OfferCustomer + ";" + form_->OfferCustomer)
+      << "\r\n";
+  form_->scImageButton1->Click();
+  ASSERT_TRUE(form_->VcListBox1->Visible());
+  EXPECT_EQ(form_->VcListBox1->Top(), form_->scEdit1->Top() + form_->scEdit1->Height() + 3);
+  ASSERT_EQ(form_->VcListBox1->List()->Items()->Count(), 2);
+  form_->VcListBox1->List()->SetItemIndex(0);
+  form_->VcListBox1->ChooseEntry();
+  EXPECT_EQ(form_->scEdit1->GetText(), "petr@osiva.test");
+  EXPECT_FALSE(form_->VcListBox1->Visible());
+
   form_->scEdit1->SetText("");
   form_->scButton2->Click();
   EXPECT_EQ(messages_, std::vector<std::string>{"Není uvedena e-mail adresa!"});
