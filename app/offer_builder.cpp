@@ -5,6 +5,7 @@
 #include "app/connect_database.h"
 #include "app/main_form.h"
 #include "app/offer_report.h"
+#include "app/offer_xls.h"
 #include "app/other_forms.h"
 #include "app/output_form.h"
 #include "app/sql_helpers.h"
@@ -144,7 +145,7 @@ std::string OfferReportSql(const std::string& PcNumber) {
          "order by k.nazevs, skupina, n.id";
 }
 
-std::string ProposedQuantity(const std::string& Unit) { return Unit == "kg" ? "1" : "1.000"; }
+std::string ProposedOfferQuantity(const std::string& Unit) { return Unit == "kg" ? "1" : "1.000"; }
 
 std::string ProposedPrice(const std::string& Caption) { return ReplaceAllText(Caption, " ", ""); }
 
@@ -230,6 +231,17 @@ TOfferBuilder::TOfferBuilder(TForm1& Form) : form_(Form) {
   TBandReport1->BandRep1->OnPreview = [this](TObject*) {
     OutputForm()->ShowReport(TBandReport1->BandRep1);
   };
+  // "uložit" at the XLS question: the open report query into the sheet
+  // file named after the customer, in the font of the mixture box.
+  OnExportXls = [this] {
+    LastXlsFile.clear();
+    try {
+      LastXlsFile = ExportOfferXls(tiskn, OfferXlsFileName(Customer),
+                                   form_.scComboBox2 ? form_.scComboBox2->Font() : nullptr);
+    } catch (const Exception& e) {
+      Message("Nabídku se nepodařilo uložit do souboru XLS.\r\n" + e.Message());
+    }
+  };
   if (auto* b = dynamic_cast<TButton*>(form_.FindComponent("scButton7")))
     b->OnClick = [this](TObject*) { scButton7Click(); };
   if (auto* b = dynamic_cast<TButton*>(form_.FindComponent("scButton11")))
@@ -241,7 +253,11 @@ TOfferBuilder::~TOfferBuilder() = default;
 TForm6* TOfferBuilder::OutputForm() {
   // The program's single output form, made at start after the main form;
   // a main form without it (as in tests) makes its own.
-  if (!Form6) Form6 = ::Form6 ? ::Form6 : new TForm6(&form_);
+  if (!Form6) {
+    Form6 = ::Form6 ? ::Form6 : new TForm6(&form_);
+    // The sending protocol goes through the main form's connection.
+    if (!Form6->MailSettings.Connection) Form6->MailSettings.Connection = form_.Zmysqldatabase1;
+  }
   return Form6;
 }
 
@@ -284,7 +300,7 @@ void TOfferBuilder::scButton7Click() {
   form_.Workstation.CostCentre = settings.CostCentre;
   const std::string unit = settings.UnitOfMeasure;
 
-  std::string quantity = ProposedQuantity(unit);
+  std::string quantity = ProposedOfferQuantity(unit);
   if (!InputProc() || !InputProc()("Objednané množství směsi (" + unit + "):", quantity)) return;
   double value = 0;
   if (!IsNumber(quantity) || !TryStrToFloat(Trim(quantity), value, TFormatSettings::Invariant()) || value == 0) {

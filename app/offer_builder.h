@@ -51,7 +51,7 @@ void DropOffer(TDbConnection* Connection, const std::string& PcNumber);
 std::string OfferReportSql(const std::string& PcNumber);
 
 // The quantity proposed for the unit: "1" for "kg", else "1.000".
-std::string ProposedQuantity(const std::string& Unit);
+std::string ProposedOfferQuantity(const std::string& Unit);
 // The running sale price's caption without its blanks.
 std::string ProposedPrice(const std::string& Caption);
 
@@ -80,7 +80,11 @@ class TOfferBuilder {
 
   // Runs the XLS export of the offer (the report query is open on it);
   // asked after the output form closes.
+  // By default the sheet goes to the user's documents folder, named after
+  // the customer; a failure is said with its reason.
   std::function<void()> OnExportXls;
+  // The sheet file the last export wrote ("" when it failed).
+  std::string LastXlsFile;
 
   TOfferReport* TBandReport1 = nullptr;
   // The output form (the program's Form6, made when first needed).

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/address_book.h"
+#include "app/address_book_list.h"
+#include "app/offer_mail_client.h"
 #include "export/report_export.h"
 #include "platform/gui/button.h"
 #include "platform/gui/combo_box.h"
@@ -148,9 +151,13 @@ TForm6::TForm6(TComponent* AOwner) : TDialogForm(AOwner) {
   scImageButton1 = button("scImageButton1", 164, 206, 24, "...");
   scImageButton1->SetHint("historie vepsaných adres");
   scImageButton1->SetShowHint(true);
-  VcListBox1 = Make<TListBox>(8, 232, 180, 120);
-  VcListBox1->SetName("VcListBox1");
+  VcListBox1 = new TAddressBookList(this);
+  VcListBox1->SetParent(this);
+  // Drops down under the address field, over the preview where it is wider
+  // than the column.
+  VcListBox1->SetBounds(8, 232, VcListBox1->Width(), VcListBox1->Height());
   VcListBox1->SetVisible(false);
+  VcListBox1->OnChoose = [this](const std::string& address) { scEdit1->SetText(address); };
   Label7 = label(8, 360, 180, "Doplňující text e-mailu");
   Label7->SetName("Label7");
   Label7->SetVisible(false);
@@ -195,6 +202,11 @@ TForm6::TForm6(TComponent* AOwner) : TDialogForm(AOwner) {
   scEdit1->OnChange = [this](TObject* s) {
     if (OnAddressCheck) OnAddressCheck(s);
   };
+  scEdit1->OnEnter = [this](TObject*) { scEdit1Enter(); };
+  OnSendMail = [this](TObject*) { scButton2Click(); };
+  OnMailClient = [this](TObject*) { scButton4Click(); };
+  OnAddressBook = [this](TObject*) { scImageButton1Click(); };
+  OnAddressCheck = [this](TObject*) { scEdit1Change(); };
   OnShow = [this](TObject*) { FormShow(); };
   OnClose = [this](TObject*, TCloseAction&) { FormClose(); };
 
@@ -256,7 +268,7 @@ void TForm6::FormShow() {
 }
 
 void TForm6::FormClose() {
-  VcListBox1->SetVisible(false);
+  VcListBox1->CloseList();
   SaveSettings();
   RpPreview1->SetPrinter(nullptr);
 }
@@ -368,4 +380,60 @@ void TForm6::scButton3Click() {
   if (!ExportOfferPdf(base)) return;
   if (MessageProc())
     MessageProc()("Nabídka úspěšně uložena do " + std::string(kOfferPdfName) + ".pdf!", true);
+}
+
+void TForm6::scEdit1Change() {
+  const std::optional<bool> valid = CheckAddressField(scEdit1->GetText());
+  if (!valid) return;
+  scButton2->SetEnabled(*valid);
+  scMemo1->SetVisible(*valid);
+  Label7->SetVisible(*valid);
+}
+
+void TForm6::scEdit1Enter() {
+  if (VcListBox1->Visible()) VcListBox1->CloseList();
+}
+
+void TForm6::scImageButton1Click() {
+  VcListBox1->FileName = MailSettings.AddressBookFile;
+  VcListBox1->Toggle(OfferCustomer);
+}
+
+void TForm6::scButton2Click() {
+  LastMail = TOfferMailResult();
+  if (scEdit1->GetText().empty()) {
+    if (MessageProc()) MessageProc()("Není uvedena e-mail adresa!", false);
+    return;
+  }
+  // A bad address is refused before the offer is written or anything goes
+  // out; the sending itself says so in its own words.
+  TOfferMailRequest request = MailSettings;
+  request.Addresses = scEdit1->GetText();
+  request.Customer = OfferCustomer;
+  request.PcNumber = OfferPcNumber;
+  request.CostCentre = OfferCostCentre;
+  request.ExtraText = scMemo1->Lines()->Text();
+  request.PdfFile = AppDir + "cennab.PDF";
+  if (Tag() == 1 && FirstBadAddressItem(request.Addresses).empty() &&
+      !ExportOfferPdf(AppDir + "cennab")) {
+    // The export has said why; the sending names the missing file in the
+    // protocol as a failure rather than mailing an older offer.
+    std::remove(request.PdfFile.c_str());
+  }
+  LastMail = SendOfferMail(request);
+  if (!LastMail.Message.empty() && MessageProc())
+    MessageProc()(LastMail.Message, LastMail.Information);
+}
+
+void TForm6::scButton4Click() {
+  LastMailClientMessage.clear();
+  const std::string pdf = AppDir + std::string(kOfferPdfName) + ".PDF";
+  if (Tag() == 1 && !ExportOfferPdf(AppDir + kOfferPdfName)) {
+    LastMailClientMessage = "Chyba při odesílání e-mailu!\r" + LastExportError();
+    return;  // the export has said why
+  }
+  const TMailClientResult result =
+      HandOfferToMailClient(pdf, scEdit1->GetText(), MailSettings.ServiceIniFile);
+  LastMailClientMessage = result.Message;
+  if (!result.Message.empty() && MessageProc()) MessageProc()(result.Message, false);
 }

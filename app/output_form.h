@@ -9,9 +9,11 @@
 // kept in the program's ini file, section "TForm6".
 //
 // The e-mail buttons, the address book button and the address field call
-// the hooks OnSendMail, OnMailClient, OnAddressBook and OnAddressCheck; the
-// code behind them uses ExportOfferPdf for the offer's PDF and the Offer*
-// values for whom the offer is.
+// the hooks OnSendMail, OnMailClient, OnAddressBook and OnAddressCheck,
+// which are the form's own handlers unless replaced: the offer goes out as
+// "cennab.PDF" by the program's own mail sending, or as "nabmxv.PDF" to
+// the desktop's mail client; the address book list and the address check
+// sit on the form.
 //
 // A success is said only when the file was written whole; a failure is
 // said with its reason, and an existing file is replaced only after the
@@ -22,14 +24,16 @@
 #include <functional>
 #include <string>
 
+#include "app/offer_mail.h"
 #include "platform/gui/dialog_form.h"
 
+class TAddressBookList;
 class TBandRep;
+class TDbConnection;
 class TButton;
 class TComboBox;
 class TEdit;
 class TLabel;
-class TListBox;
 class TMemo;
 class TReportExport;
 class TRpPreview;
@@ -88,7 +92,18 @@ class TForm6 : public TDialogForm {
   std::string FolderPath;
   std::string FolderInitialDir;
 
-  // The hooks of the buttons the mail code fills.
+  // The settings of a mail sending that are not the form's own: the
+  // connection of the protocol row, the address book file, the service ini
+  // file, the server's port and the client's time limit (see
+  // TOfferMailRequest). The form fills in the addresses, the customer, the
+  // extra text, the workstation and the PDF at every sending.
+  TOfferMailRequest MailSettings;
+  // The result of the last sending by the program ("odeslat e-mail
+  // programem") and of the last hand-off to the mail client.
+  TOfferMailResult LastMail;
+  std::string LastMailClientMessage;
+
+  // The hooks of the buttons (the form's handlers below by default).
   TNotifyEvent OnSendMail;
   TNotifyEvent OnMailClient;
   TNotifyEvent OnAddressBook;
@@ -105,13 +120,18 @@ class TForm6 : public TDialogForm {
   void scButton7Click();  // ">"
   void scButton6Click();  // ">>"
   void RpPreview1PageAvailable();
+  void scButton2Click();        // "odeslat e-mail programem"
+  void scButton4Click();        // "odeslat e-mail poštovním klientem"
+  void scImageButton1Click();   // the address book shown or hidden
+  void scEdit1Change();         // the address check
+  void scEdit1Enter();          // the address book hidden
 
   TRpPreview* RpPreview1 = nullptr;
   TComboBox* scComboBox1 = nullptr;
   TScrollBar* scTrackBar1 = nullptr;
   TEdit* scEdit1 = nullptr;
   TButton* scImageButton1 = nullptr;
-  TListBox* VcListBox1 = nullptr;
+  TAddressBookList* VcListBox1 = nullptr;
   TMemo* scMemo1 = nullptr;
   TLabel* Label7 = nullptr;
   TEdit* pocvt = nullptr;

@@ -1,5 +1,7 @@
 #include "export/print_pdf.h"
 
+#include <cmath>
+
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -403,15 +405,21 @@ void TPrintPDF::DrawImage(int X, int Y, const TBitmap& Bitmap, ImageKind Kind, i
   const double lx = PixelsPerInch;
   const double ly = PixelsPerInch;
   double sx, sy;
-  if (FPageWidth < FPageHeight) {
+  if (FActualSize) {
+    sx = 72 / lx;
+    sy = 72 / ly;
+  } else if (FPageWidth < FPageHeight) {
     sx = FPageWidth / (lx * 10);
     sy = FPageHeight / (ly * 11.9);
   } else {
     sx = FPageWidth / (lx * 13);
     sy = FPageHeight / (ly * 8);
   }
-  const int64_t w = static_cast<int64_t>(Bitmap.GetWidth() * sx);
-  const int64_t h = static_cast<int64_t>(Bitmap.GetHeight() * sy);
+  // True size is rounded, so a page picture meets the media box's edges.
+  const int64_t w = FActualSize ? std::llround(Bitmap.GetWidth() * sx)
+                                : static_cast<int64_t>(Bitmap.GetWidth() * sx);
+  const int64_t h = FActualSize ? std::llround(Bitmap.GetHeight() * sy)
+                                : static_cast<int64_t>(Bitmap.GetHeight() * sy);
 
   // The image file first: a failure leaves the page's content unchanged.
   const int n = FImageCount + 1;
@@ -584,7 +592,8 @@ void Register() {
       .Prop("Keywords", &TPrintPDF::GetKeywords, &TPrintPDF::SetKeywords, "")
       .Prop("Subject", &TPrintPDF::GetSubject, &TPrintPDF::SetSubject, "")
       .Prop("Producer", &TPrintPDF::GetProducer, &TPrintPDF::SetProducer, "")
-      .Prop("Compress", &TPrintPDF::GetCompress, &TPrintPDF::SetCompress, true);
+      .Prop("Compress", &TPrintPDF::GetCompress, &TPrintPDF::SetCompress, true)
+      .Prop("ActualSize", &TPrintPDF::GetActualSize, &TPrintPDF::SetActualSize, false);
 }
 
 }  // namespace

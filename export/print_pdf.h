@@ -74,6 +74,14 @@ class TPrintPDF : public TComponent {
   int GetLineWidth() const { return FLineWidth; }
   void SetLineWidth(int Value) { FLineWidth = Value; }
   TPDFFont& GetFont() { return *FFont; }
+  // How a bitmap is sized on the page. Off (the default): by the page's
+  // room, a portrait page taking 10 inches of pixels across and 11.9 down
+  // (13 and 8 for a landscape one), so a picture is stretched to the media
+  // box's proportions. On: at its true size, 72 points per inch of pixels,
+  // so a page picture drawn at 0, 0 on a media box of its own paper fills
+  // it exactly.
+  bool GetActualSize() const { return FActualSize; }
+  void SetActualSize(bool Value) { FActualSize = Value; }
   // Flate compression of content streams and indexed images.
   bool GetCompress() const { return FCompress; }
   void SetCompress(bool Value) { FCompress = Value; }
@@ -136,6 +144,7 @@ class TPrintPDF : public TComponent {
   int FLineWidth = 1;
   std::unique_ptr<TPDFFont> FFont;
   bool FCompress = true;
+  bool FActualSize = false;
 
   bool FInDoc = false;
   std::string FFile;                  // the whole document

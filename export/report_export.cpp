@@ -1,11 +1,14 @@
 #include "export/report_export.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "export/print_pdf.h"
 #include "export/progress_window.h"
 #include "platform/gui/application.h"
 #include "platform/gui/color_quantizer.h"
+#include "platform/gui/metafile.h"
 #include "platform/report/band_rep.h"
 #include "platform/report/preview.h"
 #include "platform/rtl/format.h"
@@ -86,10 +89,14 @@ bool TReportExport::ExportToPDF(const std::string& FileName, bool Flate, bool Fr
     TPrintPDF pdf(nullptr);
     pdf.SetFileName(FileName + ".PDF");
     pdf.BeginDoc();
-    if (!FromPreview && pages->Orientation() == poLandscape) {
-      pdf.SetPageWidth(792);
-      pdf.SetPageHeight(612);
-    }
+    // The media box is the report's paper (A4 for our reports, turned for a
+    // landscape one) as the pages were recorded, and each page picture
+    // fills it at its true size: the PDF holds what the preview shows.
+    pdf.SetActualSize(true);
+    const TMetafile& first = *pages->Pages(1);
+    const double units = first.GetUnitsPerInch();
+    pdf.SetPageWidth(static_cast<int>(std::lround(first.GetExtent().cx * 72 / units)));
+    pdf.SetPageHeight(static_cast<int>(std::lround(first.GetExtent().cy * 72 / units)));
     TBandRep* report = pages->Report();
     const int zoom = report ? report->Zoom() : 100;
     TBitmap page, indexed;
@@ -103,10 +110,13 @@ bool TReportExport::ExportToPDF(const std::string& FileName, bool Flate, bool Fr
         ToIndexed(page, indexed);
         bitmap = &indexed;
       }
+      // A zoomed rendering is larger than the paper: it is given the
+      // resolution that brings it back to the paper's size.
+      const int ppi = std::max(1, resolution_ * zoom / 100);
       if (Flate)
-        pdf.DrawBitmap(52, 0, *bitmap, resolution_);
+        pdf.DrawBitmap(0, 0, *bitmap, ppi);
       else
-        pdf.DrawBitmapJpeg(52, 0, *bitmap, resolution_);
+        pdf.DrawBitmapJpeg(0, 0, *bitmap, ppi);
       if (i < count) pdf.NewPage();
       progress->PB->StepIt();
     }

@@ -58,15 +58,14 @@ TEST(ReportExport, FivePagesPassTheCheckAndLookLikeTheRenderedPages) {
   const CommandResult check = RunCommand("qpdf --check " + ShellQuote(file));
   EXPECT_EQ(check.status, 0) << check.output;
   EXPECT_EQ(Pages(file), 5);
-  EXPECT_NE(Info(file).find("612 x 792 pts"), std::string::npos) << "the writer's page";
+  EXPECT_NE(Info(file).find("595 x 842 pts"), std::string::npos) << "the report's A4 paper";
   // One 300 pixels-per-inch page image per page.
   const std::string images = RunCommand("pdfimages -list " + ShellQuote(file)).output;
   EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2 + 5) << images;
   EXPECT_NE(images.find("2480  3508  index"), std::string::npos) << images;
 
   // A page as poppler shows it, against the page as the engine renders it,
-  // placed as the writer places it: 52 points from the left, at the top,
-  // 505 x 778 points.
+  // filling the A4 page (595 x 842 points) at its true size.
   const int dpi = 96;
   for (int page : {1, 5}) {
     const TBitmap shown =
@@ -76,8 +75,7 @@ TEST(ReportExport, FivePagesPassTheCheckAndLookLikeTheRenderedPages) {
     expected.GetCanvas().SetStretchBltMode(HALFTONE);
     const double px = dpi / 72.0;
     expected.GetCanvas().StretchDraw(
-        {static_cast<int>(52 * px + 0.5), 0, static_cast<int>((52 + 505) * px + 0.5),
-         static_cast<int>(778 * px + 0.5)},
+        {0, 0, static_cast<int>(595 * px + 0.5), static_cast<int>(842 * px + 0.5)},
         rendered);
     const BlockDifference d = CompareBlocks(expected, shown, 8);
     EXPECT_LT(d.mean, 3.0) << page;
@@ -97,18 +95,17 @@ TEST(ReportExport, LandscapeAndNamesAndThePreviewsPages) {
   ASSERT_TRUE(exporter.ExportToPDF(dir.Path() + "wide.pdf", false, false));
   const std::string file = dir.Path() + "wide.pdf.PDF";
   EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(file)).status, 0);
-  EXPECT_NE(Info(file).find("792 x 612 pts"), std::string::npos);
+  EXPECT_NE(Info(file).find("842 x 595 pts"), std::string::npos) << "A4 turned";
   EXPECT_NE(RunCommand("pdfimages -list " + ShellQuote(file)).output.find("jpeg"),
             std::string::npos);
 
-  // From a preview control: its printer object's pages, the writer's own
-  // page size.
+  // From a preview control: its printer object's pages, on their paper.
   TRpPreview preview(nullptr);
   exporter.SetPreview(&preview);
   EXPECT_FALSE(exporter.ExportToPDF(dir.Path() + "none", true, true)) << "nothing attached";
   preview.SetPrinter(f->report->Printer());
   ASSERT_TRUE(exporter.ExportToPDF(dir.Path() + "shown", true, true));
-  EXPECT_NE(Info(dir.Path() + "shown.PDF").find("612 x 792 pts"), std::string::npos);
+  EXPECT_NE(Info(dir.Path() + "shown.PDF").find("842 x 595 pts"), std::string::npos);
   EXPECT_EQ(errors.messages.size(), 1u);
 }
 

@@ -290,9 +290,8 @@ TEST_F(OfferTest, TwoMixtureOfferPagesLookAsThePreviewShowsThem) {
                                                            "offer_two_mixtures_page1.png");
 
   // The PDF of the output form, page by page against the preview's
-  // pictures. Each page image fills the writer's room on its page (505 x
-  // 778 points 52 points from the left): poppler draws it at the
-  // resolutions that make it as large as the preview's picture.
+  // pictures: each page is A4 (595 x 842 points) and its image fills it,
+  // so poppler at 72 pixels per inch draws what the preview shows at 72.
   ScratchDir out;
   TForm6* form = new TForm6(owner_.get());
   form->ShowReport(r->BandRep1);
@@ -303,24 +302,30 @@ TEST_F(OfferTest, TwoMixtureOfferPagesLookAsThePreviewShowsThem) {
   const CommandResult check = RunCommand("qpdf --check " + ShellQuote(pdf));
   EXPECT_EQ(check.status, 0) << check.output;
   ASSERT_EQ(PdfPages(pdf), pages->PageCount());
+  const CommandResult info = RunCommand("pdfinfo -f 1 -l " + std::to_string(pages->PageCount()) +
+                                        " " + ShellQuote(pdf));
+  const std::string text = info.output;
+  for (int i = 1; i <= pages->PageCount(); ++i)
+    EXPECT_NE(text.find("Page    " + std::to_string(i) + " size:  595 x 842 pts (A4)"),
+              std::string::npos)
+        << text;
   RunCommand("qpdf --qdf --object-streams=disable " + ShellQuote(pdf) + " " +
              ShellQuote(out.Path() + "plain.pdf"));
-  std::smatch m;
-  const std::string plain = ReadWholeFile(out.Path() + "plain.pdf");
-  ASSERT_TRUE(std::regex_search(plain, m, std::regex("([0-9.]+) 0 0 ([0-9.]+) ([0-9.]+) ([0-9.]+) cm")));
-  const double w = std::stod(m[1]), h = std::stod(m[2]), x = std::stod(m[3]);
-  const double rx = 72.0 * 595 / w, ry = 72.0 * 842 / h;
-  const int shift = static_cast<int>(std::lround(x * rx / 72));
+  EXPECT_NE(ReadWholeFile(out.Path() + "plain.pdf").find("595 0 0 842 0 0 cm"), std::string::npos)
+      << "the page image fills the page";
   for (int i = 1; i <= pages->PageCount(); ++i) {
     const TBitmap shown = TRpPrinter::RenderPage(*pages->Pages(i), 72);
     const std::string base = out.Path() + "page";
-    RunCommand("pdftoppm -rx " + std::to_string(rx) + " -ry " + std::to_string(ry) + " -f " +
-               std::to_string(i) + " -l " + std::to_string(i) + " -singlefile -png " +
-               ShellQuote(pdf) + " " + ShellQuote(base));
+    RunCommand("pdftoppm -r 72 -f " + std::to_string(i) + " -l " + std::to_string(i) +
+               " -singlefile -png " + ShellQuote(pdf) + " " + ShellQuote(base));
     TBitmap held;
     held.LoadFromFile(base + ".png");
-    EXPECT_LT(BlockDifference(shown, held, shift), 3.0) << "page " << i;
-    EXPECT_GT(BlockDifference(shown, held, 0), 6.0) << "the comparison sees a shift";
+    EXPECT_EQ(held.GetWidth(), shown.GetWidth()) << "page " << i;
+    EXPECT_EQ(held.GetHeight(), shown.GetHeight()) << "page " << i;
+    const double same = BlockDifference(shown, held, 0);
+    EXPECT_LT(same, 3.0) << "page " << i;
+    EXPECT_GT(BlockDifference(shown, held, 24), 2 * same) << "the comparison sees a shift";
+    if (i == 1) held.SaveToFile(ArtifactDir() + "offer_pdf_a4_page1.png");
   }
   EXPECT_EQ(form->RpPreview1->Printer(), pages) << "the preview shows the offer again";
 }
