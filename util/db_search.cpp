@@ -163,14 +163,15 @@ TSearchForm2::TSearchForm2(TComponent* AOwner, TField* StartField,
   pamiddle->SetBorderWidth(4);
   lbfindvalues = Make<TListBox>(0, 0, 427, 189, pamiddle);
   lbfindvalues->SetAlign(alClient);
-  lbfindvalues->Font()->SetName("Courier New");
 
-  // The owner's form's font, and list items one text height plus 2 high.
+  // The owner's form's font; the values in a fixed-pitch font, one text
+  // height plus 2 per item.
   for (TComponent* c = AOwner; c; c = c->Owner())
     if (auto* form = dynamic_cast<TForm*>(c)) {
       SetFont(form->GetFont());
       break;
     }
+  lbfindvalues->Font()->SetName("Courier New");
   lbfindvalues->SetItemHeight(lbfindvalues->Canvas()->TextHeight("Ág") + 2);
 
   cbFields->OnChange = [this](TObject*) { cbFieldsChange(); };
@@ -355,8 +356,12 @@ void TSearchForm2::FollowEntry(int Index, bool Focused) {
   if (Index >= 0 && Index < static_cast<int>(shown_.size())) {
     const TBookmarkStr& mark = bookmarks_[shown_[Index]];
     if (dataSet_->Bookmark() != mark) dataSet_->SetBookmark(mark);
-    if (Focused && !ckContext->Checked()) SetTemplateQuietly(texts_[shown_[Index]]);
-    edtemplate->SelectAll();
+    // The user's choice fills the edit (outside context mode) and selects
+    // its text; a choice made while typing leaves the typing where it is.
+    if (Focused) {
+      if (!ckContext->Checked()) SetTemplateQuietly(texts_[shown_[Index]]);
+      edtemplate->SelectAll();
+    }
   }
   UpdateOkDefault();
 }

@@ -226,7 +226,7 @@ TEST_F(SearchDialogTest, ValueListSelectsTheFirstValueNotLessThanTheTypedText) {
   EXPECT_EQ(Name("naz_dru"), opening);
 }
 
-TEST_F(SearchDialogTest, ModalDialogSaysRecordNotFoundAndCancelKeepsTheRecord) {
+TEST_F(SearchDialogTest, ModalDialogByKeys) {
   Open();
   query_->SetRecNo(3);
   const std::string opening = Name();
@@ -240,6 +240,17 @@ TEST_F(SearchDialogTest, ModalDialogSaysRecordNotFoundAndCancelKeepsTheRecord) {
   EXPECT_EQ(messages_, std::vector<std::string>{"Record not found"});
   EXPECT_EQ(query_->RecNo(), 3);
   EXPECT_EQ(Name(), opening);
+  // The program's kind: the substring search, typed key by key; Enter takes
+  // the first value that contains the text.
+  messages_.clear();
+  search.SetSearchKind(skContext);
+  PressLater({{'L', 'l'}, {'A', 'a'}}, 150);
+  PressLater({{VK_RETURN, '\r'}}, 400);
+  EXPECT_TRUE(search.Execute(query_->FieldByName("naz_odru")));
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_NE(AnsiUpperCase(Name()).find("LA"), std::string::npos) << Name();
+  EXPECT_EQ(Count("locate(binary 'LA', upper(naz_odru)) > 0 and naz_odru = " + SqlString(Name())),
+            Count("naz_odru = " + SqlString(Name())));
   // The dataset removed: nothing to search.
   query_.reset();
   EXPECT_EQ(search.DataSet(), nullptr);
