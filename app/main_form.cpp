@@ -454,6 +454,25 @@ void TForm1::FormCreate() {
   scDBGrid1->OnMouseMove = [this](TObject*, TShiftState, int X, int Y) {
     scDBGrid1->SetCursor(scDBGrid1->MouseCoord(X, Y).Y == 0 ? crHandPoint : crDefault);
   };
+  // A click on a grid title opens the search over its dataset: the price
+  // grid's with the clicked column's field, the catalogue's on "nazev".
+  fms = new TDBSearch(this);
+  fms->SetDataSet(osivo);
+  fms->SetSearchKind(skContext);
+  fms->Fields() = {"nazevosiva"};
+  scDBGrid1->OnTitleClick = [this](TColumn* Column) {
+    if (osivo->Active()) fms->Execute(Column ? Column->Field() : nullptr);
+  };
+  if (cenosivo)
+    if (auto* catalogue = dynamic_cast<TDBGrid*>(find("scDBGrid3"))) {
+      fms2 = new TDBSearch(this);
+      fms2->SetDataSet(cenosivo);
+      fms2->SetSearchKind(skContext);
+      fms2->Fields() = {"nazevosiva"};
+      catalogue->OnTitleClick = [this](TColumn*) {
+        if (cenosivo->Active()) fms2->Execute(cenosivo->FindField("nazev"));
+      };
+    }
   if (scSideChannel2) scSideChannel2->SetVisible(false);
   Mixtures = std::make_unique<TMixtureCommands>(*this);
   Offers = std::make_unique<TOfferBuilder>(*this);

@@ -18,6 +18,7 @@
 #include "app/price_locks.h"
 #include "app/startup_settings.h"
 #include "platform/gui/form.h"
+#include "util/db_search.h"
 
 class TBitmap;
 class TButton;
@@ -148,6 +149,9 @@ class TForm1 : public TForm {
   TButton* scButton8 = nullptr;
   TButton* scButton10 = nullptr;
   TDBGrid* scDBGrid1 = nullptr;
+  // The grid title searches: fms over the selection, fms2 over the catalogue.
+  TDBSearch* fms = nullptr;
+  TDBSearch* fms2 = nullptr;
 
   // The main form's working state.
   TConnectionSettings Connection;

@@ -1,0 +1,260 @@
+// The search dialog over the price selection of the demo database: the
+// typed search (found, not found), the value list with its prefix search,
+// the substring filter, Cancel back to the opening record, and the modal
+// dialog driven by keys as the price grid's title click opens it.
+#include "util/db_search.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/sql_text.h"
+#include "db/components/connection.h"
+#include "db/components/query.h"
+#include "platform/data/field.h"
+#include "platform/gui/application.h"
+#include "platform/gui/check_box.h"
+#include "platform/gui/combo_box.h"
+#include "platform/gui/list_box.h"
+#include "platform/gui/mask_edit.h"
+#include "platform/gui/window_system.h"
+#include "platform/rtl/text.h"
+#include "tests/app/main_form/form_support.h"
+#include "tests/db/drivers/mysql/test_server.h"
+
+namespace {
+
+class SearchDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MX_REQUIRE_FORM_DEMO();
+    connection_ = ConnectDemo();
+    BuildSelection(connection_.get(), "_31", "kceny", "");
+    app_ = new TApplication(nullptr);
+    app_->Initialize();
+    savedMessage_ = SearchMessageProc();
+    SearchMessageProc() = [this](const std::string& text) { messages_.push_back(text); };
+  }
+  void TearDown() override {
+    for (HWND h : answerers_) DeallocateHWnd(h);
+    if (connection_) SearchMessageProc() = savedMessage_;
+    query_.reset();
+    delete app_;
+  }
+  // The selection as the price grid shows it (its table order), or ordered.
+  TDbQuery* Open(const std::string& order = "") {
+    query_ = std::make_unique<TDbQuery>(nullptr);
+    query_->SetConnection(connection_.get());
+    query_->SQL()->SetText("select * from _31_kvyber2" + order);
+    query_->Open();
+    return query_.get();
+  }
+  // The dialog as the program opens it: the selection has no field the
+  // search names, so every field is offered, `start` chosen.
+  std::unique_ptr<TSearchForm2> Dialog(TSearchKind kind, const std::string& start = "naz_odru") {
+    auto d = std::make_unique<TSearchForm2>(nullptr, query_->FieldByName(start),
+                                            std::vector<TField*>{}, query_.get());
+    if (kind != skNormal) d->ckExtendedSearch->SetChecked(true);
+    if (kind == skContext) d->ckContext->SetChecked(true);
+    return d;
+  }
+  std::string Name(const std::string& field = "naz_odru") {
+    return query_->FieldByName(field)->AsString();
+  }
+  // Types `text` into the edit as the user does, one character at a time.
+  void Type(TSearchForm2& d, const std::string& text) {
+    for (char c : text) {
+      char key = c;
+      d.edTemplateKeyPress(key);
+      if (key) d.edtemplate->SetText(d.edtemplate->GetText() + key);
+    }
+  }
+  // Presses the keys 150 ms from now, inside whatever loop then runs.
+  void PressLater(std::vector<std::pair<int, char>> keys, int ms = 150) {
+    HWND h = AllocateHWnd([keys](HWND w, UINT m, WPARAM, LPARAM) -> LRESULT {
+      if (m == WM_TIMER) {
+        KillTimer(w, 1);
+        for (auto [vk, ch] : keys) {
+          InputKey(vk, true, ch);
+          InputKey(vk, false);
+        }
+      }
+      return 0;
+    });
+    answerers_.push_back(h);
+    SetTimer(h, 1, ms);
+  }
+  std::string Count(const std::string& where) {
+    return ClientValue("select count(*) from _31_kvyber2 where " + where);
+  }
+
+  std::unique_ptr<TDbConnection> connection_;
+  std::unique_ptr<TDbQuery> query_;
+  TApplication* app_ = nullptr;
+  std::vector<std::string> messages_;
+  std::vector<HWND> answerers_;
+  std::function<void(const std::string&)> savedMessage_;
+};
+
+TEST_F(SearchDialogTest, TypedTextFindsTheRecordOrSaysRecordNotFound) {
+  Open();
+  ASSERT_GT(query_->RecordCount(), 5);
+  const std::string unique = ClientValue(
+      "select naz_odru from _31_kvyber2 group by naz_odru having count(*) = 1 and "
+      "length(naz_odru) > 4 order by naz_odru desc limit 1");
+  ASSERT_FALSE(unique.empty());
+  struct Case {
+    std::string typed;
+    bool found;
+  } cases[] = {
+      {unique, true},
+      {AnsiLowerCase(unique), true},  // without regard to case
+      {unique.substr(0, 3), false},   // the whole value, not a beginning
+      {"žádná taková odrůda", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    query_->SetRecNo(2);
+    const std::string opening = Name();
+    messages_.clear();
+    auto d = Dialog(skNormal);
+    ASSERT_EQ(d->SearchField(), query_->FieldByName("naz_odru"));
+    EXPECT_EQ(d->cbFields->Items()->Count(), query_->FieldCount());
+    EXPECT_FALSE(d->ckExtendedSearch->Checked());
+    EXPECT_TRUE(d->edtemplate->GetText().empty());
+    d->edtemplate->SetText(c.typed);
+    EXPECT_EQ(d->FinishWith(mrOk), c.found);
+    if (c.found) {
+      EXPECT_EQ(Name(), unique);
+      EXPECT_TRUE(messages_.empty());
+    } else {
+      EXPECT_EQ(query_->RecNo(), 2);
+      EXPECT_EQ(Name(), opening);
+      EXPECT_EQ(messages_, std::vector<std::string>{"Record not found"});
+    }
+  }
+}
+
+TEST_F(SearchDialogTest, SubstringSearchKeepsTheValuesContainingTheTextInAnyCase) {
+  Open();
+  const std::string sample = ClientValue("select min(naz_odru) from _31_kvyber2 where naz_odru "
+                                         "regexp binary '^[A-Za-z]{4}'");
+  ASSERT_GE(sample.size(), 4u);
+  const std::string pair = sample.substr(1, 2);
+  struct Case {
+    std::string typed;
+    std::string expected;  // the number of rows that contain it
+  } cases[] = {
+      {"", Count("1")},
+      {AnsiLowerCase(pair), Count("locate(binary " + SqlString(UpperCase(pair)) + ", upper(naz_odru)) > 0")},
+      {UpperCase(pair), Count("locate(binary " + SqlString(UpperCase(pair)) + ", upper(naz_odru)) > 0")},
+      {"qqxq", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    query_->SetRecNo(3);
+    const std::string opening = Name();
+    auto d = Dialog(skContext);
+    EXPECT_TRUE(d->ckContext->Visible());
+    EXPECT_TRUE(d->edtemplate->GetText().empty());
+    Type(*d, c.typed);
+    TStrings* items = d->lbfindvalues->Items();
+    EXPECT_EQ(std::to_string(items->Count()), c.expected);
+    for (int i = 0; i < items->Count(); ++i)
+      EXPECT_NE(AnsiUpperCase(items->Strings(i)).find(AnsiUpperCase(c.typed)), std::string::npos);
+    if (items->Count() > 0) {
+      // The grid follows the list: the dataset stands on the chosen entry.
+      d->ChooseListEntry(items->Count() - 1);
+      EXPECT_EQ(Name(), items->Strings(items->Count() - 1));
+      EXPECT_TRUE(d->FinishWith(mrOk));
+      EXPECT_EQ(Name(), items->Strings(items->Count() - 1));
+    } else {
+      EXPECT_EQ(d->lbfindvalues->ItemIndex(), -1);
+    }
+    // Cancel after browsing returns to the opening record.
+    d.reset();
+    query_->SetRecNo(3);
+    d = Dialog(skContext);
+    Type(*d, c.typed);
+    if (d->lbfindvalues->Items()->Count() > 1) d->ChooseListEntry(1);
+    EXPECT_TRUE(d->FinishWith(mrCancel));
+    EXPECT_EQ(query_->RecNo(), 3);
+    EXPECT_EQ(Name(), opening);
+  }
+}
+
+TEST_F(SearchDialogTest, ValueListSelectsTheFirstValueNotLessThanTheTypedText) {
+  // The prefix search assumes the list in the field's order: the selection
+  // ordered by the species' names.
+  Open(" order by naz_dru, naz_odru, stupen");
+  const std::string first = ClientValue("select naz_dru from _31_kvyber2 order by naz_dru limit 1");
+  const std::string last =
+      ClientValue("select naz_dru from _31_kvyber2 order by naz_dru desc limit 1");
+  query_->SetRecNo(4);
+  const std::string opening = Name("naz_dru");
+  auto d = Dialog(skContext, "naz_dru");
+  // Leaving the substring search puts the first value into the edit.
+  d->ckContext->SetChecked(false);
+  EXPECT_EQ(d->edtemplate->GetText(), first);
+  struct Case {
+    std::string typed;
+    std::string selected;
+  } cases[] = {
+      {AnsiLowerCase(last.substr(0, 2)), ClientValue("select naz_dru from _31_kvyber2 where "
+                                                     "naz_dru >= " + SqlString(last.substr(0, 2)) +
+                                                     " order by naz_dru limit 1")},
+      {first, first},
+      {"", first},  // nothing typed: the choice stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    d->edtemplate->SetText("");
+    d->ChooseListEntry(0);
+    Type(*d, c.typed);
+    const int index = d->lbfindvalues->ItemIndex();
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(d->lbfindvalues->Items()->Strings(index), c.selected);
+    EXPECT_EQ(Name("naz_dru"), c.selected);
+  }
+  // A value greater than every entry selects nothing new.
+  int position = -1;
+  EXPECT_FALSE(d->FindListPrefix("ŽŽŽŽ", position));
+  EXPECT_TRUE(d->FinishWith(mrCancel));
+  EXPECT_EQ(query_->RecNo(), 4);
+  EXPECT_EQ(Name("naz_dru"), opening);
+}
+
+TEST_F(SearchDialogTest, ModalDialogByKeys) {
+  Open();
+  query_->SetRecNo(3);
+  const std::string opening = Name();
+  TDBSearch search(nullptr);
+  search.SetDataSet(query_.get());
+  search.Fields() = {"nazevosiva"};  // named by the program, absent from the selection
+  // Typed text no record has, Enter: the message, the dialog stays; Escape.
+  PressLater({{'Q', 'q'}, {'X', 'x'}, {VK_RETURN, '\r'}}, 150);
+  PressLater({{VK_ESCAPE, 0}}, 400);
+  EXPECT_FALSE(search.Execute(query_->FieldByName("naz_odru")));
+  EXPECT_EQ(messages_, std::vector<std::string>{"Record not found"});
+  EXPECT_EQ(query_->RecNo(), 3);
+  EXPECT_EQ(Name(), opening);
+  // The program's kind: the substring search, typed key by key; Enter takes
+  // the first value that contains the text.
+  messages_.clear();
+  search.SetSearchKind(skContext);
+  PressLater({{'L', 'l'}, {'A', 'a'}}, 150);
+  PressLater({{VK_RETURN, '\r'}}, 400);
+  EXPECT_TRUE(search.Execute(query_->FieldByName("naz_odru")));
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_NE(AnsiUpperCase(Name()).find("LA"), std::string::npos) << Name();
+  EXPECT_EQ(Count("locate(binary 'LA', upper(naz_odru)) > 0 and naz_odru = " + SqlString(Name())),
+            Count("naz_odru = " + SqlString(Name())));
+  // The dataset removed: nothing to search.
+  query_.reset();
+  EXPECT_EQ(search.DataSet(), nullptr);
+  EXPECT_FALSE(search.Execute(nullptr));
+}
+
+}  // namespace

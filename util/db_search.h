@@ -1,0 +1,138 @@
+#pragma once
+// The dataset search: `TDBSearch` sits beside a dataset; `Execute` with a
+// field (the clicked grid column's) opens the modal dialog `TSearchForm2`
+// ("Hledat"), in which the user chooses the field, types a value and either
+// jumps to the first record holding it (OK: "Record not found" keeps the
+// dialog open when none does) or browses the list of the field's values,
+// optionally only those containing the typed text ("hledat i části"). The
+// dataset's current record follows the list while browsing; Cancel returns
+// it to the record that was current when the dialog opened.
+//
+// The dialog is built on the platform's plain controls.
+//
+// Thread rule: user-interface thread only.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/data/db_types.h"
+#include "platform/gui/dialog_form.h"
+
+class TDataSet;
+class TField;
+class TPanel;
+class TLabel;
+class TComboBox;
+class TMaskEdit;
+class TListBox;
+class TButton;
+class TCheckBox;
+
+enum TSearchKind { skNormal, skExtended, skContext };
+
+class TDBSearch : public TComponent {
+ public:
+  explicit TDBSearch(TComponent* AOwner);
+  ~TDBSearch() override;
+
+  TDataSet* DataSet() const { return dataSet_; }
+  void SetDataSet(TDataSet* Value);
+  TSearchKind SearchKind() const { return searchKind_; }
+  void SetSearchKind(TSearchKind Value) { searchKind_ = Value; }
+  // The names of the fields offered, in order; a name the dataset lacks is
+  // left out, and with none left every field is offered.
+  std::vector<std::string>& Fields() { return fields_; }
+
+  // Opens the dialog with `Field` chosen; true when closed with OK.
+  bool Execute(TField* Field);
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  TDataSet* dataSet_ = nullptr;
+  TSearchKind searchKind_ = skNormal;
+  std::vector<std::string> fields_;
+};
+
+// The dialog over `DataSet` with `FieldList` offered (every showable field
+// when empty) and `StartField` chosen; Kind skExtended opens with the value
+// list, skContext also with the substring search. False without a dataset,
+// without a field to offer, or when not closed with OK.
+bool RunSearchDialog(TDataSet* DataSet, const std::vector<TField*>& FieldList, TField* StartField,
+                     TSearchKind Kind, TComponent* Owner);
+
+// The display text of a lookup field: the key field's value, replaced by the
+// lookup dataset's result when that dataset is open. It has the shape of a
+// field's get-text handler.
+void LookupDisplayText(TField* Sender, std::string& Text, bool DisplayText);
+
+// Shift 1, Alt 2, Ctrl 4, as the keys are held now.
+int ReadShiftKeys();
+
+// How "Record not found" is said; the default shows an error message box.
+std::function<void(const std::string& Text)>& SearchMessageProc();
+
+class TSearchForm2 : public TDialogForm {
+ public:
+  // Remembers the dataset's current record and fills the field combo; with
+  // no field to offer, HasFields() is false.
+  TSearchForm2(TComponent* AOwner, TField* StartField, const std::vector<TField*>& FieldList,
+               TDataSet* DataSet);
+  ~TSearchForm2() override;
+
+  bool HasFields() const { return !offered_.empty(); }
+  TField* SearchField() const { return field_; }
+
+  // The handlers, callable by code as the controls call them.
+  void cbFieldsChange();
+  void ckExtendedSearchClick();
+  void ckContextClick();
+  void edTemplateChange();
+  void edTemplateKeyPress(char& Key);
+  // Makes list entry `Index` the chosen one, as a click does.
+  void ChooseListEntry(int Index);
+  // The first entry not less than `Text` (ignoring case, each entry cut to
+  // the text's length); Found is false when every entry is less.
+  bool FindListPrefix(const std::string& Text, int& Position) const;
+  void FilterValueList(const std::string& Text);
+  void UpdateOkDefault();
+  // The closing with `Result`: false when the dialog stays open (OK on a
+  // typed value no record has).
+  bool FinishWith(TModalResult Result);
+  // Locates the typed text in the search field; true when found (or when
+  // the field cannot be located directly).
+  bool LocateTyped();
+
+  TPanel* patop = nullptr;
+  TPanel* pamiddle = nullptr;
+  TPanel* pabottom = nullptr;
+  TLabel* laFields = nullptr;
+  TComboBox* cbFields = nullptr;
+  TLabel* laTemplate = nullptr;
+  TMaskEdit* edtemplate = nullptr;
+  TListBox* lbfindvalues = nullptr;
+  TButton* btok = nullptr;
+  TButton* btcancel = nullptr;
+  TCheckBox* ckExtendedSearch = nullptr;
+  TCheckBox* ckContext = nullptr;
+
+ private:
+  void ApplyLayout();
+  void SetTemplateQuietly(const std::string& Text);
+  void FollowEntry(int Index, bool Focused);
+  bool Locatable(TField* Field) const;
+  void HandleChildKey(std::uint16_t& Key);
+
+  TDataSet* dataSet_;
+  TBookmark opening_;
+  std::vector<TField*> offered_;
+  TField* field_ = nullptr;
+  std::vector<TBookmarkStr> bookmarks_;
+  std::vector<std::string> texts_;
+  // For each list box entry: its index into texts_ / bookmarks_.
+  std::vector<int> shown_;
+  int quiet_ = 0;
+};
