@@ -423,7 +423,9 @@ TEST_P(ConformanceTest, ErrorsKeepTheServersWord) {
 // blanks or case under the collation, a decimal beyond a double, an offset):
 // editing or deleting the first through the cached result set reaches that
 // one row, or is refused with the layer's error and changes nothing. The
-// engine's profile names the pairs it refuses.
+// engine's profile names the pairs it refuses. The table is re-created with
+// each pair's type on the same connection: a catalog the connection read
+// before must not type or locate the new table's rows.
 TEST_P(ConformanceTest, RowPairsEditTheirOwnRowOrNone) {
   const TEngineProfile& engine = GetParam();
   struct Pair {

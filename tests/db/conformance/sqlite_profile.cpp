@@ -60,9 +60,8 @@ TEngineProfile SQLiteProfile() {
   profile.TextHoldsZeroByte = false;
   // Numeric columns keep 15 significant digits.
   profile.WideDecimalsExact = false;
-  // Refused row pairs: the wide decimals are one and the same number once
-  // stored; times and moments are held to the millisecond.
-  profile.RefusedPairs = {"time fraction", "timestamp fraction", "wide decimal",
-                          "trailing blanks", "letter case"};
+  // Refused row pair: the wide decimals are one and the same number once
+  // stored.
+  profile.RefusedPairs = {"wide decimal"};
   return profile;
 }
