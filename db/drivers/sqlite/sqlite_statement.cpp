@@ -1,5 +1,7 @@
 #include "db/drivers/sqlite/sqlite_statement.h"
 
+#include <cctype>
+
 #include "db/core/messages.h"
 #include "db/dbc/cached_result_set.h"
 #include "db/dbc/driver_manager.h"
@@ -8,7 +10,35 @@
 #include "db/drivers/sqlite/sqlite_connection.h"
 #include "db/drivers/sqlite/sqlite_result_set.h"
 #include "db/drivers/sqlite/sqlite_utils.h"
+#include "db/dbc/abstract_database_metadata.h"
 #include "platform/rtl/exceptions.h"
+
+namespace {
+
+// Whether a text may change the catalog: its first word (after blanks and
+// comments) is CREATE, DROP or ALTER.
+bool ChangesCatalog(const std::string& sql) {
+  size_t at = 0;
+  for (;;) {
+    at = sql.find_first_not_of(" \t\r\n;", at);
+    if (at == std::string::npos) return false;
+    if (sql.compare(at, 2, "--") == 0) {
+      at = sql.find('\n', at);
+    } else if (sql.compare(at, 2, "/*") == 0) {
+      at = sql.find("*/", at);
+      if (at != std::string::npos) at += 2;
+    } else {
+      break;
+    }
+    if (at == std::string::npos) return false;
+  }
+  std::string word;
+  while (at < sql.size() && std::isalpha(static_cast<unsigned char>(sql[at])))
+    word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[at++])));
+  return word == "CREATE" || word == "DROP" || word == "ALTER";
+}
+
+}  // namespace
 
 TDbSQLiteStatement::TDbSQLiteStatement(const Ref<IDbConnection>& connection, TStrings* info)
     : TDbAbstractStatement(connection, info) {
@@ -81,6 +111,15 @@ Ref<IDbResultSet> TDbSQLiteStatement::ExecuteQuery(const std::string& sql) {
   return CreateResultSet(sql, vm, columnCount, values, names);
 }
 
+void TDbSQLiteStatement::ForgetChangedCatalog(const std::string& sql) {
+  if (!ChangesCatalog(sql)) return;
+  // The catalog this connection read (column types, keys) may describe a
+  // table that is gone: the cached result sets would type and locate rows
+  // by it.
+  if (auto* catalog = dynamic_cast<TDbAbstractDatabaseMetadata*>(Connection->GetMetadata().Get()))
+    catalog->ClearCache();
+}
+
 int32_t TDbSQLiteStatement::ExecuteUpdate(const std::string& sql) {
   int32_t count = 0;
   const char* rest = sql.c_str();
@@ -91,6 +130,7 @@ int32_t TDbSQLiteStatement::ExecuteUpdate(const std::string& sql) {
     const char** values;
     const char** names;
     const std::string text(rest);
+    ForgetChangedCatalog(text);
     TSQLiteMachine vm = CompileAndStep(rest, &tail, columnCount, values, names);
     if (!vm) break;
     int32_t rows = 0;
@@ -114,6 +154,7 @@ int32_t TDbSQLiteStatement::ExecuteUpdate(const std::string& sql) {
 }
 
 bool TDbSQLiteStatement::Execute(const std::string& sql) {
+  ForgetChangedCatalog(sql);
   int columnCount;
   const char** values;
   const char** names;

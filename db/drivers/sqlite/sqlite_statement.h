@@ -28,6 +28,8 @@ class TDbSQLiteStatement : public TDbAbstractStatement {
   bool Execute(const std::string& sql) override;
 
  private:
+  // Forgets the connection's catalog before a text that may change it runs.
+  void ForgetChangedCatalog(const std::string& sql);
   // Compiles the first statement of `sql` (`tail`: the rest) and steps it
   // once. Returns the machine (null for an empty text) with its column
   // count, names and first row; raises with the library's message.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -414,6 +415,71 @@ TEST_P(ConformanceTest, ErrorsKeepTheServersWord) {
   } catch (const EDbSQLException& e) {
     EXPECT_EQ(e.Message().rfind("SQL Error: ", 0), 0u) << e.Message();
     EXPECT_GT(e.Message().size(), std::string("SQL Error: ").size() + 10);
+  }
+}
+
+// Two rows that differ only in one column that may not tell them apart
+// exactly (beyond a float's digits, a fraction of a second, trailing
+// blanks or case under the collation, a decimal beyond a double, an offset):
+// editing or deleting the first through the cached result set reaches that
+// one row, or is refused with the layer's error and changes nothing. The
+// engine's profile names the pairs it refuses. The table is re-created with
+// each pair's type on the same connection: a catalog the connection read
+// before must not type or locate the new table's rows.
+TEST_P(ConformanceTest, RowPairsEditTheirOwnRowOrNone) {
+  const TEngineProfile& engine = GetParam();
+  struct Pair {
+    const char* Name;
+    std::string Column;
+    const char* First;
+    const char* Second;
+  };
+  const Pair pairs[] = {
+      {"double digits", engine.DoubleColumn, "0.1", "0.10000000000000002"},
+      {"double large", engine.DoubleColumn, "1.7976931348623157e308", "1.7976931348623155e308"},
+      {"single digits", engine.SingleColumn, "0.1", "0.10000001"},
+      {"time fraction", engine.FractionTimeColumn, "'10:00:00'", "'10:00:00.000001'"},
+      {"timestamp fraction", engine.TimestampColumn, "'2005-03-15 10:00:00'",
+       "'2005-03-15 10:00:00.5'"},
+      {"trailing blanks", "VARCHAR(10)", "'ab'", "'ab  '"},
+      {"letter case", "VARCHAR(10)", "'ab'", "'AB'"},
+      {"wide decimal", "DECIMAL(30,15)", "100", "100.000000000000001"},
+      {"offset", engine.OffsetTimestampColumn, "'2005-03-15 02:30:00+02'",
+       "'2005-03-15 02:30:00+01'"},
+      {"money", engine.MoneyColumn, "1234567.89", "1234567.88"},
+  };
+  for (const Pair& pair : pairs) {
+    if (pair.Column.empty()) continue;  // the engine has no such type
+    const bool refused =
+        std::find(engine.RefusedPairs.begin(), engine.RefusedPairs.end(), pair.Name) !=
+        engine.RefusedPairs.end();
+    for (bool remove : {false, true}) {
+      SCOPED_TRACE(std::string(pair.Name) + (remove ? ", delete" : ", edit"));
+      Statement->ExecuteUpdate("DROP TABLE IF EXISTS cf_pair");
+      Statement->ExecuteUpdate("CREATE TABLE cf_pair (v " + pair.Column +
+                               ", note VARCHAR(10))");
+      Statement->ExecuteUpdate(std::string("INSERT INTO cf_pair VALUES (") + pair.First +
+                               ", 'x'), (" + pair.Second + ", 'x')");
+      std::string error;
+      try {
+        Ref<IDbResultSet> rs = Open("SELECT v, note FROM cf_pair", true);
+        ASSERT_TRUE(rs->Next());
+        if (remove) {
+          rs->DeleteRow();
+        } else {
+          rs->UpdateString(2, "y");
+          rs->UpdateRow();
+        }
+      } catch (const EDbSQLException& e) {
+        error = e.Message();
+      }
+      const std::string changed =
+          Seen(remove ? "SELECT 2 - COUNT(*) FROM cf_pair"
+                      : "SELECT COUNT(*) FROM cf_pair WHERE note = 'y'");
+      // Never both rows, never nothing reported as done.
+      EXPECT_EQ(changed, error.empty() ? "1" : "0") << error;
+      EXPECT_EQ(!error.empty(), refused) << error;
+    }
   }
 }
 

@@ -25,6 +25,11 @@ struct TEngineProfile {
   std::string DoubleColumn;
   std::string TimestampColumn;
   std::string BinaryColumn;  // a binary value of any length
+  // Column types of the row pairs (empty: the engine has no such type).
+  std::string SingleColumn;      // a single-precision float
+  std::string FractionTimeColumn;  // a time of day with fractions of a second
+  std::string OffsetTimestampColumn;  // a moment with its offset from UTC
+  std::string MoneyColumn;  // an amount of money
 
   // The known differences.
   // The error code of a server error is the server's number (else -1).
@@ -45,6 +50,9 @@ struct TEngineProfile {
   bool CommandRefusedBeforeItRuns = false;
   // A decimal of more digits than a double holds is stored digit for digit.
   bool WideDecimalsExact = true;
+  // Row pairs (two rows differing only in one column) whose edits the
+  // engine refuses rather than reaching the one row: by the pair's name.
+  std::vector<std::string> RefusedPairs;
 };
 
 inline void PrintTo(const TEngineProfile& profile, std::ostream* os) { *os << profile.Name; }

@@ -46,6 +46,8 @@ TEngineProfile MySQLProfile() {
   profile.DoubleColumn = "DOUBLE";
   profile.TimestampColumn = "DATETIME";
   profile.BinaryColumn = "LONGBLOB";
+  profile.SingleColumn = "FLOAT";
+  profile.FractionTimeColumn = "TIME(6)";
 
   profile.ServerErrorNumbers = true;
   profile.CommandRefusedBeforeItRuns = true;
@@ -55,5 +57,9 @@ TEngineProfile MySQLProfile() {
   // A stored result answers a move beyond the row after its last with the
   // row it stays on.
   profile.MoveBeyondTheEndAnswersTrue = true;
+  // Refused row pairs: a single float reaches the client rounded; a
+  // DATETIME drops the fraction, so both rows hold the same moment; texts
+  // are compared with trailing blanks ignored and case-insensitively.
+  profile.RefusedPairs = {"single digits", "timestamp fraction", "trailing blanks", "letter case"};
   return profile;
 }

@@ -37,10 +37,18 @@ TEngineProfile PostgreSQLProfile() {
   profile.DoubleColumn = "DOUBLE PRECISION";
   profile.TimestampColumn = "TIMESTAMP";
   profile.BinaryColumn = "BYTEA";
+  profile.SingleColumn = "REAL";
+  profile.FractionTimeColumn = "TIME";
+  profile.OffsetTimestampColumn = "TIMESTAMPTZ";
+  profile.MoneyColumn = "MONEY";
 
   // The server's text types cannot hold a zero byte.
   profile.TextHoldsZeroByte = false;
   // After a failed statement a transaction accepts nothing but its end.
   profile.FailureAbortsTransaction = true;
+  // Refused row pairs: a single float reaches the client rounded; the cache
+  // holds a moment with offset in the session's local time, and money
+  // compares with no number literal.
+  profile.RefusedPairs = {"single digits", "offset", "money"};
   return profile;
 }

@@ -51,6 +51,8 @@ TEngineProfile SQLiteProfile() {
   profile.DoubleColumn = "DOUBLE";
   profile.TimestampColumn = "TIMESTAMP";
   profile.BinaryColumn = "BLOB";
+  profile.SingleColumn = "REAL";
+  profile.FractionTimeColumn = "TIME";
 
   // Error codes are the engine's result codes (19: a constraint failed).
   profile.ServerErrorNumbers = true;
@@ -58,5 +60,8 @@ TEngineProfile SQLiteProfile() {
   profile.TextHoldsZeroByte = false;
   // Numeric columns keep 15 significant digits.
   profile.WideDecimalsExact = false;
+  // Refused row pair: the wide decimals are one and the same number once
+  // stored.
+  profile.RefusedPairs = {"wide decimal"};
   return profile;
 }

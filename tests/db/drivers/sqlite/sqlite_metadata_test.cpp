@@ -56,11 +56,10 @@ TEST_F(SQLiteMetadataTest, TablesAndViews) {
   EXPECT_EQ(Column(Catalog->GetTables("main", "", "item", {}), "TABLE_CAT"), Names{"main"});
   EXPECT_THROW(Catalog->GetTables("x\".y", "", "", {}), EDbSQLException);
 
-  // Cached: a table made since is seen once the cache is cleared.
+  // Cached, but forgotten when this connection changes the catalog: a table
+  // it made since is seen at once.
   EXPECT_EQ(Column(Catalog->GetTables("", "", "later", {}), "TABLE_NAME"), Names{});
   Exec(Connection, {"CREATE TABLE later (n INT)"});
-  EXPECT_EQ(Column(Catalog->GetTables("", "", "later", {}), "TABLE_NAME"), Names{});
-  Catalog->ClearCache();
   EXPECT_EQ(Column(Catalog->GetTables("", "", "later", {}), "TABLE_NAME"), Names{"later"});
 }
 
