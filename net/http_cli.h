@@ -89,6 +89,12 @@ class THttpCli : public TComponent {
   TStream* ReceiveStream = nullptr;
   TStream* PostStream = nullptr;
 
+  // Selects how the synchronous requests wait: the calling thread's own
+  // message queue (true) or the application's message processing; also
+  // the socket's setting.
+  bool MultiThreaded() const { return socket_->MultiThreaded(); }
+  void SetMultiThreaded(bool Value) { socket_->SetMultiThreaded(Value); }
+
   THttpState ClientState() const { return state_; }
   THttpRequest CurrentRequest() const { return currentRequest_; }
   int ResponseCode() const { return responseCode_; }

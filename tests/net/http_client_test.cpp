@@ -282,6 +282,7 @@ TEST_F(HttpScripted, CookiesAndEventOrder) {
   TStringStream post(std::string(20000, 'p'));
   cli_.PostStream = &post;
   cli_.URL = Url("/echo");
+  cli_.SetMultiThreaded(true);  // the wait pumps this thread's own queue
   ASSERT_NO_THROW(cli_.Post());
   for (int i = 0; i < 2000 && std::find(events.begin(), events.end(), "done") == events.end(); ++i) {
     PumpThreadMessages();
