@@ -1,6 +1,8 @@
 #include "net/http_cli.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "net/message_pump.h"
@@ -39,6 +41,34 @@ bool ParseCount(const std::string& text, int64_t& value) {
 
 }  // namespace
 
+std::string HttpDateText(TDateTime LocalTime) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
+  DecodeDateTime(LocalTime, y, mo, d, h, mi, sec, ms);
+  std::tm t{};
+  t.tm_year = y - 1900;
+  t.tm_mon = mo - 1;
+  t.tm_mday = d;
+  t.tm_hour = h;
+  t.tm_min = mi;
+  t.tm_sec = sec;
+  t.tm_isdst = -1;
+  // The server compares against universal time; the caller's value is local.
+  const std::time_t when = std::mktime(&t);
+  std::tm u{};
+  if (when == static_cast<std::time_t>(-1) || !gmtime_r(&when, &u)) {
+    u = t;
+    u.tm_wday = DayOfWeek(LocalTime) - 1;  // 0 Sunday
+  }
+  static const char* const kDays = "MonTueWedThuFriSatSun";
+  static const char* const kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  const int wd = (u.tm_wday + 6) % 7;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3s, %2.2d %.3s %4.4d %2.2d:%2.2d:%2.2d GMT", kDays + 3 * wd,
+                u.tm_mday, kMonths + 3 * std::clamp(u.tm_mon, 0, 11), u.tm_year + 1900, u.tm_hour,
+                u.tm_min, u.tm_sec);
+  return text;
+}
+
 std::string Base64Text(const std::string& Bytes) {
   static const char* const kAlphabet =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -75,6 +105,15 @@ THttpCli::THttpCli(TComponent* AOwner)
   socket_->OnDataAvailable = [this](TObject*, uint16_t) { DataAvailable(); };
   socket_->OnSessionClosed = [this](TObject*, uint16_t e) { Closed(e); };
   socket_->OnDataSent = [this](TObject*, uint16_t) { SendPostData(); };
+  socket_->OnError = [this](TObject*) {
+    if (OnSocketError) OnSocketError(this);
+  };
+  socket_->OnSocksConnected = [this](TObject*, uint16_t e) {
+    if (OnSocksConnected) OnSocksConnected(this, e);
+  };
+  socket_->OnSocksError = [this](TObject*, int e, const std::string& m) {
+    if (OnSocksError) OnSocksError(this, e, m);
+  };
   socket_->OnLineLimitExceeded = [this](TObject*, int, bool& clear) {
     clear = true;
     Fail(404, "HTTP line too long");
@@ -89,6 +128,9 @@ THttpCli::~THttpCli() {
   socket_->OnSessionClosed = nullptr;
   socket_->OnDataSent = nullptr;
   socket_->OnLineLimitExceeded = nullptr;
+  socket_->OnError = nullptr;
+  socket_->OnSocksConnected = nullptr;
+  socket_->OnSocksError = nullptr;
   socket_.reset();
   if (window_) DeallocateHWnd(window_);
 }
@@ -232,9 +274,11 @@ void THttpCli::Connected(uint16_t Error) {
     return;
   }
   SetState(httpConnected);
+  if (OnSessionConnected) OnSessionConnected(this);
   SetState(httpWaitingHeader);
   SendRequest();
   if (currentRequest_ == httpRqPost) {
+    if (OnSendBegin) OnSendBegin(this);
     sending_ = true;
     PostStream->Seek(0, soBeginning);
     SendPostData();
@@ -244,6 +288,7 @@ void THttpCli::Connected(uint16_t Error) {
 void THttpCli::SendRequest() {
   const char* method =
       currentRequest_ == httpRqPost ? "POST" : currentRequest_ == httpRqHead ? "HEAD" : "GET";
+  if (OnRequestHeaderBegin) OnRequestHeaderBegin(this);
   std::vector<std::string> lines;
   lines.push_back(std::string(method) + " " + requestPath_ + " HTTP/1.0");
   if (!Sender.empty()) lines.push_back("From: " + Sender);
@@ -257,6 +302,7 @@ void THttpCli::SendRequest() {
   if (NoCache) lines.push_back("Pragma: no-cache");
   if (currentRequest_ == httpRqPost)
     lines.push_back("Content-Length: " + std::to_string(PostStream->Size()));
+  if (ModifiedSince != 0) lines.push_back("If-Modified-Since: " + HttpDateText(ModifiedSince));
   if (!Username.empty())
     lines.push_back("Authorization: Basic " + Base64Text(Username + ":" + Password));
   if (!Proxy.empty() && !ProxyUsername.empty())
@@ -269,22 +315,31 @@ void THttpCli::SendRequest() {
     ContentRangeEnd.clear();
   }
   acceptRanges_.clear();
+  // Credentials are shown to nobody: handlers see the Basic lines masked,
+  // and a masked line that comes back unchanged goes out with its value.
+  std::vector<std::pair<std::string, std::string>> secrets;
+  for (std::string& line : lines) {
+    const size_t basic = line.find(": Basic ");
+    if (basic == std::string::npos || (line.rfind("Authorization", 0) != 0 &&
+                                       line.rfind("Proxy-Authorization", 0) != 0))
+      continue;
+    std::string shown = line.substr(0, basic) + ": Basic ********";
+    secrets.emplace_back(shown, line);
+    line = shown;
+  }
+  if (OnBeforeHeaderSend) OnBeforeHeaderSend(this, method, lines);
   std::string text;
   for (const std::string& line : lines) {
-    std::string shown = line;
-    // Credentials are shown to nobody; an unchanged masked line goes out
-    // as it was.
-    const size_t basic = line.find(": Basic ");
-    const bool secret = basic != std::string::npos &&
-                        (line.rfind("Authorization", 0) == 0 ||
-                         line.rfind("Proxy-Authorization", 0) == 0);
-    if (secret) shown = line.substr(0, basic) + ": Basic ********";
-    std::string sent = shown;
+    std::string sent = line;
     if (OnCommand) OnCommand(this, sent);
-    if (secret && sent == shown) sent = line;
+    for (const auto& [shown, real] : secrets)
+      if (sent == shown) sent = real;
     if (!sent.empty()) text += sent + "\r\n";
   }
-  text += "\r\n";
+  if (OnRequestHeaderEnd) OnRequestHeaderEnd(this);
+  std::string end;
+  if (OnCommand) OnCommand(this, end);
+  text += end.empty() ? std::string("\r\n") : end + "\r\n\r\n";
   socket_->SendString(text);
 }
 
@@ -294,9 +349,11 @@ void THttpCli::SendPostData() {
   const int32_t n = PostStream->Read(block.data(), static_cast<int32_t>(block.size()));
   if (n <= 0) {
     sending_ = false;
+    if (OnSendEnd) OnSendEnd(this);
     return;
   }
   sentBytes_ += n;
+  if (OnSendData) OnSendData(this, block.data(), n);
   socket_->Send(block.data(), n);
 }
 
@@ -320,7 +377,10 @@ void THttpCli::DataAvailable() {
 }
 
 void THttpCli::HeaderLine(std::string Raw) {
-  if (!inHeader_ && headerLines_ == 0) inHeader_ = true;
+  if (!inHeader_ && headerLines_ == 0) {
+    inHeader_ = true;
+    if (OnHeaderBegin) OnHeaderBegin(this);
+  }
   ++headerLines_;
   deadline_ = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
   std::string line = Raw;
@@ -349,10 +409,14 @@ void THttpCli::HeaderLine(std::string Raw) {
     }
     responseCode_ = static_cast<int>(code);
     responseText_ = line.size() > 13 ? line.substr(13) : std::string();
+    if (OnHeaderData) OnHeaderData(this);
     return;
   }
   const size_t colon = line.find(':');
-  if (colon == std::string::npos) return;
+  if (colon == std::string::npos) {
+    if (OnHeaderData) OnHeaderData(this);
+    return;
+  }
   const std::string name = Lower(line.substr(0, colon));
   size_t v = colon + 1;
   while (v < line.size() && line[v] == ' ') ++v;
@@ -376,7 +440,13 @@ void THttpCli::HeaderLine(std::string Raw) {
     acceptRanges_ = value;
   } else if (name == "content-type") {
     contentType_ = Lower(value);
+  } else if (name == "set-cookie") {
+    // The client keeps no cookies: the caller decides what to remember and
+    // sends it back through Cookie.
+    bool accept = true;
+    if (OnCookie) OnCookie(this, value, accept);
   }
+  if (OnHeaderData && state_ != httpReady) OnHeaderData(this);
 }
 
 void THttpCli::HeaderEnd() {

@@ -23,9 +23,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net/async_socket.h"
 #include "platform/rtl/classes.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/string_list.h"
@@ -54,6 +56,13 @@ enum THttpState {
 
 using TDocDataEvent = std::function<void(TObject* Sender, const char* Buffer, int Len)>;
 using TOnCommand = std::function<void(TObject* Sender, std::string& S)>;
+using TCookieRcvdEvent =
+    std::function<void(TObject* Sender, const std::string& Data, bool& Accept)>;
+// The header lines of a request before they go out; the handler may change,
+// add or remove lines. Credential lines are shown masked; a masked line left
+// as it was goes out with its real value.
+using TBeforeHeaderSendEvent = std::function<void(TObject* Sender, const std::string& Method,
+                                                  std::vector<std::string>& Headers)>;
 using THttpRequestDone =
     std::function<void(TObject* Sender, THttpRequest RqType, uint16_t Error)>;
 
@@ -68,12 +77,23 @@ class THttpCli : public TComponent {
       Reference, Username, Password, ProxyUsername, ProxyPassword, Cookie,
       ContentTypePost = "application/x-www-form-urlencoded", ContentRangeBegin, ContentRangeEnd;
   bool NoCache = false;
+  // Local date-time of the copy the caller holds; when not 0 the request
+  // asks for the document only if it changed since (If-Modified-Since, sent
+  // in universal time). A "304" answer is a success with no body: the
+  // receive stream stays untouched and ResponseCode tells the caller.
+  TDateTime ModifiedSince = 0;
   // Seconds without progress before a synchronous request gives up; 0: no
   // limit.
   int Timeout = 60;
   // The body goes here (not owned); a POST sends PostStream (not owned).
   TStream* ReceiveStream = nullptr;
   TStream* PostStream = nullptr;
+
+  // Selects how the synchronous requests wait: the calling thread's own
+  // message queue (true) or the application's message processing; also
+  // the socket's setting.
+  bool MultiThreaded() const { return socket_->MultiThreaded(); }
+  void SetMultiThreaded(bool Value) { socket_->SetMultiThreaded(Value); }
 
   THttpState ClientState() const { return state_; }
   THttpRequest CurrentRequest() const { return currentRequest_; }
@@ -93,8 +113,23 @@ class THttpCli : public TComponent {
   TAsyncSocket* Socket() const { return socket_.get(); }
 
   TOnCommand OnCommand;
-  TNotifyEvent OnHeaderEnd, OnLocationChange, OnDocBegin, OnDocEnd, OnStateChange;
-  TDocDataEvent OnDocData;
+  // Events in the order a request meets them: OnStateChange at each state
+  // change; OnSessionConnected; OnRequestHeaderBegin; OnBeforeHeaderSend;
+  // OnCommand per header line; OnRequestHeaderEnd; for a POST OnSendBegin,
+  // OnSendData per block, OnSendEnd; OnHeaderBegin at the first response
+  // line; OnCookie per Set-Cookie line; OnHeaderData after each header line;
+  // OnHeaderEnd; OnLocationChange when a relocation starts; OnDocBegin,
+  // OnDocData per chunk, OnDocEnd; OnRequestDone last. OnSocketError passes
+  // on the socket's OnError, OnSocksConnected and OnSocksError the socket's
+  // SOCKS events. OnTrace is never fired.
+  TNotifyEvent OnSessionConnected, OnRequestHeaderBegin, OnRequestHeaderEnd, OnSendBegin,
+      OnSendEnd, OnHeaderBegin, OnHeaderData, OnHeaderEnd, OnLocationChange, OnDocBegin, OnDocEnd,
+      OnStateChange, OnSocketError, OnTrace;
+  TDocDataEvent OnDocData, OnSendData;
+  TCookieRcvdEvent OnCookie;
+  TBeforeHeaderSendEvent OnBeforeHeaderSend;
+  TSessionConnected OnSocksConnected;
+  TSocksErrorEvent OnSocksError;
   THttpRequestDone OnRequestDone;
 
   // Starts a request and returns at once; OnRequestDone ends it.
@@ -148,6 +183,10 @@ class THttpCli : public TComponent {
   uint16_t failureCode_ = 0;
   uint32_t deadline_ = 0;
 };
+
+// The If-Modified-Since date of a local date-time, in universal time:
+// "Wed, 09 Jun 2021 10:18:14 GMT".
+std::string HttpDateText(TDateTime LocalTime);
 
 // Standard Base64 (RFC 2045 alphabet, "=" fill, no line breaks).
 std::string Base64Text(const std::string& Bytes);

@@ -3,11 +3,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <utime.h>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/http_cli.h"
+#include "net/message_pump.h"
 #include "net/url.h"
 #include "tests/net/script_server_support.h"
 
@@ -218,6 +222,84 @@ TEST_F(HttpScripted, FailuresRaise) {
   }
 }
 
+// Cookies go out as the Cookie line and every Set-Cookie value reaches
+// OnCookie; the events of a GET and of a POST come in their order, and
+// OnBeforeHeaderSend may change the lines but sees credentials masked.
+TEST_F(HttpScripted, CookiesAndEventOrder) {
+  std::vector<std::string> events, cookies;
+  auto note = [&](const char* name) { return [&events, name](TObject*) { events.push_back(name); }; };
+  cli_.OnStateChange = nullptr;
+  cli_.OnSessionConnected = note("connected");
+  cli_.OnRequestHeaderBegin = note("reqBegin");
+  cli_.OnRequestHeaderEnd = note("reqEnd");
+  cli_.OnSendBegin = note("sendBegin");
+  cli_.OnSendEnd = note("sendEnd");
+  cli_.OnSendData = [&](TObject*, const char*, int) { events.push_back("sendData"); };
+  cli_.OnHeaderBegin = note("headerBegin");
+  cli_.OnHeaderData = note("headerData");
+  cli_.OnHeaderEnd = note("headerEnd");
+  cli_.OnDocBegin = note("docBegin");
+  cli_.OnDocEnd = note("docEnd");
+  cli_.OnDocData = [&](TObject*, const char*, int) {
+    if (events.back() != "docData") events.push_back("docData");
+  };
+  cli_.OnRequestDone = [&](TObject*, THttpRequest, uint16_t) { events.push_back("done"); };
+  cli_.OnCookie = [&](TObject*, const std::string& v, bool& accept) {
+    EXPECT_TRUE(accept);
+    cookies.push_back(v);
+    events.push_back("cookie");
+  };
+  std::vector<std::string> seen;
+  cli_.OnBeforeHeaderSend = [&](TObject*, const std::string& method,
+                                std::vector<std::string>& lines) {
+    events.push_back("beforeSend " + method);
+    seen = lines;
+    lines.push_back("X-Extra: 1");
+  };
+  cli_.Cookie = "sid=old; lang=en";
+  cli_.URL = "http://anna:tajne@127.0.0.1:" + server_.Port() + "/cookies";
+  ASSERT_NO_THROW(cli_.Get());
+  for (int i = 0; i < 2000 && std::find(events.begin(), events.end(), "done") == events.end(); ++i) {
+    PumpThreadMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  EXPECT_EQ(cookies, (std::vector<std::string>{"sid=abc; Path=/", "lang=cs"}));
+  EXPECT_NE(Body().find("Cookie: sid=old; lang=en\r\n"), std::string::npos) << Body();
+  EXPECT_NE(Body().find("Authorization: Basic " + Base64Text("anna:tajne") + "\r\nCookie:"),
+            std::string::npos);
+  EXPECT_NE(Body().find("X-Extra: 1\r\n"), std::string::npos);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "Authorization: Basic ********"), seen.end());
+  // Status, Server, Date, Content-Type, two Set-Cookie, Content-Length.
+  const std::vector<std::string> expected = {"connected",  "reqBegin",   "beforeSend GET", "reqEnd",    "headerBegin",
+              "headerData", "headerData", "headerData",     "headerData", "cookie",
+              "headerData", "cookie",     "headerData",     "headerData", "headerEnd",
+              "docBegin",   "docData",    "docEnd",         "done"};
+  EXPECT_EQ(events, expected);
+
+  events.clear();
+  Reset();
+  TStringStream post(std::string(20000, 'p'));
+  cli_.PostStream = &post;
+  cli_.URL = Url("/echo");
+  cli_.SetMultiThreaded(true);  // the wait pumps this thread's own queue
+  ASSERT_NO_THROW(cli_.Post());
+  for (int i = 0; i < 2000 && std::find(events.begin(), events.end(), "done") == events.end(); ++i) {
+    PumpThreadMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_GE(events.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 4),
+            (std::vector<std::string>{"connected", "reqBegin", "beforeSend POST", "reqEnd"}));
+  EXPECT_EQ(std::count(events.begin(), events.end(), "sendData"), 3);  // 8193-byte blocks
+  const auto at = [&](const char* e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
+  EXPECT_EQ(at("sendBegin"), 4);
+  EXPECT_LT(at("sendData"), at("sendEnd"));
+  EXPECT_LT(at("sendEnd"), at("docBegin"));
+  EXPECT_EQ(cli_.SentBytes(), 20000);
+  EXPECT_NE(Body().find("BODY ppp"), std::string::npos);
+}
+
 // --- The real server and proxy ---------------------------------------------------------
 
 namespace {
@@ -271,5 +353,64 @@ TEST_F(HttpRealServer, FilesDirectAndThroughTheProxy) {
     ADD_FAILURE() << "no exception for a missing file";
   } catch (const EHttpException& E) {
     EXPECT_EQ(E.ErrorCode(), 404);
+  }
+}
+
+namespace {
+
+// The local date-time of a Unix time, as callers hold file dates.
+TDateTime LocalDateTime(std::time_t t) {
+  std::tm l{};
+  localtime_r(&t, &l);
+  return EncodeDate(l.tm_year + 1900, l.tm_mon + 1, l.tm_mday) +
+         EncodeTime(l.tm_hour, l.tm_min, l.tm_sec, 0);
+}
+
+}  // namespace
+
+// If-Modified-Since goes out in universal time whatever the local zone.
+TEST(HttpDate, LocalTimeGoesOutAsUniversal) {
+  const std::time_t when = 1623233894;  // 2021-06-09 10:18:14 UTC
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  for (const char* zone : {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0"}) {
+    SCOPED_TRACE(zone);
+    setenv("TZ", zone, 1);
+    tzset();
+    EXPECT_EQ(HttpDateText(LocalDateTime(when)), "Wed, 09 Jun 2021 10:18:14 GMT");
+  }
+  if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  tzset();
+}
+
+// A copy as new as the file gets "304" and keeps the receive stream
+// untouched; an older copy or none gets the document.
+TEST_F(HttpRealServer, ModifiedSince) {
+  const std::string data = Pattern(5000);
+  ServerFile("ims.bin", data);
+  const std::time_t mtime = 1623233894;
+  utimbuf times{mtime, mtime};
+  ASSERT_EQ(utime((EnvText("MX_HTTP_ROOT") + "/ims.bin").c_str(), &times), 0);
+  struct Case {
+    TDateTime since;
+    int code;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {LocalDateTime(mtime), 304, "kept"},
+      {LocalDateTime(mtime + 86400), 304, "kept"},
+      {LocalDateTime(mtime - 1), 200, data},
+      {0, 200, data},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    body_.SetSize(0);
+    body_.WriteString("kept");
+    cli_.URL = Url("ims.bin");
+    cli_.ModifiedSince = c.since;
+    ASSERT_NO_THROW(cli_.Get()) << cli_.ResponseText();
+    EXPECT_EQ(cli_.ResponseCode(), c.code);
+    const std::string got = body_.DataString();
+    EXPECT_TRUE(got == (c.code == 304 ? c.body : "kept" + c.body)) << got.size();
   }
 }

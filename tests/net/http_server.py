@@ -8,6 +8,7 @@ serves until its standard input closes (or 120 seconds), HTTP/1.0 only.
   /noheader        no status line or header: "<html>" and text
   /redirect?to=X   302 with Location X (&code=301 etc.)
   /echo            the request line and header lines as the body
+  /cookies         the echo, with two Set-Cookie lines
   /missing         404 Not Found with a short body
   /stall           the header, then nothing
 Any request whose path is an absolute URL (a proxy request) is echoed.
@@ -41,13 +42,13 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
-    def echo(self):
+    def echo(self, extra=()):
         text = self.requestline + "\r\n" + "".join(
             "%s: %s\r\n" % (k, v) for k, v in self.headers.items())
         if self.command == "POST":
             n = int(self.headers.get("Content-Length", "0"))
             text += "BODY " + self.rfile.read(n).decode("latin-1")
-        self.body(200, text.encode("latin-1"))
+        self.body(200, text.encode("latin-1"), extra=extra)
 
     def do_POST(self):
         url = urlparse(self.path)
@@ -85,6 +86,9 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(b"<html>no header\nsecond line</html>")
         elif p == "/redirect":
             self.redirect(url)
+        elif p == "/cookies":
+            self.echo(extra=(("Set-Cookie", "sid=abc; Path=/"),
+                             ("Set-Cookie", "lang=cs")))
         elif p.startswith("/echo") or p.startswith("/dir/") or p.startswith("/new"):
             self.echo()
         elif p == "/missing":
