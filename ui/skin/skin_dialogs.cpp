@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/gui/application.h"
-#include "platform/gui/custom_panel.h"
 #include "platform/gui/image.h"
 #include "platform/gui/label.h"
 #include "platform/gui/messages.h"
@@ -14,18 +13,18 @@
 #include "ui/skin/picture_helpers.h"
 #include "ui/skin/skin_button.h"
 #include "ui/skin/skin_classes.h"
+#include "ui/skin/skin_dialogs_form.h"
 #include "ui/skin/skin_edit.h"
 
 namespace {
 
 constexpr int kSkinTitleFont = 1;     // "SKIN2_TITLEFONTCOLOR"
 constexpr int kSkinControlFont = 23;  // "SKIN2_CONTROLFONTCOLOR"
-constexpr TColor kHostColor = 15263976;
 const char* const kHyphens = "---------------------------";
 
 // What both dialog forms share: a dialog frame, the button face, a
-// smallest size, the dialogs' font, and the host panel that fills it.
-TPanel* PrepareDialogForm(TForm* Form, int ClientWidth, int ClientHeight) {
+// smallest size, the dialogs' font, and the skinned form that fills it.
+TscForm* PrepareDialogForm(TForm* Form, int ClientWidth, int ClientHeight) {
   Form->SetBorderStyle(bsDialog);
   Form->SetColor(clBtnFace);
   Form->Constraints().MinWidth = 130;
@@ -36,14 +35,7 @@ TPanel* PrepareDialogForm(TForm* Form, int ClientWidth, int ClientHeight) {
   Form->SetFont(font);
   Form->SetClientWidth(ClientWidth);
   Form->SetClientHeight(ClientHeight);
-  auto* host = new TPanel(Form);
-  host->SetName("scForm1");
-  host->SetParent(Form);
-  host->SetAlign(alClient);
-  host->SetBevelOuter(bvNone);
-  host->SetColor(kHostColor);
-  host->SetCaption("");
-  return host;
+  return CreateDialogSkinForm(Form);
 }
 
 // A skinned form widens the dialog by its frame on both sides, when the
@@ -139,12 +131,11 @@ void TscDialog::Notification(TComponent* AComponent, TOperation Operation) {
   }
 }
 
-void TscDialog::DressForm(TForm* Form, TPanel* Host) const {
+void TscDialog::DressForm(TForm* Form, TscForm* SkinForm) const {
   Form->SetPosition(position_);
-  Form->SetCaption(caption_);
-  Host->SetCaption("");
-  // The look goes to every skinned control on the host.
-  SpreadUIStyle(Host, uiStyle_, fileTheme_);
+  // The skinned form takes the form's caption and passes the look on to
+  // every skinned control on it.
+  DressDialogSkinForm(SkinForm, caption_, uiStyle_, fileTheme_, captionFont_);
 }
 
 // --- TfrmMsg ----------------------------------------------------------------------
@@ -157,13 +148,13 @@ TfrmMsg::TfrmMsg(TComponent* AOwner) : TForm(AOwner) {
   OnShow = [this](TObject*) { CorrectFrame(this); };
   lbl = new TLabel(this);
   lbl->SetName("lbl");
-  lbl->SetParent(scForm1);
+  lbl->SetParent(DialogSkinHost(scForm1));
   lbl->SetTransparent(true);
   lbl->SetWordWrap(true);
   lbl->SetBounds(88, 64, 225, 13);
   Image1 = new TImage(this);
   Image1->SetName("Image1");
-  Image1->SetParent(scForm1);
+  Image1->SetParent(DialogSkinHost(scForm1));
   Image1->SetBounds(24, 64, 40, 40);
   Image1->SetAutoSize(true);
 }
@@ -189,12 +180,12 @@ TfrmInput::TfrmInput(TComponent* AOwner) : TForm(AOwner) {
   OnShow = [this](TObject*) { FormShow(); };
   lbl_prompt = new TLabel(this);
   lbl_prompt->SetName("lbl_prompt");
-  lbl_prompt->SetParent(scForm1);
+  lbl_prompt->SetParent(DialogSkinHost(scForm1));
   lbl_prompt->SetTransparent(true);
   lbl_prompt->SetBounds(24, 56, 54, 13);
   edt_value = new TscEdit(this);
   edt_value->SetName("edt_value");
-  edt_value->SetParent(scForm1);
+  edt_value->SetParent(DialogSkinHost(scForm1));
   edt_value->SetBounds(24, 78, 201, 19);
   edt_value->SetUIStyle(DeepBlue);
   edt_value->SetBorderColor(clBlack);
@@ -203,11 +194,11 @@ TfrmInput::TfrmInput(TComponent* AOwner) : TForm(AOwner) {
   buttonFont.SetName("MS Sans Serif");
   buttonFont.SetHeight(-11);
   buttonFont.SetColor(clBlack);
-  btn1 = MakeButton(this, scForm1, "", 40, 128);
+  btn1 = MakeButton(this, DialogSkinHost(scForm1), "", 40, 128);
   btn1->SetName("btn1");
   btn1->SetDefault(true);
   btn1->SetModalResult(mrOk);
-  btn2 = MakeButton(this, scForm1, "", 129, 128);
+  btn2 = MakeButton(this, DialogSkinHost(scForm1), "", 129, 128);
   btn2->SetName("btn2");
   btn2->SetCancel(true);
   btn2->SetModalResult(mrCancel);
@@ -257,7 +248,7 @@ TModalResult TscMessageDialog::Execute() {
   form->SetWidth(l.FormWidth);
   for (int k = buttonCount_; k >= 1; --k) {
     TscButton* b =
-        MakeButton(form.get(), form->scForm1, captions_[k - 1], l.ButtonLeft[k - 1], l.ButtonTop);
+        MakeButton(form.get(), DialogSkinHost(form->scForm1), captions_[k - 1], l.ButtonLeft[k - 1], l.ButtonTop);
     b->SetCursor(ButtonCursor());
     b->SetModalResult(results_[k - 1]);
     b->SetCancel(results_[k - 1] == mrCancel);

@@ -8,8 +8,9 @@
 //                      Ctrl+C copies the whole dialog as text;
 //   `TscInputDialog`   a prompt, one edit field and two buttons; the typed
 //                      text becomes ValueText only when OK closed it.
-// The dialog forms hold their controls on one host panel named `scForm1`
-// that fills the form, where a skinned form can take its place.
+// The dialog forms are skinned forms: a `TscForm` named `scForm1` fills
+// each, draws its title bar with the caption and its frame in the
+// dialog's look, and holds all the dialog's controls.
 // User-interface thread only; Execute runs a nested modal loop.
 
 #include <memory>
@@ -24,7 +25,7 @@ class TscButton;
 class TscEdit;
 class TLabel;
 class TImage;
-class TPanel;
+class TscForm;
 
 enum TscIconType { scNone, scWarning, scStop, scInformation, scHelp };
 
@@ -80,8 +81,9 @@ class TscDialog : public TComponent {
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
-  // Gives the dialog form's host the caption, the look and the title font.
-  void DressForm(TForm* Form, TPanel* Host) const;
+  // Gives the dialog form its position and its skinned form the caption,
+  // the look and the title font.
+  void DressForm(TForm* Form, TscForm* SkinForm) const;
 
  private:
   std::string caption_ = "scDialog";
@@ -157,12 +159,12 @@ class TscInputDialog : public TscDialog {
   std::string cancelCaption_ = "Cancel";
 };
 
-// The message dialog's form: the host `scForm1`, the text `lbl` and the
+// The message dialog's form: the skinned form `scForm1`, the text `lbl` and the
 // icon `Image1`; Ctrl+C copies the dialog.
 class TfrmMsg : public TForm {
  public:
   explicit TfrmMsg(TComponent* AOwner);
-  TPanel* scForm1 = nullptr;
+  TscForm* scForm1 = nullptr;
   TLabel* lbl = nullptr;
   TImage* Image1 = nullptr;
 
@@ -170,12 +172,12 @@ class TfrmMsg : public TForm {
   void FormKeyDown(std::uint16_t& Key, TShiftState Shift);
 };
 
-// The input dialog's form: the host `scForm1`, the prompt `lbl_prompt`,
+// The input dialog's form: the skinned form `scForm1`, the prompt `lbl_prompt`,
 // the field `edt_value` and the buttons `btn1` (OK) and `btn2` (cancel).
 class TfrmInput : public TForm {
  public:
   explicit TfrmInput(TComponent* AOwner);
-  TPanel* scForm1 = nullptr;
+  TscForm* scForm1 = nullptr;
   TLabel* lbl_prompt = nullptr;
   TscEdit* edt_value = nullptr;
   TscButton* btn1 = nullptr;

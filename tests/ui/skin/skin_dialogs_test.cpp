@@ -2,7 +2,8 @@
 // (width rule, height, buttons right to left, 64 pixels narrower without
 // an icon), Esc and Enter by the buttons' modal results, the focus on the
 // first button, Ctrl+C copying the dialog, the input dialog's value taken
-// only on OK, and the fonts' colours by look.
+// only on OK, the fonts' colours by look, and the skinned form that
+// carries both dialogs in their look.
 
 #include "ui/skin/skin_dialogs.h"
 
@@ -13,6 +14,7 @@
 
 #include "platform/gui/image.h"
 #include "platform/gui/label.h"
+#include "platform/gui/window_system.h"
 #include "tests/ui/skin/skin_control_fixture.h"
 #include "ui/skin/file_theme.h"
 #include "ui/skin/skin_button.h"
@@ -178,6 +180,62 @@ TEST_F(SkinDialogs, TabRunsFromTheLeftButtonToTheRight) {
   };
   EXPECT_EQ(d.Execute(), mrAbort);
   EXPECT_EQ(visited, (std::vector<std::string>{"ano", "ne", "storno"}));
+}
+
+TEST_F(SkinDialogs, BothFormsStandOnASkinnedFormInTheDialogsLook) {
+  for (bool input : {false, true}) {
+    for (TscUIStyle look : {MacOS, BlueGlass}) {
+      SCOPED_TRACE(std::string(input ? "input" : "message") + " dialog, look " +
+                   std::to_string(look));
+      std::vector<TscUIStyle> skinned;  // the look of each skinned control on it
+      auto check = [&](TForm* f) {
+        auto* host = dynamic_cast<TWinControl*>(f->FindComponent("scForm1"));
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(host->ClassName(), "TscForm");
+        EXPECT_EQ(host->Parent(), f);
+        EXPECT_EQ(host->Align(), alClient);
+        EXPECT_EQ(GetFormUIStyle(f), look);
+        EXPECT_EQ(f->Caption(), "Mixolvar");
+        // The skinned form draws the title bar: the window has no native
+        // caption, and the frame query is answered (a narrow frame: no
+        // widening).
+        EXPECT_EQ(GetWindowLongPtr(f->Handle(), GWL_STYLE) & WS_CAPTION, 0);
+        EXPECT_EQ(f->Perform(SCM_GETFRAMEWIDTH, 0, 0), 2);
+        TControl* bar = nullptr;
+        for (int i = 0; i < host->ControlCount(); ++i)
+          if (host->Controls(i)->ClassName() == "TscTitleBar") bar = host->Controls(i);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->Top(), 0);
+        EXPECT_GT(bar->Height(), 15);
+        // Every control of the dialog sits on the skinned form, below its
+        // title bar.
+        for (int i = 0; i < host->ControlCount(); ++i) {
+          TControl* c = host->Controls(i);
+          if (c == bar) continue;
+          EXPECT_GE(c->Top(), bar->Height()) << c->Name();
+        }
+        for (TscButton* b : Buttons(f)) skinned.push_back(b->UIStyle());
+        if (input) skinned.push_back(static_cast<TfrmInput*>(f)->edt_value->UIStyle());
+        Later([this] { QueueKey(VK_ESCAPE); });
+      };
+      if (input) {
+        TscInputDialog d(form_);
+        d.SetCaption("Mixolvar");
+        d.SetUIStyle(look);
+        d.OnFormBuilt = check;
+        EXPECT_EQ(d.Execute(), mrCancel);
+      } else {
+        TscMessageDialog d(form_);
+        d.SetCaption("Mixolvar");
+        d.SetUIStyle(look);
+        d.SetIconType(scWarning);
+        d.SetButtonCount(2);
+        d.OnFormBuilt = check;
+        EXPECT_EQ(d.Execute(), mrCancel);
+      }
+      EXPECT_EQ(skinned, std::vector<TscUIStyle>(input ? 3 : 2, look));
+    }
+  }
 }
 
 TEST_F(SkinDialogs, CtrlCCopiesTheWholeDialog) {
