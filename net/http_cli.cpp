@@ -232,6 +232,21 @@ void THttpCli::StartRequest(THttpRequest Kind) {
   StartLookup();
 }
 
+void THttpCli::SetSocksServer(const std::string& Value) {
+  socket_->SetSocksServer(Value);
+  socksServer_ = socket_->SocksServer();
+}
+
+void THttpCli::SetSocksPort(const std::string& Value) {
+  socket_->SetSocksPort(Value);
+  socksPort_ = socket_->SocksPort();
+}
+
+void THttpCli::SetSocksLevel(const std::string& Value) {
+  socket_->SetSocksLevel(Value);
+  socksLevel_ = socket_->SocksLevel();
+}
+
 void THttpCli::StartLookup() {
   SetState(httpDnsLookup);
   try {
@@ -255,6 +270,9 @@ void THttpCli::DnsDone(uint16_t Error) {
     socket_->SetAddr(socket_->DnsResult());
     socket_->SetPort(connectPort_);
     socket_->SetProto("tcp");
+    socket_->SetSocksServer(socksServer_);
+    socket_->SetSocksPort(socksPort_);
+    socket_->SetSocksLevel(socksLevel_);
     socket_->SetLineEnd("\n");
     socket_->SetLineLimit(kMaxLine);
     socket_->SetLineMode(true);

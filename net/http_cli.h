@@ -95,6 +95,26 @@ class THttpCli : public TComponent {
   bool MultiThreaded() const { return socket_->MultiThreaded(); }
   void SetMultiThreaded(bool Value) { socket_->SetMultiThreaded(Value); }
 
+  // SOCKS settings, written through to the socket (which checks them and
+  // refuses a change while connected) and kept here as well: the socket
+  // forgets its proxy at every close, so they are given to it again before
+  // each connection, and a second request or a relocation goes through the
+  // same proxy as the first instead of silently going direct.
+  const std::string& SocksServer() const { return socksServer_; }
+  void SetSocksServer(const std::string& Value);
+  const std::string& SocksPort() const { return socksPort_; }
+  void SetSocksPort(const std::string& Value);
+  const std::string& SocksLevel() const { return socksLevel_; }
+  void SetSocksLevel(const std::string& Value);
+  const std::string& SocksUsercode() const { return socket_->SocksUsercode(); }
+  void SetSocksUsercode(const std::string& Value) { socket_->SetSocksUsercode(Value); }
+  const std::string& SocksPassword() const { return socket_->SocksPassword(); }
+  void SetSocksPassword(const std::string& Value) { socket_->SetSocksPassword(Value); }
+  TSocksAuthentication SocksAuthentication() const { return socket_->SocksAuthentication(); }
+  void SetSocksAuthentication(TSocksAuthentication Value) {
+    socket_->SetSocksAuthentication(Value);
+  }
+
   THttpState ClientState() const { return state_; }
   THttpRequest CurrentRequest() const { return currentRequest_; }
   int ResponseCode() const { return responseCode_; }
@@ -121,7 +141,7 @@ class THttpCli : public TComponent {
   // OnHeaderEnd; OnLocationChange when a relocation starts; OnDocBegin,
   // OnDocData per chunk, OnDocEnd; OnRequestDone last. OnSocketError passes
   // on the socket's OnError, OnSocksConnected and OnSocksError the socket's
-  // SOCKS events. OnTrace is never fired.
+  // SOCKS events. OnTrace and OnSocksAuthState are never fired.
   TNotifyEvent OnSessionConnected, OnRequestHeaderBegin, OnRequestHeaderEnd, OnSendBegin,
       OnSendEnd, OnHeaderBegin, OnHeaderData, OnHeaderEnd, OnLocationChange, OnDocBegin, OnDocEnd,
       OnStateChange, OnSocketError, OnTrace;
@@ -130,6 +150,7 @@ class THttpCli : public TComponent {
   TBeforeHeaderSendEvent OnBeforeHeaderSend;
   TSessionConnected OnSocksConnected;
   TSocksErrorEvent OnSocksError;
+  TSocksAuthStateEvent OnSocksAuthState;  // never fired
   THttpRequestDone OnRequestDone;
 
   // Starts a request and returns at once; OnRequestDone ends it.
@@ -174,6 +195,7 @@ class THttpCli : public TComponent {
   std::string contentType_, acceptRanges_, documentName_;
   int64_t receivedBytes_ = 0, sentBytes_ = 0;
   uint16_t doneError_ = 0;
+  std::string socksServer_, socksPort_, socksLevel_ = "5";
   std::string targetHost_, connectHost_, connectPort_, requestPath_, location_;
   bool relocating_ = false, inHeader_ = false, sending_ = false, docBegun_ = false;
   int headerLines_ = 0, relocations_ = 0;

@@ -88,7 +88,17 @@ void Register() {
        })
     http.Info().AddProperty(p);
   http.Prop("AcceptRanges", &THttpCli::AcceptRanges, nullptr)
-      .Prop("MultiThreaded", &THttpCli::MultiThreaded, &THttpCli::SetMultiThreaded, false);
+      .Prop("MultiThreaded", &THttpCli::MultiThreaded, &THttpCli::SetMultiThreaded, false)
+      .Prop("SocksServer", &THttpCli::SocksServer, &THttpCli::SetSocksServer, S())
+      .Prop("SocksLevel", &THttpCli::SocksLevel, &THttpCli::SetSocksLevel, S("5"))
+      .Prop("SocksPort", &THttpCli::SocksPort, &THttpCli::SetSocksPort, S())
+      .Prop("SocksUsercode", &THttpCli::SocksUsercode, &THttpCli::SetSocksUsercode, S())
+      .Prop("SocksPassword", &THttpCli::SocksPassword, &THttpCli::SetSocksPassword, S())
+      .Enum("SocksAuthentication",
+            static_cast<TSocksAuthentication (THttpCli::*)() const>(&THttpCli::SocksAuthentication),
+            &THttpCli::SetSocksAuthentication,
+            {"socksNoAuthentication", "socksAuthenticateUsercode"},
+            std::optional{socksNoAuthentication}, "TSocksAuthentication");
 
   TClassRegistrar<TMailPOP> pop("TMailPOP", "TComponent");
   for (TPropertyInfo p : {

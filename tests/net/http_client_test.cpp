@@ -414,3 +414,74 @@ TEST_F(HttpRealServer, ModifiedSince) {
     EXPECT_TRUE(got == (c.code == 304 ? c.body : "kept" + c.body)) << got.size();
   }
 }
+
+// Files through each of the real SOCKS proxies, twice on one client: the
+// socket forgets its proxy at every close, the client gives it again. A
+// wrong password fails with the proxy's refusal every time, never going
+// direct instead.
+TEST_F(HttpRealServer, ThroughSocksProxies) {
+  if (EnvText("MX_SOCKS5_PORT").empty()) {
+    if (std::getenv("MX_TEST_REQUIRE_SOCKS")) FAIL() << "no private SOCKS proxies";
+    GTEST_SKIP() << "no private SOCKS proxies (scripts/socks-server)";
+  }
+  const std::string data = Pattern(300000);
+  ServerFile("socks.bin", data);
+  struct Proxy {
+    std::string level, port;
+    bool auth;
+  };
+  for (const Proxy& p : {Proxy{"4", EnvText("MX_SOCKS4_PORT"), false},
+                         Proxy{"5", EnvText("MX_SOCKS5_PORT"), false},
+                         Proxy{"5", EnvText("MX_SOCKS5_AUTH_PORT"), true}}) {
+    SCOPED_TRACE("SOCKS " + p.level + " on " + p.port);
+    THttpCli c;
+    TStringStream body;
+    c.ReceiveStream = &body;
+    c.Timeout = 20;
+    c.URL = Url("socks.bin");
+    c.SetSocksServer("127.0.0.1");
+    c.SetSocksPort(p.port);
+    c.SetSocksLevel(p.level);
+    if (p.auth) {
+      c.SetSocksUsercode(EnvText("MX_SOCKS_USER"));
+      c.SetSocksPassword(EnvText("MX_SOCKS_PASS"));
+      c.SetSocksAuthentication(socksAuthenticateUsercode);
+    }
+    int socksConnected = 0;
+    c.OnSocksConnected = [&](TObject*, uint16_t e) { socksConnected += e == 0; };
+    for (int round = 0; round < 2; ++round) {
+      body.SetSize(0);
+      ASSERT_NO_THROW(c.Get()) << c.ResponseText();
+      EXPECT_EQ(c.ResponseCode(), 200);
+      EXPECT_TRUE(body.DataString() == data) << body.Size();
+      EXPECT_EQ(socksConnected, round + 1);
+    }
+    EXPECT_EQ(c.SocksServer(), "127.0.0.1");
+  }
+
+  THttpCli c;
+  TStringStream body;
+  c.ReceiveStream = &body;
+  c.Timeout = 20;
+  c.URL = Url("socks.bin");
+  c.SetSocksServer("127.0.0.1");
+  c.SetSocksPort(EnvText("MX_SOCKS5_AUTH_PORT"));
+  c.SetSocksUsercode(EnvText("MX_SOCKS_USER"));
+  c.SetSocksPassword("wrong-password");
+  c.SetSocksAuthentication(socksAuthenticateUsercode);
+  std::vector<int> socksErrors;
+  c.OnSocksError = [&](TObject*, int e, const std::string&) { socksErrors.push_back(e); };
+  for (int round = 0; round < 2; ++round) {
+    try {
+      c.Get();
+      ADD_FAILURE() << "a refused SOCKS login reported as success";
+    } catch (const EHttpException& E) {
+      EXPECT_EQ(E.ErrorCode(), 404);
+      EXPECT_EQ(c.ResponseCode(), 404);
+      EXPECT_NE(c.ResponseText().find("(Error #20015)"), std::string::npos) << c.ResponseText();
+      EXPECT_EQ(c.DoneError(), 20015);
+    }
+    EXPECT_EQ(body.Size(), 0);
+  }
+  EXPECT_EQ(socksErrors, (std::vector<int>{20015, 20015}));
+}

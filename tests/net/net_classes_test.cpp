@@ -24,6 +24,12 @@ TEST(NetClasses, MadeByNameAndSetByText) {
       {"THttpCli", "ModifiedSince", "44356.5", "44356.5"},
       {"THttpCli", "MultiThreaded", "True", "True"},
       {"THttpCli", "Timeout", "15", "15"},
+      {"THttpCli", "SocksServer", " 127.0.0.1 ", "127.0.0.1"},
+      {"THttpCli", "SocksPort", "1080", "1080"},
+      {"THttpCli", "SocksLevel", "4a", "4A"},
+      {"THttpCli", "SocksUsercode", "alice", "alice"},
+      {"THttpCli", "SocksPassword", "secret", "secret"},
+      {"THttpCli", "SocksAuthentication", "socksAuthenticateUsercode", "socksAuthenticateUsercode"},
       {"TMailPOP", "Host", "pop.example.test", "pop.example.test"},
       {"TMailPOP", "Port", "1110", "1110"},
       {"TMailPOP", "RetrieveProgressStep", "25", "25"},
@@ -45,6 +51,28 @@ TEST(NetClasses, MadeByNameAndSetByText) {
   SetPropText(http, "MultiThreaded", "True");
   EXPECT_DOUBLE_EQ(http->ModifiedSince, 44356.5);
   EXPECT_TRUE(http->Socket()->MultiThreaded());
+  // The SOCKS properties reach the socket that connects.
+  EXPECT_EQ(GetPropText(http, "SocksLevel"), "5");
+  EXPECT_EQ(GetPropText(http, "SocksAuthentication"), "socksNoAuthentication");
+  SetPropText(http, "SocksServer", "127.0.0.1");
+  SetPropText(http, "SocksPort", "1080");
+  SetPropText(http, "SocksLevel", "4");
+  SetPropText(http, "SocksUsercode", "alice");
+  SetPropText(http, "SocksPassword", "secret");
+  SetPropText(http, "SocksAuthentication", "socksAuthenticateUsercode");
+  const TAsyncSocket* s = http->Socket();
+  EXPECT_EQ(s->SocksServer(), "127.0.0.1");
+  EXPECT_EQ(s->SocksPort(), "1080");
+  EXPECT_EQ(s->SocksLevel(), "4");
+  EXPECT_EQ(s->SocksUsercode(), "alice");
+  EXPECT_EQ(s->SocksPassword(), "secret");
+  EXPECT_EQ(s->SocksAuthentication(), socksAuthenticateUsercode);
+  // A level the socket refuses is reported as a socket error and not taken.
+  int socketErrors = 0;
+  http->OnSocketError = [&](TObject*) { ++socketErrors; };
+  SetPropText(http, "SocksLevel", "6");
+  EXPECT_EQ(socketErrors, 1);
+  EXPECT_EQ(GetPropText(http, "SocksLevel"), "4");
   EXPECT_THROW(SetPropText(http, "AcceptRanges", "bytes"), EPropertyError);
   EXPECT_THROW(SetPropText(http, "NoSuch", "1"), EPropertyError);
 }
