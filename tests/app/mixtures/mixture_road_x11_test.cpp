@@ -101,8 +101,10 @@ class MixtureRoadTest : public ::testing::Test {
   CommandResult X(const std::string& args) {
     return RunCommand("DISPLAY=" + ShellQuote(display_) + " xdotool " + args);
   }
+  // The program makes its work tables before it shows its window: on a small,
+  // busy machine under the sanitizers that takes well over half a minute.
   std::string FindWindow() {
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 600; ++i) {
       CommandResult found = X("search --onlyvisible --name \"^Tervan05 - mixolvar - definice cen$\"");
       if (found.status == 0 && !found.output.empty()) return found.output.substr(0, found.output.find('\n'));
       std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -197,7 +197,9 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   TestServerClient().TryRun(FormDemo().Name(), "drop table if exists _72_nsmes", "cp1250");
   const pid_t pid = install.Start({"/S"}, display_);
   ASSERT_GT(pid, 0);
-  const std::string main = Window("Tervan05 - mixolvar - definice cen", 150);
+  // The program starts its work tables first: on a small, busy machine under the
+  // sanitizers that takes well over half a minute.
+  const std::string main = Window("Tervan05 - mixolvar - definice cen", 600);
   ASSERT_FALSE(main.empty()) << install.Output();
   ASSERT_EQ(WaitFor("select count(*) > 0 from _72_kvyber2", "1"), "1") << install.Output();
   Settle();
