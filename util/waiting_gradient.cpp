@@ -26,6 +26,10 @@ TImageDrawThread::TImageDrawThread(std::function<void()> draw)
     : shared_(std::make_shared<Shared>()) {
   shared_->uiThread = GetCurrentThreadId();
   shared_->draw = std::move(draw);
+  // The steps are posted to this thread's queue: it must exist before the
+  // first one, or the worker takes this thread for gone and ends. A form
+  // whose window is not made yet has not made it.
+  EnsureMessageQueue();
   thread_ = std::thread([this] { Execute(); });
 }
 

@@ -12,16 +12,20 @@
 
 #include "platform/gui/application.h"
 #include "platform/gui/form.h"
+#include "platform/gui/window_system.h"
 #include "tests/util/util_test_support.h"
 #include "util/waiting_gradient.h"
 
 namespace {
 
+// Serves the loop until `done`, for at most five seconds, also when no
+// message comes at all.
 bool WaitUntil(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    Application->HandleMessage();
+    Application->ProcessMessages();
+    if (!done()) WaitMessage(10);
   }
   return true;
 }
