@@ -6,6 +6,7 @@
 #include "app/plan_entry.h"
 #include "app/price_list_report.h"
 #include "app/saved_mixtures.h"
+#include "app/text_prompt.h"
 #include "db/components/query.h"
 #include "db/components/read_only_query.h"
 #include "platform/data/field.h"
@@ -24,31 +25,6 @@
 
 namespace {
 
-// The name prompt: a label, an edit with the proposed name, "uložit" and
-// "storno".
-class TNameDialog : public TDialogForm {
- public:
-  TNameDialog(const std::string& prompt, const std::string& value) : TDialogForm(nullptr) {
-    SetCaption("Tervan05 - mixolvar");
-    SetClientWidth(330);
-    SetClientHeight(96);
-    auto* label = Make<TLabel>(10, 10, 310, 16);
-    label->SetCaption(prompt);
-    edit = Make<TEdit>(10, 30, 310, 21);
-    edit->SetText(value);
-    auto* ok = Make<TButton>(160, 62, 76, 25);
-    ok->SetCaption("uložit");
-    ok->SetDefault(true);
-    ok->SetModalResult(mrOk);
-    auto* cancel = Make<TButton>(244, 62, 76, 25);
-    cancel->SetCaption("storno");
-    cancel->SetCancel(true);
-    cancel->SetModalResult(mrCancel);
-    SetActiveControl(edit);
-  }
-  TEdit* edit;
-};
-
 TMenuItem* Item(TComponent* owner, TMenu* menu, const std::string& name,
                 const std::string& caption, std::function<void()> click) {
   auto* item = new TMenuItem(owner);
@@ -64,10 +40,7 @@ TMenuItem* Item(TComponent* owner, TMenu* menu, const std::string& name,
 std::function<bool(const std::string&, std::string&)>& TMixtureCommands::NameProc() {
   static std::function<bool(const std::string&, std::string&)> proc =
       [](const std::string& prompt, std::string& value) {
-        TNameDialog dialog(prompt, value);
-        if (dialog.ShowModal() != mrOk) return false;
-        value = dialog.edit->GetText();
-        return true;
+        return PromptForText(prompt, value, "uložit");
       };
   return proc;
 }

@@ -9,6 +9,7 @@
 #include "app/other_forms.h"
 #include "app/output_form.h"
 #include "app/sql_helpers.h"
+#include "app/text_prompt.h"
 #include "db/components/query.h"
 #include "platform/data/field.h"
 #include "platform/gui/application.h"
@@ -38,30 +39,6 @@ int FirstInt(const std::vector<std::string>& values) {
   if (values.empty() || values[0].empty()) return 0;
   return std::stoi(values[0]);
 }
-
-// A prompt, an edit with the proposed value, "uložit" and "storno".
-class TInputDialog : public TDialogForm {
- public:
-  TInputDialog(const std::string& prompt, const std::string& value) : TDialogForm(nullptr) {
-    SetCaption("Tervan05 - mixolvar");
-    SetClientWidth(330);
-    SetClientHeight(96);
-    Make<TLabel>(10, 10, 310, 16)->SetCaption(prompt);
-    edit = Make<TEdit>(10, 30, 310, 21);
-    edit->SetName("edit");
-    edit->SetText(value);
-    auto* ok = Make<TButton>(160, 62, 76, 25);
-    ok->SetCaption("uložit");
-    ok->SetDefault(true);
-    ok->SetModalResult(mrOk);
-    auto* cancel = Make<TButton>(244, 62, 76, 25);
-    cancel->SetCaption("storno");
-    cancel->SetCancel(true);
-    cancel->SetModalResult(mrCancel);
-    SetActiveControl(edit);
-  }
-  TEdit* edit;
-};
 
 // "Doplnit text": the memo of at most 360 characters, "doplnit" and
 // "storno". The last text is kept in the program's ini file and offered
@@ -154,10 +131,7 @@ std::string ProposedPrice(const std::string& Caption) { return ReplaceAllText(Ca
 std::function<bool(const std::string&, std::string&)>& TOfferBuilder::InputProc() {
   static std::function<bool(const std::string&, std::string&)> proc =
       [](const std::string& prompt, std::string& value) {
-        TInputDialog dialog(prompt, value);
-        if (dialog.ShowModal() != mrOk) return false;
-        value = dialog.edit->GetText();
-        return true;
+        return PromptForText(prompt, value, "uložit");
       };
   return proc;
 }

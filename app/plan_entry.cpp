@@ -8,6 +8,7 @@
 #include "app/sql_helpers.h"
 #include "app/sql_text.h"
 #include "app/startup_settings.h"
+#include "app/text_prompt.h"
 #include "db/components/query.h"
 #include "platform/data/field.h"
 #include "platform/gui/application.h"
@@ -40,30 +41,6 @@ bool RunEntryDialog(const std::string& Text, TMsgDlgType Type, bool TwoButtons) 
   return dialog->ShowModal() == mrOk;
 }
 
-// The prompt: a label, an edit with the proposed value, "OK" and "storno".
-class TEntryInputDialog : public TDialogForm {
- public:
-  TEntryInputDialog(const std::string& prompt, const std::string& value) : TDialogForm(nullptr) {
-    SetCaption("Tervan05 - mixolvar");
-    SetClientWidth(330);
-    SetClientHeight(96);
-    auto* label = Make<TLabel>(10, 10, 310, 16);
-    label->SetCaption(prompt);
-    edit = Make<TEdit>(10, 30, 310, 21);
-    edit->SetText(value);
-    auto* ok = Make<TButton>(160, 62, 76, 25);
-    ok->SetCaption("OK");
-    ok->SetDefault(true);
-    ok->SetModalResult(mrOk);
-    auto* cancel = Make<TButton>(244, 62, 76, 25);
-    cancel->SetCaption("storno");
-    cancel->SetCancel(true);
-    cancel->SetModalResult(mrCancel);
-    SetActiveControl(edit);
-  }
-  TEdit* edit;
-};
-
 void Say(const std::string& Text, bool Info = false) {
   if (TEntryDialogs::MessageProc()) TEntryDialogs::MessageProc()(Text, Info);
 }
@@ -93,10 +70,7 @@ std::function<bool(const std::string&, std::string&)>& TEntryDialogs::InputProc(
   static std::function<bool(const std::string&, std::string&)> proc = [](const std::string& prompt,
                                                                          std::string& value) {
     if (!OnDisplay()) return false;
-    TEntryInputDialog dialog(prompt, value);
-    if (dialog.ShowModal() != mrOk) return false;
-    value = dialog.edit->GetText();
-    return true;
+    return PromptForText(prompt, value, "OK");
   };
   return proc;
 }

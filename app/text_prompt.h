@@ -1,0 +1,10 @@
+#pragma once
+// The program's small modal prompt for one line of text: a label, an edit
+// with the proposed value, the confirming button and "storno".
+
+#include <string>
+
+// Shows the prompt; the confirming button is captioned `OkCaption`. Returns
+// true and the edited text in `Value` when it is pressed, false (and `Value`
+// as it was) on "storno".
+bool PromptForText(const std::string& Prompt, std::string& Value, const std::string& OkCaption);
