@@ -69,7 +69,9 @@ class MixtureFormTest : public ::testing::Test {
     form_->Show();
     for (int i = 0; i < 3; ++i) app_->ProcessMessages();
     ASSERT_TRUE(form_->Mixtures);
-    ASSERT_TRUE(form_->smes->Active());
+    std::string said;
+    for (const std::string& m : messages_) said += m + "\n";
+    ASSERT_TRUE(form_->smes->Active()) << said;
   }
   void TearDown() override {
     if (form_) form_->ReleaseWorkstation();
