@@ -40,9 +40,8 @@ std::string Env(const char* name) {
 
 std::string Client() {
   return "mariadb --no-defaults --default-character-set=cp1250 --protocol=tcp --host=" +
-         Env("MX_TEST_DB_HOST") +
-         " --port=" + Env("MX_TEST_DB_PORT") + " --user=" + Env("MX_TEST_DB_USER") +
-         " --password=" + Env("MX_TEST_DB_PASSWORD");
+         Env("MX_TEST_DB_HOST") + " --port=" + Env("MX_TEST_DB_PORT") +
+         " --user=" + Env("MX_TEST_DB_USER") + " --password=" + Env("MX_TEST_DB_PASSWORD");
 }
 
 std::unique_ptr<TDbConnection> Connect() {
@@ -62,6 +61,15 @@ std::unique_ptr<TDbConnection> Connect() {
 
 // A selection of `rows` rows, three batches a seed, for workstation `pc`
 // ("_<pc>_kvyber2"); ksmes with the saved mixture "Směs 20" of 20 seeds.
+// Times the command-line client running `Sql` (written to `File`) against
+// the benchmark database, as the peer of the program's own paths.
+void TimeClientScript(benchmark::State& state, const std::string& File, const std::string& Sql) {
+  std::ofstream(File) << Sql;
+  const std::string cmd = Client() + " mxb_mixtures < " + File + " > /dev/null";
+  for (auto _ : state)
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("client failed");
+}
+
 void Prepare(const std::string& pc, int rows) {
   std::system((Client() + " -e 'create database if not exists mxb_mixtures character set "
                           "utf8mb4 collate utf8mb4_czech_ci'")
@@ -105,8 +113,9 @@ void NineteenSeeds(TDbConnection* c, const std::string& prefix) {
   LoadSavedMixture(c, "_bm", "Směs 20");
   if (prefix != "_bm") {
     RunStatement(c, "drop table if exists " + prefix + "_psmes");
-    RunStatement(c, "create table " + prefix + "_psmes (key seed (druh, odruda, stupen)) select * "
-                    "from _bm_psmes");
+    RunStatement(c, "create table " + prefix +
+                        "_psmes (key seed (druh, odruda, stupen)) select * "
+                        "from _bm_psmes");
     RunStatement(c, "delete from " + prefix + "_psmes order by id desc limit 1");
     return;
   }
@@ -158,31 +167,26 @@ void BM_RepriceWholeMixtureClient(benchmark::State& state) {
   Prepare("bm", kSelection);
   auto c = Connect();
   NineteenSeeds(c.get(), "_bc");
-  std::ofstream("/tmp/mxb_mixture_reprice.sql")
-      << "update _bc_psmes as psmes, _bm_kvyber2 as kvyber2 set psmes.cena = kvyber2.nc, "
-         "psmes.pc = kvyber2.pc where psmes.druh = kvyber2.druh and psmes.odruda = "
-         "kvyber2.odruda and psmes.stupen = kvyber2.stupen;\n"
-         "select * from _bc_psmes;\n";
-  const std::string cmd = Client() + " mxb_mixtures < /tmp/mxb_mixture_reprice.sql > /dev/null";
-  for (auto _ : state)
-    if (std::system(cmd.c_str()) != 0) state.SkipWithError("client failed");
+  TimeClientScript(state, "/tmp/mxb_mixture_reprice.sql",
+                   "update _bc_psmes as psmes, _bm_kvyber2 as kvyber2 set psmes.cena = kvyber2.nc, "
+                   "psmes.pc = kvyber2.pc where psmes.druh = kvyber2.druh and psmes.odruda = "
+                   "kvyber2.odruda and psmes.stupen = kvyber2.stupen;\n"
+                   "select * from _bc_psmes;\n");
 }
 
 void BM_AddSeedAndRepriceClient(benchmark::State& state) {
   Prepare("bm", kSelection);
   auto c = Connect();
   NineteenSeeds(c.get(), "_bc");
-  std::ofstream("/tmp/mxb_mixture_add.sql")
-      << "insert into _bc_psmes (id, druh, odruda, stupen, naz_dru, naz_odru, procent, cena, pc, "
-         "nazevs, idents, nomenkla) values (101, 199, 33333, 'C1', 'Jílek 333', 'Odrůda 33333', "
-         "5, 12.35, 17.5, '', 0, '1099999');\n"
-         "select * from _bc_psmes;\n"
-         "update _bc_psmes set pc = 18.5 where druh = 199 and odruda = 33333 and stupen = 'C1';\n"
-         "select * from _bc_psmes;\n"
-         "delete from _bc_psmes where nomenkla = '1099999';\n";
-  const std::string cmd = Client() + " mxb_mixtures < /tmp/mxb_mixture_add.sql > /dev/null";
-  for (auto _ : state)
-    if (std::system(cmd.c_str()) != 0) state.SkipWithError("client failed");
+  TimeClientScript(
+      state, "/tmp/mxb_mixture_add.sql",
+      "insert into _bc_psmes (id, druh, odruda, stupen, naz_dru, naz_odru, procent, cena, pc, "
+      "nazevs, idents, nomenkla) values (101, 199, 33333, 'C1', 'Jílek 333', 'Odrůda 33333', "
+      "5, 12.35, 17.5, '', 0, '1099999');\n"
+      "select * from _bc_psmes;\n"
+      "update _bc_psmes set pc = 18.5 where druh = 199 and odruda = 33333 and stupen = 'C1';\n"
+      "select * from _bc_psmes;\n"
+      "delete from _bc_psmes where nomenkla = '1099999';\n");
 }
 
 void BM_LoadSavedMixture(benchmark::State& state) {
@@ -201,16 +205,14 @@ void BM_LoadSavedMixture(benchmark::State& state) {
 
 void BM_LoadSavedMixtureClient(benchmark::State& state) {
   Prepare("bm", kSelection);
-  std::ofstream("/tmp/mxb_mixture_load.sql")
-      << "drop table if exists _bd_psmes;\n"
-         "create table _bd_psmes select * from ksmes where nazevs = 'Směs 20' order by id;\n"
-         "update _bd_psmes as psmes, _bm_kvyber2 as kvyber2 set psmes.cena = kvyber2.nc, "
-         "psmes.pc = kvyber2.pc where psmes.druh = kvyber2.druh and psmes.odruda = "
-         "kvyber2.odruda and psmes.stupen = kvyber2.stupen;\n"
-         "select * from _bd_psmes;\n";
-  const std::string cmd = Client() + " mxb_mixtures < /tmp/mxb_mixture_load.sql > /dev/null";
-  for (auto _ : state)
-    if (std::system(cmd.c_str()) != 0) state.SkipWithError("client failed");
+  TimeClientScript(
+      state, "/tmp/mxb_mixture_load.sql",
+      "drop table if exists _bd_psmes;\n"
+      "create table _bd_psmes select * from ksmes where nazevs = 'Směs 20' order by id;\n"
+      "update _bd_psmes as psmes, _bm_kvyber2 as kvyber2 set psmes.cena = kvyber2.nc, "
+      "psmes.pc = kvyber2.pc where psmes.druh = kvyber2.druh and psmes.odruda = "
+      "kvyber2.odruda and psmes.stupen = kvyber2.stupen;\n"
+      "select * from _bd_psmes;\n");
 }
 
 // 1,200 seeds (3,600 selection rows) print on 20 pages of 60 lines.
@@ -242,10 +244,7 @@ void BM_PriceList20PagesRender(benchmark::State& state) {
 
 void BM_PriceList20PagesClientQuery(benchmark::State& state) {
   Prepare("bp", 3600);
-  std::ofstream("/tmp/mxb_price_list.sql") << PriceListSql("bp") << ";\n";
-  const std::string cmd = Client() + " mxb_mixtures < /tmp/mxb_price_list.sql > /dev/null";
-  for (auto _ : state)
-    if (std::system(cmd.c_str()) != 0) state.SkipWithError("client failed");
+  TimeClientScript(state, "/tmp/mxb_price_list.sql", PriceListSql("bp") + ";\n");
 }
 
 }  // namespace
