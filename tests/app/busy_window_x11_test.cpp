@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -73,6 +74,9 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
       "[LogOn]\nIP=" + server.Host + "\nUser=" + server.User + "\nPassword=" + server.Password +
       "\nSQLport=" + std::to_string(server.Port) + "\nOPENport=\nDatabase=" + big.Name() + "\n";
   ProgramInstall install("mixolvar_busy", {.Pc = "47"}, logOn);
+  // The desktop is shared: windows of that title already there are not
+  // this copy's.
+  const std::vector<std::string> mainsBefore = Visible("Tervan05 - mixolvar - definice cen", 0);
   const pid_t program = install.Start({"/S"}, display_);
 
   // The start-up's work tables (on the demo's 2,000 batches).
@@ -86,7 +90,10 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
   for (int i = 0; i < 200 && !Visible("Mixolvar", 0).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(Visible("Mixolvar", 0).empty()) << "the busy window goes after the start-up";
-  const std::vector<std::string> mains = Visible("Tervan05 - mixolvar - definice cen", 10);
+  std::vector<std::string> mains;
+  for (const std::string& w : Visible("Tervan05 - mixolvar - definice cen", 10))
+    if (std::find(mainsBefore.begin(), mainsBefore.end(), w) == mainsBefore.end())
+      mains.push_back(w);
   ASSERT_EQ(mains.size(), 1u);
   const std::string main = mains[0];
 
