@@ -1,5 +1,6 @@
 // MySQL literals of prepared-statement parameters.
 
+#include "db/drivers/kit/timestamp_text.h"
 #include "db/drivers/mysql/mysql_prepared_statement.h"
 
 #include <cmath>
@@ -22,12 +23,6 @@
 #include "platform/rtl/text.h"
 
 namespace {
-
-std::string QuotedDateTime(const char* format, int a, int b, int c) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, a, b, c);
-  return buffer;
-}
 
 // A hexadecimal literal: bytes the server takes as they are, never
 // converting them through the connection's character set. The 0x form (a
@@ -136,18 +131,11 @@ std::string TDbMySQLPreparedStatement::RenderParamLiteral(int32_t paramIndex) {
       } else if constexpr (T == stBytes) {
         return HexLiteral(BytesToString(typed));
       } else if constexpr (T == stDate) {
-        int year, month, day;
-        DecodeDate(typed, year, month, day);
-        return QuotedDateTime("'%04d-%02d-%02d'", year, month, day);
+        return "'" + DateLiteralText(typed) + "'";
       } else if constexpr (T == stTime) {
-        int hour, minute, second, msec;
-        DecodeTime(typed, hour, minute, second, msec);
-        return QuotedDateTime("'%02d:%02d:%02d'", hour, minute, second);
+        return "'" + TimeLiteralText(typed) + "'";
       } else if constexpr (T == stTimestamp) {
-        int year, month, day, hour, minute, second, msec;
-        DecodeDateTime(static_cast<TDateTime>(typed), year, month, day, hour, minute, second, msec);
-        return QuotedDateTime("'%04d-%02d-%02d", year, month, day) +
-               QuotedDateTime(" %02d:%02d:%02d'", hour, minute, second);
+        return "'" + MomentLiteralText(static_cast<TDateTime>(typed)) + "'";
       } else {
         // A stream: its whole content, NULL for an empty one; binary content
         // as bytes.

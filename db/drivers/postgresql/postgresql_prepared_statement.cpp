@@ -1,5 +1,6 @@
 // PostgreSQL literals of prepared-statement parameters.
 
+#include "db/drivers/kit/timestamp_text.h"
 #include "db/drivers/postgresql/postgresql_prepared_statement.h"
 
 #include <cmath>
@@ -20,16 +21,6 @@
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/text.h"
-
-namespace {
-
-std::string Formatted(const char* format, int a, int b, int c) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, a, b, c);
-  return buffer;
-}
-
-}  // namespace
 
 TDbPostgreSQLPreparedStatement::TDbPostgreSQLPreparedStatement(
     const Ref<TDbPostgreSQLSession>& session, const Ref<IDbConnection>& connection,
@@ -108,18 +99,11 @@ std::string TDbPostgreSQLPreparedStatement::RenderParamLiteral(int32_t paramInde
       } else if constexpr (T == stBytes) {
         return BinaryLiteral(BytesToString(typed));
       } else if constexpr (T == stDate) {
-        int year, month, day;
-        DecodeDate(typed, year, month, day);
-        return Formatted("'%04d-%02d-%02d'::date", year, month, day);
+        return "'" + DateLiteralText(typed) + "'::date";
       } else if constexpr (T == stTime) {
-        int hour, minute, second, msec;
-        DecodeTime(typed, hour, minute, second, msec);
-        return Formatted("'%02d:%02d:%02d'::time", hour, minute, second);
+        return "'" + TimeLiteralText(typed) + "'::time";
       } else if constexpr (T == stTimestamp) {
-        int year, month, day, hour, minute, second, msec;
-        DecodeDateTime(typed, year, month, day, hour, minute, second, msec);
-        return Formatted("'%04d-%02d-%02d", year, month, day) +
-               Formatted(" %02d:%02d:%02d'::timestamp", hour, minute, second);
+        return "'" + MomentLiteralText(typed) + "'::timestamp";
       } else {
         // A stream: NULL for an empty one.
         if (!typed || typed->IsEmpty()) return std::string("NULL");

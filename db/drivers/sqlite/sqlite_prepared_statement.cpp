@@ -1,3 +1,4 @@
+#include "db/drivers/kit/timestamp_text.h"
 #include "db/drivers/sqlite/sqlite_prepared_statement.h"
 
 #include <charconv>
@@ -16,12 +17,6 @@
 #include "platform/rtl/text.h"
 
 namespace {
-
-std::string FormattedMoment(const char* format, int a, int b, int c) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, a, b, c);
-  return buffer;
-}
 
 // The shortest text that reads back as the same double.
 std::string ExactFloatText(double value) {
@@ -84,18 +79,11 @@ std::string TDbSQLitePreparedStatement::RenderParamLiteral(int32_t paramIndex) {
       } else if constexpr (T == stBytes) {
         return EncodeSQLiteString(BytesToString(typed));
       } else if constexpr (T == stDate) {
-        int year, month, day;
-        DecodeDate(typed, year, month, day);
-        return FormattedMoment("'%04d-%02d-%02d'", year, month, day);
+        return "'" + DateLiteralText(typed) + "'";
       } else if constexpr (T == stTime) {
-        int hour, minute, second, msec;
-        DecodeTime(typed, hour, minute, second, msec);
-        return FormattedMoment("'%02d:%02d:%02d'", hour, minute, second);
+        return "'" + TimeLiteralText(typed) + "'";
       } else if constexpr (T == stTimestamp) {
-        int year, month, day, hour, minute, second, msec;
-        DecodeDateTime(typed, year, month, day, hour, minute, second, msec);
-        return FormattedMoment("'%04d-%02d-%02d", year, month, day) +
-               FormattedMoment(" %02d:%02d:%02d'", hour, minute, second);
+        return "'" + MomentLiteralText(typed) + "'";
       } else {
         if (!typed || typed->IsEmpty()) return std::string("NULL");
         if constexpr (T == stBinaryStream) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "db/core/exact_text.h"
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
 #include "db/core/wildcard.h"
@@ -217,6 +218,14 @@ TByteDynArray TDbSQLiteResultSet::GetBytes(int32_t columnIndex) {
 
 TDateTime TDbSQLiteResultSet::ReadMoment(const char* text, const char* pattern) {
   if (!text) return 0;
+  // The texts this layer writes ("yyyy-mm-dd hh:mm:ss.fff", "hh:mm:ss.fff")
+  // are read exactly, fraction included; other texts by fixed positions.
+  TDbMomentParts parts;
+  if (pattern == kColonTimePattern && ReadTimeText(text, parts)) return DurationPartsToDays(parts);
+  long double days = 0;
+  if (pattern == kDashedDatePattern && ReadDateTimeText(text, parts) &&
+      MomentPartsToDays(parts, days))
+    return static_cast<TDateTime>(days);
   if (MatchWildcard(pattern, text)) return AnsiSqlTextToDateTime(text);
   return DecodeCompactTimestampText(text);
 }

@@ -418,6 +418,45 @@ TEST_P(ConformanceTest, ErrorsKeepTheServersWord) {
   }
 }
 
+// A time and a moment set directly through their setters keep their
+// fraction of a second on the way to the server and back, on both paths.
+TEST_P(ConformanceTest, FractionsOfASecondSetDirectlyArrive) {
+  const TEngineProfile& engine = GetParam();
+  if (engine.FractionTimeColumn.empty() || engine.FractionTimestampColumn.empty())
+    GTEST_SKIP() << "no column with fractions of a second";
+  Exec({"DROP TABLE IF EXISTS cf_fraction"});
+  Statement->ExecuteUpdate("CREATE TABLE cf_fraction (id INT, t " + engine.FractionTimeColumn +
+                           ", ts " + engine.FractionTimestampColumn + ")");
+  struct Case {
+    TDateTime Time;
+    TDateTime Moment;
+  };
+  const Case cases[] = {
+      {EncodeTime(10, 0, 0, 500), EncodeDate(2005, 3, 15) + EncodeTime(10, 0, 0, 250)},
+      {EncodeTime(23, 59, 59, 999), EncodeDate(1999, 12, 31) + EncodeTime(23, 59, 59, 1)},
+      {EncodeTime(0, 0, 1, 0), EncodeDate(2026, 1, 1)},
+  };
+  Ref<IDbPreparedStatement> insert =
+      Connection->PrepareStatement("INSERT INTO cf_fraction VALUES (?, ?, ?)");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    insert->SetInt(1, static_cast<int32_t>(i));
+    insert->SetTime(2, cases[i].Time);
+    insert->SetTimestamp(3, cases[i].Moment);
+    EXPECT_EQ(insert->ExecuteUpdatePrepared(), 1);
+  }
+  // Half a millisecond apart is another value.
+  const double tolerance = 0.5 / 86400000.0;
+  for (bool updatable : {false, true}) {
+    SCOPED_TRACE(updatable ? "cached" : "native");
+    Ref<IDbResultSet> rs = Open("SELECT t, ts FROM cf_fraction ORDER BY id", updatable);
+    for (const Case& c : cases) {
+      ASSERT_TRUE(rs->Next());
+      EXPECT_NEAR(rs->GetTime(1), c.Time, tolerance) << rs->GetString(1);
+      EXPECT_NEAR(rs->GetTimestamp(2), c.Moment, tolerance) << rs->GetString(2);
+    }
+  }
+}
+
 // Two rows that differ only in one column that may not tell them apart
 // exactly (beyond a float's digits, a fraction of a second, trailing
 // blanks or case under the collation, a decimal beyond a double, an offset):

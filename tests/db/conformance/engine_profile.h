@@ -28,6 +28,7 @@ struct TEngineProfile {
   // Column types of the row pairs (empty: the engine has no such type).
   std::string SingleColumn;      // a single-precision float
   std::string FractionTimeColumn;  // a time of day with fractions of a second
+  std::string FractionTimestampColumn;  // a moment with fractions of a second
   std::string OffsetTimestampColumn;  // a moment with its offset from UTC
   std::string MoneyColumn;  // an amount of money
 

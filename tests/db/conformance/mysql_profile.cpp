@@ -48,6 +48,7 @@ TEngineProfile MySQLProfile() {
   profile.BinaryColumn = "LONGBLOB";
   profile.SingleColumn = "FLOAT";
   profile.FractionTimeColumn = "TIME(6)";
+  profile.FractionTimestampColumn = "DATETIME(6)";
 
   profile.ServerErrorNumbers = true;
   profile.CommandRefusedBeforeItRuns = true;

@@ -39,6 +39,7 @@ TEngineProfile PostgreSQLProfile() {
   profile.BinaryColumn = "BYTEA";
   profile.SingleColumn = "REAL";
   profile.FractionTimeColumn = "TIME";
+  profile.FractionTimestampColumn = "TIMESTAMP";
   profile.OffsetTimestampColumn = "TIMESTAMPTZ";
   profile.MoneyColumn = "MONEY";
 

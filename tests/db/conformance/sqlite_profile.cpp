@@ -53,6 +53,7 @@ TEngineProfile SQLiteProfile() {
   profile.BinaryColumn = "BLOB";
   profile.SingleColumn = "REAL";
   profile.FractionTimeColumn = "TIME";
+  profile.FractionTimestampColumn = "TIMESTAMP";
 
   // Error codes are the engine's result codes (19: a constraint failed).
   profile.ServerErrorNumbers = true;
