@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "db/components/connection.h"
+#include "db/components/query.h"
 #include "db/dbc/abstract_cached_result_set.h"
 #include "db/dbc/exact_parameters.h"
 #include "db/dbc/sql_exception.h"
+#include "platform/data/field.h"
+#include "platform/data/fields.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/streams.h"
 #include "tests/db/conformance/engine_profile.h"
@@ -460,11 +464,13 @@ TEST_P(ConformanceTest, FractionsOfASecondSetDirectlyArrive) {
 // Two rows that differ only in one column that may not tell them apart
 // exactly (beyond a float's digits, a fraction of a second, trailing
 // blanks or case under the collation, a decimal beyond a double, an offset):
-// editing or deleting the first through the cached result set reaches that
-// one row, or is refused with the layer's error and changes nothing. The
-// engine's profile names the pairs it refuses. The table is re-created with
-// each pair's type on the same connection: a catalog the connection read
-// before must not type or locate the new table's rows.
+// editing or deleting the first through the cached result set, and through
+// the updatable dataset, reaches that one row, or is refused with the
+// layer's error and changes nothing. The engine's profile names the pairs
+// it refuses. With the column as the table's key (where the engine takes
+// both rows as distinct keys) the same holds, refused or not. The table is
+// re-created with each pair's type on the same connection: a catalog the
+// connection read before must not type or locate the new table's rows.
 TEST_P(ConformanceTest, RowPairsEditTheirOwnRowOrNone) {
   const TEngineProfile& engine = GetParam();
   struct Pair {
@@ -487,37 +493,88 @@ TEST_P(ConformanceTest, RowPairsEditTheirOwnRowOrNone) {
        "'2005-03-15 02:30:00+01'"},
       {"money", engine.MoneyColumn, "1234567.89", "1234567.88"},
   };
+  // Every value of a query on the second connection, in the server's order.
+  auto seenAll = [this](const std::string& sql) {
+    if (!Other) Other = GetParam().Connect();
+    Ref<IDbResultSet> rs = Other->CreateStatement()->ExecuteQuery(sql);
+    std::vector<std::string> values;
+    while (rs->Next()) values.push_back(rs->IsNull(1) ? "<null>" : rs->GetString(1));
+    return values;
+  };
+  enum Path { kResultSet, kDataset };
   for (const Pair& pair : pairs) {
     if (pair.Column.empty()) continue;  // the engine has no such type
     const bool refused =
         std::find(engine.RefusedPairs.begin(), engine.RefusedPairs.end(), pair.Name) !=
         engine.RefusedPairs.end();
-    for (bool remove : {false, true}) {
-      SCOPED_TRACE(std::string(pair.Name) + (remove ? ", delete" : ", edit"));
-      Statement->ExecuteUpdate("DROP TABLE IF EXISTS cf_pair");
-      Statement->ExecuteUpdate("CREATE TABLE cf_pair (v " + pair.Column +
-                               ", note VARCHAR(10))");
-      Statement->ExecuteUpdate(std::string("INSERT INTO cf_pair VALUES (") + pair.First +
-                               ", 'x'), (" + pair.Second + ", 'x')");
-      std::string error;
-      try {
-        Ref<IDbResultSet> rs = Open("SELECT v, note FROM cf_pair", true);
-        ASSERT_TRUE(rs->Next());
-        if (remove) {
-          rs->DeleteRow();
-        } else {
-          rs->UpdateString(2, "y");
-          rs->UpdateRow();
+    for (Path path : {kResultSet, kDataset}) {
+      if (path == kDataset && !engine.SetUpComponent) continue;
+      for (bool key : {false, true}) {
+        for (bool remove : {false, true}) {
+          SCOPED_TRACE(std::string(pair.Name) + (path == kDataset ? ", dataset" : ", result set") +
+                       (key ? ", key" : "") + (remove ? ", delete" : ", edit"));
+          Statement->ExecuteUpdate("DROP TABLE IF EXISTS cf_pair");
+          Statement->ExecuteUpdate("CREATE TABLE cf_pair (v " + pair.Column +
+                                   (key ? " PRIMARY KEY" : "") + ", note VARCHAR(10))");
+          try {
+            Statement->ExecuteUpdate(std::string("INSERT INTO cf_pair VALUES (") + pair.First +
+                                     ", 'x'), (" + pair.Second + ", 'x')");
+          } catch (const EDbSQLException&) {
+            ASSERT_TRUE(key) << "the pair could not be stored";
+            continue;  // the engine takes both values for one key
+          }
+          const std::string select = "SELECT v, note FROM cf_pair";
+          // The row the result stands on first, as the second connection
+          // reads it by the same query (so in the same order).
+          const std::vector<std::string> before = seenAll(select);
+          ASSERT_EQ(before.size(), 2u);
+          std::string error;
+          try {
+            if (path == kResultSet) {
+              Ref<IDbResultSet> rs = Open(select, true);
+              ASSERT_TRUE(rs->Next());
+              if (remove) {
+                rs->DeleteRow();
+              } else {
+                rs->UpdateString(2, "y");
+                rs->UpdateRow();
+              }
+            } else {
+              TDbConnection connection(nullptr);
+              engine.SetUpComponent(connection);
+              TDbQuery query(nullptr);
+              query.SetConnection(&connection);
+              query.SQL()->SetText(select);
+              query.Open();
+              if (remove) {
+                query.Delete();
+              } else {
+                query.Edit();
+                query.FieldByName("note")->SetAsString("y");
+                query.Post();
+              }
+            }
+          } catch (const Exception& e) {
+            error = e.Message().empty() ? "(no message)" : e.Message();
+          }
+          const std::vector<std::string> changed =
+              seenAll(remove ? "SELECT v FROM cf_pair" : "SELECT v FROM cf_pair WHERE note = 'y'");
+          if (!error.empty()) {
+            // Refused: nothing changed.
+            EXPECT_EQ(changed.size(), remove ? 2u : 0u) << error;
+          } else {
+            // Never both rows, never nothing reported as done, never the
+            // other row (where the two read differently).
+            ASSERT_EQ(changed.size(), 1u);
+            if (before[0] != before[1]) {
+              EXPECT_EQ(changed[0], before[remove ? 1 : 0]);
+            }
+          }
+          if (!key) {
+            EXPECT_EQ(!error.empty(), refused) << error;
+          }
         }
-      } catch (const EDbSQLException& e) {
-        error = e.Message();
       }
-      const std::string changed =
-          Seen(remove ? "SELECT 2 - COUNT(*) FROM cf_pair"
-                      : "SELECT COUNT(*) FROM cf_pair WHERE note = 'y'");
-      // Never both rows, never nothing reported as done.
-      EXPECT_EQ(changed, error.empty() ? "1" : "0") << error;
-      EXPECT_EQ(!error.empty(), refused) << error;
     }
   }
 }

@@ -10,6 +10,8 @@
 
 #include "db/dbc/dbc_interfaces.h"
 
+class TDbConnection;
+
 struct TEngineProfile {
   std::string Name;
   // Whether the environment names a server of this engine.
@@ -18,6 +20,10 @@ struct TEngineProfile {
   std::function<Ref<IDbConnection>()> Connect;
   // A new connection with the test account and another password.
   std::function<Ref<IDbConnection>(const std::string& password)> ConnectWithPassword;
+
+  // Points a connection component at the suite's database (empty: the
+  // dataset cases are not run for the engine).
+  std::function<void(TDbConnection&)> SetUpComponent;
 
   // Column types of the case tables.
   std::string AutoKeyColumn;  // an integer key the server numbers itself

@@ -1,5 +1,6 @@
 // The MySQL engine in the conformance cases, and where it differs.
 
+#include "db/components/connection.h"
 #include "db/dbc/driver_manager.h"
 #include "db/drivers/mysql/mysql_driver.h"
 #include "platform/rtl/string_list.h"
@@ -40,6 +41,19 @@ TEngineProfile MySQLProfile() {
   };
   profile.ConnectWithPassword = [](const std::string& password) {
     return ConnectTo(kDatabase, password);
+  };
+  profile.SetUpComponent = [](TDbConnection& connection) {
+    RegisterMySQLDriver();
+    const TestServer& s = TestServer::Get();
+    connection.SetProtocol("mysql-4.1");
+    connection.SetHostName(s.Host);
+    connection.SetPort(s.Port);
+    connection.SetDatabase(kDatabase);
+    connection.SetUser(s.User);
+    connection.SetPassword(s.Password);
+    TStringList properties;
+    properties.Add("codepage=cp1250");
+    connection.SetProperties(&properties);
   };
   profile.AutoKeyColumn = "INT AUTO_INCREMENT PRIMARY KEY";
   profile.BooleanColumn = "ENUM('Y','N')";

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "db/components/connection.h"
 #include "db/dbc/driver_manager.h"
 #include "db/drivers/postgresql/postgresql_driver.h"
 #include "platform/rtl/string_list.h"
@@ -31,6 +32,18 @@ TEngineProfile PostgreSQLProfile() {
   };
   profile.Connect = [connect = profile.ConnectWithPassword] {
     return connect(Env("MX_TEST_PG_PASSWORD"));
+  };
+  profile.SetUpComponent = [](TDbConnection& connection) {
+    RegisterPostgreSQLDriver();
+    connection.SetProtocol("postgresql");
+    connection.SetHostName(Env("MX_TEST_PG_HOST"));
+    connection.SetPort(std::atoi(Env("MX_TEST_PG_PORT").c_str()));
+    connection.SetDatabase(Env("MX_TEST_PG_NAME"));
+    connection.SetUser(Env("MX_TEST_PG_USER"));
+    connection.SetPassword(Env("MX_TEST_PG_PASSWORD"));
+    TStringList properties;
+    properties.Add("codepage=WIN1250");
+    connection.SetProperties(&properties);
   };
   profile.AutoKeyColumn = "SERIAL PRIMARY KEY";
   profile.BooleanColumn = "BOOLEAN";

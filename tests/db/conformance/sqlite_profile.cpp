@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "db/components/connection.h"
 #include "db/dbc/driver_manager.h"
 #include "db/drivers/sqlite/sqlite_driver.h"
 #include "tests/db/conformance/engine_profile.h"
@@ -46,6 +47,11 @@ TEngineProfile SQLiteProfile() {
     return DriverManager->GetConnection("dbc:sqlite:" + file);
   };
   profile.Connect = [connect = profile.ConnectWithPassword] { return connect(""); };
+  profile.SetUpComponent = [](TDbConnection& connection) {
+    RegisterSQLiteDriver();
+    connection.SetProtocol("sqlite");
+    connection.SetDatabase(SuiteFolder() + "/suite.db");
+  };
   profile.AutoKeyColumn = "INTEGER PRIMARY KEY";
   profile.BooleanColumn = "BOOLEAN";
   profile.DoubleColumn = "DOUBLE";
