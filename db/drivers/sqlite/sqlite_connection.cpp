@@ -1,5 +1,7 @@
 #include "db/drivers/sqlite/sqlite_connection.h"
 
+#include <cstdlib>
+
 #include "db/core/messages.h"
 #include "db/dbc/driver_manager.h"
 #include "db/dbc/sql_exception.h"
@@ -125,6 +127,28 @@ void TDbSQLiteConnection::Rollback() {
   if (IsClosed() || !transactionOpen_) return;
   EndTransaction("ROLLBACK TRANSACTION");
   StartTransaction();
+}
+
+bool TDbSQLiteConnection::SchemaChangedSinceLastLook() {
+  TSQLiteHandle handle = GetConnectionHandle();
+  TSQLiteMachine vm = nullptr;
+  char* errorText = nullptr;
+  const char* sql = "PRAGMA schema_version";
+  int code = plainDriver_->sqlite_compile(handle, sql, nullptr, &vm, &errorText);
+  CheckSQLiteError(plainDriver_.Get(), code, errorText, sql, lgOther);
+  int columnCount = 0;
+  const char** values = nullptr;
+  const char** names = nullptr;
+  long long version = -1;
+  if (plainDriver_->sqlite_step(vm, &columnCount, &values, &names) == SQLITE_28_ROW &&
+      columnCount > 0 && values && values[0])
+    version = std::atoll(values[0]);
+  errorText = nullptr;
+  code = plainDriver_->sqlite_finalize(vm, &errorText);
+  CheckSQLiteError(plainDriver_.Get(), code, errorText, sql, lgOther);
+  const bool changed = version < 0 || version != schemaVersion_;
+  schemaVersion_ = version;
+  return changed;
 }
 
 void TDbSQLiteConnection::CommitIfAutoCommit() {

@@ -28,6 +28,10 @@ class IDbSQLiteConnection : public virtual IDbConnection {
   // Commits the running transaction when auto-commit is on (and begins the
   // next one); nothing otherwise.
   virtual void CommitIfAutoCommit() = 0;
+  // Whether the file's schema changed (by this or another connection) since
+  // the last call: the catalog this connection read may then describe
+  // tables that are gone. True on the first call.
+  virtual bool SchemaChangedSinceLastLook() = 0;
 };
 MX_REGISTER_INTERFACE(IDbSQLiteConnection);
 
@@ -43,6 +47,7 @@ class TDbSQLiteConnection : public TDbAbstractConnection, public virtual IDbSQLi
   Ref<IDbSQLitePlainDriver> GetPlainDriver() override;
   TSQLiteHandle GetConnectionHandle() override;
   void CommitIfAutoCommit() override;
+  bool SchemaChangedSinceLastLook() override;
 
   void Open() override;
   void Close() override;
@@ -70,4 +75,6 @@ class TDbSQLiteConnection : public TDbAbstractConnection, public virtual IDbSQLi
   TSQLiteHandle handle_ = nullptr;
   bool transactionOpen_ = false;
   std::string catalog_;
+  // The schema's version number when last looked at (-1: never).
+  long long schemaVersion_ = -1;
 };

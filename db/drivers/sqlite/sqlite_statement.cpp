@@ -97,6 +97,7 @@ Ref<IDbResultSet> TDbSQLiteStatement::CreateResultSet(const std::string& sql, TS
 }
 
 Ref<IDbResultSet> TDbSQLiteStatement::ExecuteQuery(const std::string& sql) {
+  ForgetChangedCatalog(sql, true);
   int columnCount;
   const char** values;
   const char** names;
@@ -111,11 +112,13 @@ Ref<IDbResultSet> TDbSQLiteStatement::ExecuteQuery(const std::string& sql) {
   return CreateResultSet(sql, vm, columnCount, values, names);
 }
 
-void TDbSQLiteStatement::ForgetChangedCatalog(const std::string& sql) {
-  if (!ChangesCatalog(sql)) return;
+void TDbSQLiteStatement::ForgetChangedCatalog(const std::string& sql, bool elsewhere) {
   // The catalog this connection read (column types, keys) may describe a
-  // table that is gone: the cached result sets would type and locate rows
-  // by it.
+  // table that is gone, dropped or altered by this text or, since the last
+  // result, by another connection: the cached result sets would type and
+  // locate rows by it.
+  if (!ChangesCatalog(sql) && !(elsewhere && SQLiteConnection->SchemaChangedSinceLastLook()))
+    return;
   if (auto* catalog = dynamic_cast<TDbAbstractDatabaseMetadata*>(Connection->GetMetadata().Get()))
     catalog->ClearCache();
 }
@@ -130,7 +133,7 @@ int32_t TDbSQLiteStatement::ExecuteUpdate(const std::string& sql) {
     const char** values;
     const char** names;
     const std::string text(rest);
-    ForgetChangedCatalog(text);
+    ForgetChangedCatalog(text, false);
     TSQLiteMachine vm = CompileAndStep(rest, &tail, columnCount, values, names);
     if (!vm) break;
     int32_t rows = 0;
@@ -154,7 +157,7 @@ int32_t TDbSQLiteStatement::ExecuteUpdate(const std::string& sql) {
 }
 
 bool TDbSQLiteStatement::Execute(const std::string& sql) {
-  ForgetChangedCatalog(sql);
+  ForgetChangedCatalog(sql, true);
   int columnCount;
   const char** values;
   const char** names;

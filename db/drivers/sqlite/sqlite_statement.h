@@ -28,8 +28,10 @@ class TDbSQLiteStatement : public TDbAbstractStatement {
   bool Execute(const std::string& sql) override;
 
  private:
-  // Forgets the connection's catalog before a text that may change it runs.
-  void ForgetChangedCatalog(const std::string& sql);
+  // Forgets the connection's catalog before a text that may change it runs,
+  // and (`elsewhere`) before a result is read when the file's schema changed
+  // since the connection last looked.
+  void ForgetChangedCatalog(const std::string& sql, bool elsewhere);
   // Compiles the first statement of `sql` (`tail`: the rest) and steps it
   // once. Returns the machine (null for an empty text) with its column
   // count, names and first row; raises with the library's message.

@@ -154,4 +154,28 @@ TEST_F(SQLiteResultSetTest, IntegerPrimaryKeyReadBackAfterInsert) {
   EXPECT_EQ(again->GetBlob(2)->GetString(), bytes);
 }
 
+// Another connection re-creates a table this connection has read: the
+// next result types the columns by the new table and edits its rows (a
+// description kept from before read the new text column as a timestamp and
+// refused every edit).
+TEST_F(SQLiteResultSetTest, ATableReCreatedByAnotherConnectionIsReadAsItIsNow) {
+  Exec(Connection, {"CREATE TABLE s (v TIMESTAMP, note VARCHAR(10))",
+                    "INSERT INTO s VALUES ('2005-03-15 10:00:00', 'x')"});
+  auto editFirst = [this] {
+    Ref<IDbStatement> statement = Connection->CreateStatement();
+    statement->SetResultSetConcurrency(raUpdatable);
+    Ref<IDbResultSet> rs = statement->ExecuteQuery("SELECT v, note FROM s");
+    EXPECT_TRUE(rs->Next());
+    const TDbSQLType type = rs->GetMetadata()->GetColumnType(1);
+    rs->UpdateString(2, "y");
+    rs->UpdateRow();
+    return type;
+  };
+  EXPECT_EQ(editFirst(), stTimestamp);
+  Exec(Connect(), {"DROP TABLE s", "CREATE TABLE s (v VARCHAR(10), note VARCHAR(10))",
+                   "INSERT INTO s VALUES ('ab', 'x')"});
+  EXPECT_EQ(editFirst(), stString);
+  EXPECT_EQ(Value(Connect(), "SELECT note FROM s WHERE v = 'ab'"), "y");
+}
+
 }  // namespace
