@@ -188,6 +188,61 @@ void BM_PairedTypedReads(benchmark::State& state) {
 
 BENCHMARK(BM_PairedTypedReads)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// One row by its key, 10,000 times: a statement per call through the
+// driver's forward-only result against the C API compiling and stepping the
+// same text. (A cached result also looks first whether the file's schema
+// changed, one statement more; the forward-only cursor does not.)
+constexpr int kCalls = 10000;
+
+void BM_OneRowQueries(benchmark::State& state) {
+  EnsureData();
+  RawReader raw;
+  Ref<IDbStatement> native = Connect()->CreateStatement();
+  native->SetResultSetType(rkForwardOnly);
+  std::string query;
+  Sink sink;
+  const std::function<void()> paths[] = {
+      [&] {
+        for (int i = 1; i <= kCalls; ++i) {
+          query = "SELECT name FROM bench_big WHERE id = " + std::to_string(i);
+          sqlite3_stmt* statement = nullptr;
+          sqlite3_prepare_v2(raw.Db, query.c_str(), -1, &statement, nullptr);
+          if (sqlite3_step(statement) == SQLITE_ROW)
+            sink.Bytes += static_cast<size_t>(sqlite3_column_bytes(statement, 0));
+          sqlite3_finalize(statement);
+        }
+      },
+      [&] {
+        for (int i = 1; i <= kCalls; ++i) {
+          query = "SELECT name FROM bench_big WHERE id = " + std::to_string(i);
+          Ref<IDbResultSet> rs = native->ExecuteQuery(query);
+          if (rs->Next()) sink.Bytes += rs->GetString(1).size();
+          rs->Close();
+        }
+      }};
+  std::vector<double> wall[2], cpu[2];
+  int round = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      const int path = (round + k) % 2;
+      const auto start = std::chrono::steady_clock::now();
+      const double cpuStart = ProcessCpu();
+      paths[path]();
+      cpu[path].push_back(ProcessCpu() - cpuStart);
+      wall[path].push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    ++round;
+  }
+  benchmark::DoNotOptimize(sink);
+  state.counters["capi_us_per_call"] = Median(wall[0]) * 1e6 / kCalls;
+  state.counters["driver_us_per_call"] = Median(wall[1]) * 1e6 / kCalls;
+  state.counters["driver_ratio"] = Median(wall[1]) / Median(wall[0]);
+  state.counters["driver_cpu_ratio"] = Median(cpu[1]) / Median(cpu[0]);
+}
+
+BENCHMARK(BM_OneRowQueries)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -83,8 +83,7 @@ Ref<IDbResultSet> TDbSQLiteStatement::CreateResultSet(const std::string& sql, TS
       new TDbSQLiteResultSet(PlainDriver, values, names, columnCount, vm, sql,
                              Ref<IDbStatement>(static_cast<IDbStatement*>(this))));
   nativeResultSet->SetConcurrency(raReadOnly);
-  if (ResultSetType == rkForwardOnly && ResultSetConcurrency != raUpdatable)
-    return Ref<IDbResultSet>(nativeResultSet);
+  if (!ResultsAreCached()) return Ref<IDbResultSet>(nativeResultSet);
   Ref<IDbCachedResolver> resolver(new TDbSQLiteCachedResolver(
       Ref<IDbStatement>(static_cast<IDbStatement*>(this)), nativeResultSet->GetMetadata()));
   Ref<TDbCachedResultSet> cached(
@@ -97,7 +96,7 @@ Ref<IDbResultSet> TDbSQLiteStatement::CreateResultSet(const std::string& sql, TS
 }
 
 Ref<IDbResultSet> TDbSQLiteStatement::ExecuteQuery(const std::string& sql) {
-  ForgetChangedCatalog(sql, true);
+  ForgetChangedCatalog(sql, ResultsAreCached());
   int columnCount;
   const char** values;
   const char** names;
@@ -110,6 +109,10 @@ Ref<IDbResultSet> TDbSQLiteStatement::ExecuteQuery(const std::string& sql) {
     throw EDbSQLException(SCanNotOpenResultSet);
   }
   return CreateResultSet(sql, vm, columnCount, values, names);
+}
+
+bool TDbSQLiteStatement::ResultsAreCached() const {
+  return ResultSetType != rkForwardOnly || ResultSetConcurrency == raUpdatable;
 }
 
 void TDbSQLiteStatement::ForgetChangedCatalog(const std::string& sql, bool elsewhere) {
@@ -157,7 +160,7 @@ int32_t TDbSQLiteStatement::ExecuteUpdate(const std::string& sql) {
 }
 
 bool TDbSQLiteStatement::Execute(const std::string& sql) {
-  ForgetChangedCatalog(sql, true);
+  ForgetChangedCatalog(sql, ResultsAreCached());
   int columnCount;
   const char** values;
   const char** names;

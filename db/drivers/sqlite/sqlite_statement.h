@@ -30,8 +30,12 @@ class TDbSQLiteStatement : public TDbAbstractStatement {
  private:
   // Forgets the connection's catalog before a text that may change it runs,
   // and (`elsewhere`) before a result is read when the file's schema changed
-  // since the connection last looked.
+  // since the connection last looked. Only cached results look (one more
+  // statement each): they type, locate and write rows by the catalog.
   void ForgetChangedCatalog(const std::string& sql, bool elsewhere);
+  // Whether results are read whole into a cache (scrollable or updatable)
+  // rather than handed out as the engine's forward-only cursor.
+  bool ResultsAreCached() const;
   // Compiles the first statement of `sql` (`tail`: the rest) and steps it
   // once. Returns the machine (null for an empty text) with its column
   // count, names and first row; raises with the library's message.
