@@ -149,14 +149,6 @@ void BM_ReadOnlyQueryAgainstRaw(benchmark::State& state) {
   state.counters["ratio"] = Median(ratios);
 }
 
-// The CPU time of the whole process (every thread, user and system), in
-// seconds.
-double ProcessCpuSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
-
 // Each path of the layer and the raw client's matching path read in turn,
 // in a rotating order, so that the machine's changing load weighs on all
 // alike. Counters per path: median wall and whole-process CPU time per read
@@ -184,38 +176,23 @@ void BM_PairedPaths(benchmark::State& state) {
     };
   };
   const char* names[] = {"raw", "native", "cached", "query", "raw_streamed", "streamed"};
-  const std::function<void()> paths[] = {[&] { ReadRaw(client, handle, sink); },
-                                         through(native),
-                                         through(cached),
-                                         [&] { query.Read(sink); },
-                                         [&] { ReadRaw(client, handle, sink, true); },
-                                         through(streamed)};
   constexpr int kPaths = 6;
   query.Read(sink);  // the catalog is read once per connection: not measured
-  std::vector<double> wall[kPaths], cpu[kPaths];
-  int round = 0;
-  for (auto _ : state) {
-    for (int k = 0; k < kPaths; ++k) {
-      const int path = (round + k) % kPaths;
-      const auto start = std::chrono::steady_clock::now();
-      const double cpuStart = ProcessCpuSeconds();
-      paths[path]();
-      cpu[path].push_back(ProcessCpuSeconds() - cpuStart);
-      wall[path].push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    ++round;
-  }
+  const std::vector<PathTimes> times =
+      TimeRotated(state, {[&] { ReadRaw(client, handle, sink); }, through(native),
+                          through(cached), [&] { query.Read(sink); },
+                          [&] { ReadRaw(client, handle, sink, true); }, through(streamed)});
   benchmark::DoNotOptimize(sink);
   client.Close(handle);
   for (int path = 0; path < kPaths; ++path) {
     const int base = path == 5 ? 4 : 0;
     const std::string name = names[path];
-    state.counters[name + "_ms"] = Median(wall[path]) * 1000;
-    state.counters[name + "_cpu_ms"] = Median(cpu[path]) * 1000;
+    const double wall = Median(times[path].Wall), cpu = Median(times[path].Cpu);
+    state.counters[name + "_ms"] = wall * 1000;
+    state.counters[name + "_cpu_ms"] = cpu * 1000;
     if (path != 0 && path != 4) {
-      state.counters[name + "_wall_x"] = Median(wall[path]) / Median(wall[base]);
-      state.counters[name + "_cpu_x"] = Median(cpu[path]) / Median(cpu[base]);
+      state.counters[name + "_wall_x"] = wall / Median(times[base].Wall);
+      state.counters[name + "_cpu_x"] = cpu / Median(times[base].Cpu);
     }
   }
 }

@@ -128,37 +128,18 @@ void BM_PairedTypedReads(benchmark::State& state) {
     ReadAll(*rs, sink);
     rs->Close();
   };
-  const std::function<void()> paths[] = {readRaw, readNative, readCached};
-  std::vector<double> wall[3], cpu[3];
-  auto threadCpu = [] {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-  };
-  int round = 0;
-  for (auto _ : state) {
-    for (int k = 0; k < 3; ++k) {
-      const int path = (round + k) % 3;
-      const auto start = std::chrono::steady_clock::now();
-      const double cpuStart = threadCpu();
-      paths[path]();
-      cpu[path].push_back(threadCpu() - cpuStart);
-      wall[path].push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    ++round;
-  }
+  const std::vector<PathTimes> times = TimeRotated(state, {readRaw, readNative, readCached});
   benchmark::DoNotOptimize(sink);
   client.Finish(conn);
   const char* names[] = {"raw", "native", "cached"};
   for (int path = 0; path < 3; ++path) {
-    state.counters[std::string(names[path]) + "_ms"] = Median(wall[path]) * 1000;
-    state.counters[std::string(names[path]) + "_cpu_ms"] = Median(cpu[path]) * 1000;
+    state.counters[std::string(names[path]) + "_ms"] = Median(times[path].Wall) * 1000;
+    state.counters[std::string(names[path]) + "_cpu_ms"] = Median(times[path].Cpu) * 1000;
   }
-  state.counters["native_ratio"] = Median(wall[1]) / Median(wall[0]);
-  state.counters["cached_ratio"] = Median(wall[2]) / Median(wall[0]);
-  state.counters["native_cpu_ratio"] = Median(cpu[1]) / Median(cpu[0]);
-  state.counters["cached_cpu_ratio"] = Median(cpu[2]) / Median(cpu[0]);
+  state.counters["native_ratio"] = Median(times[1].Wall) / Median(times[0].Wall);
+  state.counters["cached_ratio"] = Median(times[2].Wall) / Median(times[0].Wall);
+  state.counters["native_cpu_ratio"] = Median(times[1].Cpu) / Median(times[0].Cpu);
+  state.counters["cached_cpu_ratio"] = Median(times[2].Cpu) / Median(times[0].Cpu);
 }
 
 // One-row SELECTs by key: the raw client's prepared statement against a
@@ -193,16 +174,11 @@ void BM_PreparedOneRowAgainstRaw(benchmark::State& state) {
     }
   };
   layer();  // the first execution learns the columns: not measured
-  auto processCpu = [] {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-  };
   std::vector<double> rawCpu, layerCpu;
   auto measure = [&](const auto& pass, std::vector<double>& cpu) {
-    const double start = processCpu();
+    const double start = ProcessCpuSeconds();
     pass();
-    cpu.push_back((processCpu() - start) / kCalls * 1e6);
+    cpu.push_back((ProcessCpuSeconds() - start) / kCalls * 1e6);
   };
   for (auto _ : state) {
     if (rawCpu.size() % 2 == 0) {

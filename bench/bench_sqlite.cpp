@@ -134,12 +134,6 @@ struct TextInterfaceReader {
   Ref<IDbSQLiteConnection> SQLite;
 };
 
-double ProcessCpu() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
-
 // The four paths read in turn, in a rotating order, so that a changing load
 // of the machine weighs on all alike; the counters give each path's median
 // wall and process CPU time per read of the table, and the ratios to the C
@@ -157,31 +151,19 @@ void BM_PairedTypedReads(benchmark::State& state) {
     ReadAll(*rs, sink);
     rs->Close();
   };
-  const std::function<void()> paths[] = {[&] { raw.Read(sink); }, [&] { text.Read(sink); },
-                                         [&] { readLayer(native); }, [&] { readLayer(cached); }};
+  const std::vector<PathTimes> times =
+      TimeRotated(state, {[&] { raw.Read(sink); }, [&] { text.Read(sink); },
+                          [&] { readLayer(native); }, [&] { readLayer(cached); }});
   constexpr int kPaths = 4;
-  std::vector<double> wall[kPaths], cpu[kPaths];
-  int round = 0;
-  for (auto _ : state) {
-    for (int k = 0; k < kPaths; ++k) {
-      const int path = (round + k) % kPaths;
-      const auto start = std::chrono::steady_clock::now();
-      const double cpuStart = ProcessCpu();
-      paths[path]();
-      cpu[path].push_back(ProcessCpu() - cpuStart);
-      wall[path].push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    ++round;
-  }
   benchmark::DoNotOptimize(sink);
   const char* names[] = {"capi", "text_interface", "native", "cached"};
   for (int path = 0; path < kPaths; ++path) {
-    state.counters[std::string(names[path]) + "_ms"] = Median(wall[path]) * 1000;
-    state.counters[std::string(names[path]) + "_cpu_ms"] = Median(cpu[path]) * 1000;
+    const double wall = Median(times[path].Wall), cpu = Median(times[path].Cpu);
+    state.counters[std::string(names[path]) + "_ms"] = wall * 1000;
+    state.counters[std::string(names[path]) + "_cpu_ms"] = cpu * 1000;
     if (path > 0) {
-      state.counters[std::string(names[path]) + "_ratio"] = Median(wall[path]) / Median(wall[0]);
-      state.counters[std::string(names[path]) + "_cpu_ratio"] = Median(cpu[path]) / Median(cpu[0]);
+      state.counters[std::string(names[path]) + "_ratio"] = wall / Median(times[0].Wall);
+      state.counters[std::string(names[path]) + "_cpu_ratio"] = cpu / Median(times[0].Cpu);
     }
   }
 }
@@ -201,7 +183,8 @@ void BM_OneRowQueries(benchmark::State& state) {
   native->SetResultSetType(rkForwardOnly);
   std::string query;
   Sink sink;
-  const std::function<void()> paths[] = {
+  const std::vector<PathTimes> times = TimeRotated(
+      state, {
       [&] {
         for (int i = 1; i <= kCalls; ++i) {
           query = "SELECT name FROM bench_big WHERE id = " + std::to_string(i);
@@ -219,26 +202,12 @@ void BM_OneRowQueries(benchmark::State& state) {
           if (rs->Next()) sink.Bytes += rs->GetString(1).size();
           rs->Close();
         }
-      }};
-  std::vector<double> wall[2], cpu[2];
-  int round = 0;
-  for (auto _ : state) {
-    for (int k = 0; k < 2; ++k) {
-      const int path = (round + k) % 2;
-      const auto start = std::chrono::steady_clock::now();
-      const double cpuStart = ProcessCpu();
-      paths[path]();
-      cpu[path].push_back(ProcessCpu() - cpuStart);
-      wall[path].push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    ++round;
-  }
+      }});
   benchmark::DoNotOptimize(sink);
-  state.counters["capi_us_per_call"] = Median(wall[0]) * 1e6 / kCalls;
-  state.counters["driver_us_per_call"] = Median(wall[1]) * 1e6 / kCalls;
-  state.counters["driver_ratio"] = Median(wall[1]) / Median(wall[0]);
-  state.counters["driver_cpu_ratio"] = Median(cpu[1]) / Median(cpu[0]);
+  state.counters["capi_us_per_call"] = Median(times[0].Wall) * 1e6 / kCalls;
+  state.counters["driver_us_per_call"] = Median(times[1].Wall) * 1e6 / kCalls;
+  state.counters["driver_ratio"] = Median(times[1].Wall) / Median(times[0].Wall);
+  state.counters["driver_cpu_ratio"] = Median(times[1].Cpu) / Median(times[0].Cpu);
 }
 
 BENCHMARK(BM_OneRowQueries)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();

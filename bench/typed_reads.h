@@ -6,12 +6,15 @@
 // memory.
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "db/dbc/dbc_interfaces.h"
@@ -99,6 +102,42 @@ inline void ReadAll(IDbResultSet& rs, Sink& sink) {
 inline double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The CPU time of the whole process (every thread, user and system), in
+// seconds.
+inline double ProcessCpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// Seconds of each path's runs.
+struct PathTimes {
+  std::vector<double> Wall;
+  std::vector<double> Cpu;
+};
+
+// Runs every path once per iteration of `state`, in an order that rotates
+// each round, so that the machine's changing load weighs on all alike; the
+// wall and whole-process CPU seconds of each run, by path.
+template <class State>
+std::vector<PathTimes> TimeRotated(State& state, const std::vector<std::function<void()>>& paths) {
+  std::vector<PathTimes> times(paths.size());
+  size_t round = 0;
+  for (auto _ : state) {
+    for (size_t k = 0; k < paths.size(); ++k) {
+      const size_t path = (round + k) % paths.size();
+      const auto start = std::chrono::steady_clock::now();
+      const double cpuStart = ProcessCpuSeconds();
+      paths[path]();
+      times[path].Cpu.push_back(ProcessCpuSeconds() - cpuStart);
+      times[path].Wall.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    ++round;
+  }
+  return times;
 }
 
 }  // namespace typed_reads
