@@ -2,8 +2,8 @@
 // TDbOracleDriver: the driver of the engine reached through its
 // call-interface client library. It serves the protocols "oracle" and
 // "oracle-9i", both through the one plain driver; the URL's database part
-// is the client's connect string ("dbc:oracle://host:1521/ORCL" connects
-// to "ORCL"). The client library is mapped at the first connect; without
+// is the client's connect string ("dbc:oracle://host:1521/STOCK" connects
+// to "STOCK"). The client library is mapped at the first connect; without
 // it a connect raises "None of the dynamic libraries can be found: %s".
 // A program registers the driver by calling RegisterOracleDriver once
 // while it starts.

@@ -31,7 +31,7 @@ TEST(OracleClientLibraryTest, MissingLibraryIsNamed) {
     GTEST_SKIP() << "a client library is mapped in this process";
   RegisterOracleDriver();
   try {
-    DriverManager->GetConnection("dbc:oracle://dbhost/ORCL?UID=a;PWD=b");
+    DriverManager->GetConnection("dbc:oracle://dbhost/STOCK?UID=a;PWD=b");
     FAIL() << "connected without a client library";
   } catch (const EDbSQLException&) {
     FAIL() << "a database error instead of the missing library";
@@ -98,8 +98,8 @@ TEST_F(OracleConnectionTest, FailedConnectFreesEveryHandle) {
     int Code;
     const char* Message;
   };
-  for (const Case& c : {Case{"OCIServerAttach", 12154, "cannot resolve the connect string"},
-                        Case{"OCISessionBegin", 1017, "invalid username/password"}}) {
+  for (const Case& c : {Case{"OCIServerAttach", 20005, "cannot open the connect string"},
+                        Case{"OCISessionBegin", 20007, "logon refused"}}) {
     Standin().Script(c.Call, -1, c.Code, c.Message);
     try {
       Connect();
@@ -115,13 +115,13 @@ TEST_F(OracleConnectionTest, FailedConnectFreesEveryHandle) {
 TEST_F(OracleConnectionTest, SuccessWithInformationConnectsAndIsLogged) {
   Ref<LogCollector> log(new LogCollector);
   DriverManager->AddLoggingListener(Ref<IDbLoggingListener>(log));
-  Standin().Script("OCISessionBegin", 1, 28002, "the password will expire within 7 days");
+  Standin().Script("OCISessionBegin", 1, 20200, "the password runs out in 7 days");
   Ref<IDbConnection> connection = Connect();
   DriverManager->RemoveLoggingListener(Ref<IDbLoggingListener>(log));
   EXPECT_FALSE(connection->IsClosed());
   bool warned = false;
   for (const std::string& message : log->Messages)
-    warned = warned || message.find("the password will expire within 7 days") != std::string::npos;
+    warned = warned || message.find("the password runs out in 7 days") != std::string::npos;
   EXPECT_TRUE(warned);
 }
 

@@ -145,8 +145,8 @@ TEST_F(OracleStatementTest, StatusCheck) {
     connection->CreateStatement()->ExecuteQuery("SELECT * FROM NOWHERE");
     ADD_FAILURE() << "no error";
   } catch (const EDbSQLException& e) {
-    EXPECT_EQ(e.ErrorCode(), 942);
-    EXPECT_EQ(std::string(e.what()), "SQL Error: ERR-00942: no such table: NOWHERE");
+    EXPECT_EQ(e.ErrorCode(), 20100);
+    EXPECT_EQ(std::string(e.what()), "SQL Error: ERR-20100: no such table: NOWHERE");
   }
   // A failed update frees its handles and leaves the connection working.
   EXPECT_THROW(connection->CreateStatement()->ExecuteUpdate("UPDATE NOWHERE SET A=1"),

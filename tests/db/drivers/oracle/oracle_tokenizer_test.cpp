@@ -62,8 +62,8 @@ std::vector<std::string> SectionNames(const std::string& sql) {
 }
 
 TEST(OracleStatementAnalyserTest, HierarchicalSections) {
-  EXPECT_EQ(SectionNames("SELECT ENAME FROM EMP START WITH MGR IS NULL "
-                         "CONNECT BY PRIOR EMPNO = MGR ORDER SIBLINGS BY ENAME"),
+  EXPECT_EQ(SectionNames("SELECT NAME FROM STAFF START WITH BOSS IS NULL "
+                         "CONNECT BY PRIOR ID = BOSS ORDER SIBLINGS BY NAME"),
             (std::vector<std::string>{"SELECT", "FROM", "START*WITH", "CONNECT*BY",
                                       "ORDER*SIBLINGS*BY"}));
   EXPECT_EQ(SectionNames("SELECT UNIQUE A FROM T FULL JOIN U USING (K) FOR UPDATE"),

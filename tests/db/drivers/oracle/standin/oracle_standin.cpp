@@ -337,7 +337,7 @@ ub2 KindOf(const std::string& text) {
 
 sword SqliteFail(Err* err, sqlite3* db) {
   const char* message = sqlite3_errmsg(db);
-  const sb4 code = std::strstr(message, "no such table") ? 942 : std::strstr(message, "UNIQUE") ? 1 : 900;
+  const sb4 code = std::strstr(message, "no such table") ? 20100 : std::strstr(message, "UNIQUE") ? 20101 : 20102;
   return Fail(err, code, message);
 }
 
@@ -375,12 +375,12 @@ sword BindAll(Stmt* s, Err* err) {
   sqlite3_clear_bindings(s->st);
   for (auto& [position, slot] : s->binds) {
     const int at = static_cast<int>(position);
-    if (at > sqlite3_bind_parameter_count(s->st)) return Fail(err, 1036, "illegal variable name/number");
+    if (at > sqlite3_bind_parameter_count(s->st)) return Fail(err, 20001, "no marker at this bind position");
     if (slot->indicator && *slot->indicator < 0) {
       sqlite3_bind_null(s->st, at);
       continue;
     }
-    if (!slot->value) return Fail(err, 1008, "not all variables bound");
+    if (!slot->value) return Fail(err, 20002, "a bound parameter has no buffer");
     switch (slot->dty) {
       case 3:
         if (slot->size == 8)
@@ -425,7 +425,7 @@ sword BindAll(Stmt* s, Err* err) {
         break;
       }
       default:
-        return Fail(err, 3115, "unsupported network datatype or representation");
+        return Fail(err, 20003, "external type not served by the stand-in");
     }
   }
   return kSuccess;
@@ -444,7 +444,7 @@ sword FillDefines(Stmt* s, Err* err) {
         if (slot->size == 8) {
           std::memcpy(slot->value, &v, 8);
         } else {
-          if (v < INT32_MIN || v > INT32_MAX) return Fail(err, 1455, "converting column overflows integer datatype");
+          if (v < INT32_MIN || v > INT32_MAX) return Fail(err, 20004, "value too large for a 4-byte integer buffer");
           const int32_t narrow = static_cast<int32_t>(v);
           std::memcpy(slot->value, &narrow, 4);
         }
@@ -486,7 +486,7 @@ sword FillDefines(Stmt* s, Err* err) {
         break;
       }
       default:
-        return Fail(err, 3115, "unsupported network datatype or representation");
+        return Fail(err, 20003, "external type not served by the stand-in");
     }
   }
   return kSuccess;
@@ -623,7 +623,7 @@ STANDIN_API sword OCIServerAttach(void* server, void* error, const char* link, s
   sqlite3* db = nullptr;
   if (name.empty() || sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     if (db) sqlite3_close_v2(db);
-    return Fail(err, 12154, "could not resolve the connect identifier specified");
+    return Fail(err, 20005, "cannot open the connect string as a database file");
   }
   sqlite3_busy_timeout(db, 2000);
   sqlite3_create_function(db, "standin_type_part", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, TypePart,
@@ -701,13 +701,13 @@ STANDIN_API sword OCISessionBegin(void* service, void* error, void* session, ub4
   if (!svc || !err || !user) return kInvalidHandle;
   Note("OCISessionBegin " + std::to_string(credentials) + " " + std::to_string(mode));
   STANDIN_SCRIPT("OCISessionBegin", err);
-  if (!svc->server || !svc->server->db) return Fail(err, 3114, "not connected");
-  if (user->user.empty()) return Fail(err, 1017, "invalid username/password; logon denied");
+  if (!svc->server || !svc->server->db) return Fail(err, 20006, "service context not attached");
+  if (user->user.empty()) return Fail(err, 20007, "no user name given");
   char* message = nullptr;
   if (sqlite3_exec(svc->server->db, DictionarySql(Upper(user->user)).c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
     const std::string text = message ? message : "dictionary";
     sqlite3_free(message);
-    return Fail(err, 600, text);
+    return Fail(err, 20008, text);
   }
   return Done(scripted_);
 }
@@ -727,7 +727,7 @@ STANDIN_API sword OCITransStart(void* service, void* error, unsigned timeout, ub
   if (!svc || !err) return kInvalidHandle;
   Note("OCITransStart " + std::to_string(timeout) + " " + std::to_string(flags));
   STANDIN_SCRIPT("OCITransStart", err);
-  if (!svc->trans || !As<Trans>(svc->trans, kTrans)) return Fail(err, 24787, "no transaction handle");
+  if (!svc->trans || !As<Trans>(svc->trans, kTrans)) return Fail(err, 20009, "no transaction handle on the service context");
   svc->trans->flags = flags;
   return Done(scripted_);
 }
@@ -739,7 +739,7 @@ sword EndTransaction(void* service, void* error, const char* call, const char* s
   if (!svc || !err) return kInvalidHandle;
   Note(call);
   STANDIN_SCRIPT(call, err);
-  if (!svc->server || !svc->server->db) return Fail(err, 3114, "not connected");
+  if (!svc->server || !svc->server->db) return Fail(err, 20006, "service context not attached");
   if (!sqlite3_get_autocommit(svc->server->db) && sqlite3_exec(svc->server->db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
     return SqliteFail(err, svc->server->db);
   return Done(scripted_);
@@ -784,14 +784,14 @@ STANDIN_API sword OCIStmtExecute(void* service, void* statement, void* error, ub
   if (!svc || !s || !err) return kInvalidHandle;
   Note("OCIStmtExecute " + std::to_string(iterations) + " " + std::to_string(offset) + " " + std::to_string(mode));
   STANDIN_SCRIPT("OCIStmtExecute", err);
-  if (!svc->server || !svc->server->db || !svc->session) return Fail(err, 3114, "not connected");
+  if (!svc->server || !svc->server->db || !svc->session) return Fail(err, 20006, "service context not attached");
   sqlite3* db = svc->server->db;
   if (!s->st || s->db != db) {
     if (s->st) sqlite3_finalize(s->st);
     s->st = nullptr;
-    if (s->text.empty()) return Fail(err, 24333, "zero iteration count");
+    if (s->text.empty()) return Fail(err, 20010, "no statement text prepared");
     if (sqlite3_prepare_v2(db, s->text.c_str(), -1, &s->st, nullptr) != SQLITE_OK) return SqliteFail(err, db);
-    if (!s->st) return Fail(err, 900, "invalid SQL statement");
+    if (!s->st) return Fail(err, 20011, "empty statement");
     s->db = db;
   }
   if (mode == 16) {
@@ -802,7 +802,7 @@ STANDIN_API sword OCIStmtExecute(void* service, void* statement, void* error, ub
   s->active = false;
   s->rows = 0;
   if (sqlite3_column_count(s->st) == 0 && !sqlite3_stmt_readonly(s->st) && svc->trans && (svc->trans->flags & 256))
-    return Fail(err, 1456, "may not perform insert/delete/update operation inside a READ ONLY transaction");
+    return Fail(err, 20012, "changes refused in a read-only transaction");
   if (!Begin(db)) return SqliteFail(err, db);
   if (const sword bound = BindAll(s, err); bound != kSuccess) return bound;
   if (s->params.empty() && sqlite3_column_count(s->st) > 0) Describe(s);
@@ -830,7 +830,7 @@ STANDIN_API sword OCIStmtFetch(void* statement, void* error, ub4 rows, ub2 orien
   if (!s || !err) return kInvalidHandle;
   Note("OCIStmtFetch " + std::to_string(rows) + " " + std::to_string(orientation) + " " + std::to_string(mode));
   STANDIN_SCRIPT("OCIStmtFetch", err);
-  if (!s->st || !s->active) return Fail(err, 1002, "fetch out of sequence");
+  if (!s->st || !s->active) return Fail(err, 20013, "fetch without a running query");
   const int code = sqlite3_step(s->st);
   if (code == SQLITE_DONE) {
     s->active = false;
@@ -846,7 +846,7 @@ STANDIN_API sword OCIParamGet(const void* handle, ub4 type, void* error, void** 
   Stmt* s = As<Stmt>(handle, kStmt);
   Err* err = As<Err>(error, kErr);
   if (!s || !err || type != kStmt) return kInvalidHandle;
-  if (position < 1 || position > s->params.size()) return Fail(err, 24334, "no descriptor for this position");
+  if (position < 1 || position > s->params.size()) return Fail(err, 20014, "no column at this position");
   *parameter = s->params[position - 1].get();
   return kSuccess;
 }
@@ -869,8 +869,8 @@ STANDIN_API sword OCIDefineByPos(void* statement, void** define, void* error, ub
   Stmt* s = As<Stmt>(statement, kStmt);
   Err* err = As<Err>(error, kErr);
   if (!s || !err) return kInvalidHandle;
-  if (position < 1 || position > s->params.size()) return Fail(err, 1007, "variable not in select list");
-  if (size <= 0 && dty != 0) return Fail(err, 1459, "invalid length for variable character string");
+  if (position < 1 || position > s->params.size()) return Fail(err, 20015, "define beyond the column count");
+  if (size <= 0 && dty != 0) return Fail(err, 20016, "define buffer without length");
   *define = Keep(s->defines, position, value, size, dty, indicator);
   return kSuccess;
 }
@@ -932,7 +932,7 @@ STANDIN_API sword OCILobOpen(void* service, void* error, void* locator, ub1 mode
   Lob* lob = LobCall(service, error, locator, err);
   if (!lob) return kInvalidHandle;
   Note("OCILobOpen " + std::to_string(mode));
-  if (lob->open) return Fail(err, 22293, "LOB already opened in the same transaction");
+  if (lob->open) return Fail(err, 20017, "large object already open");
   lob->open = true;
   return kSuccess;
 }
@@ -942,7 +942,7 @@ STANDIN_API sword OCILobClose(void* service, void* error, void* locator) {
   Lob* lob = LobCall(service, error, locator, err);
   if (!lob) return kInvalidHandle;
   Note("OCILobClose");
-  if (!lob->open) return Fail(err, 22289, "cannot perform operation on an unopened file or LOB");
+  if (!lob->open) return Fail(err, 20018, "large object not open");
   lob->open = false;
   return kSuccess;
 }
@@ -953,7 +953,7 @@ STANDIN_API sword OCILobRead(void* service, void* error, void* locator, ub4* amo
   Lob* lob = LobCall(service, error, locator, err);
   if (!lob) return kInvalidHandle;
   STANDIN_SCRIPT("OCILobRead", err);
-  if (offset < 1) return Fail(err, 24801, "illegal parameter value in OCI lob function");
+  if (offset < 1) return Fail(err, 20019, "offset below 1");
   const size_t from = offset - 1;
   const size_t available = from < lob->data.size() ? lob->data.size() - from : 0;
   const size_t count = std::min<size_t>(available, std::min<size_t>(*amount, length));
@@ -969,8 +969,8 @@ STANDIN_API sword OCILobWrite(void* service, void* error, void* locator, ub4* am
   Lob* lob = LobCall(service, error, locator, err);
   if (!lob) return kInvalidHandle;
   Note("OCILobWrite " + std::to_string(*amount) + " " + std::to_string(piece));
-  if (!lob->open) return Fail(err, 22289, "cannot perform operation on an unopened file or LOB");
-  if (offset < 1) return Fail(err, 24801, "illegal parameter value in OCI lob function");
+  if (!lob->open) return Fail(err, 20018, "large object not open");
+  if (offset < 1) return Fail(err, 20019, "offset below 1");
   const size_t count = std::min(*amount, length);
   if (lob->data.size() < offset - 1 + count) lob->data.resize(offset - 1 + count);
   std::memcpy(lob->data.data() + offset - 1, buffer, count);
@@ -981,7 +981,7 @@ STANDIN_API sword OCILobTrim(void* service, void* error, void* locator, ub4 leng
   Err* err;
   Lob* lob = LobCall(service, error, locator, err);
   if (!lob) return kInvalidHandle;
-  if (!lob->open) return Fail(err, 22289, "cannot perform operation on an unopened file or LOB");
+  if (!lob->open) return Fail(err, 20018, "large object not open");
   if (length < lob->data.size()) lob->data.resize(length);
   return kSuccess;
 }
@@ -1001,7 +1001,7 @@ STANDIN_API sword OCILobFreeTemporary(void* service, void* error, void* locator)
   Lob* lob = LobCall(service, error, locator, err);
   if (!lob) return kInvalidHandle;
   Note("OCILobFreeTemporary");
-  if (!lob->temporary) return Fail(err, 22275, "invalid LOB locator specified");
+  if (!lob->temporary) return Fail(err, 20020, "locator is not a temporary object");
   lob->temporary = false;
   return kSuccess;
 }
