@@ -81,6 +81,23 @@ TEST_F(OracleConnectionTest, OpensAndClosesInHandleOrder) {
   EXPECT_EQ(Standin().InitializeCalls(), 1);
 }
 
+// The stand-in serves only the entry points the driver calls: the library
+// still loads, and a call through an entry point it lacks is refused by
+// name instead of jumping nowhere.
+TEST_F(OracleConnectionTest, LibraryWithoutSomeEntryPointsLoads) {
+  Ref<IDbConnection> connection = Connect();
+  TDbOracleNativeLibraryLoader& loader = OracleLibraryLoader();
+  EXPECT_TRUE(loader.Loaded());
+  EXPECT_NE(loader.Address(TDbOracleEntry::OCIStmtExecute), nullptr);
+  EXPECT_EQ(loader.Address(TDbOracleEntry::OCIPasswordChange), nullptr);
+  try {
+    loader.Require(TDbOracleEntry::OCIPasswordChange);
+    ADD_FAILURE() << "a missing entry point was handed out";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Entry point OCIPasswordChange not found in libclntsh.so");
+  }
+}
+
 TEST_F(OracleConnectionTest, ReopenedConnectionKeepsItsEnvironment) {
   Ref<IDbConnection> connection = Connect();
   connection->Close();

@@ -103,6 +103,22 @@ TEST_F(OracleStatementTest, ParameterValuesArriveWhole) {
   rows->Close();
 }
 
+// Types the client has no buffer of their own for travel as numbers or
+// text.
+TEST_F(OracleStatementTest, ParametersWithoutABufferOfTheirOwn) {
+  Ref<IDbConnection> connection = Connect();
+  Exec(connection, {"CREATE TABLE P (B NUMBER(1), D NUMBER(10,3), U VARCHAR2(20), Y RAW(10))"});
+  Ref<IDbPreparedStatement> insert = connection->PrepareStatement("INSERT INTO P VALUES (?,?,?,?)");
+  insert->SetBoolean(1, true);
+  insert->SetBigDecimal(2, 12.125L);
+  insert->SetUnicodeString(3, u"abc");
+  insert->SetBytes(4, TByteDynArray{'h', 'i'});
+  EXPECT_EQ(insert->ExecuteUpdatePrepared(), 1);
+  insert->Close();
+  EXPECT_EQ(Value(connection, "SELECT B || '/' || D || '/' || U || '/' || Y FROM P"),
+            "1/12.125/abc/hi");
+}
+
 TEST_F(OracleStatementTest, ExecuteReportsQueriesAndCounts) {
   Ref<IDbConnection> connection = Connect();
   Ref<IDbStatement> statement = connection->CreateStatement();
