@@ -147,6 +147,9 @@ Ref<IDbResultSet> TDbOraclePreparedStatement::ExecuteQueryPrepared() {
   }
   DriverManager->LogMessage(lgExecute, plainDriver_->GetProtocol(), SQL);
   ReleaseParameterValues(*parameters_);
+  // It reads the statement's own handles: the next execution and Close
+  // close it first.
+  ReplaceLastResultSet(result);
   return result;
 }
 

@@ -76,7 +76,29 @@ TEST_F(OracleStatementTest, PreparedStatementRunsTwiceAndFreesOnce) {
   EXPECT_EQ(query->ExecuteUpdatePrepared(), 0);
   EXPECT_TRUE(query->ExecutePrepared());
   EXPECT_FALSE(query->GetResultSet()->Next());
+  // A result reading the statement's handles ends with the statement.
+  query->SetInt(1, 1);
+  Ref<IDbResultSet> open = query->ExecuteQueryPrepared();
+  ASSERT_TRUE(open->Next());
   query->Close();
+  EXPECT_THROW(open->Next(), EDbSQLException);
+}
+
+TEST_F(OracleStatementTest, FailedFetchRaisesAndFreesTheQuery) {
+  Ref<IDbConnection> connection = Connect();
+  Exec(connection, {"CREATE TABLE T (N NUMBER(9))",
+                    "INSERT INTO T SELECT 1 UNION ALL SELECT 2"});
+  Ref<IDbResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT N FROM T");
+  ASSERT_TRUE(rows->Next());
+  Standin().Script("OCIStmtFetch", -1, 20300, "connection lost");
+  try {
+    rows->Next();
+    ADD_FAILURE() << "no error";
+  } catch (const EDbSQLException& e) {
+    EXPECT_EQ(e.ErrorCode(), 20300);
+    EXPECT_EQ(std::string(e.what()), "SQL Error: connection lost");
+  }
+  rows->Close();
 }
 
 TEST_F(OracleStatementTest, ParameterValuesArriveWhole) {
