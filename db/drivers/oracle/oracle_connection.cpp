@@ -68,16 +68,13 @@ void TDbOracleConnection::Open() {
                              static_cast<ub4>(password.size()), OCI_ATTR_PASSWORD, error_);
     const sword begun = plainDriver_->OCISessionBegin(context_, error_, session_, OCI_CRED_RDBMS,
                                                       OCI_DEFAULT);
-    if (begun != OCI_SUCCESS && begun != OCI_SUCCESS_WITH_INFO) {
+    try {
+      CheckOracleStatus(plainDriver_.Get(), error_, begun, lgConnect, logText);
+    } catch (...) {
       // Attached but not logged on: the attachment goes with the handles.
-      try {
-        CheckOracleStatus(plainDriver_.Get(), error_, begun, lgConnect, logText);
-      } catch (...) {
-        plainDriver_->OCIServerDetach(server_, error_, OCI_DEFAULT);
-        throw;
-      }
+      plainDriver_->OCIServerDetach(server_, error_, OCI_DEFAULT);
+      throw;
     }
-    CheckOracleStatus(plainDriver_.Get(), error_, begun, lgConnect, logText);
     plainDriver_->OCIAttrSet(context_, OCI_HTYPE_SVCCTX, session_, 0, OCI_ATTR_SESSION, error_);
     DriverManager->LogMessage(lgConnect, plainDriver_->GetProtocol(), logText);
     try {

@@ -40,10 +40,9 @@ TDbOracleResultSet::TDbOracleResultSet(const Ref<IDbOraclePlainDriver>& plainDri
       ownsHandles_(ownsHandles),
       plainDriver_(plainDriver),
       connection_(statement->GetConnection()) {
-  ResultSetConcurrency = statement->GetResultSetConcurrency() == raUpdatable &&
-                                 statement->GetResultSetType() == rkForwardOnly
-                             ? raUpdatable
-                             : raReadOnly;
+  // The rows are read only here; an updatable result is a cached one
+  // around this (MakeOracleResultSet).
+  ResultSetConcurrency = raReadOnly;
   try {
     Open();
   } catch (...) {

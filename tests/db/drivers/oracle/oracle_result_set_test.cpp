@@ -139,6 +139,15 @@ TEST_F(OracleResultSetTest, RowLimitAndEmptyResult) {
   EXPECT_FALSE(rows->Next());
   EXPECT_TRUE(Standin().Calls("OCIStmtFetch").empty());
   rows->Close();
+  // A scrollable result is a cache over the forward-only rows.
+  Ref<IDbStatement> scrolling = connection->CreateStatement();
+  scrolling->SetResultSetType(rkScrollInsensitive);
+  Ref<IDbResultSet> cached = scrolling->ExecuteQuery("SELECT N FROM R ORDER BY N");
+  ASSERT_TRUE(cached->Last());
+  EXPECT_EQ(cached->GetInt(1), 3);
+  ASSERT_TRUE(cached->First());
+  EXPECT_EQ(cached->GetInt(1), 1);
+  cached->Close();
   Ref<IDbResultSet> empty = connection->CreateStatement()->ExecuteQuery("SELECT N FROM R WHERE N > 9");
   EXPECT_FALSE(empty->Next());
   EXPECT_FALSE(empty->Next());
