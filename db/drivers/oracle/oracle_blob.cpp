@@ -42,7 +42,7 @@ void TDbOracleBlob::CreateTemporaryLob() {
                     plainDriver_->OCILobCreateTemporary(
                         connection->GetContextHandle(), connection->GetErrorHandle(), locator_,
                         0, 0, columnType_ == stBinaryStream ? OCI_TEMP_BLOB : OCI_TEMP_CLOB, 0,
-                        OCI_DURATION_CALL),
+                        OCI_DURATION_DEFAULT),
                     lgOther, "Create Large Object");
   temporary_ = true;
 }

@@ -22,7 +22,8 @@ class TDbOracleBlob : public TDbAbstractBlob {
   Ref<IDbBlob> Clone() override;
 
   POCIHandle GetLocator() const { return locator_; }
-  // Makes the locator a temporary object of the call's duration.
+  // Makes the locator a temporary object (of the client's default
+  // duration); it is freed when the blob goes.
   void CreateTemporaryLob();
   // Reads the object in pieces of 1024 bytes, once, when it has not been
   // read or changed yet.

@@ -92,8 +92,7 @@ inline constexpr ub1 OCI_LOB_READWRITE = 2;
 inline constexpr ub1 OCI_TEMP_BLOB = 1;
 inline constexpr ub1 OCI_TEMP_CLOB = 2;
 inline constexpr ub1 SQLCS_IMPLICIT = 1;
-inline constexpr ub2 OCI_DURATION_SESSION = 10;
-inline constexpr ub2 OCI_DURATION_CALL = 8;
+inline constexpr ub2 OCI_DURATION_DEFAULT = 8;
 
 class IDbOraclePlainDriver : public virtual IDbPlainDriver {
  public:
