@@ -27,8 +27,13 @@ class LogCollector : public TInterfacedObject, public virtual IDbLoggingListener
 // own): no client library can be found, and the connect says which files
 // it looked for.
 TEST(OracleClientLibraryTest, MissingLibraryIsNamed) {
-  if (OracleLibraryLoader().Loaded() || dlopen("libclntsh.so", RTLD_NOW | RTLD_NOLOAD))
-    GTEST_SKIP() << "a client library is mapped in this process";
+  if (OracleLibraryLoader().Loaded()) GTEST_SKIP() << "a client library is mapped already";
+  for (const std::string& name : OracleLibraryLoader().Names())
+    for (const std::string& file : LinuxLibraryNames(name))
+      if (void* installed = dlopen(file.c_str(), RTLD_LAZY)) {
+        dlclose(installed);
+        GTEST_SKIP() << file << " is installed here";
+      }
   RegisterOracleDriver();
   try {
     DriverManager->GetConnection("dbc:oracle://dbhost/STOCK?UID=a;PWD=b");
