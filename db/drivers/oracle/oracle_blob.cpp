@@ -26,24 +26,23 @@ TDbOracleBlob::~TDbOracleBlob() {
   if (!temporary_) return;
   IDbOracleConnection* connection = OracleConnectionOf(connection_);
   if (connection && connection->GetContextHandle())
-    plainDriver_->OCILobFreeTemporary(connection->GetContextHandle(),
-                                      connection->GetErrorHandle(), locator_);
+    plainDriver_->OCILobFreeTemporary(connection->GetContextHandle(), connection->GetErrorHandle(),
+                                      locator_);
 }
 
 Ref<IDbBlob> TDbOracleBlob::Clone() {
   return Ref<IDbBlob>(new TDbOracleBlob(plainDriver_, columnType_, locator_, connection_,
-                                        blobSize_ >= 0 ? blobData_.data() : nullptr,
-                                        blobSize_));
+                                        blobSize_ >= 0 ? blobData_.data() : nullptr, blobSize_));
 }
 
 void TDbOracleBlob::CreateTemporaryLob() {
   IDbOracleConnection* connection = OracleConnectionOf(connection_);
-  CheckOracleStatus(plainDriver_.Get(), connection->GetErrorHandle(),
-                    plainDriver_->OCILobCreateTemporary(
-                        connection->GetContextHandle(), connection->GetErrorHandle(), locator_,
-                        0, 0, columnType_ == stBinaryStream ? OCI_TEMP_BLOB : OCI_TEMP_CLOB, 0,
-                        OCI_DURATION_DEFAULT),
-                    lgOther, "Create Large Object");
+  CheckOracleStatus(
+      plainDriver_.Get(), connection->GetErrorHandle(),
+      plainDriver_->OCILobCreateTemporary(
+          connection->GetContextHandle(), connection->GetErrorHandle(), locator_, 0, 0,
+          columnType_ == stBinaryStream ? OCI_TEMP_BLOB : OCI_TEMP_CLOB, 0, OCI_DURATION_DEFAULT),
+      lgOther, "Create Large Object");
   temporary_ = true;
 }
 
@@ -60,9 +59,9 @@ void TDbOracleBlob::ReadLob() {
   ub4 offset = 0;
   for (;;) {
     ub4 amount = kLobPiece;
-    const sword status = plainDriver_->OCILobRead(context, error, locator_, &amount, offset + 1,
-                                                  buffer, kLobPiece, nullptr, nullptr, 0,
-                                                  SQLCS_IMPLICIT);
+    const sword status =
+        plainDriver_->OCILobRead(context, error, locator_, &amount, offset + 1, buffer, kLobPiece,
+                                 nullptr, nullptr, 0, SQLCS_IMPLICIT);
     if (status == OCI_NO_DATA) break;
     if (status != OCI_SUCCESS) {
       try {
@@ -87,8 +86,8 @@ void TDbOracleBlob::WriteLob() {
   POCIHandle context = connection->GetContextHandle();
   POCIHandle error = connection->GetErrorHandle();
   CheckOracleStatus(plainDriver_.Get(), error,
-                    plainDriver_->OCILobOpen(context, error, locator_, OCI_LOB_READWRITE),
-                    lgOther, "Open Large Object");
+                    plainDriver_->OCILobOpen(context, error, locator_, OCI_LOB_READWRITE), lgOther,
+                    "Open Large Object");
   sword status;
   if (blobSize_ > 0) {
     ub4 amount = static_cast<ub4>(blobSize_);

@@ -19,8 +19,8 @@ TDbOracleConnection::TDbOracleConnection(const Ref<IDbDriver>& driver, const std
                                          const std::string& hostName, int32_t port,
                                          const std::string& database, const std::string& user,
                                          const std::string& password, TStrings* info)
-    : TDbAbstractConnection(driver, url, hostName, port == 0 ? kDefaultPort : port, database,
-                            user, password, info, nullptr),
+    : TDbAbstractConnection(driver, url, hostName, port == 0 ? kDefaultPort : port, database, user,
+                            password, info, nullptr),
       plainDriver_(plainDriver) {
   SetMetadata(new TDbOracleDatabaseMetadata(static_cast<IDbConnection*>(this), url, &Info()));
   TDbAbstractConnection::SetAutoCommit(true);
@@ -54,11 +54,11 @@ void TDbOracleConnection::Open() {
   plainDriver_->OCIHandleAlloc(env_, &server_, OCI_HTYPE_SERVER, 0, nullptr);
   plainDriver_->OCIHandleAlloc(env_, &context_, OCI_HTYPE_SVCCTX, 0, nullptr);
   try {
-    CheckOracleStatus(plainDriver_.Get(), error_,
-                      plainDriver_->OCIServerAttach(server_, error_, Database().c_str(),
-                                                    static_cast<sb4>(Database().size()),
-                                                    OCI_DEFAULT),
-                      lgConnect, logText);
+    CheckOracleStatus(
+        plainDriver_.Get(), error_,
+        plainDriver_->OCIServerAttach(server_, error_, Database().c_str(),
+                                      static_cast<sb4>(Database().size()), OCI_DEFAULT),
+        lgConnect, logText);
     plainDriver_->OCIAttrSet(context_, OCI_HTYPE_SVCCTX, server_, 0, OCI_ATTR_SERVER, error_);
     plainDriver_->OCIHandleAlloc(env_, &session_, OCI_HTYPE_SESSION, 0, nullptr);
     std::string user = User(), password = Password();
@@ -66,8 +66,8 @@ void TDbOracleConnection::Open() {
                              static_cast<ub4>(user.size()), OCI_ATTR_USERNAME, error_);
     plainDriver_->OCIAttrSet(session_, OCI_HTYPE_SESSION, password.data(),
                              static_cast<ub4>(password.size()), OCI_ATTR_PASSWORD, error_);
-    const sword begun = plainDriver_->OCISessionBegin(context_, error_, session_, OCI_CRED_RDBMS,
-                                                      OCI_DEFAULT);
+    const sword begun =
+        plainDriver_->OCISessionBegin(context_, error_, session_, OCI_CRED_RDBMS, OCI_DEFAULT);
     try {
       CheckOracleStatus(plainDriver_.Get(), error_, begun, lgConnect, logText);
     } catch (...) {
@@ -132,8 +132,8 @@ void TDbOracleConnection::Close() {
   try {
     if (transaction_) {
       CheckOracleStatus(plainDriver_.Get(), error_,
-                        plainDriver_->OCITransRollback(context_, error_, OCI_DEFAULT),
-                        lgDisconnect, logText);
+                        plainDriver_->OCITransRollback(context_, error_, OCI_DEFAULT), lgDisconnect,
+                        logText);
       plainDriver_->OCIHandleFree(transaction_, OCI_HTYPE_TRANS);
       transaction_ = nullptr;
     }

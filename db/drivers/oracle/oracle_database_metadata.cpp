@@ -13,7 +13,9 @@
 
 std::string TDbOracleDatabaseMetadata::GetDatabaseProductName() { return "Oracle"; }
 std::string TDbOracleDatabaseMetadata::GetDatabaseProductVersion() { return ""; }
-std::string TDbOracleDatabaseMetadata::GetDriverName() { return "Korvane Database Connectivity Driver for Oracle"; }
+std::string TDbOracleDatabaseMetadata::GetDriverName() {
+  return "Korvane Database Connectivity Driver for Oracle";
+}
 int32_t TDbOracleDatabaseMetadata::GetDriverMajorVersion() { return 1; }
 int32_t TDbOracleDatabaseMetadata::GetDriverMinorVersion() { return 0; }
 bool TDbOracleDatabaseMetadata::UsesLocalFilePerTable() { return false; }
@@ -25,11 +27,22 @@ bool TDbOracleDatabaseMetadata::SupportsMixedCaseQuotedIdentifiers() { return tr
 bool TDbOracleDatabaseMetadata::StoresUpperCaseQuotedIdentifiers() { return false; }
 bool TDbOracleDatabaseMetadata::StoresLowerCaseQuotedIdentifiers() { return false; }
 bool TDbOracleDatabaseMetadata::StoresMixedCaseQuotedIdentifiers() { return true; }
-std::string TDbOracleDatabaseMetadata::GetSQLKeywords() { return "ACCESS,ADD,ALTER,AUDIT,CLUSTER,COLUMN,COMMENT,COMPRESS,CONNECT,DATE,DROP,EXCLUSIVE,FILE,IDENTIFIED,IMMEDIATE,INCREMENT,INDEX,INITIAL,INTERSECT,LEVEL,LOCK,LONG,MAXEXTENTS,MINUS,MODE,NOAUDIT,NOCOMPRESS,NOWAIT,NUMBER,OFFLINE,ONLINE,PCTFREE,PRIOR"; }
-std::string TDbOracleDatabaseMetadata::GetNumericFunctions() { return "ABS,ACOS,ASIN,ATAN,ATAN2,CEILING,COS,EXP,FLOOR,LOG,LOG10,MOD,PI,POWER,ROUND,SIGN,SIN,SQRT,TAN,TRUNCATE"; }
-std::string TDbOracleDatabaseMetadata::GetStringFunctions() { return "ASCII,CHAR,CONCAT,LCASE,LENGTH,LTRIM,REPLACE,RTRIM,SOUNDEX,SUBSTRING,UCASE"; }
+std::string TDbOracleDatabaseMetadata::GetSQLKeywords() {
+  return "ACCESS,ADD,ALTER,AUDIT,CLUSTER,COLUMN,COMMENT,COMPRESS,CONNECT,DATE,DROP,EXCLUSIVE,FILE,"
+         "IDENTIFIED,IMMEDIATE,INCREMENT,INDEX,INITIAL,INTERSECT,LEVEL,LOCK,LONG,MAXEXTENTS,MINUS,"
+         "MODE,NOAUDIT,NOCOMPRESS,NOWAIT,NUMBER,OFFLINE,ONLINE,PCTFREE,PRIOR";
+}
+std::string TDbOracleDatabaseMetadata::GetNumericFunctions() {
+  return "ABS,ACOS,ASIN,ATAN,ATAN2,CEILING,COS,EXP,FLOOR,LOG,LOG10,MOD,PI,POWER,ROUND,SIGN,SIN,"
+         "SQRT,TAN,TRUNCATE";
+}
+std::string TDbOracleDatabaseMetadata::GetStringFunctions() {
+  return "ASCII,CHAR,CONCAT,LCASE,LENGTH,LTRIM,REPLACE,RTRIM,SOUNDEX,SUBSTRING,UCASE";
+}
 std::string TDbOracleDatabaseMetadata::GetSystemFunctions() { return "USER"; }
-std::string TDbOracleDatabaseMetadata::GetTimeDateFunctions() { return "CURDATE,CURTIME,DAYOFMONTH,HOUR,MINUTE,MONTH,NOW,SECOND,YEAR"; }
+std::string TDbOracleDatabaseMetadata::GetTimeDateFunctions() {
+  return "CURDATE,CURTIME,DAYOFMONTH,HOUR,MINUTE,MONTH,NOW,SECOND,YEAR";
+}
 std::string TDbOracleDatabaseMetadata::GetSearchStringEscape() { return "//"; }
 std::string TDbOracleDatabaseMetadata::GetExtraNameCharacters() { return "$#"; }
 bool TDbOracleDatabaseMetadata::SupportsExpressionsInOrderBy() { return true; }
@@ -88,15 +101,26 @@ int32_t TDbOracleDatabaseMetadata::GetMaxCatalogNameLength() { return 0; }
 int32_t TDbOracleDatabaseMetadata::GetMaxStatements() { return 0; }
 int32_t TDbOracleDatabaseMetadata::GetMaxTablesInSelect() { return 0; }
 bool TDbOracleDatabaseMetadata::DoesMaxRowSizeIncludeBlobs() { return true; }
-TDbTransactIsolationLevel TDbOracleDatabaseMetadata::GetDefaultTransactionIsolation() { return tiReadCommitted; }
+TDbTransactIsolationLevel TDbOracleDatabaseMetadata::GetDefaultTransactionIsolation() {
+  return tiReadCommitted;
+}
 bool TDbOracleDatabaseMetadata::SupportsTransactions() { return true; }
-bool TDbOracleDatabaseMetadata::SupportsTransactionIsolationLevel(TDbTransactIsolationLevel) { return true; }
-bool TDbOracleDatabaseMetadata::SupportsDataDefinitionAndDataManipulationTransactions() { return true; }
+bool TDbOracleDatabaseMetadata::SupportsTransactionIsolationLevel(TDbTransactIsolationLevel) {
+  return true;
+}
+bool TDbOracleDatabaseMetadata::SupportsDataDefinitionAndDataManipulationTransactions() {
+  return true;
+}
 bool TDbOracleDatabaseMetadata::SupportsDataManipulationTransactionsOnly() { return true; }
 bool TDbOracleDatabaseMetadata::DataDefinitionCausesTransactionCommit() { return true; }
 bool TDbOracleDatabaseMetadata::DataDefinitionIgnoredInTransactions() { return false; }
-bool TDbOracleDatabaseMetadata::SupportsResultSetType(TDbResultSetKind Type) { return Type == rkForwardOnly; }
-bool TDbOracleDatabaseMetadata::SupportsResultSetConcurrency(TDbResultSetKind Type, TDbResultSetAccess Concurrency) { return Type == rkForwardOnly && Concurrency == raReadOnly; }
+bool TDbOracleDatabaseMetadata::SupportsResultSetType(TDbResultSetKind Type) {
+  return Type == rkForwardOnly;
+}
+bool TDbOracleDatabaseMetadata::SupportsResultSetConcurrency(TDbResultSetKind Type,
+                                                             TDbResultSetAccess Concurrency) {
+  return Type == rkForwardOnly && Concurrency == raReadOnly;
+}
 
 // ---- Catalog queries ---------------------------------------------------
 
@@ -151,9 +175,9 @@ Ref<IDbResultSet> TDbOracleDatabaseMetadata::GetTables(const std::string& Catalo
       if (!wants(part.Type)) continue;
       if (!sql.empty()) sql += " UNION ";
       sql += std::string("SELECT NULL AS TABLE_CAT, ") + part.Owner + " AS TABLE_SCHEM, " +
-             part.Name + (std::string(part.Name) == "TABLE_NAME" ? "" : " AS TABLE_NAME") +
-             ", '" + part.Type + "' AS TABLE_TYPE, NULL AS REMARKS FROM " + part.View +
-             " WHERE " + part.Owner + " LIKE " + schema + " AND " + part.Name + " LIKE " + table;
+             part.Name + (std::string(part.Name) == "TABLE_NAME" ? "" : " AS TABLE_NAME") + ", '" +
+             part.Type + "' AS TABLE_TYPE, NULL AS REMARKS FROM " + part.View + " WHERE " +
+             part.Owner + " LIKE " + schema + " AND " + part.Name + " LIKE " + table;
     }
     // A type list that names none of the four lists nothing.
     if (sql.empty()) return;
@@ -162,11 +186,10 @@ Ref<IDbResultSet> TDbOracleDatabaseMetadata::GetTables(const std::string& Catalo
 }
 
 Ref<IDbResultSet> TDbOracleDatabaseMetadata::GetSchemas() {
-  return CachedCatalog("get-schemas", SchemasColumnDefs(),
-                       [&](const Ref<IDbVirtualResultSet>& result) {
-                         CopyToVirtualResultSet(
-                             Query("SELECT USERNAME AS TABLE_SCHEM FROM SYS.ALL_USERS"), result);
-                       });
+  return CachedCatalog(
+      "get-schemas", SchemasColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
+        CopyToVirtualResultSet(Query("SELECT USERNAME AS TABLE_SCHEM FROM SYS.ALL_USERS"), result);
+      });
 }
 
 Ref<IDbResultSet> TDbOracleDatabaseMetadata::GetTableTypes() {
@@ -234,31 +257,34 @@ Ref<IDbResultSet> TDbOracleDatabaseMetadata::GetColumnPrivileges(
     const std::string& ColumnNamePattern) {
   const std::string key =
       Format("get-column-privileges:%s:%s:%s:%s", Catalog, Schema, Table, ColumnNamePattern);
-  return CachedCatalog(key, ColumnPrivilegesColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
-    std::string sql =
-        "SELECT NULL AS TABLE_CAT, TABLE_SCHEMA AS TABLE_SCHEM, TABLE_NAME, COLUMN_NAME, GRANTOR, "
-        "GRANTEE, PRIVILEGE, GRANTABLE AS IS_GRANTABLE FROM SYS.ALL_COL_PRIVS WHERE";
-    if (!Schema.empty()) sql += " TABLE_SCHEMA=" + Literal(Schema) + " AND";
-    if (!Table.empty()) sql += " TABLE_NAME=" + Literal(Table) + " AND";
-    sql += " COLUMN_NAME LIKE " + Literal(PatternOrAll(ColumnNamePattern));
-    CopyToVirtualResultSet(Query(sql), result);
-  });
+  return CachedCatalog(
+      key, ColumnPrivilegesColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
+        std::string sql =
+            "SELECT NULL AS TABLE_CAT, TABLE_SCHEMA AS TABLE_SCHEM, TABLE_NAME, COLUMN_NAME, "
+            "GRANTOR, "
+            "GRANTEE, PRIVILEGE, GRANTABLE AS IS_GRANTABLE FROM SYS.ALL_COL_PRIVS WHERE";
+        if (!Schema.empty()) sql += " TABLE_SCHEMA=" + Literal(Schema) + " AND";
+        if (!Table.empty()) sql += " TABLE_NAME=" + Literal(Table) + " AND";
+        sql += " COLUMN_NAME LIKE " + Literal(PatternOrAll(ColumnNamePattern));
+        CopyToVirtualResultSet(Query(sql), result);
+      });
 }
 
-Ref<IDbResultSet> TDbOracleDatabaseMetadata::GetTablePrivileges(const std::string& Catalog,
-                                                                const std::string& SchemaPattern,
-                                                                const std::string& TableNamePattern) {
+Ref<IDbResultSet> TDbOracleDatabaseMetadata::GetTablePrivileges(
+    const std::string& Catalog, const std::string& SchemaPattern,
+    const std::string& TableNamePattern) {
   const std::string key =
       Format("get-table-privileges:%s:%s:%s", Catalog, SchemaPattern, TableNamePattern);
-  return CachedCatalog(key, TablePrivilegesColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
-    CopyToVirtualResultSet(
-        Query("SELECT NULL AS TABLE_CAT, TABLE_SCHEMA AS TABLE_SCHEM, TABLE_NAME, GRANTOR, "
-              "GRANTEE, PRIVILEGE, GRANTABLE AS IS_GRANTABLE FROM SYS.ALL_TAB_PRIVS WHERE "
-              "TABLE_SCHEMA LIKE " +
-              Literal(PatternOrAll(SchemaPattern)) + " AND TABLE_NAME LIKE " +
-              Literal(PatternOrAll(TableNamePattern))),
-        result);
-  });
+  return CachedCatalog(
+      key, TablePrivilegesColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
+        CopyToVirtualResultSet(
+            Query("SELECT NULL AS TABLE_CAT, TABLE_SCHEMA AS TABLE_SCHEM, TABLE_NAME, GRANTOR, "
+                  "GRANTEE, PRIVILEGE, GRANTABLE AS IS_GRANTABLE FROM SYS.ALL_TAB_PRIVS WHERE "
+                  "TABLE_SCHEMA LIKE " +
+                  Literal(PatternOrAll(SchemaPattern)) + " AND TABLE_NAME LIKE " +
+                  Literal(PatternOrAll(TableNamePattern))),
+            result);
+      });
 }
 
 Ref<IDbResultSet> TDbOracleDatabaseMetadata::GetPrimaryKeys(const std::string& Catalog,

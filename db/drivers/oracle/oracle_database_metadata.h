@@ -113,16 +113,14 @@ class TDbOracleDatabaseMetadata : public TDbAbstractDatabaseMetadata {
   Ref<IDbResultSet> GetColumnPrivileges(const std::string& Catalog, const std::string& Schema,
                                         const std::string& Table,
                                         const std::string& ColumnNamePattern) override;
-  Ref<IDbResultSet> GetTablePrivileges(const std::string& Catalog,
-                                       const std::string& SchemaPattern,
+  Ref<IDbResultSet> GetTablePrivileges(const std::string& Catalog, const std::string& SchemaPattern,
                                        const std::string& TableNamePattern) override;
   // The columns of the primary-key constraints, whatever their names.
   Ref<IDbResultSet> GetPrimaryKeys(const std::string& Catalog, const std::string& Schema,
                                    const std::string& Table) override;
   // Unique indexes first, then by name and column position.
   Ref<IDbResultSet> GetIndexInfo(const std::string& Catalog, const std::string& Schema,
-                                 const std::string& Table, bool Unique,
-                                 bool Approximate) override;
+                                 const std::string& Table, bool Unique, bool Approximate) override;
 
  private:
   Ref<IDbResultSet> Query(const std::string& sql);

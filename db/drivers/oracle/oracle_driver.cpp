@@ -21,9 +21,8 @@ Ref<IDbConnection> TDbOracleDriver::Connect(const std::string& url, TStrings* in
   std::string host, database, user, password;
   int32_t port = 0;
   ParseConnectionUrl(url, info, host, port, database, user, password, properties);
-  Ref<IDbConnection> connection(new TDbOracleConnection(Ref<IDbDriver>(this), url, plainDriver_,
-                                                        host, port, database, user, password,
-                                                        &properties));
+  Ref<IDbConnection> connection(new TDbOracleConnection(
+      Ref<IDbDriver>(this), url, plainDriver_, host, port, database, user, password, &properties));
   connection->Open();
   return connection;
 }

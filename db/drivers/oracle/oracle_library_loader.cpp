@@ -18,7 +18,7 @@ static_assert(std::size(kOracleEntryNames) == OracleEntryCount);
 // The library by its plain name first, then the versioned names an
 // installed client carries without the plain name's link.
 std::vector<std::string> OracleLibraryNames() {
-  return {"oci.dll",          "libclntsh.so.23.1", "libclntsh.so.21.1", "libclntsh.so.19.1",
+  return {"oci.dll",           "libclntsh.so.23.1", "libclntsh.so.21.1", "libclntsh.so.19.1",
           "libclntsh.so.18.1", "libclntsh.so.12.1", "libclntsh.so.11.1", "libclntsh.so.10.1"};
 }
 

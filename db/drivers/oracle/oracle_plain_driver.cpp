@@ -24,8 +24,8 @@ void TDbOracle9iPlainDriver::Initialize() {
   TDbOracleNativeLibraryLoader& loader = OracleLibraryLoader();
   if (loader.Loaded() && clientInitialised) return;
   loader.LoadIfNeeded();
-  MX_OCI(OCIInitialize, ub4, void*, void*, void*, void*)(OCI_THREADED, nullptr, nullptr, nullptr,
-                                                         nullptr);
+  MX_OCI(OCIInitialize, ub4, void*, void*, void*, void*)
+  (OCI_THREADED, nullptr, nullptr, nullptr, nullptr);
   clientInitialised = true;
 }
 
@@ -40,8 +40,8 @@ sword TDbOracle9iPlainDriver::OCIHandleAlloc(POCIHandle parent, POCIHandle* hand
                                                                           extra, userMemory);
 }
 
-sword TDbOracle9iPlainDriver::OCIServerAttach(POCIHandle server, POCIHandle error,
-                                              const char* link, sb4 length, ub4 mode) {
+sword TDbOracle9iPlainDriver::OCIServerAttach(POCIHandle server, POCIHandle error, const char* link,
+                                              sb4 length, ub4 mode) {
   return MX_OCI(OCIServerAttach, void*, void*, const char*, sb4, ub4)(server, error, link, length,
                                                                       mode);
 }
@@ -71,23 +71,21 @@ sword TDbOracle9iPlainDriver::OCIHandleFree(POCIHandle handle, ub4 type) {
   return MX_OCI(OCIHandleFree, void*, ub4)(handle, type);
 }
 
-sword TDbOracle9iPlainDriver::OCIErrorGet(POCIHandle handle, ub4 record, char* sqlState,
-                                          sb4* code, char* buffer, ub4 size, ub4 type) {
+sword TDbOracle9iPlainDriver::OCIErrorGet(POCIHandle handle, ub4 record, char* sqlState, sb4* code,
+                                          char* buffer, ub4 size, ub4 type) {
   return MX_OCI(OCIErrorGet, void*, ub4, char*, sb4*, char*, ub4, ub4)(handle, record, sqlState,
                                                                        code, buffer, size, type);
 }
 
 sword TDbOracle9iPlainDriver::OCIStmtPrepare(POCIHandle statement, POCIHandle error,
-                                             const char* text, ub4 length, ub4 language,
-                                             ub4 mode) {
+                                             const char* text, ub4 length, ub4 language, ub4 mode) {
   return MX_OCI(OCIStmtPrepare, void*, void*, const char*, ub4, ub4, ub4)(statement, error, text,
                                                                           length, language, mode);
 }
 
 sword TDbOracle9iPlainDriver::OCIStmtExecute(POCIHandle service, POCIHandle statement,
                                              POCIHandle error, ub4 iterations, ub4 rowOffset,
-                                             const void* snapshotIn, void* snapshotOut,
-                                             ub4 mode) {
+                                             const void* snapshotIn, void* snapshotOut, ub4 mode) {
   return MX_OCI(OCIStmtExecute, void*, void*, void*, ub4, ub4, const void*, void*, ub4)(
       service, statement, error, iterations, rowOffset, snapshotIn, snapshotOut, mode);
 }
@@ -98,8 +96,8 @@ sword TDbOracle9iPlainDriver::OCIParamGet(POCIHandle handle, ub4 type, POCIHandl
                                                                    position);
 }
 
-sword TDbOracle9iPlainDriver::OCIAttrGet(POCIHandle target, ub4 targetType, void* value,
-                                         ub4* size, ub4 attribute, POCIHandle error) {
+sword TDbOracle9iPlainDriver::OCIAttrGet(POCIHandle target, ub4 targetType, void* value, ub4* size,
+                                         ub4 attribute, POCIHandle error) {
   return MX_OCI(OCIAttrGet, const void*, ub4, void*, ub4*, ub4, void*)(target, targetType, value,
                                                                        size, attribute, error);
 }
@@ -111,26 +109,24 @@ sword TDbOracle9iPlainDriver::OCIStmtFetch(POCIHandle statement, POCIHandle erro
 }
 
 sword TDbOracle9iPlainDriver::OCIDefineByPos(POCIHandle statement, POCIHandle* define,
-                                             POCIHandle error, ub4 position, void* value,
-                                             sb4 size, ub2 type, void* indicator, ub2* length,
+                                             POCIHandle error, ub4 position, void* value, sb4 size,
+                                             ub2 type, void* indicator, ub2* length,
                                              ub2* returnCode, ub4 mode) {
-  return MX_OCI(OCIDefineByPos, void*, void**, void*, ub4, void*, sb4, ub2, void*, ub2*, ub2*,
-                ub4)(statement, define, error, position, value, size, type, indicator, length,
-                     returnCode, mode);
+  return MX_OCI(OCIDefineByPos, void*, void**, void*, ub4, void*, sb4, ub2, void*, ub2*, ub2*, ub4)(
+      statement, define, error, position, value, size, type, indicator, length, returnCode, mode);
 }
 
-sword TDbOracle9iPlainDriver::OCIBindByPos(POCIHandle statement, POCIHandle* bind,
-                                           POCIHandle error, ub4 position, void* value, sb4 size,
-                                           ub2 type, void* indicator, ub2* length,
-                                           ub2* returnCode, ub4 maxElements,
-                                           ub4* currentElements, ub4 mode) {
+sword TDbOracle9iPlainDriver::OCIBindByPos(POCIHandle statement, POCIHandle* bind, POCIHandle error,
+                                           ub4 position, void* value, sb4 size, ub2 type,
+                                           void* indicator, ub2* length, ub2* returnCode,
+                                           ub4 maxElements, ub4* currentElements, ub4 mode) {
   return MX_OCI(OCIBindByPos, void*, void**, void*, ub4, void*, sb4, ub2, void*, ub2*, ub2*, ub4,
-                ub4*, ub4)(statement, bind, error, position, value, size, type, indicator,
-                           length, returnCode, maxElements, currentElements, mode);
+                ub4*, ub4)(statement, bind, error, position, value, size, type, indicator, length,
+                           returnCode, maxElements, currentElements, mode);
 }
 
-sword TDbOracle9iPlainDriver::OCITransStart(POCIHandle service, POCIHandle error,
-                                            unsigned timeout, ub4 flags) {
+sword TDbOracle9iPlainDriver::OCITransStart(POCIHandle service, POCIHandle error, unsigned timeout,
+                                            ub4 flags) {
   return MX_OCI(OCITransStart, void*, void*, unsigned, ub4)(service, error, timeout, flags);
 }
 
@@ -182,22 +178,21 @@ sword TDbOracle9iPlainDriver::OCILobOpen(POCIHandle service, POCIHandle error, P
 }
 
 sword TDbOracle9iPlainDriver::OCILobRead(POCIHandle service, POCIHandle error, POCIHandle locator,
-                                         ub4* amount, ub4 offset, void* buffer,
-                                         ub4 bufferLength, void* context, void* callback,
-                                         ub2 charsetId, ub1 charsetForm) {
+                                         ub4* amount, ub4 offset, void* buffer, ub4 bufferLength,
+                                         void* context, void* callback, ub2 charsetId,
+                                         ub1 charsetForm) {
   return MX_OCI(OCILobRead, void*, void*, void*, ub4*, ub4, void*, ub4, void*, void*, ub2, ub1)(
       service, error, locator, amount, offset, buffer, bufferLength, context, callback, charsetId,
       charsetForm);
 }
 
-sword TDbOracle9iPlainDriver::OCILobWrite(POCIHandle service, POCIHandle error,
-                                          POCIHandle locator, ub4* amount, ub4 offset,
-                                          void* buffer, ub4 bufferLength, ub1 piece,
-                                          void* context, void* callback, ub2 charsetId,
+sword TDbOracle9iPlainDriver::OCILobWrite(POCIHandle service, POCIHandle error, POCIHandle locator,
+                                          ub4* amount, ub4 offset, void* buffer, ub4 bufferLength,
+                                          ub1 piece, void* context, void* callback, ub2 charsetId,
                                           ub1 charsetForm) {
   return MX_OCI(OCILobWrite, void*, void*, void*, ub4*, ub4, void*, ub4, ub1, void*, void*, ub2,
-                ub1)(service, error, locator, amount, offset, buffer, bufferLength, piece,
-                     context, callback, charsetId, charsetForm);
+                ub1)(service, error, locator, amount, offset, buffer, bufferLength, piece, context,
+                     callback, charsetId, charsetForm);
 }
 
 sword TDbOracle9iPlainDriver::OCILobTrim(POCIHandle service, POCIHandle error, POCIHandle locator,

@@ -100,61 +100,63 @@ class IDbOraclePlainDriver : public virtual IDbPlainDriver {
 
   virtual sword OCIEnvInit(POCIHandle* env, ub4 mode, size_t extra, void** userMemory) = 0;
   virtual sword OCIHandleAlloc(POCIHandle parent, POCIHandle* handle, ub4 type, size_t extra,
-                            void** userMemory) = 0;
+                               void** userMemory) = 0;
   virtual sword OCIServerAttach(POCIHandle server, POCIHandle error, const char* link, sb4 length,
-                             ub4 mode) = 0;
+                                ub4 mode) = 0;
   virtual sword OCIAttrSet(POCIHandle target, ub4 targetType, void* value, ub4 size, ub4 attribute,
-                        POCIHandle error) = 0;
+                           POCIHandle error) = 0;
   virtual sword OCISessionBegin(POCIHandle service, POCIHandle error, POCIHandle session,
-                             ub4 credentials, ub4 mode) = 0;
-  virtual sword OCISessionEnd(POCIHandle service, POCIHandle error, POCIHandle session, ub4 mode) = 0;
+                                ub4 credentials, ub4 mode) = 0;
+  virtual sword OCISessionEnd(POCIHandle service, POCIHandle error, POCIHandle session,
+                              ub4 mode) = 0;
   virtual sword OCIServerDetach(POCIHandle server, POCIHandle error, ub4 mode) = 0;
   virtual sword OCIHandleFree(POCIHandle handle, ub4 type) = 0;
   virtual sword OCIErrorGet(POCIHandle handle, ub4 record, char* sqlState, sb4* code, char* buffer,
-                         ub4 size, ub4 type) = 0;
+                            ub4 size, ub4 type) = 0;
   virtual sword OCIStmtPrepare(POCIHandle statement, POCIHandle error, const char* text, ub4 length,
-                            ub4 language, ub4 mode) = 0;
+                               ub4 language, ub4 mode) = 0;
   virtual sword OCIStmtExecute(POCIHandle service, POCIHandle statement, POCIHandle error,
-                            ub4 iterations, ub4 rowOffset, const void* snapshotIn,
-                            void* snapshotOut, ub4 mode) = 0;
+                               ub4 iterations, ub4 rowOffset, const void* snapshotIn,
+                               void* snapshotOut, ub4 mode) = 0;
   virtual sword OCIParamGet(POCIHandle handle, ub4 type, POCIHandle error, POCIHandle* parameter,
-                         ub4 position) = 0;
+                            ub4 position) = 0;
   virtual sword OCIAttrGet(POCIHandle target, ub4 targetType, void* value, ub4* size, ub4 attribute,
-                        POCIHandle error) = 0;
+                           POCIHandle error) = 0;
   virtual sword OCIStmtFetch(POCIHandle statement, POCIHandle error, ub4 rows, ub2 orientation,
-                          ub4 mode) = 0;
+                             ub4 mode) = 0;
   virtual sword OCIDefineByPos(POCIHandle statement, POCIHandle* define, POCIHandle error,
-                            ub4 position, void* value, sb4 size, ub2 type, void* indicator,
-                            ub2* length, ub2* returnCode, ub4 mode) = 0;
+                               ub4 position, void* value, sb4 size, ub2 type, void* indicator,
+                               ub2* length, ub2* returnCode, ub4 mode) = 0;
   virtual sword OCIBindByPos(POCIHandle statement, POCIHandle* bind, POCIHandle error, ub4 position,
-                          void* value, sb4 size, ub2 type, void* indicator, ub2* length,
-                          ub2* returnCode, ub4 maxElements, ub4* currentElements, ub4 mode) = 0;
-  virtual sword OCITransStart(POCIHandle service, POCIHandle error, unsigned timeout, ub4 flags) = 0;
+                             void* value, sb4 size, ub2 type, void* indicator, ub2* length,
+                             ub2* returnCode, ub4 maxElements, ub4* currentElements, ub4 mode) = 0;
+  virtual sword OCITransStart(POCIHandle service, POCIHandle error, unsigned timeout,
+                              ub4 flags) = 0;
   virtual sword OCITransRollback(POCIHandle service, POCIHandle error, ub4 flags) = 0;
   virtual sword OCITransCommit(POCIHandle service, POCIHandle error, ub4 flags) = 0;
-  virtual sword OCIDescriptorAlloc(POCIHandle parent, POCIHandle* descriptor, ub4 type, size_t extra,
-                                void** userMemory) = 0;
+  virtual sword OCIDescriptorAlloc(POCIHandle parent, POCIHandle* descriptor, ub4 type,
+                                   size_t extra, void** userMemory) = 0;
   virtual sword OCIDescriptorFree(POCIHandle descriptor, ub4 type) = 0;
   virtual sword OCIDateTimeGetDate(POCIHandle handle, POCIHandle error, POCIHandle dateTime,
-                                sb2* year, ub1* month, ub1* day) = 0;
+                                   sb2* year, ub1* month, ub1* day) = 0;
   virtual sword OCIDateTimeGetTime(POCIHandle handle, POCIHandle error, POCIHandle dateTime,
-                                ub1* hour, ub1* minute, ub1* second, ub4* fraction) = 0;
+                                   ub1* hour, ub1* minute, ub1* second, ub4* fraction) = 0;
   virtual sword OCIDateTimeConstruct(POCIHandle handle, POCIHandle error, POCIHandle dateTime,
-                                  sb2 year, ub1 month, ub1 day, ub1 hour, ub1 minute, ub1 second,
-                                  ub4 fraction, const char* timeZone, size_t timeZoneLength) = 0;
+                                     sb2 year, ub1 month, ub1 day, ub1 hour, ub1 minute, ub1 second,
+                                     ub4 fraction, const char* timeZone, size_t timeZoneLength) = 0;
   virtual sword OCILobOpen(POCIHandle service, POCIHandle error, POCIHandle locator, ub1 mode) = 0;
   virtual sword OCILobRead(POCIHandle service, POCIHandle error, POCIHandle locator, ub4* amount,
-                        ub4 offset, void* buffer, ub4 bufferLength, void* context,
-                        void* callback, ub2 charsetId, ub1 charsetForm) = 0;
+                           ub4 offset, void* buffer, ub4 bufferLength, void* context,
+                           void* callback, ub2 charsetId, ub1 charsetForm) = 0;
   virtual sword OCILobWrite(POCIHandle service, POCIHandle error, POCIHandle locator, ub4* amount,
-                         ub4 offset, void* buffer, ub4 bufferLength, ub1 piece, void* context,
-                         void* callback, ub2 charsetId, ub1 charsetForm) = 0;
+                            ub4 offset, void* buffer, ub4 bufferLength, ub1 piece, void* context,
+                            void* callback, ub2 charsetId, ub1 charsetForm) = 0;
   virtual sword OCILobTrim(POCIHandle service, POCIHandle error, POCIHandle locator,
-                        ub4 newLength) = 0;
+                           ub4 newLength) = 0;
   virtual sword OCILobClose(POCIHandle service, POCIHandle error, POCIHandle locator) = 0;
   virtual sword OCILobCreateTemporary(POCIHandle service, POCIHandle error, POCIHandle locator,
-                                   ub2 charsetId, ub1 charsetForm, ub1 lobType, int cache,
-                                   ub2 duration) = 0;
+                                      ub2 charsetId, ub1 charsetForm, ub1 lobType, int cache,
+                                      ub2 duration) = 0;
   virtual sword OCILobFreeTemporary(POCIHandle service, POCIHandle error, POCIHandle locator) = 0;
 };
 MX_REGISTER_INTERFACE(IDbOraclePlainDriver);
@@ -172,58 +174,59 @@ class TDbOracle9iPlainDriver : public TDbAbstractObject, public IDbOraclePlainDr
 
   sword OCIEnvInit(POCIHandle* env, ub4 mode, size_t extra, void** userMemory) override;
   sword OCIHandleAlloc(POCIHandle parent, POCIHandle* handle, ub4 type, size_t extra,
-                    void** userMemory) override;
+                       void** userMemory) override;
   sword OCIServerAttach(POCIHandle server, POCIHandle error, const char* link, sb4 length,
-                     ub4 mode) override;
+                        ub4 mode) override;
   sword OCIAttrSet(POCIHandle target, ub4 targetType, void* value, ub4 size, ub4 attribute,
-                POCIHandle error) override;
+                   POCIHandle error) override;
   sword OCISessionBegin(POCIHandle service, POCIHandle error, POCIHandle session, ub4 credentials,
-                     ub4 mode) override;
+                        ub4 mode) override;
   sword OCISessionEnd(POCIHandle service, POCIHandle error, POCIHandle session, ub4 mode) override;
   sword OCIServerDetach(POCIHandle server, POCIHandle error, ub4 mode) override;
   sword OCIHandleFree(POCIHandle handle, ub4 type) override;
-  sword OCIErrorGet(POCIHandle handle, ub4 record, char* sqlState, sb4* code, char* buffer, ub4 size,
-                 ub4 type) override;
+  sword OCIErrorGet(POCIHandle handle, ub4 record, char* sqlState, sb4* code, char* buffer,
+                    ub4 size, ub4 type) override;
   sword OCIStmtPrepare(POCIHandle statement, POCIHandle error, const char* text, ub4 length,
-                    ub4 language, ub4 mode) override;
+                       ub4 language, ub4 mode) override;
   sword OCIStmtExecute(POCIHandle service, POCIHandle statement, POCIHandle error, ub4 iterations,
-                    ub4 rowOffset, const void* snapshotIn, void* snapshotOut, ub4 mode) override;
+                       ub4 rowOffset, const void* snapshotIn, void* snapshotOut, ub4 mode) override;
   sword OCIParamGet(POCIHandle handle, ub4 type, POCIHandle error, POCIHandle* parameter,
-                 ub4 position) override;
+                    ub4 position) override;
   sword OCIAttrGet(POCIHandle target, ub4 targetType, void* value, ub4* size, ub4 attribute,
-                POCIHandle error) override;
+                   POCIHandle error) override;
   sword OCIStmtFetch(POCIHandle statement, POCIHandle error, ub4 rows, ub2 orientation,
-                  ub4 mode) override;
+                     ub4 mode) override;
   sword OCIDefineByPos(POCIHandle statement, POCIHandle* define, POCIHandle error, ub4 position,
-                    void* value, sb4 size, ub2 type, void* indicator, ub2* length,
-                    ub2* returnCode, ub4 mode) override;
+                       void* value, sb4 size, ub2 type, void* indicator, ub2* length,
+                       ub2* returnCode, ub4 mode) override;
   sword OCIBindByPos(POCIHandle statement, POCIHandle* bind, POCIHandle error, ub4 position,
-                  void* value, sb4 size, ub2 type, void* indicator, ub2* length, ub2* returnCode,
-                  ub4 maxElements, ub4* currentElements, ub4 mode) override;
+                     void* value, sb4 size, ub2 type, void* indicator, ub2* length, ub2* returnCode,
+                     ub4 maxElements, ub4* currentElements, ub4 mode) override;
   sword OCITransStart(POCIHandle service, POCIHandle error, unsigned timeout, ub4 flags) override;
   sword OCITransRollback(POCIHandle service, POCIHandle error, ub4 flags) override;
   sword OCITransCommit(POCIHandle service, POCIHandle error, ub4 flags) override;
   sword OCIDescriptorAlloc(POCIHandle parent, POCIHandle* descriptor, ub4 type, size_t extra,
-                        void** userMemory) override;
+                           void** userMemory) override;
   sword OCIDescriptorFree(POCIHandle descriptor, ub4 type) override;
   sword OCIDateTimeGetDate(POCIHandle handle, POCIHandle error, POCIHandle dateTime, sb2* year,
-                        ub1* month, ub1* day) override;
+                           ub1* month, ub1* day) override;
   sword OCIDateTimeGetTime(POCIHandle handle, POCIHandle error, POCIHandle dateTime, ub1* hour,
-                        ub1* minute, ub1* second, ub4* fraction) override;
+                           ub1* minute, ub1* second, ub4* fraction) override;
   sword OCIDateTimeConstruct(POCIHandle handle, POCIHandle error, POCIHandle dateTime, sb2 year,
-                          ub1 month, ub1 day, ub1 hour, ub1 minute, ub1 second, ub4 fraction,
-                          const char* timeZone, size_t timeZoneLength) override;
+                             ub1 month, ub1 day, ub1 hour, ub1 minute, ub1 second, ub4 fraction,
+                             const char* timeZone, size_t timeZoneLength) override;
   sword OCILobOpen(POCIHandle service, POCIHandle error, POCIHandle locator, ub1 mode) override;
   sword OCILobRead(POCIHandle service, POCIHandle error, POCIHandle locator, ub4* amount,
-                ub4 offset, void* buffer, ub4 bufferLength, void* context, void* callback,
-                ub2 charsetId, ub1 charsetForm) override;
+                   ub4 offset, void* buffer, ub4 bufferLength, void* context, void* callback,
+                   ub2 charsetId, ub1 charsetForm) override;
   sword OCILobWrite(POCIHandle service, POCIHandle error, POCIHandle locator, ub4* amount,
-                 ub4 offset, void* buffer, ub4 bufferLength, ub1 piece, void* context,
-                 void* callback, ub2 charsetId, ub1 charsetForm) override;
-  sword OCILobTrim(POCIHandle service, POCIHandle error, POCIHandle locator, ub4 newLength) override;
+                    ub4 offset, void* buffer, ub4 bufferLength, ub1 piece, void* context,
+                    void* callback, ub2 charsetId, ub1 charsetForm) override;
+  sword OCILobTrim(POCIHandle service, POCIHandle error, POCIHandle locator,
+                   ub4 newLength) override;
   sword OCILobClose(POCIHandle service, POCIHandle error, POCIHandle locator) override;
   sword OCILobCreateTemporary(POCIHandle service, POCIHandle error, POCIHandle locator,
-                           ub2 charsetId, ub1 charsetForm, ub1 lobType, int cache,
-                           ub2 duration) override;
+                              ub2 charsetId, ub1 charsetForm, ub1 lobType, int cache,
+                              ub2 duration) override;
   sword OCILobFreeTemporary(POCIHandle service, POCIHandle error, POCIHandle locator) override;
 };

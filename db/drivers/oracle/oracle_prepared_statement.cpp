@@ -23,9 +23,9 @@ std::string ConvertOracleParameterMarkers(IDbTokenizer* tokenizer, const std::st
   return result;
 }
 
-TDbOraclePreparedStatement::TDbOraclePreparedStatement(
-    const Ref<IDbOraclePlainDriver>& plainDriver, const Ref<IDbConnection>& connection,
-    const std::string& sql, TStrings* info)
+TDbOraclePreparedStatement::TDbOraclePreparedStatement(const Ref<IDbOraclePlainDriver>& plainDriver,
+                                                       const Ref<IDbConnection>& connection,
+                                                       const std::string& sql, TStrings* info)
     : TDbAbstractPreparedStatement(connection, sql, info), plainDriver_(plainDriver) {
   ResultSetType = rkForwardOnly;
   oracleConnection_ = dynamic_cast<IDbOracleConnection*>(connection.Get());
@@ -102,24 +102,33 @@ void TDbOraclePreparedStatement::Prepare() {
     // Types without a buffer of their own travel as text (booleans as 1
     // and 0, exact numbers as floating point).
     switch (type) {
-      case stBoolean: type = stInteger; break;
-      case stBigDecimal: type = stDouble; break;
+      case stBoolean:
+        type = stInteger;
+        break;
+      case stBigDecimal:
+        type = stDouble;
+        break;
       case stUnknown:
       case stUnicodeString:
-      case stBytes: type = stString; break;
-      case stUnicodeStream: type = stAsciiStream; break;
-      default: break;
+      case stBytes:
+        type = stString;
+        break;
+      case stUnicodeStream:
+        type = stAsciiStream;
+        break;
+      default:
+        break;
     }
-    const ub2 typeCode = type == stBinaryStream ? SQLT_BLOB
+    const ub2 typeCode = type == stBinaryStream  ? SQLT_BLOB
                          : type == stAsciiStream ? SQLT_CLOB
                                                  : SQLT_STR;
     SetUpVariable(plain, oracleConnection_, variable, type, typeCode, 1024);
-    CheckOracleStatus(plain, errorHandle_,
-                      plain->OCIBindByPos(statementHandle_, &variable.Bind, errorHandle_,
-                                          static_cast<ub4>(i), variable.Data, variable.Length,
-                                          variable.TypeCode, &variable.Indicator, nullptr,
-                                          nullptr, 0, nullptr, OCI_DEFAULT),
-                      lgExecute, SQL);
+    CheckOracleStatus(
+        plain, errorHandle_,
+        plain->OCIBindByPos(statementHandle_, &variable.Bind, errorHandle_, static_cast<ub4>(i),
+                            variable.Data, variable.Length, variable.TypeCode, &variable.Indicator,
+                            nullptr, nullptr, 0, nullptr, OCI_DEFAULT),
+        lgExecute, SQL);
   }
   DriverManager->LogMessage(lgExecute, plainDriver_->GetProtocol(), SQL);
   prepared_ = true;
@@ -157,9 +166,9 @@ int32_t TDbOraclePreparedStatement::ExecuteUpdatePrepared() {
   Bind();
   try {
     if (ReadStatementType(plainDriver_.Get(), statementHandle_, errorHandle_) == OCI_STMT_SELECT) {
-      Ref<IDbResultSet> rows = MakeOracleResultSet(
-          plainDriver_, Ref<IDbStatement>(static_cast<IDbStatement*>(this)), SQL,
-          statementHandle_, errorHandle_, false);
+      Ref<IDbResultSet> rows =
+          MakeOracleResultSet(plainDriver_, Ref<IDbStatement>(static_cast<IDbStatement*>(this)),
+                              SQL, statementHandle_, errorHandle_, false);
       int32_t count = 0;
       try {
         while (rows->Next()) ++count;
@@ -189,9 +198,9 @@ bool TDbOraclePreparedStatement::ExecutePrepared() {
   Ref<IDbResultSet> result;
   try {
     if (ReadStatementType(plainDriver_.Get(), statementHandle_, errorHandle_) == OCI_STMT_SELECT) {
-      result = MakeOracleResultSet(plainDriver_,
-                                   Ref<IDbStatement>(static_cast<IDbStatement*>(this)), SQL,
-                                   statementHandle_, errorHandle_, false);
+      result =
+          MakeOracleResultSet(plainDriver_, Ref<IDbStatement>(static_cast<IDbStatement*>(this)),
+                              SQL, statementHandle_, errorHandle_, false);
     } else {
       ExecuteStatementHandle(plainDriver_.Get(), oracleConnection_, oracleSql_, statementHandle_,
                              errorHandle_);

@@ -68,8 +68,7 @@ void TDbOracleResultSet::Open() {
   IDbOraclePlainDriver* plain = plainDriver_.Get();
   CheckOracleStatus(plain, errorHandle_,
                     plain->OCIStmtExecute(connection->GetContextHandle(), statementHandle_,
-                                          errorHandle_, 1, 0, nullptr, nullptr,
-                                          OCI_DESCRIBE_ONLY),
+                                          errorHandle_, 1, 0, nullptr, nullptr, OCI_DESCRIBE_ONLY),
                     lgExecute, sql_);
   ub4 count = 0;
   plain->OCIAttrGet(statementHandle_, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT,
@@ -94,8 +93,8 @@ void TDbOracleResultSet::Open() {
     if (type == 2) {
       sb2 precision = 0;
       sb1 scale = 0;
-      plain->OCIAttrGet(variable.Handle, OCI_DTYPE_PARAM, &precision, nullptr,
-                        OCI_ATTR_PRECISION, errorHandle_);
+      plain->OCIAttrGet(variable.Handle, OCI_DTYPE_PARAM, &precision, nullptr, OCI_ATTR_PRECISION,
+                        errorHandle_);
       plain->OCIAttrGet(variable.Handle, OCI_DTYPE_PARAM, &scale, nullptr, OCI_ATTR_SCALE,
                         errorHandle_);
       variable.Precision = precision;
@@ -104,12 +103,12 @@ void TDbOracleResultSet::Open() {
     if (type == 11 || type == 104) size = 20;
     const TDbSQLType columnType = OracleDataTypeToSQLType(type, variable.Precision, variable.Scale);
     SetUpVariable(plain, connection, variable, columnType, type, size);
-    CheckOracleStatus(plain, errorHandle_,
-                      plain->OCIDefineByPos(statementHandle_, &variable.Define, errorHandle_,
-                                            static_cast<ub4>(i), variable.Data, variable.Length,
-                                            variable.TypeCode, &variable.Indicator, nullptr,
-                                            nullptr, OCI_DEFAULT),
-                      lgExecute, sql_);
+    CheckOracleStatus(
+        plain, errorHandle_,
+        plain->OCIDefineByPos(statementHandle_, &variable.Define, errorHandle_, static_cast<ub4>(i),
+                              variable.Data, variable.Length, variable.TypeCode,
+                              &variable.Indicator, nullptr, nullptr, OCI_DEFAULT),
+        lgExecute, sql_);
     auto* column = new TDbColumnInfo;
     ColumnsInfo->Add(column);
     char* name = nullptr;
@@ -134,9 +133,9 @@ bool TDbOracleResultSet::Next() {
   IDbOraclePlainDriver* plain = plainDriver_.Get();
   sword status;
   if (RowNo == 0) {
-    status = plain->OCIStmtExecute(OracleConnection(connection_)->GetContextHandle(),
-                                   statementHandle_, errorHandle_, 1, 0, nullptr, nullptr,
-                                   OCI_DEFAULT);
+    status =
+        plain->OCIStmtExecute(OracleConnection(connection_)->GetContextHandle(), statementHandle_,
+                              errorHandle_, 1, 0, nullptr, nullptr, OCI_DEFAULT);
   } else {
     status = plain->OCIStmtFetch(statementHandle_, errorHandle_, 1, OCI_FETCH_NEXT, OCI_DEFAULT);
   }
@@ -222,7 +221,8 @@ int64_t TDbOracleResultSet::ValueInteger(TDbOracleVariable& variable, int32_t co
 }
 
 long double TDbOracleResultSet::ValueFloat(TDbOracleVariable& variable, int32_t columnIndex) {
-  if (variable.TypeCode == SQLT_INT) return static_cast<long double>(ValueInteger(variable, columnIndex));
+  if (variable.TypeCode == SQLT_INT)
+    return static_cast<long double>(ValueInteger(variable, columnIndex));
   if (variable.TypeCode == SQLT_FLT) return *static_cast<double*>(variable.Data);
   return SqlTextToFloatDef(ValueText(variable, columnIndex), 0);
 }
@@ -349,17 +349,16 @@ Ref<IDbBlob> TDbOracleResultSet::GetBlob(int32_t columnIndex) {
   TDbOracleVariable* variable = Value(columnIndex);
   const TDbSQLType type = ColumnsInfo->Column(columnIndex - 1)->ColumnType;
   if (variable && (variable->TypeCode == SQLT_CLOB || variable->TypeCode == SQLT_BLOB)) {
-    Ref<TDbOracleBlob> blob(new TDbOracleBlob(plainDriver_, type,
-                                              *static_cast<POCIHandle*>(variable->Data),
-                                              connection_, nullptr, 0));
+    Ref<TDbOracleBlob> blob(new TDbOracleBlob(
+        plainDriver_, type, *static_cast<POCIHandle*>(variable->Data), connection_, nullptr, 0));
     blob->ReadLob();
     return Ref<IDbBlob>(blob);
   }
   if (!variable) {
     const bool lob = variables_->Variable(columnIndex).TypeCode == SQLT_CLOB ||
                      variables_->Variable(columnIndex).TypeCode == SQLT_BLOB;
-    return Ref<IDbBlob>(new TDbOracleBlob(plainDriver_, type, nullptr, connection_, nullptr,
-                                          lob ? 0 : -1));
+    return Ref<IDbBlob>(
+        new TDbOracleBlob(plainDriver_, type, nullptr, connection_, nullptr, lob ? 0 : -1));
   }
   const std::string text = ValueText(*variable, columnIndex);
   return Ref<IDbBlob>(new TDbOracleBlob(plainDriver_, type, nullptr, connection_, text.data(),

@@ -57,9 +57,9 @@ bool TDbOracleStatement::Execute(const std::string& sql) {
   try {
     PrepareStatementText(plainDriver_.Get(), sql, statement, error);
     if (ReadStatementType(plainDriver_.Get(), statement, error) == OCI_STMT_SELECT) {
-      result = MakeOracleResultSet(plainDriver_,
-                                   Ref<IDbStatement>(static_cast<IDbStatement*>(this)), sql,
-                                   statement, error, true);
+      result =
+          MakeOracleResultSet(plainDriver_, Ref<IDbStatement>(static_cast<IDbStatement*>(this)),
+                              sql, statement, error, true);
     } else {
       ExecuteStatementHandle(plainDriver_.Get(), oracleConnection_, sql, statement, error);
       LastUpdateCount = ReadUpdateCount(plainDriver_.Get(), statement, error);

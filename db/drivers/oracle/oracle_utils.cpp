@@ -27,7 +27,8 @@ void FreeBuffer(IDbOraclePlainDriver* plainDriver, TDbOracleVariable& variable) 
   void* buffer = variable.Data ? variable.Data : variable.DataCopy;
   if (!buffer) return;
   if (variable.TypeCode == SQLT_CLOB || variable.TypeCode == SQLT_BLOB) {
-    if (void* locator = *static_cast<void**>(buffer)) plainDriver->OCIDescriptorFree(locator, OCI_DTYPE_LOB);
+    if (void* locator = *static_cast<void**>(buffer))
+      plainDriver->OCIDescriptorFree(locator, OCI_DTYPE_LOB);
   } else if (variable.TypeCode == SQLT_TIMESTAMP) {
     if (void* descriptor = *static_cast<void**>(buffer))
       plainDriver->OCIDescriptorFree(descriptor, OCI_DTYPE_TIMESTAMP);
@@ -130,8 +131,8 @@ void SetUpVariable(IDbOraclePlainDriver* plainDriver, IDbOracleConnection* conne
                                     nullptr);
   } else if (variable.TypeCode == SQLT_TIMESTAMP) {
     plainDriver->OCIDescriptorAlloc(connection->GetEnvironmentHandle(),
-                                    static_cast<POCIHandle*>(variable.Data), OCI_DTYPE_TIMESTAMP,
-                                    0, nullptr);
+                                    static_cast<POCIHandle*>(variable.Data), OCI_DTYPE_TIMESTAMP, 0,
+                                    nullptr);
   }
 }
 
@@ -181,11 +182,10 @@ void LoadParameterValues(IDbOraclePlainDriver* plainDriver, IDbOracleConnection*
           variable.Data = variable.DataCopy = buffer;
           variable.Length = static_cast<sb4>(text.size()) + 1;
           CheckOracleStatus(plainDriver, errorHandle,
-                            plainDriver->OCIBindByPos(statementHandle, &variable.Bind,
-                                                      errorHandle, static_cast<ub4>(i),
-                                                      variable.Data, variable.Length,
-                                                      variable.TypeCode, &variable.Indicator,
-                                                      nullptr, nullptr, 0, nullptr, OCI_DEFAULT),
+                            plainDriver->OCIBindByPos(
+                                statementHandle, &variable.Bind, errorHandle, static_cast<ub4>(i),
+                                variable.Data, variable.Length, variable.TypeCode,
+                                &variable.Indicator, nullptr, nullptr, 0, nullptr, OCI_DEFAULT),
                             lgExecute, "BIND");
         }
         std::memcpy(variable.Data, text.c_str(), text.size() + 1);
@@ -198,11 +198,12 @@ void LoadParameterValues(IDbOraclePlainDriver* plainDriver, IDbOracleConnection*
           throw ERangeError("Range check error");
         CheckOracleStatus(
             plainDriver, errorHandle,
-            plainDriver->OCIDateTimeConstruct(
-                connection->GetEnvironmentHandle(), errorHandle, *static_cast<void**>(variable.Data),
-                static_cast<sb2>(year), static_cast<ub1>(month), static_cast<ub1>(day),
-                static_cast<ub1>(hour), static_cast<ub1>(minute), static_cast<ub1>(second),
-                static_cast<ub4>(msec) * 1000000u, nullptr, 0),
+            plainDriver->OCIDateTimeConstruct(connection->GetEnvironmentHandle(), errorHandle,
+                                              *static_cast<void**>(variable.Data),
+                                              static_cast<sb2>(year), static_cast<ub1>(month),
+                                              static_cast<ub1>(day), static_cast<ub1>(hour),
+                                              static_cast<ub1>(minute), static_cast<ub1>(second),
+                                              static_cast<ub4>(msec) * 1000000u, nullptr, 0),
             lgOther, "");
         break;
       }
@@ -217,8 +218,8 @@ void LoadParameterValues(IDbOraclePlainDriver* plainDriver, IDbOracleConnection*
         const std::string bytes = source->GetString();
         Ref<TDbOracleBlob> blob(new TDbOracleBlob(
             Ref<IDbOraclePlainDriver>(plainDriver), variable.ColumnType,
-            *static_cast<POCIHandle*>(variable.Data), Ref<IDbConnection>(connection),
-            bytes.data(), static_cast<int32_t>(bytes.size())));
+            *static_cast<POCIHandle*>(variable.Data), Ref<IDbConnection>(connection), bytes.data(),
+            static_cast<int32_t>(bytes.size())));
         blob->CreateTemporaryLob();
         variable.Blob = Ref<IDbBlob>(blob);
         blob->WriteLob();
@@ -260,7 +261,14 @@ TDbSQLType OracleTypeNameToSQLType(const std::string& typeName, int32_t precisio
 
 TDbSQLType OracleDataTypeToSQLType(ub2 dataType, int32_t precision, int32_t scale) {
   switch (dataType) {
-    case 1: case 5: case 9: case 96: case 97: case 155: case 11: case 104:
+    case 1:
+    case 5:
+    case 9:
+    case 96:
+    case 97:
+    case 155:
+    case 11:
+    case 104:
       return stString;
     case 2:
       if (scale != 0 || precision == 0) return stDouble;
@@ -268,18 +276,27 @@ TDbSQLType OracleDataTypeToSQLType(ub2 dataType, int32_t precision, int32_t scal
       if (precision <= 4) return stShort;
       if (precision <= 9) return stInteger;
       return stLong;
-    case 3: case 29:
+    case 3:
+    case 29:
       return stInteger;
-    case 8: case 94: case 112:
+    case 8:
+    case 94:
+    case 112:
       return stAsciiStream;
-    case 23: case 24: case 113:
+    case 23:
+    case 24:
+    case 113:
       return stBinaryStream;
-    case 12: case 184:
+    case 12:
+    case 184:
       // A date of the engine carries its time of day.
       return stTimestamp;
-    case 185: case 186:
+    case 185:
+    case 186:
       return stTime;
-    case 187: case 188: case 232:
+    case 187:
+    case 188:
+    case 232:
       return stTimestamp;
     default:
       return stUnknown;
@@ -304,11 +321,21 @@ void CheckOracleStatus(IDbOraclePlainDriver* plainDriver, POCIHandle errorHandle
                                     (buffer[0] ? std::string(": ") + buffer : std::string()));
       return;
     }
-    case OCI_NEED_DATA: message = "OCI_NEED_DATA"; break;
-    case OCI_NO_DATA: message = "OCI_NO_DATA"; break;
-    case OCI_CONTINUE: message = "OCI_CONTINUE"; break;
-    case OCI_STILL_EXECUTING: message = "OCI_STILL_EXECUTING"; break;
-    case OCI_INVALID_HANDLE: message = "OCI_INVALID_HANDLE"; break;
+    case OCI_NEED_DATA:
+      message = "OCI_NEED_DATA";
+      break;
+    case OCI_NO_DATA:
+      message = "OCI_NO_DATA";
+      break;
+    case OCI_CONTINUE:
+      message = "OCI_CONTINUE";
+      break;
+    case OCI_STILL_EXECUTING:
+      message = "OCI_STILL_EXECUTING";
+      break;
+    case OCI_INVALID_HANDLE:
+      message = "OCI_INVALID_HANDLE";
+      break;
     case OCI_ERROR: {
       char buffer[256] = {};
       code = 0;
@@ -350,11 +377,11 @@ void FreeStatementHandles(IDbOraclePlainDriver* plainDriver, POCIHandle& stateme
 
 void PrepareStatementText(IDbOraclePlainDriver* plainDriver, const std::string& sql,
                           POCIHandle statementHandle, POCIHandle errorHandle) {
-  CheckOracleStatus(plainDriver, errorHandle,
-                    plainDriver->OCIStmtPrepare(statementHandle, errorHandle, sql.c_str(),
-                                                static_cast<ub4>(sql.size()), OCI_NTV_SYNTAX,
-                                                OCI_DEFAULT),
-                    lgExecute, sql);
+  CheckOracleStatus(
+      plainDriver, errorHandle,
+      plainDriver->OCIStmtPrepare(statementHandle, errorHandle, sql.c_str(),
+                                  static_cast<ub4>(sql.size()), OCI_NTV_SYNTAX, OCI_DEFAULT),
+      lgExecute, sql);
 }
 
 void ExecuteStatementHandle(IDbOraclePlainDriver* plainDriver, IDbOracleConnection* connection,
@@ -387,8 +414,7 @@ Ref<IDbResultSet> MakeOracleResultSet(const Ref<IDbOraclePlainDriver>& plainDriv
                                       POCIHandle statementHandle, POCIHandle errorHandle,
                                       bool ownsHandles) {
   Ref<TDbOracleResultSet> native(new TDbOracleResultSet(plainDriver, statement, sql,
-                                                        statementHandle, errorHandle,
-                                                        ownsHandles));
+                                                        statementHandle, errorHandle, ownsHandles));
   if (statement->GetResultSetConcurrency() != raUpdatable &&
       statement->GetResultSetType() == rkForwardOnly)
     return Ref<IDbResultSet>(native);

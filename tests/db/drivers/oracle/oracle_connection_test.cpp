@@ -19,7 +19,9 @@ namespace {
 
 class LogCollector : public TInterfacedObject, public virtual IDbLoggingListener {
  public:
-  void HandleLogEvent(const TDbLoggingEvent& event) override { Messages.push_back(event.Message()); }
+  void HandleLogEvent(const TDbLoggingEvent& event) override {
+    Messages.push_back(event.Message());
+  }
   std::vector<std::string> Messages;
 };
 
@@ -41,10 +43,11 @@ TEST(OracleClientLibraryTest, MissingLibraryIsNamed) {
   } catch (const EDbSQLException&) {
     FAIL() << "a database error instead of the missing library";
   } catch (const Exception& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("None of the dynamic libraries can be found: libclntsh.so, "
-                                          "libclntsh.so.23.1",
-                                          0),
-              0u)
+    EXPECT_EQ(
+        std::string(e.what()).rfind("None of the dynamic libraries can be found: libclntsh.so, "
+                                    "libclntsh.so.23.1",
+                                    0),
+        0u)
         << e.what();
   }
   EXPECT_FALSE(OracleLibraryLoader().Loaded());
@@ -70,12 +73,12 @@ TEST_F(OracleConnectionTest, OpensAndClosesInHandleOrder) {
   if (!journal.empty() && journal.front() == "OCIInitialize 1") journal.erase(journal.begin());
   const std::vector<std::string> expected = {
       "OCIEnvInit", "OCIHandleAlloc 2", "OCIHandleAlloc 8", "OCIHandleAlloc 3",
-      "OCIServerAttach " + File() + " 0", "OCIAttrSet 3/6", "OCIHandleAlloc 9",
-      "OCIAttrSet 9/22", "OCIAttrSet 9/23", "OCISessionBegin 1 0", "OCIAttrSet 3/7",
-      "OCIHandleAlloc 10", "OCIAttrSet 3/8", "OCITransStart 0 0",
+      "OCIServerAttach " + File() + " 0", "OCIAttrSet 3/6", "OCIHandleAlloc 9", "OCIAttrSet 9/22",
+      "OCIAttrSet 9/23", "OCISessionBegin 1 0", "OCIAttrSet 3/7", "OCIHandleAlloc 10",
+      "OCIAttrSet 3/8", "OCITransStart 0 0",
       // close
-      "OCITransRollback", "OCIHandleFree 10", "OCISessionEnd", "OCIServerDetach",
-      "OCIHandleFree 9", "OCIHandleFree 3", "OCIHandleFree 8", "OCIHandleFree 2",
+      "OCITransRollback", "OCIHandleFree 10", "OCISessionEnd", "OCIServerDetach", "OCIHandleFree 9",
+      "OCIHandleFree 3", "OCIHandleFree 8", "OCIHandleFree 2",
       // destruction
       "OCIHandleFree 1"};
   EXPECT_EQ(journal, expected);
@@ -155,14 +158,12 @@ TEST_F(OracleConnectionTest, IsolationLevelsStartTheirTransactions) {
     const char* Start;
   };
   // Read-committed is the engine's normal read-write transaction.
-  for (const Case& c : {Case{tiReadCommitted, "OCITransStart 0 512"},
-                        Case{tiRepeatableRead, "OCITransStart 0 512"},
-                        Case{tiSerializable, "OCITransStart 0 1024"},
-                        Case{tiNone, "OCITransStart 0 0"}}) {
+  for (const Case& c :
+       {Case{tiReadCommitted, "OCITransStart 0 512"}, Case{tiRepeatableRead, "OCITransStart 0 512"},
+        Case{tiSerializable, "OCITransStart 0 1024"}, Case{tiNone, "OCITransStart 0 0"}}) {
     Standin().ClearJournal();
     connection->SetTransactionIsolation(c.Level);
-    EXPECT_EQ(Standin().Calls("OCITrans"),
-              (std::vector<std::string>{"OCITransRollback", c.Start}))
+    EXPECT_EQ(Standin().Calls("OCITrans"), (std::vector<std::string>{"OCITransRollback", c.Start}))
         << c.Start;
     // Every level writes.
     EXPECT_EQ(connection->CreateStatement()->ExecuteUpdate("INSERT INTO T VALUES (1)"), 1);

@@ -63,7 +63,8 @@ inline const OracleStandin& Standin() {
     s.InitializeCalls = reinterpret_cast<int (*)()>(bind("standin_initialize_calls"));
     s.JournalText = reinterpret_cast<const char* (*)()>(bind("standin_journal"));
     s.ClearJournal = reinterpret_cast<void (*)()>(bind("standin_clear_journal"));
-    s.Script = reinterpret_cast<void (*)(const char*, int, int, const char*)>(bind("standin_script"));
+    s.Script =
+        reinterpret_cast<void (*)(const char*, int, int, const char*)>(bind("standin_script"));
     s.ClearScripts = reinterpret_cast<void (*)()>(bind("standin_clear_scripts"));
     return s;
   }();
@@ -105,8 +106,9 @@ class OracleFixture : public testing::Test {
   // The first column of the first row as text ("<null>", "<none>").
   static std::string Value(const Ref<IDbConnection>& connection, const std::string& sql) {
     Ref<IDbResultSet> rs = connection->CreateStatement()->ExecuteQuery(sql);
-    const std::string value = rs->Next() ? (rs->IsNull(1) ? std::string("<null>") : rs->GetString(1))
-                                         : std::string("<none>");
+    const std::string value = rs->Next()
+                                  ? (rs->IsNull(1) ? std::string("<null>") : rs->GetString(1))
+                                  : std::string("<none>");
     rs->Close();
     return value;
   }

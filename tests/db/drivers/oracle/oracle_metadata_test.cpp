@@ -1,8 +1,6 @@
 // The "oracle" driver's catalog against the stand-in's data-dictionary
 // views: tables in the order of their types, columns, keys and indexes.
 
-#include "db/drivers/oracle/oracle_database_metadata.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "db/dbc/sql_exception.h"
+#include "db/drivers/oracle/oracle_database_metadata.h"
 #include "tests/db/drivers/oracle/oracle_fixture.h"
 
 namespace {
@@ -25,8 +24,8 @@ class OracleCatalogTest : public OracleFixture {
          {"CREATE TABLE ITEMS (ID NUMBER(9) NOT NULL, CODE VARCHAR2(20), "
           "PRICE NUMBER(8,2) DEFAULT 0, CONSTRAINT ITEMS_KEY PRIMARY KEY (ID))",
           "CREATE UNIQUE INDEX ITEMS_CODE ON ITEMS (CODE)",
-          "CREATE INDEX ITEMS_PRICE ON ITEMS (PRICE DESC)", "CREATE VIEW CHEAP AS SELECT * FROM ITEMS",
-          "CREATE TABLE SEQ_ORDERS (N NUMBER(9))"});
+          "CREATE INDEX ITEMS_PRICE ON ITEMS (PRICE DESC)",
+          "CREATE VIEW CHEAP AS SELECT * FROM ITEMS", "CREATE TABLE SEQ_ORDERS (N NUMBER(9))"});
     metadata = connection->GetMetadata();
   }
   void TearDown() override {
@@ -44,8 +43,9 @@ TEST_F(OracleCatalogTest, TablesOfEveryType) {
   Ref<IDbResultSet> tables = metadata->GetTables("", "", "", {});
   std::set<std::string> seen;
   while (tables->Next())
-    seen.insert(tables->GetStringByName("TABLE_SCHEM") + "." + tables->GetStringByName("TABLE_NAME") +
-                ":" + tables->GetStringByName("TABLE_TYPE"));
+    seen.insert(tables->GetStringByName("TABLE_SCHEM") + "." +
+                tables->GetStringByName("TABLE_NAME") + ":" +
+                tables->GetStringByName("TABLE_TYPE"));
   EXPECT_EQ(seen, (std::set<std::string>{"MIXER.ITEMS:TABLE", "MIXER.CHEAP:VIEW",
                                          "MIXER.ORDERS:SEQUENCE"}));
   // The parts of the union in the order of the types.
@@ -108,9 +108,9 @@ TEST_F(OracleCatalogTest, KeysAndIndexes) {
   Ref<IDbResultSet> indexes = metadata->GetIndexInfo("", "", "ITEMS", false, false);
   std::vector<std::string> seen;
   while (indexes->Next())
-    seen.push_back(std::string(indexes->GetBooleanByName("NON_UNIQUE") ? "non-unique " : "unique ") +
-                   indexes->GetStringByName("COLUMN_NAME") + " " +
-                   indexes->GetStringByName("ASC_OR_DESC"));
+    seen.push_back(
+        std::string(indexes->GetBooleanByName("NON_UNIQUE") ? "non-unique " : "unique ") +
+        indexes->GetStringByName("COLUMN_NAME") + " " + indexes->GetStringByName("ASC_OR_DESC"));
   // Unique indexes first (the key's and CODE's), then the others.
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[2], "non-unique PRICE D");

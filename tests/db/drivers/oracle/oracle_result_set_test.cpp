@@ -24,15 +24,14 @@ TEST(OracleTypeMapTest, TypeNames) {
     int Precision, Scale;
     TDbSQLType Expected;
   };
-  for (const Case& c : {Case{"number", 0, 0, stLong}, Case{"NUMBER", 5, 2, stDouble},
-                        Case{"NUMBER", 2, 0, stByte}, Case{"NUMBER", 4, 0, stShort},
-                        Case{"NUMBER", 9, 0, stInteger}, Case{"NUMBER", 10, 0, stLong},
-                        Case{"VARCHAR2", 0, 0, stString}, Case{"NCHAR", 0, 0, stUnicodeString},
-                        Case{"FLOAT", 0, 0, stDouble}, Case{"DATE", 0, 0, stTimestamp},
-                        Case{"LONG RAW", 0, 0, stBinaryStream}, Case{"CLOB", 0, 0, stAsciiStream},
-                        Case{"NCLOB", 0, 0, stUnicodeStream},
-                        Case{"TIMESTAMP(6) WITH TIME ZONE", 0, 0, stTimestamp},
-                        Case{"XMLTYPE", 0, 0, stUnknown}})
+  for (const Case& c :
+       {Case{"number", 0, 0, stLong}, Case{"NUMBER", 5, 2, stDouble}, Case{"NUMBER", 2, 0, stByte},
+        Case{"NUMBER", 4, 0, stShort}, Case{"NUMBER", 9, 0, stInteger},
+        Case{"NUMBER", 10, 0, stLong}, Case{"VARCHAR2", 0, 0, stString},
+        Case{"NCHAR", 0, 0, stUnicodeString}, Case{"FLOAT", 0, 0, stDouble},
+        Case{"DATE", 0, 0, stTimestamp}, Case{"LONG RAW", 0, 0, stBinaryStream},
+        Case{"CLOB", 0, 0, stAsciiStream}, Case{"NCLOB", 0, 0, stUnicodeStream},
+        Case{"TIMESTAMP(6) WITH TIME ZONE", 0, 0, stTimestamp}, Case{"XMLTYPE", 0, 0, stUnknown}})
     EXPECT_EQ(OracleTypeNameToSQLType(c.Name, c.Precision, c.Scale), c.Expected) << c.Name;
 }
 
@@ -44,11 +43,11 @@ TEST(OracleTypeMapTest, VariableBuffers) {
     ub2 Code;
     sb4 Length;
   };
-  for (const Case& c : {Case{stShort, 2, 22, SQLT_INT, 4}, Case{stLong, 2, 22, SQLT_INT, 8},
-                        Case{stDouble, 2, 22, SQLT_FLT, 8}, Case{stString, 1, 40, SQLT_STR, 41},
-                        Case{stAsciiStream, 8, 0, SQLT_LVC, 131076},
-                        Case{stBinaryStream, 24, 100, SQLT_LVB, 104},
-                        Case{stBoolean, 5, 1024, 5, 0}, Case{stUnknown, 77, 10, 77, 0}}) {
+  for (const Case& c :
+       {Case{stShort, 2, 22, SQLT_INT, 4}, Case{stLong, 2, 22, SQLT_INT, 8},
+        Case{stDouble, 2, 22, SQLT_FLT, 8}, Case{stString, 1, 40, SQLT_STR, 41},
+        Case{stAsciiStream, 8, 0, SQLT_LVC, 131076}, Case{stBinaryStream, 24, 100, SQLT_LVB, 104},
+        Case{stBoolean, 5, 1024, 5, 0}, Case{stUnknown, 77, 10, 77, 0}}) {
     TDbOracleVariable variable;
     SetUpVariable(nullptr, nullptr, variable, c.Type, c.GivenCode, c.Size);
     EXPECT_EQ(variable.TypeCode, c.Code) << c.Type;
@@ -75,7 +74,7 @@ TEST_F(OracleResultSetTest, NumbersByPrecisionAndDatesWithTime) {
         "'2024-03-05 14:25:36')"});
   Ref<IDbResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT * FROM N");
   Ref<IDbResultSetMetadata> metadata = rows->GetMetadata();
-  const TDbSQLType expected[] = {stDouble, stShort,  stDouble, stLong,
+  const TDbSQLType expected[] = {stDouble, stShort,  stDouble,   stLong,
                                  stByte,   stString, stTimestamp};
   for (int i = 1; i <= 7; ++i) EXPECT_EQ(metadata->GetColumnType(i), expected[i - 1]) << i;
   EXPECT_EQ(metadata->GetPrecision(6), 10);
@@ -148,7 +147,8 @@ TEST_F(OracleResultSetTest, RowLimitAndEmptyResult) {
   ASSERT_TRUE(cached->First());
   EXPECT_EQ(cached->GetInt(1), 1);
   cached->Close();
-  Ref<IDbResultSet> empty = connection->CreateStatement()->ExecuteQuery("SELECT N FROM R WHERE N > 9");
+  Ref<IDbResultSet> empty =
+      connection->CreateStatement()->ExecuteQuery("SELECT N FROM R WHERE N > 9");
   EXPECT_FALSE(empty->Next());
   EXPECT_FALSE(empty->Next());
   EXPECT_THROW(empty->IsNull(1), EDbSQLException);

@@ -2,8 +2,6 @@
 // rewriting, prepared statements run more than once, parameter buffers,
 // counts and the status check.
 
-#include "db/drivers/oracle/oracle_prepared_statement.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +9,7 @@
 #include "db/dbc/abstract_blob.h"
 #include "db/dbc/sql_exception.h"
 #include "db/drivers/oracle/oracle_connection.h"
+#include "db/drivers/oracle/oracle_prepared_statement.h"
 #include "db/drivers/oracle/oracle_tokenizer.h"
 #include "db/drivers/oracle/oracle_utils.h"
 #include "tests/db/drivers/oracle/oracle_fixture.h"
@@ -56,7 +55,8 @@ TEST_F(OracleStatementTest, PreparedStatementRunsTwiceAndFreesOnce) {
     insert->SetNull(2, stString);
     insert->SetNull(3, stDouble);
     EXPECT_EQ(insert->ExecuteUpdatePrepared(), 1);
-    EXPECT_EQ(Standin().Calls("OCIStmtPrepare INSERT INTO ITEMS VALUES (:P1, :P2, :P3)").size(), 1u);
+    EXPECT_EQ(Standin().Calls("OCIStmtPrepare INSERT INTO ITEMS VALUES (:P1, :P2, :P3)").size(),
+              1u);
   }
   Ref<IDbPreparedStatement> query =
       connection->PrepareStatement("SELECT NAME, PRICE FROM ITEMS WHERE ID >= ? ORDER BY ID");
@@ -86,8 +86,7 @@ TEST_F(OracleStatementTest, PreparedStatementRunsTwiceAndFreesOnce) {
 
 TEST_F(OracleStatementTest, FailedFetchRaisesAndFreesTheQuery) {
   Ref<IDbConnection> connection = Connect();
-  Exec(connection, {"CREATE TABLE T (N NUMBER(9))",
-                    "INSERT INTO T SELECT 1 UNION ALL SELECT 2"});
+  Exec(connection, {"CREATE TABLE T (N NUMBER(9))", "INSERT INTO T SELECT 1 UNION ALL SELECT 2"});
   Ref<IDbResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT N FROM T");
   ASSERT_TRUE(rows->Next());
   Standin().Script("OCIStmtFetch", -1, 20300, "connection lost");
@@ -164,12 +163,11 @@ TEST_F(OracleStatementTest, StatusCheck) {
     int32_t Code;  // 0: no exception
     const char* Message;
   };
-  for (const Case& c : {Case{0, 0, ""}, Case{1, 0, ""}, Case{5, 0, ""},
-                        Case{99, 99, "SQL Error: OCI_NEED_DATA"},
-                        Case{100, 100, "SQL Error: OCI_NO_DATA"},
-                        Case{-24200, -24200, "SQL Error: OCI_CONTINUE"},
-                        Case{-3123, -3123, "SQL Error: OCI_STILL_EXECUTING"},
-                        Case{-2, -2, "SQL Error: OCI_INVALID_HANDLE"}}) {
+  for (const Case& c :
+       {Case{0, 0, ""}, Case{1, 0, ""}, Case{5, 0, ""}, Case{99, 99, "SQL Error: OCI_NEED_DATA"},
+        Case{100, 100, "SQL Error: OCI_NO_DATA"}, Case{-24200, -24200, "SQL Error: OCI_CONTINUE"},
+        Case{-3123, -3123, "SQL Error: OCI_STILL_EXECUTING"},
+        Case{-2, -2, "SQL Error: OCI_INVALID_HANDLE"}}) {
     try {
       CheckOracleStatus(plain, error, c.Status, lgOther, "TEST");
       EXPECT_EQ(c.Code, 0) << c.Status;

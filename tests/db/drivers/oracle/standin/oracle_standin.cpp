@@ -25,11 +25,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -233,10 +233,9 @@ bool Scripted(const char* call, Err* err, sword& status) {
 
 sword Done(sword scripted) { return scripted == kSuccessWithInfo ? kSuccessWithInfo : kSuccess; }
 
-#define STANDIN_SCRIPT(name, err)                                       \
-  sword scripted_ = kSuccess;                                           \
-  if (Scripted(name, err, scripted_) && scripted_ != kSuccessWithInfo) \
-    return scripted_;
+#define STANDIN_SCRIPT(name, err) \
+  sword scripted_ = kSuccess;     \
+  if (Scripted(name, err, scripted_) && scripted_ != kSuccessWithInfo) return scripted_;
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -260,7 +259,8 @@ void TypePart(sqlite3_context* context, int, sqlite3_value** values) {
     return;
   }
   const size_t comma = type.find(',', open);
-  const char* at = type.c_str() + (part == 1 ? open + 1 : (comma == std::string::npos ? type.size() : comma + 1));
+  const char* at = type.c_str() +
+                   (part == 1 ? open + 1 : (comma == std::string::npos ? type.size() : comma + 1));
   if (!*at) {
     sqlite3_result_null(context);
     return;
@@ -271,50 +271,75 @@ void TypePart(sqlite3_context* context, int, sqlite3_value** values) {
 // The dictionary views of a session, owned by the session's user.
 std::string DictionarySql(const std::string& owner) {
   const std::string o = "'" + owner + "'";
-  return
-      "DROP VIEW IF EXISTS temp.ALL_TABLES; DROP VIEW IF EXISTS temp.ALL_VIEWS;"
-      "DROP VIEW IF EXISTS temp.ALL_SYNONYMS; DROP VIEW IF EXISTS temp.ALL_SEQUENCES;"
-      "DROP VIEW IF EXISTS temp.ALL_USERS; DROP VIEW IF EXISTS temp.ALL_TAB_COLUMNS;"
-      "DROP VIEW IF EXISTS temp.ALL_INDEXES; DROP VIEW IF EXISTS temp.ALL_IND_COLUMNS;"
-      "DROP VIEW IF EXISTS temp.ALL_CONSTRAINTS; DROP VIEW IF EXISTS temp.ALL_CONS_COLUMNS;"
-      "DROP VIEW IF EXISTS temp.ALL_COL_PRIVS; DROP VIEW IF EXISTS temp.ALL_TAB_PRIVS;"
-      "CREATE TEMP VIEW ALL_TABLES AS SELECT " + o + " AS OWNER, name AS TABLE_NAME FROM main.sqlite_master "
-      "WHERE type='table' AND name NOT LIKE 'sqlite%' AND name NOT LIKE 'SEQ\\_%' ESCAPE '\\';"
-      "CREATE TEMP VIEW ALL_VIEWS AS SELECT " + o + " AS OWNER, name AS VIEW_NAME FROM main.sqlite_master "
-      "WHERE type='view';"
-      "CREATE TEMP VIEW ALL_SYNONYMS AS SELECT " + o + " AS OWNER, NULL AS SYNONYM_NAME WHERE 0;"
-      "CREATE TEMP VIEW ALL_SEQUENCES AS SELECT " + o + " AS SEQUENCE_OWNER, substr(name, 5) AS SEQUENCE_NAME "
-      "FROM main.sqlite_master WHERE type='table' AND name LIKE 'SEQ\\_%' ESCAPE '\\';"
-      "CREATE TEMP VIEW ALL_USERS AS SELECT " + o + " AS USERNAME;"
-      "CREATE TEMP VIEW ALL_TAB_COLUMNS AS SELECT " + o + " AS OWNER, m.name AS TABLE_NAME, "
-      "c.name AS COLUMN_NAME, standin_type_part(c.type, 0) AS DATA_TYPE, "
-      "CASE standin_type_part(c.type, 0) WHEN 'NUMBER' THEN 22 WHEN 'DATE' THEN 7 "
-      "ELSE coalesce(standin_type_part(c.type, 1), 0) END AS DATA_LENGTH, "
-      "CASE standin_type_part(c.type, 0) WHEN 'NUMBER' THEN standin_type_part(c.type, 1) END AS DATA_PRECISION, "
-      "CASE standin_type_part(c.type, 0) WHEN 'NUMBER' THEN coalesce(standin_type_part(c.type, 2), "
-      "CASE WHEN standin_type_part(c.type, 1) IS NOT NULL THEN 0 END) END AS DATA_SCALE, "
-      "CASE WHEN c.\"notnull\" OR c.pk THEN 'N' ELSE 'Y' END AS NULLABLE, c.dflt_value AS DATA_DEFAULT, "
-      "c.cid + 1 AS COLUMN_ID FROM main.sqlite_master m, pragma_table_info(m.name) c "
-      "WHERE m.type IN ('table', 'view');"
-      "CREATE TEMP VIEW ALL_INDEXES AS SELECT " + o + " AS OWNER, upper(i.name) AS INDEX_NAME, " + o +
-      " AS TABLE_OWNER, m.name AS TABLE_NAME, CASE WHEN i.\"unique\" THEN 'UNIQUE' ELSE 'NONUNIQUE' END "
-      "AS UNIQUENESS, CASE WHEN i.origin = 'c' THEN 'N' ELSE 'Y' END AS GENERATED "
-      "FROM main.sqlite_master m, pragma_index_list(m.name) i WHERE m.type = 'table';"
-      "CREATE TEMP VIEW ALL_IND_COLUMNS AS SELECT " + o + " AS INDEX_OWNER, upper(i.name) AS INDEX_NAME, " + o +
-      " AS TABLE_OWNER, m.name AS TABLE_NAME, x.name AS COLUMN_NAME, x.seqno + 1 AS COLUMN_POSITION, "
-      "CASE WHEN x.\"desc\" THEN 'DESC' ELSE 'ASC' END AS DESCEND "
-      "FROM main.sqlite_master m, pragma_index_list(m.name) i, pragma_index_xinfo(i.name) x "
-      "WHERE m.type = 'table' AND x.key;"
-      "CREATE TEMP VIEW ALL_CONSTRAINTS AS SELECT DISTINCT " + o + " AS OWNER, m.name || '_PK' AS CONSTRAINT_NAME, "
-      "'P' AS CONSTRAINT_TYPE, m.name AS TABLE_NAME FROM main.sqlite_master m, pragma_table_info(m.name) c "
-      "WHERE m.type = 'table' AND c.pk > 0;"
-      "CREATE TEMP VIEW ALL_CONS_COLUMNS AS SELECT " + o + " AS OWNER, m.name || '_PK' AS CONSTRAINT_NAME, "
-      "m.name AS TABLE_NAME, c.name AS COLUMN_NAME, c.pk AS POSITION "
-      "FROM main.sqlite_master m, pragma_table_info(m.name) c WHERE m.type = 'table' AND c.pk > 0;"
-      "CREATE TEMP VIEW ALL_COL_PRIVS AS SELECT NULL AS TABLE_SCHEMA, NULL AS TABLE_NAME, NULL AS COLUMN_NAME, "
-      "NULL AS GRANTOR, NULL AS GRANTEE, NULL AS PRIVILEGE, NULL AS GRANTABLE WHERE 0;"
-      "CREATE TEMP VIEW ALL_TAB_PRIVS AS SELECT NULL AS TABLE_SCHEMA, NULL AS TABLE_NAME, "
-      "NULL AS GRANTOR, NULL AS GRANTEE, NULL AS PRIVILEGE, NULL AS GRANTABLE WHERE 0;";
+  return "DROP VIEW IF EXISTS temp.ALL_TABLES; DROP VIEW IF EXISTS temp.ALL_VIEWS;"
+         "DROP VIEW IF EXISTS temp.ALL_SYNONYMS; DROP VIEW IF EXISTS temp.ALL_SEQUENCES;"
+         "DROP VIEW IF EXISTS temp.ALL_USERS; DROP VIEW IF EXISTS temp.ALL_TAB_COLUMNS;"
+         "DROP VIEW IF EXISTS temp.ALL_INDEXES; DROP VIEW IF EXISTS temp.ALL_IND_COLUMNS;"
+         "DROP VIEW IF EXISTS temp.ALL_CONSTRAINTS; DROP VIEW IF EXISTS temp.ALL_CONS_COLUMNS;"
+         "DROP VIEW IF EXISTS temp.ALL_COL_PRIVS; DROP VIEW IF EXISTS temp.ALL_TAB_PRIVS;"
+         "CREATE TEMP VIEW ALL_TABLES AS SELECT " +
+         o +
+         " AS OWNER, name AS TABLE_NAME FROM main.sqlite_master "
+         "WHERE type='table' AND name NOT LIKE 'sqlite%' AND name NOT LIKE 'SEQ\\_%' ESCAPE '\\';"
+         "CREATE TEMP VIEW ALL_VIEWS AS SELECT " +
+         o +
+         " AS OWNER, name AS VIEW_NAME FROM main.sqlite_master "
+         "WHERE type='view';"
+         "CREATE TEMP VIEW ALL_SYNONYMS AS SELECT " +
+         o +
+         " AS OWNER, NULL AS SYNONYM_NAME WHERE 0;"
+         "CREATE TEMP VIEW ALL_SEQUENCES AS SELECT " +
+         o +
+         " AS SEQUENCE_OWNER, substr(name, 5) AS SEQUENCE_NAME "
+         "FROM main.sqlite_master WHERE type='table' AND name LIKE 'SEQ\\_%' ESCAPE '\\';"
+         "CREATE TEMP VIEW ALL_USERS AS SELECT " +
+         o +
+         " AS USERNAME;"
+         "CREATE TEMP VIEW ALL_TAB_COLUMNS AS SELECT " +
+         o +
+         " AS OWNER, m.name AS TABLE_NAME, "
+         "c.name AS COLUMN_NAME, standin_type_part(c.type, 0) AS DATA_TYPE, "
+         "CASE standin_type_part(c.type, 0) WHEN 'NUMBER' THEN 22 WHEN 'DATE' THEN 7 "
+         "ELSE coalesce(standin_type_part(c.type, 1), 0) END AS DATA_LENGTH, "
+         "CASE standin_type_part(c.type, 0) WHEN 'NUMBER' THEN standin_type_part(c.type, 1) END AS "
+         "DATA_PRECISION, "
+         "CASE standin_type_part(c.type, 0) WHEN 'NUMBER' THEN coalesce(standin_type_part(c.type, "
+         "2), "
+         "CASE WHEN standin_type_part(c.type, 1) IS NOT NULL THEN 0 END) END AS DATA_SCALE, "
+         "CASE WHEN c.\"notnull\" OR c.pk THEN 'N' ELSE 'Y' END AS NULLABLE, c.dflt_value AS "
+         "DATA_DEFAULT, "
+         "c.cid + 1 AS COLUMN_ID FROM main.sqlite_master m, pragma_table_info(m.name) c "
+         "WHERE m.type IN ('table', 'view');"
+         "CREATE TEMP VIEW ALL_INDEXES AS SELECT " +
+         o + " AS OWNER, upper(i.name) AS INDEX_NAME, " + o +
+         " AS TABLE_OWNER, m.name AS TABLE_NAME, CASE WHEN i.\"unique\" THEN 'UNIQUE' ELSE "
+         "'NONUNIQUE' END "
+         "AS UNIQUENESS, CASE WHEN i.origin = 'c' THEN 'N' ELSE 'Y' END AS GENERATED "
+         "FROM main.sqlite_master m, pragma_index_list(m.name) i WHERE m.type = 'table';"
+         "CREATE TEMP VIEW ALL_IND_COLUMNS AS SELECT " +
+         o + " AS INDEX_OWNER, upper(i.name) AS INDEX_NAME, " + o +
+         " AS TABLE_OWNER, m.name AS TABLE_NAME, x.name AS COLUMN_NAME, x.seqno + 1 AS "
+         "COLUMN_POSITION, "
+         "CASE WHEN x.\"desc\" THEN 'DESC' ELSE 'ASC' END AS DESCEND "
+         "FROM main.sqlite_master m, pragma_index_list(m.name) i, pragma_index_xinfo(i.name) x "
+         "WHERE m.type = 'table' AND x.key;"
+         "CREATE TEMP VIEW ALL_CONSTRAINTS AS SELECT DISTINCT " +
+         o +
+         " AS OWNER, m.name || '_PK' AS CONSTRAINT_NAME, "
+         "'P' AS CONSTRAINT_TYPE, m.name AS TABLE_NAME FROM main.sqlite_master m, "
+         "pragma_table_info(m.name) c "
+         "WHERE m.type = 'table' AND c.pk > 0;"
+         "CREATE TEMP VIEW ALL_CONS_COLUMNS AS SELECT " +
+         o +
+         " AS OWNER, m.name || '_PK' AS CONSTRAINT_NAME, "
+         "m.name AS TABLE_NAME, c.name AS COLUMN_NAME, c.pk AS POSITION "
+         "FROM main.sqlite_master m, pragma_table_info(m.name) c WHERE m.type = 'table' AND c.pk > "
+         "0;"
+         "CREATE TEMP VIEW ALL_COL_PRIVS AS SELECT NULL AS TABLE_SCHEMA, NULL AS TABLE_NAME, NULL "
+         "AS COLUMN_NAME, "
+         "NULL AS GRANTOR, NULL AS GRANTEE, NULL AS PRIVILEGE, NULL AS GRANTABLE WHERE 0;"
+         "CREATE TEMP VIEW ALL_TAB_PRIVS AS SELECT NULL AS TABLE_SCHEMA, NULL AS TABLE_NAME, "
+         "NULL AS GRANTOR, NULL AS GRANTEE, NULL AS PRIVILEGE, NULL AS GRANTABLE WHERE 0;";
 }
 
 // The statement type of a text by its first word.
@@ -337,13 +362,16 @@ ub2 KindOf(const std::string& text) {
 
 sword SqliteFail(Err* err, sqlite3* db) {
   const char* message = sqlite3_errmsg(db);
-  const sb4 code = std::strstr(message, "no such table") ? 20100 : std::strstr(message, "UNIQUE") ? 20101 : 20102;
+  const sb4 code = std::strstr(message, "no such table") ? 20100
+                   : std::strstr(message, "UNIQUE")      ? 20101
+                                                         : 20102;
   return Fail(err, code, message);
 }
 
 // Opens the engine's transaction when none runs.
 bool Begin(sqlite3* db) {
-  return !sqlite3_get_autocommit(db) || sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  return !sqlite3_get_autocommit(db) ||
+         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 std::string MomentText(const DateTime* d) {
@@ -375,7 +403,8 @@ sword BindAll(Stmt* s, Err* err) {
   sqlite3_clear_bindings(s->st);
   for (auto& [position, slot] : s->binds) {
     const int at = static_cast<int>(position);
-    if (at > sqlite3_bind_parameter_count(s->st)) return Fail(err, 20001, "no marker at this bind position");
+    if (at > sqlite3_bind_parameter_count(s->st))
+      return Fail(err, 20001, "no marker at this bind position");
     if (slot->indicator && *slot->indicator < 0) {
       sqlite3_bind_null(s->st, at);
       continue;
@@ -389,13 +418,15 @@ sword BindAll(Stmt* s, Err* err) {
           sqlite3_bind_int(s->st, at, *static_cast<int32_t*>(slot->value));
         break;
       case 4:
-        sqlite3_bind_double(s->st, at, slot->size == 4 ? *static_cast<float*>(slot->value)
-                                                       : *static_cast<double*>(slot->value));
+        sqlite3_bind_double(s->st, at,
+                            slot->size == 4 ? *static_cast<float*>(slot->value)
+                                            : *static_cast<double*>(slot->value));
         break;
       case 5:
-        sqlite3_bind_text(s->st, at, static_cast<const char*>(slot->value),
-                          static_cast<int>(strnlen(static_cast<const char*>(slot->value), slot->size)),
-                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(
+            s->st, at, static_cast<const char*>(slot->value),
+            static_cast<int>(strnlen(static_cast<const char*>(slot->value), slot->size)),
+            SQLITE_TRANSIENT);
         break;
       case 94:
       case 95: {
@@ -413,9 +444,11 @@ sword BindAll(Stmt* s, Err* err) {
         Lob* lob = As<Lob>(*static_cast<void**>(slot->value), kLob);
         if (!lob) return kInvalidHandle;
         if (slot->dty == 112)
-          sqlite3_bind_text(s->st, at, lob->data.data(), static_cast<int>(lob->data.size()), SQLITE_TRANSIENT);
+          sqlite3_bind_text(s->st, at, lob->data.data(), static_cast<int>(lob->data.size()),
+                            SQLITE_TRANSIENT);
         else
-          sqlite3_bind_blob(s->st, at, lob->data.data(), static_cast<int>(lob->data.size()), SQLITE_TRANSIENT);
+          sqlite3_bind_blob(s->st, at, lob->data.data(), static_cast<int>(lob->data.size()),
+                            SQLITE_TRANSIENT);
         break;
       }
       case 187: {
@@ -444,7 +477,8 @@ sword FillDefines(Stmt* s, Err* err) {
         if (slot->size == 8) {
           std::memcpy(slot->value, &v, 8);
         } else {
-          if (v < INT32_MIN || v > INT32_MAX) return Fail(err, 20004, "value too large for a 4-byte integer buffer");
+          if (v < INT32_MIN || v > INT32_MAX)
+            return Fail(err, 20004, "value too large for a 4-byte integer buffer");
           const int32_t narrow = static_cast<int32_t>(v);
           std::memcpy(slot->value, &narrow, 4);
         }
@@ -457,8 +491,9 @@ sword FillDefines(Stmt* s, Err* err) {
       }
       case 5: {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s->st, column));
-        const size_t length = std::min<size_t>(static_cast<size_t>(sqlite3_column_bytes(s->st, column)),
-                                               static_cast<size_t>(slot->size - 1));
+        const size_t length =
+            std::min<size_t>(static_cast<size_t>(sqlite3_column_bytes(s->st, column)),
+                             static_cast<size_t>(slot->size - 1));
         std::memcpy(slot->value, text, length);
         static_cast<char*>(slot->value)[length] = 0;
         break;
@@ -468,7 +503,8 @@ sword FillDefines(Stmt* s, Err* err) {
         const void* bytes = sqlite3_column_blob(s->st, column);
         const sb4 length = std::min(sqlite3_column_bytes(s->st, column), slot->size - 4);
         std::memcpy(slot->value, &length, 4);
-        if (length > 0) std::memcpy(static_cast<char*>(slot->value) + 4, bytes, static_cast<size_t>(length));
+        if (length > 0)
+          std::memcpy(static_cast<char*>(slot->value) + 4, bytes, static_cast<size_t>(length));
         break;
       }
       case 112:
@@ -476,7 +512,8 @@ sword FillDefines(Stmt* s, Err* err) {
         Lob* lob = As<Lob>(*static_cast<void**>(slot->value), kLob);
         if (!lob) return kInvalidHandle;
         const void* bytes = sqlite3_column_blob(s->st, column);
-        lob->data.assign(static_cast<const char*>(bytes), static_cast<size_t>(sqlite3_column_bytes(s->st, column)));
+        lob->data.assign(static_cast<const char*>(bytes),
+                         static_cast<size_t>(sqlite3_column_bytes(s->st, column)));
         break;
       }
       case 187: {
@@ -508,7 +545,8 @@ void Describe(Stmt* s) {
       type.resize(open);
     }
     while (!type.empty() && type.back() == ' ') type.pop_back();
-    if (type == "NUMBER" || type == "INTEGER" || type == "INT" || type == "FLOAT" || type == "REAL") {
+    if (type == "NUMBER" || type == "INTEGER" || type == "INT" || type == "FLOAT" ||
+        type == "REAL") {
       p->dataType = 2;
       p->dataSize = 22;
       if (type == "NUMBER" && open != std::string::npos) {
@@ -567,13 +605,26 @@ STANDIN_API sword OCIHandleAlloc(const void* parent, void** handle, ub4 type, si
   if (!As<Env>(parent, kEnv)) return kInvalidHandle;
   Note("OCIHandleAlloc " + std::to_string(type));
   switch (type) {
-    case kErr: *handle = Make<Err>(); break;
-    case kSvc: *handle = Make<Svc>(); break;
-    case kStmt: *handle = Make<Stmt>(); break;
-    case kServer: *handle = Make<Server>(); break;
-    case kSession: *handle = Make<Session>(); break;
-    case kTrans: *handle = Make<Trans>(); break;
-    default: return kInvalidHandle;
+    case kErr:
+      *handle = Make<Err>();
+      break;
+    case kSvc:
+      *handle = Make<Svc>();
+      break;
+    case kStmt:
+      *handle = Make<Stmt>();
+      break;
+    case kServer:
+      *handle = Make<Server>();
+      break;
+    case kSession:
+      *handle = Make<Session>();
+      break;
+    case kTrans:
+      *handle = Make<Trans>();
+      break;
+    default:
+      return kInvalidHandle;
   }
   return kSuccess;
 }
@@ -586,7 +637,8 @@ STANDIN_API sword OCIHandleFree(void* handle, ub4 type) {
   return kSuccess;
 }
 
-STANDIN_API sword OCIDescriptorAlloc(const void* parent, void** descriptor, ub4 type, size_t, void**) {
+STANDIN_API sword OCIDescriptorAlloc(const void* parent, void** descriptor, ub4 type, size_t,
+                                     void**) {
   if (!As<Env>(parent, kEnv)) return kInvalidHandle;
   if (type == kLob)
     *descriptor = Make<Lob>();
@@ -604,7 +656,8 @@ STANDIN_API sword OCIDescriptorFree(void* descriptor, ub4 type) {
   return kSuccess;
 }
 
-STANDIN_API sword OCIErrorGet(void* handle, ub4 record, char*, sb4* code, char* buffer, ub4 size, ub4 type) {
+STANDIN_API sword OCIErrorGet(void* handle, ub4 record, char*, sb4* code, char* buffer, ub4 size,
+                              ub4 type) {
   Err* err = As<Err>(handle, type);
   if (!err) return kInvalidHandle;
   if (record != 1 || err->code == 0) return kNoData;
@@ -613,7 +666,8 @@ STANDIN_API sword OCIErrorGet(void* handle, ub4 record, char*, sb4* code, char* 
   return kSuccess;
 }
 
-STANDIN_API sword OCIServerAttach(void* server, void* error, const char* link, sb4 length, ub4 mode) {
+STANDIN_API sword OCIServerAttach(void* server, void* error, const char* link, sb4 length,
+                                  ub4 mode) {
   Server* srv = As<Server>(server, kServer);
   Err* err = As<Err>(error, kErr);
   if (!srv || !err) return kInvalidHandle;
@@ -621,13 +675,14 @@ STANDIN_API sword OCIServerAttach(void* server, void* error, const char* link, s
   Note("OCIServerAttach " + name + " " + std::to_string(mode));
   STANDIN_SCRIPT("OCIServerAttach", err);
   sqlite3* db = nullptr;
-  if (name.empty() || sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (name.empty() || sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                      nullptr) != SQLITE_OK) {
     if (db) sqlite3_close_v2(db);
     return Fail(err, 20005, "cannot open the connect string as a database file");
   }
   sqlite3_busy_timeout(db, 2000);
-  sqlite3_create_function(db, "standin_type_part", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, TypePart,
-                          nullptr, nullptr);
+  sqlite3_create_function(db, "standin_type_part", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                          TypePart, nullptr, nullptr);
   srv->db = db;
   srv->name = name;
   return Done(scripted_);
@@ -644,57 +699,77 @@ STANDIN_API sword OCIServerDetach(void* server, void* error, ub4) {
   return Done(scripted_);
 }
 
-STANDIN_API sword OCIAttrSet(void* target, ub4 targetType, void* value, ub4 size, ub4 attribute, void* error) {
+STANDIN_API sword OCIAttrSet(void* target, ub4 targetType, void* value, ub4 size, ub4 attribute,
+                             void* error) {
   if (error && !As<Err>(error, kErr)) return kInvalidHandle;
   Note("OCIAttrSet " + std::to_string(targetType) + "/" + std::to_string(attribute));
   if (targetType == kSvc) {
     Svc* svc = As<Svc>(target, kSvc);
     if (!svc) return kInvalidHandle;
-    if (attribute == 6) svc->server = As<Server>(value, kServer);
-    else if (attribute == 7) svc->session = As<Session>(value, kSession);
-    else if (attribute == 8) svc->trans = As<Trans>(value, kTrans);
+    if (attribute == 6)
+      svc->server = As<Server>(value, kServer);
+    else if (attribute == 7)
+      svc->session = As<Session>(value, kSession);
+    else if (attribute == 8)
+      svc->trans = As<Trans>(value, kTrans);
     return kSuccess;
   }
   if (targetType == kSession) {
     Session* session = As<Session>(target, kSession);
     if (!session) return kInvalidHandle;
     const std::string text(static_cast<const char*>(value), size);
-    if (attribute == 22) session->user = text;
-    else if (attribute == 23) session->password = text;
+    if (attribute == 22)
+      session->user = text;
+    else if (attribute == 23)
+      session->password = text;
     return kSuccess;
   }
   return kSuccess;
 }
 
-STANDIN_API sword OCIAttrGet(const void* target, ub4 targetType, void* value, ub4* size, ub4 attribute, void* error) {
+STANDIN_API sword OCIAttrGet(const void* target, ub4 targetType, void* value, ub4* size,
+                             ub4 attribute, void* error) {
   if (error && !As<Err>(error, kErr)) return kInvalidHandle;
   if (targetType == kStmt) {
     Stmt* s = As<Stmt>(target, kStmt);
     if (!s) return kInvalidHandle;
-    if (attribute == 9) *static_cast<ub4*>(value) = s->rows;
-    else if (attribute == 24) *static_cast<ub2*>(value) = s->kind;
-    else if (attribute == 18) *static_cast<ub4*>(value) = static_cast<ub4>(s->params.size());
+    if (attribute == 9)
+      *static_cast<ub4*>(value) = s->rows;
+    else if (attribute == 24)
+      *static_cast<ub2*>(value) = s->kind;
+    else if (attribute == 18)
+      *static_cast<ub4*>(value) = static_cast<ub4>(s->params.size());
     return kSuccess;
   }
   if (targetType == kParam) {
     const Param* p = static_cast<const Param*>(target);
     switch (attribute) {
-      case 1: *static_cast<ub2*>(value) = p->dataSize; break;
-      case 2: *static_cast<ub2*>(value) = p->dataType; break;
+      case 1:
+        *static_cast<ub2*>(value) = p->dataSize;
+        break;
+      case 2:
+        *static_cast<ub2*>(value) = p->dataType;
+        break;
       case 4:
         *static_cast<const char**>(value) = p->name.c_str();
         if (size) *size = static_cast<ub4>(p->name.size());
         break;
-      case 5: *static_cast<sb2*>(value) = p->precision; break;
-      case 6: *static_cast<sb1*>(value) = p->scale; break;
-      default: break;
+      case 5:
+        *static_cast<sb2*>(value) = p->precision;
+        break;
+      case 6:
+        *static_cast<sb1*>(value) = p->scale;
+        break;
+      default:
+        break;
     }
     return kSuccess;
   }
   return kSuccess;
 }
 
-STANDIN_API sword OCISessionBegin(void* service, void* error, void* session, ub4 credentials, ub4 mode) {
+STANDIN_API sword OCISessionBegin(void* service, void* error, void* session, ub4 credentials,
+                                  ub4 mode) {
   Svc* svc = As<Svc>(service, kSvc);
   Err* err = As<Err>(error, kErr);
   Session* user = As<Session>(session, kSession);
@@ -704,7 +779,8 @@ STANDIN_API sword OCISessionBegin(void* service, void* error, void* session, ub4
   if (!svc->server || !svc->server->db) return Fail(err, 20006, "service context not attached");
   if (user->user.empty()) return Fail(err, 20007, "no user name given");
   char* message = nullptr;
-  if (sqlite3_exec(svc->server->db, DictionarySql(Upper(user->user)).c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+  if (sqlite3_exec(svc->server->db, DictionarySql(Upper(user->user)).c_str(), nullptr, nullptr,
+                   &message) != SQLITE_OK) {
     const std::string text = message ? message : "dictionary";
     sqlite3_free(message);
     return Fail(err, 20008, text);
@@ -727,7 +803,8 @@ STANDIN_API sword OCITransStart(void* service, void* error, unsigned timeout, ub
   if (!svc || !err) return kInvalidHandle;
   Note("OCITransStart " + std::to_string(timeout) + " " + std::to_string(flags));
   STANDIN_SCRIPT("OCITransStart", err);
-  if (!svc->trans || !As<Trans>(svc->trans, kTrans)) return Fail(err, 20009, "no transaction handle on the service context");
+  if (!svc->trans || !As<Trans>(svc->trans, kTrans))
+    return Fail(err, 20009, "no transaction handle on the service context");
   svc->trans->flags = flags;
   return Done(scripted_);
 }
@@ -740,7 +817,8 @@ sword EndTransaction(void* service, void* error, const char* call, const char* s
   Note(call);
   STANDIN_SCRIPT(call, err);
   if (!svc->server || !svc->server->db) return Fail(err, 20006, "service context not attached");
-  if (!sqlite3_get_autocommit(svc->server->db) && sqlite3_exec(svc->server->db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+  if (!sqlite3_get_autocommit(svc->server->db) &&
+      sqlite3_exec(svc->server->db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
     return SqliteFail(err, svc->server->db);
   return Done(scripted_);
 }
@@ -754,7 +832,8 @@ STANDIN_API sword OCITransRollback(void* service, void* error, ub4) {
   return EndTransaction(service, error, "OCITransRollback", "ROLLBACK");
 }
 
-STANDIN_API sword OCIStmtPrepare(void* statement, void* error, const char* text, ub4 length, ub4 language, ub4 mode) {
+STANDIN_API sword OCIStmtPrepare(void* statement, void* error, const char* text, ub4 length,
+                                 ub4 language, ub4 mode) {
   Stmt* s = As<Stmt>(statement, kStmt);
   Err* err = As<Err>(error, kErr);
   if (!s || !err) return kInvalidHandle;
@@ -762,7 +841,8 @@ STANDIN_API sword OCIStmtPrepare(void* statement, void* error, const char* text,
   Note("OCIStmtPrepare " + sql + " " + std::to_string(language) + " " + std::to_string(mode));
   STANDIN_SCRIPT("OCIStmtPrepare", err);
   // The dictionary views live in the session's own schema.
-  for (size_t at = 0; (at = Upper(sql).find("SYS.ALL_", at)) != std::string::npos;) sql.erase(at, 4);
+  for (size_t at = 0; (at = Upper(sql).find("SYS.ALL_", at)) != std::string::npos;)
+    sql.erase(at, 4);
   if (s->st) sqlite3_finalize(s->st);
   s->st = nullptr;
   s->db = nullptr;
@@ -776,21 +856,24 @@ STANDIN_API sword OCIStmtPrepare(void* statement, void* error, const char* text,
   return Done(scripted_);
 }
 
-STANDIN_API sword OCIStmtExecute(void* service, void* statement, void* error, ub4 iterations, ub4 offset,
-                                 const void*, void*, ub4 mode) {
+STANDIN_API sword OCIStmtExecute(void* service, void* statement, void* error, ub4 iterations,
+                                 ub4 offset, const void*, void*, ub4 mode) {
   Svc* svc = As<Svc>(service, kSvc);
   Stmt* s = As<Stmt>(statement, kStmt);
   Err* err = As<Err>(error, kErr);
   if (!svc || !s || !err) return kInvalidHandle;
-  Note("OCIStmtExecute " + std::to_string(iterations) + " " + std::to_string(offset) + " " + std::to_string(mode));
+  Note("OCIStmtExecute " + std::to_string(iterations) + " " + std::to_string(offset) + " " +
+       std::to_string(mode));
   STANDIN_SCRIPT("OCIStmtExecute", err);
-  if (!svc->server || !svc->server->db || !svc->session) return Fail(err, 20006, "service context not attached");
+  if (!svc->server || !svc->server->db || !svc->session)
+    return Fail(err, 20006, "service context not attached");
   sqlite3* db = svc->server->db;
   if (!s->st || s->db != db) {
     if (s->st) sqlite3_finalize(s->st);
     s->st = nullptr;
     if (s->text.empty()) return Fail(err, 20010, "no statement text prepared");
-    if (sqlite3_prepare_v2(db, s->text.c_str(), -1, &s->st, nullptr) != SQLITE_OK) return SqliteFail(err, db);
+    if (sqlite3_prepare_v2(db, s->text.c_str(), -1, &s->st, nullptr) != SQLITE_OK)
+      return SqliteFail(err, db);
     if (!s->st) return Fail(err, 20011, "empty statement");
     s->db = db;
   }
@@ -801,7 +884,8 @@ STANDIN_API sword OCIStmtExecute(void* service, void* statement, void* error, ub
   sqlite3_reset(s->st);
   s->active = false;
   s->rows = 0;
-  if (sqlite3_column_count(s->st) == 0 && !sqlite3_stmt_readonly(s->st) && svc->trans && (svc->trans->flags & 256))
+  if (sqlite3_column_count(s->st) == 0 && !sqlite3_stmt_readonly(s->st) && svc->trans &&
+      (svc->trans->flags & 256))
     return Fail(err, 20012, "changes refused in a read-only transaction");
   if (!Begin(db)) return SqliteFail(err, db);
   if (const sword bound = BindAll(s, err); bound != kSuccess) return bound;
@@ -820,7 +904,8 @@ STANDIN_API sword OCIStmtExecute(void* service, void* statement, void* error, ub
   }
   if (sqlite3_column_count(s->st) > 0) return kNoData;
   s->rows = static_cast<ub4>(sqlite3_changes(db));
-  if (s->kind >= 5 && s->kind <= 7) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);  // definitions commit
+  if (s->kind >= 5 && s->kind <= 7)
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);  // definitions commit
   return Done(scripted_);
 }
 
@@ -828,7 +913,8 @@ STANDIN_API sword OCIStmtFetch(void* statement, void* error, ub4 rows, ub2 orien
   Stmt* s = As<Stmt>(statement, kStmt);
   Err* err = As<Err>(error, kErr);
   if (!s || !err) return kInvalidHandle;
-  Note("OCIStmtFetch " + std::to_string(rows) + " " + std::to_string(orientation) + " " + std::to_string(mode));
+  Note("OCIStmtFetch " + std::to_string(rows) + " " + std::to_string(orientation) + " " +
+       std::to_string(mode));
   STANDIN_SCRIPT("OCIStmtFetch", err);
   if (!s->st || !s->active) return Fail(err, 20013, "fetch without a running query");
   const int code = sqlite3_step(s->st);
@@ -842,17 +928,20 @@ STANDIN_API sword OCIStmtFetch(void* statement, void* error, ub4 rows, ub2 orien
   return filled == kSuccess ? Done(scripted_) : filled;
 }
 
-STANDIN_API sword OCIParamGet(const void* handle, ub4 type, void* error, void** parameter, ub4 position) {
+STANDIN_API sword OCIParamGet(const void* handle, ub4 type, void* error, void** parameter,
+                              ub4 position) {
   Stmt* s = As<Stmt>(handle, kStmt);
   Err* err = As<Err>(error, kErr);
   if (!s || !err || type != kStmt) return kInvalidHandle;
-  if (position < 1 || position > s->params.size()) return Fail(err, 20014, "no column at this position");
+  if (position < 1 || position > s->params.size())
+    return Fail(err, 20014, "no column at this position");
   *parameter = s->params[position - 1].get();
   return kSuccess;
 }
 
 namespace {
-Slot* Keep(std::map<ub4, std::unique_ptr<Slot>>& slots, ub4 position, void* value, sb4 size, ub2 dty, void* indicator) {
+Slot* Keep(std::map<ub4, std::unique_ptr<Slot>>& slots, ub4 position, void* value, sb4 size,
+           ub2 dty, void* indicator) {
   auto& slot = slots[position];
   if (!slot) slot = std::make_unique<Slot>();
   slot->position = position;
@@ -864,29 +953,32 @@ Slot* Keep(std::map<ub4, std::unique_ptr<Slot>>& slots, ub4 position, void* valu
 }
 }  // namespace
 
-STANDIN_API sword OCIDefineByPos(void* statement, void** define, void* error, ub4 position, void* value, sb4 size,
-                                 ub2 dty, void* indicator, ub2*, ub2*, ub4) {
+STANDIN_API sword OCIDefineByPos(void* statement, void** define, void* error, ub4 position,
+                                 void* value, sb4 size, ub2 dty, void* indicator, ub2*, ub2*, ub4) {
   Stmt* s = As<Stmt>(statement, kStmt);
   Err* err = As<Err>(error, kErr);
   if (!s || !err) return kInvalidHandle;
-  if (position < 1 || position > s->params.size()) return Fail(err, 20015, "define beyond the column count");
+  if (position < 1 || position > s->params.size())
+    return Fail(err, 20015, "define beyond the column count");
   if (size <= 0 && dty != 0) return Fail(err, 20016, "define buffer without length");
   *define = Keep(s->defines, position, value, size, dty, indicator);
   return kSuccess;
 }
 
-STANDIN_API sword OCIBindByPos(void* statement, void** bind, void* error, ub4 position, void* value, sb4 size,
-                               ub2 dty, void* indicator, ub2*, ub2*, ub4, ub4*, ub4) {
+STANDIN_API sword OCIBindByPos(void* statement, void** bind, void* error, ub4 position, void* value,
+                               sb4 size, ub2 dty, void* indicator, ub2*, ub2*, ub4, ub4*, ub4) {
   Stmt* s = As<Stmt>(statement, kStmt);
   Err* err = As<Err>(error, kErr);
   if (!s || !err) return kInvalidHandle;
-  Note("OCIBindByPos " + std::to_string(position) + " " + std::to_string(dty) + " " + std::to_string(size));
+  Note("OCIBindByPos " + std::to_string(position) + " " + std::to_string(dty) + " " +
+       std::to_string(size));
   *bind = Keep(s->binds, position, value, size, dty, indicator);
   return kSuccess;
 }
 
-STANDIN_API sword OCIDateTimeConstruct(void* env, void* error, void* datetime, sb2 year, ub1 month, ub1 day,
-                                       ub1 hour, ub1 minute, ub1 second, ub4 fraction, const char*, size_t) {
+STANDIN_API sword OCIDateTimeConstruct(void* env, void* error, void* datetime, sb2 year, ub1 month,
+                                       ub1 day, ub1 hour, ub1 minute, ub1 second, ub4 fraction,
+                                       const char*, size_t) {
   DateTime* d = As<DateTime>(datetime, kTimestamp);
   if (!As<Env>(env, kEnv) || !As<Err>(error, kErr) || !d) return kInvalidHandle;
   d->year = year;
@@ -899,7 +991,8 @@ STANDIN_API sword OCIDateTimeConstruct(void* env, void* error, void* datetime, s
   return kSuccess;
 }
 
-STANDIN_API sword OCIDateTimeGetDate(void* env, void* error, const void* datetime, sb2* year, ub1* month, ub1* day) {
+STANDIN_API sword OCIDateTimeGetDate(void* env, void* error, const void* datetime, sb2* year,
+                                     ub1* month, ub1* day) {
   const DateTime* d = As<DateTime>(datetime, kTimestamp);
   if (!As<Env>(env, kEnv) || !As<Err>(error, kErr) || !d) return kInvalidHandle;
   *year = d->year;
@@ -908,8 +1001,8 @@ STANDIN_API sword OCIDateTimeGetDate(void* env, void* error, const void* datetim
   return kSuccess;
 }
 
-STANDIN_API sword OCIDateTimeGetTime(void* env, void* error, void* datetime, ub1* hour, ub1* minute, ub1* second,
-                                     ub4* fraction) {
+STANDIN_API sword OCIDateTimeGetTime(void* env, void* error, void* datetime, ub1* hour, ub1* minute,
+                                     ub1* second, ub4* fraction) {
   const DateTime* d = As<DateTime>(datetime, kTimestamp);
   if (!As<Env>(env, kEnv) || !As<Err>(error, kErr) || !d) return kInvalidHandle;
   *hour = d->hour;
@@ -947,8 +1040,8 @@ STANDIN_API sword OCILobClose(void* service, void* error, void* locator) {
   return kSuccess;
 }
 
-STANDIN_API sword OCILobRead(void* service, void* error, void* locator, ub4* amount, ub4 offset, void* buffer,
-                             ub4 length, void*, void*, ub2, ub1) {
+STANDIN_API sword OCILobRead(void* service, void* error, void* locator, ub4* amount, ub4 offset,
+                             void* buffer, ub4 length, void*, void*, ub2, ub1) {
   Err* err;
   Lob* lob = LobCall(service, error, locator, err);
   if (!lob) return kInvalidHandle;
@@ -963,8 +1056,8 @@ STANDIN_API sword OCILobRead(void* service, void* error, void* locator, ub4* amo
   return count || available ? Done(scripted_) : kNoData;
 }
 
-STANDIN_API sword OCILobWrite(void* service, void* error, void* locator, ub4* amount, ub4 offset, void* buffer,
-                              ub4 length, ub1 piece, void*, void*, ub2, ub1) {
+STANDIN_API sword OCILobWrite(void* service, void* error, void* locator, ub4* amount, ub4 offset,
+                              void* buffer, ub4 length, ub1 piece, void*, void*, ub2, ub1) {
   Err* err;
   Lob* lob = LobCall(service, error, locator, err);
   if (!lob) return kInvalidHandle;
@@ -986,7 +1079,8 @@ STANDIN_API sword OCILobTrim(void* service, void* error, void* locator, ub4 leng
   return kSuccess;
 }
 
-STANDIN_API sword OCILobCreateTemporary(void* service, void* error, void* locator, ub2, ub1, ub1 type, int, ub2) {
+STANDIN_API sword OCILobCreateTemporary(void* service, void* error, void* locator, ub2, ub1,
+                                        ub1 type, int, ub2) {
   Err* err;
   Lob* lob = LobCall(service, error, locator, err);
   if (!lob) return kInvalidHandle;
