@@ -3,12 +3,15 @@
 #include "platform/ado/ado_command.h"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/ado/ado_connection.h"
 #include "platform/ado/ado_recordset.h"
 #include "platform/ado/com_error.h"
 #include "platform/ado/odbc_support.h"
+#include "platform/rtl/code_page.h"
 #include "platform/rtl/datetime.h"
 
 TAdoParameter& TAdoParameters::Item(int32_t index) {
@@ -50,6 +53,60 @@ void SplitDateTime(TDateTime value, SQL_TIMESTAMP_STRUCT& ts) {
   ts.minute = static_cast<SQLUSMALLINT>(minute);
   ts.second = static_cast<SQLUSMALLINT>(second);
   ts.fraction = static_cast<SQLUINTEGER>(msec) * 1000000u;
+}
+
+// The text of a number or a date-time value for a text transfer.
+std::string NumberOrDateText(const TAdoParameter& p, const Variant& v) {
+  switch (p.Type()) {
+    case adDate: case adDBDate: case adDBTime: case adDBTimeStamp: case adFileTime: {
+      SQL_TIMESTAMP_STRUCT ts{};
+      SplitDateTime(v.AsDateTime(), ts);
+      char text[64];
+      std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", ts.year, ts.month,
+                    ts.day, ts.hour, ts.minute, ts.second);
+      return p.Type() == adDBDate ? std::string(text, 10)
+             : p.Type() == adDBTime ? std::string(text + 11) : std::string(text);
+    }
+    default:
+      return NumberText(v);
+  }
+}
+
+// An output value's text read by the parameter's type.
+Variant FromOutputText(const TAdoParameter& p, const std::string& raw) {
+  const std::string text = IsValidUtf8(raw) ? Utf8ToCp1250(raw) : raw;
+  switch (p.Type()) {
+    case adBoolean: return Variant(text != "0" && !text.empty());
+    case adTinyInt: case adUnsignedTinyInt: case adSmallInt: case adUnsignedSmallInt:
+    case adInteger: case adUnsignedInt:
+      return Variant(static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10)));
+    case adBigInt: case adUnsignedBigInt:
+      return Variant(static_cast<long long>(std::strtoll(text.c_str(), nullptr, 10)));
+    case adSingle: case adDouble: {
+      double d = 0;
+      std::from_chars(text.data(), text.data() + text.size(), d);
+      return Variant(d);
+    }
+    case adDate: case adDBDate: case adDBTime: case adDBTimeStamp: case adFileTime: {
+      int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+      TDateTime date = 0;
+      if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) >= 3) {
+        TryEncodeDate(y, mo, d, date);
+      } else if (std::sscanf(text.c_str(), "%d:%d:%d", &h, &mi, &s) != 3) {
+        return Variant(text);
+      }
+      return Variant::FromDateTime(date + (h * 3600.0 + mi * 60 + s) / 86400.0);
+    }
+    case adBinary: case adVarBinary: case adLongVarBinary: {
+      Variant array = VarArrayCreate({0, static_cast<int>(raw.size()) - 1}, varByte);
+      if (!raw.empty()) std::memcpy(VarArrayLock(array), raw.data(), raw.size());
+      return array;
+    }
+    case adWChar: case adVarWChar: case adLongVarWChar: case adBSTR:
+      return Variant(Cp1250ToUtf16(text));
+    default:
+      return Variant(text);
+  }
 }
 
 void Prepare(TBoundParameter& b, const TAdoParameter& p) {
@@ -168,57 +225,23 @@ void Prepare(TBoundParameter& b, const TAdoParameter& p) {
     }
   }
   if (isNull) b.Indicator = SQL_NULL_DATA;
-}
-
-Variant ReadBack(const TBoundParameter& b) {
-  if (b.Indicator == SQL_NULL_DATA) return Variant::MakeNull();
-  switch (b.CType) {
-    case SQL_C_BIT: return Variant(b.Buffer[0] != 0);
-    case SQL_C_SBIGINT: {
-      int64_t n;
-      std::memcpy(&n, b.Buffer.data(), 8);
-      return Variant(static_cast<long long>(n));
+  if (output) {
+    // Output values come back as text, read by the parameter's type: the
+    // form every driver fills alike.
+    std::string text;
+    if (!isNull) {
+      if (b.CType == SQL_C_WCHAR)
+        text = v.AsString();
+      else if (b.CType == SQL_C_BINARY)
+        text.assign(b.Buffer.data(), static_cast<size_t>(b.Indicator));
+      else
+        text = p.Type() == adBoolean ? (v.AsBoolean() ? "1" : "0") : NumberOrDateText(p, v);
     }
-    case SQL_C_DOUBLE: {
-      double d;
-      std::memcpy(&d, b.Buffer.data(), 8);
-      return Variant(d);
-    }
-    case SQL_C_CHAR: {
-      const size_t n = std::min<size_t>(static_cast<size_t>(b.Indicator), b.Buffer.size() - 1);
-      return Variant(std::string(b.Buffer.data(), n));
-    }
-    case SQL_C_TYPE_TIMESTAMP: {
-      SQL_TIMESTAMP_STRUCT ts;
-      std::memcpy(&ts, b.Buffer.data(), sizeof ts);
-      TDateTime d = 0;
-      TryEncodeDate(ts.year, ts.month, ts.day, d);
-      return Variant::FromDateTime(d + (ts.hour * 3600.0 + ts.minute * 60 + ts.second +
-                                        ts.fraction / 1e9) / 86400.0);
-    }
-    case SQL_C_TYPE_DATE: {
-      SQL_DATE_STRUCT ds;
-      std::memcpy(&ds, b.Buffer.data(), sizeof ds);
-      TDateTime d = 0;
-      TryEncodeDate(ds.year, ds.month, ds.day, d);
-      return Variant::FromDateTime(d);
-    }
-    case SQL_C_TYPE_TIME: {
-      SQL_TIME_STRUCT t;
-      std::memcpy(&t, b.Buffer.data(), sizeof t);
-      return Variant::FromDateTime((t.hour * 3600.0 + t.minute * 60 + t.second) / 86400.0);
-    }
-    case SQL_C_BINARY: {
-      const size_t n = std::min<size_t>(static_cast<size_t>(b.Indicator), b.Buffer.size());
-      Variant array = VarArrayCreate({0, static_cast<int>(n) - 1}, varByte);
-      if (n) std::memcpy(VarArrayLock(array), b.Buffer.data(), n);
-      return array;
-    }
-    default: {
-      const size_t n = std::min<size_t>(static_cast<size_t>(b.Indicator) / 2,
-                                        b.Buffer.size() / 2 - 1);
-      return Variant(FromWide(reinterpret_cast<const SQLWCHAR*>(b.Buffer.data()), n));
-    }
+    b.CType = SQL_C_CHAR;
+    b.Buffer.assign(text.begin(), text.end());
+    b.Buffer.resize(std::max<size_t>(text.size() + 1, 16001), 0);
+    b.Indicator = isNull ? SQL_NULL_DATA : static_cast<SQLLEN>(text.size());
+    b.ColumnSize = std::max<SQLULEN>(b.ColumnSize, 1);
   }
 }
 
@@ -268,7 +291,14 @@ std::shared_ptr<TAdoRecordset> TAdoCommand::Execute(int64_t& recordsAffected, in
   result->LoadResults(statement.Handle(), maxRecords);
   for (int32_t i = 0; i < parameters_.Count(); ++i) {
     TAdoParameter& p = parameters_.Item(i);
-    if (p.Direction() != adParamInput) p.SetValue(ReadBack(bound[static_cast<size_t>(i)]));
+    if (p.Direction() == adParamInput) continue;
+    const TBoundParameter& b = bound[static_cast<size_t>(i)];
+    if (b.Indicator == SQL_NULL_DATA) {
+      p.SetValue(Variant::MakeNull());
+    } else {
+      const size_t n = std::min<size_t>(static_cast<size_t>(b.Indicator), b.Buffer.size() - 1);
+      p.SetValue(FromOutputText(p, std::string(b.Buffer.data(), n)));
+    }
   }
   recordsAffected = result->State() == adStateOpen ? -1 : result->RecordsAffected();
   if (options != -1 && (options & adExecuteNoRecords)) return nullptr;

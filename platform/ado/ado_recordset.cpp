@@ -339,7 +339,7 @@ void TAdoRecordset::SetSort(const std::string& criteria) {
       } else if (c.Kind == ckReal) {
         cmp = c.Reals[a] < c.Reals[b] ? -1 : c.Reals[a] > c.Reals[b] ? 1 : 0;
       } else {
-        cmp = c.Bytes(a).compare(c.Bytes(b));
+        cmp = AnsiCompareText(c.Bytes(a), c.Bytes(b));
       }
       if (cmp != 0) return k.Descending ? cmp > 0 : cmp < 0;
     }
