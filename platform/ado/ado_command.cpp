@@ -138,15 +138,15 @@ void Prepare(TBoundParameter& b, const TAdoParameter& p) {
       break;
     }
     case adSingle: case adDouble: {
-      b.CType = SQL_C_DOUBLE;
+      // As the shortest text that reads back as the same double: drivers
+      // that pass numbers on as text keep every digit.
+      b.CType = SQL_C_CHAR;
       b.SqlType = SQL_DOUBLE;
-      b.ColumnSize = 15;
-      b.Buffer.assign(8, 0);
-      if (!isNull) {
-        const double d = v.AsDouble();
-        std::memcpy(b.Buffer.data(), &d, 8);
-      }
-      b.Indicator = 8;
+      b.ColumnSize = 17;
+      const std::string text = isNull ? std::string() : NumberText(Variant(v.AsDouble()));
+      b.Buffer.assign(text.begin(), text.end());
+      b.Buffer.resize(text.size() + 1, 0);
+      b.Indicator = static_cast<SQLLEN>(text.size());
       break;
     }
     case adCurrency: case adDecimal: case adNumeric: case adVarNumeric: {

@@ -66,3 +66,11 @@ void TDbAdoCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender,
     RaiseAdoError(e);
   }
 }
+
+std::string TDbAdoCachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {
+  TDbResolverParameters adjusted = columns;
+  const int32_t autoColumn = AutoIncrementColumn();
+  for (TDbResolverParameter& p : adjusted)
+    if (p.ColumnIndex == autoColumn) p.DefaultValue = "NULL";
+  return TDbGenericCachedResolver::BuildDefaultsQuery(adjusted);
+}

@@ -22,6 +22,10 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
 
   void PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdateType UpdateType,
                      TDbRowAccessor* OldRowAccessor, TDbRowAccessor* NewRowAccessor) override;
+  // The auto-increment column's default is not evaluated ahead of the
+  // insert (a sequence would hand out a number the insert never uses): the
+  // column stays null and its value is read back after the insert.
+  std::string BuildDefaultsQuery(const TDbResolverParameters& columns) override;
 
   // The 1-based auto-increment column whose value is read back (0: none).
   int32_t AutoIncrementColumn();

@@ -73,25 +73,18 @@ void TDbAdoPreparedStatement::SetInParam(int32_t parameterIndex, TDbSQLType sqlT
     default: break;
   }
 
+  // An empty text or byte array stays empty (it is no null): its size is
+  // the least a parameter has.
   int32_t size = 0;
   if (sqlType == stString) {
-    size = static_cast<int32_t>(v.IsNull() ? 0 : v.AsString().size());
-    if (size == 0) {
-      size = 1;
-      v = Variant::MakeNull();
-    }
+    size = std::max<int32_t>(static_cast<int32_t>(v.IsNull() ? 0 : v.AsString().size()), 1);
   } else if (sqlType == stUnicodeString) {
-    size = static_cast<int32_t>(v.IsNull() ? 0 : v.AsWideString().size());
-    if (size == 0) {
-      size = 1;
-      v = Variant::MakeNull();
-    }
-  } else if (sqlType == stBytes) {
-    const std::string bytes = v.IsNull() ? std::string() : v.AsString();
+    size = std::max<int32_t>(static_cast<int32_t>(v.IsNull() ? 0 : v.AsWideString().size()), 1);
+  } else if (sqlType == stBytes && !v.IsNull()) {
+    const std::string bytes = v.AsString();
     v = VarArrayCreate({0, static_cast<int>(bytes.size()) - 1}, varByte);
     if (!bytes.empty()) std::copy(bytes.begin(), bytes.end(), VarArrayLock(v));
     size = VarArrayHighBound(v, 1) + 1;
-    if (size == 0) v = Variant::MakeNull();
   }
   const int32_t type = v.IsNull() ? SqlTypeToAdoType(sqlType) : VariantTypeToAdoType(v.VarType());
 
