@@ -538,9 +538,11 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords) {
         }
         break;
       case ckBytes:
+        // Binary values are read piecewise: a declared size is no limit
+        // every data source keeps to.
         t.CType = SQL_C_BINARY;
-        t.Chunked = longType || size == 0 || size > 8000;
-        t.Buffer.resize(t.Chunked ? 65536 : size);
+        t.Chunked = true;
+        t.Buffer.resize(65536);
         break;
       case ckText:
         t.CType = SQL_C_WCHAR;
@@ -613,6 +615,12 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords) {
         c.AppendNull();
         continue;
       }
+      // A value longer than its column's declared size is not cut short.
+      if (t.CType == SQL_C_WCHAR &&
+          (t.Indicator == SQL_NO_TOTAL ||
+           static_cast<size_t>(t.Indicator) > t.Buffer.size() - sizeof(SQLWCHAR)))
+        throw EComError(kComFail, "Data truncated: a value of column " + columns_[i - 1].Name +
+                                      " is longer than its declared size");
       switch (t.CType) {
         case SQL_C_SBIGINT:
         case SQL_C_UBIGINT: {

@@ -127,7 +127,9 @@ TEngineProfile AdoSQLiteProfile() {
   };
   profile.Connect = [connect = profile.ConnectWithPassword] { return connect(""); };
   AdoCommon(profile);
-  profile.AutoKeyColumn = "INTEGER PRIMARY KEY";
+  // The ODBC driver reports a key the engine numbers itself only when it is
+  // declared so.
+  profile.AutoKeyColumn = "INTEGER PRIMARY KEY AUTOINCREMENT";
   profile.BooleanColumn = "BOOLEAN";
   profile.DoubleColumn = "DOUBLE";
   profile.TimestampColumn = "TIMESTAMP";
@@ -137,6 +139,8 @@ TEngineProfile AdoSQLiteProfile() {
   profile.WideDecimalsExact = false;
   // The ODBC driver describes a DECIMAL column as text.
   profile.DecimalType = stString;
-  profile.RefusedPairs = {"wide decimal"};
+  // Refused row pairs: the wide decimals are one number once stored; the
+  // ODBC driver reads the largest doubles back rounded.
+  profile.RefusedPairs = {"wide decimal", "double large"};
   return profile;
 }
