@@ -193,10 +193,11 @@ void Prepare(TBoundParameter& b, const TAdoParameter& p) {
       b.CType = SQL_C_BINARY;
       size_t n = 0;
       if (!isNull) {
-        if (TVarArray* a = v.Array(); a && a->Bytes()) {
+        if (TVarArray* a = v.Array(); a && a->ElementType() == varByte) {
           n = static_cast<size_t>(a->ElementCount());
-          b.Buffer.assign(reinterpret_cast<const char*>(a->Bytes()),
-                          reinterpret_cast<const char*>(a->Bytes()) + n);
+          if (n > 0)
+            b.Buffer.assign(reinterpret_cast<const char*>(a->Bytes()),
+                            reinterpret_cast<const char*>(a->Bytes()) + n);
         } else {
           const std::string s = v.AsString();
           n = s.size();

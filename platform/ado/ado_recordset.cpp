@@ -73,7 +73,7 @@ struct TAdoRecordset::Column {
   void AppendReal(double v) { Nulls.push_back(0); Reals.push_back(v); }
   void AppendBytes(const char* p, size_t n) {
     Nulls.push_back(0);
-    Pool.append(p, n);
+    if (n > 0) Pool.append(p, n);
     Ends.push_back(Pool.size());
   }
   std::string_view Bytes(size_t row) const {
@@ -406,7 +406,7 @@ void TAdoRecordset::AppendRow(const std::vector<Variant>& values) {
                                                             : v.AsInt64()); break;
       case ckReal: c.AppendReal(v.AsDouble()); break;
       case ckBytes: {
-        if (TVarArray* a = v.Array(); a && a->Bytes())
+        if (TVarArray* a = v.Array(); a && a->ElementType() == varByte)
           c.AppendBytes(reinterpret_cast<const char*>(a->Bytes()),
                         static_cast<size_t>(a->ElementCount()));
         else {

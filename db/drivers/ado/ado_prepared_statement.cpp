@@ -61,7 +61,7 @@ void TDbAdoPreparedStatement::SetInParam(int32_t parameterIndex, TDbSQLType sqlT
     case vkBoolean: v = Variant(plain.Boolean); break;
     case vkInteger:
       // Values outside 32 bits travel whole, as 64-bit integers.
-      if (plain.Integer >= INT32_MIN && plain.Integer <= INT32_MAX && sqlType != stLong)
+      if (plain.Integer >= INT32_MIN && plain.Integer <= INT32_MAX)
         v = Variant(static_cast<int32_t>(plain.Integer));
       else
         v = Variant(static_cast<long long>(plain.Integer));
@@ -181,10 +181,14 @@ void TDbAdoCallableStatement::PrepareParameters() {
           Variant::MakeNull()));
     } else {
       TAdoParameter& p = command_->Parameters().Item(i - 1);
-      if (p.Direction() == adParamInput)
-        p.SetDirection(p.Value().IsNull() && p.Type() == SqlTypeToAdoType(type)
-                           ? adParamOutput
-                           : adParamInputOutput);
+      if (p.Direction() != adParamInput) continue;
+      if (p.Value().IsNull()) {
+        // No input value: an output parameter of the registered type.
+        p.SetType(SqlTypeToAdoType(type));
+        p.SetDirection(adParamOutput);
+      } else {
+        p.SetDirection(adParamInputOutput);
+      }
     }
   }
 }

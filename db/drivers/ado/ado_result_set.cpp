@@ -175,8 +175,9 @@ std::string TDbAdoResultSet::GetString(int32_t columnIndex) {
     default:
       if (v.IsArray()) {
         TVarArray* a = v.Array();
-        text.assign(reinterpret_cast<const char*>(a->Bytes()),
-                    static_cast<size_t>(a->ElementCount()));
+        if (a->ElementType() == varByte && a->ElementCount() > 0)
+          text.assign(reinterpret_cast<const char*>(a->Bytes()),
+                      static_cast<size_t>(a->ElementCount()));
       } else {
         text = v.AsString();
       }
@@ -285,8 +286,9 @@ TDateTime TDbAdoResultSet::GetTimestamp(int32_t columnIndex) { return ReadDateTi
 TByteDynArray TDbAdoResultSet::GetBytes(int32_t columnIndex) {
   const Variant v = ReadValue(columnIndex);
   if (LastWasNull) return {};
-  if (TVarArray* a = v.Array(); a && a->Bytes())
-    return TByteDynArray(a->Bytes(), a->Bytes() + a->ElementCount());
+  if (TVarArray* a = v.Array(); a && a->ElementType() == varByte)
+    return a->ElementCount() > 0 ? TByteDynArray(a->Bytes(), a->Bytes() + a->ElementCount())
+                                 : TByteDynArray();
   const std::string text = v.AsString();
   return TByteDynArray(text.begin(), text.end());
 }
@@ -300,7 +302,11 @@ Ref<IDbBlob> TDbAdoResultSet::GetBlob(int32_t columnIndex) {
     blob->SetString(v.AsString());
     return blob;
   }
-  if (TVarArray* a = v.Array(); a && a->Bytes())
-    return Ref<IDbBlob>(TDbAbstractBlob::CreateFromBuffer(a->Bytes(), a->ElementCount()));
+  if (TVarArray* a = v.Array(); a && a->ElementType() == varByte) {
+    Ref<IDbBlob> blob(TDbAbstractBlob::CreateFromStream(nullptr));
+    blob->SetBytes(a->ElementCount() > 0 ? TByteDynArray(a->Bytes(), a->Bytes() + a->ElementCount())
+                                         : TByteDynArray());
+    return blob;
+  }
   return nullptr;
 }
