@@ -289,7 +289,7 @@ std::shared_ptr<TAdoRecordset> TAdoCommand::Execute(int64_t& recordsAffected, in
   statement.Check(SQLExecDirectW(statement.Handle(), WidePtr(text), SQL_NTS), "SQLExecDirect");
   auto result = std::make_shared<TAdoRecordset>();
   result->SetActiveConnection(connection_);
-  result->LoadResults(statement.Handle(), maxRecords);
+  result->LoadResults(statement.Handle(), maxRecords, GetDataAnyColumn(connection_->Handle()));
   for (int32_t i = 0; i < parameters_.Count(); ++i) {
     TAdoParameter& p = parameters_.Item(i);
     if (p.Direction() == adParamInput) continue;

@@ -93,7 +93,7 @@ std::shared_ptr<TAdoRecordset> TAdoConnection::Execute(const std::string& text,
   statement.Check(SQLExecDirectW(statement.Handle(), WidePtr(wide), SQL_NTS), "SQLExecDirect");
   auto result = std::make_shared<TAdoRecordset>();
   result->SetActiveConnection(shared_from_this());
-  result->LoadResults(statement.Handle(), 0);
+  result->LoadResults(statement.Handle(), 0, GetDataAnyColumn(connection_));
   recordsAffected = result->State() == adStateOpen ? -1 : result->RecordsAffected();
   if (options != -1 && (options & adExecuteNoRecords)) return nullptr;
   return result;

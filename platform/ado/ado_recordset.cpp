@@ -150,7 +150,7 @@ void TAdoRecordset::Open(const std::string& source,
                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(maxRecords_)), 0);
   std::u16string text = ToWide(source);
   statement.Check(SQLExecDirectW(statement.Handle(), WidePtr(text), SQL_NTS), "SQLExecDirect");
-  LoadResults(statement.Handle(), maxRecords_);
+  LoadResults(statement.Handle(), maxRecords_, GetDataAnyColumn(c->Handle()));
 }
 
 void TAdoRecordset::Open(TAdoCommand& command, int32_t, int32_t, int32_t) {
@@ -431,15 +431,15 @@ void TAdoRecordset::OpenBuilt() {
   BuildFields();
 }
 
-void TAdoRecordset::LoadResults(void* statement, int32_t maxRecords) {
-  LoadOneResult(statement, maxRecords);
+void TAdoRecordset::LoadResults(void* statement, int32_t maxRecords, bool getDataAnyColumn) {
+  LoadOneResult(statement, maxRecords, getDataAnyColumn);
   SQLHSTMT stmt = static_cast<SQLHSTMT>(statement);
   for (int guard = 0; guard < 1000; ++guard) {
     const SQLRETURN ret = SQLMoreResults(stmt);
     if (ret == SQL_NO_DATA) break;
     CheckOdbc(ret, SQL_HANDLE_STMT, stmt, "SQLMoreResults");
     auto next = std::make_shared<TAdoRecordset>();
-    next->LoadOneResult(statement, maxRecords);
+    next->LoadOneResult(statement, maxRecords, getDataAnyColumn);
     following_.push_back(next);
   }
 }
@@ -460,7 +460,7 @@ double SecondsOf(const SQL_TIMESTAMP_STRUCT& t) {
 
 }  // namespace
 
-bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords) {
+bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getDataAnyColumn) {
   SQLHSTMT stmt = static_cast<SQLHSTMT>(statement);
   SQLSMALLINT count = 0;
   CheckOdbc(SQLNumResultCols(stmt, &count), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
@@ -552,11 +552,14 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords) {
     }
     anyChunked = anyChunked || t.Chunked;
   }
-  // Every column bound when none is read piecewise; otherwise every value
-  // is read after the fetch, in column order.
-  if (!anyChunked)
+  // Every column read whole is bound. The piecewise ones are read after the
+  // fetch: on their own where the driver allows reading any unbound column
+  // in any order, else every value is read so, in column order.
+  const bool bindFixed = !anyChunked || getDataAnyColumn;
+  if (bindFixed)
     for (SQLSMALLINT i = 1; i <= count; ++i) {
       TTransfer& t = transfers[static_cast<size_t>(i - 1)];
+      if (t.Chunked) continue;
       CheckOdbc(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(i), t.CType, t.Buffer.data(),
                            static_cast<SQLLEN>(t.Buffer.size()), &t.Indicator),
                 SQL_HANDLE_STMT, stmt, "SQLBindCol");
@@ -572,7 +575,7 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords) {
       TTransfer& t = transfers[static_cast<size_t>(i - 1)];
       Column& c = *data_[static_cast<size_t>(i - 1)];
       const int32_t type = columns_[static_cast<size_t>(i - 1)].Type;
-      if (anyChunked && !t.Chunked) {
+      if (!bindFixed && !t.Chunked) {
         CheckOdbc(SQLGetData(stmt, static_cast<SQLUSMALLINT>(i), t.CType, t.Buffer.data(),
                              static_cast<SQLLEN>(t.Buffer.size()), &t.Indicator),
                   SQL_HANDLE_STMT, stmt, "SQLGetData");
@@ -671,7 +674,7 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords) {
     order_.push_back(static_cast<uint32_t>(rowCount_));
     ++rowCount_;
   }
-  if (!anyChunked) SQLFreeStmt(stmt, SQL_UNBIND);
+  if (bindFixed) SQLFreeStmt(stmt, SQL_UNBIND);
   SQLLEN rows = -1;
   SQLRowCount(stmt, &rows);
   recordsAffected_ = -1;

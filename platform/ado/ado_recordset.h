@@ -143,7 +143,9 @@ class TAdoRecordset {
 
   // Filled by the execution: reads the rows of a data-source statement
   // (`statement` is an ODBC statement handle) and the results after them.
-  void LoadResults(void* statement, int32_t maxRecords);
+  // `getDataAnyColumn`: the driver reads unbound columns in any order, so
+  // only the columns read piecewise go unbound.
+  void LoadResults(void* statement, int32_t maxRecords, bool getDataAnyColumn = false);
   int64_t RecordsAffected() const { return recordsAffected_; }
 
   // Cell access of the current row by 0-based column.
@@ -158,7 +160,7 @@ class TAdoRecordset {
   void CheckOpen() const;
   size_t CurrentRow(int32_t column) const;
   void BuildFields();
-  bool LoadOneResult(void* statement, int32_t maxRecords);
+  bool LoadOneResult(void* statement, int32_t maxRecords, bool getDataAnyColumn);
 
   std::vector<TAdoColumnDesc> columns_;
   std::vector<std::unique_ptr<Column>> data_;

@@ -63,3 +63,12 @@ TOdbcStatement::TOdbcStatement(SQLHDBC connection) {
 TOdbcStatement::~TOdbcStatement() {
   if (handle_) SQLFreeHandle(SQL_HANDLE_STMT, handle_);
 }
+
+bool GetDataAnyColumn(void* connection) {
+  if (!connection) return false;
+  SQLUINTEGER extensions = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(static_cast<SQLHDBC>(connection), SQL_GETDATA_EXTENSIONS,
+                                &extensions, sizeof extensions, nullptr)))
+    return false;
+  return (extensions & SQL_GD_ANY_COLUMN) && (extensions & SQL_GD_ANY_ORDER);
+}

@@ -25,6 +25,10 @@ inline SQLWCHAR* WidePtr(std::u16string& text) { return reinterpret_cast<SQLWCHA
 // driver left no record.
 void CheckOdbc(SQLRETURN ret, SQLSMALLINT handleType, SQLHANDLE handle, const char* what);
 
+// Whether the connection's driver reads unbound columns after bound ones
+// and in any order (the driver is asked).
+bool GetDataAnyColumn(void* connection);
+
 // A statement handle freed when it goes out of scope.
 class TOdbcStatement {
  public:
