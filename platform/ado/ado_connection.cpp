@@ -172,9 +172,12 @@ void TAdoConnection::SetDefaultDatabase(const std::string& name) {
   if (!connection_)
     throw EComError(kComIllegalOperation,
                     "Operation is not allowed when the object is closed.");
+  // Zero-terminated, with room to spare: some drivers convert a few
+  // characters beyond the given length.
   std::u16string wide = ToWide(name);
+  wide.append(4, u'\0');
   CheckOdbc(SQLSetConnectAttrW(Dbc(connection_), SQL_ATTR_CURRENT_CATALOG, WidePtr(wide),
-                               static_cast<SQLINTEGER>(wide.size() * sizeof(SQLWCHAR))),
+                               SQL_NTS),
             SQL_HANDLE_DBC, connection_, "SQLSetConnectAttr");
 }
 
