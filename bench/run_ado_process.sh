@@ -18,7 +18,7 @@ trap 'rm -f "$out"' EXIT
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((r = 0; r < rounds; r++)); do
   for case in $(printf '%s\n' BM_OdbcBoundColumns BM_AdoDriver | shuf); do
-    /usr/bin/time -f "$case %e %U %S %M" -a -o "$out" "$program" --benchmark_filter="^$case\$" >/dev/null
+    /usr/bin/time -f "$case %e %U %S %M" -a -o "$out" "$program" --benchmark_filter="^$case/" >/dev/null
   done
 done
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"

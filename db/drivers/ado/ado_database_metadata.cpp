@@ -39,7 +39,7 @@ std::string TDbAdoDatabaseMetadata::GetDatabaseProductVersion() {
 }
 
 std::string TDbAdoDatabaseMetadata::GetDriverName() {
-  return "mixolvar Database Connectivity Driver for Microsoft ADO";
+  return TDbAbstractDatabaseMetadata::GetDriverName() + " for Microsoft ADO";
 }
 
 std::string TDbAdoDatabaseMetadata::GetNumericFunctions() {
