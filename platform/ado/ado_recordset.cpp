@@ -252,6 +252,34 @@ bool TAdoRecordset::CellIsNull(int32_t column) const {
   return data_[static_cast<size_t>(column)]->Nulls[row] != 0;
 }
 
+bool TAdoRecordset::CellInteger(int32_t column, int64_t& value, bool& isNull) const {
+  const size_t row = CurrentRow(column);
+  const Column& c = *data_[static_cast<size_t>(column)];
+  if (c.Kind != ckInteger) return false;
+  isNull = c.Nulls[row] != 0;
+  value = c.Ints[row];
+  return true;
+}
+
+bool TAdoRecordset::CellReal(int32_t column, double& value, bool& isNull) const {
+  const size_t row = CurrentRow(column);
+  const Column& c = *data_[static_cast<size_t>(column)];
+  if (c.Kind != ckReal) return false;
+  isNull = c.Nulls[row] != 0;
+  value = c.Reals[row];
+  return true;
+}
+
+bool TAdoRecordset::CellBytes(int32_t column, std::string_view& value, bool& isNull) const {
+  const size_t row = CurrentRow(column);
+  const Column& c = *data_[static_cast<size_t>(column)];
+  if (c.Kind != ckText && c.Kind != ckBytes) return false;
+  if (c.Kind == ckText && IsWideType(columns_[static_cast<size_t>(column)].Type)) return false;
+  isNull = c.Nulls[row] != 0;
+  value = isNull ? std::string_view() : c.Bytes(row);
+  return true;
+}
+
 Variant TAdoRecordset::CellValue(int32_t column) const {
   const size_t row = CurrentRow(column);
   const Column& c = *data_[static_cast<size_t>(column)];

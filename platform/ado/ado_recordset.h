@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ado/ado_types.h"
@@ -151,6 +152,14 @@ class TAdoRecordset {
   // Cell access of the current row by 0-based column.
   Variant CellValue(int32_t column) const;
   bool CellIsNull(int32_t column) const;
+  // The same without a variant, for readers of many values: the cell as it
+  // is kept. False when the column keeps values of another form (or the
+  // cell is null: `isNull` tells).
+  bool CellInteger(int32_t column, int64_t& value, bool& isNull) const;
+  bool CellReal(int32_t column, double& value, bool& isNull) const;
+  // Texts in the system's code page and binary values: a view valid until
+  // the record set changes.
+  bool CellBytes(int32_t column, std::string_view& value, bool& isNull) const;
 
   static constexpr int32_t adBookmarkCurrentValue = 0;
 

@@ -157,7 +157,26 @@ bool TDbAdoResultSet::IsNull(int32_t columnIndex) {
   return v.IsNull() || v.IsEmpty();
 }
 
+bool TDbAdoResultSet::CheckCell(int32_t columnIndex) {
+  CheckClosed();
+  if (columnIndex < 1 || columnIndex > fieldCount_)
+    throw EDbSQLException(Format("Column with index %d is not accessable", columnIndex));
+  if (RowNo < 1 || RowNo > LastRowNo) throw EDbSQLException(SCanNotRetrieveResultSetData);
+  return true;
+}
+
 std::string TDbAdoResultSet::GetString(int32_t columnIndex) {
+  CheckCell(columnIndex);
+  std::string_view view;
+  bool isNull = false;
+  const int32_t adoType = adoTypes_[static_cast<size_t>(columnIndex - 1)];
+  if (adoType != adBinary && adoType != adVarBinary && adoType != adLongVarBinary &&
+      recordset_->CellBytes(columnIndex - 1, view, isNull)) {
+    LastWasNull = isNull;
+    if (adoType == adChar || adoType == adWChar)
+      while (!view.empty() && view.back() == ' ') view.remove_suffix(1);
+    return std::string(view);
+  }
   const Variant v = ReadValue(columnIndex);
   if (LastWasNull) return std::string();
   std::string text;
@@ -203,6 +222,13 @@ std::u16string TDbAdoResultSet::GetUnicodeString(int32_t columnIndex) {
 }
 
 int64_t TDbAdoResultSet::ReadInteger(int32_t columnIndex) {
+  CheckCell(columnIndex);
+  int64_t n = 0;
+  bool isNull = false;
+  if (recordset_->CellInteger(columnIndex - 1, n, isNull)) {
+    LastWasNull = isNull;
+    return isNull ? 0 : n;
+  }
   const Variant v = ReadValue(columnIndex);
   if (LastWasNull) return 0;
   try {
@@ -223,6 +249,23 @@ int64_t TDbAdoResultSet::ReadInteger(int32_t columnIndex) {
 }
 
 long double TDbAdoResultSet::ReadFloat(int32_t columnIndex) {
+  CheckCell(columnIndex);
+  double d = 0;
+  bool isNull = false;
+  const int32_t adoType = adoTypes_[static_cast<size_t>(columnIndex - 1)];
+  if ((adoType == adSingle || adoType == adDouble || adoType == adCurrency) &&
+      recordset_->CellReal(columnIndex - 1, d, isNull)) {
+    LastWasNull = isNull;
+    return isNull ? 0 : (adoType == adSingle ? static_cast<float>(d) : d);
+  }
+  std::string_view view;
+  if ((adoType == adNumeric || adoType == adDecimal) &&
+      recordset_->CellBytes(columnIndex - 1, view, isNull)) {
+    LastWasNull = isNull;
+    if (isNull) return 0;
+    double exact = 0;
+    if (TryReadPlainDecimal(view, exact)) return exact;
+  }
   const Variant v = ReadValue(columnIndex);
   if (LastWasNull) return 0;
   try {
@@ -236,6 +279,16 @@ long double TDbAdoResultSet::ReadFloat(int32_t columnIndex) {
 }
 
 TDateTime TDbAdoResultSet::ReadDateTime(int32_t columnIndex) {
+  CheckCell(columnIndex);
+  double d = 0;
+  bool isNull = false;
+  const int32_t adoType = adoTypes_[static_cast<size_t>(columnIndex - 1)];
+  if ((adoType == adDate || adoType == adDBDate || adoType == adDBTime ||
+       adoType == adDBTimeStamp || adoType == adFileTime) &&
+      recordset_->CellReal(columnIndex - 1, d, isNull)) {
+    LastWasNull = isNull;
+    return isNull ? 0 : d;
+  }
   const Variant v = ReadValue(columnIndex);
   if (LastWasNull) return 0;
   try {

@@ -48,6 +48,8 @@ class TDbAdoResultSet : public TDbAbstractResultSet {
   const std::vector<int32_t>& AdoTypes() const { return adoTypes_; }
 
  private:
+  // The closed, column and row checks of a read.
+  bool CheckCell(int32_t columnIndex);
   // The field's value of the current row; sets the null flag.
   Variant ReadValue(int32_t columnIndex);
   int64_t ReadInteger(int32_t columnIndex);
