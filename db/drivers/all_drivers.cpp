@@ -2,6 +2,7 @@
 
 #include "db/drivers/all_drivers.h"
 
+#include "db/drivers/ado/ado_driver.h"
 #include "db/drivers/mysql/mysql_driver.h"
 #include "db/drivers/oracle/oracle_driver.h"
 #include "db/drivers/postgresql/postgresql_driver.h"
@@ -12,4 +13,5 @@ void RegisterAllDrivers() {
   RegisterPostgreSQLDriver();
   RegisterSQLiteDriver();
   RegisterOracleDriver();
+  RegisterAdoDriver();
 }

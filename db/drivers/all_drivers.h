@@ -4,5 +4,5 @@
 // connection; calling it again changes nothing. A program that needs only
 // some engines calls their own registration calls instead
 // (RegisterMySQLDriver, RegisterPostgreSQLDriver,
-// RegisterSQLiteDriver) and links only those.
+// RegisterSQLiteDriver, RegisterAdoDriver) and links only those.
 void RegisterAllDrivers();

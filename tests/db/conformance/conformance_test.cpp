@@ -130,7 +130,8 @@ TEST_P(ConformanceTest, TypedValuesAndNulls) {
     Ref<IDbResultSet> rs = Open("SELECT * FROM cf_types ORDER BY id", updatable);
     Ref<IDbResultSetMetadata> md = rs->GetMetadata();
     ASSERT_EQ(md->GetColumnCount(), 14);
-    for (int i = 1; i <= 14; ++i) EXPECT_EQ(md->GetColumnType(i), types[i - 1]) << i;
+    for (int i = 1; i <= 14; ++i)
+      EXPECT_EQ(md->GetColumnType(i), i == 6 ? GetParam().DecimalType : types[i - 1]) << i;
     ASSERT_TRUE(rs->Next());
     EXPECT_EQ(rs->GetInt(2), -2147483647);
     EXPECT_EQ(rs->GetLong(3), 9000000000000000123LL);
@@ -364,6 +365,7 @@ TEST_P(ConformanceTest, Transactions) {
   Exec({"DROP TABLE IF EXISTS cf_tx", "CREATE TABLE cf_tx (n INT PRIMARY KEY)"});
   int n = 0;
   for (TDbTransactIsolationLevel level : {tiNone, tiReadCommitted}) {
+    if (level == tiNone && !GetParam().DefaultLevelIsTransactional) continue;
     SCOPED_TRACE(level == tiNone ? "default level" : "read committed");
     Connection->SetTransactionIsolation(level);
     Connection->SetAutoCommit(false);
@@ -406,7 +408,8 @@ TEST_P(ConformanceTest, ErrorsKeepTheServersWord) {
         EXPECT_EQ(e.ErrorCode(), -1);
       }
     }
-    if (inTransaction && GetParam().FailureAbortsTransaction) {
+    if (inTransaction && GetParam().FailureAbortsTransaction &&
+        GetParam().DefaultLevelIsTransactional) {
       EXPECT_THROW(Statement->ExecuteUpdate("SELECT 1"), EDbSQLException);
       Connection->Rollback();
     }

@@ -57,6 +57,11 @@ struct TEngineProfile {
   bool CommandRefusedBeforeItRuns = false;
   // A decimal of more digits than a double holds is stored digit for digit.
   bool WideDecimalsExact = true;
+  // Auto-commit off at the default isolation level (tiNone) runs a
+  // transaction (else every statement is committed on its own there).
+  bool DefaultLevelIsTransactional = true;
+  // The type a DECIMAL column is read as.
+  TDbSQLType DecimalType = stDouble;
   // Row pairs (two rows differing only in one column) whose edits the
   // engine refuses rather than reaching the one row: by the pair's name.
   std::vector<std::string> RefusedPairs;
@@ -71,7 +76,10 @@ inline void PrintTo(const TEngineProfile& profile, std::ostream* os) { *os << pr
 #define MX_CONFORMANCE_ENGINES(X) \
   X(MySQL)                        \
   X(PostgreSQL)                   \
-  X(SQLite)
+  X(SQLite)                       \
+  X(AdoMariaDB)                   \
+  X(AdoPostgreSQL)                \
+  X(AdoSQLite)
 
 #define MX_DECLARE_ENGINE_PROFILE(Engine) TEngineProfile Engine##Profile();
 MX_CONFORMANCE_ENGINES(MX_DECLARE_ENGINE_PROFILE)

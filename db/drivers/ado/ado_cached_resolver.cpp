@@ -1,0 +1,76 @@
+// Write-back of ADO results with the identity value read back.
+
+#include "db/drivers/ado/ado_cached_resolver.h"
+
+#include "db/dbc/row_accessor.h"
+#include "db/drivers/ado/ado_utils.h"
+#include "platform/ado/ado_command.h"
+#include "platform/ado/ado_connection.h"
+#include "platform/ado/ado_recordset.h"
+#include "platform/rtl/text.h"
+
+std::string IdentityQueryFor(const std::string& dbmsName) {
+  const std::string name = UpperCase(dbmsName);
+  if (name.find("POSTGRES") != std::string::npos) return "SELECT lastval()";
+  if (name.find("SQLITE") != std::string::npos) return "SELECT last_insert_rowid()";
+  return "SELECT @@IDENTITY";
+}
+
+TDbAdoCachedResolver::TDbAdoCachedResolver(const std::shared_ptr<TAdoConnection>& connection,
+                                           const Ref<IDbStatement>& statement,
+                                           const Ref<IDbResultSetMetadata>& metadata)
+    : TDbGenericCachedResolver(statement, metadata),
+      identityCommand_(std::make_shared<TAdoCommand>()) {
+  identityCommand_->SetActiveConnection(connection);
+  identityCommand_->SetCommandText(IdentityQueryFor(connection ? connection->DbmsName() : ""));
+  identityCommand_->SetCommandType(adCmdText);
+}
+
+TDbAdoCachedResolver::~TDbAdoCachedResolver() = default;
+
+const std::string& TDbAdoCachedResolver::IdentityQuery() const {
+  return identityCommand_->CommandText();
+}
+
+int32_t TDbAdoCachedResolver::AutoIncrementColumn() {
+  if (autoColumn_ >= 0) return autoColumn_;
+  autoColumn_ = 0;
+  for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
+    if (!Metadata->IsAutoIncrement(i)) continue;
+    const TDbSQLType type = Metadata->GetColumnType(i);
+    if (type == stByte || type == stShort || type == stInteger || type == stLong) {
+      autoColumn_ = i;
+      break;
+    }
+  }
+  return autoColumn_;
+}
+
+void TDbAdoCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender,
+                                         TDbRowUpdateType UpdateType,
+                                         TDbRowAccessor* OldRowAccessor,
+                                         TDbRowAccessor* NewRowAccessor) {
+  TDbGenericCachedResolver::PostRowUpdate(Sender, UpdateType, OldRowAccessor, NewRowAccessor);
+  if (UpdateType != utInserted) return;
+  const int32_t column = AutoIncrementColumn();
+  if (column == 0 || !OldRowAccessor->IsNull(column)) return;
+  try {
+    int64_t affected = 0;
+    std::shared_ptr<TAdoRecordset> rs = identityCommand_->Execute(affected, 0);
+    if (rs && rs->State() == adStateOpen && rs->RecordCount() > 0) {
+      rs->MoveFirst();
+      const Variant v = rs->Fields().Item(0).Value();
+      if (!v.IsNull()) NewRowAccessor->SetLong(column, v.AsInt64());
+    }
+  } catch (const EComError& e) {
+    RaiseAdoError(e);
+  }
+}
+
+std::string TDbAdoCachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {
+  TDbResolverParameters adjusted = columns;
+  const int32_t autoColumn = AutoIncrementColumn();
+  for (TDbResolverParameter& p : adjusted)
+    if (p.ColumnIndex == autoColumn) p.DefaultValue = "NULL";
+  return TDbGenericCachedResolver::BuildDefaultsQuery(adjusted);
+}

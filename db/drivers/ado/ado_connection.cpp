@@ -1,0 +1,194 @@
+// The ADO connection: opening, the transaction rules, catalog switching.
+
+#include "db/drivers/ado/ado_connection.h"
+
+#include "db/dbc/driver_manager.h"
+#include "db/dbc/sql_exception.h"
+#include "db/drivers/ado/ado_database_metadata.h"
+#include "db/drivers/ado/ado_prepared_statement.h"
+#include "db/drivers/ado/ado_statement.h"
+#include "db/drivers/ado/ado_utils.h"
+#include "platform/ado/ado_connection.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/string_list.h"
+
+int32_t AdoIsolationLevel(TDbTransactIsolationLevel level) {
+  switch (level) {
+    case tiReadUncommitted: return adXactReadUncommitted;
+    case tiReadCommitted: return adXactReadCommitted;
+    case tiRepeatableRead: return adXactRepeatableRead;
+    case tiSerializable: return adXactSerializable;
+    default: return adXactChaos;
+  }
+}
+
+TDbAdoConnection::TDbAdoConnection(const Ref<IDbDriver>& driver, const std::string& url,
+                                   const Ref<IDbPlainDriver>& plainDriver,
+                                   const std::string& hostName, int32_t port,
+                                   const std::string& database, const std::string& user,
+                                   const std::string& password, TStrings* info)
+    : TDbAbstractConnection(driver, url, hostName, port, database, user, password, info, nullptr),
+      ado_(std::make_shared<TAdoConnection>()),
+      plainDriver_(plainDriver) {
+  SetMetadata(new TDbAdoDatabaseMetadata(static_cast<IDbConnection*>(this), url, &Info()));
+}
+
+TDbAdoConnection::~TDbAdoConnection() = default;
+
+void TDbAdoConnection::Open() {
+  if (!IsClosed()) return;
+  const std::string log = Format("CONNECT TO \"%s\" AS USER \"%s\"", Database(), User());
+  try {
+    ado_->SetMode(IsReadOnly() ? adModeRead : adModeUnknown);
+    ado_->Open(Database(), User(), Password(), -1);
+    ado_->SetCursorLocation(adUseClient);
+    DriverManager->LogMessage(lgConnect, plainDriver_->GetProtocol(), log);
+  } catch (const EComError& e) {
+    DriverManager->LogError(lgConnect, plainDriver_->GetProtocol(), log, 0, e.Message());
+    RaiseAdoError(e);
+  }
+  TDbAbstractConnection::Open();
+  transactionPending_ = false;
+  try {
+    ado_->SetIsolationLevel(AdoIsolationLevel(GetTransactionIsolation()));
+  } catch (const EComError& e) {
+    RaiseAdoError(e);
+  }
+  EnsureTransaction();
+}
+
+void TDbAdoConnection::OpenTransaction() {
+  try {
+    ado_->BeginTrans();
+    transactionPending_ = true;
+    DriverManager->LogMessage(lgExecute, plainDriver_->GetProtocol(), "BEGIN TRANSACTION");
+  } catch (const EComError& e) {
+    DriverManager->LogError(lgExecute, plainDriver_->GetProtocol(), "BEGIN TRANSACTION", 0,
+                            e.Message());
+    RaiseAdoError(e);
+  }
+}
+
+void TDbAdoConnection::EnsureTransaction() {
+  if (!IsClosed() && !GetAutoCommit() && GetTransactionIsolation() != tiNone &&
+      !transactionPending_)
+    OpenTransaction();
+}
+
+void TDbAdoConnection::EndTransaction(bool commit) {
+  const char* text = commit ? "COMMIT" : "ROLLBACK";
+  try {
+    if (commit)
+      ado_->CommitTrans();
+    else
+      ado_->RollbackTrans();
+    transactionPending_ = false;
+    DriverManager->LogMessage(lgExecute, plainDriver_->GetProtocol(), text);
+  } catch (const EComError& e) {
+    DriverManager->LogError(lgExecute, plainDriver_->GetProtocol(), text, 0, e.Message());
+    transactionPending_ = ado_->InTransaction();
+    RaiseAdoError(e);
+  }
+}
+
+void TDbAdoConnection::SetAutoCommit(bool value) {
+  if (value == GetAutoCommit()) return;
+  if (!IsClosed() && value && transactionPending_) EndTransaction(true);
+  TDbAbstractConnection::SetAutoCommit(value);
+  EnsureTransaction();
+}
+
+void TDbAdoConnection::Commit() {
+  // Only a transaction this connection began is ended; with auto-commit on
+  // or at tiNone every statement was committed on its own.
+  if (!transactionPending_) return;
+  EndTransaction(true);
+  EnsureTransaction();
+}
+
+void TDbAdoConnection::Rollback() {
+  if (!transactionPending_) return;
+  EndTransaction(false);
+  EnsureTransaction();
+}
+
+void TDbAdoConnection::SetTransactionIsolation(TDbTransactIsolationLevel level) {
+  if (level == GetTransactionIsolation()) return;
+  if (!IsClosed() && transactionPending_) EndTransaction(true);
+  TDbAbstractConnection::SetTransactionIsolation(level);
+  if (!IsClosed()) {
+    try {
+      ado_->SetIsolationLevel(AdoIsolationLevel(level));
+    } catch (const EComError& e) {
+      RaiseAdoError(e);
+    }
+  }
+  EnsureTransaction();
+}
+
+void TDbAdoConnection::Close() {
+  if (IsClosed()) return;
+  SetAutoCommit(true);
+  const std::string log = Format("CLOSE CONNECTION TO \"%s\"", Database());
+  try {
+    if (ado_->State() == adStateOpen) ado_->Close();
+    DriverManager->LogMessage(lgExecute, plainDriver_->GetProtocol(), log);
+  } catch (const EComError& e) {
+    DriverManager->LogError(lgExecute, plainDriver_->GetProtocol(), log, 0, e.Message());
+    RaiseAdoError(e);
+  }
+  transactionPending_ = false;
+  TDbAbstractConnection::Close();
+}
+
+void TDbAdoConnection::SetCatalog(const std::string& name) {
+  if (IsClosed()) return;
+  const std::string log = Format("SET CATALOG %s", name);
+  try {
+    ado_->SetDefaultDatabase(name);
+    DriverManager->LogMessage(lgExecute, plainDriver_->GetProtocol(), log);
+  } catch (const EComError& e) {
+    DriverManager->LogError(lgExecute, plainDriver_->GetProtocol(), log, 0, e.Message());
+    RaiseAdoError(e);
+  }
+}
+
+std::string TDbAdoConnection::GetCatalog() {
+  try {
+    return ado_->DefaultDatabase();
+  } catch (const EComError& e) {
+    RaiseAdoError(e);
+  }
+}
+
+void TDbAdoConnection::ExecuteDirect(const std::string& sql) {
+  if (IsClosed()) Open();
+  try {
+    int64_t affected = 0;
+    ado_->Execute(sql, affected, adExecuteNoRecords);
+    DriverManager->LogMessage(lgExecute, plainDriver_->GetProtocol(), sql);
+  } catch (const EComError& e) {
+    DriverManager->LogError(lgExecute, plainDriver_->GetProtocol(), sql, 0, e.Message());
+    RaiseAdoError(e);
+  }
+}
+
+Ref<IDbStatement> TDbAdoConnection::CreateRegularStatement(TStrings* info) {
+  if (IsClosed()) Open();
+  return Ref<IDbStatement>(
+      new TDbAdoStatement(plainDriver_, "", info, Ref<IDbConnection>(this)));
+}
+
+Ref<IDbPreparedStatement> TDbAdoConnection::CreatePreparedStatement(const std::string& sql,
+                                                                    TStrings* info) {
+  if (IsClosed()) Open();
+  return Ref<IDbPreparedStatement>(
+      new TDbAdoPreparedStatement(plainDriver_, sql, info, Ref<IDbConnection>(this)));
+}
+
+Ref<IDbCallableStatement> TDbAdoConnection::CreateCallableStatement(const std::string& sql,
+                                                                    TStrings* info) {
+  if (IsClosed()) Open();
+  return Ref<IDbCallableStatement>(
+      new TDbAdoCallableStatement(plainDriver_, sql, info, Ref<IDbConnection>(this)));
+}

@@ -1,0 +1,80 @@
+#pragma once
+// TDbAdoConnection: one data-access connection (TAdoConnection) under the
+// layer's connection. It opens it with the URL's database part as the
+// connection string, the access mode from the read-only flag, client-side
+// cursors and the isolation level, and keeps an explicit transaction
+// running whenever auto-commit is off at a level other than tiNone. It
+// commits or rolls back only the transaction it began itself: in
+// auto-commit mode, or at tiNone, Commit and Rollback change nothing.
+//
+// IDbAdoConnection is what the ADO statements, result sets and catalog
+// reach the connection through.
+
+#include <memory>
+#include <string>
+
+#include "db/dbc/abstract_connection.h"
+#include "db/dbc/plain_driver.h"
+
+class TAdoConnection;
+
+class IDbAdoConnection : public virtual IDbConnection {
+ public:
+  MX_INTERFACE_ID("{50D1AF76-0174-41CD-B90B-4FB770EFB14F}")
+
+  virtual std::shared_ptr<TAdoConnection> GetAdoConnection() = 0;
+  // Runs a text without a result (its rows, if any, are dropped).
+  virtual void ExecuteDirect(const std::string& sql) = 0;
+  virtual void CheckAdoErrors() = 0;
+  virtual Ref<IDbPlainDriver> GetPlainDriver() = 0;
+};
+MX_REGISTER_INTERFACE(IDbAdoConnection);
+
+class TDbAdoConnection : public TDbAbstractConnection, public virtual IDbAdoConnection {
+ public:
+  TDbAdoConnection(const Ref<IDbDriver>& driver, const std::string& url,
+                   const Ref<IDbPlainDriver>& plainDriver, const std::string& hostName,
+                   int32_t port, const std::string& database, const std::string& user,
+                   const std::string& password, TStrings* info);
+  ~TDbAdoConnection() override;
+
+  std::string NativeSQL(const std::string& sql) override { return sql; }
+  void SetAutoCommit(bool value) override;
+  void Commit() override;
+  void Rollback() override;
+  void Open() override;
+  void Close() override;
+  // Nothing on a closed connection (the name is not kept).
+  void SetCatalog(const std::string& name) override;
+  std::string GetCatalog() override;
+  void SetTransactionIsolation(TDbTransactIsolationLevel level) override;
+  EDbSQLWarning* GetWarnings() override { return nullptr; }
+  void ClearWarnings() override {}
+
+  std::shared_ptr<TAdoConnection> GetAdoConnection() override { return ado_; }
+  void ExecuteDirect(const std::string& sql) override;
+  void CheckAdoErrors() override {}
+  Ref<IDbPlainDriver> GetPlainDriver() override { return plainDriver_; }
+
+  // Whether a transaction this connection began is pending.
+  bool TransactionPending() const { return transactionPending_; }
+
+ protected:
+  Ref<IDbStatement> CreateRegularStatement(TStrings* info) override;
+  Ref<IDbPreparedStatement> CreatePreparedStatement(const std::string& sql,
+                                                    TStrings* info) override;
+  Ref<IDbCallableStatement> CreateCallableStatement(const std::string& sql,
+                                                    TStrings* info) override;
+
+ private:
+  void OpenTransaction();
+  void EnsureTransaction();
+  // Ends the pending transaction (commit or rollback) and logs it.
+  void EndTransaction(bool commit);
+  std::shared_ptr<TAdoConnection> ado_;
+  Ref<IDbPlainDriver> plainDriver_;
+  bool transactionPending_ = false;
+};
+
+// The data-access isolation level of a layer level.
+int32_t AdoIsolationLevel(TDbTransactIsolationLevel level);

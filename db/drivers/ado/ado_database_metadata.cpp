@@ -1,0 +1,433 @@
+// The ADO catalog: schema rowsets copied into the layer's catalog layouts.
+
+#include "db/drivers/ado/ado_database_metadata.h"
+
+#include "db/dbc/virtual_result_set.h"
+#include "db/drivers/ado/ado_connection.h"
+#include "db/drivers/ado/ado_result_set.h"
+#include "db/drivers/ado/ado_utils.h"
+#include "platform/ado/ado_connection.h"
+#include "platform/ado/ado_recordset.h"
+#include "platform/ado/com_error.h"
+
+namespace {
+
+const char* const kTableTypes[] = {"ALIAS",       "TABLE",           "SYNONYM",
+                                   "SYSTEM TABLE", "VIEW",           "GLOBAL TEMPORARY",
+                                   "LOCAL TEMPORARY", "SYSTEM VIEW"};
+
+std::string KeyOf(std::initializer_list<std::string> parts) {
+  std::string key;
+  for (const std::string& p : parts) key += p;
+  return key;
+}
+
+}  // namespace
+
+TDbAdoDatabaseMetadata::TDbAdoDatabaseMetadata(IDbConnection* connection,
+                                               const std::string& url, TStrings* info)
+    : TDbAbstractDatabaseMetadata(connection, url, info) {}
+
+std::vector<TDbAdoSchemaEntry>& TDbAdoDatabaseMetadata::SupportedSchemas() {
+  static std::vector<TDbAdoSchemaEntry> table;
+  return table;
+}
+
+std::string TDbAdoDatabaseMetadata::GetDatabaseProductVersion() {
+  Ref<IDbAdoConnection> c = RefCast<IDbAdoConnection>(GetConnection());
+  return c ? c->GetAdoConnection()->Version() : std::string();
+}
+
+std::string TDbAdoDatabaseMetadata::GetDriverName() {
+  return TDbAbstractDatabaseMetadata::GetDriverName() + " for Microsoft ADO";
+}
+
+std::string TDbAdoDatabaseMetadata::GetNumericFunctions() {
+  return "ABS,ACOS,ASIN,ATAN,ATN2,CEILING,COS,COT,DEGREES,EXP,FLOOR,LOG,LOG10,PI,POWER,RADIANS,"
+         "RAND,ROUND,SIGN,SIN,SQUARE,SQRT,TAN";
+}
+
+std::string TDbAdoDatabaseMetadata::GetStringFunctions() {
+  return "ASCII,CHAR,CHARINDEX,DIFFERENCE,LEFT,LEN,LOWER,LTRIM,NCHAR,PATINDEX,REPLACE,QUOTENAME,"
+         "REPLICATE,REVERSE,RIGHT,RTRIM,SOUNDEX,SPACE,STR,STUFF,SUBSTRING,UNICODE,UPPER";
+}
+
+std::string TDbAdoDatabaseMetadata::GetSystemFunctions() {
+  return "APP_NAME,CASE,CAST,CONVERT,COALESCE,CURRENT_TIMESTAMP,CURRENT_USER,DATALENGTH,@@ERROR,"
+         "FORMATMESSAGE,GETANSINULL,HOST_ID,HOST_NAME,IDENT_INCR,IDENT_SEED,@@IDENTITY,IDENTITY,"
+         "ISDATE,ISNULL,ISNUMERIC,NEWID,NULLIF,PARSENAME,PERMISSIONS,@@ROWCOUNT,SESSION_USER,"
+         "STATS_DATE,SYSTEM_USER,@@TRANCOUNT,USER_NAME";
+}
+
+std::string TDbAdoDatabaseMetadata::GetTimeDateFunctions() {
+  return "DATEADD,DATEDIFF,DATENAME,DATEPART,DAY,GETDATE,MONTH,YEAR";
+}
+
+void TDbAdoDatabaseMetadata::LoadSupportedSchemas() {
+  if (!adoConnection_) {
+    Ref<IDbAdoConnection> c = RefCast<IDbAdoConnection>(GetConnection());
+    if (c) adoConnection_ = c->GetAdoConnection();
+  }
+  if (!adoConnection_ || adoConnection_->State() != adStateOpen) return;
+  std::vector<TDbAdoSchemaEntry>& table = SupportedSchemas();
+  table.clear();
+  for (const TAdoSchemaInfo& info : adoConnection_->GetSchemas())
+    table.push_back({info.RowsetName, info.RestrictionMask, SchemaGuidToAdoSchema(info.RowsetName)});
+  schemasLoaded_ = true;
+}
+
+int32_t TDbAdoDatabaseMetadata::SchemaIndexOf(int32_t schema) {
+  const std::vector<TDbAdoSchemaEntry>& table = SupportedSchemas();
+  for (size_t i = 0; i < table.size(); ++i)
+    if (table[i].AdoSchema == schema) return static_cast<int32_t>(i);
+  return -1;
+}
+
+Variant TDbAdoDatabaseMetadata::MakeRestrictions(int32_t schema,
+                                                 const std::vector<std::string>& args) {
+  const int32_t index = SchemaIndexOf(schema);
+  if (index < 0) return Variant::MakeNull();
+  const uint32_t mask = SupportedSchemas()[static_cast<size_t>(index)].RestrictionMask;
+  Variant result = VarArrayCreate({0, static_cast<int>(args.size()) - 1}, varVariant);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const bool accepted = i < 32 && ((mask >> i) & 1) != 0;
+    VarArrayPut(result, accepted && !args[i].empty() ? Variant(args[i]) : Unassigned(),
+                {static_cast<int>(i)});
+  }
+  return result;
+}
+
+std::shared_ptr<TAdoRecordset> TDbAdoDatabaseMetadata::OpenSchemaRowset(
+    int32_t schema, const std::vector<std::string>& args) {
+  if (!schemasLoaded_) LoadSupportedSchemas();
+  if (!IsSchemaSupported(schema)) return nullptr;
+  try {
+    const Variant restrictions = MakeRestrictions(schema, args);
+    Ref<IDbAdoConnection> c = RefCast<IDbAdoConnection>(GetConnection());
+    ++schemaRowsetsOpened_;
+    return c->GetAdoConnection()->OpenSchema(schema, restrictions);
+  } catch (const Exception&) {
+    // A rowset the data source cannot produce under these restrictions
+    // gives an empty result.
+    return nullptr;
+  }
+}
+
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::ReadRowset(
+    const std::string& key, const TDbMetadataColumnDefs& layout, int32_t schema,
+    const std::vector<std::string>& args, const std::string& sort,
+    const std::function<void(IDbResultSet&, IDbResultSet&)>& row,
+    const std::function<bool(IDbResultSet&)>& accept) {
+  return CachedCatalog(key, layout, [&](const Ref<IDbVirtualResultSet>& target) {
+    std::shared_ptr<TAdoRecordset> rowset = OpenSchemaRowset(schema, args);
+    if (!rowset) return;
+    if (!sort.empty()) {
+      try {
+        rowset->SetSort(sort);
+      } catch (const EComError& e) {
+        RaiseAdoError(e);
+      }
+    }
+    Ref<TDbAdoResultSet> source(new TDbAdoResultSet(GetConnection()->CreateStatement(), rowset,
+                                                    std::string()));
+    while (source->Next()) {
+      if (accept && !accept(*source)) continue;
+      target->MoveToInsertRow();
+      row(*source, *target);
+      target->InsertRow();
+    }
+    source->Close();
+  });
+}
+
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetProcedures(const std::string& catalog,
+                                                        const std::string& schemaPattern,
+                                                        const std::string& procedureNamePattern) {
+  return ReadRowset(
+      KeyOf({"get-procedures:", catalog, ":", schemaPattern, ":", procedureNamePattern}),
+      ProceduresColumnDefs(), adSchemaProcedures, {catalog, schemaPattern, procedureNamePattern, ""},
+      "", [](IDbResultSet& s, IDbResultSet& t) {
+        t.UpdateStringByName("PROCEDURE_CAT", s.GetStringByName("PROCEDURE_CATALOG"));
+        t.UpdateStringByName("PROCEDURE_SCHEM", s.GetStringByName("PROCEDURE_SCHEMA"));
+        t.UpdateStringByName("PROCEDURE_NAME", s.GetStringByName("PROCEDURE_NAME"));
+        t.UpdateStringByName("REMARKS", s.GetStringByName("DESCRIPTION"));
+        t.UpdateShortByName("PROCEDURE_TYPE",
+                            static_cast<int16_t>(s.GetShortByName("PROCEDURE_TYPE") - 1));
+      });
+}
+
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetProcedureColumns(
+    const std::string& catalog, const std::string& schemaPattern,
+    const std::string& procedureNamePattern, const std::string& columnNamePattern) {
+  return ReadRowset(
+      KeyOf({"get-procedure-columns:", catalog, ":", schemaPattern, ":", procedureNamePattern,
+             ":", columnNamePattern}),
+      ProcedureColumnsColumnDefs(), adSchemaProcedureParameters,
+      {catalog, schemaPattern, procedureNamePattern}, "", [](IDbResultSet& s, IDbResultSet& t) {
+        t.UpdateStringByName("PROCEDURE_CAT", s.GetStringByName("PROCEDURE_CATALOG"));
+        t.UpdateStringByName("PROCEDURE_SCHEM", s.GetStringByName("PROCEDURE_SCHEMA"));
+        t.UpdateStringByName("PROCEDURE_NAME", s.GetStringByName("PROCEDURE_NAME"));
+        t.UpdateStringByName("COLUMN_NAME", s.GetStringByName("PARAMETER_NAME"));
+        int16_t kind = 0;
+        switch (s.GetShortByName("PARAMETER_TYPE")) {
+          case 1: kind = 1; break;
+          case 2: kind = 3; break;
+          case 3: kind = 2; break;
+          case 4: kind = 4; break;
+          default: kind = 0;
+        }
+        t.UpdateShortByName("COLUMN_TYPE", kind);
+        t.UpdateShortByName("DATA_TYPE",
+                            static_cast<int16_t>(AdoTypeToSqlType(s.GetShortByName("DATA_TYPE"))));
+        t.UpdateStringByName("TYPE_NAME", s.GetStringByName("TYPE_NAME"));
+        t.UpdateIntByName("PRECISION", s.GetIntByName("NUMERIC_PRECISION"));
+        t.UpdateIntByName("LENGTH", s.GetIntByName("CHARACTER_OCTET_LENGTH"));
+        t.UpdateShortByName("SCALE", s.GetShortByName("NUMERIC_SCALE"));
+        int16_t nullable = 2;
+        const std::string isNullable = s.GetStringByName("IS_NULLABLE");
+        if (isNullable == "NO") nullable = 0;
+        if (isNullable == "YES") nullable = 1;
+        t.UpdateShortByName("NULLABLE", nullable);
+        t.UpdateStringByName("REMARKS", s.GetStringByName("DESCRIPTION"));
+      });
+}
+
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetTables(const std::string& catalog,
+                                                    const std::string& schemaPattern,
+                                                    const std::string& tableNamePattern,
+                                                    const std::vector<std::string>& types) {
+  std::string key = KeyOf({"get-tables:", catalog, ":", schemaPattern, ":", tableNamePattern});
+  std::string joined;
+  for (const std::string& type : types) {
+    key += ":" + type;
+    joined += (joined.empty() ? "" : ",") + type;
+  }
+  return ReadRowset(key, TablesColumnDefs(), adSchemaTables,
+                    {catalog, schemaPattern, tableNamePattern, joined}, "",
+                    [](IDbResultSet& s, IDbResultSet& t) {
+                      t.UpdateStringByName("TABLE_CAT", s.GetStringByName("TABLE_CATALOG"));
+                      t.UpdateStringByName("TABLE_SCHEM", s.GetStringByName("TABLE_SCHEMA"));
+                      t.UpdateStringByName("TABLE_NAME", s.GetStringByName("TABLE_NAME"));
+                      t.UpdateStringByName("TABLE_TYPE", s.GetStringByName("TABLE_TYPE"));
+                      t.UpdateStringByName("REMARKS", s.GetStringByName("DESCRIPTION"));
+                    });
+}
+
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetSchemas() {
+  return ReadRowset("get-schemas", SchemasColumnDefs(), adSchemaSchemata, {}, "",
+                    [](IDbResultSet& s, IDbResultSet& t) {
+                      t.UpdateStringByName("TABLE_SCHEM", s.GetStringByName("SCHEMA_NAME"));
+                    });
+}
+
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetCatalogs() {
+  return ReadRowset("get-catalogs", CatalogsColumnDefs(), adSchemaCatalogs, {}, "",
+                    [](IDbResultSet& s, IDbResultSet& t) {
+                      t.UpdateStringByName("TABLE_CAT", s.GetStringByName("CATALOG_NAME"));
+                    });
+}
+
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetTableTypes() {
+  return CachedCatalog("get-table-types", TableTypesColumnDefs(),
+                       [](const Ref<IDbVirtualResultSet>& target) {
+                         for (const char* type : kTableTypes) {
+                           target->MoveToInsertRow();
+                           target->UpdateStringByName("TABLE_TYPE", type);
+                           target->InsertRow();
+                         }
+                       });
+}
+
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetColumns(const std::string& catalog,
+                                                     const std::string& schemaPattern,
+                                                     const std::string& tableNamePattern,
+                                                     const std::string& columnNamePattern) {
+  return ReadRowset(
+      KeyOf({"get-columns:", catalog, ":", schemaPattern, ":", tableNamePattern, ":",
+             columnNamePattern}),
+      ColumnsColumnDefs(), adSchemaColumns,
+      {catalog, schemaPattern, tableNamePattern, columnNamePattern}, "ORDINAL_POSITION",
+      [](IDbResultSet& s, IDbResultSet& t) {
+        t.UpdateStringByName("TABLE_CAT", "");
+        t.UpdateStringByName("TABLE_SCHEM", "");
+        t.UpdateStringByName("TABLE_NAME", s.GetStringByName("TABLE_NAME"));
+        t.UpdateStringByName("COLUMN_NAME", s.GetStringByName("COLUMN_NAME"));
+        t.UpdateIntByName("COLUMN_SIZE", s.GetIntByName("CHARACTER_MAXIMUM_LENGTH"));
+        t.UpdateIntByName("BUFFER_LENGTH", s.GetIntByName("CHARACTER_MAXIMUM_LENGTH"));
+        t.UpdateIntByName("DECIMAL_DIGITS", s.GetIntByName("NUMERIC_SCALE"));
+        t.UpdateIntByName("NUM_PREC_RADIX", s.GetShortByName("NUMERIC_PRECISION"));
+        t.UpdateIntByName("NULLABLE", s.GetBooleanByName("IS_NULLABLE") ? 1 : 0);
+        t.UpdateStringByName("REMARKS", s.GetStringByName("DESCRIPTION"));
+        // A column without a default has a null default, not an empty one.
+        if (!s.IsNullByName("COLUMN_DEFAULT"))
+          t.UpdateStringByName("COLUMN_DEF", s.GetStringByName("COLUMN_DEFAULT"));
+        t.UpdateIntByName("SQL_DATETIME_SUB", s.GetShortByName("DATETIME_PRECISION"));
+        t.UpdateIntByName("CHAR_OCTET_LENGTH", s.GetIntByName("CHARACTER_OCTET_LENGTH"));
+        t.UpdateIntByName("ORDINAL_POSITION", s.GetIntByName("ORDINAL_POSITION"));
+        t.UpdateStringByName("IS_NULLABLE", s.GetStringByName("IS_NULLABLE"));
+      });
+}
+
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetColumnPrivileges(
+    const std::string& catalog, const std::string& schema, const std::string& table,
+    const std::string& columnNamePattern) {
+  return ReadRowset(
+      KeyOf({"get-column-privileges:", catalog, ":", schema, ":", table, ":", columnNamePattern}),
+      ColumnPrivilegesColumnDefs(), adSchemaColumnPrivileges,
+      {catalog, schema, table, columnNamePattern}, "", [](IDbResultSet& s, IDbResultSet& t) {
+        t.UpdateStringByName("TABLE_CAT", s.GetStringByName("TABLE_CATALOG"));
+        t.UpdateStringByName("TABLE_SCHEM", s.GetStringByName("TABLE_SCHEMA"));
+        t.UpdateStringByName("TABLE_NAME", s.GetStringByName("TABLE_NAME"));
+        t.UpdateStringByName("COLUMN_NAME", s.GetStringByName("COLUMN_NAME"));
+        t.UpdateStringByName("GRANTOR", s.GetStringByName("GRANTOR"));
+        t.UpdateStringByName("GRANTEE", s.GetStringByName("GRANTEE"));
+        t.UpdateStringByName("PRIVILEGE", s.GetStringByName("PRIVILEGE_TYPE"));
+        t.UpdateStringByName("IS_GRANTABLE", s.GetBooleanByName("IS_GRANTABLE") ? "YES" : "NO");
+      });
+}
+
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetTablePrivileges(const std::string& catalog,
+                                                             const std::string& schemaPattern,
+                                                             const std::string& tableNamePattern) {
+  return ReadRowset(
+      KeyOf({"get-table-privileges:", catalog, ":", schemaPattern, ":", tableNamePattern}),
+      TablePrivilegesColumnDefs(), adSchemaTablePrivileges,
+      {catalog, schemaPattern, tableNamePattern}, "", [](IDbResultSet& s, IDbResultSet& t) {
+        t.UpdateStringByName("TABLE_CAT", s.GetStringByName("TABLE_CATALOG"));
+        t.UpdateStringByName("TABLE_SCHEM", s.GetStringByName("TABLE_SCHEMA"));
+        t.UpdateStringByName("TABLE_NAME", s.GetStringByName("TABLE_NAME"));
+        t.UpdateStringByName("GRANTOR", s.GetStringByName("GRANTOR"));
+        t.UpdateStringByName("GRANTEE", s.GetStringByName("GRANTEE"));
+        t.UpdateStringByName("PRIVILEGE", s.GetStringByName("PRIVILEGE_TYPE"));
+        t.UpdateStringByName("IS_GRANTABLE", s.GetBooleanByName("IS_GRANTABLE") ? "YES" : "NO");
+      });
+}
+
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetVersionColumns(const std::string& catalog,
+                                                            const std::string& schema,
+                                                            const std::string& table) {
+  return ReadRowset(
+      KeyOf({"get-version-columns:", catalog, ":", schema, ":", table}), VersionColumnsColumnDefs(),
+      adSchemaColumns, {catalog, schema, table}, "",
+      [](IDbResultSet& s, IDbResultSet& t) {
+        t.UpdateShortByName("SCOPE", 0);
+        t.UpdateStringByName("COLUMN_NAME", s.GetStringByName("COLUMN_NAME"));
+        t.UpdateShortByName("DATA_TYPE",
+                            static_cast<int16_t>(AdoTypeToSqlType(s.GetShortByName("DATA_TYPE"))));
+        t.UpdateStringByName("TYPE_NAME", s.GetStringByName("TYPE_NAME"));
+        t.UpdateIntByName("COLUMN_SIZE", s.GetIntByName("CHARACTER_OCTET_LENGTH"));
+        t.UpdateIntByName("BUFFER_LENGTH", s.GetIntByName("CHARACTER_OCTET_LENGTH"));
+        t.UpdateShortByName("DECIMAL_DIGITS", static_cast<int16_t>(s.GetIntByName("NUMERIC_SCALE")));
+        t.UpdateShortByName("PSEUDO_COLUMN", 0);
+      },
+      [](IDbResultSet& s) { return (s.GetIntByName("COLUMN_FLAGS") & 0x200) != 0; });
+}
+
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetPrimaryKeys(const std::string& catalog,
+                                                         const std::string& schema,
+                                                         const std::string& table) {
+  return ReadRowset(KeyOf({"get-primary-keys:", catalog, ":", schema, ":", table}),
+                    PrimaryKeysColumnDefs(), adSchemaPrimaryKeys, {catalog, schema, table}, "",
+                    [](IDbResultSet& s, IDbResultSet& t) {
+                      t.UpdateStringByName("TABLE_CAT", s.GetStringByName("TABLE_CATALOG"));
+                      t.UpdateStringByName("TABLE_SCHEM", s.GetStringByName("TABLE_SCHEMA"));
+                      t.UpdateStringByName("TABLE_NAME", s.GetStringByName("TABLE_NAME"));
+                      t.UpdateStringByName("COLUMN_NAME", s.GetStringByName("COLUMN_NAME"));
+                      t.UpdateShortByName("KEY_SEQ", s.GetShortByName("ORDINAL"));
+                      if (s.FindColumn("PK_NAME") > 0)
+                        t.UpdateStringByName("PK_NAME", s.GetStringByName("PK_NAME"));
+                    });
+}
+
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetImportedKeys(const std::string& catalog,
+                                                          const std::string& schema,
+                                                          const std::string& table) {
+  return GetCrossReference("", "", "", catalog, schema, table);
+}
+
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetExportedKeys(const std::string& catalog,
+                                                          const std::string& schema,
+                                                          const std::string& table) {
+  return GetCrossReference(catalog, schema, table, "", "", "");
+}
+
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetCrossReference(
+    const std::string& primaryCatalog, const std::string& primarySchema,
+    const std::string& primaryTable, const std::string& foreignCatalog,
+    const std::string& foreignSchema, const std::string& foreignTable) {
+  return ReadRowset(
+      KeyOf({"get-cross-reference:", primaryCatalog, ":", primarySchema, ":", primaryTable, ":",
+             foreignCatalog, ":", foreignSchema, ":", foreignTable}),
+      CrossReferenceColumnDefs(), adSchemaForeignKeys,
+      {primaryCatalog, primarySchema, primaryTable, foreignCatalog, foreignSchema, foreignTable},
+      "", [](IDbResultSet& s, IDbResultSet& t) {
+        t.UpdateStringByName("PKTABLE_CAT", s.GetStringByName("PK_TABLE_CATALOG"));
+        t.UpdateStringByName("PKTABLE_SCHEM", s.GetStringByName("PK_TABLE_SCHEMA"));
+        t.UpdateStringByName("PKTABLE_NAME", s.GetStringByName("PK_TABLE_NAME"));
+        t.UpdateStringByName("PKCOLUMN_NAME", s.GetStringByName("PK_COLUMN_NAME"));
+        t.UpdateStringByName("FKTABLE_CAT", s.GetStringByName("FK_TABLE_CATALOG"));
+        t.UpdateStringByName("FKTABLE_SCHEM", s.GetStringByName("FK_TABLE_SCHEMA"));
+        t.UpdateStringByName("FKTABLE_NAME", s.GetStringByName("FK_TABLE_NAME"));
+        t.UpdateStringByName("FKCOLUMN_NAME", s.GetStringByName("FK_COLUMN_NAME"));
+        t.UpdateShortByName("KEY_SEQ", s.GetShortByName("ORDINAL"));
+        t.UpdateStringByName("FK_NAME", s.GetStringByName("FK_NAME"));
+        t.UpdateStringByName("PK_NAME", s.GetStringByName("PK_NAME"));
+        t.UpdateIntByName("DEFERRABILITY", s.GetShortByName("DEFERRABILITY"));
+      });
+}
+
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetTypeInfo() {
+  return ReadRowset(
+      "get-type-info", TypeInfoColumnDefs(), adSchemaProviderTypes, {}, "",
+      [](IDbResultSet& s, IDbResultSet& t) {
+        t.UpdateStringByName("TYPE_NAME", s.GetStringByName("TYPE_NAME"));
+        t.UpdateShortByName("DATA_TYPE",
+                            static_cast<int16_t>(AdoTypeToSqlType(s.GetShortByName("DATA_TYPE"))));
+        t.UpdateIntByName("PRECISION", 0);
+        t.UpdateStringByName("LITERAL_PREFIX", s.GetStringByName("LITERAL_PREFIX"));
+        t.UpdateStringByName("LITERAL_SUFFIX", s.GetStringByName("LITERAL_SUFFIX"));
+        t.UpdateStringByName("CREATE_PARAMS", s.GetStringByName("CREATE_PARAMS"));
+        t.UpdateShortByName("NULLABLE", s.GetBooleanByName("IS_NULLABLE") ? 1 : 0);
+        t.UpdateBooleanByName("CASE_SENSITIVE", s.GetBooleanByName("CASE_SENSITIVE"));
+        t.UpdateShortByName("SEARCHABLE", s.GetShortByName("SEARCHABLE"));
+        t.UpdateBooleanByName("UNSIGNED_ATTRIBUTE", s.GetBooleanByName("UNSIGNED_ATTRIBUTE"));
+        t.UpdateBooleanByName("FIXED_PREC_SCALE", s.GetBooleanByName("FIXED_PREC_SCALE"));
+        t.UpdateBooleanByName("AUTO_INCREMENT", false);
+        t.UpdateStringByName("LOCAL_TYPE_NAME", s.GetStringByName("LOCAL_TYPE_NAME"));
+        t.UpdateShortByName("MINIMUM_SCALE", s.GetShortByName("MINIMUM_SCALE"));
+        t.UpdateShortByName("MAXIMUM_SCALE", s.GetShortByName("MAXIMUM_SCALE"));
+      });
+}
+
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetIndexInfo(const std::string& catalog,
+                                                       const std::string& schema,
+                                                       const std::string& table, bool unique,
+                                                       bool approximate) {
+  return ReadRowset(
+      KeyOf({"get-index-info:", catalog, ":", schema, ":", table, ":", unique ? "-1" : "0", ":",
+             approximate ? "-1" : "0"}),
+      IndexInfoColumnDefs(), adSchemaIndexes, {catalog, schema, "", "", table}, "",
+      [](IDbResultSet& s, IDbResultSet& t) {
+        t.UpdateStringByName("TABLE_CAT", s.GetStringByName("TABLE_CATALOG"));
+        t.UpdateStringByName("TABLE_SCHEM", s.GetStringByName("TABLE_SCHEMA"));
+        t.UpdateStringByName("TABLE_NAME", s.GetStringByName("TABLE_NAME"));
+        t.UpdateBooleanByName("NON_UNIQUE", !s.GetBooleanByName("UNIQUE"));
+        t.UpdateStringByName("INDEX_QUALIFIER", s.GetStringByName("INDEX_CATALOG"));
+        t.UpdateStringByName("INDEX_NAME", s.GetStringByName("INDEX_NAME"));
+        t.UpdateShortByName("TYPE", s.GetShortByName("TYPE"));
+        t.UpdateShortByName("ORDINAL_POSITION", s.GetShortByName("ORDINAL_POSITION"));
+        t.UpdateStringByName("COLUMN_NAME", s.GetStringByName("COLUMN_NAME"));
+        t.UpdateIntByName("CARDINALITY", s.GetIntByName("CARDINALITY"));
+        t.UpdateIntByName("PAGES", s.GetIntByName("PAGES"));
+        t.UpdateStringByName("FILTER_CONDITION", s.GetStringByName("FILTER_CONDITION"));
+      });
+}
+
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetUDTs(const std::string& catalog,
+                                                  const std::string& schemaPattern,
+                                                  const std::string& typeNamePattern,
+                                                  const std::vector<int32_t>& types) {
+  std::string key = KeyOf({"get-udts:", catalog, ":", schemaPattern, ":", typeNamePattern});
+  for (int32_t type : types) key += ":" + std::to_string(type);
+  return CachedCatalog(key, UDTsColumnDefs(), [](const Ref<IDbVirtualResultSet>&) {});
+}

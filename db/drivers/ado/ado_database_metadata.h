@@ -1,0 +1,194 @@
+#pragma once
+// TDbAdoDatabaseMetadata: the catalog of an ADO connection. The capability
+// answers are fixed; the catalog queries read the data source's schema
+// rowsets (TAdoConnection::OpenSchema) restricted by the query's
+// arguments where the data source accepts a restriction in that position,
+// and copy their rows into the layer's catalog layouts. Every result is
+// cached under its key (empty ones too). The table of supported schema
+// rowsets is asked of the data source once per catalog object and shared
+// by the process.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/dbc/abstract_database_metadata.h"
+#include "platform/rtl/variant.h"
+
+class TAdoConnection;
+class TAdoRecordset;
+
+// One entry of the process-wide table of supported schema rowsets.
+struct TDbAdoSchemaEntry {
+  std::string Identifier;
+  uint32_t RestrictionMask = 0;
+  int32_t AdoSchema = -1;
+};
+
+class TDbAdoDatabaseMetadata : public TDbAbstractDatabaseMetadata {
+ public:
+  TDbAdoDatabaseMetadata(IDbConnection* connection, const std::string& url, TStrings* info);
+
+  std::string GetDatabaseProductName() override { return "ado"; }
+  std::string GetDatabaseProductVersion() override;
+  std::string GetDriverName() override;
+  int32_t GetDriverMajorVersion() override { return 1; }
+  int32_t GetDriverMinorVersion() override { return 0; }
+  std::string GetIdentifierQuoteString() override { return "[]"; }
+  std::string GetSQLKeywords() override { return std::string(); }
+  std::string GetNumericFunctions() override;
+  std::string GetStringFunctions() override;
+  std::string GetSystemFunctions() override;
+  std::string GetTimeDateFunctions() override;
+  std::string GetSearchStringEscape() override { return "/"; }
+  std::string GetExtraNameCharacters() override { return "@$#"; }
+  std::string GetSchemaTerm() override { return "owner"; }
+  std::string GetProcedureTerm() override { return "procedure"; }
+  std::string GetCatalogTerm() override { return "database"; }
+  std::string GetCatalogSeparator() override { return "."; }
+  int32_t GetMaxBinaryLiteralLength() override { return 16000; }
+  int32_t GetMaxCharLiteralLength() override { return 8000; }
+  int32_t GetMaxColumnNameLength() override { return 128; }
+  int32_t GetMaxCursorNameLength() override { return 128; }
+  int32_t GetMaxSchemaNameLength() override { return 128; }
+  int32_t GetMaxProcedureNameLength() override { return 128; }
+  int32_t GetMaxCatalogNameLength() override { return 128; }
+  int32_t GetMaxTableNameLength() override { return 128; }
+  int32_t GetMaxUserNameLength() override { return 128; }
+  int32_t GetMaxColumnsInIndex() override { return 16; }
+  int32_t GetMaxColumnsInSelect() override { return 4096; }
+  int32_t GetMaxColumnsInTable() override { return 1024; }
+  int32_t GetMaxIndexLength() override { return 900; }
+  int32_t GetMaxRowSize() override { return 8060; }
+  int32_t GetMaxTablesInSelect() override { return 256; }
+  int32_t GetMaxColumnsInGroupBy() override { return 0; }
+  int32_t GetMaxColumnsInOrderBy() override { return 0; }
+  int32_t GetMaxConnections() override { return 0; }
+  int32_t GetMaxStatementLength() override { return 0; }
+  int32_t GetMaxStatements() override { return 0; }
+  TDbTransactIsolationLevel GetDefaultTransactionIsolation() override { return tiReadCommitted; }
+  bool SupportsTransactionIsolationLevel(TDbTransactIsolationLevel) override { return true; }
+  bool SupportsResultSetType(TDbResultSetKind) override { return true; }
+  bool SupportsResultSetConcurrency(TDbResultSetKind, TDbResultSetAccess) override { return true; }
+
+  bool StoresUpperCaseIdentifiers() override { return true; }
+  bool StoresLowerCaseIdentifiers() override { return true; }
+  bool StoresMixedCaseIdentifiers() override { return true; }
+  bool SupportsMixedCaseQuotedIdentifiers() override { return true; }
+  bool StoresUpperCaseQuotedIdentifiers() override { return true; }
+  bool StoresLowerCaseQuotedIdentifiers() override { return true; }
+  bool StoresMixedCaseQuotedIdentifiers() override { return true; }
+  bool SupportsExpressionsInOrderBy() override { return true; }
+  bool SupportsOrderByUnrelated() override { return true; }
+  bool SupportsGroupBy() override { return true; }
+  bool SupportsGroupByUnrelated() override { return true; }
+  bool SupportsGroupByBeyondSelect() override { return true; }
+  bool SupportsSchemasInDataManipulation() override { return true; }
+  bool SupportsSchemasInProcedureCalls() override { return true; }
+  bool SupportsSchemasInTableDefinitions() override { return true; }
+  bool SupportsSchemasInIndexDefinitions() override { return true; }
+  bool SupportsSchemasInPrivilegeDefinitions() override { return true; }
+  bool SupportsCatalogsInDataManipulation() override { return true; }
+  bool SupportsCatalogsInProcedureCalls() override { return true; }
+  bool SupportsCatalogsInTableDefinitions() override { return true; }
+  bool SupportsCatalogsInIndexDefinitions() override { return true; }
+  bool SupportsCatalogsInPrivilegeDefinitions() override { return true; }
+  bool SupportsPositionedDelete() override { return true; }
+  bool SupportsPositionedUpdate() override { return true; }
+  bool SupportsSelectForUpdate() override { return true; }
+  bool SupportsStoredProcedures() override { return true; }
+  bool SupportsSubqueriesInComparisons() override { return true; }
+  bool SupportsSubqueriesInExists() override { return true; }
+  bool SupportsSubqueriesInIns() override { return true; }
+  bool SupportsSubqueriesInQuantifieds() override { return true; }
+  bool SupportsCorrelatedSubqueries() override { return true; }
+  bool SupportsUnion() override { return true; }
+  bool SupportsUnionAll() override { return true; }
+  bool SupportsOpenCursorsAcrossCommit() override { return true; }
+  bool SupportsOpenCursorsAcrossRollback() override { return true; }
+  bool SupportsTransactions() override { return true; }
+  bool SupportsDataDefinitionAndDataManipulationTransactions() override { return true; }
+  bool UsesLocalFilePerTable() override { return false; }
+  bool SupportsMixedCaseIdentifiers() override { return false; }
+  bool SupportsIntegrityEnhancementFacility() override { return false; }
+  bool SupportsOpenStatementsAcrossCommit() override { return false; }
+  bool SupportsOpenStatementsAcrossRollback() override { return false; }
+  bool DoesMaxRowSizeIncludeBlobs() override { return false; }
+  bool SupportsDataManipulationTransactionsOnly() override { return false; }
+  bool DataDefinitionCausesTransactionCommit() override { return false; }
+  bool DataDefinitionIgnoredInTransactions() override { return false; }
+
+  Ref<IDbResultSet> GetProcedures(const std::string& catalog, const std::string& schemaPattern,
+                                  const std::string& procedureNamePattern) override;
+  Ref<IDbResultSet> GetProcedureColumns(const std::string& catalog,
+                                        const std::string& schemaPattern,
+                                        const std::string& procedureNamePattern,
+                                        const std::string& columnNamePattern) override;
+  Ref<IDbResultSet> GetTables(const std::string& catalog, const std::string& schemaPattern,
+                              const std::string& tableNamePattern,
+                              const std::vector<std::string>& types) override;
+  Ref<IDbResultSet> GetSchemas() override;
+  Ref<IDbResultSet> GetCatalogs() override;
+  Ref<IDbResultSet> GetTableTypes() override;
+  Ref<IDbResultSet> GetColumns(const std::string& catalog, const std::string& schemaPattern,
+                               const std::string& tableNamePattern,
+                               const std::string& columnNamePattern) override;
+  Ref<IDbResultSet> GetColumnPrivileges(const std::string& catalog, const std::string& schema,
+                                        const std::string& table,
+                                        const std::string& columnNamePattern) override;
+  Ref<IDbResultSet> GetTablePrivileges(const std::string& catalog,
+                                       const std::string& schemaPattern,
+                                       const std::string& tableNamePattern) override;
+  Ref<IDbResultSet> GetVersionColumns(const std::string& catalog, const std::string& schema,
+                                      const std::string& table) override;
+  Ref<IDbResultSet> GetPrimaryKeys(const std::string& catalog, const std::string& schema,
+                                   const std::string& table) override;
+  Ref<IDbResultSet> GetImportedKeys(const std::string& catalog, const std::string& schema,
+                                    const std::string& table) override;
+  Ref<IDbResultSet> GetExportedKeys(const std::string& catalog, const std::string& schema,
+                                    const std::string& table) override;
+  Ref<IDbResultSet> GetCrossReference(const std::string& primaryCatalog,
+                                      const std::string& primarySchema,
+                                      const std::string& primaryTable,
+                                      const std::string& foreignCatalog,
+                                      const std::string& foreignSchema,
+                                      const std::string& foreignTable) override;
+  Ref<IDbResultSet> GetTypeInfo() override;
+  Ref<IDbResultSet> GetIndexInfo(const std::string& catalog, const std::string& schema,
+                                 const std::string& table, bool unique,
+                                 bool approximate) override;
+  Ref<IDbResultSet> GetUDTs(const std::string& catalog, const std::string& schemaPattern,
+                            const std::string& typeNamePattern,
+                            const std::vector<int32_t>& types) override;
+
+  // The schema rowset, or null when the data source does not list it or
+  // cannot produce it under these restrictions.
+  std::shared_ptr<TAdoRecordset> OpenSchemaRowset(int32_t schema,
+                                                  const std::vector<std::string>& args);
+  void LoadSupportedSchemas();
+  static int32_t SchemaIndexOf(int32_t schema);
+  static bool IsSchemaSupported(int32_t schema) { return SchemaIndexOf(schema) >= 0; }
+  // The restrictions for OpenSchema: null for an unlisted rowset, else an
+  // array of one element per argument, the argument where the data source
+  // accepts it and it is not empty, Empty otherwise.
+  static Variant MakeRestrictions(int32_t schema, const std::vector<std::string>& args);
+  // How many schema rowsets this catalog has asked the data source for.
+  int32_t SchemaRowsetsOpened() const { return schemaRowsetsOpened_; }
+
+  // The process-wide table of supported schema rowsets.
+  static std::vector<TDbAdoSchemaEntry>& SupportedSchemas();
+
+ private:
+  // The catalog frame: the rowset's rows, each written by `row` into the
+  // layout's next row.
+  Ref<IDbResultSet> ReadRowset(
+      const std::string& key, const TDbMetadataColumnDefs& layout, int32_t schema,
+      const std::vector<std::string>& args, const std::string& sort,
+      const std::function<void(IDbResultSet& source, IDbResultSet& target)>& row,
+      const std::function<bool(IDbResultSet& source)>& accept = nullptr);
+
+  std::shared_ptr<TAdoConnection> adoConnection_;
+  bool schemasLoaded_ = false;
+  int32_t schemaRowsetsOpened_ = 0;
+};

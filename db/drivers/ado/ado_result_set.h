@@ -1,0 +1,64 @@
+#pragma once
+// TDbAdoResultSet: an open record set (static cursor) as the layer's result
+// set. At open it describes every column from the record set's fields,
+// their provider properties and column flags; afterwards it moves the
+// record set's cursor and converts field values on demand. The cursor
+// scrolls: row 0 is before the first row, the row count + 1 after the
+// last. A value that cannot be converted to the asked type raises the
+// layer's conversion error (it is not read as zero).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/dbc/abstract_result_set.h"
+
+class TAdoRecordset;
+
+class TDbAdoResultSet : public TDbAbstractResultSet {
+ public:
+  // Opens at once: a record set that is missing or closed raises "Cannot
+  // retrieve Resultset data".
+  TDbAdoResultSet(const Ref<IDbStatement>& statement,
+                  const std::shared_ptr<TAdoRecordset>& recordset, const std::string& sql);
+  ~TDbAdoResultSet() override;
+
+  void Open() override;
+  bool Next() override;
+  void Close() override;
+  bool IsNull(int32_t columnIndex) override;
+  std::string GetString(int32_t columnIndex) override;
+  std::u16string GetUnicodeString(int32_t columnIndex) override;
+  bool GetBoolean(int32_t columnIndex) override;
+  int8_t GetByte(int32_t columnIndex) override;
+  int16_t GetShort(int32_t columnIndex) override;
+  int32_t GetInt(int32_t columnIndex) override;
+  int64_t GetLong(int32_t columnIndex) override;
+  float GetFloat(int32_t columnIndex) override;
+  double GetDouble(int32_t columnIndex) override;
+  long double GetBigDecimal(int32_t columnIndex) override;
+  TByteDynArray GetBytes(int32_t columnIndex) override;
+  TDateTime GetDate(int32_t columnIndex) override;
+  TDateTime GetTime(int32_t columnIndex) override;
+  TDateTime GetTimestamp(int32_t columnIndex) override;
+  Ref<IDbBlob> GetBlob(int32_t columnIndex) override;
+  bool MoveAbsolute(int32_t row) override;
+
+  // The data type of each column, as the record set gave it.
+  const std::vector<int32_t>& AdoTypes() const { return adoTypes_; }
+
+ private:
+  // The closed, column and row checks of a read.
+  bool CheckCell(int32_t columnIndex);
+  // The field's value of the current row; sets the null flag.
+  Variant ReadValue(int32_t columnIndex);
+  int64_t ReadInteger(int32_t columnIndex);
+  long double ReadFloat(int32_t columnIndex);
+  TDateTime ReadDateTime(int32_t columnIndex);
+  void SyncRow();
+
+  std::shared_ptr<TAdoRecordset> recordset_;
+  std::vector<int32_t> adoTypes_;
+  int32_t fieldCount_ = 0;
+  bool firstFetch_ = true;
+};

@@ -1,0 +1,197 @@
+// The connection: session, texts, the explicit transaction and its settings.
+
+#include "platform/ado/ado_connection.h"
+
+#include "platform/ado/ado_recordset.h"
+#include "platform/ado/com_error.h"
+#include "platform/ado/odbc_support.h"
+
+namespace {
+
+SQLHDBC Dbc(void* handle) { return static_cast<SQLHDBC>(handle); }
+
+// A value for the connection string, braced when it holds a separator.
+std::string ConnectionValue(const std::string& value) {
+  if (value.find_first_of(";{}= ") == std::string::npos) return value;
+  std::string braced = "{";
+  for (char c : value) {
+    braced += c;
+    if (c == '}') braced += '}';
+  }
+  return braced + "}";
+}
+
+}  // namespace
+
+TAdoConnection::TAdoConnection() = default;
+
+TAdoConnection::~TAdoConnection() {
+  if (!connection_) return;
+  if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, Dbc(connection_), SQL_ROLLBACK);
+  SQLDisconnect(Dbc(connection_));
+  SQLFreeHandle(SQL_HANDLE_DBC, Dbc(connection_));
+}
+
+void TAdoConnection::Open(const std::string& connectionString, const std::string& user,
+                          const std::string& password, int32_t) {
+  if (connection_)
+    throw EComError(kComIllegalOperation, "Operation is not allowed when the object is open.");
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  CheckOdbc(SQLAllocHandle(SQL_HANDLE_DBC, OdbcEnvironment(), &dbc), SQL_HANDLE_ENV,
+            OdbcEnvironment(), "SQLAllocHandle");
+  try {
+    if (mode_ == adModeRead)
+      CheckOdbc(SQLSetConnectAttrW(dbc, SQL_ATTR_ACCESS_MODE,
+                                   reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0),
+                SQL_HANDLE_DBC, dbc, "SQLSetConnectAttr");
+    std::string text = connectionString;
+    if (!user.empty()) text += (text.empty() || text.back() == ';' ? "" : ";") +
+                               std::string("UID=") + ConnectionValue(user);
+    if (!password.empty()) text += (text.empty() || text.back() == ';' ? "" : ";") +
+                                   std::string("PWD=") + ConnectionValue(password);
+    std::u16string wide = ToWide(text);
+    SQLWCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    CheckOdbc(SQLDriverConnectW(dbc, nullptr, WidePtr(wide), SQL_NTS, out, 1024, &outLength,
+                                SQL_DRIVER_NOPROMPT),
+              SQL_HANDLE_DBC, dbc, "SQLDriverConnect");
+  } catch (...) {
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    throw;
+  }
+  connection_ = dbc;
+  inTransaction_ = false;
+  if (isolationSet_) {
+    try {
+      ApplyIsolation();
+    } catch (...) {
+      Close();
+      throw;
+    }
+  }
+}
+
+void TAdoConnection::Close() {
+  if (!connection_)
+    throw EComError(kComIllegalOperation,
+                    "Operation is not allowed when the object is closed.");
+  if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, Dbc(connection_), SQL_ROLLBACK);
+  inTransaction_ = false;
+  SQLDisconnect(Dbc(connection_));
+  SQLFreeHandle(SQL_HANDLE_DBC, Dbc(connection_));
+  connection_ = nullptr;
+}
+
+std::shared_ptr<TAdoRecordset> TAdoConnection::Execute(const std::string& text,
+                                                       int64_t& recordsAffected,
+                                                       int32_t options) {
+  if (!connection_)
+    throw EComError(kComIllegalOperation,
+                    "Operation is not allowed when the object is closed.");
+  TOdbcStatement statement(Dbc(connection_));
+  std::u16string wide = ToWide(text);
+  statement.Check(SQLExecDirectW(statement.Handle(), WidePtr(wide), SQL_NTS), "SQLExecDirect");
+  auto result = std::make_shared<TAdoRecordset>();
+  result->SetActiveConnection(shared_from_this());
+  result->LoadResults(statement.Handle(), 0, GetDataAnyColumn(connection_));
+  recordsAffected = result->State() == adStateOpen ? -1 : result->RecordsAffected();
+  if (options != -1 && (options & adExecuteNoRecords)) return nullptr;
+  return result;
+}
+
+void TAdoConnection::SetAutoCommitAttribute(bool on) {
+  CheckOdbc(SQLSetConnectAttrW(Dbc(connection_), SQL_ATTR_AUTOCOMMIT,
+                               reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(
+                                   on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
+                               0),
+            SQL_HANDLE_DBC, connection_, "SQLSetConnectAttr");
+}
+
+int32_t TAdoConnection::BeginTrans() {
+  if (!connection_)
+    throw EComError(kComIllegalOperation,
+                    "Operation is not allowed when the object is closed.");
+  if (inTransaction_)
+    throw EComError(kComIllegalOperation, "A transaction is already running on this connection.");
+  SetAutoCommitAttribute(false);
+  inTransaction_ = true;
+  return 1;
+}
+
+void TAdoConnection::CommitTrans() {
+  if (!connection_ || !inTransaction_)
+    throw EComError(kComNoTransaction, "No transaction is active.");
+  CheckOdbc(SQLEndTran(SQL_HANDLE_DBC, Dbc(connection_), SQL_COMMIT), SQL_HANDLE_DBC,
+            connection_, "SQLEndTran");
+  inTransaction_ = false;
+  SetAutoCommitAttribute(true);
+}
+
+void TAdoConnection::RollbackTrans() {
+  if (!connection_ || !inTransaction_)
+    throw EComError(kComNoTransaction, "No transaction is active.");
+  CheckOdbc(SQLEndTran(SQL_HANDLE_DBC, Dbc(connection_), SQL_ROLLBACK), SQL_HANDLE_DBC,
+            connection_, "SQLEndTran");
+  inTransaction_ = false;
+  SetAutoCommitAttribute(true);
+}
+
+void TAdoConnection::SetIsolationLevel(int32_t level) {
+  isolationLevel_ = level;
+  isolationSet_ = true;
+  if (connection_) ApplyIsolation();
+}
+
+void TAdoConnection::ApplyIsolation() {
+  SQLULEN value = 0;
+  switch (isolationLevel_) {
+    case adXactReadUncommitted: value = SQL_TXN_READ_UNCOMMITTED; break;
+    case adXactReadCommitted: value = SQL_TXN_READ_COMMITTED; break;
+    case adXactRepeatableRead: value = SQL_TXN_REPEATABLE_READ; break;
+    case adXactSerializable: value = SQL_TXN_SERIALIZABLE; break;
+    default: return;  // chaos: the data source's own level
+  }
+  CheckOdbc(SQLSetConnectAttrW(Dbc(connection_), SQL_ATTR_TXN_ISOLATION,
+                               reinterpret_cast<SQLPOINTER>(value), 0),
+            SQL_HANDLE_DBC, connection_, "SQLSetConnectAttr");
+}
+
+std::string TAdoConnection::DefaultDatabase() {
+  if (!connection_) return std::string();
+  SQLWCHAR name[512];
+  SQLINTEGER length = 0;
+  CheckOdbc(SQLGetConnectAttrW(Dbc(connection_), SQL_ATTR_CURRENT_CATALOG, name, sizeof(name),
+                               &length),
+            SQL_HANDLE_DBC, connection_, "SQLGetConnectAttr");
+  return FromWide(name, std::min<size_t>(static_cast<size_t>(std::max<SQLINTEGER>(length, 0)) /
+                                             sizeof(SQLWCHAR),
+                                         511));
+}
+
+void TAdoConnection::SetDefaultDatabase(const std::string& name) {
+  if (!connection_)
+    throw EComError(kComIllegalOperation,
+                    "Operation is not allowed when the object is closed.");
+  // Zero-terminated, with room to spare: some drivers convert a few
+  // characters beyond the given length.
+  std::u16string wide = ToWide(name);
+  wide.append(4, u'\0');
+  CheckOdbc(SQLSetConnectAttrW(Dbc(connection_), SQL_ATTR_CURRENT_CATALOG, WidePtr(wide),
+                               SQL_NTS),
+            SQL_HANDLE_DBC, connection_, "SQLSetConnectAttr");
+}
+
+std::string TAdoConnection::DbmsName() {
+  if (!connection_) return std::string();
+  std::string result;
+  for (SQLUSMALLINT info : {static_cast<SQLUSMALLINT>(SQL_DBMS_NAME),
+                            static_cast<SQLUSMALLINT>(SQL_DBMS_VER)}) {
+    SQLWCHAR text[256];
+    SQLSMALLINT length = 0;
+    if (SQL_SUCCEEDED(SQLGetInfoW(Dbc(connection_), info, text, sizeof(text), &length))) {
+      if (!result.empty()) result += ' ';
+      result += FromWide(text, std::min<size_t>(static_cast<size_t>(length) / sizeof(SQLWCHAR), 255));
+    }
+  }
+  return result;
+}

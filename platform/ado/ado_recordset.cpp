@@ -1,0 +1,711 @@
+// The client-side static cursor: rows read whole at open, kept column by
+// column, and the fields and properties over the current row.
+
+#include "platform/ado/ado_recordset.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/ado/ado_command.h"
+#include "platform/ado/ado_connection.h"
+#include "platform/ado/com_error.h"
+#include "platform/ado/odbc_support.h"
+#include "platform/rtl/code_page.h"
+#include "platform/rtl/collation.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/text.h"
+
+namespace {
+
+enum TCellKind { ckInteger, ckReal, ckText, ckBytes };
+
+TCellKind KindOfType(int32_t type) {
+  switch (type) {
+    case adSmallInt: case adInteger: case adBoolean: case adTinyInt: case adUnsignedTinyInt:
+    case adUnsignedSmallInt: case adUnsignedInt: case adBigInt: case adUnsignedBigInt:
+      return ckInteger;
+    case adSingle: case adDouble: case adCurrency: case adDate: case adFileTime: case adDBDate:
+    case adDBTime: case adDBTimeStamp:
+      return ckReal;
+    case adBinary: case adVarBinary: case adLongVarBinary:
+      return ckBytes;
+    default:
+      return ckText;
+  }
+}
+
+bool IsWideType(int32_t type) {
+  return type == adBSTR || type == adWChar || type == adVarWChar || type == adLongVarWChar;
+}
+
+TDateTime ComposeDateTime(int year, int month, int day, double seconds) {
+  TDateTime date = 0;
+  if (!TryEncodeDate(year, month, day, date)) return 0;
+  const double time = seconds / 86400.0;
+  return date >= 0 ? date + time : date - time;
+}
+
+[[noreturn]] void RaiseNoCurrentRecord() {
+  throw EComError(kComNoCurrentRecord,
+                  "Either BOF or EOF is True, or the current record has been deleted. "
+                  "Requested operation requires a current record.");
+}
+
+}  // namespace
+
+struct TAdoRecordset::Column {
+  TCellKind Kind = ckText;
+  std::vector<int64_t> Ints;
+  std::vector<double> Reals;
+  std::string Pool;
+  std::vector<uint64_t> Ends;
+  std::vector<uint8_t> Nulls;
+
+  void AppendNull() {
+    Nulls.push_back(1);
+    switch (Kind) {
+      case ckInteger: Ints.push_back(0); break;
+      case ckReal: Reals.push_back(0); break;
+      default: Ends.push_back(Pool.size()); break;
+    }
+  }
+  void AppendInt(int64_t v) { Nulls.push_back(0); Ints.push_back(v); }
+  void AppendReal(double v) { Nulls.push_back(0); Reals.push_back(v); }
+  void AppendBytes(const char* p, size_t n) {
+    Nulls.push_back(0);
+    if (n > 0) Pool.append(p, n);
+    Ends.push_back(Pool.size());
+  }
+  std::string_view Bytes(size_t row) const {
+    const uint64_t begin = row == 0 ? 0 : Ends[row - 1];
+    return std::string_view(Pool.data() + begin, Ends[row] - begin);
+  }
+};
+
+// --- properties and fields ----------------------------------------------------
+
+const TAdoProperty& TAdoProperties::Item(int32_t index) const {
+  if (index < 0 || index >= Count())
+    throw EComError(kComItemNotFound,
+                    "Item cannot be found in the collection corresponding to the requested "
+                    "name or ordinal.");
+  return items_[static_cast<size_t>(index)];
+}
+
+const TAdoProperty& TAdoProperties::Item(const std::string& name) const {
+  for (const TAdoProperty& p : items_)
+    if (p.Name() == name) return p;
+  throw EComError(kComItemNotFound,
+                  "Item cannot be found in the collection corresponding to the requested name "
+                  "or ordinal.");
+}
+
+const std::string& TAdoField::Name() const { return owner_->ColumnInfo()[column_].Name; }
+int32_t TAdoField::Type() const { return owner_->ColumnInfo()[column_].Type; }
+int32_t TAdoField::DefinedSize() const { return owner_->ColumnInfo()[column_].DefinedSize; }
+Variant TAdoField::Value() const { return owner_->CellValue(column_); }
+bool TAdoField::IsNull() const { return owner_->CellIsNull(column_); }
+
+TAdoField& TAdoFields::Item(int32_t index) {
+  if (index < 0 || index >= Count())
+    throw EComError(kComItemNotFound,
+                    "Item cannot be found in the collection corresponding to the requested "
+                    "name or ordinal.");
+  return *items_[static_cast<size_t>(index)];
+}
+
+TAdoField& TAdoFields::Item(const std::string& name) {
+  for (auto& f : items_)
+    if (SameText(f->Name(), name)) return *f;
+  throw EComError(kComItemNotFound,
+                  "Item cannot be found in the collection corresponding to the requested name "
+                  "or ordinal.");
+}
+
+// --- the record set -------------------------------------------------------------
+
+TAdoRecordset::TAdoRecordset() = default;
+TAdoRecordset::~TAdoRecordset() = default;
+
+void TAdoRecordset::CheckOpen() const {
+  if (!open_)
+    throw EComError(kComIllegalOperation,
+                    "Operation is not allowed when the object is closed.");
+}
+
+void TAdoRecordset::Open(const std::string& source,
+                         const std::shared_ptr<TAdoConnection>& connection, int32_t, int32_t,
+                         int32_t) {
+  if (open_)
+    throw EComError(kComIllegalOperation, "Operation is not allowed when the object is open.");
+  std::shared_ptr<TAdoConnection> c = connection ? connection : connection_;
+  if (!c || !c->Handle())
+    throw EComError(kComIllegalOperation,
+                    "The connection cannot be used to perform this operation. It is either "
+                    "closed or invalid in this context.");
+  connection_ = c;
+  TOdbcStatement statement(static_cast<SQLHDBC>(c->Handle()));
+  if (maxRecords_ > 0)
+    SQLSetStmtAttr(statement.Handle(), SQL_ATTR_MAX_ROWS,
+                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(maxRecords_)), 0);
+  std::u16string text = ToWide(source);
+  statement.Check(SQLExecDirectW(statement.Handle(), WidePtr(text), SQL_NTS), "SQLExecDirect");
+  LoadResults(statement.Handle(), maxRecords_, GetDataAnyColumn(c->Handle()));
+}
+
+void TAdoRecordset::Open(TAdoCommand& command, int32_t, int32_t, int32_t) {
+  int64_t affected = -1;
+  std::shared_ptr<TAdoRecordset> result = command.Execute(affected, -1, maxRecords_);
+  connection_ = command.ActiveConnection();
+  if (!result) return;
+  // Take the executed result over.
+  columns_ = std::move(result->columns_);
+  data_ = std::move(result->data_);
+  order_ = std::move(result->order_);
+  rowCount_ = result->rowCount_;
+  position_ = result->position_;
+  open_ = result->open_;
+  recordsAffected_ = result->recordsAffected_;
+  following_ = std::move(result->following_);
+  BuildFields();
+}
+
+void TAdoRecordset::Close() {
+  CheckOpen();
+  open_ = false;
+  columns_.clear();
+  data_.clear();
+  order_.clear();
+  rowCount_ = 0;
+  fields_.items_.clear();
+  following_.clear();
+}
+
+bool TAdoRecordset::BOF() const {
+  CheckOpen();
+  return rowCount_ == 0 || position_ < 0;
+}
+
+bool TAdoRecordset::EOF_() const {
+  CheckOpen();
+  return rowCount_ == 0 || position_ >= static_cast<int64_t>(rowCount_);
+}
+
+void TAdoRecordset::MoveFirst() {
+  CheckOpen();
+  position_ = rowCount_ == 0 ? 0 : 0;
+}
+
+void TAdoRecordset::MoveLast() {
+  CheckOpen();
+  position_ = rowCount_ == 0 ? 0 : static_cast<int64_t>(rowCount_) - 1;
+}
+
+void TAdoRecordset::MoveNext() {
+  if (EOF_()) RaiseNoCurrentRecord();
+  ++position_;
+}
+
+void TAdoRecordset::MovePrevious() {
+  if (BOF()) RaiseNoCurrentRecord();
+  --position_;
+}
+
+void TAdoRecordset::Move(int64_t count, int32_t start) {
+  CheckOpen();
+  int64_t from = position_;
+  if (start == adBookmarkFirst) from = 0;
+  else if (start == adBookmarkLast) from = static_cast<int64_t>(rowCount_) - 1;
+  else if (rowCount_ == 0 || position_ < 0 || position_ >= static_cast<int64_t>(rowCount_))
+    RaiseNoCurrentRecord();
+  int64_t to = from + count;
+  if (to < 0) to = -1;
+  if (to > static_cast<int64_t>(rowCount_)) to = static_cast<int64_t>(rowCount_);
+  position_ = to;
+}
+
+int64_t TAdoRecordset::AbsolutePosition() const {
+  CheckOpen();
+  if (rowCount_ == 0) return adPosUnknown;
+  if (position_ < 0) return adPosBOF;
+  if (position_ >= static_cast<int64_t>(rowCount_)) return adPosEOF;
+  return position_ + 1;
+}
+
+int64_t TAdoRecordset::RecordCount() const {
+  CheckOpen();
+  return static_cast<int64_t>(rowCount_);
+}
+
+size_t TAdoRecordset::CurrentRow(int32_t column) const {
+  CheckOpen();
+  if (column < 0 || column >= static_cast<int32_t>(columns_.size()))
+    throw EComError(kComItemNotFound,
+                    "Item cannot be found in the collection corresponding to the requested "
+                    "name or ordinal.");
+  if (position_ < 0 || position_ >= static_cast<int64_t>(rowCount_)) RaiseNoCurrentRecord();
+  return order_[static_cast<size_t>(position_)];
+}
+
+bool TAdoRecordset::CellIsNull(int32_t column) const {
+  const size_t row = CurrentRow(column);
+  return data_[static_cast<size_t>(column)]->Nulls[row] != 0;
+}
+
+bool TAdoRecordset::CellInteger(int32_t column, int64_t& value, bool& isNull) const {
+  const size_t row = CurrentRow(column);
+  const Column& c = *data_[static_cast<size_t>(column)];
+  if (c.Kind != ckInteger) return false;
+  isNull = c.Nulls[row] != 0;
+  value = c.Ints[row];
+  return true;
+}
+
+bool TAdoRecordset::CellReal(int32_t column, double& value, bool& isNull) const {
+  const size_t row = CurrentRow(column);
+  const Column& c = *data_[static_cast<size_t>(column)];
+  if (c.Kind != ckReal) return false;
+  isNull = c.Nulls[row] != 0;
+  value = c.Reals[row];
+  return true;
+}
+
+bool TAdoRecordset::CellBytes(int32_t column, std::string_view& value, bool& isNull) const {
+  const size_t row = CurrentRow(column);
+  const Column& c = *data_[static_cast<size_t>(column)];
+  if (c.Kind != ckText && c.Kind != ckBytes) return false;
+  if (c.Kind == ckText && IsWideType(columns_[static_cast<size_t>(column)].Type)) return false;
+  isNull = c.Nulls[row] != 0;
+  value = isNull ? std::string_view() : c.Bytes(row);
+  return true;
+}
+
+Variant TAdoRecordset::CellValue(int32_t column) const {
+  const size_t row = CurrentRow(column);
+  const Column& c = *data_[static_cast<size_t>(column)];
+  if (c.Nulls[row]) return Variant::MakeNull();
+  const int32_t type = columns_[static_cast<size_t>(column)].Type;
+  switch (c.Kind) {
+    case ckInteger: {
+      const int64_t v = c.Ints[row];
+      switch (type) {
+        case adBoolean: return Variant(v != 0);
+        case adTinyInt: return Variant(static_cast<int8_t>(v));
+        case adUnsignedTinyInt: return Variant(static_cast<uint8_t>(v));
+        case adSmallInt: return Variant(static_cast<int16_t>(v));
+        case adUnsignedSmallInt: return Variant(static_cast<uint16_t>(v));
+        case adInteger: return Variant(static_cast<int32_t>(v));
+        case adUnsignedInt: return Variant(static_cast<uint32_t>(v));
+        default: return Variant(static_cast<long long>(v));
+      }
+    }
+    case ckReal: {
+      const double v = c.Reals[row];
+      switch (type) {
+        case adSingle: return Variant(static_cast<float>(v));
+        case adDouble: return Variant(v);
+        case adCurrency: return Variant::FromCurrency(v);
+        default: return Variant::FromDateTime(v);
+      }
+    }
+    case ckBytes: {
+      const std::string_view bytes = c.Bytes(row);
+      Variant array = VarArrayCreate({0, static_cast<int>(bytes.size()) - 1}, varByte);
+      if (!bytes.empty()) std::memcpy(VarArrayLock(array), bytes.data(), bytes.size());
+      return array;
+    }
+    case ckText:
+    default: {
+      const std::string_view text = c.Bytes(row);
+      if (IsWideType(type)) return Variant(Cp1250ToUtf16(text));
+      return Variant(std::string(text));
+    }
+  }
+}
+
+void TAdoRecordset::SetSort(const std::string& criteria) {
+  CheckOpen();
+  struct Key {
+    int32_t Column;
+    bool Descending;
+  };
+  std::vector<Key> keys;
+  size_t at = 0;
+  while (at <= criteria.size()) {
+    size_t end = criteria.find(',', at);
+    if (end == std::string::npos) end = criteria.size();
+    std::string part = Trim(criteria.substr(at, end - at));
+    at = end + 1;
+    if (part.empty()) continue;
+    bool descending = false;
+    const size_t blank = part.find_last_of(' ');
+    if (blank != std::string::npos) {
+      const std::string word = UpperCase(part.substr(blank + 1));
+      if (word == "DESC" || word == "ASC") {
+        descending = word == "DESC";
+        part = Trim(part.substr(0, blank));
+      }
+    }
+    int32_t found = -1;
+    for (size_t i = 0; i < columns_.size(); ++i)
+      if (SameText(columns_[i].Name, part)) found = static_cast<int32_t>(i);
+    if (found < 0)
+      throw EComError(kComItemNotFound,
+                      "Item cannot be found in the collection corresponding to the requested "
+                      "name or ordinal.");
+    keys.push_back({found, descending});
+  }
+  for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+    for (const Key& k : keys) {
+      const Column& c = *data_[static_cast<size_t>(k.Column)];
+      int cmp = 0;
+      if (c.Nulls[a] || c.Nulls[b]) {
+        cmp = static_cast<int>(c.Nulls[b]) - static_cast<int>(c.Nulls[a]);
+      } else if (c.Kind == ckInteger) {
+        cmp = c.Ints[a] < c.Ints[b] ? -1 : c.Ints[a] > c.Ints[b] ? 1 : 0;
+      } else if (c.Kind == ckReal) {
+        cmp = c.Reals[a] < c.Reals[b] ? -1 : c.Reals[a] > c.Reals[b] ? 1 : 0;
+      } else {
+        cmp = AnsiCompareText(c.Bytes(a), c.Bytes(b));
+      }
+      if (cmp != 0) return k.Descending ? cmp > 0 : cmp < 0;
+    }
+    return false;
+  });
+  position_ = 0;
+}
+
+std::shared_ptr<TAdoRecordset> TAdoRecordset::NextRecordset(int64_t& recordsAffected) {
+  recordsAffected = -1;
+  if (following_.empty()) {
+    if (open_) Close();
+    return nullptr;
+  }
+  std::shared_ptr<TAdoRecordset> next = following_.front();
+  following_.erase(following_.begin());
+  next->following_ = std::move(following_);
+  next->connection_ = connection_;
+  recordsAffected = next->recordsAffected_;
+  if (open_) Close();
+  return next;
+}
+
+void TAdoRecordset::BuildFields() {
+  fields_.items_.clear();
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    auto field = std::make_unique<TAdoField>();
+    field->owner_ = this;
+    field->column_ = static_cast<int32_t>(i);
+    const TAdoColumnDesc& d = columns_[i];
+    field->properties_.Add("BASECOLUMNNAME", d.BaseColumnName.empty()
+                                                 ? Variant::MakeNull()
+                                                 : Variant(d.BaseColumnName));
+    field->properties_.Add("BASETABLENAME", d.BaseTableName.empty()
+                                                ? Variant::MakeNull()
+                                                : Variant(d.BaseTableName));
+    field->properties_.Add("ISAUTOINCREMENT", Variant(d.AutoIncrement));
+    fields_.items_.push_back(std::move(field));
+  }
+}
+
+void TAdoRecordset::DefineColumns(std::vector<TAdoColumnDesc> columns) {
+  columns_ = std::move(columns);
+  data_.clear();
+  for (const TAdoColumnDesc& d : columns_) {
+    auto c = std::make_unique<Column>();
+    c->Kind = KindOfType(d.Type);
+    data_.push_back(std::move(c));
+  }
+  rowCount_ = 0;
+  order_.clear();
+}
+
+void TAdoRecordset::AppendRow(const std::vector<Variant>& values) {
+  for (size_t i = 0; i < data_.size(); ++i) {
+    Column& c = *data_[i];
+    const Variant v = i < values.size() ? values[i] : Variant::MakeNull();
+    if (v.IsNull() || v.IsEmpty()) {
+      c.AppendNull();
+      continue;
+    }
+    switch (c.Kind) {
+      case ckInteger: c.AppendInt(v.VarType() == varBoolean ? (v.AsBoolean() ? 1 : 0)
+                                                            : v.AsInt64()); break;
+      case ckReal: c.AppendReal(v.AsDouble()); break;
+      case ckBytes: {
+        if (TVarArray* a = v.Array(); a && a->ElementType() == varByte)
+          c.AppendBytes(reinterpret_cast<const char*>(a->Bytes()),
+                        static_cast<size_t>(a->ElementCount()));
+        else {
+          const std::string s = v.AsString();
+          c.AppendBytes(s.data(), s.size());
+        }
+        break;
+      }
+      default: {
+        const std::string s = v.AsString();
+        c.AppendBytes(s.data(), s.size());
+      }
+    }
+  }
+  order_.push_back(static_cast<uint32_t>(rowCount_));
+  ++rowCount_;
+}
+
+void TAdoRecordset::OpenBuilt() {
+  open_ = true;
+  position_ = 0;
+  BuildFields();
+}
+
+void TAdoRecordset::LoadResults(void* statement, int32_t maxRecords, bool getDataAnyColumn) {
+  LoadOneResult(statement, maxRecords, getDataAnyColumn);
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(statement);
+  for (int guard = 0; guard < 1000; ++guard) {
+    const SQLRETURN ret = SQLMoreResults(stmt);
+    if (ret == SQL_NO_DATA) break;
+    CheckOdbc(ret, SQL_HANDLE_STMT, stmt, "SQLMoreResults");
+    auto next = std::make_shared<TAdoRecordset>();
+    next->LoadOneResult(statement, maxRecords, getDataAnyColumn);
+    following_.push_back(next);
+  }
+}
+
+namespace {
+
+// One column's transfer from the data source: C type and buffer.
+struct TTransfer {
+  SQLSMALLINT CType = SQL_C_WCHAR;
+  std::vector<char> Buffer;
+  SQLLEN Indicator = 0;
+  bool Chunked = false;  // read piecewise (long or unsized)
+};
+
+double SecondsOf(const SQL_TIMESTAMP_STRUCT& t) {
+  return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.fraction / 1e9;
+}
+
+}  // namespace
+
+bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getDataAnyColumn) {
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(statement);
+  SQLSMALLINT count = 0;
+  CheckOdbc(SQLNumResultCols(stmt, &count), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
+  if (count <= 0) {
+    SQLLEN rows = -1;
+    SQLRowCount(stmt, &rows);
+    recordsAffected_ = rows;
+    open_ = false;
+    return false;
+  }
+  std::vector<TAdoColumnDesc> columns(static_cast<size_t>(count));
+  std::vector<TTransfer> transfers(static_cast<size_t>(count));
+  bool anyChunked = false;
+  for (SQLSMALLINT i = 1; i <= count; ++i) {
+    TAdoColumnDesc& d = columns[static_cast<size_t>(i - 1)];
+    SQLWCHAR name[512];
+    SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    CheckOdbc(SQLDescribeColW(stmt, static_cast<SQLUSMALLINT>(i), name, 512, &nameLength, &sqlType,
+                              &size, &digits, &nullable),
+              SQL_HANDLE_STMT, stmt, "SQLDescribeCol");
+    d.Name = FromWide(name, static_cast<size_t>(std::min<SQLSMALLINT>(nameLength, 511)));
+    SQLLEN unsignedFlag = SQL_FALSE, autoFlag = SQL_FALSE, updatable = SQL_ATTR_READWRITE_UNKNOWN;
+    SQLColAttributeW(stmt, static_cast<SQLUSMALLINT>(i), SQL_DESC_UNSIGNED, nullptr, 0, nullptr,
+                     &unsignedFlag);
+    SQLColAttributeW(stmt, static_cast<SQLUSMALLINT>(i), SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0,
+                     nullptr, &autoFlag);
+    SQLColAttributeW(stmt, static_cast<SQLUSMALLINT>(i), SQL_DESC_UPDATABLE, nullptr, 0, nullptr,
+                     &updatable);
+    SQLWCHAR text[512];
+    SQLSMALLINT textLength = 0;
+    if (SQL_SUCCEEDED(SQLColAttributeW(stmt, static_cast<SQLUSMALLINT>(i),
+                                       SQL_DESC_BASE_COLUMN_NAME, text, sizeof(text),
+                                       &textLength, nullptr)))
+      d.BaseColumnName = FromWide(text, std::min<size_t>(textLength / sizeof(SQLWCHAR), 511));
+    textLength = 0;
+    if (SQL_SUCCEEDED(SQLColAttributeW(stmt, static_cast<SQLUSMALLINT>(i),
+                                       SQL_DESC_BASE_TABLE_NAME, text, sizeof(text), &textLength,
+                                       nullptr)))
+      d.BaseTableName = FromWide(text, std::min<size_t>(textLength / sizeof(SQLWCHAR), 511));
+    d.Type = AdoTypeOfSourceType(sqlType, unsignedFlag == SQL_TRUE);
+    d.DefinedSize = size > 0x7fffffff ? -1 : static_cast<int32_t>(size);
+    d.Precision = d.DefinedSize;
+    d.Scale = digits;
+    d.Nullable = nullable != SQL_NO_NULLS;
+    d.AutoIncrement = autoFlag == SQL_TRUE;
+    if (updatable != SQL_ATTR_READONLY)
+      d.Flags |= updatable == SQL_ATTR_WRITE ? kColumnWritable : kColumnWriteUnknown;
+
+    TTransfer& t = transfers[static_cast<size_t>(i - 1)];
+    const TCellKind kind = KindOfType(d.Type);
+    const bool longType =
+        d.Type == adLongVarChar || d.Type == adLongVarWChar || d.Type == adLongVarBinary;
+    if (longType) d.Flags |= kColumnLong;
+    switch (kind) {
+      case ckInteger:
+        t.CType = d.Type == adUnsignedBigInt ? SQL_C_UBIGINT : SQL_C_SBIGINT;
+        t.Buffer.resize(8);
+        break;
+      case ckReal:
+        if (d.Type == adDBDate || d.Type == adDate || d.Type == adDBTime ||
+            d.Type == adDBTimeStamp || d.Type == adFileTime) {
+          t.CType = SQL_C_TYPE_TIMESTAMP;
+          t.Buffer.resize(sizeof(SQL_TIMESTAMP_STRUCT));
+          if (d.Type == adDBTime) {
+            t.CType = SQL_C_TYPE_TIME;
+            t.Buffer.resize(sizeof(SQL_TIME_STRUCT));
+          } else if (d.Type == adDBDate) {
+            t.CType = SQL_C_TYPE_DATE;
+            t.Buffer.resize(sizeof(SQL_DATE_STRUCT));
+          }
+        } else {
+          t.CType = SQL_C_DOUBLE;
+          t.Buffer.resize(8);
+        }
+        break;
+      case ckBytes:
+        // Binary values are read piecewise: a declared size is no limit
+        // every data source keeps to.
+        t.CType = SQL_C_BINARY;
+        t.Chunked = true;
+        t.Buffer.resize(65536);
+        break;
+      case ckText:
+        t.CType = SQL_C_WCHAR;
+        t.Chunked = longType || size == 0 || size > 4000;
+        t.Buffer.resize(t.Chunked ? 65536 : (size * 2 + 4) * sizeof(SQLWCHAR));
+        break;
+    }
+    anyChunked = anyChunked || t.Chunked;
+  }
+  // Every column read whole is bound. The piecewise ones are read after the
+  // fetch: on their own where the driver allows reading any unbound column
+  // in any order, else every value is read so, in column order.
+  const bool bindFixed = !anyChunked || getDataAnyColumn;
+  if (bindFixed)
+    for (SQLSMALLINT i = 1; i <= count; ++i) {
+      TTransfer& t = transfers[static_cast<size_t>(i - 1)];
+      if (t.Chunked) continue;
+      CheckOdbc(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(i), t.CType, t.Buffer.data(),
+                           static_cast<SQLLEN>(t.Buffer.size()), &t.Indicator),
+                SQL_HANDLE_STMT, stmt, "SQLBindCol");
+    }
+  DefineColumns(std::move(columns));
+  std::string piece;
+  for (;;) {
+    if (maxRecords > 0 && rowCount_ >= static_cast<size_t>(maxRecords)) break;
+    const SQLRETURN ret = SQLFetch(stmt);
+    if (ret == SQL_NO_DATA) break;
+    CheckOdbc(ret, SQL_HANDLE_STMT, stmt, "SQLFetch");
+    for (SQLSMALLINT i = 1; i <= count; ++i) {
+      TTransfer& t = transfers[static_cast<size_t>(i - 1)];
+      Column& c = *data_[static_cast<size_t>(i - 1)];
+      const int32_t type = columns_[static_cast<size_t>(i - 1)].Type;
+      if (!bindFixed && !t.Chunked) {
+        CheckOdbc(SQLGetData(stmt, static_cast<SQLUSMALLINT>(i), t.CType, t.Buffer.data(),
+                             static_cast<SQLLEN>(t.Buffer.size()), &t.Indicator),
+                  SQL_HANDLE_STMT, stmt, "SQLGetData");
+      }
+      if (t.Chunked) {
+        piece.clear();
+        bool isNull = false;
+        for (;;) {
+          SQLLEN indicator = 0;
+          const SQLRETURN r = SQLGetData(stmt, static_cast<SQLUSMALLINT>(i), t.CType,
+                                         t.Buffer.data(), static_cast<SQLLEN>(t.Buffer.size()),
+                                         &indicator);
+          if (r == SQL_NO_DATA) break;
+          CheckOdbc(r, SQL_HANDLE_STMT, stmt, "SQLGetData");
+          if (indicator == SQL_NULL_DATA) {
+            isNull = true;
+            break;
+          }
+          size_t room = t.Buffer.size();
+          if (t.CType == SQL_C_WCHAR) room -= sizeof(SQLWCHAR);
+          size_t got = indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room
+                           ? room
+                           : static_cast<size_t>(indicator);
+          if (t.CType == SQL_C_WCHAR) got -= got % sizeof(SQLWCHAR);
+          piece.append(t.Buffer.data(), got);
+          if (r == SQL_SUCCESS) break;
+        }
+        if (isNull) {
+          c.AppendNull();
+        } else if (t.CType == SQL_C_WCHAR) {
+          const std::string text = FromWide(reinterpret_cast<const SQLWCHAR*>(piece.data()),
+                                            piece.size() / sizeof(SQLWCHAR));
+          c.AppendBytes(text.data(), text.size());
+        } else {
+          c.AppendBytes(piece.data(), piece.size());
+        }
+        continue;
+      }
+      if (t.Indicator == SQL_NULL_DATA) {
+        c.AppendNull();
+        continue;
+      }
+      // A value longer than its column's declared size is not cut short.
+      if (t.CType == SQL_C_WCHAR &&
+          (t.Indicator == SQL_NO_TOTAL ||
+           static_cast<size_t>(t.Indicator) > t.Buffer.size() - sizeof(SQLWCHAR)))
+        throw EComError(kComFail, "Data truncated: a value of column " + columns_[i - 1].Name +
+                                      " is longer than its declared size");
+      switch (t.CType) {
+        case SQL_C_SBIGINT:
+        case SQL_C_UBIGINT: {
+          int64_t v;
+          std::memcpy(&v, t.Buffer.data(), 8);
+          c.AppendInt(v);
+          break;
+        }
+        case SQL_C_DOUBLE: {
+          double v;
+          std::memcpy(&v, t.Buffer.data(), 8);
+          c.AppendReal(v);
+          break;
+        }
+        case SQL_C_TYPE_DATE: {
+          SQL_DATE_STRUCT v;
+          std::memcpy(&v, t.Buffer.data(), sizeof v);
+          c.AppendReal(ComposeDateTime(v.year, v.month, v.day, 0));
+          break;
+        }
+        case SQL_C_TYPE_TIME: {
+          SQL_TIME_STRUCT v;
+          std::memcpy(&v, t.Buffer.data(), sizeof v);
+          c.AppendReal((v.hour * 3600.0 + v.minute * 60.0 + v.second) / 86400.0);
+          break;
+        }
+        case SQL_C_TYPE_TIMESTAMP: {
+          SQL_TIMESTAMP_STRUCT v;
+          std::memcpy(&v, t.Buffer.data(), sizeof v);
+          c.AppendReal(ComposeDateTime(v.year, v.month, v.day, SecondsOf(v)));
+          break;
+        }
+        case SQL_C_BINARY: {
+          const size_t n = std::min<size_t>(static_cast<size_t>(t.Indicator), t.Buffer.size());
+          c.AppendBytes(t.Buffer.data(), n);
+          break;
+        }
+        default: {
+          const size_t room = t.Buffer.size() / sizeof(SQLWCHAR) - 1;
+          const size_t n =
+              std::min<size_t>(static_cast<size_t>(t.Indicator) / sizeof(SQLWCHAR), room);
+          const std::string text = FromWide(reinterpret_cast<const SQLWCHAR*>(t.Buffer.data()), n);
+          c.AppendBytes(text.data(), text.size());
+          (void)type;
+        }
+      }
+    }
+    order_.push_back(static_cast<uint32_t>(rowCount_));
+    ++rowCount_;
+  }
+  if (bindFixed) SQLFreeStmt(stmt, SQL_UNBIND);
+  SQLLEN rows = -1;
+  SQLRowCount(stmt, &rows);
+  recordsAffected_ = -1;
+  OpenBuilt();
+  return true;
+}

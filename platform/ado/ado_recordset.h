@@ -1,0 +1,185 @@
+#pragma once
+// TAdoRecordset: the rows of one result held on the client (a static
+// cursor): every row is read when the record set opens, so the cursor moves
+// freely (BOF/EOF, MoveFirst, MoveNext, Move from the first, last or
+// current record), knows its position and record count, and sorts by a
+// column. An open record set with rows stands on its first row. Values are
+// kept column by column in compact form and handed out as tagged variants.
+//
+// TAdoFields / TAdoField / TAdoProperties / TAdoProperty: the columns of the
+// current row, their types and sizes, and the provider properties of each
+// column ("ISAUTOINCREMENT", "BASECOLUMNNAME", "BASETABLENAME").
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ado/ado_types.h"
+#include "platform/rtl/variant.h"
+
+class TAdoRecordset;
+class TAdoConnection;
+class TAdoCommand;
+
+class TAdoProperty {
+ public:
+  TAdoProperty(std::string name, Variant value) : name_(std::move(name)), value_(std::move(value)) {}
+  const std::string& Name() const { return name_; }
+  const Variant& Value() const { return value_; }
+
+ private:
+  std::string name_;
+  Variant value_;
+};
+
+class TAdoProperties {
+ public:
+  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  // By 0-based index; EComError for an index outside the collection.
+  const TAdoProperty& Item(int32_t index) const;
+  // By name (exact); EComError "Item cannot be found..." when missing.
+  const TAdoProperty& Item(const std::string& name) const;
+  void Add(std::string name, Variant value) { items_.emplace_back(std::move(name), std::move(value)); }
+
+ private:
+  std::vector<TAdoProperty> items_;
+};
+
+// How one column is described and kept.
+struct TAdoColumnDesc {
+  std::string Name;
+  int32_t Type = 0;          // data type (adInteger, ...)
+  int32_t DefinedSize = 0;   // characters or bytes; -1 unknown
+  int32_t Precision = 0;
+  int32_t Scale = 0;
+  uint32_t Flags = 0;        // kColumnWritable, kColumnLong, ...
+  bool Nullable = true;
+  bool AutoIncrement = false;
+  std::string BaseColumnName;
+  std::string BaseTableName;
+};
+
+class TAdoField {
+ public:
+  const std::string& Name() const;
+  int32_t Type() const;
+  int32_t DefinedSize() const;
+  // The value of the current row; EComError when there is none (BOF/EOF).
+  Variant Value() const;
+  bool IsNull() const;
+  const TAdoProperties& Properties() const { return properties_; }
+
+ private:
+  friend class TAdoRecordset;
+  TAdoRecordset* owner_ = nullptr;
+  int32_t column_ = 0;
+  TAdoProperties properties_;
+};
+
+class TAdoFields {
+ public:
+  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  // By 0-based index; EComError outside the collection.
+  TAdoField& Item(int32_t index);
+  // By name, without regard to letter case; EComError when missing.
+  TAdoField& Item(const std::string& name);
+
+ private:
+  friend class TAdoRecordset;
+  std::vector<std::unique_ptr<TAdoField>> items_;
+};
+
+class TAdoRecordset {
+ public:
+  TAdoRecordset();
+  ~TAdoRecordset();
+  TAdoRecordset(const TAdoRecordset&) = delete;
+  TAdoRecordset& operator=(const TAdoRecordset&) = delete;
+
+  // Opens the rows of `source` (an SQL text) on `connection`, or of the
+  // command (its text and parameters on its connection). A source that
+  // returns no rows leaves the record set closed. The cursor is always the
+  // client's static cursor; cursor and lock types are accepted as given.
+  void Open(const std::string& source, const std::shared_ptr<TAdoConnection>& connection,
+            int32_t cursorType, int32_t lockType, int32_t options);
+  void Open(TAdoCommand& command, int32_t cursorType, int32_t lockType, int32_t options);
+  void Close();
+
+  int32_t State() const { return open_ ? 1 : 0; }
+  void SetMaxRecords(int32_t value) { maxRecords_ = value; }
+  int32_t MaxRecords() const { return maxRecords_; }
+  void SetActiveConnection(const std::shared_ptr<TAdoConnection>& c) { connection_ = c; }
+  const std::shared_ptr<TAdoConnection>& ActiveConnection() const { return connection_; }
+
+  bool BOF() const;
+  bool EOF_() const;
+  void MoveFirst();
+  void MoveLast();
+  void MoveNext();
+  void MovePrevious();
+  // Moves `count` records from `start` (adBookmarkCurrent, First or Last);
+  // a move beyond either end stands at BOF or EOF.
+  void Move(int64_t count, int32_t start = 0);
+  // 1-based; adPosBOF / adPosEOF at the ends.
+  int64_t AbsolutePosition() const;
+  int64_t RecordCount() const;
+  TAdoFields& Fields() { return fields_; }
+  // Orders the rows by the named columns ("NAME [ASC|DESC], ..."), stable;
+  // an empty text restores the order of arrival. Moves to the first row.
+  void SetSort(const std::string& criteria);
+  // The next result of the same execution (its rows, or a closed record set
+  // with its records-affected count), null when there is none.
+  std::shared_ptr<TAdoRecordset> NextRecordset(int64_t& recordsAffected);
+
+  // Column descriptions as the data source gave them (GetColumnInfo).
+  const std::vector<TAdoColumnDesc>& ColumnInfo() const { return columns_; }
+
+  // Building a record set of one's own rows (schema rowsets): the columns,
+  // then rows of values (converted to each column's type), then OpenBuilt.
+  void DefineColumns(std::vector<TAdoColumnDesc> columns);
+  void AppendRow(const std::vector<Variant>& values);
+  void OpenBuilt();
+
+  // Filled by the execution: reads the rows of a data-source statement
+  // (`statement` is an ODBC statement handle) and the results after them.
+  // `getDataAnyColumn`: the driver reads unbound columns in any order, so
+  // only the columns read piecewise go unbound.
+  void LoadResults(void* statement, int32_t maxRecords, bool getDataAnyColumn = false);
+  int64_t RecordsAffected() const { return recordsAffected_; }
+
+  // Cell access of the current row by 0-based column.
+  Variant CellValue(int32_t column) const;
+  bool CellIsNull(int32_t column) const;
+  // The same without a variant, for readers of many values: the cell as it
+  // is kept. False when the column keeps values of another form (or the
+  // cell is null: `isNull` tells).
+  bool CellInteger(int32_t column, int64_t& value, bool& isNull) const;
+  bool CellReal(int32_t column, double& value, bool& isNull) const;
+  // Texts in the system's code page and binary values: a view valid until
+  // the record set changes.
+  bool CellBytes(int32_t column, std::string_view& value, bool& isNull) const;
+
+  static constexpr int32_t adBookmarkCurrentValue = 0;
+
+ private:
+  struct Column;
+  struct Pending;
+  void CheckOpen() const;
+  size_t CurrentRow(int32_t column) const;
+  void BuildFields();
+  bool LoadOneResult(void* statement, int32_t maxRecords, bool getDataAnyColumn);
+
+  std::vector<TAdoColumnDesc> columns_;
+  std::vector<std::unique_ptr<Column>> data_;
+  std::vector<uint32_t> order_;  // position -> row
+  size_t rowCount_ = 0;
+  int64_t position_ = 0;  // 0-based; -1 BOF, rowCount_ EOF
+  bool open_ = false;
+  int32_t maxRecords_ = 0;
+  int64_t recordsAffected_ = -1;
+  TAdoFields fields_;
+  std::shared_ptr<TAdoConnection> connection_;
+  std::vector<std::shared_ptr<TAdoRecordset>> following_;
+};

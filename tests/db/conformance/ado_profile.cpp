@@ -1,0 +1,146 @@
+// The ADO driver in the conformance cases, over the ODBC drivers of three
+// engines: MariaDB, PostgreSQL and SQLite files. Where the driver knowingly
+// differs from the other engines' drivers, each profile says so.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "db/dbc/driver_manager.h"
+#include "db/drivers/ado/ado_driver.h"
+#include "tests/db/conformance/engine_profile.h"
+#include "tests/platform/ado/odbc_sources.h"
+
+namespace {
+
+constexpr char kMariaDBDatabase[] = "mxt_ado_conformance";
+
+Ref<IDbConnection> ConnectAdo(const std::string& connectionString, const std::string& user,
+                              const std::string& password) {
+  RegisterAdoDriver();
+  std::string url = "dbc:ado:" + connectionString;
+  if (!user.empty()) url += "?UID=" + user + ";PWD=" + password;
+  // The driver connects on the first statement; the suite wants a failed
+  // login at once.
+  Ref<IDbConnection> connection = DriverManager->GetConnection(url);
+  connection->Open();
+  return connection;
+}
+
+// What the ADO driver does alike on every engine.
+void AdoCommon(TEngineProfile& profile) {
+  // At the default level (tiNone) auto-commit off begins no transaction:
+  // every statement is committed on its own.
+  profile.DefaultLevelIsTransactional = false;
+  // A text given as a query runs before it is refused.
+  profile.CommandRefusedBeforeItRuns = false;
+  // The data sources' native error numbers.
+  profile.ServerErrorNumbers = true;
+  // Decimal columns are read as decimals, digit for digit.
+  profile.DecimalType = stBigDecimal;
+}
+
+const std::string& SQLiteFolder() {
+  static const std::string* const folder = [] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "mx_ado_conformance_XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return new std::string("/tmp");
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(SQLiteFolder(), ignored);
+    });
+    return new std::string(pattern);
+  }();
+  return *folder;
+}
+
+}  // namespace
+
+TEngineProfile AdoMariaDBProfile() {
+  TEngineProfile profile;
+  profile.Name = "AdoMariaDB";
+  profile.Available = [] { return odbc_sources::MariaDBAvailable(); };
+  profile.ConnectWithPassword = [](const std::string& password) {
+    return ConnectAdo(odbc_sources::MariaDB(kMariaDBDatabase), odbc_sources::MariaDBUser(),
+                      password);
+  };
+  profile.Connect = [] {
+    static bool created = false;
+    if (!created) {
+      ConnectAdo(odbc_sources::MariaDB(odbc_sources::MariaDBDatabase()),
+                 odbc_sources::MariaDBUser(), odbc_sources::MariaDBPassword())
+          ->CreateStatement()
+          ->ExecuteUpdate(std::string("CREATE DATABASE IF NOT EXISTS ") + kMariaDBDatabase);
+      created = true;
+    }
+    return ConnectAdo(odbc_sources::MariaDB(kMariaDBDatabase), odbc_sources::MariaDBUser(),
+                      odbc_sources::MariaDBPassword());
+  };
+  AdoCommon(profile);
+  // The ODBC driver's text conversion ends a text at a zero character.
+  profile.TextHoldsZeroByte = false;
+  profile.AutoKeyColumn = "INT AUTO_INCREMENT PRIMARY KEY";
+  profile.BooleanColumn = "BIT(1)";
+  profile.DoubleColumn = "DOUBLE";
+  profile.TimestampColumn = "DATETIME";
+  profile.BinaryColumn = "LONGBLOB";
+  profile.SingleColumn = "FLOAT";
+  // Refused row pairs: a DATETIME drops the fraction, so both rows hold the
+  // same moment; texts compare with trailing blanks ignored and
+  // case-insensitively.
+  profile.RefusedPairs = {"timestamp fraction", "trailing blanks", "letter case"};
+  return profile;
+}
+
+TEngineProfile AdoPostgreSQLProfile() {
+  TEngineProfile profile;
+  profile.Name = "AdoPostgreSQL";
+  profile.Available = [] { return odbc_sources::PostgreSQLAvailable(); };
+  profile.ConnectWithPassword = [](const std::string& password) {
+    return ConnectAdo(odbc_sources::PostgreSQL(odbc_sources::PostgreSQLDatabase()),
+                      odbc_sources::PostgreSQLUser(), password);
+  };
+  profile.Connect = [connect = profile.ConnectWithPassword] {
+    return connect(odbc_sources::PostgreSQLPassword());
+  };
+  AdoCommon(profile);
+  profile.AutoKeyColumn = "SERIAL PRIMARY KEY";
+  profile.BooleanColumn = "BOOLEAN";
+  profile.DoubleColumn = "DOUBLE PRECISION";
+  profile.TimestampColumn = "TIMESTAMP";
+  profile.BinaryColumn = "BYTEA";
+  profile.SingleColumn = "REAL";
+  profile.TextHoldsZeroByte = false;
+  profile.FailureAbortsTransaction = true;
+  return profile;
+}
+
+TEngineProfile AdoSQLiteProfile() {
+  TEngineProfile profile;
+  profile.Name = "AdoSQLite";
+  profile.Available = [] { return odbc_sources::DriversRegistered(); };
+  profile.ConnectWithPassword = [](const std::string& password) {
+    const std::string file = password == "surely wrong" ? SQLiteFolder() + "/missing/suite.db"
+                                                        : SQLiteFolder() + "/suite.db";
+    return ConnectAdo(odbc_sources::SQLite(file), "", "");
+  };
+  profile.Connect = [connect = profile.ConnectWithPassword] { return connect(""); };
+  AdoCommon(profile);
+  // The ODBC driver reports a key the engine numbers itself only when it is
+  // declared so.
+  profile.AutoKeyColumn = "INTEGER PRIMARY KEY AUTOINCREMENT";
+  profile.BooleanColumn = "BOOLEAN";
+  profile.DoubleColumn = "DOUBLE";
+  profile.TimestampColumn = "TIMESTAMP";
+  profile.BinaryColumn = "BLOB";
+  profile.SingleColumn = "REAL";
+  profile.TextHoldsZeroByte = false;
+  profile.WideDecimalsExact = false;
+  // The ODBC driver describes a DECIMAL column as text.
+  profile.DecimalType = stString;
+  // Refused row pairs: the wide decimals are one number once stored; the
+  // ODBC driver reads the largest doubles back rounded.
+  profile.RefusedPairs = {"wide decimal", "double large"};
+  return profile;
+}
