@@ -2,6 +2,7 @@
 
 #include "db/drivers/all_drivers.h"
 
+#include "db/drivers/dblib/dblib_driver.h"
 #include "db/drivers/mysql/mysql_driver.h"
 #include "db/drivers/postgresql/postgresql_driver.h"
 #include "db/drivers/sqlite/sqlite_driver.h"
@@ -10,4 +11,5 @@ void RegisterAllDrivers() {
   RegisterMySQLDriver();
   RegisterPostgreSQLDriver();
   RegisterSQLiteDriver();
+  RegisterDBLibDriver();
 }
