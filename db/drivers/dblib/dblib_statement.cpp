@@ -222,53 +222,60 @@ void TDbDBLibCallableStatement::SendParameter(TDBLibHandle handle, size_t i) {
   const TDbSQLType type = InParamTypes[i] != stUnknown ? InParamTypes[i] : outType;
   const TDbVariant& value = InParamValues[i];
   const auto& manager = LenientVariantManager();
-  auto send = [&](int dblibType, int32_t maxLen, int32_t dataLen, const void* data) {
-    if (plainDriver_->dbrpcparam(handle, nullptr, status, dblibType, maxLen, dataLen,
-                                 static_cast<const uint8_t*>(data)) != DBLIB_SUCCEED)
+  // The client reads the value when the call is sent: it is kept until then.
+  auto send = [&](int dblibType, int32_t maxLen, int32_t dataLen, const void* data,
+                  size_t size) {
+    const uint8_t* kept = nullptr;
+    if (data) {
+      kept = reinterpret_cast<const uint8_t*>(
+          paramTexts_.emplace_back(static_cast<const char*>(data), size).data());
+    }
+    if (plainDriver_->dbrpcparam(handle, nullptr, status, dblibType, maxLen, dataLen, kept) !=
+        DBLIB_SUCCEED)
       connection_->RaiseOnDBLibError(lgOther, "EXECUTEPREPARED:dbRPCParam", "dbrpcparam");
   };
   if (DefaultVariantManager()->IsNull(value) && InParamTypes[i] != stUnknown) {
     const int32_t nullType = SQLTypeToDBLibType(InParamTypes[i]);
     // A variable-length output needs room for the value coming back.
     const bool variable = nullType == dbtChar || nullType == dbtBinary;
-    send(nullType, variable && status ? 8000 : -1, 0, nullptr);
+    send(nullType, variable && status ? 8000 : -1, 0, nullptr, 0);
     return;
   }
   switch (type) {
     case stBoolean: {
       const uint8_t b = manager->ToBoolean(value) ? 1 : 0;
-      send(dbtInt1, -1, -1, &b);
+      send(dbtInt1, -1, -1, &b, sizeof b);
       break;
     }
     case stByte: {
       const uint8_t b = static_cast<uint8_t>(manager->ToInteger(value));
-      send(dbtInt1, -1, -1, &b);
+      send(dbtInt1, -1, -1, &b, sizeof b);
       break;
     }
     case stShort: {
       const int16_t v = static_cast<int16_t>(manager->ToInteger(value));
-      send(dbtInt2, -1, -1, &v);
+      send(dbtInt2, -1, -1, &v, sizeof v);
       break;
     }
     case stInteger: {
       const int32_t v = static_cast<int32_t>(manager->ToInteger(value));
-      send(dbtInt4, -1, -1, &v);
+      send(dbtInt4, -1, -1, &v, sizeof v);
       break;
     }
     case stLong: {
       // The whole 64-bit value, not its low half.
       const int64_t v = manager->ToInteger(value);
-      send(dbtInt8, -1, -1, &v);
+      send(dbtInt8, -1, -1, &v, sizeof v);
       break;
     }
     case stFloat: {
       const float v = static_cast<float>(manager->ToFloat(value));
-      send(dbtReal, -1, -1, &v);
+      send(dbtReal, -1, -1, &v, sizeof v);
       break;
     }
     case stDouble: case stBigDecimal: {
       const double v = static_cast<double>(manager->ToFloat(value));
-      send(dbtFloat8, -1, -1, &v);
+      send(dbtFloat8, -1, -1, &v, sizeof v);
       break;
     }
     case stString: case stUnicodeString: case stAsciiStream: case stUnicodeStream:
@@ -288,7 +295,7 @@ void TDbDBLibCallableStatement::SendParameter(TDBLibHandle handle, size_t i) {
       }
       // An empty text is sent as its terminating zero byte.
       const int32_t length = held.empty() ? 1 : static_cast<int32_t>(held.size());
-      send(dbtChar, status ? 8000 : length, length, held.c_str());
+      send(dbtChar, status ? 8000 : -1, length, held.c_str(), static_cast<size_t>(length));
       break;
     }
     case stBytes: case stBinaryStream: {
@@ -300,7 +307,7 @@ void TDbDBLibCallableStatement::SendParameter(TDBLibHandle handle, size_t i) {
         held = manager->ToString(value);
       }
       const int32_t length = static_cast<int32_t>(held.size());
-      send(dbtBinary, status ? 8000 : (length > 0 ? length : 1), length, held.data());
+      send(dbtBinary, status ? 8000 : -1, length, held.data(), held.size());
       break;
     }
     default:

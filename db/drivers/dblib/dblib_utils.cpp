@@ -31,7 +31,11 @@ TDbSQLType DBLibTypeToSQLType(int16_t dblibType) {
     case dbtBit: return stBoolean;
     case dbtInt4: return stInteger;
     case dbtDateTime4: case dbtDateTime: return stTimestamp;
-    case dbtReal: case dbtMoney: case dbtFloat8: case dbtMoney4: return stDouble;
+    case dbtReal: case dbtMoney: case dbtFloat8: case dbtMoney4: case dbtMoneyN: return stDouble;
+    // Decimals are read as numbers (an unknown type would be dropped by the
+    // row cache), 8-byte integers whole.
+    case dbtDecimal: case dbtNumeric: return stBigDecimal;
+    case dbtInt8: return stLong;
     default: return stUnknown;
   }
 }
