@@ -294,6 +294,33 @@ TYPES_ROWS = [
      "", "", "", "", "", 0, 7],
 ]
 
+def table(spec, rows):
+    """A scripted result from "NAME:kind ..." (kind varchar when left out)."""
+    columns = []
+    for item in spec.split():
+        name, _, kind = item.partition(":")
+        columns.append({"name": name, "type": kind or "varchar"})
+    return script_rows(columns, rows)
+
+
+MS_COLUMNS = ("TABLE_QUALIFIER TABLE_OWNER TABLE_NAME COLUMN_NAME DATA_TYPE:int2 TYPE_NAME "
+              "PRECISION:intn4 LENGTH:intn4 SCALE:int2 RADIX:int2 NULLABLE:int2 REMARKS COLUMN_DEF "
+              "SQL_DATA_TYPE:int2 SQL_DATETIME_SUB:int2 CHAR_OCTET_LENGTH:intn4 "
+              "ORDINAL_POSITION:int4 IS_NULLABLE SS_DATA_TYPE:int1")
+MS_COLUMN_ROWS = {
+    "id": ["shop", "dbo", "goods", "id", 4, "int identity", 10, 4, 0, 10, 0, None, None, 4, 0, None, 1, "NO", 56],
+    "name": ["shop", "dbo", "goods", "name", 12, "varchar", 20, 20, 0, 10, 1, None, None, 12, 0, 20, 2, "YES", 39],
+    "note": ["shop", "dbo", "goods", "note", -1, "text", 2147483647, 2147483647, 0, 10, 1, None, None, -1, 0, 2147483647, 3, "YES", 35],
+}
+SYS_COLUMNS = ("colid:int2 name type:int1 prec:int2 scale:int2 colstat:int2 status:int1 "
+               "iscomputed:int4")
+SYS_COLUMN_ROWS = [[1, "id", 56, 10, 0, 0, 128, 0], [2, "name", 39, 20, 0, 0, 8, 0],
+                   [3, "note", 35, 0, 0, 0, 8, 0]]
+SYB_COLUMNS = ("TABLE_CAT TABLE_SCHEM TABLE_NAME COLUMN_NAME DATA_TYPE:int2 TYPE_NAME "
+               "COLUMN_SIZE:intn4 BUFFER_LENGTH:intn4 DECIMAL_DIGITS:int2 NUM_PREC_RADIX:int2 "
+               "NULLABLE:int2 REMARKS COLUMN_DEF SQL_DATA_TYPE:int2 SQL_DATETIME_SUB:int2 "
+               "CHAR_OCTET_LENGTH:intn4 ORDINAL_POSITION:int4 IS_NULLABLE")
+
 SCRIPT = [
     (r"(?is)^select \* from all_types$", [script_rows(TYPES_COLUMNS, TYPES_ROWS)]),
     (r"(?is)^update two set x = 1 select a from two$",
@@ -308,6 +335,30 @@ SCRIPT = [
       {"error": [3621, 16, "The statement has been terminated."]}, {"done_error": True}]),
     (r"(?is)^print_only$", [{"info": [0, 0, "just saying"]}, {"info": [0, 1, "still saying"]}]),
     (r"(?is)^drop_me$", [{"drop": True}]),
+    (r"(?s)^exec sp_tables ", [table("TABLE_QUALIFIER TABLE_OWNER TABLE_NAME TABLE_TYPE REMARKS",
+                                     [["shop", "dbo", "goods", "TABLE", None],
+                                      ["shop", "dbo", "o'view", "VIEW", "seen"]])]),
+    (r"(?s)^exec sp_columns 'goods', null, null, 'name'$",
+     [table(MS_COLUMNS, [MS_COLUMN_ROWS["name"]])]),
+    (r"(?s)^exec sp_columns 'goods'",
+     [table(MS_COLUMNS, [MS_COLUMN_ROWS["id"], MS_COLUMN_ROWS["name"], MS_COLUMN_ROWS["note"]])]),
+    (r"(?s)^select c.colid, c.name, c.type, c.prec, c.scale, c.colstat, c.status, c.iscomputed "
+     r"from syscolumns", [table(SYS_COLUMNS, SYS_COLUMN_ROWS)]),
+    (r"(?s)^select c.colid, c.name, c.type, c.prec, c.scale, c.status from syscolumns",
+     [table("colid:int2 name type:int1 prec:int2 scale:int2 status:int1",
+            [row[:5] + [row[6]] for row in SYS_COLUMN_ROWS])]),
+    (r"(?s)^exec sp_jdbc_columns ",
+     [table(SYB_COLUMNS, [["shop", "dbo", "goods", "id", 4, "int", 10, 4, 0, 10, 0, None, None, 4, 0, None, 1, "NO"],
+                          ["shop", "dbo", "goods", "name", 12, "varchar", 20, 20, 0, 10, 1, None, None, 12, 0, 20, 2, "YES"]])]),
+    (r"(?s)^exec sp_jdbc_getcolumnprivileges ",
+     [table("TABLE_CAT TABLE_SCHEM TABLE_NAME COLUMN_NAME GRANTOR GRANTEE PRIVILEGE IS_GRANTABLE",
+            [["shop", "dbo", "goods", "name", "dbo", "clerk", "SELECT", "NO"]])]),
+    (r"(?s)^exec sp_jdbc_getudts ",
+     [table("TYPE_CAT TYPE_SCHEM TYPE_NAME JAVA_CLASS DATA_TYPE:int4 REMARKS",
+            [["shop", "dbo", "point", "geo.Point", 2000, None]])]),
+    (r"(?s)^exec sp_pkeys ",
+     [table("TABLE_QUALIFIER TABLE_OWNER TABLE_NAME COLUMN_NAME KEY_SEQ:int2 PK_NAME",
+            [["shop", "dbo", "goods", "id", 1, "pk_goods"]])]),
 ]
 
 PROCEDURES = {
