@@ -106,8 +106,9 @@ TEST_F(DBLibStatementTest, BatchesAreSentAsEachProtocolNeeds) {
   for (const char* protocol : {"mssql", "sybase"}) {
     SCOPED_TRACE(protocol);
     Ref<IDbConnection> connection = Open(protocol);
-    ClearLog();
     Ref<IDbStatement> statement = connection->CreateStatement();
+    statement->ExecuteUpdate("create table if not exists t (a int)");
+    ClearLog();
     statement->Execute("select * from t where a = 1 AND NULL IS NULL");
     statement->Execute(continued);
     const bool ms = std::string(protocol) == "mssql";
@@ -121,6 +122,7 @@ TEST_F(DBLibStatementTest, BatchesAreSentAsEachProtocolNeeds) {
 
 TEST_F(DBLibStatementTest, PreparedParametersBecomeLiterals) {
   Ref<IDbConnection> connection = Open();
+  connection->CreateStatement()->ExecuteUpdate("create table p (a, b, c, d, e, f, g, h, i)");
   Ref<IDbPreparedStatement> prepared = connection->PrepareStatement(
       "insert into p values (?, ?, ?, ?, ?, ?, ?, '?', ?)");
   prepared->SetString(1, "O'Brien");
@@ -154,6 +156,31 @@ TEST_F(DBLibStatementTest, RowsWrittenThroughTheCacheRunOnTheServer) {
   ASSERT_TRUE(rows && rows->Next());
   EXPECT_EQ(rows->GetString(2), "oats");
   EXPECT_EQ(rows->GetConcurrency(), raUpdatable);
+}
+
+TEST_F(DBLibStatementTest, AnInsertedRowReadsItsIdentityBack) {
+  Ref<IDbConnection> connection = Open();
+  Ref<IDbStatement> statement = connection->CreateStatement();
+  statement->ExecuteUpdate("create table goods (id integer primary key, name varchar(20))");
+  statement->ExecuteUpdate("insert into goods values (1, 'oats')");
+  statement->SetResultSetConcurrency(raUpdatable);
+  Ref<IDbResultSet> rows = statement->ExecuteQuery("select id, name from goods");
+  ASSERT_TRUE(rows);
+  EXPECT_TRUE(rows->GetMetadata()->IsAutoIncrement(1));
+  ClearLog();
+  rows->MoveToInsertRow();
+  rows->UpdateString(2, "rye");
+  rows->InsertRow();
+  const Texts batches = Batches();
+  EXPECT_EQ(rows->GetInt(1), 2) << testing::PrintToString(batches);
+  ASSERT_FALSE(batches.empty());
+  EXPECT_EQ(batches.back(), "SELECT @@IDENTITY");
+  // A row that brings its own number keeps it.
+  rows->MoveToInsertRow();
+  rows->UpdateInt(1, 10);
+  rows->UpdateString(2, "barley");
+  rows->InsertRow();
+  EXPECT_EQ(rows->GetInt(1), 10);
 }
 
 TEST_F(DBLibStatementTest, RemoteProcedureCallsReturnStatusAndOutputs) {

@@ -541,16 +541,22 @@ class Session:
             writer.row(columns, [float(value)])
             writer.done(0, 1)
             return
+        # Names qualified by database and owner are SQLite's plain names.
+        text = re.sub(r"\bshop\.dbo\.", "", text)
         try:
             with DB_LOCK:
                 cursor = DATABASE.execute(text)
                 rows = cursor.fetchall()
                 description = cursor.description
                 changes = DATABASE.total_changes
-        except sqlite3.Error:
-            # What SQLite cannot run (settings, transactions of the other
-            # dialect) is taken as done.
-            writer.done()
+        except sqlite3.Error as problem:
+            # Settings and transactions of the other dialect are taken as
+            # done; anything else SQLite cannot run is the server's error.
+            if lowered.split(" ", 1)[0] in ("set", "use", "begin", "commit", "rollback", "if"):
+                writer.done()
+            else:
+                writer.message(0xAA, 208, 1, 16, "SQLite: %s" % problem)
+                writer.done(0x02)
             return
         if description:
             columns = []
