@@ -53,6 +53,37 @@ bool TDbDBLibResultQueue::TakeNext() {
   return false;
 }
 
+int TDbDBLibResultQueue::HeldResultSets() const {
+  int count = Retrieved ? 1 : 0;
+  for (const TDbDBLibResult& entry : entries_)
+    if (entry.ResultSet) ++count;
+  return count;
+}
+
+namespace {
+
+// Drops the waiting results of a statement whose other references are gone.
+void DropWaitingResults(TDbDBLibResultQueue& queue, int refCount, bool& dropping) {
+  const int held = queue.HeldResultSets();
+  if (dropping || held == 0 || refCount != held + 1) return;
+  dropping = true;
+  queue.Clear();
+  queue.Retrieved = nullptr;
+  dropping = false;
+}
+
+}  // namespace
+
+int TDbDBLibStatement::Release() {
+  DropWaitingResults(queue_, RefCount(), dropping_);
+  return TDbAbstractStatement::Release();
+}
+
+int TDbDBLibCallableStatement::Release() {
+  DropWaitingResults(queue_, RefCount(), dropping_);
+  return TDbAbstractCallableStatement::Release();
+}
+
 Ref<IDbResultSet> CollectResultSet(IDbStatement* statement, const std::string& sql,
                                    TDbResultSetAccess concurrency) {
   Ref<IDbStatement> owner(statement);
@@ -142,6 +173,12 @@ void TDbDBLibStatement::CollectResults() {
   }
 }
 
+void TDbDBLibStatement::Close() {
+  queue_.Clear();
+  queue_.Retrieved = nullptr;
+  TDbAbstractStatement::Close();
+}
+
 bool TDbDBLibStatement::GetMoreResults() {
   const bool isResultSet = queue_.TakeNext();
   ReplaceLastResultSet(queue_.Retrieved);
@@ -206,6 +243,12 @@ void TDbDBLibCallableStatement::RegisterOutParameter(int32_t parameterIndex, TDb
 void TDbDBLibCallableStatement::SetInParamCount(int32_t count) {
   TDbAbstractCallableStatement::SetInParamCount(count);
   if (OutParamCount < count) SetOutParamCount(count);
+}
+
+void TDbDBLibCallableStatement::Close() {
+  queue_.Clear();
+  queue_.Retrieved = nullptr;
+  TDbAbstractCallableStatement::Close();
 }
 
 bool TDbDBLibCallableStatement::GetMoreResults() {

@@ -32,6 +32,8 @@ class TDbDBLibResultQueue {
   // Takes the first entry into the slot: true for a result set (count 0);
   // false for a count (the count in the slot) or an empty queue (-1).
   bool TakeNext();
+  // The result sets waiting (each holds its statement).
+  int HeldResultSets() const;
 
   Ref<IDbResultSet> Retrieved;
   int32_t RetrievedCount = -1;
@@ -44,6 +46,9 @@ class TDbDBLibStatement : public TDbAbstractStatement {
  public:
   TDbDBLibStatement(const Ref<IDbConnection>& connection, TStrings* info);
   ~TDbDBLibStatement() override;
+  // When only the waiting result sets still hold the statement, they are
+  // dropped so that the statement and they can go.
+  int Release() override;
 
   // The last result set of the batch, or null when it gave none.
   Ref<IDbResultSet> ExecuteQuery(const std::string& sql) override;
@@ -54,6 +59,8 @@ class TDbDBLibStatement : public TDbAbstractStatement {
   bool Execute(const std::string& sql) override;
   // The next collected result into GetResultSet / GetUpdateCount.
   bool GetMoreResults() override;
+  // Also drops the results not taken (each holds the statement).
+  void Close() override;
 
  protected:
   void SendStatement(const std::string& sql);
@@ -62,6 +69,7 @@ class TDbDBLibStatement : public TDbAbstractStatement {
  private:
   std::string sql_;
   TDbDBLibResultQueue queue_;
+  bool dropping_ = false;
   Ref<IDbDBLibConnection> connection_;
   Ref<IDbDBLibPlainDriver> plainDriver_;
 };
@@ -70,6 +78,9 @@ class TDbDBLibCallableStatement : public TDbAbstractCallableStatement {
  public:
   TDbDBLibCallableStatement(const Ref<IDbConnection>& connection, const std::string& procedure,
                             TStrings* info);
+  // When only the waiting result sets still hold the statement, they are
+  // dropped so that the statement and they can go.
+  int Release() override;
 
   bool GetMoreResults() override;
   // The first result set of the call, or null.
@@ -78,6 +89,8 @@ class TDbDBLibCallableStatement : public TDbAbstractCallableStatement {
   bool ExecutePrepared() override;
   // The output count grows to the position (never shrinks).
   void RegisterOutParameter(int32_t parameterIndex, TDbSQLType sqlType) override;
+  // Also drops the results not taken (each holds the statement).
+  void Close() override;
 
  protected:
   void SetInParamCount(int32_t count) override;
@@ -92,6 +105,7 @@ class TDbDBLibCallableStatement : public TDbAbstractCallableStatement {
   // The texts and bytes of the parameters, kept until the call is sent.
   std::deque<std::string> paramTexts_;
   int32_t lastRowCount_ = -2;
+  bool dropping_ = false;
   Ref<IDbDBLibConnection> connection_;
   Ref<IDbDBLibPlainDriver> plainDriver_;
 };
