@@ -68,18 +68,27 @@ void DBLibFixture::SetUp() {
     dup2(input[0], 0);
     close(input[0]);
     close(input[1]);
-    execlp("python3", "python3", script.c_str(), portFile.c_str(), logFile.c_str(),
+    // -S: without the site packages, which it does not need, it starts sooner.
+    execlp("python3", "python3", "-S", script.c_str(), portFile.c_str(), logFile.c_str(),
            static_cast<char*>(nullptr));
     _exit(127);
   }
   close(input[0]);
   responderInput_ = input[1];
   fcntl(responderInput_, F_SETFD, FD_CLOEXEC);
+  // A loaded machine may take seconds to start the interpreter; a responder
+  // that ended is not waited for.
   std::string port;
-  for (int i = 0; i < 200 && port.empty(); ++i) {
+  int status = 0;
+  for (int i = 0; i < 1200 && port.empty(); ++i) {
     std::ifstream in(portFile);
     std::getline(in, port);
-    if (port.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (!port.empty()) break;
+    if (waitpid(responder_, &status, WNOHANG) == responder_) {
+      responder_ = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   ASSERT_FALSE(port.empty()) << "the TDS responder did not start";
   std::ofstream conf(Folder + "/freetds.conf");
