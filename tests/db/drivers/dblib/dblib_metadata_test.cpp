@@ -109,4 +109,32 @@ TEST_F(DBLibMetadataTest, SybaseCatalogsUseTheirOwnProcedures) {
   EXPECT_EQ(types->GetStringByName("CLASS_NAME"), "geo.Point");
 }
 
+TEST_F(DBLibMetadataTest, SybaseProcedureColumnsTakeTheirKindsFromTheSystemTables) {
+  Ref<IDbConnection> connection = Open("sybase");
+  Ref<IDbDatabaseMetadata> catalog = connection->GetMetadata();
+  ClearLog();
+  Ref<IDbResultSet> columns = catalog->GetProcedureColumns("", "", "pay;2", "");
+  EXPECT_EQ(Batches(),
+            (Texts{"exec sp_jdbc_getprocedurecolumns null, null, 'pay;2', null",
+                   "select c.* from syscolumns c inner join sysobjects o on (o.id = c.id) where "
+                   "o.name = 'pay' and c.number = 2 order by colid"}));
+  ASSERT_TRUE(columns->Next());
+  EXPECT_EQ(columns->GetStringByName("COLUMN_NAME"), "RETURN_VALUE");
+  EXPECT_EQ(columns->GetIntByName("COLUMN_TYPE"), 4);
+  EXPECT_EQ(columns->GetShortByName("DATA_TYPE"), static_cast<int16_t>(stInteger));
+  // Each parameter gets its own kind, matched by name.
+  ASSERT_TRUE(columns->Next());
+  EXPECT_EQ(columns->GetStringByName("COLUMN_NAME"), "@amount");
+  EXPECT_EQ(columns->GetIntByName("COLUMN_TYPE"), 1);
+  EXPECT_EQ(columns->GetShortByName("DATA_TYPE"), static_cast<int16_t>(stDouble));
+  ASSERT_TRUE(columns->Next());
+  EXPECT_EQ(columns->GetStringByName("COLUMN_NAME"), "@left");
+  EXPECT_EQ(columns->GetIntByName("COLUMN_TYPE"), 3);
+  ClearLog();
+  catalog->GetProcedureColumns("", "", "pay", "");
+  EXPECT_EQ(Batches().back(),
+            "select c.* from syscolumns c inner join sysobjects o on (o.id = c.id) where "
+            "o.name = 'pay' and c.number = 1 order by colid");
+}
+
 }  // namespace

@@ -99,6 +99,9 @@ TEST_F(DBLibStatementTest, ACountTheServerLeftOutIsAskedFor) {
   ClearLog();
   EXPECT_EQ(connection->CreateStatement()->ExecuteUpdate("exec quiet_proc"), 4);
   EXPECT_EQ(Batches(), (Texts{"exec quiet_proc", "select @@rowcount"}));
+  // The rest of the count's answer is cancelled with an attention.
+  const std::vector<TResponderEntry> log = Log();
+  EXPECT_EQ(log.back().Kind, "attention");
 }
 
 TEST_F(DBLibStatementTest, BatchesAreSentAsEachProtocolNeeds) {

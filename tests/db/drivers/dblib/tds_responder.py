@@ -356,6 +356,15 @@ SCRIPT = [
     (r"(?s)^exec sp_jdbc_getudts ",
      [table("TYPE_CAT TYPE_SCHEM TYPE_NAME JAVA_CLASS DATA_TYPE:int4 REMARKS",
             [["shop", "dbo", "point", "geo.Point", 2000, None]])]),
+    (r"(?s)^exec sp_jdbc_getprocedurecolumns ",
+     [table("PROCEDURE_CAT PROCEDURE_SCHEM PROCEDURE_NAME COLUMN_NAME COLUMN_TYPE:int2 "
+            "DATA_TYPE:int2 TYPE_NAME PRECISION:int4 LENGTH:int4 SCALE:int2 RADIX:int2 "
+            "NULLABLE:int2 REMARKS",
+            [["shop", "dbo", "pay", "RETURN_VALUE", 5, 4, "int", 10, 4, 0, 10, 0, None],
+             ["shop", "dbo", "pay", "@amount", 1, 3, "decimal", 18, 20, 2, 10, 1, None],
+             ["shop", "dbo", "pay", "@left", 1, 4, "int", 10, 4, 0, 10, 1, None]])]),
+    (r"(?s)^select c\.\* from syscolumns",
+     [table("name status2:int4", [["@left", 2], ["@amount", 1]])]),
     (r"(?s)^exec sp_pkeys ",
      [table("TABLE_QUALIFIER TABLE_OWNER TABLE_NAME COLUMN_NAME KEY_SEQ:int2 PK_NAME",
             [["shop", "dbo", "goods", "id", 1, "pk_goods"]])]),
