@@ -20,7 +20,8 @@ TEST_F(DBLibConnectionTest, OpenLogsInAndSendsTheOpeningBatchesInOrder) {
     SCOPED_TRACE(protocol);
     ClearLog();
     Ref<IDbConnection> connection =
-        Connection(protocol, "UID=sa;PWD=secret;appname=Mixolvar;workstation=desk7");
+        Connection(protocol,
+                   "UID=sa;PWD=secret;appname=Mixolvar;workstation=desk7;language=czech");
     EXPECT_TRUE(connection->IsClosed());
     connection->Open();
     EXPECT_FALSE(connection->IsClosed());
@@ -31,6 +32,7 @@ TEST_F(DBLibConnectionTest, OpenLogsInAndSendsTheOpeningBatchesInOrder) {
     EXPECT_NE(log[0].Json.find("\"password\": \"secret\""), std::string::npos);
     EXPECT_NE(log[0].Json.find("\"app\": \"Mixolvar\""), std::string::npos);
     EXPECT_NE(log[0].Json.find("\"host\": \"desk7\""), std::string::npos);
+    EXPECT_NE(log[0].Json.find("\"language\": \"czech\""), std::string::npos);
     const bool ms = std::string(protocol) == "mssql";
     const Texts opening = {"use [shop]",
                            "set textsize 2147483647 set quoted_identifier on",
