@@ -94,6 +94,7 @@ void DBLibFixture::SetUp() {
   std::ofstream conf(Folder + "/freetds.conf");
   conf << "[global]\n\ttds version = 7.4\n\tclient charset = UTF-8\n\tencryption = off\n"
        << "[resp]\n\thost = 127.0.0.1\n\tport = " << port << "\n"
+       << "[resp71]\n\thost = 127.0.0.1\n\tport = " << port << "\n\ttds version = 7.1\n"
        << "[closed]\n\thost = 127.0.0.1\n\tport = " << ClosedPort() << "\n";
   conf.close();
   std::ofstream(Folder + "/locales.conf") << "[default]\n\tdate format = %Y-%m-%d %H:%M:%S.%z\n";

@@ -2,7 +2,8 @@
 // The tests' own TDS server (tds_responder.py) on loopback, started for
 // each test and stopped after it, with a client configuration of the test's
 // own: a freetds.conf in the test's folder, named by FREETDSCONF, whose
-// server "resp" is the responder and "closed" a loopback port nobody
+// server "resp" is the responder (protocol version 7.4), "resp71" the same
+// responder spoken to in version 7.1, and "closed" a loopback port nobody
 // listens on. The responder logs every login, batch and call it receives.
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "dblib_fixture.h"
+#include "db/dbc/driver_manager.h"
 #include "db/dbc/sql_exception.h"
 #include "db/drivers/dblib/dblib_plain_driver.h"
 #include "platform/rtl/datetime.h"
@@ -66,6 +67,22 @@ TEST_F(DBLibStatementTest, EveryColumnTypeReadsItsValue) {
   EXPECT_FALSE(rs->IsNull(12));
   EXPECT_EQ(rs->GetInt(17), 7);
   EXPECT_FALSE(rs->Next());
+}
+
+TEST_F(DBLibStatementTest, AnOlderProtocolVersionGivesTheSameRows) {
+  Ref<IDbConnection> connection =
+      DriverManager->GetConnection("dbc:sybase://resp71/shop?UID=sa;PWD=secret");
+  Ref<IDbResultSet> rs = connection->CreateStatement()->ExecuteQuery("select * from all_types");
+  ASSERT_TRUE(rs && rs->Next());
+  EXPECT_NE(Log().front().Json.find("\"version\": \"71000001\""), std::string::npos)
+      << Log().front().Json;
+  EXPECT_EQ(rs->GetInt(4), 2000000000);
+  EXPECT_EQ(Moment(rs->GetTimestamp(9)), "2004-02-29 13:45:07.123");
+  EXPECT_EQ(rs->GetString(12), "O'Brien");
+  EXPECT_EQ(rs->GetString(14), "long text");
+  EXPECT_EQ(connection->CreateStatement()->ExecuteUpdate("update two set x = 1 select a from two"),
+            3);
+  EXPECT_THROW(connection->CreateStatement()->ExecuteUpdate("raise_error"), EDbDBLibException);
 }
 
 TEST_F(DBLibStatementTest, SeveralResultsOfOneBatch) {

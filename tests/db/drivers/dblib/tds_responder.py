@@ -457,10 +457,9 @@ class Session:
         reader = Reader(payload)
         reader.take(4)
         client_version = struct.unpack("<I", reader.take(4))[0]
-        # The client's 7.x version words are little-endian on the wire.
-        self.version = {0x00000070: 0x70000000, 0x01000071: 0x71000001,
-                        0x02000972: 0x72090002, 0x03000B73: 0x730B0003,
-                        0x04000074: 0x74000004}.get(client_version, 0x74000004)
+        # The 7.x versions this server speaks; anything else is answered as 7.4.
+        known = (0x70000000, 0x71000001, 0x72090002, 0x730B0003, 0x74000004)
+        self.version = client_version if client_version in known else 0x74000004
         offsets = payload[36:36 + 4 * 9]
         names = ["host", "user", "password", "app", "server", "unused", "library", "language", "database"]
         items = {}
