@@ -3,6 +3,7 @@
 #include "db/drivers/all_drivers.h"
 
 #include "db/drivers/ado/ado_driver.h"
+#include "db/drivers/dblib/dblib_driver.h"
 #include "db/drivers/mysql/mysql_driver.h"
 #include "db/drivers/oracle/oracle_driver.h"
 #include "db/drivers/postgresql/postgresql_driver.h"
@@ -14,4 +15,5 @@ void RegisterAllDrivers() {
   RegisterSQLiteDriver();
   RegisterOracleDriver();
   RegisterAdoDriver();
+  RegisterDBLibDriver();
 }

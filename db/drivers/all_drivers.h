@@ -4,5 +4,6 @@
 // connection; calling it again changes nothing. A program that needs only
 // some engines calls their own registration calls instead
 // (RegisterMySQLDriver, RegisterPostgreSQLDriver,
-// RegisterSQLiteDriver, RegisterAdoDriver) and links only those.
+// RegisterSQLiteDriver, RegisterOracleDriver, RegisterAdoDriver,
+// RegisterDBLibDriver) and links only those.
 void RegisterAllDrivers();
