@@ -4,6 +4,7 @@
 
 #include "db/drivers/ado/ado_driver.h"
 #include "db/drivers/dblib/dblib_driver.h"
+#include "db/drivers/interbase/interbase_driver.h"
 #include "db/drivers/mysql/mysql_driver.h"
 #include "db/drivers/oracle/oracle_driver.h"
 #include "db/drivers/postgresql/postgresql_driver.h"
@@ -16,4 +17,5 @@ void RegisterAllDrivers() {
   RegisterOracleDriver();
   RegisterAdoDriver();
   RegisterDBLibDriver();
+  RegisterInterbaseDriver();
 }

@@ -5,5 +5,5 @@
 // some engines calls their own registration calls instead
 // (RegisterMySQLDriver, RegisterPostgreSQLDriver,
 // RegisterSQLiteDriver, RegisterOracleDriver, RegisterAdoDriver,
-// RegisterDBLibDriver) and links only those.
+// RegisterDBLibDriver, RegisterInterbaseDriver) and links only those.
 void RegisterAllDrivers();

@@ -1,0 +1,223 @@
+#include "db/drivers/interbase/interbase_result_set.h"
+
+#include "db/core/messages.h"
+#include "db/core/text_utils.h"
+#include "db/dbc/column_info.h"
+#include "db/dbc/sql_exception.h"
+#include "db/drivers/interbase/interbase_utils.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/streams.h"
+
+TDbInterbase6ResultSet::TDbInterbase6ResultSet(const Ref<IDbStatement>& statement,
+                                               const std::string& sql, bool cachedBlob,
+                                               const Ref<TDbResultSQLDA>& result,
+                                               const std::string& cursorName,
+                                               isc_stmt_handle handle, bool singleton)
+    : TDbAbstractResultSet(statement, sql,
+                           new TDbInterbase6ResultSetMetadata(nullptr, sql, this)),
+      Connection(RefCast<IDbInterbase6Connection>(statement->GetConnection())),
+      Result(result),
+      CursorName(cursorName),
+      CachedBlob(cachedBlob),
+      Handle(handle),
+      Singleton(singleton) {
+  PlainDriver = Connection->GetPlainDriver();
+  Attachment = Connection->GetAttachment();
+  ResultSetType = rkForwardOnly;
+  ResultSetConcurrency = raReadOnly;
+  Open();
+}
+
+TDbInterbase6ResultSet::~TDbInterbase6ResultSet() {
+  try {
+    FreeHandle();
+  } catch (...) {
+    // Nothing can be reported from here; the handle is forgotten.
+  }
+}
+
+void TDbInterbase6ResultSet::Open() {
+  if (Handle == 0) throw EDbSQLException(SCanNotRetrieveResultSetData);
+  ColumnsInfo->Clear();
+  for (int i = 0; i < Result->DescribedCount(); ++i) {
+    auto* column = new TDbColumnInfo;
+    ColumnsInfo->Add(column);
+    column->ColumnType = Result->GetColumnSqlType(i);
+    column->ColumnName = Result->GetSqlName(i);
+    column->TableName = Result->GetRelationName(i);
+    column->ColumnLabel = Result->GetAliasName(i);
+    if (column->ColumnType == stString || column->ColumnType == stUnicodeString)
+      column->Precision = Result->GetDeclaredLength(i);
+    column->Scale = Result->GetScaleDigits(i);
+    column->Nullable = Result->IsNullableColumn(i) ? nlNullable : nlNoNulls;
+    column->AutoIncrement = false;
+    column->Signed = column->ColumnType >= stShort && column->ColumnType <= stBigDecimal;
+    column->Searchable = !Result->IsBlobColumn(i);
+    column->CaseSensitive = column->ColumnType == stString;
+    column->ReadOnly = column->TableName.empty() || column->ColumnName.empty() ||
+                       column->ColumnName == "RDB$DB_KEY" || column->ColumnType == stUnknown;
+    column->Writable = !column->ReadOnly;
+    column->DefinitelyWritable = !column->ReadOnly;
+  }
+  TDbAbstractResultSet::Open();
+}
+
+bool TDbInterbase6ResultSet::Next() {
+  CheckClosed();
+  if ((MaxRows <= 0 || LastRowNo < MaxRows) && FetchStatus == 0) {
+    if (Singleton) {
+      FetchStatus = 100;
+      RowNo = LastRowNo = 1;
+      return true;
+    }
+    ISC_STATUS_ARRAY status = {};
+    FetchStatus = PlainDriver->isc_dsql_fetch(status, &Handle, Connection->GetDialect(),
+                                              Result->GetArea());
+    CheckStatusVector(PlainDriver.Get(), status, lgOther, "");
+    if (FetchStatus == 0) {
+      ++RowNo;
+      LastRowNo = RowNo;
+      return true;
+    }
+  }
+  // Past the last row (or the row limit): nothing is fetched any more, and
+  // the server statement is freed at once.
+  if (FetchStatus == 0) FetchStatus = 100;
+  RowNo = LastRowNo + 1;
+  FreeHandle();
+  return false;
+}
+
+void TDbInterbase6ResultSet::FreeHandle() {
+  if (Handle == 0) return;
+  const isc_stmt_handle handle = Handle;
+  Handle = 0;
+  // A handle of an attachment that has ended was freed with it.
+  if (Connection->IsClosed() || Connection->GetAttachment() != Attachment) return;
+  ::ReleaseStatement(PlainDriver.Get(), handle);
+}
+
+void TDbInterbase6ResultSet::Close() {
+  FreeHandle();
+  TDbAbstractResultSet::Close();
+}
+
+bool TDbInterbase6ResultSet::MoveAbsolute(int32_t) {
+  throw EDbSQLException(SOperationIsNotAllowedForwardOnly);
+}
+
+std::string TDbInterbase6ResultSet::GetCursorName() { return CursorName; }
+
+int TDbInterbase6ResultSet::Checked(int32_t columnIndex, TDbSQLType type) {
+  CheckColumnConversion(columnIndex, type);
+  if (RowNo < 1 || RowNo > LastRowNo) throw EDbSQLException(SRowDataIsNotAvailable);
+  const int index = columnIndex - 1;
+  LastWasNull = Result->IsNullValue(index);
+  return index;
+}
+
+bool TDbInterbase6ResultSet::IsNull(int32_t columnIndex) {
+  CheckClosed();
+  if (columnIndex < 1 || columnIndex > Result->DescribedCount())
+    throw EDbSQLException(Format(SColumnIsNotAccessable, columnIndex));
+  return Result->IsNullValue(columnIndex - 1);
+}
+
+std::string TDbInterbase6ResultSet::GetString(int32_t columnIndex) {
+  return Result->ReadString(Checked(columnIndex, stString));
+}
+bool TDbInterbase6ResultSet::GetBoolean(int32_t columnIndex) {
+  return Result->ReadBoolean(Checked(columnIndex, stBoolean));
+}
+int8_t TDbInterbase6ResultSet::GetByte(int32_t columnIndex) {
+  return Result->ReadByte(Checked(columnIndex, stByte));
+}
+int16_t TDbInterbase6ResultSet::GetShort(int32_t columnIndex) {
+  return Result->ReadShort(Checked(columnIndex, stShort));
+}
+int32_t TDbInterbase6ResultSet::GetInt(int32_t columnIndex) {
+  return Result->ReadInt(Checked(columnIndex, stInteger));
+}
+int64_t TDbInterbase6ResultSet::GetLong(int32_t columnIndex) {
+  return Result->ReadLong(Checked(columnIndex, stLong));
+}
+float TDbInterbase6ResultSet::GetFloat(int32_t columnIndex) {
+  return Result->ReadFloat(Checked(columnIndex, stFloat));
+}
+double TDbInterbase6ResultSet::GetDouble(int32_t columnIndex) {
+  return Result->ReadDouble(Checked(columnIndex, stDouble));
+}
+long double TDbInterbase6ResultSet::GetBigDecimal(int32_t columnIndex) {
+  return Result->ReadBigDecimal(Checked(columnIndex, stBigDecimal));
+}
+TByteDynArray TDbInterbase6ResultSet::GetBytes(int32_t columnIndex) {
+  return StringToBytes(Result->ReadBytes(Checked(columnIndex, stBytes)));
+}
+TDateTime TDbInterbase6ResultSet::GetDate(int32_t columnIndex) {
+  return Result->ReadDate(Checked(columnIndex, stDate));
+}
+TDateTime TDbInterbase6ResultSet::GetTime(int32_t columnIndex) {
+  return Result->ReadTime(Checked(columnIndex, stTime));
+}
+TDateTime TDbInterbase6ResultSet::GetTimestamp(int32_t columnIndex) {
+  return Result->ReadTimestamp(Checked(columnIndex, stTimestamp));
+}
+
+Ref<IDbBlob> TDbInterbase6ResultSet::GetBlob(int32_t columnIndex) {
+  CheckBlobColumn(columnIndex);
+  if (RowNo < 1 || RowNo > LastRowNo) throw EDbSQLException(SRowDataIsNotAvailable);
+  const int index = columnIndex - 1;
+  LastWasNull = Result->IsNullValue(index);
+  if (LastWasNull) return nullptr;
+  const ISC_QUAD id = Result->ReadQuad(index);
+  if (CachedBlob) {
+    const std::string bytes = ReadBlob(PlainDriver.Get(), Connection->GetDatabaseHandle(),
+                                       Connection->GetTransactionHandle(), id);
+    return Ref<IDbBlob>(
+        TDbAbstractBlob::CreateFromBuffer(bytes.data(), static_cast<int32_t>(bytes.size())));
+  }
+  return Ref<IDbBlob>(new TDbInterbase6Blob(Connection, id));
+}
+
+// ---------------------------------------------------------------------------
+
+TDbInterbase6Blob::TDbInterbase6Blob(const Ref<IDbInterbase6Connection>& connection,
+                                     const ISC_QUAD& blobId)
+    : TDbAbstractBlob(), Connection(connection), BlobId(blobId) {}
+
+void TDbInterbase6Blob::Load() {
+  if (Loaded) return;
+  const std::string bytes =
+      ReadBlob(Connection->GetPlainDriver().Get(), Connection->GetDatabaseHandle(),
+               Connection->GetTransactionHandle(), BlobId);
+  TDbAbstractBlob::SetString(bytes);
+  Loaded = true;
+}
+
+bool TDbInterbase6Blob::IsEmpty() {
+  Load();
+  return TDbAbstractBlob::IsEmpty();
+}
+int32_t TDbInterbase6Blob::Length() {
+  Load();
+  return TDbAbstractBlob::Length();
+}
+std::string TDbInterbase6Blob::GetString() {
+  Load();
+  return TDbAbstractBlob::GetString();
+}
+std::u16string TDbInterbase6Blob::GetUnicodeString() {
+  Load();
+  return TDbAbstractBlob::GetUnicodeString();
+}
+TByteDynArray TDbInterbase6Blob::GetBytes() {
+  Load();
+  return TDbAbstractBlob::GetBytes();
+}
+std::unique_ptr<TStream> TDbInterbase6Blob::GetStream() {
+  Load();
+  return TDbAbstractBlob::GetStream();
+}
+Ref<IDbBlob> TDbInterbase6Blob::Clone() {
+  return Ref<IDbBlob>(new TDbInterbase6Blob(Connection, BlobId));
+}

@@ -1,0 +1,106 @@
+#pragma once
+// TDbInterbase6ResultSet: the rows of an executed Interbase/Firebird
+// statement, fetched one by one through the client into an output
+// descriptor; forward-only and read-only (the statements normally hand it to
+// a cached result set for scrolling and updates). It owns the statement
+// handle and frees it when closed, unless the connection has closed or
+// attached again since (the server freed it then).
+//
+// TDbInterbase6Blob: a blob value that holds the server's blob id and reads
+// the content the first time it is needed (with the statement option
+// "cashedblob" off; on, the default, blob columns are read whole at once).
+
+#include <ibase.h>
+
+#include <string>
+
+#include "db/dbc/abstract_blob.h"
+#include "db/dbc/abstract_result_set.h"
+#include "db/dbc/abstract_result_set_metadata.h"
+#include "db/drivers/interbase/interbase_connection.h"
+#include "db/drivers/interbase/interbase_sqlda.h"
+
+// The driver's own column descriptions stand: the descriptor names each
+// column's table and column.
+class TDbInterbase6ResultSetMetadata : public TDbAbstractResultSetMetadata {
+ public:
+  using TDbAbstractResultSetMetadata::TDbAbstractResultSetMetadata;
+  bool ColumnTypesSettled() override { return true; }
+};
+
+class TDbInterbase6ResultSet : public TDbAbstractResultSet {
+ public:
+  // Takes over `handle` (executed, its columns described into `result`) and
+  // opens. `singleton`: the one row (of an executed procedure) is in the
+  // descriptor already and nothing is fetched.
+  TDbInterbase6ResultSet(const Ref<IDbStatement>& statement, const std::string& sql,
+                         bool cachedBlob, const Ref<TDbResultSQLDA>& result,
+                         const std::string& cursorName, isc_stmt_handle handle,
+                         bool singleton = false);
+  ~TDbInterbase6ResultSet() override;
+
+  // "Cannot retrieve Resultset data" for a zero handle.
+  void Open() override;
+  // Fetches the next row; stops at the statement's maximum row count and
+  // after the last row without calling the client again.
+  bool Next() override;
+  // Frees the statement handle (once).
+  void Close() override;
+  bool MoveAbsolute(int32_t row) override;
+  std::string GetCursorName() override;
+
+  bool IsNull(int32_t columnIndex) override;
+  std::string GetString(int32_t columnIndex) override;
+  bool GetBoolean(int32_t columnIndex) override;
+  int8_t GetByte(int32_t columnIndex) override;
+  int16_t GetShort(int32_t columnIndex) override;
+  int32_t GetInt(int32_t columnIndex) override;
+  int64_t GetLong(int32_t columnIndex) override;
+  float GetFloat(int32_t columnIndex) override;
+  double GetDouble(int32_t columnIndex) override;
+  long double GetBigDecimal(int32_t columnIndex) override;
+  TByteDynArray GetBytes(int32_t columnIndex) override;
+  TDateTime GetDate(int32_t columnIndex) override;
+  TDateTime GetTime(int32_t columnIndex) override;
+  TDateTime GetTimestamp(int32_t columnIndex) override;
+  // Null for a null column (LastWasNull set).
+  Ref<IDbBlob> GetBlob(int32_t columnIndex) override;
+
+  // The descriptor of the current row, for direct typed reads.
+  TDbResultSQLDA& Descriptor() { return *Result; }
+
+ private:
+  // Closed, row and conversion checks; sets LastWasNull; the 0-based index.
+  int Checked(int32_t columnIndex, TDbSQLType type);
+  void FreeHandle();
+
+  Ref<IDbInterbase6Connection> Connection;
+  Ref<IDbInterbasePlainDriver> PlainDriver;
+  Ref<TDbResultSQLDA> Result;
+  std::string CursorName;
+  bool CachedBlob;
+  isc_stmt_handle Handle;
+  uint64_t Attachment;
+  ISC_STATUS FetchStatus = 0;
+  bool Singleton;
+};
+
+class TDbInterbase6Blob : public TDbAbstractBlob {
+ public:
+  TDbInterbase6Blob(const Ref<IDbInterbase6Connection>& connection, const ISC_QUAD& blobId);
+
+  bool IsEmpty() override;
+  int32_t Length() override;
+  std::string GetString() override;
+  std::u16string GetUnicodeString() override;
+  TByteDynArray GetBytes() override;
+  std::unique_ptr<TStream> GetStream() override;
+  Ref<IDbBlob> Clone() override;
+
+ private:
+  void Load();
+
+  Ref<IDbInterbase6Connection> Connection;
+  ISC_QUAD BlobId;
+  bool Loaded = false;
+};

@@ -1,0 +1,781 @@
+#include "db/drivers/interbase/interbase_sqlda.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "db/core/messages.h"
+#include "db/core/text_utils.h"
+#include "db/core/variant_manager.h"
+#include "db/dbc/sql_exception.h"
+#include "db/drivers/interbase/interbase_utils.h"
+#include "platform/rtl/arithmetic.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/collation.h"
+#include "platform/rtl/text.h"
+
+namespace {
+
+constexpr int64_t kPowersOfTen[] = {1,
+                                    10,
+                                    100,
+                                    1000,
+                                    10000,
+                                    100000,
+                                    1000000,
+                                    10000000,
+                                    100000000,
+                                    1000000000,
+                                    10000000000LL,
+                                    100000000000LL,
+                                    1000000000000LL,
+                                    10000000000000LL,
+                                    100000000000000LL,
+                                    1000000000000000LL,
+                                    10000000000000000LL,
+                                    100000000000000000LL,
+                                    1000000000000000000LL};
+
+// 10 to the power of the scale's digits (the scale is 0 or negative).
+int64_t ScaleFactor(int scale) {
+  const int digits = -scale;
+  if (digits < 0 || digits >= static_cast<int>(std::size(kPowersOfTen))) RaiseRangeError();
+  return kPowersOfTen[digits];
+}
+
+constexpr int kSegmentSize = 16384;
+// Room for this many variables from the start: most statements need no
+// second description.
+constexpr int kInitialVariables = 16;
+constexpr int kDaysFromClientEpoch = 15018;  // 1858-11-17 to 1899-12-30
+constexpr double kTicksPerDay = 86400.0 * ISC_TIME_SECONDS_PRECISION;
+
+int BaseType(const XSQLVAR& var) { return var.sqltype & ~1; }
+
+std::string VarName(const char* text, short length) {
+  return std::string(text, static_cast<size_t>(std::max<short>(0, std::min<short>(length, 32))));
+}
+
+// The exact decimal text of a scaled integer ("-12.50").
+std::string ScaledText(int64_t value, int scale) {
+  if (scale >= 0) return std::to_string(value);
+  const bool negative = value < 0;
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  std::string digits = std::to_string(magnitude);
+  const size_t places = static_cast<size_t>(-scale);
+  if (digits.size() <= places) digits.insert(0, places - digits.size() + 1, '0');
+  digits.insert(digits.size() - places, ".");
+  return negative ? "-" + digits : digits;
+}
+
+// "yyyy-mm-dd" of a client date.
+std::string DateText(ISC_DATE date) {
+  int year, month, day;
+  DecodeDate(static_cast<TDateTime>(static_cast<int64_t>(date) - kDaysFromClientEpoch), year,
+             month, day);
+  return Format("%.4d-%.2d-%.2d", year, month, day);
+}
+
+// "hh:nn:ss" of a client time, with its fraction of a second (to 1/10000 s,
+// without trailing zeros) when it has one.
+std::string TimeText(ISC_TIME time) {
+  const unsigned seconds = time / ISC_TIME_SECONDS_PRECISION;
+  const unsigned fraction = time % ISC_TIME_SECONDS_PRECISION;
+  std::string text =
+      Format("%.2d:%.2d:%.2d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  if (fraction != 0) {
+    std::string digits = Format("%.4d", fraction);
+    while (digits.back() == '0') digits.pop_back();
+    text += "." + digits;
+  }
+  return text;
+}
+
+}  // namespace
+
+size_t XsqldaLength(int n) {
+  if (n < 0 || n > 32767) RaiseIntOverflow();
+  return XSQLDA_LENGTH(n);
+}
+
+ISC_DATE EncodeIbDate(TDateTime value) {
+  return static_cast<ISC_DATE>(std::trunc(DateOf(value)) + kDaysFromClientEpoch);
+}
+
+ISC_TIME EncodeIbTime(TDateTime value) {
+  const double fraction = std::fabs(TimeOf(value));
+  const double ticks = std::round(fraction * kTicksPerDay);
+  return static_cast<ISC_TIME>(std::min(ticks, kTicksPerDay - 1));
+}
+
+TDateTime DecodeIbDate(ISC_DATE date) {
+  return static_cast<TDateTime>(static_cast<int64_t>(date) - kDaysFromClientEpoch);
+}
+
+TDateTime DecodeIbTime(ISC_TIME time) { return static_cast<TDateTime>(time) / kTicksPerDay; }
+
+// ---------------------------------------------------------------------------
+// TDbSQLDA
+
+TDbSQLDA::TDbSQLDA(const Ref<IDbInterbasePlainDriver>& plainDriver, isc_db_handle* database,
+                   isc_tr_handle* transaction)
+    : PlainDriver(plainDriver), Database(database), Transaction(transaction) {
+  area_ = static_cast<XSQLDA*>(std::calloc(1, XsqldaLength(kInitialVariables)));
+  area_->version = SQLDA_VERSION1;
+  area_->sqln = kInitialVariables;
+}
+
+TDbSQLDA::~TDbSQLDA() {
+  ReleaseBuffers();
+  std::free(area_);
+}
+
+XSQLVAR& TDbSQLDA::Var(int index) {
+  if (index < 0 || index >= area_->sqln) throw Exception("Out of Range.");
+  return area_->sqlvar[index];
+}
+
+int TDbSQLDA::FitToDescribed() {
+  const int described = area_->sqld;
+  const int allocated = area_->sqln;
+  for (int i = described; i < allocated; ++i) {
+    std::free(area_->sqlvar[i].sqldata);
+    std::free(area_->sqlvar[i].sqlind);
+  }
+  auto* grown = static_cast<XSQLDA*>(std::realloc(area_, XsqldaLength(described)));
+  if (!grown) throw std::bad_alloc();
+  area_ = grown;
+  if (described > allocated)
+    std::memset(&area_->sqlvar[allocated], 0,
+                sizeof(XSQLVAR) * static_cast<size_t>(described - allocated));
+  area_->sqln = static_cast<ISC_SHORT>(described);
+  return described;
+}
+
+void TDbSQLDA::ReleaseBuffers() {
+  for (int i = 0; i < area_->sqln; ++i) {
+    std::free(area_->sqlvar[i].sqldata);
+    std::free(area_->sqlvar[i].sqlind);
+    area_->sqlvar[i].sqldata = nullptr;
+    area_->sqlvar[i].sqlind = nullptr;
+  }
+}
+
+void TDbSQLDA::LayOutBuffers(bool asParameters) {
+  for (int i = 0; i < std::min<int>(area_->sqld, area_->sqln); ++i) {
+    XSQLVAR& var = area_->sqlvar[i];
+    int size = 0;
+    switch (BaseType(var)) {
+      case SQL_VARYING:
+        size = var.sqllen + 2;
+        break;
+      case SQL_TEXT: case SQL_DOUBLE: case SQL_FLOAT: case SQL_LONG: case SQL_SHORT:
+      case SQL_TIMESTAMP: case SQL_BLOB: case SQL_D_FLOAT: case SQL_ARRAY: case SQL_QUAD:
+      case SQL_TYPE_TIME: case SQL_TYPE_DATE: case SQL_INT64: case kSqlBoolean:
+      case kSqlBooleanOld:
+        size = std::max<int>(1, var.sqllen);
+        break;
+      default:
+        break;
+    }
+    std::free(var.sqldata);
+    var.sqldata = size > 0 ? static_cast<ISC_SCHAR*>(std::calloc(1, static_cast<size_t>(size)))
+                           : nullptr;
+    std::free(var.sqlind);
+    var.sqlind = nullptr;
+    if (asParameters) {
+      var.sqltype = static_cast<ISC_SHORT>(var.sqltype | 1);
+      var.sqlind = static_cast<ISC_SHORT*>(std::calloc(1, sizeof(ISC_SHORT)));
+    } else if (var.sqltype & 1) {
+      var.sqlind = static_cast<ISC_SHORT*>(std::calloc(1, sizeof(ISC_SHORT)));
+    }
+  }
+}
+
+bool TDbSQLDA::IsBlobColumn(int index) { return BaseType(Var(index)) == SQL_BLOB; }
+bool TDbSQLDA::IsNullableColumn(int index) { return (Var(index).sqltype & 1) != 0; }
+std::string TDbSQLDA::GetSqlName(int index) {
+  return VarName(Var(index).sqlname, Var(index).sqlname_length);
+}
+std::string TDbSQLDA::GetRelationName(int index) {
+  return VarName(Var(index).relname, Var(index).relname_length);
+}
+std::string TDbSQLDA::GetOwnerName(int index) {
+  return VarName(Var(index).ownname, Var(index).ownname_length);
+}
+std::string TDbSQLDA::GetAliasName(int index) {
+  return VarName(Var(index).aliasname, Var(index).aliasname_length);
+}
+
+int TDbSQLDA::IndexOfAlias(const std::string& name) {
+  for (int i = 0; i < std::min<int>(area_->sqld, area_->sqln); ++i)
+    if (SameText(GetAliasName(i), name)) return i;
+  throw Exception(Format(SFieldWasNotFound, name));
+}
+
+int TDbSQLDA::GetScaleDigits(int index) { return std::abs(Var(index).sqlscale); }
+int TDbSQLDA::GetDeclaredLength(int index) { return Var(index).sqllen; }
+int TDbSQLDA::GetServerType(int index) { return BaseType(Var(index)); }
+int TDbSQLDA::GetServerSubType(int index) { return Var(index).sqlsubtype; }
+int TDbSQLDA::GetServerLength(int index) { return Var(index).sqllen; }
+
+TDbSQLType TDbSQLDA::GetColumnSqlType(int index) {
+  XSQLVAR& var = Var(index);
+  const int scale = var.sqlscale;
+  switch (BaseType(var)) {
+    case SQL_VARYING: case SQL_TEXT:
+      return stString;
+    // A scaled SHORT or LONG is read as a double: a single-precision float
+    // would lose digits of NUMERIC(9,2) values (1234567.89).
+    case SQL_LONG:
+      return scale == 0 ? stInteger : stDouble;
+    case SQL_SHORT:
+      return scale == 0 ? stShort : stDouble;
+    case SQL_FLOAT:
+      return stFloat;
+    case SQL_DOUBLE:
+      return stDouble;
+    case SQL_INT64:
+      return scale == 0 ? stLong : scale >= -4 ? stDouble : stBigDecimal;
+    case SQL_TIMESTAMP:
+      return stTimestamp;
+    case SQL_TYPE_TIME:
+      return stTime;
+    case SQL_TYPE_DATE:
+      return stDate;
+    case SQL_BLOB: case SQL_ARRAY: case SQL_QUAD:
+      return var.sqlsubtype == 1 ? stAsciiStream : stBinaryStream;
+    case kSqlBoolean: case kSqlBooleanOld:
+      return stBoolean;
+    default:
+      return stString;
+  }
+}
+
+void TDbSQLDA::SetDeclared(XSQLVAR& var, int type, int length, int scale) {
+  var.sqltype = static_cast<ISC_SHORT>(type | 1);
+  if (scale <= 0) var.sqlscale = static_cast<ISC_SHORT>(scale);
+  var.sqllen = static_cast<ISC_SHORT>(length);
+  std::free(var.sqldata);
+  var.sqldata =
+      length > 0 ? static_cast<ISC_SCHAR*>(std::calloc(1, static_cast<size_t>(length))) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// TDbParamsSQLDA
+
+bool TDbParamsSQLDA::MarkedNull(XSQLVAR& var) { return var.sqlind && *var.sqlind == -1; }
+
+void TDbParamsSQLDA::Present(XSQLVAR& var) {
+  if (var.sqlind) *var.sqlind = 0;
+}
+
+void TDbParamsSQLDA::PutNull(int index, bool isNull) {
+  XSQLVAR& var = Var(index);
+  if (var.sqlind) *var.sqlind = isNull ? -1 : 0;
+}
+
+void TDbParamsSQLDA::StoreInteger(XSQLVAR& var, int64_t value) {
+  const int scale = var.sqlscale;
+  switch (BaseType(var)) {
+    case SQL_SHORT: case SQL_LONG: case SQL_INT64: case SQL_QUAD: {
+      int64_t scaled = value;
+      if (scale < 0 && __builtin_mul_overflow(value, ScaleFactor(scale), &scaled))
+        RaiseIntOverflow();
+      if (BaseType(var) == SQL_SHORT) {
+        *reinterpret_cast<ISC_SHORT*>(var.sqldata) = RangeChecked<ISC_SHORT>(scaled);
+      } else if (BaseType(var) == SQL_LONG) {
+        *reinterpret_cast<ISC_LONG*>(var.sqldata) = RangeChecked<ISC_LONG>(scaled);
+      } else {
+        *reinterpret_cast<ISC_INT64*>(var.sqldata) = scaled;
+      }
+      break;
+    }
+    case kSqlBoolean:
+      // Firebird 3 keeps a BOOLEAN in one byte.
+      *reinterpret_cast<FB_BOOLEAN*>(var.sqldata) = value != 0 ? FB_TRUE : FB_FALSE;
+      break;
+    case kSqlBooleanOld:
+      *reinterpret_cast<ISC_SHORT*>(var.sqldata) = value != 0;
+      break;
+    case SQL_DOUBLE: case SQL_D_FLOAT:
+      *reinterpret_cast<double*>(var.sqldata) = static_cast<double>(value);
+      break;
+    case SQL_FLOAT:
+      *reinterpret_cast<float*>(var.sqldata) = static_cast<float>(value);
+      break;
+    case SQL_VARYING: case SQL_TEXT:
+      PutString(static_cast<int>(&var - GetArea()->sqlvar), std::to_string(value));
+      return;
+    default:
+      throw EDbIBConvertError(SUnsupportedParameterType);
+  }
+  Present(var);
+}
+
+void TDbParamsSQLDA::PutBoolean(int index, bool value) {
+  XSQLVAR& var = Var(index);
+  if (MarkedNull(var)) return;
+  StoreInteger(var, value ? 1 : 0);
+}
+
+void TDbParamsSQLDA::PutByte(int index, uint8_t value) { PutShort(index, value); }
+
+void TDbParamsSQLDA::PutShort(int index, int16_t value) {
+  XSQLVAR& var = Var(index);
+  SetDeclared(var, SQL_SHORT, 2, 0);
+  if (MarkedNull(var)) return;
+  StoreInteger(var, value);
+}
+
+void TDbParamsSQLDA::PutInt(int index, int32_t value) {
+  XSQLVAR& var = Var(index);
+  SetDeclared(var, SQL_LONG, 4, 0);
+  if (MarkedNull(var)) return;
+  StoreInteger(var, value);
+}
+
+void TDbParamsSQLDA::PutLong(int index, int64_t value) {
+  XSQLVAR& var = Var(index);
+  SetDeclared(var, SQL_INT64, 8, 0);
+  if (MarkedNull(var)) return;
+  StoreInteger(var, value);
+}
+
+void TDbParamsSQLDA::PutFloat(int index, float value) {
+  XSQLVAR& var = Var(index);
+  SetDeclared(var, SQL_FLOAT, 4, 1);
+  if (MarkedNull(var)) return;
+  *reinterpret_cast<float*>(var.sqldata) = value;
+  Present(var);
+}
+
+void TDbParamsSQLDA::PutDouble(int index, double value) {
+  XSQLVAR& var = Var(index);
+  SetDeclared(var, SQL_DOUBLE, 8, 0);
+  if (MarkedNull(var)) return;
+  *reinterpret_cast<double*>(var.sqldata) = value;
+  Present(var);
+}
+
+void TDbParamsSQLDA::PutBigDecimal(int index, long double value) {
+  XSQLVAR& var = Var(index);
+  const int type = BaseType(var);
+  const int scale = var.sqlscale;
+  // A scaled integer parameter keeps its own scale (the value rounded to
+  // it); any other takes the value as a double.
+  if ((type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && scale < 0) {
+    SetDeclared(var, SQL_INT64, 8, scale);
+    if (MarkedNull(var)) return;
+    const long double scaled = std::round(value * static_cast<long double>(ScaleFactor(scale)));
+    if (!(std::fabs(scaled) < 9.2e18L)) RaiseIntOverflow();
+    *reinterpret_cast<ISC_INT64*>(var.sqldata) = static_cast<ISC_INT64>(scaled);
+    Present(var);
+    return;
+  }
+  PutDouble(index, static_cast<double>(value));
+}
+
+void TDbParamsSQLDA::PutString(int index, const std::string& value) {
+  XSQLVAR& var = Var(index);
+  switch (BaseType(var)) {
+    case SQL_VARYING:
+    case SQL_TEXT: {
+      if (value.size() > 32765) RaiseRangeError();
+      const int length = static_cast<int>(value.size());
+      if (BaseType(var) == SQL_VARYING) {
+        // The buffer holds the 2-byte length and the characters; the
+        // declared length counts the characters alone.
+        SetDeclared(var, SQL_VARYING, length + 2, var.sqlscale);
+        var.sqllen = static_cast<ISC_SHORT>(length);
+        if (MarkedNull(var)) return;
+        *reinterpret_cast<ISC_USHORT*>(var.sqldata) = static_cast<ISC_USHORT>(length);
+        std::memcpy(var.sqldata + 2, value.data(), value.size());
+      } else {
+        SetDeclared(var, SQL_TEXT, std::max(length, 1), var.sqlscale);
+        var.sqllen = static_cast<ISC_SHORT>(length);
+        if (MarkedNull(var)) return;
+        std::memcpy(var.sqldata, value.data(), value.size());
+      }
+      Present(var);
+      return;
+    }
+    case SQL_BLOB:
+      PutBlob(index, value);
+      return;
+    default:
+      throw EDbIBConvertError(SConvertionError);
+  }
+}
+
+void TDbParamsSQLDA::PutBytes(int index, const std::string& value) {
+  // A text parameter carries the bytes as they are (its character set
+  // decides what the server keeps); a blob parameter stores them.
+  PutString(index, value);
+}
+
+void TDbParamsSQLDA::PutDate(int index, TDateTime value) {
+  XSQLVAR& var = Var(index);
+  SetDeclared(var, SQL_TYPE_DATE, 4, 0);
+  if (MarkedNull(var)) return;
+  *reinterpret_cast<ISC_DATE*>(var.sqldata) = EncodeIbDate(value);
+  Present(var);
+}
+
+void TDbParamsSQLDA::PutTime(int index, TDateTime value) {
+  XSQLVAR& var = Var(index);
+  SetDeclared(var, SQL_TYPE_TIME, 4, 0);
+  if (MarkedNull(var)) return;
+  *reinterpret_cast<ISC_TIME*>(var.sqldata) = EncodeIbTime(value);
+  Present(var);
+}
+
+void TDbParamsSQLDA::PutTimestamp(int index, TDateTime value) {
+  XSQLVAR& var = Var(index);
+  SetDeclared(var, SQL_TIMESTAMP, 8, 0);
+  if (MarkedNull(var)) return;
+  auto* stamp = reinterpret_cast<ISC_TIMESTAMP*>(var.sqldata);
+  stamp->timestamp_date = EncodeIbDate(value);
+  stamp->timestamp_time = EncodeIbTime(value);
+  Present(var);
+}
+
+void TDbParamsSQLDA::PutQuad(int index, const ISC_QUAD& value) {
+  XSQLVAR& var = Var(index);
+  const int type = BaseType(var) == SQL_BLOB ? SQL_BLOB : SQL_QUAD;
+  const int subType = var.sqlsubtype;
+  SetDeclared(var, type, 8, 0);
+  var.sqlsubtype = static_cast<ISC_SHORT>(subType);
+  if (MarkedNull(var)) throw EDbIBConvertError(SUnsupportedDataType);
+  std::memcpy(var.sqldata, &value, sizeof value);
+  Present(var);
+}
+
+void TDbParamsSQLDA::PutBlob(int index, const std::string& bytes) {
+  XSQLVAR& check = Var(index);
+  if (MarkedNull(check)) return;
+  IDbInterbasePlainDriver* plain = PlainDriver.Get();
+  ISC_STATUS_ARRAY status = {};
+  isc_blob_handle blob = 0;
+  ISC_QUAD id = {};
+  plain->isc_create_blob2(status, Database, Transaction, &blob, &id, 0, nullptr);
+  CheckStatusVector(plain, status, lgOther, "");
+  for (size_t at = 0; at < bytes.size(); at += kSegmentSize) {
+    const auto piece = static_cast<unsigned short>(std::min<size_t>(kSegmentSize, bytes.size() - at));
+    if (plain->isc_put_segment(status, &blob, piece, bytes.data() + at) > 0) {
+      ISC_STATUS_ARRAY ignored = {};
+      plain->isc_cancel_blob(ignored, &blob);
+      CheckStatusVector(plain, status, lgOther, "");
+    }
+  }
+  plain->isc_close_blob(status, &blob);
+  CheckStatusVector(plain, status, lgOther, "");
+  PutQuad(index, id);
+}
+
+void TDbParamsSQLDA::PutStream(int index, TStream* stream) {
+  std::string bytes;
+  if (stream) {
+    stream->SetPosition(0);
+    const int64_t size = stream->Size();
+    if (size > INT32_MAX) RaiseRangeError();
+    bytes.resize(static_cast<size_t>(size));
+    if (size > 0) stream->ReadBuffer(bytes.data(), static_cast<int32_t>(size));
+    stream->SetPosition(0);
+  }
+  PutBlob(index, bytes);
+}
+
+// ---------------------------------------------------------------------------
+// TDbResultSQLDA
+
+bool TDbResultSQLDA::IsNullValue(int index) {
+  XSQLVAR& var = Var(index);
+  return var.sqlind && *var.sqlind == -1;
+}
+
+void TDbResultSQLDA::RaiseConversion(XSQLVAR& var) {
+  throw EDbIBConvertError(Format(SFieldConversionError,
+                                 VarName(var.aliasname, var.aliasname_length),
+                                 SqlTypeName(BaseType(var))));
+}
+
+int64_t TDbResultSQLDA::StoredInteger(XSQLVAR& var) {
+  switch (BaseType(var)) {
+    case kSqlBoolean:
+      return *reinterpret_cast<FB_BOOLEAN*>(var.sqldata);
+    case SQL_SHORT: case kSqlBooleanOld:
+      return *reinterpret_cast<ISC_SHORT*>(var.sqldata);
+    case SQL_LONG:
+      return *reinterpret_cast<ISC_LONG*>(var.sqldata);
+    default:
+      return *reinterpret_cast<ISC_INT64*>(var.sqldata);
+  }
+}
+
+const char* TDbResultSQLDA::TextData(int index, size_t& length) {
+  XSQLVAR& var = Var(index);
+  if (BaseType(var) == SQL_VARYING) {
+    length = *reinterpret_cast<ISC_USHORT*>(var.sqldata);
+    return var.sqldata + 2;
+  }
+  length = static_cast<size_t>(var.sqllen);
+  while (length > 0 && var.sqldata[length - 1] == ' ') --length;
+  return var.sqldata;
+}
+
+std::string TDbResultSQLDA::ReadString(int index) {
+  XSQLVAR& var = Var(index);
+  if (IsNullValue(index)) return std::string();
+  const int scale = var.sqlscale;
+  switch (BaseType(var)) {
+    case SQL_VARYING: case SQL_TEXT: {
+      size_t length;
+      const char* text = TextData(index, length);
+      return std::string(text, length);
+    }
+    case SQL_SHORT: case SQL_LONG: case SQL_INT64:
+      return ScaledText(StoredInteger(var), scale);
+    case SQL_QUAD:
+      return std::to_string(StoredInteger(var));
+    case SQL_DOUBLE: case SQL_D_FLOAT:
+      return FloatToSqlText(*reinterpret_cast<double*>(var.sqldata));
+    case SQL_FLOAT:
+      return FloatToSqlText(*reinterpret_cast<float*>(var.sqldata));
+    case kSqlBoolean: case kSqlBooleanOld:
+      return (StoredInteger(var) & 0xFF) == 1 ? "YES" : "NO";
+    case SQL_BLOB:
+      return ReadBlobText(index);
+    case SQL_TYPE_DATE:
+      return DateText(*reinterpret_cast<ISC_DATE*>(var.sqldata));
+    case SQL_TYPE_TIME:
+      return TimeText(*reinterpret_cast<ISC_TIME*>(var.sqldata));
+    case SQL_TIMESTAMP: {
+      const auto* stamp = reinterpret_cast<ISC_TIMESTAMP*>(var.sqldata);
+      return DateText(stamp->timestamp_date) + " " + TimeText(stamp->timestamp_time);
+    }
+    default:
+      RaiseConversion(var);
+  }
+}
+
+int64_t TDbResultSQLDA::ReadLong(int index) {
+  XSQLVAR& var = Var(index);
+  if (IsNullValue(index)) return 0;
+  switch (BaseType(var)) {
+    case SQL_SHORT: case SQL_LONG: case SQL_INT64: case SQL_QUAD: case kSqlBoolean:
+    case kSqlBooleanOld: {
+      const int64_t stored = StoredInteger(var);
+      return var.sqlscale < 0 ? stored / ScaleFactor(var.sqlscale) : stored;
+    }
+    case SQL_DOUBLE: case SQL_D_FLOAT:
+      return static_cast<int64_t>(std::trunc(*reinterpret_cast<double*>(var.sqldata)));
+    case SQL_FLOAT:
+      return static_cast<int64_t>(std::trunc(*reinterpret_cast<float*>(var.sqldata)));
+    case SQL_VARYING: case SQL_TEXT:
+      return StrToInt64(Trim(ReadString(index)));
+    default:
+      RaiseConversion(var);
+  }
+}
+
+int32_t TDbResultSQLDA::ReadInt(int index) { return static_cast<int32_t>(ReadLong(index)); }
+int16_t TDbResultSQLDA::ReadShort(int index) { return static_cast<int16_t>(ReadLong(index)); }
+int8_t TDbResultSQLDA::ReadByte(int index) { return static_cast<int8_t>(ReadLong(index)); }
+
+bool TDbResultSQLDA::ReadBoolean(int index) {
+  XSQLVAR& var = Var(index);
+  if (IsNullValue(index)) return false;
+  switch (BaseType(var)) {
+    case SQL_DOUBLE: case SQL_D_FLOAT: case SQL_FLOAT:
+      return ReadDouble(index) != 0;
+    case SQL_VARYING: case SQL_TEXT:
+      return TextToBoolean(ReadString(index));
+    default:
+      return ReadLong(index) != 0;
+  }
+}
+
+double TDbResultSQLDA::ReadDouble(int index) {
+  XSQLVAR& var = Var(index);
+  if (IsNullValue(index)) return 0;
+  switch (BaseType(var)) {
+    case SQL_SHORT: case SQL_LONG: case SQL_INT64: case SQL_QUAD: case kSqlBoolean:
+    case kSqlBooleanOld: {
+      const int64_t stored = StoredInteger(var);
+      if (var.sqlscale >= 0) return static_cast<double>(stored);
+      // Divided once, so that 1250 at scale -2 reads as the double 12.5.
+      return static_cast<double>(static_cast<long double>(stored) /
+                                 static_cast<long double>(ScaleFactor(var.sqlscale)));
+    }
+    case SQL_DOUBLE: case SQL_D_FLOAT:
+      return *reinterpret_cast<double*>(var.sqldata);
+    case SQL_FLOAT:
+      return *reinterpret_cast<float*>(var.sqldata);
+    case SQL_VARYING: case SQL_TEXT:
+      return static_cast<double>(SqlTextToFloat(Trim(ReadString(index))));
+    default:
+      RaiseConversion(var);
+  }
+}
+
+float TDbResultSQLDA::ReadFloat(int index) { return static_cast<float>(ReadDouble(index)); }
+
+long double TDbResultSQLDA::ReadBigDecimal(int index) {
+  XSQLVAR& var = Var(index);
+  if (IsNullValue(index)) return 0;
+  const int type = BaseType(var);
+  if ((type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && var.sqlscale < 0)
+    return static_cast<long double>(StoredInteger(var)) /
+           static_cast<long double>(ScaleFactor(var.sqlscale));
+  return ReadDouble(index);
+}
+
+std::string TDbResultSQLDA::ReadBytes(int index) {
+  XSQLVAR& var = Var(index);
+  if (IsNullValue(index)) return std::string();
+  if (BaseType(var) == SQL_BLOB) return ReadBlobText(index);
+  return ReadString(index);
+}
+
+TDateTime TDbResultSQLDA::ReadTimestamp(int index) {
+  XSQLVAR& var = Var(index);
+  if (IsNullValue(index)) return 0;
+  switch (BaseType(var)) {
+    case SQL_TIMESTAMP: {
+      const auto* stamp = reinterpret_cast<ISC_TIMESTAMP*>(var.sqldata);
+      return ComposeDateTime(DecodeIbDate(stamp->timestamp_date),
+                             DecodeIbTime(stamp->timestamp_time));
+    }
+    case SQL_TYPE_TIME:
+      return DecodeIbTime(*reinterpret_cast<ISC_TIME*>(var.sqldata));
+    case SQL_TYPE_DATE:
+      return DecodeIbDate(*reinterpret_cast<ISC_DATE*>(var.sqldata));
+    case SQL_VARYING: case SQL_TEXT:
+      return AnsiSqlTextToDateTime(ReadString(index));
+    default:
+      return std::trunc(ReadDouble(index));
+  }
+}
+
+TDateTime TDbResultSQLDA::ReadDate(int index) { return DateOf(ReadTimestamp(index)); }
+TDateTime TDbResultSQLDA::ReadTime(int index) { return TimeOf(ReadTimestamp(index)); }
+
+ISC_QUAD TDbResultSQLDA::ReadQuad(int index) {
+  XSQLVAR& var = Var(index);
+  if (IsNullValue(index)) throw EDbIBConvertError("Invalid State.");
+  switch (BaseType(var)) {
+    case SQL_DOUBLE: case SQL_BLOB: case SQL_ARRAY: case SQL_QUAD: case SQL_INT64: {
+      ISC_QUAD quad;
+      std::memcpy(&quad, var.sqldata, sizeof quad);
+      return quad;
+    }
+    default:
+      throw EDbIBConvertError(std::string(SUnsupportedDataType) + " " +
+                              std::to_string(BaseType(var)));
+  }
+}
+
+std::string TDbResultSQLDA::ReadBlobText(int index) {
+  return ReadBlob(PlainDriver.Get(), Database, Transaction, ReadQuad(index));
+}
+
+// ---------------------------------------------------------------------------
+
+std::string ReadBlob(IDbInterbasePlainDriver* plainDriver, isc_db_handle* database,
+                     isc_tr_handle* transaction, const ISC_QUAD& blobId) {
+  ISC_STATUS_ARRAY status = {};
+  isc_blob_handle blob = 0;
+  ISC_QUAD id = blobId;
+  plainDriver->isc_open_blob2(status, database, transaction, &blob, &id, 0, nullptr);
+  CheckStatusVector(plainDriver, status, lgOther, "");
+  // The total length, from the blob's information items.
+  const char items[] = {isc_info_blob_num_segments, isc_info_blob_max_segment,
+                        isc_info_blob_total_length, isc_info_blob_type};
+  char answer[100] = {};
+  if (plainDriver->isc_blob_info(status, &blob, sizeof items, items, sizeof answer, answer) > 0)
+    CheckStatusVector(plainDriver, status, lgOther, "");
+  int64_t total = 0;
+  for (int at = 0; at + 3 <= static_cast<int>(sizeof answer) && answer[at] != isc_info_end;) {
+    const int item = static_cast<unsigned char>(answer[at]);
+    const int length = static_cast<int>(plainDriver->isc_vax_integer(answer + at + 1, 2));
+    if (length < 0 || at + 3 + length > static_cast<int>(sizeof answer)) break;
+    if (item == isc_info_blob_total_length)
+      total = plainDriver->isc_vax_integer(answer + at + 3, static_cast<short>(length));
+    at += 3 + length;
+  }
+  std::string bytes(static_cast<size_t>(std::max<int64_t>(0, total)), '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    unsigned short got = 0;
+    const auto wanted = static_cast<unsigned short>(std::min<size_t>(kSegmentSize, bytes.size() - done));
+    const ISC_STATUS result =
+        plainDriver->isc_get_segment(status, &blob, &got, wanted, bytes.data() + done);
+    if (result != 0 && result != isc_segment) {
+      ISC_STATUS_ARRAY ignored = {};
+      plainDriver->isc_close_blob(ignored, &blob);
+      CheckStatusVector(plainDriver, status, lgOther, "");
+      break;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  bytes.resize(done);
+  plainDriver->isc_close_blob(status, &blob);
+  CheckStatusVector(plainDriver, status, lgOther, "");
+  return bytes;
+}
+
+void BindParameters(IDbInterbasePlainDriver* plainDriver, const std::string& sql,
+                    const TDbVariantDynArray& values, const TDbSQLTypeArray& types,
+                    int32_t expected, TDbParamsSQLDA& params, isc_stmt_handle* statement,
+                    uint16_t dialect) {
+  ISC_STATUS_ARRAY status = {};
+  plainDriver->isc_dsql_describe_bind(status, statement, dialect, params.GetArea());
+  CheckStatusVector(plainDriver, status, lgExecute, sql);
+  if (params.GetArea()->sqld > params.GetArea()->sqln) {
+    params.FitToDescribed();
+    plainDriver->isc_dsql_describe_bind(status, statement, dialect, params.GetArea());
+    CheckStatusVector(plainDriver, status, lgExecute, sql);
+  }
+  params.LayOutBuffers(true);
+  if (params.DescribedCount() != expected) throw EDbSQLException(SInvalidInputParameterCount);
+  const Ref<IDbVariantManager>& strict = DefaultVariantManager();
+  const Ref<IDbVariantManager>& lenient = LenientVariantManager();
+  for (int i = 0; i < expected; ++i) {
+    const TDbVariant& value = values[static_cast<size_t>(i)];
+    if (strict->IsNull(value)) {
+      params.PutNull(i, true);
+      continue;
+    }
+    switch (types[static_cast<size_t>(i)]) {
+      case stBoolean: params.PutBoolean(i, lenient->ToBoolean(value)); break;
+      case stByte: params.PutByte(i, static_cast<uint8_t>(lenient->ToInteger(value))); break;
+      case stShort: params.PutShort(i, static_cast<int16_t>(lenient->ToInteger(value))); break;
+      case stInteger: params.PutInt(i, static_cast<int32_t>(lenient->ToInteger(value))); break;
+      case stLong: params.PutLong(i, lenient->ToInteger(value)); break;
+      case stFloat: params.PutFloat(i, static_cast<float>(lenient->ToFloat(value))); break;
+      case stDouble: params.PutDouble(i, static_cast<double>(lenient->ToFloat(value))); break;
+      case stBigDecimal: params.PutBigDecimal(i, lenient->ToFloat(value)); break;
+      case stString: params.PutString(i, lenient->ToString(value)); break;
+      case stUnicodeString: params.PutString(i, lenient->ToString(value)); break;
+      case stBytes: params.PutBytes(i, lenient->ToString(value)); break;
+      case stDate: params.PutDate(i, lenient->ToDateTime(value)); break;
+      case stTime: params.PutTime(i, lenient->ToDateTime(value)); break;
+      case stTimestamp: params.PutTimestamp(i, lenient->ToDateTime(value)); break;
+      case stAsciiStream: case stUnicodeStream: case stBinaryStream: {
+        Ref<IDbBlob> blob = RefCast<IDbBlob>(value.Interface);
+        if (blob && !blob->IsEmpty()) {
+          params.PutBlob(i, blob->GetString());
+        } else {
+          // An empty blob stores nothing: the parameter stays null.
+          params.PutNull(i, true);
+        }
+        break;
+      }
+      default:
+        throw EDbIBConvertError(SUnsupportedParameterType);
+    }
+  }
+}

@@ -1,0 +1,184 @@
+#pragma once
+// The descriptor areas through which the client exchanges parameter values
+// and result columns (the client header's XSQLDA: a header and one variable
+// per column, each pointing to a data buffer and a null indicator that the
+// descriptor owns). TDbParamsSQLDA writes parameter values into the
+// buffers (blobs are written to the server first and passed by their id);
+// TDbResultSQLDA converts fetched values into the layer's types (blobs
+// are read by their id).
+//
+// Values: a scaled integer (NUMERIC, DECIMAL) is the stored integer times
+// 10 to the power of its (negative) scale; texts read as the connection's
+// character set gives them, fixed-length ones without their trailing
+// blanks; dates and times carry fractions of a second to the client's
+// 1/10000 s; BOOLEAN is the server's one-byte flag (code 32764), or the
+// 16-bit one of older servers (590).
+
+#include <ibase.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "db/core/db_variant.h"
+#include "db/dbc/dbc_types.h"
+#include "db/drivers/interbase/interbase_plain_driver.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/interfaces.h"
+
+class TStream;
+
+// A value that does not convert inside a descriptor.
+class EDbIBConvertError : public Exception {
+ public:
+  using Exception::Exception;
+  const char* ClassName() const noexcept override { return "EDbIBConvertError"; }
+};
+
+// The server's BOOLEAN type code in Firebird 3, and the one of older
+// servers.
+inline constexpr int kSqlBoolean = SQL_BOOLEAN;
+inline constexpr int kSqlBooleanOld = 590;
+
+// The byte size of an area of n variables.
+size_t XsqldaLength(int n);
+
+class TDbSQLDA : public TInterfacedObject {
+ public:
+  // A descriptor with room for no variable: the header alone.
+  TDbSQLDA(const Ref<IDbInterbasePlainDriver>& plainDriver, isc_db_handle* database,
+           isc_tr_handle* transaction);
+  ~TDbSQLDA() override;
+  TDbSQLDA(const TDbSQLDA&) = delete;
+  TDbSQLDA& operator=(const TDbSQLDA&) = delete;
+
+  // Lays out a zero-filled data buffer per described variable and, as
+  // parameters, a present null indicator each (the type gets its nullable
+  // flag); as results an indicator for the nullable ones only.
+  void LayOutBuffers(bool asParameters);
+  // Grows or shrinks the area to the described count; returns it.
+  int FitToDescribed();
+  // Frees every data and indicator buffer.
+  void ReleaseBuffers();
+  XSQLDA* GetArea() { return area_; }
+
+  // Column facts, by 0-based index (Exception "Out of Range." beyond the
+  // area).
+  bool IsBlobColumn(int index);
+  bool IsNullableColumn(int index);
+  int DescribedCount() const { return area_->sqld; }
+  std::string GetSqlName(int index);
+  std::string GetRelationName(int index);
+  std::string GetOwnerName(int index);
+  std::string GetAliasName(int index);
+  // The index of the first column whose alias equals `name` ignoring case;
+  // raises Exception "Field \"%s\" was not found" otherwise.
+  int IndexOfAlias(const std::string& name);
+  int GetScaleDigits(int index);
+  TDbSQLType GetColumnSqlType(int index);
+  int GetDeclaredLength(int index);
+  int GetServerType(int index);
+  int GetServerSubType(int index);
+  int GetServerLength(int index);
+
+ protected:
+  XSQLVAR& Var(int index);
+  // Sets the variable's declared type (with the nullable flag), a scale of
+  // 0 or below, and resizes its buffer to `length`.
+  void SetDeclared(XSQLVAR& var, int type, int length, int scale);
+
+  Ref<IDbInterbasePlainDriver> PlainDriver;
+  isc_db_handle* Database;
+  isc_tr_handle* Transaction;
+
+ private:
+  XSQLDA* area_ = nullptr;
+};
+
+class TDbParamsSQLDA : public TDbSQLDA {
+ public:
+  using TDbSQLDA::TDbSQLDA;
+
+  // Writes the bytes as a new blob and passes its id.
+  void PutBlob(int index, const std::string& bytes);
+  void PutStream(int index, TStream* stream);
+  void PutNull(int index, bool isNull);
+  void PutBoolean(int index, bool value);
+  void PutByte(int index, uint8_t value);
+  void PutShort(int index, int16_t value);
+  void PutInt(int index, int32_t value);
+  void PutLong(int index, int64_t value);
+  void PutFloat(int index, float value);
+  void PutDouble(int index, double value);
+  // Into a scaled integer of the described scale (rounded), else a double.
+  void PutBigDecimal(int index, long double value);
+  // A text parameter takes the text; a blob parameter takes it as a blob;
+  // any other raises EDbIBConvertError "Convertion error".
+  void PutString(int index, const std::string& value);
+  // Bytes into a text parameter as they are, or into a blob parameter.
+  void PutBytes(int index, const std::string& value);
+  void PutDate(int index, TDateTime value);
+  void PutTime(int index, TDateTime value);
+  void PutTimestamp(int index, TDateTime value);
+  void PutQuad(int index, const ISC_QUAD& value);
+
+ private:
+  // Whether the variable is marked null (nothing is to be stored).
+  bool MarkedNull(XSQLVAR& var);
+  void Present(XSQLVAR& var);
+  // Stores an integer into the variable's own type and scale.
+  void StoreInteger(XSQLVAR& var, int64_t value);
+};
+
+class TDbResultSQLDA : public TDbSQLDA {
+ public:
+  using TDbSQLDA::TDbSQLDA;
+
+  bool IsNullValue(int index);
+  std::string ReadString(int index);
+  bool ReadBoolean(int index);
+  int8_t ReadByte(int index);
+  int16_t ReadShort(int index);
+  int32_t ReadInt(int index);
+  int64_t ReadLong(int index);
+  float ReadFloat(int index);
+  double ReadDouble(int index);
+  long double ReadBigDecimal(int index);
+  // A blob's content, or a text's characters.
+  std::string ReadBytes(int index);
+  TDateTime ReadDate(int index);
+  TDateTime ReadTime(int index);
+  TDateTime ReadTimestamp(int index);
+  // The 8 bytes of a blob id (or of another 8-byte value); a null value
+  // raises EDbIBConvertError "Invalid State.".
+  ISC_QUAD ReadQuad(int index);
+  // The content of the blob the column holds.
+  std::string ReadBlobText(int index);
+  // The stored characters of a text column, without a copy: the pointer
+  // and the length (fixed-length texts without trailing blanks).
+  const char* TextData(int index, size_t& length);
+
+ private:
+  [[noreturn]] void RaiseConversion(XSQLVAR& var);
+  // The integer stored in a SHORT, LONG, INT64 or QUAD variable.
+  int64_t StoredInteger(XSQLVAR& var);
+};
+
+// Describes the statement's input markers into `params`, checks their count
+// against `expected` ("Input parameter count is less then expected"), and
+// stores every value by its SQL type (nulls as null).
+void BindParameters(IDbInterbasePlainDriver* plainDriver, const std::string& sql,
+                    const TDbVariantDynArray& values, const TDbSQLTypeArray& types,
+                    int32_t expected, TDbParamsSQLDA& params, isc_stmt_handle* statement,
+                    uint16_t dialect);
+// The content of a blob, read in pieces of at most 16384 bytes.
+std::string ReadBlob(IDbInterbasePlainDriver* plainDriver, isc_db_handle* database,
+                     isc_tr_handle* transaction, const ISC_QUAD& blobId);
+
+// The client's date (days from 1858-11-17) and time (1/10000 s) of a
+// date-time value, and back.
+ISC_DATE EncodeIbDate(TDateTime value);
+ISC_TIME EncodeIbTime(TDateTime value);
+TDateTime DecodeIbDate(ISC_DATE date);
+TDateTime DecodeIbTime(ISC_TIME time);
