@@ -1,8 +1,10 @@
 // Three-dimensional caption text.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/gui/canvas.h"
 #include "ui/visual/vc_gradient.h"
+#include "ui/visual/vc_utils.h"
 
 namespace {
 
@@ -23,10 +25,58 @@ int StyleDepth(const TVc3DCaption& c) {
   }
 }
 
+// How far a turned caption's origin moves back for the style's passes.
+int TurnedDepth(const TVc3DCaption& c) {
+  int depth = 0;
+  switch (c.Style) {
+    case tdSunken:
+    case tdRaised: depth = c.LightDepth / 2 - 1; break;
+    case tdSunkenShadow:
+    case tdRaisedShadow:
+    case tdPColorSunken:
+    case tdPColorRaised: depth = (c.LightDepth + c.ShadowDepth) / 2 - 1; break;
+    case tdShadow:
+    case tdExtrude:
+    case tdExtrudeEnh: depth = c.ShadowDepth / 2 - 1; break;
+    default: break;
+  }
+  return std::max(0, depth);
+}
+
+// The text without its "&" prefixes ("&&" is one "&").
+std::string WithoutPrefixes(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && ++i >= text.size()) break;
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
 }  // namespace
 
-void MeasureCaption(TCanvas& canvas, const std::string& text, const TVc3DCaption* caption, TRect& rect,
+void MeasureCaption(TCanvas& canvas, const std::string& text, TVc3DCaption* caption, TRect& rect,
                     int margin, bool wordWrap, bool prefix) {
+  auto* fx = dynamic_cast<TVcFxCaption*>(caption);
+  if (fx && fx->Angle() != 0) {
+    const int savedExtra = canvas.GetTextCharacterExtra();
+    canvas.SetTextCharacterExtra(fx->Tracing);
+    const int w = canvas.TextWidth(text), h = canvas.TextHeight(text);
+    canvas.SetTextCharacterExtra(savedExtra);
+    TRect bounds{0, 0, w, h};
+    RotatedBounds(bounds, fx->Angle());
+    bounds.Right += StyleDepth(*fx);
+    bounds.Bottom += StyleDepth(*fx);
+    const double a = fx->Angle() * M_PI / 180.0;
+    const double cx = bounds.Right / 2.0, cy = bounds.Bottom / 2.0;
+    const int hw = w / 2, hh = h / 2, d = TurnedDepth(*fx);
+    fx->SetTextOrigin(static_cast<int>(std::lround(cx - std::cos(a) * hw - std::sin(a) * hh)) - d,
+                      static_cast<int>(std::lround(std::sin(a) * hw + cy - std::cos(a) * hh)) - d);
+    rect.Right = rect.Left + bounds.Right + (margin + 1) * 2;
+    rect.Bottom = rect.Top + bounds.Bottom + (margin + 1) * 2;
+    return;
+  }
+  if (fx) fx->SetTextOrigin(0, 0);
   std::string measured = text.empty() || (prefix && text == "&") ? std::string(" ") : text;
   unsigned format = DT_CALCRECT | DT_EXPANDTABS | (wordWrap ? DT_WORDBREAK : 0) | (prefix ? 0 : DT_NOPREFIX);
   canvas.DrawText(measured, rect, format);
@@ -45,10 +95,40 @@ void DrawCaptionText(TCanvas& canvas, const std::string& text, const TVc3DCaptio
   if (flags & dcClip) canvas.IntersectClipRect(rect);
   canvas.GetBrush().SetStyle(bsClear);
   TRect r = rect;
+  // A turned caption is drawn as one line from its origin with a turned
+  // font; any other into the rectangle with the format.
+  const auto* fx = dynamic_cast<const TVcFxCaption*>(caption);
+  const bool turned = fx && fx->Angle() != 0;
+  if (turned) canvas.GetFont().SetOrientation(fx->Angle() * 10);
+  const std::string line = (format & DT_NOPREFIX) ? text : WithoutPrefixes(text);
   auto pass = [&](TColor color) {
     canvas.GetFont().SetColor(color);
+    if (turned) {
+      canvas.TextOut(r.Left + fx->PosX, r.Top + fx->PosY, line);
+      return;
+    }
     TRect at = r;
     canvas.DrawText(text, at, format);
+  };
+  // The outline of the letters, stroked `width` pixels wide, where the
+  // format would put the line in the rectangle.
+  auto outline = [&](TColor color, int width) {
+    canvas.GetFont().SetColor(color);
+    const int inset = width / 2;
+    if (turned) {
+      canvas.TextOutline(r.Left + fx->PosX + inset, r.Top + fx->PosY + inset, line, width);
+      return;
+    }
+    TRect size = r;
+    canvas.DrawText(text, size, (format | DT_CALCRECT) & ~(DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM));
+    int x = r.Left, y = r.Top;
+    if (format & DT_CENTER) x += (r.Width() - size.Width()) / 2;
+    else if (format & DT_RIGHT) x = r.Right - size.Width();
+    if (format & DT_SINGLELINE) {
+      if (format & DT_VCENTER) y += (r.Height() - size.Height()) / 2;
+      else if (format & DT_BOTTOM) y = r.Bottom - size.Height();
+    }
+    canvas.TextOutline(x + inset, y + inset, line, width);
   };
   if (!caption) {
     pass(canvas.GetFont().GetColor());
@@ -83,6 +163,7 @@ void DrawCaptionText(TCanvas& canvas, const std::string& text, const TVc3DCaptio
       move(L + S, L + S); pass(shadow); move(-(L + S), -(L + S)); pass(light); move(L, L); pass(color);
       break;
     case tdShadow: move(S, S); pass(shadow); move(-S, -S); pass(color); break;
+    case tdOutline: outline(color, std::max(1, S)); break;
     case tdExtrude:
     case tdExtrudeEnh: {
       static const int start[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};

@@ -452,3 +452,11 @@ void SplitToList(const std::string& text, char separator, TStrings* list) {
     start = at + 1;
   }
 }
+
+bool IsTrueTypeFont(const TFont& font) {
+  TBitmap screen;
+  screen.SetSize(1, 1);
+  TCanvas& canvas = screen.GetCanvas();
+  canvas.SetFont(font);
+  return (canvas.GetTextMetrics().tmPitchAndFamily & TMPF_TRUETYPE) != 0;
+}

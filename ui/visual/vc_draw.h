@@ -15,6 +15,7 @@
 
 class TBitmap;
 class TCanvas;
+class TFont;
 class TStrings;
 
 enum TVcBevelStyle { bvNone, bvLowered, bvRaised, bvFrameLowered, bvFrameRaised, bvNormal, bvShadow };
@@ -114,6 +115,9 @@ TRect AlignRect(TVcAlignment alignment, const TRect& size, const TRect& area);
 // to the area's far edge, never negative.
 TPoint PlaceWindowPoint(const TRect& window, const TRect& area, TVcDlgPosition position,
                         const TRect& screen);
+
+// True when the font's text metrics say it is a TrueType outline font.
+bool IsTrueTypeFont(const TFont& font);
 
 // Clears the list and adds the parts of the text between separators;
 // consecutive separators give empty parts, a trailing one none.

@@ -131,9 +131,15 @@ constexpr unsigned dcClip = 0x8;
 // The size the caption needs: `rect` gets Right and Bottom for the text
 // (measured with the canvas font and DrawText's calculate mode), the
 // style's depth and (margin + 1) * 2. An empty text is measured as " ".
-void MeasureCaption(TCanvas& canvas, const std::string& text, const TVc3DCaption* caption, TRect& rect,
+// A turned caption (TVcFxCaption with an angle) measures the bounding box
+// of its turned line and gets the text origin (PosX, PosY) that centres
+// the line in it; an unturned one has its origin reset to (0, 0).
+void MeasureCaption(TCanvas& canvas, const std::string& text, TVc3DCaption* caption, TRect& rect,
                     int margin, bool wordWrap, bool prefix);
 // Draws the text into `rect` with the DrawText format, in the passes of
-// the caption's 3D style (one pass without a caption object).
+// the caption's 3D style (one pass without a caption object). A turned
+// caption draws one line from (Left + PosX, Top + PosY) with the font
+// turned by its angle; tdOutline strokes the letters' outline
+// ShadowDepth pixels wide (single line, placed as the format places it).
 void DrawCaptionText(TCanvas& canvas, const std::string& text, const TVc3DCaption* caption,
                      unsigned flags, unsigned format, const TRect& rect);
