@@ -7,6 +7,7 @@
 #include "platform/gui/draw_edge.h"
 #include "platform/gui/font.h"
 #include "platform/rtl/string_list.h"
+#include "ui/visual/vc_application.h"
 
 namespace {
 
@@ -459,4 +460,170 @@ bool IsTrueTypeFont(const TFont& font) {
   TCanvas& canvas = screen.GetCanvas();
   canvas.SetFont(font);
   return (canvas.GetTextMetrics().tmPitchAndFamily & TMPF_TRUETYPE) != 0;
+}
+
+namespace {
+
+bool PressedLook(int state) { return state == 3 || state == 4 || state == 6 || state == 7; }
+
+void FrameIn(TCanvas& canvas, const TRect& r, TColor color) {
+  canvas.GetBrush().SetStyle(bsSolid);
+  canvas.GetBrush().SetColor(color);
+  canvas.FrameRect(r);
+}
+
+// A one-pixel line from a to b, b excluded.
+void Line(TCanvas& canvas, TColor color, int x0, int y0, int x1, int y1) {
+  canvas.GetPen().SetStyle(psSolid);
+  canvas.GetPen().SetWidth(1);
+  canvas.GetPen().SetColor(color);
+  canvas.MoveTo(x0, y0);
+  canvas.LineTo(x1, y1);
+}
+
+// The sunken-outer top-left and raised-outer bottom-right ring of classic
+// buttons; the corners repainted in the face colour for the oldest look.
+void OuterRing(TCanvas& canvas, const TRect& r, unsigned flags, bool corners) {
+  TRect e = r;
+  DrawEdge(canvas, e, BDR_SUNKENOUTER, BF_TOPLEFT | BF_SOFT | ((flags & bfFilledFrame) ? BF_MIDDLE : 0));
+  e = r;
+  DrawEdge(canvas, e, BDR_RAISEDOUTER, BF_BOTTOMRIGHT);
+  if (corners) {
+    const TColor face = ColorToRGB(clBtnFace);
+    canvas.SetPixels(r.Left, r.Top, face);
+    canvas.SetPixels(r.Right - 1, r.Top, face);
+    canvas.SetPixels(r.Left, r.Bottom - 1, face);
+    canvas.SetPixels(r.Right - 1, r.Bottom - 1, face);
+  }
+}
+
+}  // namespace
+
+bool DrawClassicButtonFace(TCanvas& canvas, bool hot, TRect& rect, TColor color, unsigned flags,
+                           int state, TVcUserButtonStyle style) {
+  const bool pressed = PressedLook(state);
+  int kind = 4;
+  switch (style) {
+    case ubsWin31: kind = 1; break;
+    case ubsWin40: kind = (flags & bfFlatFocus) ? 2 : 3; break;
+    case ubsKestra: kind = 5; break;
+    case ubsIntegrated:
+    case ubsCombo: kind = 10; break;
+    case ubsWin40Ext: kind = 14; break;
+    default: kind = 4; break;
+  }
+  const TRect face = rect;
+  TRect r = rect;
+  const int saved = canvas.SaveDC();
+  if (style != ubsExplorer && style != ubsExplorerColored) {
+    canvas.GetBrush().SetStyle(bsSolid);
+    if (state == 3 && !(kind == 4 && hot)) {
+      // The checked look: the checker pattern, aligned to the canvas.
+      canvas.GetBrush().SetBitmap(VcApplication()->GetPatternBitmap(ColorToRGB(color)));
+      canvas.FillRect(r);
+      canvas.GetBrush().SetBitmap(nullptr);
+    } else {
+      canvas.GetBrush().SetColor(color);
+      canvas.FillRect(r);
+    }
+  }
+  if ((flags & (bfDefault | bfFocused)) && !pressed) {
+    OuterRing(canvas, r, flags, style == ubsWin31 && (flags & bfAlways));
+    r = InflateRect(r, -1, -1);
+  }
+  const TColor kDark = 0x808080;
+  switch (kind) {
+    case 1:
+      OuterRing(canvas, r, 0, (flags & bfAlways) != 0);
+      r = InflateRect(r, -1, -1);
+      if (pressed) {
+        DrawEdge(canvas, r, BDR_SUNKENINNER, BF_TOPLEFT | BF_ADJUST);
+      } else {
+        DrawEdge(canvas, r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
+        DrawEdge(canvas, r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
+      }
+      break;
+    case 2:
+      if (!pressed) DrawBorder(canvas, r, lsRaisedspb, 0);
+      else if (flags & bfSunkenPress) DrawEdge(canvas, r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+      else DrawBorder(canvas, r, lsLowered, 0);
+      break;
+    case 3:
+      if (pressed) {
+        FrameIn(canvas, r, clBlack);
+        FrameIn(canvas, InflateRect(r, -1, -1), kDark);
+      } else if (flags & bfFocused) {
+        DrawEdge(canvas, r, BDR_RAISEDOUTER, BF_RECT | BF_SOFT | BF_ADJUST);
+        DrawEdge(canvas, r, BDR_RAISEDINNER, BF_BOTTOMRIGHT);
+      } else {
+        DrawBorder(canvas, r, lsRaisedspb, 0);
+      }
+      break;
+    case 4:
+      if ((style == ubsNavigator || style == ubsKestraFlat) && (pressed || hot)) {
+        FrameIn(canvas, r, clBtnShadow);
+        r = InflateRect(r, -1, -1);
+      }
+      if (pressed) DrawEdge(canvas, r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+      else if (hot) DrawEdge(canvas, r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
+      break;
+    case 5:
+      FrameIn(canvas, r, clBlack);
+      r = InflateRect(r, -1, -1);
+      if (pressed) {
+        Line(canvas, kDark, r.Left, r.Top, r.Right, r.Top);
+        Line(canvas, kDark, r.Left, r.Top, r.Left, r.Bottom);
+      } else {
+        DrawEdge(canvas, r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
+      }
+      break;
+    case 10:
+      if (pressed) {
+        FrameIn(canvas, r, kDark);
+      } else {
+        FrameIn(canvas, r, clBlack);
+        r = InflateRect(r, -1, -1);
+        Line(canvas, clBtnFace, r.Left, r.Top, r.Right, r.Top);
+        Line(canvas, clBtnFace, r.Left, r.Top, r.Left, r.Bottom);
+        FrameIn(canvas, TRect{r.Left + 1, r.Top + 1, r.Right, r.Bottom}, clWhite);
+        Line(canvas, kDark, r.Right - 1, r.Top, r.Right - 1, r.Bottom);
+        Line(canvas, kDark, r.Left, r.Bottom - 1, r.Right, r.Bottom - 1);
+      }
+      break;
+    case 14:
+      if (pressed) DrawEdge(canvas, r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+      else if (hot) DrawBorder(canvas, r, lsRaisedspb, 0);
+      else DrawEdge(canvas, r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
+      break;
+  }
+  if (flags & bfDefault) {
+    canvas.GetFont().SetColor(clBlack);
+    canvas.GetBrush().SetColor(clWhite);
+    canvas.DrawFocusRect(InflateRect(face, pressed ? -4 : -3, pressed ? -4 : -3));
+  }
+  canvas.RestoreDC(saved);
+  rect = InflateRect(face, -3, -3);
+  if (pressed) rect = OffsetRect(rect, 1, 1);
+  return true;
+}
+
+bool DrawButtonFace(TCanvas& canvas, bool hot, TColor color, unsigned flags, int state,
+                    TVcUserButtonStyle style, TRect& rect) {
+  if (style != ubsOffice && style != ubsOfficeTransp)
+    return DrawClassicButtonFace(canvas, hot, rect, color, flags, state, style);
+  const bool pressed = PressedLook(state);
+  TColor face = pressed ? TColor(0xF7DFD6) : color;
+  if (hot) face = state == 3 ? TColor(0xE0A88D) : TColor(0xEFD3C6);
+  const int saved = canvas.SaveDC();
+  if (face != color || style == ubsOffice) {
+    canvas.GetPen().SetStyle(psSolid);
+    canvas.GetPen().SetWidth(1);
+    canvas.GetPen().SetColor(face != color ? TColor(0xC66931) : color);
+    canvas.GetBrush().SetStyle(bsSolid);
+    canvas.GetBrush().SetColor(face);
+    canvas.Rectangle(rect);
+  }
+  canvas.RestoreDC(saved);
+  if (pressed) rect = OffsetRect(rect, 1, 1);
+  return false;
 }

@@ -32,6 +32,10 @@ enum TVcAlignment {
   agTopLeft, agTopCenter, agTopRight, agCenterLeft, agCenter, agCenterRight, agBottomLeft,
   agBottomCenter, agBottomRight
 };
+enum TVcUserButtonStyle {
+  ubsWin31, ubsWin40, ubsKestra, ubsKestraFlat, ubsFlat, ubsFlatUnColored, ubsNavigator, ubsExplorer,
+  ubsExplorerColored, ubsIntegrated, ubsCombo, ubsOffice, ubsOfficeTransp, ubsWin40Ext
+};
 enum TVcDlgPosition {
   bpCustom, bpTopLeft, bpTopCenter, bpTopRight, bpCenterLeft, bpCenter, bpCenterRight,
   bpBottomLeft, bpBottomCenter, bpBottomRight
@@ -115,6 +119,32 @@ TRect AlignRect(TVcAlignment alignment, const TRect& size, const TRect& area);
 // to the area's far edge, never negative.
 TPoint PlaceWindowPoint(const TRect& window, const TRect& area, TVcDlgPosition position,
                         const TRect& screen);
+
+// Flags of the button faces.
+constexpr unsigned bfAlways = 0x1;       // set by every button
+constexpr unsigned bfDefault = 0x2;      // the default-button look
+constexpr unsigned bfFlatFocus = 0x4;    // ubsWin40: the flatter kind
+constexpr unsigned bfSunkenPress = 0x8;  // ubsWin40: pressed as a sunken edge
+constexpr unsigned bfFilledFrame = 0x10;  // the outer frame fills its middle
+constexpr unsigned bfFocused = 0x20;
+constexpr unsigned bfHot = 0x40;
+constexpr unsigned bfSplit = 0x80;
+constexpr unsigned bfSplitDrop = 0x100;
+constexpr unsigned bfPlatformStyle = 0x200;
+
+// Draws a button's face for its state (3, 4, 6, 7 pressed; 1, 7
+// disabled; 3 checked) in the style and returns in `rect` the room for its
+// content. The office styles return false (they leave the face as given
+// when not hot or pressed); the others go to DrawClassicButtonFace. The
+// platform's visual styles (bfPlatformStyle) are not available here, so
+// the classic face is drawn for them too.
+bool DrawButtonFace(TCanvas& canvas, bool hot, TColor color, unsigned flags, int state,
+                    TVcUserButtonStyle style, TRect& rect);
+// The classic faces by style: fill, frames and edges, the default
+// button's focus rectangle; `rect` becomes the face less 3 pixels, one
+// pixel down and right when pressed.
+bool DrawClassicButtonFace(TCanvas& canvas, bool hot, TRect& rect, TColor color, unsigned flags,
+                           int state, TVcUserButtonStyle style);
 
 // True when the font's text metrics say it is a TrueType outline font.
 bool IsTrueTypeFont(const TFont& font);

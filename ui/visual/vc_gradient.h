@@ -143,3 +143,29 @@ void MeasureCaption(TCanvas& canvas, const std::string& text, TVc3DCaption* capt
 // ShadowDepth pixels wide (single line, placed as the format places it).
 void DrawCaptionText(TCanvas& canvas, const std::string& text, const TVc3DCaption* caption,
                      unsigned flags, unsigned format, const TRect& rect);
+
+// Flags of DrawGlyphAndText (with dcEnabled and dcSunkenDisabled passed on
+// to DrawCaptionText).
+constexpr unsigned gtTopLeft = 0x20;      // place the block at the top left
+constexpr unsigned gtFocusText = 0x40;    // focus rectangle: the text's
+constexpr unsigned gtFocusGlyph = 0x80;   // the glyph's
+constexpr unsigned gtFocusBoth = 0x100;   // both
+constexpr unsigned gtMeasureOnly = 0x200;  // lay out, draw nothing
+constexpr unsigned gtGlyphRoom = 0x400;   // reserve the glyph rect without a glyph
+constexpr unsigned gtLimitText = 0x800;   // keep the text rectangle inside the area
+
+// Where DrawGlyphAndText put the text and the glyph.
+struct TVcGlyphTextRects {
+  TRect Text, Glyph, Both;
+};
+
+// Lays a caption and a glyph (`glyphRect` of `glyph`, drawn through `mask`
+// when given, else without its `transparentColor`) out in `area` by the
+// layout (null: the layout's defaults), with the drop-down arrow of a
+// TVcButtonLayout, and draws them unless gtMeasureOnly. Returns the focus
+// rectangle the flags ask for (else the area less one pixel).
+TRect DrawGlyphAndText(TCanvas& canvas, const std::string& text, TVc3DCaption* caption,
+                       TVcGlyphTextRects& rects, unsigned format, unsigned flags, int margin,
+                       bool wordWrap, const TVcGlyphTextLayout* layout, TColor transparentColor,
+                       const TBitmap* glyph, const TRect& glyphRect, const TBitmap* mask,
+                       const TRect& area);
