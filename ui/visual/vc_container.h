@@ -163,8 +163,25 @@ class TVcImageListItem : public TVcListItem {
   TRect ImageBounds(int index) const;
   // The bottom-left pixel of the image.
   TColor TransparentColor(int index) const;
-  // Draws the image at (x, y): masked lists through their mask.
+  // No background or blend colour.
+  static constexpr TColor kNoColor = 0x1FFFFFFF;
+  TColor BkColor = kNoColor;
+  TColor BlendColor = kNoColor;
+  // 0 and 1: through a bitmap of the background colour (the canvas's own
+  // pixels when there is none), dithered with the blend colour (0: every
+  // pixel with x or y even, 1: every pixel with exactly one of them odd);
+  // 2: masked onto the canvas, through the background colour when set;
+  // 3: masked onto the canvas.
+  int DrawingStyle = 2;
+  // 0 the images, 1 their masks.
+  int ImageType = 0;
+  // Draws the image at (x, y) by the drawing style: masked lists through
+  // their mask, unmasked lists and masks as plain copies.
   void DrawAt(TCanvas& canvas, int x, int y, int index) const;
+  // Draws the image into `rect` by the DrawBitmapExt flags, through the
+  // mask strip when masked, else without the image's bottom-left colour;
+  // returns the painted rectangle (empty for an invalid index).
+  TRect DrawInRect(TCanvas& canvas, const TRect& rect, int index, unsigned flags) const;
 
   void ClearData() override { Clear(); }
   bool IsEmpty() const override { return Count() == 0; }
