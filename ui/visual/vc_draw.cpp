@@ -7,6 +7,9 @@
 #include "platform/gui/draw_edge.h"
 #include "platform/gui/font.h"
 #include "platform/rtl/string_list.h"
+#include "platform/gui/application.h"
+#include "platform/gui/form.h"
+#include "platform/gui/window_system.h"
 #include "ui/visual/vc_application.h"
 
 namespace {
@@ -626,4 +629,33 @@ bool DrawButtonFace(TCanvas& canvas, bool hot, TColor color, unsigned flags, int
   canvas.RestoreDC(saved);
   if (pressed) rect = OffsetRect(rect, 1, 1);
   return false;
+}
+
+namespace {
+
+TRect ScreenRect() { return TRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+}  // namespace
+
+TRect PositionArea(TVcDlgPosRel relation) {
+  switch (relation) {
+    case brScreenWorkArea: return GetWorkArea();
+    case brMainForm:
+      if (Application && Application->MainForm()) return Application->MainForm()->BoundsRect();
+      break;
+    case brActiveWindow: {
+      TWinControl* active = FindControl(GetActiveWindow());
+      while (active && !dynamic_cast<TForm*>(active)) active = active->Parent();
+      if (active) return active->BoundsRect();
+      break;
+    }
+    default: break;
+  }
+  return ScreenRect();
+}
+
+void PlaceWindow(TWinControl& window, const TRect& area, TVcDlgPosition position) {
+  const TRect bounds = window.BoundsRect();
+  const TPoint p = PlaceWindowPoint(bounds, area, position, ScreenRect());
+  window.SetBounds(p.X, p.Y, bounds.Width(), bounds.Height());
 }

@@ -17,6 +17,7 @@ class TBitmap;
 class TCanvas;
 class TFont;
 class TStrings;
+class TWinControl;
 
 enum TVcBevelStyle { bvNone, bvLowered, bvRaised, bvFrameLowered, bvFrameRaised, bvNormal, bvShadow };
 enum TVcBorderStyle {
@@ -40,6 +41,8 @@ enum TVcDlgPosition {
   bpCustom, bpTopLeft, bpTopCenter, bpTopRight, bpCenterLeft, bpCenter, bpCenterRight,
   bpBottomLeft, bpBottomCenter, bpBottomRight
 };
+
+enum TVcDlgPosRel { brScreen, brScreenWorkArea, brMainForm, brActiveWindow };
 
 using TVcColorList = std::vector<TColor>;
 
@@ -148,6 +151,13 @@ bool DrawClassicButtonFace(TCanvas& canvas, bool hot, TRect& rect, TColor color,
 
 // True when the font's text metrics say it is a TrueType outline font.
 bool IsTrueTypeFont(const TFont& font);
+
+// The area a dialog is placed in: the screen, its work area, the main
+// form's or the active form's bounds (the screen when there is none).
+TRect PositionArea(TVcDlgPosRel relation);
+// Moves the window (its size kept) to its place in `area` by
+// PlaceWindowPoint on this screen.
+void PlaceWindow(TWinControl& window, const TRect& area, TVcDlgPosition position);
 
 // Clears the list and adds the parts of the text between separators;
 // consecutive separators give empty parts, a trailing one none.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/canvas.h"
+#include "platform/gui/form.h"
+#include "platform/gui/window_system.h"
 #include "platform/rtl/string_list.h"
 #include "tests/ui/visual/picture_reference.h"
 #include "ui/visual/vc_gradient.h"
@@ -224,6 +226,35 @@ TEST(VcDrawLayout, AlignPlaceAndSplit) {
   EXPECT_EQ(BevelExtent(true, 1, false), 2);
   EXPECT_EQ(BevelExtent(false, 1, false), 1);
   EXPECT_EQ(BevelExtent(true, 0, false), 0);
+}
+
+TEST(VcDraw, WindowsPlacedInTheirArea) {
+  const TRect screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  EXPECT_EQ(PositionArea(brScreen), screen);
+  EXPECT_EQ(PositionArea(brScreenWorkArea), GetWorkArea());
+  TForm form(nullptr);
+  form.SetBounds(5, 6, 200, 100);
+  const TRect area{100, 50, 500, 350};
+  struct Case {
+    TRect area;
+    TVcDlgPosition position;
+    TPoint at;
+  };
+  const Case cases[] = {
+      {area, bpCenter, {200, 150}},
+      {area, bpTopRight, {300, 50}},
+      {area, bpBottomLeft, {100, 250}},
+      {area, bpCustom, {100, 50}},
+      // Past the screen's right and bottom: aligned to the area's far edges.
+      {TRect{screen.Right - 50, screen.Bottom - 20, screen.Right, screen.Bottom}, bpCustom,
+       {screen.Right - 200, screen.Bottom - 100}},
+      // Never negative.
+      {TRect{-300, -300, 0, 0}, bpTopLeft, {0, 0}},
+  };
+  for (const Case& k : cases) {
+    PlaceWindow(form, k.area, k.position);
+    EXPECT_EQ(form.BoundsRect(), (TRect{k.at.X, k.at.Y, k.at.X + 200, k.at.Y + 100})) << k.position;
+  }
 }
 
 }  // namespace
