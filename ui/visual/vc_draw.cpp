@@ -6,6 +6,8 @@
 #include "platform/gui/canvas.h"
 #include "platform/gui/draw_edge.h"
 #include "platform/gui/font.h"
+#include "platform/rtl/collation.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/string_list.h"
 #include "platform/gui/application.h"
 #include "platform/gui/form.h"
@@ -658,4 +660,46 @@ void PlaceWindow(TWinControl& window, const TRect& area, TVcDlgPosition position
   const TRect bounds = window.BoundsRect();
   const TPoint p = PlaceWindowPoint(bounds, area, position, ScreenRect());
   window.SetBounds(p.X, p.Y, bounds.Width(), bounds.Height());
+}
+
+namespace {
+
+const char* const kButtonStyleNames[] = {
+    "ubsWin31", "ubsWin40", "ubsKestra", "ubsKestraFlat", "ubsFlat", "ubsFlatUnColored", "ubsNavigator",
+    "ubsExplorer", "ubsExplorerColored", "ubsIntegrated", "ubsCombo", "ubsOffice", "ubsOfficeTransp",
+    "ubsWin40Ext"};
+
+}  // namespace
+
+std::string ButtonStyleName(TVcUserButtonStyle style) {
+  const int i = static_cast<int>(style);
+  return i >= 0 && i <= ubsWin40Ext ? kButtonStyleNames[i] : std::string();
+}
+
+TVcUserButtonStyle ReadButtonStyle(const std::string& identifier, bool& platformStyle) {
+  struct Older {
+    const char* name;
+    TVcUserButtonStyle style;
+  };
+  static const Older older[] = {{"ubsWinXP", ubsWin40}, {"ubsWinXPCombo", ubsCombo}, {"ubsWinXPTool", ubsExplorer}};
+  // Identifiers compare without regard to case, as the form reader does.
+  for (const Older& o : older)
+    if (SameText(identifier, o.name)) {
+      platformStyle = true;
+      return o.style;
+    }
+  for (int i = 0; i <= ubsWin40Ext; ++i)
+    if (SameText(identifier, kButtonStyleNames[i])) return static_cast<TVcUserButtonStyle>(i);
+  throw EConvertError("Invalid property value");
+}
+
+std::unique_ptr<TVcLogPalette> CreateRampPalette(const TVcColorList& colors) {
+  if (colors.empty()) return nullptr;
+  auto palette = std::make_unique<TVcLogPalette>();
+  for (TColor c : colors) {
+    const TColor rgb = ColorToRGB(c);
+    palette->Entries.push_back({static_cast<std::uint8_t>(GetRValue(rgb)), static_cast<std::uint8_t>(GetGValue(rgb)),
+                                static_cast<std::uint8_t>(GetBValue(rgb)), 4});
+  }
+  return palette;
 }

@@ -7,6 +7,8 @@
 // Stateless: everything comes in as arguments. Colours are TColor values
 // (system colours allowed). User-interface thread only.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,28 @@ bool DrawButtonFace(TCanvas& canvas, bool hot, TColor color, unsigned flags, int
 // pixel down and right when pressed.
 bool DrawClassicButtonFace(TCanvas& canvas, bool hot, TRect& rect, TColor color, unsigned flags,
                            int state, TVcUserButtonStyle style);
+
+// The button style named by a stored identifier: the enumeration's names,
+// and the older "ubsWinXP" (ubsWin40), "ubsWinXPCombo" (ubsCombo) and
+// "ubsWinXPTool" (ubsExplorer), which also set `platformStyle`. Any other
+// name raises EConvertError "Invalid property value".
+TVcUserButtonStyle ReadButtonStyle(const std::string& identifier, bool& platformStyle);
+// The style's identifier.
+std::string ButtonStyleName(TVcUserButtonStyle style);
+
+// A logical palette: version $300, one entry per colour with the
+// no-collapse flag (4).
+struct TVcPaletteEntry {
+  std::uint8_t Red, Green, Blue, Flags;
+};
+struct TVcLogPalette {
+  std::uint16_t Version = 0x300;
+  std::vector<TVcPaletteEntry> Entries;
+};
+// The palette of a ramp; null for an empty list. Canvases here hold true
+// colour, so selecting and realising a palette changes no pixel; the
+// palette is kept for callers that hand it on.
+std::unique_ptr<TVcLogPalette> CreateRampPalette(const TVcColorList& colors);
 
 // True when the font's text metrics say it is a TrueType outline font.
 bool IsTrueTypeFont(const TFont& font);

@@ -2,6 +2,7 @@
 // Caption, layout and gradient option objects: how a caption, a glyph and
 // a gradient look. The drawing routines are in vc_draw.h.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,8 @@ class TVcGradient : public TVcObject {
   void SetColorList(const TVcColorList& v);
   // The ramp built from the settings.
   const TVcColorList& Ramp() const { return ramp_; }
+  // With PaletteRealize, the palette of the ramp (else null).
+  const TVcLogPalette* Palette() const { return palette_.get(); }
   void NotifyChange() override;
   std::string DescribeSettings() const override;
   // Fills the rectangle with the ramp.
@@ -121,6 +124,7 @@ class TVcGradient : public TVcObject {
   bool paletteRealize_ = false;
   bool twoColors_ = true;
   TVcColorList colorList_, ramp_;
+  std::shared_ptr<const TVcLogPalette> palette_;
 };
 
 // Flags of DrawCaptionText.

@@ -9,6 +9,7 @@
 #include "platform/gui/canvas.h"
 #include "platform/gui/form.h"
 #include "platform/gui/window_system.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/string_list.h"
 #include "tests/ui/visual/picture_reference.h"
 #include "ui/visual/vc_gradient.h"
@@ -255,6 +256,51 @@ TEST(VcDraw, WindowsPlacedInTheirArea) {
     PlaceWindow(form, k.area, k.position);
     EXPECT_EQ(form.BoundsRect(), (TRect{k.at.X, k.at.Y, k.at.X + 200, k.at.Y + 100})) << k.position;
   }
+}
+
+TEST(VcDraw, ButtonStylesReadByNameAndOlderNames) {
+  struct Case {
+    const char* name;
+    TVcUserButtonStyle style;
+    bool platform;
+  };
+  const Case cases[] = {{"ubsWin31", ubsWin31, false},         {"ubsWin40Ext", ubsWin40Ext, false},
+                        {"UBSOFFICE", ubsOffice, false},        {"ubsWinXP", ubsWin40, true},
+                        {"ubsWinXPCombo", ubsCombo, true},      {"ubsWinXPTool", ubsExplorer, true}};
+  for (const Case& k : cases) {
+    bool platform = false;
+    EXPECT_EQ(ReadButtonStyle(k.name, platform), k.style) << k.name;
+    EXPECT_EQ(platform, k.platform) << k.name;
+  }
+  for (int s = ubsWin31; s <= ubsWin40Ext; ++s) {
+    bool platform = false;
+    EXPECT_EQ(ReadButtonStyle(ButtonStyleName(static_cast<TVcUserButtonStyle>(s)), platform), s);
+  }
+  bool platform = false;
+  EXPECT_THROW(ReadButtonStyle("ubsWin95", platform), EConvertError);
+  EXPECT_FALSE(platform);
+}
+
+TEST(VcDraw, RampPalettes) {
+  EXPECT_EQ(CreateRampPalette({}), nullptr);
+  auto p = CreateRampPalette({clBlack, 0x336699, clWhite});
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Version, 0x300);
+  ASSERT_EQ(p->Entries.size(), 3u);
+  EXPECT_EQ(p->Entries[1].Red, 0x99);
+  EXPECT_EQ(p->Entries[1].Green, 0x66);
+  EXPECT_EQ(p->Entries[1].Blue, 0x33);
+  for (const auto& e : p->Entries) EXPECT_EQ(e.Flags, 4);
+  // The gradient object keeps a palette of its ramp only when asked to.
+  TVcGradient g;
+  EXPECT_EQ(g.Palette(), nullptr);
+  g.SetPaletteRealize(true);
+  ASSERT_NE(g.Palette(), nullptr);
+  EXPECT_EQ(g.Palette()->Entries.size(), g.Ramp().size());
+  g.SetColorCount(5);
+  EXPECT_EQ(g.Palette()->Entries.size(), 5u);
+  g.SetPaletteRealize(false);
+  EXPECT_EQ(g.Palette(), nullptr);
 }
 
 }  // namespace
