@@ -421,3 +421,61 @@ void ReadContainerItem(const std::string& fileName, TVcContainerKind kind, int i
   TFileStream file(fileName, fmOpenRead);
   ReadContainerItem(file, fileName, kind, index, item);
 }
+
+std::string TVcCustomContainer::ItemFileName(const TVcListItem& item) const {
+  return PathPrefix(Prefix, true) + FileName.substr(0, 3) + std::to_string(item.Ident) + ".bmp";
+}
+
+TBitmap* TVcCustomContainer::ItemBitmap(int index) {
+  auto* item = dynamic_cast<TVcBitmapListItem*>(Item(index));
+  if (!item) return nullptr;
+  if (!item->IsEmpty()) return &item->Bitmap;
+  switch (ItemSource) {
+    case isContainerFile: {
+      TVcBitmapListItem stored;
+      ReadContainerItem(PathPrefix(Prefix, true) + FileName, ckBitmapList, item->Ident, stored);
+      item->Bitmap.Assign(stored.Bitmap);
+      break;
+    }
+    case isLibrary: {
+      // Opened and released only: a library holds no bitmaps of ours.
+      TFileStream probe(ItemFileName(*item), fmOpenRead | fmShareDenyNone);
+      break;
+    }
+    case isBitmapFiles: item->Bitmap.LoadFromFile(ItemFileName(*item)); break;
+    default: break;
+  }
+  return &item->Bitmap;
+}
+
+TVcContainer::TVcContainer(TComponent* AOwner)
+    : TVcBaseController(AOwner),
+      bitmaps_(ckBitmapList),
+      images_(ckImageList),
+      strings_(ckStringList),
+      waves_(ckWaveList) {}
+
+TVcContainer& VcGlobalContainer() {
+  static TVcContainer* global = new TVcContainer();
+  return *global;
+}
+
+bool IsGlobalList(const TVcCustomContainer* list) {
+  TVcContainer& g = VcGlobalContainer();
+  return list && (list == &g.BitmapList() || list == &g.ImageList());
+}
+
+std::string WriteListReference(const TVcCustomContainer* list) {
+  if (!list) return std::string();
+  TVcContainer& g = VcGlobalContainer();
+  if (list == &g.BitmapList()) return ContainerSignature(ckBitmapList);
+  if (list == &g.ImageList()) return ContainerSignature(ckImageList);
+  return std::string();
+}
+
+TVcCustomContainer* ReadListReference(const std::string& reference) {
+  TVcContainer& g = VcGlobalContainer();
+  if (reference == ContainerSignature(ckBitmapList)) return &g.BitmapList();
+  if (reference == ContainerSignature(ckImageList)) return &g.ImageList();
+  return nullptr;
+}

@@ -23,6 +23,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/string_list.h"
 #include "ui/visual/base_controller.h"
+#include "ui/visual/vc_utils.h"
 
 class TStream;
 
@@ -203,11 +204,33 @@ class TVcImageListItem : public TVcListItem {
   int used_ = 0;  // used strip width
 };
 
+// Where a bitmap list's items find their bitmaps when they are empty.
+enum TVcItemSource : std::uint8_t {
+  isInternal,       // stored with the item
+  isContainerFile,  // the item numbered Ident of a container file
+  isResources,      // the program's bitmap resources (programs here carry none)
+  isLibrary,        // a library file: only opened and released
+  isBitmapFiles     // one bitmap file per item
+};
+
 // A container of items of one kind.
 class TVcCustomContainer : public TVcBaseController {
  public:
   explicit TVcCustomContainer(TVcContainerKind kind, TComponent* AOwner = nullptr);
   ~TVcCustomContainer() override;
+
+  TVcItemSource ItemSource = isInternal;
+  std::string FileName;
+  TVcPathPrefix Prefix = ppProgram;
+  // The bitmap of item `index` of a bitmap list, read on first use from
+  // the item source when it is empty: the container file's item Ident
+  // (the prefix's folder + FileName), or the bitmap file named by the
+  // prefix's folder, the first three characters of FileName, Ident and
+  // ".bmp". Null for an invalid index or another kind of list. Errors of
+  // reading propagate; the bitmap stays empty then.
+  TBitmap* ItemBitmap(int index);
+  // The file of an item for the library and bitmap-file sources.
+  std::string ItemFileName(const TVcListItem& item) const;
 
   TVcContainerKind Kind() const { return kind_; }
   bool DefaultCompressed = false;
@@ -232,6 +255,33 @@ class TVcCustomContainer : public TVcBaseController {
   TVcContainerKind kind_;
   std::vector<std::unique_ptr<TVcListItem>> items_;
 };
+
+// One container of each kind, owned together; one process-wide instance
+// (VcGlobalContainer) that controls' image-list references may name.
+class TVcContainer : public TVcBaseController {
+ public:
+  explicit TVcContainer(TComponent* AOwner = nullptr);
+  TVcCustomContainer& BitmapList() { return bitmaps_; }
+  TVcCustomContainer& ImageList() { return images_; }
+  TVcCustomContainer& StringList() { return strings_; }
+  TVcCustomContainer& WaveList() { return waves_; }
+
+ private:
+  TVcCustomContainer bitmaps_, images_, strings_, waves_;
+};
+
+// The process-wide container, made on first use and kept for the
+// program's life.
+TVcContainer& VcGlobalContainer();
+// True for the process-wide container's bitmap list or image list.
+bool IsGlobalList(const TVcCustomContainer* list);
+// What a stored reference to a list says: "VcBML30" for the process-wide
+// bitmap list, "VcIML30" for its image list, "" for any other list (stored
+// as an ordinary component reference).
+std::string WriteListReference(const TVcCustomContainer* list);
+// The process-wide list a stored reference names, else null.
+TVcCustomContainer* ReadListReference(const std::string& reference);
+inline bool IsValidList(const TVcCustomContainer* list) { return list != nullptr; }
 
 // Reads the item `index` of a container file of `kind` into `item` by its
 // offset, without reading the others. A wrong signature fails with
