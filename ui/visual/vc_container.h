@@ -232,6 +232,31 @@ class TVcCustomContainer : public TVcBaseController {
   // The file of an item for the library and bitmap-file sources.
   std::string ItemFileName(const TVcListItem& item) const;
 
+  // The images of a bitmap list (one per non-empty bitmap, never masked)
+  // or of an image list (its strip's images), by list (item) index and
+  // image index; other kinds hold no images.
+  // The number of images of a list; -1 for an invalid list index.
+  int ImageCount(int list);
+  bool IsValidIndex(int list, int index);
+  // The image's rectangle in its bitmap or strip (empty when invalid).
+  TRect ImageBounds(int list, int index);
+  // 0: width, 1: height of the list's images (0 when invalid).
+  int ImageSize(int list, int which);
+  bool IsMasked(int list);
+  bool GetImage(int list, int index, TBitmap& target);
+  // The bitmap's transparent colour, the image's bottom-left pixel;
+  // white for an invalid index.
+  TColor TransparentColor(int list, int index);
+  // A pixel of the image (clNone outside it or for an invalid index).
+  TColor PixelColor(TPoint point, int list, int index);
+  void DrawAt(TCanvas& canvas, int x, int y, int list, int index);
+  // Into `rect` by the DrawBitmapExt flags without the transparent colour
+  // (image lists: through their mask when masked); the painted rectangle.
+  TRect DrawInRect(TCanvas& canvas, const TRect& rect, int list, int index, unsigned flags);
+  // The same with the given transparent colour and clip margins.
+  TRect DrawInRectEx(TCanvas& canvas, const TRect& rect, int list, int index, TColor color,
+                     unsigned margins, unsigned flags);
+
   TVcContainerKind Kind() const { return kind_; }
   bool DefaultCompressed = false;
   int Count() const { return static_cast<int>(items_.size()); }

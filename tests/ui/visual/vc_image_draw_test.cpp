@@ -98,4 +98,55 @@ TEST(VcImageDraw, DrawInRectThroughMaskOrBottomLeftColour) {
   }
 }
 
+TEST(VcImageDraw, BitmapAndImageListsAnswerTheImageOperations) {
+  TVcCustomContainer bitmaps(ckBitmapList);
+  auto* full = static_cast<TVcBitmapListItem*>(bitmaps.Add());
+  full->Bitmap = Image();
+  full->Bitmap.SetTransparentColor(kMagenta);
+  bitmaps.Add();  // empty
+  TVcCustomContainer images(ckImageList);
+  auto* strip = static_cast<TVcImageListItem*>(images.Add());
+  strip->SetWidth(4);
+  strip->SetHeight(4);
+  strip->SetMasked(true);
+  strip->Add(Image(), nullptr, kMagenta);
+  strip->Add(Image(), nullptr, kMagenta);
+  TVcCustomContainer strings(ckStringList);
+  strings.Add();
+
+  struct Case {
+    TVcCustomContainer* list;
+    int item, count, width;
+    bool masked;
+  };
+  const Case cases[] = {{&bitmaps, 0, 1, 4, false}, {&bitmaps, 1, 0, 0, false}, {&bitmaps, 2, -1, 0, false},
+                        {&images, 0, 2, 4, true},   {&images, 1, -1, 0, false}, {&strings, 0, -1, 0, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.list->Kind()) + "/" + std::to_string(k.item));
+    EXPECT_EQ(k.list->ImageCount(k.item), k.count);
+    EXPECT_EQ(k.list->ImageSize(k.item, 0), k.width);
+    EXPECT_EQ(k.list->IsMasked(k.item), k.masked);
+    EXPECT_EQ(k.list->IsValidIndex(k.item, 0), k.count > 0);
+    EXPECT_FALSE(k.list->IsValidIndex(k.item, k.count < 0 ? 0 : k.count));
+  }
+  EXPECT_EQ(images.ImageBounds(0, 1), (TRect{4, 0, 8, 4}));
+  EXPECT_EQ(bitmaps.TransparentColor(0, 0), kMagenta);
+  EXPECT_EQ(bitmaps.TransparentColor(1, 0), clWhite);
+  EXPECT_EQ(images.PixelColor({1, 2}, 0, 1), kRed);
+  EXPECT_EQ(images.PixelColor({4, 0}, 0, 1), clNone);
+  TBitmap copy;
+  ASSERT_TRUE(bitmaps.GetImage(0, 0, copy));
+  EXPECT_EQ(ComparePictures(copy, Image()), "");
+
+  // A bitmap drawn into a rectangle leaves out its transparent colour.
+  TBitmap b = WhitePicture(8, 8);
+  b.GetCanvas().GetBrush().SetColor(kYellow);
+  b.GetCanvas().FillRect(TRect{0, 0, 8, 8});
+  EXPECT_EQ(bitmaps.DrawInRect(b.GetCanvas(), TRect{0, 0, 8, 8}, 0, 0, dbCenter), (TRect{2, 2, 6, 6}));
+  images.DrawAt(b.GetCanvas(), 4, 4, 0, 1);
+  TBitmap expected = ReferencePicture(8, 8, kYellow, {{2, 3, 6, 6, kRed}, {4, 5, 8, 8, kRed}});
+  ASSERT_GT(expected.GetWidth(), 0);
+  EXPECT_EQ(ComparePictures(b, expected), "");
+}
+
 }  // namespace
