@@ -703,3 +703,44 @@ std::unique_ptr<TVcLogPalette> CreateRampPalette(const TVcColorList& colors) {
   }
   return palette;
 }
+
+std::vector<TRect> ExplodeFrames(TPoint from, const TRect& window, int steps) {
+  if (steps <= 3) steps = 40;
+  std::vector<TRect> frames;
+  const double x = from.X, y = from.Y, L = window.Left, T = window.Top, W = window.Width(), H = window.Height();
+  for (int i = 1; i <= steps; ++i) {
+    const int left = static_cast<int>(std::trunc(x + i * (L - x) / steps));
+    const int top = static_cast<int>(std::trunc(y + i * (T - y) / steps));
+    frames.push_back(TRect{left, top, left + static_cast<int>(std::trunc(i * W / steps)),
+                           top + static_cast<int>(std::trunc(i * H / steps))});
+  }
+  return frames;
+}
+
+std::vector<TRect> ExplodeFramesExt(TPoint from, const TRect& window, int steps) {
+  if (steps <= 3) steps = 40;
+  // First to a frame of half the window's size whose bottom-left corner
+  // lies half-way between the point and the window's bottom-left corner,
+  // then from there to the window less 20 x 10 pixels, every side moving
+  // in equal steps.
+  const TRect target{window.Left, window.Top, window.Right - 20, window.Bottom - 10};
+  const TPoint corner{(from.X + target.Left) / 2, (from.Y + target.Bottom) / 2};
+  const TRect half{corner.X, corner.Y - target.Height() / 2, corner.X + target.Width() / 2, corner.Y};
+  std::vector<TRect> frames = ExplodeFrames(from, half, steps);
+  auto step = [&](int a, int b, int i) { return a + static_cast<int>(std::trunc(i * double(b - a) / steps)); };
+  for (int i = 1; i <= steps; ++i)
+    frames.push_back(TRect{step(half.Left, target.Left, i), step(half.Top, target.Top, i),
+                           step(half.Right, target.Right, i), step(half.Bottom, target.Bottom, i)});
+  return frames;
+}
+
+void ExplodeFramesOn(TCanvas& screen, const std::vector<TRect>& frames, int delay) {
+  if (delay < 1) delay = 1;
+  volatile long sink = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const TRect& r : frames) {
+      for (long spin = 0; spin < delay * 10000L; ++spin) sink = spin;
+      (void)sink;
+      screen.DrawFocusRect(r);
+    }
+}

@@ -183,6 +183,19 @@ TRect PositionArea(TVcDlgPosRel relation);
 // PlaceWindowPoint on this screen.
 void PlaceWindow(TWinControl& window, const TRect& area, TVcDlgPosition position);
 
+// The explode effect of dialogs: the frames growing from `from` to the
+// window rectangle in `steps` steps (3 or fewer give 40): frame i of n
+// (i = 1..n) has its top left at from + i * (window's top left - from) / n
+// and i / n of the window's size, each truncated. The two-phase variant
+// grows first to a frame half-way toward the window's left edge and
+// bottom, then from there to the window less 20 x 10 pixels.
+std::vector<TRect> ExplodeFrames(TPoint from, const TRect& window, int steps);
+std::vector<TRect> ExplodeFramesExt(TPoint from, const TRect& window, int steps);
+// Draws the frames on `screen` as inverting focus rectangles, waiting
+// `delay` x 10000 empty iterations (at least 1) before each, then the same
+// sequence again, which takes them all away. Blocks its thread throughout.
+void ExplodeFramesOn(TCanvas& screen, const std::vector<TRect>& frames, int delay);
+
 // Clears the list and adds the parts of the text between separators;
 // consecutive separators give empty parts, a trailing one none.
 void SplitToList(const std::string& text, char separator, TStrings* list);

@@ -303,4 +303,34 @@ TEST(VcDraw, RampPalettes) {
   EXPECT_EQ(g.Palette(), nullptr);
 }
 
+TEST(VcDraw, ExplodeFramesGrowToTheWindowAndLeaveNoTrace) {
+  const TRect window{100, 50, 300, 150};
+  std::vector<TRect> frames = ExplodeFrames({0, 0}, window, 40);
+  ASSERT_EQ(frames.size(), 40u);
+  EXPECT_EQ(frames[0], (TRect{2, 1, 7, 3}));  // trunc(100/40), trunc(50/40), 200/40, 100/40
+  EXPECT_EQ(frames[19], (TRect{50, 25, 150, 75}));
+  EXPECT_EQ(frames[39], window);
+  EXPECT_EQ(ExplodeFrames({0, 0}, window, 3).size(), 40u);
+  EXPECT_EQ(ExplodeFrames({0, 0}, window, 4).size(), 4u);
+
+  std::vector<TRect> two = ExplodeFramesExt({400, 300}, window, 10);
+  ASSERT_EQ(two.size(), 20u);
+  EXPECT_EQ(two[19], (TRect{100, 50, 280, 140}));
+  // The second phase starts where the first ended, and every frame grows.
+  EXPECT_EQ(two[9].Left, (400 + 100) / 2);
+  EXPECT_EQ(two[9].Bottom, (300 + 140) / 2);
+  for (std::size_t i = 1; i < two.size(); ++i) {
+    EXPECT_GE(two[i].Width(), two[i - 1].Width()) << i;
+    EXPECT_GE(two[i].Height(), two[i - 1].Height()) << i;
+  }
+
+  TBitmap screen = WhitePicture(400, 320);
+  screen.GetCanvas().GetBrush().SetColor(0x336699);
+  screen.GetCanvas().FillRect(TRect{0, 0, 200, 320});
+  TBitmap before = WhitePicture(400, 320);
+  before.GetCanvas().CopyRect(TRect{0, 0, 400, 320}, screen.GetCanvas(), TRect{0, 0, 400, 320});
+  ExplodeFramesOn(screen.GetCanvas(), two, 0);
+  EXPECT_EQ(ComparePictures(screen, before), "");
+}
+
 }  // namespace
