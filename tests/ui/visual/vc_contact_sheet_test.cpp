@@ -10,6 +10,7 @@
 #include "tests/export/external_tools.h"
 #include "tests/ui/visual/picture_reference.h"
 #include "ui/visual/vc_bevel.h"
+#include "ui/visual/vc_container.h"
 #include "ui/visual/vc_draw.h"
 #include "ui/visual/vc_glyph.h"
 #include "ui/visual/vc_gradient.h"
@@ -173,6 +174,22 @@ TEST(VcContactSheet, DrawingLibrary) {
     TVcGlyphTextRects rects;
     DrawGlyphAndText(c, "Osivo", nullptr, rects, DT_SINGLELINE, dcEnabled, 0, false, &layout, 0xFF00FF, &glyph,
                      TRect{0, 0, 16, 16}, nullptr, area);
+  }
+  // An image list's drawing styles on a patterned ground: 0 and 1 dithered
+  // with the highlight colour, 2 on its background colour, 3 masked, and
+  // the mask itself.
+  TVcImageListItem strip(16, 16);
+  strip.SetMasked(true);
+  strip.Add(Smiley(), nullptr, 0xFF00FF);
+  const int kinds[][3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 1}, {3, 0, 0}, {3, 1, 0}};
+  for (int i = 0; i < 5; ++i) {
+    c.GetBrush().SetColor(i % 2 ? 0xE0E0E0 : 0xC0C0FF);
+    c.FillRect(TRect{10 + i * 30, 536, 36 + i * 30, 558});
+    strip.DrawingStyle = kinds[i][0];
+    strip.ImageType = kinds[i][1];
+    strip.BkColor = kinds[i][2] ? TColor(0x80FFFF) : TVcImageListItem::kNoColor;
+    strip.BlendColor = clHighlight;
+    strip.DrawAt(c, 15 + i * 30, 539, 0);
   }
   std::string shown = ArtifactDir() + "vc_drawing.png";
   sheet.SaveToFile(shown);
