@@ -554,7 +554,7 @@ TRect TVcCustomContainer::DrawInRect(TCanvas& canvas, const TRect& rect, int lis
                                      unsigned flags) {
   if (!IsValidIndex(list, index)) return TRect{};
   if (kind_ == ckImageList) return static_cast<TVcImageListItem*>(Item(list))->DrawInRect(canvas, rect, index, flags);
-  return DrawInRectEx(canvas, rect, list, index, TransparentColor(list, index), 0, flags | dbTransparentColor);
+  return DrawBitmapFlags(canvas, rect, *ItemBitmap(list), TransparentColor(list, index), flags | dbTransparentColor);
 }
 
 TRect TVcCustomContainer::DrawInRectEx(TCanvas& canvas, const TRect& rect, int list, int index, TColor color,
@@ -567,5 +567,5 @@ TRect TVcCustomContainer::DrawInRectEx(TCanvas& canvas, const TRect& rect, int l
       return DrawBitmapExt(canvas, rect, strip->Strip(), &strip->MaskStrip(), color, flags | dbMasked, from, margins);
     return DrawBitmapExt(canvas, rect, strip->Strip(), nullptr, color, flags, from, margins);
   }
-  return DrawBitmapExt(canvas, rect, *ItemBitmap(list), nullptr, color, flags, from, margins);
+  return DrawBitmapExt(canvas, rect, *ItemBitmap(list), nullptr, color, flags | dbPalette, from, margins);
 }

@@ -744,3 +744,18 @@ void ExplodeFramesOn(TCanvas& screen, const std::vector<TRect>& frames, int dela
       screen.DrawFocusRect(r);
     }
 }
+
+TRect DrawBitmapClipped(TCanvas& canvas, const TRect& dest, const TBitmap& source, TColor color,
+                        unsigned clipMargins, unsigned flags, TRect sourceRect) {
+  return DrawBitmapExt(canvas, dest, source, nullptr, color, flags | dbClip, sourceRect, clipMargins);
+}
+
+TRect DrawBitmapFlags(TCanvas& canvas, const TRect& rect, const TBitmap& source, TColor color,
+                      unsigned flags) {
+  return DrawBitmapExt(canvas, rect, source, nullptr, color, flags | dbPalette);
+}
+
+TRect DrawBitmapPalette(TCanvas& canvas, const TRect& rect, const TBitmap& source,
+                        unsigned clipMargins, unsigned flags) {
+  return DrawBitmapExt(canvas, rect, source, nullptr, clNone, flags | dbPalette, TRect{}, clipMargins);
+}

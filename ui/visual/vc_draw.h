@@ -103,6 +103,19 @@ TRect DrawBitmapExt(TCanvas& canvas, const TRect& dest, const TBitmap& source, c
                     TColor color, unsigned flags, TRect sourceRect = TRect{},
                     unsigned clipMargins = 0);
 
+// DrawBitmapExt clipped to the destination widened by the margins.
+TRect DrawBitmapClipped(TCanvas& canvas, const TRect& dest, const TBitmap& source, TColor color,
+                        unsigned clipMargins, unsigned flags, TRect sourceRect = TRect{});
+// The whole bitmap into the rectangle by the flags with its palette
+// selected (dbPalette; the canvases here hold true colour, so the palette
+// changes no pixel), the colour being the transparent one.
+TRect DrawBitmapFlags(TCanvas& canvas, const TRect& rect, const TBitmap& source, TColor color,
+                      unsigned flags);
+// The same without a transparent colour, clipped with the margins when
+// dbClip is given.
+TRect DrawBitmapPalette(TCanvas& canvas, const TRect& rect, const TBitmap& source,
+                        unsigned clipMargins, unsigned flags);
+
 // One channel at a time: Trunc(step * (B - A) / steps + A).
 TColor InterpolateColor(TColor colorA, TColor colorB, int step, int steps);
 // Appends a ramp of `count` colours from A to B to the list (with `clear`

@@ -90,6 +90,12 @@ void TransparentByColour(TCanvas& c) {
   DrawBitmapExt(c, TRect{4, 4, 8, 8}, b, nullptr, 0xFF00FF, dbTransparentColor);
 }
 
+// Drawn at source size from (6, 5), clipped to (4, 4, 10, 9): the
+// destination (6, 5, 8, 8) widened by 2 across and 1 down.
+void ClippedWithMargins(TCanvas& c) {
+  DrawBitmapClipped(c, TRect{6, 5, 8, 8}, Tile(), clNone, 2 | (1 << 16), 0, TRect{0, 0, 10, 10});
+}
+
 void Ramp3(TCanvas& c) {
   GradientFill(c, TRect{0, 0, 30, 6}, clBlack, 0, 0, gstHorizontal, 3, clWhite);
 }
@@ -131,6 +137,7 @@ const PictureCase kPictures[] = {
       {0, 0, 2, 2, kRed}, {10, 0, 12, 2, kRed}, {20, 0, 22, 2, kRed},
       {0, 10, 2, 12, kRed}, {10, 10, 12, 12, kRed}, {20, 10, 22, 12, kRed},
       {0, 20, 2, 22, kRed}, {10, 20, 12, 22, kRed}, {20, 20, 22, 22, kRed}}},
+    {"clipped with margins", 20, 20, ClippedWithMargins, {{6, 5, 10, 9, kGreen}, {6, 5, 8, 7, kRed}}},
     {"bitmap centred", 20, 16, Centred, {{5, 3, 15, 13, kGreen}, {5, 3, 7, 5, kRed}}},
     {"bitmap stretched twice", 20, 20, Stretched, {{0, 0, 20, 20, kGreen}, {0, 0, 4, 4, kRed}}},
     {"transparent colour", 12, 12, TransparentByColour, {{0, 0, 12, 12, 0x00FFFF}, {5, 5, 7, 7, 0}}},
