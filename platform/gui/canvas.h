@@ -15,6 +15,7 @@
 // the viewport origin. Drawing is clipped to the bitmap, the clipping
 // rectangles and the selected clip region (device coordinates).
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,7 +64,9 @@ struct TTextMetric {
   int tmExternalLeading;
   int tmAveCharWidth;  // the width of "x"
   int tmMaxCharWidth;
+  int tmPitchAndFamily;  // TMPF_TRUETYPE when the face is a TrueType outline font
 };
+constexpr int TMPF_TRUETYPE = 0x04;
 
 class TCanvas {
  public:
@@ -125,17 +128,27 @@ class TCanvas {
 
   // --- Text (cp1250) ----------------------------------------------------
   // Draws at (x, y), the top left of the text cell, on the brush colour
-  // when the brush is solid; the pen position moves to the end.
+  // when the brush is solid; the pen position moves to the end. A font with
+  // an orientation turns the whole cell about (x, y) (glyphs sampled at
+  // the nearest pixel, so quarter turns are exact), and the pen position
+  // moves along the turned baseline.
   void TextOut(int x, int y, const std::string& text);
   // As TextOut, clipped to `rect`, whose inside is filled with the brush
   // first.
   void TextRect(const TRect& rect, int x, int y, const std::string& text);
+  // The outline of the letters TextOut would draw at (x, y), as stroked by
+  // a round pen `width` pixels wide (at least 1) in the font colour: the
+  // pixels within width / 2 outside the letters' edge and (width + 1) / 2
+  // inside it (a letter pixel is one the glyph covers at least half).
+  // Honours the font's orientation; no background is drawn.
+  void TextOutline(int x, int y, const std::string& text, int width);
   int TextWidth(const std::string& text);
   int TextHeight(const std::string& text);
   TSize TextExtent(const std::string& text);
   TTextMetric GetTextMetrics();
   // Extra pixels after every character (0 at start).
   void SetTextCharacterExtra(int extra) { state_.charExtra = extra; }
+  int GetTextCharacterExtra() const { return state_.charExtra; }
   // Formats and draws text in `rect` by the DT_xxx flags; returns the
   // height of the text drawn. With DT_CALCRECT nothing is drawn and `rect`
   // gets the size the text needs (Right and Bottom change).
@@ -215,6 +228,14 @@ class TCanvas {
   void TextLine(Surface& s, int x, int y, const std::u32string& text,
                 const std::vector<bool>& underline, bool glyphs);
   int LineWidth(const std::u32string& text);
+  // The coverage (0..255) of a text line's glyphs, underline and
+  // strike-out, `width` x `height` from the top left of the cell.
+  std::vector<std::uint8_t> LineCoverage(const std::u32string& text, int& width, int& height);
+  // Blends `color` by the coverage image over the device pixels, the image
+  // sitting at (ox, oy) in the text's own axes from device `origin`, turned
+  // by `tenths` of a degree counter-clockwise about `origin`.
+  void CoverageOut(Surface& s, TPoint origin, const std::vector<std::uint8_t>& coverage, int width,
+                   int height, int ox, int oy, int tenths, TColor color);
 
   TBitmap& bitmap_;
   State state_;

@@ -1,6 +1,7 @@
 // Text on a canvas: single lines and the formatted text of DrawText.
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/gui/canvas.h"
 #include "platform/gui/canvas_surface.h"
@@ -18,7 +19,12 @@ std::u32string ToUnicode(const std::string& text) {
 
 // Blends `color` over the pixel by `coverage` (0..255).
 TColor Blend(TColor dst, TColor color, int coverage) {
-  auto mix = [&](int d, int c) { return d + ((c - d) * coverage + 127) / 255; };
+  // Rounded to the nearest either way, so that full coverage gives the
+  // colour itself.
+  auto mix = [&](int d, int c) {
+    const int t = (c - d) * coverage;
+    return d + (t >= 0 ? t + 127 : t - 127) / 255;
+  };
   return RGB(mix(GetRValue(dst), GetRValue(color)), mix(GetGValue(dst), GetGValue(color)),
              mix(GetBValue(dst), GetBValue(color)));
 }
@@ -77,12 +83,131 @@ void TCanvas::TextLine(Surface& s, int x, int y, const std::u32string& text,
     bar(x, x + width, baseline - font.StrikeOutPosition, font.UnderlineThickness);
 }
 
+std::vector<std::uint8_t> TCanvas::LineCoverage(const std::u32string& text, int& width,
+                                                 int& height) {
+  TSizedFont& font = GetSizedFont(state_.font);
+  width = std::max(0, LineWidth(text));
+  height = font.Height;
+  std::vector<std::uint8_t> cov(static_cast<std::size_t>(width) * height, 0);
+  auto put = [&](int px, int row, int c) {
+    if (px < 0 || row < 0 || px >= width || row >= height) return;
+    std::uint8_t& v = cov[static_cast<std::size_t>(row) * width + px];
+    v = static_cast<std::uint8_t>(std::max<int>(v, c));
+  };
+  auto bar = [&](int x0, int x1, int top, int thickness) {
+    for (int row = top; row < top + thickness; ++row)
+      for (int px = x0; px < x1; ++px) put(px, row, 255);
+  };
+  int pen = 0;
+  for (char32_t c : text) {
+    const TGlyphImage& g = font.Glyph(c);
+    for (int gy = 0; gy < g.Height; ++gy)
+      for (int gx = 0; gx < g.Width; ++gx)
+        put(pen + g.Left + gx, font.Ascent - g.Top + gy,
+            g.Coverage[static_cast<std::size_t>(gy) * g.Width + gx]);
+    pen += font.Advance(c) + state_.charExtra;
+  }
+  if (state_.font.GetStyle() & fsUnderline)
+    bar(0, width, font.Ascent + font.UnderlinePosition, font.UnderlineThickness);
+  if (state_.font.GetStyle() & fsStrikeOut)
+    bar(0, width, font.Ascent - font.StrikeOutPosition, font.UnderlineThickness);
+  return cov;
+}
+
+void TCanvas::CoverageOut(Surface& s, TPoint origin, const std::vector<std::uint8_t>& coverage,
+                          int width, int height, int ox, int oy, int tenths, TColor color) {
+  if (width <= 0 || height <= 0) return;
+  tenths %= 3600;
+  if (tenths < 0) tenths += 3600;
+  // Quarter turns exactly; other angles through the trigonometric functions.
+  double c, n;
+  switch (tenths) {
+    case 0: c = 1, n = 0; break;
+    case 900: c = 0, n = 1; break;
+    case 1800: c = -1, n = 0; break;
+    case 2700: c = 0, n = -1; break;
+    default: {
+      const double a = tenths * 3.14159265358979323846 / 1800.0;
+      c = std::cos(a);
+      n = std::sin(a);
+    }
+  }
+  // A point (u, v) of the text's axes lies at origin + (u c + v n, v c - u n);
+  // the image covers u in [ox, ox + width), v in [oy, oy + height).
+  double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+  for (int corner = 0; corner < 4; ++corner) {
+    const double u = ox + ((corner & 1) ? width : 0), v = oy + ((corner & 2) ? height : 0);
+    const double dx = u * c + v * n, dy = v * c - u * n;
+    minX = std::min(minX, dx), maxX = std::max(maxX, dx);
+    minY = std::min(minY, dy), maxY = std::max(maxY, dy);
+  }
+  const int x0 = origin.X + static_cast<int>(std::floor(minX)),
+            x1 = origin.X + static_cast<int>(std::ceil(maxX));
+  const int y0 = origin.Y + static_cast<int>(std::floor(minY)),
+            y1 = origin.Y + static_cast<int>(std::ceil(maxY));
+  for (int py = y0; py < y1; ++py)
+    s.Span(py, x0, x1, [&](int a, int b) {
+      for (int px = a; px < b; ++px) {
+        // The pixel's centre taken back into the text's axes.
+        const double dx = px + 0.5 - origin.X, dy = py + 0.5 - origin.Y;
+        const int u = static_cast<int>(std::floor(dx * c - dy * n)) - ox;
+        const int v = static_cast<int>(std::floor(dx * n + dy * c)) - oy;
+        if (u < 0 || v < 0 || u >= width || v >= height) continue;
+        const int k = coverage[static_cast<std::size_t>(v) * width + u];
+        if (k && s.Visible(px, py)) s.Put(px, py, Blend(s.Get(px, py), color, k));
+      }
+    });
+}
+
 void TCanvas::TextOut(int x, int y, const std::string& text) {
   Surface s(bitmap_, state_.clip);
   std::u32string u = ToUnicode(text);
   TPoint d = ToDevice(x, y);
-  TextLine(s, d.X, d.Y, u, {}, true);
-  state_.penPos = {x + LineWidth(u), y};
+  const int tenths = state_.font.GetOrientation() % 3600;
+  const int width = LineWidth(u);
+  if (tenths == 0) {
+    TextLine(s, d.X, d.Y, u, {}, true);
+    state_.penPos = {x + width, y};
+    return;
+  }
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> cov = LineCoverage(u, w, h);
+  if (state_.brush.GetStyle() == bsSolid) {
+    std::vector<std::uint8_t> cell(cov.size(), 255);
+    CoverageOut(s, d, cell, w, h, 0, 0, tenths, ColorToRGB(state_.brush.GetColor()));
+  }
+  CoverageOut(s, d, cov, w, h, 0, 0, tenths, ColorToRGB(state_.font.GetColor()));
+  const double a = tenths * 3.14159265358979323846 / 1800.0;
+  state_.penPos = {x + static_cast<int>(std::lround(width * std::cos(a))),
+                   y - static_cast<int>(std::lround(width * std::sin(a)))};
+}
+
+void TCanvas::TextOutline(int x, int y, const std::string& text, int width) {
+  width = std::max(1, width);
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> cov = LineCoverage(ToUnicode(text), w, h);
+  // The stroke: within `out` pixels of a letter pixel, and not with every
+  // pixel within `in` pixels a letter pixel (round neighbourhoods).
+  const int out = width / 2, in = (width + 1) / 2, pad = out;
+  const int W = w + 2 * pad, H = h + 2 * pad;
+  auto letter = [&](int px, int py) {  // in padded coordinates
+    const int u = px - pad, v = py - pad;
+    return u >= 0 && v >= 0 && u < w && v < h && cov[static_cast<std::size_t>(v) * w + u] >= 128;
+  };
+  auto any = [&](int px, int py, int r, bool want) {
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx)
+        if (dx * dx + dy * dy <= r * r && letter(px + dx, py + dy) == want) return true;
+    return false;
+  };
+  std::vector<std::uint8_t> ring(static_cast<std::size_t>(std::max(0, W)) * std::max(0, H), 0);
+  for (int py = 0; py < H; ++py)
+    for (int px = 0; px < W; ++px)
+      if (any(px, py, out, true) && any(px, py, in, false))
+        ring[static_cast<std::size_t>(py) * W + px] = 255;
+  Surface s(bitmap_, state_.clip);
+  CoverageOut(s, ToDevice(x, y), ring, W, H, -pad, -pad, state_.font.GetOrientation(),
+              ColorToRGB(state_.font.GetColor()));
 }
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
@@ -105,8 +230,8 @@ TSize TCanvas::TextExtent(const std::string& text) { return {TextWidth(text), Te
 
 TTextMetric TCanvas::GetTextMetrics() {
   TSizedFont& f = GetSizedFont(state_.font);
-  return {f.Height,          f.Ascent,       f.Descent,     f.InternalLeading,
-          f.ExternalLeading, f.AveCharWidth, f.MaxCharWidth};
+  return {f.Height,          f.Ascent,       f.Descent,      f.InternalLeading,
+          f.ExternalLeading, f.AveCharWidth, f.MaxCharWidth, f.TrueType ? TMPF_TRUETYPE : 0};
 }
 
 namespace {

@@ -24,6 +24,11 @@ class TFont {
   void SetColor(TColor value) { color_ = value; }
   TFontCharset GetCharset() const { return charset_; }
   void SetCharset(TFontCharset value) { charset_ = value; }
+  // The direction of the text's baseline in tenths of a degree counter-
+  // clockwise from the x axis (0 = ordinary text). TextOut turns the line
+  // about its starting point; the other text routines ignore it.
+  int GetOrientation() const { return orientation_; }
+  void SetOrientation(int tenths) { orientation_ = tenths; }
 
   void Assign(const TFont& source) { *this = source; }
   friend bool operator==(const TFont&, const TFont&) = default;
@@ -34,6 +39,7 @@ class TFont {
   TFontStyles style_ = 0;
   TColor color_ = clWindowText;
   TFontCharset charset_ = DEFAULT_CHARSET;
+  int orientation_ = 0;
 };
 
 // a * b / c rounded to the nearest integer (halves away from zero); -1 when

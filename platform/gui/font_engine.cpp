@@ -186,6 +186,7 @@ class FreeTypeFont : public TSizedFont {
       em = height < 0 ? -height : face->available_sizes[best].height * 4 / 5;
     }
     const double scale = em / units;
+    TrueType = FT_IS_SFNT(face) && FT_IS_SCALABLE(face);
     Height = Ascent + Descent;
     InternalLeading = std::max(0, Height - static_cast<int>(std::lround(em)));
     if (hhea) {

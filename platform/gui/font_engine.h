@@ -48,6 +48,7 @@ class TSizedFont {
   int UnderlinePosition = 0;  // below the baseline
   int UnderlineThickness = 1;
   int StrikeOutPosition = 0;  // above the baseline
+  bool TrueType = false;      // the file is a TrueType outline font
   // The path of the font file in use.
   std::string FileName;
 

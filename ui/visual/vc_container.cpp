@@ -6,6 +6,7 @@
 #include "platform/gui/canvas.h"
 #include "platform/rtl/streams.h"
 #include "ui/visual/lzrw.h"
+#include "ui/visual/vc_draw.h"
 
 namespace {
 
@@ -420,4 +421,151 @@ void ReadContainerItem(const std::string& fileName, TVcContainerKind kind, int i
                        TVcListItem& item) {
   TFileStream file(fileName, fmOpenRead);
   ReadContainerItem(file, fileName, kind, index, item);
+}
+
+std::string TVcCustomContainer::ItemFileName(const TVcListItem& item) const {
+  return PathPrefix(Prefix, true) + FileName.substr(0, 3) + std::to_string(item.Ident) + ".bmp";
+}
+
+TBitmap* TVcCustomContainer::ItemBitmap(int index) {
+  auto* item = dynamic_cast<TVcBitmapListItem*>(Item(index));
+  if (!item) return nullptr;
+  if (!item->IsEmpty()) return &item->Bitmap;
+  switch (ItemSource) {
+    case isContainerFile: {
+      TVcBitmapListItem stored;
+      ReadContainerItem(PathPrefix(Prefix, true) + FileName, ckBitmapList, item->Ident, stored);
+      item->Bitmap.Assign(stored.Bitmap);
+      break;
+    }
+    case isLibrary: {
+      // Opened and released only: a library holds no bitmaps of ours.
+      TFileStream probe(ItemFileName(*item), fmOpenRead | fmShareDenyNone);
+      break;
+    }
+    case isBitmapFiles: item->Bitmap.LoadFromFile(ItemFileName(*item)); break;
+    default: break;
+  }
+  return &item->Bitmap;
+}
+
+TVcContainer::TVcContainer(TComponent* AOwner)
+    : TVcBaseController(AOwner),
+      bitmaps_(ckBitmapList),
+      images_(ckImageList),
+      strings_(ckStringList),
+      waves_(ckWaveList) {}
+
+TVcContainer& VcGlobalContainer() {
+  static TVcContainer* global = new TVcContainer();
+  return *global;
+}
+
+bool IsGlobalList(const TVcCustomContainer* list) {
+  TVcContainer& g = VcGlobalContainer();
+  return list && (list == &g.BitmapList() || list == &g.ImageList());
+}
+
+std::string WriteListReference(const TVcCustomContainer* list) {
+  if (!list) return std::string();
+  TVcContainer& g = VcGlobalContainer();
+  if (list == &g.BitmapList()) return ContainerSignature(ckBitmapList);
+  if (list == &g.ImageList()) return ContainerSignature(ckImageList);
+  return std::string();
+}
+
+TVcCustomContainer* ReadListReference(const std::string& reference) {
+  TVcContainer& g = VcGlobalContainer();
+  if (reference == ContainerSignature(ckBitmapList)) return &g.BitmapList();
+  if (reference == ContainerSignature(ckImageList)) return &g.ImageList();
+  return nullptr;
+}
+
+int TVcCustomContainer::ImageCount(int list) {
+  if (kind_ == ckBitmapList) {
+    TBitmap* b = ItemBitmap(list);
+    return b ? (b->Empty() ? 0 : 1) : -1;
+  }
+  auto* strip = kind_ == ckImageList ? dynamic_cast<TVcImageListItem*>(Item(list)) : nullptr;
+  return strip ? strip->Count() : -1;
+}
+
+bool TVcCustomContainer::IsValidIndex(int list, int index) {
+  return index >= 0 && index < ImageCount(list);
+}
+
+TRect TVcCustomContainer::ImageBounds(int list, int index) {
+  if (!IsValidIndex(list, index)) return TRect{};
+  if (kind_ == ckBitmapList) {
+    const TBitmap* b = ItemBitmap(list);
+    return TRect{0, 0, b->GetWidth(), b->GetHeight()};
+  }
+  return static_cast<TVcImageListItem*>(Item(list))->ImageBounds(index);
+}
+
+int TVcCustomContainer::ImageSize(int list, int which) {
+  if (kind_ == ckBitmapList) {
+    const TBitmap* b = ItemBitmap(list);
+    return b ? (which == 0 ? b->GetWidth() : b->GetHeight()) : 0;
+  }
+  auto* strip = kind_ == ckImageList ? dynamic_cast<TVcImageListItem*>(Item(list)) : nullptr;
+  return strip ? (which == 0 ? strip->Width() : strip->Height()) : 0;
+}
+
+bool TVcCustomContainer::IsMasked(int list) {
+  auto* strip = kind_ == ckImageList ? dynamic_cast<TVcImageListItem*>(Item(list)) : nullptr;
+  return strip && strip->Masked();
+}
+
+bool TVcCustomContainer::GetImage(int list, int index, TBitmap& target) {
+  if (!IsValidIndex(list, index)) return false;
+  if (kind_ == ckImageList) return static_cast<TVcImageListItem*>(Item(list))->GetImage(index, target);
+  target.Assign(*ItemBitmap(list));
+  return true;
+}
+
+TColor TVcCustomContainer::TransparentColor(int list, int index) {
+  if (!IsValidIndex(list, index)) return clWhite;
+  if (kind_ == ckImageList) return static_cast<TVcImageListItem*>(Item(list))->TransparentColor(index);
+  return ItemBitmap(list)->GetTransparentColor();
+}
+
+TColor TVcCustomContainer::PixelColor(TPoint point, int list, int index) {
+  const TRect r = ImageBounds(list, index);
+  if (r.IsEmpty() || point.X < 0 || point.Y < 0 || point.X >= r.Width() || point.Y >= r.Height())
+    return clNone;
+  const TBitmap& source =
+      kind_ == ckImageList ? static_cast<TVcImageListItem*>(Item(list))->Strip() : *ItemBitmap(list);
+  return source.GetPixel(r.Left + point.X, r.Top + point.Y) & 0xFFFFFF;
+}
+
+void TVcCustomContainer::DrawAt(TCanvas& canvas, int x, int y, int list, int index) {
+  if (!IsValidIndex(list, index)) return;
+  if (kind_ == ckImageList) {
+    static_cast<TVcImageListItem*>(Item(list))->DrawAt(canvas, x, y, index);
+    return;
+  }
+  const TBitmap& b = *ItemBitmap(list);
+  canvas.CopyBitmapRect(TRect{x, y, x + b.GetWidth(), y + b.GetHeight()}, b,
+                        TRect{0, 0, b.GetWidth(), b.GetHeight()}, cmSrcCopy);
+}
+
+TRect TVcCustomContainer::DrawInRect(TCanvas& canvas, const TRect& rect, int list, int index,
+                                     unsigned flags) {
+  if (!IsValidIndex(list, index)) return TRect{};
+  if (kind_ == ckImageList) return static_cast<TVcImageListItem*>(Item(list))->DrawInRect(canvas, rect, index, flags);
+  return DrawBitmapFlags(canvas, rect, *ItemBitmap(list), TransparentColor(list, index), flags | dbTransparentColor);
+}
+
+TRect TVcCustomContainer::DrawInRectEx(TCanvas& canvas, const TRect& rect, int list, int index, TColor color,
+                                       unsigned margins, unsigned flags) {
+  if (!IsValidIndex(list, index)) return TRect{};
+  const TRect from = ImageBounds(list, index);
+  if (kind_ == ckImageList) {
+    auto* strip = static_cast<TVcImageListItem*>(Item(list));
+    if (strip->Masked())
+      return DrawBitmapExt(canvas, rect, strip->Strip(), &strip->MaskStrip(), color, flags | dbMasked, from, margins);
+    return DrawBitmapExt(canvas, rect, strip->Strip(), nullptr, color, flags, from, margins);
+  }
+  return DrawBitmapExt(canvas, rect, *ItemBitmap(list), nullptr, color, flags | dbPalette, from, margins);
 }

@@ -23,6 +23,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/string_list.h"
 #include "ui/visual/base_controller.h"
+#include "ui/visual/vc_utils.h"
 
 class TStream;
 
@@ -163,8 +164,25 @@ class TVcImageListItem : public TVcListItem {
   TRect ImageBounds(int index) const;
   // The bottom-left pixel of the image.
   TColor TransparentColor(int index) const;
-  // Draws the image at (x, y): masked lists through their mask.
+  // No background or blend colour.
+  static constexpr TColor kNoColor = 0x1FFFFFFF;
+  TColor BkColor = kNoColor;
+  TColor BlendColor = kNoColor;
+  // 0 and 1: through a bitmap of the background colour (the canvas's own
+  // pixels when there is none), dithered with the blend colour (0: every
+  // pixel with x or y even, 1: every pixel with exactly one of them odd);
+  // 2: masked onto the canvas, through the background colour when set;
+  // 3: masked onto the canvas.
+  int DrawingStyle = 2;
+  // 0 the images, 1 their masks.
+  int ImageType = 0;
+  // Draws the image at (x, y) by the drawing style: masked lists through
+  // their mask, unmasked lists and masks as plain copies.
   void DrawAt(TCanvas& canvas, int x, int y, int index) const;
+  // Draws the image into `rect` by the DrawBitmapExt flags, through the
+  // mask strip when masked, else without the image's bottom-left colour;
+  // returns the painted rectangle (empty for an invalid index).
+  TRect DrawInRect(TCanvas& canvas, const TRect& rect, int index, unsigned flags) const;
 
   void ClearData() override { Clear(); }
   bool IsEmpty() const override { return Count() == 0; }
@@ -186,11 +204,58 @@ class TVcImageListItem : public TVcListItem {
   int used_ = 0;  // used strip width
 };
 
+// Where a bitmap list's items find their bitmaps when they are empty.
+enum TVcItemSource : std::uint8_t {
+  isInternal,       // stored with the item
+  isContainerFile,  // the item numbered Ident of a container file
+  isResources,      // the program's bitmap resources (programs here carry none)
+  isLibrary,        // a library file: only opened and released
+  isBitmapFiles     // one bitmap file per item
+};
+
 // A container of items of one kind.
 class TVcCustomContainer : public TVcBaseController {
  public:
   explicit TVcCustomContainer(TVcContainerKind kind, TComponent* AOwner = nullptr);
   ~TVcCustomContainer() override;
+
+  TVcItemSource ItemSource = isInternal;
+  std::string FileName;
+  TVcPathPrefix Prefix = ppProgram;
+  // The bitmap of item `index` of a bitmap list, read on first use from
+  // the item source when it is empty: the container file's item Ident
+  // (the prefix's folder + FileName), or the bitmap file named by the
+  // prefix's folder, the first three characters of FileName, Ident and
+  // ".bmp". Null for an invalid index or another kind of list. Errors of
+  // reading propagate; the bitmap stays empty then.
+  TBitmap* ItemBitmap(int index);
+  // The file of an item for the library and bitmap-file sources.
+  std::string ItemFileName(const TVcListItem& item) const;
+
+  // The images of a bitmap list (one per non-empty bitmap, never masked)
+  // or of an image list (its strip's images), by list (item) index and
+  // image index; other kinds hold no images.
+  // The number of images of a list; -1 for an invalid list index.
+  int ImageCount(int list);
+  bool IsValidIndex(int list, int index);
+  // The image's rectangle in its bitmap or strip (empty when invalid).
+  TRect ImageBounds(int list, int index);
+  // 0: width, 1: height of the list's images (0 when invalid).
+  int ImageSize(int list, int which);
+  bool IsMasked(int list);
+  bool GetImage(int list, int index, TBitmap& target);
+  // The bitmap's transparent colour, the image's bottom-left pixel;
+  // white for an invalid index.
+  TColor TransparentColor(int list, int index);
+  // A pixel of the image (clNone outside it or for an invalid index).
+  TColor PixelColor(TPoint point, int list, int index);
+  void DrawAt(TCanvas& canvas, int x, int y, int list, int index);
+  // Into `rect` by the DrawBitmapExt flags without the transparent colour
+  // (image lists: through their mask when masked); the painted rectangle.
+  TRect DrawInRect(TCanvas& canvas, const TRect& rect, int list, int index, unsigned flags);
+  // The same with the given transparent colour and clip margins.
+  TRect DrawInRectEx(TCanvas& canvas, const TRect& rect, int list, int index, TColor color,
+                     unsigned margins, unsigned flags);
 
   TVcContainerKind Kind() const { return kind_; }
   bool DefaultCompressed = false;
@@ -215,6 +280,33 @@ class TVcCustomContainer : public TVcBaseController {
   TVcContainerKind kind_;
   std::vector<std::unique_ptr<TVcListItem>> items_;
 };
+
+// One container of each kind, owned together; one process-wide instance
+// (VcGlobalContainer) that controls' image-list references may name.
+class TVcContainer : public TVcBaseController {
+ public:
+  explicit TVcContainer(TComponent* AOwner = nullptr);
+  TVcCustomContainer& BitmapList() { return bitmaps_; }
+  TVcCustomContainer& ImageList() { return images_; }
+  TVcCustomContainer& StringList() { return strings_; }
+  TVcCustomContainer& WaveList() { return waves_; }
+
+ private:
+  TVcCustomContainer bitmaps_, images_, strings_, waves_;
+};
+
+// The process-wide container, made on first use and kept for the
+// program's life.
+TVcContainer& VcGlobalContainer();
+// True for the process-wide container's bitmap list or image list.
+bool IsGlobalList(const TVcCustomContainer* list);
+// What a stored reference to a list says: "VcBML30" for the process-wide
+// bitmap list, "VcIML30" for its image list, "" for any other list (stored
+// as an ordinary component reference).
+std::string WriteListReference(const TVcCustomContainer* list);
+// The process-wide list a stored reference names, else null.
+TVcCustomContainer* ReadListReference(const std::string& reference);
+inline bool IsValidList(const TVcCustomContainer* list) { return list != nullptr; }
 
 // Reads the item `index` of a container file of `kind` into `item` by its
 // offset, without reading the others. A wrong signature fails with

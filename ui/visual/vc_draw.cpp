@@ -6,7 +6,13 @@
 #include "platform/gui/canvas.h"
 #include "platform/gui/draw_edge.h"
 #include "platform/gui/font.h"
+#include "platform/rtl/collation.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/string_list.h"
+#include "platform/gui/application.h"
+#include "platform/gui/form.h"
+#include "platform/gui/window_system.h"
+#include "ui/visual/vc_application.h"
 
 namespace {
 
@@ -451,4 +457,305 @@ void SplitToList(const std::string& text, char separator, TStrings* list) {
     list->Add(text.substr(start, at - start));
     start = at + 1;
   }
+}
+
+bool IsTrueTypeFont(const TFont& font) {
+  TBitmap screen;
+  screen.SetSize(1, 1);
+  TCanvas& canvas = screen.GetCanvas();
+  canvas.SetFont(font);
+  return (canvas.GetTextMetrics().tmPitchAndFamily & TMPF_TRUETYPE) != 0;
+}
+
+namespace {
+
+bool PressedLook(int state) { return state == 3 || state == 4 || state == 6 || state == 7; }
+
+void FrameIn(TCanvas& canvas, const TRect& r, TColor color) {
+  canvas.GetBrush().SetStyle(bsSolid);
+  canvas.GetBrush().SetColor(color);
+  canvas.FrameRect(r);
+}
+
+// A one-pixel line from a to b, b excluded.
+void Line(TCanvas& canvas, TColor color, int x0, int y0, int x1, int y1) {
+  canvas.GetPen().SetStyle(psSolid);
+  canvas.GetPen().SetWidth(1);
+  canvas.GetPen().SetColor(color);
+  canvas.MoveTo(x0, y0);
+  canvas.LineTo(x1, y1);
+}
+
+// The sunken-outer top-left and raised-outer bottom-right ring of classic
+// buttons; the corners repainted in the face colour for the oldest look.
+void OuterRing(TCanvas& canvas, const TRect& r, unsigned flags, bool corners) {
+  TRect e = r;
+  DrawEdge(canvas, e, BDR_SUNKENOUTER, BF_TOPLEFT | BF_SOFT | ((flags & bfFilledFrame) ? BF_MIDDLE : 0));
+  e = r;
+  DrawEdge(canvas, e, BDR_RAISEDOUTER, BF_BOTTOMRIGHT);
+  if (corners) {
+    const TColor face = ColorToRGB(clBtnFace);
+    canvas.SetPixels(r.Left, r.Top, face);
+    canvas.SetPixels(r.Right - 1, r.Top, face);
+    canvas.SetPixels(r.Left, r.Bottom - 1, face);
+    canvas.SetPixels(r.Right - 1, r.Bottom - 1, face);
+  }
+}
+
+}  // namespace
+
+bool DrawClassicButtonFace(TCanvas& canvas, bool hot, TRect& rect, TColor color, unsigned flags,
+                           int state, TVcUserButtonStyle style) {
+  const bool pressed = PressedLook(state);
+  int kind = 4;
+  switch (style) {
+    case ubsWin31: kind = 1; break;
+    case ubsWin40: kind = (flags & bfFlatFocus) ? 2 : 3; break;
+    case ubsKestra: kind = 5; break;
+    case ubsIntegrated:
+    case ubsCombo: kind = 10; break;
+    case ubsWin40Ext: kind = 14; break;
+    default: kind = 4; break;
+  }
+  const TRect face = rect;
+  TRect r = rect;
+  const int saved = canvas.SaveDC();
+  if (style != ubsExplorer && style != ubsExplorerColored) {
+    canvas.GetBrush().SetStyle(bsSolid);
+    if (state == 3 && !(kind == 4 && hot)) {
+      // The checked look: the checker pattern, aligned to the canvas.
+      canvas.GetBrush().SetBitmap(VcApplication()->GetPatternBitmap(ColorToRGB(color)));
+      canvas.FillRect(r);
+      canvas.GetBrush().SetBitmap(nullptr);
+    } else {
+      canvas.GetBrush().SetColor(color);
+      canvas.FillRect(r);
+    }
+  }
+  if ((flags & (bfDefault | bfFocused)) && !pressed) {
+    OuterRing(canvas, r, flags, style == ubsWin31 && (flags & bfAlways));
+    r = InflateRect(r, -1, -1);
+  }
+  const TColor kDark = 0x808080;
+  switch (kind) {
+    case 1:
+      OuterRing(canvas, r, 0, (flags & bfAlways) != 0);
+      r = InflateRect(r, -1, -1);
+      if (pressed) {
+        DrawEdge(canvas, r, BDR_SUNKENINNER, BF_TOPLEFT | BF_ADJUST);
+      } else {
+        DrawEdge(canvas, r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
+        DrawEdge(canvas, r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
+      }
+      break;
+    case 2:
+      if (!pressed) DrawBorder(canvas, r, lsRaisedspb, 0);
+      else if (flags & bfSunkenPress) DrawEdge(canvas, r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+      else DrawBorder(canvas, r, lsLowered, 0);
+      break;
+    case 3:
+      if (pressed) {
+        FrameIn(canvas, r, clBlack);
+        FrameIn(canvas, InflateRect(r, -1, -1), kDark);
+      } else if (flags & bfFocused) {
+        DrawEdge(canvas, r, BDR_RAISEDOUTER, BF_RECT | BF_SOFT | BF_ADJUST);
+        DrawEdge(canvas, r, BDR_RAISEDINNER, BF_BOTTOMRIGHT);
+      } else {
+        DrawBorder(canvas, r, lsRaisedspb, 0);
+      }
+      break;
+    case 4:
+      if ((style == ubsNavigator || style == ubsKestraFlat) && (pressed || hot)) {
+        FrameIn(canvas, r, clBtnShadow);
+        r = InflateRect(r, -1, -1);
+      }
+      if (pressed) DrawEdge(canvas, r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+      else if (hot) DrawEdge(canvas, r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
+      break;
+    case 5:
+      FrameIn(canvas, r, clBlack);
+      r = InflateRect(r, -1, -1);
+      if (pressed) {
+        Line(canvas, kDark, r.Left, r.Top, r.Right, r.Top);
+        Line(canvas, kDark, r.Left, r.Top, r.Left, r.Bottom);
+      } else {
+        DrawEdge(canvas, r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
+      }
+      break;
+    case 10:
+      if (pressed) {
+        FrameIn(canvas, r, kDark);
+      } else {
+        FrameIn(canvas, r, clBlack);
+        r = InflateRect(r, -1, -1);
+        Line(canvas, clBtnFace, r.Left, r.Top, r.Right, r.Top);
+        Line(canvas, clBtnFace, r.Left, r.Top, r.Left, r.Bottom);
+        FrameIn(canvas, TRect{r.Left + 1, r.Top + 1, r.Right, r.Bottom}, clWhite);
+        Line(canvas, kDark, r.Right - 1, r.Top, r.Right - 1, r.Bottom);
+        Line(canvas, kDark, r.Left, r.Bottom - 1, r.Right, r.Bottom - 1);
+      }
+      break;
+    case 14:
+      if (pressed) DrawEdge(canvas, r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+      else if (hot) DrawBorder(canvas, r, lsRaisedspb, 0);
+      else DrawEdge(canvas, r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
+      break;
+  }
+  if (flags & bfDefault) {
+    canvas.GetFont().SetColor(clBlack);
+    canvas.GetBrush().SetColor(clWhite);
+    canvas.DrawFocusRect(InflateRect(face, pressed ? -4 : -3, pressed ? -4 : -3));
+  }
+  canvas.RestoreDC(saved);
+  rect = InflateRect(face, -3, -3);
+  if (pressed) rect = OffsetRect(rect, 1, 1);
+  return true;
+}
+
+bool DrawButtonFace(TCanvas& canvas, bool hot, TColor color, unsigned flags, int state,
+                    TVcUserButtonStyle style, TRect& rect) {
+  if (style != ubsOffice && style != ubsOfficeTransp)
+    return DrawClassicButtonFace(canvas, hot, rect, color, flags, state, style);
+  const bool pressed = PressedLook(state);
+  TColor face = pressed ? TColor(0xF7DFD6) : color;
+  if (hot) face = state == 3 ? TColor(0xE0A88D) : TColor(0xEFD3C6);
+  const int saved = canvas.SaveDC();
+  if (face != color || style == ubsOffice) {
+    canvas.GetPen().SetStyle(psSolid);
+    canvas.GetPen().SetWidth(1);
+    canvas.GetPen().SetColor(face != color ? TColor(0xC66931) : color);
+    canvas.GetBrush().SetStyle(bsSolid);
+    canvas.GetBrush().SetColor(face);
+    canvas.Rectangle(rect);
+  }
+  canvas.RestoreDC(saved);
+  if (pressed) rect = OffsetRect(rect, 1, 1);
+  return false;
+}
+
+namespace {
+
+TRect ScreenRect() { return TRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+}  // namespace
+
+TRect PositionArea(TVcDlgPosRel relation) {
+  switch (relation) {
+    case brScreenWorkArea: return GetWorkArea();
+    case brMainForm:
+      if (Application && Application->MainForm()) return Application->MainForm()->BoundsRect();
+      break;
+    case brActiveWindow: {
+      TWinControl* active = FindControl(GetActiveWindow());
+      while (active && !dynamic_cast<TForm*>(active)) active = active->Parent();
+      if (active) return active->BoundsRect();
+      break;
+    }
+    default: break;
+  }
+  return ScreenRect();
+}
+
+void PlaceWindow(TWinControl& window, const TRect& area, TVcDlgPosition position) {
+  const TRect bounds = window.BoundsRect();
+  const TPoint p = PlaceWindowPoint(bounds, area, position, ScreenRect());
+  window.SetBounds(p.X, p.Y, bounds.Width(), bounds.Height());
+}
+
+namespace {
+
+const char* const kButtonStyleNames[] = {
+    "ubsWin31", "ubsWin40", "ubsKestra", "ubsKestraFlat", "ubsFlat", "ubsFlatUnColored", "ubsNavigator",
+    "ubsExplorer", "ubsExplorerColored", "ubsIntegrated", "ubsCombo", "ubsOffice", "ubsOfficeTransp",
+    "ubsWin40Ext"};
+
+}  // namespace
+
+std::string ButtonStyleName(TVcUserButtonStyle style) {
+  const int i = static_cast<int>(style);
+  return i >= 0 && i <= ubsWin40Ext ? kButtonStyleNames[i] : std::string();
+}
+
+TVcUserButtonStyle ReadButtonStyle(const std::string& identifier, bool& platformStyle) {
+  struct Older {
+    const char* name;
+    TVcUserButtonStyle style;
+  };
+  static const Older older[] = {{"ubsWinXP", ubsWin40}, {"ubsWinXPCombo", ubsCombo}, {"ubsWinXPTool", ubsExplorer}};
+  // Identifiers compare without regard to case, as the form reader does.
+  for (const Older& o : older)
+    if (SameText(identifier, o.name)) {
+      platformStyle = true;
+      return o.style;
+    }
+  for (int i = 0; i <= ubsWin40Ext; ++i)
+    if (SameText(identifier, kButtonStyleNames[i])) return static_cast<TVcUserButtonStyle>(i);
+  throw EConvertError("Invalid property value");
+}
+
+std::unique_ptr<TVcLogPalette> CreateRampPalette(const TVcColorList& colors) {
+  if (colors.empty()) return nullptr;
+  auto palette = std::make_unique<TVcLogPalette>();
+  for (TColor c : colors) {
+    const TColor rgb = ColorToRGB(c);
+    palette->Entries.push_back({static_cast<std::uint8_t>(GetRValue(rgb)), static_cast<std::uint8_t>(GetGValue(rgb)),
+                                static_cast<std::uint8_t>(GetBValue(rgb)), 4});
+  }
+  return palette;
+}
+
+std::vector<TRect> ExplodeFrames(TPoint from, const TRect& window, int steps) {
+  if (steps <= 3) steps = 40;
+  std::vector<TRect> frames;
+  const double x = from.X, y = from.Y, L = window.Left, T = window.Top, W = window.Width(), H = window.Height();
+  for (int i = 1; i <= steps; ++i) {
+    const int left = static_cast<int>(std::trunc(x + i * (L - x) / steps));
+    const int top = static_cast<int>(std::trunc(y + i * (T - y) / steps));
+    frames.push_back(TRect{left, top, left + static_cast<int>(std::trunc(i * W / steps)),
+                           top + static_cast<int>(std::trunc(i * H / steps))});
+  }
+  return frames;
+}
+
+std::vector<TRect> ExplodeFramesExt(TPoint from, const TRect& window, int steps) {
+  if (steps <= 3) steps = 40;
+  // First to a frame of half the window's size whose bottom-left corner
+  // lies half-way between the point and the window's bottom-left corner,
+  // then from there to the window less 20 x 10 pixels, every side moving
+  // in equal steps.
+  const TRect target{window.Left, window.Top, window.Right - 20, window.Bottom - 10};
+  const TPoint corner{(from.X + target.Left) / 2, (from.Y + target.Bottom) / 2};
+  const TRect half{corner.X, corner.Y - target.Height() / 2, corner.X + target.Width() / 2, corner.Y};
+  std::vector<TRect> frames = ExplodeFrames(from, half, steps);
+  auto step = [&](int a, int b, int i) { return a + static_cast<int>(std::trunc(i * double(b - a) / steps)); };
+  for (int i = 1; i <= steps; ++i)
+    frames.push_back(TRect{step(half.Left, target.Left, i), step(half.Top, target.Top, i),
+                           step(half.Right, target.Right, i), step(half.Bottom, target.Bottom, i)});
+  return frames;
+}
+
+void ExplodeFramesOn(TCanvas& screen, const std::vector<TRect>& frames, int delay) {
+  if (delay < 1) delay = 1;
+  volatile long sink = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const TRect& r : frames) {
+      for (long spin = 0; spin < delay * 10000L; ++spin) sink = spin;
+      (void)sink;
+      screen.DrawFocusRect(r);
+    }
+}
+
+TRect DrawBitmapClipped(TCanvas& canvas, const TRect& dest, const TBitmap& source, TColor color,
+                        unsigned clipMargins, unsigned flags, TRect sourceRect) {
+  return DrawBitmapExt(canvas, dest, source, nullptr, color, flags | dbClip, sourceRect, clipMargins);
+}
+
+TRect DrawBitmapFlags(TCanvas& canvas, const TRect& rect, const TBitmap& source, TColor color,
+                      unsigned flags) {
+  return DrawBitmapExt(canvas, rect, source, nullptr, color, flags | dbPalette);
+}
+
+TRect DrawBitmapPalette(TCanvas& canvas, const TRect& rect, const TBitmap& source,
+                        unsigned clipMargins, unsigned flags) {
+  return DrawBitmapExt(canvas, rect, source, nullptr, clNone, flags | dbPalette, TRect{}, clipMargins);
 }

@@ -7,6 +7,8 @@
 // Stateless: everything comes in as arguments. Colours are TColor values
 // (system colours allowed). User-interface thread only.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,9 @@
 
 class TBitmap;
 class TCanvas;
+class TFont;
 class TStrings;
+class TWinControl;
 
 enum TVcBevelStyle { bvNone, bvLowered, bvRaised, bvFrameLowered, bvFrameRaised, bvNormal, bvShadow };
 enum TVcBorderStyle {
@@ -31,10 +35,16 @@ enum TVcAlignment {
   agTopLeft, agTopCenter, agTopRight, agCenterLeft, agCenter, agCenterRight, agBottomLeft,
   agBottomCenter, agBottomRight
 };
+enum TVcUserButtonStyle {
+  ubsWin31, ubsWin40, ubsKestra, ubsKestraFlat, ubsFlat, ubsFlatUnColored, ubsNavigator, ubsExplorer,
+  ubsExplorerColored, ubsIntegrated, ubsCombo, ubsOffice, ubsOfficeTransp, ubsWin40Ext
+};
 enum TVcDlgPosition {
   bpCustom, bpTopLeft, bpTopCenter, bpTopRight, bpCenterLeft, bpCenter, bpCenterRight,
   bpBottomLeft, bpBottomCenter, bpBottomRight
 };
+
+enum TVcDlgPosRel { brScreen, brScreenWorkArea, brMainForm, brActiveWindow };
 
 using TVcColorList = std::vector<TColor>;
 
@@ -93,6 +103,19 @@ TRect DrawBitmapExt(TCanvas& canvas, const TRect& dest, const TBitmap& source, c
                     TColor color, unsigned flags, TRect sourceRect = TRect{},
                     unsigned clipMargins = 0);
 
+// DrawBitmapExt clipped to the destination widened by the margins.
+TRect DrawBitmapClipped(TCanvas& canvas, const TRect& dest, const TBitmap& source, TColor color,
+                        unsigned clipMargins, unsigned flags, TRect sourceRect = TRect{});
+// The whole bitmap into the rectangle by the flags with its palette
+// selected (dbPalette; the canvases here hold true colour, so the palette
+// changes no pixel), the colour being the transparent one.
+TRect DrawBitmapFlags(TCanvas& canvas, const TRect& rect, const TBitmap& source, TColor color,
+                      unsigned flags);
+// The same without a transparent colour, clipped with the margins when
+// dbClip is given.
+TRect DrawBitmapPalette(TCanvas& canvas, const TRect& rect, const TBitmap& source,
+                        unsigned clipMargins, unsigned flags);
+
 // One channel at a time: Trunc(step * (B - A) / steps + A).
 TColor InterpolateColor(TColor colorA, TColor colorB, int step, int steps);
 // Appends a ramp of `count` colours from A to B to the list (with `clear`
@@ -114,6 +137,77 @@ TRect AlignRect(TVcAlignment alignment, const TRect& size, const TRect& area);
 // to the area's far edge, never negative.
 TPoint PlaceWindowPoint(const TRect& window, const TRect& area, TVcDlgPosition position,
                         const TRect& screen);
+
+// Flags of the button faces.
+constexpr unsigned bfAlways = 0x1;       // set by every button
+constexpr unsigned bfDefault = 0x2;      // the default-button look
+constexpr unsigned bfFlatFocus = 0x4;    // ubsWin40: the flatter kind
+constexpr unsigned bfSunkenPress = 0x8;  // ubsWin40: pressed as a sunken edge
+constexpr unsigned bfFilledFrame = 0x10;  // the outer frame fills its middle
+constexpr unsigned bfFocused = 0x20;
+constexpr unsigned bfHot = 0x40;
+constexpr unsigned bfSplit = 0x80;
+constexpr unsigned bfSplitDrop = 0x100;
+constexpr unsigned bfPlatformStyle = 0x200;
+
+// Draws a button's face for its state (3, 4, 6, 7 pressed; 1, 7
+// disabled; 3 checked) in the style and returns in `rect` the room for its
+// content. The office styles return false (they leave the face as given
+// when not hot or pressed); the others go to DrawClassicButtonFace. The
+// platform's visual styles (bfPlatformStyle) are not available here, so
+// the classic face is drawn for them too.
+bool DrawButtonFace(TCanvas& canvas, bool hot, TColor color, unsigned flags, int state,
+                    TVcUserButtonStyle style, TRect& rect);
+// The classic faces by style: fill, frames and edges, the default
+// button's focus rectangle; `rect` becomes the face less 3 pixels, one
+// pixel down and right when pressed.
+bool DrawClassicButtonFace(TCanvas& canvas, bool hot, TRect& rect, TColor color, unsigned flags,
+                           int state, TVcUserButtonStyle style);
+
+// The button style named by a stored identifier: the enumeration's names,
+// and the older "ubsWinXP" (ubsWin40), "ubsWinXPCombo" (ubsCombo) and
+// "ubsWinXPTool" (ubsExplorer), which also set `platformStyle`. Any other
+// name raises EConvertError "Invalid property value".
+TVcUserButtonStyle ReadButtonStyle(const std::string& identifier, bool& platformStyle);
+// The style's identifier.
+std::string ButtonStyleName(TVcUserButtonStyle style);
+
+// A logical palette: version $300, one entry per colour with the
+// no-collapse flag (4).
+struct TVcPaletteEntry {
+  std::uint8_t Red, Green, Blue, Flags;
+};
+struct TVcLogPalette {
+  std::uint16_t Version = 0x300;
+  std::vector<TVcPaletteEntry> Entries;
+};
+// The palette of a ramp; null for an empty list. Canvases here hold true
+// colour, so selecting and realising a palette changes no pixel; the
+// palette is kept for callers that hand it on.
+std::unique_ptr<TVcLogPalette> CreateRampPalette(const TVcColorList& colors);
+
+// True when the font's text metrics say it is a TrueType outline font.
+bool IsTrueTypeFont(const TFont& font);
+
+// The area a dialog is placed in: the screen, its work area, the main
+// form's or the active form's bounds (the screen when there is none).
+TRect PositionArea(TVcDlgPosRel relation);
+// Moves the window (its size kept) to its place in `area` by
+// PlaceWindowPoint on this screen.
+void PlaceWindow(TWinControl& window, const TRect& area, TVcDlgPosition position);
+
+// The explode effect of dialogs: the frames growing from `from` to the
+// window rectangle in `steps` steps (3 or fewer give 40): frame i of n
+// (i = 1..n) has its top left at from + i * (window's top left - from) / n
+// and i / n of the window's size, each truncated. The two-phase variant
+// grows first to a frame half-way toward the window's left edge and
+// bottom, then from there to the window less 20 x 10 pixels.
+std::vector<TRect> ExplodeFrames(TPoint from, const TRect& window, int steps);
+std::vector<TRect> ExplodeFramesExt(TPoint from, const TRect& window, int steps);
+// Draws the frames on `screen` as inverting focus rectangles, waiting
+// `delay` x 10000 empty iterations (at least 1) before each, then the same
+// sequence again, which takes them all away. Blocks its thread throughout.
+void ExplodeFramesOn(TCanvas& screen, const std::vector<TRect>& frames, int delay);
 
 // Clears the list and adds the parts of the text between separators;
 // consecutive separators give empty parts, a trailing one none.

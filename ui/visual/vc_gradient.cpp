@@ -102,6 +102,7 @@ void TVcGradient::NotifyChange() {
 }
 
 void TVcGradient::BuildRamp() {
+  palette_.reset();
   ramp_.clear();
   if (twoColors_) {
     BuildColorRamp(color_, endColor_, colorCount_, true, &ramp_);
@@ -110,6 +111,7 @@ void TVcGradient::BuildRamp() {
     for (std::size_t i = 0; i + 1 < colorList_.size(); ++i)
       BuildColorRamp(colorList_[i], colorList_[i + 1], each, i == 0, &ramp_);
   }
+  if (paletteRealize_) palette_ = CreateRampPalette(ramp_);
 }
 
 std::string TVcGradient::DescribeSettings() const {

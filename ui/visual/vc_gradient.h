@@ -2,6 +2,7 @@
 // Caption, layout and gradient option objects: how a caption, a glyph and
 // a gradient look. The drawing routines are in vc_draw.h.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,8 @@ class TVcGradient : public TVcObject {
   void SetColorList(const TVcColorList& v);
   // The ramp built from the settings.
   const TVcColorList& Ramp() const { return ramp_; }
+  // With PaletteRealize, the palette of the ramp (else null).
+  const TVcLogPalette* Palette() const { return palette_.get(); }
   void NotifyChange() override;
   std::string DescribeSettings() const override;
   // Fills the rectangle with the ramp.
@@ -121,6 +124,7 @@ class TVcGradient : public TVcObject {
   bool paletteRealize_ = false;
   bool twoColors_ = true;
   TVcColorList colorList_, ramp_;
+  std::shared_ptr<const TVcLogPalette> palette_;
 };
 
 // Flags of DrawCaptionText.
@@ -131,9 +135,41 @@ constexpr unsigned dcClip = 0x8;
 // The size the caption needs: `rect` gets Right and Bottom for the text
 // (measured with the canvas font and DrawText's calculate mode), the
 // style's depth and (margin + 1) * 2. An empty text is measured as " ".
-void MeasureCaption(TCanvas& canvas, const std::string& text, const TVc3DCaption* caption, TRect& rect,
+// A turned caption (TVcFxCaption with an angle) measures the bounding box
+// of its turned line and gets the text origin (PosX, PosY) that centres
+// the line in it; an unturned one has its origin reset to (0, 0).
+void MeasureCaption(TCanvas& canvas, const std::string& text, TVc3DCaption* caption, TRect& rect,
                     int margin, bool wordWrap, bool prefix);
 // Draws the text into `rect` with the DrawText format, in the passes of
-// the caption's 3D style (one pass without a caption object).
+// the caption's 3D style (one pass without a caption object). A turned
+// caption draws one line from (Left + PosX, Top + PosY) with the font
+// turned by its angle; tdOutline strokes the letters' outline
+// ShadowDepth pixels wide (single line, placed as the format places it).
 void DrawCaptionText(TCanvas& canvas, const std::string& text, const TVc3DCaption* caption,
                      unsigned flags, unsigned format, const TRect& rect);
+
+// Flags of DrawGlyphAndText (with dcEnabled and dcSunkenDisabled passed on
+// to DrawCaptionText).
+constexpr unsigned gtTopLeft = 0x20;      // place the block at the top left
+constexpr unsigned gtFocusText = 0x40;    // focus rectangle: the text's
+constexpr unsigned gtFocusGlyph = 0x80;   // the glyph's
+constexpr unsigned gtFocusBoth = 0x100;   // both
+constexpr unsigned gtMeasureOnly = 0x200;  // lay out, draw nothing
+constexpr unsigned gtGlyphRoom = 0x400;   // reserve the glyph rect without a glyph
+constexpr unsigned gtLimitText = 0x800;   // keep the text rectangle inside the area
+
+// Where DrawGlyphAndText put the text and the glyph.
+struct TVcGlyphTextRects {
+  TRect Text, Glyph, Both;
+};
+
+// Lays a caption and a glyph (`glyphRect` of `glyph`, drawn through `mask`
+// when given, else without its `transparentColor`) out in `area` by the
+// layout (null: the layout's defaults), with the drop-down arrow of a
+// TVcButtonLayout, and draws them unless gtMeasureOnly. Returns the focus
+// rectangle the flags ask for (else the area less one pixel).
+TRect DrawGlyphAndText(TCanvas& canvas, const std::string& text, TVc3DCaption* caption,
+                       TVcGlyphTextRects& rects, unsigned format, unsigned flags, int margin,
+                       bool wordWrap, const TVcGlyphTextLayout* layout, TColor transparentColor,
+                       const TBitmap* glyph, const TRect& glyphRect, const TBitmap* mask,
+                       const TRect& area);

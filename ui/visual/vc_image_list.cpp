@@ -3,6 +3,7 @@
 
 #include "platform/gui/canvas.h"
 #include "ui/visual/vc_container.h"
+#include "ui/visual/vc_draw.h"
 
 namespace {
 
@@ -146,10 +147,44 @@ void TVcImageListItem::DrawAt(TCanvas& canvas, int x, int y, int index) const {
   if (!IsValidIndex(index)) return;
   const TRect from = ImageBounds(index);
   const TRect to{x, y, x + width_, y + height_};
-  if (masked_) {
+  if (!masked_ || ImageType == 1) {
+    canvas.CopyBitmapRect(to, ImageType == 1 && masked_ ? mask_ : strip_, from, cmSrcCopy);
+    return;
+  }
+  const bool throughBitmap = DrawingStyle == 0 || DrawingStyle == 1 || (DrawingStyle == 2 && BkColor != kNoColor);
+  if (!throughBitmap) {
     canvas.CopyBitmapRect(to, mask_, from, cmSrcAnd);
     canvas.CopyBitmapRect(to, strip_, from, cmSrcPaint);
-  } else {
-    canvas.CopyBitmapRect(to, strip_, from, cmSrcCopy);
+    return;
   }
+  TBitmap temp;
+  temp.SetPixelFormat(pf24bit);
+  temp.SetSize(width_, height_);
+  TCanvas& t = temp.GetCanvas();
+  const TRect all{0, 0, width_, height_};
+  if (BkColor != kNoColor) {
+    t.GetBrush().SetStyle(bsSolid);
+    t.GetBrush().SetColor(BkColor);
+    t.FillRect(all);
+  } else {
+    t.CopyRect(all, canvas, to);
+  }
+  t.CopyBitmapRect(all, mask_, from, cmSrcAnd);
+  t.CopyBitmapRect(all, strip_, from, cmSrcPaint);
+  if ((DrawingStyle == 0 || DrawingStyle == 1) && BlendColor != kNoColor) {
+    const TColor blend = ColorToRGB(BlendColor);
+    for (int py = 0; py < height_; ++py)
+      for (int px = 0; px < width_; ++px) {
+        const bool dot = DrawingStyle == 1 ? ((px & 1) != (py & 1)) : ((px & 1) == 0 || (py & 1) == 0);
+        if (dot) t.SetPixels(px, py, blend);
+      }
+  }
+  canvas.CopyBitmapRect(to, temp, all, cmSrcCopy);
+}
+
+TRect TVcImageListItem::DrawInRect(TCanvas& canvas, const TRect& rect, int index, unsigned flags) const {
+  if (!IsValidIndex(index)) return TRect{};
+  const TRect from = ImageBounds(index);
+  if (masked_) return DrawBitmapExt(canvas, rect, strip_, &mask_, clNone, flags | dbMasked, from);
+  return DrawBitmapExt(canvas, rect, strip_, nullptr, TransparentColor(index), flags | dbTransparentColor, from);
 }

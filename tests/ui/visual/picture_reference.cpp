@@ -54,6 +54,17 @@ TBitmap ReferencePicture(int width, int height, TColor background, const std::ve
   return picture;
 }
 
+TBitmap ConvertPicture(const TBitmap& input, const std::string& operations) {
+  ScratchDir dir;
+  input.SaveToFile(dir.Path() + "in.bmp");
+  CommandResult r = RunCommand("convert " + ShellQuote(dir.Path() + "in.bmp") + " " + operations +
+                               " -type TrueColor BMP3:" + ShellQuote(dir.Path() + "out.bmp"));
+  TBitmap picture;
+  if (r.status != 0) return picture;
+  picture.LoadFromFile(dir.Path() + "out.bmp");
+  return picture;
+}
+
 std::string ComparePictures(const TBitmap& actual, const TBitmap& expected) {
   if (actual.GetWidth() != expected.GetWidth() || actual.GetHeight() != expected.GetHeight())
     return "size " + std::to_string(actual.GetWidth()) + "x" + std::to_string(actual.GetHeight()) +

@@ -16,6 +16,10 @@ struct RefFill {
 // A width x height picture of `background` with the fills painted in order.
 TBitmap ReferencePicture(int width, int height, TColor background, const std::vector<RefFill>& fills);
 
+// The picture after ImageMagick's `convert` applied `operations` to it
+// (an empty bitmap when the tool fails).
+TBitmap ConvertPicture(const TBitmap& input, const std::string& operations);
+
 // "" when equal, else the first differing pixel described.
 std::string ComparePictures(const TBitmap& actual, const TBitmap& expected);
 

@@ -339,3 +339,84 @@ TEST(VcGlyph, CellCountsAndTheSharedCache) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VcContainerSource, BitmapsReadOnFirstUseFromTheItemSource) {
+  ScratchDir dir;
+  TVcCustomContainer stored(ckBitmapList);
+  Fill(stored, false);
+  stored.SaveToFile(dir.Path() + "store.bml");
+
+  // From the container file: the item numbered by Ident, read once.
+  TVcCustomContainer list(ckBitmapList);
+  list.ItemSource = isContainerFile;
+  list.Prefix = ppFixed;
+  list.FileName = dir.Path() + "store.bml";
+  auto* item = static_cast<TVcBitmapListItem*>(list.Add());
+  item->Ident = 2;
+  TBitmap* read = list.ItemBitmap(0);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(ComparePictures(*read, static_cast<TVcBitmapListItem*>(stored.Item(2))->Bitmap), "");
+  std::remove((dir.Path() + "store.bml").c_str());
+  EXPECT_EQ(list.ItemBitmap(0), read);  // kept, not read again
+  EXPECT_EQ(list.ItemBitmap(1), nullptr);
+  TVcCustomContainer strings(ckStringList);
+  strings.Add();
+  EXPECT_EQ(strings.ItemBitmap(0), nullptr);
+
+  // From bitmap files: the prefix's folder, three letters of the file name,
+  // the ident and ".bmp".
+  TVcCustomContainer files(ckBitmapList);
+  files.ItemSource = isBitmapFiles;
+  files.Prefix = ppProgram;
+  files.FileName = "vctest";
+  auto* one = static_cast<TVcBitmapListItem*>(files.Add());
+  one->Ident = 41;
+  const std::string name = files.ItemFileName(*one);
+  EXPECT_EQ(name, PathPrefix(ppProgram, true) + "vct41.bmp");
+  TBitmap picture = Pattern(7, 5, 1);
+  picture.SaveToFile(name);
+  TBitmap* loaded = files.ItemBitmap(0);
+  std::remove(name.c_str());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(ComparePictures(*loaded, picture), "");
+
+  // A missing file fails and leaves the bitmap empty; a library is only
+  // opened.
+  auto* missing = static_cast<TVcBitmapListItem*>(files.Add());
+  missing->Ident = 42;
+  EXPECT_THROW(files.ItemBitmap(1), Exception);
+  EXPECT_TRUE(missing->IsEmpty());
+  files.ItemSource = isLibrary;
+  EXPECT_THROW(files.ItemBitmap(1), Exception);
+  TVcCustomContainer resources(ckBitmapList);
+  resources.ItemSource = isResources;
+  resources.Add();
+  ASSERT_NE(resources.ItemBitmap(0), nullptr);
+  EXPECT_TRUE(resources.ItemBitmap(0)->Empty());
+}
+
+TEST(VcContainerSource, ReferencesToTheProcessWideLists) {
+  TVcContainer& g = VcGlobalContainer();
+  EXPECT_EQ(&VcGlobalContainer(), &g);
+  EXPECT_EQ(g.BitmapList().Kind(), ckBitmapList);
+  EXPECT_EQ(g.ImageList().Kind(), ckImageList);
+  EXPECT_EQ(g.StringList().Kind(), ckStringList);
+  EXPECT_EQ(g.WaveList().Kind(), ckWaveList);
+  EXPECT_EQ(WriteListReference(&g.BitmapList()), "VcBML30");
+  EXPECT_EQ(WriteListReference(&g.ImageList()), "VcIML30");
+  TVcCustomContainer own(ckImageList);
+  EXPECT_EQ(WriteListReference(&own), "");
+  EXPECT_EQ(WriteListReference(&g.WaveList()), "");
+  EXPECT_EQ(ReadListReference("VcBML30"), &g.BitmapList());
+  EXPECT_EQ(ReadListReference("VcIML30"), &g.ImageList());
+  EXPECT_EQ(ReadListReference("VcWVL30"), nullptr);
+  EXPECT_TRUE(IsGlobalList(&g.ImageList()));
+  EXPECT_FALSE(IsGlobalList(&own));
+  EXPECT_FALSE(IsGlobalList(nullptr));
+  EXPECT_TRUE(IsValidList(&own));
+  EXPECT_FALSE(IsValidList(nullptr));
+}
+
+}  // namespace

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/canvas.h"
+#include "platform/gui/form.h"
+#include "platform/gui/window_system.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/string_list.h"
 #include "tests/ui/visual/picture_reference.h"
 #include "ui/visual/vc_gradient.h"
@@ -87,6 +90,12 @@ void TransparentByColour(TCanvas& c) {
   DrawBitmapExt(c, TRect{4, 4, 8, 8}, b, nullptr, 0xFF00FF, dbTransparentColor);
 }
 
+// Drawn at source size from (6, 5), clipped to (4, 4, 10, 9): the
+// destination (6, 5, 8, 8) widened by 2 across and 1 down.
+void ClippedWithMargins(TCanvas& c) {
+  DrawBitmapClipped(c, TRect{6, 5, 8, 8}, Tile(), clNone, 2 | (1 << 16), 0, TRect{0, 0, 10, 10});
+}
+
 void Ramp3(TCanvas& c) {
   GradientFill(c, TRect{0, 0, 30, 6}, clBlack, 0, 0, gstHorizontal, 3, clWhite);
 }
@@ -128,6 +137,7 @@ const PictureCase kPictures[] = {
       {0, 0, 2, 2, kRed}, {10, 0, 12, 2, kRed}, {20, 0, 22, 2, kRed},
       {0, 10, 2, 12, kRed}, {10, 10, 12, 12, kRed}, {20, 10, 22, 12, kRed},
       {0, 20, 2, 22, kRed}, {10, 20, 12, 22, kRed}, {20, 20, 22, 22, kRed}}},
+    {"clipped with margins", 20, 20, ClippedWithMargins, {{6, 5, 10, 9, kGreen}, {6, 5, 8, 7, kRed}}},
     {"bitmap centred", 20, 16, Centred, {{5, 3, 15, 13, kGreen}, {5, 3, 7, 5, kRed}}},
     {"bitmap stretched twice", 20, 20, Stretched, {{0, 0, 20, 20, kGreen}, {0, 0, 4, 4, kRed}}},
     {"transparent colour", 12, 12, TransparentByColour, {{0, 0, 12, 12, 0x00FFFF}, {5, 5, 7, 7, 0}}},
@@ -224,6 +234,110 @@ TEST(VcDrawLayout, AlignPlaceAndSplit) {
   EXPECT_EQ(BevelExtent(true, 1, false), 2);
   EXPECT_EQ(BevelExtent(false, 1, false), 1);
   EXPECT_EQ(BevelExtent(true, 0, false), 0);
+}
+
+TEST(VcDraw, WindowsPlacedInTheirArea) {
+  const TRect screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  EXPECT_EQ(PositionArea(brScreen), screen);
+  EXPECT_EQ(PositionArea(brScreenWorkArea), GetWorkArea());
+  TForm form(nullptr);
+  form.SetBounds(5, 6, 200, 100);
+  const TRect area{100, 50, 500, 350};
+  struct Case {
+    TRect area;
+    TVcDlgPosition position;
+    TPoint at;
+  };
+  const Case cases[] = {
+      {area, bpCenter, {200, 150}},
+      {area, bpTopRight, {300, 50}},
+      {area, bpBottomLeft, {100, 250}},
+      {area, bpCustom, {100, 50}},
+      // Past the screen's right and bottom: aligned to the area's far edges.
+      {TRect{screen.Right - 50, screen.Bottom - 20, screen.Right, screen.Bottom}, bpCustom,
+       {screen.Right - 200, screen.Bottom - 100}},
+      // Never negative.
+      {TRect{-300, -300, 0, 0}, bpTopLeft, {0, 0}},
+  };
+  for (const Case& k : cases) {
+    PlaceWindow(form, k.area, k.position);
+    EXPECT_EQ(form.BoundsRect(), (TRect{k.at.X, k.at.Y, k.at.X + 200, k.at.Y + 100})) << k.position;
+  }
+}
+
+TEST(VcDraw, ButtonStylesReadByNameAndOlderNames) {
+  struct Case {
+    const char* name;
+    TVcUserButtonStyle style;
+    bool platform;
+  };
+  const Case cases[] = {{"ubsWin31", ubsWin31, false},         {"ubsWin40Ext", ubsWin40Ext, false},
+                        {"UBSOFFICE", ubsOffice, false},        {"ubsWinXP", ubsWin40, true},
+                        {"ubsWinXPCombo", ubsCombo, true},      {"ubsWinXPTool", ubsExplorer, true}};
+  for (const Case& k : cases) {
+    bool platform = false;
+    EXPECT_EQ(ReadButtonStyle(k.name, platform), k.style) << k.name;
+    EXPECT_EQ(platform, k.platform) << k.name;
+  }
+  for (int s = ubsWin31; s <= ubsWin40Ext; ++s) {
+    bool platform = false;
+    EXPECT_EQ(ReadButtonStyle(ButtonStyleName(static_cast<TVcUserButtonStyle>(s)), platform), s);
+  }
+  bool platform = false;
+  EXPECT_THROW(ReadButtonStyle("ubsWin95", platform), EConvertError);
+  EXPECT_FALSE(platform);
+}
+
+TEST(VcDraw, RampPalettes) {
+  EXPECT_EQ(CreateRampPalette({}), nullptr);
+  auto p = CreateRampPalette({clBlack, 0x336699, clWhite});
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Version, 0x300);
+  ASSERT_EQ(p->Entries.size(), 3u);
+  EXPECT_EQ(p->Entries[1].Red, 0x99);
+  EXPECT_EQ(p->Entries[1].Green, 0x66);
+  EXPECT_EQ(p->Entries[1].Blue, 0x33);
+  for (const auto& e : p->Entries) EXPECT_EQ(e.Flags, 4);
+  // The gradient object keeps a palette of its ramp only when asked to.
+  TVcGradient g;
+  EXPECT_EQ(g.Palette(), nullptr);
+  g.SetPaletteRealize(true);
+  ASSERT_NE(g.Palette(), nullptr);
+  EXPECT_EQ(g.Palette()->Entries.size(), g.Ramp().size());
+  g.SetColorCount(5);
+  EXPECT_EQ(g.Palette()->Entries.size(), 5u);
+  g.SetPaletteRealize(false);
+  EXPECT_EQ(g.Palette(), nullptr);
+}
+
+TEST(VcDraw, ExplodeFramesGrowToTheWindowAndLeaveNoTrace) {
+  const TRect window{100, 50, 300, 150};
+  std::vector<TRect> frames = ExplodeFrames({0, 0}, window, 40);
+  ASSERT_EQ(frames.size(), 40u);
+  EXPECT_EQ(frames[0], (TRect{2, 1, 7, 3}));  // trunc(100/40), trunc(50/40), 200/40, 100/40
+  EXPECT_EQ(frames[19], (TRect{50, 25, 150, 75}));
+  EXPECT_EQ(frames[39], window);
+  EXPECT_EQ(ExplodeFrames({0, 0}, window, 3).size(), 40u);
+  EXPECT_EQ(ExplodeFrames({0, 0}, window, 4).size(), 4u);
+
+  std::vector<TRect> two = ExplodeFramesExt({400, 300}, window, 10);
+  ASSERT_EQ(two.size(), 20u);
+  EXPECT_EQ(two[19], (TRect{100, 50, 280, 140}));
+  // The second phase starts where the first ended, and every frame grows.
+  EXPECT_EQ(two[9].Left, (400 + 100) / 2);
+  EXPECT_EQ(two[9].Bottom, (300 + 140) / 2);
+  for (std::size_t i = 1; i < two.size(); ++i) {
+    EXPECT_GE(two[i].Width(), two[i - 1].Width()) << i;
+    EXPECT_GE(two[i].Height(), two[i - 1].Height()) << i;
+  }
+
+  TBitmap screen = WhitePicture(400, 320);
+  screen.GetCanvas().GetBrush().SetColor(0x336699);
+  screen.GetCanvas().FillRect(TRect{0, 0, 200, 320});
+  TBitmap before = WhitePicture(400, 320);
+  before.GetCanvas().CopyRect(TRect{0, 0, 400, 320}, screen.GetCanvas(), TRect{0, 0, 400, 320});
+  ExplodeFramesOn(screen.GetCanvas(), two, 0);
+  EXPECT_EQ(ComparePictures(screen, before), "");
 }
 
 }  // namespace
