@@ -96,8 +96,7 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
   for (int i = 0; i < 200 && !Visible(program, "Mixolvar", 0).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(Visible(program, "Mixolvar", 0).empty()) << "the busy window goes after the start-up";
-  const std::vector<std::string> mains =
-      Visible(program, "Tervan05 - mixolvar - definice cen", 10);
+  const std::vector<std::string> mains = Visible(program, "Tervan05 - mixolvar - definice cen", 10);
   ASSERT_EQ(mains.size(), 1u) << "the copy has one main window";
   const std::string main = mains[0];
 
@@ -135,7 +134,8 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
   for (const std::string& id : sessions) big.Run("kill " + id);
   for (int i = 0; i < 400 && !Visible(program, "Mixolvar", 0).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(Visible(program, "Mixolvar", 0).empty()) << "the busy window stayed after the failure";
+  EXPECT_TRUE(Visible(program, "Mixolvar", 0).empty())
+      << "the busy window stayed after the failure";
   EXPECT_EQ(Visible(program, "Tervan05 - mixolvar", 10).size(), 1u) << "the program's message";
   RunCommand("DISPLAY=" + display_ + " import -window root " +
              ShellQuote(ArtifactDir() + "mixolvar_busy_failed.png"));

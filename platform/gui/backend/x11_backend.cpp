@@ -768,6 +768,14 @@ void TX11Backend::ProcessEvents() {
   }
 }
 
+void TX11Backend::ProcessExposures() {
+  Impl& d = *impl_;
+  XEvent e;
+  auto isExpose = [](Display*, XEvent* event, XPointer) -> Bool { return event->type == Expose; };
+  while (XCheckIfEvent(d.dpy, &e, isExpose, nullptr)) HandleEvent(&e);
+  XFlush(d.dpy);
+}
+
 bool TX11Backend::HasQueuedEvents() const { return XEventsQueued(impl_->dpy, QueuedAlready) > 0; }
 
 void TX11Backend::Flush() { XSync(impl_->dpy, False); }
