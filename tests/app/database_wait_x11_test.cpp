@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -84,7 +85,8 @@ double ThreadCpuMs() {
          (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
-class DatabaseWaitX11 : public ::testing::Test {
+// The parameter: whether the program's wait painting is installed.
+class DatabaseWaitX11 : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     if (RunCommandOk("command -v Xvfb") == false) GTEST_SKIP() << "no Xvfb";
@@ -102,7 +104,16 @@ class DatabaseWaitX11 : public ::testing::Test {
   std::unique_ptr<PrivateDisplay> display_;
 };
 
-TEST_F(DatabaseWaitX11, AnUncoveredPartIsShownAgainAndTheHourGlassIsOnWhileAStatementWaits) {
+// The statement's length: 2.5 s, or MX_DB_WAIT_SECONDS (a measurement of
+// the wait's processor cost runs a longer one).
+double StatementSeconds() {
+  const char* text = std::getenv("MX_DB_WAIT_SECONDS");
+  const double seconds = text ? std::atof(text) : 0;
+  return seconds >= 2.5 ? seconds : 2.5;
+}
+
+TEST_P(DatabaseWaitX11, UncoveredPartsAndTheHourGlassWhileAStatementHoldsTheThread) {
+  const bool painting = GetParam();
   SetScreenBackend(std::make_unique<TX11Backend>(display_->Name()));
   auto& x11 = dynamic_cast<TX11Backend&>(GetScreenBackend());
   TApplication app(nullptr);
@@ -141,10 +152,10 @@ TEST_F(DatabaseWaitX11, AnUncoveredPartIsShownAgainAndTheHourGlassIsOnWhileAStat
   connection.Connect();
   TDbQuery query(nullptr);
   query.SetConnection(&connection);
-  query.SQL()->SetText("SELECT SLEEP(2.5) AS s");
+  const double seconds = StatementSeconds();
+  query.SQL()->SetText("SELECT SLEEP(" + std::to_string(seconds) + ") AS s");
 
-  for (const bool painting : {true, false}) {
-    SCOPED_TRACE(painting ? "with the wait painting" : "without it");
+  {
     if (painting)
       InstallDatabaseWaitPainting();
     else
@@ -160,7 +171,7 @@ TEST_F(DatabaseWaitX11, AnUncoveredPartIsShownAgainAndTheHourGlassIsOnWhileAStat
       during = observer.CursorAt(200, 200);
       observer.CoverAndUncover(120, 120, 150, 100);
       const Clock::time_point uncovered = Clock::now();
-      // A generous bound for a busy machine; the statement runs 2.5 s.
+      // A generous bound for a busy machine; the statement runs 2.5 s or more.
       while (Clock::now() - uncovered < std::chrono::milliseconds(1500)) {
         if (observer.Share(120, 120, 150, 100, 0x00FF00) > 0.99) {
           shownAfterMs =
@@ -180,7 +191,7 @@ TEST_F(DatabaseWaitX11, AnUncoveredPartIsShownAgainAndTheHourGlassIsOnWhileAStat
     watcher.join();
     EXPECT_EQ(query.FieldByName("s")->AsInteger(), 0);
     query.Close();
-    EXPECT_GE(wallMs, 2400.0);
+    EXPECT_GE(wallMs, seconds * 1000 - 100);
     std::printf(
         "%s: shown again after %.0f ms; the waiting thread used %.0f ms of processor "
         "time in %.0f ms\n",
@@ -206,5 +217,10 @@ TEST_F(DatabaseWaitX11, AnUncoveredPartIsShownAgainAndTheHourGlassIsOnWhileAStat
   }
   connection.Disconnect();
 }
+
+INSTANTIATE_TEST_SUITE_P(, DatabaseWaitX11, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WithTheWaitPainting" : "WithoutIt";
+                         });
 
 }  // namespace
