@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "platform/rtl/code_page.h"
 #include "tests/app/app_support.h"
+#include "tests/app/x11_observer.h"
+#include "tests/db/drivers/mysql/raw_client.h"
 #include "tests/db/drivers/mysql/test_server.h"
 
 namespace {
@@ -110,12 +113,49 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
       copies + ") n");
   ASSERT_EQ(big.Run("select count(*) from skarta"), "50000\n");
 
-  // A customer's prices: the first customer of the box, "načíst ceny".
+  // A customer's prices: the first customer of the box, "načíst ceny". The
+  // stock is locked by another session meanwhile, so the load's statement
+  // waits on the server for as long as this test needs.
+  int left = 0, top = 0;
+  for (const std::string& line :
+       Lines(RunCommand("DISPLAY=" + display_ + " xwininfo -id " + main).output)) {
+    if (line.find("Absolute upper-left X:") != std::string::npos)
+      left = std::atoi(line.substr(line.find(':') + 1).c_str());
+    if (line.find("Absolute upper-left Y:") != std::string::npos)
+      top = std::atoi(line.substr(line.find(':') + 1).c_str());
+  }
+  auto locker = std::make_unique<TRawClient>(big.Name());
+  locker->Exec("LOCK TABLES skarta WRITE");
   Xdo("mousemove --window " + main + " 500 60 click 1");
   Xdo("key Escape Down");
   Xdo("mousemove --window " + main + " 719 60 click 1");
   busy = Visible(program, "Mixolvar", 10);
   ASSERT_EQ(busy.size(), 1u) << install.Output();
+
+  // While the statement waits: the hour-glass over the main window, and a
+  // part of it uncovered (the left of its price grid, away from the busy
+  // window) is shown again within a generous bound.
+  TX11Observer observer(display_);
+  ASSERT_TRUE(observer.Open());
+  observer.CursorWindow(0, 0, TX11Observer::kHourGlass);
+  const std::vector<unsigned long> hourGlass = observer.CursorAt(20, 20);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(observer.CursorAt(left + 60, top + 200), hourGlass)
+      << "the hour-glass over the main window";
+  const int x = left + 20, y = top + 120, w = 200, h = 150;
+  const std::vector<unsigned long> before = observer.Pixels(x, y, w, h);
+  observer.CoverAndUncover(x, y, w, h);
+  const auto uncovered = std::chrono::steady_clock::now();
+  bool shown = false;
+  while (!shown && std::chrono::steady_clock::now() - uncovered < std::chrono::seconds(3)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    shown = observer.Pixels(x, y, w, h) == before;
+  }
+  EXPECT_TRUE(shown) << "the uncovered part of the main window was not shown again during the load";
+  RunCommand("DISPLAY=" + display_ + " import -window root " +
+             ShellQuote(ArtifactDir() + "mixolvar_busy_uncovered_screen.png"));
+  ASSERT_EQ(Visible(program, "Mixolvar", 0).size(), 1u) << "the load waits on the lock";
+  locker.reset();  // the load goes on
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   std::tie(grey, dark) = GreyAndDark(busy[0], ArtifactDir() + "mixolvar_busy_customer.png");
   EXPECT_GT(grey, 0.5);

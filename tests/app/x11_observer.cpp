@@ -5,6 +5,7 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -43,9 +44,13 @@ std::vector<unsigned long> TX11Observer::CursorAt(int x, int y) {
 
 void TX11Observer::CursorWindow(int x, int y, unsigned shape) {
   Display* dpy = D(dpy_);
-  Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), x, y, 40, 40, 0, 0, 0);
+  // Unmanaged: a window manager would place and frame it elsewhere.
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, 40, 40, 0, CopyFromParent,
+                           InputOutput, CopyFromParent, CWOverrideRedirect, &a);
   XDefineCursor(dpy, w, XCreateFontCursor(dpy, shape));
-  XMapWindow(dpy, w);
+  XMapRaised(dpy, w);
   XSync(dpy, False);
 }
 
@@ -64,14 +69,21 @@ void TX11Observer::CoverAndUncover(int x, int y, int width, int height) {
   XSync(dpy, False);
 }
 
-double TX11Observer::Share(int x, int y, int width, int height, unsigned long rgb) {
+std::vector<unsigned long> TX11Observer::Pixels(int x, int y, int width, int height) {
   Display* dpy = D(dpy_);
+  std::vector<unsigned long> pixels;
   XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  if (!image) return 0;
-  int same = 0;
+  if (!image) return pixels;
   for (int j = 0; j < height; ++j)
-    for (int i = 0; i < width; ++i) same += (XGetPixel(image, i, j) & 0xFFFFFF) == rgb;
+    for (int i = 0; i < width; ++i) pixels.push_back(XGetPixel(image, i, j) & 0xFFFFFF);
   XDestroyImage(image);
-  return static_cast<double>(same) / (width * height);
+  return pixels;
+}
+
+double TX11Observer::Share(int x, int y, int width, int height, unsigned long rgb) {
+  const std::vector<unsigned long> pixels = Pixels(x, y, width, height);
+  if (pixels.empty()) return 0;
+  return static_cast<double>(std::count(pixels.begin(), pixels.end(), rgb)) /
+         static_cast<double>(pixels.size());
 }

@@ -27,6 +27,8 @@ class TX11Observer {
   void CursorWindow(int x, int y, unsigned shape);
   // Covers the area with a magenta window for a moment, then uncovers it.
   void CoverAndUncover(int x, int y, int width, int height);
+  // The area's pixels (0xRRGGBB), row by row.
+  std::vector<unsigned long> Pixels(int x, int y, int width, int height);
   // The share of the area's pixels that are exactly `rgb` (0xRRGGBB).
   double Share(int x, int y, int width, int height, unsigned long rgb);
 
