@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "db/dbc/database_wait.h"
 #include "platform/gui/application.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/headless_backend.h"
@@ -86,6 +87,10 @@ void Tpracuji::FormShow(TObject*) {
 }
 
 void Tpracuji::FormHide(TObject*) { WaitingGradient1->SetActive(false); }
+
+void InstallDatabaseWaitPainting() {
+  SetDbWaitService({[] { return DisplayDescriptor(); }, [] { ShowUncoveredParts(); }});
+}
 
 TBusyWindow::TBusyWindow(const std::string& Text) {
   if (!pracuji) return;

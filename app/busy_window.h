@@ -31,6 +31,14 @@ class Tpracuji : public TForm {
   void Paint() override;
 };
 
+// Keeps the program's windows on the screen while a statement blocks the
+// user-interface thread: the database layer's wait service (installed for
+// the calling thread, which must be the user-interface thread) watches the
+// display and shows uncovered parts again from the windows' pixels, and the
+// hour-glass set for the statement reaches the display at once. No input
+// is taken meanwhile.
+void InstallDatabaseWaitPainting();
+
 // The program's busy window (set by the program's entry; null in programs
 // without it, where TBusyWindow shows nothing).
 extern Tpracuji* pracuji;

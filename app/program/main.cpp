@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "app/busy_window.h"
 #include "app/main_form.h"
 #include "app/other_forms.h"
 #include "app/output_form.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   } else {
     TApplication app;
     app.Initialize();
+    InstallDatabaseWaitPainting();
     app.SetTitle("MixolVar");
     TForm1* form1 = nullptr;
     app.CreateForm(form1);

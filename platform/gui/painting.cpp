@@ -2,6 +2,7 @@
 // area and presenting top-level pixels through the window drivers.
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/gui/canvas.h"
 #include "platform/gui/desktop.h"
@@ -262,6 +263,25 @@ HWND WindowFromDC(HDC dc) {
 const TBitmap* GetWindowSurface(HWND wnd) {
   Window& w = Get(wnd);
   return w.surface.get();
+}
+
+void ShowUncoveredParts() {
+  Desktop& d = Desk();
+  if (!d.backend || d.guiThread.load() != GetCurrentThreadId()) return;
+  d.backend->ProcessExposures();
+  bool any = false;
+  for (Window* w : OwnTopLevels()) {
+    if (!w->driver || !w->surface || w->dirty.IsEmpty()) continue;
+    w->driver->Present(*w->surface, std::exchange(w->dirty, TRect{}));
+    any = true;
+  }
+  if (any) d.backend->Flush();
+}
+
+int DisplayDescriptor() {
+  Desktop& d = Desk();
+  if (!d.backend || d.guiThread.load() != GetCurrentThreadId()) return -1;
+  return d.backend->EventFd();
 }
 
 void FlushWindows() {

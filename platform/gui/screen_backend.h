@@ -132,6 +132,11 @@ class TScreenBackend {
   // backend's own queue (the descriptor then shows nothing new to read);
   // the loop must not sleep while there are.
   virtual bool HasQueuedEvents() const { return false; }
+  // Reads what arrived from the display but handles only the requests to
+  // show uncovered parts again (through InputExpose); every other event
+  // stays queued, in its order, for ProcessEvents. Sends out what is queued
+  // for the display.
+  virtual void ProcessExposures() {}
   // Makes everything presented visible (waits until the display has it).
   virtual void Flush() = 0;
   // A short sound.

@@ -410,6 +410,16 @@ HWND WindowFromDC(HDC dc);
 const TBitmap* GetWindowSurface(HWND wnd);
 // Shows everything painted so far through the backend.
 void FlushWindows();
+// For a wait that keeps the user-interface thread from its message loop (a
+// statement blocking it): shows again, from the top-level windows' pixels,
+// the parts the display says were uncovered, and sends out what is queued
+// for the display (a cursor just set). Runs no window procedure and takes
+// no input: every other event of the display waits, in its order, for the
+// loop. Nothing on other threads or without a display.
+void ShowUncoveredParts();
+// The descriptor that becomes readable when the display sends something
+// (-1: none, or not called on the user-interface thread).
+int DisplayDescriptor();
 
 // --- Focus, capture, activation -------------------------------------------------------
 

@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "platform/rtl/code_page.h"
 #include "tests/app/app_support.h"
+#include "tests/app/x11_observer.h"
+#include "tests/db/drivers/mysql/raw_client.h"
 #include "tests/db/drivers/mysql/test_server.h"
 
 namespace {
@@ -27,16 +30,25 @@ class BusyWindowX11Test : public ::testing::Test {
   CommandResult Xdo(const std::string& args) {
     return RunCommand("DISPLAY=" + display_ + " timeout 30 xdotool " + args);
   }
-  // The visible windows of that exact title (waits up to `seconds`).
-  std::vector<std::string> Visible(const std::string& title, double seconds) {
+  // The visible windows of that exact title that belong to the process
+  // `program` (by the process id on them; the desktop is shared with other
+  // tests' windows), each once; waits up to `seconds` for one. (--all: the
+  // search's conditions are otherwise alternatives, and every window of the
+  // process would do.)
+  std::vector<std::string> Visible(pid_t program, const std::string& title, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     std::vector<std::string> ids;
     do {
-      ids = Lines(
-          Xdo("search --onlyvisible --name " + ShellQuote("^" + Cp1250ToUtf8(title) + "$")).output);
+      ids = Lines(Xdo("search --all --onlyvisible --pid " + std::to_string(program) + " --name " +
+                      ShellQuote("^" + Cp1250ToUtf8(title) + "$"))
+                      .output);
       if (!ids.empty() || seconds <= 0) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (std::chrono::steady_clock::now() < end);
+    // The search walks the window tree while the window manager reparents
+    // windows into its frames: a window may be met twice.
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
   }
   // Shares of the window's pixels that are the busy window's grey and that
@@ -74,29 +86,21 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
       "[LogOn]\nIP=" + server.Host + "\nUser=" + server.User + "\nPassword=" + server.Password +
       "\nSQLport=" + std::to_string(server.Port) + "\nOPENport=\nDatabase=" + big.Name() + "\n";
   ProgramInstall install("mixolvar_busy", {.Pc = "47"}, logOn);
-  // The desktop is shared: windows of that title already there are not
-  // this copy's.
-  const std::vector<std::string> mainsBefore = Visible("Tervan05 - mixolvar - definice cen", 0);
   const pid_t program = install.Start({"/S"}, display_);
 
   // The start-up's work tables (on the demo's 2,000 batches).
-  std::vector<std::string> busy = Visible("Mixolvar", 30);
+  std::vector<std::string> busy = Visible(program, "Mixolvar", 30);
   ASSERT_EQ(busy.size(), 1u) << install.Output();
   auto [grey, dark] = GreyAndDark(busy[0], ArtifactDir() + "mixolvar_busy_startup.png");
   EXPECT_GT(grey, 0.5) << "the window's face is drawn";
   EXPECT_GT(dark, 0.01) << "its text and frame are drawn";
   ASSERT_EQ(WaitForAnswerIn(big, "show tables like '\\_47\\_kvyber2'", "_47_kvyber2\n"),
             "_47_kvyber2\n");
-  for (int i = 0; i < 200 && !Visible("Mixolvar", 0).empty(); ++i)
+  for (int i = 0; i < 200 && !Visible(program, "Mixolvar", 0).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(Visible("Mixolvar", 0).empty()) << "the busy window goes after the start-up";
-  std::vector<std::string> mains;
-  for (const std::string& w : Visible("Tervan05 - mixolvar - definice cen", 10))
-    if (std::find(mainsBefore.begin(), mainsBefore.end(), w) == mainsBefore.end())
-      mains.push_back(w);
-  // (Under the whole parallel run the search has found the one copy's main
-  // window several times over, which is not understood yet.)
-  ASSERT_GE(mains.size(), 1u);
+  ASSERT_TRUE(Visible(program, "Mixolvar", 0).empty()) << "the busy window goes after the start-up";
+  const std::vector<std::string> mains = Visible(program, "Tervan05 - mixolvar - definice cen", 10);
+  ASSERT_EQ(mains.size(), 1u) << "the copy has one main window";
   const std::string main = mains[0];
 
   // The stock grows to 50,000 batches: the demo's 2,000 and 24 copies under
@@ -109,19 +113,56 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
       copies + ") n");
   ASSERT_EQ(big.Run("select count(*) from skarta"), "50000\n");
 
-  // A customer's prices: the first customer of the box, "načíst ceny".
+  // A customer's prices: the first customer of the box, "načíst ceny". The
+  // stock is locked by another session meanwhile, so the load's statement
+  // waits on the server for as long as this test needs.
+  int left = 0, top = 0;
+  for (const std::string& line :
+       Lines(RunCommand("DISPLAY=" + display_ + " xwininfo -id " + main).output)) {
+    if (line.find("Absolute upper-left X:") != std::string::npos)
+      left = std::atoi(line.substr(line.find(':') + 1).c_str());
+    if (line.find("Absolute upper-left Y:") != std::string::npos)
+      top = std::atoi(line.substr(line.find(':') + 1).c_str());
+  }
+  auto locker = std::make_unique<TRawClient>(big.Name());
+  locker->Exec("LOCK TABLES skarta WRITE");
   Xdo("mousemove --window " + main + " 500 60 click 1");
   Xdo("key Escape Down");
   Xdo("mousemove --window " + main + " 719 60 click 1");
-  busy = Visible("Mixolvar", 10);
+  busy = Visible(program, "Mixolvar", 10);
   ASSERT_EQ(busy.size(), 1u) << install.Output();
+
+  // While the statement waits: the hour-glass over the main window, and a
+  // part of it uncovered (the left of its price grid, away from the busy
+  // window) is shown again within a generous bound.
+  TX11Observer observer(display_);
+  ASSERT_TRUE(observer.Open());
+  observer.CursorWindow(0, 0, TX11Observer::kHourGlass);
+  const std::vector<unsigned long> hourGlass = observer.CursorAt(20, 20);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(observer.CursorAt(left + 60, top + 200), hourGlass)
+      << "the hour-glass over the main window";
+  const int x = left + 20, y = top + 120, w = 200, h = 150;
+  const std::vector<unsigned long> before = observer.Pixels(x, y, w, h);
+  observer.CoverAndUncover(x, y, w, h);
+  const auto uncovered = std::chrono::steady_clock::now();
+  bool shown = false;
+  while (!shown && std::chrono::steady_clock::now() - uncovered < std::chrono::seconds(3)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    shown = observer.Pixels(x, y, w, h) == before;
+  }
+  EXPECT_TRUE(shown) << "the uncovered part of the main window was not shown again during the load";
+  RunCommand("DISPLAY=" + display_ + " import -window root " +
+             ShellQuote(ArtifactDir() + "mixolvar_busy_uncovered_screen.png"));
+  ASSERT_EQ(Visible(program, "Mixolvar", 0).size(), 1u) << "the load waits on the lock";
+  locker.reset();  // the load goes on
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   std::tie(grey, dark) = GreyAndDark(busy[0], ArtifactDir() + "mixolvar_busy_customer.png");
   EXPECT_GT(grey, 0.5);
   EXPECT_GT(dark, 0.01);
   RunCommand("DISPLAY=" + display_ + " import -window root " +
              ShellQuote(ArtifactDir() + "mixolvar_busy_customer_screen.png"));
-  ASSERT_EQ(Visible("Mixolvar", 0).size(), 1u) << "the load is still running";
+  ASSERT_EQ(Visible(program, "Mixolvar", 0).size(), 1u) << "the load is still running";
 
   // The load fails: the program's session is killed on the server while the
   // busy window stands. The window goes; the program says what happened
@@ -131,10 +172,11 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
                     "' and id <> connection_id()"));
   ASSERT_FALSE(sessions.empty());
   for (const std::string& id : sessions) big.Run("kill " + id);
-  for (int i = 0; i < 400 && !Visible("Mixolvar", 0).empty(); ++i)
+  for (int i = 0; i < 400 && !Visible(program, "Mixolvar", 0).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(Visible("Mixolvar", 0).empty()) << "the busy window stayed after the failure";
-  EXPECT_EQ(Visible("Tervan05 - mixolvar", 10).size(), 1u) << "the program's message";
+  EXPECT_TRUE(Visible(program, "Mixolvar", 0).empty())
+      << "the busy window stayed after the failure";
+  EXPECT_EQ(Visible(program, "Tervan05 - mixolvar", 10).size(), 1u) << "the program's message";
   RunCommand("DISPLAY=" + display_ + " import -window root " +
              ShellQuote(ArtifactDir() + "mixolvar_busy_failed.png"));
   EXPECT_FALSE(install.WaitExit(program, 0.1)) << "the program runs on";

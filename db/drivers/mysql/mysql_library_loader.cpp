@@ -1,6 +1,7 @@
 #include "db/drivers/mysql/mysql_library_loader.h"
 
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include "platform/rtl/exceptions.h"
@@ -49,11 +50,29 @@ bool TDbMySQLNativeLibraryLoader::LoadNativeLibrary() {
     entries_[i] = GetAddress(kEntryNames[i]);
   for (TDbMySQLEntry entry : kStructureReaders)
     entries_[static_cast<int>(entry)] = GetAddress(MySQLEntryName(entry));
+  waitCalls_.reset();
+  TDbMySQLWaitCalls calls{};
+  bool all = true;
+  auto find = [&](auto& call, const char* name) {
+    call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(GetAddress(name));
+    all = all && call;
+  };
+  find(calls.RealConnectStart, "mysql_real_connect_start");
+  find(calls.RealConnectCont, "mysql_real_connect_cont");
+  find(calls.RealQueryStart, "mysql_real_query_start");
+  find(calls.RealQueryCont, "mysql_real_query_cont");
+  find(calls.StoreResultStart, "mysql_store_result_start");
+  find(calls.StoreResultCont, "mysql_store_result_cont");
+  find(calls.GetSocket, "mysql_get_socket");
+  find(calls.GetTimeoutValueMs, "mysql_get_timeout_value_ms");
+  find(calls.Options, "mysql_options");
+  if (all) waitCalls_ = calls;
   return result;
 }
 
 void TDbMySQLNativeLibraryLoader::FreeNativeLibrary() {
   entries_.fill(nullptr);
+  waitCalls_.reset();
   TDbNativeLibraryLoader::FreeNativeLibrary();
 }
 

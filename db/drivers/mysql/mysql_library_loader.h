@@ -10,7 +10,10 @@
 // "libmariadb.so.3", "libmariadb.so" and "libmysqlclient.so" that can be
 // mapped. The loaders then only differ in the entry points they look up.
 
+#include <mysql.h>
+
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,23 @@ enum TDbMySQLClientVersion { mcv320, mcv323, mcv40, mcv41 };
 // The name of an entry point ("mysql_init").
 const char* MySQLEntryName(TDbMySQLEntry entry);
 
+// The client's non-blocking calls: a statement started with one returns
+// whenever the client would wait for the server's socket, and is carried on
+// by its "cont" call once the socket is ready, so the caller waits in its
+// own loop. Outside the generations' tables: they serve every generation as
+// a way of waiting, not as calls of the client's interface.
+struct TDbMySQLWaitCalls {
+  decltype(&::mysql_real_connect_start) RealConnectStart;
+  decltype(&::mysql_real_connect_cont) RealConnectCont;
+  decltype(&::mysql_real_query_start) RealQueryStart;
+  decltype(&::mysql_real_query_cont) RealQueryCont;
+  decltype(&::mysql_store_result_start) StoreResultStart;
+  decltype(&::mysql_store_result_cont) StoreResultCont;
+  decltype(&::mysql_get_socket) GetSocket;
+  decltype(&::mysql_get_timeout_value_ms) GetTimeoutValueMs;
+  decltype(&::mysql_options) Options;
+};
+
 class TDbMySQLNativeLibraryLoader : public TDbNativeLibraryLoader {
  public:
   TDbMySQLNativeLibraryLoader(TDbMySQLClientVersion version, std::vector<std::string> names);
@@ -82,8 +102,11 @@ class TDbMySQLNativeLibraryLoader : public TDbNativeLibraryLoader {
   // The resolved address; raises Exception when there is none, so that a
   // call never goes through an empty address.
   void* Require(TDbMySQLEntry entry) const;
+  // The non-blocking calls, or nullptr when the library lacks any of them.
+  const TDbMySQLWaitCalls* WaitCalls() const { return waitCalls_ ? &*waitCalls_ : nullptr; }
 
  private:
+  std::optional<TDbMySQLWaitCalls> waitCalls_;
   TDbMySQLClientVersion version_;
   std::array<void*, MySQLEntryCount> entries_{};
 };

@@ -1,5 +1,12 @@
 #include "db/drivers/mysql/mysql_plain_driver.h"
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+#include "db/dbc/database_wait.h"
 #include "platform/rtl/arithmetic.h"
 
 // Entry<type>(entry) of a call that the client's header declares.
@@ -12,7 +19,76 @@ using TMySQLConnect = MYSQL* (*)(MYSQL*, const char*, const char*, const char*);
 using TMySQLCreateDb = int (*)(MYSQL*, const char*);
 using TMySQLDropDb = int (*)(MYSQL*, const char*);
 
+// Waits until the server's socket is ready for what the client waits for
+// (`status`: MYSQL_WAIT_* flags) or the client's time-out passes, running the
+// wait service's pump meanwhile: whenever its descriptor has something to
+// read, and every kDbWaitPumpIntervalMs (the first time after a short
+// while, so a quick answer costs no pump). Returns the flags of what
+// happened, for the client's "cont" call.
+int WaitForServer(const TDbMySQLWaitCalls& calls, MYSQL* handle, int status) {
+  using Clock = std::chrono::steady_clock;
+  using Ms = std::chrono::milliseconds;
+  const int socket = static_cast<int>(calls.GetSocket(handle));
+  short events = 0;
+  if (status & MYSQL_WAIT_READ) events |= POLLIN;
+  if (status & MYSQL_WAIT_WRITE) events |= POLLOUT;
+  if (status & MYSQL_WAIT_EXCEPT) events |= POLLPRI;
+  const int asked = status & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE | MYSQL_WAIT_EXCEPT);
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point deadline = status & MYSQL_WAIT_TIMEOUT
+                                         ? start + Ms(calls.GetTimeoutValueMs(handle))
+                                         : Clock::time_point::max();
+  Clock::time_point nextPump = start + Ms(20);
+  // A descriptor that stays readable after a pump is not watched again for
+  // a moment, and one that fails (a display gone) not at all: the wait
+  // never spins.
+  Clock::time_point watchFrom = start;
+  bool watch = true;
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return MYSQL_WAIT_TIMEOUT;
+    const int descriptor = watch && now >= watchFrom ? DbWaitDescriptor() : -1;
+    Clock::time_point wake = std::min(nextPump, deadline);
+    if (watch && now < watchFrom) wake = std::min(wake, watchFrom);
+    const auto timeout = std::max<Ms::rep>(std::chrono::ceil<Ms>(wake - now).count(), 0);
+    pollfd fds[2] = {{socket, events, 0}, {descriptor, POLLIN, 0}};
+    const int n = poll(fds, descriptor >= 0 ? 2 : 1, static_cast<int>(timeout));
+    if (n < 0 && errno != EINTR) return asked;  // the client meets the fault on the socket
+    if (n > 0 && fds[0].revents) {
+      int ready = 0;
+      if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ready |= MYSQL_WAIT_READ;
+      if (fds[0].revents & (POLLOUT | POLLHUP | POLLERR)) ready |= MYSQL_WAIT_WRITE;
+      if (fds[0].revents & POLLPRI) ready |= MYSQL_WAIT_EXCEPT;
+      ready &= asked;
+      return ready ? ready : asked;
+    }
+    if (descriptor >= 0 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))) watch = false;
+    const bool signalled = descriptor >= 0 && (fds[1].revents & POLLIN);
+    if (signalled || Clock::now() >= nextPump) {
+      RunDbWaitPump();
+      const Clock::time_point after = Clock::now();
+      nextPump = after + Ms(kDbWaitPumpIntervalMs);
+      watchFrom = after + Ms(10);
+    }
+  }
+}
+
+// Runs a non-blocking call to its end: `start` begins it, and while the
+// client waits for the socket, WaitForServer waits and `cont` carries on.
+template <typename Result, typename Start, typename Cont>
+Result AwaitServer(const TDbMySQLWaitCalls& calls, MYSQL* handle, Start start, Cont cont) {
+  Result result{};
+  int status = start(&result);
+  while (status) status = cont(&result, WaitForServer(calls, handle, status));
+  return result;
+}
+
 }  // namespace
+
+const TDbMySQLWaitCalls* TDbMySQLBasePlainDriver::WaitingCalls() {
+  const TDbMySQLWaitCalls* calls = Loader().WaitCalls();
+  return calls && DbWaitServiceActive() ? calls : nullptr;
+}
 
 void TDbMySQLBasePlainDriver::Initialize() { Loader().LoadIfNeeded(); }
 
@@ -31,7 +107,13 @@ int32_t TDbMySQLBasePlainDriver::GetLastErrorCode(MYSQL* handle) {
   return RangeChecked<int32_t>(MX_MYSQL_CALL(mysql_errno)(handle));
 }
 
-void TDbMySQLBasePlainDriver::Init(MYSQL*& handle) { handle = MX_MYSQL_CALL(mysql_init)(nullptr); }
+void TDbMySQLBasePlainDriver::Init(MYSQL*& handle) {
+  handle = MX_MYSQL_CALL(mysql_init)(nullptr);
+  // Every handle can wait in the caller's loop; the blocking calls work on
+  // it as before.
+  if (const TDbMySQLWaitCalls* calls = Loader().WaitCalls(); handle && calls)
+    calls->Options(handle, MYSQL_OPT_NONBLOCK, nullptr);
+}
 
 void TDbMySQLBasePlainDriver::Despose(MYSQL*& handle) { handle = nullptr; }
 
@@ -44,6 +126,14 @@ MYSQL* TDbMySQLBasePlainDriver::RealConnect(MYSQL* handle, const char* host, con
                                             const char* password, const char* database,
                                             unsigned int port, const char* unixSocket,
                                             unsigned long clientFlag) {
+  if (const TDbMySQLWaitCalls* calls = WaitingCalls())
+    return AwaitServer<MYSQL*>(
+        *calls, handle,
+        [&](MYSQL** ret) {
+          return calls->RealConnectStart(ret, handle, host, user, password, database, port,
+                                         unixSocket, clientFlag);
+        },
+        [&](MYSQL** ret, int status) { return calls->RealConnectCont(ret, handle, status); });
   return MX_MYSQL_CALL(mysql_real_connect)(handle, host, user, password, database, port, unixSocket,
                                            clientFlag);
 }
@@ -56,6 +146,13 @@ int TDbMySQLBasePlainDriver::ExecQuery(MYSQL* handle, const char* query) {
 
 int TDbMySQLBasePlainDriver::ExecRealQuery(MYSQL* handle, const char* query, int length) {
   if (length < 0) RaiseRangeError();
+  if (const TDbMySQLWaitCalls* calls = WaitingCalls())
+    return AwaitServer<int>(
+        *calls, handle,
+        [&](int* ret) {
+          return calls->RealQueryStart(ret, handle, query, static_cast<unsigned long>(length));
+        },
+        [&](int* ret, int status) { return calls->RealQueryCont(ret, handle, status); });
   return MX_MYSQL_CALL(mysql_real_query)(handle, query, static_cast<unsigned long>(length));
 }
 
@@ -143,6 +240,10 @@ MYSQL_RES* TDbMySQLBasePlainDriver::GetListProcesses(MYSQL* handle) {
 }
 
 MYSQL_RES* TDbMySQLBasePlainDriver::StoreResult(MYSQL* handle) {
+  if (const TDbMySQLWaitCalls* calls = WaitingCalls())
+    return AwaitServer<MYSQL_RES*>(
+        *calls, handle, [&](MYSQL_RES** ret) { return calls->StoreResultStart(ret, handle); },
+        [&](MYSQL_RES** ret, int status) { return calls->StoreResultCont(ret, handle, status); });
   return MX_MYSQL_CALL(mysql_store_result)(handle);
 }
 

@@ -166,6 +166,11 @@ class TDbMySQLBasePlainDriver : public TDbAbstractObject, public IDbMySQLPlainDr
   virtual TDbMySQLNativeLibraryLoader& Loader() = 0;
 
  private:
+  // The non-blocking calls when this thread's statements wait through the
+  // wait service (database_wait.h), else nullptr: connecting, running a
+  // statement and reading its stored result then wait in a loop that runs
+  // the service's pump, and block inside the client otherwise.
+  const TDbMySQLWaitCalls* WaitingCalls();
   // The address of the entry point as a function of type F; raises when the
   // loaded library lacks it.
   template <typename F>

@@ -7,6 +7,7 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/shape.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -93,7 +94,7 @@ struct TX11Backend::Impl {
       transfer, netWmState, netWmMoveResize, netWmStateModal, netWmStateSkipTaskbar, netWmStateAbove, netWmStateMaxV,
       netWmStateMaxH, netWmStateHidden, netWmWindowType, netTypeNormal, netTypeDialog,
       netTypeUtility, netTypePopup, netActiveWindow, netSupported, netFrameExtents, motifHints,
-      appTitleAtom, netWmIcon;
+      appTitleAtom, netWmIcon, netWmPid;
   Window selectionWindow = 0;
   std::map<Window, HWND> byX;
   std::map<HWND, Driver*> drivers;
@@ -123,6 +124,7 @@ struct TX11Backend::Impl {
 
   void WriteAppTitle(Window w) const;
   void WriteIcon(Window w) const;
+  void WriteOwner(Window w) const;
   std::vector<unsigned long> icon;  // _NET_WM_ICON: width, height, ARGB rows
   unsigned LockVariant(int i) const;
 
@@ -211,6 +213,7 @@ class TX11Backend::Driver : public TWindowDriver {
     d.drivers[wnd] = this;
     d.WriteAppTitle(w_);
     d.WriteIcon(w_);
+    d.WriteOwner(w_);
     WriteTraits();
     d.keyboard->Attach(w_);
   }
@@ -626,6 +629,7 @@ TX11Backend::TX11Backend(const std::string& displayName) {
   d.motifHints = atom("_MOTIF_WM_HINTS");
   d.appTitleAtom = atom("_MX_APPLICATION_TITLE");
   d.netWmIcon = atom("_NET_WM_ICON");
+  d.netWmPid = atom("_NET_WM_PID");
   d.selectionWindow = XCreateSimpleWindow(dpy, d.root, 0, 0, 1, 1, 0, 0, 0);
   XSelectInput(dpy, d.selectionWindow, PropertyChangeMask);
   int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
@@ -762,6 +766,14 @@ void TX11Backend::ProcessEvents() {
     HandleEvent(&e);
     if (input) break;
   }
+}
+
+void TX11Backend::ProcessExposures() {
+  Impl& d = *impl_;
+  XEvent e;
+  auto isExpose = [](Display*, XEvent* event, XPointer) -> Bool { return event->type == Expose; };
+  while (XCheckIfEvent(d.dpy, &e, isExpose, nullptr)) HandleEvent(&e);
+  XFlush(d.dpy);
 }
 
 bool TX11Backend::HasQueuedEvents() const { return XEventsQueued(impl_->dpy, QueuedAlready) > 0; }
@@ -1115,6 +1127,22 @@ void TX11Backend::Impl::WriteAppTitle(Window w) const {
   XChangeProperty(dpy, w, appTitleAtom, utf8, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(appTitle.data()),
                   static_cast<int>(appTitle.size()));
+}
+
+// The process and the machine the window belongs to: a desktop (and any
+// other program) tells this copy's windows from those of other copies by
+// them.
+void TX11Backend::Impl::WriteOwner(Window w) const {
+  const unsigned long pid = static_cast<unsigned long>(getpid());
+  XChangeProperty(dpy, w, netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0 || !host[0]) return;
+  char* names[] = {host};
+  XTextProperty machine;
+  if (!XStringListToTextProperty(names, 1, &machine)) return;
+  XSetWMClientMachine(dpy, w, &machine);
+  XFree(machine.value);
 }
 
 void TX11Backend::Impl::WriteIcon(Window w) const {

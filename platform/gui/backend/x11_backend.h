@@ -56,6 +56,7 @@ class TX11Backend : public TScreenBackend {
   // or key event: each input goes where the window state left by the one
   // before it sends it (a dialog the first click opened takes the second).
   void ProcessEvents() override;
+  void ProcessExposures() override;
   bool HasQueuedEvents() const override;
   void Flush() override;
   void Beep() override;

@@ -153,8 +153,12 @@ TEST_F(SkinNavigator, ActionsMoveAndEdit) {
 // ends it. The arrow keys move the focused button; Space clicks it.
 TEST_F(SkinNavigator, RepeatAndKeys) {
   ds->Open();
+  // The times are taken as each action begins: the repeat timer starts its
+  // next period before the action, so the time an action takes (the move
+  // and its repaint, slow in a sanitizer build) is not counted against the
+  // period.
   std::vector<std::uint32_t> at;
-  nav->OnClick = [&](TObject*, TNavigateBtn) { at.push_back(GetTickCount()); };
+  nav->BeforeAction = [&](TObject*, TNavigateBtn) { at.push_back(GetTickCount()); };
   TscNavButton* next = nav->Button(nbNext);
   const std::uint32_t start = GetTickCount();
   Press(next, {5, 5});
