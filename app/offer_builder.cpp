@@ -27,6 +27,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/text.h"
+#include "ui/skin/skin_button.h"
 #include "util/helpers.h"
 
 namespace {
@@ -216,9 +217,9 @@ TOfferBuilder::TOfferBuilder(TForm1& Form) : form_(Form) {
       Message("Nabídku se nepodařilo uložit do souboru XLS.\r\n" + e.Message());
     }
   };
-  if (auto* b = dynamic_cast<TButton*>(form_.FindComponent("scButton7")))
+  if (auto* b = dynamic_cast<TscButton*>(form_.FindComponent("scButton7")))
     b->OnClick = [this](TObject*) { scButton7Click(); };
-  if (auto* b = dynamic_cast<TButton*>(form_.FindComponent("scButton11")))
+  if (auto* b = dynamic_cast<TscButton*>(form_.FindComponent("scButton11")))
     b->OnClick = [this](TObject*) { scButton11Click(); };
 }
 
@@ -240,7 +241,7 @@ void TOfferBuilder::Message(const std::string& Text) {
 }
 
 void TOfferBuilder::SetOfferButton(bool Enabled) {
-  if (auto* b = dynamic_cast<TButton*>(form_.FindComponent("scButton11"))) b->SetEnabled(Enabled);
+  if (auto* b = dynamic_cast<TscButton*>(form_.FindComponent("scButton11"))) b->SetEnabled(Enabled);
 }
 
 void TOfferBuilder::scButton7Click() {

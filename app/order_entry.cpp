@@ -139,7 +139,7 @@ void Tell(const std::string& Text, bool Info = false) {
 // The index of the listed customer the box names (from 1), 0 when it names
 // none: the chosen item when the box still shows its text, else the one
 // item whose text the box holds exactly.
-int ListedCustomer(TComboBox* Box) {
+int ListedCustomer(TCustomComboBox* Box) {
   const std::string text = Box->GetText();
   if (text.empty()) return 0;
   TStrings* items = Box->Items();

@@ -29,6 +29,11 @@
 
 namespace {
 
+// The main window's skinned frame: its border on the left and its title
+// bar above the controls (the MacOS look).
+constexpr int kFrameLeft = 3;
+constexpr int kTitleArea = 23;
+
 // An X server of the test's own with twm on it, as a user's desktop: the
 // window manager gives the keys to the window under the pointer, and no
 // other suite's windows or pointer moves come in between.
@@ -205,12 +210,12 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   Settle();
 
   // "Luční směs Vysočina" chosen in the mixture box and loaded.
-  ClickAt(main, 8 + 100, 520 + 10);
+  ClickAt(main, kFrameLeft + 8 + 100, kTitleArea + 520 + 10);
   Keys("Escape Down Down Down");
   std::string dialog;
   for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt) {
-    ClickAt(main, 40, 505);
-    ClickAt(main, 306 + 48, 518 + 12);
+    ClickAt(main, kFrameLeft + 40, kTitleArea + 505);
+    ClickAt(main, kFrameLeft + 306 + 48, kTitleArea + 518 + 12);
     dialog = Window("Tervan05 - mixolvar", 25);
   }
   ASSERT_FALSE(dialog.empty()) << "no question";
@@ -225,11 +230,11 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
       Query("select sum(round(pc / 100 * procent, 2)) from _72_psmes");
 
   // The customer typed into the customer box.
-  ClickAt(main, 411 + 8 + 100, 50 + 10);
+  ClickAt(main, kFrameLeft + 411 + 8 + 100, kTitleArea + 50 + 10);
   Type("Agro Test a.s.");
   // "do nabídky": confirmed, quantity 2.5, the running price kept, an
   // extra text, "tisk nabídky".
-  ClickAt(main, 88 + 38, 556 + 12);
+  ClickAt(main, kFrameLeft + 88 + 38, kTitleArea + 556 + 12);
   dialog = Window("Tervan05 - mixolvar");
   ASSERT_FALSE(dialog.empty()) << "no confirmation";
   Shot("offer_road_confirm.png");
