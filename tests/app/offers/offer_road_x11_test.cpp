@@ -29,8 +29,8 @@
 
 namespace {
 
-// The main window's skinned frame: its border on the left and its title
-// bar above the controls (the MacOS look).
+// The program's windows' skinned frame: its border on the left and its
+// title bar above the controls (the MacOS look).
 constexpr int kFrameLeft = 3;
 constexpr int kTitleArea = 23;
 
@@ -257,7 +257,7 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   Keys("ctrl+a BackSpace");
   Type("Platnost nabidky 30 dni; ceny bez DPH.");
   Shot("offer_road_extra.png");
-  ClickAt(dialog, 250 + 38, 156 + 12);  // "doplnit"
+  ClickAt(dialog, kFrameLeft + 250 + 38, kTitleArea + 156 + 12);  // "doplnit"
   dialog = Window("Mixolvar");
   ASSERT_FALSE(dialog.empty()) << "no choice";
   Shot("offer_road_choice.png");
