@@ -273,7 +273,7 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   Settle();
   Shot("offer_road_preview.png");
   // "do složky": the folder dialog starts in the program's folder; OK.
-  ClickAt(output, 8 + 90, 466 + 12);
+  ClickAt(output, kFrameLeft + 8 + 90, kTitleArea + 466 + 12);
   dialog = Window("Tervan05 - složka pro doklad");
   ASSERT_FALSE(dialog.empty()) << "no folder dialog";
   Shot("offer_road_folder.png");
@@ -287,7 +287,7 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   PointAt(dialog);
   Keys("Return");
   // "zpět": then no XLS, and the offer kept.
-  ClickAt(output, 100 + 44, 550 + 12);
+  ClickAt(output, kFrameLeft + 100 + 44, kTitleArea + 550 + 12);
   for (int i = 0; i < 2; ++i) {
     dialog = Window("Tervan05 - mixolvar");
     ASSERT_FALSE(dialog.empty()) << "question " << i;

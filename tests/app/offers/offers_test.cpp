@@ -47,6 +47,7 @@
 #include "tests/export/external_tools.h"
 #include "ui/skin/skin_button.h"
 #include "ui/skin/skin_combo_box.h"
+#include "ui/skin/skin_edit.h"
 #include "util/helpers.h"
 
 namespace {
