@@ -505,6 +505,13 @@ void TForm1::OpenSelection() {
   format("dzustatek", "### ##0.000");
   for (const char* name : {"nc", "pc", "ec", "ncd", "nch", "ncd2", "nch2"})
     format(name, kPriceFormat);
+  // The search over the grid names its fields as the grid's titles do.
+  if (scDBGrid1)
+    for (int i = 0; i < scDBGrid1->Columns()->Count(); ++i) {
+      TColumn* column = scDBGrid1->Columns()->Items(i);
+      if (TField* f = osivo->FindField(column->FieldName()))
+        f->SetDisplayLabel(column->Title()->Caption());
+    }
 }
 
 void TForm1::ShowStartData() {
