@@ -109,10 +109,11 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
       copies + ") n");
   ASSERT_EQ(big.Run("select count(*) from skarta"), "50000\n");
 
-  // A customer's prices: the first customer of the box, "načíst ceny".
-  Xdo("mousemove --window " + main + " 500 60 click 1");
+  // A customer's prices: the first customer of the box, "načíst ceny"
+  // (3 and 23 pixels in: the main window's skinned border and title bar).
+  Xdo("mousemove --window " + main + " 503 83 click 1");
   Xdo("key Escape Down");
-  Xdo("mousemove --window " + main + " 719 60 click 1");
+  Xdo("mousemove --window " + main + " 722 83 click 1");
   busy = Visible("Mixolvar", 10);
   ASSERT_EQ(busy.size(), 1u) << install.Output();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
