@@ -8,6 +8,7 @@
 #include "app/main_form_description.h"
 #include "app/mixture_commands.h"
 #include "app/offer_builder.h"
+#include "app/program_dialogs.h"
 #include "app/price_grid.h"
 #include "app/price_store.h"
 #include "app/sql_helpers.h"
@@ -31,13 +32,15 @@
 #include "platform/gui/gui_classes.h"
 #include "platform/gui/headless_backend.h"
 #include "platform/gui/label.h"
-#include "platform/gui/message_dialog.h"
 #include "platform/gui/std_control_classes.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/paths.h"
+#include "ui/skin/skin_button.h"
+#include "ui/skin/skin_classes.h"
+#include "ui/skin/skin_combo_box.h"
 #include "ui/visual/one_instance.h"
 #include "ui/visual/sys_info_component.h"
 #include "util/helpers.h"
@@ -45,19 +48,14 @@
 namespace {
 
 // The main message dialog: caption "Tervan05 - mixolvar", the stop icon and
-// "OK" for a message, the question icon and two buttons for a question.
+// "OK" for a message, the question icon and two buttons for a question (the
+// first one meaning yes), in the main form's look.
 bool RunMainDialog(const std::string& Text, bool Question, const std::string& First,
                    const std::string& Second) {
-  std::unique_ptr<TForm> dialog(
-      CreateMessageDialog(Text, Question ? mtConfirmation : mtError,
-                          Question ? TMsgDlgButtons{mbOK, mbCancel} : TMsgDlgButtons{mbOK}));
-  dialog->SetCaption("Tervan05 - mixolvar");
-  for (int i = 0; i < dialog->ComponentCount(); ++i)
-    if (auto* b = dynamic_cast<TButton*>(dialog->Components(i))) {
-      if (b->ModalResult() == mrOk) b->SetCaption(First);
-      if (b->ModalResult() == mrCancel) b->SetCaption(Second);
-    }
-  return dialog->ShowModal() == mrOk;
+  if (!Question) return ProgramMessageDialog("Tervan05 - mixolvar", Text, TProgramIcon::Stop,
+                                             {{"OK", mrOk}}) == mrOk;
+  return ProgramMessageDialog("Tervan05 - mixolvar", Text, TProgramIcon::Question,
+                              {{First, mrOk}, {Second, mrCancel}}) == mrOk;
 }
 
 bool MainFormShowing() {
@@ -73,11 +71,14 @@ void RegisterMainFormClasses() {
   RegisterGridClasses();
   RegisterDataClasses();
   RegisterDbComponentClasses();
+  RegisterSkinClasses();
   TClassRegistrar<TForm1>("TForm1", "TForm");
   RegisterMainFormDescription();
 }
 
 const char* const kPriceFormat = "# ##0.00";
+constexpr int kMinClientWidth = 968;
+constexpr int kMinClientHeight = 640;
 
 // Whether a database error says the server or the session is gone (the
 // client library's codes for a lost or refused connection).
@@ -405,6 +406,10 @@ void TForm1::ReleaseWorkstation() {
 // --- The price side ---------------------------------------------------------------
 
 void TForm1::FormCreate() {
+  // The skinned frame gives the form the smallest size its look needs; the
+  // form's own is larger: every control of both sides stays in the window.
+  Constraints().MinWidth = std::max(Constraints().MinWidth, kMinClientWidth);
+  Constraints().MinHeight = std::max(Constraints().MinHeight, kMinClientHeight);
   auto find = [this](const char* name) { return FindComponent(name); };
   smes = dynamic_cast<TDbQuery*>(find("smes"));
   osivo = dynamic_cast<TDbQuery*>(find("osivo"));
@@ -416,11 +421,11 @@ void TForm1::FormCreate() {
   scPanel1 = dynamic_cast<TPanel*>(find("scPanel1"));
   Label6 = dynamic_cast<TLabel*>(find("Label6"));
   Label7 = dynamic_cast<TLabel*>(find("Label7"));
-  scComboBox1 = dynamic_cast<TComboBox*>(find("scComboBox1"));
-  scComboBox2 = dynamic_cast<TComboBox*>(find("scComboBox2"));
-  scButton1 = dynamic_cast<TButton*>(find("scButton1"));
-  scButton8 = dynamic_cast<TButton*>(find("scButton8"));
-  scButton10 = dynamic_cast<TButton*>(find("scButton10"));
+  scComboBox1 = dynamic_cast<TscComboBox*>(find("scComboBox1"));
+  scComboBox2 = dynamic_cast<TscComboBox*>(find("scComboBox2"));
+  scButton1 = dynamic_cast<TscButton*>(find("scButton1"));
+  scButton8 = dynamic_cast<TscButton*>(find("scButton8"));
+  scButton10 = dynamic_cast<TscButton*>(find("scButton10"));
   scDBGrid1 = dynamic_cast<TDBGrid*>(find("scDBGrid1"));
   if (!osivo || !partner || !scComboBox1 || !scButton1 || !scButton8 || !scDBGrid1)
     return;  // a form without its description (made bare by a test)
@@ -428,9 +433,9 @@ void TForm1::FormCreate() {
   scButton1->OnClick = [this](TObject* s) { scButton1Click(s); };
   scButton8->OnClick = [this](TObject* s) { scButton8Click(s); };
   if (scButton10) scButton10->OnClick = [this](TObject* s) { Ukonitmixolvar1Click(s); };
-  if (auto* settings = dynamic_cast<TButton*>(find("scButton6")))
+  if (auto* settings = dynamic_cast<TscButton*>(find("scButton6")))
     settings->OnClick = [this](TObject* s) { scButton6Click(s); };
-  if (auto* help = dynamic_cast<TButton*>(find("scImageButton1")))
+  if (auto* help = dynamic_cast<TscButton*>(find("scImageButton1")))
     help->OnClick = [this](TObject* s) { scImageButton1Click(s); };
   // The selection holds the seeds the work tables give: the grid adds none
   // (Down on the last row, Insert).
@@ -500,6 +505,13 @@ void TForm1::OpenSelection() {
   format("dzustatek", "### ##0.000");
   for (const char* name : {"nc", "pc", "ec", "ncd", "nch", "ncd2", "nch2"})
     format(name, kPriceFormat);
+  // The search over the grid names its fields as the grid's titles do.
+  if (scDBGrid1)
+    for (int i = 0; i < scDBGrid1->Columns()->Count(); ++i) {
+      TColumn* column = scDBGrid1->Columns()->Items(i);
+      if (TField* f = osivo->FindField(column->FieldName()))
+        f->SetDisplayLabel(column->Title()->Caption());
+    }
 }
 
 void TForm1::ShowStartData() {

@@ -18,11 +18,11 @@
 #include "app/price_locks.h"
 #include "app/startup_settings.h"
 #include "platform/gui/form.h"
+#include "ui/skin/skin_button.h"
+#include "ui/skin/skin_combo_box.h"
 #include "util/db_search.h"
 
 class TBitmap;
-class TButton;
-class TComboBox;
 class TDataSource;
 class TDBGrid;
 class TDbConnection;
@@ -143,11 +143,11 @@ class TForm1 : public TForm {
   TPanel* scPanel1 = nullptr;
   TLabel* Label6 = nullptr;
   TLabel* Label7 = nullptr;
-  TComboBox* scComboBox1 = nullptr;
-  TComboBox* scComboBox2 = nullptr;
-  TButton* scButton1 = nullptr;
-  TButton* scButton8 = nullptr;
-  TButton* scButton10 = nullptr;
+  TscComboBox* scComboBox1 = nullptr;
+  TscComboBox* scComboBox2 = nullptr;
+  TscButton* scButton1 = nullptr;
+  TscButton* scButton8 = nullptr;
+  TscButton* scButton10 = nullptr;
   TDBGrid* scDBGrid1 = nullptr;
   // The grid title searches: fms over the selection, fms2 over the catalogue.
   TDBSearch* fms = nullptr;

@@ -53,230 +53,240 @@ Form1 : TForm1 {
   dsOsivo : TDataSource { DataSet = osivo }
   dsCenosivo : TDataSource { DataSet = cenosivo }
 
-  scSideChannel1 : TPanel {
-    Align = alLeft
-    Width = 411
-    BevelOuter = bvNone
-    Label8 : TLabel {
-      Left = 8
-      Top = 6
-      Caption = "Složení směsi"
-      Font.Style = [fsBold]
-    }
-    scDBGrid2 : TDBGrid {
-      Left = 8
-      Top = 26
-      Width = 395
-      Height = 420
-      DataSource = dsSmes
-      Columns = (
-        { FieldName = "naz_dru" Title.Caption = "druh" Width = 100 }
-        { FieldName = "naz_odru" Title.Caption = "odrůda" Width = 90 }
-        { FieldName = "stupen" Title.Caption = "st." Width = 30 }
-        { FieldName = "procent" Title.Caption = "proc." Width = 50 }
-        { FieldName = "cena" Title.Caption = "nc" Width = 55 }
-        { FieldName = "pc" Title.Caption = "pc" Width = 55 }
-      )
-    }
-    Label1 : TLabel {
-      Left = 8
-      Top = 456
-      Caption = "Průběžná cena směsi na jednotku v NC:"
-    }
-    Label2 : TLabel {
-      Left = 250
-      Top = 456
-      Caption = "0.00"
-      Font.Style = [fsBold]
-    }
-    Label3 : TLabel {
-      Left = 8
-      Top = 476
-      Caption = "Průběžná cena směsi na jednotku v PC:"
-    }
-    Label4 : TLabel {
-      Left = 250
-      Top = 476
-      Caption = "0.00"
-      Font.Style = [fsBold]
-    }
-    Label7 : TLabel {
-      Left = 8
-      Top = 502
-      Caption = "Směs: (neznámá směs)"
-    }
-    scComboBox2 : TComboBox {
-      Left = 8
-      Top = 520
-      Width = 290
-      DropDownCount = 20
-    }
-    scButton2 : TButton {
-      Left = 306
-      Top = 518
-      Width = 97
-      Height = 25
-      Caption = "načíst směs"
-    }
-    scButton3 : TButton {
-      Left = 8
-      Top = 556
-      Width = 76
-      Height = 25
-      Caption = "uložit složení"
-    }
-    scButton7 : TButton {
-      Left = 88
-      Top = 556
-      Width = 76
-      Height = 25
-      Caption = "do nabídky"
-    }
-    scButton5 : TButton {
-      Left = 168
-      Top = 556
-      Width = 76
-      Height = 25
-      Caption = "do plánu"
-    }
-    scButton4 : TButton {
-      Left = 248
-      Top = 556
-      Width = 76
-      Height = 25
-      Caption = "do objednávky"
-    }
-    scButton11 : TButton {
-      Left = 328
-      Top = 556
-      Width = 75
-      Height = 25
-      Caption = "v nabídce"
-      Enabled = False
-    }
-  }
-
-  // The catalogue side channel: pushed in (a narrow strip at the right edge)
-  // until the user pops it out.
-  scSideChannel2 : TPanel {
-    Align = alRight
-    Width = 24
-    BevelOuter = bvNone
-    Visible = False
-    Label9 : TLabel {
-      Left = 4
-      Top = 6
-      Caption = "Osivo v ceníku"
-      Font.Style = [fsBold]
-    }
-    scDBGrid3 : TDBGrid {
-      Left = 8
-      Top = 26
-      Width = 234
-      Height = 620
-      DataSource = dsCenosivo
-      ReadOnly = True
-      Visible = False
-      Columns = (
-        { FieldName = "naz_dru" Title.Caption = "druh" Width = 95 }
-        { FieldName = "naz_odru" Title.Caption = "odrůda" Width = 80 }
-        { FieldName = "stupen" Title.Caption = "stup." Width = 35 }
-      )
-    }
-  }
-
-  scPanel1 : TPanel {
-    Align = alClient
-    // Its size in the designed window: the anchors below keep their
-    // distances to these edges.
-    Width = 557
+  // The skinned frame: its own title bar and border in the MacOS look,
+  // handed on to every skinned control below.
+  scForm1 : TscForm {
+    // Its size in the designed window, so that the controls below are
+    // laid out in it as designed before the window takes its size.
+    Width = 968
     Height = 695
-    BevelOuter = bvNone
-    Label5 : TLabel {
-      Left = 8
-      Top = 6
-      Caption = "Seznam odrůd"
-      Font.Style = [fsBold]
+    UIStyle = MacOS
+    UIStyleAutoUpdateSub = True
+    scSideChannel1 : TPanel {
+      Align = alLeft
+      Width = 411
+      BevelOuter = bvNone
+      Label8 : TLabel {
+        Left = 8
+        Top = 6
+        Caption = "Složení směsi"
+        Font.Style = [fsBold]
+      }
+      scDBGrid2 : TscDBGrid {
+        Left = 8
+        Top = 26
+        Width = 395
+        Height = 420
+        DataSource = dsSmes
+        Columns = (
+          { FieldName = "naz_dru" Title.Caption = "druh" Width = 100 }
+          { FieldName = "naz_odru" Title.Caption = "odrůda" Width = 90 }
+          { FieldName = "stupen" Title.Caption = "st." Width = 30 }
+          { FieldName = "procent" Title.Caption = "proc." Width = 50 }
+          { FieldName = "cena" Title.Caption = "nc" Width = 55 }
+          { FieldName = "pc" Title.Caption = "pc" Width = 55 }
+        )
+      }
+      Label1 : TLabel {
+        Left = 8
+        Top = 456
+        Caption = "Průběžná cena směsi na jednotku v NC:"
+      }
+      Label2 : TLabel {
+        Left = 250
+        Top = 456
+        Caption = "0.00"
+        Font.Style = [fsBold]
+      }
+      Label3 : TLabel {
+        Left = 8
+        Top = 476
+        Caption = "Průběžná cena směsi na jednotku v PC:"
+      }
+      Label4 : TLabel {
+        Left = 250
+        Top = 476
+        Caption = "0.00"
+        Font.Style = [fsBold]
+      }
+      Label7 : TLabel {
+        Left = 8
+        Top = 502
+        Caption = "Směs: (neznámá směs)"
+      }
+      scComboBox2 : TscComboBox {
+        Left = 8
+        Top = 520
+        Width = 290
+        DropDownCount = 20
+      }
+      scButton2 : TscButton {
+        Left = 306
+        Top = 518
+        Width = 97
+        Height = 25
+        Caption = "načíst směs"
+      }
+      scButton3 : TscButton {
+        Left = 8
+        Top = 556
+        Width = 76
+        Height = 25
+        Caption = "uložit složení"
+      }
+      scButton7 : TscButton {
+        Left = 88
+        Top = 556
+        Width = 76
+        Height = 25
+        Caption = "do nabídky"
+      }
+      scButton5 : TscButton {
+        Left = 168
+        Top = 556
+        Width = 76
+        Height = 25
+        Caption = "do plánu"
+      }
+      scButton4 : TscButton {
+        Left = 248
+        Top = 556
+        Width = 76
+        Height = 25
+        Caption = "do objednávky"
+      }
+      scButton11 : TscButton {
+        Left = 328
+        Top = 556
+        Width = 75
+        Height = 25
+        Caption = "v nabídce"
+        Enabled = False
+      }
     }
-    Label6 : TLabel {
-      Left = 8
-      Top = 30
-      Caption = "Ceny pro: (běžný zákazník)"
+
+    // The catalogue side channel: pushed in (a narrow strip at the right edge)
+    // until the user pops it out.
+    scSideChannel2 : TPanel {
+      Align = alRight
+      Width = 24
+      BevelOuter = bvNone
+      Visible = False
+      Label9 : TLabel {
+        Left = 4
+        Top = 6
+        Caption = "Osivo v ceníku"
+        Font.Style = [fsBold]
+      }
+      scDBGrid3 : TscDBGrid {
+        Left = 8
+        Top = 26
+        Width = 234
+        Height = 620
+        DataSource = dsCenosivo
+        ReadOnly = True
+        Visible = False
+        Columns = (
+          { FieldName = "naz_dru" Title.Caption = "druh" Width = 95 }
+          { FieldName = "naz_odru" Title.Caption = "odrůda" Width = 80 }
+          { FieldName = "stupen" Title.Caption = "stup." Width = 35 }
+        )
+      }
     }
-    scComboBox1 : TComboBox {
-      Left = 8
-      Top = 50
-      Width = 252
-      DropDownCount = 20
-    }
-    scButton1 : TButton {
-      Left = 266
-      Top = 48
-      Width = 84
-      Height = 25
-      Caption = "načíst ceny"
-    }
-    scButton8 : TButton {
-      Left = 354
-      Top = 48
-      Width = 84
-      Height = 25
-      Caption = "uložit ceny"
-      Enabled = False
-    }
-    scButton9 : TButton {
-      Left = 442
-      Top = 48
-      Width = 83
-      Height = 25
-      Caption = "tisk cen"
-    }
-    scDBGrid1 : TDBGrid {
-      Left = 8
-      Top = 82
-      Width = 517
-      Height = 566
-      DataSource = dsOsivo
-      Anchors = [akLeft, akTop, akRight, akBottom]
-      Options = [dgEditing, dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit]
-      DefaultDrawing = False
-      Columns = (
-        { FieldName = "naz_dru" Title.Caption = "druh" Width = 100 ReadOnly = True }
-        { FieldName = "naz_odru" Title.Caption = "odrůda" Width = 75 ReadOnly = True }
-        { FieldName = "stupen" Title.Caption = "st." Width = 25 ReadOnly = True }
-        { FieldName = "nc" Title.Caption = "nc" Title.Alignment = taRightJustify Width = 62 ReadOnly = True }
-        { FieldName = "pc" Title.Caption = "pc" Title.Alignment = taRightJustify Width = 70 }
-        { FieldName = "ec" Title.Caption = "sc" Width = 48 Alignment = taRightJustify }
-        { FieldName = "ncd" Title.Caption = "vc >" Width = 53 Alignment = taRightJustify }
-        { FieldName = "nch" Title.Caption = "vc <" Width = 50 Alignment = taRightJustify }
-        { FieldName = "ncd2" Title.Caption = "vc >" Width = 50 }
-        { FieldName = "nch2" Title.Caption = "vc <" Width = 50 }
-        { FieldName = "ncpopis" Title.Caption = "popis" Width = 100 }
-      )
-    }
-    scButton6 : TButton {
-      Anchors = [akLeft, akBottom]
-      Left = 8
-      Top = 660
-      Width = 86
-      Height = 25
-      Caption = "nastavení"
-    }
-    scImageButton1 : TButton {
-      Anchors = [akLeft, akBottom]
-      Left = 100
-      Top = 660
-      Width = 25
-      Height = 25
-      Caption = "?"
-    }
-    scButton10 : TButton {
-      Anchors = [akRight, akBottom]
-      Left = 439
-      Top = 660
-      Width = 86
-      Height = 25
-      Caption = "konec"
+
+    scPanel1 : TPanel {
+      Align = alClient
+      // Its size in the designed window: the anchors below keep their
+      // distances to these edges.
+      Width = 557
+      Height = 695
+      BevelOuter = bvNone
+      Label5 : TLabel {
+        Left = 8
+        Top = 6
+        Caption = "Seznam odrůd"
+        Font.Style = [fsBold]
+      }
+      Label6 : TLabel {
+        Left = 8
+        Top = 30
+        Caption = "Ceny pro: (běžný zákazník)"
+      }
+      scComboBox1 : TscComboBox {
+        Left = 8
+        Top = 50
+        Width = 252
+        DropDownCount = 20
+      }
+      scButton1 : TscButton {
+        Left = 266
+        Top = 48
+        Width = 84
+        Height = 25
+        Caption = "načíst ceny"
+      }
+      scButton8 : TscButton {
+        Left = 354
+        Top = 48
+        Width = 84
+        Height = 25
+        Caption = "uložit ceny"
+        Enabled = False
+      }
+      scButton9 : TscButton {
+        Left = 442
+        Top = 48
+        Width = 83
+        Height = 25
+        Caption = "tisk cen"
+      }
+      scDBGrid1 : TscDBGrid {
+        Left = 8
+        Top = 82
+        Width = 517
+        Height = 566
+        DataSource = dsOsivo
+        Anchors = [akLeft, akTop, akRight, akBottom]
+        Options = [dgEditing, dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit]
+        DefaultDrawing = False
+        Columns = (
+          { FieldName = "naz_dru" Title.Caption = "druh" Width = 100 ReadOnly = True }
+          { FieldName = "naz_odru" Title.Caption = "odrůda" Width = 75 ReadOnly = True }
+          { FieldName = "stupen" Title.Caption = "st." Width = 25 ReadOnly = True }
+          { FieldName = "nc" Title.Caption = "nc" Title.Alignment = taRightJustify Width = 62 ReadOnly = True }
+          { FieldName = "pc" Title.Caption = "pc" Title.Alignment = taRightJustify Width = 70 }
+          { FieldName = "ec" Title.Caption = "sc" Width = 48 Alignment = taRightJustify }
+          { FieldName = "ncd" Title.Caption = "vc >" Width = 53 Alignment = taRightJustify }
+          { FieldName = "nch" Title.Caption = "vc <" Width = 50 Alignment = taRightJustify }
+          { FieldName = "ncd2" Title.Caption = "vc >" Width = 50 }
+          { FieldName = "nch2" Title.Caption = "vc <" Width = 50 }
+          { FieldName = "ncpopis" Title.Caption = "popis" Width = 100 }
+        )
+      }
+      scButton6 : TscButton {
+        Anchors = [akLeft, akBottom]
+        Left = 8
+        Top = 660
+        Width = 86
+        Height = 25
+        Caption = "nastavení"
+      }
+      scImageButton1 : TscButton {
+        Anchors = [akLeft, akBottom]
+        Left = 100
+        Top = 660
+        Width = 25
+        Height = 25
+        Caption = "?"
+      }
+      scButton10 : TscButton {
+        Anchors = [akRight, akBottom]
+        Left = 439
+        Top = 660
+        Width = 86
+        Height = 25
+        Caption = "konec"
+      }
     }
   }
 }

@@ -21,6 +21,7 @@
 #include "platform/gui/label.h"
 #include "platform/gui/menus.h"
 #include "platform/report/band_rep.h"
+#include "ui/skin/skin_button.h"
 #include "util/window_utils.h"
 
 namespace {
@@ -59,7 +60,7 @@ TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
   };
 
   auto click = [&](const char* name, std::function<void()> f) {
-    if (auto* b = dynamic_cast<TButton*>(find(name))) b->OnClick = [f](TObject*) { f(); };
+    if (auto* b = dynamic_cast<TscButton*>(find(name))) b->OnClick = [f](TObject*) { f(); };
   };
   click("scButton3", [this] { scButton3Click(); });
   click("scButton2", [this] { scButton2Click(); });
@@ -114,7 +115,7 @@ TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
   Ttiskjc = new TPriceListReport(&form_, form_.Zmysqldatabase1, true);
   for (TPriceListReport* r : {Ttisk, Ttiskjc})
     r->OwnerCaption = [this] { return form_.Label6 ? form_.Label6->Caption() : std::string(); };
-  if (auto* print = dynamic_cast<TButton*>(find("scButton9"))) {
+  if (auto* print = dynamic_cast<TscButton*>(find("scButton9"))) {
     scPopupMenu4 = new TPopupMenu(&form_);
     scPopupMenu4->SetName("scPopupMenu4");
     MenuItem1 = Item(&form_, scPopupMenu4, "MenuItem1", "tisk druh, ordůda, stupeň, cena",
@@ -147,7 +148,7 @@ TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
   if (auto* caption = dynamic_cast<TLabel*>(find("Label8")))
     caption->OnClick = [this](TObject*) { scSideChannel1Push(); };
   if (form_.scPanel1) {
-    openMixture_ = new TButton(&form_);
+    openMixture_ = new TscButton(&form_);
     openMixture_->SetName("scSideChannel1Bar");
     openMixture_->SetParent(form_.scPanel1);
     openMixture_->SetBounds(440, 2, 85, 22);

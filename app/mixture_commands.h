@@ -16,7 +16,7 @@
 #include "app/mixture_editor.h"
 
 class TForm1;
-class TButton;
+class TscButton;
 class TDBGrid;
 class TLabel;
 class TMenuItem;
@@ -86,7 +86,7 @@ class TMixtureCommands {
   TDBGrid* scDBGrid3 = nullptr;
   TLabel* Label2 = nullptr;
   TLabel* Label4 = nullptr;
-  TButton* openMixture_ = nullptr;
+  TscButton* openMixture_ = nullptr;
   bool mixtureOpen_ = true;
   bool catalogueOpen_ = false;
   std::string filterGrade_;

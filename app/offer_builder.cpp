@@ -8,18 +8,15 @@
 #include "app/offer_xls.h"
 #include "app/other_forms.h"
 #include "app/output_form.h"
+#include "app/program_dialogs.h"
+#include "app/program_skin.h"
 #include "app/sql_helpers.h"
 #include "app/text_prompt.h"
 #include "db/components/query.h"
 #include "platform/data/field.h"
 #include "platform/gui/application.h"
-#include "platform/gui/button.h"
-#include "platform/gui/combo_box.h"
-#include "platform/gui/custom_edit.h"
 #include "platform/gui/dialog_form.h"
 #include "platform/gui/label.h"
-#include "platform/gui/memo.h"
-#include "platform/gui/message_dialog.h"
 #include "platform/report/band_rep.h"
 #include "platform/report/text_printables.h"
 #include "platform/rtl/format_settings.h"
@@ -27,6 +24,8 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/text.h"
+#include "ui/skin/skin_button.h"
+#include "ui/skin/skin_memo.h"
 #include "util/helpers.h"
 
 namespace {
@@ -48,22 +47,22 @@ class TExtraTextDialog : public TDialogForm {
   TExtraTextDialog() : TDialogForm(nullptr) {
     SetName("Tdtext");
     SetCaption("Doplnit text");
-    SetClientWidth(420);
-    SetClientHeight(190);
-    memo = Make<TMemo>(10, 10, 400, 136);
+    const TProgramSkin skin = PutProgramSkin(this, true, 420, 190);
+    const int top = skin.TitleArea;
+    memo = Make<TscMemo>(10, top + 10, 400, 136, skin.Host);
     memo->SetName("scMemo1");
     memo->SetMaxLength(360);
-    auto* ok = Make<TButton>(250, 156, 76, 25);
+    auto* ok = Make<TscButton>(250, top + 156, 76, 25, skin.Host);
     ok->SetName("doplnit");
     ok->SetCaption("doplnit");
     ok->SetModalResult(mrOk);
-    auto* cancel = Make<TButton>(334, 156, 76, 25);
+    auto* cancel = Make<TscButton>(334, top + 156, 76, 25, skin.Host);
     cancel->SetCaption("storno");
     cancel->SetCancel(true);
     cancel->SetModalResult(mrCancel);
     SetActiveControl(memo);
   }
-  TMemo* memo;
+  TscMemo* memo;
 };
 
 constexpr const char* kExtraSection = "Tdtext.scMemo1_Lines";
@@ -173,17 +172,11 @@ std::function<int(const std::string&, const std::vector<std::string>&)>&
 TOfferBuilder::ChoiceProc() {
   static std::function<int(const std::string&, const std::vector<std::string>&)> proc =
       [](const std::string& text, const std::vector<std::string>& buttons) {
-        std::unique_ptr<TForm> dialog(
-            CreateMessageDialog(text, mtConfirmation, TMsgDlgButtons{mbYes, mbNo, mbCancel}));
-        dialog->SetCaption("Mixolvar");
-        for (int i = 0; i < dialog->ComponentCount(); ++i)
-          if (auto* b = dynamic_cast<TButton*>(dialog->Components(i))) {
-            const TModalResult r = b->ModalResult();
-            const std::size_t at = r == mrYes ? 0 : r == mrNo ? 1 : 2;
-            if (at < buttons.size()) b->SetCaption(buttons[at]);
-          }
-        const TModalResult r = dialog->ShowModal();
-        return r == mrYes ? 0 : r == mrNo ? 1 : 2;
+        auto caption = [&](std::size_t at) { return at < buttons.size() ? buttons[at] : ""; };
+        const TModalResult r =
+            ProgramMessageDialog("Mixolvar", text, TProgramIcon::Question,
+                                 {{caption(0), mrOk}, {caption(1), mrNo}, {caption(2), mrCancel}});
+        return r == mrOk ? 0 : r == mrNo ? 1 : 2;
       };
   return proc;
 }
@@ -216,9 +209,9 @@ TOfferBuilder::TOfferBuilder(TForm1& Form) : form_(Form) {
       Message("Nabídku se nepodařilo uložit do souboru XLS.\r\n" + e.Message());
     }
   };
-  if (auto* b = dynamic_cast<TButton*>(form_.FindComponent("scButton7")))
+  if (auto* b = dynamic_cast<TscButton*>(form_.FindComponent("scButton7")))
     b->OnClick = [this](TObject*) { scButton7Click(); };
-  if (auto* b = dynamic_cast<TButton*>(form_.FindComponent("scButton11")))
+  if (auto* b = dynamic_cast<TscButton*>(form_.FindComponent("scButton11")))
     b->OnClick = [this](TObject*) { scButton11Click(); };
 }
 
@@ -240,7 +233,7 @@ void TOfferBuilder::Message(const std::string& Text) {
 }
 
 void TOfferBuilder::SetOfferButton(bool Enabled) {
-  if (auto* b = dynamic_cast<TButton*>(form_.FindComponent("scButton11"))) b->SetEnabled(Enabled);
+  if (auto* b = dynamic_cast<TscButton*>(form_.FindComponent("scButton11"))) b->SetEnabled(Enabled);
 }
 
 void TOfferBuilder::scButton7Click() {

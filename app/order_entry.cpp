@@ -4,19 +4,18 @@
 
 #include "app/main_form.h"
 #include "app/other_forms.h"
+#include "app/program_skin.h"
 #include "app/plan_entry.h"
 #include "app/sql_helpers.h"
 #include "app/sql_text.h"
 #include "db/components/query.h"
 #include "platform/data/field.h"
 #include "platform/gui/application.h"
-#include "platform/gui/button.h"
 #include "platform/gui/combo_box.h"
-#include "platform/gui/group_box.h"
 #include "platform/gui/headless_backend.h"
 #include "platform/gui/label.h"
-#include "platform/gui/radio_button.h"
-#include "platform/gui/radio_group.h"
+#include "ui/skin/skin_button.h"
+#include "ui/skin/skin_group_box.h"
 #include "platform/rtl/ini_file.h"
 
 TOrderSettings ReadOrderSettings(const std::string& FileName) {
@@ -84,19 +83,19 @@ Tidtsm::Tidtsm(TComponent* AOwner) : TDialogForm(AOwner) {
   SetName("idtsm");
   SetCaption("Mixolvar - výběr");
   SetPosition(poOwnerFormCenter);
-  SetClientWidth(300);
-  SetClientHeight(170);
-  auto* group = Make<TGroupBox>(8, 6, 284, 120);
-  group->SetCaption(" Identifikace směsi ");
-  scRadioGroup1 = Make<TRadioGroup>(10, 20, 264, 90, group);
+  const TProgramSkin skin = PutProgramSkin(this, true, 300, 170);
+  const int top = skin.TitleArea;
+  auto* group = Make<TscGroupBox>(8, top + 6, 284, 120, skin.Host);
+  group->SetGroupCaption(" Identifikace směsi ");
+  scRadioGroup1 = Make<TscRadioGroup>(10, 20, 264, 90, group);
   scRadioGroup1->SetName("scRadioGroup1");
-  scRadioGroup1->SetCaption(" Vyber ");
+  scRadioGroup1->SetGroupCaption(" Vyber ");
   scRadioGroup1->SetColumns(1);
-  auto* ok = Make<TButton>(132, 136, 76, 25);
+  auto* ok = Make<TscButton>(132, top + 136, 76, 25, skin.Host);
   ok->SetCaption("převzít");
   ok->SetDefault(true);
   ok->SetModalResult(mrOk);
-  auto* cancel = Make<TButton>(216, 136, 76, 25);
+  auto* cancel = Make<TscButton>(216, top + 136, 76, 25, skin.Host);
   cancel->SetCaption("storno");
   cancel->SetCancel(true);
   cancel->SetModalResult(mrCancel);
@@ -118,10 +117,10 @@ IdentificationProc() {
           own = std::make_unique<Tidtsm>(Application->MainForm());
           dialog = own.get();
         }
-        TRadioGroup* group = dialog->scRadioGroup1;
+        TscRadioGroup* group = dialog->scRadioGroup1;
         group->Items()->Clear();
         for (const std::string& item : items) group->Items()->Add(item);
-        for (int i = 0; i < 3; ++i) group->Buttons(i)->SetEnabled(enabled[i]);
+        for (int i = 0; i < 3; ++i) group->SetItemEnabled(i, enabled[i]);
         group->SetItemIndex(index);
         if (dialog->ShowModal() != mrOk) return false;
         index = group->ItemIndex();
@@ -139,7 +138,7 @@ void Tell(const std::string& Text, bool Info = false) {
 // The index of the listed customer the box names (from 1), 0 when it names
 // none: the chosen item when the box still shows its text, else the one
 // item whose text the box holds exactly.
-int ListedCustomer(TComboBox* Box) {
+int ListedCustomer(TCustomComboBox* Box) {
   const std::string text = Box->GetText();
   if (text.empty()) return 0;
   TStrings* items = Box->Items();

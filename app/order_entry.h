@@ -20,7 +20,7 @@
 #include "platform/gui/dialog_form.h"
 
 class TForm1;
-class TRadioGroup;
+class TscRadioGroup;
 
 // The order keys of "smesnast.ini", section "TForm2".
 struct TOrderSettings {
@@ -61,7 +61,7 @@ std::string OrderInsertStatement(const TOrderRow& Row);
 class Tidtsm : public TDialogForm {
  public:
   explicit Tidtsm(TComponent* AOwner);
-  TRadioGroup* scRadioGroup1 = nullptr;
+  TscRadioGroup* scRadioGroup1 = nullptr;
 };
 
 // How the identification is chosen: the three items, which are enabled,

@@ -10,16 +10,11 @@
 #include "app/address_book.h"
 #include "app/address_book_list.h"
 #include "app/offer_mail_client.h"
+#include "app/program_dialogs.h"
+#include "app/program_skin.h"
 #include "export/report_export.h"
-#include "platform/gui/button.h"
-#include "platform/gui/combo_box.h"
-#include "platform/gui/custom_edit.h"
 #include "platform/gui/folder_dialog.h"
 #include "platform/gui/label.h"
-#include "platform/gui/list_box.h"
-#include "platform/gui/memo.h"
-#include "platform/gui/message_dialog.h"
-#include "platform/gui/scroll_bar.h"
 #include "platform/os/printers.h"
 #include "platform/report/band_rep.h"
 #include "platform/report/preview.h"
@@ -27,23 +22,25 @@
 #include "platform/rtl/paths.h"
 #include "platform/rtl/safe_file.h"
 #include "platform/rtl/text.h"
+#include "ui/skin/skin_button.h"
+#include "ui/skin/skin_combo_box.h"
+#include "ui/skin/skin_edit.h"
+#include "ui/skin/skin_memo.h"
+#include "ui/skin/skin_track_bar.h"
 #include "util/helpers.h"
 
 namespace {
 
 constexpr const char* kSection = "TForm6";
 
-void RunDialog(const std::string& text, TMsgDlgType type, const std::string& first,
+// The form's message dialog "chyba" (caption "Tervan05"), in the program's
+// look.
+void RunDialog(const std::string& text, TProgramIcon icon, const std::string& first,
                const std::string& second, bool& yes) {
-  std::unique_ptr<TForm> dialog(CreateMessageDialog(
-      text, type, second.empty() ? TMsgDlgButtons{mbOK} : TMsgDlgButtons{mbOK, mbCancel}));
-  dialog->SetCaption("Tervan05");
-  for (int i = 0; i < dialog->ComponentCount(); ++i)
-    if (auto* b = dynamic_cast<TButton*>(dialog->Components(i))) {
-      if (b->ModalResult() == mrOk) b->SetCaption(first);
-      if (b->ModalResult() == mrCancel) b->SetCaption(second);
-    }
-  yes = dialog->ShowModal() == mrOk;
+  if (second.empty())
+    yes = ProgramMessageDialog("Tervan05", text, icon, {{first, mrOk}}) == mrOk;
+  else
+    yes = ProgramMessageDialog("Tervan05", text, icon, {{first, mrOk}, {second, mrCancel}}) == mrOk;
 }
 
 }  // namespace
@@ -58,7 +55,7 @@ std::function<void(const std::string&, bool)>& TForm6::MessageProc() {
   static std::function<void(const std::string&, bool)> proc = [](const std::string& text,
                                                                  bool information) {
     bool yes = false;
-    RunDialog(text, information ? mtInformation : mtError, "OK", "", yes);
+    RunDialog(text, information ? TProgramIcon::Information : TProgramIcon::Stop, "OK", "", yes);
   };
   return proc;
 }
@@ -68,7 +65,7 @@ TForm6::QuestionProc() {
   static std::function<bool(const std::string&, const std::string&, const std::string&)> proc =
       [](const std::string& text, const std::string& first, const std::string& second) {
         bool yes = false;
-        RunDialog(text, mtConfirmation, first, second, yes);
+        RunDialog(text, TProgramIcon::Question, first, second, yes);
         return yes;
       };
   return proc;
@@ -92,41 +89,48 @@ TForm6::TForm6(TComponent* AOwner) : TDialogForm(AOwner) {
   SetCaption("Tervan05 tisk - náhled výstupu");
   SetBorderStyle(bsDialog);
   SetPosition(poOwnerFormCenter);
-  SetClientWidth(760);
-  SetClientHeight(604);
   SetTag(1);
+  // The skinned frame holds every control, under its title bar.
+  const TProgramSkin skin = PutProgramSkin(this, false, 760, 604);
+  TWinControl* host = skin.Host;
+  const int top = skin.TitleArea;
   IniFileName = ChangeFileExt(ProgramFileName(), ".ini");
   AppDir = MapFilePath(GetAppDir());
 
-  auto label = [this](int x, int y, int w, const std::string& caption) {
-    auto* l = Make<TLabel>(x, y, w, 16);
+  auto label = [this, host, top](int x, int y, int w, const std::string& caption) {
+    auto* l = Make<TLabel>(x, top + y, w, 16, host);
     l->SetCaption(caption);
     return l;
   };
-  auto button = [this](const char* name, int x, int y, int w, const std::string& caption) {
-    auto* b = Make<TButton>(x, y, w, 25);
+  auto button = [this, host, top](const char* name, int x, int y, int w,
+                                  const std::string& caption) {
+    auto* b = Make<TscButton>(x, top + y, w, 25, host);
     b->SetName(name);
     b->SetCaption(caption);
     return b;
   };
 
   label(8, 8, 180, "Výstup na tiskárnu");
-  scComboBox1 = Make<TComboBox>(8, 26, 180, 21);
+  scComboBox1 = Make<TscComboBox>(8, top + 26, 180, 21, host);
   scComboBox1->SetName("scComboBox1");
   scComboBox1->SetStyle(csDropDownList);
   label(8, 54, 110, "Počet výtisků:");
-  pocvt = Make<TEdit>(120, 52, 40, 21);
+  pocvt = Make<TscSpinEdit>(120, top + 52, 40, 21, host);
   pocvt->SetName("pocvt");
-  pocvt->SetText("1");
+  pocvt->SetMinValue(1);
+  pocvt->SetMaxValue(9);
+  pocvt->SetValue(1);
   pocvt->SetMaxLength(1);
 
   label(8, 84, 60, "Zoom");
-  scTrackBar1 = Make<TScrollBar>(8, 102, 180, 17);
+  scTrackBar1 = Make<TscTrackBar>(8, top + 100, 180, 24, host);
   scTrackBar1->SetName("scTrackBar1");
-  scTrackBar1->SetKind(sbHorizontal);
-  scTrackBar1->SetParams(50, 30, 300);
-  scTrackBar1->SetSmallChange(2);
-  scTrackBar1->SetLargeChange(30);
+  scTrackBar1->SetMin(30);
+  scTrackBar1->SetMax(300);
+  scTrackBar1->SetPosition(50);
+  scTrackBar1->SetPageSize(30);
+  scTrackBar1->SetLineSize(2);
+  scTrackBar1->SetFrequency(30);
   scTrackBar1->OnChange = [this](TObject*) { scTrackBar1Change(); };
 
   scButton9 = button("scButton9", 8, 130, 40, "<<");
@@ -146,22 +150,22 @@ TForm6::TForm6(TComponent* AOwner) : TDialogForm(AOwner) {
   Label6->SetName("Label6");
 
   label(8, 190, 60, "E-mail");
-  scEdit1 = Make<TEdit>(8, 208, 152, 21);
+  scEdit1 = Make<TscEdit>(8, top + 208, 152, 21, host);
   scEdit1->SetName("scEdit1");
   scImageButton1 = button("scImageButton1", 164, 206, 24, "...");
   scImageButton1->SetHint("historie vepsaných adres");
   scImageButton1->SetShowHint(true);
   VcListBox1 = new TAddressBookList(this);
-  VcListBox1->SetParent(this);
+  VcListBox1->SetParent(host);
   // Drops down under the address field, over the preview where it is wider
   // than the column.
-  VcListBox1->SetBounds(8, 232, VcListBox1->Width(), VcListBox1->Height());
+  VcListBox1->SetBounds(8, top + 232, VcListBox1->Width(), VcListBox1->Height());
   VcListBox1->SetVisible(false);
   VcListBox1->OnChoose = [this](const std::string& address) { scEdit1->SetText(address); };
   Label7 = label(8, 360, 180, "Doplňující text e-mailu");
   Label7->SetName("Label7");
   Label7->SetVisible(false);
-  scMemo1 = Make<TMemo>(8, 378, 180, 80);
+  scMemo1 = Make<TscMemo>(8, top + 378, 180, 80, host);
   scMemo1->SetName("scMemo1");
   scMemo1->SetVisible(false);
 
@@ -173,12 +177,14 @@ TForm6::TForm6(TComponent* AOwner) : TDialogForm(AOwner) {
 
   RpPreview1 = new TRpPreview(this);
   RpPreview1->SetName("RpPreview1");
-  RpPreview1->SetParent(this);
-  RpPreview1->SetBounds(196, 0, 564, 604);
+  RpPreview1->SetParent(host);
+  RpPreview1->SetBounds(196, top, 564, 604);
   RpPreview1->SetAlign(alRight);
   RpPreview1->SetZoom(90);
   RpPreview1->OnPageAvailable = [this](TObject*) { RpPreview1PageAvailable(); };
-  OnResize = [this](TObject*) { RpPreview1->SetWidth(std::max(100, ClientWidth() - 196)); };
+  OnResize = [this, host](TObject*) {
+    RpPreview1->SetWidth(std::max(100, host->ClientWidth() - 196));
+  };
 
   ReportExport1 = new TReportExport(this);
   ReportExport1->SetName("ReportExport1");

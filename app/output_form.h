@@ -30,14 +30,15 @@
 class TAddressBookList;
 class TBandRep;
 class TDbConnection;
-class TButton;
-class TComboBox;
-class TEdit;
 class TLabel;
-class TMemo;
 class TReportExport;
 class TRpPreview;
-class TScrollBar;
+class TscButton;
+class TscComboBox;
+class TscEdit;
+class TscMemo;
+class TscSpinEdit;
+class TscTrackBar;
 
 // The name of the PDF of "do složky", without its extension ".PDF".
 constexpr const char* kOfferPdfName = "nabmxv";
@@ -127,26 +128,26 @@ class TForm6 : public TDialogForm {
   void scEdit1Enter();          // the address book hidden
 
   TRpPreview* RpPreview1 = nullptr;
-  TComboBox* scComboBox1 = nullptr;
-  TScrollBar* scTrackBar1 = nullptr;
-  TEdit* scEdit1 = nullptr;
-  TButton* scImageButton1 = nullptr;
+  TscComboBox* scComboBox1 = nullptr;
+  TscTrackBar* scTrackBar1 = nullptr;
+  TscEdit* scEdit1 = nullptr;
+  TscButton* scImageButton1 = nullptr;
   TAddressBookList* VcListBox1 = nullptr;
-  TMemo* scMemo1 = nullptr;
+  TscMemo* scMemo1 = nullptr;
   TLabel* Label7 = nullptr;
-  TEdit* pocvt = nullptr;
+  TscSpinEdit* pocvt = nullptr;
   TLabel* Label4 = nullptr;
   TLabel* Label5 = nullptr;
   TLabel* Label6 = nullptr;
-  TButton* scButton9 = nullptr;
-  TButton* scButton8 = nullptr;
-  TButton* scButton7 = nullptr;
-  TButton* scButton6 = nullptr;
-  TButton* scButton3 = nullptr;
-  TButton* scButton2 = nullptr;
-  TButton* scButton4 = nullptr;
-  TButton* Button2 = nullptr;
-  TButton* scButton1 = nullptr;
+  TscButton* scButton9 = nullptr;
+  TscButton* scButton8 = nullptr;
+  TscButton* scButton7 = nullptr;
+  TscButton* scButton6 = nullptr;
+  TscButton* scButton3 = nullptr;
+  TscButton* scButton2 = nullptr;
+  TscButton* scButton4 = nullptr;
+  TscButton* Button2 = nullptr;
+  TscButton* scButton1 = nullptr;
   TReportExport* ReportExport1 = nullptr;
 
  private:

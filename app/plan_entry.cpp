@@ -5,6 +5,7 @@
 
 #include "app/connect_database.h"
 #include "app/main_form.h"
+#include "app/program_dialogs.h"
 #include "app/sql_helpers.h"
 #include "app/sql_text.h"
 #include "app/startup_settings.h"
@@ -12,13 +13,9 @@
 #include "db/components/query.h"
 #include "platform/data/field.h"
 #include "platform/gui/application.h"
-#include "platform/gui/button.h"
 #include "platform/gui/combo_box.h"
-#include "platform/gui/custom_edit.h"
-#include "platform/gui/dialog_form.h"
 #include "platform/gui/headless_backend.h"
 #include "platform/gui/label.h"
-#include "platform/gui/message_dialog.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/numbers.h"
@@ -31,14 +28,11 @@ bool OnDisplay() {
 }
 
 // The main form's message dialog with the given icon and buttons.
-bool RunEntryDialog(const std::string& Text, TMsgDlgType Type, bool TwoButtons) {
-  std::unique_ptr<TForm> dialog(CreateMessageDialog(
-      Text, Type, TwoButtons ? TMsgDlgButtons{mbOK, mbCancel} : TMsgDlgButtons{mbOK}));
-  dialog->SetCaption("Tervan05 - mixolvar");
-  for (int i = 0; i < dialog->ComponentCount(); ++i)
-    if (auto* b = dynamic_cast<TButton*>(dialog->Components(i)))
-      if (b->ModalResult() == mrCancel) b->SetCaption("storno");
-  return dialog->ShowModal() == mrOk;
+bool RunEntryDialog(const std::string& Text, TProgramIcon Icon, bool TwoButtons) {
+  if (!TwoButtons)
+    return ProgramMessageDialog("Tervan05 - mixolvar", Text, Icon, {{"OK", mrOk}}) == mrOk;
+  return ProgramMessageDialog("Tervan05 - mixolvar", Text, Icon,
+                              {{"OK", mrOk}, {"storno", mrCancel}}) == mrOk;
 }
 
 void Say(const std::string& Text, bool Info = false) {
@@ -51,7 +45,7 @@ std::function<void(const std::string&, bool)>& TEntryDialogs::MessageProc() {
   static std::function<void(const std::string&, bool)> proc = [](const std::string& text,
                                                                  bool info) {
     if (info && OnDisplay()) {
-      RunEntryDialog(text, mtInformation, false);
+      RunEntryDialog(text, TProgramIcon::Information, false);
       return;
     }
     if (TForm1::MessageProc()) TForm1::MessageProc()(text);
@@ -61,7 +55,7 @@ std::function<void(const std::string&, bool)>& TEntryDialogs::MessageProc() {
 
 std::function<bool(const std::string&)>& TEntryDialogs::ConfirmProc() {
   static std::function<bool(const std::string&)> proc = [](const std::string& text) {
-    return OnDisplay() && RunEntryDialog(text, mtConfirmation, true);
+    return OnDisplay() && RunEntryDialog(text, TProgramIcon::Question, true);
   };
   return proc;
 }

@@ -4,21 +4,22 @@
 #include <memory>
 
 #include "app/main_form.h"
+#include "app/program_dialogs.h"
+#include "app/program_skin.h"
 #include "app/single_copy.h"
 #include "db/components/query.h"
 #include "platform/gui/application.h"
-#include "platform/gui/button.h"
-#include "platform/gui/check_box.h"
-#include "platform/gui/custom_edit.h"
-#include "platform/gui/group_box.h"
 #include "platform/gui/label.h"
-#include "platform/gui/message_dialog.h"
 #include "platform/gui/window_system.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/paths.h"
+#include "ui/skin/skin_button.h"
+#include "ui/skin/skin_check_box.h"
+#include "ui/skin/skin_edit.h"
+#include "ui/skin/skin_group_box.h"
 #include "ui/visual/global_hot_key.h"
 #include "util/form_storage.h"
 #include "util/helpers.h"
@@ -41,7 +42,7 @@ const char* const kStoredProps[] = {
 // a beep); left empty it holds "0". The digits stay as typed: the
 // workstation's number names its work tables and locks, so "07" is never
 // turned into "7".
-void MakeNumberEdit(TEdit* Edit) {
+void MakeNumberEdit(TscEdit* Edit) {
   Edit->OnKeyPress = [](TObject*, char& Key) {
     if ((Key >= '0' && Key <= '9') || Key == 8) return;
     MessageBeep(0);
@@ -72,9 +73,7 @@ bool SameFileContents(const std::string& A, const std::string& B) {
 
 std::function<void(const std::string&)>& TForm2::MessageProc() {
   static std::function<void(const std::string&)> proc = [](const std::string& text) {
-    std::unique_ptr<TForm> dialog(CreateMessageDialog(text, mtWarning, {mbOK}));
-    dialog->SetCaption("Mixolvar");
-    dialog->ShowModal();
+    ProgramMessageDialog("Mixolvar", text, TProgramIcon::Warning, {{"OK", mrOk}});
   };
   return proc;
 }
@@ -87,21 +86,21 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
   SetBorderStyle(bsDialog);
   SetBorderIcons({biSystemMenu});
   SetPosition(poMainFormCenter);
-  SetClientWidth(482);
-  SetClientHeight(430);
+  // The skinned frame holds every control, under its title bar.
+  const TProgramSkin skin = PutProgramSkin(this, true, 482, 430);
   OnShow = [this](TObject* s) { FormShow(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
 
   // The storage takes over the form's show, close and destroy events when
   // it is read with the form: the controls are made as the form is loaded.
-  LoadComponent(this, [this] {
-    auto group = [this](const char* name, const char* caption, int top, int height) {
-      auto* g = new TGroupBox(this);
+  LoadComponent(this, [this, &skin] {
+    auto group = [this, &skin](const char* name, const char* caption, int top, int height) {
+      auto* g = new TscGroupBox(this);
       g->SetName(name);
-      g->SetParent(this);
-      g->SetCaption(caption);
-      g->SetBounds(8, top, 466, height);
+      g->SetParent(skin.Host);
+      g->SetGroupCaption(caption);
+      g->SetBounds(8, skin.TitleArea + top, 466, height);
       return g;
     };
     auto label = [this](TWinControl* parent, const char* caption, int left, int top) {
@@ -114,7 +113,7 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
     };
     auto edit = [this, &label](TWinControl* parent, const char* name, const char* caption,
                                int labelLeft, int left, int top, int width, const char* text) {
-      auto* e = new TEdit(this);
+      auto* e = new TscEdit(this);
       e->SetName(name);
       e->SetParent(parent);
       e->SetBounds(left, top, width, 21);
@@ -124,12 +123,12 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
     };
     auto number = [&edit](TWinControl* parent, const char* name, const char* caption, int labelLeft,
                           int left, int top) {
-      TEdit* e = edit(parent, name, caption, labelLeft, left, top, 56, "0");
+      TscEdit* e = edit(parent, name, caption, labelLeft, left, top, 56, "0");
       MakeNumberEdit(e);
       return e;
     };
 
-    TGroupBox* mixtures = group("scGroupBox1", " Identifikace směsi ", 8, 100);
+    TscGroupBox* mixtures = group("scGroupBox1", " Identifikace směsi ", 8, 100);
     ds = number(mixtures, "ds", "1. Číslo druhu směsi:", 10, 158, 18);
     os = number(mixtures, "os", "1. Číslo odrůdy směsi:", 236, 392, 18);
     ds2 = number(mixtures, "ds2", "2. Číslo druhu směsi:", 10, 158, 44);
@@ -137,10 +136,10 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
     ds3 = number(mixtures, "ds3", "3. Číslo druhu směsi:", 10, 158, 70);
     os3 = number(mixtures, "os3", "3. Číslo odrůdy směsi:", 236, 392, 70);
 
-    TGroupBox* stock = group("scGroupBox2", " Sklad pro objednávky ", 114, 48);
+    TscGroupBox* stock = group("scGroupBox2", " Sklad pro objednávky ", 114, 48);
     so = number(stock, "so", "Číslo vykrývacího střediska - sklad:", 10, 250, 18);
 
-    TGroupBox* other = group("scGroupBox3", " Ostatní nastavení ", 168, 126);
+    TscGroupBox* other = group("scGroupBox3", " Ostatní nastavení ", 168, 126);
     cpc = number(other, "cpc", "Číslo PC mixolvar:", 10, 158, 18);
     cst = number(other, "cst", "Číslo střediska mixolvar:", 10, 158, 44);
     dea = number(other, "dea", "Číslo dealera mixolvar:", 10, 158, 70);
@@ -157,11 +156,11 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
     nm = edit(other, "nm", "Ident.mořidla:", 236, 340, 96, 108, " nemořeno");
     nm->SetMaxLength(15);
 
-    TGroupBox* access = group("scGroupBox4", " Přístupy ", 300, 82);
+    TscGroupBox* access = group("scGroupBox4", " Přístupy ", 300, 82);
     label(access, "přístup", 200, 14);
     label(access, "zápis", 290, 14);
     auto box = [this](TWinControl* parent, const char* name, int left, int top) {
-      auto* b = new TCheckBox(this);
+      auto* b = new TscCheckBox(this);
       b->SetName(name);
       b->SetParent(parent);
       b->SetCaption("");
@@ -181,18 +180,18 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
     pristupc->OnClick = [this](TObject* s) { pristupcClick(s); };
     pristupv->OnClick = [this](TObject* s) { pristupvClick(s); };
 
-    scButton1 = new TButton(this);
+    scButton1 = new TscButton(this);
     scButton1->SetName("scButton1");
-    scButton1->SetParent(this);
+    scButton1->SetParent(skin.Host);
     scButton1->SetCaption("uložit");
-    scButton1->SetBounds(300, 394, 80, 25);
+    scButton1->SetBounds(300, skin.TitleArea + 394, 80, 25);
     scButton1->SetModalResult(mrOk);
     scButton1->SetDefault(true);
-    scButton2 = new TButton(this);
+    scButton2 = new TscButton(this);
     scButton2->SetName("scButton2");
-    scButton2->SetParent(this);
+    scButton2->SetParent(skin.Host);
     scButton2->SetCaption("storno");
-    scButton2->SetBounds(392, 394, 80, 25);
+    scButton2->SetBounds(392, skin.TitleArea + 394, 80, 25);
     scButton2->SetModalResult(mrCancel);
     scButton2->SetCancel(true);
 

@@ -20,11 +20,10 @@
 
 #include "platform/gui/form.h"
 
-class TButton;
-class TCheckBox;
-class TEdit;
 class TFormStorage;
-class TGroupBox;
+class TscButton;
+class TscCheckBox;
+class TscEdit;
 class TVcGlobalHotKey;
 
 class TForm2 : public TForm {
@@ -50,14 +49,14 @@ class TForm2 : public TForm {
   // The season check when the season field is left: warnings only.
   void sznExit(TObject* Sender);
 
-  TEdit *ds = nullptr, *os = nullptr, *ds2 = nullptr, *os2 = nullptr, *ds3 = nullptr,
-        *os3 = nullptr;
-  TEdit* so = nullptr;
-  TEdit *cpc = nullptr, *cst = nullptr, *mj = nullptr, *obl = nullptr, *dea = nullptr,
-        *szn = nullptr, *nm = nullptr;
-  TCheckBox *povol = nullptr, *povol2 = nullptr, *pristupc = nullptr, *pristupv = nullptr;
-  TButton* scButton1 = nullptr;  // "uložit"
-  TButton* scButton2 = nullptr;  // "storno"
+  TscEdit *ds = nullptr, *os = nullptr, *ds2 = nullptr, *os2 = nullptr, *ds3 = nullptr,
+          *os3 = nullptr;
+  TscEdit* so = nullptr;
+  TscEdit *cpc = nullptr, *cst = nullptr, *mj = nullptr, *obl = nullptr, *dea = nullptr,
+          *szn = nullptr, *nm = nullptr;
+  TscCheckBox *povol = nullptr, *povol2 = nullptr, *pristupc = nullptr, *pristupv = nullptr;
+  TscButton* scButton1 = nullptr;  // "uložit"
+  TscButton* scButton2 = nullptr;  // "storno"
   TFormStorage* FormStorage1 = nullptr;
   TVcGlobalHotKey* povolit = nullptr;
 

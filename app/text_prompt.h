@@ -1,6 +1,7 @@
 #pragma once
-// The program's small modal prompt for one line of text: a label, an edit
-// with the proposed value, the confirming button and "storno".
+// The program's small modal prompt for one line of text, the skinned input
+// dialog in the program's look: the prompt, an edit with the proposed
+// value, the confirming button and "storno".
 
 #include <string>
 

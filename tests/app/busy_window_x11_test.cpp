@@ -113,7 +113,8 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
       copies + ") n");
   ASSERT_EQ(big.Run("select count(*) from skarta"), "50000\n");
 
-  // A customer's prices: the first customer of the box, "načíst ceny". The
+  // A customer's prices: the first customer of the box, "načíst ceny" (3
+  // and 23 pixels in: the main window's skinned border and title bar). The
   // stock is locked by another session meanwhile, so the load's statement
   // waits on the server for as long as this test needs.
   int left = 0, top = 0;
@@ -126,9 +127,9 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
   }
   auto locker = std::make_unique<TRawClient>(big.Name());
   locker->Exec("LOCK TABLES skarta WRITE");
-  Xdo("mousemove --window " + main + " 500 60 click 1");
+  Xdo("mousemove --window " + main + " 503 83 click 1");
   Xdo("key Escape Down");
-  Xdo("mousemove --window " + main + " 719 60 click 1");
+  Xdo("mousemove --window " + main + " 722 83 click 1");
   busy = Visible(program, "Mixolvar", 10);
   ASSERT_EQ(busy.size(), 1u) << install.Output();
 

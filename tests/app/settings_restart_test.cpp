@@ -74,8 +74,10 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   ASSERT_NE(main, "");
 
   // "nastavení" at the bottom left of the price panel, right of the
-  // mixture channel (411 wide).
-  Xdo("mousemove --window " + main + " 462 672 click 1");
+  // mixture channel (411 wide) and the skinned frame's left border (3). The
+  // settings form's controls lie 3 pixels right of and 23 below where they
+  // were designed: its skinned frame's border and title bar.
+  Xdo("mousemove --window " + main + " 465 672 click 1");
   const std::string settings = Window("Mixolvar - nastavení");
   ASSERT_NE(settings, "") << install.Output();
   Screenshot("mixolvar_settings.png");
@@ -84,23 +86,19 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   // switching consoles unless their keymap says otherwise.)
   RunCommand("DISPLAY=" + display_ + " setxkbmap -option srvrkeys:none");
   Xdo("key ctrl+alt+F9");
-  Xdo("mousemove --window " + settings + " 314 344 click 1");
+  Xdo("mousemove --window " + settings + " 317 367 click 1");
   // The workstation number: its field emptied and typed anew, then "uložit".
-  Xdo("mousemove --window " + settings + " 194 196 click 1");
+  Xdo("mousemove --window " + settings + " 197 219 click 1");
   Xdo("key --delay 20 End BackSpace BackSpace BackSpace BackSpace");
   Xdo("type --delay 40 46");
-  Xdo("mousemove --window " + settings + " 340 406 click 1");
+  Xdo("mousemove --window " + settings + " 343 429 click 1");
   const std::string message = Window("Tervan05 - mixolvar");
   ASSERT_NE(message, "") << install.Output();
   Screenshot("mixolvar_settings_restart.png");
-  // "OK", centred at the dialog's bottom.
-  int width = 0, height = 0;
-  for (const std::string& line : Lines(Xdo("getwindowgeometry --shell " + message).output)) {
-    if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
-    if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
-  }
-  Xdo("mousemove --window " + message + " " + std::to_string(width / 2) + " " +
-      std::to_string(height - 28) + " click 1");
+  // "OK" (the dialog's default button), with the pointer on the dialog so
+  // that the window manager gives it the key.
+  Xdo("mousemove --window " + message + " 30 30");
+  Xdo("key Return");
 
   // The old copy ends, its workstation released; the new one starts on the
   // new number with the first two parameters.

@@ -24,6 +24,11 @@
 
 namespace {
 
+// The main window's skinned frame: its border on the left and its title
+// bar above the controls (the MacOS look).
+constexpr int kFrameLeft = 3;
+constexpr int kTitleArea = 23;
+
 // An X server of the test's own. The keys xdotool types go to whichever
 // window has the focus, and other suites open windows on the shared test
 // display while this one runs.
@@ -81,12 +86,13 @@ class MainFormX11Test : public ::testing::Test {
   CommandResult X(const std::string& args) {
     return RunCommand("DISPLAY=" + ShellQuote(display_) + " xdotool " + args);
   }
-  // Clicks at a point of the main window's client area. No pause follows a
-  // click or a key: what is typed at once must reach where the click put
-  // the focus, however busy the program (and the machine) is.
+  // Clicks at a point of the main window's controls (as designed, below
+  // the skinned title bar). No pause follows a click or a key: what is
+  // typed at once must reach where the click put the focus, however busy
+  // the program (and the machine) is.
   void ClickAt(int x, int y) {
-    X("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) +
-      " click 1");
+    X("mousemove --window " + window_ + " " + std::to_string(x + kFrameLeft) + " " +
+      std::to_string(y + kTitleArea) + " click 1");
   }
   void Keys(const std::string& keys) { X("key --delay 30 " + keys); }
 

@@ -27,6 +27,9 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/paths.h"
 #include "tests/export/external_tools.h"
+#include "ui/skin/skin_button.h"
+#include "ui/skin/skin_check_box.h"
+#include "ui/skin/skin_edit.h"
 #include "util/form_storage.h"
 #include "util/helpers.h"
 
@@ -68,7 +71,7 @@ class SettingsFormTest : public ::testing::Test {
     Pump();
   }
   // Clicks into the field, empties it and types the text key by key.
-  void Type(TEdit* edit, const std::string& text) {
+  void Type(TscEdit* edit, const std::string& text) {
     Click(edit);
     edit->SelectAll();
     InputKey(VK_DELETE, true);
@@ -123,7 +126,7 @@ class SettingsFormTest : public ::testing::Test {
 };
 
 struct TextSetting {
-  TEdit* TForm2::*edit;
+  TscEdit* TForm2::*edit;
   const char* key;
   const char* typed;
   const char* stored;

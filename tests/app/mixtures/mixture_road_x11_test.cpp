@@ -28,6 +28,11 @@
 
 namespace {
 
+// The main window's skinned frame: its border on the left and its title
+// bar above the controls (the MacOS look).
+constexpr int kFrameLeft = 3;
+constexpr int kTitleArea = 23;
+
 // An X server of the test's own with twm on it, as a user's desktop: the
 // window manager gives the keys to the window under the pointer, and no
 // other suite's windows or pointer moves come in between.
@@ -116,9 +121,11 @@ class MixtureRoadTest : public ::testing::Test {
     const std::size_t at = g.output.find("Geometry: ");
     return at == std::string::npos ? -1 : std::stoi(g.output.substr(at + 10));
   }
+  // At a point of the main window's controls (as designed, below the
+  // skinned title bar).
   void ClickAt(int x, int y, int button = 1) {
-    X("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) +
-      " click " + std::to_string(button));
+    X("mousemove --window " + window_ + " " + std::to_string(x + kFrameLeft) + " " +
+      std::to_string(y + kTitleArea) + " click " + std::to_string(button));
     Settle();
   }
   void Keys(const std::string& keys) {

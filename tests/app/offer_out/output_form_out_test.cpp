@@ -34,6 +34,9 @@
 #include "platform/rtl/paths.h"
 #include "tests/app/offer_out/offer_support.h"
 #include "tests/export/external_tools.h"
+#include "ui/skin/skin_button.h"
+#include "ui/skin/skin_edit.h"
+#include "ui/skin/skin_memo.h"
 #include "tests/net/smtp_test_support.h"
 
 namespace {

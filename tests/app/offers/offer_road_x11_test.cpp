@@ -29,6 +29,11 @@
 
 namespace {
 
+// The program's windows' skinned frame: its border on the left and its
+// title bar above the controls (the MacOS look).
+constexpr int kFrameLeft = 3;
+constexpr int kTitleArea = 23;
+
 // An X server of the test's own with twm on it, as a user's desktop: the
 // window manager gives the keys to the window under the pointer, and no
 // other suite's windows or pointer moves come in between.
@@ -205,12 +210,12 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   Settle();
 
   // "Luční směs Vysočina" chosen in the mixture box and loaded.
-  ClickAt(main, 8 + 100, 520 + 10);
+  ClickAt(main, kFrameLeft + 8 + 100, kTitleArea + 520 + 10);
   Keys("Escape Down Down Down");
   std::string dialog;
   for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt) {
-    ClickAt(main, 40, 505);
-    ClickAt(main, 306 + 48, 518 + 12);
+    ClickAt(main, kFrameLeft + 40, kTitleArea + 505);
+    ClickAt(main, kFrameLeft + 306 + 48, kTitleArea + 518 + 12);
     dialog = Window("Tervan05 - mixolvar", 25);
   }
   ASSERT_FALSE(dialog.empty()) << "no question";
@@ -225,11 +230,11 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
       Query("select sum(round(pc / 100 * procent, 2)) from _72_psmes");
 
   // The customer typed into the customer box.
-  ClickAt(main, 411 + 8 + 100, 50 + 10);
+  ClickAt(main, kFrameLeft + 411 + 8 + 100, kTitleArea + 50 + 10);
   Type("Agro Test a.s.");
   // "do nabídky": confirmed, quantity 2.5, the running price kept, an
   // extra text, "tisk nabídky".
-  ClickAt(main, 88 + 38, 556 + 12);
+  ClickAt(main, kFrameLeft + 88 + 38, kTitleArea + 556 + 12);
   dialog = Window("Tervan05 - mixolvar");
   ASSERT_FALSE(dialog.empty()) << "no confirmation";
   Shot("offer_road_confirm.png");
@@ -252,7 +257,7 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   Keys("ctrl+a BackSpace");
   Type("Platnost nabidky 30 dni; ceny bez DPH.");
   Shot("offer_road_extra.png");
-  ClickAt(dialog, 250 + 38, 156 + 12);  // "doplnit"
+  ClickAt(dialog, kFrameLeft + 250 + 38, kTitleArea + 156 + 12);  // "doplnit"
   dialog = Window("Mixolvar");
   ASSERT_FALSE(dialog.empty()) << "no choice";
   Shot("offer_road_choice.png");
@@ -268,7 +273,7 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   Settle();
   Shot("offer_road_preview.png");
   // "do složky": the folder dialog starts in the program's folder; OK.
-  ClickAt(output, 8 + 90, 466 + 12);
+  ClickAt(output, kFrameLeft + 8 + 90, kTitleArea + 466 + 12);
   dialog = Window("Tervan05 - složka pro doklad");
   ASSERT_FALSE(dialog.empty()) << "no folder dialog";
   Shot("offer_road_folder.png");
@@ -282,7 +287,7 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   PointAt(dialog);
   Keys("Return");
   // "zpět": then no XLS, and the offer kept.
-  ClickAt(output, 100 + 44, 550 + 12);
+  ClickAt(output, kFrameLeft + 100 + 44, kTitleArea + 550 + 12);
   for (int i = 0; i < 2; ++i) {
     dialog = Window("Tervan05 - mixolvar");
     ASSERT_FALSE(dialog.empty()) << "question " << i;

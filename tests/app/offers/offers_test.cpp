@@ -45,6 +45,9 @@
 #include "tests/app/main_form/form_support.h"
 #include "tests/db/drivers/mysql/test_server.h"
 #include "tests/export/external_tools.h"
+#include "ui/skin/skin_button.h"
+#include "ui/skin/skin_combo_box.h"
+#include "ui/skin/skin_edit.h"
 #include "util/helpers.h"
 
 namespace {
@@ -520,12 +523,12 @@ class OfferDialogueTest : public ::testing::Test {
              TOfferBuilder::ExtraTextProc(), TOfferBuilder::ChoiceProc()) = saved_;
   }
   void Load(const std::string& name) {
-    dynamic_cast<TComboBox*>(form_->FindComponent("scComboBox2"))->SetText(name);
+    dynamic_cast<TscComboBox*>(form_->FindComponent("scComboBox2"))->SetText(name);
     answers_ = {true};
     form_->Mixtures->scButton2Click();
     asked_.clear();
   }
-  TButton* ShowOffer() { return dynamic_cast<TButton*>(form_->FindComponent("scButton11")); }
+  TscButton* ShowOffer() { return dynamic_cast<TscButton*>(form_->FindComponent("scButton11")); }
 
   TApplication* app_ = nullptr;
   TForm1* form_ = nullptr;

@@ -25,6 +25,7 @@
 #include "platform/rtl/paths.h"
 #include "tests/app/main_form/form_support.h"
 #include "tests/db/drivers/mysql/test_server.h"
+#include "ui/skin/skin_button.h"
 #include "util/helpers.h"
 
 namespace {
@@ -183,7 +184,7 @@ class PlanOrderForm : public ::testing::Test {
     form_->scComboBox1->SetItemIndex(index);
     form_->scButton1Click(nullptr);
   }
-  void Click(const char* button) { dynamic_cast<TButton*>(form_->FindComponent(button))->Click(); }
+  void Click(const char* button) { dynamic_cast<TscButton*>(form_->FindComponent(button))->Click(); }
   std::string RunningPrice() {
     return PriceWithoutBlanks(dynamic_cast<TLabel*>(form_->FindComponent("Label4"))->Caption());
   }

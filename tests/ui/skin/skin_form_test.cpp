@@ -11,7 +11,10 @@
 #include "platform/gui/custom_edit.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/window_system.h"
+#include "tests/export/external_tools.h"
+#include "tests/ui/skin/skin_builder.h"
 #include "tests/ui/skin/skin_control_fixture.h"
+#include "ui/skin/file_theme.h"
 #include "ui/skin/skin_form.h"
 #include "ui/skin/skin_mdi.h"
 #include "ui/skin/skin_menu.h"
@@ -321,6 +324,50 @@ TEST_F(SkinFormTest, AFormCreatedMaximisedGetsItsDesignedBoundsAtTheFirstRestore
   Pump();
   EXPECT_EQ(other->BoundsRect(), Bounds(50, 60, 420, 310));
   delete other;
+}
+
+// A skin file's frame: its left border picture stretched down the left
+// edge, a right border narrower than the native frame widened with the
+// skin's form colour, the bottom border picture across the bottom.
+TEST_F(SkinFormTest, ASkinFilesBorderPicturesFrameTheForm) {
+  auto solid = [](int w, int h, TColor colour) {
+    TBitmap b(w, h, pf24bit);
+    b.GetCanvas().GetBrush().SetColor(colour);
+    b.GetCanvas().FillRect(Bounds(0, 0, w, h));
+    return b.SaveToBytes();
+  };
+  constexpr TColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kYellow = 0x00FFFF;
+  ScratchDir dir;
+  SkinItems items;
+  items.Int("SKIN2_FORMCOLOR", kYellow)
+      .Picture("SKIN2_FORMLEFTBORDER", solid(5, 8, kRed))
+      .Picture("SKIN2_FORMRIGHTBORDER", solid(2, 8, kGreen))
+      .Picture("SKIN2_FORMBOTTOMBORDER1", solid(12, 6, kBlue));
+  const std::string data = dir.Path() + "items.dat", file = dir.Path() + "frame.sk2";
+  WriteFileBytes(data, items.Build());
+  ASSERT_EQ(ZipWithInfoZip(data, file, "-9"), 0);
+  MarkAsSkin(file);
+  auto* theme = new TscFileTheme(form_);
+  theme->SetThemeFile(file);
+  ASSERT_TRUE(theme->GetReady()) << theme->LoadError();
+
+  TscForm* skin = Skin(DeepBlue);
+  skin->SetFileTheme(theme);
+  skin->SetUIStyle(FromThemeFile);
+  form_->SetBounds(20, 20, 300, 200);
+  Pump();
+  FlushWindows();
+  const TBitmap& shot = *GetWindowSurface(form_->Handle());
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(shot.GetPixel(x, 100), kRed) << x;
+  EXPECT_EQ(shot.GetPixel(296, 100), kYellow);
+  EXPECT_EQ(shot.GetPixel(297, 100), kYellow);
+  EXPECT_EQ(shot.GetPixel(298, 100), kGreen);
+  EXPECT_EQ(shot.GetPixel(299, 100), kGreen);
+  for (int y = 194; y < 200; ++y) EXPECT_EQ(shot.GetPixel(150, y), kBlue) << y;
+  // The skinned form's own area lies inside the borders.
+  EXPECT_GE(skin->ClientToScreen({0, 0}).X - form_->Left(), 5);
+  EXPECT_LE(skin->Width(), 300 - 5 - 2);
+  EXPECT_LE(skin->Top() + skin->Height(), 200 - 6);
 }
 
 TEST_F(SkinFormTest, TheFrameIsPaintedInTheLooksColours) {
