@@ -302,6 +302,52 @@ void TVcCustomListBox::PaintBorder() {
   ReleaseDC(Handle(), dc);
 }
 
+// ---- hints for long items ----
+
+void TVcCustomListBox::HideHint() {
+  if (hint_) hint_->ReleaseHint();
+}
+
+void TVcCustomListBox::UpdateHint(TPoint P) {
+  if (largeText_ != lbltShowHint || editor_) return;
+  const TRect client = ClientRect();
+  if (P.X < 0 || P.Y < 0 || P.X >= client.Right || P.Y >= client.Bottom) {
+    HideHint();
+    return;
+  }
+  const int i = ItemAtPos(P, true);
+  if (i < 0 || i == ItemIndex() || (MultiSelect() && Selected(i))) {
+    HideHint();
+    return;
+  }
+  const TRect r = ItemRect(i);
+  if (ItemWidth(i) < r.Width()) {
+    HideHint();
+    return;
+  }
+  std::string text;
+  GetItemText(i, text);
+  if (!hint_) hint_ = new THintWindow(this, this);
+  const TPoint at = ClientToScreen(r.TopLeft());
+  if (!hint_->Active() || hint_->Top() != at.Y) {
+    const int limit = Parent() ? Parent()->ClientWidth() : Width();
+    TRect h = hint_->CalcHintRect(limit, text);
+    hint_->ActivateHint(Bounds(at.X, at.Y, h.Width() + 2, h.Height() + 2), text);
+  } else if (hint_->Caption() != text) {
+    HideHint();
+  }
+}
+
+void TVcCustomListBox::MouseMove(TShiftState Shift, int X, int Y) {
+  UpdateHint({X, Y});
+  TCustomListBox::MouseMove(Shift, X, Y);
+}
+
+void TVcCustomListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  HideHint();
+  TCustomListBox::MouseDown(Button, Shift, X, Y);
+}
+
 // ---- messages and keys ----
 
 void TVcCustomListBox::WndProc(TMessage& Message) {
@@ -312,6 +358,7 @@ void TVcCustomListBox::WndProc(TMessage& Message) {
       return;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE:
+      if (Message.Msg == CM_MOUSELEAVE) HideHint();
       TCustomListBox::WndProc(Message);
       hot_ = Message.Msg == CM_MOUSEENTER;
       if (flat_ && !Focused()) PaintBorder();
@@ -323,6 +370,12 @@ void TVcCustomListBox::WndProc(TMessage& Message) {
       return;
     case WM_SIZE:
       if (editor_) HideEditor();
+      break;
+    case CM_ENABLEDCHANGED:
+    case WM_KEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+      HideHint();
       break;
     case WM_ERASEBKGND:
       if (TransparentOnBackground()) {
@@ -361,6 +414,7 @@ void TVcCustomListBox::WndProc(TMessage& Message) {
 }
 
 void TVcCustomListBox::KeyDown(std::uint16_t& Key, TShiftState Shift) {
+  HideHint();
   if (Key == VK_INSERT && editOptions_.Contains(lboAllowInsert)) {
     ShowEditor(true, ItemIndex() + (Shift.Contains(ssCtrl) ? 1 : 0));
     Key = 0;
@@ -380,6 +434,7 @@ void TVcCustomListBox::KeyDown(std::uint16_t& Key, TShiftState Shift) {
 }
 
 void TVcCustomListBox::ShowEditor(bool Insert, int Index) {
+  HideHint();
   if (!CanEdit()) return;
   if (editor_) HideEditor();
   auto* editor = new TVcCustomListBoxEdit(this);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/gui/hint_window.h"
 #include "platform/gui/list_box.h"
 #include "platform/gui/memo.h"
 #include "ui/visual/vc_control_base.h"
@@ -125,6 +126,9 @@ class TVcCustomListBox : public TCustomListBox, public IVcXPControl, public IVcB
   int EditIndex() const { return editIndex_; }
   // The widest item seen (pixels), for the horizontal extent.
   int WidestWidth() const { return widest_; }
+  // With lbltShowHint: the hint of an item too long to show, or null.
+  THintWindow* HintWindow() const { return hint_; }
+  void HideHint();
 
  protected:
   void WndProc(TMessage& Message) override;
@@ -133,6 +137,11 @@ class TVcCustomListBox : public TCustomListBox, public IVcXPControl, public IVcB
   void MeasureItem(int Index, int& Height) override;
   void SelectionChanged() override;
   void Paint() override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  // Shows, moves or hides the long-item hint for the mouse at a client
+  // point.
+  void UpdateHint(TPoint P);
   // The item's text, or OnDrawItem with the text rectangle.
   virtual void DrawItemText(int Index, TRect Rect, TOwnerDrawState State);
   void PaintBorder();
@@ -170,6 +179,7 @@ class TVcCustomListBox : public TCustomListBox, public IVcXPControl, public IVcB
   int widest_ = 0;
   TVcCustomListBoxEdit* editor_ = nullptr;
   int editIndex_ = -1;
+  THintWindow* hint_ = nullptr;
 };
 
 class TVcExtListBox : public TVcCustomListBox {

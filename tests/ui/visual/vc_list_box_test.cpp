@@ -145,6 +145,34 @@ TEST_F(VcListBoxEdit, DisabledListPaintsOnItsDisabledColourWithoutFocus) {
   }
 }
 
+TEST_F(VcListBoxEdit, LongItemsShowTheirTextInAHintAtTheItemsPlace) {
+  const std::string longText = "Směs pro suché a výslunné svahy, balení po 25 kg, dodání do týdne";
+  TVcExtListBox* l = MakeList({"Jetel", longText, longText + " (2)"});
+  l->SetLargeTextOptions(lbltShowHint);
+  l->SetItemIndex(2);
+  auto moveTo = [&](int item) {
+    const TRect r = l->ItemRect(item);
+    InputMouse(ScreenOf(l, {r.Left + 20, r.Top + 3}), WM_MOUSEMOVE);
+    Pump();
+  };
+  auto shown = [&] { return l->HintWindow() && l->HintWindow()->Active(); };
+  moveTo(0);
+  EXPECT_FALSE(shown());  // fits
+  moveTo(1);
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(l->HintWindow()->Caption(), longText);
+  const TPoint at = l->ClientToScreen(l->ItemRect(1).TopLeft());
+  EXPECT_EQ(l->HintWindow()->Left(), at.X);
+  EXPECT_EQ(l->HintWindow()->Top(), at.Y);
+  EXPECT_GT(l->HintWindow()->Width(), l->ClientWidth());
+  moveTo(2);
+  EXPECT_FALSE(shown());  // the current item shows none
+  moveTo(1);
+  EXPECT_TRUE(shown());
+  Key(VK_DOWN);
+  EXPECT_FALSE(shown());  // a key hides it
+}
+
 // ---- the multi-column list box ----
 
 using VcMultiListBox = ControlTest;
