@@ -36,15 +36,25 @@ void THintWindow::ActivateHint(const TRect& Rect, const std::string& Text) {
   SetCaption(Text);
   SetBounds(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
   // A window without a parent control is shown by its window alone.
+  const HWND active = GetActiveWindow(), focus = ::GetFocus();
   if (!Visible()) SetVisible(true);
   ShowWindow(Handle(), SW_SHOWNOACTIVATE);
+  KeepActivation(active, focus);
   Invalidate();
+}
+
+void THintWindow::KeepActivation(HWND Active, HWND Focus) {
+  // Showing or hiding a hint never moves the activation or the focus.
+  if (Active && GetActiveWindow() != Active) SetActiveWindow(Active);
+  if (Focus && ::GetFocus() != Focus) ::SetFocus(Focus);
 }
 
 void THintWindow::ReleaseHint() {
   if (!Visible()) return;
+  const HWND active = GetActiveWindow(), focus = ::GetFocus();
   SetVisible(false);
   if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
+  KeepActivation(active, focus);
 }
 
 void THintWindow::Paint() {

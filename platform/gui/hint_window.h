@@ -28,5 +28,6 @@ class THintWindow : public TCustomControl {
   void Paint() override;
 
  private:
+  static void KeepActivation(HWND Active, HWND Focus);
   TWinControl* control_;
 };

@@ -339,7 +339,10 @@ void TVcCustomListBox::UpdateHint(TPoint P) {
 }
 
 void TVcCustomListBox::MouseMove(TShiftState Shift, int X, int Y) {
-  UpdateHint({X, Y});
+  // A move to where the mouse already was (the window system repeats the
+  // last one after changes under it) leaves a hidden hint hidden.
+  if (X != lastMouse_.X || Y != lastMouse_.Y) UpdateHint({X, Y});
+  lastMouse_ = {X, Y};
   TCustomListBox::MouseMove(Shift, X, Y);
 }
 

@@ -180,6 +180,7 @@ class TVcCustomListBox : public TCustomListBox, public IVcXPControl, public IVcB
   TVcCustomListBoxEdit* editor_ = nullptr;
   int editIndex_ = -1;
   THintWindow* hint_ = nullptr;
+  TPoint lastMouse_{-1, -1};
 };
 
 class TVcExtListBox : public TVcCustomListBox {

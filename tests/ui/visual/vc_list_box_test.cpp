@@ -148,7 +148,8 @@ TEST_F(VcListBoxEdit, DisabledListPaintsOnItsDisabledColourWithoutFocus) {
 TEST_F(VcListBoxEdit, LongItemsShowTheirTextInAHintAtTheItemsPlace) {
   const std::string longText = "Směs pro suché a výslunné svahy, balení po 25 kg, dodání do týdne";
   TVcExtListBox* l = MakeList({"Jetel", longText, longText + " (2)"});
-  l->SetLargeTextOptions(lbltShowHint);
+  l->SetLargeTextOptions(lbltShowHint);  // a new window: the focus goes back to it
+  l->SetFocus();
   l->SetItemIndex(2);
   auto moveTo = [&](int item) {
     const TRect r = l->ItemRect(item);
@@ -169,7 +170,8 @@ TEST_F(VcListBoxEdit, LongItemsShowTheirTextInAHintAtTheItemsPlace) {
   EXPECT_FALSE(shown());  // the current item shows none
   moveTo(1);
   EXPECT_TRUE(shown());
-  Key(VK_DOWN);
+  EXPECT_TRUE(l->Focused());
+  Key(VK_UP);
   EXPECT_FALSE(shown());  // a key hides it
 }
 
