@@ -171,7 +171,7 @@ void TVcCustomButton::Notification(TComponent* AComponent, TOperation Operation)
   if (Operation != opRemove) return;
   if (AComponent == dropDownMenu_) dropDownMenu_ = nullptr;
   if (AComponent == imageList_) {
-    imageList_->DetachLink(&link_);
+    // The list being destroyed has let go of its links already.
     imageList_ = nullptr;
     UpdateGlyph(nullptr);
   }

@@ -213,7 +213,7 @@ void TVcBaseControl::Loaded() {
 void TVcBaseControl::Notification(TComponent* AComponent, TOperation Operation) {
   TVcControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == imageList_) {
-    imageList_->DetachLink(&link_);
+    // The list being destroyed has let go of its links already.
     imageList_ = nullptr;
     ImageListChanged(nullptr);
   }

@@ -38,7 +38,7 @@ void TVcContainerComponent::SetIndex(int Index, int Value) {
 void TVcContainerComponent::Notification(TComponent* AComponent, TOperation Operation) {
   TVcCustomComponent::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == imageList_) {
-    imageList_->DetachLink(&link_);
+    // The list being destroyed has let go of its links already.
     imageList_ = nullptr;
   }
 }

@@ -63,7 +63,7 @@ void TVcCustomFormFill::ChildChanged(TObject* Sender) {
 void TVcCustomFormFill::Notification(TComponent* AComponent, TOperation Operation) {
   TVcWndProcComponent::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == imageList_) {
-    imageList_->DetachLink(&link_);
+    // The list being destroyed has let go of its links already.
     imageList_ = nullptr;
     ImageChanged(nullptr);
   }
