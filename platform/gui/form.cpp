@@ -72,6 +72,7 @@ void TForm::Loaded() {
 
 void TForm::Paint() {
   TCanvas& c = *Canvas();
+  if (OnPaintBackground && OnPaintBackground(c)) return;
   c.GetBrush().SetColor(Color());
   c.FillRect(ClientRect());
 }

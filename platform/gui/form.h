@@ -120,6 +120,9 @@ class TForm : public TCustomControl {
   TNotifyEvent OnHide;
   TCloseEvent OnClose;
   TCloseQueryEvent OnCloseQuery;
+  // Paints the client background instead of the form's colour when it is
+  // set and answers true (a component that draws the form's background).
+  std::function<bool(TCanvas& Canvas)> OnPaintBackground;
   TNotifyEvent OnDestroy;
   TNotifyEvent OnActivate;
   TNotifyEvent OnDeactivate;

@@ -161,6 +161,7 @@ HWND WindowFromPoint(TPoint pt) {
   for (Window* w : OwnTopLevels()) {
     HWND h = w->handle;
     if (!w->visible || w->minimized || w->messageOnly || !w->rect.Contains(pt.X, pt.Y)) continue;
+    if (w->exStyle & WS_EX_TRANSPARENT) continue;
     TPoint local{pt.X - w->rect.Left, pt.Y - w->rect.Top};
     if (w->shape && !w->shape->Contains(local.X, local.Y)) continue;
     if (w->client.Contains(local.X, local.Y)) {

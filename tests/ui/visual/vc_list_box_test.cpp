@@ -1,0 +1,396 @@
+// The set's list boxes: the in-place editor's keys and deleting in the
+// owner-drawn list; in the multi-column list box the column texts, sorting
+// by columns, the setters by index, the column widths kept through the ini
+// control, and how lines are painted.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/gui/bitmap.h"
+#include "platform/rtl/exceptions.h"
+#include "tests/platform/gui/control_fixture.h"
+#include "ui/visual/ini_ctrl.h"
+#include "ui/visual/vc_list_box.h"
+#include "ui/visual/vc_multi_list_box.h"
+
+namespace {
+
+std::vector<std::string> ItemsOf(TStrings* s) {
+  std::vector<std::string> v;
+  for (int i = 0; i < s->Count(); ++i) v.push_back(s->Strings(i));
+  return v;
+}
+
+class VcListBoxEdit : public ControlTest {
+ protected:
+  TVcExtListBox* MakeList(std::vector<std::string> items, bool sorted = false) {
+    auto* l = new TVcExtListBox(form_);
+    l->SetParent(form_);
+    l->SetBounds(10, 10, 200, 150);
+    l->SetSorted(sorted);
+    for (auto& s : items) l->Items()->Add(s);
+    l->SetEditOptions(TVcListBoxEditOptions{lboAllowDelete, lboAllowEdit, lboAllowInsert});
+    l->SetFocus();
+    Pump();
+    return l;
+  }
+};
+
+TEST_F(VcListBoxEdit, InsertEscapeAndEnterOnAnEmptyList) {
+  TVcExtListBox* l = MakeList({});
+  Key(VK_INSERT);
+  ASSERT_NE(l->Editor(), nullptr);
+  EXPECT_EQ(ItemsOf(l->Items()), std::vector<std::string>{""});  // an empty item is being edited
+  EXPECT_TRUE(l->Editor()->Focused());
+  Key(VK_ESCAPE);
+  EXPECT_EQ(l->Editor(), nullptr);
+  EXPECT_TRUE(ItemsOf(l->Items()).empty());  // taken away again
+  EXPECT_TRUE(l->Focused());
+
+  std::vector<int> changed;
+  int hidden = 0;
+  l->OnEditChange = [&](TObject*, int i) { changed.push_back(i); };
+  l->OnEditHide = [&](TObject*) { ++hidden; };
+  Key(VK_INSERT);
+  Type("Jetel luční");
+  Key(VK_TAB);  // swallowed: the editor keeps the focus
+  ASSERT_NE(l->Editor(), nullptr);
+  Key(VK_RETURN);
+  EXPECT_EQ(ItemsOf(l->Items()), std::vector<std::string>{"Jetel luční"});
+  EXPECT_EQ(changed, std::vector<int>{0});
+  EXPECT_EQ(hidden, 1);
+  EXPECT_EQ(l->ItemIndex(), 0);
+}
+
+TEST_F(VcListBoxEdit, InsertPlacesF2EditsAndOptionsGateTheKeys) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> items;
+    bool sorted;
+    int current;
+    int vk;
+    int mods;
+    const char* typed;
+    std::vector<std::string> after;
+    int indexAfter;
+  };
+  const std::vector<Case> cases = {
+      {"Insert before item 2", {"a", "b", "c", "d", "e"}, false, 2, VK_INSERT, None, "x",
+       {"a", "b", "x", "c", "d", "e"}, 2},
+      {"Ctrl+Insert after item 2", {"a", "b", "c", "d", "e"}, false, 2, VK_INSERT, Ctrl, "x",
+       {"a", "b", "c", "x", "d", "e"}, 3},
+      {"Insert on a sorted list sorts the text", {"b", "d"}, true, 0, VK_INSERT, None, "c",
+       {"b", "c", "d"}, 1},
+      {"F2 edits the current item", {"a", "b"}, false, 1, VK_F2, None, "z", {"a", "bz"}, 1},
+  };
+  for (const Case& c : cases) {
+    TVcExtListBox* l = MakeList(c.items, c.sorted);
+    l->SetItemIndex(c.current);
+    Key(c.vk, c.mods);
+    ASSERT_NE(l->Editor(), nullptr) << c.name;
+    Key(VK_END);
+    Type(c.typed);
+    Key(VK_RETURN);
+    EXPECT_EQ(ItemsOf(l->Items()), c.after) << c.name;
+    EXPECT_EQ(l->ItemIndex(), c.indexAfter) << c.name;
+    delete l;
+  }
+  // Without their options the keys are the list's own.
+  TVcExtListBox* l = MakeList({"a", "b"});
+  l->SetEditOptions({});
+  l->SetItemIndex(0);
+  Key(VK_F2);
+  Key(VK_INSERT);
+  Key(VK_DELETE);
+  EXPECT_EQ(l->Editor(), nullptr);
+  EXPECT_EQ(ItemsOf(l->Items()), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(VcListBoxEdit, DeleteKeepsAChoiceWhereItCan) {
+  TVcExtListBox* l = MakeList({"a", "b", "c"});
+  l->SetItemIndex(2);
+  Key(VK_DELETE);
+  EXPECT_EQ(ItemsOf(l->Items()), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(l->ItemIndex(), 1);  // the new last item
+  l->SetItemIndex(0);
+  Key(VK_DELETE);
+  EXPECT_EQ(l->ItemIndex(), 0);
+  Key(VK_DELETE);
+  EXPECT_EQ(l->Count(), 0);
+  EXPECT_EQ(l->ItemIndex(), -1);
+  l->SetMultiSelect(true);
+  for (auto s : {"a", "b", "c", "d"}) l->Items()->Add(s);
+  l->SetSelected(1, true);
+  l->SetSelected(3, true);
+  l->DeleteSelected();
+  EXPECT_EQ(ItemsOf(l->Items()), (std::vector<std::string>{"a", "c"}));
+}
+
+TEST_F(VcListBoxEdit, DisabledListPaintsOnItsDisabledColourWithoutFocus) {
+  TVcExtListBox* l = MakeList({"a", "b"});
+  l->SetItemIndex(0);
+  l->SetDisabledColor(0x80FFFF);
+  l->SetEnabled(false);
+  l->Repaint();
+  Pump();
+  TBitmap shot = Screen();
+  for (int i = 0; i < 2; ++i) {
+    TRect r = l->ItemRect(i);
+    TPoint p = ScreenOf(l, {r.Right - 3, r.Top + 1});
+    EXPECT_EQ(shot.GetPixel(p.X, p.Y), 0x80FFFF) << i;
+  }
+}
+
+TEST_F(VcListBoxEdit, LongItemsShowTheirTextInAHintAtTheItemsPlace) {
+  const std::string longText = "Směs pro suché a výslunné svahy, balení po 25 kg, dodání do týdne";
+  TVcExtListBox* l = MakeList({"Jetel", longText, longText + " (2)"});
+  l->SetLargeTextOptions(lbltShowHint);  // a new window: the focus goes back to it
+  l->SetFocus();
+  l->SetItemIndex(2);
+  auto moveTo = [&](int item) {
+    const TRect r = l->ItemRect(item);
+    InputMouse(ScreenOf(l, {r.Left + 20, r.Top + 3}), WM_MOUSEMOVE);
+    Pump();
+  };
+  auto shown = [&] { return l->HintWindow() && l->HintWindow()->Active(); };
+  moveTo(0);
+  EXPECT_FALSE(shown());  // fits
+  moveTo(1);
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(l->HintWindow()->Caption(), longText);
+  const TPoint at = l->ClientToScreen(l->ItemRect(1).TopLeft());
+  EXPECT_EQ(l->HintWindow()->Left(), at.X);
+  EXPECT_EQ(l->HintWindow()->Top(), at.Y);
+  EXPECT_GT(l->HintWindow()->Width(), l->ClientWidth());
+  moveTo(2);
+  EXPECT_FALSE(shown());  // the current item shows none
+  moveTo(1);
+  EXPECT_TRUE(shown());
+  EXPECT_TRUE(l->Focused());
+  Key(VK_UP);
+  EXPECT_FALSE(shown());  // a key hides it
+}
+
+// ---- the multi-column list box ----
+
+using VcMultiListBox = ControlTest;
+
+TEST_F(VcMultiListBox, ColumnTextsAndTheListsIndexError) {
+  auto* box = new TVcListBox(form_);
+  box->SetParent(form_);
+  for (auto s : {"a;b;c", "a;;c", "abc", "", ";x;"}) box->GetItems()->Add(s);
+  struct Case {
+    int index, column;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 0, "a"}, {0, 1, "b"}, {0, 2, "c"}, {0, 3, ""}, {0, -1, ""},
+      {1, 1, ""},  {1, 2, "c"}, {2, 0, "abc"}, {2, 1, ""}, {3, 0, ""},
+      {4, 0, ""},  {4, 1, "x"}, {4, 2, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(box->GetColumnText(c.index, c.column), c.text) << c.index << "/" << c.column;
+  for (int bad : {5, -1}) {
+    try {
+      box->GetColumnText(bad, 0);
+      ADD_FAILURE() << "no error for " << bad;
+    } catch (const EListError& e) {
+      EXPECT_EQ(std::string(e.what()), "List index out of bounds (" + std::to_string(bad) + ")");
+    }
+  }
+}
+
+TEST_F(VcMultiListBox, SortsByColumnsInOrdinalOrder) {
+  auto* box = new TVcListBox(form_);
+  box->SetParent(form_);
+  struct Case {
+    const char* name;
+    std::vector<std::string> items;
+    std::vector<int> columns;
+    std::vector<std::string> sorted;
+  };
+  const std::vector<Case> cases = {
+      {"two columns", {"b;1", "a;2", "a;1"}, {0, 1}, {"a;1", "a;2", "b;1"}},
+      {"case and bytes", {"a;1", "B;1", "b;1", "Č;1"}, {0}, {"B;1", "a;1", "b;1", "Č;1"}},
+      {"second column first", {"x@a.cz;Osiva;2", "y@b.cz;Agro;1", "z@c.cz;Osiva;1"}, {1, 2, 0},
+       {"y@b.cz;Agro;1", "z@c.cz;Osiva;1", "x@a.cz;Osiva;2"}},
+      {"equal items are exchanged", {"a;1", "b;1", "c;1"}, {1}, {"c;1", "b;1", "a;1"}},
+      {"missing columns are empty", {"a;2", "b", "c;1"}, {1}, {"b", "c;1", "a;2"}},
+      {"empty list", {}, {0}, {}},
+  };
+  for (const Case& c : cases) {
+    box->Clear();
+    for (auto& s : c.items) box->GetItems()->Add(s);
+    box->SortByColumns(c.columns);
+    EXPECT_EQ(ItemsOf(box->GetItems()), c.sorted) << c.name;
+  }
+  // A compare event decides alone: here longest first.
+  box->Clear();
+  for (auto s : {"aa", "a", "aaa"}) box->GetItems()->Add(s);
+  box->OnSSCompareItem = [](TObject*, const std::string& a, const std::string& b, int& r) {
+    r = a.size() > b.size() ? -1 : a.size() < b.size() ? 1 : 0;
+  };
+  box->SortByColumns({0});
+  EXPECT_EQ(ItemsOf(box->GetItems()), (std::vector<std::string>{"aaa", "aa", "a"}));
+}
+
+TEST_F(VcMultiListBox, IntegerAndColourSettersByIndex) {
+  auto* box = new TVcListBox(form_);
+  box->SetParent(form_);
+  box->SetBounds(10, 10, 300, 200);
+  EXPECT_EQ(box->GetIntByIndex(1), -1);  // no item chosen on an empty list
+  for (auto s : {"a", "b", "c", "d"}) box->GetItems()->Add(s);
+  box->SetIntByIndex(0, 30);
+  box->SetIntByIndex(1, 2);
+  box->SetIntByIndex(4, 20);
+  box->SetIntByIndex(3, 7);  // read-only
+  box->SetIntByIndex(5, 7);
+  box->SetIntByIndex(9, 7);
+  EXPECT_EQ(box->GetIntByIndex(0), 30);
+  EXPECT_EQ(box->List()->Top(), 30);  // realigned below the taller header
+  EXPECT_EQ(box->GetIntByIndex(1), 2);
+  EXPECT_EQ(box->GetIntByIndex(3), 1);
+  EXPECT_EQ(box->GetIntByIndex(4), 20);
+  EXPECT_EQ(box->GetIntByIndex(5), 1);
+  EXPECT_EQ(box->GetIntByIndex(6), 0);
+
+  struct Case {
+    int index;
+    TColor value;
+    int refreshes;
+  };
+  const Case cases[] = {
+      {0, box->GetColorByIndex(0), 0}, {0, 0xE0FFFF, 1}, {1, 0x800000, 1}, {1, 0x800000, 0},
+      {7, 0x404040, 1},                {8, 0xF0F0F0, 1}, {9, 0x123456, 1}, {-1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    const int before = box->RefreshCount();
+    box->SetColorByIndex(c.index, c.value);
+    EXPECT_EQ(box->RefreshCount() - before, c.refreshes) << c.index;
+  }
+  EXPECT_EQ(box->GetColorByIndex(0), 0xE0FFFF);
+  EXPECT_EQ(box->List()->Color(), 0xE0FFFF);
+  EXPECT_EQ(box->GetColorByIndex(1), 0x800000);
+  EXPECT_EQ(box->List()->BevelFocusShadowColor(), 0x404040);
+  EXPECT_EQ(box->GetColorByIndex(8), 0xF0F0F0);
+  EXPECT_EQ(box->GetColorByIndex(9), 0xFFFFFF);
+}
+
+class VcMultiListBoxIni : public ControlTest {
+ protected:
+  void SetUp() override {
+    ControlTest::SetUp();
+    path_ = "/tmp/vc_listbox_" + std::to_string(getpid()) + ".ini";
+    std::remove(path_.c_str());
+    ini_ = new TVcIniCtrl(form_);
+    ini_->SetTarget(itIniFile);
+    ini_->SetIniPrefix(ppFixed);
+    ini_->SetIniFile(path_);
+  }
+  void TearDown() override {
+    std::remove(path_.c_str());
+    ControlTest::TearDown();
+  }
+  std::string File() {
+    std::ifstream in(path_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  TVcListBox* MakeBox() {
+    auto* box = new TVcListBox(form_);
+    box->SetParent(form_);
+    box->IniUse = ioUseLink;
+    box->SetIniLink(ini_);
+    return box;
+  }
+  std::string path_;
+  TVcIniCtrl* ini_ = nullptr;
+};
+
+TEST_F(VcMultiListBoxIni, ColumnWidthsAreWrittenAndReadBack) {
+  TVcListBox* box = MakeBox();
+  box->Header()->Sections(0)->SetWidth(113);
+  box->Header()->AddSection("Firma", 210);
+  box->Header()->AddSection("IČO", 65);
+  EXPECT_EQ(box->ColumnWidthsText(), "113,210,65");
+  std::vector<std::string> events;
+  box->OnIniWriteData = [&](TObject*, TVcIniCtrl* ini, const std::string& section) {
+    events.push_back(section + (ini == ini_ ? " linked" : " none"));
+  };
+  delete box;  // written when it goes
+  EXPECT_EQ(events, std::vector<std::string>{"Common linked"});
+  EXPECT_NE(File().find("[Common]"), std::string::npos);
+  EXPECT_NE(File().find("ListBoxData=113,210,65"), std::string::npos);
+
+  TVcListBox* again = MakeBox();
+  LoadComponent(again, [] {});
+  ASSERT_EQ(again->Header()->SectionCount(), 3);
+  EXPECT_EQ(again->ColumnWidthsText(), "113,210,65");
+  EXPECT_EQ(again->Header()->Sections(2)->Text(), "S. 3");
+
+  // Without sections the key goes.
+  again->Header()->ClearSections();
+  delete again;
+  EXPECT_EQ(File().find("ListBoxData"), std::string::npos);
+}
+
+TEST_F(VcMultiListBoxIni, ReadingWidthsAddsSectionsAndRejectsWords) {
+  ini_->WriteString("Common", "ListBoxData", "50,60");
+  TVcListBox* box = MakeBox();
+  std::vector<std::string> read;
+  box->OnIniReadData = [&](TObject*, TVcIniCtrl*, const std::string& s) { read.push_back(s); };
+  LoadComponent(box, [] {});
+  EXPECT_EQ(read, std::vector<std::string>{"Common"});
+  ASSERT_EQ(box->Header()->SectionCount(), 2);
+  EXPECT_EQ(box->Header()->Sections(0)->Width(), 50);
+  EXPECT_EQ(box->Header()->Sections(1)->Text(), "S. 2");
+  EXPECT_EQ(box->Header()->Sections(1)->Width(), 60);
+  try {
+    box->ApplyColumnWidths("70,široký");
+    ADD_FAILURE() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(std::string(e.what()), "'široký' is not a valid integer value");
+  }
+  box->IniUse = ioNone;  // nothing written: only the event
+  delete box;
+  EXPECT_NE(File().find("ListBoxData=50,60"), std::string::npos);
+}
+
+TEST_F(VcMultiListBox, LinesShowColumnsOfTheSectionsAndAlternateColours) {
+  auto* box = new TVcListBox(form_);
+  box->SetParent(form_);
+  box->SetBounds(0, 0, 396, 200);
+  box->Header()->Sections(0)->SetWidth(113);
+  box->Header()->AddSection("Firma", 210);
+  box->Header()->AddSection("IČO", 65);
+  box->SetAlternateColors(true);
+  box->SetColorByIndex(5, 0xC0FFC0);
+  box->SetColorByIndex(0, clWhite);
+  box->SetGridLines(glBoth);
+  for (auto s : {"a@b.cz;Osiva;111;XXXX", "c@d.cz;Agro;222;XXXX", "e@f.cz;Semena;333;XXXX"})
+    box->GetItems()->Add(s);
+  box->SetIntByIndex(1, 2);
+  box->Repaint();
+  Pump();
+  TBitmap shot = Screen();
+  auto at = [&](int x, int y) {
+    TPoint p = ScreenOf(box->List(), {x, y});
+    return shot.GetPixel(p.X, p.Y);
+  };
+  const int h = box->List()->ItemHeight();
+  EXPECT_EQ(at(112 + 100, 1), clWhite);             // line 1
+  EXPECT_EQ(at(112 + 100, h + 1), 0xC0FFC0);       // line 2: the alternate colour
+  EXPECT_EQ(at(112 + 100, 2 * h + 1), ColorToRGB(clHighlight));  // chosen, though alternate by place
+  EXPECT_EQ(at(112, 1), 0xC0C0C0);                 // vertical grid line after the first section
+  EXPECT_EQ(at(50, h - 1), 0xC0C0C0);              // horizontal grid line
+  // The fourth column has no section: nothing beyond the third one.
+  for (int y = 0; y < h - 1; ++y)
+    for (int x = 389; x < box->List()->ClientWidth(); ++x) EXPECT_EQ(at(x, y), clWhite) << x << "," << y;
+}
+
+}  // namespace
