@@ -10,36 +10,6 @@
 #include "ui/visual/vc_application.h"
 #include "ui/visual/vc_timer.h"
 
-void DrawButtonFace(TCanvas& Canvas, bool Hot, TColor Color, unsigned Flags, int State,
-                    TVcUserButtonStyle Style, const TRect& Rect) {
-  TRect r = Rect;
-  const bool pressed = State == vfsPressed;
-  const bool see = Style == ubsExplorer || Style == ubsExplorerColored || Style == ubsOfficeTransp;
-  Canvas.GetBrush().SetStyle(bsSolid);
-  Canvas.GetBrush().SetColor(Color);
-  if (!see) Canvas.FillRect(r);
-  switch (Style) {
-    case ubsFlat:
-    case ubsFlatUnColored:
-    case ubsNavigator:
-    case ubsKestraFlat:
-    case ubsExplorer:
-    case ubsExplorerColored:
-    case ubsOfficeTransp:
-    case ubsOffice:
-      if (pressed) DrawBorder(Canvas, r, lsLowered, 0);
-      else if (Hot && State != vfsDisabled) DrawBorder(Canvas, r, lsRaised, 0);
-      break;
-    default:
-      if ((Flags & vffDefault) || Style == ubsWin31) {
-        Canvas.GetBrush().SetColor(clBlack);
-        Canvas.FrameRect(r);
-        r = InflateRect(r, -1, -1);
-      }
-      DrawBorder(Canvas, r, pressed ? lsLoweredExt : lsRaisedExt, 0);
-  }
-}
-
 TVcCustomButton::TVcCustomButton(TComponent* AOwner) : TButton(AOwner) {
   TControlStyle s = ControlStyle();
   s.Include(csReplicatable);
@@ -204,7 +174,8 @@ void TVcCustomButton::DrawButton(TCanvas& Canvas) {
       Canvas.FillRect(r);
     }
   }
-  DrawButtonFace(Canvas, hot_, Color(), flags, faceState_, buttonStyle_, r);
+  TRect face = r;
+  DrawButtonFace(Canvas, hot_, Color(), flags, faceState_, buttonStyle_, face);
   if (buttonStyle_ != ubsCombo) {
     Canvas.SetFont(GetFont());
     DrawContent(Canvas, r, 0);

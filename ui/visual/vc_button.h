@@ -23,22 +23,11 @@
 class TPopupMenu;
 class TVcTimer;
 
-enum TVcUserButtonStyle {
-  ubsWin31, ubsWin40, ubsKestra, ubsKestraFlat, ubsFlat, ubsFlatUnColored, ubsNavigator,
-  ubsExplorer, ubsExplorerColored, ubsIntegrated, ubsCombo, ubsOffice, ubsOfficeTransp,
-  ubsWin40Ext
-};
-
 // Face states.
 constexpr int vfsNormal = 0, vfsDisabled = 1, vfsHot = 2, vfsPressed = 4;
-// Face flags.
-constexpr unsigned vffEnabled = 1, vffDefault = 2, vffFocused = 0x20, vffHot = 0x40, vffXP = 0x200;
-
-// Paints a button face of the style into `rect`: the classic raised and
-// sunken frames, the flat styles' frame only when hot or pressed, the
-// see-through styles without a fill.
-void DrawButtonFace(TCanvas& Canvas, bool Hot, TColor Color, unsigned Flags, int State,
-                    TVcUserButtonStyle Style, const TRect& Rect);
+// Face flags (those of DrawButtonFace).
+constexpr unsigned vffEnabled = bfAlways, vffDefault = bfDefault, vffFocused = bfFocused,
+                   vffHot = bfHot, vffXP = bfPlatformStyle;
 
 class TVcCustomButton : public TButton, public IVcXPControl, public IVcBackground {
  public:

@@ -43,22 +43,6 @@ void TVcContainerComponent::Notification(TComponent* AComponent, TOperation Oper
   }
 }
 
-TRect PositionArea(TVcDlgPosRel Relation) {
-  const TRect screen = Bounds(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  switch (Relation) {
-    case brScreenWorkArea:
-      return GetWorkArea();
-    case brMainForm:
-      if (Application && Application->MainForm()) return Application->MainForm()->BoundsRect();
-      return screen;
-    case brActiveWindow:
-      if (auto* f = dynamic_cast<TForm*>(FindControl(GetActiveWindow()))) return f->BoundsRect();
-      return screen;
-    default:
-      return screen;
-  }
-}
-
 TVcBaseDialog::TVcBaseDialog(TComponent* AOwner)
     : TVcContainerComponent(AOwner), hints_(std::make_unique<TStringList>()) {}
 

@@ -48,11 +48,6 @@ class TVcContainerComponent : public TVcCustomComponent {
 };
 
 enum TVcDlgEffect { deNone, deExplode, deExplodeExt };
-enum TVcDlgPosRel { brScreen, brScreenWorkArea, brMainForm, brActiveWindow };
-
-// The area a dialog is placed in: the screen, the work area, the main
-// form's or the active form's bounds (the screen without such a form).
-TRect PositionArea(TVcDlgPosRel Relation);
 
 class TVcBaseDialog : public TVcContainerComponent {
  public:
