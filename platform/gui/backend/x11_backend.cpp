@@ -100,6 +100,10 @@ struct TX11Backend::Impl {
   std::map<HWND, Driver*> drivers;
   std::optional<std::string> clipboardText;  // cp1250, while we own the clipboard
   Cursor cursor = 0;
+  // The cursors made so far, by their font shape: each is made once per
+  // display (making one reads the cursor theme's files), and the shape
+  // changes at every database statement.
+  std::map<unsigned, Cursor> cursors;
   TPoint pointer;
   std::unique_ptr<TX11Keyboard> keyboard;
   // Errors: while `trapping`, an error is expected (a window the window
@@ -645,7 +649,7 @@ TX11Backend::~TX11Backend() {
   Impl& d = *impl_;
   d.keyboard.reset();
   XDestroyWindow(d.dpy, d.selectionWindow);
-  if (d.cursor) XFreeCursor(d.dpy, d.cursor);
+  for (const auto& [shape, cursor] : d.cursors) XFreeCursor(d.dpy, cursor);
   XFreeGC(d.dpy, d.gc);
   XCloseDisplay(d.dpy);
   {
@@ -685,9 +689,11 @@ int TX11Backend::ErrorCount() const { return impl_->errors; }
 
 void TX11Backend::SetCursorShape(int cursor) {
   Impl& d = *impl_;
-  Cursor c = XCreateFontCursor(d.dpy, CursorShapeOf(cursor));
+  const unsigned shape = CursorShapeOf(cursor);
+  Cursor& c = d.cursors[shape];
+  if (!c) c = XCreateFontCursor(d.dpy, shape);
+  if (c == d.cursor) return;
   for (auto& [x, h] : d.byX) XDefineCursor(d.dpy, x, c);
-  if (d.cursor) XFreeCursor(d.dpy, d.cursor);
   d.cursor = c;
 }
 
