@@ -177,12 +177,6 @@ void ReadThrough(const Ref<IDbStatement>& statement, Sink& sink) {
   rs->Close();
 }
 
-double ProcessCpu() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
-
 // The three paths in turn, in a rotating order; counters: each path's
 // median wall and whole-process CPU time per read of the table, and the
 // ratios of the layer's paths to the client's own calls.
@@ -193,33 +187,19 @@ void BM_PairedTypedReads(benchmark::State& state) {
   Ref<IDbStatement> native = NativeStatement(connection);
   Ref<IDbStatement> cached = connection->CreateStatement();
   Sink sink;
-  const std::function<void()> paths[] = {[&] { raw.Read(sink); },
-                                         [&] { ReadThrough(native, sink); },
-                                         [&] { ReadThrough(cached, sink); }};
-  std::vector<double> wall[3], cpu[3];
-  int round = 0;
-  for (auto _ : state) {
-    for (int k = 0; k < 3; ++k) {
-      const int path = (round + k) % 3;
-      const auto start = std::chrono::steady_clock::now();
-      const double cpuStart = ProcessCpu();
-      paths[path]();
-      cpu[path].push_back(ProcessCpu() - cpuStart);
-      wall[path].push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    ++round;
-  }
+  const std::vector<PathTimes> times =
+      TimeRotated(state, {[&] { raw.Read(sink); }, [&] { ReadThrough(native, sink); },
+                          [&] { ReadThrough(cached, sink); }});
   benchmark::DoNotOptimize(sink);
   const char* names[] = {"raw", "native", "cached"};
   for (int path = 0; path < 3; ++path) {
-    state.counters[std::string(names[path]) + "_ms"] = Median(wall[path]) * 1000;
-    state.counters[std::string(names[path]) + "_cpu_ms"] = Median(cpu[path]) * 1000;
+    state.counters[std::string(names[path]) + "_ms"] = Median(times[path].Wall) * 1000;
+    state.counters[std::string(names[path]) + "_cpu_ms"] = Median(times[path].Cpu) * 1000;
   }
-  state.counters["native_ratio"] = Median(wall[1]) / Median(wall[0]);
-  state.counters["cached_ratio"] = Median(wall[2]) / Median(wall[0]);
-  state.counters["native_cpu_ratio"] = Median(cpu[1]) / Median(cpu[0]);
-  state.counters["cached_cpu_ratio"] = Median(cpu[2]) / Median(cpu[0]);
+  state.counters["native_ratio"] = Median(times[1].Wall) / Median(times[0].Wall);
+  state.counters["cached_ratio"] = Median(times[2].Wall) / Median(times[0].Wall);
+  state.counters["native_cpu_ratio"] = Median(times[1].Cpu) / Median(times[0].Cpu);
+  state.counters["cached_cpu_ratio"] = Median(times[2].Cpu) / Median(times[0].Cpu);
   state.counters["rows"] = Rows();
 }
 
