@@ -177,15 +177,18 @@ endfunction()
 # the sanitizer build only.
 set(MX_TEST_PROGRAMS "" CACHE STRING "Test programs to build by default (empty: all)")
 
-# mx_test(<target> [DEPS ...] [LOCK <resource>])
+# mx_test(<target> [DEPS ...] [LOCK <resource>] [DESKTOP_SUITES <suite>...])
 # One GoogleTest executable per test folder, made of every .cpp file in it,
 # registered with CTest case by case. Cases of a suite that share outside
 # state (the database server's tables) name a LOCK: CTest then runs them one
-# at a time, while other suites still run in parallel. Test files are
-# compiled one by one: their file-local helpers and fixtures share names
-# across a folder too often for unity batches.
+# at a time, while other suites still run in parallel. The cases of
+# DESKTOP_SUITES show windows on the tests' X displays and type and click
+# there: they also take the x11_display lock of the window-system suites,
+# so that no other test's window takes the keyboard focus from theirs.
+# Test files are compiled one by one: their file-local helpers and fixtures
+# share names across a folder too often for unity batches.
 function(mx_test target)
-  cmake_parse_arguments(A "" "LOCK" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "LOCK" "DEPS;DESKTOP_SUITES" ${ARGN})
   set(lock_property)
   if(A_LOCK)
     # Cases that run one at a time form the longest chains: a high cost
@@ -220,6 +223,21 @@ function(mx_test target)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300 ${lock_property}
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(A_DESKTOP_SUITES)
+    # Runs after the discovered cases are registered (the discovery names
+    # them in <target>_TESTS); a list of locks cannot pass through the
+    # discovery's PROPERTIES.
+    list(JOIN A_DESKTOP_SUITES "|" suites)
+    set(locks ${A_LOCK} x11_display)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${target}_desktop.cmake
+         "foreach(t IN LISTS ${target}_TESTS)\n"
+         "  if(t MATCHES \"^(${suites})\\\\.\")\n"
+         "    set_tests_properties(\"\${t}\" PROPERTIES RESOURCE_LOCK \"${locks}\")\n"
+         "  endif()\n"
+         "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+                 ${CMAKE_CURRENT_BINARY_DIR}/${target}_desktop.cmake)
+  endif()
 endfunction()
 
 # mx_fuzz(<name> SOURCES <files>... [DEPS ...] [COVER <libraries>...]

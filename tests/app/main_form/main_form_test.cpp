@@ -65,10 +65,7 @@ class MainFormTest : public ::testing::Test {
   void Start(const std::string& pc, Flags flags) {
     const std::string dir = MapFilePath(GetAppDir());
     const TestServer& server = TestServer::Get();
-    std::ofstream(ProgramFileName().substr(0, ProgramFileName().rfind('.') == std::string::npos
-                                                  ? std::string::npos
-                                                  : ProgramFileName().rfind('.')) +
-                  ".ini")
+    std::ofstream(MapFilePath(ChangeFileExt(ProgramFileName(), ".ini")))
         << "[LogOn]\nIP=" << server.Host << "\nUser=" << server.User
         << "\nPassword=" << server.Password << "\nSQLport=" << server.Port
         << "\nDatabase=" << FormDemo().Name() << "\n";

@@ -101,9 +101,7 @@ class PlanOrderForm : public ::testing::Test {
     MX_REQUIRE_FORM_DEMO();
     const std::string dir = MapFilePath(GetAppDir());
     const TestServer& server = TestServer::Get();
-    std::string program = ProgramFileName();
-    if (program.rfind('.') != std::string::npos) program.erase(program.rfind('.'));
-    std::ofstream(program + ".ini")
+    std::ofstream(MapFilePath(ChangeFileExt(ProgramFileName(), ".ini")))
         << "[LogOn]\nIP=" << server.Host << "\nUser=" << server.User
         << "\nPassword=" << server.Password << "\nSQLport=" << server.Port
         << "\nDatabase=" << FormDemo().Name() << "\n";

@@ -427,9 +427,9 @@ TEST_F(VersionCheck, RefusedUnreachableAndSilentServersCostLittle) {
 class UpdateDriver : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string program = ProgramFileName();
-    if (program.rfind('.') != std::string::npos) program.erase(program.rfind('.'));
-    ini_ = program + ".ini";
+    // The program's own settings file, as the program finds it (the folders
+    // above may hold a "." too).
+    ini_ = MapFilePath(ChangeFileExt(ProgramFileName(), ".ini"));
     savedMessage_ = TForm1::MessageProc();
     TForm1::MessageProc() = [this](const std::string& text) { messages_.push_back(text); };
     FormatSettings.ShortDateFormat = "d.m.yyyy";

@@ -54,11 +54,14 @@ class VcOnDesktop : public ::testing::Test {
     form_->Font()->SetName("Tahoma");
     form_->Font()->SetHeight(-11);
     form_->FontChanged();
-    // A loop nobody ends (a modal form left open) ends at this guard.
+    // A loop nobody ends (modal forms left open) ends at this guard: past
+    // its time limit it cancels the active form every half second until
+    // the test goes on.
     guard_ = AllocateHWnd([this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
       if (m == WM_TIMER) {
-        KillTimer(h, 1);
-        ADD_FAILURE() << "the loop ran into the guard's time limit";
+        if (!guardFired_) ADD_FAILURE() << "the loop ran into the guard's time limit";
+        guardFired_ = true;
+        SetTimer(h, 1, 500);
         if (TForm* f = Active()) f->SetModalResult(mrCancel);
       }
       return DefWindowProc(h, m, w, l);
@@ -97,16 +100,31 @@ class VcOnDesktop : public ::testing::Test {
     return done();
   }
   // Runs the steps one by one from the loop, each after the previous one
-  // returned and the loop had `delay` ms to show what it did.
-  void Script(std::vector<std::function<void()>> steps, int delay = 150) {
-    auto all = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+  // returned and the loop had `delay` ms to show what it did. A step answers
+  // false while what it acts on is not there yet (a dialog still opening or
+  // closing on a loaded machine); it is tried again until it is, for at most
+  // ten seconds.
+  void Script(std::vector<std::function<bool()>> steps, int delay = 150) {
+    auto all = std::make_shared<std::vector<std::function<bool()>>>(std::move(steps));
     auto index = std::make_shared<std::size_t>(0);
-    HWND h = AllocateHWnd([all, index, delay](HWND w, UINT m, WPARAM, LPARAM) -> LRESULT {
+    auto tries = std::make_shared<int>(0);
+    HWND h = AllocateHWnd([all, index, tries, delay](HWND w, UINT m, WPARAM, LPARAM) -> LRESULT {
       if (m != WM_TIMER) return 0;
       KillTimer(w, 1);
       if (*index >= all->size()) return 0;
-      (*all)[(*index)++]();
-      SetTimer(w, 1, delay);
+      if ((*all)[*index]()) {
+        ++*index;
+        *tries = 0;
+      } else if (++*tries * 50 >= 10000) {
+        TControl* a = FindControl(GetActiveWindow());
+        TControl* f = FindControl(GetFocus());
+        ADD_FAILURE() << "step " << *index + 1 << " found nothing to act on (active "
+                      << (a ? a->Caption() : "none") << ", focus " << (f ? f->Name() : "none")
+                      << ", foreground " << GetForegroundWindow() << ")";
+        ++*index;
+        *tries = 0;
+      }
+      SetTimer(w, 1, *tries ? 50 : delay);
       return 0;
     });
     laters_.push_back(h);
@@ -134,6 +152,7 @@ class VcOnDesktop : public ::testing::Test {
   TApplication* app_ = nullptr;
   TForm* form_ = nullptr;
   HWND guard_ = 0;
+  bool guardFired_ = false;
   std::vector<HWND> laters_;
   std::string root_;
 };
@@ -152,31 +171,43 @@ TEST_F(VcOnDesktop, FolderDialogChoosesAndMakesFolders) {
   auto answer = [&](const std::string& text, int vk) {
     return [&, text, vk] {
       auto* value = Find<TEdit>("Value");
-      ASSERT_NE(value, nullptr) << "no input dialog";
+      if (!value) return false;  // the input dialog is not up yet
       value->SetText(text);
       QueueKey(vk);
+      return true;
     };
   };
-  auto pressNew = [&] { QueueClick(Find<TVcButton>("NewFolderButton"), {10, 10}); };
+  auto click = [&](const char* button) {
+    return [&, button] {
+      auto* b = Find<TVcButton>(button);
+      if (!b) return false;  // the folder dialog is not the active one yet
+      QueueClick(b, {10, 10});
+      return true;
+    };
+  };
   Script({
       [&] {
+        if (!Find<TDirectoryListBox>("DirList")) return false;
         mapped = Mapped(Active());
         openedAt = Find<TDirectoryListBox>("DirList")->Directory();
         x11_->CaptureScreen(Active()->BoundsRect()).SaveToFile("artifacts/vc_folder_dialog.png");
+        return true;
       },
-      pressNew,
+      click("NewFolderButton"),
       answer("", VK_RETURN),  // blank: nothing
-      pressNew,
+      click("NewFolderButton"),
       answer("archiv", VK_RETURN),  // exists: the error
       [&] {
         for (int i = 0; Active() && i < Active()->ComponentCount(); ++i)
           if (auto* c = dynamic_cast<TControl*>(Active()->Components(i)))
             errorShown |= c->Caption() == "IO-Error!\rCould not create folder.";
+        if (!errorShown) return false;
         QueueKey(VK_RETURN);
+        return true;
       },
-      pressNew,
+      click("NewFolderButton"),
       answer("nová", VK_RETURN),
-      [&] { QueueClick(Find<TVcButton>("OKButton"), {10, 10}); },
+      click("OKButton"),
   });
   ASSERT_TRUE(dlg.Execute());
   EXPECT_TRUE(mapped);
@@ -187,7 +218,7 @@ TEST_F(VcOnDesktop, FolderDialogChoosesAndMakesFolders) {
   EXPECT_FALSE(DirectoryExists(root_ + "/archiv/archiv"));
 
   // Cancel leaves Path as it was.
-  Script({[&] { QueueClick(Find<TVcButton>("CancelButton"), {10, 10}); }});
+  Script({click("CancelButton")});
   EXPECT_FALSE(dlg.Execute());
   EXPECT_EQ(dlg.Path, root_ + "/nová");
   EXPECT_EQ(x11_->ErrorCount(), 0);
