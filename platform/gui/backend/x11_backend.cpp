@@ -279,6 +279,7 @@ class TX11Backend::Driver : public TWindowDriver {
   }
 
   void Hide() override {
+    focusPending_ = false;
     if (!mapped_) return;
     XWithdrawWindow(d_.dpy, w_, d_.screen);
     mapped_ = false;
@@ -320,10 +321,23 @@ class TX11Backend::Driver : public TWindowDriver {
       return;
     }
     XRaiseWindow(d_.dpy, w_);
+    // A window just shown is not viewable while its map is on its way
+    // through the window manager (long on a loaded machine): it takes the
+    // focus once it is (FocusIfPending), or a dialog would come up without
+    // the keyboard and its owner, disabled, would keep it.
+    focusPending_ = true;
+    FocusIfPending();
+  }
+
+  // Gives the focus asked for by Activate once the window is viewable.
+  void FocusIfPending() {
+    if (!focusPending_ || !mapped_) return;
     XWindowAttributes a;
-    ErrorTrap trap(d_);  // not yet viewable while the map is on its way
-    if (XGetWindowAttributes(d_.dpy, w_, &a) && a.map_state == IsViewable)
+    ErrorTrap trap(d_);
+    if (XGetWindowAttributes(d_.dpy, w_, &a) && a.map_state == IsViewable) {
       XSetInputFocus(d_.dpy, w_, RevertToParent, CurrentTime);
+      focusPending_ = false;
+    }
   }
 
   void SetTitle(const std::string& title) override {
@@ -572,6 +586,7 @@ class TX11Backend::Driver : public TWindowDriver {
   TRect bounds_;
   bool mapped_ = false;
   bool minimized_ = false;
+  bool focusPending_ = false;  // activated before it was viewable
 };
 
 TX11Backend::Driver* TX11Backend::Impl::DriverOf(Window w) const {
@@ -842,6 +857,9 @@ void TX11Backend::HandleEvent(void* event) {
       if (auto it = d.byX.find(e.xexpose.window); it != d.byX.end())
         InputExpose(it->second,
                     Bounds(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height));
+      // The first exposure of a window shows it is viewable at last (its
+      // own map may come before the window manager's frame is mapped).
+      if (Driver* drv = d.DriverOf(e.xexpose.window)) drv->FocusIfPending();
       break;
     case ConfigureNotify: {
       Driver* drv = d.DriverOf(e.xconfigure.window);
@@ -868,8 +886,10 @@ void TX11Backend::HandleEvent(void* event) {
       if (Driver* drv = d.DriverOf(e.xunmap.window)) drv->NoteUnmapped();
       break;
     case MapNotify:
-      if (Driver* drv = d.DriverOf(e.xmap.window); drv && drv->NoteMappedWhileMinimized())
-        InputShowState(drv->Handle(), TWindowShowState::Normal);
+      if (Driver* drv = d.DriverOf(e.xmap.window)) {
+        if (drv->NoteMappedWhileMinimized()) InputShowState(drv->Handle(), TWindowShowState::Normal);
+        drv->FocusIfPending();
+      }
       break;
     case PropertyNotify: {
       Driver* drv = d.DriverOf(e.xproperty.window);

@@ -248,6 +248,39 @@ bool SettleUntil(TX11Backend& x11, P done) {
   return done();
 }
 
+// A window activated as soon as it is shown (a dialog) is not viewable yet:
+// its map goes through the window manager first. It takes the keyboard once
+// it is, and stays the active window.
+TEST(X11Desktop, AWindowActivatedBeforeItIsViewableTakesTheFocusOnceItIs) {
+  if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
+  TOtherClient other(WmDisplay());
+  ASSERT_TRUE(other.Open());
+  SetScreenBackend(std::make_unique<TX11Backend>(WmDisplay()));
+  auto& x11 = dynamic_cast<TX11Backend&>(GetScreenBackend());
+  {
+    std::unique_ptr<TForm> owner(MakeLayoutForm());
+    owner->SetBounds(100, 120, 240, 160);
+    owner->Show();
+    const unsigned long ox = x11.NativeWindow(owner->Handle());
+    ASSERT_TRUE(SettleUntil(x11, [&] { return other.Viewable(ox); }));
+    other.Focus(ox);
+    ASSERT_TRUE(SettleUntil(x11, [&] { return GetActiveWindow() == owner->Handle(); }));
+
+    std::unique_ptr<TForm> dialog(MakeLayoutForm());
+    dialog->SetBounds(160, 180, 200, 100);
+    dialog->Show();
+    SetActiveWindow(dialog->Handle());
+    const unsigned long dx = x11.NativeWindow(dialog->Handle());
+    EXPECT_TRUE(SettleUntil(x11, [&] {
+      return other.FocusedWindow() == dx && GetActiveWindow() == dialog->Handle();
+    })) << "focus on " << other.FocusedWindow() << ", the dialog is " << dx;
+    for (int i = 0; i < 5; ++i) Settle(x11);
+    EXPECT_EQ(GetActiveWindow(), dialog->Handle()) << "and keeps it";
+    EXPECT_EQ(x11.ErrorCount(), 0);
+  }
+  SetScreenBackend(std::make_unique<THeadlessBackend>());
+}
+
 TEST(X11Desktop, UnderAWindowManagerWindowsStayPutMinimizeRestoreAndClose) {
   if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
   TOtherClient other(WmDisplay());

@@ -211,4 +211,11 @@ void TOtherClient::Focus(unsigned long window) {
   XSync(DPY, False);
 }
 
+unsigned long TOtherClient::FocusedWindow() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(DPY, &focus, &revert);
+  return focus == PointerRoot ? 0 : focus;
+}
+
 void TOtherClient::Sync() { XSync(DPY, False); }

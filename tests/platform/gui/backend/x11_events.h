@@ -57,6 +57,8 @@ class TOtherClient {
   // As a user would through the window manager.
   void Iconify(unsigned long window);
   void Focus(unsigned long window);
+  // The window that has the keyboard focus (0 when none).
+  unsigned long FocusedWindow();
   void Sync();
 
  private:
