@@ -259,6 +259,13 @@ TEST_F(FbStatementTest, CachedInsertsTakeTheColumnDefaults) {
   rs->InsertRow();
   EXPECT_EQ(Seen("SELECT QTY FROM FB_DEF WHERE NAME = 'third'"), "<null>");
   EXPECT_EQ(Seen("SELECT \"Note\" FROM FB_DEF WHERE NAME = 'third'"), "it's");
+  // The catalog names the identity's generator as the key's default.
+  Ref<IDbResultSet> id = Connection->GetMetadata()->GetColumns("", "", "FB\\_DEF", "ID");
+  ASSERT_TRUE(id->Next());
+  EXPECT_TRUE(id->GetBooleanByName("AUTO_INCREMENT"));
+  EXPECT_EQ(id->GetStringByName("COLUMN_DEF").rfind("NEXT VALUE FOR \"RDB$", 0), 0u)
+      << id->GetStringByName("COLUMN_DEF");
+  EXPECT_FALSE(id->Next());
 }
 
 }  // namespace
