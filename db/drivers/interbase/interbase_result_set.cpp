@@ -24,11 +24,12 @@ std::string TDbInterbase6ResultSetMetadata::GetDefaultValue(int32_t column) {
 }
 
 void TDbInterbase6ResultSetMetadata::ReadDefaults() {
-  // The names are exact: "_" and "%" in them are no wildcards.
+  // The names are exact: "_" and "%" in them are no wildcards. (A backslash
+  // of the name stays as it is: it is never followed by a bare wildcard.)
   auto literal = [](const std::string& name) {
     std::string pattern;
     for (char c : name) {
-      if (c == '_' || c == '%' || c == '\\') pattern += '\\';
+      if (c == '_' || c == '%') pattern += '\\';
       pattern += c;
     }
     return pattern;
@@ -39,11 +40,17 @@ void TDbInterbase6ResultSetMetadata::ReadDefaults() {
     if (info.TableName.empty() || info.ColumnName.empty()) continue;
     auto table = std::find_if(tables.begin(), tables.end(),
                               [&](const auto& t) { return t.first == info.TableName; });
-    if (table == tables.end())
+    if (table == tables.end()) {
+      // A name the catalog cannot look up (longer than its patterns allow
+      // once escaped) leaves its table's columns without defaults.
+      const std::string pattern = literal(info.TableName);
       table = tables.insert(tables.end(),
-                            {info.TableName, Catalog->GetColumns("", "", literal(info.TableName),
-                                                                 std::string())});
+                            {info.TableName, pattern.size() > 62
+                                                 ? Ref<IDbResultSet>()
+                                                 : Catalog->GetColumns("", "", pattern, "")});
+    }
     Ref<IDbResultSet>& rows = table->second;
+    if (!rows) continue;
     rows->BeforeFirst();
     while (rows->Next()) {
       if (rows->GetStringByName("TABLE_NAME") == info.TableName &&

@@ -259,6 +259,14 @@ TEST_F(FbStatementTest, CachedInsertsTakeTheColumnDefaults) {
   rs->InsertRow();
   EXPECT_EQ(Seen("SELECT QTY FROM FB_DEF WHERE NAME = 'third'"), "<null>");
   EXPECT_EQ(Seen("SELECT \"Note\" FROM FB_DEF WHERE NAME = 'third'"), "it's");
+  // A quoted name with a backslash before "_" is found as it is.
+  Recreate("\"fb\\_x\"", "N INT, QTY INT DEFAULT 5");
+  Ref<IDbResultSet> odd = statement->ExecuteQuery("SELECT N, QTY FROM \"fb\\_x\"");
+  odd->MoveToInsertRow();
+  odd->UpdateInt(1, 1);
+  odd->InsertRow();
+  EXPECT_EQ(odd->GetInt(2), 5);
+  EXPECT_EQ(Seen("SELECT QTY FROM \"fb\\_x\""), "5");
   // The catalog names the identity's generator as the key's default.
   Ref<IDbResultSet> id = Connection->GetMetadata()->GetColumns("", "", "FB\\_DEF", "ID");
   ASSERT_TRUE(id->Next());
