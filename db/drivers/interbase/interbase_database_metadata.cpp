@@ -20,6 +20,16 @@ std::string Literal(const std::string& text) {
   return result + "'";
 }
 
+// A quoted name (a double quote in it doubled).
+std::string QuotedName(const std::string& name) {
+  std::string result = "\"";
+  for (char c : name) {
+    result += c;
+    if (c == '"') result += c;
+  }
+  return result + "\"";
+}
+
 // The privilege word of a privilege letter.
 std::string PrivilegeWord(const std::string& letter) {
   if (letter == "S") return "SELECT";
@@ -79,6 +89,17 @@ std::string TDbInterbase6DatabaseMetadata::ServerVersion() {
                                           connection->GetDatabaseHandle());
   }
   return serverVersion_;
+}
+
+bool TDbInterbase6DatabaseMetadata::KnowsIdentityColumns() {
+  if (knowsIdentityColumns_ < 0) {
+    Ref<IDbResultSet> rows = Query(
+        "SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'RDB$RELATION_FIELDS' AND "
+        "RDB$FIELD_NAME = 'RDB$GENERATOR_NAME'");
+    knowsIdentityColumns_ = rows->Next() ? 1 : 0;
+    rows->Close();
+  }
+  return knowsIdentityColumns_ == 1;
 }
 
 std::string TDbInterbase6DatabaseMetadata::GetDatabaseProductName() { return "Interbase/Firebird"; }
@@ -330,6 +351,13 @@ Ref<IDbResultSet> TDbInterbase6DatabaseMetadata::GetColumns(const std::string& C
               "JOIN RDB$FIELDS b ON (b.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE) LEFT JOIN "
               "RDB$TYPES c ON (b.RDB$FIELD_TYPE = c.RDB$TYPE and c.RDB$FIELD_NAME = "
               "'RDB$FIELD_TYPE')";
+    // An identity column's values come from its generator: the next one is
+    // its default.
+    const bool identities = !interbase5 && KnowsIdentityColumns();
+    if (identities) {
+      const std::string from = " FROM RDB$RELATION_FIELDS a";
+      sql.insert(sql.find(from), ", a.RDB$GENERATOR_NAME");
+    }
     if (!conditions.empty()) sql += " WHERE " + conditions;
     sql += " ORDER BY a.RDB$RELATION_NAME, a.RDB$FIELD_POSITION";
     Ref<IDbResultSet> rows = Query(sql);
@@ -338,6 +366,8 @@ Ref<IDbResultSet> TDbInterbase6DatabaseMetadata::GetColumns(const std::string& C
       if (Trim(defaultText).empty()) defaultText = rows->GetString(14);
       defaultText = Trim(defaultText);
       if (UpperCase(defaultText.substr(0, 7)) == "DEFAULT") defaultText = Trim(defaultText.substr(7));
+      const bool identity = identities && !rows->IsNull(15);
+      if (identity) defaultText = "NEXT VALUE FOR " + QuotedName(Trim(rows->GetString(15)));
       const std::string name = rows->GetString(2);
       const int scale = rows->GetInt(6);
       result->MoveToInsertRow();
@@ -357,6 +387,7 @@ Ref<IDbResultSet> TDbInterbase6DatabaseMetadata::GetColumns(const std::string& C
       if (!rows->IsNull(11)) result->UpdateIntByName("CHAR_OCTET_LENGTH", rows->GetInt(5));
       result->UpdateIntByName("ORDINAL_POSITION", rows->GetInt(3) + 1);
       result->UpdateStringByName("IS_NULLABLE", rows->IsNull(4) ? "YES" : "NO");
+      result->UpdateBooleanByName("AUTO_INCREMENT", identity);
       result->UpdateBooleanByName("CASE_SENSITIVE", name != UpperCase(name));
       result->UpdateBooleanByName("SEARCHABLE", true);
       result->UpdateBooleanByName("WRITABLE", true);

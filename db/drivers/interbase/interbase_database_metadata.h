@@ -133,10 +133,14 @@ class TDbInterbase6DatabaseMetadata : public TDbAbstractDatabaseMetadata {
   static std::string NameCondition(const std::string& pattern, const std::string& column);
   // The server's version text, read once.
   std::string ServerVersion();
+  // Whether the catalog records identity columns (their generator), read
+  // once.
+  bool KnowsIdentityColumns();
 
  private:
   Ref<IDbResultSet> Query(const std::string& sql);
   void AddKeyRows(const Ref<IDbResultSet>& rows, const Ref<IDbVirtualResultSet>& result);
 
   std::string serverVersion_;
+  int knowsIdentityColumns_ = -1;  // -1: not read yet
 };

@@ -1,5 +1,9 @@
 #include "db/drivers/interbase/interbase_result_set.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
 #include "db/dbc/column_info.h"
@@ -8,13 +12,65 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
 
+TDbInterbase6ResultSetMetadata::TDbInterbase6ResultSetMetadata(
+    const Ref<IDbDatabaseMetadata>& catalog, const std::string& sql,
+    TDbAbstractResultSet* resultSet)
+    : TDbAbstractResultSetMetadata(nullptr, sql, resultSet), Catalog(catalog) {}
+
+std::string TDbInterbase6ResultSetMetadata::GetDefaultValue(int32_t column) {
+  TDbColumnInfo& info = ColumnInfo(column);
+  if (!DefaultsRead && Catalog) ReadDefaults();
+  return info.DefaultValue;
+}
+
+void TDbInterbase6ResultSetMetadata::ReadDefaults() {
+  // The names are exact: "_" and "%" in them are no wildcards. (A backslash
+  // of the name stays as it is: it is never followed by a bare wildcard.)
+  auto literal = [](const std::string& name) {
+    std::string pattern;
+    for (char c : name) {
+      if (c == '_' || c == '%') pattern += '\\';
+      pattern += c;
+    }
+    return pattern;
+  };
+  std::vector<std::pair<std::string, Ref<IDbResultSet>>> tables;
+  for (int32_t i = 1; i <= GetColumnCount(); ++i) {
+    TDbColumnInfo& info = ColumnInfo(i);
+    if (info.TableName.empty() || info.ColumnName.empty()) continue;
+    auto table = std::find_if(tables.begin(), tables.end(),
+                              [&](const auto& t) { return t.first == info.TableName; });
+    if (table == tables.end()) {
+      // A name the catalog cannot look up (longer than its patterns allow
+      // once escaped) leaves its table's columns without defaults.
+      const std::string pattern = literal(info.TableName);
+      table = tables.insert(tables.end(),
+                            {info.TableName, pattern.size() > 62
+                                                 ? Ref<IDbResultSet>()
+                                                 : Catalog->GetColumns("", "", pattern, "")});
+    }
+    Ref<IDbResultSet>& rows = table->second;
+    if (!rows) continue;
+    rows->BeforeFirst();
+    while (rows->Next()) {
+      if (rows->GetStringByName("TABLE_NAME") == info.TableName &&
+          rows->GetStringByName("COLUMN_NAME") == info.ColumnName) {
+        info.DefaultValue = rows->GetStringByName("COLUMN_DEF");
+        break;
+      }
+    }
+  }
+  DefaultsRead = true;
+}
+
 TDbInterbase6ResultSet::TDbInterbase6ResultSet(const Ref<IDbStatement>& statement,
                                                const std::string& sql, bool cachedBlob,
                                                const Ref<TDbResultSQLDA>& result,
                                                const std::string& cursorName,
                                                isc_stmt_handle handle, bool singleton)
     : TDbAbstractResultSet(statement, sql,
-                           new TDbInterbase6ResultSetMetadata(nullptr, sql, this)),
+                           new TDbInterbase6ResultSetMetadata(
+                               statement->GetConnection()->GetMetadata(), sql, this)),
       Connection(RefCast<IDbInterbase6Connection>(statement->GetConnection())),
       Result(result),
       CursorName(cursorName),

@@ -21,11 +21,22 @@
 #include "db/drivers/interbase/interbase_sqlda.h"
 
 // The driver's own column descriptions stand: the descriptor names each
-// column's table and column.
+// column's table and column as the catalog stores them. What it lacks, the
+// columns' defaults, is read from the connection's column catalog by those
+// names, once per result, on first use.
 class TDbInterbase6ResultSetMetadata : public TDbAbstractResultSetMetadata {
  public:
-  using TDbAbstractResultSetMetadata::TDbAbstractResultSetMetadata;
+  // `catalog`: the connection's catalog (null: no defaults are known).
+  TDbInterbase6ResultSetMetadata(const Ref<IDbDatabaseMetadata>& catalog, const std::string& sql,
+                                 TDbAbstractResultSet* resultSet);
   bool ColumnTypesSettled() override { return true; }
+  // The column's default expression as the catalog gives it ("" for none).
+  std::string GetDefaultValue(int32_t column) override;
+
+ private:
+  void ReadDefaults();
+  Ref<IDbDatabaseMetadata> Catalog;
+  bool DefaultsRead = false;
 };
 
 class TDbInterbase6ResultSet : public TDbAbstractResultSet {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -46,26 +47,51 @@ class ConformanceTest : public testing::TestWithParam<TEngineProfile> {
       if (ServersRequired()) FAIL() << "no " << engine.Name << " test server";
       GTEST_SKIP() << "no " << engine.Name << " test server";
     }
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (const auto& [skipped, reason] : engine.SkippedCases)
+      if (name.rfind(skipped + "/", 0) == 0) GTEST_SKIP() << reason;
     Connection = engine.Connect();
     Statement = Connection->CreateStatement();
   }
 
   // The SQL text with the engine's column types in place of {key}, {bool},
-  // {double}, {timestamp} and {binary}.
+  // {double}, {timestamp}, {binary} and {text}.
   std::string Dialect(std::string sql) {
     const TEngineProfile& engine = GetParam();
     const std::pair<const char*, std::string> words[] = {{"{key}", engine.AutoKeyColumn},
                                                          {"{bool}", engine.BooleanColumn},
                                                          {"{double}", engine.DoubleColumn},
                                                          {"{timestamp}", engine.TimestampColumn},
-                                                         {"{binary}", engine.BinaryColumn}};
+                                                         {"{binary}", engine.BinaryColumn},
+                                                         {"{text}", engine.TextColumn}};
     for (const auto& [word, replacement] : words)
       for (size_t at = sql.find(word); at != std::string::npos; at = sql.find(word))
         sql.replace(at, std::string(word).size(), replacement);
     return sql;
   }
-  void Exec(std::initializer_list<const char*> sqls) {
-    for (const char* sql : sqls) Statement->ExecuteUpdate(Dialect(sql));
+  void Exec(std::initializer_list<std::string> sqls) {
+    for (const std::string& sql : sqls) Statement->ExecuteUpdate(Dialect(sql));
+  }
+  // The engine's statement that drops a table when it exists.
+  std::string DropTable(const std::string& table) {
+    const TEngineProfile& engine = GetParam();
+    return engine.DropTableIfExists ? engine.DropTableIfExists(table)
+                                    : "DROP TABLE IF EXISTS " + table;
+  }
+  // The engine's one statement that inserts the rows (each its values).
+  std::string InsertRows(const std::string& table, const std::vector<std::string>& rows) {
+    const TEngineProfile& engine = GetParam();
+    if (engine.InsertRows) return engine.InsertRows(table, rows);
+    std::string sql = "INSERT INTO " + table + " VALUES ";
+    for (size_t i = 0; i < rows.size(); ++i) sql += (i ? ", (" : "(") + rows[i] + ")";
+    return sql;
+  }
+  // An unquoted name as the catalog stores it.
+  std::string StoredName(const std::string& name) {
+    std::string stored = name;
+    if (GetParam().CatalogNamesInUpperCase)
+      for (char& c : stored) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return stored;
   }
   // One text value of a query on a second connection ("<null>", "<none>").
   std::string Seen(const std::string& sql) {
@@ -95,9 +121,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, ConformanceTest, testing::ValuesIn(EngineProfi
 // getter, on the native and on the cached result; a row of nulls reads as
 // nulls everywhere.
 TEST_P(ConformanceTest, TypedValuesAndNulls) {
-  Exec({"DROP TABLE IF EXISTS cf_types",
+  Exec({DropTable("cf_types"),
         "CREATE TABLE cf_types (id INT PRIMARY KEY, i INT, bi BIGINT, si SMALLINT, d {double}, "
-        "nm DECIMAL(10,2), v VARCHAR(60), c CHAR(5), tx TEXT, bl {binary}, dt DATE, tm TIME, "
+        "nm DECIMAL(10,2), v VARCHAR(60), c CHAR(5), tx {text}, bl {binary}, dt DATE, tm TIME, "
         "ts {timestamp}, b {bool})"});
   const TDateTime moment = EncodeDate(2005, 3, 15) + EncodeTime(12, 30, 45, 0);
   const std::string binary = "bin\x01\x7f";
@@ -169,7 +195,7 @@ TEST_P(ConformanceTest, TypedValuesAndNulls) {
 // Texts with quotes, backslashes and Czech letters arrive as they are: a
 // second connection reads them, and a parameter finds exactly their row.
 TEST_P(ConformanceTest, TextsArriveAsTheyAre) {
-  Exec({"DROP TABLE IF EXISTS cf_texts", "CREATE TABLE cf_texts (id INT, v VARCHAR(60))"});
+  Exec({DropTable("cf_texts"), "CREATE TABLE cf_texts (id INT, v VARCHAR(60))"});
   std::vector<std::string> values = {"it's",  "a\\b",     "\\'",     "'; DELETE FROM cf_texts; --",
                                      "\"q\"", "%_",       "\\\\x41", kCzech,
                                      "",      "tab\there"};
@@ -197,7 +223,7 @@ TEST_P(ConformanceTest, TextsArriveAsTheyAre) {
 
 // Binary values of every byte, and a large one, come back byte for byte.
 TEST_P(ConformanceTest, BinaryValuesComeBackByteForByte) {
-  Exec({"DROP TABLE IF EXISTS cf_bin", "CREATE TABLE cf_bin (id INT PRIMARY KEY, b {binary})"});
+  Exec({DropTable("cf_bin"), "CREATE TABLE cf_bin (id INT PRIMARY KEY, b {binary})"});
   std::string every;
   for (int i = 0; i < 256; ++i)
     if (GetParam().BinaryExact || (i >= 32 && i < 127)) every += static_cast<char>(i);
@@ -226,7 +252,7 @@ TEST_P(ConformanceTest, BinaryValuesComeBackByteForByte) {
 // writes back so.
 TEST_P(ConformanceTest, ExactParameterTexts) {
   if (!GetParam().WideDecimalsExact) GTEST_SKIP() << "wide decimals are not stored exactly";
-  Exec({"DROP TABLE IF EXISTS cf_exact",
+  Exec({DropTable("cf_exact"),
         "CREATE TABLE cf_exact (id INT PRIMARY KEY, d DECIMAL(38,12), ts {timestamp})"});
   const std::string digits = "-12345678901234567890.123456789012";
   Ref<IDbPreparedStatement> insert =
@@ -255,8 +281,8 @@ TEST_P(ConformanceTest, ExactParameterTexts) {
 }
 
 TEST_P(ConformanceTest, AffectedRows) {
-  Exec({"DROP TABLE IF EXISTS cf_rows", "CREATE TABLE cf_rows (n INT PRIMARY KEY, s VARCHAR(10))"});
-  EXPECT_EQ(Statement->ExecuteUpdate("INSERT INTO cf_rows VALUES (1, 'a'), (2, 'b'), (3, 'c')"), 3);
+  Exec({DropTable("cf_rows"), "CREATE TABLE cf_rows (n INT PRIMARY KEY, s VARCHAR(10))"});
+  EXPECT_EQ(Statement->ExecuteUpdate(InsertRows("cf_rows", {"1, 'a'", "2, 'b'", "3, 'c'"})), 3);
   // Matched rows count, also those left as they were.
   EXPECT_EQ(Statement->ExecuteUpdate("UPDATE cf_rows SET s = 'a' WHERE n <= 2"), 2);
   EXPECT_EQ(Statement->GetUpdateCount(), 2);
@@ -271,13 +297,13 @@ TEST_P(ConformanceTest, AffectedRows) {
     Statement->ExecuteQuery("DELETE FROM cf_rows");
     FAIL() << "a command opened a result set";
   } catch (const EDbSQLException& e) {
-    EXPECT_EQ(e.Message(), "Can not open a Resultset");
+    EXPECT_EQ(e.Message(), GetParam().NoResultSetMessage);
   }
 }
 
 TEST_P(ConformanceTest, Scrolling) {
-  Exec({"DROP TABLE IF EXISTS cf_scroll", "CREATE TABLE cf_scroll (n INT PRIMARY KEY)",
-        "INSERT INTO cf_scroll VALUES (1), (2), (3), (4), (5)"});
+  Exec({DropTable("cf_scroll"), "CREATE TABLE cf_scroll (n INT PRIMARY KEY)",
+        InsertRows("cf_scroll", {"1", "2", "3", "4", "5"})});
   struct Move {
     int32_t Row;
     bool Answer;
@@ -315,8 +341,8 @@ TEST_P(ConformanceTest, Scrolling) {
 // Inserted, changed and deleted rows of a cached result reach the server; the
 // key the server numbers and the column defaults come back into the row.
 TEST_P(ConformanceTest, CachedWriteBack) {
-  Exec({"DROP TABLE IF EXISTS cf_wb",
-        "CREATE TABLE cf_wb (id {key}, name VARCHAR(20), qty INT DEFAULT 7, note TEXT)",
+  Exec({DropTable("cf_wb"),
+        "CREATE TABLE cf_wb (id {key}, name VARCHAR(20), qty INT DEFAULT 7, note {text})",
         "INSERT INTO cf_wb (name, note) VALUES ('first', 'it''s')"});
   Ref<IDbResultSet> rs = Open("SELECT id, name, qty, note FROM cf_wb", true);
   ASSERT_TRUE(Supports<IDbCachedResultSet>(rs));
@@ -349,11 +375,13 @@ TEST_P(ConformanceTest, CachedWriteBack) {
   EXPECT_EQ(Seen("SELECT COUNT(*) FROM cf_wb WHERE id = 1"), "0");
 
   // The catalog knows the key and the default.
-  Ref<IDbResultSet> keys = Connection->GetMetadata()->GetPrimaryKeys("", "", "cf_wb");
+  Ref<IDbResultSet> keys =
+      Connection->GetMetadata()->GetPrimaryKeys("", "", StoredName("cf_wb"));
   ASSERT_TRUE(keys->Next());
-  EXPECT_EQ(keys->GetStringByName("COLUMN_NAME"), "id");
+  EXPECT_EQ(keys->GetStringByName("COLUMN_NAME"), StoredName("id"));
   EXPECT_FALSE(keys->Next());
-  Ref<IDbResultSet> columns = Connection->GetMetadata()->GetColumns("", "", "cf_wb", "qty");
+  Ref<IDbResultSet> columns =
+      Connection->GetMetadata()->GetColumns("", "", StoredName("cf_wb"), StoredName("qty"));
   ASSERT_TRUE(columns->Next());
   EXPECT_EQ(columns->GetStringByName("COLUMN_DEF"), "7");
 }
@@ -362,7 +390,7 @@ TEST_P(ConformanceTest, CachedWriteBack) {
 // and a rollback takes them back; with it on, each statement is committed;
 // at the default level and at read committed.
 TEST_P(ConformanceTest, Transactions) {
-  Exec({"DROP TABLE IF EXISTS cf_tx", "CREATE TABLE cf_tx (n INT PRIMARY KEY)"});
+  Exec({DropTable("cf_tx"), "CREATE TABLE cf_tx (n INT PRIMARY KEY)"});
   int n = 0;
   for (TDbTransactIsolationLevel level : {tiNone, tiReadCommitted}) {
     if (level == tiNone && !GetParam().DefaultLevelIsTransactional) continue;
@@ -391,7 +419,7 @@ TEST_P(ConformanceTest, Transactions) {
 // A server error is raised with the server's message; the connection goes
 // on (inside a transaction, after its rollback where the engine needs one).
 TEST_P(ConformanceTest, ErrorsKeepTheServersWord) {
-  Exec({"DROP TABLE IF EXISTS cf_err", "CREATE TABLE cf_err (n INT PRIMARY KEY)",
+  Exec({DropTable("cf_err"), "CREATE TABLE cf_err (n INT PRIMARY KEY)",
         "INSERT INTO cf_err VALUES (1)"});
   for (bool inTransaction : {false, true}) {
     SCOPED_TRACE(inTransaction ? "in a transaction" : "auto-commit");
@@ -402,7 +430,9 @@ TEST_P(ConformanceTest, ErrorsKeepTheServersWord) {
     } catch (const EDbSQLException& e) {
       EXPECT_EQ(e.Message().rfind("SQL Error: ", 0), 0u) << e.Message();
       EXPECT_GT(e.Message().size(), std::string("SQL Error: ").size() + 10);
-      if (GetParam().ServerErrorNumbers) {
+      if (GetParam().ServerErrorNumbers && GetParam().ErrorNumbersNegative) {
+        EXPECT_LT(e.ErrorCode(), -1);
+      } else if (GetParam().ServerErrorNumbers) {
         EXPECT_GT(e.ErrorCode(), 0);
       } else {
         EXPECT_EQ(e.ErrorCode(), -1);
@@ -431,7 +461,7 @@ TEST_P(ConformanceTest, FractionsOfASecondSetDirectlyArrive) {
   const TEngineProfile& engine = GetParam();
   if (engine.FractionTimeColumn.empty() || engine.FractionTimestampColumn.empty())
     GTEST_SKIP() << "no column with fractions of a second";
-  Exec({"DROP TABLE IF EXISTS cf_fraction"});
+  Exec({DropTable("cf_fraction")});
   Statement->ExecuteUpdate("CREATE TABLE cf_fraction (id INT, t " + engine.FractionTimeColumn +
                            ", ts " + engine.FractionTimestampColumn + ")");
   struct Case {
@@ -491,7 +521,7 @@ TEST_P(ConformanceTest, RowPairsEditTheirOwnRowOrNone) {
        "'2005-03-15 10:00:00.5'"},
       {"trailing blanks", "VARCHAR(10)", "'ab'", "'ab  '"},
       {"letter case", "VARCHAR(10)", "'ab'", "'AB'"},
-      {"wide decimal", "DECIMAL(30,15)", "100", "100.000000000000001"},
+      {"wide decimal", engine.WideDecimalColumn, "100", "100.000000000000001"},
       {"offset", engine.OffsetTimestampColumn, "'2005-03-15 02:30:00+02'",
        "'2005-03-15 02:30:00+01'"},
       {"money", engine.MoneyColumn, "1234567.89", "1234567.88"},
@@ -516,12 +546,12 @@ TEST_P(ConformanceTest, RowPairsEditTheirOwnRowOrNone) {
         for (bool remove : {false, true}) {
           SCOPED_TRACE(std::string(pair.Name) + (path == kDataset ? ", dataset" : ", result set") +
                        (key ? ", key" : "") + (remove ? ", delete" : ", edit"));
-          Statement->ExecuteUpdate("DROP TABLE IF EXISTS cf_pair");
+          Statement->ExecuteUpdate(DropTable("cf_pair"));
           Statement->ExecuteUpdate("CREATE TABLE cf_pair (v " + pair.Column +
                                    (key ? " PRIMARY KEY" : "") + ", note VARCHAR(10))");
           try {
-            Statement->ExecuteUpdate(std::string("INSERT INTO cf_pair VALUES (") + pair.First +
-                                     ", 'x'), (" + pair.Second + ", 'x')");
+            Statement->ExecuteUpdate(InsertRows("cf_pair", {std::string(pair.First) + ", 'x'",
+                                                            std::string(pair.Second) + ", 'x'"}));
           } catch (const EDbSQLException&) {
             ASSERT_TRUE(key) << "the pair could not be stored";
             continue;  // the engine takes both values for one key

@@ -6,6 +6,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/dbc/dbc_interfaces.h"
@@ -37,10 +38,22 @@ struct TEngineProfile {
   std::string FractionTimestampColumn;  // a moment with fractions of a second
   std::string OffsetTimestampColumn;  // a moment with its offset from UTC
   std::string MoneyColumn;  // an amount of money
+  std::string WideDecimalColumn = "DECIMAL(30,15)";  // more digits than a double holds
+  std::string TextColumn = "TEXT";  // a text of any length
+
+  // Statements the engine spells its own way (empty: the spelling the
+  // others share, "DROP TABLE IF EXISTS <table>" and "INSERT INTO <table>
+  // VALUES (<row>), (<row>)...").
+  std::function<std::string(const std::string& table)> DropTableIfExists;
+  // One statement inserting the rows (each the text of its values).
+  std::function<std::string(const std::string& table, const std::vector<std::string>& rows)>
+      InsertRows;
 
   // The known differences.
   // The error code of a server error is the server's number (else -1).
   bool ServerErrorNumbers = false;
+  // The server's numbers are negative (SQL codes).
+  bool ErrorNumbersNegative = false;
   // A text value may hold a zero byte.
   bool TextHoldsZeroByte = true;
   // Binary parameters reach the server byte for byte, whatever the
@@ -62,9 +75,15 @@ struct TEngineProfile {
   bool DefaultLevelIsTransactional = true;
   // The type a DECIMAL column is read as.
   TDbSQLType DecimalType = stDouble;
+  // The catalog stores unquoted names in upper case (else as written).
+  bool CatalogNamesInUpperCase = false;
+  // The message of a query refused for a text that returns no rows.
+  std::string NoResultSetMessage = "Can not open a Resultset";
   // Row pairs (two rows differing only in one column) whose edits the
   // engine refuses rather than reaching the one row: by the pair's name.
   std::vector<std::string> RefusedPairs;
+  // Cases that cannot apply to the engine, by name, each with the reason.
+  std::vector<std::pair<std::string, std::string>> SkippedCases;
 };
 
 inline void PrintTo(const TEngineProfile& profile, std::ostream* os) { *os << profile.Name; }
@@ -79,7 +98,8 @@ inline void PrintTo(const TEngineProfile& profile, std::ostream* os) { *os << pr
   X(SQLite)                       \
   X(AdoMariaDB)                   \
   X(AdoPostgreSQL)                \
-  X(AdoSQLite)
+  X(AdoSQLite)                    \
+  X(Firebird)
 
 #define MX_DECLARE_ENGINE_PROFILE(Engine) TEngineProfile Engine##Profile();
 MX_CONFORMANCE_ENGINES(MX_DECLARE_ENGINE_PROFILE)
