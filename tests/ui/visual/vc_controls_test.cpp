@@ -285,6 +285,34 @@ TEST_F(VcControls, DropDownButtonClicksThenOpensItsMenuOnce) {
   EXPECT_EQ(b->DropDownPoint(), b->ClientToScreen({80, 3}));
 }
 
+TEST_F(VcControls, DropDownMenuClosedByPressingTheButtonDoesNotOpenAgain) {
+  auto* b = new TVcButton(form_);
+  b->SetParent(form_);
+  b->SetBounds(40, 50, 80, 24);
+  auto* menu = new TPopupMenu(form_);
+  TMenuItem* item = new TMenuItem(menu);
+  item->SetCaption("Položka");
+  menu->Items()->Add(item);
+  b->SetDropDownMenu(menu);
+  int drops = 0;
+  b->OnDropDown = [&](TObject*) {
+    // A double click on the button while the menu is open: its first
+    // press closes the menu, the rest is queued behind it.
+    if (++drops == 1) {
+      QueueClick(b, {10, 10});
+      QueueClick(b, {10, 10});
+    } else {
+      QueueKey(VK_ESCAPE);
+    }
+  };
+  Click(b, {10, 10});
+  Pump();
+  EXPECT_EQ(drops, 1);
+  EXPECT_FALSE(b->DroppedDown());
+  MSG msg;
+  EXPECT_FALSE(PeekMessage(msg, b->Handle(), WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+}
+
 // A stand-in for the desktop's opener: it records its argument and fails
 // for targets that contain "fail".
 class VcLabelJumps : public ControlTest {
