@@ -190,6 +190,9 @@ class TVcImageListItem : public TVcListItem {
   void WriteData(TStream& stream) const override;
   std::uint8_t GetStoreFlags() const override;
   void SetStoreFlags(std::uint8_t flags) override;
+  // From another image-list item: its settings, then its images appended
+  // in one block (with their mask when both lists are masked).
+  void Assign(TPersistent* Source) override;
 
  private:
   void Grow(int extra);
