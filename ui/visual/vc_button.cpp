@@ -8,9 +8,11 @@
 #include "platform/gui/menus.h"
 #include "platform/gui/window_system.h"
 #include "ui/visual/vc_application.h"
+#include "ui/visual/vc_classes.h"
 #include "ui/visual/vc_timer.h"
 
 TVcCustomButton::TVcCustomButton(TComponent* AOwner) : TButton(AOwner) {
+  RegisterVcClasses();
   TControlStyle s = ControlStyle();
   s.Include(csReplicatable);
   SetControlStyle(s);
