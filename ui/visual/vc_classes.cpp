@@ -2,10 +2,12 @@
 
 #include <type_traits>
 
+#include "platform/gui/form_reader.h"
 #include "platform/gui/gui_classes.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/property_helpers.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
 #include "ui/visual/vc_button.h"
 #include "ui/visual/vc_container.h"
@@ -271,8 +273,80 @@ void RegisterControls() {
   TClassRegistrar<TVcSimpleLabel>("TVcSimpleLabel", "TVcCustomSimpleLabel");
 }
 
+// The items of the containers, and the containers that take them when a
+// description has them inside: "Internal" holds an item's data.
+template <class C>
+void RegisterItem(const char* name) {
+  TClassRegistrar<C> item(name, "TComponent");
+  TClassInfo& info = item.Info();
+  info.AddProperty(ValueProperty(
+      "Description", pkString, "String", [](const TObject* o) { return static_cast<const C*>(o)->Description; },
+      [](TObject* o, const std::string& t) { static_cast<C*>(o)->Description = t; }, ""));
+  info.AddProperty(FieldProperty("Ident", &TVcListItem::Ident, std::uint16_t{0}));
+  info.AddProperty(FieldProperty("Compressed", &TVcListItem::Compressed, false));
+  info.AddProperty(OlderProperty("Internal", pkString, [](TObject* o, const std::string& t) {
+    TMemoryStream data;
+    if (!t.empty()) data.Write(t.data(), static_cast<std::int32_t>(t.size()));
+    data.SetPosition(0);
+    static_cast<C*>(o)->ReadData(data);
+  }));
+}
+
+template <class C>
+void RegisterContainer(const char* name) {
+  TClassRegistrar<C>(name, "TComponent")
+      .Info()
+      .AddProperty(FieldProperty("DefaultCompressed", &TVcCustomContainer::DefaultCompressed, false));
+}
+
+// The pixel format bitmaps and image strips are stored in.
+template <class C>
+void RegisterPixelFormat(const char* name) {
+  static const std::vector<std::string> names = {"spfDefault", "spfMono", "spf4bit", "spf8bit"};
+  TClassRegistrar<C>(name, "TComponent")
+      .Info()
+      .AddProperty(ValueProperty(
+          "PixelFormat", pkEnumeration, "TVcSavePixelFormat",
+          [](const TObject* o) { return names[static_cast<std::size_t>(static_cast<const C*>(o)->PixelFormat)]; },
+          [](TObject* o, const std::string& t) {
+            for (std::size_t i = 0; i < names.size(); ++i)
+              if (UpperCase(names[i]) == UpperCase(t)) {
+                static_cast<C*>(o)->PixelFormat = static_cast<TVcSavePixelFormat>(i);
+                return;
+              }
+            throw EConvertError("Invalid property value");
+          },
+          "spfDefault"));
+}
+
+void RegisterContainers() {
+  RegisterItem<TVcImageListItem>("TVcImageListItem");
+  RegisterItem<TVcBitmapListItem>("TVcBitmapListItem");
+  RegisterPixelFormat<TVcImageListItem>("TVcImageListItem");
+  RegisterPixelFormat<TVcBitmapListItem>("TVcBitmapListItem");
+  RegisterItem<TVcWaveListItem>("TVcWaveListItem");
+  RegisterItem<TVcStringListItem>("TVcStringListItem");
+  RegisterContainer<TVcImageList>("TVcImageList");
+  RegisterContainer<TVcBitmapList>("TVcBitmapList");
+  RegisterContainer<TVcWaveList>("TVcWaveList");
+  RegisterContainer<TVcStringList>("TVcStringList");
+  TFormChildHandler items;
+  items.Adopt = [](TComponent* container, TComponent* child) {
+    auto* list = dynamic_cast<TVcCustomContainer*>(container);
+    auto* item = dynamic_cast<TVcListItem*>(child);
+    if (!list || !item) return false;
+    if (!list->AdoptItem(item)) throw EReadError("An item of another kind cannot go into " + container->Name());
+    return true;
+  };
+  items.Release = [](TComponent* container, TComponent* child) {
+    dynamic_cast<TVcCustomContainer*>(container)->ReleaseItem(dynamic_cast<TVcListItem*>(child));
+  };
+  RegisterFormChildHandler(items);
+}
+
 void Register() {
   RegisterGuiClasses();
+  RegisterContainers();
   RegisterSysInfo();
   RegisterComponents();
   RegisterControls();
