@@ -189,16 +189,16 @@ void TVcCustomButton::DrawButton(TCanvas& Canvas) {
     arrow.ArrowIndent = -1;
     arrow.ArrowColor = faceState_ == vfsHot ? clHighlight : clBlack;
     TVcGlyphTextRects rects;
-    DrawGlyphAndText(Canvas, std::string(), nullptr, rects, 0, Enabled() ? dcEnabled : 0, 0, false, &arrow,
-                     clNone, nullptr, TRect{}, nullptr, face);
+    DrawGlyphAndText(Canvas, std::string(), nullptr, rects, 0, Enabled() ? dcEnabled : 0, 0, false,
+                     &arrow, clNone, nullptr, TRect{}, nullptr, face);
   }
 }
 
 void TVcCustomButton::DrawContent(TCanvas& Canvas, const TRect& Rect, unsigned TextFlags) {
   const std::string text = useCaption_ ? Caption() : std::string();
   const unsigned format = TextFlags | (multiLine_ ? 0u : static_cast<unsigned>(DT_SINGLELINE));
-  glyph_.Draw(Canvas, text, faceState_, &layout_, &fontFX_, Enabled() ? dcEnabled : dcSunkenDisabled, Rect,
-              format, multiLine_);
+  glyph_.Draw(Canvas, text, faceState_, &layout_, &fontFX_,
+              Enabled() ? dcEnabled : dcSunkenDisabled, Rect, format, multiLine_);
 }
 
 void TVcCustomButton::StopRepeat() {
@@ -245,7 +245,8 @@ void TVcCustomButton::DropDown() {
   // The press that closed the menu on the button must not reach it again.
   if (HandleAllocated()) {
     MSG msg;
-    for (int i = 0; i < 1000 && PeekMessage(msg, Handle(), WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE); ++i) {
+    for (int i = 0; i < 1000 && PeekMessage(msg, Handle(), WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE);
+         ++i) {
     }
   }
   if (HWND capture = GetCapture()) SendMessage(capture, WM_CANCELMODE);

@@ -9,15 +9,15 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
-#include "ui/visual/vc_button.h"
-#include "ui/visual/vc_container.h"
-#include "ui/visual/vc_draw.h"
-#include "ui/visual/vc_label.h"
 #include "ui/visual/global_hot_key.h"
 #include "ui/visual/ini_ctrl.h"
 #include "ui/visual/one_instance.h"
 #include "ui/visual/sys_info_component.h"
 #include "ui/visual/timer_pool.h"
+#include "ui/visual/vc_button.h"
+#include "ui/visual/vc_container.h"
+#include "ui/visual/vc_draw.h"
+#include "ui/visual/vc_label.h"
 
 namespace {
 
@@ -144,12 +144,16 @@ TPropertyInfo FieldProperty(const std::string& name, V C::*field, V def) {
       name, isBool ? pkBoolean : pkInteger, isBool ? "Boolean" : "Integer",
       [field](const TObject* o) {
         const V v = static_cast<const C*>(o)->*field;
-        if constexpr (isBool) return PropBoolToText(v);
-        else return std::to_string(v);
+        if constexpr (isBool)
+          return PropBoolToText(v);
+        else
+          return std::to_string(v);
       },
       [field](TObject* o, const std::string& t) {
-        if constexpr (isBool) static_cast<C*>(o)->*field = PropTextToBool(t);
-        else static_cast<C*>(o)->*field = static_cast<V>(PropTextToInt(t));
+        if constexpr (isBool)
+          static_cast<C*>(o)->*field = PropTextToBool(t);
+        else
+          static_cast<C*>(o)->*field = static_cast<V>(PropTextToInt(t));
       },
       isBool ? PropBoolToText(static_cast<bool>(def)) : std::to_string(def));
 }
@@ -157,8 +161,9 @@ TPropertyInfo FieldProperty(const std::string& name, V C::*field, V def) {
 // A property that older descriptions hold: read, never stored.
 TPropertyInfo OlderProperty(const std::string& name, TPropertyKind kind,
                             std::function<void(TObject*, const std::string&)> set) {
-  TPropertyInfo p = ValueProperty(name, kind, kind == pkBoolean ? "Boolean" : "String",
-                                  [](const TObject*) { return std::string(); }, std::move(set));
+  TPropertyInfo p = ValueProperty(
+      name, kind, kind == pkBoolean ? "Boolean" : "String",
+      [](const TObject*) { return std::string(); }, std::move(set));
   p.Stored = [](const TObject*) { return false; };
   return p;
 }
@@ -193,9 +198,12 @@ void RegisterControls() {
   info.AddProperty(ValueProperty(
       "CtlXP", pkBoolean, "Boolean",
       [](const TObject* o) {
-        return PropBoolToText(const_cast<TVcCustomButton*>(static_cast<const TVcCustomButton*>(o))->GetCtlXP());
+        return PropBoolToText(
+            const_cast<TVcCustomButton*>(static_cast<const TVcCustomButton*>(o))->GetCtlXP());
       },
-      [](TObject* o, const std::string& t) { static_cast<TVcCustomButton*>(o)->SetCtlXP(PropTextToBool(t)); },
+      [](TObject* o, const std::string& t) {
+        static_cast<TVcCustomButton*>(o)->SetCtlXP(PropTextToBool(t));
+      },
       "True"));
   for (int index = 0; index < 2; ++index)
     info.AddProperty(ValueProperty(
@@ -221,9 +229,12 @@ void RegisterControls() {
   info.AddProperty(OlderProperty("Style", pkEnumeration, [](TObject* o, const std::string& t) {
     const std::string u = UpperCase(t);
     TVcUserButtonStyle style;
-    if (u == "NBSAUTODETECT" || u == "NBSWIN40") style = ubsWin40;
-    else if (u == "NBSWIN31") style = ubsWin31;
-    else throw EConvertError("Invalid property value");
+    if (u == "NBSAUTODETECT" || u == "NBSWIN40")
+      style = ubsWin40;
+    else if (u == "NBSWIN31")
+      style = ubsWin31;
+    else
+      throw EConvertError("Invalid property value");
     static_cast<TVcCustomButton*>(o)->SetButtonStyle(style);
   }));
   info.AddProperty(OlderProperty("ExtStyle", pkEnumeration, [](TObject* o, const std::string& t) {
@@ -233,7 +244,8 @@ void RegisterControls() {
     if (platformStyle) b->SetCtlXP(true);
   }));
   info.AddProperty(OlderProperty("Internal", pkString, [](TObject* o, const std::string& t) {
-    if (TVcCustomContainer* list = ReferencedList(t)) static_cast<TVcCustomButton*>(o)->SetImageList(list);
+    if (TVcCustomContainer* list = ReferencedList(t))
+      static_cast<TVcCustomButton*>(o)->SetImageList(list);
   }));
   TClassRegistrar<TVcButton> dropDown("TVcButton", "TVcCustomButton");
   TPropertyInfo menu;
@@ -250,26 +262,36 @@ void RegisterControls() {
   };
   dropDown.Info().AddProperty(std::move(menu));
   dropDown.Info().AddProperty(FieldProperty("DropDownIndent", &TVcCustomButton::DropDownIndent, 0));
-  dropDown.Info().AddProperty(FieldProperty("DropDownRight", &TVcCustomButton::DropDownRight, false));
+  dropDown.Info().AddProperty(
+      FieldProperty("DropDownRight", &TVcCustomButton::DropDownRight, false));
 
   TClassRegistrar<TVcCustomSimpleLabel> label("TVcCustomSimpleLabel", "TGraphicControl");
-  label.Enum("JumpMode", &TVcCustomSimpleLabel::JumpMode, &TVcCustomSimpleLabel::SetJumpMode,
-             {"jmInternet", "jmApplication", "jmNone", "jmCustom"}, std::optional(jmNone), "TVcJumpModes")
-      .Prop("JumpUnderline", &TVcCustomSimpleLabel::JumpUnderline, &TVcCustomSimpleLabel::SetJumpUnderline,
-            true);
+  label
+      .Enum("JumpMode", &TVcCustomSimpleLabel::JumpMode, &TVcCustomSimpleLabel::SetJumpMode,
+            {"jmInternet", "jmApplication", "jmNone", "jmCustom"}, std::optional(jmNone),
+            "TVcJumpModes")
+      .Prop("JumpUnderline", &TVcCustomSimpleLabel::JumpUnderline,
+            &TVcCustomSimpleLabel::SetJumpUnderline, true);
   label.Info().AddProperty(ValueProperty(
-      "Jump", pkString, "String", [](const TObject* o) { return static_cast<const TVcCustomSimpleLabel*>(o)->Jump; },
-      [](TObject* o, const std::string& t) { static_cast<TVcCustomSimpleLabel*>(o)->Jump = t; }, ""));
+      "Jump", pkString, "String",
+      [](const TObject* o) { return static_cast<const TVcCustomSimpleLabel*>(o)->Jump; },
+      [](TObject* o, const std::string& t) { static_cast<TVcCustomSimpleLabel*>(o)->Jump = t; },
+      ""));
   label.Info().AddProperty(ColorProperty(
-      "ActiveColor", [](const TObject* o) { return static_cast<const TVcCustomSimpleLabel*>(o)->ActiveColor(); },
-      [](TObject* o, TColor c) { static_cast<TVcCustomSimpleLabel*>(o)->SetActiveColor(c); }, 0x800080));
+      "ActiveColor",
+      [](const TObject* o) { return static_cast<const TVcCustomSimpleLabel*>(o)->ActiveColor(); },
+      [](TObject* o, TColor c) { static_cast<TVcCustomSimpleLabel*>(o)->SetActiveColor(c); },
+      0x800080));
   label.Info().AddProperty(ColorProperty(
-      "InActiveColor", [](const TObject* o) { return static_cast<const TVcCustomSimpleLabel*>(o)->InActiveColor(); },
-      [](TObject* o, TColor c) { static_cast<TVcCustomSimpleLabel*>(o)->SetInActiveColor(c); }, 0xFF0000));
+      "InActiveColor",
+      [](const TObject* o) { return static_cast<const TVcCustomSimpleLabel*>(o)->InActiveColor(); },
+      [](TObject* o, TColor c) { static_cast<TVcCustomSimpleLabel*>(o)->SetInActiveColor(c); },
+      0xFF0000));
   // Older descriptions mark links with "UseAsJump".
-  label.Info().AddProperty(OlderProperty("UseAsJump", pkBoolean, [](TObject* o, const std::string& t) {
-    static_cast<TVcCustomSimpleLabel*>(o)->SetUseAsJump(PropTextToBool(t));
-  }));
+  label.Info().AddProperty(
+      OlderProperty("UseAsJump", pkBoolean, [](TObject* o, const std::string& t) {
+        static_cast<TVcCustomSimpleLabel*>(o)->SetUseAsJump(PropTextToBool(t));
+      }));
   TClassRegistrar<TVcSimpleLabel>("TVcSimpleLabel", "TVcCustomSimpleLabel");
 }
 
@@ -280,7 +302,8 @@ void RegisterItem(const char* name) {
   TClassRegistrar<C> item(name, "TComponent");
   TClassInfo& info = item.Info();
   info.AddProperty(ValueProperty(
-      "Description", pkString, "String", [](const TObject* o) { return static_cast<const C*>(o)->Description; },
+      "Description", pkString, "String",
+      [](const TObject* o) { return static_cast<const C*>(o)->Description; },
       [](TObject* o, const std::string& t) { static_cast<C*>(o)->Description = t; }, ""));
   info.AddProperty(FieldProperty("Ident", &TVcListItem::Ident, std::uint16_t{0}));
   info.AddProperty(FieldProperty("Compressed", &TVcListItem::Compressed, false));
@@ -296,7 +319,8 @@ template <class C>
 void RegisterContainer(const char* name) {
   TClassRegistrar<C>(name, "TComponent")
       .Info()
-      .AddProperty(FieldProperty("DefaultCompressed", &TVcCustomContainer::DefaultCompressed, false));
+      .AddProperty(
+          FieldProperty("DefaultCompressed", &TVcCustomContainer::DefaultCompressed, false));
 }
 
 // The pixel format bitmaps and image strips are stored in.
@@ -307,7 +331,9 @@ void RegisterPixelFormat(const char* name) {
       .Info()
       .AddProperty(ValueProperty(
           "PixelFormat", pkEnumeration, "TVcSavePixelFormat",
-          [](const TObject* o) { return names[static_cast<std::size_t>(static_cast<const C*>(o)->PixelFormat)]; },
+          [](const TObject* o) {
+            return names[static_cast<std::size_t>(static_cast<const C*>(o)->PixelFormat)];
+          },
           [](TObject* o, const std::string& t) {
             for (std::size_t i = 0; i < names.size(); ++i)
               if (UpperCase(names[i]) == UpperCase(t)) {
@@ -335,7 +361,8 @@ void RegisterContainers() {
     auto* list = dynamic_cast<TVcCustomContainer*>(container);
     auto* item = dynamic_cast<TVcListItem*>(child);
     if (!list || !item) return false;
-    if (!list->AdoptItem(item)) throw EReadError("An item of another kind cannot go into " + container->Name());
+    if (!list->AdoptItem(item))
+      throw EReadError("An item of another kind cannot go into " + container->Name());
     return true;
   };
   items.Release = [](TComponent* container, TComponent* child) {

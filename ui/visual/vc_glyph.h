@@ -75,8 +75,8 @@ class TVcGlyph {
   // draws them (DrawGlyphAndText, through the shared list's mask); without
   // an image the text alone. Returns the focus rectangle the flags ask for.
   TRect Draw(TCanvas& canvas, const std::string& text, int state, const TVcGlyphTextLayout* layout,
-             TVc3DCaption* caption, unsigned flags, const TRect& rect, unsigned format, bool wordWrap,
-             TVcGlyphTextRects* rects = nullptr);
+             TVc3DCaption* caption, unsigned flags, const TRect& rect, unsigned format,
+             bool wordWrap, TVcGlyphTextRects* rects = nullptr);
 
   TNotifyEvent OnChange;
 

@@ -506,15 +506,30 @@ void TVcCustomListBox::WndProc(TMessage& Message) {
         const int line = 8;
         int p = horzPos_;
         switch (LOWORD(Message.WParam)) {
-          case SB_LINELEFT: p -= line; break;
-          case SB_LINERIGHT: p += line; break;
-          case SB_PAGELEFT: p -= ClientWidth(); break;
-          case SB_PAGERIGHT: p += ClientWidth(); break;
+          case SB_LINELEFT:
+            p -= line;
+            break;
+          case SB_LINERIGHT:
+            p += line;
+            break;
+          case SB_PAGELEFT:
+            p -= ClientWidth();
+            break;
+          case SB_PAGERIGHT:
+            p += ClientWidth();
+            break;
           case SB_THUMBTRACK:
-          case SB_THUMBPOSITION: p = static_cast<short>(HIWORD(Message.WParam)); break;
-          case SB_TOP: p = 0; break;
-          case SB_BOTTOM: p = widest_; break;
-          default: break;
+          case SB_THUMBPOSITION:
+            p = static_cast<short>(HIWORD(Message.WParam));
+            break;
+          case SB_TOP:
+            p = 0;
+            break;
+          case SB_BOTTOM:
+            p = widest_;
+            break;
+          default:
+            break;
         }
         ScrollHorz(p);
         Message.Result = 0;

@@ -33,7 +33,8 @@ using TVcListBoxEditChangeEvent = std::function<void(TObject* Sender, int Index)
 // Virtual mode: the text and the object of an item, and the item whose
 // text starts with `Data` (typed letters; -1: none).
 using TVcLBGetDataEvent = std::function<void(TWinControl* Control, int Index, std::string& Data)>;
-using TVcLBGetDataObjectEvent = std::function<void(TWinControl* Control, int Index, TObject*& DataObject)>;
+using TVcLBGetDataObjectEvent =
+    std::function<void(TWinControl* Control, int Index, TObject*& DataObject)>;
 using TVcLBFindDataEvent = std::function<int(TWinControl* Control, const std::string& FindString)>;
 
 // The in-place editor.

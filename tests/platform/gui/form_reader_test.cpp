@@ -237,7 +237,8 @@ TEST_F(FormReader, ComponentsInsideOtherComponentsGoToTheirHandler) {
   EXPECT_EQ(form->FindComponent("Other"), nullptr);
   // A handler's refusal is reported with the line of the component.
   try {
-    ReadFormDescription(form, "Main : TForm {\n  Existing : THolder {\n    Refused : TKid { }\n  }\n}");
+    ReadFormDescription(form,
+                        "Main : TForm {\n  Existing : THolder {\n    Refused : TKid { }\n  }\n}");
     ADD_FAILURE() << "read";
   } catch (const EReadError& e) {
     EXPECT_EQ(e.Message(), "Line 3: A kid that is refused");

@@ -400,7 +400,8 @@ TEST_F(WindowSystem, PeekingByWindowAndNumbersTakesOnlyWhatMatchesAndKeepsTheOrd
   Log log;
   const std::vector<UINT> watched{WM_USER, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN};
   HWND top = Keep(LoggingWindow(log, "top", watched));
-  HWND child = LoggingWindow(log, "child", watched, WS_CHILD | WS_VISIBLE, top, Bounds(0, 0, 10, 10));
+  HWND child =
+      LoggingWindow(log, "child", watched, WS_CHILD | WS_VISIBLE, top, Bounds(0, 0, 10, 10));
   HWND other = Keep(LoggingWindow(log, "other", watched));
   ShowWindow(top, SW_SHOW);
   SetFocus(child);

@@ -121,14 +121,16 @@ std::string Hex(const TVcListItem& item) {
 }
 
 TEST(VcContainerDescription, ItemsReadInsideTheirContainer) {
-  const std::pair<TVcContainerKind, const char*> kinds[] = {
-      {ckImageList, "TVcImageList"}, {ckBitmapList, "TVcBitmapList"},
-      {ckWaveList, "TVcWaveList"}, {ckStringList, "TVcStringList"}};
+  const std::pair<TVcContainerKind, const char*> kinds[] = {{ckImageList, "TVcImageList"},
+                                                            {ckBitmapList, "TVcBitmapList"},
+                                                            {ckWaveList, "TVcWaveList"},
+                                                            {ckStringList, "TVcStringList"}};
   for (auto [kind, className] : kinds) {
     SCOPED_TRACE(className);
     TVcCustomContainer source(kind);
     Fill(source, kind != ckStringList);
-    std::string text = "Root : TComponent {\n  List : " + std::string(className) + " {\n    DefaultCompressed = True\n";
+    std::string text = "Root : TComponent {\n  List : " + std::string(className) +
+                       " {\n    DefaultCompressed = True\n";
     for (int i = 0; i < source.Count(); ++i) {
       const TVcListItem& item = *source.Item(i);
       const std::unique_ptr<TVcListItem> probe = source.NewItem();
@@ -137,12 +139,15 @@ TEST(VcContainerDescription, ItemsReadInsideTheirContainer) {
                               : typeid(kindOf) == typeid(TVcBitmapListItem) ? "TVcBitmapListItem"
                               : typeid(kindOf) == typeid(TVcWaveListItem)   ? "TVcWaveListItem"
                                                                             : "TVcStringListItem";
-      text += "    Item" + std::to_string(i) + " : " + itemClass + " {\n      Description = \"" + item.Description +
-              "\"\n      Ident = " + std::to_string(item.Ident) + "\n      Compressed = " +
-              (item.Compressed ? "True" : "False") + "\n      Internal = <" + Hex(item) + ">\n";
+      text += "    Item" + std::to_string(i) + " : " + itemClass + " {\n      Description = \"" +
+              item.Description + "\"\n      Ident = " + std::to_string(item.Ident) +
+              "\n      Compressed = " + (item.Compressed ? "True" : "False") +
+              "\n      Internal = <" + Hex(item) + ">\n";
       if (kind == ckBitmapList)
         text += "      PixelFormat = " +
-                std::string(static_cast<const TVcBitmapListItem&>(item).PixelFormat == spf8bit ? "spf8bit" : "spfDefault") +
+                std::string(static_cast<const TVcBitmapListItem&>(item).PixelFormat == spf8bit
+                                ? "spf8bit"
+                                : "spfDefault") +
                 "\n";
       text += "    }\n";
     }
@@ -165,17 +170,21 @@ TEST(VcContainerDescription, WrongKindsAndDamagedDataFailAndLeaveTheListAsItWas)
   list->SetName("Bitmaps");
   list->Add();
   try {
-    ReadFormDescription(&root, "Root : TComponent {\n  Bitmaps : TVcBitmapList {\n    A : TVcBitmapListItem { }\n"
-                               "    B : TVcImageListItem { }\n  }\n}");
+    ReadFormDescription(
+        &root,
+        "Root : TComponent {\n  Bitmaps : TVcBitmapList {\n    A : TVcBitmapListItem { }\n"
+        "    B : TVcImageListItem { }\n  }\n}");
     ADD_FAILURE() << "read";
   } catch (const EReadError& e) {
     EXPECT_EQ(e.Message(), "Line 4: An item of another kind cannot go into Bitmaps");
   }
   EXPECT_EQ(list->Count(), 1);
   // A bitmap block that claims more bytes than there are.
-  EXPECT_THROW(ReadFormDescription(&root, "Root : TComponent {\n  Bitmaps : TVcBitmapList {\n"
-                                          "    C : TVcBitmapListItem { Internal = <FF000000 424D> }\n  }\n}"),
-               EReadError);
+  EXPECT_THROW(
+      ReadFormDescription(&root,
+                          "Root : TComponent {\n  Bitmaps : TVcBitmapList {\n"
+                          "    C : TVcBitmapListItem { Internal = <FF000000 424D> }\n  }\n}"),
+      EReadError);
   EXPECT_EQ(list->Count(), 1);
 }
 

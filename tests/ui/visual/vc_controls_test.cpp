@@ -23,9 +23,9 @@
 #include "tests/platform/gui/pump.h"
 #include "ui/visual/timer_pool.h"
 #include "ui/visual/vc_application.h"
+#include "ui/visual/vc_button.h"
 #include "ui/visual/vc_classes.h"
 #include "ui/visual/vc_container.h"
-#include "ui/visual/vc_button.h"
 #include "ui/visual/vc_control_base.h"
 #include "ui/visual/vc_label.h"
 #include "ui/visual/vc_timer.h"
@@ -333,8 +333,12 @@ TEST_F(VcControls, DescriptionsSetButtonsAndLabelsIncludingTheirOlderProperties)
     Old : TVcSimpleLabel { Caption = "obchod@osiva.cz"  UseAsJump = True }
     Link : TVcSimpleLabel { Caption = "Ceník"  Jump = "cenik.pdf"  JumpMode = jmApplication  InActiveColor = clGreen }
   })");
-  auto button = [&](const char* name) { return dynamic_cast<TVcButton*>(form_->FindComponent(name)); };
-  auto label = [&](const char* name) { return dynamic_cast<TVcSimpleLabel*>(form_->FindComponent(name)); };
+  auto button = [&](const char* name) {
+    return dynamic_cast<TVcButton*>(form_->FindComponent(name));
+  };
+  auto label = [&](const char* name) {
+    return dynamic_cast<TVcSimpleLabel*>(form_->FindComponent(name));
+  };
   ASSERT_NE(button("Win31"), nullptr);
   EXPECT_EQ(button("Win31")->Caption(), "Tisk");
   EXPECT_EQ(button("Win31")->Parent(), form_);

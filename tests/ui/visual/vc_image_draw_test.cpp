@@ -186,7 +186,8 @@ TEST(VcImageDraw, AssignedImageListTakesTheSettingsAndEveryImageWithItsMask) {
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x) {
         EXPECT_EQ(b.GetPixel(x, y), a.GetPixel(x, y)) << i << " " << x << "," << y;
-        EXPECT_EQ(target.MaskStrip().GetPixel(sb.Left + x, y), source.MaskStrip().GetPixel(sa.Left + x, y))
+        EXPECT_EQ(target.MaskStrip().GetPixel(sb.Left + x, y),
+                  source.MaskStrip().GetPixel(sa.Left + x, y))
             << i << " " << x << "," << y;
       }
   }

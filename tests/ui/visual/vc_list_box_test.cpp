@@ -2,6 +2,8 @@
 // owner-drawn list; in the multi-column list box the column texts, sorting
 // by columns, the setters by index, the column widths kept through the ini
 // control, and how lines are painted.
+#include "ui/visual/vc_list_box.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,7 +17,6 @@
 #include "platform/rtl/exceptions.h"
 #include "tests/platform/gui/control_fixture.h"
 #include "ui/visual/ini_ctrl.h"
-#include "ui/visual/vc_list_box.h"
 #include "ui/visual/vc_multi_list_box.h"
 
 namespace {

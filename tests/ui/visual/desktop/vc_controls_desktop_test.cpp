@@ -375,7 +375,8 @@ TEST_F(VcOnDesktop, EveryControlOnOneForm) {
   EXPECT_NEAR(upperLeft + upperRight, 89 - 1, 2);
   EXPECT_EQ(std::get<0>(glyphPixels(above, TRect{0, 22, 90, 44})), 0);
   for (int y = 0; y < 44; ++y)
-    for (int x = 0; x < 90; ++x) ASSERT_NE(client.GetPixel(above->Left() + x, above->Top() + y), 0xFF00FF);
+    for (int x = 0; x < 90; ++x)
+      ASSERT_NE(client.GetPixel(above->Left() + x, above->Top() + y), 0xFF00FF);
   const auto [beside, besideLeft, besideRight] = glyphPixels(dropDown, TRect{0, 0, 110, 30});
   EXPECT_EQ(beside, 144);
   EXPECT_LT(besideRight, 55);
