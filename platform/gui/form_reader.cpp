@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -127,6 +128,22 @@ class Lexer {
   int line_ = 1;
 };
 
+std::mutex& HandlersLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<TFormChildHandler>& Handlers() {
+  static std::vector<TFormChildHandler> handlers;
+  return handlers;
+}
+
+struct Adoption {
+  TComponent* container;
+  TComponent* child;
+  TFormChildHandler handler;
+};
+
 struct Fixup {
   TObject* instance;
   const TPropertyInfo* prop;
@@ -163,6 +180,9 @@ class Reader {
       // in a parent made here is first taken out, then everything made is
       // freed on its own, the last made first. What existed is left loaded.
       const std::set<TObject*> made(created_.begin(), created_.end());
+      for (auto it = adopted_.rbegin(); it != adopted_.rend(); ++it)
+        if ((made.count(it->container) || made.count(it->child)) && it->handler.Release)
+          it->handler.Release(it->container, it->child);
       for (TComponent* c : loaded_) {
         if (auto* item = dynamic_cast<TMenuItem*>(c); item && made.count(item->Parent()))
           item->Parent()->Remove(item);
@@ -260,11 +280,33 @@ class Reader {
       if (auto* menu = dynamic_cast<TMenu*>(container)) holder = menu->Items();
       if (auto* parentItem = dynamic_cast<TMenuItem*>(container)) holder = parentItem;
       if (holder && item->Parent() != holder) holder->Add(item);
+    } else if (!(control && parent)) {
+      Offer(container, child, cls.line);
     }
     Enter(name.line);
     ReadBody(child);
     --depth_;
     order_.push_back(child);  // after everything inside it
+  }
+
+  void Offer(TComponent* container, TComponent* child, int line) {
+    std::vector<TFormChildHandler> handlers;
+    {
+      std::lock_guard<std::mutex> guard(HandlersLock());
+      handlers = Handlers();
+    }
+    for (const TFormChildHandler& h : handlers) {
+      bool taken = false;
+      try {
+        taken = h.Adopt && h.Adopt(container, child);
+      } catch (const Exception& e) {
+        Lexer::Fail(line, e.Message());
+      }
+      if (taken) {
+        adopted_.push_back({container, child, h});
+        return;
+      }
+    }
   }
 
   // The items of a collection: "(" then one "{ properties }" per item, ")".
@@ -373,6 +415,7 @@ class Reader {
   std::vector<TComponent*> loaded_;
   std::vector<TComponent*> order_;
   std::vector<Fixup> fixups_;
+  std::vector<Adoption> adopted_;
   int depth_ = 0;
 };
 
@@ -413,6 +456,11 @@ void ReadFormDescriptionFile(TComponent* Root, const std::string& FileName) {
   std::ostringstream text;
   text << in.rdbuf();
   ReadFormDescription(Root, Utf8ToCp1250(text.str()));
+}
+
+void RegisterFormChildHandler(TFormChildHandler Handler) {
+  std::lock_guard<std::mutex> guard(HandlersLock());
+  Handlers().push_back(std::move(Handler));
 }
 
 void RegisterFormDescription(const std::string& ClassName, std::string Text) {

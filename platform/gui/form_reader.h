@@ -29,6 +29,7 @@
 // each component, the inner ones before the ones around them, the root
 // last. Texts are cp1250 like all text inside the system; files are UTF-8.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,18 @@ void ReadFormDescription(TComponent* Root, const std::string& Text);
 TComponent* CreateFromFormDescription(const std::string& Text, TComponent* AOwner);
 // Reads a description file (UTF-8; a system path) into `Root`.
 void ReadFormDescriptionFile(TComponent* Root, const std::string& FileName);
+
+// Components read inside one that is neither a windowed control nor a menu
+// (the items of a container) are offered to the handlers registered here,
+// in order: Adopt takes the child into the container and answers true when
+// it did (an error it raises is reported with the line); Release gives an
+// adopted child back without freeing it, when reading fails and the reader
+// frees what it made.
+struct TFormChildHandler {
+  std::function<bool(TComponent* Container, TComponent* Child)> Adopt;
+  std::function<void(TComponent* Container, TComponent* Child)> Release;
+};
+void RegisterFormChildHandler(TFormChildHandler Handler);
 
 // Descriptions registered by class name: forms read theirs when they are
 // made (TForm::AfterConstruction).

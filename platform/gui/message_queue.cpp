@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/desktop.h"
 
@@ -176,6 +178,43 @@ bool PeekMessage(MSG& msg, UINT remove) {
   Queue& q = MyQueue();
   WaitMessage(0);
   return TakeMessage(q, msg, (remove & PM_REMOVE) != 0);
+}
+
+bool PeekMessage(MSG& msg, HWND wnd, UINT first, UINT last, UINT remove) {
+  if (!wnd && !first && !last) return PeekMessage(msg, remove);
+  Queue& q = MyQueue();
+  WaitMessage(0);
+  ServiceCrossThread(q);
+  const bool gui = q.thread == Desk().guiThread.load();
+  const HWND keyTarget = gui ? KeyboardTarget() : 0;
+  const bool anyNumber = !first && !last;
+  // Other threads only append to the queue, so positions found without
+  // the queue's lock stay valid; the window tree is asked without it.
+  std::vector<std::pair<HWND, UINT>> seen[2];
+  {
+    std::lock_guard<std::mutex> guard(q.lock);
+    for (const MSG& m : q.translated) seen[0].emplace_back(m.hwnd, m.message);
+    for (const MSG& m : q.posted) seen[1].emplace_back(m.hwnd, m.message);
+  }
+  for (int k = 0; k < 2; ++k) {
+    for (std::size_t i = 0; i < seen[k].size(); ++i) {
+      const HWND target = seen[k][i].first == kKeyboardTarget ? keyTarget : seen[k][i].first;
+      const UINT number = seen[k][i].second;
+      if (!anyNumber && (number < first || number > last)) continue;
+      if (wnd && (!target || (target != wnd && !IsChild(wnd, target)))) continue;
+      std::lock_guard<std::mutex> guard(q.lock);
+      std::deque<MSG>& from = k == 0 ? q.translated : q.posted;
+      auto it = from.begin() + static_cast<std::ptrdiff_t>(i);
+      msg = *it;
+      msg.hwnd = target;
+      if (remove & PM_REMOVE) {
+        from.erase(it);
+        TrackKeyState(msg);
+      }
+      return true;
+    }
+  }
+  return false;
 }
 
 bool GetMessage(MSG& msg) {

@@ -125,9 +125,16 @@ void TWinControl::RecreateWnd() {
   if (!handle_) return;
   Perform(CM_RECREATEWND);
   bool wasVisible = IsWindowVisible(handle_);
+  // The focus in this window or one of its children goes to the new window
+  // of the same control (it would otherwise be lost with the old one).
+  HWND focus = GetFocus();
+  TWinControl* focused =
+      focus && (focus == handle_ || IsChild(handle_, focus)) ? FindControl(focus) : nullptr;
   DestroyHandle();
   HandleNeeded();
   if (!Parent() && wasVisible) ShowWindow(handle_, SW_SHOWNA);
+  if (focused && focused->HandleAllocated() && IsWindowVisible(focused->Handle()))
+    ::SetFocus(focused->Handle());
 }
 
 void TWinControl::InsertControl(TControl* AControl) {

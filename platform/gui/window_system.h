@@ -341,6 +341,11 @@ void PostQuitMessage(int exitCode);
 // returns false for WM_QUIT; PeekMessage returns false when there is none.
 bool GetMessage(MSG& msg);
 bool PeekMessage(MSG& msg, UINT remove);
+// The first queued (posted or input) message for `wnd` or one of its child
+// windows (0: any window) whose number lies in first..last (0, 0: any
+// number); later messages keep their order. Painting and timer messages
+// are not looked at.
+bool PeekMessage(MSG& msg, HWND wnd, UINT first, UINT last, UINT remove);
 // Turns key-down messages into character messages (posted).
 bool TranslateMessage(const MSG& msg);
 LRESULT DispatchMessage(const MSG& msg);

@@ -8,9 +8,11 @@
 #include "platform/gui/menus.h"
 #include "platform/gui/window_system.h"
 #include "ui/visual/vc_application.h"
+#include "ui/visual/vc_classes.h"
 #include "ui/visual/vc_timer.h"
 
 TVcCustomButton::TVcCustomButton(TComponent* AOwner) : TButton(AOwner) {
+  RegisterVcClasses();
   TControlStyle s = ControlStyle();
   s.Include(csReplicatable);
   SetControlStyle(s);
@@ -178,47 +180,25 @@ void TVcCustomButton::DrawButton(TCanvas& Canvas) {
   DrawButtonFace(Canvas, hot_, Color(), flags, faceState_, buttonStyle_, face);
   if (buttonStyle_ != ubsCombo) {
     Canvas.SetFont(GetFont());
-    DrawContent(Canvas, r, 0);
-  } else {
-    const int size = 4;
-    DrawArrow(Canvas, (r.Left + r.Right) / 2 - size + 1, (r.Top + r.Bottom) / 2 - size / 2,
-              Enabled(), true, faceState_ == vfsHot ? clHighlight : clBlack, size);
+    DrawContent(Canvas, face, 0);
+  } else if (!XPLook()) {
+    // The combo style shows a drop-down arrow alone.
+    TVcButtonLayout arrow;
+    arrow.Arrow = true;
+    arrow.ArrowSize = 4;
+    arrow.ArrowIndent = -1;
+    arrow.ArrowColor = faceState_ == vfsHot ? clHighlight : clBlack;
+    TVcGlyphTextRects rects;
+    DrawGlyphAndText(Canvas, std::string(), nullptr, rects, 0, Enabled() ? dcEnabled : 0, 0, false,
+                     &arrow, clNone, nullptr, TRect{}, nullptr, face);
   }
-  if ((flags & vffFocused) && buttonStyle_ != ubsCombo) Canvas.DrawFocusRect(InflateRect(r, -4, -4));
 }
 
 void TVcCustomButton::DrawContent(TCanvas& Canvas, const TRect& Rect, unsigned TextFlags) {
   const std::string text = useCaption_ ? Caption() : std::string();
-  const int shift = faceState_ == vfsPressed ? 1 : 0;
-  TRect area = OffsetRect(InflateRect(Rect, -3, -3), shift, shift);
-  int gw = 0, gh = 0;
-  const int cells = std::max(1, glyph_.NumGlyphs());
-  if (glyph_.Bitmap().GetWidth() > 0) {
-    gw = glyph_.Bitmap().GetWidth() / cells;
-    gh = glyph_.Bitmap().GetHeight();
-  }
-  unsigned format = TextFlags | DT_EXPANDTABS | (multiLine_ ? DT_WORDBREAK : DT_SINGLELINE);
-  TRect tr{0, 0, std::max(0, area.Width() - gw - (gw ? layout_.Spacing : 0)), area.Height()};
-  int tw = 0, th = 0;
-  if (!text.empty()) {
-    TRect calc = tr;
-    Canvas.DrawText(text, calc, format | DT_CALCRECT);
-    tw = calc.Width();
-    th = calc.Height();
-  }
-  const int spacing = gw && tw ? layout_.Spacing : 0;
-  const int total = gw + spacing + tw;
-  int x = area.Left + (area.Width() - total) / 2 + layout_.OffsetX;
-  if (gw) {
-    const int state = faceState_ == vfsDisabled ? 1 : faceState_ == vfsPressed ? 2 : 0;
-    glyph_.Draw(Canvas, x, area.Top + (area.Height() - gh) / 2 + layout_.OffsetY, state);
-    x += gw + spacing;
-  }
-  if (tw) {
-    TRect t = Bounds(x, area.Top + (area.Height() - th) / 2 + layout_.OffsetY, tw, th);
-    Canvas.GetFont().SetColor(GetFont().GetColor());
-    DrawCaptionText(Canvas, text, &fontFX_, Enabled() ? dcEnabled : dcSunkenDisabled, format, t);
-  }
+  const unsigned format = TextFlags | (multiLine_ ? 0u : static_cast<unsigned>(DT_SINGLELINE));
+  glyph_.Draw(Canvas, text, faceState_, &layout_, &fontFX_,
+              Enabled() ? dcEnabled : dcSunkenDisabled, Rect, format, multiLine_);
 }
 
 void TVcCustomButton::StopRepeat() {
@@ -262,6 +242,14 @@ void TVcCustomButton::DropDown() {
   if (OnDropDown) OnDropDown(this);
   const TPoint p = DropDownPoint();
   dropDownMenu_->Popup(p.X, p.Y);
+  // The press that closed the menu on the button must not reach it again.
+  if (HandleAllocated()) {
+    MSG msg;
+    for (int i = 0; i < 1000 && PeekMessage(msg, Handle(), WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE);
+         ++i) {
+    }
+  }
+  if (HWND capture = GetCapture()) SendMessage(capture, WM_CANCELMODE);
   droppedDown_ = false;
   faceState_ = vfsNormal;
   Repaint();

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "platform/gui/canvas.h"
 #include "platform/rtl/streams.h"
 #include "ui/visual/lzrw.h"
+#include "ui/visual/vc_classes.h"
 #include "ui/visual/vc_draw.h"
 
 namespace {
@@ -326,7 +328,10 @@ void TVcImageListItem::ReadData(TStream& stream) {
 // --- Containers --------------------------------------------------------
 
 TVcCustomContainer::TVcCustomContainer(TVcContainerKind kind, TComponent* AOwner)
-    : TVcBaseController(AOwner), kind_(kind) {}
+    : TVcBaseController(AOwner), kind_(kind) {
+  // Descriptions can then make the items by their class names.
+  RegisterVcClasses();
+}
 
 TVcCustomContainer::~TVcCustomContainer() = default;
 
@@ -350,6 +355,30 @@ TVcListItem* TVcCustomContainer::Add() {
   items_.push_back(NewItem());
   NotifyChange();
   return items_.back().get();
+}
+
+bool TVcCustomContainer::AdoptItem(TVcListItem* item) {
+  if (!item) return false;
+  const std::unique_ptr<TVcListItem> probe = NewItem();
+  const TVcListItem& own = *probe;
+  const TVcListItem& given = *item;
+  if (typeid(given) != typeid(own)) return false;
+  for (const auto& own : items_)
+    if (own.get() == item) return true;
+  if (TComponent* owner = item->Owner()) owner->RemoveComponent(item);
+  items_.emplace_back(item);
+  NotifyChange();
+  return true;
+}
+
+void TVcCustomContainer::ReleaseItem(TVcListItem* item) {
+  for (auto it = items_.begin(); it != items_.end(); ++it)
+    if (it->get() == item) {
+      it->release();
+      items_.erase(it);
+      NotifyChange();
+      return;
+    }
 }
 
 void TVcCustomContainer::Clear() {

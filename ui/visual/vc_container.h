@@ -78,6 +78,8 @@ class TVcWave {
 class TVcListItem : public TVcCustomComponent {
  public:
   TVcListItem() : TVcCustomComponent(nullptr) {}
+  // Made by a form reader: the container it is read into takes it over.
+  explicit TVcListItem(TComponent* AOwner) : TVcCustomComponent(AOwner) {}
   std::string Description;
   std::uint16_t Ident = 0;
   bool Compressed = false;
@@ -97,6 +99,7 @@ class TVcListItem : public TVcCustomComponent {
 
 class TVcBitmapListItem : public TVcListItem {
  public:
+  using TVcListItem::TVcListItem;
   TBitmap Bitmap;
   TVcSavePixelFormat PixelFormat = spfDefault;
   void ClearData() override { Bitmap.SetSize(0, 0); }
@@ -109,6 +112,7 @@ class TVcBitmapListItem : public TVcListItem {
 
 class TVcStringListItem : public TVcListItem {
  public:
+  using TVcListItem::TVcListItem;
   TStringList Items;
   void ClearData() override { Items.Clear(); }
   bool IsEmpty() const override { return Items.Count() == 0; }
@@ -118,6 +122,7 @@ class TVcStringListItem : public TVcListItem {
 
 class TVcWaveListItem : public TVcListItem {
  public:
+  using TVcListItem::TVcListItem;
   TVcWave Wave;
   void ClearData() override { Wave = TVcWave(); }
   bool IsEmpty() const override { return Wave.Empty(); }
@@ -130,6 +135,7 @@ class TVcWaveListItem : public TVcListItem {
 class TVcImageListItem : public TVcListItem {
  public:
   TVcImageListItem();
+  explicit TVcImageListItem(TComponent* AOwner) : TVcListItem(AOwner) {}
   // Fails with "Invalid image size" for a size of 0 or less.
   TVcImageListItem(int width, int height);
 
@@ -190,6 +196,9 @@ class TVcImageListItem : public TVcListItem {
   void WriteData(TStream& stream) const override;
   std::uint8_t GetStoreFlags() const override;
   void SetStoreFlags(std::uint8_t flags) override;
+  // From another image-list item: its settings, then its images appended
+  // in one block (with their mask when both lists are masked).
+  void Assign(TPersistent* Source) override;
 
  private:
   void Grow(int extra);
@@ -266,6 +275,11 @@ class TVcCustomContainer : public TVcBaseController {
   // Creates an item of the container's kind, appends it and notifies.
   TVcListItem* Add();
   void Clear();
+  // Takes an item of its kind over (from a form reader): it leaves its
+  // owner and is appended. False for an item of another kind.
+  bool AdoptItem(TVcListItem* item);
+  // Gives an item back without freeing it.
+  void ReleaseItem(TVcListItem* item);
 
   // The container: count, in the indexed form an offset per item, items.
   void WriteToStream(TStream& stream, bool indexed) const;
@@ -279,6 +293,24 @@ class TVcCustomContainer : public TVcBaseController {
  private:
   TVcContainerKind kind_;
   std::vector<std::unique_ptr<TVcListItem>> items_;
+};
+
+// The containers by kind, as form descriptions name them.
+class TVcImageList : public TVcCustomContainer {
+ public:
+  explicit TVcImageList(TComponent* AOwner = nullptr) : TVcCustomContainer(ckImageList, AOwner) {}
+};
+class TVcBitmapList : public TVcCustomContainer {
+ public:
+  explicit TVcBitmapList(TComponent* AOwner = nullptr) : TVcCustomContainer(ckBitmapList, AOwner) {}
+};
+class TVcWaveList : public TVcCustomContainer {
+ public:
+  explicit TVcWaveList(TComponent* AOwner = nullptr) : TVcCustomContainer(ckWaveList, AOwner) {}
+};
+class TVcStringList : public TVcCustomContainer {
+ public:
+  explicit TVcStringList(TComponent* AOwner = nullptr) : TVcCustomContainer(ckStringList, AOwner) {}
 };
 
 // One container of each kind, owned together; one process-wide instance

@@ -4,6 +4,7 @@
 
 #include "platform/gui/canvas.h"
 #include "ui/visual/vc_draw.h"
+#include "ui/visual/vc_gradient.h"
 
 namespace {
 
@@ -132,4 +133,17 @@ int TVcGlyph::GetStateImage(int state) {
 void TVcGlyph::Draw(TCanvas& canvas, int x, int y, int state) {
   int index = GetStateImage(state);
   if (index >= 0) list_->DrawAt(canvas, x, y, index);
+}
+
+TRect TVcGlyph::Draw(TCanvas& canvas, const std::string& text, int state,
+                     const TVcGlyphTextLayout* layout, TVc3DCaption* caption, unsigned flags,
+                     const TRect& rect, unsigned format, bool wordWrap, TVcGlyphTextRects* rects) {
+  TVcGlyphTextRects own;
+  TVcGlyphTextRects& out = rects ? *rects : own;
+  const int index = GetStateImage(state);
+  if (index < 0)
+    return DrawGlyphAndText(canvas, text, caption, out, format, flags, 0, wordWrap, layout, clNone,
+                            nullptr, TRect{}, nullptr, rect);
+  return DrawGlyphAndText(canvas, text, caption, out, format, flags, 0, wordWrap, layout, clNone,
+                          &list_->Strip(), list_->ImageBounds(index), &list_->MaskStrip(), rect);
 }

@@ -5,6 +5,7 @@
 // process-wide cache.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gui/bitmap.h"
@@ -44,6 +45,10 @@ class TVcGlyphCache {
 // The process-wide cache, or null when none exists.
 TVcGlyphCache* GlyphCache();
 
+class TVcGlyphTextLayout;
+class TVc3DCaption;
+struct TVcGlyphTextRects;
+
 class TVcGlyph {
  public:
   TVcGlyph();
@@ -66,6 +71,12 @@ class TVcGlyph {
   TVcGlyphList* List() const { return list_; }
   // Draws the state image at (x, y).
   void Draw(TCanvas& canvas, int x, int y, int state);
+  // Lays the state image and the text out in `rect` by the layout and
+  // draws them (DrawGlyphAndText, through the shared list's mask); without
+  // an image the text alone. Returns the focus rectangle the flags ask for.
+  TRect Draw(TCanvas& canvas, const std::string& text, int state, const TVcGlyphTextLayout* layout,
+             TVc3DCaption* caption, unsigned flags, const TRect& rect, unsigned format,
+             bool wordWrap, TVcGlyphTextRects* rects = nullptr);
 
   TNotifyEvent OnChange;
 

@@ -93,6 +93,42 @@ int TVcImageListItem::Add(const TBitmap& image, const TBitmap* mask, TColor mask
   return first;
 }
 
+void TVcImageListItem::Assign(TPersistent* Source) {
+  auto* from = dynamic_cast<TVcImageListItem*>(Source);
+  if (!from) {
+    TVcListItem::Assign(Source);
+    return;
+  }
+  if (from == this) return;
+  Compressed = from->Compressed;
+  Description = from->Description;
+  PixelFormat = from->PixelFormat;
+  Ident = from->Ident;
+  AllocBy = from->AllocBy;
+  BkColor = from->BkColor;
+  BlendColor = from->BlendColor;
+  DrawingStyle = from->DrawingStyle;
+  SetHeight(from->height_);
+  ImageType = from->ImageType;
+  SetMasked(from->masked_);
+  SetWidth(from->width_);
+  Clear();
+  const int n = from->Count();
+  if (n == 0) return;
+  // The images side by side as they are found in the source's strip.
+  TBitmap images, mask;
+  images.SetPixelFormat(pf24bit);
+  images.SetSize(n * from->width_, from->height_);
+  if (from->masked_) mask.SetSize(n * from->width_, from->height_);
+  for (int i = 0; i < n; ++i) {
+    const TRect src = from->ImageBounds(i);
+    const TRect dst{i * from->width_, 0, (i + 1) * from->width_, from->height_};
+    images.GetCanvas().CopyBitmapRect(dst, from->strip_, src, cmSrcCopy);
+    if (from->masked_) mask.GetCanvas().CopyBitmapRect(dst, from->mask_, src, cmSrcCopy);
+  }
+  Add(images, masked_ && from->masked_ ? &mask : nullptr);
+}
+
 void TVcImageListItem::Replace(int index, const TBitmap& image, const TBitmap* mask,
                                TColor maskColor) {
   if (!IsValidIndex(index)) throw EInvalidGraphicOperation("Invalid image index");

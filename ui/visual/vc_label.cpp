@@ -5,6 +5,7 @@
 #include "platform/gui/win_control.h"
 #include "platform/gui/window_system.h"
 #include "platform/os/shell.h"
+#include "ui/visual/vc_classes.h"
 #include "ui/visual/vc_string_utils.h"
 #include "ui/visual/vc_timer.h"
 
@@ -138,6 +139,7 @@ void TVcBaseLabel::WndProc(TMessage& Message) {
 // ---- TVcCustomSimpleLabel ----
 
 TVcCustomSimpleLabel::TVcCustomSimpleLabel(TComponent* AOwner) : TVcBaseLabel(AOwner) {
+  RegisterVcClasses();
   font3D_.OnChange = [this](TObject*) { FontChanged(false); };
   SetParentColor(true);
 }

@@ -159,7 +159,61 @@ int TVcCustomListBox::ItemWidth(int Index) {
   return r.Right + 4;
 }
 
-void TVcCustomListBox::GetItemText(int Index, std::string& Text) { Text = Items()->Strings(Index); }
+void TVcCustomListBox::GetItemText(int Index, std::string& Text) {
+  if (virtualMode_) {
+    Text.clear();
+    if (OnData) OnData(this, Index, Text);
+    return;
+  }
+  Text = Items()->Strings(Index);
+}
+
+TObject* TVcCustomListBox::ItemObject(int Index) {
+  if (virtualMode_) {
+    TObject* o = nullptr;
+    if (OnDataObject) OnDataObject(this, Index, o);
+    return o;
+  }
+  return Items()->Objects(Index);
+}
+
+void TVcCustomListBox::UpdateHorzExtent() {
+  if (!HandleAllocated()) return;
+  const HWND h = Handle();
+  const bool has = (GetWindowLongPtr(h, GWL_STYLE) & WS_HSCROLL) != 0;
+  const bool need = HorzExtentMode() && widest_ > ClientWidth();
+  if (need != has) ShowScrollBar(h, SB_HORZ, need);
+  if (!need) {
+    if (horzPos_ != 0) {
+      horzPos_ = 0;
+      Invalidate();
+    }
+    return;
+  }
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.nMax = widest_ - 1;
+  si.nPage = static_cast<UINT>(std::max(0, ClientWidth()));
+  si.nPos = horzPos_;
+  const int pos = SetScrollInfo(h, SB_HORZ, si, true);
+  if (pos != horzPos_) {
+    horzPos_ = pos;
+    Invalidate();
+  }
+}
+
+void TVcCustomListBox::ScrollHorz(int Position) {
+  const int p = std::clamp(Position, 0, std::max(0, widest_ - ClientWidth()));
+  if (p == horzPos_) return;
+  horzPos_ = p;
+  if (HandleAllocated()) SetScrollPos(Handle(), SB_HORZ, p, true);
+  Invalidate();
+}
+
+void TVcCustomListBox::CreateWnd() {
+  TCustomListBox::CreateWnd();
+  UpdateHorzExtent();
+}
 
 void TVcCustomListBox::RecomputeWidest() {
   widest_ = 0;
@@ -192,7 +246,20 @@ void TVcCustomListBox::DeleteSelected() {
 // ---- drawing ----
 
 void TVcCustomListBox::Paint() {
-  TCustomListBox::Paint();
+  if (horzPos_ > 0) {
+    // Scrolled sideways: the items are drawn moved left; what they leave
+    // on the right is filled first.
+    TCanvas& c = *Canvas();
+    c.GetBrush().SetColor(Color());
+    c.GetBrush().SetStyle(bsSolid);
+    c.FillRect(ClientRect());
+    const TPoint org = c.GetViewportOrg();
+    c.SetViewportOrg(org.X - horzPos_, org.Y);
+    TCustomListBox::Paint();
+    c.SetViewportOrg(org.X, org.Y);
+  } else {
+    TCustomListBox::Paint();
+  }
   if (Count() == 0 && TransparentOnBackground()) DrawBackground(*Canvas(), ClientRect(), {0, 0});
 }
 
@@ -373,7 +440,9 @@ void TVcCustomListBox::WndProc(TMessage& Message) {
       return;
     case WM_SIZE:
       if (editor_) HideEditor();
-      break;
+      TCustomListBox::WndProc(Message);
+      UpdateHorzExtent();
+      return;
     case CM_ENABLEDCHANGED:
     case WM_KEYDOWN:
     case WM_LBUTTONDOWN:
@@ -396,19 +465,83 @@ void TVcCustomListBox::WndProc(TMessage& Message) {
     case LB_ADDSTRING:
     case LB_INSERTSTRING:
       TCustomListBox::WndProc(Message);
-      if (largeText_ == lbltHorzScrollBar && !multiLine_ && Message.Result >= 0)
+      if (HorzExtentMode() && Message.Result >= 0) {
         widest_ = std::max(widest_, ItemWidth(static_cast<int>(Message.Result)));
+        UpdateHorzExtent();
+      }
       return;
     case LB_DELETESTRING:
-      if (largeText_ == lbltHorzScrollBar && !multiLine_) {
+      if (HorzExtentMode()) {
         const bool widest = ItemWidth(static_cast<int>(Message.WParam)) >= widest_;
+        if (widest) ScrollHorz(0);
         TCustomListBox::WndProc(Message);
-        if (widest) RecomputeWidest();
+        if (widest) {
+          RecomputeWidest();
+          UpdateHorzExtent();
+        }
         return;
       }
       break;
     case LB_RESETCONTENT:
       widest_ = 0;
+      horzPos_ = 0;
+      UpdateHorzExtent();
+      break;
+    case LB_SETCOUNT:
+      TCustomListBox::WndProc(Message);
+      if (HorzExtentMode()) {
+        RecomputeWidest();
+        UpdateHorzExtent();
+      }
+      return;
+    case CM_FONTCHANGED:
+      TCustomListBox::WndProc(Message);
+      if (HorzExtentMode()) {
+        RecomputeWidest();
+        UpdateHorzExtent();
+      }
+      return;
+    case WM_HSCROLL:
+      if (HorzExtentMode()) {
+        const int line = 8;
+        int p = horzPos_;
+        switch (LOWORD(Message.WParam)) {
+          case SB_LINELEFT:
+            p -= line;
+            break;
+          case SB_LINERIGHT:
+            p += line;
+            break;
+          case SB_PAGELEFT:
+            p -= ClientWidth();
+            break;
+          case SB_PAGERIGHT:
+            p += ClientWidth();
+            break;
+          case SB_THUMBTRACK:
+          case SB_THUMBPOSITION:
+            p = static_cast<short>(HIWORD(Message.WParam));
+            break;
+          case SB_TOP:
+            p = 0;
+            break;
+          case SB_BOTTOM:
+            p = widest_;
+            break;
+          default:
+            break;
+        }
+        ScrollHorz(p);
+        Message.Result = 0;
+        return;
+      }
+      break;
+    case LB_FINDSTRING:
+      if (virtualMode_) {
+        const char* text = reinterpret_cast<const char*>(Message.LParam);
+        Message.Result = OnDataFind && text ? OnDataFind(this, text) : LB_ERR;
+        return;
+      }
       break;
     default:
       break;

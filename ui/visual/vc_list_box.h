@@ -13,6 +13,7 @@
 // Thread rule: user-interface thread only. Only the platform's list errors
 // ("List index out of bounds (%d)") are raised.
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -29,6 +30,12 @@ enum TVcListBoxLargeTextOptions { lbltNone, lbltEndEllipsis, lbltPathEllipsis, l
 using TVcListBoxEditShowEvent = std::function<void(TObject* Sender, int Index, bool& Cancel)>;
 using TVcListBoxEditMeasureEvent = std::function<void(TObject* Sender, int Index, int& Height)>;
 using TVcListBoxEditChangeEvent = std::function<void(TObject* Sender, int Index)>;
+// Virtual mode: the text and the object of an item, and the item whose
+// text starts with `Data` (typed letters; -1: none).
+using TVcLBGetDataEvent = std::function<void(TWinControl* Control, int Index, std::string& Data)>;
+using TVcLBGetDataObjectEvent =
+    std::function<void(TWinControl* Control, int Index, TObject*& DataObject)>;
+using TVcLBFindDataEvent = std::function<int(TWinControl* Control, const std::string& FindString)>;
 
 // The in-place editor.
 class TVcCustomListBoxEdit : public TMemo {
@@ -94,8 +101,17 @@ class TVcCustomListBox : public TCustomListBox, public IVcXPControl, public IVcB
   void SetHideFocus(bool Value);
   TNotifyEvent OnSelect;
 
+  // Virtual mode: the list holds Count items without texts; OnData gives
+  // each item's text, OnDataObject its object, OnDataFind the item typed
+  // letters choose. Items are not edited.
   bool VirtualMode() const { return virtualMode_; }
   void SetVirtualMode(bool Value);
+  void SetCount(int Value) { Perform(LB_SETCOUNT, static_cast<WPARAM>(std::max(0, Value))); }
+  // The item's object: OnDataObject in virtual mode, else the list's.
+  TObject* ItemObject(int Index);
+  TVcLBGetDataEvent OnData;
+  TVcLBGetDataObjectEvent OnDataObject;
+  TVcLBFindDataEvent OnDataFind;
   bool ItemAutoHeight() const { return itemAutoHeight_; }
   void SetItemAutoHeight(bool Value);
   TVcListBoxEditOptions EditOptions() const { return editOptions_; }
@@ -126,12 +142,15 @@ class TVcCustomListBox : public TCustomListBox, public IVcXPControl, public IVcB
   int EditIndex() const { return editIndex_; }
   // The widest item seen (pixels), for the horizontal extent.
   int WidestWidth() const { return widest_; }
+  // With lbltHorzScrollBar: how far the items are scrolled to the left.
+  int HorzPosition() const { return horzPos_; }
   // With lbltShowHint: the hint of an item too long to show, or null.
   THintWindow* HintWindow() const { return hint_; }
   void HideHint();
 
  protected:
   void WndProc(TMessage& Message) override;
+  void CreateWnd() override;
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
   void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
   void MeasureItem(int Index, int& Height) override;
@@ -151,6 +170,11 @@ class TVcCustomListBox : public TCustomListBox, public IVcXPControl, public IVcB
   void UpdateStyle();
   void EditorKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
   void RecomputeWidest();
+  bool HorzExtentMode() const { return largeText_ == lbltHorzScrollBar && !multiLine_; }
+  // Shows the horizontal bar while the widest item is wider than the
+  // client area and keeps the position within it.
+  void UpdateHorzExtent();
+  void ScrollHorz(int Position);
 
   bool ctlXP_ = true;
   bool beveledFocus_ = false;
@@ -177,6 +201,7 @@ class TVcCustomListBox : public TCustomListBox, public IVcXPControl, public IVcB
   bool multiLine_ = false;
   bool hot_ = false;
   int widest_ = 0;
+  int horzPos_ = 0;
   TVcCustomListBoxEdit* editor_ = nullptr;
   int editIndex_ = -1;
   THintWindow* hint_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,8 +49,49 @@ class TLoadLogForm : public TForm {
   }
 };
 
+// A component that holds the kids read inside it (and frees them).
+class TKid : public TComponent {
+ public:
+  using TComponent::TComponent;
+  int Size() const { return size_; }
+  void SetSize(int Value) { size_ = Value; }
+
+ private:
+  int size_ = 0;
+};
+
+class THolder : public TComponent {
+ public:
+  using TComponent::TComponent;
+  ~THolder() override {
+    for (TKid* k : kids) delete k;
+  }
+  std::vector<TKid*> kids;
+};
+
 void RegisterTestClasses() {
   RegisterGuiClasses();
+  static const bool handler = [] {
+    TFormChildHandler h;
+    h.Adopt = [](TComponent* container, TComponent* child) {
+      auto* holder = dynamic_cast<THolder*>(container);
+      auto* kid = dynamic_cast<TKid*>(child);
+      if (!holder || !kid) return false;
+      if (kid->Name() == "Refused") throw EConvertError("A kid that is refused");
+      if (kid->Owner()) kid->Owner()->RemoveComponent(kid);
+      holder->kids.push_back(kid);
+      return true;
+    };
+    h.Release = [](TComponent* container, TComponent* child) {
+      auto& kids = dynamic_cast<THolder*>(container)->kids;
+      kids.erase(std::remove(kids.begin(), kids.end(), child), kids.end());
+    };
+    RegisterFormChildHandler(h);
+    return true;
+  }();
+  (void)handler;
+  TClassRegistrar<THolder>("THolder", "TComponent");
+  TClassRegistrar<TKid>("TKid", "TComponent").Prop("Size", &TKid::Size, &TKid::SetSize, 0);
   TClassRegistrar<TLoadLogPanel>("TLoadLogPanel", "TPanel")
       .Object("Lines", &TLoadLogPanel::Lines, "TStrings")
       .Component("Buddy", &TLoadLogPanel::Buddy, &TLoadLogPanel::SetBuddy, "TComponent");
@@ -156,6 +198,53 @@ TEST_F(FormReader, ReadsIntoAnExistingFormAndReusesComponentsMadeInCode) {
   EXPECT_EQ(made->Tag(), 7);
   EXPECT_EQ(made->Parent(), form);
   EXPECT_EQ(std::count(LoadedLog().begin(), LoadedLog().end(), "Bottom"), 1) << "Loaded runs once";
+}
+
+TEST_F(FormReader, ComponentsInsideOtherComponentsGoToTheirHandler) {
+  auto* form = new TForm(nullptr);
+  auto* existing = new THolder(form);
+  existing->SetName("Existing");
+  ReadFormDescription(form, R"(Main : TForm {
+    Existing : THolder {
+      A : TKid { Size = 1 }
+      B : TKid { Size = 2 }
+    }
+    Fresh : THolder { C : TKid { } }
+    Loose : TKid { Size = 3 }   // inside the form: no handler takes it
+  })");
+  ASSERT_EQ(existing->kids.size(), 2u);
+  EXPECT_EQ(existing->kids[0]->Size(), 1);
+  EXPECT_EQ(existing->kids[1]->Name(), "B");
+  EXPECT_EQ(form->FindComponent("A"), nullptr) << "the holder owns its kids";
+  auto* fresh = dynamic_cast<THolder*>(form->FindComponent("Fresh"));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->kids.size(), 1u);
+  EXPECT_NE(form->FindComponent("Loose"), nullptr);
+
+  // A failure later on gives the kids made back before they are freed: the
+  // existing holder keeps only what it had (the sanitizers see the rest).
+  try {
+    ReadFormDescription(form, R"(Main : TForm {
+      Existing : THolder { D : TKid { Size = 4 } }
+      Other : THolder { E : TKid { } }
+      Bad : TKid { Colour = 1 }
+    })");
+    ADD_FAILURE() << "read";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), "Line 4: Property Colour does not exist in TKid");
+  }
+  EXPECT_EQ(existing->kids.size(), 2u);
+  EXPECT_EQ(form->FindComponent("Other"), nullptr);
+  // A handler's refusal is reported with the line of the component.
+  try {
+    ReadFormDescription(form,
+                        "Main : TForm {\n  Existing : THolder {\n    Refused : TKid { }\n  }\n}");
+    ADD_FAILURE() << "read";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), "Line 3: A kid that is refused");
+  }
+  EXPECT_EQ(existing->kids.size(), 2u);
+  delete form;
 }
 
 TEST_F(FormReader, ReportsErrorsWithTheirLine) {

@@ -134,4 +134,22 @@ TEST(WindowLayout, RecreatedFormWindowKeepsItsControlsAndPixels) {
   EXPECT_EQ(GetWindowSurface(form->Handle())->GetPixel(100, 50), clLime);
 }
 
+TEST(WindowLayout, RecreatedWindowsKeepTheFocusOfTheirControl) {
+  std::unique_ptr<TForm> form(MakeLayoutForm());
+  form->Show();
+  Drain();
+  auto* body = dynamic_cast<TWinControl*>(form->FindComponent("Body"));
+  ASSERT_NE(body, nullptr);
+  SetFocus(body->Handle());
+  ASSERT_EQ(GetFocus(), body->Handle());
+  body->RecreateWnd();  // the focused window itself
+  EXPECT_EQ(GetFocus(), body->Handle());
+  form->RecreateWnd();  // a window around it
+  Drain();
+  EXPECT_EQ(GetFocus(), body->Handle());
+  SetFocus(form->Handle());
+  body->RecreateWnd();  // a window without the focus does not take it
+  EXPECT_EQ(GetFocus(), form->Handle());
+}
+
 }  // namespace

@@ -396,6 +396,48 @@ TEST_F(WindowSystem, KeysGoToTheFocusWithKeyStateAndCharacters) {
   EXPECT_GE(GetKeyState(VK_MENU), 0);
 }
 
+TEST_F(WindowSystem, PeekingByWindowAndNumbersTakesOnlyWhatMatchesAndKeepsTheOrder) {
+  Log log;
+  const std::vector<UINT> watched{WM_USER, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN};
+  HWND top = Keep(LoggingWindow(log, "top", watched));
+  HWND child =
+      LoggingWindow(log, "child", watched, WS_CHILD | WS_VISIBLE, top, Bounds(0, 0, 10, 10));
+  HWND other = Keep(LoggingWindow(log, "other", watched));
+  ShowWindow(top, SW_SHOW);
+  SetFocus(child);
+  Drain();
+  log.lines.clear();
+  PostMessage(top, WM_USER);
+  PostMessage(child, WM_LBUTTONDOWN);
+  PostMessage(other, WM_MOUSEMOVE);
+  InputKey('B', true, 'b');
+  InputKey('B', false);
+  PostMessage(child, WM_LBUTTONUP);
+  PostMessage(top, WM_MOUSEMOVE);
+
+  MSG msg;
+  // Nothing of the window in the numbers: nothing taken.
+  EXPECT_FALSE(PeekMessage(msg, other, WM_LBUTTONDOWN, WM_LBUTTONUP, PM_REMOVE));
+  ASSERT_TRUE(PeekMessage(msg, other, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+  EXPECT_EQ(msg.hwnd, other);
+  EXPECT_EQ(msg.message, WM_MOUSEMOVE);
+  // A key queued for the keyboard is the focused window's.
+  ASSERT_TRUE(PeekMessage(msg, child, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
+  EXPECT_EQ(msg.hwnd, child);
+  // The mouse messages of the window and its child, in their order.
+  std::vector<std::pair<HWND, UINT>> taken;
+  for (int i = 0; i < 10 && PeekMessage(msg, top, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE); ++i)
+    taken.emplace_back(msg.hwnd, msg.message);
+  EXPECT_EQ(taken, (std::vector<std::pair<HWND, UINT>>{
+                       {child, WM_LBUTTONDOWN}, {child, WM_LBUTTONUP}, {top, WM_MOUSEMOVE}}));
+  // Numbers alone, any window.
+  ASSERT_TRUE(PeekMessage(msg, 0, WM_USER, WM_USER, PM_NOREMOVE));
+  EXPECT_EQ(msg.hwnd, top);
+  Drain();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"top 1024", "other 512", "child 256"}));
+  EXPECT_FALSE(PeekMessage(msg, top, 0, 0, PM_REMOVE));
+}
+
 TEST_F(WindowSystem, TypedCharacterComesBeforeKeysTypedAfterIt) {
   // "a" then Left typed before the program looks: the "a" must be handled
   // (inserted) before the caret moves left.

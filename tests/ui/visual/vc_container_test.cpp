@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <utility>
 
 #include "platform/gui/canvas.h"
+#include "platform/gui/form_reader.h"
 #include "platform/rtl/streams.h"
 #include "tests/export/external_tools.h"
 #include "tests/ui/visual/picture_reference.h"
@@ -97,6 +102,90 @@ void ExpectSame(const TVcListItem& a, const TVcListItem& b, TVcContainerKind kin
       break;
     }
   }
+}
+
+// An item's data as a description writes it: hexadecimal bytes.
+std::string Hex(const TVcListItem& item) {
+  TMemoryStream data;
+  item.WriteData(data);
+  std::string bytes(static_cast<std::size_t>(data.Size()), '\0');
+  data.SetPosition(0);
+  data.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  static const char* digits = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+TEST(VcContainerDescription, ItemsReadInsideTheirContainer) {
+  const std::pair<TVcContainerKind, const char*> kinds[] = {{ckImageList, "TVcImageList"},
+                                                            {ckBitmapList, "TVcBitmapList"},
+                                                            {ckWaveList, "TVcWaveList"},
+                                                            {ckStringList, "TVcStringList"}};
+  for (auto [kind, className] : kinds) {
+    SCOPED_TRACE(className);
+    TVcCustomContainer source(kind);
+    Fill(source, kind != ckStringList);
+    std::string text = "Root : TComponent {\n  List : " + std::string(className) +
+                       " {\n    DefaultCompressed = True\n";
+    for (int i = 0; i < source.Count(); ++i) {
+      const TVcListItem& item = *source.Item(i);
+      const std::unique_ptr<TVcListItem> probe = source.NewItem();
+      const TVcListItem& kindOf = *probe;
+      std::string itemClass = typeid(kindOf) == typeid(TVcImageListItem)    ? "TVcImageListItem"
+                              : typeid(kindOf) == typeid(TVcBitmapListItem) ? "TVcBitmapListItem"
+                              : typeid(kindOf) == typeid(TVcWaveListItem)   ? "TVcWaveListItem"
+                                                                            : "TVcStringListItem";
+      text += "    Item" + std::to_string(i) + " : " + itemClass + " {\n      Description = \"" +
+              item.Description + "\"\n      Ident = " + std::to_string(item.Ident) +
+              "\n      Compressed = " + (item.Compressed ? "True" : "False") +
+              "\n      Internal = <" + Hex(item) + ">\n";
+      if (kind == ckBitmapList)
+        text += "      PixelFormat = " +
+                std::string(static_cast<const TVcBitmapListItem&>(item).PixelFormat == spf8bit
+                                ? "spf8bit"
+                                : "spfDefault") +
+                "\n";
+      text += "    }\n";
+    }
+    text += "  }\n}\n";
+    TComponent root(nullptr);
+    ReadFormDescription(&root, text);
+    auto* list = dynamic_cast<TVcCustomContainer*>(root.FindComponent("List"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Kind(), kind);
+    EXPECT_TRUE(list->DefaultCompressed);
+    ASSERT_EQ(list->Count(), 3);
+    EXPECT_EQ(root.FindComponent("Item0"), nullptr) << "the container owns its items";
+    for (int i = 0; i < 3; ++i) ExpectSame(*source.Item(i), *list->Item(i), kind);
+  }
+}
+
+TEST(VcContainerDescription, WrongKindsAndDamagedDataFailAndLeaveTheListAsItWas) {
+  TComponent root(nullptr);
+  auto* list = new TVcBitmapList(&root);
+  list->SetName("Bitmaps");
+  list->Add();
+  try {
+    ReadFormDescription(
+        &root,
+        "Root : TComponent {\n  Bitmaps : TVcBitmapList {\n    A : TVcBitmapListItem { }\n"
+        "    B : TVcImageListItem { }\n  }\n}");
+    ADD_FAILURE() << "read";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), "Line 4: An item of another kind cannot go into Bitmaps");
+  }
+  EXPECT_EQ(list->Count(), 1);
+  // A bitmap block that claims more bytes than there are.
+  EXPECT_THROW(
+      ReadFormDescription(&root,
+                          "Root : TComponent {\n  Bitmaps : TVcBitmapList {\n"
+                          "    C : TVcBitmapListItem { Internal = <FF000000 424D> }\n  }\n}"),
+      EReadError);
+  EXPECT_EQ(list->Count(), 1);
 }
 
 TEST(VcContainer, RoundTripsInBothFormsCompressedAndPlain) {

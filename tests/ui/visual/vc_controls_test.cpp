@@ -17,12 +17,15 @@
 #include "platform/gui/bitmap.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/custom_edit.h"
+#include "platform/gui/form_reader.h"
 #include "platform/gui/menus.h"
 #include "tests/platform/gui/control_fixture.h"
 #include "tests/platform/gui/pump.h"
 #include "ui/visual/timer_pool.h"
 #include "ui/visual/vc_application.h"
 #include "ui/visual/vc_button.h"
+#include "ui/visual/vc_classes.h"
+#include "ui/visual/vc_container.h"
 #include "ui/visual/vc_control_base.h"
 #include "ui/visual/vc_label.h"
 #include "ui/visual/vc_timer.h"
@@ -283,6 +286,94 @@ TEST_F(VcControls, DropDownButtonClicksThenOpensItsMenuOnce) {
   b->DropDownRight = true;
   b->DropDownIndent = 3;
   EXPECT_EQ(b->DropDownPoint(), b->ClientToScreen({80, 3}));
+}
+
+TEST_F(VcControls, DropDownMenuClosedByPressingTheButtonDoesNotOpenAgain) {
+  auto* b = new TVcButton(form_);
+  b->SetParent(form_);
+  b->SetBounds(40, 50, 80, 24);
+  auto* menu = new TPopupMenu(form_);
+  TMenuItem* item = new TMenuItem(menu);
+  item->SetCaption("Položka");
+  menu->Items()->Add(item);
+  b->SetDropDownMenu(menu);
+  int drops = 0;
+  b->OnDropDown = [&](TObject*) {
+    // A double click on the button while the menu is open: its first
+    // press closes the menu, the rest is queued behind it.
+    if (++drops == 1) {
+      QueueClick(b, {10, 10});
+      QueueClick(b, {10, 10});
+    } else {
+      QueueKey(VK_ESCAPE);
+    }
+  };
+  Click(b, {10, 10});
+  Pump();
+  EXPECT_EQ(drops, 1);
+  EXPECT_FALSE(b->DroppedDown());
+  MSG msg;
+  EXPECT_FALSE(PeekMessage(msg, b->Handle(), WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+}
+
+TEST_F(VcControls, DescriptionsSetButtonsAndLabelsIncludingTheirOlderProperties) {
+  RegisterVcClasses();
+  ReadFormDescription(form_, R"(Form1 : TForm {
+    Menu1 : TPopupMenu { }
+    Win31 : TVcButton { Caption = "Tisk"  Style = nbsWin31 }
+    Win40 : TVcButton { Style = nbsAutoDetect  ButtonStyle = ubsFlat  Style = nbsWin40 }
+    Tool : TVcButton { CtlXP = False  ExtStyle = ubsWinXPTool }
+    Kestra : TVcButton { ExtStyle = ubsKestra  CtlXP = False }
+    Listed : TVcButton { Internal = "VcIML30"  ImageIndex = 2  ListIndex = 1 }
+    Bytes : TVcButton { Internal = <07 56 63 42 4D 4C 33 30> }
+    Drop : TVcButton {
+      DropDownMenu = Menu1  DropDownIndent = 4  DropDownRight = True
+      RepeatedClick = True  RepeatingDelay = 300  RepeatingInterval = 40  MultiLine = True
+    }
+    Old : TVcSimpleLabel { Caption = "obchod@osiva.cz"  UseAsJump = True }
+    Link : TVcSimpleLabel { Caption = "Ceník"  Jump = "cenik.pdf"  JumpMode = jmApplication  InActiveColor = clGreen }
+  })");
+  auto button = [&](const char* name) {
+    return dynamic_cast<TVcButton*>(form_->FindComponent(name));
+  };
+  auto label = [&](const char* name) {
+    return dynamic_cast<TVcSimpleLabel*>(form_->FindComponent(name));
+  };
+  ASSERT_NE(button("Win31"), nullptr);
+  EXPECT_EQ(button("Win31")->Caption(), "Tisk");
+  EXPECT_EQ(button("Win31")->Parent(), form_);
+  EXPECT_EQ(button("Win31")->ButtonStyle(), ubsWin31);
+  EXPECT_EQ(button("Win40")->ButtonStyle(), ubsWin40);
+  EXPECT_EQ(button("Tool")->ButtonStyle(), ubsExplorer);
+  EXPECT_TRUE(button("Tool")->GetCtlXP()) << "an older platform-style name switches the look on";
+  EXPECT_EQ(button("Kestra")->ButtonStyle(), ubsKestra);
+  EXPECT_FALSE(button("Kestra")->GetCtlXP());
+  EXPECT_EQ(button("Listed")->ImageList(), &VcGlobalContainer().ImageList());
+  EXPECT_EQ(button("Listed")->ImageIndex(), 2);
+  EXPECT_EQ(button("Listed")->ListIndex(), 1);
+  EXPECT_EQ(button("Bytes")->ImageList(), &VcGlobalContainer().BitmapList());
+  TVcButton* drop = button("Drop");
+  EXPECT_EQ(drop->DropDownMenu(), form_->FindComponent("Menu1"));
+  EXPECT_EQ(drop->DropDownIndent, 4);
+  EXPECT_TRUE(drop->DropDownRight);
+  EXPECT_TRUE(drop->RepeatedClick);
+  EXPECT_EQ(drop->RepeatingDelay, 300);
+  EXPECT_EQ(drop->RepeatingInterval, 40);
+  EXPECT_TRUE(drop->MultiLine());
+  EXPECT_EQ(label("Old")->JumpMode(), jmInternet) << "an older link becomes one when loaded";
+  EXPECT_EQ(label("Link")->JumpMode(), jmApplication);
+  EXPECT_EQ(label("Link")->Jump, "cenik.pdf");
+  EXPECT_EQ(label("Link")->InActiveColor(), clGreen);
+
+  // An unknown older name is refused with the line it is on.
+  auto* extra = new TForm(nullptr);
+  try {
+    ReadFormDescription(extra, "Form2 : TForm {\n  B : TVcButton {\n    Style = nbsWin95\n  }\n}");
+    ADD_FAILURE() << "read";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), "Line 3: Property Style: Invalid property value");
+  }
+  delete extra;
 }
 
 // A stand-in for the desktop's opener: it records its argument and fails

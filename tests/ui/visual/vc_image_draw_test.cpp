@@ -149,4 +149,64 @@ TEST(VcImageDraw, BitmapAndImageListsAnswerTheImageOperations) {
   EXPECT_EQ(ComparePictures(b, expected), "");
 }
 
+TEST(VcImageDraw, AssignedImageListTakesTheSettingsAndEveryImageWithItsMask) {
+  TVcImageListItem source(4, 4);
+  source.SetMasked(true);
+  source.Description = "Ikony";
+  source.Ident = 7;
+  source.Compressed = true;
+  source.AllocBy = 2;
+  source.DrawingStyle = 3;
+  source.BkColor = kBlue;
+  // Three images: red, yellow, green, each with the transparent top row.
+  for (TColor c : {kRed, kYellow, kGreen}) {
+    TBitmap b = Image();
+    b.GetCanvas().GetBrush().SetColor(c);
+    b.GetCanvas().FillRect(TRect{0, 1, 4, 4});
+    source.Add(b, nullptr, kMagenta);
+  }
+  TVcImageListItem target(8, 2);  // another size, unmasked, with an image of its own
+  target.Add(WhitePicture(8, 2), nullptr);
+  target.Assign(&source);
+  EXPECT_EQ(target.Width(), 4);
+  EXPECT_EQ(target.Height(), 4);
+  EXPECT_TRUE(target.Masked());
+  EXPECT_EQ(target.Description, "Ikony");
+  EXPECT_EQ(target.Ident, 7);
+  EXPECT_TRUE(target.Compressed);
+  EXPECT_EQ(target.AllocBy, 2);
+  EXPECT_EQ(target.DrawingStyle, 3);
+  EXPECT_EQ(target.BkColor, kBlue);
+  ASSERT_EQ(target.Count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    TBitmap a, b;
+    ASSERT_TRUE(source.GetImage(i, a));
+    ASSERT_TRUE(target.GetImage(i, b));
+    const TRect sa = source.ImageBounds(i), sb = target.ImageBounds(i);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(b.GetPixel(x, y), a.GetPixel(x, y)) << i << " " << x << "," << y;
+        EXPECT_EQ(target.MaskStrip().GetPixel(sb.Left + x, y),
+                  source.MaskStrip().GetPixel(sa.Left + x, y))
+            << i << " " << x << "," << y;
+      }
+  }
+  // Drawn masked: the top row keeps the canvas.
+  TBitmap canvas = WhitePicture(4, 4);
+  target.DrawingStyle = 3;
+  target.DrawAt(canvas.GetCanvas(), 0, 0, 2);
+  EXPECT_EQ(canvas.GetPixel(1, 0) & 0xFFFFFF, 0xFFFFFF);
+  EXPECT_EQ(canvas.GetPixel(1, 2) & 0xFFFFFF, kGreen);
+
+  // An unmasked source gives an unmasked copy; an empty one an empty list.
+  TVcImageListItem plain(4, 4), empty(2, 2);
+  plain.Add(Image(), nullptr);
+  target.Assign(&plain);
+  EXPECT_FALSE(target.Masked());
+  EXPECT_EQ(target.Count(), 1);
+  target.Assign(&empty);
+  EXPECT_EQ(target.Width(), 2);
+  EXPECT_EQ(target.Count(), 0);
+}
+
 }  // namespace

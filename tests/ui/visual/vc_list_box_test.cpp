@@ -2,9 +2,12 @@
 // owner-drawn list; in the multi-column list box the column texts, sorting
 // by columns, the setters by index, the column widths kept through the ini
 // control, and how lines are painted.
+#include "ui/visual/vc_list_box.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,7 +17,6 @@
 #include "platform/rtl/exceptions.h"
 #include "tests/platform/gui/control_fixture.h"
 #include "ui/visual/ini_ctrl.h"
-#include "ui/visual/vc_list_box.h"
 #include "ui/visual/vc_multi_list_box.h"
 
 namespace {
@@ -173,6 +175,100 @@ TEST_F(VcListBoxEdit, LongItemsShowTheirTextInAHintAtTheItemsPlace) {
   EXPECT_TRUE(l->Focused());
   Key(VK_UP);
   EXPECT_FALSE(shown());  // a key hides it
+}
+
+TEST_F(VcListBoxEdit, HorizontalExtentFollowsTheWidestItemAndScrollsTheItems) {
+  TVcExtListBox* l = MakeList({"Jetel"});
+  l->SetLargeTextOptions(lbltHorzScrollBar);
+  l->SetItemIndex(-1);
+  Pump();
+  auto hasBar = [&] { return (GetWindowLongPtr(l->Handle(), GWL_STYLE) & WS_HSCROLL) != 0; };
+  EXPECT_FALSE(hasBar());
+  const std::string longText = "Směs pro sluneční stanoviště, suché a výslunné svahy";
+  l->Items()->Add(longText);
+  Pump();
+  const int wide = l->WidestWidth();
+  EXPECT_EQ(wide, l->ItemWidth(1));
+  ASSERT_GT(wide, l->ClientWidth());
+  ASSERT_TRUE(hasBar());
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(l->Handle(), SB_HORZ, si));
+  EXPECT_EQ(si.nMax, wide - 1);
+  EXPECT_EQ(static_cast<int>(si.nPage), l->ClientWidth());
+
+  // Scrolled by 30 pixels, the long item's row shows what lay 30 pixels
+  // further right, and its text really moved (the row is not blank).
+  const TRect row = l->ItemRect(1);
+  const int y = (row.Top + row.Bottom) / 2;
+  auto rowPixels = [&] {
+    TBitmap shot = Screen();
+    std::vector<TColor> v;
+    for (int x = 0; x < l->ClientWidth(); ++x) {
+      const TPoint p = ScreenOf(l, {x, y});
+      v.push_back(shot.GetPixel(p.X, p.Y));
+    }
+    return v;
+  };
+  const std::vector<TColor> before = rowPixels();
+  l->Perform(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 30));
+  Pump();
+  EXPECT_EQ(l->HorzPosition(), 30);
+  const std::vector<TColor> after = rowPixels();
+  int inked = 0;
+  for (int x = 0; x + 30 < l->ClientWidth(); ++x) {
+    EXPECT_EQ(after[static_cast<std::size_t>(x)], before[static_cast<std::size_t>(x + 30)]) << x;
+    if (before[static_cast<std::size_t>(x + 30)] != before[0]) ++inked;
+  }
+  EXPECT_GT(inked, 10);
+  l->Perform(WM_HSCROLL, SB_BOTTOM);
+  EXPECT_EQ(l->HorzPosition(), wide - l->ClientWidth());
+
+  // Deleting the widest item scrolls back and takes the bar away.
+  l->Items()->Delete(1);
+  Pump();
+  EXPECT_EQ(l->WidestWidth(), l->ItemWidth(0));
+  EXPECT_EQ(l->HorzPosition(), 0);
+  EXPECT_FALSE(hasBar());
+  l->Items()->Add(longText);
+  l->Clear();
+  EXPECT_EQ(l->WidestWidth(), 0);
+  EXPECT_FALSE(hasBar());
+}
+
+TEST_F(VcListBoxEdit, VirtualModeTakesTextsObjectsAndTypedChoicesFromItsEvents) {
+  TVcExtListBox* l = MakeList({});
+  l->SetVirtualMode(true);
+  std::vector<int> asked;
+  std::vector<std::string> sought;
+  TObject marker;
+  l->OnData = [&](TWinControl*, int i, std::string& text) {
+    asked.push_back(i);
+    text = "Položka " + std::to_string(i);
+  };
+  l->OnDataObject = [&](TWinControl*, int i, TObject*& o) { o = i == 7 ? &marker : nullptr; };
+  l->OnDataFind = [&](TWinControl*, const std::string& text) {
+    sought.push_back(text);
+    return 4242;
+  };
+  l->SetCount(100000);
+  l->SetFocus();
+  Pump();
+  EXPECT_EQ(l->Count(), 100000);
+  ASSERT_FALSE(asked.empty());
+  // Only the items on the screen are asked for.
+  EXPECT_LE(*std::max_element(asked.begin(), asked.end()), l->VisibleItemCount() + 1);
+  std::string text;
+  l->GetItemText(99999, text);
+  EXPECT_EQ(text, "Položka 99999");
+  EXPECT_EQ(l->ItemObject(7), &marker);
+  EXPECT_EQ(l->ItemObject(8), nullptr);
+  Key('P', None, 'p');
+  EXPECT_EQ(sought, std::vector<std::string>{"p"});
+  EXPECT_EQ(l->ItemIndex(), 4242);
+  EXPECT_GE(l->TopIndex(), 4242 - l->VisibleItemCount());
+  Key(VK_F2);
+  EXPECT_EQ(l->Editor(), nullptr);  // virtual items are not edited
 }
 
 // ---- the multi-column list box ----

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/gui/application.h"
@@ -313,10 +315,33 @@ TEST_F(VcOnDesktop, EveryControlOnOneForm) {
   disabled->SetBounds(140, 266, 100, 30);
   disabled->SetCaption("Nedostupné");
   disabled->SetEnabled(false);
+  // Glyph and caption placed by the layout: the glyph above the caption,
+  // and beside it with the drop-down arrow after the caption.
+  TBitmap glyph(16, 16);
+  glyph.GetCanvas().GetBrush().SetColor(clFuchsia);
+  glyph.GetCanvas().FillRect(TRect{0, 0, 16, 16});
+  glyph.GetCanvas().GetBrush().SetColor(0x208020);
+  glyph.GetCanvas().FillRect(TRect{2, 2, 14, 14});
+  auto* above = new TVcButton(form_);
+  above->SetParent(form_);
+  above->SetBounds(250, 258, 90, 44);
+  above->SetCaption("Osivo");
+  above->SetGlyph(glyph);
+  above->ButtonLayout().AlignText2Glyph = taBottom;
+  auto* dropDown = new TVcButton(form_);
+  dropDown->SetParent(form_);
+  dropDown->SetBounds(350, 266, 110, 30);
+  dropDown->SetCaption("Směsi");
+  dropDown->SetGlyph(glyph);
+  dropDown->ButtonLayout().SetArrow(true);
+  // The list box scrolls sideways to its longest item.
+  list->SetLargeTextOptions(lbltHorzScrollBar);
+  list->Items()->Add("Bojínek luční, směs pro sušší a výslunná stanoviště");
 
   form_->Show();
   ASSERT_TRUE(PumpUntil([&] { return Mapped(form_); }));
   list->SetFocus();
+  list->Perform(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 12));
   PumpUntil([] { return false; }, 400);
   std::filesystem::create_directories("artifacts");
   const TRect area = form_->BoundsRect();
@@ -331,6 +356,32 @@ TEST_F(VcOnDesktop, EveryControlOnOneForm) {
   const TRect line = box->List()->ItemRect(1);
   const TPoint lp = box->List()->ClientToScreen({line.Left + 140, line.Top + 2});
   EXPECT_EQ(x11_->CaptureScreen(Bounds(lp.X, lp.Y, 1, 1)).GetPixel(0, 0), ColorToRGB(clHighlight));
+  // The glyph is all in the upper half of its button, centred, and drawn
+  // without its transparent colour; beside the caption it sits on the left.
+  auto glyphPixels = [&](TControl* b, TRect part) {
+    int n = 0, left = 1 << 30, right = -1;
+    for (int y = part.Top; y < part.Bottom; ++y)
+      for (int x = part.Left; x < part.Right; ++x)
+        if (client.GetPixel(b->Left() + x, b->Top() + y) == 0x208020) {
+          ++n;
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    return std::tuple<int, int, int>(n, left, right);
+  };
+  const auto [upper, upperLeft, upperRight] = glyphPixels(above, TRect{0, 0, 90, 22});
+  EXPECT_EQ(upper, 144);
+  // Centred across the button, within the halves the layout rounds away.
+  EXPECT_NEAR(upperLeft + upperRight, 89 - 1, 2);
+  EXPECT_EQ(std::get<0>(glyphPixels(above, TRect{0, 22, 90, 44})), 0);
+  for (int y = 0; y < 44; ++y)
+    for (int x = 0; x < 90; ++x)
+      ASSERT_NE(client.GetPixel(above->Left() + x, above->Top() + y), 0xFF00FF);
+  const auto [beside, besideLeft, besideRight] = glyphPixels(dropDown, TRect{0, 0, 110, 30});
+  EXPECT_EQ(beside, 144);
+  EXPECT_LT(besideRight, 55);
+  EXPECT_GT(besideLeft, 3);
+  EXPECT_EQ(list->HorzPosition(), 12);
   EXPECT_EQ(x11_->ErrorCount(), 0);
 }
 
