@@ -27,17 +27,18 @@ void TMemoryDataSet::AddRow(std::vector<Variant> Values) {
   visible_.push_back(nextNumber_++);
 }
 
+// Rows are only ever appended, with rising numbers: a binary search finds
+// one (a grid over 70,000 rows looks rows up on every step it takes).
 TMemoryDataSet::Row* TMemoryDataSet::FindRow(int32_t Number) {
-  for (Row& row : rows_)
-    if (row.Number == Number) return &row;
-  return nullptr;
+  auto it = std::lower_bound(rows_.begin(), rows_.end(), Number,
+                             [](const Row& row, int32_t n) { return row.Number < n; });
+  return it != rows_.end() && it->Number == Number ? &*it : nullptr;
 }
 
 const std::vector<Variant>& TMemoryDataSet::RowAt(int Position) const {
-  int32_t number = visible_.at(Position - 1);
-  for (const Row& row : rows_)
-    if (row.Number == number) return row.Values;
-  throw std::out_of_range("row");
+  const Row* row = const_cast<TMemoryDataSet*>(this)->FindRow(visible_.at(Position - 1));
+  if (!row) throw std::out_of_range("row");
+  return row->Values;
 }
 
 int32_t TMemoryDataSet::ActiveBookmarkData() {

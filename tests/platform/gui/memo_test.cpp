@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,11 +180,17 @@ TEST_F(MemoTest, LinesAddedOneAtATimeLayOutAsTheWholeText) {
   }
 
   // 20,000 lines one at a time: a whole new layout per line took minutes.
+  // Counted in the processor time this thread takes, which other programs
+  // running at once do not stretch.
   TMemo* m = MakeMemo();
-  const auto start = std::chrono::steady_clock::now();
+  const auto threadSeconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+  };
+  const double start = threadSeconds();
   for (int i = 0; i < 20000; ++i) m->Lines()->Add("řádek " + std::to_string(i));
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = threadSeconds() - start;
   EXPECT_EQ(LineCount(m), 20000);
   EXPECT_EQ(m->Lines()->Strings(19999), "řádek 19999");
   EXPECT_LT(seconds, 5.0);
