@@ -6,9 +6,10 @@
 
 #include <vector>
 
+#include "platform/gui/form.h"
 #include "platform/gui/graphics.h"
 
-enum TscTileMode { tbHorizontal, tbVertical };
+using TscTileMode = TTileMode;
 
 // The children not minimised, by their index (true: minimised). Tiling
 // shares the height the client area leaves below and above its top- and
