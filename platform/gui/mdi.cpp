@@ -203,8 +203,10 @@ void TMDIClient::UpdateFrameCaption() {
 void TMDIClient::RefreshWindowMenu() {
   for (TMenuItem* item : windowItems_) delete item;
   windowItems_.clear();
+  // Listed here when the window menu is on the form's own bar (a
+  // component showing the menu itself lists them its own way).
   TMenuItem* menu = form_->WindowMenu();
-  if (!menu) return;
+  if (!menu || !form_->Menu()) return;
   std::vector<TForm*> children = InOrder();
   if (children.empty()) return;
   auto* sep = new TMenuItem(nullptr);
