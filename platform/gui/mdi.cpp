@@ -121,7 +121,8 @@ TMDIClient::TMDIClient(TForm* AForm) : TCustomControl(AForm), form_(AForm) {
 }
 
 TMDIClient::~TMDIClient() {
-  for (TMenuItem* item : windowItems_) delete item;
+  // Freed from a copy: each item's going takes it off the list.
+  for (TMenuItem* item : std::vector<TMenuItem*>(std::move(windowItems_))) delete item;
   windowItems_.clear();
   Destroying();
 }
@@ -201,7 +202,8 @@ void TMDIClient::UpdateFrameCaption() {
 }
 
 void TMDIClient::RefreshWindowMenu() {
-  for (TMenuItem* item : windowItems_) delete item;
+  // Freed from a copy: each item's going takes it off the list.
+  for (TMenuItem* item : std::vector<TMenuItem*>(std::move(windowItems_))) delete item;
   windowItems_.clear();
   // Listed here when the window menu is on the form's own bar (a
   // component showing the menu itself lists them its own way).
@@ -209,8 +211,10 @@ void TMDIClient::RefreshWindowMenu() {
   if (!menu || !form_->Menu()) return;
   std::vector<TForm*> children = InOrder();
   if (children.empty()) return;
+  // The window menu frees its items with itself: the list hears of it.
   auto* sep = new TMenuItem(nullptr);
   sep->SetCaption("-");
+  sep->FreeNotification(this);
   menu->Add(sep);
   windowItems_.push_back(sep);
   HWND active = ActiveChild();
@@ -219,6 +223,7 @@ void TMDIClient::RefreshWindowMenu() {
     auto* item = new TMenuItem(nullptr);
     item->SetCaption("&" + std::to_string(++n) + " " + child->Caption());
     item->SetChecked(child->Handle() == active);
+    item->FreeNotification(this);
     HWND h = child->Handle();
     item->OnClick = [this, h](TObject*) {
       if (!IsWindow(h)) return;
@@ -333,6 +338,11 @@ void TMDIClient::ChildSized(TForm& Child, WPARAM Kind) {
   }
   if (Kind == SIZE_MAXIMIZED) Activate(h);
   UpdateFrameCaption();
+}
+
+void TMDIClient::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  if (Operation == opRemove) std::erase(windowItems_, AComponent);
 }
 
 void TMDIClient::Paint() {

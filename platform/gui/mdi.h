@@ -55,6 +55,7 @@ class TMDIClient : public TCustomControl {
  protected:
   void Paint() override;
   void WndProc(TMessage& Message) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   friend class TForm;

@@ -123,7 +123,8 @@ TscMDIForm::TscMDIForm(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TscMDIForm::~TscMDIForm() {
-  for (TMenuItem* item : added_) delete item;
+  // Freed from a copy: each item's going takes it off the list.
+  for (TMenuItem* item : std::vector<TMenuItem*>(std::move(added_))) delete item;
   added_.clear();
   destroying_ = true;
   if (Application && messageHandler_) Application->RemoveMessageHandler(messageHandler_);
@@ -399,11 +400,14 @@ void TscMDIForm::RebuildMDIMenuBar() {
 
 void TscMDIForm::UpdateWindowMenu() {
   if (destroying_ || !form_ || !menu_ || !form_->WindowMenu() || current_ != menu_) return;
-  for (TMenuItem* item : added_) delete item;
+  // Freed from a copy: each item's going takes it off the list.
+  for (TMenuItem* item : std::vector<TMenuItem*>(std::move(added_))) delete item;
   added_.clear();
   TMenuItem* window = form_->WindowMenu();
+  // The window menu frees its items with itself: the list hears of it.
   auto* sep = new TMenuItem(nullptr);
   sep->SetCaption("-");
+  sep->FreeNotification(this);
   window->Add(sep);
   added_.push_back(sep);
   for (int i = form_->MDIChildCount() - 1; i >= 0; --i) {
@@ -412,6 +416,7 @@ void TscMDIForm::UpdateWindowMenu() {
     auto* item = new TMenuItem(nullptr);
     item->SetCaption(child->Caption());
     item->SetTag(reinterpret_cast<intptr_t>(child));
+    item->FreeNotification(this);
     HWND h = child->Handle();
     item->OnClick = [this, h](TObject*) {
       // The child may have gone meanwhile: it is looked up by its window.
@@ -750,10 +755,7 @@ void TscMDIForm::Notification(TComponent* AComponent, TOperation Operation) {
     if (titleBar_) titleBar_->SetTop(0);
     return;
   }
-  if (form_ && AComponent == form_->WindowMenu()) {
-    for (TMenuItem* item : added_) delete item;
-    added_.clear();
-  }
+  std::erase(added_, AComponent);
   if (AComponent == menu_) {
     menu_ = nullptr;
     if (current_ == AComponent) current_ = nullptr;
