@@ -86,6 +86,9 @@ TEST_F(SkinMDITest, PlacedOnAParentItTakesOverCaptionFrameAndMenu) {
         }
       },
       Exception);
+  // Form descriptions and file themes find it by its class name.
+  ASSERT_NE(FindClassInfo("TscMDIForm"), nullptr);
+  EXPECT_TRUE(GetClassInfo(skin_)->InheritsFrom(FindClassInfo("TscMDIForm")));
   HWND h = form_->Handle();
   EXPECT_EQ(GetWindowLongPtr(h, GWL_STYLE) & WS_CAPTION, 0);
   EXPECT_EQ(form_->Menu(), nullptr);
