@@ -222,7 +222,10 @@ void RegisterSkinForm() {
       .Prop("TitleBarDrawChildMenus", &TscMDIForm::TitleBarDrawChildMenus,
             &TscMDIForm::SetTitleBarDrawChildMenus, true)
       .Prop("RoundCorner", &TscMDIForm::RoundCorner, &TscMDIForm::SetRoundCorner)
-      .Prop("RoundCornerBottom", &TscMDIForm::RoundCornerBottom, &TscMDIForm::SetRoundCornerBottom);
+      .Prop("RoundCornerBottom", &TscMDIForm::RoundCornerBottom, &TscMDIForm::SetRoundCornerBottom)
+      .Prop("TitleBarDrawAppIcon", &TscMDIForm::TitleBarDrawAppIcon,
+            &TscMDIForm::SetTitleBarDrawAppIcon, false)
+      .Prop("TitleBarCustom", &TscMDIForm::TitleBarCustom, &TscMDIForm::SetTitleBarCustom, false);
   mdi.Info().AddProperty(
       Colour<TscMDIForm>("BorderColor", &TscMDIForm::BorderColor, &TscMDIForm::SetBorderColor));
   mdi.Info().AddProperty(

@@ -211,6 +211,21 @@ void TscMDIForm::SetTitleBarDrawChildMenus(bool Value) {
   RebuildMDIMenuBar();
 }
 
+bool TscMDIForm::TitleBarDrawAppIcon() const { return titleBar_ && titleBar_->DrawAppIcon(); }
+void TscMDIForm::SetTitleBarDrawAppIcon(bool Value) {
+  if (titleBar_) titleBar_->SetDrawAppIcon(Value);
+}
+bool TscMDIForm::TitleBarCustom() const { return titleBar_ && titleBar_->Custom(); }
+void TscMDIForm::SetTitleBarCustom(bool Value) {
+  if (titleBar_) titleBar_->SetCustom(Value);
+}
+TColor TscMDIForm::InactiveCaptionColor() const {
+  return titleBar_ ? titleBar_->InactiveCaptionColor() : clInactiveCaption;
+}
+void TscMDIForm::SetInactiveCaptionColor(TColor Value) {
+  if (titleBar_) titleBar_->SetInactiveCaptionColor(Value);
+}
+
 void TscMDIForm::SetRoundCorner(int Value) {
   roundCorner_ = Value;
   UpdateRegion();

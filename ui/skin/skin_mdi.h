@@ -81,6 +81,14 @@ class TscMDIForm : public TComponent {
   void SetTitleBarDrawChildMenus(bool Value);
   bool TitleBarDrawChildCaptions() const { return drawChildCaptions_; }
   void SetTitleBarDrawChildCaptions(bool Value) { drawChildCaptions_ = Value; }
+  // The title bar's application icon, custom flag and inactive caption
+  // colour.
+  bool TitleBarDrawAppIcon() const;
+  void SetTitleBarDrawAppIcon(bool Value);
+  bool TitleBarCustom() const;
+  void SetTitleBarCustom(bool Value);
+  TColor InactiveCaptionColor() const;
+  void SetInactiveCaptionColor(TColor Value);
   int RoundCorner() const { return roundCorner_; }
   void SetRoundCorner(int Value);
   int RoundCornerBottom() const { return roundCornerBottom_; }
