@@ -5,6 +5,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/form_reader.h"
+#include "platform/gui/mdi.h"
 #include "platform/gui/menu_window.h"
 
 TForm::TForm(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -24,6 +25,7 @@ TForm::~TForm() {
     }
   }
   Destroying();
+  if (formStyle_ == fsMDIChild) MDIChildDestroying(*this);
   DestroyComponents();
   if (Application) Application->FormDestroyed(this);
 }
@@ -57,6 +59,10 @@ void TForm::CreateParams(TCreateParams& Params) {
   if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin)
     Params.ExStyle |= WS_EX_TOOLWINDOW;
   if (formStyle_ == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
+  if (formStyle_ == fsMDIChild) {
+    MDIChildCreateParams(*this, Params);
+    return;
+  }
   if (Application && Application->MainForm() && Application->MainForm() != this &&
       Application->MainForm()->HandleAllocated())
     Params.WndParent = Application->MainForm()->Handle();
@@ -251,6 +257,7 @@ void TForm::SetFocusedControl(TWinControl* Control) {
     activeControl_ = Control;
     Control->FreeNotification(this);
   }
+  if (formStyle_ == fsMDIChild && Control) MDIChildFocused(*this);
   Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
 }
 
@@ -295,8 +302,12 @@ void TForm::SetWindowState(TWindowState Value) {
 }
 
 void TForm::SetFormStyle(TFormStyle Value) {
-  if (Value == fsMDIChild || Value == fsMDIForm)
-    throw EInvalidOperation("Multiple-document forms are not supported");
+  if (Value == formStyle_) return;
+  if (Value == fsMDIChild || Value == fsMDIForm || formStyle_ == fsMDIChild ||
+      formStyle_ == fsMDIForm) {
+    SetMDIStyle(*this, formStyle_, Value);
+    return;
+  }
   formStyle_ = Value;
   if (HandleAllocated())
     SetWindowPos(Handle(), Value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
@@ -307,9 +318,14 @@ void TForm::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == activeControl_) activeControl_ = nullptr;
   if (Operation == opRemove && AComponent == menu_) menu_ = nullptr;
+  if (Operation == opRemove && AComponent == windowMenu_) windowMenu_ = nullptr;
+  if (Operation == opRemove && AComponent == mdiClient_)
+    mdiClient_ = nullptr;
 }
 
 void TForm::WndProc(TMessage& Message) {
+  if (formStyle_ == fsMDIChild && MDIChildMessage(Message)) return;
+  if (formStyle_ == fsMDIForm && MDIFormMessage(Message)) return;
   switch (Message.Msg) {
     case WM_CLOSE:
       Close();

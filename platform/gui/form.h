@@ -15,6 +15,8 @@
 #include "platform/gui/custom_control.h"
 
 class TMainMenu;
+class TMenuItem;
+class TMDIClient;
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 using TBorderStyle = TFormBorderStyle;
@@ -33,6 +35,7 @@ enum TPosition {
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TTileMode { tbHorizontal, tbVertical };
 
 using TModalResult = int;
 constexpr TModalResult mrNone = 0;
@@ -109,7 +112,28 @@ class TForm : public TCustomControl {
   TWindowState WindowState() const { return windowState_; }
   void SetWindowState(TWindowState Value);
   TFormStyle FormStyle() const { return formStyle_; }
+  // fsMDIForm gives the form a client window (filling what its other
+  // controls leave) that holds its child forms; fsMDIChild makes the form
+  // a child window of the main form's client window, with a frame and
+  // caption of its own. Set before the form's window is made.
   void SetFormStyle(TFormStyle Value);
+
+  // Multiple-document parent (mdi.cpp). The client window (0 for any other
+  // form); the child forms in z-order, the active one first.
+  HWND ClientHandle() const;
+  TMDIClient* MDIClient() const { return mdiClient_; }
+  int MDIChildCount() const;
+  TForm* MDIChildren(int Index) const;
+  TForm* ActiveMDIChild() const;
+  TTileMode TileMode() const { return tileMode_; }
+  void SetTileMode(TTileMode Value) { tileMode_ = Value; }
+  void Tile();
+  void Cascade();
+  void Next();
+  void Previous();
+  // The menu item under which the children are listed.
+  TMenuItem* WindowMenu() const { return windowMenu_; }
+  void SetWindowMenu(TMenuItem* Value);
   TSizeConstraints& Constraints() { return constraints_; }
   const TSizeConstraints& Constraints() const { return constraints_; }
 
@@ -152,6 +176,15 @@ class TForm : public TCustomControl {
   TFormStyle formStyle_ = fsNormal;
   TSizeConstraints constraints_;
   TMainMenu* menu_ = nullptr;
+  TMDIClient* mdiClient_ = nullptr;
+  TTileMode tileMode_ = tbHorizontal;
+  TMenuItem* windowMenu_ = nullptr;
+  // The multiple-document parts of the window procedure (mdi.cpp): true
+  // when the message was handled.
+  bool MDIChildMessage(TMessage& Message);
+  bool MDIFormMessage(TMessage& Message);
+  friend class TMDIClient;
+  friend void SetMDIStyle(TForm& Form, TFormStyle From, TFormStyle To);
 };
 
 // The form that holds the control (the control itself when it is a form),

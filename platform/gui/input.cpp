@@ -87,6 +87,32 @@ HWND ChildAt(Window& w, TPoint clientPt) {
   return 0;
 }
 
+// Moves a window to a place given on the screen (a child window to the
+// same place within its parent).
+void PlaceOnScreen(HWND wnd, int x, int y, int cx, int cy, UINT flags) {
+  Window* w = Find(wnd);
+  if (w && w->IsChild()) {
+    TPoint p = ScreenToClient(w->parent, {x, y});
+    x = p.X;
+    y = p.Y;
+  }
+  SetWindowPos(wnd, 0, x, y, cx, cy, flags | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A press inside a multiple-document child makes it the active child of
+// its client window.
+void ActivateMDIChildOf(HWND target) {
+  for (HWND h = target; h; h = GetParent(h)) {
+    Window* w = Find(h);
+    if (!w || !w->IsChild()) return;
+    if (w->exStyle & WS_EX_MDICHILD) {
+      if (SendMessage(w->parent, WM_MDIGETACTIVE) != static_cast<LRESULT>(h))
+        SendMessage(w->parent, WM_MDIACTIVATE, static_cast<WPARAM>(h));
+      return;
+    }
+  }
+}
+
 // The mouse went over another window: the one that asked hears it left.
 void MouseOver(HWND now) {
   Desktop& d = Desk();
@@ -251,18 +277,15 @@ void InputMouse(TPoint pt, UINT msg) {
       if (right) r.Right += dx;
       if (top) r.Top += dy;
       if (bottom) r.Bottom += dy;
-      SetWindowPos(d.sizing, 0, r.Left, r.Top, std::max(r.Width(), 1), std::max(r.Height(), 1),
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      PlaceOnScreen(d.sizing, r.Left, r.Top, std::max(r.Width(), 1), std::max(r.Height(), 1), 0);
       // Held at its smallest size, the moved edge stops where the size
       // stopped (the opposite edge stays put).
       TRect now = GetWindowRect(d.sizing);
       if (left && now.Width() != r.Width())
-        SetWindowPos(d.sizing, 0, d.sizeStart.Right - now.Width(), now.Top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceOnScreen(d.sizing, d.sizeStart.Right - now.Width(), now.Top, 0, 0, SWP_NOSIZE);
       now = GetWindowRect(d.sizing);
       if (top && now.Height() != r.Height())
-        SetWindowPos(d.sizing, 0, now.Left, d.sizeStart.Bottom - now.Height(), 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceOnScreen(d.sizing, now.Left, d.sizeStart.Bottom - now.Height(), 0, 0, SWP_NOSIZE);
     }
     if (d.sizing) return;
   }
@@ -270,8 +293,7 @@ void InputMouse(TPoint pt, UINT msg) {
     if (!IsWindow(d.moving) || (button == VK_LBUTTON && !down)) {
       d.moving = 0;
     } else if (msg == WM_MOUSEMOVE) {
-      SetWindowPos(d.moving, 0, pt.X - d.moveGrip.X, pt.Y - d.moveGrip.Y, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      PlaceOnScreen(d.moving, pt.X - d.moveGrip.X, pt.Y - d.moveGrip.Y, 0, 0, SWP_NOSIZE);
     }
     if (d.moving) return;
   }
@@ -303,6 +325,7 @@ void InputMouse(TPoint pt, UINT msg) {
   Window* rw = Find(root);
   if (down && root != d.active && rw && TraitsOf(*rw).Kind != TWindowKind::Popup)
     SetActiveWindow(root);
+  if (down) ActivateMDIChildOf(target);
   if (!IsWindow(target)) return;
   if (msg == WM_MOUSEMOVE && !GetCapture())
     SendMessage(target, WM_SETCURSOR, target,

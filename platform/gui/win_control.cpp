@@ -437,7 +437,10 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     auto windowBounds = [this] {
       TRect r = GetWindowRect(handle_);
       TPoint p = r.TopLeft();
-      if (Parent() && Parent()->HandleAllocated()) p = ::ScreenToClient(Parent()->handle_, p);
+      if (Parent() && Parent()->HandleAllocated())
+        p = ::ScreenToClient(Parent()->handle_, p);
+      else if (GetWindowLongPtr(handle_, GWL_STYLE) & WS_CHILD)  // a child form
+        p = ::ScreenToClient(::GetParent(handle_), p);
       return Bounds(p.X, p.Y, r.Width(), r.Height());
     };
     if (windowBounds() != BoundsRect()) {
@@ -595,7 +598,10 @@ void TWinControl::WndProc(TMessage& Message) {
     case WM_WINDOWPOSCHANGED: {
       TRect r = GetWindowRect(handle_);
       TPoint p = r.TopLeft();
-      if (Parent() && Parent()->HandleAllocated()) p = ::ScreenToClient(Parent()->handle_, p);
+      if (Parent() && Parent()->HandleAllocated())
+        p = ::ScreenToClient(Parent()->handle_, p);
+      else if (GetWindowLongPtr(handle_, GWL_STYLE) & WS_CHILD)  // a child form
+        p = ::ScreenToClient(::GetParent(handle_), p);
       if (p.X != Left() || p.Y != Top() || r.Width() != Width() || r.Height() != Height())
         UpdateBounds(p.X, p.Y, r.Width(), r.Height());
       break;

@@ -1040,7 +1040,8 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == static_cast<WPARAM>(HTCAPTION) && GetAsyncKeyState(VK_LBUTTON) < 0) {
         // Held where the last press was (the pointer may have gone on
         // since the press was read).
-        HWND root = GetAncestorRoot(wnd);
+        // A multiple-document child moves inside its parent's client window.
+        HWND root = (w->exStyle & WS_EX_MDICHILD) ? wnd : GetAncestorRoot(wnd);
         TRect r = GetWindowRect(root);
         TPoint at = d.lastClickPt;
         Window* rw = Find(root);
@@ -1048,13 +1049,14 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         d.moving = root;
         d.moveGrip = {at.X - r.Left, at.Y - r.Top};
       } else if (static_cast<LRESULT>(wp) >= HTLEFT && static_cast<LRESULT>(wp) <= HTBOTTOMRIGHT &&
-                 !w->IsChild() && GetAsyncKeyState(VK_LBUTTON) < 0) {
+                 (!w->IsChild() || (w->exStyle & WS_EX_MDICHILD)) &&
+                 GetAsyncKeyState(VK_LBUTTON) < 0) {
         // A press on the frame a window draws itself sizes it.
         TPoint at = d.lastClickPt;
         if (w->driver && w->driver->BeginMoveResize(static_cast<LRESULT>(wp), at)) return 0;
         d.sizing = wnd;
         d.sizeEdge = static_cast<LRESULT>(wp);
-        d.sizeStart = w->rect;
+        d.sizeStart = GetWindowRect(wnd);
         d.sizeGrip = at;
       } else if (wp == static_cast<WPARAM>(HTHSCROLL) || wp == static_cast<WPARAM>(HTVSCROLL)) {
         TPoint o = OriginOnScreen(*w);

@@ -67,6 +67,10 @@ bool IsFormActive(const TForm* Form) {
   if (main->FormStyle() == fsMDIForm && Form == main) return true;
   if (!Application->Active()) return false;
   if (!Form || Form == main) return true;
+  if (main->FormStyle() == fsMDIForm && main->ClientHandle() && Form->HandleAllocated() &&
+      SendMessage(main->ClientHandle(), WM_MDIGETACTIVE) ==
+          static_cast<LRESULT>(const_cast<TForm*>(Form)->Handle()))
+    return true;
   return Form->Active();
 }
 

@@ -45,9 +45,9 @@ bool IsPointInRect(TPoint Point, const TRect& Rect);
 // Whether a skinned form should look active: without a main form, the
 // form's own active flag; a main form that is an MDI parent is always
 // active; otherwise nothing is active while the application is not, a null
-// form or the main form counts as active, and any other form by its own
-// active flag. (The window system has no MDI client window, so the active
-// MDI child is known only by its own flag.)
+// form or the main form counts as active, the child the main form's MDI
+// client window names as active counts as active, and any other form by
+// its own active flag.
 bool IsFormActive(const TForm* Form);
 
 // `Text` when it fits `Width` on the canvas; otherwise the longest prefix

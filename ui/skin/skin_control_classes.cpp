@@ -8,6 +8,7 @@
 #include "ui/skin/skin_button.h"
 #include "ui/skin/skin_check_box.h"
 #include "ui/skin/skin_form.h"
+#include "ui/skin/skin_mdi.h"
 #include "ui/skin/skin_group_box.h"
 #include "ui/skin/skin_panel.h"
 
@@ -213,6 +214,24 @@ void RegisterSkinForm() {
       Colour<TscForm>("MenuBarToColor", &TscForm::MenuBarToColor, &TscForm::SetMenuBarToColor));
   TClassRegistrar<TscTitleBar> bar("TscTitleBar", "TCustomPanel");
   Look(bar);
+  TClassRegistrar<TscMDIForm> mdi("TscMDIForm", "TComponent");
+  Look(mdi);
+  mdi.Prop("TitleBarVisible", &TscMDIForm::TitleBarVisible, &TscMDIForm::SetTitleBarVisible, true)
+      .Prop("TitleBarDrawChildCaptions", &TscMDIForm::TitleBarDrawChildCaptions,
+            &TscMDIForm::SetTitleBarDrawChildCaptions, true)
+      .Prop("TitleBarDrawChildMenus", &TscMDIForm::TitleBarDrawChildMenus,
+            &TscMDIForm::SetTitleBarDrawChildMenus, true)
+      .Prop("RoundCorner", &TscMDIForm::RoundCorner, &TscMDIForm::SetRoundCorner)
+      .Prop("RoundCornerBottom", &TscMDIForm::RoundCornerBottom, &TscMDIForm::SetRoundCornerBottom)
+      .Prop("TitleBarDrawAppIcon", &TscMDIForm::TitleBarDrawAppIcon,
+            &TscMDIForm::SetTitleBarDrawAppIcon, false)
+      .Prop("TitleBarCustom", &TscMDIForm::TitleBarCustom, &TscMDIForm::SetTitleBarCustom, false);
+  mdi.Info().AddProperty(
+      Colour<TscMDIForm>("BorderColor", &TscMDIForm::BorderColor, &TscMDIForm::SetBorderColor));
+  mdi.Info().AddProperty(
+      Colour<TscMDIForm>("MenuBarColor", &TscMDIForm::MenuBarColor, &TscMDIForm::SetMenuBarColor));
+  mdi.Info().AddProperty(Colour<TscMDIForm>("MenuBarToColor", &TscMDIForm::MenuBarToColor,
+                                            &TscMDIForm::SetMenuBarToColor));
 }
 
 void Register() {

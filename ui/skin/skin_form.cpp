@@ -15,6 +15,7 @@
 #include "ui/skin/skin_menu.h"
 #include "ui/skin/skin_control_classes.h"
 #include "ui/skin/skin_menu_bar.h"
+#include "ui/skin/skin_mdi.h"
 #include "ui/skin/skin_panel.h"
 
 namespace {
@@ -131,6 +132,16 @@ TscForm::TscForm(TComponent* AOwner) : TCustomPanel(AOwner) {
   // the classic dialog frame it draws itself.
   nativeBottom_ = kSkinNativeFrame;
   nativeLeft_ = kSkinNativeFrame;
+  mdiChild_ = form->FormStyle() == fsMDIChild;
+  if (mdiChild_) {
+    // A child asks its parent, the main form, for the parent's frame.
+    TForm* main = Application ? Application->MainForm() : nullptr;
+    if (main && main->HandleAllocated()) {
+      auto inRange = [](LRESULT v) { return v < 0 || v > 12 ? 4 : static_cast<int>(v); };
+      nativeBottom_ = inRange(SendMessage(main->Handle(), kSkinMDIBottomFrameQuery));
+      nativeLeft_ = inRange(SendMessage(main->Handle(), kSkinMDILeftFrameQuery));
+    }
+  }
   restoreRect_ = form->BoundsRect();
   createdMaximized_ = form->WindowState() == wsMaximized;
   SetParent(form);
@@ -312,6 +323,7 @@ void TscForm::SetUIStyle(TscUIStyle Value) {
 
 void TscForm::ApplyLook() {
   if (!form_) return;
+  const TRect bounds = form_->BoundsRect();
   TscUIStyle effective = uiStyle_;
   if (TscFileTheme::UsesFileTheme(fileTheme_, uiStyle_, effective)) {
     TscFileTheme* t = fileTheme_;
@@ -355,6 +367,8 @@ void TscForm::ApplyLook() {
   }
   if (menuBar_) menuBar_->SetColor(menuBarColor_);
   if (autoUpdateSub_) SpreadUIStyle(this, uiStyle_, fileTheme_);
+  if (mdiChild_ && form_->WindowState() == wsNormal && form_->BoundsRect() != bounds)
+    form_->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
   Reframe();
   Invalidate();
   PaintFrame();
@@ -412,6 +426,37 @@ void TscForm::FormWindowProc(TMessage& Message) {
   if (msg != WM_NCPAINT && msg != WM_NCACTIVATE) previousProc_(Message);
   if (destroying_) return;
   switch (msg) {
+    case WM_MDIACTIVATE: {
+      const bool activated = static_cast<HWND>(Message.LParam) == form_->Handle();
+      if (activated)
+        if (HWND client = MainClient())
+          SendMessage(client, WM_MDIREFRESHMENU, static_cast<WPARAM>(form_->Handle()));
+      if (titleBar_) titleBar_->SetFormActive(activated);
+      PaintFrame();
+      break;
+    }
+    case WM_SHOWWINDOW:
+      // A child's menu shows in its parent's bar, never natively.
+      if (mdiChild_ && form_->Menu()) form_->SetMenu(nullptr);
+      break;
+    case WM_DESTROY:
+      if (mdiChild_ && Application) {
+        TForm* main = Application->MainForm();
+        HWND client = MainClient();
+        if (main && client) {
+          if (main->MDIChildCount() == 1)
+            SendMessage(client, WM_MDIREFRESHMENU, static_cast<WPARAM>(form_->Handle()));
+          if (form_->WindowState() == wsMaximized)
+            SendMessage(client, WM_MDIRESTORE, static_cast<WPARAM>(form_->Handle()));
+        }
+      }
+      break;
+    case WM_NCHITTEST:
+      // A child designed with a single border cannot be sized.
+      if (mdiChild_ && designedBorder_ == bsSingle && Message.Result >= HTLEFT &&
+          Message.Result <= HTBOTTOMRIGHT)
+        Message.Result = HTBORDER;
+      break;
     case WM_KEYDOWN:
       Message.Result = ProcessMenuShortCut(static_cast<std::uint16_t>(Message.WParam),
                                            KeyboardShiftState());
@@ -450,9 +495,61 @@ void TscForm::FormWindowProc(TMessage& Message) {
   }
 }
 
+HWND TscForm::MainClient() const {
+  TForm* main = Application ? Application->MainForm() : nullptr;
+  return main ? main->ClientHandle() : 0;
+}
+
+void TscForm::HandleMDIChildSize(bool Maximized) {
+  if (createdMaximized_) {
+    maxInParent_ = createdMaxInParent_ = true;
+    createdMaximized_ = false;
+  }
+  const int th = titleBar_ ? titleBar_->Height() : 0;
+  // The controls placed by hand move with the title bar's room.
+  auto scroll = [&](int Dy) {
+    for (int i = 0; i < ControlCount(); ++i) {
+      TControl* c = Controls(i);
+      if (c != titleBar_ && c->Align() == alNone) c->SetTop(c->Top() + Dy);
+    }
+  };
+  HWND client = MainClient();
+  if (Maximized) {
+    internalToggle_ = true;
+    SetTitleBarVisible(false);
+    internalToggle_ = false;
+    if (!maxInParent_) {
+      scroll(3 - th);
+      maxInParent_ = true;
+      if (client) SendMessage(client, WM_MDIMAXIMIZE, static_cast<WPARAM>(form_->Handle()));
+    }
+  } else {
+    internalToggle_ = true;
+    if (titleWanted_) SetTitleBarVisible(true);
+    internalToggle_ = false;
+    if (maxInParent_) {
+      if (!(createdMaxInParent_ && !restoredOnce_)) scroll(th - 3);
+      restoredOnce_ = true;
+      maxInParent_ = false;
+      if (titleBar_) titleBar_->UpdateMaxButtons();
+      if (client) SendMessage(client, WM_MDIRESTORE, 0);
+    }
+  }
+}
+
 void TscForm::HandleSize() {
   if (!form_) return;
   const bool maximized = form_->WindowState() == wsMaximized;
+  if (mdiChild_) {
+    if (titleBar_) {
+      titleBar_->UpdateMaxButtons();
+      titleBar_->Invalidate();
+    }
+    PaintFrame();
+    HandleMDIChildSize(maximized);
+    UpdateRegion();
+    return;
+  }
   if (createdMaximized_ && !maximized) {
     // A form created maximised gets the bounds it had at creation the
     // first time it is restored.

@@ -193,6 +193,15 @@ class TscForm : public TCustomPanel {
   bool titleNeedsRegion_ = false, bottomNeedsRegion_ = false;
   int titleFirst_ = -1, titleLast_ = -1, bottomFirst_ = -1, bottomLast_ = -1;
   TFormBorderStyle designedBorder_ = bsSizeable;
+  // A child of a multiple-document parent: maximised inside the parent,
+  // restored once, created maximised inside the parent.
+  bool mdiChild_ = false;
+  bool maxInParent_ = false;
+  bool restoredOnce_ = false;
+  bool createdMaxInParent_ = false;
+  void HandleMDIChildSize(bool Maximized);
+  // The main form's client window (0 without one).
+  HWND MainClient() const;
   TRect restoreRect_;
   bool createdMaximized_ = false;
   bool titleWanted_ = true;

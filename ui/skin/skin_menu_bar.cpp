@@ -81,7 +81,9 @@ void TscForm::SetMenuBarHeight(int Value) {
 }
 
 void TscForm::CreateMenuBar() {
-  if (menuBar_ || !form_) return;
+  // A child of a multiple-document parent shows its menu in the parent's
+  // bar.
+  if (menuBar_ || !form_ || mdiChild_) return;
   menuBar_ = new TscMenuBar(this);
   menuBar_->SetSkinForm(this);
   menuBar_->SetFlat(true);
@@ -196,6 +198,12 @@ void TscForm::MenuBarDrawButton(TToolBar* Bar, TToolButton* Button, bool Hot, bo
     style = m->UIStyle();
     theme = m->FileTheme();
   }
+  DrawSkinMenuBarButton(Bar, Button, Hot, style, theme, m, menuBarColor_, menuBarToColor_);
+}
+
+void DrawSkinMenuBarButton(TToolBar* Bar, TToolButton* Button, bool Hot, TscUIStyle style,
+                           TscFileTheme* theme, TscMainMenu* m, TColor menuBarColor_,
+                           TColor menuBarToColor_) {
   TscUIStyle effective = style;
   const bool file = TscFileTheme::UsesFileTheme(theme, style, effective);
   TCanvas& c = *Button->Canvas();
@@ -269,6 +277,12 @@ void TscForm::MenuBarDrawBackground(TToolBar* Bar, const TRect& Rect, bool& Defa
     style = m->UIStyle();
     theme = m->FileTheme();
   }
+  DrawSkinMenuBarBackground(Bar, Rect, style, theme, menuBarColor_, menuBarToColor_, DefaultDraw);
+}
+
+void DrawSkinMenuBarBackground(TToolBar* Bar, const TRect& Rect, TscUIStyle style,
+                               TscFileTheme* theme, TColor menuBarColor_, TColor menuBarToColor_,
+                               bool& DefaultDraw) {
   TscUIStyle effective = style;
   const bool file = TscFileTheme::UsesFileTheme(theme, style, effective);
   TCanvas& c = *Bar->Canvas();

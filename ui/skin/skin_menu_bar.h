@@ -6,8 +6,11 @@
 // of its look. User-interface thread only.
 
 #include "platform/gui/tool_bar.h"
+#include "ui/skin/theme.h"
 
 class TscForm;
+class TscFileTheme;
+class TscMainMenu;
 
 // Tag of a menu-bar button drawn highlighted by the last paint.
 constexpr int kMenuBarHighlightTag = 888;
@@ -26,3 +29,12 @@ class TscMenuBar : public TToolBar {
  private:
   TscForm* skinForm_ = nullptr;
 };
+
+// Draws a menu-bar button (`Hot`: under the pointer or dropped down) and
+// the bar's background in a look: the look's or skin's selection colours,
+// the bar's colours `From` to `To` (a gradient when they differ), and the
+// font of `FontMenu` when that is given.
+void DrawSkinMenuBarButton(TToolBar* Bar, TToolButton* Button, bool Hot, TscUIStyle Style,
+                           TscFileTheme* Theme, TscMainMenu* FontMenu, TColor From, TColor To);
+void DrawSkinMenuBarBackground(TToolBar* Bar, const TRect& Rect, TscUIStyle Style,
+                               TscFileTheme* Theme, TColor From, TColor To, bool& DefaultDraw);

@@ -11,6 +11,7 @@
 #include "ui/skin/look_values.h"
 #include "ui/skin/skin_control_classes.h"
 #include "ui/skin/skin_form.h"
+#include "ui/skin/skin_mdi.h"
 
 namespace {
 
@@ -289,7 +290,9 @@ TscTitleBar::~TscTitleBar() {
 
 TForm* TscTitleBar::ParentForm() const { return GetParentForm(this); }
 
-bool TscTitleBar::IsOnSkinnedForm() const { return dynamic_cast<TscForm*>(Parent()) != nullptr; }
+bool TscTitleBar::IsOnSkinnedForm() const {
+  return dynamic_cast<TscForm*>(Parent()) != nullptr || dynamic_cast<TscMDIForm*>(Owner()) != nullptr;
+}
 
 void TscTitleBar::Changed() {
   if (building_) return;
