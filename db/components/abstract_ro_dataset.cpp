@@ -428,7 +428,7 @@ void TDbAbstractRODataset::LoadCurrentRow() {
   // The same values the typed getters give, converted by the result set
   // straight into the buffer.
   TDbRowBuffer* buffer = RecordAccessor->RowBuffer();
-  RecordAccessor->ClearBuffer(buffer);
+  RecordAccessor->ClearBufferForRefill(buffer);
   rowSource_->FetchInto(*RecordAccessor);
   buffer->Index = queryResult_->GetRow();
   // Midnight is a time, not NULL.
@@ -821,6 +821,18 @@ int TDbAbstractRODataset::GetFieldTextView(TField* Field, std::string_view& Text
   if (isNull) return 0;
   Text = text.substr(0, static_cast<size_t>(std::max(Field->Size(), 0)));
   return 1;
+}
+
+int TDbAbstractRODataset::GetBlobFieldText(TField* Field, std::string& Text) {
+  if (!IsBlobType(Field->DataType())) return -1;
+  CheckActive();
+  TDbRowBuffer* row = GetCurrentRecordBuffer();
+  const int32_t column = row ? ColumnOf(Field) : -1;
+  if (column < 1) return -1;
+  TDbRowAccessor& accessor = *RecordAccessor;
+  accessor.SetRowBuffer(row);
+  // The same text a read stream over the value would give, with one copy.
+  return accessor.GetBlobText(column, Text);
 }
 
 bool TDbAbstractRODataset::GetFieldData(TField* Field, void* Buffer, bool NativeFormat) {

@@ -200,6 +200,7 @@ class TDbAbstractRODataset : public TDataSet {
   bool GetFieldData(TField* Field, void* Buffer, bool NativeFormat) override;
   // A string field's text straight from the record's row buffer.
   int GetFieldTextView(TField* Field, std::string_view& Text) override;
+  int GetBlobFieldText(TField* Field, std::string& Text) override;
   void SetFieldData(TField* Field, const void* Buffer) override;
   void SetFieldData(TField* Field, const void* Buffer, bool NativeFormat) override;
   // A string field's whole text (zero bytes included) into the row buffer.
@@ -207,6 +208,7 @@ class TDbAbstractRODataset : public TDataSet {
   TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;
   void CloseBlob(TField*) override {}
   int Translate(const char* Source, char* Dest, bool ToOem) override;
+  bool TranslatesText() const override { return options_.Contains(doOemTranslate); }
 
  protected:
   // --- Extension points of the query datasets --------------------------------

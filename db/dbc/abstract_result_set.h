@@ -232,6 +232,8 @@ class TDbAbstractResultSet : public TInterfacedObject, public virtual IDbResultS
     const size_t index = static_cast<size_t>(columnIndex) - 1;
     return index < settledTypes_.size() ? settledTypes_[index] : stUnknown;
   }
+  // Every column's settled type (empty before the types settled).
+  const std::vector<TDbSQLType>& SettledTypes() const { return settledTypes_; }
   // Settles the column types the getters read by (one per column) before
   // the metadata has: a driver whose result describes its own columns
   // (a streamed result, which may not ask the catalog while its rows are

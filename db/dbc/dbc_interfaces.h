@@ -649,6 +649,11 @@ class IDbBlob : public virtual IInterface {
   virtual void SetStream(TStream* value) = 0;
   virtual void Clear() = 0;
   virtual Ref<IDbBlob> Clone() = 0;
+  // Takes `length` bytes as the value of a blob nobody else holds, in the
+  // room it has, as if it were made anew with them; false (nothing changed)
+  // when it cannot. Lets a record buffer reloaded row after row keep its
+  // text blobs instead of making one per row. None can by default.
+  virtual bool Refill(const void* /*buffer*/, int32_t /*length*/) { return false; }
 };
 MX_REGISTER_INTERFACE(IDbBlob);
 

@@ -64,14 +64,26 @@ void TDbBlobArena::Drop(TChunk* chunk) {
   }
 }
 
-Ref<IDbBlob> TDbPackedBlob::Create(const void* buffer, int32_t length, TDbBlobArena* arena) {
-  const size_t extra = length > 0 ? static_cast<size_t>(length) : 0;
+Ref<IDbBlob> TDbPackedBlob::Create(const void* buffer, int32_t length, TDbBlobArena* arena,
+                                   int32_t room) {
+  const size_t extra = static_cast<size_t>(std::max(std::max(length, 0), arena ? 0 : room));
   const size_t bytes = (sizeof(TBlobHead) + sizeof(TDbPackedBlob) + extra + 15) / 16 * 16;
   TDbBlobArena::TChunk* chunk = nullptr;
   void* block = arena ? arena->Take(bytes, chunk) : nullptr;
   if (!block) block = ::operator new(bytes);
   auto* head = new (block) TBlobHead{chunk};
-  return Ref<IDbBlob>(new (head + 1) TDbPackedBlob(buffer, length));
+  auto* blob = new (head + 1) TDbPackedBlob(buffer, length);
+  blob->room_ = static_cast<int32_t>(bytes - sizeof(TBlobHead) - sizeof(TDbPackedBlob));
+  return Ref<IDbBlob>(blob);
+}
+
+bool TDbPackedBlob::Refill(const void* buffer, int32_t length) {
+  if (RefCount() != 1 || length < 0 || length > room_) return false;
+  FreeData();
+  if (length > 0) std::memcpy(data_, buffer, static_cast<size_t>(length));
+  size_ = length;
+  updated_ = false;
+  return true;
 }
 
 void TDbPackedBlob::operator delete(void* block) {

@@ -50,7 +50,9 @@ class TDbPackedBlob final : public TInterfacedObject, public virtual IDbBlob {
  public:
   // A copy of `length` bytes; a negative length gives an empty blob. With
   // an arena, a small blob is taken from it.
-  static Ref<IDbBlob> Create(const void* buffer, int32_t length, TDbBlobArena* arena = nullptr);
+  // `room`: at least that many inline bytes (for Refill; not with an arena).
+  static Ref<IDbBlob> Create(const void* buffer, int32_t length, TDbBlobArena* arena = nullptr,
+                             int32_t room = 0);
   ~TDbPackedBlob() override;
 
   // The block begins with a head naming the arena chunk it came from (none:
@@ -70,6 +72,12 @@ class TDbPackedBlob final : public TInterfacedObject, public virtual IDbBlob {
   void SetStream(TStream* value) override;
   void Clear() override;
   Ref<IDbBlob> Clone() override;
+  // Takes `length` bytes (0..) as the value of a blob that nobody else holds
+  // (one reference) and whose own block has room for them, as if it were
+  // made anew with them; false (nothing changed) otherwise. A record buffer
+  // reloaded row after row keeps its text blobs this way instead of making
+  // one per row.
+  bool Refill(const void* buffer, int32_t length) override;
 
  private:
   TDbPackedBlob(const void* buffer, int32_t length);
@@ -84,5 +92,7 @@ class TDbPackedBlob final : public TInterfacedObject, public virtual IDbBlob {
   // their own once the value has changed.
   char* data_;
   int32_t size_ = -1;
+  // The inline bytes the block has room for.
+  int32_t room_ = 0;
   bool updated_ = false;
 };

@@ -4,6 +4,7 @@
 #include "db/dbc/row_accessor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -217,7 +218,10 @@ TDbRowAccessor::TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo) {
 
 // --- Buffers --------------------------------------------------------------------
 
-TDbRowAccessor::~TDbRowAccessor() = default;
+TDbRowAccessor::~TDbRowAccessor() {
+  for (IDbBlob* blob : spareTexts_)
+    if (blob) blob->Release();
+}
 
 TDbRowBuffer* TDbRowAccessor::AllocateBuffer() const {
   TDbRowBuffer* buffer;
@@ -259,6 +263,26 @@ void TDbRowAccessor::ClearBuffer(TDbRowBuffer* Buffer) const {
   Buffer->UpdateType = utUnmodified;
   Buffer->BookmarkFlag = 0;
   ReleaseBlobs(Buffer);
+}
+
+void TDbRowAccessor::ClearBufferForRefill(TDbRowBuffer* Buffer) {
+  if (hasBlobs_ && !store_) {
+    spareTexts_.resize(static_cast<size_t>(columnCount_), nullptr);
+    for (int32_t i = 1; i <= columnCount_; ++i) {
+      if (TypeOf(i) != stAsciiStream) continue;
+      uint8_t* slot = Slot(Buffer, i);
+      IDbBlob*& spare = spareTexts_[static_cast<size_t>(i - 1)];
+      if (slot[0] != 0 || spare) continue;
+      IDbBlob* blob = LoadBlob(slot + 1);
+      if (!blob || IsStoreText(blob)) continue;
+      // The buffer's reference moves aside (Refill tells later whether the
+      // blob can take another text: only when nobody else holds it).
+      spare = blob;
+      Poke<IDbBlob*>(slot + 1, nullptr);
+      slot[0] = 1;
+    }
+  }
+  ClearBuffer(Buffer);
 }
 
 void TDbRowAccessor::DisposeBuffer(TDbRowBuffer* Buffer) const {
@@ -496,6 +520,17 @@ Ref<IDbBlob> TDbRowAccessor::GetBlobObject(TDbRowBuffer* Buffer, int32_t ColumnI
   return Ref<IDbBlob>(blob);
 }
 
+int TDbRowAccessor::GetBlobText(int32_t ColumnIndex, std::string& Text) {
+  if (IsNull(ColumnIndex)) return 0;
+  if (!IsStreamType(TypeOf(ColumnIndex))) return -1;
+  IDbBlob* blob = LoadBlob(Slot(rowBuffer_, ColumnIndex) + 1);
+  if (IsStoreText(blob))
+    Text.assign(StoreTextView(blob));
+  else
+    Text = blob->GetString();
+  return 1;
+}
+
 bool TDbRowAccessor::StoreTextOf(int32_t ColumnIndex, std::string_view& Text) const {
   if (TypeOf(ColumnIndex) != stAsciiStream) return false;
   const uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
@@ -515,9 +550,33 @@ void TDbRowAccessor::PutText(int32_t ColumnIndex, std::string_view Text) {
       return;
     }
   }
+  // A blob kept aside from the buffer's last row takes the text when it
+  // has room (no allocation per row).
+  if (const auto index = static_cast<size_t>(ColumnIndex - 1); index < spareTexts_.size()) {
+    if (IDbBlob*& spare = spareTexts_[index]; spare) {
+      if (spare->Refill(Text.data(), RangeChecked<int32_t>(Text.size()))) {
+        uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
+        if (slot[0] == 0) ReleaseSlotBlob(LoadBlob(slot + 1));
+        Poke<IDbBlob*>(slot + 1, spare);
+        slot[0] = 0;
+        spare = nullptr;
+        return;
+      }
+      // Too small or held elsewhere: it goes, and the roomier blob made
+      // below takes its place next time.
+      spare->Release();
+      spare = nullptr;
+    }
+  }
   TDbBlobArena* arena = store_ ? &store_->BlobArena() : nullptr;
-  Put<stAsciiStream>(ColumnIndex,
-                     TDbPackedBlob::Create(Text.data(), RangeChecked<int32_t>(Text.size()), arena));
+  const int32_t length = RangeChecked<int32_t>(Text.size());
+  // Without a store the blob is made with room to spare, so that the
+  // texts of the next rows fit it again (Refill).
+  int32_t room = 0;
+  if (!store_ && length <= (1 << 20))
+    room =
+        std::max<int32_t>(64, static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(length))));
+  Put<stAsciiStream>(ColumnIndex, TDbPackedBlob::Create(Text.data(), length, arena, room));
 }
 
 void TDbRowAccessor::SetBlobObject(TDbRowBuffer* Buffer, int32_t ColumnIndex,

@@ -143,6 +143,11 @@ class TDbRowAccessor : public TObject {
   void InitBuffer(TDbRowBuffer* Buffer) const;
   // Index -1, flags 0; releases held blobs; every column null.
   void ClearBuffer(TDbRowBuffer* Buffer) const;
+  // ClearBuffer before the buffer is filled again (a dataset's record
+  // reloaded row after row): a text column's blob is kept aside for the
+  // column's next PutText, which refills it when nobody else holds it,
+  // instead of freeing it and making another.
+  void ClearBufferForRefill(TDbRowBuffer* Buffer);
   // ClearBuffer, then frees the block (gives it back to the store);
   // nothing for null.
   void DisposeBuffer(TDbRowBuffer* Buffer) const;
@@ -210,6 +215,10 @@ class TDbRowAccessor : public TObject {
   // The held blob; without one a new empty blob is stored and returned (the
   // column is then no longer null) and IsNull reports true.
   Ref<IDbBlob> GetBlob(int32_t ColumnIndex, bool& IsNull);
+  // The content of a stream column's value as text, without a blob object
+  // or stream on the way: 1 with Text set, 0 when IsNull would answer true,
+  // -1 when the column holds no stream type (GetBlob decides then).
+  int GetBlobText(int32_t ColumnIndex, std::string& Text);
 
   void SetNull(int32_t ColumnIndex);
   // True when the column was made null by one of the null-making setters
@@ -360,6 +369,9 @@ class TDbRowAccessor : public TObject {
   bool hasBlobs_ = false;
   std::string textBuffer_;
   TDbRowStore* store_ = nullptr;
+  // Per column: a text blob kept aside by ClearBufferForRefill (one
+  // reference each), taken again by PutText.
+  std::vector<IDbBlob*> spareTexts_;
 };
 
 // --- Slot formats ---------------------------------------------------------------

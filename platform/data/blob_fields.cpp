@@ -64,6 +64,8 @@ TBlobField::TBlobField(TComponent* AOwner, TFieldType DataType) : TField(AOwner)
 }
 
 std::string TBlobField::GetAsString() const {
+  // Straight from the dataset's record where it can; else through a stream.
+  if (std::string content; GetBlobText(content) >= 0) return content;
   if (IsNull()) return std::string();
   std::unique_ptr<TStream> stream(
       DataSet()->CreateBlobStream(const_cast<TBlobField*>(this), bmRead));

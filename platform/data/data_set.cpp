@@ -870,6 +870,8 @@ void TDataSet::InitFieldDefs() {
 
 int TDataSet::GetFieldTextView(TField*, std::string_view&) { return -1; }
 
+int TDataSet::GetBlobFieldText(TField*, std::string&) { return -1; }
+
 bool TDataSet::GetFieldData(TField* Field, void* Buffer, bool NativeFormat) {
   // A wide-string buffer is a string object, never raw bytes: always native.
   if (NativeFormat || !Buffer || Field->DataType() == ftWideString)

@@ -172,6 +172,11 @@ class TDataSet : public TComponent {
   // -1 when the dataset has no such view for the field (GetFieldData
   // answers then). The base has none.
   virtual int GetFieldTextView(TField* Field, std::string_view& Text);
+  // The whole content of a blob field of the current record as text, read
+  // without a blob stream: 1 with Text set, 0 for null or empty, -1 when
+  // the dataset has no such reading for the field (CreateBlobStream
+  // answers then). The base has none.
+  virtual int GetBlobFieldText(TField* Field, std::string& Text);
   // Writes Buffer (native form; null for a null value) into Field of the
   // current record. The base does nothing.
   virtual void SetFieldData(TField* Field, const void* Buffer);
@@ -188,6 +193,10 @@ class TDataSet : public TComponent {
   // Converts zero-terminated text between the system and the OEM code page
   // (ToOem) into Dest and returns its length; the base copies it unchanged.
   virtual int Translate(const char* Source, char* Dest, bool ToOem);
+  // Whether Translate changes text in place; false when it only copies
+  // (the base), so that fields may skip it. A dataset that overrides
+  // Translate answers for it.
+  virtual bool TranslatesText() const { return false; }
   // The value of Field as the given state sees it (old, new, current value).
   Variant GetStateFieldValue(TDataSetState State, TField* Field);
 

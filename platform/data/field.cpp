@@ -73,6 +73,11 @@ int TField::GetTextView(std::string_view& Text) const {
   return dataSet_->GetFieldTextView(const_cast<TField*>(this), Text);
 }
 
+int TField::GetBlobText(std::string& Text) const {
+  if (!dataSet_ || validating_) return -1;
+  return dataSet_->GetBlobFieldText(const_cast<TField*>(this), Text);
+}
+
 void TField::SetData(const void* Buffer, bool NativeFormat) {
   if (!dataSet_) DatabaseErrorFmt(SDataSetMissing, {DisplayName()});
   dataSet_->SetFieldData(this, Buffer, NativeFormat);

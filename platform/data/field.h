@@ -160,6 +160,10 @@ class TField : public TComponent {
   // (TDataSet::GetFieldTextView; not while validating): 1, 0 for null, -1
   // when there is none.
   int GetTextView(std::string_view& Text) const;
+  // A blob field's content as the dataset reads it without a stream
+  // (TDataSet::GetBlobFieldText; not while validating): 1, 0 for null or
+  // empty, -1 when there is no such reading.
+  int GetBlobText(std::string& Text) const;
 
  private:
   friend class TDataSet;

@@ -40,7 +40,7 @@ bool TStringField::GetValue(std::string& Value) const {
   if (view >= 0) {
     if (view == 0) return false;
     Value.assign(text.data(), std::min<size_t>(text.size(), std::max(Size(), 0)));
-    if (transliterate_) TranslatePieces(DataSet(), Value, false);
+    if (transliterate_ && DataSet()->TranslatesText()) TranslatePieces(DataSet(), Value, false);
     return true;
   }
   std::vector<char> buffer(DataSize() + 1, '\0');

@@ -7,8 +7,10 @@
 // window system installs the service; without one (a program with no
 // window system) only the counter moves.
 //
-// Thread rule: the counter and the saved cursor are guarded, so brackets may
-// open on any thread; the service is called on the thread that opens or
+// Thread rule: the counter is atomic and the saved cursor guarded, so
+// brackets may open on any thread; a nested bracket, or any bracket while no
+// service is installed, takes no lock (a fetch brackets every row). The
+// service is called on the thread that opens or
 // closes the outermost bracket, with the guard held, so it must not open a
 // bracket itself.
 

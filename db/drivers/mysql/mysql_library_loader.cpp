@@ -76,14 +76,9 @@ void TDbMySQLNativeLibraryLoader::FreeNativeLibrary() {
   TDbNativeLibraryLoader::FreeNativeLibrary();
 }
 
-void* TDbMySQLNativeLibraryLoader::Require(TDbMySQLEntry entry) const {
-  void* address = Address(entry);
-  if (!address) {
-    if (!Loaded()) throw Exception("The MySQL client library is not loaded");
-    throw Exception(
-        Format("The MySQL client library has no entry point %s", MySQLEntryName(entry)));
-  }
-  return address;
+void TDbMySQLNativeLibraryLoader::RaiseMissing(TDbMySQLEntry entry) const {
+  if (!Loaded()) throw Exception("The MySQL client library is not loaded");
+  throw Exception(Format("The MySQL client library has no entry point %s", MySQLEntryName(entry)));
 }
 
 TDbMySQLNativeLibraryLoader& MySQLLibraryLoader(TDbMySQLClientVersion version) {

@@ -101,11 +101,17 @@ class TDbMySQLNativeLibraryLoader : public TDbNativeLibraryLoader {
   void* Address(TDbMySQLEntry entry) const { return entries_[static_cast<int>(entry)]; }
   // The resolved address; raises Exception when there is none, so that a
   // call never goes through an empty address.
-  void* Require(TDbMySQLEntry entry) const;
+  // (The common case inline: a row fetch calls through it.)
+  void* Require(TDbMySQLEntry entry) const {
+    if (void* address = Address(entry)) return address;
+    RaiseMissing(entry);
+  }
   // The non-blocking calls, or nullptr when the library lacks any of them.
   const TDbMySQLWaitCalls* WaitCalls() const { return waitCalls_ ? &*waitCalls_ : nullptr; }
 
  private:
+  [[noreturn]] void RaiseMissing(TDbMySQLEntry entry) const;
+
   std::optional<TDbMySQLWaitCalls> waitCalls_;
   TDbMySQLClientVersion version_;
   std::array<void*, MySQLEntryCount> entries_{};

@@ -16,6 +16,7 @@
 
 #include <mysql.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -175,8 +176,20 @@ class TDbMySQLBasePlainDriver : public TDbAbstractObject, public IDbMySQLPlainDr
   // loaded library lacks it.
   template <typename F>
   F Entry(TDbMySQLEntry entry) {
-    return reinterpret_cast<F>(Loader().Require(entry));
+    return reinterpret_cast<F>(CachedLoader().Require(entry));
   }
+  // Loader(), asked once per driver (the loader lives until the process
+  // ends): every row fetch calls through it.
+  TDbMySQLNativeLibraryLoader& CachedLoader() {
+    TDbMySQLNativeLibraryLoader* loader = loader_.load(std::memory_order_acquire);
+    if (!loader) {
+      loader = &Loader();
+      loader_.store(loader, std::memory_order_release);
+    }
+    return *loader;
+  }
+
+  std::atomic<TDbMySQLNativeLibraryLoader*> loader_{nullptr};
 };
 
 class TDbMySQL320PlainDriver : public TDbMySQLBasePlainDriver {

@@ -2,6 +2,7 @@
 
 #include "db/drivers/mysql/mysql_result_set.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,8 +12,8 @@
 #include "db/dbc/abstract_blob.h"
 #include "db/dbc/packed_blob.h"
 #include "db/dbc/sql_exception.h"
-#include "db/drivers/mysql/mysql_result_set_metadata.h"
 #include "db/drivers/kit/text_value.h"
+#include "db/drivers/mysql/mysql_result_set_metadata.h"
 #include "db/drivers/mysql/mysql_utils.h"
 #include "platform/rtl/arithmetic.h"
 #include "platform/rtl/code_page.h"
@@ -411,7 +412,8 @@ void TDbMySQLResultSet::FetchInto(TDbRowAccessor& accessor) {
 }
 
 bool TDbMySQLResultSet::ColumnTypesSettled(const std::vector<TDbSQLType>& types) {
-  for (uint32_t i = 0; i < fieldCount_; ++i)
-    if (SettledColumnType(static_cast<int32_t>(i + 1)) != types[i]) return false;
-  return true;
+  // One comparison of the whole lists (a row fill asks on every row).
+  const std::vector<TDbSQLType>& settled = SettledTypes();
+  return settled.size() >= fieldCount_ && types.size() >= fieldCount_ &&
+         std::equal(types.begin(), types.begin() + fieldCount_, settled.begin());
 }

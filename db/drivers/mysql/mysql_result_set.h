@@ -177,7 +177,7 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   std::vector<TDbMySQLFieldOrigin> fieldOrigins_;
   // Per column: a date or timestamp field (whose zero date reads as null),
   // and its scale (the decimals of its texts).
-  std::vector<bool> dateColumns_;
+  std::vector<uint8_t> dateColumns_;  // bytes, not bits: asked on every read
   // Per column: the type the client's field description gives.
   std::vector<TDbSQLType> fieldTypes_;
   std::vector<int32_t> scales_;

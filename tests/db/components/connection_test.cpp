@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/components/component_classes.h"
@@ -414,6 +416,43 @@ TEST_F(ConnectionComponentTest, NestedBracketsOfSeveralComponentsRestoreTheCurso
   connection_.BeginHourGlass();
   connection_.EndHourGlass();
   EXPECT_TRUE(shown.empty());
+}
+
+// Brackets opened and closed on several threads at once leave the count at
+// 0, without a service and with one; with one, the cursor shown at the end
+// is the one saved by the outermost bracket.
+TEST_F(ConnectionComponentTest, BracketsOnSeveralThreadsBalance) {
+  auto run = [] {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([] {
+        for (int i = 0; i < 2000; ++i) {
+          BeginSqlHourGlass();
+          BeginSqlHourGlass();
+          EndSqlHourGlass();
+          EndSqlHourGlass();
+        }
+      });
+    for (std::thread& thread : threads) thread.join();
+  };
+  run();
+  EXPECT_EQ(SqlHourGlassDepth(), 0);
+  std::mutex guard;
+  TScreenCursorKind current = sckHourGlass;
+  SetScreenCursorService({[&] {
+                            std::lock_guard lock(guard);
+                            return current;
+                          },
+                          [&](TScreenCursorKind cursor) {
+                            std::lock_guard lock(guard);
+                            current = cursor;
+                          }});
+  run();
+  EXPECT_EQ(SqlHourGlassDepth(), 0);
+  EXPECT_EQ(current, sckHourGlass);
+  EndSqlHourGlass();  // an extra close does not go below 0
+  EXPECT_EQ(SqlHourGlassDepth(), 0);
+  SetScreenCursorService({});
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/data/data_source.h"
 #include "platform/data/field_defs.h"
 #include "platform/rtl/hour_glass.h"
+#include "platform/rtl/streams.h"
 #include "tests/db/components/query_support.h"
 
 namespace {
@@ -69,6 +70,56 @@ TEST_F(QueryServerTest, StringFieldsReadTheirRecordsText) {
   EXPECT_EQ(c->AsString(), "x");
   query_.Prior();
   EXPECT_EQ(c->AsString(), "\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2");  // cp1250
+}
+
+// A TEXT column reads each record's own text, row after row and back again,
+// whatever the lengths of the texts before it: long after short, short
+// after long, empty apart from null, zero bytes kept; a stream over the
+// value gives the same text.
+TEST_F(QueryServerTest, TextColumnsReadEachRecordsOwnText) {
+  const std::vector<std::string> texts = {
+      std::string(300, 'a'), "", "b", std::string(1000, 'c'), std::string("x\0y", 3),
+      std::string(40, 'd')};
+  // The text as a hexadecimal literal (NULL for the second).
+  auto literal = [](size_t i, const std::string& text) {
+    if (i == 1) return std::string("NULL");
+    std::string hex = "0x";
+    for (const unsigned char c : text)
+      hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+    return text.empty() ? std::string("''") : hex;
+  };
+  Execute(observer_, "DELETE FROM q_items");
+  for (size_t i = 0; i < texts.size(); ++i)
+    Execute(observer_, "INSERT INTO q_items VALUES (" + std::to_string(i + 1) + ", 'n', 1, " +
+                           literal(i, texts[i]) + ")");
+  Execute(observer_, "INSERT INTO q_items VALUES (9, 'n', 1, '')");
+  auto expected = texts;
+  expected.push_back("");
+  for (const bool forwardOnly : {true, false}) {
+    query_.Close();
+    query_.SetForwardOnly(forwardOnly);
+    Open("select id, note from q_items order by id");
+    TField* note = query_.FieldByName("note");
+    ASSERT_EQ(note->DataType(), ftMemo);
+    std::vector<std::string> read;
+    for (; !query_.Eof(); query_.Next()) {
+      read.push_back(note->AsString());
+      const bool isNull = query_.FieldByName("id")->AsInteger() == 2;
+      EXPECT_EQ(note->IsNull(), isNull) << read.size();
+      std::unique_ptr<TStream> stream(query_.CreateBlobStream(note, bmRead));
+      std::string streamed(static_cast<size_t>(stream->Size()), '\0');
+      if (!streamed.empty())
+        stream->ReadBuffer(streamed.data(), static_cast<int32_t>(streamed.size()));
+      EXPECT_EQ(streamed, read.back()) << read.size();
+    }
+    EXPECT_EQ(read, expected) << forwardOnly;
+    if (forwardOnly) continue;
+    std::vector<std::string> back;
+    for (query_.Last(); !query_.Bof(); query_.Prior()) back.insert(back.begin(), note->AsString());
+    EXPECT_EQ(back, expected);
+  }
+  query_.Close();
+  query_.SetForwardOnly(false);
 }
 
 TEST_F(QueryServerTest, FieldDefinitionsComeFromTheResultsMetadata) {
