@@ -46,7 +46,11 @@ class BusyWindowX11Test : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (std::chrono::steady_clock::now() < end);
     // The search walks the window tree while the window manager reparents
-    // windows into its frames: a window may be met twice.
+    // windows into its frames: a window may be met twice, and one that goes
+    // meanwhile makes xdotool print an X error among the ids.
+    std::erase_if(ids, [](const std::string& id) {
+      return id.empty() || id.find_first_not_of("0123456789") != std::string::npos;
+    });
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
