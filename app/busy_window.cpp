@@ -8,6 +8,7 @@
 #include "platform/gui/headless_backend.h"
 #include "platform/gui/label.h"
 #include "platform/gui/window_system.h"
+#include "ui/skin/skin_form.h"
 #include "util/waiting_gradient.h"
 
 namespace {
@@ -44,10 +45,18 @@ Tpracuji::Tpracuji(TComponent* AOwner) : TForm(AOwner) {
   TFont font = GetFont();
   font.SetStyle(fsBold);
   SetFont(font);
+  // The program's skinned frame, without its title bar; it holds the text
+  // and the gradient.
+  auto* skin = new TscForm(this);
+  skin->SetName("scForm1");
+  skin->SetUIStyle(MacOS);
+  skin->SetTitleBarVisible(false);
+  SetClientWidth(229);
+  SetClientHeight(63);
 
   Label1 = new TLabel(this);
   Label1->SetName("Label1");
-  Label1->SetParent(this);
+  Label1->SetParent(skin);
   Label1->SetAutoSize(false);
   Label1->SetWordWrap(true);
   Label1->SetAlignment(taCenter);
@@ -56,7 +65,7 @@ Tpracuji::Tpracuji(TComponent* AOwner) : TForm(AOwner) {
 
   WaitingGradient1 = new TWaitingGradient(this);
   WaitingGradient1->SetName("WaitingGradient1");
-  WaitingGradient1->SetParent(this);
+  WaitingGradient1->SetParent(skin);
   WaitingGradient1->SetBounds(20, 42, 191, 10);
   WaitingGradient1->SetGradientWidth(50);
   WaitingGradient1->SetInterval(10);

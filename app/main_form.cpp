@@ -9,6 +9,7 @@
 #include "app/mixture_commands.h"
 #include "app/offer_builder.h"
 #include "app/program_dialogs.h"
+#include "app/program_skin.h"
 #include "app/price_grid.h"
 #include "app/price_store.h"
 #include "app/sql_helpers.h"
@@ -41,6 +42,8 @@
 #include "ui/skin/skin_button.h"
 #include "ui/skin/skin_classes.h"
 #include "ui/skin/skin_combo_box.h"
+#include "ui/skin/skin_panel.h"
+#include "ui/skin/side_channel.h"
 #include "ui/visual/one_instance.h"
 #include "ui/visual/sys_info_component.h"
 #include "util/helpers.h"
@@ -416,9 +419,9 @@ void TForm1::FormCreate() {
   partner = dynamic_cast<TDbQuery*>(find("partner"));
   ssmesi = dynamic_cast<TDbQuery*>(find("ssmesi"));
   cenosivo = dynamic_cast<TDbReadOnlyQuery*>(find("cenosivo"));
-  scSideChannel1 = dynamic_cast<TPanel*>(find("scSideChannel1"));
-  scSideChannel2 = dynamic_cast<TPanel*>(find("scSideChannel2"));
-  scPanel1 = dynamic_cast<TPanel*>(find("scPanel1"));
+  scSideChannel1 = dynamic_cast<TscSideChannel*>(find("scSideChannel1"));
+  scSideChannel2 = dynamic_cast<TscSideChannel*>(find("scSideChannel2"));
+  scPanel1 = dynamic_cast<TscPanel*>(find("scPanel1"));
   Label6 = dynamic_cast<TLabel*>(find("Label6"));
   Label7 = dynamic_cast<TLabel*>(find("Label7"));
   scComboBox1 = dynamic_cast<TscComboBox*>(find("scComboBox1"));
@@ -435,8 +438,10 @@ void TForm1::FormCreate() {
   if (scButton10) scButton10->OnClick = [this](TObject* s) { Ukonitmixolvar1Click(s); };
   if (auto* settings = dynamic_cast<TscButton*>(find("scButton6")))
     settings->OnClick = [this](TObject* s) { scButton6Click(s); };
-  if (auto* help = dynamic_cast<TscButton*>(find("scImageButton1")))
+  if (auto* help = dynamic_cast<TscImageButton*>(find("scImageButton1"))) {
+    PutPictureButtonFaces(help, "?", 25, 25);
     help->OnClick = [this](TObject* s) { scImageButton1Click(s); };
+  }
   // The selection holds the seeds the work tables give: the grid adds none
   // (Down on the last row, Insert).
   osivo->BeforeInsert = [](TDataSet*) { Abort(); };

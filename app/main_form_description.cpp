@@ -62,18 +62,20 @@ Form1 : TForm1 {
     Height = 695
     UIStyle = MacOS
     UIStyleAutoUpdateSub = True
-    scSideChannel1 : TPanel {
-      Align = alLeft
+    // The mixture side channel: its caption on its title bar, its controls
+    // right of the strip it collapses to. It starts open and pinned: the
+    // salesperson adds seeds from the price grid beside it, and an open
+    // channel that closed whenever the pointer left it would take the
+    // window's width along.
+    scSideChannel1 : TscSideChannel {
+      Align = scLeft
       Width = 411
-      BevelOuter = bvNone
-      Label8 : TLabel {
-        Left = 8
-        Top = 6
-        Caption = "Složení směsi"
-        Font.Style = [fsBold]
-      }
+      Caption = "Složení směsi"
+      PopupMode = scMouseClick
+      QuickMove = True
+      StayOn = True
       scDBGrid2 : TscDBGrid {
-        Left = 8
+        Left = 13
         Top = 26
         Width = 395
         Height = 420
@@ -88,75 +90,75 @@ Form1 : TForm1 {
         )
       }
       Label1 : TLabel {
-        Left = 8
+        Left = 13
         Top = 456
         Caption = "Průběžná cena směsi na jednotku v NC:"
       }
       Label2 : TLabel {
-        Left = 250
+        Left = 255
         Top = 456
         Caption = "0.00"
         Font.Style = [fsBold]
       }
       Label3 : TLabel {
-        Left = 8
+        Left = 13
         Top = 476
         Caption = "Průběžná cena směsi na jednotku v PC:"
       }
       Label4 : TLabel {
-        Left = 250
+        Left = 255
         Top = 476
         Caption = "0.00"
         Font.Style = [fsBold]
       }
       Label7 : TLabel {
-        Left = 8
+        Left = 13
         Top = 502
         Caption = "Směs: (neznámá směs)"
       }
       scComboBox2 : TscComboBox {
-        Left = 8
+        Left = 13
         Top = 520
         Width = 290
         DropDownCount = 20
       }
       scButton2 : TscButton {
-        Left = 306
+        Left = 311
         Top = 518
         Width = 97
         Height = 25
         Caption = "načíst směs"
       }
       scButton3 : TscButton {
-        Left = 8
+        Left = 13
         Top = 556
         Width = 76
         Height = 25
         Caption = "uložit složení"
       }
       scButton7 : TscButton {
-        Left = 88
+        Left = 93
         Top = 556
         Width = 76
         Height = 25
         Caption = "do nabídky"
       }
       scButton5 : TscButton {
-        Left = 168
+        Left = 173
         Top = 556
         Width = 76
         Height = 25
         Caption = "do plánu"
       }
       scButton4 : TscButton {
-        Left = 248
+        Left = 253
         Top = 556
         Width = 76
         Height = 25
         Caption = "do objednávky"
       }
       scButton11 : TscButton {
-        Left = 328
+        Left = 333
         Top = 556
         Width = 75
         Height = 25
@@ -165,37 +167,33 @@ Form1 : TForm1 {
       }
     }
 
-    // The catalogue side channel: pushed in (a narrow strip at the right edge)
-    // until the user pops it out.
-    scSideChannel2 : TPanel {
-      Align = alRight
-      Width = 24
-      BevelOuter = bvNone
+    // The catalogue side channel: pushed in (the strip at the right edge)
+    // until the user clicks it open.
+    scSideChannel2 : TscSideChannel {
+      Align = scRight
+      Width = 258
+      Caption = "Osivo v ceníku"
+      PopupMode = scMouseClick
+      QuickMove = True
       Visible = False
-      Label9 : TLabel {
-        Left = 4
-        Top = 6
-        Caption = "Osivo v ceníku"
-        Font.Style = [fsBold]
-      }
       scDBGrid3 : TscDBGrid {
-        Left = 8
+        Left = 13
         Top = 26
-        Width = 234
+        Width = 242
         Height = 620
         DataSource = dsCenosivo
         ReadOnly = True
-        Visible = False
         Columns = (
-          { FieldName = "naz_dru" Title.Caption = "druh" Width = 95 }
-          { FieldName = "naz_odru" Title.Caption = "odrůda" Width = 80 }
+          { FieldName = "naz_dru" Title.Caption = "druh" Width = 100 }
+          { FieldName = "naz_odru" Title.Caption = "odrůda" Width = 70 }
           { FieldName = "stupen" Title.Caption = "stup." Width = 35 }
         )
       }
     }
 
-    scPanel1 : TPanel {
+    scPanel1 : TscPanel {
       Align = alClient
+      ShowButton = False
       // Its size in the designed window: the anchors below keep their
       // distances to these edges.
       Width = 557
@@ -271,13 +269,12 @@ Form1 : TForm1 {
         Height = 25
         Caption = "nastavení"
       }
-      scImageButton1 : TscButton {
+      scImageButton1 : TscImageButton {
         Anchors = [akLeft, akBottom]
         Left = 100
         Top = 660
         Width = 25
         Height = 25
-        Caption = "?"
       }
       scButton10 : TscButton {
         Anchors = [akRight, akBottom]

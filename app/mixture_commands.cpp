@@ -21,7 +21,10 @@
 #include "platform/gui/label.h"
 #include "platform/gui/menus.h"
 #include "platform/report/band_rep.h"
+#include "ui/skin/side_channel.h"
 #include "ui/skin/skin_button.h"
+#include "ui/skin/skin_menu.h"
+#include "ui/skin/skin_panel.h"
 #include "util/window_utils.h"
 
 namespace {
@@ -82,7 +85,7 @@ TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
       }
       scDBGrid2->DefaultDrawColumnCell(Rect, DataCol, Column, State);
     };
-    scPopupMenu2 = new TPopupMenu(&form_);
+    scPopupMenu2 = new TscPopupMenu(&form_);
     scPopupMenu2->SetName("scPopupMenu2");
     Item(&form_, scPopupMenu2, "Smazataktivndek1", "Smazat aktivní řádek",
          [this] { Smazataktivndek1Click(); });
@@ -94,7 +97,7 @@ TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
 
   // The price grid's menu.
   if (form_.scDBGrid1) {
-    scPopupMenu3 = new TPopupMenu(&form_);
+    scPopupMenu3 = new TscPopupMenu(&form_);
     scPopupMenu3->SetName("scPopupMenu3");
     Item(&form_, scPopupMenu3, "Vloitdosmsi1", "Vložit osivo do směsi",
          [this] { Vloitdosmsi1Click(); });
@@ -116,7 +119,7 @@ TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
   for (TPriceListReport* r : {Ttisk, Ttiskjc})
     r->OwnerCaption = [this] { return form_.Label6 ? form_.Label6->Caption() : std::string(); };
   if (auto* print = dynamic_cast<TscButton*>(find("scButton9"))) {
-    scPopupMenu4 = new TPopupMenu(&form_);
+    scPopupMenu4 = new TscPopupMenu(&form_);
     scPopupMenu4->SetName("scPopupMenu4");
     MenuItem1 = Item(&form_, scPopupMenu4, "MenuItem1", "tisk druh, ordůda, stupeň, cena",
                      [this] { ShowPriceList(true); });
@@ -135,26 +138,31 @@ TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
       scDBGrid3->SetCursor(scDBGrid3->MouseCoord(X, Y).Y == 0 ? crHandPoint : crDefault);
     };
   }
-  if (auto* caption = dynamic_cast<TLabel*>(find("Label9")))
-    caption->OnClick = [this](TObject*) {
-      if (catalogueOpen_)
-        scSideChannel2Push();
-      else
-        scSideChannel2Pop();
-    };
+  if (TscSideChannel* catalogue = form_.scSideChannel2) {
+    catalogue->OnPop = [this](TObject*) { scSideChannel2Pop(); };
+    catalogue->OnPush = [this](TObject*) { scSideChannel2Push(); };
+  }
 
-  // The mixture channel: its caption pushes it in, a button on the price
-  // panel pops it out again.
-  if (auto* caption = dynamic_cast<TLabel*>(find("Label8")))
-    caption->OnClick = [this](TObject*) { scSideChannel1Push(); };
-  if (form_.scPanel1) {
+  // The mixture channel: opening and closing it resize the window; a click
+  // on its caption closes it, a click on its strip or on a button of the
+  // price panel opens it again.
+  if (TscSideChannel* mixture = form_.scSideChannel1) {
+    mixture->OnPop = [this](TObject*) { scSideChannel1Pop(); };
+    mixture->OnPush = [this](TObject*) { scSideChannel1Push(); };
+    mixture->OnMouseUp = [mixture](TObject*, TMouseButton, TShiftState, int, int Y) {
+      if (mixture->Popped() && Y < mixture->TitleBarPicture().GetHeight()) mixture->Push(true);
+    };
+  }
+  if (form_.scPanel1 && form_.scSideChannel1) {
     openMixture_ = new TscButton(&form_);
     openMixture_->SetName("scSideChannel1Bar");
     openMixture_->SetParent(form_.scPanel1);
     openMixture_->SetBounds(440, 2, 85, 22);
     openMixture_->SetCaption("Složení směsi");
     openMixture_->SetVisible(false);
-    openMixture_->OnClick = [this](TObject*) { scSideChannel1Pop(); };
+    openMixture_->OnClick = [this](TObject*) {
+      if (!form_.scSideChannel1->Popped()) form_.scSideChannel1->Pop(true);
+    };
   }
 }
 
@@ -378,7 +386,10 @@ void TMixtureCommands::Filtrnastupe1Click() {
   }
 }
 
-void TMixtureCommands::Doplnitosivo1Click() { scSideChannel2Pop(); }
+void TMixtureCommands::Doplnitosivo1Click() {
+  TscSideChannel* catalogue = form_.scSideChannel2;
+  if (catalogue && catalogue->Visible() && !catalogue->Popped()) catalogue->Pop(true);
+}
 
 void TMixtureCommands::scDBGrid3DblClick() {
   TDataSet* c = form_.cenosivo;
@@ -393,15 +404,15 @@ void TMixtureCommands::scDBGrid3DblClick() {
   if (form_.smes && form_.smes->Active()) editor_->Reopen();
   form_.ApplyAccessLayout();
   form_.osivo->Locate("nomenkla", Variant(seed.Nomenkla), {});
-  scSideChannel2Push();
+  if (form_.scSideChannel2 && form_.scSideChannel2->Popped()) form_.scSideChannel2->Push(true);
 }
 
 void TMixtureCommands::scSideChannel1Pop() {
-  if (mixtureOpen_ || !form_.scSideChannel1) return;
+  TscSideChannel* mixture = form_.scSideChannel1;
+  if (mixtureOpen_ || !mixture) return;
   mixtureOpen_ = true;
-  form_.scSideChannel1->SetWidth(411);
-  for (int i = 0; i < form_.scSideChannel1->ControlCount(); ++i)
-    form_.scSideChannel1->Controls(i)->SetVisible(true);
+  // Open, it stays: pinned until its caption closes it or the pin is lifted.
+  if (!mixture->StayOn()) mixture->SetStayOn(true);
   if (openMixture_) openMixture_->SetVisible(false);
   // The smallest width that keeps every control reachable follows the
   // channel: it grows with it.
@@ -413,28 +424,16 @@ void TMixtureCommands::scSideChannel1Pop() {
 void TMixtureCommands::scSideChannel1Push() {
   if (!mixtureOpen_ || !form_.scSideChannel1) return;
   mixtureOpen_ = false;
-  for (int i = 0; i < form_.scSideChannel1->ControlCount(); ++i)
-    form_.scSideChannel1->Controls(i)->SetVisible(false);
-  form_.scSideChannel1->SetWidth(1);
   if (openMixture_) openMixture_->SetVisible(true);
   if (form_.Constraints().MinWidth > 410) form_.Constraints().MinWidth -= 410;
   form_.SetWidth(form_.Width() - 410);
   CenterWindow(form_.Handle());
 }
 
-void TMixtureCommands::scSideChannel2Pop() {
-  if (!form_.scSideChannel2 || !form_.scSideChannel2->Visible()) return;
-  catalogueOpen_ = true;
-  form_.scSideChannel2->SetWidth(258);
-  if (scDBGrid3) scDBGrid3->SetVisible(true);
-}
+// The catalogue channel changes nothing around it when it opens or closes.
+void TMixtureCommands::scSideChannel2Pop() {}
 
-void TMixtureCommands::scSideChannel2Push() {
-  if (!form_.scSideChannel2) return;
-  catalogueOpen_ = false;
-  if (scDBGrid3) scDBGrid3->SetVisible(false);
-  form_.scSideChannel2->SetWidth(24);
-}
+void TMixtureCommands::scSideChannel2Push() {}
 
 void TMixtureCommands::ShowPriceList(bool Short) {
   TPriceListReport* report = Short ? Ttiskjc : Ttisk;

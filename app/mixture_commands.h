@@ -88,6 +88,5 @@ class TMixtureCommands {
   TLabel* Label4 = nullptr;
   TscButton* openMixture_ = nullptr;
   bool mixtureOpen_ = true;
-  bool catalogueOpen_ = false;
   std::string filterGrade_;
 };

@@ -152,7 +152,9 @@ TForm6::TForm6(TComponent* AOwner) : TDialogForm(AOwner) {
   label(8, 190, 60, "E-mail");
   scEdit1 = Make<TscEdit>(8, top + 208, 152, 21, host);
   scEdit1->SetName("scEdit1");
-  scImageButton1 = button("scImageButton1", 164, 206, 24, "...");
+  scImageButton1 = Make<TscImageButton>(164, top + 206, 24, 25, host);
+  scImageButton1->SetName("scImageButton1");
+  PutPictureButtonFaces(scImageButton1, "...", 24, 25);
   scImageButton1->SetHint("historie vepsaných adres");
   scImageButton1->SetShowHint(true);
   VcListBox1 = new TAddressBookList(this);
@@ -262,6 +264,9 @@ void TForm6::ShowReport(TBandRep* Value) {
 }
 
 void TForm6::FormShow() {
+  // Shown maximised, as designed: a size given to the hidden window since
+  // its creation has set its state back to normal.
+  SetWindowState(wsMaximized);
   RestoreSettings();
   scMemo1->Clear();
   scMemo1->SetVisible(false);

@@ -34,6 +34,7 @@ class TLabel;
 class TReportExport;
 class TRpPreview;
 class TscButton;
+class TscImageButton;
 class TscComboBox;
 class TscEdit;
 class TscMemo;
@@ -131,7 +132,7 @@ class TForm6 : public TDialogForm {
   TscComboBox* scComboBox1 = nullptr;
   TscTrackBar* scTrackBar1 = nullptr;
   TscEdit* scEdit1 = nullptr;
-  TscButton* scImageButton1 = nullptr;
+  TscImageButton* scImageButton1 = nullptr;
   TAddressBookList* VcListBox1 = nullptr;
   TscMemo* scMemo1 = nullptr;
   TLabel* Label7 = nullptr;

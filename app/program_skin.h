@@ -13,6 +13,7 @@
 #include "platform/gui/form.h"
 
 class TWinControl;
+class TscImageButton;
 
 // The program's look, for the skinned controls and dialogs made in code.
 int ProgramUIStyle();
@@ -27,3 +28,11 @@ struct TProgramSkin {
   int TitleArea = 0;
 };
 TProgramSkin PutProgramSkin(TForm* Form, bool Dialog, int ClientWidth, int ClientHeight);
+
+// Gives a picture button its pictures in the program's look: the look's
+// button face of `Width` x `Height` (normal, under the mouse, pressed and,
+// greyed, disabled) with `Glyph` drawn in its middle. The button takes the
+// pictures' size. The button must have its parent (its corners show the
+// parent's colour).
+void PutPictureButtonFaces(TscImageButton* Button, const std::string& Glyph, int Width,
+                           int Height);

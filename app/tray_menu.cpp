@@ -9,10 +9,11 @@
 #include "platform/gui/colors.h"
 #include "platform/gui/menus.h"
 #include "util/helpers.h"
+#include "ui/skin/skin_menu.h"
 #include "util/sys_tray_icon.h"
 
 void TForm1::CreateTrayMenu() {
-  scPopupMenu1 = new TPopupMenu(this);
+  scPopupMenu1 = new TscPopupMenu(this);
   scPopupMenu1->SetName("scPopupMenu1");
   auto add = [this](const char* name, const char* caption) {
     auto* item = new TMenuItem(this);

@@ -46,18 +46,23 @@ class BusyWindowX11Test : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (std::chrono::steady_clock::now() < end);
     // The search walks the window tree while the window manager reparents
-    // windows into its frames: a window may be met twice.
+    // windows into its frames: a window may be met twice, and one that goes
+    // meanwhile makes xdotool print an X error among the ids.
+    std::erase_if(ids, [](const std::string& id) {
+      return id.empty() || id.find_first_not_of("0123456789") != std::string::npos;
+    });
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
   }
-  // Shares of the window's pixels that are the busy window's grey and that
-  // are dark (its text and frame), from a picture the X server gives.
+  // Shares of the window's pixels that are the busy window's grey (the
+  // face of the program's look, light pinstripes) and that are dark (its
+  // text and frame), from a picture the X server gives.
   std::pair<double, double> GreyAndDark(const std::string& id, const std::string& file) {
     RunCommand("DISPLAY=" + display_ + " import -window " + id + " " + ShellQuote(file));
     const CommandResult grey = RunCommand(
         "convert " + ShellQuote(file) +
-        " -fuzz 3% -fill white -opaque '#c0c0c0' -fill black +opaque white -format '%[fx:mean]' "
+        " -fuzz 3% -fill white -opaque '#eaeaea' -fill black +opaque white -format '%[fx:mean]' "
         "info:");
     const CommandResult dark = RunCommand("convert " + ShellQuote(file) +
                                           " -colorspace gray -threshold 25% -negate "

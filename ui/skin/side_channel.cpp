@@ -228,7 +228,9 @@ void TscSideChannel::PinClicked() {
 }
 
 void TscSideChannel::TimerTick() {
-  if (moving_) return;
+  // Only an open channel that is not pinned closes by itself (the timer
+  // may still run after a pin or a close from code).
+  if (moving_ || stayOn_ || !popped_) return;
   if (!Parent()) {
     Push(quickMove_);
     return;
@@ -250,8 +252,11 @@ void TscSideChannel::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TscSideChannel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // Closed when the button was released: a handler of the release that
+  // closes the channel does not open it again at once.
+  const bool closed = !popped_ && !moving_;
   TCustomPanel::MouseUp(Button, Shift, X, Y);
-  if (!popped_ && !moving_ && popupMode_ == scMouseClick) Pop(quickMove_);
+  if (closed && !popped_ && !moving_ && popupMode_ == scMouseClick) Pop(quickMove_);
 }
 
 void TscSideChannel::AdjustClientRect(TRect& Rect) const {

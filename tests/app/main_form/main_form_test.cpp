@@ -39,6 +39,7 @@
 #include "platform/rtl/paths.h"
 #include "tests/app/main_form/form_support.h"
 #include "tests/db/drivers/mysql/test_server.h"
+#include "ui/skin/side_channel.h"
 #include "util/helpers.h"
 
 namespace {

@@ -27,6 +27,7 @@
 #include "platform/gui/label.h"
 #include "platform/gui/list_box.h"
 #include "platform/gui/memo.h"
+#include "platform/gui/window_system.h"
 #include "platform/report/band_rep.h"
 #include "platform/report/preview.h"
 #include "platform/report/text_printables.h"
@@ -212,4 +213,29 @@ TEST_F(OutputFormOut, TheShownOfferGoesToTheSheetWithoutItsGroupColumn) {
                            "cell 3 4 number 980.0", "cell 5 1 text Jetel lucni",
                            "cell 8 4 number 1234.5", "cell 8 5 number 2.5"})
     EXPECT_NE(read.output.find(cell), std::string::npos) << cell << "\n" << read.output;
+}
+
+// Shown, the output form fills the screen's work area (it is designed
+// maximised), under its skinned frame; closed and shown again, still.
+TEST_F(OutputFormOut, ShowsMaximisedOverTheWorkArea) {
+  const auto pump = [] {
+    MSG msg;
+    for (int i = 0; i < 1000 && PeekMessage(msg, PM_REMOVE); ++i) {
+      TranslateMessage(msg);
+      DispatchMessage(msg);
+    }
+  };
+  const TRect work = GetWorkArea();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    form_->Show();
+    pump();
+    EXPECT_EQ(form_->WindowState(), wsMaximized);
+    EXPECT_GE(form_->Width(), work.Width());
+    EXPECT_GE(form_->Height(), work.Height());
+    // The preview takes what the column of controls leaves.
+    EXPECT_GT(form_->RpPreview1->Width(), work.Width() - 260);
+    form_->Close();
+    pump();
+  }
 }

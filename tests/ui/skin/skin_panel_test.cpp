@@ -193,6 +193,47 @@ TEST_F(SideChannels, OpeningByTheUser) {
   EXPECT_EQ(onPoint->Left(), form_->ClientWidth() - 180);
 }
 
+// A release handler that closes the open channel (a click on its caption)
+// leaves it closed; a pinned channel closed from code and opened again by a
+// click stays open with the pointer outside, and a closed channel's timer
+// closes nothing again.
+TEST_F(SideChannels, ClosedByAReleaseHandlerOrPinnedStaysAsLeft) {
+  TscSideChannel* channel = NewChannel(200, true, scMouseClick);
+  int pushes = 0;
+  channel->OnPush = [&](TObject*) { ++pushes; };
+  channel->OnMouseUp = [channel](TObject*, TMouseButton, TShiftState, int, int Y) {
+    if (channel->Popped() && Y < channel->TitleBarPicture().GetHeight()) channel->Push(true);
+  };
+  Click(channel, {5, 100});
+  ASSERT_TRUE(channel->Popped());
+  Click(channel, {60, 2});
+  EXPECT_FALSE(channel->Popped());
+  EXPECT_EQ(pushes, 1);
+
+  channel->SetStayOn(true);
+  ASSERT_TRUE(channel->Popped());
+  channel->Push(true);
+  EXPECT_EQ(pushes, 2);
+  Click(channel, {5, 100});
+  ASSERT_TRUE(channel->Popped());
+  EXPECT_TRUE(channel->StayOn());
+  MoveTo(form_, {380, 250});
+  TTimer probe(nullptr);
+  probe.SetInterval(2100);
+  bool probed = false;
+  probe.OnTimer = [&probed](TObject*) { probed = true; };
+  ASSERT_TRUE(RunUntil([&] { return probed; }));
+  EXPECT_TRUE(channel->Popped());
+
+  // Unpinned while closed: the timer runs on, and closes nothing twice.
+  channel->Push(true);
+  channel->SetStayOn(false);
+  const int before = pushes;
+  probed = false;
+  ASSERT_TRUE(RunUntil([&] { return probed; }));
+  EXPECT_EQ(pushes, before);
+}
+
 // An open channel closes at the first tick of its one-second timer at which
 // the pointer is not strictly inside it (its left edge counts as outside);
 // the pin keeps it open.
