@@ -145,9 +145,15 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
   ASSERT_TRUE(observer.Open());
   observer.CursorWindow(0, 0, TX11Observer::kHourGlass);
   const std::vector<unsigned long> hourGlass = observer.CursorAt(20, 20);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(observer.CursorAt(left + 60, top + 200), hourGlass)
-      << "the hour-glass over the main window";
+  // The load's first statements (before the one that waits on the lock)
+  // may still be running on a loaded machine: between statements the
+  // pointer is the usual one. It turns into the hour-glass and stays so.
+  std::vector<unsigned long> overMain;
+  for (int i = 0; i < 150 && overMain != hourGlass; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    overMain = observer.CursorAt(left + 60, top + 200);
+  }
+  EXPECT_EQ(overMain, hourGlass) << "the hour-glass over the main window";
   const int x = left + 20, y = top + 120, w = 200, h = 150;
   const std::vector<unsigned long> before = observer.Pixels(x, y, w, h);
   observer.CoverAndUncover(x, y, w, h);
