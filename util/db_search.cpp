@@ -6,18 +6,21 @@
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
 #include "platform/gui/application.h"
-#include "platform/gui/button.h"
 #include "platform/gui/canvas.h"
-#include "platform/gui/check_box.h"
-#include "platform/gui/combo_box.h"
 #include "platform/gui/custom_panel.h"
 #include "platform/gui/label.h"
-#include "platform/gui/list_box.h"
-#include "platform/gui/mask_edit.h"
 #include "platform/gui/message_dialog.h"
 #include "platform/gui/window_system.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/text.h"
+#include "ui/skin/skin_button.h"
+#include "ui/skin/skin_check_box.h"
+#include "ui/skin/skin_combo_box.h"
+#include "ui/skin/skin_dialogs_form.h"
+#include "ui/skin/skin_edit.h"
+#include "ui/skin/skin_form.h"
+#include "ui/skin/skin_list_box.h"
+#include "ui/skin/theme_manager.h"
 
 // --- TDBSearch ---------------------------------------------------------------
 
@@ -129,39 +132,49 @@ TSearchForm2::TSearchForm2(TComponent* AOwner, TField* StartField,
   SetClientHeight(297);
   SetKeyPreview(true);
 
-  patop = Make<TPanel>(0, 0, 435, 58);
+  // The skinned form fills the dialog, draws its title bar and frame in
+  // the look and passes the look on to the skinned controls on it.
+  scForm1 = CreateDialogSkinForm(this);
+  TWinControl* host = DialogSkinHost(scForm1);
+
+  patop = Make<TPanel>(0, 0, 435, 58, host);
   patop->SetAlign(alTop);
   patop->SetBevelOuter(bvNone);
+  patop->SetParentColor(true);
   laFields = Make<TLabel>(8, 8, 90, 16, patop);
   laFields->SetCaption("Prohledávat");
-  cbFields = Make<TComboBox>(104, 5, 322, 21, patop);
+  laFields->SetTransparent(true);
+  cbFields = Make<TscComboBox>(104, 5, 322, 21, patop);
   cbFields->SetStyle(csDropDownList);
   laTemplate = Make<TLabel>(8, 35, 90, 16, patop);
   laTemplate->SetCaption("Co hledat");
-  edtemplate = Make<TMaskEdit>(104, 32, 322, 21, patop);
+  laTemplate->SetTransparent(true);
+  edtemplate = Make<TscMaskEdit>(104, 32, 322, 21, patop);
 
-  pabottom = Make<TPanel>(0, 255, 435, 42);
+  pabottom = Make<TPanel>(0, 255, 435, 42, host);
   pabottom->SetAlign(alBottom);
   pabottom->SetBevelOuter(bvNone);
-  ckExtendedSearch = Make<TCheckBox>(8, 4, 150, 17, pabottom);
+  pabottom->SetParentColor(true);
+  ckExtendedSearch = Make<TscCheckBox>(8, 4, 150, 17, pabottom);
   ckExtendedSearch->SetCaption("zobrazit výběr");
-  ckContext = Make<TCheckBox>(8, 22, 150, 17, pabottom);
+  ckContext = Make<TscCheckBox>(8, 22, 150, 17, pabottom);
   ckContext->SetCaption("hledat i části");
   ckContext->SetVisible(false);
-  btok = Make<TButton>(266, 8, 76, 25, pabottom);
+  btok = Make<TscButton>(266, 8, 76, 25, pabottom);
   btok->SetCaption("převzít");
   btok->SetModalResult(mrOk);
   btok->SetDefault(true);
-  btcancel = Make<TButton>(350, 8, 76, 25, pabottom);
+  btcancel = Make<TscButton>(350, 8, 76, 25, pabottom);
   btcancel->SetCaption("storno");
   btcancel->SetModalResult(mrCancel);
   btcancel->SetCancel(true);
 
-  pamiddle = Make<TPanel>(0, 58, 435, 197);
+  pamiddle = Make<TPanel>(0, 58, 435, 197, host);
   pamiddle->SetAlign(alClient);
   pamiddle->SetBevelOuter(bvNone);
   pamiddle->SetBorderWidth(4);
-  lbfindvalues = Make<TListBox>(0, 0, 427, 189, pamiddle);
+  pamiddle->SetParentColor(true);
+  lbfindvalues = Make<TscListBox>(0, 0, 427, 189, pamiddle);
   lbfindvalues->SetAlign(alClient);
 
   // The owner's form's font; the values in a fixed-pitch font, one text
@@ -188,6 +201,7 @@ TSearchForm2::TSearchForm2(TComponent* AOwner, TField* StartField,
   lbfindvalues->OnDblClick = [this](TObject*) { btok->Click(); };
   OnKeyDown = [this](TObject*, std::uint16_t& Key, TShiftState) { HandleChildKey(Key); };
   OnShow = [this](TObject*) {
+    TakeOwnersLook();
     ApplyLayout();
     BringToFront();
     if (edtemplate->CanFocus()) edtemplate->SetFocus();
@@ -390,6 +404,20 @@ void TSearchForm2::ckContextClick() {
   FilterValueList(edtemplate->GetText());
   edtemplate->SelectAll();
   UpdateOkDefault();
+}
+
+// The owner's theme manager, when it has one, gives the look; else the
+// dialog keeps its own DeepBlue.
+void TSearchForm2::TakeOwnersLook() {
+  TscUIStyle style = DeepBlue;
+  TscFileTheme* theme = nullptr;
+  if (Owner())
+    if (auto* manager = dynamic_cast<TscThemeManager*>(Owner()->FindComponent("scthememanager1"))) {
+      style = manager->UIStyle();
+      theme = manager->FileTheme();
+    }
+  TFont title = scForm1->TitleBar()->Font();
+  DressDialogSkinForm(scForm1, Caption(), style, theme, title);
 }
 
 void TSearchForm2::ApplyLayout() {

@@ -8,7 +8,9 @@
 // dataset's current record follows the list while browsing; Cancel returns
 // it to the record that was current when the dialog opened.
 //
-// The dialog is built on the platform's plain controls.
+// The dialog is a skinned one: a skinned form in the DeepBlue look fills
+// it, draws its title bar and frame and holds the skinned controls; the
+// owner's theme manager, when it has one, gives the look when shown.
 //
 // Thread rule: user-interface thread only.
 
@@ -24,11 +26,12 @@ class TDataSet;
 class TField;
 class TPanel;
 class TLabel;
-class TComboBox;
-class TMaskEdit;
-class TListBox;
-class TButton;
-class TCheckBox;
+class TscComboBox;
+class TscMaskEdit;
+class TscListBox;
+class TscButton;
+class TscCheckBox;
+class TscForm;
 
 enum TSearchKind { skNormal, skExtended, skContext };
 
@@ -110,17 +113,19 @@ class TSearchForm2 : public TDialogForm {
   TPanel* pamiddle = nullptr;
   TPanel* pabottom = nullptr;
   TLabel* laFields = nullptr;
-  TComboBox* cbFields = nullptr;
+  TscComboBox* cbFields = nullptr;
   TLabel* laTemplate = nullptr;
-  TMaskEdit* edtemplate = nullptr;
-  TListBox* lbfindvalues = nullptr;
-  TButton* btok = nullptr;
-  TButton* btcancel = nullptr;
-  TCheckBox* ckExtendedSearch = nullptr;
-  TCheckBox* ckContext = nullptr;
+  TscMaskEdit* edtemplate = nullptr;
+  TscListBox* lbfindvalues = nullptr;
+  TscButton* btok = nullptr;
+  TscButton* btcancel = nullptr;
+  TscCheckBox* ckExtendedSearch = nullptr;
+  TscCheckBox* ckContext = nullptr;
+  TscForm* scForm1 = nullptr;
 
  private:
   void ApplyLayout();
+  void TakeOwnersLook();
   void SetTemplateQuietly(const std::string& Text);
   void FollowEntry(int Index, bool Focused);
   bool Locatable(TField* Field) const;

@@ -15,14 +15,14 @@
 #include "db/components/query.h"
 #include "platform/data/field.h"
 #include "platform/gui/application.h"
-#include "platform/gui/check_box.h"
-#include "platform/gui/combo_box.h"
-#include "platform/gui/list_box.h"
-#include "platform/gui/mask_edit.h"
 #include "platform/gui/window_system.h"
 #include "platform/rtl/text.h"
 #include "tests/app/main_form/form_support.h"
 #include "tests/db/drivers/mysql/test_server.h"
+#include "ui/skin/skin_check_box.h"
+#include "ui/skin/skin_combo_box.h"
+#include "ui/skin/skin_edit.h"
+#include "ui/skin/skin_list_box.h"
 
 namespace {
 
