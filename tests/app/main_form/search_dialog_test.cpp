@@ -71,20 +71,28 @@ class SearchDialogTest : public ::testing::Test {
       if (key) d.edtemplate->SetText(d.edtemplate->GetText() + key);
     }
   }
-  // Presses the keys 150 ms from now, inside whatever loop then runs.
-  void PressLater(std::vector<std::pair<int, char>> keys, int ms = 150) {
-    HWND h = AllocateHWnd([keys](HWND w, UINT m, WPARAM, LPARAM) -> LRESULT {
-      if (m == WM_TIMER) {
-        KillTimer(w, 1);
-        for (auto [vk, ch] : keys) {
-          InputKey(vk, true, ch);
-          InputKey(vk, false);
-        }
+  // Presses the keys once the search dialog is the active window (its
+  // modal loop runs), and the `after` keys `ms` later.
+  void PressWhenShown(std::vector<std::pair<int, char>> keys,
+                      std::vector<std::pair<int, char>> after, int ms = 250) {
+    auto pressed = std::make_shared<bool>(false);
+    HWND h = AllocateHWnd([keys, after, ms, pressed](HWND w, UINT m, WPARAM, LPARAM) -> LRESULT {
+      if (m != WM_TIMER) return 0;
+      KillTimer(w, 1);
+      if (!*pressed && !dynamic_cast<TSearchForm2*>(FindControl(GetActiveWindow()))) {
+        SetTimer(w, 1, 20);  // not shown yet
+        return 0;
       }
+      for (auto [vk, ch] : *pressed ? after : keys) {
+        InputKey(vk, true, ch);
+        InputKey(vk, false);
+      }
+      if (!*pressed) SetTimer(w, 1, ms);
+      *pressed = true;
       return 0;
     });
     answerers_.push_back(h);
-    SetTimer(h, 1, ms);
+    SetTimer(h, 1, 20);
   }
   std::string Count(const std::string& where) {
     return ClientValue("select count(*) from _31_kvyber2 where " + where);
@@ -234,8 +242,7 @@ TEST_F(SearchDialogTest, ModalDialogByKeys) {
   search.SetDataSet(query_.get());
   search.Fields() = {"nazevosiva"};  // named by the program, absent from the selection
   // Typed text no record has, Enter: the message, the dialog stays; Escape.
-  PressLater({{'Q', 'q'}, {'X', 'x'}, {VK_RETURN, '\r'}}, 150);
-  PressLater({{VK_ESCAPE, 0}}, 400);
+  PressWhenShown({{'Q', 'q'}, {'X', 'x'}, {VK_RETURN, '\r'}}, {{VK_ESCAPE, 0}});
   EXPECT_FALSE(search.Execute(query_->FieldByName("naz_odru")));
   EXPECT_EQ(messages_, std::vector<std::string>{"Record not found"});
   EXPECT_EQ(query_->RecNo(), 3);
@@ -244,8 +251,7 @@ TEST_F(SearchDialogTest, ModalDialogByKeys) {
   // the first value that contains the text.
   messages_.clear();
   search.SetSearchKind(skContext);
-  PressLater({{'L', 'l'}, {'A', 'a'}}, 150);
-  PressLater({{VK_RETURN, '\r'}}, 400);
+  PressWhenShown({{'L', 'l'}, {'A', 'a'}}, {{VK_RETURN, '\r'}});
   EXPECT_TRUE(search.Execute(query_->FieldByName("naz_odru")));
   EXPECT_TRUE(messages_.empty());
   EXPECT_NE(AnsiUpperCase(Name()).find("LA"), std::string::npos) << Name();
