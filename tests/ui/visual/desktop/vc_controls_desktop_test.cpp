@@ -57,14 +57,16 @@ class VcOnDesktop : public ::testing::Test {
     form_->Font()->SetHeight(-11);
     form_->FontChanged();
     // A loop nobody ends (modal forms left open) ends at this guard: past
-    // its time limit it cancels the active form every half second until
-    // the test goes on.
+    // its time limit it cancels every modal form every half second until
+    // the test goes on (the active one alone may be none).
     guard_ = AllocateHWnd([this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
       if (m == WM_TIMER) {
         if (!guardFired_) ADD_FAILURE() << "the loop ran into the guard's time limit";
         guardFired_ = true;
         SetTimer(h, 1, 500);
-        if (TForm* f = Active()) f->SetModalResult(mrCancel);
+        for (HWND top : GetTopLevelWindows())
+          if (auto* f = dynamic_cast<TForm*>(FindControl(top)); f && f->Modal())
+            f->SetModalResult(mrCancel);
       }
       return DefWindowProc(h, m, w, l);
     });
