@@ -84,16 +84,6 @@ unsigned long TTrayProbe::TrayOwner() {
   return XGetSelectionOwner(DPY, XInternAtom(DPY, name.c_str(), False));
 }
 
-std::vector<unsigned long> TTrayProbe::Children(unsigned long window) {
-  Window root, parent, *children = nullptr;
-  unsigned n = 0;
-  std::vector<unsigned long> out;
-  if (XQueryTree(DPY, window, &root, &parent, &children, &n))
-    for (unsigned i = 0; i < n; ++i) out.push_back(children[i]);
-  if (children) XFree(children);
-  return out;
-}
-
 namespace {
 int g_errors = 0;
 int CountError(Display*, XErrorEvent*) {
@@ -101,6 +91,22 @@ int CountError(Display*, XErrorEvent*) {
   return 0;
 }
 }  // namespace
+
+std::vector<unsigned long> TTrayProbe::Children(unsigned long window) {
+  // A window that is gone has no children (the default handler would end
+  // the test program).
+  XSync(DPY, False);
+  XErrorHandler previous = XSetErrorHandler(CountError);
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  std::vector<unsigned long> out;
+  if (XQueryTree(DPY, window, &root, &parent, &children, &n))
+    for (unsigned i = 0; i < n; ++i) out.push_back(children[i]);
+  if (children) XFree(children);
+  XSync(DPY, False);
+  XSetErrorHandler(previous);
+  return out;
+}
 
 bool TTrayProbe::Exists(unsigned long window) {
   // Asked with a handler of its own: a missing window is the answer, not a
