@@ -1,31 +1,32 @@
 # Helpers shared by the folders' CMakeLists.
 
-# Unity builds (MX_UNITY, off by default; MX_UNITY_BATCH files at most per
-# batch, default 8). The .cpp files of each folder's library are compiled
-# in batches: a generated file per batch includes them by their path from
-# the project root, so that clones in other folders still share the
-# compiler cache. (Test programs are compiled file by file: their helpers
-# and fixtures share names across a folder too often.) The files of a batch
-# form one translation unit, so what one file keeps to itself (static
-# functions and variables, anonymous namespaces, using-directives, macros)
-# is seen by the files after it in the batch:
-#   - two such names that clash stop the build with a "redefinition" error
-#     naming both files;
-#   - a clash the compiler cannot see is an overload: a file-local
-#     `Helper(int)` in one file and `Helper(double)` in the next, where the
-#     second file's call may quietly take the first one's. Give file-local
-#     helpers names of their own, or none of these problems arise.
-# A file that must be compiled alone is kept out of the batches with
+# Unity builds (MX_UNITY, off by default, on in the test command;
+# MX_UNITY_BATCH files at most per batch, default 8). The .cpp files of each
+# folder's library are compiled in batches: a generated file per batch
+# includes them by their path from the project root, so that clones in other
+# folders still share the compiler cache. (Test programs are compiled file by
+# file: their helpers and fixtures share names across a folder too often.)
+# The files of a batch form one translation unit, so what one file keeps to
+# itself (static functions and variables, anonymous namespaces,
+# using-directives, macros) is seen by the files after it in the batch. Two
+# such names of one spelling would either stop the compiler at a
+# redefinition or, for functions with different parameters, make an overload
+# set in which the later file's call may quietly reach the earlier file's
+# helper. Configuring therefore checks every batch (cmake/unity_check.py,
+# with Universal Ctags) and stops, naming both files, when two of its files
+# keep a function, variable or type of one name to themselves (macros and
+# using-directives are not checked: keep them out of sources, or #undef at
+# the end). Give one of them a name of its own, or keep a file out of the
+# batches with
 #   mx_library(<target> ... NO_UNITY file.cpp ...)
 # or, before or after the mx_library call of its folder,
 #   set_source_files_properties(file.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # Files with source properties of their own (mx_source_dir, compile
 # definitions or options) and files added with target_sources() are
 # compiled alone anyway. Without MX_UNITY every file is compiled alone
-# (slower from scratch, but editing one file then recompiles only it, and a
-# file-local name can never meet another file's). The
-# list MX_UNITY_SKIP below holds the files of today that clash with another
-# file of their folder.
+# (slower from scratch, but editing one file then recompiles only it). The
+# list MX_UNITY_SKIP below holds files kept alone because names they keep
+# to themselves meet those of another file of their folder.
 option(MX_UNITY "Compile each folder's sources in batches (unity build)" OFF)
 set(MX_UNITY_BATCH 8 CACHE STRING "Source files per unity batch at most")
 set(MX_UNITY_SKIP
@@ -42,6 +43,21 @@ set(MX_UNITY_SKIP
     platform/net/socket_events.cpp
     platform/net/winsock.cpp
     )
+
+if(MX_UNITY)
+  # The batches are checked for file-local names that would meet (see
+  # mx_unity_batches); the check reads the sources with Universal Ctags.
+  find_program(MX_PYTHON NAMES python3)
+  find_program(MX_CTAGS NAMES ctags-universal universal-ctags ctags)
+  set(ctags_version "")
+  if(MX_CTAGS)
+    execute_process(COMMAND ${MX_CTAGS} --version OUTPUT_VARIABLE ctags_version ERROR_QUIET)
+  endif()
+  if(NOT MX_PYTHON OR NOT ctags_version MATCHES "Universal Ctags")
+    message(FATAL_ERROR "Unity builds (-DMX_UNITY=ON) need python3 and Universal Ctags to check "
+                        "their batches (Debian packages python3 and universal-ctags).")
+  endif()
+endif()
 
 # mx_unity(<target> <files>...): arranges the batches of <files> (sources of
 # <target> in the current folder) once the folder's CMakeLists has run, so
@@ -117,6 +133,17 @@ function(mx_unity_batches target files)
   list(REMOVE_ITEM stale ${unity_sources})
   if(stale)
     file(REMOVE ${stale})
+  endif()
+  # Names two files of a batch each keep to themselves would meet in the
+  # batch: stop here and name them (cmake/unity_check.py), before the
+  # compiler stops at a redefinition or, worse, quietly takes one file's
+  # overload for another's call.
+  execute_process(COMMAND ${MX_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/unity_check.py ${MX_CTAGS}
+                          ${PROJECT_SOURCE_DIR} ${unity_sources}
+                  RESULT_VARIABLE clash_status OUTPUT_VARIABLE clashes ERROR_VARIABLE clashes)
+  if(NOT clash_status EQUAL 0)
+    message(FATAL_ERROR "${clashes}Give one of each pair a name of its own, or compile a file "
+                        "alone (MX_UNITY_SKIP in cmake/mx.cmake), or configure with -DMX_UNITY=OFF.")
   endif()
   foreach(rel IN LISTS batched)
     # Still listed with the target (editors, the build's dependencies), but

@@ -10,7 +10,7 @@
 namespace {
 // The longest single sleep of a wait without a limit, so that an ending
 // application is noticed.
-constexpr int kMaxSleepMs = 1000;
+constexpr int kLineMaxSleepMs = 1000;
 // Bytes read before the front of the collection buffer is given back.
 constexpr size_t kCompactAt = 65536;
 }  // namespace
@@ -230,11 +230,11 @@ int TCustomSyncAsyncSocket::WaitForFlag(const bool& Flag) {
     PumpMessages();
     if (Flag) break;
     // Nothing more to do until a message comes: sleep in the loop's wait.
-    int sleep = kMaxSleepMs;
+    int sleep = kLineMaxSleepMs;
     if (waitTimeout_ > 0) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      sleep = static_cast<int>(std::clamp<long long>(left + 1, 0, kMaxSleepMs));
+      sleep = static_cast<int>(std::clamp<long long>(left + 1, 0, kLineMaxSleepMs));
     }
     WaitMessage(sleep);
   }

@@ -17,14 +17,14 @@ namespace {
 const std::vector<std::string> kOrientations = {"scHorizontal", "scVertical"};
 
 template <class C>
-void Look(TClassRegistrar<C>& r) {
+void BarLook(TClassRegistrar<C>& r) {
   r.Enum("UIStyle", &C::UIStyle, &C::SetUIStyle, UIStyleNames(), std::optional<TscUIStyle>(),
          "TscUIStyle")
       .Component("FileTheme", &C::FileTheme, &C::SetFileTheme, "TscFileTheme");
 }
 
 template <class C>
-TPropertyInfo Colour(const std::string& name, TColor (C::*get)() const, void (C::*set)(TColor)) {
+TPropertyInfo BarColour(const std::string& name, TColor (C::*get)() const, void (C::*set)(TColor)) {
   return ColorProperty(
       name, [get](const TObject* o) { return (static_cast<const C*>(o)->*get)(); },
       [set](TObject* o, TColor c) { (static_cast<C*>(o)->*set)(c); }, std::nullopt);
@@ -35,7 +35,7 @@ TPropertyInfo Colour(const std::string& name, TColor (C::*get)() const, void (C:
 void RegisterSkinBarClasses() {
   RegisterGridClasses();
   TClassRegistrar<TscTrackBar> track("TscTrackBar", "TCustomPanel");
-  Look(track);
+  BarLook(track);
   track
       .Enum("Orientation", &TscTrackBar::Orientation, &TscTrackBar::SetOrientation, kOrientations,
             std::optional<TscProgressBarOrientation>(), "TscProgressBarOrientation")
@@ -52,7 +52,7 @@ void RegisterSkinBarClasses() {
   TClassRegistrar<TscScrollTrackBar>("TscScrollTrackBar", "TscTrackBar");
 
   TClassRegistrar<TscScrollBar> bar("TscScrollBar", "TCustomPanel");
-  Look(bar);
+  BarLook(bar);
   bar.Enum("Orientation", &TscScrollBar::Orientation, &TscScrollBar::SetOrientation, kOrientations,
            std::optional<TscProgressBarOrientation>(), "TscProgressBarOrientation")
       .Prop("Max", &TscScrollBar::Max, &TscScrollBar::SetMax)
@@ -64,28 +64,28 @@ void RegisterSkinBarClasses() {
       .Prop("LineButton", &TscScrollBar::LineButton, &TscScrollBar::SetLineButton);
 
   TClassRegistrar<TscDBNavigator> nav("TscDBNavigator", "TCustomPanel");
-  Look(nav);
+  BarLook(nav);
   nav.Component("DataSource", &TscDBNavigator::DataSource, &TscDBNavigator::SetDataSource,
                 "TDataSource")
       .Prop("ConfirmDelete", &TscDBNavigator::ConfirmDelete, &TscDBNavigator::SetConfirmDelete,
             true);
 
   TClassRegistrar<TscToolBar> tool("TscToolBar", "TToolBar");
-  Look(tool);
+  BarLook(tool);
   tool.Prop("Transparent", &TscToolBar::Transparent, &TscToolBar::SetTransparent, false);
   tool.Info().AddProperty(
-      Colour<TscToolBar>("ButtonColor", &TscToolBar::ButtonColor, &TscToolBar::SetButtonColor));
-  tool.Info().AddProperty(Colour<TscToolBar>("ButtonBorderColor", &TscToolBar::ButtonBorderColor,
+      BarColour<TscToolBar>("ButtonColor", &TscToolBar::ButtonColor, &TscToolBar::SetButtonColor));
+  tool.Info().AddProperty(BarColour<TscToolBar>("ButtonBorderColor", &TscToolBar::ButtonBorderColor,
                                              &TscToolBar::SetButtonBorderColor));
-  tool.Info().AddProperty(Colour<TscToolBar>("ButtonDownColor", &TscToolBar::ButtonDownColor,
+  tool.Info().AddProperty(BarColour<TscToolBar>("ButtonDownColor", &TscToolBar::ButtonDownColor,
                                              &TscToolBar::SetButtonDownColor));
 
   TClassRegistrar<TscDBGrid> grid("TscDBGrid", "TDBGrid");
-  Look(grid);
+  BarLook(grid);
   grid.Info().AddProperty(
-      Colour<TscDBGrid>("BorderColor", &TscDBGrid::BorderColor, &TscDBGrid::SetBorderColor));
+      BarColour<TscDBGrid>("BorderColor", &TscDBGrid::BorderColor, &TscDBGrid::SetBorderColor));
   grid.Info().AddProperty(
-      Colour<TscDBGrid>("FocusedColor", &TscDBGrid::FocusedColor, &TscDBGrid::SetFocusedColor));
-  grid.Info().AddProperty(Colour<TscDBGrid>("SelectedColor", &TscDBGrid::SelectedColor,
+      BarColour<TscDBGrid>("FocusedColor", &TscDBGrid::FocusedColor, &TscDBGrid::SetFocusedColor));
+  grid.Info().AddProperty(BarColour<TscDBGrid>("SelectedColor", &TscDBGrid::SelectedColor,
                                             &TscDBGrid::SetSelectedColor));
 }

@@ -13,9 +13,9 @@
 namespace {
 
 constexpr int kLookButton = 15;  // built-in colour item of control faces
-constexpr int kLookBorder = 25;  // built-in colour item of control borders
-constexpr int kSkinButton = 21;  // "SKIN2_CONTROLCOLOR"
-constexpr int kSkinBorder = 22;  // "SKIN2_CONTROLBORDERCOLOR"
+constexpr int kComboLookBorder = 25;  // built-in colour item of control borders
+constexpr int kComboSkinButton = 21;  // "SKIN2_CONTROLCOLOR"
+constexpr int kComboSkinBorder = 22;  // "SKIN2_CONTROLBORDERCOLOR"
 
 }  // namespace
 
@@ -42,8 +42,8 @@ TscCustomComboBox::~TscCustomComboBox() {
 void TscCustomComboBox::SetUIStyle(TscUIStyle Value) {
   uiStyle_ = Value;
   arrowColor_ = clBlack;
-  borderColor_ = LookColor(fileTheme_, uiStyle_, kLookBorder, kSkinBorder);
-  buttonColor_ = LookColor(fileTheme_, uiStyle_, kLookButton, kSkinButton);
+  borderColor_ = LookColor(fileTheme_, uiStyle_, kComboLookBorder, kComboSkinBorder);
+  buttonColor_ = LookColor(fileTheme_, uiStyle_, kLookButton, kComboSkinButton);
   Invalidate();
 }
 

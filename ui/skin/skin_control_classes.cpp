@@ -234,7 +234,7 @@ void RegisterSkinForm() {
                                             &TscMDIForm::SetMenuBarToColor));
 }
 
-void Register() {
+void RegisterControlClasses() {
   RegisterStdControlClasses();
   RegisterSkinForm();
   RegisterButtons();
@@ -249,6 +249,6 @@ void Register() {
 }  // namespace
 
 void RegisterSkinControlClasses() {
-  static const bool registered = (Register(), true);
+  static const bool registered = (RegisterControlClasses(), true);
   (void)registered;
 }

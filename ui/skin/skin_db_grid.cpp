@@ -16,13 +16,13 @@ namespace {
 constexpr int kSkinFixed = 13;          // "SKIN2_SELECTEDMENUCOLOR"
 constexpr int kSkinTitleFont = 15;      // "SKIN2_SELECTEDMENUFONTCOLOR"
 constexpr int kSkinColor = 21;          // "SKIN2_CONTROLCOLOR"
-constexpr int kSkinBorder = 22;         // "SKIN2_CONTROLBORDERCOLOR"
+constexpr int kGridSkinBorder = 22;         // "SKIN2_CONTROLBORDERCOLOR"
 constexpr int kSkinFont = 23;           // "SKIN2_CONTROLFONTCOLOR"
 constexpr int kLookFixed = 19;
 constexpr int kLookTitleFont = 20;
 constexpr int kLookFont = 22;
-constexpr int kLookBorder = 25;
-constexpr int kLookColor = 26;
+constexpr int kGridLookBorder = 25;
+constexpr int kGridLookColor = 26;
 
 }  // namespace
 
@@ -39,15 +39,15 @@ void TscDBGrid::SetUIStyle(TscUIStyle Value) {
   uiStyle_ = Value;
   TscUIStyle effective;
   if (TscFileTheme::UsesFileTheme(fileTheme_, Value, effective)) {
-    borderColor_ = fileTheme_->GetColor(kSkinBorder);
+    borderColor_ = fileTheme_->GetColor(kGridSkinBorder);
     SetFixedColor(fileTheme_->GetColor(kSkinFixed));
     SetColor(fileTheme_->GetColor(kSkinColor));
     Font()->SetColor(fileTheme_->GetColor(kSkinFont));
     TitleFont()->SetColor(fileTheme_->GetColor(kSkinTitleFont));
   } else {
-    borderColor_ = GetBuiltinThemeColor(effective, kLookBorder);
+    borderColor_ = GetBuiltinThemeColor(effective, kGridLookBorder);
     SetFixedColor(GetBuiltinThemeColor(effective, kLookFixed));
-    SetColor(GetBuiltinThemeColor(effective, kLookColor));
+    SetColor(GetBuiltinThemeColor(effective, kGridLookColor));
     TitleFont()->SetColor(GetBuiltinThemeColor(effective, kLookTitleFont));
     const TColor font = GetBuiltinThemeColor(effective, kLookFont);
     // A white font on the look's light cells would not show.

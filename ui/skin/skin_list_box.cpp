@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kLookBorder = 25;  // built-in colour item of control borders
-constexpr int kSkinBorder = 22;  // "SKIN2_CONTROLBORDERCOLOR"
+constexpr int kListLookBorder = 25;  // built-in colour item of control borders
+constexpr int kListSkinBorder = 22;  // "SKIN2_CONTROLBORDERCOLOR"
 constexpr int kMostItemHeight = 255;
 
 unsigned AlignmentFlags(TAlignment Alignment) {
@@ -61,7 +61,7 @@ TscListBox::~TscListBox() {
 
 void TscListBox::SetUIStyle(TscUIStyle Value) {
   uiStyle_ = Value;
-  borderColor_ = LookColor(fileTheme_, uiStyle_, kLookBorder, kSkinBorder);
+  borderColor_ = LookColor(fileTheme_, uiStyle_, kListLookBorder, kListSkinBorder);
   TscUIStyle effective = DeepBlue;
   TscFileTheme::UsesFileTheme(fileTheme_, uiStyle_, effective);
   if (vBar_) vBar_->SetUIStyle(effective);

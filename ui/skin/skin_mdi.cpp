@@ -71,7 +71,7 @@ std::vector<TRect> CascadeChildren(const std::vector<bool>& Minimized, int Clien
 
 namespace {
 
-constexpr UINT kReframe = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED;
+constexpr UINT kMdiReframe = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED;
 
 bool Minimized(TForm* Form) { return Form && Form->HandleAllocated() && IsIconic(Form->Handle()); }
 
@@ -134,7 +134,7 @@ TscMDIForm::~TscMDIForm() {
     if (form_->HandleAllocated() && !form_->ComponentState().Contains(csDestroying)) {
       HWND h = form_->Handle();
       SetWindowLongPtr(h, GWL_STYLE, GetWindowLongPtr(h, GWL_STYLE) | WS_CAPTION);
-      SetWindowPos(h, 0, 0, 0, 0, 0, kReframe);
+      SetWindowPos(h, 0, 0, 0, 0, 0, kMdiReframe);
     }
   }
   Destroying();
@@ -142,7 +142,7 @@ TscMDIForm::~TscMDIForm() {
 
 void TscMDIForm::Reframe() {
   if (!form_ || !form_->HandleAllocated()) return;
-  SetWindowPos(form_->Handle(), 0, 0, 0, 0, 0, kReframe);
+  SetWindowPos(form_->Handle(), 0, 0, 0, 0, 0, kMdiReframe);
   form_->Realign();
 }
 

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int kLookBorder = 25;  // built-in colour item of control borders
-constexpr int kSkinBorder = 22;  // "SKIN2_CONTROLBORDERCOLOR"
+constexpr int kMemoLookBorder = 25;  // built-in colour item of control borders
+constexpr int kMemoSkinBorder = 22;  // "SKIN2_CONTROLBORDERCOLOR"
 
 }  // namespace
 
@@ -32,7 +32,7 @@ TscMemo::~TscMemo() {
 
 void TscMemo::SetUIStyle(TscUIStyle Value) {
   uiStyle_ = Value;
-  borderColor_ = LookColor(fileTheme_, uiStyle_, kLookBorder, kSkinBorder);
+  borderColor_ = LookColor(fileTheme_, uiStyle_, kMemoLookBorder, kMemoSkinBorder);
   TscUIStyle effective = DeepBlue;
   TscFileTheme::UsesFileTheme(fileTheme_, uiStyle_, effective);
   for (TscScrollBar* bar : {vBar_, hBar_})

@@ -15,7 +15,7 @@
 namespace {
 
 // Skin-file colours of the menus (indices within the colour group).
-constexpr int kSkinFormColor = 2;
+constexpr int kMenuFormColor = 2;
 constexpr int kSkinLeftBarStart = 9;
 constexpr int kSkinLeftBarEnd = 10;
 constexpr int kSkinMenuItem = 11;
@@ -25,7 +25,7 @@ constexpr int kSkinSelectedMenuBorder = 14;
 constexpr int kSkinSelectedMenuFont = 15;
 
 // The rows of a one-pixel-wide picture, stretched over the rectangle.
-void StretchRows(TCanvas& Canvas, const TRect& Rect, const char* Name, int Rows) {
+void StretchMenuRows(TCanvas& Canvas, const TRect& Rect, const char* Name, int Rows) {
   TBitmap strip;
   LoadBitmapResource(strip, Name);
   TBitmap part(strip.GetWidth(), std::min(Rows, strip.GetHeight()), pf24bit);
@@ -136,12 +136,12 @@ void DrawSkinMenuItem(const TscMenuLook& Look, TMenuItem* Item, TCanvas& Canvas,
   if (Look.FlatMenu) {
     if (HWND wnd = WindowFromDC(&Canvas))
       DrawFlatMenuFrame(wnd, clBlack,
-                        file ? Look.FileTheme->GetColor(kSkinFormColor)
+                        file ? Look.FileTheme->GetColor(kMenuFormColor)
                              : GetBuiltinThemeColor(effective, 15));
   }
   if (Item->IsLine()) {
     if (mac) {
-      StretchRows(Canvas, R, "MACOS_MENU_BAR", 12);
+      StretchMenuRows(Canvas, R, "MACOS_MENU_BAR", 12);
       return;
     }
     FillBarAndBackground(Look, Canvas, R);
@@ -160,7 +160,7 @@ void DrawSkinMenuItem(const TscMenuLook& Look, TMenuItem* Item, TCanvas& Canvas,
   const bool enabled = Item->Enabled();
   if (Selected && enabled) {
     if (mac) {
-      StretchRows(Canvas, R, "MACOS_MENU_SELECT", 20);
+      StretchMenuRows(Canvas, R, "MACOS_MENU_SELECT", 20);
     } else {
       Canvas.GetBrush().SetStyle(bsSolid);
       Canvas.GetBrush().SetColor(Look.SelectedColor);
@@ -169,7 +169,7 @@ void DrawSkinMenuItem(const TscMenuLook& Look, TMenuItem* Item, TCanvas& Canvas,
       Canvas.FrameRect(R);
     }
   } else if (mac) {
-    StretchRows(Canvas, R, "MACOS_MENU_BAR", 20);
+    StretchMenuRows(Canvas, R, "MACOS_MENU_BAR", 20);
   } else {
     FillBarAndBackground(Look, Canvas, R);
   }

@@ -14,7 +14,7 @@ constexpr int kSkinScrollBarColor = 25;  // "SKIN2_SCROLLBARCOLOR"
 constexpr int kSkinUpButton = 26;        // picture "SKIN2_SCROLLBARUPBUTTON"
 constexpr int kSkinScrollBar = 27;       // picture "SKIN2_SCROLLBAR"
 constexpr int kSkinDownButton = 28;      // picture "SKIN2_SCROLLBARDOWNBUTTON"
-constexpr int kLookColor = 31;
+constexpr int kScrollLookColor = 31;
 constexpr int kLookButtons = 32;
 constexpr int kLookThumb = 33;
 constexpr int kMinThumb = 16;
@@ -148,7 +148,7 @@ void TscScrollBar::LoadLookPictures() {
       fileTheme_->GetBitmapPart(kSkinDownButton, &button[3 + i], i + 1, 3);
     }
   } else {
-    SetColor(GetBuiltinThemeColor(effective, kLookColor));
+    SetColor(GetBuiltinThemeColor(effective, kScrollLookColor));
     for (int i = 0; i < 3; ++i) GetBuiltinThemeBitmapPart(effective, kLookThumb, &pieces_[i], i + 1, 3);
     for (int i = 0; i < 6; ++i) GetBuiltinThemeBitmapPart(effective, kLookButtons, &button[i], i + 1, 6);
   }

@@ -27,7 +27,7 @@ using TDbOpenFunction = DBPROCESS* (*)(LOGINREC*, const char*);
 DBPROCESS* Process(TDBLibHandle handle) { return static_cast<DBPROCESS*>(handle); }
 LOGINREC* Login(TDBLibLogin login) { return static_cast<LOGINREC*>(login); }
 
-std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
+std::string TextOrEmpty(const char* text) { return text ? std::string(text) : std::string(); }
 
 }  // namespace
 
@@ -149,7 +149,7 @@ int TDbDBLibPlainDriverBase::dbclose(TDBLibHandle handle) {
 }
 
 std::string TDbDBLibPlainDriverBase::dbname(TDBLibHandle handle) {
-  return Text(MX_DBLIB_CALL(dbname)(Process(handle)));
+  return TextOrEmpty(MX_DBLIB_CALL(dbname)(Process(handle)));
 }
 
 int TDbDBLibPlainDriverBase::dbcmdrow(TDBLibHandle handle) {
@@ -161,7 +161,7 @@ int TDbDBLibPlainDriverBase::dbnumcols(TDBLibHandle handle) {
 }
 
 std::string TDbDBLibPlainDriverBase::dbcolname(TDBLibHandle handle, int column) {
-  return Text(MX_DBLIB_CALL(dbcolname)(Process(handle), column));
+  return TextOrEmpty(MX_DBLIB_CALL(dbcolname)(Process(handle), column));
 }
 
 int TDbDBLibPlainDriverBase::dbcoltype(TDBLibHandle handle, int column) {
@@ -228,7 +228,7 @@ bool TDbDBLibPlainDriverBase::dbhasretstat(TDBLibHandle handle) {
 }
 
 std::string TDbDBLibPlainDriverBase::dbretname(TDBLibHandle handle, int number) {
-  return Text(MX_DBLIB_CALL(dbretname)(Process(handle), number));
+  return TextOrEmpty(MX_DBLIB_CALL(dbretname)(Process(handle), number));
 }
 
 const uint8_t* TDbDBLibPlainDriverBase::dbretdata(TDBLibHandle handle, int number) {
