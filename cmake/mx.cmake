@@ -31,6 +31,11 @@ option(MX_UNITY "Compile each folder's sources in batches (unity build)" OFF)
 set(MX_UNITY_BATCH 8 CACHE STRING "Source files per unity batch at most")
 set(MX_UNITY_SKIP
     # paths from the project root
+    # The skinned dialogs' icon type has an scNone of its own beside the
+    # menus' short-cut scNone: files with the dialogs stay apart from those
+    # with the menus.
+    app/program_dialogs.cpp
+    app/text_prompt.cpp
     db/core/tokenizer_states.cpp
     export/print_pdf.cpp
     net/mail_message.cpp

@@ -37,8 +37,6 @@ using TGridOptions = TSet<TGridOption>;
 enum TGridDrawStateItem { gdSelected, gdFocused, gdFixed };
 using TGridDrawState = TSet<TGridDrawStateItem>;
 
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
-
 // A cell position: X the column, Y the row; -1 for none.
 struct TGridCoord {
   int X = -1;

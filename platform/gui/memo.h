@@ -11,8 +11,6 @@
 #include "platform/gui/custom_edit.h"
 #include "platform/rtl/string_list.h"
 
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
-
 class TCustomMemo : public TCustomEdit {
  public:
   explicit TCustomMemo(TComponent* AOwner);

@@ -10,6 +10,9 @@
 #include "platform/gui/control.h"
 #include "platform/gui/window_system.h"
 
+// The scroll bars a scrolling control (a grid, a memo) shows.
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
 struct TCreateParams {
   std::string Caption;
   DWORD Style = 0;
