@@ -381,4 +381,20 @@ class TDbAbstractRODataset : public TDataSet {
   IDbRowSource* rowSource_ = nullptr;
   std::vector<int32_t> timeColumns_;
   void ChooseRowLoading();
+
+  // How a field reads straight from the record buffer while browsing,
+  // settled per column at open: the column's slot in the buffer and what
+  // its value area holds for the field (drNone: the general way).
+  enum TDbDirectRead : uint8_t { drNone, drShort, drInt, drLong, drDouble, drTimestamp, drString };
+  struct TDbDirectColumn {
+    int32_t Offset = 0;
+    // For drString: the bytes of the text area before its stored length.
+    int32_t Width = 0;
+    TDbDirectRead Read = drNone;
+  };
+  std::vector<TDbDirectColumn> directColumns_;
+  void SettleDirectColumns();
+  // The direct reading of a field in the browse state (null: none); Row
+  // receives the record's buffer (null: no record).
+  const TDbDirectColumn* DirectColumnOf(const TField* Field, TDbRowBuffer*& Row) const;
 };

@@ -100,6 +100,7 @@ TDbMySQLColumnReader TDbMySQLResultSet::ReaderOf(size_t index, TDbSQLType type) 
 }
 
 void TDbMySQLResultSet::SettledTypesChanged() {
+  settledLayout_ = 0;
   readers_.clear();
   readerCount_ = 0;
   const std::vector<TDbSQLType>& types = SettledTypes();
@@ -417,7 +418,13 @@ void TDbMySQLResultSet::FetchInto(TDbRowAccessor& accessor) {
   // The direct path needs the buffer's columns to be this result's columns
   // with the types the getters would check against; anything else goes the
   // getters' way.
-  if (types.size() != fieldCount_ || !ColumnTypesSettled(types) || !lengths) {
+  // Whether the buffer's columns are this result's columns with the types
+  // the getters would check against is decided once per accessor layout
+  // (until the settled types change).
+  if (settledLayout_ != accessor.LayoutId() && types.size() == fieldCount_ &&
+      ColumnTypesSettled(types))
+    settledLayout_ = accessor.LayoutId();
+  if (settledLayout_ != accessor.LayoutId() || !lengths) {
     accessor.FetchFrom(this);
     // The getters read a date that is none as null; the cache keeps it.
     for (uint32_t i = 0; i < fieldCount_ && i < types.size() && lengths; ++i) {

@@ -101,7 +101,7 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   bool MoveAbsolute(int32_t row) override;
   // Converts the current row's texts straight into the row buffer, as the
   // typed getters would.
-  void FetchInto(TDbRowAccessor& accessor) override;
+  [[gnu::flatten]] void FetchInto(TDbRowAccessor& accessor) override;
   bool HoldsConnection() override { return HasUnreadStreamedRows(); }
 
   const std::vector<TDbMySQLFieldOrigin>& FieldOrigins() const { return fieldOrigins_; }
@@ -224,4 +224,7 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // Per column, once the types are settled (empty before).
   std::vector<TDbMySQLColumnReader> readers_;
   size_t readerCount_ = 0;
+  // The layout of the row accessor whose column types were found to be the
+  // settled ones (0: none yet).
+  uint64_t settledLayout_ = 0;
 };
