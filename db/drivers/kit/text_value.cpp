@@ -79,6 +79,27 @@ long double ReadMomentText(std::string_view text, const TDbTextValuePolicy& poli
   return days;
 }
 
+int64_t ReadIntegerTextGenerally(std::string_view text, int64_t minimum, int64_t maximum,
+                                 const TDbTextValuePolicy& policy,
+                                 const TDbConversionContext& context, TDbSQLType type) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return 0;
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const bool whole = end == text.data() + text.size();
+  if (policy.Overflow == ioTruncate && whole && error == std::errc() && minimum >= INT16_MIN &&
+      value >= INT32_MIN && value <= INT32_MAX)
+    return minimum == INT8_MIN ? static_cast<int8_t>(value) : static_cast<int16_t>(value);
+  const bool beyond = (error == std::errc::result_out_of_range && whole) ||
+                      (error == std::errc() && whole && (value < minimum || value > maximum));
+  if (beyond) {
+    if (policy.Overflow == ioRaise) RaiseValueOutOfRange(context, text, type);
+    return 0;
+  }
+  if (error != std::errc() || !whole) return 0;
+  return value;
+}
+
 TDateTime ReadTimeValueText(std::string_view text, const TDbTextValuePolicy& policy) {
   TDbMomentParts parts;
   if (ReadTimeText(text, parts)) return DurationPartsToDays(parts);

@@ -59,18 +59,21 @@ bool ReadBooleanText(std::string_view text, const TDbTextValuePolicy& policy);
 double ReadDoubleText(std::string_view text);
 float ReadSingleText(std::string_view text);
 // A whole number text of the type's range (an optional sign), 0 when it is
-// none; beyond the range raises or reads 0 as the policy says.
+// none; beyond the range raises or reads 0 as the policy says. The general
+// reading, which ReadIntegerText leaves the uncommon texts to.
+int64_t ReadIntegerTextGenerally(std::string_view text, int64_t minimum, int64_t maximum,
+                                 const TDbTextValuePolicy& policy,
+                                 const TDbConversionContext& context, TDbSQLType type);
+// The same; the common text, an optional minus and 1 to 18 digits, cannot
+// overflow and is read inline, and a value in range is the answer (what the
+// general reading gives it under either policy).
 inline int64_t ReadIntegerText(std::string_view text, int64_t minimum, int64_t maximum,
                                const TDbTextValuePolicy& policy,
                                const TDbConversionContext& context, TDbSQLType type) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return 0;
-  // The common text, an optional minus and 1 to 18 digits, cannot
-  // overflow: read straight, and a value in range is the answer (what the
-  // general reading below gives it under either policy).
-  const bool negative = text.front() == '-';
-  const char* digit = text.data() + (negative ? 1 : 0);
-  const char* const last = text.data() + text.size();
+  const char* digit = text.data();
+  const char* const last = digit + text.size();
+  const bool negative = digit != last && *digit == '-';
+  if (negative) ++digit;
   if (digit < last && last - digit <= 18) {
     uint64_t digits = 0;
     for (; digit < last; ++digit) {
@@ -81,20 +84,7 @@ inline int64_t ReadIntegerText(std::string_view text, int64_t minimum, int64_t m
     const int64_t plain = negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits);
     if (digit == last && plain >= minimum && plain <= maximum) return plain;
   }
-  int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  const bool whole = end == text.data() + text.size();
-  if (policy.Overflow == ioTruncate && whole && error == std::errc() && minimum >= INT16_MIN &&
-      value >= INT32_MIN && value <= INT32_MAX)
-    return minimum == INT8_MIN ? static_cast<int8_t>(value) : static_cast<int16_t>(value);
-  const bool beyond = (error == std::errc::result_out_of_range && whole) ||
-                      (error == std::errc() && whole && (value < minimum || value > maximum));
-  if (beyond) {
-    if (policy.Overflow == ioRaise) RaiseValueOutOfRange(context, text, type);
-    return 0;
-  }
-  if (error != std::errc() || !whole) return 0;
-  return value;
+  return ReadIntegerTextGenerally(text, minimum, maximum, policy, context, type);
 }
 
 // The value of type T a server text stands for: a driver's one conversion,
