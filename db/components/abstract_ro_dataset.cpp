@@ -780,6 +780,13 @@ void TDbAbstractRODataset::SettleDirectColumns() {
           direct.Width = RecordAccessor->ColumnLengths()[i] - 4;
         }
         break;
+      case ftBlob:
+      case ftMemo:
+      case ftGraphic:
+      case ftFmtMemo:
+        // Read by the accessor's blob text, without looking the column up.
+        direct.Read = drBlob;
+        break;
       default:
         break;
     }
@@ -896,6 +903,13 @@ int TDbAbstractRODataset::GetFieldTextViewChecked(TField* Field, std::string_vie
 }
 
 int TDbAbstractRODataset::GetBlobFieldText(TField* Field, std::string& Text) {
+  TDbRowBuffer* record = nullptr;
+  const TDbDirectColumn* direct = DirectColumnOf(Field, record);
+  if (direct && direct->Read == drBlob && record) {
+    RecordAccessor->SetRowBuffer(record);
+    return RecordAccessor->GetBlobText(static_cast<int32_t>(direct - directColumns_.data()) + 1,
+                                       Text);
+  }
   if (!IsBlobType(Field->DataType())) return -1;
   CheckActive();
   TDbRowBuffer* row = GetCurrentRecordBuffer();
@@ -910,7 +924,7 @@ int TDbAbstractRODataset::GetBlobFieldText(TField* Field, std::string& Text) {
 bool TDbAbstractRODataset::GetFieldData(TField* Field, void* Buffer, bool NativeFormat) {
   TDbRowBuffer* record = nullptr;
   const TDbDirectColumn* direct = Buffer ? DirectColumnOf(Field, record) : nullptr;
-  if (!direct || direct->Read == drString || !record)
+  if (!direct || direct->Read >= drString || !record)
     return GetFieldDataChecked(Field, Buffer, NativeFormat);
   // Browsing a field of a plain column: the value straight from the
   // record's slot, as the accessor's getter of the type reads it (a null

@@ -385,7 +385,17 @@ class TDbAbstractRODataset : public TDataSet {
   // How a field reads straight from the record buffer while browsing,
   // settled per column at open: the field, the column's slot in the buffer
   // and what its value area holds for the field (drNone: the general way).
-  enum TDbDirectRead : uint8_t { drNone, drShort, drInt, drLong, drDouble, drTimestamp, drString };
+  // (The kinds from drString on are no fixed-size values.)
+  enum TDbDirectRead : uint8_t {
+    drNone,
+    drShort,
+    drInt,
+    drLong,
+    drDouble,
+    drTimestamp,
+    drString,
+    drBlob
+  };
   struct TDbDirectColumn {
     const TField* Field = nullptr;
     int32_t Offset = 0;
