@@ -12,10 +12,14 @@
 //   bench_mysql_process one-row       the same through one prepared statement
 //
 // Each mode connects, reads every value of every row with typed reads once,
-// prints a checksum and exits. bench/run_mysql_process.sh runs the modes
+// prints a checksum and exits. A row count after the mode reads only that
+// many rows (a LIMIT on the query; not for the one-row modes), for runs
+// under an instruction counter. bench/run_mysql_process.sh runs the modes
 // interleaved under /usr/bin/time and reports medians and ratios.
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "bench/mysql_reads.h"
@@ -33,6 +37,8 @@ int KeyOf(int n) { return 1 + static_cast<int>((static_cast<int64_t>(n) * 7919) 
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
+  std::string query = kQuery;
+  if (argc > 2) query += " LIMIT " + std::to_string(std::max(0L, std::atol(argv[2])));
   Sink sink;
   if (mode == "raw" || mode == "streamed-raw" || mode == "one-row-raw") {
     RawClient client;
@@ -41,25 +47,25 @@ int main(int argc, char** argv) {
     if (mode == "one-row-raw")
       for (int n = 0; n < kOneRowCalls; ++n) ReadOneRowRaw(client, handle, KeyOf(n), sink);
     else
-      ReadRaw(client, handle, sink, mode == "streamed-raw");
+      ReadRaw(client, handle, sink, mode == "streamed-raw", query.c_str());
     client.Close(handle);
   } else if (mode == "native" || mode == "cached") {
     Ref<IDbStatement> statement = ConnectThroughTheLayer(kDatabase)->CreateStatement();
     if (mode == "cached") statement->SetResultSetConcurrency(raUpdatable);
-    ReadAll(*statement->ExecuteQuery(kQuery), sink);
+    ReadAll(*statement->ExecuteQuery(query), sink);
   } else if (mode == "streamed") {
     TStringList options;
     options.Add("useresult=true");
     Ref<IDbStatement> statement =
         ConnectThroughTheLayer(kDatabase)->CreateStatementWithParams(&options);
     statement->SetResultSetType(rkForwardOnly);
-    ReadAll(*statement->ExecuteQuery(kQuery), sink);
+    ReadAll(*statement->ExecuteQuery(query), sink);
   } else if (mode == "one-row") {
     Ref<IDbPreparedStatement> statement =
         ConnectThroughTheLayer(kDatabase)->PrepareStatement(std::string(kOneRowQuery) + "?");
     for (int n = 0; n < kOneRowCalls; ++n) ReadOneRowPrepared(*statement, KeyOf(n), sink);
   } else if (mode == "query") {
-    QueryDataset().Read(sink);
+    QueryDataset(query).Read(sink);
   } else {
     std::fprintf(stderr,
                  "usage: %s raw|native|streamed-raw|streamed|cached|query|one-row-raw|one-row\n",

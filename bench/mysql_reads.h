@@ -94,8 +94,9 @@ struct RawClient {
 // Every row of the query run on `handle` and stored by the client (or
 // streamed: `streamed`), each value converted as the layer's typed getters
 // would.
-inline void ReadRaw(RawClient& client, MYSQL* handle, Sink& sink, bool streamed = false) {
-  client.Query(handle, kQuery);
+inline void ReadRaw(RawClient& client, MYSQL* handle, Sink& sink, bool streamed = false,
+                    const char* query = kQuery) {
+  client.Query(handle, query);
   MYSQL_RES* result = streamed ? client.UseResult(handle) : client.StoreResult(handle);
   while (MYSQL_ROW row = client.FetchRow(result)) {
     unsigned long* lengths = client.FetchLengths(result);
@@ -189,10 +190,10 @@ struct QueryDataset {
   TDbConnection Connection{nullptr};
   TDbReadOnlyQuery Query{nullptr};
 
-  QueryDataset() {
+  explicit QueryDataset(const std::string& query = kQuery) {
     SetUpComponent(Connection);
     Query.SetConnection(&Connection);
-    Query.SQL()->SetText(kQuery);
+    Query.SQL()->SetText(query);
   }
   // Opens the dataset, reads every field of every record, closes it.
   void Read(Sink& sink) {

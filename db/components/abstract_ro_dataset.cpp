@@ -325,6 +325,7 @@ void TDbAbstractRODataset::InternalOpen() {
   // A record of 64 KB or more is refused.
   if (RecordAccessor->RowSize() >= 65536) RaiseRangeError();
   ChooseRowLoading();
+  SettleDirectColumns();
   OldValueBuffer = RecordAccessor->AllocateBuffer();
   NewValueBuffer = RecordAccessor->AllocateBuffer();
   OldValueBuffer->Index = -1;
@@ -391,6 +392,8 @@ void TDbAbstractRODataset::InternalClose() {
   rowSource_ = nullptr;
   FreeValueBuffers();
   RecordAccessor.reset();
+  directColumns_.clear();
+  directCount_ = 0;
   if (DefaultFields() && !Refreshing) DestroyFields();
   VisibleRows.clear();
   fieldTable_.clear();
@@ -731,6 +734,66 @@ TUpdateStatus TDbAbstractRODataset::UpdateStatus() {
 
 // --- Field values -----------------------------------------------------------------------
 
+inline const TDbAbstractRODataset::TDbDirectColumn* TDbAbstractRODataset::DirectColumnOf(
+    const TField* Field, TDbRowBuffer*& Row) const {
+  const size_t index = static_cast<size_t>(Field->FieldNo()) - 1;
+  if (index >= directCount_ || State() != dsBrowse) return nullptr;
+  const TDbDirectColumn& direct = directColumns_[index];
+  if (direct.Field != Field || direct.Read == drNone) return nullptr;
+  Row = IsEmpty() ? nullptr : RowOf(ActiveBuffer());
+  return &direct;
+}
+
+void TDbAbstractRODataset::SettleDirectColumns() {
+  directColumns_.clear();
+  directCount_ = 0;
+  if (!RecordAccessor || static_cast<size_t>(RecordAccessor->ColumnCount()) != fieldTable_.size())
+    return;
+  const std::vector<TDbSQLType>& types = RecordAccessor->ColumnTypes();
+  directColumns_.resize(fieldTable_.size());
+  for (size_t i = 0; i < fieldTable_.size(); ++i) {
+    TDbDirectColumn& direct = directColumns_[i];
+    direct.Field = fieldTable_[i];
+    direct.Offset = RecordAccessor->ColumnOffsets()[i];
+    // Only where the value area holds exactly what the field's own reading
+    // of the column's type gives (the same bytes the getters copy).
+    switch (fieldTable_[i]->DataType()) {
+      case ftSmallint:
+        if (types[i] == stShort) direct.Read = drShort;
+        break;
+      case ftInteger:
+      case ftAutoInc:
+        if (types[i] == stInteger) direct.Read = drInt;
+        break;
+      case ftLargeint:
+        if (types[i] == stLong) direct.Read = drLong;
+        break;
+      case ftFloat:
+        if (types[i] == stDouble) direct.Read = drDouble;
+        break;
+      case ftDateTime:
+        if (types[i] == stTimestamp) direct.Read = drTimestamp;
+        break;
+      case ftString:
+        if (types[i] == stString) {
+          direct.Read = drString;
+          direct.Width = RecordAccessor->ColumnLengths()[i] - 4;
+        }
+        break;
+      case ftBlob:
+      case ftMemo:
+      case ftGraphic:
+      case ftFmtMemo:
+        // Read by the accessor's blob text, without looking the column up.
+        direct.Read = drBlob;
+        break;
+      default:
+        break;
+    }
+  }
+  directCount_ = directColumns_.size();
+}
+
 bool TDbAbstractRODataset::GetFieldData(TField* Field, void* Buffer) {
   TDbRowBuffer* row = GetCurrentRecordBuffer();
   if (!row) return false;
@@ -807,6 +870,22 @@ bool TDbAbstractRODataset::GetFieldData(TField* Field, void* Buffer) {
 }
 
 int TDbAbstractRODataset::GetFieldTextView(TField* Field, std::string_view& Text) {
+  TDbRowBuffer* record = nullptr;
+  const TDbDirectColumn* direct = DirectColumnOf(Field, record);
+  if (!direct || direct->Read != drString || !record) return GetFieldTextViewChecked(Field, Text);
+  // The text area of the record as the accessor's text reading gives it.
+  const uint8_t* slot = record->Columns() + direct->Offset;
+  if (slot[0] != 0) return 0;
+  const char* text = reinterpret_cast<const char*>(slot + 1);
+  const auto stored = GetNative<uint32_t>(slot + 1 + direct->Width);
+  const size_t length = stored < static_cast<uint32_t>(direct->Width)
+                            ? stored
+                            : strnlen(text, static_cast<size_t>(direct->Width - 1));
+  Text = std::string_view(text, std::min(length, static_cast<size_t>(std::max(Field->Size(), 0))));
+  return 1;
+}
+
+int TDbAbstractRODataset::GetFieldTextViewChecked(TField* Field, std::string_view& Text) {
   if (Field->DataType() != ftString) return -1;
   TDbRowBuffer* row = GetCurrentRecordBuffer();
   if (!row) return 0;
@@ -824,6 +903,13 @@ int TDbAbstractRODataset::GetFieldTextView(TField* Field, std::string_view& Text
 }
 
 int TDbAbstractRODataset::GetBlobFieldText(TField* Field, std::string& Text) {
+  TDbRowBuffer* record = nullptr;
+  const TDbDirectColumn* direct = DirectColumnOf(Field, record);
+  if (direct && direct->Read == drBlob && record) {
+    RecordAccessor->SetRowBuffer(record);
+    return RecordAccessor->GetBlobText(static_cast<int32_t>(direct - directColumns_.data()) + 1,
+                                       Text);
+  }
   if (!IsBlobType(Field->DataType())) return -1;
   CheckActive();
   TDbRowBuffer* row = GetCurrentRecordBuffer();
@@ -836,6 +922,46 @@ int TDbAbstractRODataset::GetBlobFieldText(TField* Field, std::string& Text) {
 }
 
 bool TDbAbstractRODataset::GetFieldData(TField* Field, void* Buffer, bool NativeFormat) {
+  TDbRowBuffer* record = nullptr;
+  const TDbDirectColumn* direct = Buffer ? DirectColumnOf(Field, record) : nullptr;
+  if (!direct || direct->Read >= drString || !record)
+    return GetFieldDataChecked(Field, Buffer, NativeFormat);
+  // Browsing a field of a plain column: the value straight from the
+  // record's slot, as the accessor's getter of the type reads it (a null
+  // reads as the type's empty value; a null date-time writes nothing).
+  const uint8_t* slot = record->Columns() + direct->Offset;
+  const bool isNull = slot[0] != 0;
+  alignas(8) char native[8] = {};
+  switch (direct->Read) {
+    case drShort:
+      if (!isNull) std::memcpy(native, slot + 1, 2);
+      if (!NativeFormat) break;
+      std::memcpy(Buffer, native, 2);
+      return !isNull;
+    case drInt:
+      if (!isNull) std::memcpy(native, slot + 1, 4);
+      if (!NativeFormat) break;
+      std::memcpy(Buffer, native, 4);
+      return !isNull;
+    case drTimestamp:
+      if (isNull) return false;
+      // A timestamp's area begins with its nearest double.
+      DateTimeToFieldBuffer(ftDateTime, native, GetNative<double>(slot + 1));
+      if (!NativeFormat) break;
+      std::memcpy(Buffer, native, 8);
+      return true;
+    default:
+      if (!isNull) std::memcpy(native, slot + 1, 8);
+      if (!NativeFormat) break;
+      std::memcpy(Buffer, native, 8);
+      return !isNull;
+  }
+  if (isNull) return false;
+  DataConvert(Field, native, Buffer, false);
+  return true;
+}
+
+bool TDbAbstractRODataset::GetFieldDataChecked(TField* Field, void* Buffer, bool NativeFormat) {
   if (NativeFormat || !Buffer || Field->DataType() == ftWideString)
     return GetFieldData(Field, Buffer);
   // Dates and times go through their native form; small values need no

@@ -381,4 +381,35 @@ class TDbAbstractRODataset : public TDataSet {
   IDbRowSource* rowSource_ = nullptr;
   std::vector<int32_t> timeColumns_;
   void ChooseRowLoading();
+
+  // How a field reads straight from the record buffer while browsing,
+  // settled per column at open: the field, the column's slot in the buffer
+  // and what its value area holds for the field (drNone: the general way).
+  // (The kinds from drString on are no fixed-size values.)
+  enum TDbDirectRead : uint8_t {
+    drNone,
+    drShort,
+    drInt,
+    drLong,
+    drDouble,
+    drTimestamp,
+    drString,
+    drBlob
+  };
+  struct TDbDirectColumn {
+    const TField* Field = nullptr;
+    int32_t Offset = 0;
+    // For drString: the bytes of the text area before its stored length.
+    int32_t Width = 0;
+    TDbDirectRead Read = drNone;
+  };
+  std::vector<TDbDirectColumn> directColumns_;
+  size_t directCount_ = 0;
+  void SettleDirectColumns();
+  // The direct reading of a field in the browse state (null: none); Row
+  // receives the record's buffer (null: no record).
+  const TDbDirectColumn* DirectColumnOf(const TField* Field, TDbRowBuffer*& Row) const;
+  // GetFieldData and GetFieldTextView the general way.
+  [[gnu::noinline]] bool GetFieldDataChecked(TField* Field, void* Buffer, bool NativeFormat);
+  [[gnu::noinline]] int GetFieldTextViewChecked(TField* Field, std::string_view& Text);
 };

@@ -51,6 +51,7 @@ void TDbAbstractResultSet::SetMetadata(TDbAbstractResultSetMetadata* metadata) {
   Metadata.reset(metadata);
   settledTypes_.clear();
   settledMasks_.clear();
+  SettledTypesChanged();
 }
 
 int TDbAbstractResultSet::Release() {
@@ -99,6 +100,7 @@ void TDbAbstractResultSet::Open() {
   Closed = false;
   settledTypes_.clear();
   settledMasks_.clear();
+  SettledTypesChanged();
 }
 
 void TDbAbstractResultSet::Close() {
@@ -108,6 +110,7 @@ void TDbAbstractResultSet::Close() {
   Closed = true;
   settledTypes_.clear();
   settledMasks_.clear();
+  SettledTypesChanged();
   ColumnsInfo->Clear();
   ReleaseStatement();
 }
@@ -135,6 +138,7 @@ TDbSQLType TDbAbstractResultSet::CheckedColumnType(int32_t columnIndex) {
       settledMasks_[static_cast<size_t>(i - 1)] =
           ConvertibleSqlTypes(settledTypes_[static_cast<size_t>(i - 1)]);
     }
+    SettledTypesChanged();
   }
   return type;
 }
@@ -143,6 +147,7 @@ void TDbAbstractResultSet::SettleColumnTypes(const std::vector<TDbSQLType>& type
   settledTypes_ = types;
   settledMasks_.resize(types.size());
   for (size_t i = 0; i < types.size(); ++i) settledMasks_[i] = ConvertibleSqlTypes(types[i]);
+  SettledTypesChanged();
 }
 
 void TDbAbstractResultSet::CheckColumnConversionSlow(int32_t columnIndex, TDbSQLType resultType) {

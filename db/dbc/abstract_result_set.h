@@ -234,11 +234,18 @@ class TDbAbstractResultSet : public TInterfacedObject, public virtual IDbResultS
   }
   // Every column's settled type (empty before the types settled).
   const std::vector<TDbSQLType>& SettledTypes() const { return settledTypes_; }
+  // Per column: the getter types its settled type converts to (a bit per
+  // type; empty before the types settled).
+  const std::vector<uint32_t>& SettledMasks() const { return settledMasks_; }
   // Settles the column types the getters read by (one per column) before
   // the metadata has: a driver whose result describes its own columns
   // (a streamed result, which may not ask the catalog while its rows are
   // unread) decides the conversions once per result instead of per call.
   void SettleColumnTypes(const std::vector<TDbSQLType>& types);
+  // Told whenever the settled types change (settled, or cleared by Open,
+  // Close or a new metadata object): a driver that settles its per-column
+  // readers once per result makes them anew here.
+  virtual void SettledTypesChanged() {}
   [[noreturn]] void RaiseUnsupported();
   [[noreturn]] void RaiseForwardOnly();
   [[noreturn]] void RaiseReadOnly();

@@ -4,6 +4,7 @@
 #include "db/dbc/row_accessor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -210,9 +211,15 @@ TDbRowAccessor::TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo) {
     columnOffsets_.push_back(total);
     columnScales_.push_back(info.Scale);
     total = CheckedAdd(total, CheckedAdd(size, 1));
-    if (IsStreamType(info.ColumnType)) hasBlobs_ = true;
+    if (IsStreamType(info.ColumnType)) {
+      hasBlobs_ = true;
+      streamColumns_.push_back(i + 1);
+    }
   }
   columnsSize_ = total;
+  // Every accessor's layout gets a number of its own (never 0).
+  static std::atomic<uint64_t> layouts{0};
+  layoutId_ = ++layouts;
   rowSize_ = CheckedAdd(total, static_cast<int32_t>(sizeof(TDbRowBuffer)));
 }
 
@@ -245,8 +252,7 @@ void TDbRowAccessor::InitBuffer(TDbRowBuffer* Buffer) const {
 
 void TDbRowAccessor::ReleaseBlobs(TDbRowBuffer* Buffer) const {
   if (hasBlobs_) {
-    for (int32_t i = 1; i <= columnCount_; ++i) {
-      if (!IsStreamType(TypeOf(i))) continue;
+    for (const int32_t i : streamColumns_) {
       uint8_t* slot = Slot(Buffer, i);
       if (slot[0] == 0) {
         ReleaseSlotBlob(LoadBlob(slot + 1));
@@ -268,7 +274,7 @@ void TDbRowAccessor::ClearBuffer(TDbRowBuffer* Buffer) const {
 void TDbRowAccessor::ClearBufferForRefill(TDbRowBuffer* Buffer) {
   if (hasBlobs_ && !store_) {
     spareTexts_.resize(static_cast<size_t>(columnCount_), nullptr);
-    for (int32_t i = 1; i <= columnCount_; ++i) {
+    for (const int32_t i : streamColumns_) {
       if (TypeOf(i) != stAsciiStream) continue;
       uint8_t* slot = Slot(Buffer, i);
       IDbBlob*& spare = spareTexts_[static_cast<size_t>(i - 1)];

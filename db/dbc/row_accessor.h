@@ -132,6 +132,9 @@ class TDbRowAccessor : public TObject {
   const std::vector<int32_t>& ColumnLengths() const { return columnLengths_; }
   const std::vector<int32_t>& ColumnOffsets() const { return columnOffsets_; }
   bool HasBlobs() const { return hasBlobs_; }
+  // A number no other accessor of this process has: a reader that checked
+  // this accessor's layout once can tell it again by it.
+  uint64_t LayoutId() const { return layoutId_; }
   // The current buffer (not owned).
   TDbRowBuffer* RowBuffer() const { return rowBuffer_; }
   void SetRowBuffer(TDbRowBuffer* Value) { rowBuffer_ = Value; }
@@ -367,6 +370,9 @@ class TDbRowAccessor : public TObject {
   std::vector<int32_t> columnScales_;
   TDbRowBuffer* rowBuffer_ = nullptr;
   bool hasBlobs_ = false;
+  // The stream columns (1-based), whose slots may hold references.
+  std::vector<int32_t> streamColumns_;
+  uint64_t layoutId_ = 0;
   std::string textBuffer_;
   TDbRowStore* store_ = nullptr;
   // Per column: a text blob kept aside by ClearBufferForRefill (one

@@ -14,17 +14,53 @@ namespace {
 
 constexpr char SDateOutOfRange[] = "Value %s is out of range for a date-time";
 
+// The two digits at `at` as a number, or -1 when either is no digit.
+inline int TwoDigits(const char* at) {
+  const unsigned high = static_cast<unsigned char>(at[0]) - unsigned{'0'};
+  const unsigned low = static_cast<unsigned char>(at[1]) - unsigned{'0'};
+  return high <= 9 && low <= 9 ? static_cast<int>(high * 10 + low) : -1;
+}
+
+// The parts of the common "yyyy-mm-dd hh:mm:ss" read at fixed places (the
+// general reading gives the same parts for it); false for any other text.
+bool ReadPlainMomentText(std::string_view text, TDbMomentParts& parts) {
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+      text[16] != ':')
+    return false;
+  const char* p = text.data();
+  const int century = TwoDigits(p), year = TwoDigits(p + 2), month = TwoDigits(p + 5),
+            day = TwoDigits(p + 8), hours = TwoDigits(p + 11), minutes = TwoDigits(p + 14),
+            seconds = TwoDigits(p + 17);
+  if ((century | year | month | day | hours | minutes | seconds) < 0) return false;
+  parts = TDbMomentParts();
+  parts.Year = century * 100 + year;
+  parts.Month = month;
+  parts.Day = day;
+  parts.Hours = hours;
+  parts.Minutes = minutes;
+  parts.Seconds = seconds;
+  return true;
+}
+
 }  // namespace
 
 const TDbTextValuePolicy kMySqlTextPolicy{ioRaise, true, true};
 const TDbTextValuePolicy kPostgreSqlTextPolicy{ioTruncate, false, false};
 
 long double ReadMomentText(std::string_view text, const TDbTextValuePolicy& policy, bool& isNull) {
+  long double days = 0;
+  {
+    // The common form first (no endless date, no era can look like it).
+    TDbMomentParts parts;
+    if (ReadPlainMomentText(text, parts) && MomentPartsToDays(parts, days)) {
+      isNull = false;
+      return days;
+    }
+  }
   // The endless dates and the years before Christ have no day count here:
   // any number given for them would be another date.
   if (text == "infinity" || text == "-infinity" || text.ends_with(" BC"))
     throw EDbSQLException(Format(SDateOutOfRange, std::string(text)));
-  long double days = 0;
   if (HasDashedDate(text)) {
     TDbMomentParts parts;
     if (ReadDateTimeText(text, parts) && MomentPartsToDays(parts, days)) {
@@ -41,6 +77,27 @@ long double ReadMomentText(std::string_view text, const TDbTextValuePolicy& poli
   days = DecodeCompactTimestampText(text);
   isNull = policy.ZeroDateIsNull && days == 0;
   return days;
+}
+
+int64_t ReadIntegerTextGenerally(std::string_view text, int64_t minimum, int64_t maximum,
+                                 const TDbTextValuePolicy& policy,
+                                 const TDbConversionContext& context, TDbSQLType type) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return 0;
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const bool whole = end == text.data() + text.size();
+  if (policy.Overflow == ioTruncate && whole && error == std::errc() && minimum >= INT16_MIN &&
+      value >= INT32_MIN && value <= INT32_MAX)
+    return minimum == INT8_MIN ? static_cast<int8_t>(value) : static_cast<int16_t>(value);
+  const bool beyond = (error == std::errc::result_out_of_range && whole) ||
+                      (error == std::errc() && whole && (value < minimum || value > maximum));
+  if (beyond) {
+    if (policy.Overflow == ioRaise) RaiseValueOutOfRange(context, text, type);
+    return 0;
+  }
+  if (error != std::errc() || !whole) return 0;
+  return value;
 }
 
 TDateTime ReadTimeValueText(std::string_view text, const TDbTextValuePolicy& policy) {

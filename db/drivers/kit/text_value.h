@@ -59,26 +59,32 @@ bool ReadBooleanText(std::string_view text, const TDbTextValuePolicy& policy);
 double ReadDoubleText(std::string_view text);
 float ReadSingleText(std::string_view text);
 // A whole number text of the type's range (an optional sign), 0 when it is
-// none; beyond the range raises or reads 0 as the policy says.
+// none; beyond the range raises or reads 0 as the policy says. The general
+// reading, which ReadIntegerText leaves the uncommon texts to.
+int64_t ReadIntegerTextGenerally(std::string_view text, int64_t minimum, int64_t maximum,
+                                 const TDbTextValuePolicy& policy,
+                                 const TDbConversionContext& context, TDbSQLType type);
+// The same; the common text, an optional minus and 1 to 18 digits, cannot
+// overflow and is read inline, and a value in range is the answer (what the
+// general reading gives it under either policy).
 inline int64_t ReadIntegerText(std::string_view text, int64_t minimum, int64_t maximum,
-                               const TDbTextValuePolicy& policy, const TDbConversionContext& context,
-                               TDbSQLType type) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return 0;
-  int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  const bool whole = end == text.data() + text.size();
-  if (policy.Overflow == ioTruncate && whole && error == std::errc() && minimum >= INT16_MIN &&
-      value >= INT32_MIN && value <= INT32_MAX)
-    return minimum == INT8_MIN ? static_cast<int8_t>(value) : static_cast<int16_t>(value);
-  const bool beyond = (error == std::errc::result_out_of_range && whole) ||
-                      (error == std::errc() && whole && (value < minimum || value > maximum));
-  if (beyond) {
-    if (policy.Overflow == ioRaise) RaiseValueOutOfRange(context, text, type);
-    return 0;
+                               const TDbTextValuePolicy& policy,
+                               const TDbConversionContext& context, TDbSQLType type) {
+  const char* digit = text.data();
+  const char* const last = digit + text.size();
+  const bool negative = digit != last && *digit == '-';
+  if (negative) ++digit;
+  if (digit < last && last - digit <= 18) {
+    uint64_t digits = 0;
+    for (; digit < last; ++digit) {
+      const unsigned d = static_cast<unsigned char>(*digit) - unsigned{'0'};
+      if (d > 9) break;
+      digits = digits * 10 + d;
+    }
+    const int64_t plain = negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits);
+    if (digit == last && plain >= minimum && plain <= maximum) return plain;
   }
-  if (error != std::errc() || !whole) return 0;
-  return value;
+  return ReadIntegerTextGenerally(text, minimum, maximum, policy, context, type);
 }
 
 // The value of type T a server text stands for: a driver's one conversion,
@@ -86,9 +92,8 @@ inline int64_t ReadIntegerText(std::string_view text, int64_t minimum, int64_t m
 // true for the texts that stand for no value. Blobs are cut from `arena`
 // (a cache's; none: a block of their own each).
 template <TDbSQLType T>
-TDbSqlValue<T> ReadTextValue(std::string_view text, const TDbTextValuePolicy& policy,
-                             bool& isNull, TDbBlobArena* arena,
-                             const TDbConversionContext& context) {
+TDbSqlValue<T> ReadTextValue(std::string_view text, const TDbTextValuePolicy& policy, bool& isNull,
+                             TDbBlobArena* arena, const TDbConversionContext& context) {
   if constexpr (T == stBoolean)
     return ReadBooleanText(text, policy);
   else if constexpr (T == stByte || T == stShort || T == stInteger || T == stLong) {
@@ -102,7 +107,8 @@ TDbSqlValue<T> ReadTextValue(std::string_view text, const TDbTextValuePolicy& po
   else if constexpr (T == stBigDecimal) {
     // A decimal keeps its exact text beside the nearest value.
     long double value = 0;
-    if (IsDecimalNumberText(text) && DecimalTextToFloat(text, value)) return TDbDecimal(value, text);
+    if (IsDecimalNumberText(text) && DecimalTextToFloat(text, value))
+      return TDbDecimal(value, text);
     // A numeric that is no number is held as the float that is none.
     if (text == "NaN") return TDbDecimal(std::numeric_limits<long double>::quiet_NaN(), text);
     if (text == "Infinity") return TDbDecimal(std::numeric_limits<long double>::infinity(), text);

@@ -58,29 +58,62 @@ bool IsTextLike(TDbSQLType type) {
 }  // namespace
 
 template <TDbSQLType T>
-TDbGetterValue<T> TDbMySQLResultSet::Read(int32_t columnIndex) {
+TDbGetterValue<T> TDbMySQLResultSet::ReadChecked(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, T);
   const TDbSQLType type = ColumnTypeOf(columnIndex);
-  // A date or timestamp column tells its zero date while its text is read
-  // as a value below (one reading); any other column is checked first.
   const char* value = RawValue(columnIndex);
   LastWasNull = value == nullptr;
   if (LastWasNull) return TDbGetterValue<T>{};
-  std::string_view text(value, ValueLength(columnIndex));
-  if (type != stDate && type != stTimestamp && IsNoDate(columnIndex, text)) {
+  return ReadValue<T>(ReaderOf(static_cast<size_t>(columnIndex - 1), type),
+                      std::string_view(value, ValueLength(columnIndex)), columnIndex);
+}
+
+template <TDbSQLType T>
+TDbGetterValue<T> TDbMySQLResultSet::ReadValue(const TDbMySQLColumnReader& reader,
+                                               std::string_view text, int32_t columnIndex) {
+  // A date or timestamp column tells its zero date while its text is read
+  // as a value below (one reading); any other column is checked first.
+  if (reader.CheckNoDate && IsNoDateText(text)) {
     LastWasNull = true;
     return TDbGetterValue<T>{};
   }
-  const TDbConversionContext context{columnIndex, scales_[static_cast<size_t>(columnIndex - 1)]};
+  const TDbConversionContext context{columnIndex, reader.Scale};
   // The text read as a value of the column's type, then converted as the
   // cache converts what it keeps of the column: both give the same answer.
-  if (IsTextLike(type)) return ConvertSqlValue<stString, T>(text, context);
-  return VisitSqlType(type, [&](auto tag) -> TDbGetterValue<T> {
+  if (reader.TextLike) return ConvertSqlValue<stString, T>(text, context);
+  return VisitSqlType(reader.Type, [&](auto tag) -> TDbGetterValue<T> {
     constexpr TDbSQLType C = decltype(tag)::Type;
     const TDbSqlValue<C> value = MySqlTextValue<C>(text, LastWasNull, nullptr, context);
     if (LastWasNull) return TDbGetterValue<T>{};
     return ConvertSqlValue<C, T>(value, context);
   });
+}
+
+TDbMySQLColumnReader TDbMySQLResultSet::ReaderOf(size_t index, TDbSQLType type) const {
+  TDbMySQLColumnReader reader;
+  reader.Type = type;
+  reader.TextLike = IsTextLike(type);
+  reader.ClientDate = dateColumns_[index] != 0;
+  reader.CheckNoDate = reader.ClientDate && type != stDate && type != stTimestamp;
+  reader.Scale = scales_[index];
+  return reader;
+}
+
+void TDbMySQLResultSet::SettledTypesChanged() {
+  settledLayout_ = 0;
+  readers_.clear();
+  readerCount_ = 0;
+  const std::vector<TDbSQLType>& types = SettledTypes();
+  const std::vector<uint32_t>& masks = SettledMasks();
+  const size_t count = std::min<size_t>(
+      {types.size(), masks.size(), fieldCount_, dateColumns_.size(), scales_.size()});
+  if (Closed || count == 0) return;
+  readers_.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    readers_.push_back(ReaderOf(i, types[i]));
+    readers_.back().Mask = masks[i];
+  }
+  readerCount_ = readers_.size();
 }
 
 TDbSQLType TDbMySQLResultSet::MetadataColumnType(int32_t columnIndex) {
@@ -132,6 +165,8 @@ void TDbMySQLResultSet::Open() {
   streamDrained_ = false;
   rowOffsets_.clear();
 
+  readers_.clear();
+  readerCount_ = 0;
   ColumnsInfo->Clear();
   fieldOrigins_.clear();
   fieldTypes_.clear();
@@ -274,7 +309,9 @@ const char* TDbMySQLResultSet::RawValueChecked(int32_t columnIndex) {
   return RowHandle[index];
 }
 
-unsigned long* TDbMySQLResultSet::FetchRowLengths() { return PlainDriver->FetchLengths(QueryHandle); }
+unsigned long* TDbMySQLResultSet::FetchRowLengths() {
+  return PlainDriver->FetchLengths(QueryHandle);
+}
 
 bool TDbMySQLResultSet::IsNull(int32_t columnIndex) {
   const char* value = RawValue(columnIndex);
@@ -293,6 +330,19 @@ std::string TDbMySQLResultSet::GetString(int32_t columnIndex) {
 }
 
 std::string_view TDbMySQLResultSet::ValueText(int32_t columnIndex) {
+  const size_t index = static_cast<size_t>(columnIndex) - 1;
+  if (index < readerCount_ && RowHandle) {
+    // Settled: the date flag is the reader's.
+    const char* value = RowHandle[index];
+    LastWasNull = value == nullptr;
+    if (!value) return std::string_view();
+    const std::string_view text(value, ValueLength(columnIndex));
+    if (readers_[index].ClientDate && IsNoDateText(text)) {
+      LastWasNull = true;
+      return std::string_view();
+    }
+    return text;
+  }
   const char* value = RawValue(columnIndex);
   LastWasNull = value == nullptr;
   if (!value) return std::string_view();
@@ -368,7 +418,13 @@ void TDbMySQLResultSet::FetchInto(TDbRowAccessor& accessor) {
   // The direct path needs the buffer's columns to be this result's columns
   // with the types the getters would check against; anything else goes the
   // getters' way.
-  if (types.size() != fieldCount_ || !ColumnTypesSettled(types) || !lengths) {
+  // Whether the buffer's columns are this result's columns with the types
+  // the getters would check against is decided once per accessor layout
+  // (until the settled types change).
+  if (settledLayout_ != accessor.LayoutId() && types.size() == fieldCount_ &&
+      ColumnTypesSettled(types))
+    settledLayout_ = accessor.LayoutId();
+  if (settledLayout_ != accessor.LayoutId() || !lengths) {
     accessor.FetchFrom(this);
     // The getters read a date that is none as null; the cache keeps it.
     for (uint32_t i = 0; i < fieldCount_ && i < types.size() && lengths; ++i) {

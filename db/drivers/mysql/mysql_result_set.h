@@ -49,6 +49,22 @@ enum TDbMySQLResultMode : uint8_t {
   rmStreamedIntoCache
 };
 
+// How the typed getters read a column, settled once per result when its
+// column types are: the getter types the column converts to, the type its
+// texts are read as, its scale and whether its zero date must be looked for.
+struct TDbMySQLColumnReader {
+  uint32_t Mask = 0;
+  TDbSQLType Type = stUnknown;
+  // Texts of the column read as a text column's.
+  bool TextLike = false;
+  // A date or timestamp of the client (its zero date reads null).
+  bool ClientDate = false;
+  // A date of the client read as another type: its zero date is looked
+  // for before the text is read.
+  bool CheckNoDate = false;
+  int32_t Scale = 0;
+};
+
 class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
  public:
   // Opens the client result of the query just run in `session`; the
@@ -85,7 +101,7 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   bool MoveAbsolute(int32_t row) override;
   // Converts the current row's texts straight into the row buffer, as the
   // typed getters would.
-  void FetchInto(TDbRowAccessor& accessor) override;
+  [[gnu::flatten]] void FetchInto(TDbRowAccessor& accessor) override;
   bool HoldsConnection() override { return HasUnreadStreamedRows(); }
 
   const std::vector<TDbMySQLFieldOrigin>& FieldOrigins() const { return fieldOrigins_; }
@@ -102,8 +118,32 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // A typed getter: the conversion check of T, then the column's text read
   // as a value of the column's type and converted to T by the layer's rules
   // (sql_value_conversion.h), as a cache of the result converts it.
+  // With the types settled and a current row this is one bounds check, the
+  // conversion bit and a switch on the column's settled type; everything
+  // else takes ReadChecked, with every check.
   template <TDbSQLType T>
-  TDbGetterValue<T> Read(int32_t columnIndex);
+  TDbGetterValue<T> Read(int32_t columnIndex) {
+    const size_t index = static_cast<size_t>(columnIndex) - 1;
+    if (index < readerCount_ && RowHandle && ((readers_[index].Mask >> T) & 1) != 0) {
+      const char* value = RowHandle[index];
+      LastWasNull = value == nullptr;
+      if (LastWasNull) return TDbGetterValue<T>{};
+      return ReadValue<T>(readers_[index], std::string_view(value, ValueLength(columnIndex)),
+                          columnIndex);
+    }
+    return ReadChecked<T>(columnIndex);
+  }
+  template <TDbSQLType T>
+  [[gnu::noinline]] TDbGetterValue<T> ReadChecked(int32_t columnIndex);
+  // The column's non-null text read by `reader` and converted to T.
+  template <TDbSQLType T>
+  [[gnu::noinline, gnu::flatten]] TDbGetterValue<T> ReadValue(const TDbMySQLColumnReader& reader,
+                                                              std::string_view text,
+                                                              int32_t columnIndex);
+  // Settles the readers anew (none while the types are not settled).
+  void SettledTypesChanged() override;
+  // The reader of a column of `type` (index: 0-based, below fieldCount_).
+  TDbMySQLColumnReader ReaderOf(size_t index, TDbSQLType type) const;
   // The column's type: settled, else as the metadata gives it now.
   TDbSQLType ColumnTypeOf(int32_t columnIndex) {
     const TDbSQLType settled = SettledColumnType(columnIndex);
@@ -181,4 +221,10 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // Per column: the type the client's field description gives.
   std::vector<TDbSQLType> fieldTypes_;
   std::vector<int32_t> scales_;
+  // Per column, once the types are settled (empty before).
+  std::vector<TDbMySQLColumnReader> readers_;
+  size_t readerCount_ = 0;
+  // The layout of the row accessor whose column types were found to be the
+  // settled ones (0: none yet).
+  uint64_t settledLayout_ = 0;
 };

@@ -1,13 +1,14 @@
 // The one text-to-value reader of the drivers, engine beside engine: each
 // row is (engine, server text, column type) and what the reader gives.
 
+#include "db/drivers/kit/text_value.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "db/dbc/sql_exception.h"
-#include "db/drivers/kit/text_value.h"
 #include "platform/rtl/datetime.h"
 
 namespace {
@@ -33,9 +34,8 @@ long double Read(const Case& c, bool& isNull) {
   isNull = false;
   return VisitSqlType(c.Type, [&](auto tag) -> long double {
     constexpr TDbSQLType T = decltype(tag)::Type;
-    if constexpr (T == stBoolean || T == stByte || T == stShort || T == stInteger ||
-                  T == stLong || T == stFloat || T == stDouble || T == stDate || T == stTime ||
-                  T == stTimestamp)
+    if constexpr (T == stBoolean || T == stByte || T == stShort || T == stInteger || T == stLong ||
+                  T == stFloat || T == stDouble || T == stDate || T == stTime || T == stTimestamp)
       return static_cast<long double>(ReadTextValue<T>(c.Text, policy, isNull, nullptr, context));
     else if constexpr (T == stBigDecimal)
       return ReadTextValue<T>(c.Text, policy, isNull, nullptr, context).Value;
@@ -83,8 +83,7 @@ const Case kCases[] = {
     {"mysql", "2005-03-15 12:30:45", stDate, kValue, kMarch15},
     {"postgresql", "2005-03-15", stDate, kValue, kMarch15},
     {"mysql", "2005-03-15 12:30:45.5", stTimestamp, kValue, kMarch15 + kNoon + kHalfSecond},
-    {"postgresql", "2005-03-15 12:30:45.5", stTimestamp, kValue,
-     kMarch15 + kNoon + kHalfSecond},
+    {"postgresql", "2005-03-15 12:30:45.5", stTimestamp, kValue, kMarch15 + kNoon + kHalfSecond},
     {"mysql", "20050315123045", stTimestamp, kValue, kMarch15 + kNoon},
     {"postgresql", "20050315123045", stTimestamp, kValue, kMarch15 + kNoon},
     // Times: a fraction is kept; a time is never read as a date.
@@ -112,4 +111,74 @@ TEST(TextValue, EnginesSideBySide) {
                   std::fabs(static_cast<double>(c.Value)) * 1e-15 + 1e-12);
     }
   }
+}
+
+// Whole numbers read exactly at every length and at the types' edges, and
+// the common date-time form read as the general reading reads it (invalid
+// parts and the zero date included).
+TEST(TextValue, IntegersAndMomentsAtTheEdges) {
+  const TDbConversionContext context{1, 0};
+  struct IntegerCase {
+    const char* Text;
+    int64_t Value;
+  };
+  const IntegerCase longs[] = {
+      {"0", 0},
+      {"-0", 0},
+      {"007", 7},
+      {"123456789012345678", 123456789012345678},
+      {"-123456789012345678", -123456789012345678},
+      {"999999999999999999", 999999999999999999},
+      {"1234567890123456789", 1234567890123456789},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"+17", 17},
+      {"-", 0},
+      {"1-2", 0},
+      {"12 ", 0},
+  };
+  for (const char* engine : {"mysql", "postgresql"})
+    for (const IntegerCase& c : longs) {
+      SCOPED_TRACE(std::string(engine) + " \"" + c.Text + "\"");
+      bool isNull = false;
+      EXPECT_EQ(ReadTextValue<stLong>(c.Text, PolicyOf(engine), isNull, nullptr, context), c.Value);
+    }
+  bool isNull = false;
+  EXPECT_EQ(ReadTextValue<stInteger>("2147483647", kMySqlTextPolicy, isNull, nullptr, context),
+            INT32_MAX);
+  EXPECT_EQ(ReadTextValue<stInteger>("-2147483648", kMySqlTextPolicy, isNull, nullptr, context),
+            INT32_MIN);
+  EXPECT_THROW(ReadTextValue<stInteger>("2147483648", kMySqlTextPolicy, isNull, nullptr, context),
+               EDbSQLException);
+  EXPECT_EQ(ReadTextValue<stInteger>("2147483648", kPostgreSqlTextPolicy, isNull, nullptr, context),
+            0);
+  EXPECT_EQ(ReadTextValue<stShort>("-32768", kMySqlTextPolicy, isNull, nullptr, context), -32768);
+  EXPECT_THROW(ReadTextValue<stShort>("-32769", kMySqlTextPolicy, isNull, nullptr, context),
+               EDbSQLException);
+  EXPECT_EQ(ReadTextValue<stShort>("-32769", kPostgreSqlTextPolicy, isNull, nullptr, context),
+            32767);
+  EXPECT_THROW(
+      ReadTextValue<stLong>("9223372036854775808", kMySqlTextPolicy, isNull, nullptr, context),
+      EDbSQLException);
+
+  // The common form is read apart from the general reading; the same text
+  // with a zero fraction goes the general way and must read alike.
+  const char* const moments[] = {
+      "2005-03-15 12:30:45", "1899-12-30 00:00:00", "1800-01-01 23:59:59", "2004-02-29 00:00:01",
+      "9999-12-31 23:59:59", "0000-00-00 00:00:00", "2005-02-30 12:00:00", "2005-03-15 24:00:00",
+      "2005-03-15 12:60:00", "2005-03-15T12:30:45", "2005-03-15 12:30:4x", "2005-13-01 00:00:00",
+  };
+  for (const char* text : moments) {
+    SCOPED_TRACE(text);
+    bool plainNull = false, generalNull = false;
+    const long double plain = ReadMomentText(text, kMySqlTextPolicy, plainNull);
+    const long double general =
+        ReadMomentText(std::string(text) + ".0", kMySqlTextPolicy, generalNull);
+    EXPECT_EQ(plainNull, generalNull);
+    EXPECT_EQ(plain, general);
+  }
+  isNull = true;
+  EXPECT_NEAR(static_cast<double>(ReadMomentText("2005-03-15 12:30:45", kMySqlTextPolicy, isNull)),
+              static_cast<double>(kMarch15 + kNoon), 1e-9);
+  EXPECT_FALSE(isNull);
 }
