@@ -223,9 +223,15 @@ void TDataSet::ActivateBuffers() {
 
 void TDataSet::MoveBuffer(int CurIndex, int NewIndex) {
   if (CurIndex == NewIndex) return;
-  TRecordBuffer buffer = buffers_[CurIndex];
-  buffers_.erase(buffers_.begin() + CurIndex);
-  buffers_.insert(buffers_.begin() + NewIndex, buffer);
+  // The buffer at CurIndex moves to NewIndex, those between move by one
+  // toward its old place (a walk moves the first buffer to the end on
+  // every record).
+  const auto from = buffers_.begin() + CurIndex;
+  const auto to = buffers_.begin() + NewIndex;
+  if (CurIndex < NewIndex)
+    std::rotate(from, from + 1, to + 1);
+  else
+    std::rotate(to, from, from + 1);
 }
 
 void TDataSet::UpdateCursorPos() {
@@ -702,6 +708,7 @@ void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
       GetCalcFields(ActiveBuffer());
   }
   if (disableCount_ == 0) {
+    if (dataSources_.empty()) return;
     // A copy: a handler may attach or detach data sources.
     std::vector<TDataSource*> sources = dataSources_;
     for (TDataSource* source : sources) source->DataEvent(Event, Info);

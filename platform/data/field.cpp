@@ -52,6 +52,12 @@ void TField::CalcLookupValue() {
 // --- Raw data ----------------------------------------------------------------------
 
 bool TField::GetData(void* Buffer, bool NativeFormat) const {
+  if (dataSet_ && !validating_) [[likely]]
+    return dataSet_->GetFieldData(const_cast<TField*>(this), Buffer, NativeFormat);
+  return GetDataOtherwise(Buffer, NativeFormat);
+}
+
+bool TField::GetDataOtherwise(void* Buffer, bool NativeFormat) const {
   if (!dataSet_) DatabaseErrorFmt(SDataSetMissing, {DisplayName()});
   if (validating_) {
     // Inside OnValidate the field shows the value being written.

@@ -171,6 +171,9 @@ class TField : public TComponent {
   friend class TFieldDef;
   friend TField* CreateFieldOfType(TFieldType Type, TComponent* Owner);
 
+  // GetData without dataset or while validating.
+  [[gnu::noinline]] bool GetDataOtherwise(void* Buffer, bool NativeFormat) const;
+
   TDataSet* dataSet_ = nullptr;
   std::string fieldName_;
   std::string displayLabel_;

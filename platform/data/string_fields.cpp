@@ -51,6 +51,13 @@ bool TStringField::GetValue(std::string& Value) const {
 }
 
 std::string TStringField::GetAsString() const {
+  // The record's text made into the result at once when nothing is
+  // translated; otherwise as GetValue reads it.
+  std::string_view text;
+  const int view = GetTextView(text);
+  if (view == 0) return std::string();
+  if (view > 0 && !(transliterate_ && DataSet()->TranslatesText()))
+    return std::string(text.data(), std::min<size_t>(text.size(), std::max(Size(), 0)));
   std::string value;
   GetValue(value);
   return value;
