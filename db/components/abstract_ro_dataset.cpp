@@ -24,6 +24,10 @@
 
 namespace {
 
+// The last day number whose milliseconds survive the way to a double and
+// back (see GetFieldData); 9999-12-31 is day 3,652,059.
+constexpr int32_t kExactStampDays = 1 << 22;
+
 TDbRowBuffer* RowOf(TRecordBuffer Buffer) { return reinterpret_cast<TDbRowBuffer*>(Buffer); }
 
 bool IsBlobType(TFieldType Type) {
@@ -792,6 +796,7 @@ void TDbAbstractRODataset::SettleDirectColumns() {
     }
   }
   directCount_ = directColumns_.size();
+  baseDataConvert_ = KeepsBaseDataConvert();
 }
 
 bool TDbAbstractRODataset::GetFieldData(TField* Field, void* Buffer) {
@@ -945,6 +950,18 @@ bool TDbAbstractRODataset::GetFieldData(TField* Field, void* Buffer, bool Native
       return !isNull;
     case drTimestamp:
       if (isNull) return false;
+      if (!NativeFormat && baseDataConvert_) {
+        // The platform's DataConvert turns the native form (the stamp's
+        // milliseconds) back into this very stamp for every day from 1 to
+        // 2^22 (the milliseconds and their division by a day's are exact
+        // there), so its TDateTime is the stamp's.
+        const TTimeStamp stamp = DateTimeToTimeStamp(GetNative<double>(slot + 1));
+        if (stamp.Date >= 1 && stamp.Date <= kExactStampDays) {
+          const TDateTime value = TimeStampToDateTime(stamp);
+          std::memcpy(Buffer, &value, sizeof value);
+          return true;
+        }
+      }
       // A timestamp's area begins with its nearest double.
       DateTimeToFieldBuffer(ftDateTime, native, GetNative<double>(slot + 1));
       if (!NativeFormat) break;

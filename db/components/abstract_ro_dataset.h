@@ -405,6 +405,9 @@ class TDbAbstractRODataset : public TDataSet {
   };
   std::vector<TDbDirectColumn> directColumns_;
   size_t directCount_ = 0;
+  // Settled with the direct columns: the class keeps the platform's
+  // DataConvert, so a date-time's way to its exchange form is known.
+  bool baseDataConvert_ = false;
   void SettleDirectColumns();
   // The direct reading of a field in the browse state (null: none); Row
   // receives the record's buffer (null: no record).

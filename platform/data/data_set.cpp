@@ -903,6 +903,21 @@ void TDataSet::SetFieldData(TField* Field, const void* Buffer, bool NativeFormat
   SetFieldData(Field, temp.data());
 }
 
+bool TDataSet::KeepsBaseDataConvert() const {
+#if defined(__GNUC__) && !defined(__clang__)
+  // The function a call on this object reaches against this class's own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+  using TConvert = void (*)(TDataSet*, TField*, const void*, void*, bool);
+  auto* self = const_cast<TDataSet*>(this);
+  return reinterpret_cast<TConvert>(self->*(&TDataSet::DataConvert)) ==
+         reinterpret_cast<TConvert>(&TDataSet::DataConvert);
+#pragma GCC diagnostic pop
+#else
+  return false;
+#endif
+}
+
 void TDataSet::DataConvert(TField* Field, const void* Source, void* Dest, bool ToNative) {
   switch (Field->DataType()) {
     case ftDate:

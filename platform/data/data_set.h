@@ -308,6 +308,9 @@ class TDataSet : public TComponent {
   // Converts between a field's native buffer and its exchange form
   // (dates and times: TDateTime); other types are copied.
   virtual void DataConvert(TField* Field, const void* Source, void* Dest, bool ToNative);
+  // Whether the object's class keeps the DataConvert above (no class on
+  // the way overrides it). False where the compiler cannot tell.
+  bool KeepsBaseDataConvert() const;
 
   // --- Fields ------------------------------------------------------------------
   // One field per field definition (unknown types are skipped), owned by

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "db/components/dataset_utils.h"
 #include "db/dbc/sql_exception.h"
 #include "platform/data/numeric_fields.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/streams.h"
 #include "tests/db/components/query_support.h"
 
@@ -260,6 +265,66 @@ TEST_F(QueryTypesTest, EditOfAMidnightRowFindsIt) {
     ADD_FAILURE() << e.Message();
   }
   EXPECT_EQ(QueryValue(observer_, "SELECT name FROM q_nokey"), "new");
+}
+
+}  // namespace
+
+namespace {
+
+// A query whose class converts through a DataConvert of its own (the
+// platform's, counted): its date-time fields take the general way.
+class TOwnConvertQuery : public TDbReadOnlyQuery {
+ public:
+  explicit TOwnConvertQuery(TComponent* AOwner = nullptr) : TDbReadOnlyQuery(AOwner) {}
+  int Converts = 0;
+
+ protected:
+  void DataConvert(TField* Field, const void* Source, void* Dest, bool ToNative) override {
+    ++Converts;
+    TDbReadOnlyQuery::DataConvert(Field, Source, Dest, ToNative);
+  }
+};
+
+// Date-times read by a plain query equal to the bit those of a query with
+// its own DataConvert, which is asked on every read: before 1899-12-30
+// (negative values with a time of day) and after, to the last day, with
+// milliseconds.
+TEST_F(QueryServerTest, DateTimesReadAlikeWithAndWithoutOwnDataConvert) {
+  const char* const kMoments[] = {
+      "1000-01-01 00:00:00.000", "1000-01-01 23:59:59.999", "1899-12-29 12:00:00.001",
+      "1899-12-30 00:00:00.000", "1899-12-30 00:00:00.001", "1970-01-01 23:59:59.500",
+      "2005-03-15 12:30:45.123", "9999-12-31 23:59:59.999"};
+  Execute(observer_, "DROP TABLE IF EXISTS q_moments");
+  Execute(observer_, "CREATE TABLE q_moments (id INT PRIMARY KEY, m DATETIME(3))");
+  std::string values;
+  int id = 0;
+  for (const char* moment : kMoments)
+    values += (values.empty() ? "(" : ", (") + std::to_string(++id) + ", '" + moment + "')";
+  Execute(observer_, "INSERT INTO q_moments VALUES " + values);
+  const std::string sql = "SELECT id, m FROM q_moments ORDER BY id";
+  TOwnConvertQuery own;
+  own.SetConnection(&connection_);
+  own.SQL()->SetText(sql);
+  own.Open();
+  Open(sql);
+  size_t rows = 0;
+  for (; !query_.Eof() && rows < std::size(kMoments); ++rows) {
+    ASSERT_FALSE(own.Eof());
+    const int converts = own.Converts;
+    const TDateTime plain = query_.FieldByName("m")->AsDateTime();
+    const TDateTime general = own.FieldByName("m")->AsDateTime();
+    EXPECT_GT(own.Converts, converts) << kMoments[rows];
+    EXPECT_EQ(std::bit_cast<uint64_t>(plain), std::bit_cast<uint64_t>(general)) << kMoments[rows];
+    int y, mo, d, h, mi, s, ms;
+    DecodeDateTime(plain, y, mo, d, h, mi, s, ms);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, mo, d, h, mi, s, ms);
+    EXPECT_STREQ(text, kMoments[rows]);
+    query_.Next();
+    own.Next();
+  }
+  EXPECT_EQ(rows, std::size(kMoments));
+  EXPECT_TRUE(own.Eof());
 }
 
 }  // namespace
