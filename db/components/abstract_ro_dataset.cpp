@@ -305,6 +305,7 @@ void TDbAbstractRODataset::InternalOpen() {
 
   TDbHourGlassBracket hourGlass(connection_);
   queryResult_ = OpenQueryResult(sql_->Statements(0)->SQL(), -1);
+  rowsInClientMemory_ = queryResult_ && queryResult_->RowsInClientMemory();
   if (!queryResult_) {
     if (options_.Contains(doSmartOpen)) return;
     throw Exception(SCanNotOpenResultSet);
@@ -393,6 +394,7 @@ void TDbAbstractRODataset::InternalClose() {
     Ref<IDbResultSet> result = std::move(queryResult_);
     result->Close();
   }
+  rowsInClientMemory_ = false;
   rowSource_ = nullptr;
   FreeValueBuffers();
   RecordAccessor.reset();
@@ -487,6 +489,13 @@ bool TDbAbstractRODataset::FetchNextRow() {
 bool TDbAbstractRODataset::FetchUpTo(int32_t Count) {
   if (Count > 0 && static_cast<int32_t>(VisibleRows.size()) >= Count) return true;
   if (endOfRows_) return Count == 0;
+  if (rowsInClientMemory_ && Count == static_cast<int32_t>(VisibleRows.size()) + 1) {
+    // One more row of a result the client holds whole: nothing waits on
+    // the server, so a walk through the rows shows no hour-glass per row.
+    while (static_cast<int32_t>(VisibleRows.size()) < Count && FetchNextRow()) {
+    }
+    return static_cast<int32_t>(VisibleRows.size()) >= Count;
+  }
   TDbHourGlassBracket hourGlass(connection_);
   if (Count == 0) {
     while (FetchNextRow()) {

@@ -371,6 +371,9 @@ class TDbAbstractRODataset : public TDataSet {
   int32_t affectedRowCount_ = 0;
   // The result set has said it has no more rows.
   bool endOfRows_ = false;
+  // Settled at open: the result set holds every row in the client's
+  // memory (RowsInClientMemory).
+  bool rowsInClientMemory_ = false;
   // Set at open: the result's column count, and whether any field is
   // calculated or looked up (only then are a record's fields computed).
   int32_t resultColumnCount_ = 0;

@@ -33,6 +33,9 @@ class TDbCachedResultSet : public TDbAbstractCachedResultSet {
   // keeps the connection busy (a streamed one) is read to its end into the
   // cache first.
   void PostUpdates() override;
+  // The rows not yet cached come from the native result set: in memory
+  // when that one has them there.
+  bool RowsInClientMemory() override { return ResultSet && ResultSet->RowsInClientMemory(); }
 
   // Reads one native row into a new row buffer; false when the native
   // result has no more rows. Beyond the row limit rows are read, not kept.

@@ -626,6 +626,11 @@ class IDbResultSet : public virtual IInterface {
   virtual int32_t CompareRows(int32_t row1, int32_t row2, const TDbIntegerDynArray& columnIndices,
                               const TDbBooleanDynArray& columnDirs) = 0;
   virtual Ref<IDbStatement> GetStatement() = 0;
+  // Whether every row of the result is already in the client's memory, so
+  // that moving to another row never waits on the server (a result stored
+  // whole on the client). False unless the result set knows it: a
+  // statement stepped by each Next, a streamed result.
+  virtual bool RowsInClientMemory() { return false; }
 };
 MX_REGISTER_INTERFACE(IDbResultSet);
 

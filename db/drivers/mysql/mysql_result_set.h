@@ -103,6 +103,8 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // typed getters would.
   [[gnu::flatten]] void FetchInto(TDbRowAccessor& accessor) override;
   bool HoldsConnection() override { return HasUnreadStreamedRows(); }
+  // A stored result: the client has every row.
+  bool RowsInClientMemory() override { return !Streamed; }
 
   const std::vector<TDbMySQLFieldOrigin>& FieldOrigins() const { return fieldOrigins_; }
   // Per column: the type the client's field description gives (the type

@@ -66,6 +66,8 @@ class TDbPostgreSQLResultSet : public TDbAbstractResultSet, public IDbRowSource 
   // typed getters would.
   void FetchInto(TDbRowAccessor& accessor) override;
   bool HoldsConnection() override { return streamed_ && !streamEnded_; }
+  // A result received whole: the client has every row.
+  bool RowsInClientMemory() override { return !streamed_; }
 
   // Raises the precision of every text and byte column to the longest
   // value the result holds, so that a row cache made over the result keeps

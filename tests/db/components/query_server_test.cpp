@@ -448,6 +448,42 @@ TEST_F(QueryServerTest, ErrorsInTheLayersWords) {
   EXPECT_EQ(SqlHourGlassDepth(), 0);
 }
 
+// Walking a result the client holds whole waits on nothing: no SQL-wait
+// cursor per row. A streamed result fetches its rows from the server while
+// the walk goes on and shows it for each of them.
+TEST_F(QueryServerTest, WaitCursorShowsWhileRowsComeFromTheServer) {
+  const struct {
+    const char* Property;
+    int Rows;
+    bool ShownPerRow;
+  } cases[] = {{"useresult=false", 5, false}, {"useresult=true", 5, true}};
+  int shown = 0;
+  TScreenCursorKind current = sckDefault;
+  SetScreenCursorService({[&] { return current; },
+                          [&](TScreenCursorKind cursor) {
+                            if (cursor == sckSQLWait) ++shown;
+                            current = cursor;
+                          }});
+  for (const auto& c : cases) {
+    query_.Close();
+    query_.Properties()->Clear();
+    query_.Properties()->Add(c.Property);
+    query_.SetForwardOnly(true);
+    Open("select id from q_items order by id");
+    shown = 0;
+    int rows = 0;
+    for (; !query_.Eof() && rows <= c.Rows; query_.Next()) ++rows;
+    EXPECT_EQ(rows, c.Rows) << c.Property;
+    if (c.ShownPerRow)
+      EXPECT_GE(shown, c.Rows - 1) << c.Property;
+    else
+      EXPECT_EQ(shown, 0) << c.Property;
+    EXPECT_EQ(SqlHourGlassDepth(), 0) << c.Property;
+    query_.Close();
+  }
+  SetScreenCursorService({});
+}
+
 // Disconnecting closes the dataset; a connection component that goes away
 // lets the dataset go; a dataset moves to another component.
 TEST_F(QueryServerTest, ConnectionComponentLifetimes) {
