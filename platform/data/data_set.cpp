@@ -226,12 +226,15 @@ void TDataSet::MoveBuffer(int CurIndex, int NewIndex) {
   // The buffer at CurIndex moves to NewIndex, those between move by one
   // toward its old place (a walk moves the first buffer to the end on
   // every record).
-  const auto from = buffers_.begin() + CurIndex;
-  const auto to = buffers_.begin() + NewIndex;
-  if (CurIndex < NewIndex)
-    std::rotate(from, from + 1, to + 1);
-  else
-    std::rotate(to, from, from + 1);
+  const TRecordBuffer buffer = buffers_[static_cast<size_t>(CurIndex)];
+  if (CurIndex < NewIndex) {
+    for (int i = CurIndex; i < NewIndex; ++i)
+      buffers_[static_cast<size_t>(i)] = buffers_[static_cast<size_t>(i) + 1];
+  } else {
+    for (int i = CurIndex; i > NewIndex; --i)
+      buffers_[static_cast<size_t>(i)] = buffers_[static_cast<size_t>(i) - 1];
+  }
+  buffers_[static_cast<size_t>(NewIndex)] = buffer;
 }
 
 void TDataSet::UpdateCursorPos() {
@@ -699,6 +702,13 @@ void TDataSet::CalculateFields(TRecordBuffer) {
 // --- Data events ------------------------------------------------------------
 
 void TDataSet::DataEvent(TDataEvent Event, intptr_t Info) {
+  // Without field change, data sources or disabled controls (a walk of a
+  // dataset no control shows) there is nothing to do.
+  if (Event != deFieldChange && disableCount_ == 0 && dataSources_.empty()) return;
+  DispatchDataEvent(Event, Info);
+}
+
+void TDataSet::DispatchDataEvent(TDataEvent Event, intptr_t Info) {
   if (Event == deFieldChange) {
     auto* field = reinterpret_cast<TField*>(Info);
     if (field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc) modified_ = true;

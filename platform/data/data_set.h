@@ -427,6 +427,8 @@ class TDataSet : public TComponent {
   std::unique_ptr<TFields> fields_;
   std::unique_ptr<TFieldDefs> fieldDefs_;
   std::vector<TDataSource*> dataSources_;
+  // DataEvent's work where there is some.
+  [[gnu::noinline]] void DispatchDataEvent(TDataEvent Event, intptr_t Info);
   std::vector<TRecordBuffer> buffers_;  // bufferCount_ + 1 once open
   int bufferCount_ = 0;
   int recordCount_ = 0;
