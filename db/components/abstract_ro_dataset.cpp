@@ -942,48 +942,56 @@ bool TDbAbstractRODataset::GetFieldData(TField* Field, void* Buffer, bool Native
     return GetFieldDataChecked(Field, Buffer, NativeFormat);
   // Browsing a field of a plain column: the value straight from the
   // record's slot, as the accessor's getter of the type reads it (a null
-  // reads as the type's empty value; a null date-time writes nothing).
+  // reads as the type's empty value). Numbers asked for in another than
+  // their native form go the general way, which reads the same value.
   const uint8_t* slot = record->Columns() + direct->Offset;
+  if (direct->Read == drTimestamp) return GetTimestampFieldData(Field, slot, Buffer, NativeFormat);
+  if (!NativeFormat) return GetFieldDataChecked(Field, Buffer, NativeFormat);
   const bool isNull = slot[0] != 0;
-  alignas(8) char native[8] = {};
   switch (direct->Read) {
-    case drShort:
-      if (!isNull) std::memcpy(native, slot + 1, 2);
-      if (!NativeFormat) break;
-      std::memcpy(Buffer, native, 2);
-      return !isNull;
-    case drInt:
-      if (!isNull) std::memcpy(native, slot + 1, 4);
-      if (!NativeFormat) break;
-      std::memcpy(Buffer, native, 4);
-      return !isNull;
-    case drTimestamp:
-      if (isNull) return false;
-      if (!NativeFormat && baseDataConvert_) {
-        // The platform's DataConvert turns the native form (the stamp's
-        // milliseconds) back into this very stamp for every day from 1 to
-        // 2^22 (the milliseconds and their division by a day's are exact
-        // there), so its TDateTime is the stamp's.
-        const TTimeStamp stamp = DateTimeToTimeStamp(GetNative<double>(slot + 1));
-        if (stamp.Date >= 1 && stamp.Date <= kExactStampDays) {
-          const TDateTime value = TimeStampToDateTime(stamp);
-          std::memcpy(Buffer, &value, sizeof value);
-          return true;
-        }
-      }
-      // A timestamp's area begins with its nearest double.
-      DateTimeToFieldBuffer(ftDateTime, native, GetNative<double>(slot + 1));
-      if (!NativeFormat) break;
-      std::memcpy(Buffer, native, 8);
-      return true;
-    default:
-      if (!isNull) std::memcpy(native, slot + 1, 8);
-      if (!NativeFormat) break;
-      std::memcpy(Buffer, native, 8);
-      return !isNull;
+    case drShort: {
+      const int16_t value = isNull ? 0 : GetNative<int16_t>(slot + 1);
+      std::memcpy(Buffer, &value, sizeof value);
+      break;
+    }
+    case drInt: {
+      const int32_t value = isNull ? 0 : GetNative<int32_t>(slot + 1);
+      std::memcpy(Buffer, &value, sizeof value);
+      break;
+    }
+    default: {
+      const uint64_t value = isNull ? 0 : GetNative<uint64_t>(slot + 1);
+      std::memcpy(Buffer, &value, sizeof value);
+      break;
+    }
   }
-  if (isNull) return false;
-  DataConvert(Field, native, Buffer, false);
+  return !isNull;
+}
+
+bool TDbAbstractRODataset::GetTimestampFieldData(TField* Field, const uint8_t* Slot, void* Buffer,
+                                                 bool NativeFormat) {
+  // A null date-time writes nothing.
+  if (Slot[0] != 0) return false;
+  // A timestamp's area begins with its nearest double.
+  const double moment = GetNative<double>(Slot + 1);
+  if (!NativeFormat && baseDataConvert_) {
+    // The platform's DataConvert turns the native form (the stamp's
+    // milliseconds) back into this very stamp for every day from 1 to
+    // 2^22 (the milliseconds and their division by a day's are exact
+    // there), so its TDateTime is the stamp's.
+    const TTimeStamp stamp = DateTimeToTimeStamp(moment);
+    if (stamp.Date >= 1 && stamp.Date <= kExactStampDays) {
+      const TDateTime value = TimeStampToDateTime(stamp);
+      std::memcpy(Buffer, &value, sizeof value);
+      return true;
+    }
+  }
+  alignas(8) char native[8] = {};
+  DateTimeToFieldBuffer(ftDateTime, native, moment);
+  if (NativeFormat)
+    std::memcpy(Buffer, native, 8);
+  else
+    DataConvert(Field, native, Buffer, false);
   return true;
 }
 

@@ -417,5 +417,8 @@ class TDbAbstractRODataset : public TDataSet {
   const TDbDirectColumn* DirectColumnOf(const TField* Field, TDbRowBuffer*& Row) const;
   // GetFieldData and GetFieldTextView the general way.
   [[gnu::noinline]] bool GetFieldDataChecked(TField* Field, void* Buffer, bool NativeFormat);
+  // GetFieldData of a browsed date-time field from its record slot.
+  [[gnu::noinline]] bool GetTimestampFieldData(TField* Field, const uint8_t* Slot, void* Buffer,
+                                               bool NativeFormat);
   [[gnu::noinline]] int GetFieldTextViewChecked(TField* Field, std::string_view& Text);
 };
