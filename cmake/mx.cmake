@@ -2,10 +2,9 @@
 
 # Unity builds (MX_UNITY, off by default, on in the test command;
 # MX_UNITY_BATCH files at most per batch, default 8). The .cpp files of each
-# folder's library are compiled in batches: a generated file per batch
-# includes them by their path from the project root, so that clones in other
-# folders still share the compiler cache. (Test programs are compiled file by
-# file: their helpers and fixtures share names across a folder too often.)
+# folder's library and test program are compiled in batches: a generated
+# file per batch includes them by their path from the project root, so that
+# clones in other folders still share the compiler cache.
 # The files of a batch form one translation unit, so what one file keeps to
 # itself (static functions and variables, anonymous namespaces,
 # using-directives, macros) is seen by the files after it in the batch. Two
@@ -217,8 +216,7 @@ set(MX_TEST_PROGRAMS "" CACHE STRING "Test programs to build by default (empty: 
 # DESKTOP_SUITES show windows on the tests' X displays and type and click
 # there: they also take the x11_display lock of the window-system suites,
 # so that no other test's window takes the keyboard focus from theirs.
-# Test files are compiled one by one: their file-local helpers and fixtures
-# share names across a folder too often for unity batches.
+# With MX_UNITY the test files are compiled in batches too.
 function(mx_test target)
   cmake_parse_arguments(A "" "LOCK" "DEPS;DESKTOP_SUITES" ${ARGN})
   set(lock_property)
@@ -239,6 +237,17 @@ function(mx_test target)
   else()
     add_executable(${target} ${srcs})
   endif()
+  # Test files that talk to the X server themselves include its headers
+  # (directly or through an x11 header of their own), whose names (Time,
+  # None, Status, Bool) meet the platform's; the skinned dialogs' scNone
+  # meets the menus'. Such files are compiled alone.
+  foreach(src IN LISTS srcs)
+    file(STRINGS ${src} apart REGEX "^#include (<X11/|\"[^\"]*x11[^\"]*\\.h\"|\"ui/skin/skin_dialogs\\.h\")")
+    if(apart)
+      mx_no_unity(${src})
+    endif()
+  endforeach()
+  mx_unity(${target} ${srcs})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock
                         GTest::gtest_main Threads::Threads)

@@ -19,6 +19,12 @@ from collections import defaultdict
 
 KINDS = {"function", "variable", "struct", "class", "union", "enum", "typedef"}
 INCLUDE = re.compile(r'^#include "([^"]+)"\s*$')
+# Names the reader takes for functions that are macro invocations
+# (TEST_F(Suite, Case) { ... } in an anonymous namespace).
+MACRO = re.compile(r"^[A-Z][A-Z0-9_]*$")
+# Overloads each file writes for types of its own, found through their
+# argument's type (the test framework's value printers).
+OVERLOADED = {"PrintTo"}
 
 
 def members(batch):
@@ -47,6 +53,8 @@ def file_local_names(ctags, root, files):
             else:
                 fields[key] = value
         if kind not in KINDS:
+            continue
+        if kind == "function" and (name in OVERLOADED or MACRO.match(name)):
             continue
         scope = fields.get("scope", "")
         scope_kind, _, scope_name = scope.partition(":")

@@ -27,11 +27,11 @@ std::string BodyOf(const TAttachedFile& file) {
   return std::string(static_cast<const char*>(body->Memory()), static_cast<size_t>(body->Size()));
 }
 
-void WriteFile(const std::string& name, const std::string& data) {
+void WriteAttachmentFile(const std::string& name, const std::string& data) {
   std::ofstream(name, std::ios::binary) << data;
 }
 
-std::string RandomBytes(size_t n, unsigned seed) {
+std::string RandomAttachment(size_t n, unsigned seed) {
   std::mt19937 rng(seed);
   std::string s(n, '\0');
   for (char& c : s) c = static_cast<char>(rng() & 0xFF);
@@ -67,9 +67,9 @@ TEST(AttachedFile, EncodesFilesIntoLinesAndBody) {
     size_t lastLine;
   } cases[] = {{1024, 18, 76}, {0, 0, 0}, {1, 1, 4}, {57, 1, 76}, {70000, 1229, 8}};
   for (const Case& c : cases) {
-    const std::string data = RandomBytes(c.size, static_cast<unsigned>(c.size));
+    const std::string data = RandomAttachment(c.size, static_cast<unsigned>(c.size));
     const std::string path = dir.Path() + "file.bin";
-    WriteFile(path, data);
+    WriteAttachmentFile(path, data);
     TAttachedFiles files;
     TAttachedFile* file = files.Add(path);
     EXPECT_EQ(file->FileName, "file.bin");
@@ -83,7 +83,7 @@ TEST(AttachedFile, EncodesFilesIntoLinesAndBody) {
     EXPECT_TRUE(BodyOf(*file) == data) << c.size;
 
     // The coded lines decode back to the bytes, also through the coreutils coder.
-    WriteFile(path + ".b64", lines->Text());
+    WriteAttachmentFile(path + ".b64", lines->Text());
     // (-i: the CR of each line end is not in its alphabet)
     const CommandResult decoded = RunCommand("base64 -d -i " + ShellQuote(path + ".b64"));
     EXPECT_EQ(decoded.status, 0);
@@ -202,12 +202,12 @@ TEST(AttachedFile, TemporaryFilesAreUniqueAndPrivate) {
 
   // A link planted under the old fixed name is not followed.
   const std::string victim = dir.Path() + "victim";
-  WriteFile(victim, "untouched");
+  WriteAttachmentFile(victim, "untouched");
   std::filesystem::create_symlink(victim, dir.Path() + "sak_b64e.$$$");
   {
     TempDirScope temp(dir.Path());
     const std::string path = dir.Path() + "in.bin";
-    WriteFile(path, "payload");
+    WriteAttachmentFile(path, "payload");
     TAttachedFiles files;
     files.Add(path)->EncodeBase64();
   }
@@ -223,7 +223,7 @@ TEST(AttachedFile, EncodingCanBeCancelledFromAMessageHandler) {
   ScratchDir dir;
   TempDirScope temp(dir.Path());
   const std::string path = dir.Path() + "big.bin";
-  WriteFile(path, RandomBytes(1 << 20, 7));
+  WriteAttachmentFile(path, RandomAttachment(1 << 20, 7));
 
   TApplication app(nullptr);
   app.Initialize();
@@ -263,7 +263,7 @@ TEST(AttachedFile, CancelledEncodingStopsComposing) {
   ScratchDir dir;
   TempDirScope temp(dir.Path());
   const std::string path = dir.Path() + "big.bin";
-  WriteFile(path, RandomBytes(1 << 20, 8));
+  WriteAttachmentFile(path, RandomAttachment(1 << 20, 8));
   TApplication app(nullptr);
   app.Initialize();
   TMailMsg msg;

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string RandomBytes(size_t n, unsigned seed) {
+std::string RandomFtpBytes(size_t n, unsigned seed) {
   std::mt19937 rng(seed);
   std::string s(n, '\0');
   for (char& c : s) c = static_cast<char>(rng() & 0xFF);
@@ -113,7 +113,7 @@ TEST_F(FtpRealServer, GetAndPutInBothModes) {
     for (const size_t size : {size_t{0}, size_t{1}, size_t{8} << 20}) {
       SCOPED_TRACE(std::string(passive ? "passive, " : "active, ") + std::to_string(size));
       const std::string name = "f" + std::to_string(size) + (passive ? "p" : "a");
-      const std::string data = RandomBytes(size, static_cast<unsigned>(size) + passive);
+      const std::string data = RandomFtpBytes(size, static_cast<unsigned>(size) + passive);
       ServerFile(name + ".get", data);
       int64_t progress = 0;
       cli_.OnProgress = [&](TObject*, int64_t n, bool&) { progress = n; };
@@ -141,7 +141,7 @@ TEST_F(FtpRealServer, GetAndPutInBothModes) {
 // the files; a missing file fails with the server's line and leaves the
 // empty local file; a wrong password fails with the 530 line.
 TEST_F(FtpRealServer, ResumeListingAndFailures) {
-  const std::string data = RandomBytes(300000, 7);
+  const std::string data = RandomFtpBytes(300000, 7);
   ServerFile("resume.bin", data);
   WriteFile(Local("resume.bin"), data.substr(0, 100000));
   cli_.SetPassive(true);
@@ -187,7 +187,7 @@ TEST_F(FtpRealServer, SessionThroughSocksProxies) {
     if (std::getenv("MX_TEST_REQUIRE_SOCKS")) FAIL() << "no private SOCKS proxies";
     GTEST_SKIP() << "no private SOCKS proxies (scripts/socks-server)";
   }
-  const std::string data = RandomBytes(70000, 3);
+  const std::string data = RandomFtpBytes(70000, 3);
   ServerFile("socks.bin", data);
   struct Proxy {
     TFtpConnectionType type;
@@ -231,7 +231,7 @@ TEST_F(FtpRealServer, SessionThroughSocksProxies) {
 // Aborting a running transfer ends it at once, with no QUIT; the client
 // then opens a new session.
 TEST_F(FtpRealServer, AbortDuringATransfer) {
-  ServerFile("abort.bin", RandomBytes(4 << 20, 9));
+  ServerFile("abort.bin", RandomFtpBytes(4 << 20, 9));
   cli_.SetPassive(true);
   ASSERT_TRUE(cli_.Open());
   cli_.SetHostFileName("abort.bin");

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kCustomerX = "26012341";  // prices seed 1010011 (three batches)
+constexpr const char* kStoreCustomerX = "26012341";  // prices seed 1010011 (three batches)
 
 class PriceStoreTest : public ::testing::Test {
  protected:
@@ -47,7 +47,7 @@ class PriceStoreTest : public ::testing::Test {
 };
 
 TEST_F(PriceStoreTest, StoresOnePricedRowPerSeedWithTheTextsUnchanged) {
-  BuildSelection(connection_.get(), "_07", "kceny", kCustomerX);
+  BuildSelection(connection_.get(), "_07", "kceny", kStoreCustomerX);
   const std::string note = "Pozn. \"A\" \\ ; ' žluťoučký";
   RunStatement(connection_.get(),
                "update _07_kvyber2 set ncpopis = :note where nomenkla = '1010011'",
@@ -62,7 +62,7 @@ TEST_F(PriceStoreTest, StoresOnePricedRowPerSeedWithTheTextsUnchanged) {
   ASSERT_FALSE(secondOnly.empty());
   const std::string file = ::testing::TempDir() + "dotaz.txt";
   std::vector<TPriceRow> rows = ReadPriceSelection(connection_.get(), "_07_kvyber2");
-  StoreCustomerPrices(connection_.get(), table_, kCustomerX, rows, file);
+  StoreCustomerPrices(connection_.get(), table_, kStoreCustomerX, rows, file);
   // A note with a NUL byte in it is stored and read back whole.
   const std::string withNul("p\xF8" "ed\0za", 7);
   RunStatement(connection_.get(),
@@ -76,7 +76,7 @@ TEST_F(PriceStoreTest, StoresOnePricedRowPerSeedWithTheTextsUnchanged) {
     }
   EXPECT_GT(found, 0);
 
-  const std::string ofX = std::string("ico = '") + kCustomerX + "'";
+  const std::string ofX = std::string("ico = '") + kStoreCustomerX + "'";
   EXPECT_EQ(ClientValue("select count(*) - count(distinct druh, odruda, stupen) from " + table_ +
                         " where " + ofX),
             "0");
@@ -128,20 +128,20 @@ TEST_F(PriceStoreTest, GeneralPricesReplaceOnlyTheEmptyCustomer) {
             "0");
   // A customer whose selection has no priced row loses every row.
   BuildSelection(connection_.get(), "_07", "kceny", "43078907");
-  StoreCustomerPrices(connection_.get(), table_, kCustomerX, {}, "");
-  EXPECT_EQ(Count(std::string("ico = '") + kCustomerX + "'"), "0");
+  StoreCustomerPrices(connection_.get(), table_, kStoreCustomerX, {}, "");
+  EXPECT_EQ(Count(std::string("ico = '") + kStoreCustomerX + "'"), "0");
 }
 
 TEST_F(PriceStoreTest, AFailingStoreKeepsThePreviousPrices) {
-  const std::string ofX = std::string("ico = '") + kCustomerX + "'";
+  const std::string ofX = std::string("ico = '") + kStoreCustomerX + "'";
   const std::string before =
       ClientValue("select count(*), sum(pc) from " + table_ + " where " + ofX);
   ASSERT_NE(before.substr(0, 2), "0\t");
   // The inserts name a column the table no longer has: the delete runs,
   // the first insert fails.
   RunStatement(connection_.get(), "alter table " + table_ + " drop column ncpopis");
-  BuildSelection(connection_.get(), "_07", "kceny", kCustomerX);
-  EXPECT_THROW(StoreCustomerPrices(connection_.get(), table_, kCustomerX,
+  BuildSelection(connection_.get(), "_07", "kceny", kStoreCustomerX);
+  EXPECT_THROW(StoreCustomerPrices(connection_.get(), table_, kStoreCustomerX,
                                    ReadPriceSelection(connection_.get(), "_07_kvyber2"), ""),
                EPriceStoreError);
   EXPECT_EQ(ClientValue("select count(*), sum(pc) from " + table_ + " where " + ofX), before);

@@ -36,7 +36,7 @@ std::string SuiteDatabase() {
   return s.Dir.empty() ? s.Database : s.Dir + "/conformance.fdb";
 }
 
-Ref<IDbConnection> ConnectTo(const std::string& password, bool create) {
+Ref<IDbConnection> ConnectToFirebird(const std::string& password, bool create) {
   RegisterInterbaseDriver();
   const FbTestServer& s = FbTestServer::Get();
   TStringList properties;
@@ -68,13 +68,13 @@ TEngineProfile FirebirdProfile() {
       const FbTestServer& s = FbTestServer::Get();
       // The server runs on this machine: its folder is ours to look in.
       if (SuiteDatabase() != s.Database && !std::filesystem::exists(SuiteDatabase()))
-        ConnectTo(s.Password, true)->Close();
+        ConnectToFirebird(s.Password, true)->Close();
       created = true;
     }
-    return ConnectTo(FbTestServer::Get().Password, false);
+    return ConnectToFirebird(FbTestServer::Get().Password, false);
   };
   profile.ConnectWithPassword = [](const std::string& password) {
-    return ConnectTo(password, false);
+    return ConnectToFirebird(password, false);
   };
   profile.SetUpComponent = [](TDbConnection& connection) {
     RegisterInterbaseDriver();

@@ -119,14 +119,14 @@ std::string ErrorOf(const std::function<void()>& run) {
   return "no error";
 }
 
-struct ErrorCase {
+struct EvaluationErrorCase {
   const char* Input;
   const char* Error;  // "<class>: <message>"
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << "\"" << c.Input << "\""; }
+void PrintTo(const EvaluationErrorCase& c, std::ostream* os) { *os << "\"" << c.Input << "\""; }
 
-class ExpressionErrorTest : public testing::TestWithParam<ErrorCase> {};
+class ExpressionErrorTest : public testing::TestWithParam<EvaluationErrorCase> {};
 
 TEST_P(ExpressionErrorTest, Raises) {
   EXPECT_EQ(ErrorOf([] { EvaluateText(GetParam().Input); }), GetParam().Error);
@@ -134,44 +134,44 @@ TEST_P(ExpressionErrorTest, Raises) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arithmetic, ExpressionErrorTest,
-    testing::Values(ErrorCase{"1 / 0", "EDivByZero: Division by zero"},
-                    ErrorCase{"1 % 0", "EDivByZero: Division by zero"},
-                    ErrorCase{"1.0 / 0", "EZeroDivide: Floating point division by zero"},
-                    ErrorCase{"0.0 / 0", "EInvalidOp: Invalid floating point operation"},
-                    ErrorCase{"big + 1", "EIntOverflow: Integer overflow"},
-                    ErrorCase{"big * 2", "EIntOverflow: Integer overflow"},
-                    ErrorCase{"-small", "EIntOverflow: Integer overflow"},
-                    ErrorCase{"small / -1", "EIntOverflow: Integer overflow"},
-                    ErrorCase{"10.0 ^ 100000", "EOverflow: Floating point overflow"},
-                    ErrorCase{"0 ^ -1", "EZeroDivide: Floating point division by zero"},
-                    ErrorCase{"-8.0 ^ 0.5", "EInvalidOp: Invalid floating point operation"},
-                    ErrorCase{"'a' - 1", "EDbVariantException: Unsupported operation"},
-                    ErrorCase{"TRUE + 1", "EDbVariantException: Unsupported operation"},
-                    ErrorCase{"1.5 % 2", "EDbVariantException: Unsupported operation"},
-                    ErrorCase{"-'a'", "EDbVariantException: Unsupported operation"}));
+    testing::Values(EvaluationErrorCase{"1 / 0", "EDivByZero: Division by zero"},
+                    EvaluationErrorCase{"1 % 0", "EDivByZero: Division by zero"},
+                    EvaluationErrorCase{"1.0 / 0", "EZeroDivide: Floating point division by zero"},
+                    EvaluationErrorCase{"0.0 / 0", "EInvalidOp: Invalid floating point operation"},
+                    EvaluationErrorCase{"big + 1", "EIntOverflow: Integer overflow"},
+                    EvaluationErrorCase{"big * 2", "EIntOverflow: Integer overflow"},
+                    EvaluationErrorCase{"-small", "EIntOverflow: Integer overflow"},
+                    EvaluationErrorCase{"small / -1", "EIntOverflow: Integer overflow"},
+                    EvaluationErrorCase{"10.0 ^ 100000", "EOverflow: Floating point overflow"},
+                    EvaluationErrorCase{"0 ^ -1", "EZeroDivide: Floating point division by zero"},
+                    EvaluationErrorCase{"-8.0 ^ 0.5", "EInvalidOp: Invalid floating point operation"},
+                    EvaluationErrorCase{"'a' - 1", "EDbVariantException: Unsupported operation"},
+                    EvaluationErrorCase{"TRUE + 1", "EDbVariantException: Unsupported operation"},
+                    EvaluationErrorCase{"1.5 % 2", "EDbVariantException: Unsupported operation"},
+                    EvaluationErrorCase{"-'a'", "EDbVariantException: Unsupported operation"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Functions, ExpressionErrorTest,
     testing::Values(
-        ErrorCase{"MIN(1)", "TDbExpressionError: More than two parameters are expected"},
-        ErrorCase{"CONCAT()", "TDbExpressionError: More than two parameters are expected"},
-        ErrorCase{"IIF(1, 2)", "TDbExpressionError: 3 parameters were expected but 2 were found"},
-        ErrorCase{"TIME(1)", "TDbExpressionError: 0 parameters were expected but 1 were found"},
-        ErrorCase{"SQR()", "TDbExpressionError: 1 parameters were expected but 0 were found"},
-        ErrorCase{"SUM(TRUE, FALSE)", "EDbVariantException: Unsupported operation"},
-        ErrorCase{"SUM(1, big)", "EIntOverflow: Integer overflow"},
-        ErrorCase{"ABS(small)", "EIntOverflow: Integer overflow"},
-        ErrorCase{"LOG(0)", "EZeroDivide: Floating point division by zero"},
-        ErrorCase{"LOG10(-1)", "EInvalidOp: Invalid floating point operation"},
-        ErrorCase{"SQR(-1)", "EInvalidOp: Invalid floating point operation"},
-        ErrorCase{"ACOS(2)", "EInvalidOp: Invalid floating point operation"},
-        ErrorCase{"ASIN(-1.5)", "EInvalidOp: Invalid floating point operation"},
-        ErrorCase{"EXP(1e6)", "EOverflow: Floating point overflow"},
-        ErrorCase{"CEIL(1e10)", "EInvalidOp: Invalid floating point operation"},
-        ErrorCase{"FLOOR(-1e10)", "EInvalidOp: Invalid floating point operation"},
-        ErrorCase{"ROUND(1e30)", "EInvalidOp: Invalid floating point operation"},
-        ErrorCase{"FOO(1)", "TDbExpressionError: Function \"FOO\" was not found"},
-        ErrorCase{"", "TDbExpressionError: Internal error"}));
+        EvaluationErrorCase{"MIN(1)", "TDbExpressionError: More than two parameters are expected"},
+        EvaluationErrorCase{"CONCAT()", "TDbExpressionError: More than two parameters are expected"},
+        EvaluationErrorCase{"IIF(1, 2)", "TDbExpressionError: 3 parameters were expected but 2 were found"},
+        EvaluationErrorCase{"TIME(1)", "TDbExpressionError: 0 parameters were expected but 1 were found"},
+        EvaluationErrorCase{"SQR()", "TDbExpressionError: 1 parameters were expected but 0 were found"},
+        EvaluationErrorCase{"SUM(TRUE, FALSE)", "EDbVariantException: Unsupported operation"},
+        EvaluationErrorCase{"SUM(1, big)", "EIntOverflow: Integer overflow"},
+        EvaluationErrorCase{"ABS(small)", "EIntOverflow: Integer overflow"},
+        EvaluationErrorCase{"LOG(0)", "EZeroDivide: Floating point division by zero"},
+        EvaluationErrorCase{"LOG10(-1)", "EInvalidOp: Invalid floating point operation"},
+        EvaluationErrorCase{"SQR(-1)", "EInvalidOp: Invalid floating point operation"},
+        EvaluationErrorCase{"ACOS(2)", "EInvalidOp: Invalid floating point operation"},
+        EvaluationErrorCase{"ASIN(-1.5)", "EInvalidOp: Invalid floating point operation"},
+        EvaluationErrorCase{"EXP(1e6)", "EOverflow: Floating point overflow"},
+        EvaluationErrorCase{"CEIL(1e10)", "EInvalidOp: Invalid floating point operation"},
+        EvaluationErrorCase{"FLOOR(-1e10)", "EInvalidOp: Invalid floating point operation"},
+        EvaluationErrorCase{"ROUND(1e30)", "EInvalidOp: Invalid floating point operation"},
+        EvaluationErrorCase{"FOO(1)", "TDbExpressionError: Function \"FOO\" was not found"},
+        EvaluationErrorCase{"", "TDbExpressionError: Internal error"}));
 
 // --- The expression object ----------------------------------------------------
 

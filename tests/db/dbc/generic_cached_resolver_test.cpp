@@ -29,7 +29,7 @@ class TDescribedResultSet : public TMemoryResultSet {
 using TShape = std::function<void(TDescribedResultSet&)>;
 using TEdit = std::function<void(IDbResultSet&)>;
 
-std::string ErrorOf(const std::function<void()>& operation) {
+std::string ResolverErrorOf(const std::function<void()>& operation) {
   try {
     operation();
   } catch (const EDbSQLException& e) {
@@ -383,7 +383,7 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
     driver->UpdateCount = c.UpdateCount;
     driver->MatchCount = c.Matching;
     log->clear();
-    const std::string error = ErrorOf([&] { c.Edit(*rs); });
+    const std::string error = ResolverErrorOf([&] { c.Edit(*rs); });
     std::vector<std::string> counted;
     for (const std::string& entry : *log)
       if (entry.rfind("query SELECT COUNT(*)", 0) == 0) counted.push_back(entry.substr(6));
@@ -485,7 +485,7 @@ TEST_F(GenericCachedResolverTest, RefusesResultsWithoutOneTable) {
     SCOPED_TRACE(c.Name);
     driver->PreparedRuns.clear();
     Ref<TDbCachedResultSet> rs = Open("", c.Shape);
-    EXPECT_EQ(ErrorOf([&] { rs->DeleteRow(); }), c.Error);
+    EXPECT_EQ(ResolverErrorOf([&] { rs->DeleteRow(); }), c.Error);
     EXPECT_TRUE(driver->PreparedRuns.empty());
     EXPECT_EQ(RowText(*rs), kRow1);
   }
@@ -510,7 +510,7 @@ TEST_F(GenericCachedResolverTest, CachedUpdatesKeepTheFailingRowPending) {
   rs->UpdateString(2, "Bob");
   rs->UpdateRow();
   driver->UpdateCount = 0;
-  EXPECT_NE(ErrorOf([&] { rs->PostUpdates(); }).find("0 rows matched"), std::string::npos);
+  EXPECT_NE(ResolverErrorOf([&] { rs->PostUpdates(); }).find("0 rows matched"), std::string::npos);
   EXPECT_TRUE(rs->IsPendingUpdates());
   driver->UpdateCount = 1;
   rs->PostUpdates();

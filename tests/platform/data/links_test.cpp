@@ -13,7 +13,7 @@ namespace {
 
 using Events = std::vector<std::string>;
 
-int Id(TDataSet& ds) { return ds.FieldByName("id")->AsInteger(); }
+int LinkedId(TDataSet& ds) { return ds.FieldByName("id")->AsInteger(); }
 
 TEST(Bookmarks, RoundTripThroughTheirStringForm) {
   auto ds = MakeDataSet(10);
@@ -24,15 +24,15 @@ TEST(Bookmarks, RoundTripThroughTheirStringForm) {
   TBookmark copy = ds->GetBookmark();
   ds->First();
   ds->SetBookmark(mark);
-  EXPECT_EQ(Id(*ds), 7);
+  EXPECT_EQ(LinkedId(*ds), 7);
   ds->Last();
   ds->GotoBookmark(copy);
-  EXPECT_EQ(Id(*ds), 7);
+  EXPECT_EQ(LinkedId(*ds), 7);
   EXPECT_TRUE(ds->BookmarkValid(copy));
   ds->FreeBookmark(copy);
   EXPECT_TRUE(copy.empty());
   ds->SetBookmark("");  // no bookmark: nothing happens
-  EXPECT_EQ(Id(*ds), 7);
+  EXPECT_EQ(LinkedId(*ds), 7);
 }
 
 TEST(Bookmarks, NoneForAnEmptyOrClosedDataSetOrANewRecord) {
@@ -106,7 +106,7 @@ TEST_F(LinkTest, HearsNothingWhileControlsAreDisabledThenOneChange) {
   EXPECT_TRUE(link.Events.empty());
   ds->EnableControls();
   EXPECT_EQ(link.Events, (Events{"dataset"}));
-  EXPECT_EQ(Id(*ds), 5);
+  EXPECT_EQ(LinkedId(*ds), 5);
 }
 
 TEST_F(LinkTest, ADisabledControlsPeriodThatChangesTheStateReportsIt) {

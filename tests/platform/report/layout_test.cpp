@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr TColor kGrey = 15131875;
+constexpr TColor kLayoutGrey = 15131875;
 
 TEST(ReportLayout, PriceListBandsSitWhereTheirMillimetresSay) {
   auto f = MakePriceList(120);
@@ -27,18 +27,18 @@ TEST(ReportLayout, PriceListBandsSitWhereTheirMillimetresSay) {
   // Line 1 (grey) from 10 + 24.6 = 34.6 mm, 4.0 mm high; line 2 white.
   const int x = 105;  // inside the band, left of its text at 1.3 mm
   EXPECT_EQ(page.GetPixel(x, 345), clWhite);
-  EXPECT_EQ(RowsOfColor(page, x, 346, 386, kGrey), 40);
-  EXPECT_EQ(RowsOfColor(page, x, 386, 426, kGrey), 0);
-  EXPECT_EQ(RowsOfColor(page, x, 426, 466, kGrey), 40);
+  EXPECT_EQ(RowsOfColor(page, x, 346, 386, kLayoutGrey), 40);
+  EXPECT_EQ(RowsOfColor(page, x, 386, 426, kLayoutGrey), 0);
+  EXPECT_EQ(RowsOfColor(page, x, 426, 466, kLayoutGrey), 40);
   // The band spans the margins: 10 .. 200 mm.
   EXPECT_EQ(page.GetPixel(99, 350), clWhite);
-  EXPECT_EQ(page.GetPixel(100, 350), kGrey);
-  EXPECT_EQ(page.GetPixel(1999, 350), kGrey);
+  EXPECT_EQ(page.GetPixel(100, 350), kLayoutGrey);
+  EXPECT_EQ(page.GetPixel(1999, 350), kLayoutGrey);
   EXPECT_EQ(page.GetPixel(2000, 350), clWhite);
   // Line 60 ends at 34.6 + 240 = 274.6 mm; the footer's line at 297 - 10 -
   // 9.3 + 0.5 = 278.2 mm.
   EXPECT_EQ(RowsOfColor(page, x, 2706, 2746, clWhite), 40) << "line 60 is even: white";
-  EXPECT_EQ(RowsOfColor(page, x, 2666, 2706, kGrey), 40);
+  EXPECT_EQ(RowsOfColor(page, x, 2666, 2706, kLayoutGrey), 40);
   EXPECT_TRUE(Ink(page, 500, 2782));
   EXPECT_FALSE(Ink(page, 500, 2780));
   // Numbers end at their right edge (127.3 mm from the band's 10 mm).

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr TColor kGrey = 15131875;
+constexpr TColor kPreviewGrey = 15131875;
 
 // An application object per test; a timer ends loops that would wait for
 // ever (a failure guard).
@@ -85,11 +85,11 @@ TEST_F(PreviewTest, ControlShowsPagesAndKeepsNumbersInRange) {
   const int pageTop = client.Y + 10;
   EXPECT_EQ(shot.GetPixel(client.X + 5, client.Y + 5), ColorToRGB(clAppWorkSpace));
   EXPECT_EQ(shot.GetPixel(client.X + 10 + 40, pageTop + 5), clWhite) << "the page";
-  EXPECT_EQ(shot.GetPixel(client.X + 10 + 40, pageTop + 132), kGrey) << "line 1";
+  EXPECT_EQ(shot.GetPixel(client.X + 10 + 40, pageTop + 132), kPreviewGrey) << "line 1";
   // Scrolling moves the page up.
   preview->ScrollBy(0, 100);
   shot = Screen();
-  EXPECT_EQ(shot.GetPixel(client.X + 10 + 40, pageTop + 32), kGrey);
+  EXPECT_EQ(shot.GetPixel(client.X + 10 + 40, pageTop + 32), kPreviewGrey);
   // A new run (printing runs the report again) shows page 1 anew.
   preview->SetPageNumber(3);
   f->report->Prepare();

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Texts = std::vector<std::string>;
+using MetadataTexts = std::vector<std::string>;
 
 class DBLibMetadataTest : public DBLibFixture {};
 
@@ -21,7 +21,7 @@ TEST_F(DBLibMetadataTest, MsSqlTablesAreAskedForAndCached) {
   Ref<IDbResultSet> tables = catalog->GetTables("", "", "goods", {});
   catalog->GetTables("", "", "goods", {});  // from the cache
   catalog->GetTables("shop", "dbo", "o'view", {"TABLE", "VIEW"});
-  EXPECT_EQ(Batches(), (Texts{"exec sp_tables 'goods', null, null, null",
+  EXPECT_EQ(Batches(), (MetadataTexts{"exec sp_tables 'goods', null, null, null",
                               "exec sp_tables 'o''view', 'dbo', 'shop', \"'TABLE','VIEW'\""}));
   ASSERT_TRUE(tables->Next());
   EXPECT_EQ(tables->GetStringByName("TABLE_CAT"), "shop");
@@ -35,7 +35,7 @@ TEST_F(DBLibMetadataTest, MsSqlTablesAreAskedForAndCached) {
 
   ClearLog();
   Ref<IDbResultSet> keys = catalog->GetPrimaryKeys("", "", "goods");
-  EXPECT_EQ(Batches(), Texts{"exec sp_pkeys 'goods', null, null"});
+  EXPECT_EQ(Batches(), MetadataTexts{"exec sp_pkeys 'goods', null, null"});
   ASSERT_TRUE(keys->Next());
   EXPECT_EQ(keys->GetStringByName("PK_NAME"), "pk_goods");
   EXPECT_EQ(keys->GetIntByName("KEY_SEQ"), 1);
@@ -51,7 +51,7 @@ TEST_F(DBLibMetadataTest, MsSqlColumnsTakeTheirFlagsFromTheSystemTablesByName) {
   ClearLog();
   Ref<IDbResultSet> columns = catalog->GetColumns("", "", "goods", "");
   EXPECT_EQ(Batches(),
-            (Texts{"exec sp_columns 'goods', null, null, null",
+            (MetadataTexts{"exec sp_columns 'goods', null, null, null",
                    "select c.colid, c.name, c.type, c.prec, c.scale, c.colstat, c.status, "
                    "c.iscomputed from syscolumns c inner join sysobjects o on (o.id = c.id) where "
                    "o.name = 'goods' order by colid"}));
@@ -91,7 +91,7 @@ TEST_F(DBLibMetadataTest, SybaseCatalogsUseTheirOwnProcedures) {
   Ref<IDbResultSet> privileges = catalog->GetColumnPrivileges("", "", "goods", "");
   Ref<IDbResultSet> types = catalog->GetUDTs("", "", "", {});
   EXPECT_EQ(Batches(),
-            (Texts{"exec sp_jdbc_columns 'goods', null, null, null",
+            (MetadataTexts{"exec sp_jdbc_columns 'goods', null, null, null",
                    "select c.colid, c.name, c.type, c.prec, c.scale, c.status from syscolumns c "
                    "inner join sysobjects o on (o.id = c.id) where o.name = 'goods' order by colid",
                    "exec sp_jdbc_getcolumnprivileges null, null, 'goods', '%'",
@@ -115,7 +115,7 @@ TEST_F(DBLibMetadataTest, SybaseProcedureColumnsTakeTheirKindsFromTheSystemTable
   ClearLog();
   Ref<IDbResultSet> columns = catalog->GetProcedureColumns("", "", "pay;2", "");
   EXPECT_EQ(Batches(),
-            (Texts{"exec sp_jdbc_getprocedurecolumns null, null, 'pay;2', null",
+            (MetadataTexts{"exec sp_jdbc_getprocedurecolumns null, null, 'pay;2', null",
                    "select c.* from syscolumns c inner join sysobjects o on (o.id = c.id) where "
                    "o.name = 'pay' and c.number = 2 order by colid"}));
   ASSERT_TRUE(columns->Next());

@@ -14,7 +14,7 @@
 
 namespace {
 
-using Texts = std::vector<std::string>;
+using StatementTexts = std::vector<std::string>;
 
 class DBLibStatementTest : public DBLibFixture {};
 
@@ -115,7 +115,7 @@ TEST_F(DBLibStatementTest, ACountTheServerLeftOutIsAskedFor) {
   Ref<IDbConnection> connection = Open();
   ClearLog();
   EXPECT_EQ(connection->CreateStatement()->ExecuteUpdate("exec quiet_proc"), 4);
-  EXPECT_EQ(Batches(), (Texts{"exec quiet_proc", "select @@rowcount"}));
+  EXPECT_EQ(Batches(), (StatementTexts{"exec quiet_proc", "select @@rowcount"}));
   // The rest of the count's answer is cancelled with an attention.
   const std::vector<TResponderEntry> log = Log();
   EXPECT_EQ(log.back().Kind, "attention");
@@ -132,7 +132,7 @@ TEST_F(DBLibStatementTest, BatchesAreSentAsEachProtocolNeeds) {
     statement->Execute("select * from t where a = 1 AND NULL IS NULL");
     statement->Execute(continued);
     const bool ms = std::string(protocol) == "mssql";
-    const Texts batches = Batches();
+    const StatementTexts batches = Batches();
     ASSERT_GE(batches.size(), 2u);
     EXPECT_EQ(batches[0], ms ? "select * from t where a = 1 AND NULL IS NULL"
                              : "select * from t where a = 1");
@@ -191,7 +191,7 @@ TEST_F(DBLibStatementTest, AnInsertedRowReadsItsIdentityBack) {
   rows->MoveToInsertRow();
   rows->UpdateString(2, "rye");
   rows->InsertRow();
-  const Texts batches = Batches();
+  const StatementTexts batches = Batches();
   EXPECT_EQ(rows->GetInt(1), 2) << testing::PrintToString(batches);
   ASSERT_FALSE(batches.empty());
   EXPECT_EQ(batches.back(), "SELECT @@IDENTITY");

@@ -137,7 +137,7 @@ class ResultHolder {
   MYSQL_RES* result_;
 };
 
-class MySQLServerTest : public testing::Test {
+class MySQLBindingTest : public testing::Test {
  protected:
   void SetUp() override {
     MX_REQUIRE_TEST_SERVER();
@@ -200,7 +200,7 @@ class MySQLServerTest : public testing::Test {
   MYSQL* failed_ = nullptr;
 };
 
-TEST_F(MySQLServerTest, ConnectionDescribesItself) {
+TEST_F(MySQLBindingTest, ConnectionDescribesItself) {
   EXPECT_NE(driver_->GetThreadId(handle_), 0u);
   EXPECT_NE(std::string(driver_->GetServerInfo(handle_)), "");
   EXPECT_NE(std::string(driver_->GetHostInfo(handle_)), "");
@@ -212,7 +212,7 @@ TEST_F(MySQLServerTest, ConnectionDescribesItself) {
             (std::vector<std::vector<std::string>>{{"Compression", "ON"}}));
 }
 
-TEST_F(MySQLServerTest, StoredResultWithFieldsSeekAndLengths) {
+TEST_F(MySQLBindingTest, StoredResultWithFieldsSeekAndLengths) {
   Exec("DROP TABLE IF EXISTS items");
   Exec(
       "CREATE TABLE items (id INT NOT NULL PRIMARY KEY, name VARCHAR(20), "
@@ -286,7 +286,7 @@ TEST_F(MySQLServerTest, StoredResultWithFieldsSeekAndLengths) {
   EXPECT_STREQ(driver_->GetFieldData(result.Get(), row, 0), "2");
 }
 
-TEST_F(MySQLServerTest, StreamedResult) {
+TEST_F(MySQLBindingTest, StreamedResult) {
   Exec("SELECT 1 UNION ALL SELECT 2");
   ResultHolder result(driver_.Get(), driver_->UseResult(handle_));
   ASSERT_NE(result.Get(), nullptr);
@@ -298,7 +298,7 @@ TEST_F(MySQLServerTest, StreamedResult) {
 
 // A result of 256 columns or more is read whole, and its columns are
 // addressed up to the last one.
-TEST_F(MySQLServerTest, WideResultKeepsEveryColumn) {
+TEST_F(MySQLBindingTest, WideResultKeepsEveryColumn) {
   for (uint32_t count : {256u, 300u}) {
     std::string sql = "SELECT ";
     for (uint32_t i = 0; i < count; ++i) sql += (i ? ",'v" : "'v") + std::to_string(i) + "'";
@@ -315,7 +315,7 @@ TEST_F(MySQLServerTest, WideResultKeepsEveryColumn) {
   }
 }
 
-TEST_F(MySQLServerTest, ErrorsAndAffectedRows) {
+TEST_F(MySQLBindingTest, ErrorsAndAffectedRows) {
   EXPECT_NE(driver_->ExecQuery(handle_, "SELECT * FROM no_such_table"), 0);
   EXPECT_EQ(driver_->GetLastErrorCode(handle_), 1146);
   EXPECT_NE(driver_->GetLastError(handle_).find("no_such_table"), std::string::npos);
@@ -336,7 +336,7 @@ TEST_F(MySQLServerTest, ErrorsAndAffectedRows) {
   EXPECT_THROW(driver_->ExecRealQuery(handle_, "SELECT 1", -1), ERangeError);
 }
 
-TEST_F(MySQLServerTest, RefusedLoginReportsTheServerError) {
+TEST_F(MySQLBindingTest, RefusedLoginReportsTheServerError) {
   MYSQL* handle = Connect(TestServer::Get().Password + "-wrong");
   EXPECT_EQ(handle, nullptr);
   ASSERT_NE(failed_, nullptr);
@@ -344,7 +344,7 @@ TEST_F(MySQLServerTest, RefusedLoginReportsTheServerError) {
   EXPECT_NE(driver_->GetLastError(failed_), "");
 }
 
-TEST_F(MySQLServerTest, EscapingAndCatalogLists) {
+TEST_F(MySQLBindingTest, EscapingAndCatalogLists) {
   char buffer[32];
   const unsigned long length = driver_->EscapeString(buffer, "it's", 4);
   EXPECT_EQ(std::string(buffer, length), "it\\'s");

@@ -128,7 +128,7 @@ Showcase : TForm {
 }
 )";
 
-std::unique_ptr<TMemoryDataSet> Mixture() {
+std::unique_ptr<TMemoryDataSet> ControlsMixture() {
   auto ds = std::make_unique<TMemoryDataSet>();
   ds->SetColumns({{"druh", ftString, 30}, {"procent", ftFloat}});
   const char* kinds[] = {"jetel luční", "vojtěška setá", "jílek vytrvalý", "kostřava rákosovitá"};
@@ -158,7 +158,7 @@ TEST(StdControlsOnX11, EveryControlShowsWhatTheHeadlessScreenDraws) {
   const char* display = TestDisplay();
   if (!display) GTEST_SKIP() << "MX_TEST_DISPLAY names no display";
   const TRect area = Bounds(40, 40, 560, 400);
-  auto data = Mixture();
+  auto data = ControlsMixture();
 
   TBitmap expected(area.Width(), area.Height(), pf24bit);
   {

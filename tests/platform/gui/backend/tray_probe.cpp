@@ -86,7 +86,7 @@ unsigned long TTrayProbe::TrayOwner() {
 
 namespace {
 int g_errors = 0;
-int CountError(Display*, XErrorEvent*) {
+int CountTrayError(Display*, XErrorEvent*) {
   ++g_errors;
   return 0;
 }
@@ -96,7 +96,7 @@ std::vector<unsigned long> TTrayProbe::Children(unsigned long window) {
   // A window that is gone has no children (the default handler would end
   // the test program).
   XSync(DPY, False);
-  XErrorHandler previous = XSetErrorHandler(CountError);
+  XErrorHandler previous = XSetErrorHandler(CountTrayError);
   Window root, parent, *children = nullptr;
   unsigned n = 0;
   std::vector<unsigned long> out;
@@ -112,7 +112,7 @@ bool TTrayProbe::Exists(unsigned long window) {
   // Asked with a handler of its own: a missing window is the answer, not a
   // fault.
   XSync(DPY, False);
-  XErrorHandler previous = XSetErrorHandler(CountError);
+  XErrorHandler previous = XSetErrorHandler(CountTrayError);
   g_errors = 0;
   XWindowAttributes a;
   XGetWindowAttributes(DPY, window, &a);

@@ -30,7 +30,7 @@
 
 namespace {
 
-const char* WmDisplay() {
+const char* MdiWmDisplay() {
   const char* name = std::getenv("MX_TEST_WM_DISPLAY");
   return name && *name ? name : nullptr;
 }
@@ -38,9 +38,9 @@ const char* WmDisplay() {
 class SkinMDIOnDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
+    if (!MdiWmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
-    display_ = WmDisplay();
+    display_ = MdiWmDisplay();
     SetScreenBackend(std::make_unique<TX11Backend>(display_));
     x11_ = &dynamic_cast<TX11Backend&>(GetScreenBackend());
     other_ = std::make_unique<TOtherClient>(display_);
