@@ -63,6 +63,28 @@ if(MX_UNITY)
   endif()
 endif()
 
+# Names two files of a batch each keep to themselves would meet in the
+# batch: configuring stops here and names them (cmake/unity_check.py), before
+# the compiler stops at a redefinition or, worse, quietly takes one file's
+# overload for another's call. One check of every batch, at the end of the
+# top folder's CMakeLists.
+function(mx_unity_check)
+  get_property(batches GLOBAL PROPERTY MX_UNITY_BATCH_FILES)
+  if(NOT batches)
+    return()
+  endif()
+  execute_process(COMMAND ${MX_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/unity_check.py ${MX_CTAGS}
+                          ${PROJECT_SOURCE_DIR} ${batches}
+                  RESULT_VARIABLE clash_status OUTPUT_VARIABLE clashes ERROR_VARIABLE clashes)
+  if(NOT clash_status EQUAL 0)
+    message(FATAL_ERROR "${clashes}Give one of each pair a name of its own, or compile a file "
+                        "alone (MX_UNITY_SKIP in cmake/mx.cmake), or configure with -DMX_UNITY=OFF.")
+  endif()
+endfunction()
+if(MX_UNITY)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL mx_unity_check)
+endif()
+
 # mx_unity(<target> <files>...): arranges the batches of <files> (sources of
 # <target> in the current folder) once the folder's CMakeLists has run, so
 # that properties set after the target's creation count.
@@ -138,17 +160,8 @@ function(mx_unity_batches target files)
   if(stale)
     file(REMOVE ${stale})
   endif()
-  # Names two files of a batch each keep to themselves would meet in the
-  # batch: stop here and name them (cmake/unity_check.py), before the
-  # compiler stops at a redefinition or, worse, quietly takes one file's
-  # overload for another's call.
-  execute_process(COMMAND ${MX_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/unity_check.py ${MX_CTAGS}
-                          ${PROJECT_SOURCE_DIR} ${unity_sources}
-                  RESULT_VARIABLE clash_status OUTPUT_VARIABLE clashes ERROR_VARIABLE clashes)
-  if(NOT clash_status EQUAL 0)
-    message(FATAL_ERROR "${clashes}Give one of each pair a name of its own, or compile a file "
-                        "alone (MX_UNITY_SKIP in cmake/mx.cmake), or configure with -DMX_UNITY=OFF.")
-  endif()
+  # Checked with every other batch once the whole project is read.
+  set_property(GLOBAL APPEND PROPERTY MX_UNITY_BATCH_FILES ${unity_sources})
   foreach(rel IN LISTS batched)
     # Still listed with the target (editors, the build's dependencies), but
     # compiled through its batch.
