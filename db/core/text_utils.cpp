@@ -82,12 +82,12 @@ bool TryReadPlainDecimal(std::string_view text, double& value) {
   if (negative) ++p;
   uint64_t digits = 0;
   const char* const whole = p;
-  while (p != end && static_cast<unsigned>(*p - '0') < 10) digits = digits * 10 + (*p++ - '0');
+  AccumulateDigits(p, end, digits);
   size_t count = static_cast<size_t>(p - whole);
   size_t fraction = 0;
   if (p != end && *p == '.') {
     const char* const part = ++p;
-    while (p != end && static_cast<unsigned>(*p - '0') < 10) digits = digits * 10 + (*p++ - '0');
+    AccumulateDigits(p, end, digits);
     fraction = static_cast<size_t>(p - part);
     if (fraction == 0) return false;
   }

@@ -4,7 +4,9 @@
 // "yyyy-mm-dd hh:nn:ss" for date-times, whatever the user's settings are.
 // Positions are 1-based; none of the routines keeps state between calls.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,35 @@ long double SqlTextToFloatDef(std::string_view text, long double defaultValue);
 // As SqlTextToFloatDef without dropping "$"; a text that is no number raises
 // EConvertError "'%s' is not a valid floating point value".
 long double SqlTextToFloat(std::string_view text);
+// Adds the run of decimal digits that starts at `p` (and ends before `end`)
+// to `digits`, times ten for each digit, and leaves `p` after the run, as a
+// loop over the digits one by one would (wrapping past 2^64 alike); eight
+// digits are taken in one step wherever eight are there.
+inline void AccumulateDigits(const char*& p, const char* end, uint64_t& digits) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL, kZeros = 0x3030303030303030ULL;
+    while (end - p >= 8) {
+      uint64_t chunk;
+      std::memcpy(&chunk, p, sizeof chunk);
+      // Eight digits: every byte's high half is 3, and still 3 after adding 6
+      // (no byte carries into the next: each is at most 0x3F then).
+      if ((chunk & kHigh) != kZeros || ((chunk + 0x0606060606060606ULL) & kHigh) != kZeros) break;
+      chunk -= kZeros;
+      // The first digit is the lowest byte: pairs, then fours, then all eight.
+      chunk = chunk * 10 + (chunk >> 8);
+      chunk = ((chunk & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)) +
+               ((chunk >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))) >>
+              32;
+      digits = digits * 100000000 + (chunk & 0xFFFFFFFFULL);
+      p += 8;
+    }
+  }
+  for (; p != end; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (d > 9) break;
+    digits = digits * 10 + d;
+  }
+}
 // Reads a plain decimal text ("-123.45": an optional minus, digits, at most
 // one point with digits after it) of at most 19 digits that form an integer
 // below 2^53, exactly as a correctly rounding parser would, with one

@@ -281,6 +281,18 @@ class TDbRowAccessor : public TObject {
   // one is asked for); without a store, or for a very long text, a blob.
   void PutText(int32_t ColumnIndex, std::string_view Text);
 
+  // Stores into a Timestamp column of RowBuffer what Put<stTimestamp>(Days)
+  // stores, for a day count that holds a whole second (the reader of a
+  // date-time text without a fraction knows it; unchecked, as Put): the
+  // microsecond of the second is then 0 and is not worked out again.
+  void PutWholeSecondTimestamp(int32_t ColumnIndex, long double Days) {
+    uint8_t* data = TakeValueArea(ColumnIndex);
+    const double approximate = static_cast<double>(Days);
+    const int32_t microsOfSecond = 0;
+    std::memcpy(data, &approximate, sizeof approximate);
+    std::memcpy(data + sizeof approximate, &microsOfSecond, sizeof microsOfSecond);
+  }
+
   // Marks a Date or Timestamp column of RowBuffer as holding the no-date
   // `Parts` (unchecked, as Put); a column of another type is left null.
   void PutNoDate(int32_t ColumnIndex, const TDbMomentParts& Parts);

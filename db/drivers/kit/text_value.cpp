@@ -47,6 +47,11 @@ bool ReadPlainMomentText(std::string_view text, TDbMomentParts& parts) {
 const TDbTextValuePolicy kMySqlTextPolicy{ioRaise, true, true};
 const TDbTextValuePolicy kPostgreSqlTextPolicy{ioTruncate, false, false};
 
+bool ReadWholeSecondMomentText(std::string_view text, long double& days) {
+  TDbMomentParts parts;
+  return ReadPlainMomentText(text, parts) && MomentPartsToDays(parts, days);
+}
+
 long double ReadMomentText(std::string_view text, const TDbTextValuePolicy& policy, bool& isNull) {
   long double days = 0;
   {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <string_view>
 
+#include "db/core/text_utils.h"
 #include "db/dbc/dbc_types.h"
 #include "db/dbc/packed_blob.h"
 #include "db/dbc/sql_type_dispatch.h"
@@ -48,6 +49,10 @@ extern const TDbTextValuePolicy kPostgreSqlTextPolicy;
 // for a text that stands for no date under the policy; the endless dates
 // ("infinity", "-infinity") and dates before Christ ("… BC") raise.
 long double ReadMomentText(std::string_view text, const TDbTextValuePolicy& policy, bool& isNull);
+// The day count of the common form "yyyy-mm-dd hh:mm:ss" of a valid
+// moment (a whole second), as ReadMomentText gives it; false for every
+// other text, which ReadMomentText then reads.
+bool ReadWholeSecondMomentText(std::string_view text, long double& days);
 // A time of day or signed duration ("[-]h+:mm:ss[.ffffff]") exactly; other
 // texts as the time part of a date-time.
 TDateTime ReadTimeValueText(std::string_view text, const TDbTextValuePolicy& policy);
@@ -76,11 +81,7 @@ inline int64_t ReadIntegerText(std::string_view text, int64_t minimum, int64_t m
   if (negative) ++digit;
   if (digit < last && last - digit <= 18) {
     uint64_t digits = 0;
-    for (; digit < last; ++digit) {
-      const unsigned d = static_cast<unsigned char>(*digit) - unsigned{'0'};
-      if (d > 9) break;
-      digits = digits * 10 + d;
-    }
+    AccumulateDigits(digit, last, digits);
     const int64_t plain = negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits);
     if (digit == last && plain >= minimum && plain <= maximum) return plain;
   }

@@ -451,6 +451,14 @@ void TDbMySQLResultSet::FetchInto(TDbRowAccessor& accessor) {
     }
     VisitSqlType(types[i], [&](auto tag) {
       constexpr TDbSQLType T = decltype(tag)::Type;
+      if constexpr (T == stTimestamp) {
+        // The common whole-second text goes straight into the buffer.
+        long double days;
+        if (ReadWholeSecondMomentText(text, days)) {
+          accessor.PutWholeSecondTimestamp(column, days);
+          return;
+        }
+      }
       if constexpr (T != stUnknown) {
         bool isNull = false;
         const TDbSqlValue<T> converted = MySqlTextValue<T>(text, isNull, arena, {column, 0});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -100,6 +101,45 @@ TEST(TextUtils, PlainDecimalsReadExactly) {
     double value;
     ASSERT_TRUE(TryReadPlainDecimal(text, value)) << text;
     ASSERT_TRUE(sameBits(value, parsed(text))) << text;
+  }
+}
+
+// Digits taken eight at a time must read as the digit-by-digit loop reads
+// them: the same run, the same stop (at any byte that is no digit, the
+// neighbours of '0' and '9' and bytes with the high bit among them) and the
+// same value, wrapping past 2^64 alike.
+TEST(TextUtils, DigitRunsReadAsOneByOne) {
+  auto plain = [](const char*& p, const char* end, uint64_t& digits) {
+    for (; p != end && static_cast<unsigned char>(*p) - unsigned{'0'} <= 9; ++p)
+      digits = digits * 10 + static_cast<unsigned>(*p - '0');
+  };
+  const char others[] = {'/', ':', '.', '-', ' ', 'a', '\0', static_cast<char>(0xB0),
+                         static_cast<char>(0xB9), static_cast<char>(0x80)};
+  std::mt19937_64 random(20261213);
+  for (int i = 0; i < 50000; ++i) {
+    std::string text(random() % 30, '0');
+    for (char& c : text)
+      c = random() % 6 ? static_cast<char>('0' + random() % 10) : others[random() % sizeof others];
+    for (size_t start = 0; start < std::min<size_t>(text.size(), 3); ++start) {
+      const char* const end = text.data() + text.size();
+      const char* quick = text.data() + start;
+      const char* slow = quick;
+      uint64_t quickDigits = start, slowDigits = start;
+      AccumulateDigits(quick, end, quickDigits);
+      plain(slow, end, slowDigits);
+      ASSERT_EQ(quick - text.data(), slow - text.data()) << text;
+      ASSERT_EQ(quickDigits, slowDigits) << text;
+    }
+  }
+  for (const char* text : {"12345678", "99999999", "00000000", "123456789012345678",
+                           "18446744073709551615", "98765432109876543210123"}) {
+    const char* p = text;
+    const char* q = text;
+    uint64_t quickDigits = 0, slowDigits = 0;
+    AccumulateDigits(p, text + std::strlen(text), quickDigits);
+    plain(q, text + std::strlen(text), slowDigits);
+    EXPECT_EQ(p, text + std::strlen(text)) << text;
+    EXPECT_EQ(quickDigits, slowDigits) << text;
   }
 }
 

@@ -319,6 +319,45 @@ TEST(RowAccessorValues, ValuesStayExactToTheirLastDigit) {
   EXPECT_EQ(f.acc.GetString(6, f.isNull), "0.30000000000000004");
 }
 
+// A reader that knows its moment is a whole second stores it without
+// working the microseconds out again: the very bytes Put stores, on both
+// sides of 1899-12-30 and at the ends of the calendar.
+TEST(RowAccessorValues, WholeSecondTimestampsStoreAsPutStoresThem) {
+  RowFixture f({{stTimestamp}, {stTimestamp}});
+  std::vector<TDbMomentParts> moments;
+  for (int i = 0; i < 20000; ++i) {
+    TDbMomentParts parts;
+    const uint32_t n = static_cast<uint32_t>(i) * 2654435761u;
+    parts.Year = 1 + static_cast<int>(n % 9999);
+    parts.Month = 1 + static_cast<int>((n >> 7) % 12);
+    parts.Day = 1 + static_cast<int>((n >> 11) % 28);
+    parts.Hours = static_cast<int>((n >> 3) % 24);
+    parts.Minutes = static_cast<int>((n >> 13) % 60);
+    parts.Seconds = static_cast<int>((n >> 19) % 60);
+    moments.push_back(parts);
+  }
+  moments.push_back({1, 1, 1, 0, 0, 0, 0, false});
+  moments.push_back({9999, 12, 31, 23, 59, 59, 0, false});
+  moments.push_back({1899, 12, 29, 23, 59, 59, 0, false});
+  moments.push_back({1899, 12, 30, 0, 0, 0, 0, false});
+  for (const TDbMomentParts& parts : moments) {
+    long double days = 0;
+    ASSERT_TRUE(MomentPartsToDays(parts, days));
+    f.acc.ClearRowBuffer();
+    f.acc.Put<stTimestamp>(1, days);
+    f.acc.PutWholeSecondTimestamp(2, days);
+    bool null1 = true, null2 = true;
+    const void* put = f.acc.GetColumnData(1, null1);
+    const void* quick = f.acc.GetColumnData(2, null2);
+    ASSERT_FALSE(null1);
+    ASSERT_FALSE(null2);
+    ASSERT_EQ(std::memcmp(put, quick, static_cast<size_t>(f.acc.GetColumnDataSize(1))), 0)
+        << parts.Year << "-" << parts.Month << "-" << parts.Day << " " << parts.Hours << ":"
+        << parts.Minutes << ":" << parts.Seconds;
+    ASSERT_EQ(f.acc.Get<stTimestamp>(2, f.isNull), days);
+  }
+}
+
 TEST(RowAccessorValues, TextsFollowTheColumnsScale) {
   auto columns = MakeColumns({{stDouble}, {stTime}, {stTimestamp}, {stFloat}});
   for (int i = 0; i < 3; ++i) columns->Column(i)->Scale = i == 0 ? 2 : 3;
