@@ -20,13 +20,38 @@
 
 namespace {
 
-constexpr UINT kReframe = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED;
 
 bool FormMinimized(const TForm* Form) {
   return Form && Form->HandleAllocated() && IsIconic(const_cast<TForm*>(Form)->Handle());
 }
 
 }  // namespace
+
+void ReframeWindow(HWND Wnd) {
+  SetWindowPos(Wnd, 0, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+bool ClearCaptionStyle(HWND Wnd) {
+  const auto style = static_cast<DWORD>(GetWindowLongPtr(Wnd, GWL_STYLE));
+  if (!(style & WS_CAPTION)) return false;
+  SetWindowLongPtr(Wnd, GWL_STYLE, style & ~WS_CAPTION);
+  return true;
+}
+
+void RestoreCaptionStyle(HWND Wnd) {
+  SetWindowLongPtr(Wnd, GWL_STYLE, GetWindowLongPtr(Wnd, GWL_STYLE) | WS_CAPTION);
+  ReframeWindow(Wnd);
+}
+
+void StripDialogFrame(NCCALCSIZE_PARAMS& Params, int NativeLeft, int NativeBottom) {
+  TRect& r = Params.rgrc[0];
+  r.Left += NativeLeft;
+  r.Right = std::max(r.Right - NativeLeft, r.Left);
+  r.Top += NativeBottom;
+  r.Bottom = std::max(r.Bottom - NativeBottom, r.Top);
+  Params.rgrc[1] = r;
+}
 
 TRect SkinFrameRect(int X, int Y, int CX, int CY, int NativeBottom, int NativeLeft, int SkinLeft,
                     int SkinRight, int SkinBottom, int BorderWidth) {
@@ -189,9 +214,7 @@ TscForm::~TscForm() {
   if (form_ && previousProc_) {
     form_->WindowProc = previousProc_;
     if (form_->HandleAllocated() && !form_->ComponentState().Contains(csDestroying)) {
-      HWND h = form_->Handle();
-      SetWindowLongPtr(h, GWL_STYLE, GetWindowLongPtr(h, GWL_STYLE) | WS_CAPTION);
-      SetWindowPos(h, 0, 0, 0, 0, 0, kReframe);
+      RestoreCaptionStyle(form_->Handle());
     }
   }
   if (auto* m = dynamic_cast<TscMainMenu*>(menu_)) m->SetSkinForm(nullptr);
@@ -200,20 +223,14 @@ TscForm::~TscForm() {
 
 void TscForm::Reframe() {
   if (!form_ || !form_->HandleAllocated()) return;
-  SetWindowPos(form_->Handle(), 0, 0, 0, 0, 0, kReframe);
+  ReframeWindow(form_->Handle());
   // The client area changed without a change of size: the controls are
   // laid out in it again.
   form_->Realign();
 }
 
 void TscForm::RemoveCaptionStyle() {
-  if (!form_ || !form_->HandleAllocated()) return;
-  HWND h = form_->Handle();
-  const auto style = static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE));
-  if (style & WS_CAPTION) {
-    SetWindowLongPtr(h, GWL_STYLE, style & ~WS_CAPTION);
-    Reframe();
-  }
+  if (form_ && form_->HandleAllocated() && ClearCaptionStyle(form_->Handle())) Reframe();
 }
 
 // --- Properties --------------------------------------------------------------------
@@ -392,17 +409,10 @@ void TscForm::FormWindowProc(TMessage& Message) {
     }
     previousProc_(Message);
     if (Message.WParam) {
-      auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam);
       // The classic dialog frame the form stands for comes off here (the
       // default handling of a top-level window leaves it on).
-      TRect& r = p->rgrc[0];
-      r.Left += nativeLeft_;
-      r.Right -= nativeLeft_;
-      r.Top += nativeBottom_;
-      r.Bottom -= nativeBottom_;
-      r.Right = std::max(r.Right, r.Left);
-      r.Bottom = std::max(r.Bottom, r.Top);
-      p->rgrc[1] = r;
+      StripDialogFrame(*reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam), nativeLeft_,
+                       nativeBottom_);
       Message.Result = WVR_VALIDRECTS;
     } else {
       Message.Result = 0;

@@ -75,6 +75,18 @@ constexpr int kSkinNativeFrame = 3;
 // sizes, the skin's left, right and bottom border sizes and BorderWidth.
 TRect SkinFrameRect(int X, int Y, int CX, int CY, int NativeBottom, int NativeLeft, int SkinLeft,
                     int SkinRight, int SkinBottom, int BorderWidth);
+// The window system works a window's frame out again (WM_NCCALCSIZE)
+// without moving, sizing or activating it.
+void ReframeWindow(HWND Wnd);
+// Clears the window's caption style; false when it had none.
+bool ClearCaptionStyle(HWND Wnd);
+// Gives the window its caption style back and works its frame out again:
+// what a skinned form leaves when it goes.
+void RestoreCaptionStyle(HWND Wnd);
+// Takes the classic dialog frame a skinned form stands for off the client
+// rectangle a WM_NCCALCSIZE worked out (never past empty) and marks the
+// rectangles valid.
+void StripDialogFrame(NCCALCSIZE_PARAMS& Params, int NativeLeft, int NativeBottom);
 // Where a maximised skinned form goes: the work area widened by 2 pixels
 // left, right and up, 1 pixel shorter at the bottom.
 TRect SkinMaximizedBounds(const TRect& WorkArea);

@@ -71,7 +71,6 @@ std::vector<TRect> CascadeChildren(const std::vector<bool>& Minimized, int Clien
 
 namespace {
 
-constexpr UINT kMdiReframe = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED;
 
 bool Minimized(TForm* Form) { return Form && Form->HandleAllocated() && IsIconic(Form->Handle()); }
 
@@ -132,9 +131,7 @@ TscMDIForm::~TscMDIForm() {
   if (form_ && previousProc_) {
     form_->WindowProc = previousProc_;
     if (form_->HandleAllocated() && !form_->ComponentState().Contains(csDestroying)) {
-      HWND h = form_->Handle();
-      SetWindowLongPtr(h, GWL_STYLE, GetWindowLongPtr(h, GWL_STYLE) | WS_CAPTION);
-      SetWindowPos(h, 0, 0, 0, 0, 0, kMdiReframe);
+      RestoreCaptionStyle(form_->Handle());
     }
   }
   Destroying();
@@ -142,18 +139,12 @@ TscMDIForm::~TscMDIForm() {
 
 void TscMDIForm::Reframe() {
   if (!form_ || !form_->HandleAllocated()) return;
-  SetWindowPos(form_->Handle(), 0, 0, 0, 0, 0, kMdiReframe);
+  ReframeWindow(form_->Handle());
   form_->Realign();
 }
 
 void TscMDIForm::RemoveCaptionStyle() {
-  if (!form_ || !form_->HandleAllocated()) return;
-  HWND h = form_->Handle();
-  const auto style = static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE));
-  if (style & WS_CAPTION) {
-    SetWindowLongPtr(h, GWL_STYLE, style & ~WS_CAPTION);
-    Reframe();
-  }
+  if (form_ && form_->HandleAllocated() && ClearCaptionStyle(form_->Handle())) Reframe();
 }
 
 // --- Properties --------------------------------------------------------------------------
@@ -590,13 +581,8 @@ void TscMDIForm::MDIWindowProc(TMessage& Message) {
     if (Message.WParam) {
       // The dialog frame the form stands for comes off, as on the skinned
       // form.
-      auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam);
-      TRect& r = p->rgrc[0];
-      r.Left += nativeLeft_;
-      r.Right = std::max(r.Right - nativeLeft_, r.Left);
-      r.Top += nativeBottom_;
-      r.Bottom = std::max(r.Bottom - nativeBottom_, r.Top);
-      p->rgrc[1] = r;
+      StripDialogFrame(*reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam), nativeLeft_,
+                       nativeBottom_);
       Message.Result = WVR_VALIDRECTS;
     }
     return;
