@@ -167,14 +167,15 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
   RunCommand("DISPLAY=" + display_ + " import -window root " +
              ShellQuote(ArtifactDir() + "mixolvar_busy_uncovered_screen.png"));
   ASSERT_EQ(Visible(program, "Mixolvar", 0).size(), 1u) << "the load waits on the lock";
-  locker.reset();  // the load goes on
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The load goes on: its window is looked at at once, while the load's
+  // remaining statements run (they take little time on a quiet machine).
+  locker.reset();
   std::tie(grey, dark) = GreyAndDark(busy[0], ArtifactDir() + "mixolvar_busy_customer.png");
   EXPECT_GT(grey, 0.5);
   EXPECT_GT(dark, 0.01);
+  ASSERT_EQ(Visible(program, "Mixolvar", 0).size(), 1u) << "the load is still running";
   RunCommand("DISPLAY=" + display_ + " import -window root " +
              ShellQuote(ArtifactDir() + "mixolvar_busy_customer_screen.png"));
-  ASSERT_EQ(Visible(program, "Mixolvar", 0).size(), 1u) << "the load is still running";
 
   // The load fails: the program's session is killed on the server while the
   // busy window stands. The window goes; the program says what happened
