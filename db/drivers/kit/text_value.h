@@ -69,22 +69,29 @@ float ReadSingleText(std::string_view text);
 int64_t ReadIntegerTextGenerally(std::string_view text, int64_t minimum, int64_t maximum,
                                  const TDbTextValuePolicy& policy,
                                  const TDbConversionContext& context, TDbSQLType type);
-// The same; the common text, an optional minus and 1 to 18 digits, cannot
-// overflow and is read inline, and a value in range is the answer (what the
-// general reading gives it under either policy).
-inline int64_t ReadIntegerText(std::string_view text, int64_t minimum, int64_t maximum,
-                               const TDbTextValuePolicy& policy,
-                               const TDbConversionContext& context, TDbSQLType type) {
+// The common whole number text, an optional minus and 1 to 18 digits (which
+// cannot overflow), read inline: true with `value` when the text is one and
+// its value lies in minimum..maximum (what the general reading gives it
+// under either policy); false for any other text.
+inline bool TryReadPlainIntegerText(std::string_view text, int64_t minimum, int64_t maximum,
+                                    int64_t& value) {
   const char* digit = text.data();
   const char* const last = digit + text.size();
   const bool negative = digit != last && *digit == '-';
   if (negative) ++digit;
-  if (digit < last && last - digit <= 18) {
-    uint64_t digits = 0;
-    AccumulateDigits(digit, last, digits);
-    const int64_t plain = negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits);
-    if (digit == last && plain >= minimum && plain <= maximum) return plain;
-  }
+  if (digit >= last || last - digit > 18) return false;
+  uint64_t digits = 0;
+  AccumulateDigits(digit, last, digits);
+  value = negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits);
+  return digit == last && value >= minimum && value <= maximum;
+}
+// A whole number text of the type's range: the common text inline, the
+// others by the general reading.
+inline int64_t ReadIntegerText(std::string_view text, int64_t minimum, int64_t maximum,
+                               const TDbTextValuePolicy& policy,
+                               const TDbConversionContext& context, TDbSQLType type) {
+  int64_t value;
+  if (TryReadPlainIntegerText(text, minimum, maximum, value)) return value;
   return ReadIntegerTextGenerally(text, minimum, maximum, policy, context, type);
 }
 

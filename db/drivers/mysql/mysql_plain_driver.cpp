@@ -268,6 +268,10 @@ unsigned long* TDbMySQLBasePlainDriver::FetchLengths(MYSQL_RES* result) {
   return MX_MYSQL_CALL(mysql_fetch_lengths)(result);
 }
 
+TDbMySQLRowCalls TDbMySQLBasePlainDriver::RowCalls() {
+  return {MX_MYSQL_CALL(mysql_fetch_row), MX_MYSQL_CALL(mysql_fetch_lengths)};
+}
+
 MYSQL_FIELD* TDbMySQLBasePlainDriver::FetchField(MYSQL_RES* result) {
   return MX_MYSQL_CALL(mysql_fetch_field)(result);
 }

@@ -24,6 +24,13 @@
 #include "db/dbc/plain_driver.h"
 #include "db/drivers/mysql/mysql_library_loader.h"
 
+// The client's two calls a reader of rows makes on every row, as plain
+// functions: a result reading many rows calls them directly.
+struct TDbMySQLRowCalls {
+  MYSQL_ROW (*FetchRow)(MYSQL_RES* result) = nullptr;
+  unsigned long* (*FetchLengths)(MYSQL_RES* result) = nullptr;
+};
+
 class IDbMySQLPlainDriver : public virtual IDbPlainDriver {
  public:
   MX_INTERFACE_ID("{D1CB3F6C-72A1-4125-873F-791202ACC5F0}")
@@ -77,6 +84,9 @@ class IDbMySQLPlainDriver : public virtual IDbPlainDriver {
   // The byte lengths of the current row's values (a value may hold zero
   // bytes, so its length is not that of the zero-terminated text).
   virtual unsigned long* FetchLengths(MYSQL_RES* result) = 0;
+  // FetchRow and FetchLengths as the client's own functions (raises when
+  // the loaded library lacks them).
+  virtual TDbMySQLRowCalls RowCalls() = 0;
   virtual MYSQL_FIELD* FetchField(MYSQL_RES* result) = 0;
   // Positions a stored result at the row (0-based).
   virtual void SeekData(MYSQL_RES* result, uint32_t rowNumber) = 0;
@@ -146,6 +156,7 @@ class TDbMySQLBasePlainDriver : public TDbAbstractObject, public IDbMySQLPlainDr
   int64_t GetAffectedRows(MYSQL* handle) override;
   MYSQL_ROW FetchRow(MYSQL_RES* result) override;
   unsigned long* FetchLengths(MYSQL_RES* result) override;
+  TDbMySQLRowCalls RowCalls() override;
   MYSQL_FIELD* FetchField(MYSQL_RES* result) override;
   void SeekData(MYSQL_RES* result, uint32_t rowNumber) override;
   MYSQL_ROW_OFFSET SeekRow(MYSQL_RES* result, MYSQL_ROW_OFFSET offset) override;

@@ -82,11 +82,16 @@ TDbGetterValue<T> TDbMySQLResultSet::ReadValue(const TDbMySQLColumnReader& reade
   // cache converts what it keeps of the column: both give the same answer.
   if (reader.TextLike) return ConvertSqlValue<stString, T>(text, context);
   return VisitSqlType(reader.Type, [&](auto tag) -> TDbGetterValue<T> {
-    constexpr TDbSQLType C = decltype(tag)::Type;
-    const TDbSqlValue<C> value = MySqlTextValue<C>(text, LastWasNull, nullptr, context);
-    if (LastWasNull) return TDbGetterValue<T>{};
-    return ConvertSqlValue<C, T>(value, context);
+    return ReadAs<decltype(tag)::Type, T>(text, context);
   });
+}
+
+template <TDbSQLType C, TDbSQLType T>
+TDbGetterValue<T> TDbMySQLResultSet::ReadAs(std::string_view text,
+                                            const TDbConversionContext& context) {
+  const TDbSqlValue<C> value = MySqlTextValue<C>(text, LastWasNull, nullptr, context);
+  if (LastWasNull) return TDbGetterValue<T>{};
+  return ConvertSqlValue<C, T>(value, context);
 }
 
 TDbMySQLColumnReader TDbMySQLResultSet::ReaderOf(size_t index, TDbSQLType type) const {
@@ -103,6 +108,7 @@ void TDbMySQLResultSet::SettledTypesChanged() {
   settledLayout_ = 0;
   readers_.clear();
   readerCount_ = 0;
+  readyCount_ = 0;
   const std::vector<TDbSQLType>& types = SettledTypes();
   const std::vector<uint32_t>& masks = SettledMasks();
   const size_t count = std::min<size_t>(
@@ -114,6 +120,12 @@ void TDbMySQLResultSet::SettledTypesChanged() {
     readers_.back().Mask = masks[i];
   }
   readerCount_ = readers_.size();
+  if (RowHandle) ReadyRow();
+}
+
+void TDbMySQLResultSet::ReadyRow() {
+  rowLengths_ = FetchRowLengths();
+  readyCount_ = rowLengths_ ? readerCount_ : 0;
 }
 
 TDbSQLType TDbMySQLResultSet::MetadataColumnType(int32_t columnIndex) {
@@ -135,15 +147,14 @@ TDbMySQLResultSet::TDbMySQLResultSet(const Ref<TDbMySQLSession>& session,
                            new TDbMySQLResultSetMetadata(CatalogOf(statement), sql, this)),
       Session(session),
       PlainDriver(session->PlainDriver()),
+      rowCalls_(PlainDriver->RowCalls()),
       mode_(mode),
       Streamed(mode != rmStored) {
   ResultSetConcurrency = raReadOnly;
   Open();
 }
 
-void TDbMySQLResultSet::CheckSession() {
-  if (!QueryHandle && !Closed && !streamDrained_) Session->CheckOpen();
-}
+void TDbMySQLResultSet::RaiseWithoutSession() { Session->CheckOpen(); }
 
 void TDbMySQLResultSet::Open() {
   if (ResultSetConcurrency == raUpdatable) throw EDbSQLException(SLiveResultSetsAreNotSupported);
@@ -167,6 +178,7 @@ void TDbMySQLResultSet::Open() {
 
   readers_.clear();
   readerCount_ = 0;
+  readyCount_ = 0;
   ColumnsInfo->Clear();
   fieldOrigins_.clear();
   fieldTypes_.clear();
@@ -246,7 +258,7 @@ bool TDbMySQLResultSet::Next() {
   if (MaxRows > 0 && RowNo >= MaxRows) return false;
   if (!streamDrained_) {
     CheckSession();
-    SetRow(PlainDriver->FetchRow(QueryHandle));
+    SetRow(rowCalls_.FetchRow(QueryHandle));
   }
   if (!RowHandle) {
     if (Streamed && !streamDrained_) {
@@ -309,10 +321,6 @@ const char* TDbMySQLResultSet::RawValueChecked(int32_t columnIndex) {
   return RowHandle[index];
 }
 
-unsigned long* TDbMySQLResultSet::FetchRowLengths() {
-  return PlainDriver->FetchLengths(QueryHandle);
-}
-
 bool TDbMySQLResultSet::IsNull(int32_t columnIndex) {
   const char* value = RawValue(columnIndex);
   if (!value) return true;
@@ -325,18 +333,23 @@ const char* TDbMySQLResultSet::GetPChar(int32_t columnIndex) {
 }
 
 std::string TDbMySQLResultSet::GetString(int32_t columnIndex) {
-  const std::string_view text = ValueText(columnIndex);
-  return std::string(text);
+  const size_t index = static_cast<size_t>(columnIndex) - 1;
+  if (index < readyCount_ && !readers_[index].ClientDate) {
+    const char* value = RowHandle[index];
+    LastWasNull = value == nullptr;
+    return value ? std::string(value, rowLengths_[index]) : std::string();
+  }
+  return std::string(ValueText(columnIndex));
 }
 
 std::string_view TDbMySQLResultSet::ValueText(int32_t columnIndex) {
   const size_t index = static_cast<size_t>(columnIndex) - 1;
-  if (index < readerCount_ && RowHandle) {
+  if (index < readyCount_) {
     // Settled: the date flag is the reader's.
     const char* value = RowHandle[index];
     LastWasNull = value == nullptr;
     if (!value) return std::string_view();
-    const std::string_view text(value, ValueLength(columnIndex));
+    const std::string_view text(value, rowLengths_[index]);
     if (readers_[index].ClientDate && IsNoDateText(text)) {
       LastWasNull = true;
       return std::string_view();

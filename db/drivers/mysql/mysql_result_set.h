@@ -19,12 +19,14 @@
 
 #include <mysql.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "db/dbc/abstract_result_set.h"
 #include "db/dbc/row_accessor.h"
 #include "db/dbc/sql_value_conversion.h"
+#include "db/drivers/kit/text_value.h"
 #include "db/drivers/mysql/mysql_session.h"
 
 // Where a result column comes from, as the client reports it (empty for
@@ -121,17 +123,34 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // as a value of the column's type and converted to T by the layer's rules
   // (sql_value_conversion.h), as a cache of the result converts it.
   // With the types settled and a current row this is one bounds check, the
-  // conversion bit and a switch on the column's settled type; everything
+  // conversion bit and, for a column of T's own type, T's reading inline
+  // (any other type: a switch on the column's settled type); everything
   // else takes ReadChecked, with every check.
   template <TDbSQLType T>
   TDbGetterValue<T> Read(int32_t columnIndex) {
     const size_t index = static_cast<size_t>(columnIndex) - 1;
-    if (index < readerCount_ && RowHandle && ((readers_[index].Mask >> T) & 1) != 0) {
-      const char* value = RowHandle[index];
-      LastWasNull = value == nullptr;
-      if (LastWasNull) return TDbGetterValue<T>{};
-      return ReadValue<T>(readers_[index], std::string_view(value, ValueLength(columnIndex)),
-                          columnIndex);
+    if (index < readyCount_) {
+      const TDbMySQLColumnReader& reader = readers_[index];
+      if (((reader.Mask >> T) & 1) != 0) {
+        const char* value = RowHandle[index];
+        LastWasNull = value == nullptr;
+        if (LastWasNull) return TDbGetterValue<T>{};
+        const std::string_view text(value, rowLengths_[index]);
+        if (reader.Type == T && !reader.CheckNoDate) {
+          if constexpr (T == stShort || T == stInteger || T == stLong) {
+            using V = TDbGetterValue<T>;
+            int64_t plain;
+            if (TryReadPlainIntegerText(text, std::numeric_limits<V>::min(),
+                                        std::numeric_limits<V>::max(), plain))
+              return static_cast<V>(plain);
+          } else if constexpr (T == stDouble) {
+            return ReadDoubleText(text);
+          } else if constexpr (T == stTimestamp) {
+            return ReadAs<T, T>(text, {columnIndex, reader.Scale});
+          }
+        }
+        return ReadValue<T>(reader, text, columnIndex);
+      }
     }
     return ReadChecked<T>(columnIndex);
   }
@@ -142,6 +161,10 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   [[gnu::noinline, gnu::flatten]] TDbGetterValue<T> ReadValue(const TDbMySQLColumnReader& reader,
                                                               std::string_view text,
                                                               int32_t columnIndex);
+  // The column's non-null text read as a value of type C and converted to T
+  // (a date that is none: null).
+  template <TDbSQLType C, TDbSQLType T>
+  TDbGetterValue<T> ReadAs(std::string_view text, const TDbConversionContext& context);
   // Settles the readers anew (none while the types are not settled).
   void SettledTypesChanged() override;
   // The reader of a column of `type` (index: 0-based, below fieldCount_).
@@ -161,7 +184,10 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   static bool IsNoDateText(std::string_view text);
   // The client result is gone with its session: raises "Connection is not
   // opened yet". Reached only when there is no current row.
-  void CheckSession();
+  void CheckSession() {
+    if (!QueryHandle && !Closed && !streamDrained_) RaiseWithoutSession();
+  }
+  void RaiseWithoutSession();
   // The current row's value of the column (null pointer: SQL NULL), after
   // the closed, current-row and index checks (a getter's every call: the
   // common case inline, the errors out of line).
@@ -177,7 +203,7 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
     if (!rowLengths_) rowLengths_ = FetchRowLengths();
     return rowLengths_;
   }
-  unsigned long* FetchRowLengths();
+  unsigned long* FetchRowLengths() { return rowCalls_.FetchLengths(QueryHandle); }
   // The byte length of the current row's value of the column (after
   // RawValue's checks).
   unsigned long ValueLength(int32_t columnIndex) {
@@ -189,24 +215,38 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   std::string_view ValueText(int32_t columnIndex);
   // True when every column's settled type is the one in `types`.
   bool ColumnTypesSettled(const std::vector<TDbSQLType>& types);
-  // Makes `row` the current row (null: none).
+  // Makes `row` the current row (null: none). With the types settled the
+  // getters read rows by their lengths: those are asked for at once.
   void SetRow(MYSQL_ROW row) {
     RowHandle = row;
     rowLengths_ = nullptr;
+    readyCount_ = 0;
+    if (row && readerCount_ != 0) ReadyRow();
   }
+  // Asks for the current row's lengths and opens the getters' fast path.
+  void ReadyRow();
   // The client's current row position of the stored result.
   MYSQL_ROW_OFFSET TellRow();
   // Learns the positions of rows 1..row (at most LastRowNo).
   void EnsureRowOffsets(int32_t row);
 
+  // What the getters and Next read on every call, side by side.
+  MYSQL_ROW RowHandle = nullptr;
+  // The lengths of the current row's values, asked for with the row once the
+  // types are settled, else on first use.
+  unsigned long* rowLengths_ = nullptr;
+  // Per column, once the types are settled (empty before).
+  std::vector<TDbMySQLColumnReader> readers_;
+  size_t readerCount_ = 0;
+  // The columns the getters' fast path reads: readerCount_ while there is a
+  // current row with its lengths, else 0.
+  size_t readyCount_ = 0;
+  MYSQL_RES* QueryHandle = nullptr;
   Ref<TDbMySQLSession> Session;
   IDbMySQLPlainDriver* PlainDriver;
+  TDbMySQLRowCalls rowCalls_;
   // The client result (owned by result_; null once it is freed).
   TDbMySQLResult result_;
-  MYSQL_RES* QueryHandle = nullptr;
-  MYSQL_ROW RowHandle = nullptr;
-  // The lengths of the current row's values, asked for on first use.
-  unsigned long* rowLengths_ = nullptr;
   // The number of columns of the client result.
   uint32_t fieldCount_ = 0;
   TDbMySQLResultMode mode_;
@@ -223,9 +263,6 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // Per column: the type the client's field description gives.
   std::vector<TDbSQLType> fieldTypes_;
   std::vector<int32_t> scales_;
-  // Per column, once the types are settled (empty before).
-  std::vector<TDbMySQLColumnReader> readers_;
-  size_t readerCount_ = 0;
   // The layout of the row accessor whose column types were found to be the
   // settled ones (0: none yet).
   uint64_t settledLayout_ = 0;
