@@ -260,23 +260,25 @@ bool TDbMySQLResultSet::Next() {
     CheckSession();
     SetRow(rowCalls_.FetchRow(QueryHandle));
   }
-  if (!RowHandle) {
-    if (Streamed && !streamDrained_) {
-      streamDrained_ = true;
-      // A streamed result also ends when the connection fails or the server
-      // gives up mid-way: that is an error, not the end of the rows.
-      RaiseOnMySqlError(PlainDriver, Session->Handle(), lgExecute, "Fetching a streamed row");
-      // Every row is read: the client result goes and the connection is
-      // free for other statements.
-      result_.Free();
-      QueryHandle = nullptr;
-    }
-    if (LastRowNo >= RowNo) RowNo = LastRowNo + 1;
-    return false;
-  }
+  if (!RowHandle) return PassLastRow();
   ++RowNo;
   if (LastRowNo < RowNo) LastRowNo = RowNo;
   return true;
+}
+
+bool TDbMySQLResultSet::PassLastRow() {
+  if (Streamed && !streamDrained_) {
+    streamDrained_ = true;
+    // A streamed result also ends when the connection fails or the server
+    // gives up mid-way: that is an error, not the end of the rows.
+    RaiseOnMySqlError(PlainDriver, Session->Handle(), lgExecute, "Fetching a streamed row");
+    // Every row is read: the client result goes and the connection is
+    // free for other statements.
+    result_.Free();
+    QueryHandle = nullptr;
+  }
+  if (LastRowNo >= RowNo) RowNo = LastRowNo + 1;
+  return false;
 }
 
 bool TDbMySQLResultSet::MoveAbsolute(int32_t row) {

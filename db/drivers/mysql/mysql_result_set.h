@@ -225,6 +225,9 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   }
   // Asks for the current row's lengths and opens the getters' fast path.
   void ReadyRow();
+  // Next past the last row (a streamed result: its end checked for an
+  // error, and its client result freed); answers false.
+  [[gnu::noinline]] bool PassLastRow();
   // The client's current row position of the stored result.
   MYSQL_ROW_OFFSET TellRow();
   // Learns the positions of rows 1..row (at most LastRowNo).
