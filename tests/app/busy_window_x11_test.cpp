@@ -91,6 +91,11 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
       "[LogOn]\nIP=" + server.Host + "\nUser=" + server.User + "\nPassword=" + server.Password +
       "\nSQLport=" + std::to_string(server.Port) + "\nOPENport=\nDatabase=" + big.Name() + "\n";
   ProgramInstall install("mixolvar_busy", {.Pc = "47"}, logOn);
+  // The stock is locked by another session until the start-up's busy window
+  // has been looked at: the start-up's work tables wait for it on the
+  // server, however fast the machine.
+  auto locker = std::make_unique<TRawClient>(big.Name());
+  locker->Exec("LOCK TABLES skarta WRITE");
   const pid_t program = install.Start({"/S"}, display_);
 
   // The start-up's work tables (on the demo's 2,000 batches).
@@ -99,6 +104,7 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
   auto [grey, dark] = GreyAndDark(busy[0], ArtifactDir() + "mixolvar_busy_startup.png");
   EXPECT_GT(grey, 0.5) << "the window's face is drawn";
   EXPECT_GT(dark, 0.01) << "its text and frame are drawn";
+  locker.reset();
   ASSERT_EQ(WaitForAnswerIn(big, "show tables like '\\_47\\_kvyber2'", "_47_kvyber2\n"),
             "_47_kvyber2\n");
   for (int i = 0; i < 200 && !Visible(program, "Mixolvar", 0).empty(); ++i)
@@ -121,7 +127,9 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
   // A customer's prices: the first customer of the box, "načíst ceny" (3
   // and 23 pixels in: the main window's skinned border and title bar). The
   // stock is locked by another session meanwhile, so the load's statement
-  // waits on the server for as long as this test needs.
+  // waits on the server for as long as this test needs; the price tables
+  // by a second one, so that the load, once past the stock, waits again
+  // at its next step until its session is killed.
   int left = 0, top = 0;
   for (const std::string& line :
        Lines(RunCommand("DISPLAY=" + display_ + " xwininfo -id " + main).output)) {
@@ -130,8 +138,11 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
     if (line.find("Absolute upper-left Y:") != std::string::npos)
       top = std::atoi(line.substr(line.find(':') + 1).c_str());
   }
-  auto locker = std::make_unique<TRawClient>(big.Name());
+  locker = std::make_unique<TRawClient>(big.Name());
   locker->Exec("LOCK TABLES skarta WRITE");
+  TRawClient priceLocker(big.Name());
+  const std::string priceLockerId = std::to_string(priceLocker.ThreadId());
+  priceLocker.Exec("LOCK TABLES kceny WRITE, kcenyn WRITE");
   Xdo("mousemove --window " + main + " 503 83 click 1");
   Xdo("key Escape Down");
   Xdo("mousemove --window " + main + " 722 83 click 1");
@@ -167,8 +178,8 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
   RunCommand("DISPLAY=" + display_ + " import -window root " +
              ShellQuote(ArtifactDir() + "mixolvar_busy_uncovered_screen.png"));
   ASSERT_EQ(Visible(program, "Mixolvar", 0).size(), 1u) << "the load waits on the lock";
-  // The load goes on: its window is looked at at once, while the load's
-  // remaining statements run (they take little time on a quiet machine).
+  // The load goes on past the stock and waits on the price tables: its
+  // window is looked at meanwhile.
   locker.reset();
   std::tie(grey, dark) = GreyAndDark(busy[0], ArtifactDir() + "mixolvar_busy_customer.png");
   EXPECT_GT(grey, 0.5);
@@ -182,7 +193,7 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
   // and runs on.
   const std::vector<std::string> sessions =
       Lines(big.Run("select id from information_schema.processlist where db = '" + big.Name() +
-                    "' and id <> connection_id()"));
+                    "' and id <> connection_id() and id <> " + priceLockerId));
   ASSERT_FALSE(sessions.empty());
   for (const std::string& id : sessions) big.Run("kill " + id);
   for (int i = 0; i < 400 && !Visible(program, "Mixolvar", 0).empty(); ++i)
