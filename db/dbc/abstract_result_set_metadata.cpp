@@ -3,6 +3,8 @@
 
 #include "db/dbc/abstract_result_set_metadata.h"
 
+#include <tuple>
+
 #include "db/core/any_value.h"
 #include "db/core/hash_map.h"
 #include "db/core/tokenizer.h"
@@ -68,17 +70,36 @@ void TDbAbstractResultSetMetadata::EnsureLoaded() {
 
 // --- Learned columns -------------------------------------------------------------
 
+namespace {
+
+// What is learned of a column, from a description or a learned column alike
+// (in the learned column's order).
+template <class T>
+auto LearnedFields(const T& c) {
+  return std::tie(c.ColumnLabel, c.ColumnName, c.SchemaName, c.TableName, c.CatalogName,
+                  c.DefaultValue, c.ColumnType, c.Nullable, c.AutoIncrement, c.CaseSensitive,
+                  c.Searchable, c.ReadOnly, c.Writable, c.DefinitelyWritable);
+}
+
+}  // namespace
+
 std::vector<TDbLearnedColumn> TDbAbstractResultSetMetadata::Snapshot() {
   std::vector<TDbLearnedColumn> columns;
   const int32_t count = GetColumnCount();
   columns.reserve(static_cast<size_t>(count));
-  for (int32_t i = 1; i <= count; ++i) {
-    const TDbColumnInfo& c = ColumnInfo(i);
-    columns.push_back({c.ColumnLabel, c.ColumnName, c.SchemaName, c.TableName, c.CatalogName,
-                       c.DefaultValue, c.ColumnType, c.Nullable, c.AutoIncrement, c.CaseSensitive,
-                       c.Searchable, c.ReadOnly, c.Writable, c.DefinitelyWritable});
-  }
+  for (int32_t i = 1; i <= count; ++i)
+    std::apply([&](const auto&... field) { columns.push_back(TDbLearnedColumn{field...}); },
+               LearnedFields(ColumnInfo(i)));
   return columns;
+}
+
+bool TDbAbstractResultSetMetadata::ColumnsAre(const std::vector<TDbLearnedColumn>& columns) {
+  const int32_t count = GetColumnCount();
+  if (columns.size() != static_cast<size_t>(count)) return false;
+  for (int32_t i = 1; i <= count; ++i)
+    if (LearnedFields(ColumnInfo(i)) != LearnedFields(columns[static_cast<size_t>(i - 1)]))
+      return false;
+  return true;
 }
 
 uint64_t TDbAbstractResultSetMetadata::CatalogGeneration() {
@@ -89,11 +110,9 @@ uint64_t TDbAbstractResultSetMetadata::CatalogGeneration() {
 void TDbAbstractResultSetMetadata::UseLearnedColumns(
     const std::shared_ptr<TDbLearnedColumns>& learned) {
   if (Loaded || !learned || !Metadata) return;
-  learnedBefore_ = Snapshot();
-  learnedInputs_ = CompletionInputs();
   const TDbLearnedColumns& known = *learned;
   if (known.Valid && known.Catalog == Metadata.Get() && known.Generation == CatalogGeneration() &&
-      known.DriverInputs == learnedInputs_ && known.Before == learnedBefore_) {
+      CompletionInputsAre(known.DriverInputs) && ColumnsAre(known.Before)) {
     for (int32_t i = 1; i <= GetColumnCount(); ++i) {
       const TDbLearnedColumn& a = known.After[static_cast<size_t>(i - 1)];
       TDbColumnInfo& c = ColumnInfo(i);
@@ -113,11 +132,12 @@ void TDbAbstractResultSetMetadata::UseLearnedColumns(
     }
     Loaded = true;
     CompletedFromLearned();
-    learnedBefore_.clear();
     return;
   }
   // Learnt anew by this result's completion; the generation is taken now,
   // before the completion's own catalog reads.
+  learnedBefore_ = Snapshot();
+  learnedInputs_ = CompletionInputs();
   learned_ = learned;
   learned_->Valid = false;
   learned_->Generation = CatalogGeneration();

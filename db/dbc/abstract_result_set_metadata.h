@@ -126,9 +126,16 @@ class TDbAbstractResultSetMetadata : public TObject, public virtual IDbResultSet
   // Records a completion that succeeded into the learned columns given by
   // UseLearnedColumns (if any).
   void PublishLearned();
+  // Whether the descriptions are, column by column, the learned ones.
+  bool ColumnsAre(const std::vector<TDbLearnedColumn>& columns);
   // The driver's inputs to its completion besides the column descriptions
   // (compared before learned columns are taken over).
   virtual std::string CompletionInputs() { return std::string(); }
+  // Whether CompletionInputs() would give `inputs` (a driver may compare
+  // without building its text).
+  virtual bool CompletionInputsAre(const std::string& inputs) {
+    return CompletionInputs() == inputs;
+  }
   // Completion was taken over from learned columns: the driver marks its
   // own completion done.
   virtual void CompletedFromLearned() {}

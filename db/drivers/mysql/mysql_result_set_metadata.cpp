@@ -115,6 +115,20 @@ std::string TDbMySQLResultSetMetadata::CompletionInputs() {
   return inputs;
 }
 
+bool TDbMySQLResultSetMetadata::CompletionInputsAre(const std::string& inputs) {
+  // CompletionInputs() compared piece by piece, without building it.
+  std::string_view rest(inputs);
+  for (const TDbMySQLFieldOrigin& origin : MySQLResultSet->FieldOrigins()) {
+    for (const std::string* part : {&origin.Database, &origin.Table, &origin.Column}) {
+      if (rest.size() <= part->size() || rest.compare(0, part->size(), *part) != 0 ||
+          rest[part->size()] != '\0')
+        return false;
+      rest.remove_prefix(part->size() + 1);
+    }
+  }
+  return rest.empty();
+}
+
 TDbNullability TDbMySQLResultSetMetadata::IsNullable(int32_t column) {
   if (IsAutoIncrement(column)) return nlNullable;
   if (Deferred()) return ColumnInfo(column).Nullable;

@@ -38,6 +38,7 @@ class TDbMySQLResultSetMetadata : public TDbAbstractResultSetMetadata {
  protected:
   // The origins the client names for the fields.
   std::string CompletionInputs() override;
+  bool CompletionInputsAre(const std::string& inputs) override;
   void CompletedFromLearned() override { completed_ = true; }
 
  private:
