@@ -145,8 +145,7 @@ void StoreTimestampArea(uint8_t* data, long double days) {
   const int64_t micros = TimeLineMicros(days);
   int64_t ofSecond = micros % 1000000;
   if (ofSecond < 0) ofSecond += 1000000;
-  Poke<double>(data, static_cast<double>(days));
-  Poke<int32_t>(data + 8, static_cast<int32_t>(ofSecond));
+  PokeTimestampArea(data, static_cast<double>(days), static_cast<int32_t>(ofSecond));
 }
 
 }  // namespace row_accessor_detail

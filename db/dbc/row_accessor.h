@@ -285,13 +285,7 @@ class TDbRowAccessor : public TObject {
   // stores, for a day count that holds a whole second (the reader of a
   // date-time text without a fraction knows it; unchecked, as Put): the
   // microsecond of the second is then 0 and is not worked out again.
-  void PutWholeSecondTimestamp(int32_t ColumnIndex, long double Days) {
-    uint8_t* data = TakeValueArea(ColumnIndex);
-    const double approximate = static_cast<double>(Days);
-    const int32_t microsOfSecond = 0;
-    std::memcpy(data, &approximate, sizeof approximate);
-    std::memcpy(data + sizeof approximate, &microsOfSecond, sizeof microsOfSecond);
-  }
+  void PutWholeSecondTimestamp(int32_t ColumnIndex, long double Days);
 
   // Marks a Date or Timestamp column of RowBuffer as holding the no-date
   // `Parts` (unchecked, as Put); a column of another type is left null.
@@ -414,8 +408,18 @@ V LoadRaw(const uint8_t* data) {
 // microseconds the rest.
 long double LoadTimestampArea(const uint8_t* data);
 void StoreTimestampArea(uint8_t* data, long double days);
+// The area's two parts: the nearest double, then the microsecond of the
+// second.
+inline void PokeTimestampArea(uint8_t* data, double approximate, int32_t microsOfSecond) {
+  std::memcpy(data, &approximate, sizeof approximate);
+  std::memcpy(data + sizeof approximate, &microsOfSecond, sizeof microsOfSecond);
+}
 
 }  // namespace row_accessor_detail
+
+inline void TDbRowAccessor::PutWholeSecondTimestamp(int32_t ColumnIndex, long double Days) {
+  row_accessor_detail::PokeTimestampArea(TakeValueArea(ColumnIndex), static_cast<double>(Days), 0);
+}
 
 template <TDbSQLType T>
 TDbSqlValue<T> TDbRowAccessor::Load(TDbRowBuffer* Buffer, int32_t ColumnIndex) const {

@@ -718,7 +718,6 @@ void TDataSet::DispatchDataEvent(TDataEvent Event, intptr_t Info) {
       GetCalcFields(ActiveBuffer());
   }
   if (disableCount_ == 0) {
-    if (dataSources_.empty()) return;
     // A copy: a handler may attach or detach data sources.
     std::vector<TDataSource*> sources = dataSources_;
     for (TDataSource* source : sources) source->DataEvent(Event, Info);

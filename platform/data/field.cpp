@@ -59,19 +59,16 @@ bool TField::GetData(void* Buffer, bool NativeFormat) const {
 
 bool TField::GetDataOtherwise(void* Buffer, bool NativeFormat) const {
   if (!dataSet_) DatabaseErrorFmt(SDataSetMissing, {DisplayName()});
-  if (validating_) {
-    // Inside OnValidate the field shows the value being written.
-    const void* value = *static_cast<const void* const*>(validating_);
-    if (!value) return false;
-    if (Buffer) {
-      if (NativeFormat)
-        CopyData(value, Buffer);
-      else
-        dataSet_->DataConvert(const_cast<TField*>(this), value, Buffer, false);
-    }
-    return true;
+  // Inside OnValidate the field shows the value being written.
+  const void* value = *static_cast<const void* const*>(validating_);
+  if (!value) return false;
+  if (Buffer) {
+    if (NativeFormat)
+      CopyData(value, Buffer);
+    else
+      dataSet_->DataConvert(const_cast<TField*>(this), value, Buffer, false);
   }
-  return dataSet_->GetFieldData(const_cast<TField*>(this), Buffer, NativeFormat);
+  return true;
 }
 
 int TField::GetTextView(std::string_view& Text) const {

@@ -171,7 +171,7 @@ class TField : public TComponent {
   friend class TFieldDef;
   friend TField* CreateFieldOfType(TFieldType Type, TComponent* Owner);
 
-  // GetData without dataset or while validating.
+  // GetData without a dataset (raises) or while validating.
   [[gnu::noinline]] bool GetDataOtherwise(void* Buffer, bool NativeFormat) const;
 
   TDataSet* dataSet_ = nullptr;

@@ -54,13 +54,10 @@ bool ReadWholeSecondMomentText(std::string_view text, long double& days) {
 
 long double ReadMomentText(std::string_view text, const TDbTextValuePolicy& policy, bool& isNull) {
   long double days = 0;
-  {
-    // The common form first (no endless date, no era can look like it).
-    TDbMomentParts parts;
-    if (ReadPlainMomentText(text, parts) && MomentPartsToDays(parts, days)) {
-      isNull = false;
-      return days;
-    }
+  // The common form first (no endless date, no era can look like it).
+  if (ReadWholeSecondMomentText(text, days)) {
+    isNull = false;
+    return days;
   }
   // The endless dates and the years before Christ have no day count here:
   // any number given for them would be another date.
