@@ -78,7 +78,9 @@ void TDbSQLiteConnection::Open() {
   if (!IsClosed()) return;
   const std::string logText = Format("CONNECT TO \"%s\" AS USER \"%s\"", Database(), User());
   char* errorText = nullptr;
-  TSQLiteHandle handle = plainDriver_->sqlite_open(Database().c_str(), 0, &errorText);
+  // File names, as every text of the engine, are UTF-8.
+  TSQLiteHandle handle =
+      plainDriver_->sqlite_open(SQLiteSqlText(Database()).c_str(), 0, &errorText);
   if (!handle) CheckSQLiteError(plainDriver_.Get(), 1, errorText, logText, lgConnect);
   if (errorText) plainDriver_->sqlite_freemem(errorText);
   handle_ = handle;
@@ -118,7 +120,9 @@ void TDbSQLiteConnection::Close() {
 }
 
 void TDbSQLiteConnection::Commit() {
-  if (IsClosed() || !transactionOpen_) return;
+  // A commit that cannot commit says so.
+  if (IsClosed() || !handle_) throw EDbSQLException(SConnectionIsNotOpened);
+  if (!transactionOpen_) return;
   EndTransaction("COMMIT TRANSACTION");
   StartTransaction();
 }

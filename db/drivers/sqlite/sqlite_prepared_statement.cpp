@@ -1,4 +1,3 @@
-#include "db/drivers/kit/timestamp_text.h"
 #include "db/drivers/sqlite/sqlite_prepared_statement.h"
 
 #include <charconv>
@@ -10,6 +9,7 @@
 #include "db/core/variant_manager.h"
 #include "db/dbc/sql_exception.h"
 #include "db/dbc/sql_type_dispatch.h"
+#include "db/drivers/kit/timestamp_text.h"
 #include "db/drivers/sqlite/sqlite_statement.h"
 #include "db/drivers/sqlite/sqlite_utils.h"
 #include "platform/rtl/code_page.h"
@@ -39,8 +39,7 @@ TDbSQLitePreparedStatement::TDbSQLitePreparedStatement(const Ref<IDbConnection>&
 }
 
 Ref<IDbStatement> TDbSQLitePreparedStatement::CreatePlainStatement() {
-  return Ref<IDbStatement>(
-      new TDbSQLiteStatement(Connection, static_cast<TStrings*>(Info.get())));
+  return Ref<IDbStatement>(new TDbSQLiteStatement(Connection, static_cast<TStrings*>(Info.get())));
 }
 
 std::string TDbSQLitePreparedStatement::RenderParamLiteral(int32_t paramIndex) {
@@ -77,7 +76,7 @@ std::string TDbSQLitePreparedStatement::RenderParamLiteral(int32_t paramIndex) {
       } else if constexpr (T == stUnicodeString) {
         return QuoteSQLiteText(Utf16ToCp1250(typed));
       } else if constexpr (T == stBytes) {
-        return EncodeSQLiteString(BytesToString(typed));
+        return SQLiteBlobLiteral(BytesToString(typed));
       } else if constexpr (T == stDate) {
         return "'" + DateLiteralText(typed) + "'";
       } else if constexpr (T == stTime) {
@@ -87,7 +86,7 @@ std::string TDbSQLitePreparedStatement::RenderParamLiteral(int32_t paramIndex) {
       } else {
         if (!typed || typed->IsEmpty()) return std::string("NULL");
         if constexpr (T == stBinaryStream) {
-          return EncodeSQLiteString(typed->GetString());
+          return SQLiteBlobLiteral(typed->GetString());
         } else {
           return QuoteSQLiteText(typed->GetString());
         }

@@ -1,12 +1,12 @@
 #pragma once
 // TDbSQLitePreparedStatement: an emulated prepared statement that writes
 // each parameter as an SQL literal and runs the text through a
-// TDbSQLiteStatement. Texts and bytes go in single quotes with their quotes
-// doubled, booleans as 'Y' and 'N', numbers as their shortest exact text,
-// bytes coded by EncodeSQLiteString as binary streams are (so a zero byte
-// survives), dates and times as 'yyyy-mm-dd', 'hh:mm:ss' and 'yyyy-mm-dd hh:mm:ss', a
-// binary stream coded by EncodeSQLiteString (read back decoded by the
-// result set's blobs) and an empty stream as NULL.
+// TDbSQLiteStatement. Texts go in single quotes with their quotes doubled,
+// booleans as 'Y' and 'N', numbers as their shortest exact text, dates and
+// times as 'yyyy-mm-dd', 'hh:mm:ss' and 'yyyy-mm-dd hh:mm:ss' (with their
+// fraction), bytes and binary streams as blob literals (X'..', stored as
+// blobs byte for byte, as any program of the engine reads them) and an
+// empty stream as NULL.
 
 #include <string>
 

@@ -19,9 +19,10 @@
 
 namespace {
 
-// Integers beyond the type's range read as 0 (a byte or short as the low
-// bits); booleans are whole numbers other than zero or the yes-words.
-const TDbTextValuePolicy kSQLiteTextPolicy{ioTruncate, false, false};
+// An integer beyond the range of the getter's type raises (the engine's
+// integers are 64-bit, whatever width a column was declared with);
+// booleans are whole numbers other than zero or the yes-words.
+const TDbTextValuePolicy kSQLiteTextPolicy{ioRaise, false, false};
 
 // A dashed date at the start ("2004-02-29..."), and a time anywhere.
 constexpr char kDashedDatePattern[] = "?\?\?\?-?\?-?\?*";
@@ -32,11 +33,17 @@ Ref<IDbDatabaseMetadata> CatalogOfStatement(const Ref<IDbStatement>& statement) 
 }
 
 template <typename T>
-T ReadWhole(const char* text) {
+T ReadWhole(const char* text, int32_t column, TDbSQLType type) {
   if (!text) return 0;
   return static_cast<T>(ReadIntegerText(text, std::numeric_limits<T>::min(),
                                         std::numeric_limits<T>::max(), kSQLiteTextPolicy,
-                                        TDbConversionContext{}, stLong));
+                                        TDbConversionContext{column, 0}, type));
+}
+
+bool IsAsciiText(const char* text) {
+  for (; *text; ++text)
+    if (static_cast<unsigned char>(*text) >= 0x80) return false;
+  return true;
 }
 
 }  // namespace
@@ -45,15 +52,16 @@ TDbSQLiteResultSet::TDbSQLiteResultSet(const Ref<IDbSQLitePlainDriver>& plainDri
                                        const char** values, const char** names, int columnCount,
                                        TSQLiteMachine vm, const std::string& sql,
                                        const Ref<IDbStatement>& statement)
-    : TDbAbstractResultSet(statement, sql,
-                           new TDbSQLiteResultSetMetadata(CatalogOfStatement(statement), sql, this)),
+    : TDbAbstractResultSet(
+          statement, sql, new TDbSQLiteResultSetMetadata(CatalogOfStatement(statement), sql, this)),
       PlainDriver(plainDriver),
       Machine(vm),
       ColumnCount(columnCount),
       ColumnNames(names),
-      RowValues(values) {
+      RowValues(nullptr) {
   ResultSetConcurrency = raReadOnly;
   Open();
+  TakeRow(values);
 }
 
 TDbSQLiteResultSet::~TDbSQLiteResultSet() {
@@ -72,7 +80,7 @@ void TDbSQLiteResultSet::Open() {
     auto* column = new TDbColumnInfo;
     ColumnsInfo->Add(column);
     const char* label = ColumnNames ? ColumnNames[i] : nullptr;
-    column->ColumnLabel = label ? label : "";
+    column->ColumnLabel = label ? SQLiteTextToLayer(label) : std::string();
     column->Nullable = nlNullable;
     const char* declared = ColumnNames ? ColumnNames[ColumnCount + i] : nullptr;
     int32_t precision = 0, decimals = 0;
@@ -81,7 +89,33 @@ void TDbSQLiteResultSet::Open() {
     column->Scale = decimals;
     column->ColumnDisplaySize = precision;
   }
+  BinaryColumns.assign(static_cast<size_t>(ColumnCount), false);
+  for (int i = 0; i < ColumnCount; ++i)
+    BinaryColumns[static_cast<size_t>(i)] = IsBinaryColumn(i + 1);
   TDbAbstractResultSet::Open();
+}
+
+void TDbSQLiteResultSet::TakeRow(const char** values) {
+  RowValues = values;
+  if (!values) return;
+  // Texts of the file are UTF-8; those that are not well-formed UTF-8 come
+  // from files of earlier versions of the driver, which stored the layer's
+  // cp1250 bytes, and are taken as they stand. Binary values are bytes.
+  bool converted = false;
+  for (int i = 0; i < ColumnCount; ++i) {
+    const char* value = values[i];
+    if (!value || BinaryColumns[static_cast<size_t>(i)] || IsAsciiText(value)) continue;
+    const std::string_view text(value);
+    if (!IsSQLiteUtf8Text(text)) continue;
+    if (!converted) {
+      converted = true;
+      LayerValues.assign(values, values + ColumnCount);
+      LayerTexts.resize(static_cast<size_t>(ColumnCount));
+    }
+    LayerTexts[static_cast<size_t>(i)] = SQLiteTextToLayer(text);
+    LayerValues[static_cast<size_t>(i)] = LayerTexts[static_cast<size_t>(i)].c_str();
+  }
+  if (converted) RowValues = LayerValues.data();
 }
 
 void TDbSQLiteResultSet::FinalizeMachine() {
@@ -110,7 +144,9 @@ bool TDbSQLiteResultSet::Next() {
     RowValues = nullptr;
     if (Machine) {
       int count = 0;
-      const int code = PlainDriver->sqlite_step(Machine, &count, &RowValues, &ColumnNames);
+      const char** values = nullptr;
+      const int code = PlainDriver->sqlite_step(Machine, &count, &values, &ColumnNames);
+      TakeRow(values);
       if (code != SQLITE_28_ROW && code != SQLITE_28_DONE) {
         char* errorText = nullptr;
         PlainDriver->sqlite_finalize(Machine, &errorText);
@@ -141,8 +177,7 @@ void TDbSQLiteResultSet::Close() {
 
 const char* TDbSQLiteResultSet::RawText(int32_t columnIndex) {
   CheckClosed();
-  if (RowNo < 1 || RowNo > LastRowNo || !RowValues)
-    throw EDbSQLException(SRowDataIsNotAvailable);
+  if (RowNo < 1 || RowNo > LastRowNo || !RowValues) throw EDbSQLException(SRowDataIsNotAvailable);
   if (columnIndex < 1 || columnIndex > ColumnCount)
     throw EDbSQLException(Format(SColumnIsNotAccessable, columnIndex));
   const char* text = RowValues[columnIndex - 1];
@@ -172,28 +207,32 @@ bool TDbSQLiteResultSet::GetBoolean(int32_t columnIndex) {
 
 int8_t TDbSQLiteResultSet::GetByte(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stByte);
-  return ReadWhole<int8_t>(RawText(columnIndex));
+  return ReadWhole<int8_t>(RawText(columnIndex), columnIndex, stByte);
 }
 
 int16_t TDbSQLiteResultSet::GetShort(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stShort);
-  return ReadWhole<int16_t>(RawText(columnIndex));
+  return ReadWhole<int16_t>(RawText(columnIndex), columnIndex, stShort);
 }
 
 int32_t TDbSQLiteResultSet::GetInt(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stInteger);
-  return ReadWhole<int32_t>(RawText(columnIndex));
+  return ReadWhole<int32_t>(RawText(columnIndex), columnIndex, stInteger);
 }
 
 int64_t TDbSQLiteResultSet::GetLong(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stLong);
-  return ReadWhole<int64_t>(RawText(columnIndex));
+  return ReadWhole<int64_t>(RawText(columnIndex), columnIndex, stLong);
 }
 
 float TDbSQLiteResultSet::GetFloat(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stFloat);
   const char* text = RawText(columnIndex);
-  return text ? ReadSingleText(text) : 0.0f;
+  // The engine's floating values are doubles: the single nearest the
+  // double, and an error for one beyond the single's range.
+  return text ? sql_value_conversion_detail::NarrowFloat<float>(
+                    ReadDoubleText(text), TDbConversionContext{columnIndex, 0}, stFloat)
+              : 0.0f;
 }
 
 double TDbSQLiteResultSet::GetDouble(int32_t columnIndex) {
@@ -205,7 +244,13 @@ double TDbSQLiteResultSet::GetDouble(int32_t columnIndex) {
 long double TDbSQLiteResultSet::GetBigDecimal(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stBigDecimal);
   const char* text = RawText(columnIndex);
-  return text ? SqlTextToFloatDef(text, 0) : 0;
+  if (!text) return 0;
+  // A decimal text exactly; the engine's other number texts (a double's
+  // exponent form, infinities) as the double they stand for.
+  long double value = 0;
+  const std::string_view number(text);
+  if (IsDecimalNumberText(number) && DecimalTextToFloat(number, value)) return value;
+  return ReadDoubleText(number);
 }
 
 TByteDynArray TDbSQLiteResultSet::GetBytes(int32_t columnIndex) {
@@ -291,6 +336,15 @@ void TDbSQLiteResultSet::FetchInto(TDbRowAccessor& accessor) {
         continue;
       case stDate:
       case stTimestamp: {
+        // The dashed text exactly (every digit of its fraction: the
+        // cache's moments hold microseconds beside the nearest double).
+        TDbMomentParts parts;
+        long double days = 0;
+        if (type == stTimestamp && ReadDateTimeText(text, parts) &&
+            MomentPartsToDays(parts, days)) {
+          accessor.Put<stTimestamp>(column, days);
+          continue;
+        }
         // A text that is no date stays null, as the getters read it.
         TDateTime moment = ReadMoment(value, kDashedDatePattern);
         if (type == stDate) moment = std::trunc(moment);

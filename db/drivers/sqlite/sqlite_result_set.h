@@ -6,12 +6,15 @@
 // the declared types and the first row; the result set takes the others and
 // finalizes the machine after the last row (or at Close). While the machine
 // runs, the engine keeps the file locked against other writers, and a
-// table it reads cannot be dropped. Binary columns
-// (declared BLOB, BINARY or VARBINARY) hold values coded by
-// EncodeSQLiteString and are read decoded.
+// table it reads cannot be dropped. Binary columns (declared BLOB, BINARY
+// or VARBINARY) arrive coded as by EncodeSQLiteString (blobs coded by the
+// client, binary texts of earlier versions of the driver as they were
+// written) and are read decoded. Other texts arrive as the file's UTF-8
+// and are read as the layer's cp1250 (see TakeRow).
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/dbc/abstract_result_set.h"
 #include "db/dbc/row_accessor.h"
@@ -22,8 +25,8 @@ class TDbSQLiteResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // Takes over the machine `vm` of `sql` after its first step (`values`
   // null: no first row) and opens.
   TDbSQLiteResultSet(const Ref<IDbSQLitePlainDriver>& plainDriver, const char** values,
-                     const char** names, int columnCount, TSQLiteMachine vm,
-                     const std::string& sql, const Ref<IDbStatement>& statement);
+                     const char** names, int columnCount, TSQLiteMachine vm, const std::string& sql,
+                     const Ref<IDbStatement>& statement);
   ~TDbSQLiteResultSet() override;
 
   // "Live query is not supported by this class" for an updatable result.
@@ -62,6 +65,9 @@ class TDbSQLiteResultSet : public TDbAbstractResultSet, public IDbRowSource {
   const char* RawText(int32_t columnIndex);
   // Whether the column's values are coded binary.
   bool IsBinaryColumn(int32_t columnIndex);
+  // Makes `values` (the client's array of a row, null for none) the current
+  // row, with the file's UTF-8 texts converted to the layer's text.
+  void TakeRow(const char** values);
   // A date-time text: the dashed form by fixed positions, else the compact
   // digits; 0 when neither reads.
   TDateTime ReadMoment(const char* text, const char* pattern);
@@ -71,5 +77,10 @@ class TDbSQLiteResultSet : public TDbAbstractResultSet, public IDbRowSource {
   TSQLiteMachine Machine;
   int ColumnCount;
   const char** ColumnNames;
+  // The current row: the client's array, or LayerValues when a text of the
+  // row was converted.
   const char** RowValues;
+  std::vector<bool> BinaryColumns;
+  std::vector<const char*> LayerValues;
+  std::vector<std::string> LayerTexts;
 };

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "db/core/messages.h"
+#include "db/dbc/abstract_database_metadata.h"
 #include "db/dbc/cached_result_set.h"
 #include "db/dbc/driver_manager.h"
 #include "db/dbc/sql_exception.h"
@@ -10,7 +11,6 @@
 #include "db/drivers/sqlite/sqlite_connection.h"
 #include "db/drivers/sqlite/sqlite_result_set.h"
 #include "db/drivers/sqlite/sqlite_utils.h"
-#include "db/dbc/abstract_database_metadata.h"
 #include "platform/rtl/exceptions.h"
 
 namespace {
@@ -48,13 +48,13 @@ TDbSQLiteStatement::TDbSQLiteStatement(const Ref<IDbConnection>& connection, TSt
   PlainDriver = SQLiteConnection->GetPlainDriver();
 }
 
-TSQLiteMachine TDbSQLiteStatement::CompileAndStep(const char* sql, const char** tail,
-                                                  int& columnCount, const char**& values,
-                                                  const char**& names) {
+TSQLiteMachine TDbSQLiteStatement::CompileAndStep(const char* engineSql, const std::string& sql,
+                                                  const char** tail, int& columnCount,
+                                                  const char**& values, const char**& names) {
   TSQLiteHandle handle = SQLiteConnection->GetConnectionHandle();
   TSQLiteMachine vm = nullptr;
   char* errorText = nullptr;
-  const int code = PlainDriver->sqlite_compile(handle, sql, tail, &vm, &errorText);
+  const int code = PlainDriver->sqlite_compile(handle, engineSql, tail, &vm, &errorText);
   CheckSQLiteError(PlainDriver.Get(), code, errorText, sql, lgExecute);
   DriverManager->LogMessage(lgExecute, PlainDriver->GetProtocol(), sql);
   columnCount = 0;
@@ -100,7 +100,8 @@ Ref<IDbResultSet> TDbSQLiteStatement::ExecuteQuery(const std::string& sql) {
   int columnCount;
   const char** values;
   const char** names;
-  TSQLiteMachine vm = CompileAndStep(sql.c_str(), nullptr, columnCount, values, names);
+  const std::string engineSql = SQLiteSqlText(sql);
+  TSQLiteMachine vm = CompileAndStep(engineSql.c_str(), sql, nullptr, columnCount, values, names);
   if (columnCount <= 0) {
     // The text ran as a command: it is committed as any other.
     LastUpdateCount = PlainDriver->sqlite_changes(SQLiteConnection->GetConnectionHandle());
@@ -128,16 +129,17 @@ void TDbSQLiteStatement::ForgetChangedCatalog(const std::string& sql, bool elsew
 
 int32_t TDbSQLiteStatement::ExecuteUpdate(const std::string& sql) {
   int32_t count = 0;
-  const char* rest = sql.c_str();
+  const std::string engineSql = SQLiteSqlText(sql);
+  const char* rest = engineSql.c_str();
   // Every statement of the text, in turn.
   while (rest && *rest) {
     const char* tail = nullptr;
     int columnCount;
     const char** values;
     const char** names;
-    const std::string text(rest);
+    const std::string text = rest == engineSql.c_str() ? sql : SQLiteTextToLayer(rest);
     ForgetChangedCatalog(text, false);
-    TSQLiteMachine vm = CompileAndStep(rest, &tail, columnCount, values, names);
+    TSQLiteMachine vm = CompileAndStep(rest, text, &tail, columnCount, values, names);
     if (!vm) break;
     int32_t rows = 0;
     while (values) {
@@ -164,7 +166,8 @@ bool TDbSQLiteStatement::Execute(const std::string& sql) {
   int columnCount;
   const char** values;
   const char** names;
-  TSQLiteMachine vm = CompileAndStep(sql.c_str(), nullptr, columnCount, values, names);
+  const std::string engineSql = SQLiteSqlText(sql);
+  TSQLiteMachine vm = CompileAndStep(engineSql.c_str(), sql, nullptr, columnCount, values, names);
   if (columnCount > 0) {
     ReplaceLastResultSet(CreateResultSet(sql, vm, columnCount, values, names));
     return true;

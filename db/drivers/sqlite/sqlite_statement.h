@@ -36,11 +36,12 @@ class TDbSQLiteStatement : public TDbAbstractStatement {
   // Whether results are read whole into a cache (scrollable or updatable)
   // rather than handed out as the engine's forward-only cursor.
   bool ResultsAreCached() const;
-  // Compiles the first statement of `sql` (`tail`: the rest) and steps it
-  // once. Returns the machine (null for an empty text) with its column
-  // count, names and first row; raises with the library's message.
-  TSQLiteMachine CompileAndStep(const char* sql, const char** tail, int& columnCount,
-                                const char**& values, const char**& names);
+  // Compiles the first statement of `engineSql` (the engine's UTF-8 text of
+  // `sql`; `tail`: the rest) and steps it once. Returns the machine (null
+  // for an empty text) with its column count, names and first row; raises
+  // with the library's message and `sql`.
+  TSQLiteMachine CompileAndStep(const char* engineSql, const std::string& sql, const char** tail,
+                                int& columnCount, const char**& values, const char**& names);
   // Finalizes the machine and checks its result with `sql`.
   void Finalize(TSQLiteMachine vm, const std::string& sql);
   Ref<IDbResultSet> CreateResultSet(const std::string& sql, TSQLiteMachine vm, int columnCount,

@@ -2,6 +2,34 @@
 
 #include <memory>
 
+TDbToken TDbSQLiteQuoteState::NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) {
+  TDbToken token = TDbSybaseQuoteState::NextToken(stream, firstChar, tokenizer);
+  if (firstChar == '`') token.TokenType = tkWord;
+  return token;
+}
+
+std::string TDbSQLiteQuoteState::EncodeQuoted(std::string_view text, char quoteChar) {
+  if (quoteChar != '`') return TDbSybaseQuoteState::EncodeQuoted(text, quoteChar);
+  std::string quoted = "`";
+  for (char c : text) {
+    if (c == '`') quoted += c;
+    quoted += c;
+  }
+  return quoted + "`";
+}
+
+std::string TDbSQLiteQuoteState::DecodeQuoted(std::string_view text, char quoteChar) {
+  if (quoteChar != '`') return TDbSybaseQuoteState::DecodeQuoted(text, quoteChar);
+  if (text.size() <= 1 || text.front() != '`' || text.back() != '`') return std::string(text);
+  std::string inside;
+  const std::string_view body = text.substr(1, text.size() - 2);
+  for (size_t i = 0; i < body.size(); ++i) {
+    inside += body[i];
+    if (body[i] == '`' && i + 1 < body.size() && body[i + 1] == '`') ++i;
+  }
+  return inside;
+}
+
 TDbSQLiteSymbolState::TDbSQLiteSymbolState() {
   for (const char* symbol : {"<=", ">=", "<>", "!=", "==", "<<", ">>", "||"}) AddSymbol(symbol);
 }
@@ -29,7 +57,7 @@ TDbSQLiteTokenizer::TDbSQLiteTokenizer() {
   SetCharacterState('_', '_', GetWordState());
   SetCharacterState('0', '9', GetNumberState());
   SetCharacterState('.', '.', GetNumberState());
-  for (char c : {'"', '\'', '[', ']'}) SetCharacterState(c, c, GetQuoteState());
+  for (char c : {'"', '\'', '[', ']', '`'}) SetCharacterState(c, c, GetQuoteState());
   SetCharacterState('/', '/', GetCommentState());
   SetCharacterState('-', '-', GetCommentState());
 }

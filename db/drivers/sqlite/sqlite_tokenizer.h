@@ -1,7 +1,9 @@
 #pragma once
 // The tokenizer of the SQLite dialect: numbers as the PostgreSQL dialect
-// reads them (no hexadecimal form), strings in '...' and names in "..." or
-// [...] with the quote and comment states of the Sybase dialect, the
+// reads them (no hexadecimal form), strings in '...' and names in "...",
+// [...] or `...` (a doubled quote inside standing for one, as the engine
+// reads them; nothing inside a name is a parameter marker) with the quote
+// and comment states of the Sybase dialect, the
 // symbols "<=", ">=", "<>", "!=", "==", "<<", ">>" and "||", and words of
 // ASCII letters, digits and "_" only ("$x" is the symbol "$" and the word
 // "x").
@@ -12,7 +14,15 @@
 #include "db/drivers/kit/dialect_tokenizer_states.h"
 
 class TDbSQLiteNumberState : public TDbPostgreSQLNumberState {};
-class TDbSQLiteQuoteState : public TDbSybaseQuoteState {};
+class TDbSQLiteQuoteState : public TDbSybaseQuoteState {
+ public:
+  // A name in backticks is a word, as one in "..." or [...].
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
+  // "`" encloses the text with each backtick inside doubled and decodes it
+  // back; other quote characters as the Sybase dialect.
+  std::string EncodeQuoted(std::string_view text, char quoteChar) override;
+  std::string DecodeQuoted(std::string_view text, char quoteChar) override;
+};
 class TDbSQLiteCommentState : public TDbSybaseCommentState {};
 
 class TDbSQLiteSymbolState : public TDbSymbolState {

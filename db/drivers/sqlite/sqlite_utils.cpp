@@ -8,6 +8,7 @@
 #include "db/dbc/driver_manager.h"
 #include "db/dbc/sql_exception.h"
 #include "db/drivers/sqlite/sqlite_plain_driver.h"
+#include "platform/rtl/code_page.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text.h"
 
@@ -59,6 +60,10 @@ TDbSQLType ConvertSQLiteTypeToSQLType(std::string_view typeName, int32_t& precis
     result = stShort;
   else if (type == "MEDIUMINT")
     result = stInteger;
+  else if (type == "INTEGER" && precision == 0)
+    // The engine's own name of its 64-bit integers (the row number of an
+    // INTEGER PRIMARY KEY among them).
+    result = stLong;
   else if (starts("INT"))
     result = stInteger;
   else if (type == "BIGINT")
@@ -66,7 +71,9 @@ TDbSQLType ConvertSQLiteTypeToSQLType(std::string_view typeName, int32_t& precis
   else if (type == "REAL" || type == "FLOAT")
     result = stDouble;
   else if (type == "NUMERIC" || type == "DECIMAL" || type == "NUMBER")
-    result = decimals != 0 ? stDouble : stInteger;
+    // The engine keeps such a value as a 64-bit integer where it is whole
+    // and fits, else as a double: a decimal holds either exactly.
+    result = stBigDecimal;
   else if (type == "DOUBLE")
     result = stDouble;
   else if (type == "MONEY")
@@ -96,6 +103,11 @@ TDbSQLType ConvertSQLiteTypeToSQLType(std::string_view typeName, int32_t& precis
       result = stLong;
   }
   if (result == stString && precision == 0) precision = 255;
+  // A time or moment's text may carry a fraction of a second: its digits
+  // (microseconds, what the layer's values hold, unless a size is given)
+  // are the column's decimals, so that the text of a value keeps them.
+  if (result == stTime || result == stTimestamp)
+    decimals = precision > 0 && precision <= 6 ? precision : 6;
   return result;
 }
 
@@ -103,7 +115,7 @@ void CheckSQLiteError(IDbSQLitePlainDriver* plainDriver, int code, char* errorTe
                       const std::string& sql, TDbLogCategory category) {
   std::string message;
   if (errorText) {
-    message = Trim(std::string(errorText));
+    message = SQLiteTextToLayer(Trim(std::string(errorText)));
     plainDriver->sqlite_freemem(errorText);
   }
   if (code == SQLITE_28_OK || code == SQLITE_28_ROW || code == SQLITE_28_DONE) return;
@@ -143,6 +155,39 @@ std::string DecodeSQLiteString(std::string_view text) {
     }
   }
   return bytes;
+}
+
+std::string SQLiteBlobLiteral(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string literal;
+  literal.reserve(2 * bytes.size() + 3);
+  literal += "X'";
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    literal += kDigits[b >> 4];
+    literal += kDigits[b & 15];
+  }
+  return literal + "'";
+}
+
+namespace {
+
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string SQLiteSqlText(std::string_view text) {
+  return IsAscii(text) ? std::string(text) : Cp1250ToUtf8(text);
+}
+
+bool IsSQLiteUtf8Text(std::string_view text) { return !IsAscii(text) && IsValidUtf8(text); }
+
+std::string SQLiteTextToLayer(std::string_view text) {
+  return IsSQLiteUtf8Text(text) ? Utf8ToCp1250(text) : std::string(text);
 }
 
 std::string QuoteSQLiteText(std::string_view text) {

@@ -2,11 +2,11 @@
 // engine needs no server: the suite's database is a file in a folder of
 // its own, made once per test process.
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 #include "db/components/connection.h"
 #include "db/dbc/driver_manager.h"
@@ -65,8 +65,11 @@ TEngineProfile SQLiteProfile() {
   profile.ServerErrorNumbers = true;
   // Values travel as zero-terminated texts.
   profile.TextHoldsZeroByte = false;
-  // Numeric columns keep 15 significant digits.
+  // A decimal is kept as a 64-bit integer or a double: more digits than
+  // these hold are lost by the engine itself.
   profile.WideDecimalsExact = false;
+  // Decimals are read as what the engine holds, an integer or a double.
+  profile.DecimalType = stBigDecimal;
   // Refused row pair: the wide decimals are one and the same number once
   // stored.
   profile.RefusedPairs = {"wide decimal"};

@@ -73,9 +73,11 @@ void SetError(char** errorText, const char* text) {
 }
 
 // The old interface's text of a stored value: integers and texts as they
-// are; floating values in their shortest form that reads back the same
-// double (the version 3 library writes only 15 digits); blobs as their
-// bytes up to the first zero byte.
+// are (texts up to a zero byte, as the old interface ends them); floating
+// values in their shortest form that reads back the same double (the
+// version 3 library writes only 15 digits); blobs in the form binary
+// values have in the old files of the driver, a zero byte as "%0" and "%"
+// as "%%", so that every byte of them arrives.
 void ValueText(sqlite3_stmt* statement, int column, std::string& text) {
   switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER: {
@@ -92,6 +94,21 @@ void ValueText(sqlite3_stmt* statement, int column, std::string& text) {
       text.assign(buffer, result.ptr);
       // Whole values keep a decimal point, as the engine writes them.
       if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
+      return;
+    }
+    case SQLITE_BLOB: {
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+      const auto size = static_cast<size_t>(sqlite3_column_bytes(statement, column));
+      text.clear();
+      text.reserve(size);
+      for (size_t i = 0; i < size; ++i) {
+        if (bytes[i] == '\0') {
+          text += "%0";
+        } else {
+          if (bytes[i] == '%') text += '%';
+          text += bytes[i];
+        }
+      }
       return;
     }
     default: {
@@ -147,9 +164,9 @@ MX_EXPORT void* sqlite_open(const char* filename, int /*mode*/, char** errorText
   }
   // A handle is used by one thread at a time (the driver's connections
   // are), so the engine's per-call locking of the handle is left out.
-  const int code = sqlite3_open_v2(filename ? filename : "", &handle->Db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+  const int code =
+      sqlite3_open_v2(filename ? filename : "", &handle->Db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (code != SQLITE_OK) {
     SetError(errorText, handle->Db ? sqlite3_errmsg(handle->Db) : sqlite3_errstr(code));
     sqlite3_close_v2(handle->Db);
@@ -193,13 +210,20 @@ MX_EXPORT int sqlite_last_insert_rowid(void* db) {
   return static_cast<int>(sqlite3_last_insert_rowid(static_cast<TShimDatabase*>(db)->Db));
 }
 
-MX_EXPORT int sqlite_changes(void* db) {
+MX_EXPORT int sqlite_changes(void* db) { return static_cast<TShimDatabase*>(db)->LastChanges; }
+
+// The rows changed by the last statement alone (the old interface's
+// sqlite_changes counted a whole sqlite_exec text; here both count the
+// last statement run to its end).
+MX_EXPORT int sqlite_last_statement_changes(void* db) {
   return static_cast<TShimDatabase*>(db)->LastChanges;
 }
 
 MX_EXPORT const char* sqlite_error_string(int code) { return sqlite3_errstr(code); }
 
-MX_EXPORT void sqlite_interrupt(void* db) { sqlite3_interrupt(static_cast<TShimDatabase*>(db)->Db); }
+MX_EXPORT void sqlite_interrupt(void* db) {
+  sqlite3_interrupt(static_cast<TShimDatabase*>(db)->Db);
+}
 
 MX_EXPORT int sqlite_complete(const char* sql) { return sqlite3_complete(sql); }
 

@@ -3,14 +3,18 @@
 // isolation level and auto-commit mode sends, what closing keeps, and the
 // engine's errors.
 
+#include "db/drivers/sqlite/sqlite_connection.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/dbc/logging_event.h"
 #include "db/dbc/sql_exception.h"
-#include "db/drivers/sqlite/sqlite_connection.h"
 #include "db/drivers/sqlite/sqlite_library_loader.h"
 #include "tests/db/drivers/sqlite/sqlite_fixture.h"
 
@@ -68,6 +72,23 @@ TEST_F(SQLiteConnectionTest, BothProtocolsThroughOnePlainDriverLoadedOnce) {
   }
   Exec(a, {"CREATE TABLE t (n INT)", "INSERT INTO t VALUES (1)"});
   EXPECT_EQ(Value(b, "SELECT COUNT(*) FROM t"), "1");
+  // The interface offers every operation of the old interface; those the
+  // library serves answer, the others raise with the entry point's name.
+  Ref<IDbSQLitePlainDriver> plain = RefCast<IDbSQLiteConnection>(a)->GetPlainDriver();
+  TSQLiteHandle handle = RefCast<IDbSQLiteConnection>(a)->GetConnectionHandle();
+  EXPECT_STREQ(plain->sqlite_libencoding(), "UTF-8");
+  EXPECT_EQ(plain->sqlite_complete("SELECT 1;"), 1);
+  EXPECT_EQ(plain->sqlite_last_statement_changes(handle), 1);
+  char** table = nullptr;
+  int rows = 0, columns = 0;
+  try {
+    plain->sqlite_get_table(handle, "SELECT 1", &table, &rows, &columns, nullptr);
+    FAIL() << "an absent entry point was called";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Entry point sqlite_get_table not found in libsqlite.so.0");
+  }
+  EXPECT_THROW(plain->sqlite_create_function(handle, "f", 1, nullptr, nullptr), Exception);
+  EXPECT_THROW(plain->sqlite_rekey(handle, "k", 1), Exception);
   EXPECT_THROW(DriverManager->GetConnection("dbc:sqlite-3:" + File()), EDbSQLException);
 }
 
@@ -128,6 +149,69 @@ TEST_F(SQLiteConnectionTest, CloseKeepsCommittedWork) {
   EXPECT_EQ(rs->GetMetadata()->GetColumnType(1), stInteger);
 }
 
+// Threads, each with its own connection to one file, read a counter row
+// through a cached result set, write it back one higher and log the step
+// in one transaction: every step that reported success is in the file
+// exactly once, and every failure was an error of the layer.
+// (No log listener of the tests here: the threads log at once.)
+class SQLiteLoadTest : public SQLiteFixture {};
+
+TEST_F(SQLiteLoadTest, ThreadsOwnConnectionsLoseNothing) {
+  Exec(Connect(), {"CREATE TABLE counter (id INTEGER PRIMARY KEY, n INTEGER)",
+                   "INSERT INTO counter VALUES (1, 0), (2, 0)",
+                   "CREATE TABLE steps (id INTEGER PRIMARY KEY, worker INT, counter INT)"});
+  constexpr int kThreads = 6;
+  constexpr int kSteps = 25;
+  std::atomic<int> done{0};
+  std::atomic<int> failures{0};
+  std::vector<std::string> strange(kThreads);
+  std::vector<std::thread> threads;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (int w = 0; w < kThreads; ++w) {
+    threads.emplace_back([&, w] {
+      try {
+        Ref<IDbConnection> c = Connect();
+        c->SetAutoCommit(false);
+        for (int step = 0; step < kSteps && std::chrono::steady_clock::now() < deadline; ++step) {
+          const int id = 1 + (w + step) % 2;
+          try {
+            Ref<IDbStatement> s = c->CreateStatement();
+            s->SetResultSetConcurrency(raUpdatable);
+            Ref<IDbResultSet> rs =
+                s->ExecuteQuery("SELECT id, n FROM counter WHERE id = " + std::to_string(id));
+            if (!rs->Next()) throw Exception("counter row missing");
+            rs->UpdateLong(2, rs->GetLong(2) + 1);
+            rs->UpdateRow();
+            c->CreateStatement()->ExecuteUpdate("INSERT INTO steps (worker, counter) VALUES (" +
+                                                std::to_string(w) + ", " + std::to_string(id) +
+                                                ")");
+            c->Commit();
+            ++done;
+          } catch (const EDbSQLException&) {
+            ++failures;
+            c->Rollback();
+          }
+        }
+        c->Close();
+      } catch (const std::exception& e) {
+        strange[static_cast<size_t>(w)] = e.what();
+      } catch (...) {
+        strange[static_cast<size_t>(w)] = "unknown failure";
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const std::string& s : strange) EXPECT_EQ(s, "");
+  Ref<IDbConnection> c = Connect();
+  EXPECT_EQ(Value(c, "SELECT SUM(n) FROM counter"), std::to_string(done.load()));
+  EXPECT_EQ(Value(c, "SELECT COUNT(*) FROM steps"), std::to_string(done.load()));
+  for (int id : {1, 2})
+    EXPECT_EQ(Value(c, "SELECT n FROM counter WHERE id = " + std::to_string(id)),
+              Value(c, "SELECT COUNT(*) FROM steps WHERE counter = " + std::to_string(id)));
+  EXPECT_GT(done.load(), 0);
+  RecordProperty("failures", failures.load());
+}
+
 TEST_F(SQLiteConnectionTest, ErrorsCarryTheEnginesMessageAndCode) {
   Ref<IDbConnection> c = Connect();
   try {
@@ -152,9 +236,16 @@ TEST_F(SQLiteConnectionTest, ErrorsCarryTheEnginesMessageAndCode) {
     EXPECT_EQ(e.Message(), "SQL Error: unable to open database file");
     EXPECT_EQ(e.ErrorCode(), 1);
   }
-  // A statement of a closed connection says so.
+  // A statement of a closed connection says so, and so does a commit.
   Ref<IDbStatement> statement = c->CreateStatement();
+  c->SetAutoCommit(false);
   c->Close();
+  try {
+    c->Commit();
+    FAIL() << "a closed connection committed";
+  } catch (const EDbSQLException& e) {
+    EXPECT_EQ(e.Message(), "Connection is not opened yet");
+  }
   try {
     statement->ExecuteUpdate("SELECT 1");
     FAIL() << "a closed connection ran a statement";
@@ -190,6 +281,13 @@ TEST_F(SQLiteConnectionTest, StatementsAndCounts) {
   Ref<IDbPreparedStatement> few = c->PrepareStatement("SELECT ? + ?");
   few->SetInt(1, 1);
   EXPECT_THROW(few->ExecuteQueryPrepared(), EDbSQLException);
+  // A "?" inside a name in backticks is no marker.
+  Exec(c, {"CREATE TABLE q (`a?b` INT, id INT)", "INSERT INTO q VALUES (5, 1)"});
+  Ref<IDbPreparedStatement> named = c->PrepareStatement("SELECT `a?b` FROM q WHERE id = ?");
+  named->SetInt(1, 1);
+  Ref<IDbResultSet> found = named->ExecuteQueryPrepared();
+  ASSERT_TRUE(found->Next());
+  EXPECT_EQ(found->GetInt(1), 5);
 }
 
 }  // namespace

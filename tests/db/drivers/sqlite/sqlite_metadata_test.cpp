@@ -20,13 +20,13 @@ class SQLiteMetadataTest : public SQLiteFixture {
   void SetUp() override {
     SQLiteFixture::SetUp();
     Connection = Connect();
-    Exec(Connection,
-         {"CREATE TABLE item (id INTEGER PRIMARY KEY, code VARCHAR(30) NOT NULL DEFAULT x, "
-          "qty NUMERIC(10,2) DEFAULT 7, note TEXT, UNIQUE (code))",
-          "CREATE INDEX item_note ON item (note, qty)",
-          "CREATE UNIQUE INDEX item_qty ON item (qty)",
-          "CREATE VIEW item_view AS SELECT id FROM item",
-          "CREATE TABLE \"it's\" (\"a'b\" INT PRIMARY KEY, c INT)"});
+    Exec(
+        Connection,
+        {"CREATE TABLE item (id INTEGER PRIMARY KEY, code VARCHAR(30) NOT NULL DEFAULT x, "
+         "qty NUMERIC(10,2) DEFAULT 7, note TEXT, UNIQUE (code))",
+         "CREATE INDEX item_note ON item (note, qty)", "CREATE UNIQUE INDEX item_qty ON item (qty)",
+         "CREATE VIEW item_view AS SELECT id FROM item",
+         "CREATE TABLE \"it's\" (\"a'b\" INT PRIMARY KEY, c INT)"});
     Catalog = Connection->GetMetadata();
   }
   // The values of one column over all rows.
@@ -79,7 +79,7 @@ TEST_F(SQLiteMetadataTest, ColumnsWithDefaultsAndNotNull) {
   EXPECT_EQ(rs->GetStringByName("COLUMN_DEF"), "'x'");
   EXPECT_FALSE(rs->GetBooleanByName("AUTO_INCREMENT"));
   ASSERT_TRUE(rs->Next());
-  EXPECT_EQ(rs->GetIntByName("DATA_TYPE"), stDouble);
+  EXPECT_EQ(rs->GetIntByName("DATA_TYPE"), stBigDecimal);
   EXPECT_EQ(rs->GetIntByName("DECIMAL_DIGITS"), 2);
   EXPECT_EQ(rs->GetStringByName("COLUMN_DEF"), "7");
   EXPECT_EQ(rs->GetStringByName("IS_NULLABLE"), "YES");

@@ -36,22 +36,46 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"\"a b\" 'it''s'", {{"\"a b\"", tkWord}, {"'it''s'", tkQuoted}}},
         TokenCase{"a||b", {{"a", tkWord}, {"||", tkSymbol}, {"b", tkWord}}},
         TokenCase{"a==b", {{"a", tkWord}, {"==", tkSymbol}, {"b", tkWord}}},
-        TokenCase{"a<<2>>1!=c", {{"a", tkWord}, {"<<", tkSymbol}, {"2", tkInteger},
-                                 {">>", tkSymbol}, {"1", tkInteger}, {"!=", tkSymbol},
-                                 {"c", tkWord}}},
+        TokenCase{"a<<2>>1!=c",
+                  {{"a", tkWord},
+                   {"<<", tkSymbol},
+                   {"2", tkInteger},
+                   {">>", tkSymbol},
+                   {"1", tkInteger},
+                   {"!=", tkSymbol},
+                   {"c", tkWord}}},
         TokenCase{"a-b", {{"a", tkWord}, {"-", tkSymbol}, {"b", tkWord}}},
-        TokenCase{"a -- rest of line\nb", {{"a", tkWord}, {"-- rest of line", tkComment},
-                                           {"b", tkWord}}},
-        TokenCase{"a/*x*/b/c", {{"a", tkWord}, {"/*x*/", tkComment}, {"b", tkWord},
-                                {"/", tkSymbol}, {"c", tkWord}}},
+        TokenCase{"a -- rest of line\nb",
+                  {{"a", tkWord}, {"-- rest of line", tkComment}, {"b", tkWord}}},
+        TokenCase{
+            "a/*x*/b/c",
+            {{"a", tkWord}, {"/*x*/", tkComment}, {"b", tkWord}, {"/", tkSymbol}, {"c", tkWord}}},
         // "$", "@" and "#" are no word characters here.
         TokenCase{"$x @y", {{"$", tkSymbol}, {"x", tkWord}, {"@", tkSymbol}, {"y", tkWord}}},
         // Numbers as the PostgreSQL dialect reads them: no hexadecimal form.
-        TokenCase{"0x1F 1.5e3 .5", {{"0", tkInteger}, {"x1F", tkWord}, {"1.5e3", tkFloat},
-                                    {".5", tkFloat}}},
+        TokenCase{"0x1F 1.5e3 .5",
+                  {{"0", tkInteger}, {"x1F", tkWord}, {"1.5e3", tkFloat}, {".5", tkFloat}}},
+        // Names in backticks are words, a doubled backtick standing for
+        // one: a "?" inside is no marker.
+        TokenCase{"SELECT `a?b` FROM t WHERE id = ?",
+                  {{"SELECT", tkWord},
+                   {"`a?b`", tkWord},
+                   {"FROM", tkWord},
+                   {"t", tkWord},
+                   {"WHERE", tkWord},
+                   {"id", tkWord},
+                   {"=", tkSymbol},
+                   {"?", tkSymbol}}},
+        TokenCase{"`a``?b` ?", {{"`a``?b`", tkWord}, {"?", tkSymbol}}},
+        TokenCase{"`a``b`", {{"a`b", tkWord}}, kCompact | tzoDecodeQuoted},
         TokenCase{"x = ? and y is null",
-                  {{"x", tkWord}, {"=", tkSymbol}, {"?", tkSymbol}, {"and", tkKeyword},
-                   {"y", tkWord}, {"is", tkKeyword}, {"null", tkKeyword}}}));
+                  {{"x", tkWord},
+                   {"=", tkSymbol},
+                   {"?", tkSymbol},
+                   {"and", tkKeyword},
+                   {"y", tkWord},
+                   {"is", tkKeyword},
+                   {"null", tkKeyword}}}));
 
 TEST(SQLiteStatementAnalyserTest, SectionsAndJoins) {
   Ref<IDbTokenizer> tokenizer(new TDbSQLiteTokenizer);
@@ -64,8 +88,8 @@ TEST(SQLiteStatementAnalyserTest, SectionsAndJoins) {
   std::vector<std::string> names;
   for (int i = 0; i < sections->Count(); ++i)
     names.push_back(static_cast<TDbStatementSection*>(sections->Items(i))->Name);
-  EXPECT_EQ(names, (std::vector<std::string>{"SELECT", "FROM", "WHERE", "ORDER*BY", "LIMIT",
-                                             "OFFSET"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"SELECT", "FROM", "WHERE", "ORDER*BY", "LIMIT", "OFFSET"}));
   Ref<IDbSelectSchema> schema = analyser->SelectSchemaFromSql(tokenizer, sql);
   ASSERT_TRUE(schema);
   ASSERT_EQ(schema->TableCount(), 3);

@@ -1,0 +1,463 @@
+// The SQLite driver judged by the engine's own C library in the same
+// process: rows written by the library (as any other program writes them)
+// read through every getter on the native and on the cached result agree
+// with what the library reads; what the driver writes the library reads
+// as the same values; files of earlier versions of the driver (cp1250
+// texts, coded binary texts) still read; and editing one of two rows that
+// differ only beyond a type's lossy point changes that row or nothing.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/components/connection.h"
+#include "db/components/query.h"
+#include "db/dbc/sql_exception.h"
+#include "platform/data/field.h"
+#include "platform/rtl/code_page.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+#include "tests/db/drivers/sqlite/sqlite_fixture.h"
+
+namespace {
+
+// Czech text of 53 letters and blanks (cp1250, the layer's text).
+const std::string kCzech = "Příliš žluťoučký kůň úpěl ďábelské ódy ĚŠČŘŽÝÁÍÉŮÚŤĎŇ";
+
+// A statement of the judge, finalized however the case ends.
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using TJudgeStatement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+// The database file as another program of the engine sees it.
+class Judge {
+ public:
+  explicit Judge(const std::string& file) {
+    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) throw Exception("judge: cannot open");
+    sqlite3_busy_timeout(db_, 10000);
+  }
+  ~Judge() { sqlite3_close_v2(db_); }
+  Judge(const Judge&) = delete;
+  Judge& operator=(const Judge&) = delete;
+
+  void Exec(const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+      const std::string message = error ? error : "?";
+      sqlite3_free(error);
+      throw Exception("judge: " + message + " in " + sql);
+    }
+  }
+  // Runs `sql` with one parameter bound by `bind`.
+  void Insert(const std::string& sql, const std::function<int(sqlite3_stmt*)>& bind) {
+    TJudgeStatement statement = Prepare(sql);
+    const int bound = bind(statement.get());
+    if (bound != SQLITE_OK || sqlite3_step(statement.get()) != SQLITE_DONE)
+      throw Exception("judge: insert failed");
+  }
+  TJudgeStatement Prepare(const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+      throw Exception(std::string("judge: ") + sqlite3_errmsg(db_));
+    return TJudgeStatement(statement);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+using TBind = std::function<int(sqlite3_stmt*)>;
+
+TBind Int64(int64_t value) {
+  return [value](sqlite3_stmt* s) { return sqlite3_bind_int64(s, 1, value); };
+}
+TBind Double(double value) {
+  return [value](sqlite3_stmt* s) { return sqlite3_bind_double(s, 1, value); };
+}
+// A text of the file (UTF-8).
+TBind Text(const std::string& utf8) {
+  return [utf8](sqlite3_stmt* s) {
+    return sqlite3_bind_text(s, 1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+  };
+}
+TBind Blob(const std::string& bytes) {
+  return [bytes](sqlite3_stmt* s) {
+    // A pointer that is never null: an empty blob, not NULL.
+    return sqlite3_bind_blob(s, 1, bytes.data() ? bytes.data() : "", static_cast<int>(bytes.size()),
+                             SQLITE_TRANSIENT);
+  };
+}
+TBind Null() {
+  return [](sqlite3_stmt* s) { return sqlite3_bind_null(s, 1); };
+}
+
+std::string EveryByte() {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  return bytes;
+}
+
+std::string Megabyte() {
+  std::string bytes(1 << 20, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919) >> 3);
+  return bytes;
+}
+
+// Whether two doubles are the same value (signed zeros told apart).
+bool SameDouble(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return a == b && std::signbit(a) == std::signbit(b);
+}
+
+// A getter of a narrower type: the value where the type holds it, else an
+// error (never another value).
+template <typename T, typename Getter>
+void ExpectNarrow(Getter get, int64_t value, const char* name) {
+  if (value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max()) {
+    EXPECT_EQ(static_cast<int64_t>(get()), value) << name;
+  } else {
+    EXPECT_THROW(get(), EDbSQLException) << name << " of " << value;
+  }
+}
+
+// A time text without the zeros that end its fraction (and without a
+// fraction of zero): "10:00:00.500000" and "10:00:00.5" are one value.
+std::string TrimFraction(std::string text) {
+  const size_t point = text.rfind('.');
+  if (point == std::string::npos || text.find(':') == std::string::npos || point < text.find(':'))
+    return text;
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+// Every getter that applies to the value the judge reads agrees with it.
+void Agree(IDbResultSet& rs, sqlite3_stmt* judge) {
+  const int kind = sqlite3_column_type(judge, 1);
+  EXPECT_EQ(rs.IsNull(2), kind == SQLITE_NULL);
+  switch (kind) {
+    case SQLITE_NULL:
+      EXPECT_EQ(rs.GetString(2), "");
+      EXPECT_TRUE(rs.WasNull());
+      break;
+    case SQLITE_INTEGER: {
+      const int64_t value = sqlite3_column_int64(judge, 1);
+      EXPECT_EQ(rs.GetLong(2), value);
+      EXPECT_EQ(rs.GetString(2), std::to_string(value));
+      ExpectNarrow<int32_t>([&] { return rs.GetInt(2); }, value, "GetInt");
+      ExpectNarrow<int16_t>([&] { return rs.GetShort(2); }, value, "GetShort");
+      ExpectNarrow<int8_t>([&] { return rs.GetByte(2); }, value, "GetByte");
+      EXPECT_EQ(rs.GetDouble(2), static_cast<double>(value));
+      EXPECT_EQ(rs.GetBigDecimal(2), static_cast<long double>(value));
+      break;
+    }
+    case SQLITE_FLOAT: {
+      const double value = sqlite3_column_double(judge, 1);
+      EXPECT_TRUE(SameDouble(rs.GetDouble(2), value)) << rs.GetDouble(2) << " " << value;
+      EXPECT_TRUE(SameDouble(static_cast<double>(rs.GetBigDecimal(2)), value))
+          << static_cast<double>(rs.GetBigDecimal(2)) << " " << value;
+      if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
+        EXPECT_THROW(rs.GetFloat(2), EDbSQLException);
+      } else {
+        EXPECT_TRUE(SameDouble(rs.GetFloat(2), static_cast<float>(value)));
+      }
+      // The text reads back as the same double.
+      const std::string text = rs.GetString(2);
+      EXPECT_TRUE(SameDouble(std::strtod(text.c_str(), nullptr), value)) << text;
+      break;
+    }
+    case SQLITE_TEXT: {
+      const std::string utf8(reinterpret_cast<const char*>(sqlite3_column_text(judge, 1)),
+                             static_cast<size_t>(sqlite3_column_bytes(judge, 1)));
+      const TDbSQLType type = rs.GetMetadata()->GetColumnType(2);
+      if (type == stTime || type == stTimestamp) {
+        // The cache holds the moment: its text has the column's digits.
+        EXPECT_EQ(TrimFraction(rs.GetString(2)), TrimFraction(utf8));
+      } else {
+        EXPECT_EQ(rs.GetString(2), Utf8ToCp1250(utf8));
+      }
+      break;
+    }
+    case SQLITE_BLOB: {
+      const auto* data = static_cast<const char*>(sqlite3_column_blob(judge, 1));
+      const std::string bytes(data ? data : "",
+                              static_cast<size_t>(sqlite3_column_bytes(judge, 1)));
+      EXPECT_EQ(BytesToString(rs.GetBytes(2)), bytes);
+      if (rs.GetMetadata()->GetColumnType(2) == stBinaryStream) {
+        EXPECT_EQ(rs.GetBlob(2)->GetString(), bytes);
+      }
+      EXPECT_FALSE(rs.WasNull());
+      break;
+    }
+  }
+}
+
+class SQLiteJudgeTest : public SQLiteFixture {
+ protected:
+  void SetUp() override {
+    SQLiteFixture::SetUp();
+    Connection = Connect();
+    Engine = std::make_unique<Judge>(File());
+  }
+  void TearDown() override {
+    Engine.reset();
+    Connection = nullptr;
+    SQLiteFixture::TearDown();
+  }
+  // A query's result: native (forward-only) or cached (scrollable).
+  Ref<IDbResultSet> Open(const std::string& sql, bool cached) {
+    Ref<IDbStatement> statement = Connection->CreateStatement();
+    statement->SetResultSetType(cached ? rkScrollInsensitive : rkForwardOnly);
+    if (cached) statement->SetResultSetConcurrency(raUpdatable);
+    return statement->ExecuteQuery(sql);
+  }
+
+  Ref<IDbConnection> Connection;
+  std::unique_ptr<Judge> Engine;
+};
+
+// Values the library writes, in columns of each declared type, read by
+// every getter on both paths as the library reads them.
+TEST_F(SQLiteJudgeTest, EveryGetterAgreesWithTheEnginesLibrary) {
+  const int64_t kMin = std::numeric_limits<int64_t>::min();
+  const int64_t kMax = std::numeric_limits<int64_t>::max();
+  const int64_t k53 = int64_t{1} << 53;
+  const double kInf = std::numeric_limits<double>::infinity();
+  const std::vector<TBind> wide = {
+      Int64(kMin), Int64(kMax), Int64(k53 + 1), Int64(-k53 - 1), Int64(INT32_MIN - int64_t{1}),
+      Int64(0),    Null()};
+  const std::vector<TBind> doubles = {
+      Double(std::nan("")), Double(kInf),       Double(-kInf),  Double(-0.0),
+      Double(0.1 + 0.2),    Double(0.1),        Double(5e-324), Double(1.7976931348623157e308),
+      Double(-2.5),         Double(1e15 + 0.5), Null()};
+  struct Column {
+    const char* Type;
+    std::vector<TBind> Values;
+  };
+  const Column columns[] = {
+      {"INTEGER", wide},
+      {"BIGINT", wide},
+      {"INT", {Int64(INT32_MIN), Int64(INT32_MAX), Int64(-1)}},
+      {"SMALLINT", {Int64(INT16_MIN), Int64(INT16_MAX)}},
+      {"TINYINT", {Int64(INT8_MIN), Int64(INT8_MAX)}},
+      // The engine keeps a whole number that fits as an integer, anything
+      // else as a double.
+      {"NUMERIC",
+       {Text("0.5"), Text("12345678901234567890"), Text("9223372036854775807"), Text("-0.25"),
+        Int64(k53 + 1), Null()}},
+      {"DECIMAL(30,15)",
+       {Text("123456789012345.123456789012345"), Int64(kMin), Text("0.1"), Null()}},
+      {"DOUBLE", doubles},
+      {"REAL", doubles},
+      {"TEXT", {Text(Cp1250ToUtf8(kCzech)), Text(""), Text("100% %0"), Null()}},
+      {"VARCHAR(60)", {Text(Cp1250ToUtf8(kCzech)), Text("it's")}},
+      {"TIMESTAMP",
+       {Text("2005-03-15 10:00:00.5"), Text("9999-12-31 23:59:59.999999"),
+        Text("2005-03-15 10:00:00")}},
+      {"TIME", {Text("10:00:00.123456"), Text("23:59:59.999")}},
+      {"BLOB",
+       {Blob(""), Blob(EveryByte()), Blob(Megabyte()), Blob(std::string("%0%%\0", 5)),
+        Blob(Cp1250ToUtf8(kCzech)), Null()}},
+      {"VARBINARY(300)", {Blob(EveryByte()), Blob("")}},
+  };
+  int n = 0;
+  for (const Column& column : columns) {
+    const std::string table = "jv" + std::to_string(++n);
+    Engine->Exec("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, v " + column.Type + ")");
+    for (const TBind& bind : column.Values)
+      Engine->Insert("INSERT INTO " + table + " (v) VALUES (?)", bind);
+    const std::string select = "SELECT id, v FROM " + table + " ORDER BY id";
+    for (bool cached : {false, true}) {
+      SCOPED_TRACE(std::string(column.Type) + (cached ? ", cached" : ", native"));
+      Ref<IDbResultSet> rs = Open(select, cached);
+      TJudgeStatement judge = Engine->Prepare(select);
+      size_t row = 0;
+      while (sqlite3_step(judge.get()) == SQLITE_ROW) {
+        SCOPED_TRACE("row " + std::to_string(++row));
+        ASSERT_TRUE(rs->Next());
+        Agree(*rs, judge.get());
+      }
+      EXPECT_EQ(row, column.Values.size());
+      EXPECT_FALSE(rs->Next());
+    }
+  }
+}
+
+// Czech text in the file's UTF-8 reads as its 53 letters and blanks; what
+// the driver writes, the library reads as UTF-8 and blobs byte for byte.
+TEST_F(SQLiteJudgeTest, TextsAreTheFilesUtf8AndBlobsTheirBytes) {
+  ASSERT_EQ(kCzech.size(), 53u);
+  Exec(Connection, {"CREATE TABLE w (id INTEGER PRIMARY KEY, tx TEXT, bl BLOB)"});
+  Ref<IDbPreparedStatement> insert =
+      Connection->PrepareStatement("INSERT INTO w (tx, bl) VALUES (?, ?)");
+  const std::string bytes = EveryByte();
+  insert->SetString(1, kCzech);
+  insert->SetBytes(2, StringToBytes(bytes));
+  EXPECT_EQ(insert->ExecuteUpdatePrepared(), 1);
+  // A literal in the SQL text is converted too.
+  Exec(Connection, {"INSERT INTO w (tx) VALUES ('Čáp')"});
+
+  TJudgeStatement judged = Engine->Prepare("SELECT tx, typeof(bl), bl FROM w ORDER BY id");
+  sqlite3_stmt* judge = judged.get();
+  ASSERT_EQ(sqlite3_step(judge), SQLITE_ROW);
+  EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(judge, 0)), Cp1250ToUtf8(kCzech));
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(judge, 1)), "blob");
+  ASSERT_EQ(sqlite3_column_bytes(judge, 2), 256);
+  EXPECT_EQ(std::memcmp(sqlite3_column_blob(judge, 2), bytes.data(), 256), 0);
+  ASSERT_EQ(sqlite3_step(judge), SQLITE_ROW);
+  EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(judge, 0)), Cp1250ToUtf8("Čáp"));
+  judged.reset();
+
+  // And the driver reads back its own, on both paths, and finds the row by
+  // its text.
+  for (bool cached : {false, true}) {
+    Ref<IDbResultSet> rs = Open("SELECT id, tx, bl FROM w WHERE tx = '" + kCzech + "'", cached);
+    ASSERT_TRUE(rs->Next());
+    EXPECT_EQ(rs->GetString(2), kCzech);
+    EXPECT_EQ(rs->GetString(2).size(), 53u);
+    EXPECT_EQ(BytesToString(rs->GetBytes(3)), bytes);
+  }
+  // Names of the file are converted as well.
+  Engine->Exec(Cp1250ToUtf8("CREATE TABLE n (\"čítač\" INT)"));
+  Ref<IDbResultSet> rs = Open("SELECT * FROM n", false);
+  EXPECT_EQ(rs->GetMetadata()->GetColumnLabel(1), "čítač");
+}
+
+// Files written by earlier versions of the driver: texts in cp1250 bytes
+// (not well-formed UTF-8) and binary values coded as texts ("%0" for a
+// zero byte, "%%" for "%") read as they were written.
+TEST_F(SQLiteJudgeTest, FilesOfEarlierVersionsStillRead) {
+  Engine->Exec("CREATE TABLE old (id INTEGER PRIMARY KEY, tx VARCHAR(60), bl BLOB)");
+  TJudgeStatement insert = Engine->Prepare("INSERT INTO old (tx, bl) VALUES (?, ?)");
+  // The raw cp1250 bytes, as the driver used to hand its texts over.
+  sqlite3_bind_text(insert.get(), 1, kCzech.data(), static_cast<int>(kCzech.size()),
+                    SQLITE_TRANSIENT);
+  sqlite3_bind_text(insert.get(), 2, "a%0b%%c\x9a", -1, SQLITE_TRANSIENT);
+  ASSERT_EQ(sqlite3_step(insert.get()), SQLITE_DONE);
+  insert.reset();
+  for (bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cached" : "native");
+    Ref<IDbResultSet> rs = Open("SELECT id, tx, bl FROM old", cached);
+    ASSERT_TRUE(rs->Next());
+    EXPECT_EQ(rs->GetString(2), kCzech);
+    EXPECT_EQ(BytesToString(rs->GetBytes(3)), std::string("a\0b%c\x9a", 6));
+    EXPECT_EQ(rs->GetBlob(3)->GetString(), std::string("a\0b%c\x9a", 6));
+  }
+}
+
+// The text of a time or moment keeps its fraction of a second, on both
+// paths, and the value holds it.
+TEST_F(SQLiteJudgeTest, TimeTextsKeepTheirFraction) {
+  Exec(Connection, {"CREATE TABLE f (id INTEGER PRIMARY KEY, t TIME, ts TIMESTAMP)"});
+  Ref<IDbPreparedStatement> insert =
+      Connection->PrepareStatement("INSERT INTO f (t, ts) VALUES (?, ?)");
+  const TDateTime time = EncodeTime(10, 11, 12, 500);
+  const TDateTime moment = EncodeDate(2005, 3, 15) + EncodeTime(10, 0, 0, 250);
+  insert->SetTime(1, time);
+  insert->SetTimestamp(2, moment);
+  insert->ExecuteUpdatePrepared();
+  for (bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cached" : "native");
+    Ref<IDbResultSet> rs = Open("SELECT id, t, ts FROM f", cached);
+    ASSERT_TRUE(rs->Next());
+    EXPECT_EQ(rs->GetString(2).substr(0, 12), "10:11:12.500");
+    EXPECT_EQ(rs->GetString(3).substr(0, 23), "2005-03-15 10:00:00.250");
+    EXPECT_NEAR(rs->GetTime(2), time, 1e-10);
+    EXPECT_NEAR(rs->GetTimestamp(3), moment, 1e-9);
+  }
+}
+
+// Two rows that differ only beyond a type's lossy point, written by the
+// library: editing the second through the cached result set or through the
+// updatable dataset changes the second and nothing else, or is refused and
+// changes nothing; with the column as the table's key as well.
+TEST_F(SQLiteJudgeTest, RowPairsEditTheSecondRowOrNone) {
+  const int64_t k53 = int64_t{1} << 53;
+  struct Pair {
+    const char* Name;
+    const char* Type;
+    TBind First;
+    TBind Second;
+  };
+  const Pair pairs[] = {
+      {"integer 2^53", "INTEGER", Int64(k53), Int64(k53 + 1)},
+      {"bigint maximum", "BIGINT", Int64(INT64_MAX - 1), Int64(INT64_MAX)},
+      {"numeric 2^53", "NUMERIC", Int64(k53), Int64(k53 + 1)},
+      {"double digits", "DOUBLE", Double(0.1), Double(0.10000000000000002)},
+      {"timestamp fraction", "TIMESTAMP", Text("2005-03-15 10:00:00"),
+       Text("2005-03-15 10:00:00.5")},
+      {"time fraction", "TIME", Text("10:00:00"), Text("10:00:00.000001")},
+      {"czech text", "VARCHAR(60)", Text(Cp1250ToUtf8(kCzech)), Text(Cp1250ToUtf8(kCzech + "."))},
+  };
+  enum Path { kResultSet, kDataset };
+  int n = 0;
+  for (const Pair& pair : pairs) {
+    for (Path path : {kResultSet, kDataset}) {
+      for (bool key : {false, true}) {
+        SCOPED_TRACE(std::string(pair.Name) + (path == kDataset ? ", dataset" : ", result set") +
+                     (key ? ", key" : ""));
+        // The dataset's fields hold decimals as doubles, which cannot tell
+        // these two apart: left to the dataset.
+        if (path == kDataset && std::string(pair.Type) == "NUMERIC") continue;
+        const std::string table = "jp" + std::to_string(++n);
+        Engine->Exec("CREATE TABLE " + table + " (v " + pair.Type + (key ? " PRIMARY KEY" : "") +
+                     ", note VARCHAR(10))");
+        Engine->Insert("INSERT INTO " + table + " (v, note) VALUES (?, 'x')", pair.First);
+        Engine->Insert("INSERT INTO " + table + " (v, note) VALUES (?, 'x')", pair.Second);
+        // What the library reads of each row before.
+        auto rows = [&] {
+          std::vector<std::string> seen;
+          TJudgeStatement s =
+              Engine->Prepare("SELECT rowid, quote(v), note FROM " + table + " ORDER BY rowid");
+          while (sqlite3_step(s.get()) == SQLITE_ROW)
+            seen.push_back(
+                std::string(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1))) + " " +
+                reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 2)));
+          return seen;
+        };
+        const std::vector<std::string> before = rows();
+        ASSERT_EQ(before.size(), 2u);
+        const std::string select = "SELECT v, note FROM " + table + " ORDER BY rowid";
+        std::string error;
+        try {
+          if (path == kResultSet) {
+            Ref<IDbResultSet> rs = Open(select, true);
+            ASSERT_TRUE(rs->Next());
+            ASSERT_TRUE(rs->Next());
+            rs->UpdateString(2, "y");
+            rs->UpdateRow();
+          } else {
+            TDbConnection connection(nullptr);
+            connection.SetProtocol("sqlite");
+            connection.SetDatabase(File());
+            TDbQuery query(nullptr);
+            query.SetConnection(&connection);
+            query.SQL()->SetText(select);
+            query.Open();
+            query.Next();
+            query.Edit();
+            query.FieldByName("note")->SetAsString("y");
+            query.Post();
+          }
+        } catch (const Exception& e) {
+          error = e.Message().empty() ? "(no message)" : e.Message();
+        }
+        std::vector<std::string> expected = before;
+        if (error.empty()) expected[1] = expected[1].substr(0, expected[1].size() - 1) + "y";
+        EXPECT_EQ(rows(), expected) << error;
+        // None of these pairs needs refusing: the driver holds both exactly.
+        EXPECT_EQ(error, "");
+      }
+    }
+  }
+}
+
+}  // namespace
