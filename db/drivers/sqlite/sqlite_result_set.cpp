@@ -15,6 +15,7 @@
 #include "db/drivers/kit/timestamp_text.h"
 #include "db/drivers/sqlite/sqlite_result_set_metadata.h"
 #include "db/drivers/sqlite/sqlite_utils.h"
+#include "platform/rtl/code_page.h"
 #include "platform/rtl/format.h"
 
 namespace {
@@ -106,13 +107,13 @@ void TDbSQLiteResultSet::TakeRow(const char** values) {
     const char* value = values[i];
     if (!value || BinaryColumns[static_cast<size_t>(i)] || IsAsciiText(value)) continue;
     const std::string_view text(value);
-    if (!IsSQLiteUtf8Text(text)) continue;
+    if (!IsValidUtf8(text)) continue;
     if (!converted) {
       converted = true;
       LayerValues.assign(values, values + ColumnCount);
       LayerTexts.resize(static_cast<size_t>(ColumnCount));
     }
-    LayerTexts[static_cast<size_t>(i)] = SQLiteTextToLayer(text);
+    LayerTexts[static_cast<size_t>(i)] = Utf8ToCp1250(text);
     LayerValues[static_cast<size_t>(i)] = LayerTexts[static_cast<size_t>(i)].c_str();
   }
   if (converted) RowValues = LayerValues.data();
