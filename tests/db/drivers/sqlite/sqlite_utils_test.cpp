@@ -69,6 +69,24 @@ TEST(SQLiteUtilsTest, BinaryLiteralsRoundTrip) {
   }
 }
 
+// The layer's text reaches the file as UTF-8 and comes back byte for byte,
+// every byte value included; a text that is not UTF-8 (an earlier version
+// of the driver stored cp1250 bytes) is taken as the layer's text.
+TEST(SQLiteUtilsTest, TextsBetweenTheLayerAndTheFile) {
+  std::string every;
+  for (int i = 1; i < 256; ++i) every += static_cast<char>(i);
+  const std::string czech = "Příliš žluťoučký kůň";
+  for (const std::string& text : {every, czech, std::string("plain")}) {
+    EXPECT_TRUE(text == "plain" || IsSQLiteUtf8Text(SQLiteSqlText(text)));
+    EXPECT_EQ(SQLiteTextToLayer(SQLiteSqlText(text)), text);
+  }
+  EXPECT_FALSE(IsSQLiteUtf8Text(czech));
+  EXPECT_EQ(SQLiteTextToLayer(czech), czech);
+  EXPECT_EQ(SQLiteSqlText("SELECT 'Č'"), "SELECT '\xc4\x8c'");
+  EXPECT_EQ(SQLiteBlobLiteral(std::string("\0\xff%'", 4)), "X'00ff2527'");
+  EXPECT_EQ(SQLiteBlobLiteral(""), "X''");
+}
+
 TEST(SQLiteUtilsTest, DefaultExpressions) {
   EXPECT_EQ(SQLiteDefaultExpression("7"), "7");
   EXPECT_EQ(SQLiteDefaultExpression("'it''s'"), "'it''s'");
