@@ -52,6 +52,9 @@ Form1 : TForm1 {
   dsSmes : TDataSource { DataSet = smes }
   dsOsivo : TDataSource { DataSet = osivo }
   dsCenosivo : TDataSource { DataSet = cenosivo }
+  // The program's look for the dialogs that take it from their owner form:
+  // the dataset search dialog reads it when it opens.
+  scThemeManager1 : TscThemeManager { UIStyle = MacOS }
 
   // The skinned frame: its own title bar and border in the MacOS look,
   // handed on to every skinned control below.

@@ -1,7 +1,12 @@
 #pragma once
 // The program's other forms, created at start in their fixed order after
-// the main form. Each is an empty, hidden form of its class and name until
-// its own contents are built.
+// the main form, each under its name. The output form, the busy window and
+// the order-entry dialog are the working forms. The offer report, the two
+// price lists and the extra-text dialog stay empty, hidden forms that only
+// hold their place and name: the reports that print are components of the
+// main form's commands (`TOfferReport`, offer_report.h, and
+// `TPriceListReport`, price_list_report.h), and the extra-text dialog is
+// made for each offer that asks for it (offer_builder.cpp).
 //
 // User-interface thread only.
 
@@ -9,7 +14,7 @@
 #include "app/order_entry.h"
 #include "platform/gui/form.h"
 
-// Offer report.
+// Offer report's place (the report: `TOfferReport`).
 class TBandReport1 : public TForm {
  public:
   explicit TBandReport1(TComponent* AOwner);
@@ -18,7 +23,7 @@ class TBandReport1 : public TForm {
 class TForm6;
 // Busy window (busy_window.h).
 class Tpracuji;
-// Price-list reports.
+// Price lists' places (the reports: `TPriceListReport`).
 class Ttisk : public TForm {
  public:
   explicit Ttisk(TComponent* AOwner);
@@ -27,7 +32,7 @@ class Ttiskjc : public TForm {
  public:
   explicit Ttiskjc(TComponent* AOwner);
 };
-// Extra-text dialog of offers.
+// Extra-text dialog's place (the dialog is made for each offer).
 class Tdtext : public TForm {
  public:
   explicit Tdtext(TComponent* AOwner);

@@ -21,6 +21,11 @@
 #include "ui/skin/skin_form.h"
 #include "ui/skin/skin_list_box.h"
 #include "ui/skin/theme_manager.h"
+#include "util/unit_versions.h"
+
+// This unit's version record, registered while the program runs.
+const TUnitVersionInfo kDbSearchUnitVersion{"util/db_search.cpp", MX_VERSION, "", "util"};
+const TUnitVersionRegistration kDbSearchUnitRegistration(kDbSearchUnitVersion);
 
 // --- TDBSearch ---------------------------------------------------------------
 

@@ -8,8 +8,13 @@
 #include "platform/rtl/text.h"
 #include "util/helpers.h"
 #include "util/text_utils.h"
+#include "util/unit_versions.h"
 #include "util/window_hook.h"
 #include "util/window_utils.h"
+
+// This unit's version record, registered while the program runs.
+const TUnitVersionInfo kFormPlacementUnitVersion{"util/form_placement.cpp", MX_VERSION, "", "util"};
+const TUnitVersionRegistration kFormPlacementUnitRegistration(kFormPlacementUnitVersion);
 
 namespace {
 

@@ -5,6 +5,11 @@
 #include "util/helpers.h"
 #include "util/props_storage.h"
 #include "util/text_utils.h"
+#include "util/unit_versions.h"
+
+// This unit's version record, registered while the program runs.
+const TUnitVersionInfo kFormStorageUnitVersion{"util/form_storage.cpp", MX_VERSION, "", "util"};
+const TUnitVersionRegistration kFormStorageUnitRegistration(kFormStorageUnitVersion);
 
 // --- TStoredValue -------------------------------------------------------------------------------
 

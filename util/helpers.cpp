@@ -15,6 +15,11 @@
 #include "platform/rtl/paths.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
+#include "util/unit_versions.h"
+
+// This unit's version record, registered while the program runs.
+const TUnitVersionInfo kHelpersUnitVersion{"util/helpers.cpp", MX_VERSION, "", "util"};
+const TUnitVersionRegistration kHelpersUnitRegistration(kHelpersUnitVersion);
 
 // --- Texts and separated lists -------------------------------------------------
 

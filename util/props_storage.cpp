@@ -9,6 +9,11 @@
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/text.h"
 #include "util/text_utils.h"
+#include "util/unit_versions.h"
+
+// This unit's version record, registered while the program runs.
+const TUnitVersionInfo kPropsStorageUnitVersion{"util/props_storage.cpp", MX_VERSION, "", "util"};
+const TUnitVersionRegistration kPropsStorageUnitRegistration(kPropsStorageUnitVersion);
 
 namespace {
 

@@ -5,6 +5,12 @@
 #include "platform/os/process_list.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/text.h"
+#include "util/unit_versions.h"
+
+// This unit's version record, registered while the program runs.
+const TUnitVersionInfo kRunningProcessesUnitVersion{"util/running_processes.cpp", MX_VERSION, "",
+                                                    "util"};
+const TUnitVersionRegistration kRunningProcessesUnitRegistration(kRunningProcessesUnitVersion);
 
 TWindowsVersion ClassifyVersionFacts(const TWindowsVersionFacts& Facts) {
   std::string sp = Trim(Facts.ServicePack);

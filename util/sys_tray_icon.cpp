@@ -11,6 +11,11 @@
 #include "platform/gui/shell_tray.h"
 #include "platform/gui/timer.h"
 #include "platform/gui/window_system.h"
+#include "util/unit_versions.h"
+
+// This unit's version record, registered while the program runs.
+const TUnitVersionInfo kSysTrayIconUnitVersion{"util/sys_tray_icon.cpp", MX_VERSION, "", "util"};
+const TUnitVersionRegistration kSysTrayIconUnitRegistration(kSysTrayIconUnitVersion);
 
 namespace {
 

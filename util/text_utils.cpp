@@ -1,6 +1,11 @@
 #include "util/text_utils.h"
 
 #include "platform/rtl/text.h"
+#include "util/unit_versions.h"
+
+// This unit's version record, registered while the program runs.
+const TUnitVersionInfo kTextUtilsUnitVersion{"util/text_utils.cpp", MX_VERSION, "", "util"};
+const TUnitVersionRegistration kTextUtilsUnitRegistration(kTextUtilsUnitVersion);
 
 std::string ReplaceSubstring(std::string_view S, std::string_view Old, std::string_view New) {
   return StringReplace(S, Old, New, rfReplaceAll);

@@ -7,6 +7,10 @@
 #include "platform/os/file_info.h"
 #include "platform/rtl/paths.h"
 
+// This unit's version record, registered while the program runs.
+const TUnitVersionInfo kUnitVersionsUnitVersion{"util/unit_versions.cpp", MX_VERSION, "", "util"};
+const TUnitVersionRegistration kUnitVersionsUnitRegistration(kUnitVersionsUnitVersion);
+
 void TUnitVersioningModule::Add(const TUnitVersionInfo* Info) {
   for (const auto& v : versions_)
     if (v->Info() == Info) return;
@@ -70,6 +74,21 @@ void RegisterVersionRecord(std::uintptr_t Instance, const TUnitVersionInfo& Reco
 
 void UnregisterVersionModule(std::uintptr_t Instance) {
   GetVersionRegistry().UnregisterModule(Instance);
+}
+
+TUnitVersionRegistration::TUnitVersionRegistration(const TUnitVersionInfo& Record,
+                                                   std::uintptr_t Instance)
+    : instance_(Instance) {
+  RegisterVersionRecord(Instance, Record);
+}
+
+// The module's records go with the first unit that leaves; the others
+// find nothing left to remove. Failures at shut-down are swallowed.
+TUnitVersionRegistration::~TUnitVersionRegistration() {
+  try {
+    UnregisterVersionModule(instance_);
+  } catch (...) {
+  }
 }
 
 std::string GetModulePathText(std::uintptr_t Module) {

@@ -90,6 +90,20 @@ TUnitVersioning& GetVersionRegistry();
 void RegisterVersionRecord(std::uintptr_t Instance, const TUnitVersionInfo& Record);
 void UnregisterVersionModule(std::uintptr_t Instance);
 
+// A unit's record in the process's registry for as long as the program
+// runs: each unit of the library keeps one at namespace scope, so its
+// record is there from start-up and its module leaves with the program.
+class TUnitVersionRegistration {
+ public:
+  explicit TUnitVersionRegistration(const TUnitVersionInfo& Record, std::uintptr_t Instance = 0);
+  ~TUnitVersionRegistration();
+  TUnitVersionRegistration(const TUnitVersionRegistration&) = delete;
+  TUnitVersionRegistration& operator=(const TUnitVersionRegistration&) = delete;
+
+ private:
+  std::uintptr_t instance_;
+};
+
 // The file name of a module (a system path): the program for 0, else the
 // library that holds the address; "" when none does.
 std::string GetModulePathText(std::uintptr_t Module);

@@ -5,7 +5,12 @@
 #include "platform/gui/gui_classes.h"
 #include "util/form_storage.h"
 #include "util/helpers.h"
+#include "util/unit_versions.h"
 #include "util/window_hook.h"
+
+// This unit's version record, registered while the program runs.
+const TUnitVersionInfo kUtilClassesUnitVersion{"util/util_classes.cpp", MX_VERSION, "", "util"};
+const TUnitVersionRegistration kUtilClassesUnitRegistration(kUtilClassesUnitVersion);
 
 namespace {
 

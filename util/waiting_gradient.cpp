@@ -6,6 +6,12 @@
 #include "platform/gui/canvas.h"
 #include "platform/gui/window_system.h"
 #include "platform/rtl/arithmetic.h"
+#include "util/unit_versions.h"
+
+// This unit's version record, registered while the program runs.
+const TUnitVersionInfo kWaitingGradientUnitVersion{"util/waiting_gradient.cpp", MX_VERSION, "",
+                                                   "util"};
+const TUnitVersionRegistration kWaitingGradientUnitRegistration(kWaitingGradientUnitVersion);
 
 // --- The drawing thread ---------------------------------------------------------------
 
@@ -96,7 +102,7 @@ void TImageDrawThread::Execute() {
 
 // --- The band ---------------------------------------------------------------------------
 
-TWaitingGradient::TWaitingGradient(TComponent* AOwner) : TGraphicControl(AOwner) {
+TWaitingGradient::TWaitingGradient(TComponent* AOwner) : TExGraphicControl(AOwner) {
   SetParentColor(true);
   SetBounds(Left(), Top(), 100, 10);
   source_ = {0, 0, gradientWidth_, Height()};
@@ -203,10 +209,10 @@ void TWaitingGradient::Resize() {
   source_ = {0, 0, gradientWidth_, Height()};
   target_ = {0, 0, gradientWidth_, Height()};
   BuildBand();
-  TGraphicControl::Resize();
+  TExGraphicControl::Resize();
 }
 
 void TWaitingGradient::Loaded() {
-  TGraphicControl::Loaded();
+  TExGraphicControl::Loaded();
   BuildBand();
 }

@@ -22,7 +22,7 @@
 
 #include "platform/gui/bitmap.h"
 #include "platform/gui/colors.h"
-#include "platform/gui/graphic_control.h"
+#include "util/ex_graphic_control.h"
 
 class TImageDrawThread {
  public:
@@ -49,7 +49,7 @@ class TImageDrawThread {
   std::thread thread_;
 };
 
-class TWaitingGradient : public TGraphicControl {
+class TWaitingGradient : public TExGraphicControl {
  public:
   explicit TWaitingGradient(TComponent* AOwner);
   ~TWaitingGradient() override;

@@ -4,6 +4,11 @@
 
 #include "platform/gui/application.h"
 #include "platform/gui/form.h"
+#include "util/unit_versions.h"
+
+// This unit's version record, registered while the program runs.
+const TUnitVersionInfo kWindowHookUnitVersion{"util/window_hook.cpp", MX_VERSION, "", "util"};
+const TUnitVersionRegistration kWindowHookUnitRegistration(kWindowHookUnitVersion);
 
 // --- The process's hook list ----------------------------------------------------------
 

@@ -1,6 +1,11 @@
 #include "util/window_utils.h"
 
 #include "platform/gui/application.h"
+#include "util/unit_versions.h"
+
+// This unit's version record, registered while the program runs.
+const TUnitVersionInfo kWindowUtilsUnitVersion{"util/window_utils.cpp", MX_VERSION, "", "util"};
+const TUnitVersionRegistration kWindowUtilsUnitRegistration(kWindowUtilsUnitVersion);
 
 namespace {
 

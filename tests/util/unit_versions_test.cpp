@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/rtl/paths.h"
 
 namespace {
@@ -30,10 +34,28 @@ TEST(UnitVersions, RecordsPerModuleOnceEach) {
   EXPECT_EQ(registry.ModuleInstance(0), 0x1000u);
   EXPECT_EQ(released, std::vector<std::uintptr_t>{0});
 
-  // The process's registry.
-  RegisterVersionRecord(0, kFirst);
-  EXPECT_GE(GetVersionRegistry().ModuleCount(), 1);
-  UnregisterVersionModule(0);
+  // The process's registry, with a module of its own beside the program's.
+  constexpr std::uintptr_t kLibrary = 0x2000;
+  const int before = GetVersionRegistry().ModuleCount();
+  RegisterVersionRecord(kLibrary, kFirst);
+  EXPECT_EQ(GetVersionRegistry().ModuleCount(), before + 1);
+  UnregisterVersionModule(kLibrary);
+  EXPECT_EQ(GetVersionRegistry().ModuleCount(), before);
+}
+
+// The library's units are in the process's registry from start-up, under
+// the program's module, each once.
+TEST(UnitVersions, LibraryUnitsRegisterAtStartUp) {
+  TUnitVersioning& registry = GetVersionRegistry();
+  std::vector<std::string> units;
+  for (int i = 0; i < registry.ModuleCount(); ++i)
+    if (registry.ModuleInstance(i) == 0)
+      for (const TUnitVersionInfo* info : registry.ModuleRecords(i)) units.push_back(info->RCSfile);
+  EXPECT_NE(std::find(units.begin(), units.end(), "util/unit_versions.cpp"), units.end());
+  std::vector<std::string> sorted = units;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  for (const std::string& unit : units) EXPECT_EQ(unit.rfind("util/", 0), 0u) << unit;
 }
 
 TEST(UnitVersions, SmallRoutines) {

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/gui/application.h"
 #include "platform/gui/form.h"
@@ -180,4 +182,39 @@ TEST_F(WaitingGradient, EndingNeverHangsWhateverTheThreadDoes) {
     form.reset();  // joins the thread; returns
     PumpMessages();  // a step handed over before the end does nothing
   }
+}
+
+// The gradient's base turns the control notifications into its events and
+// operations: the mouse entering and leaving, the parent's colour, the
+// hint colour settled by its rule, and the extension query.
+TEST_F(WaitingGradient, NotificationsBecomeEventsAndTheHintColourIsSettled) {
+  std::vector<std::string> heard;
+  gradient_->OnMouseEnter = [&](TObject*) { heard.push_back("enter"); };
+  gradient_->OnMouseLeave = [&](TObject*) { heard.push_back("leave"); };
+  gradient_->OnParentColorChange = [&](TObject*) { heard.push_back("parent colour"); };
+  gradient_->Perform(CM_MOUSEENTER);
+  EXPECT_TRUE(gradient_->MouseOver());
+  gradient_->Perform(CM_MOUSELEAVE);
+  EXPECT_FALSE(gradient_->MouseOver());
+  form_->SetColor(clRed);  // the gradient takes its parent's colour
+  EXPECT_EQ(gradient_->Color(), clRed);
+  EXPECT_EQ(heard, (std::vector<std::string>{"enter", "leave", "parent colour"}));
+
+  struct Case {
+    TColor own;
+    TColor shown;
+  };
+  for (const Case& c : {Case{clDefault, clDefault},  // the parent has no say: left as it was
+                        Case{clNone, clInfoBk}, Case{clLime, clLime}}) {
+    gradient_->SetHintColor(c.own);
+    TExHintInfo info;
+    gradient_->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.HintColor, c.shown) << std::hex << c.own;
+    EXPECT_EQ(info.HintWindowClass, "");
+  }
+  gradient_->SetHintWindowClass("TBalloonHint");
+  TExHintInfo info;
+  gradient_->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.HintWindowClass, "TBalloonHint");
+  EXPECT_EQ(gradient_->Perform(CM_EXTENSIONQUERY), 1);
 }

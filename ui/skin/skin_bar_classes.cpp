@@ -88,4 +88,12 @@ void RegisterSkinBarClasses() {
       BarColour<TscDBGrid>("FocusedColor", &TscDBGrid::FocusedColor, &TscDBGrid::SetFocusedColor));
   grid.Info().AddProperty(BarColour<TscDBGrid>("SelectedColor", &TscDBGrid::SelectedColor,
                                             &TscDBGrid::SetSelectedColor));
+  grid.Info().AddProperty(
+      BarColour<TscDBGrid>("FontColor", &TscDBGrid::FontColor, &TscDBGrid::SetFontColor));
+  grid.Info().AddProperty(BarColour<TscDBGrid>("TitleFontColor", &TscDBGrid::TitleFontColor,
+                                               &TscDBGrid::SetTitleFontColor));
+  grid.Info().AddProperty(
+      BarColour<TscDBGrid>("FixedBGColor", &TscDBGrid::FixedBGColor, &TscDBGrid::SetFixedBGColor));
+  grid.Info().AddProperty(
+      BarColour<TscDBGrid>("BGColor", &TscDBGrid::BGColor, &TscDBGrid::SetBGColor));
 }

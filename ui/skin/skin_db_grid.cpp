@@ -91,6 +91,17 @@ void TscDBGrid::SetSelectedColor(TColor Value) {
   Invalidate();
 }
 
+void TscDBGrid::SetFontColor(TColor Value) {
+  Font()->SetColor(Value);
+  Invalidate();
+}
+
+void TscDBGrid::SetTitleFontColor(TColor Value) {
+  TitleFont()->SetColor(Value);
+  TitleFontChanged();
+  Invalidate();
+}
+
 TColor TscDBGrid::CellFillColor(TGridDrawState State) const {
   TColor c = Color();
   if (State.Contains(gdSelected)) c = selectedColor_;

@@ -25,6 +25,17 @@ class TscDBGrid : public TDBGrid {
   void SetFocusedColor(TColor Value);
   TColor SelectedColor() const { return selectedColor_; }
   void SetSelectedColor(TColor Value);
+  // The grid's own colours under the names form descriptions give them:
+  // the font's and the title font's colour, the fixed cells' and the
+  // grid's colour.
+  TColor FontColor() const { return GetFont().GetColor(); }
+  void SetFontColor(TColor Value);
+  TColor TitleFontColor() const { return GetTitleFont().GetColor(); }
+  void SetTitleFontColor(TColor Value);
+  TColor FixedBGColor() const { return FixedColor(); }
+  void SetFixedBGColor(TColor Value) { SetFixedColor(Value); }
+  TColor BGColor() const { return Color(); }
+  void SetBGColor(TColor Value) { SetColor(Value); }
 
   // Skinned bars laid over the grid's own scroll bars and kept in step
   // with them; moving one scrolls the grid (the vertical one moves the

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -279,7 +280,8 @@ TEST_F(ShellTray, TipShowsBesideTheIconWhileThePointerRestsThere) {
     TBitmap seen(corner.Width(), corner.Height(), pf24bit);
     seen.GetCanvas().CopyBitmapRect(Bounds(0, 0, corner.Width(), corner.Height()), captured, corner,
                                     cmSrcCopy);
-    seen.SaveToFile("tray_tip.png");
+    std::filesystem::create_directories("artifacts");
+    seen.SaveToFile("artifacts/tray_tip.png");
   }
   EXPECT_EQ(captured.GetPixel(r.Left + 1, r.Top + 1), ColorToRGB(clInfoBk));
   EXPECT_EQ(captured.GetPixel(r.Left, r.Top), ColorToRGB(clBlack));

@@ -1,14 +1,16 @@
 // The skinned data grid's look colours and cell fills.
 
+#include "ui/skin/skin_db_grid.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 
+#include "platform/gui/form_reader.h"
+#include "platform/gui/window_system.h"
 #include "tests/platform/data/test_support.h"
 #include "tests/ui/skin/skin_control_fixture.h"
-#include "platform/gui/window_system.h"
-#include "ui/skin/skin_db_grid.h"
 #include "ui/skin/skin_scroll_bar.h"
 
 namespace {
@@ -37,6 +39,44 @@ TEST_F(SkinGrid, LookColoursAndCellFill) {
   for (const Case& c : {Case{{}, grid->Color()}, Case{{gdSelected}, clYellow},
                         Case{{gdFocused}, clGreen}, Case{{gdSelected, gdFocused}, clGreen}})
     EXPECT_EQ(grid->CellFillColor(c.state), c.fill);
+}
+
+// A form description sets every published colour of the grid; the four
+// that stand for the grid's own colours read and write them.
+TEST_F(SkinGrid, PublishedColoursReadFromAFormDescription) {
+  TForm form(nullptr);
+  ReadFormDescription(&form, R"(
+    Form1 : TForm {
+      grid : TscDBGrid {
+        UIStyle = MacOS
+        BorderColor = $00010203
+        FocusedColor = clRed
+        SelectedColor = clLime
+        FontColor = $00112233
+        TitleFontColor = $00445566
+        FixedBGColor = $00778899
+        BGColor = $00AABBCC
+      }
+    })");
+  auto* grid = static_cast<TscDBGrid*>(form.FindComponent("grid"));
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->BorderColor(), TColor(0x010203));
+  EXPECT_EQ(grid->FocusedColor(), clRed);
+  EXPECT_EQ(grid->SelectedColor(), clLime);
+  EXPECT_EQ(grid->GetFont().GetColor(), TColor(0x112233));
+  EXPECT_EQ(grid->GetTitleFont().GetColor(), TColor(0x445566));
+  EXPECT_EQ(grid->FixedColor(), TColor(0x778899));
+  EXPECT_EQ(grid->Color(), TColor(0xAABBCC));
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  for (const Case& c : {Case{"FontColor", "$00000001"}, Case{"TitleFontColor", "$00000002"},
+                        Case{"FixedBGColor", "$00000003"}, Case{"BGColor", "clNavy"}}) {
+    SetPropText(grid, c.name, c.text);
+    EXPECT_EQ(GetPropText(grid, c.name), c.text) << c.name;
+  }
+  EXPECT_EQ(grid->Color(), clNavy);
 }
 
 // The focused data cell shows the focused colour on the screen.
