@@ -108,9 +108,18 @@ void TDbInterbase6ResultSet::Open() {
     column->ColumnName = Result->GetSqlName(i);
     column->TableName = Result->GetRelationName(i);
     column->ColumnLabel = Result->GetAliasName(i);
-    if (column->ColumnType == stString || column->ColumnType == stUnicodeString)
+    if (column->ColumnType == stString || column->ColumnType == stUnicodeString ||
+        column->ColumnType == stBytes)
       column->Precision = Result->GetDeclaredLength(i);
     column->Scale = Result->GetScaleDigits(i);
+    // Times keep ten-thousandths of a second: their texts show four
+    // decimals.
+    if (column->ColumnType == stTime || column->ColumnType == stTimestamp) column->Scale = 4;
+    // A scaled integer's digits: those of its stored width.
+    if (column->Scale > 0 && column->ColumnType != stTime && column->ColumnType != stTimestamp)
+      column->Precision = Result->GetServerType(i) == SQL_INT64  ? 18
+                          : Result->GetServerType(i) == SQL_LONG ? 9
+                                                                 : 4;
     column->Nullable = Result->IsNullableColumn(i) ? nlNullable : nlNoNulls;
     column->AutoIncrement = false;
     column->Signed = column->ColumnType >= stShort && column->ColumnType <= stBigDecimal;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "db/core/exact_text.h"
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
 #include "db/core/variant_manager.h"
@@ -131,6 +132,14 @@ bool ScaledFromText(const std::string& text, int scale, int64_t& scaled) {
   if (magnitude > static_cast<uint64_t>(INT64_MAX) + (negative ? 1 : 0)) return false;
   scaled = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
   return true;
+}
+
+// The shortest text that reads back as the same float, "-0" for a
+// negative zero.
+template <class F>
+std::string FloatText(F value) {
+  if (value == 0 && std::signbit(value)) return "-0";
+  return ShortestFloatText(value);
 }
 
 }  // namespace
@@ -419,7 +428,8 @@ void TDbParamsSQLDA::PutBigDecimal(int index, long double value, const std::stri
       return;
     }
     const long double scaled = std::round(value * static_cast<long double>(ScaleFactor(scale)));
-    if (!(std::fabs(scaled) < 9.2e18L)) RaiseIntOverflow();
+    if (!(scaled >= -9223372036854775808.0L && scaled <= 9223372036854775807.0L))
+      RaiseIntOverflow();
     *reinterpret_cast<ISC_INT64*>(var.sqldata) = static_cast<ISC_INT64>(scaled);
     Present(var);
     return;
@@ -592,9 +602,9 @@ std::string TDbResultSQLDA::ReadString(int index) {
     case SQL_QUAD:
       return std::to_string(StoredInteger(var));
     case SQL_DOUBLE: case SQL_D_FLOAT:
-      return FloatToSqlText(*reinterpret_cast<double*>(var.sqldata));
+      return FloatText(*reinterpret_cast<double*>(var.sqldata));
     case SQL_FLOAT:
-      return FloatToSqlText(*reinterpret_cast<float*>(var.sqldata));
+      return FloatText(*reinterpret_cast<float*>(var.sqldata));
     case kSqlBoolean: case kSqlBooleanOld:
       return (StoredInteger(var) & 0xFF) == 1 ? "YES" : "NO";
     case SQL_BLOB:
