@@ -143,7 +143,8 @@ std::string BuildTransactionBlock(const std::vector<std::string>& options) {
     if (code == isc_tpb_lock_timeout) {
       // The seconds a wait for a lock lasts at most: a 4-byte value.
       const size_t at = line.find_first_of(" =\t");
-      const int64_t seconds = at == std::string::npos ? 0 : StrToInt64Def(Trim(line.substr(at + 1)), 0);
+      const int64_t seconds =
+          at == std::string::npos ? 0 : StrToInt64Def(Trim(line.substr(at + 1)), 0);
       if (seconds < 1 || seconds > INT32_MAX)
         throw EDbSQLException(Format("Invalid value of isc_tpb_lock_timeout: %s", line));
       block += static_cast<char>(4);

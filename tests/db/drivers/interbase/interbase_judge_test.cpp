@@ -1,5 +1,5 @@
 // The driver judged by the server's own client library in the same
-// process: the library's SQL interface (a descriptor area of its own, its
+// process (looked up in the installed library itself): its SQL interface (a descriptor area of its own, its
 // blob calls) reads a table of values, and every getter of the native and
 // of the cached result set agrees with what it read, or raises where the
 // getter's type cannot hold the value. Then row pairs that differ only
@@ -7,6 +7,7 @@
 // result set and through the updatable dataset: only the row edited
 // changes, or the edit is refused and nothing changes.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <ibase.h>
 
@@ -29,6 +30,41 @@
 
 namespace {
 
+// The client library's entry points, looked up in the installed library
+// itself (mapped once, as the driver maps it, and kept).
+struct TClient {
+#define MX_CLIENT_CALL(name) decltype(&::name) name = Find<decltype(&::name)>(#name);
+  template <class F>
+  static F Find(const char* name) {
+    static void* library = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!library) throw std::runtime_error("no client library");
+    void* address = dlsym(library, name);
+    if (!address) throw std::runtime_error(std::string("no entry point ") + name);
+    return reinterpret_cast<F>(address);
+  }
+  MX_CLIENT_CALL(isc_attach_database)
+  MX_CLIENT_CALL(isc_detach_database)
+  MX_CLIENT_CALL(isc_start_transaction)
+  MX_CLIENT_CALL(isc_commit_transaction)
+  MX_CLIENT_CALL(isc_dsql_allocate_statement)
+  MX_CLIENT_CALL(isc_dsql_prepare)
+  MX_CLIENT_CALL(isc_dsql_describe)
+  MX_CLIENT_CALL(isc_dsql_execute)
+  MX_CLIENT_CALL(isc_dsql_fetch)
+  MX_CLIENT_CALL(isc_dsql_free_statement)
+  MX_CLIENT_CALL(isc_open_blob2)
+  MX_CLIENT_CALL(isc_get_segment)
+  MX_CLIENT_CALL(isc_close_blob)
+  MX_CLIENT_CALL(isc_decode_sql_date)
+  MX_CLIENT_CALL(fb_interpret)
+#undef MX_CLIENT_CALL
+};
+
+const TClient& Client() {
+  static const TClient client;
+  return client;
+}
+
 // One value as the client library hands it over, in a form every getter's
 // answer can be checked against.
 struct TJudged {
@@ -47,7 +83,7 @@ void Check(const ISC_STATUS* status) {
     char text[512];
     const ISC_STATUS* at = status;
     std::string message;
-    while (fb_interpret(text, sizeof text, &at) > 0) message += std::string(text) + " ";
+    while (Client().fb_interpret(text, sizeof text, &at) > 0) message += std::string(text) + " ";
     throw std::runtime_error("client: " + message);
   }
 }
@@ -83,7 +119,7 @@ std::string TicksText(ISC_TIME ticks) {
 
 std::string DateText(ISC_DATE date) {
   struct tm day {};
-  isc_decode_sql_date(&date, &day);
+  Client().isc_decode_sql_date(&date, &day);
   char text[48];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.tm_year + 1900, day.tm_mon + 1,
                 day.tm_mday);
@@ -109,20 +145,21 @@ std::vector<std::vector<TJudged>> JudgeRead(const std::string& sql) {
   add(isc_dpb_password, s.Password);
   add(isc_dpb_lc_ctype, "WIN1250");
   const std::string name = s.Host + "/" + std::to_string(s.Port) + ":" + s.Database;
-  isc_attach_database(status, 0, name.c_str(), &db, static_cast<short>(dpb.size()), dpb.data());
+  Client().isc_attach_database(status, 0, name.c_str(), &db, static_cast<short>(dpb.size()),
+                               dpb.data());
   Check(status);
   isc_tr_handle tr = 0;
-  isc_start_transaction(status, &tr, 1, &db, 0, nullptr);
+  Client().isc_start_transaction(status, &tr, 1, &db, 0, nullptr);
   Check(status);
   isc_stmt_handle st = 0;
-  isc_dsql_allocate_statement(status, &db, &st);
+  Client().isc_dsql_allocate_statement(status, &db, &st);
   Check(status);
-  isc_dsql_prepare(status, &tr, &st, 0, sql.c_str(), 3, nullptr);
+  Client().isc_dsql_prepare(status, &tr, &st, 0, sql.c_str(), 3, nullptr);
   Check(status);
   XSQLDA* out = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(40)));
   out->version = SQLDA_VERSION1;
   out->sqln = 40;
-  isc_dsql_describe(status, &st, 3, out);
+  Client().isc_dsql_describe(status, &st, 3, out);
   Check(status);
   std::vector<std::vector<char>> buffers(static_cast<size_t>(out->sqld));
   std::vector<short> nulls(static_cast<size_t>(out->sqld));
@@ -132,10 +169,10 @@ std::vector<std::vector<TJudged>> JudgeRead(const std::string& sql) {
     v.sqldata = buffers[static_cast<size_t>(i)].data();
     v.sqlind = &nulls[static_cast<size_t>(i)];
   }
-  isc_dsql_execute(status, &tr, &st, 3, nullptr);
+  Client().isc_dsql_execute(status, &tr, &st, 3, nullptr);
   Check(status);
   std::vector<std::vector<TJudged>> rows;
-  while (isc_dsql_fetch(status, &st, 3, out) == 0) {
+  while (Client().isc_dsql_fetch(status, &st, 3, out) == 0) {
     std::vector<TJudged> row;
     for (int i = 0; i < out->sqld; ++i) {
       XSQLVAR& v = out->sqlvar[i];
@@ -177,16 +214,17 @@ std::vector<std::vector<TJudged>> JudgeRead(const std::string& sql) {
             isc_blob_handle blob = 0;
             ISC_QUAD id;
             std::memcpy(&id, v.sqldata, sizeof id);
-            isc_open_blob2(status, &db, &tr, &blob, &id, 0, nullptr);
+            Client().isc_open_blob2(status, &db, &tr, &blob, &id, 0, nullptr);
             Check(status);
             char piece[8192];
             unsigned short got = 0;
             for (;;) {
-              const ISC_STATUS r = isc_get_segment(status, &blob, &got, sizeof piece, piece);
+              const ISC_STATUS r =
+                  Client().isc_get_segment(status, &blob, &got, sizeof piece, piece);
               if (r != 0 && r != isc_segment) break;
               j.Bytes.append(piece, got);
             }
-            isc_close_blob(status, &blob);
+            Client().isc_close_blob(status, &blob);
             Check(status);
             break;
           }
@@ -201,9 +239,9 @@ std::vector<std::vector<TJudged>> JudgeRead(const std::string& sql) {
     rows.push_back(row);
   }
   Check(status);
-  isc_dsql_free_statement(status, &st, DSQL_drop);
-  isc_commit_transaction(status, &tr);
-  isc_detach_database(status, &db);
+  Client().isc_dsql_free_statement(status, &st, DSQL_drop);
+  Client().isc_commit_transaction(status, &tr);
+  Client().isc_detach_database(status, &db);
   std::free(out);
   return rows;
 }

@@ -60,7 +60,8 @@ TEST_F(FbSessionsTest, AnIdleConnectionHoldsNoTable) {
     statement->ExecuteUpdate("INSERT INTO fb_idle VALUES (7, 'new')");
     other->Close();
 
-    Ref<IDbResultSet> again = Connection->CreateStatement()->ExecuteQuery("SELECT id, v FROM fb_idle");
+    Ref<IDbResultSet> again =
+        Connection->CreateStatement()->ExecuteQuery("SELECT id, v FROM fb_idle");
     ASSERT_TRUE(again->Next());
     EXPECT_EQ(again->GetInt(1), 7);
     EXPECT_EQ(again->GetString(2), "new");
