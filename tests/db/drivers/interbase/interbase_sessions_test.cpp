@@ -70,6 +70,25 @@ TEST_F(FbSessionsTest, AnIdleConnectionHoldsNoTable) {
   }
 }
 
+// In auto-commit mode an update while a native result is being read keeps
+// that result's cursor (the commit is retained then), and is committed.
+TEST_F(FbSessionsTest, UpdatesWhileReadingKeepTheCursor) {
+  Recreate("fb_cursor", "n INT");
+  for (int n = 1; n <= 5; ++n)
+    Statement->ExecuteUpdate("INSERT INTO fb_cursor VALUES (" + std::to_string(n) + ")");
+  Ref<IDbStatement> forward = Connection->CreateStatement();
+  forward->SetResultSetType(rkForwardOnly);
+  Ref<IDbResultSet> rs = forward->ExecuteQuery("SELECT n FROM fb_cursor ORDER BY n");
+  int read = 0;
+  while (rs->Next()) {
+    ++read;
+    Statement->ExecuteUpdate("UPDATE fb_cursor SET n = n + 10 WHERE n = " +
+                             std::to_string(rs->GetInt(1)));
+    EXPECT_EQ(Seen("SELECT COUNT(*) FROM fb_cursor WHERE n > 10"), std::to_string(read));
+  }
+  EXPECT_EQ(read, 5);
+}
+
 // While a transaction of the connection has the table in use, another
 // connection's drop that waits gives up after its bounded wait with the
 // server's word; once the transaction ends, the drop goes through.
