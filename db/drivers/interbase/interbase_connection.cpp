@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int32_t kDefaultPort = 3050;
+// The seconds a transaction that waits for locks waits at most when the
+// connection names no "isc_tpb_lock_timeout".
+constexpr int kDefaultLockTimeout = 60;
 
 // The transaction of the isc_start_multiple call: one database.
 struct TDbTransactionBlock {
@@ -82,6 +85,7 @@ void TDbInterbase6Connection::Open() {
                                     &database_, static_cast<short>(block.size()), block.data());
   if (StatusFailed(status)) database_ = 0;
   CheckStatusVector(plainDriver_.Get(), status, lgConnect, "");
+  openCursors_ = 0;
   DriverManager->LogMessage(lgConnect, plainDriver_->GetProtocol(),
                             Format("CONNECT TO \"%s\" AS USER \"%s\"", Database(), User()));
   try {
@@ -113,8 +117,24 @@ void TDbInterbase6Connection::StartTransaction() {
     default:
       options.clear();
       for (int i = 0; i < Info().Count(); ++i) options.push_back(Info().Strings(i));
+      // Without an isolation option, the client's default transaction
+      // (a snapshot that writes and waits), spelt out.
+      if (BuildTransactionBlock(options).empty())
+        options = {"isc_tpb_version3", "isc_tpb_concurrency", "isc_tpb_write", "isc_tpb_wait"};
       break;
   }
+  // A transaction that waits for locks waits a bounded time: the
+  // connection's "isc_tpb_lock_timeout" line, else kDefaultLockTimeout.
+  bool waits = true, timed = false;
+  for (const std::string& option : options) {
+    const int code = TransactionParamCode(option);
+    if (code == isc_tpb_nowait) waits = false;
+    if (code == isc_tpb_lock_timeout) timed = true;
+  }
+  const std::string timeout = Trim(Info().Values("isc_tpb_lock_timeout"));
+  if (waits && !timed)
+    options.push_back("isc_tpb_lock_timeout=" +
+                      (timeout.empty() ? std::to_string(kDefaultLockTimeout) : timeout));
   const std::string block = BuildTransactionBlock(options);
   TDbTransactionBlock teb{&database_, static_cast<int>(block.size()),
                           block.empty() ? nullptr : block.data()};
@@ -122,25 +142,82 @@ void TDbInterbase6Connection::StartTransaction() {
   transaction_ = 0;
   plainDriver_->isc_start_multiple(status, &transaction_, 1, &teb);
   if (StatusFailed(status)) transaction_ = 0;
-  CheckStatusVector(plainDriver_.Get(), status, lgTransaction, "");
+  Check(status, lgTransaction);
   DriverManager->LogMessage(lgTransaction, plainDriver_->GetProtocol(), "TRANSACTION STARTED.");
 }
 
-void TDbInterbase6Connection::Commit() {
-  if (IsClosed() || transaction_ == 0) return;
-  ISC_STATUS_ARRAY status = {};
-  plainDriver_->isc_commit_retaining(status, &transaction_);
-  CheckStatusVector(plainDriver_.Get(), status, lgTransaction, "");
-  DriverManager->LogMessage(lgTransaction, plainDriver_->GetProtocol(), "TRANSACTION COMMIT");
+void TDbInterbase6Connection::Check(const ISC_STATUS* status, TDbLogCategory category) {
+  if (!StatusFailed(status)) return;
+  if (StatusConnectionLost(status)) {
+    ISC_STATUS_ARRAY copy;
+    std::copy(status, status + ISC_STATUS_LENGTH, copy);
+    Lost();
+    CheckStatusVector(plainDriver_.Get(), copy, category, "");
+  }
+  CheckStatusVector(plainDriver_.Get(), status, category, "");
 }
 
-void TDbInterbase6Connection::Rollback() {
-  if (transaction_ == 0) return;
-  ISC_STATUS_ARRAY status = {};
-  plainDriver_->isc_rollback_retaining(status, &transaction_);
-  CheckStatusVector(plainDriver_.Get(), status, lgOther, "");
-  DriverManager->LogMessage(lgTransaction, plainDriver_->GetProtocol(), "TRANSACTION ROLLBACK");
+void TDbInterbase6Connection::Lost() {
+  if (IsClosed()) return;
+  // The server has gone: the client's handles are let go without a word
+  // (the calls fail at once on the dead link) and the connection is
+  // closed, so that it says "not opened" from now on and opens anew.
+  ISC_STATUS_ARRAY ignored = {};
+  if (transaction_ != 0) plainDriver_->isc_rollback_transaction(ignored, &transaction_);
+  transaction_ = 0;
+  if (database_ != 0) plainDriver_->isc_detach_database(ignored, &database_);
+  database_ = 0;
+  openCursors_ = 0;
+  ++attachment_;
+  DriverManager->LogMessage(lgDisconnect, plainDriver_->GetProtocol(),
+                            Format("CONNECTION LOST \"%s\"", Database()));
+  TDbAbstractConnection::Close();
 }
+
+void TDbInterbase6Connection::NoteFailure(const EDbSQLException& error) {
+  if (error.SqlState() == kConnectionLostState) Lost();
+}
+
+void TDbInterbase6Connection::CheckUsable() {
+  if (IsClosed()) throw EDbSQLException(SConnectionIsNotOpened);
+  // A transaction that could not be started again (its start failed) is
+  // started now rather than running without one.
+  if (transaction_ == 0) StartTransaction();
+}
+
+void TDbInterbase6Connection::EndTransaction(bool commit) {
+  if (IsClosed()) throw EDbSQLException(SConnectionIsNotOpened);
+  if (transaction_ == 0) {
+    StartTransaction();
+    return;
+  }
+  ISC_STATUS_ARRAY status = {};
+  if (openCursors_ > 0) {
+    // A cursor is open in the transaction: it is kept (retained), so that
+    // the rows still to be read stay readable.
+    if (commit)
+      plainDriver_->isc_commit_retaining(status, &transaction_);
+    else
+      plainDriver_->isc_rollback_retaining(status, &transaction_);
+    Check(status, commit ? lgTransaction : lgOther);
+  } else {
+    // Else it ends, and with it the locks it holds on the tables it read
+    // (another connection may drop them now); the next one starts.
+    if (commit)
+      plainDriver_->isc_commit_transaction(status, &transaction_);
+    else
+      plainDriver_->isc_rollback_transaction(status, &transaction_);
+    Check(status, commit ? lgTransaction : lgOther);
+    transaction_ = 0;
+    StartTransaction();
+  }
+  DriverManager->LogMessage(lgTransaction, plainDriver_->GetProtocol(),
+                            commit ? "TRANSACTION COMMIT" : "TRANSACTION ROLLBACK");
+}
+
+void TDbInterbase6Connection::Commit() { EndTransaction(true); }
+
+void TDbInterbase6Connection::Rollback() { EndTransaction(false); }
 
 void TDbInterbase6Connection::CommitIfAutoCommit() {
   if (GetAutoCommit()) Commit();
@@ -150,11 +227,20 @@ void TDbInterbase6Connection::ResumeTransaction() {
   if (!IsClosed() && transaction_ == 0) StartTransaction();
 }
 
+void TDbInterbase6Connection::CursorOpened() { ++openCursors_; }
+
+void TDbInterbase6Connection::CursorClosed() {
+  if (openCursors_ == 0 || --openCursors_ > 0) return;
+  // In auto-commit mode the transaction that read the rows ends with its
+  // last cursor: an idle connection holds no table.
+  if (!IsClosed() && GetAutoCommit()) Commit();
+}
+
 void TDbInterbase6Connection::RestartTransaction() {
   if (IsClosed() || transaction_ == 0) return;
   ISC_STATUS_ARRAY status = {};
   plainDriver_->isc_commit_transaction(status, &transaction_);
-  CheckStatusVector(plainDriver_.Get(), status, lgTransaction, "");
+  Check(status, lgTransaction);
   transaction_ = 0;
   DriverManager->LogMessage(lgTransaction, plainDriver_->GetProtocol(),
                             Format("COMMITT TRANSACTION \"%s\"", Database()));
@@ -211,6 +297,7 @@ void TDbInterbase6Connection::Close() {
   }
   DriverManager->LogMessage(lgConnect, plainDriver_->GetProtocol(),
                             Format("DISCONNECT FROM \"%s\"", Database()));
+  openCursors_ = 0;
   ++attachment_;
   TDbAbstractConnection::Close();
   if (failed) CheckStatusVector(plainDriver_.Get(), failure, lgDisconnect, "");

@@ -3,8 +3,15 @@
 // It attaches to a database (creating it first when the property
 // "createNewDatabase" holds a CREATE DATABASE statement), keeps exactly one
 // server transaction running while it is open, commits and rolls back
-// inside that transaction (retaining it), and ends it and detaches on
-// close: with a commit in auto-commit mode, else with a rollback.
+// by ending it and starting the next (retaining it only while a cursor is
+// open in it, so that an idle connection holds no table that another
+// connection wants to change), and ends it and detaches on close: with a
+// commit in auto-commit mode, else with a rollback. In auto-commit mode the
+// transaction also ends when the last open cursor closes. A transaction
+// that waits for locks waits at most "isc_tpb_lock_timeout" seconds (60 by
+// default). An error that says the server connection is gone (network
+// error, attachment shut down) closes the connection once: later calls say
+// "Connection is not opened yet", and Open attaches anew.
 //
 // The attach name is the database alone without a host, host:database on
 // the default port 3050, host/port:database otherwise. Properties: "dialect"
@@ -24,6 +31,7 @@
 #include <string>
 
 #include "db/dbc/abstract_connection.h"
+#include "db/dbc/sql_exception.h"
 #include "db/drivers/interbase/interbase_plain_driver.h"
 
 class IDbInterbase6Connection : public virtual IDbConnection {
@@ -75,9 +83,11 @@ class TDbInterbase6Connection : public TDbAbstractConnection,
 
   void SetAutoCommit(bool value) override;
   void SetTransactionIsolation(TDbTransactIsolationLevel level) override;
-  // Commit (retaining) of the running transaction; nothing when closed.
+  // Commits the running transaction and starts the next; while a cursor
+  // is open in it, commits it retaining instead. Closed: EDbSQLException
+  // "Connection is not opened yet".
   void Commit() override;
-  // Rollback (retaining) of the running transaction; nothing without one.
+  // The same with a rollback.
   void Rollback() override;
   void Open() override;
   // Ends the transaction and detaches. When the server refuses either, the
@@ -88,6 +98,17 @@ class TDbInterbase6Connection : public TDbAbstractConnection,
   // Starts the server transaction of the current isolation level.
   void StartTransaction();
 
+  // Raises "Connection is not opened yet" when closed; starts a
+  // transaction when none runs. Called before a statement runs.
+  void CheckUsable();
+  // A failure of a call made through the connection: one that says the
+  // connection to the server is gone (kConnectionLostState) closes it.
+  void NoteFailure(const EDbSQLException& error);
+  // A result set's server cursor opened or closed; with the last one
+  // closed, auto-commit mode commits.
+  void CursorOpened();
+  void CursorClosed();
+
  protected:
   Ref<IDbStatement> CreateRegularStatement(TStrings* info) override;
   Ref<IDbPreparedStatement> CreatePreparedStatement(const std::string& sql,
@@ -96,12 +117,24 @@ class TDbInterbase6Connection : public TDbAbstractConnection,
                                                     TStrings* info) override;
 
  private:
-  // Commits (retaining) and starts the level's transaction anew.
+  // Commits and starts the level's transaction anew.
   void RestartTransaction();
+  void EndTransaction(bool commit);
+  // Raises as CheckStatusVector; an error that says the connection is gone
+  // closes the connection first.
+  void Check(const ISC_STATUS* status, TDbLogCategory category);
+  // Lets the client's handles go and closes the connection.
+  void Lost();
 
   Ref<IDbInterbasePlainDriver> plainDriver_;
   uint16_t dialect_ = 3;
   isc_db_handle database_ = 0;
   isc_tr_handle transaction_ = 0;
   uint64_t attachment_ = 0;
+  int openCursors_ = 0;
 };
+
+// The driver's connection behind its interface (or null).
+inline TDbInterbase6Connection* ConnectionObject(IDbInterbase6Connection* connection) {
+  return dynamic_cast<TDbInterbase6Connection*>(connection);
+}

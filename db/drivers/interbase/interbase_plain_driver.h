@@ -84,7 +84,36 @@ class IDbInterbasePlainDriver : public virtual IDbPlainDriver {
 };
 MX_REGISTER_INTERFACE(IDbInterbasePlainDriver);
 
-class TDbInterbaseBasePlainDriver : public TDbAbstractObject, public IDbInterbasePlainDriver {
+// The interface of each client generation: IDbInterbasePlainDriver under
+// the generation's own name, adding nothing. Every plain driver implements
+// IDbPlainDriver, IDbInterbasePlainDriver and its generation's interface
+// through the one operation table.
+class IDbInterbase6PlainDriver : public virtual IDbInterbasePlainDriver {
+ public:
+  MX_INTERFACE_ID("{3B1F6E52-8D4A-4C27-9E0B-6A2D51C7F410}")
+};
+MX_REGISTER_INTERFACE(IDbInterbase6PlainDriver);
+
+class IDbInterbase5PlainDriver : public virtual IDbInterbasePlainDriver {
+ public:
+  MX_INTERFACE_ID("{7C90A4D3-25E1-4B6F-8A13-F04E9B2C6D85}")
+};
+MX_REGISTER_INTERFACE(IDbInterbase5PlainDriver);
+
+class IDbFirebird10PlainDriver : public virtual IDbInterbasePlainDriver {
+ public:
+  MX_INTERFACE_ID("{D24E8B61-7F3C-4A90-B5E2-19C8A6F03E7B}")
+};
+MX_REGISTER_INTERFACE(IDbFirebird10PlainDriver);
+
+class IDbFirebird15PlainDriver : public virtual IDbInterbasePlainDriver {
+ public:
+  MX_INTERFACE_ID("{58A3C0F9-E16B-4D72-8C4E-B7293F5A1D06}")
+};
+MX_REGISTER_INTERFACE(IDbFirebird15PlainDriver);
+
+class TDbInterbaseBasePlainDriver : public TDbAbstractObject,
+                                    public virtual IDbInterbasePlainDriver {
  public:
   explicit TDbInterbaseBasePlainDriver(TDbInterbaseClientVersion version) : version_(version) {}
   // Maps the generation's library on the first call.
@@ -95,14 +124,16 @@ class TDbInterbaseBasePlainDriver : public TDbAbstractObject, public IDbInterbas
   TDbInterbaseClientVersion version_;
 };
 
-class TDbInterbase6PlainDriver : public TDbInterbaseBasePlainDriver {
+class TDbInterbase6PlainDriver : public TDbInterbaseBasePlainDriver,
+                                 public virtual IDbInterbase6PlainDriver {
  public:
   TDbInterbase6PlainDriver() : TDbInterbaseBasePlainDriver(icvInterbase6) {}
   std::string GetProtocol() override { return "interbase-6"; }
   std::string GetDescription() override { return "Native Plain Driver for Interbase 6+"; }
 };
 
-class TDbInterbase5PlainDriver : public TDbInterbaseBasePlainDriver {
+class TDbInterbase5PlainDriver : public TDbInterbaseBasePlainDriver,
+                                 public virtual IDbInterbase5PlainDriver {
  public:
   TDbInterbase5PlainDriver() : TDbInterbaseBasePlainDriver(icvInterbase5) {}
   std::string GetProtocol() override { return "interbase-5"; }
@@ -112,14 +143,16 @@ class TDbInterbase5PlainDriver : public TDbInterbaseBasePlainDriver {
   void* EntryAddress(TDbInterbaseEntry entry) override;
 };
 
-class TDbFirebird10PlainDriver : public TDbInterbaseBasePlainDriver {
+class TDbFirebird10PlainDriver : public TDbInterbaseBasePlainDriver,
+                                 public virtual IDbFirebird10PlainDriver {
  public:
   TDbFirebird10PlainDriver() : TDbInterbaseBasePlainDriver(icvFirebird10) {}
   std::string GetProtocol() override { return "firebird-1.0"; }
   std::string GetDescription() override { return "Native Plain Driver for Firebird"; }
 };
 
-class TDbFirebird15PlainDriver : public TDbInterbaseBasePlainDriver {
+class TDbFirebird15PlainDriver : public TDbInterbaseBasePlainDriver,
+                                 public virtual IDbFirebird15PlainDriver {
  public:
   TDbFirebird15PlainDriver() : TDbInterbaseBasePlainDriver(icvFirebird15) {}
   std::string GetProtocol() override { return "firebird-1.5"; }

@@ -39,51 +39,59 @@ bool TDbInterbase6PreparedStatement::Execute(const std::string& sql) {
 }
 
 Ref<IDbResultSet> TDbInterbase6PreparedStatement::ExecuteQueryPrepared() {
-  TDbInterbaseRun run(Runner, SQL);
-  if (!run.ReturnsRows()) throw EDbSQLException(SCanNotRetrieveResultSetData);
-  run.Bind(*Params, InParamValues, InParamTypes, InParamCount);
-  run.Execute(Params.Get());
-  run.ApplyCursorName(CursorName);
-  Ref<IDbResultSet> rows = run.TakeResultSet(CursorName);
-  ReplaceLastResultSet(rows);
-  run.Log();
-  return rows;
+  return Runner.Guarded([&] {
+    TDbInterbaseRun run(Runner, SQL);
+    if (!run.ReturnsRows()) throw EDbSQLException(SCanNotRetrieveResultSetData);
+    run.Bind(*Params, InParamValues, InParamTypes, InParamCount, &InParamExactTexts);
+    run.Execute(Params.Get());
+    run.ApplyCursorName(CursorName);
+    Ref<IDbResultSet> rows = run.TakeResultSet(CursorName);
+    ReplaceLastResultSet(rows);
+    run.Log();
+    return rows;
+  });
 }
 
 int32_t TDbInterbase6PreparedStatement::ExecuteUpdatePrepared() {
-  TDbInterbaseRun run(Runner, SQL);
-  run.Bind(*Params, InParamValues, InParamTypes, InParamCount);
-  run.Execute(Params.Get());
-  int32_t count;
-  if (run.ReturnsRows()) {
-    count = run.Type() == ibStatementExecProcedure ? 1 : run.CountRows();
-  } else {
-    count = run.Type() == ibStatementCommit || run.Type() == ibStatementRollback
-                ? -1
-                : run.AffectedRows();
-  }
-  LastUpdateCount = count;
-  if (run.Type() == ibStatementDdl) Runner.ForgetCatalog();
-  Runner.Connection->CommitIfAutoCommit();
-  run.Log();
-  return count;
+  return Runner.Guarded([&] {
+    TDbInterbaseRun run(Runner, SQL);
+    run.Bind(*Params, InParamValues, InParamTypes, InParamCount, &InParamExactTexts);
+    run.Execute(Params.Get());
+    int32_t count;
+    if (run.ReturnsRows()) {
+      count = run.Type() == ibStatementExecProcedure ? 1 : run.CountRows();
+    } else {
+      count = run.Type() == ibStatementCommit || run.Type() == ibStatementRollback
+                  ? -1
+                  : run.AffectedRows();
+    }
+    LastUpdateCount = count;
+    if (run.Type() == ibStatementDdl) Runner.ForgetCatalog();
+    run.Release();
+    Runner.Connection->CommitIfAutoCommit();
+    run.Log();
+    return count;
+  });
 }
 
 bool TDbInterbase6PreparedStatement::ExecutePrepared() {
-  TDbInterbaseRun run(Runner, SQL);
-  run.Bind(*Params, InParamValues, InParamTypes, InParamCount);
-  run.Execute(Params.Get());
-  LastUpdateCount = run.AffectedRows();
-  const bool answer = run.Answer();
-  if (run.ReturnsRows()) {
-    ReplaceLastResultSet(run.TakeResultSet(MakeRandomDigits(12)));
-  } else {
-    ReplaceLastResultSet(nullptr);
-    if (run.Type() == ibStatementDdl) Runner.ForgetCatalog();
-  }
-  Runner.Connection->CommitIfAutoCommit();
-  run.Log();
-  return answer;
+  return Runner.Guarded([&] {
+    TDbInterbaseRun run(Runner, SQL);
+    run.Bind(*Params, InParamValues, InParamTypes, InParamCount, &InParamExactTexts);
+    run.Execute(Params.Get());
+    LastUpdateCount = run.AffectedRows();
+    const bool answer = run.Answer();
+    if (run.ReturnsRows()) {
+      ReplaceLastResultSet(run.TakeResultSet(MakeRandomDigits(12)));
+    } else {
+      ReplaceLastResultSet(nullptr);
+      if (run.Type() == ibStatementDdl) Runner.ForgetCatalog();
+    }
+    run.Release();
+    Runner.Connection->CommitIfAutoCommit();
+    run.Log();
+    return answer;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -157,44 +165,52 @@ void TDbInterbase6CallableStatement::FillOutParams(TDbResultSQLDA& result) {
 }
 
 Ref<IDbResultSet> TDbInterbase6CallableStatement::ExecuteQueryPrepared() {
-  const std::string text = BuildCallText(true);
-  TDbInterbaseRun run(Runner, text);
-  run.Bind(*Params, InParamValues, InParamTypes, InParamCount);
-  run.Execute(Params.Get());
-  if (!run.ReturnsRows()) return nullptr;
-  run.ApplyCursorName(CursorName);
-  Ref<IDbResultSet> rows = run.TakeResultSet(CursorName);
-  run.Log();
-  return rows;
+  return Runner.Guarded([&] {
+    const std::string text = BuildCallText(true);
+    TDbInterbaseRun run(Runner, text);
+    run.Bind(*Params, InParamValues, InParamTypes, InParamCount);
+    run.Execute(Params.Get());
+    if (!run.ReturnsRows()) return Ref<IDbResultSet>();
+    run.ApplyCursorName(CursorName);
+    Ref<IDbResultSet> rows = run.TakeResultSet(CursorName);
+    run.Log();
+    return rows;
+  });
 }
 
 int32_t TDbInterbase6CallableStatement::ExecuteUpdatePrepared() {
-  const std::string text = BuildCallText(false);
-  TDbInterbaseRun run(Runner, text);
-  run.Bind(*Params, InParamValues, InParamTypes, InParamCount);
-  run.Execute(Params.Get());
-  LastUpdateCount = run.AffectedRows();
-  FillOutParams(run.Output());
-  // Committed in auto-commit mode as every other update.
-  Runner.Connection->CommitIfAutoCommit();
-  run.Log();
-  return LastUpdateCount;
+  return Runner.Guarded([&] {
+    const std::string text = BuildCallText(false);
+    TDbInterbaseRun run(Runner, text);
+    run.Bind(*Params, InParamValues, InParamTypes, InParamCount);
+    run.Execute(Params.Get());
+    LastUpdateCount = run.AffectedRows();
+    FillOutParams(run.Output());
+    // Committed in auto-commit mode as every other update.
+    run.Release();
+    Runner.Connection->CommitIfAutoCommit();
+    run.Log();
+    return LastUpdateCount;
+  });
 }
 
 bool TDbInterbase6CallableStatement::ExecutePrepared() {
-  const std::string text = BuildCallText(false);
-  TDbInterbaseRun run(Runner, text);
-  run.Bind(*Params, InParamValues, InParamTypes, InParamCount);
-  run.Execute(Params.Get());
-  LastUpdateCount = run.AffectedRows();
-  const bool answer = run.Answer();
-  if (run.ReturnsRows()) {
-    ReplaceLastResultSet(run.TakeResultSet(MakeRandomDigits(12)));
-  } else {
-    FillOutParams(run.Output());
-    ReplaceLastResultSet(nullptr);
-  }
-  Runner.Connection->CommitIfAutoCommit();
-  run.Log();
-  return answer;
+  return Runner.Guarded([&] {
+    const std::string text = BuildCallText(false);
+    TDbInterbaseRun run(Runner, text);
+    run.Bind(*Params, InParamValues, InParamTypes, InParamCount);
+    run.Execute(Params.Get());
+    LastUpdateCount = run.AffectedRows();
+    const bool answer = run.Answer();
+    if (run.ReturnsRows()) {
+      ReplaceLastResultSet(run.TakeResultSet(MakeRandomDigits(12)));
+    } else {
+      FillOutParams(run.Output());
+      ReplaceLastResultSet(nullptr);
+    }
+    run.Release();
+    Runner.Connection->CommitIfAutoCommit();
+    run.Log();
+    return answer;
+  });
 }

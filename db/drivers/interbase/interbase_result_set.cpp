@@ -1,6 +1,9 @@
 #include "db/drivers/interbase/interbase_result_set.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "db/core/text_utils.h"
 #include "db/dbc/column_info.h"
 #include "db/dbc/sql_exception.h"
+#include "db/dbc/sql_value_conversion.h"
 #include "db/drivers/interbase/interbase_utils.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
@@ -79,6 +83,8 @@ TDbInterbase6ResultSet::TDbInterbase6ResultSet(const Ref<IDbStatement>& statemen
       Singleton(singleton) {
   PlainDriver = Connection->GetPlainDriver();
   Attachment = Connection->GetAttachment();
+  Owner = ConnectionObject(Connection.Get());
+  if (Handle != 0 && Owner) Owner->CursorOpened();
   ResultSetType = rkForwardOnly;
   ResultSetConcurrency = raReadOnly;
   Open();
@@ -102,9 +108,18 @@ void TDbInterbase6ResultSet::Open() {
     column->ColumnName = Result->GetSqlName(i);
     column->TableName = Result->GetRelationName(i);
     column->ColumnLabel = Result->GetAliasName(i);
-    if (column->ColumnType == stString || column->ColumnType == stUnicodeString)
+    if (column->ColumnType == stString || column->ColumnType == stUnicodeString ||
+        column->ColumnType == stBytes)
       column->Precision = Result->GetDeclaredLength(i);
     column->Scale = Result->GetScaleDigits(i);
+    // Times keep ten-thousandths of a second: their texts show four
+    // decimals.
+    if (column->ColumnType == stTime || column->ColumnType == stTimestamp) column->Scale = 4;
+    // A scaled integer's digits: those of its stored width.
+    if (column->Scale > 0 && column->ColumnType != stTime && column->ColumnType != stTimestamp)
+      column->Precision = Result->GetServerType(i) == SQL_INT64  ? 18
+                          : Result->GetServerType(i) == SQL_LONG ? 9
+                                                                 : 4;
     column->Nullable = Result->IsNullableColumn(i) ? nlNullable : nlNoNulls;
     column->AutoIncrement = false;
     column->Signed = column->ColumnType >= stShort && column->ColumnType <= stBigDecimal;
@@ -126,10 +141,18 @@ bool TDbInterbase6ResultSet::Next() {
       RowNo = LastRowNo = 1;
       return true;
     }
+    // The cursor went with the attachment it was opened in.
+    if (Handle == 0 || Connection->IsClosed() || Connection->GetAttachment() != Attachment)
+      throw EDbSQLException(SConnectionIsNotOpened);
     ISC_STATUS_ARRAY status = {};
     FetchStatus = PlainDriver->isc_dsql_fetch(status, &Handle, Connection->GetDialect(),
                                               Result->GetArea());
-    CheckStatusVector(PlainDriver.Get(), status, lgOther, "");
+    try {
+      CheckStatusVector(PlainDriver.Get(), status, lgOther, "");
+    } catch (const EDbSQLException& error) {
+      if (Owner) Owner->NoteFailure(error);
+      throw;
+    }
     if (FetchStatus == 0) {
       ++RowNo;
       LastRowNo = RowNo;
@@ -150,7 +173,13 @@ void TDbInterbase6ResultSet::FreeHandle() {
   Handle = 0;
   // A handle of an attachment that has ended was freed with it.
   if (Connection->IsClosed() || Connection->GetAttachment() != Attachment) return;
-  ::ReleaseStatement(PlainDriver.Get(), handle);
+  try {
+    ::ReleaseStatement(PlainDriver.Get(), handle);
+  } catch (...) {
+    if (Owner) Owner->CursorClosed();
+    throw;
+  }
+  if (Owner) Owner->CursorClosed();
 }
 
 void TDbInterbase6ResultSet::Close() {
@@ -185,20 +214,44 @@ std::string TDbInterbase6ResultSet::GetString(int32_t columnIndex) {
 bool TDbInterbase6ResultSet::GetBoolean(int32_t columnIndex) {
   return Result->ReadBoolean(Checked(columnIndex, stBoolean));
 }
+
+int64_t TDbInterbase6ResultSet::ReadInteger(int32_t columnIndex, TDbSQLType type,
+                                            int64_t minimum, int64_t maximum) {
+  const int index = Checked(columnIndex, type);
+  if (Result->IsNullValue(index)) return 0;
+  // A float beyond the 64-bit range (or none) has no integer to read.
+  if (Result->GetColumnSqlType(index) == stDouble || Result->GetColumnSqlType(index) == stFloat) {
+    const double value = Result->ReadDouble(index);
+    if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0))
+      RaiseValueOutOfRange({columnIndex, 0}, Result->ReadString(index), type);
+  }
+  const int64_t value = Result->ReadLong(index);
+  // A value the getter's type cannot hold raises rather than wrapping.
+  if (value < minimum || value > maximum)
+    RaiseValueOutOfRange({columnIndex, 0}, Result->ReadString(index), type);
+  return value;
+}
+
 int8_t TDbInterbase6ResultSet::GetByte(int32_t columnIndex) {
-  return Result->ReadByte(Checked(columnIndex, stByte));
+  return static_cast<int8_t>(ReadInteger(columnIndex, stByte, INT8_MIN, INT8_MAX));
 }
 int16_t TDbInterbase6ResultSet::GetShort(int32_t columnIndex) {
-  return Result->ReadShort(Checked(columnIndex, stShort));
+  return static_cast<int16_t>(ReadInteger(columnIndex, stShort, INT16_MIN, INT16_MAX));
 }
 int32_t TDbInterbase6ResultSet::GetInt(int32_t columnIndex) {
-  return Result->ReadInt(Checked(columnIndex, stInteger));
+  return static_cast<int32_t>(ReadInteger(columnIndex, stInteger, INT32_MIN, INT32_MAX));
 }
 int64_t TDbInterbase6ResultSet::GetLong(int32_t columnIndex) {
-  return Result->ReadLong(Checked(columnIndex, stLong));
+  return ReadInteger(columnIndex, stLong, INT64_MIN, INT64_MAX);
 }
 float TDbInterbase6ResultSet::GetFloat(int32_t columnIndex) {
-  return Result->ReadFloat(Checked(columnIndex, stFloat));
+  const int index = Checked(columnIndex, stFloat);
+  const double value = Result->ReadDouble(index);
+  // A finite double beyond the single range raises rather than reading as
+  // an infinity.
+  if (std::isfinite(value) && std::fabs(value) > FLT_MAX)
+    RaiseValueOutOfRange({columnIndex, 0}, Result->ReadString(index), stFloat);
+  return static_cast<float>(value);
 }
 double TDbInterbase6ResultSet::GetDouble(int32_t columnIndex) {
   return Result->ReadDouble(Checked(columnIndex, stDouble));

@@ -4,7 +4,9 @@
 // descriptor; forward-only and read-only (the statements normally hand it to
 // a cached result set for scrolling and updates). It owns the statement
 // handle and frees it when closed, unless the connection has closed or
-// attached again since (the server freed it then).
+// attached again since (the server freed it then; reading on raises
+// "Connection is not opened yet"). While it holds the handle, the connection
+// counts an open cursor.
 //
 // TDbInterbase6Blob: a blob value that holds the server's blob id and reads
 // the content the first time it is needed (with the statement option
@@ -83,6 +85,9 @@ class TDbInterbase6ResultSet : public TDbAbstractResultSet {
  private:
   // Closed, row and conversion checks; sets LastWasNull; the 0-based index.
   int Checked(int32_t columnIndex, TDbSQLType type);
+  // The column as an integer of minimum..maximum (the getter of `type`);
+  // a value beyond raises the layer's out-of-range error.
+  int64_t ReadInteger(int32_t columnIndex, TDbSQLType type, int64_t minimum, int64_t maximum);
   void FreeHandle();
 
   Ref<IDbInterbase6Connection> Connection;
@@ -94,6 +99,8 @@ class TDbInterbase6ResultSet : public TDbAbstractResultSet {
   uint64_t Attachment;
   ISC_STATUS FetchStatus = 0;
   bool Singleton;
+  // The connection object, told when the cursor opens and closes.
+  TDbInterbase6Connection* Owner = nullptr;
 };
 
 class TDbInterbase6Blob : public TDbAbstractBlob {

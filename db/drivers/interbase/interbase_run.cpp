@@ -28,6 +28,12 @@ TDbInterbaseRun::~TDbInterbaseRun() {
   }
 }
 
+void TDbInterbaseRun::Release() {
+  const isc_stmt_handle handle = handle_;
+  handle_ = 0;
+  ReleaseStatement(runner_.PlainDriver.Get(), handle);
+}
+
 bool TDbInterbaseRun::ReturnsRows() const {
   return (type_ == ibStatementSelect || type_ == ibStatementSelectForUpdate ||
           type_ == ibStatementExecProcedure) &&
@@ -40,9 +46,10 @@ bool TDbInterbaseRun::Answer() const {
 }
 
 void TDbInterbaseRun::Bind(TDbParamsSQLDA& params, const TDbVariantDynArray& values,
-                           const TDbSQLTypeArray& types, int32_t count) {
+                           const TDbSQLTypeArray& types, int32_t count,
+                           const std::vector<std::string>* exactTexts) {
   BindParameters(runner_.PlainDriver.Get(), sql_, values, types, count, params, &handle_,
-                 runner_.Connection->GetDialect());
+                 runner_.Connection->GetDialect(), exactTexts);
 }
 
 void TDbInterbaseRun::Execute(TDbParamsSQLDA* params) {

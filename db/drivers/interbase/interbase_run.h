@@ -28,7 +28,8 @@ class TDbInterbaseRun {
   bool Answer() const;
   // Binds the parameters into `params`.
   void Bind(TDbParamsSQLDA& params, const TDbVariantDynArray& values,
-            const TDbSQLTypeArray& types, int32_t count);
+            const TDbSQLTypeArray& types, int32_t count,
+            const std::vector<std::string>* exactTexts = nullptr);
   // Executes with the input descriptor (may be null); a procedure's output
   // values arrive in the output descriptor.
   void Execute(TDbParamsSQLDA* params);
@@ -38,6 +39,8 @@ class TDbInterbaseRun {
   // handle.
   Ref<IDbResultSet> TakeResultSet(const std::string& cursorName);
   int32_t CountRows();
+  // Frees the server statement now (unless a result set took it over).
+  void Release();
   int32_t AffectedRows();
   TDbResultSQLDA& Output() { return *output_; }
   // Logs the text that ran.

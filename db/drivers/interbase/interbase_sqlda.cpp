@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "db/core/exact_text.h"
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
 #include "db/core/variant_manager.h"
@@ -90,6 +91,55 @@ std::string TimeText(ISC_TIME time) {
     text += "." + digits;
   }
   return text;
+}
+
+// The scaled integer of a decimal number text ("-12.345" at scale -2 is
+// -1235); false for another text or one beyond 64 bits.
+bool ScaledFromText(const std::string& text, int scale, int64_t& scaled) {
+  size_t at = 0;
+  const bool negative = at < text.size() && text[at] == '-';
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+  uint64_t magnitude = 0;
+  int places = -scale;
+  bool digits = false, point = false, roundUp = false;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    digits = true;
+    if (point) {
+      if (places == 0) {
+        // The first digit beyond the scale decides the rounding; the rest
+        // must still be digits.
+        roundUp = c >= '5';
+        places = -1;
+        continue;
+      }
+      if (places < 0) continue;
+      --places;
+    }
+    if (__builtin_mul_overflow(magnitude, 10u, &magnitude) ||
+        __builtin_add_overflow(magnitude, static_cast<uint64_t>(c - '0'), &magnitude))
+      return false;
+  }
+  if (!digits) return false;
+  for (; places > 0; --places)
+    if (__builtin_mul_overflow(magnitude, 10u, &magnitude)) return false;
+  if (roundUp && __builtin_add_overflow(magnitude, 1u, &magnitude)) return false;
+  if (magnitude > static_cast<uint64_t>(INT64_MAX) + (negative ? 1 : 0)) return false;
+  scaled = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+  return true;
+}
+
+// The shortest text that reads back as the same float, "-0" for a
+// negative zero.
+template <class F>
+std::string FloatText(F value) {
+  if (value == 0 && std::signbit(value)) return "-0";
+  return ShortestFloatText(value);
 }
 
 }  // namespace
@@ -225,7 +275,8 @@ TDbSQLType TDbSQLDA::GetColumnSqlType(int index) {
   const int scale = var.sqlscale;
   switch (BaseType(var)) {
     case SQL_VARYING: case SQL_TEXT:
-      return stString;
+      // A text of the character set OCTETS holds bytes.
+      return var.sqlsubtype == kCharsetOctets ? stBytes : stString;
     // A scaled SHORT or LONG is read as a double: a single-precision float
     // would lose digits of NUMERIC(9,2) values (1234567.89).
     case SQL_LONG:
@@ -236,8 +287,10 @@ TDbSQLType TDbSQLDA::GetColumnSqlType(int index) {
       return stFloat;
     case SQL_DOUBLE:
       return stDouble;
+    // A scaled INT64 (NUMERIC and DECIMAL of 10 to 18 digits) is held
+    // exactly: a double has too few digits for it.
     case SQL_INT64:
-      return scale == 0 ? stLong : scale >= -4 ? stDouble : stBigDecimal;
+      return scale == 0 ? stLong : stBigDecimal;
     case SQL_TIMESTAMP:
       return stTimestamp;
     case SQL_TYPE_TIME:
@@ -359,7 +412,7 @@ void TDbParamsSQLDA::PutDouble(int index, double value) {
   Present(var);
 }
 
-void TDbParamsSQLDA::PutBigDecimal(int index, long double value) {
+void TDbParamsSQLDA::PutBigDecimal(int index, long double value, const std::string& exact) {
   XSQLVAR& var = Var(index);
   const int type = BaseType(var);
   const int scale = var.sqlscale;
@@ -368,8 +421,15 @@ void TDbParamsSQLDA::PutBigDecimal(int index, long double value) {
   if ((type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && scale < 0) {
     SetDeclared(var, SQL_INT64, 8, scale);
     if (MarkedNull(var)) return;
+    int64_t fromText = 0;
+    if (!exact.empty() && ScaledFromText(exact, scale, fromText)) {
+      *reinterpret_cast<ISC_INT64*>(var.sqldata) = fromText;
+      Present(var);
+      return;
+    }
     const long double scaled = std::round(value * static_cast<long double>(ScaleFactor(scale)));
-    if (!(std::fabs(scaled) < 9.2e18L)) RaiseIntOverflow();
+    if (!(scaled >= -9223372036854775808.0L && scaled <= 9223372036854775807.0L))
+      RaiseIntOverflow();
     *reinterpret_cast<ISC_INT64*>(var.sqldata) = static_cast<ISC_INT64>(scaled);
     Present(var);
     return;
@@ -521,7 +581,9 @@ const char* TDbResultSQLDA::TextData(int index, size_t& length) {
     return var.sqldata + 2;
   }
   length = static_cast<size_t>(var.sqllen);
-  while (length > 0 && var.sqldata[length - 1] == ' ') --length;
+  // Bytes (OCTETS) keep every byte; texts lose their padding blanks.
+  if (var.sqlsubtype != kCharsetOctets)
+    while (length > 0 && var.sqldata[length - 1] == ' ') --length;
   return var.sqldata;
 }
 
@@ -540,9 +602,9 @@ std::string TDbResultSQLDA::ReadString(int index) {
     case SQL_QUAD:
       return std::to_string(StoredInteger(var));
     case SQL_DOUBLE: case SQL_D_FLOAT:
-      return FloatToSqlText(*reinterpret_cast<double*>(var.sqldata));
+      return FloatText(*reinterpret_cast<double*>(var.sqldata));
     case SQL_FLOAT:
-      return FloatToSqlText(*reinterpret_cast<float*>(var.sqldata));
+      return FloatText(*reinterpret_cast<float*>(var.sqldata));
     case kSqlBoolean: case kSqlBooleanOld:
       return (StoredInteger(var) & 0xFF) == 1 ? "YES" : "NO";
     case SQL_BLOB:
@@ -605,9 +667,10 @@ double TDbResultSQLDA::ReadDouble(int index) {
     case kSqlBooleanOld: {
       const int64_t stored = StoredInteger(var);
       if (var.sqlscale >= 0) return static_cast<double>(stored);
-      // Divided once, so that 1250 at scale -2 reads as the double 12.5.
-      return static_cast<double>(static_cast<long double>(stored) /
-                                 static_cast<long double>(ScaleFactor(var.sqlscale)));
+      // The double nearest to the exact value (1250 at scale -2 reads as
+      // 12.5, 922337203685477.5807 as the double nearest to it).
+      ScaleFactor(var.sqlscale);
+      return std::strtod(ScaledText(stored, var.sqlscale).c_str(), nullptr);
     }
     case SQL_DOUBLE: case SQL_D_FLOAT:
       return *reinterpret_cast<double*>(var.sqldata);
@@ -626,9 +689,14 @@ long double TDbResultSQLDA::ReadBigDecimal(int index) {
   XSQLVAR& var = Var(index);
   if (IsNullValue(index)) return 0;
   const int type = BaseType(var);
-  if ((type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && var.sqlscale < 0)
-    return static_cast<long double>(StoredInteger(var)) /
-           static_cast<long double>(ScaleFactor(var.sqlscale));
+  if ((type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && var.sqlscale < 0) {
+    // The nearest extended float to the exact value (its exact text is
+    // ReadString's).
+    ScaleFactor(var.sqlscale);
+    return std::strtold(ScaledText(StoredInteger(var), var.sqlscale).c_str(), nullptr);
+  }
+  if (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64)
+    return static_cast<long double>(StoredInteger(var));
   return ReadDouble(index);
 }
 
@@ -730,7 +798,7 @@ std::string ReadBlob(IDbInterbasePlainDriver* plainDriver, isc_db_handle* databa
 void BindParameters(IDbInterbasePlainDriver* plainDriver, const std::string& sql,
                     const TDbVariantDynArray& values, const TDbSQLTypeArray& types,
                     int32_t expected, TDbParamsSQLDA& params, isc_stmt_handle* statement,
-                    uint16_t dialect) {
+                    uint16_t dialect, const std::vector<std::string>* exactTexts) {
   ISC_STATUS_ARRAY status = {};
   plainDriver->isc_dsql_describe_bind(status, statement, dialect, params.GetArea());
   CheckStatusVector(plainDriver, status, lgExecute, sql);
@@ -757,7 +825,12 @@ void BindParameters(IDbInterbasePlainDriver* plainDriver, const std::string& sql
       case stLong: params.PutLong(i, lenient->ToInteger(value)); break;
       case stFloat: params.PutFloat(i, static_cast<float>(lenient->ToFloat(value))); break;
       case stDouble: params.PutDouble(i, static_cast<double>(lenient->ToFloat(value))); break;
-      case stBigDecimal: params.PutBigDecimal(i, lenient->ToFloat(value)); break;
+      case stBigDecimal:
+        params.PutBigDecimal(i, lenient->ToFloat(value),
+                             exactTexts && static_cast<size_t>(i) < exactTexts->size()
+                                 ? (*exactTexts)[static_cast<size_t>(i)]
+                                 : std::string());
+        break;
       case stString: params.PutString(i, lenient->ToString(value)); break;
       case stUnicodeString: params.PutString(i, lenient->ToString(value)); break;
       case stBytes: params.PutBytes(i, lenient->ToString(value)); break;

@@ -8,9 +8,11 @@
 // are read by their id).
 //
 // Values: a scaled integer (NUMERIC, DECIMAL) is the stored integer times
-// 10 to the power of its (negative) scale; texts read as the connection's
-// character set gives them, fixed-length ones without their trailing
-// blanks; dates and times carry fractions of a second to the client's
+// 10 to the power of its (negative) scale, its text exact (a scaled INT64
+// is typed BigDecimal, a scaled SHORT or LONG Double); a text of the
+// character set OCTETS is typed Bytes and keeps every byte; other texts
+// read as the connection's character set gives them, fixed-length ones
+// without their trailing blanks; dates and times carry fractions of a second to the client's
 // 1/10000 s; BOOLEAN is the server's one-byte flag (code 32764), or the
 // 16-bit one of older servers (590).
 
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/core/db_variant.h"
 #include "db/dbc/dbc_types.h"
@@ -40,6 +43,9 @@ class EDbIBConvertError : public Exception {
 // servers.
 inline constexpr int kSqlBoolean = SQL_BOOLEAN;
 inline constexpr int kSqlBooleanOld = 590;
+// The character set id of OCTETS, which a text variable carries as its
+// subtype: its values are bytes.
+inline constexpr int kCharsetOctets = 1;
 
 // The byte size of an area of n variables.
 size_t XsqldaLength(int n);
@@ -112,7 +118,10 @@ class TDbParamsSQLDA : public TDbSQLDA {
   void PutFloat(int index, float value);
   void PutDouble(int index, double value);
   // Into a scaled integer of the described scale (rounded), else a double.
-  void PutBigDecimal(int index, long double value);
+  // With `exact`, a decimal number text of the value, a scaled integer
+  // takes the value from the text (digit for digit, rounded half away
+  // from zero beyond its scale).
+  void PutBigDecimal(int index, long double value, const std::string& exact = std::string());
   // A text parameter takes the text; a blob parameter takes it as a blob;
   // any other raises EDbIBConvertError "Convertion error".
   void PutString(int index, const std::string& value);
@@ -168,10 +177,12 @@ class TDbResultSQLDA : public TDbSQLDA {
 // Describes the statement's input markers into `params`, checks their count
 // against `expected` ("Input parameter count is less then expected"), and
 // stores every value by its SQL type (nulls as null).
+// `exactTexts` (may be null): the exact texts of the values, by index (a
+// BigDecimal's decimal text, see PutBigDecimal).
 void BindParameters(IDbInterbasePlainDriver* plainDriver, const std::string& sql,
                     const TDbVariantDynArray& values, const TDbSQLTypeArray& types,
                     int32_t expected, TDbParamsSQLDA& params, isc_stmt_handle* statement,
-                    uint16_t dialect);
+                    uint16_t dialect, const std::vector<std::string>* exactTexts = nullptr);
 // The content of a blob, read in pieces of at most 16384 bytes.
 std::string ReadBlob(IDbInterbasePlainDriver* plainDriver, isc_db_handle* database,
                      isc_tr_handle* transaction, const ISC_QUAD& blobId);

@@ -72,46 +72,54 @@ TDbInterbase6Statement::TDbInterbase6Statement(const Ref<IDbConnection>& connect
 }
 
 Ref<IDbResultSet> TDbInterbase6Statement::ExecuteQuery(const std::string& sql) {
-  TDbInterbaseRun run(Runner, sql);
-  if (!run.ReturnsRows()) throw EDbSQLException(SCanNotRetrieveResultSetData);
-  run.Execute(nullptr);
-  run.ApplyCursorName(CursorName);
-  Ref<IDbResultSet> rows = run.TakeResultSet(CursorName);
-  run.Log();
-  return rows;
+  return Runner.Guarded([&] {
+    TDbInterbaseRun run(Runner, sql);
+    if (!run.ReturnsRows()) throw EDbSQLException(SCanNotRetrieveResultSetData);
+    run.Execute(nullptr);
+    run.ApplyCursorName(CursorName);
+    Ref<IDbResultSet> rows = run.TakeResultSet(CursorName);
+    run.Log();
+    return rows;
+  });
 }
 
 int32_t TDbInterbase6Statement::ExecuteUpdate(const std::string& sql) {
-  TDbInterbaseRun run(Runner, sql);
-  int32_t count;
-  if (run.ReturnsRows()) {
-    run.Execute(nullptr);
-    count = run.Type() == ibStatementExecProcedure ? 1 : run.CountRows();
-  } else {
-    run.Execute(nullptr);
-    count = run.Type() == ibStatementCommit || run.Type() == ibStatementRollback
-                ? -1
-                : run.AffectedRows();
-  }
-  LastUpdateCount = count;
-  if (run.Type() == ibStatementDdl) Runner.ForgetCatalog();
-  Runner.Connection->CommitIfAutoCommit();
-  run.Log();
-  return count;
+  return Runner.Guarded([&] {
+    TDbInterbaseRun run(Runner, sql);
+    int32_t count;
+    if (run.ReturnsRows()) {
+      run.Execute(nullptr);
+      count = run.Type() == ibStatementExecProcedure ? 1 : run.CountRows();
+    } else {
+      run.Execute(nullptr);
+      count = run.Type() == ibStatementCommit || run.Type() == ibStatementRollback
+                  ? -1
+                  : run.AffectedRows();
+    }
+    LastUpdateCount = count;
+    if (run.Type() == ibStatementDdl) Runner.ForgetCatalog();
+    run.Release();
+    Runner.Connection->CommitIfAutoCommit();
+    run.Log();
+    return count;
+  });
 }
 
 bool TDbInterbase6Statement::Execute(const std::string& sql) {
-  TDbInterbaseRun run(Runner, sql);
-  run.Execute(nullptr);
-  LastUpdateCount = run.AffectedRows();
-  const bool answer = run.Answer();
-  if (run.ReturnsRows()) {
-    ReplaceLastResultSet(run.TakeResultSet(CursorName));
-  } else {
-    ReplaceLastResultSet(nullptr);
-    if (run.Type() == ibStatementDdl) Runner.ForgetCatalog();
-  }
-  Runner.Connection->CommitIfAutoCommit();
-  run.Log();
-  return answer;
+  return Runner.Guarded([&] {
+    TDbInterbaseRun run(Runner, sql);
+    run.Execute(nullptr);
+    LastUpdateCount = run.AffectedRows();
+    const bool answer = run.Answer();
+    if (run.ReturnsRows()) {
+      ReplaceLastResultSet(run.TakeResultSet(CursorName));
+    } else {
+      ReplaceLastResultSet(nullptr);
+      if (run.Type() == ibStatementDdl) Runner.ForgetCatalog();
+    }
+    run.Release();
+    Runner.Connection->CommitIfAutoCommit();
+    run.Log();
+    return answer;
+  });
 }

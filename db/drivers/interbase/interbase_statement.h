@@ -10,7 +10,8 @@
 // one, which gets the native result set. A text that returns no rows given
 // to ExecuteQuery is refused before it runs ("Cannot retrieve Resultset
 // data"); a query given to ExecuteUpdate counts the rows it returns. In
-// auto-commit mode the connection commits after every update.
+// auto-commit mode the connection commits after every update (its server
+// statement freed first, so that nothing of it outlasts the transaction).
 //
 // Option "cashedblob" (statement, then connection; default true): blob
 // columns are read whole when asked for, else lazily.
@@ -39,6 +40,20 @@ class TDbInterbaseRunner {
   int32_t CountRows(isc_stmt_handle& handle, TDbResultSQLDA& result);
   // Forgets the connection's catalog after a text that changed it.
   void ForgetCatalog();
+  // Runs `work` on the connection: "Connection is not opened yet" when it
+  // is closed; an error that says the server connection is gone closes
+  // the connection before it passes on.
+  template <class F>
+  auto Guarded(F&& work) -> decltype(work()) {
+    TDbInterbase6Connection* owner = ConnectionObject(Connection.Get());
+    if (owner) owner->CheckUsable();
+    try {
+      return work();
+    } catch (const EDbSQLException& error) {
+      if (owner) owner->NoteFailure(error);
+      throw;
+    }
+  }
 
   IDbStatement* Statement;
   Ref<IDbInterbase6Connection> Connection;

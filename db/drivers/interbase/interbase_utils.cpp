@@ -50,7 +50,7 @@ constexpr TIbParam kTransactionParams[] = {
     {"isc_tpb_protected", 4},     {"isc_tpb_wait", 6},         {"isc_tpb_nowait", 7},
     {"isc_tpb_read", 8},          {"isc_tpb_write", 9},        {"isc_tpb_ignore_limbo", 14},
     {"isc_tpb_read_committed", 15}, {"isc_tpb_rec_version", 17}, {"isc_tpb_no_rec_version", 18},
-    {"isc_tpb_lock_read", 10},    {"isc_tpb_lock_write", 11}};
+    {"isc_tpb_lock_read", 10},    {"isc_tpb_lock_write", 11},  {"isc_tpb_lock_timeout", 21}};
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -68,7 +68,11 @@ int DatabaseParamCode(const std::string& name) {
 }
 
 int TransactionParamCode(const std::string& name) {
-  const std::string lower = Lower(name);
+  std::string lower = Lower(name);
+  // The one option with a value: "isc_tpb_lock_timeout=5".
+  if (lower.rfind("isc_tpb_lock_timeout", 0) == 0 &&
+      lower.find_first_of(" =\t") == std::string("isc_tpb_lock_timeout").size())
+    lower.resize(lower.find_first_of(" =\t"));
   if (lower.rfind("isc_tpb_", 0) != 0) return 0;
   for (size_t row = 1; row < std::size(kTransactionParams); ++row)
     if (lower == kTransactionParams[row].Name) return kTransactionParams[row].Code;
@@ -135,6 +139,17 @@ std::string BuildTransactionBlock(const std::vector<std::string>& options) {
     if (code == 10 || code == 11) {
       block += static_cast<char>(line.size());
       block += line;
+    }
+    if (code == isc_tpb_lock_timeout) {
+      // The seconds a wait for a lock lasts at most: a 4-byte value.
+      const size_t at = line.find_first_of(" =\t");
+      const int64_t seconds =
+          at == std::string::npos ? 0 : StrToInt64Def(Trim(line.substr(at + 1)), 0);
+      if (seconds < 1 || seconds > INT32_MAX)
+        throw EDbSQLException(Format("Invalid value of isc_tpb_lock_timeout: %s", line));
+      block += static_cast<char>(4);
+      for (int shift = 0; shift < 32; shift += 8)
+        block += static_cast<char>((seconds >> shift) & 0xFF);
     }
     if (code == 1 || code == 2 || code == 15) isolation = true;
   }
@@ -222,12 +237,35 @@ void CheckStatusVector(IDbInterbasePlainDriver* plainDriver, const ISC_STATUS* s
   char message[1024] = {};
   plainDriver->isc_sql_interprete(static_cast<short>(sqlCode), message, sizeof message);
   const std::string sqlPart = sql.empty() ? std::string() : Format(" The SQL: %s; ", sql);
-  if (errorText.empty()) return;
+  // A failure the client has no text for still fails: it names its code.
+  if (errorText.empty()) errorText = Format(" client error %d", static_cast<int>(status[1]));
   DriverManager->LogError(category, plainDriver->GetProtocol(), errorText, sqlCode,
                           std::string(message) + sqlPart);
-  throw EDbSQLException(
-      sqlCode, Format("SQL Error: %s. Error Code: %d. %s", errorText, sqlCode, std::string(message)) +
-                   sqlPart);
+  const std::string text =
+      Format("SQL Error: %s. Error Code: %d. %s", errorText, sqlCode, std::string(message)) +
+      sqlPart;
+  if (StatusConnectionLost(status)) throw EDbSQLException(sqlCode, text, kConnectionLostState);
+  throw EDbSQLException(sqlCode, text);
+}
+
+bool StatusConnectionLost(const ISC_STATUS* status) {
+  if (!StatusFailed(status)) return false;
+  // The error codes follow their isc_arg_gds tags; other arguments are
+  // skipped by their kinds (a string, a number, a counted string).
+  for (int at = 0; at + 1 < ISC_STATUS_LENGTH && status[at] != isc_arg_end;) {
+    const ISC_STATUS kind = status[at];
+    if (kind == isc_arg_gds) {
+      switch (status[at + 1]) {
+        case isc_network_error: case isc_net_read_err: case isc_net_write_err:
+        case isc_lost_db_connection: case isc_att_shutdown: case isc_shutdown:
+          return true;
+        default:
+          break;
+      }
+    }
+    at += kind == isc_arg_cstring ? 3 : 2;
+  }
+  return false;
 }
 
 uint8_t PrepareSqlStatement(IDbInterbasePlainDriver* plainDriver, isc_db_handle* database,

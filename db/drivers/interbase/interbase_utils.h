@@ -53,7 +53,8 @@ int TransactionParamCode(const std::string& name);
 std::string BuildDatabaseParamBlock(TStrings* properties, uint16_t& dialect);
 
 // The transaction parameter block of a list of option names: their codes
-// (a lock option with the line's own text), or empty when no isolation
+// (a lock option with the line's own text; "isc_tpb_lock_timeout=<s>" with
+// its seconds, 1 or more, else EDbSQLException), or empty when no isolation
 // option (consistency, concurrency, read committed) is among them: the
 // client's default transaction then.
 std::string BuildTransactionBlock(const std::vector<std::string>& options);
@@ -64,11 +65,19 @@ TDbSQLType FieldTypeToSqlType(int fieldType, int subType);
 // The name of a descriptor type code (nullable flag cleared): "SQL_LONG".
 std::string SqlTypeName(int sqlType);
 
+// The SQL state of an error that ended the connection to the server (the
+// network gone, the attachment shut down): the connection is lost.
+inline constexpr char kConnectionLostState[] = "08006";
+// Whether the status vector reports that the connection to the server is
+// gone (a network error, the attachment or the database shut down).
+bool StatusConnectionLost(const ISC_STATUS* status);
+
 // Raises when the status vector reports an error: logs it (`category`,
 // the plain driver's protocol) and raises EDbSQLException "SQL Error: %s.
 // Error Code: %d. %s" with the server's texts and SQL code, followed by
-// " The SQL: %s; " when `sql` is not empty. A vector whose error yields no
-// text raises nothing.
+// " The SQL: %s; " when `sql` is not empty. An error the client has no text
+// for raises with its code ("client error 335544321"); one that ended the
+// connection carries the SQL state kConnectionLostState.
 void CheckStatusVector(IDbInterbasePlainDriver* plainDriver, const ISC_STATUS* status,
                        TDbLogCategory category, const std::string& sql);
 // Whether the status vector reports an error.

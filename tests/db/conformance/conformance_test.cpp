@@ -537,6 +537,9 @@ TEST_P(ConformanceTest, RowPairsEditTheirOwnRowOrNone) {
   enum Path { kResultSet, kDataset };
   for (const Pair& pair : pairs) {
     if (pair.Column.empty()) continue;  // the engine has no such type
+    if (std::find(engine.UnstorablePairs.begin(), engine.UnstorablePairs.end(), pair.Name) !=
+        engine.UnstorablePairs.end())
+      continue;
     const bool refused =
         std::find(engine.RefusedPairs.begin(), engine.RefusedPairs.end(), pair.Name) !=
         engine.RefusedPairs.end();

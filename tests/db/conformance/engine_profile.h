@@ -82,6 +82,9 @@ struct TEngineProfile {
   // Row pairs (two rows differing only in one column) whose edits the
   // engine refuses rather than reaching the one row: by the pair's name.
   std::vector<std::string> RefusedPairs;
+  // Row pairs whose values the engine cannot store at all: by the pair's
+  // name (not run).
+  std::vector<std::string> UnstorablePairs;
   // Cases that cannot apply to the engine, by name, each with the reason.
   std::vector<std::pair<std::string, std::string>> SkippedCases;
 };

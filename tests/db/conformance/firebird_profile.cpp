@@ -19,13 +19,13 @@ namespace {
 constexpr char kProtocol[] = "firebird-1.5";
 
 // The connection's character set, and its transaction at the default
-// level: read committed. (The engine's own default is a snapshot, and a
-// connection keeps its transaction open while it is open, committing it
-// retained: others' later commits would stay unseen for its life.)
+// level: read committed, waiting a few seconds at most for a lock (the
+// server's garbage collector may hold a table just edited a moment, so a
+// drop that did not wait could fail).
 void AddProperties(TStringList& properties) {
   properties.Add("codepage=WIN1250");
-  for (const char* option :
-       {"isc_tpb_version3", "isc_tpb_read_committed", "isc_tpb_rec_version", "isc_tpb_nowait"})
+  for (const char* option : {"isc_tpb_version3", "isc_tpb_read_committed", "isc_tpb_rec_version",
+                             "isc_tpb_wait", "isc_tpb_lock_timeout=10"})
     properties.Add(option);
 }
 
@@ -118,6 +118,8 @@ TEngineProfile FirebirdProfile() {
     return sql;
   };
   profile.CatalogNamesInUpperCase = true;
+  // DECIMAL(10,2) is a scaled 64-bit integer, held exactly.
+  profile.DecimalType = stBigDecimal;
   profile.NoResultSetMessage = "Cannot retrieve Resultset data";
   // Error codes are the server's SQL codes (-803: a duplicate key).
   profile.ServerErrorNumbers = true;
@@ -125,14 +127,13 @@ TEngineProfile FirebirdProfile() {
   // Decimals hold at most 18 digits.
   profile.WideDecimalsExact = false;
   profile.CommandRefusedBeforeItRuns = true;
-  // Refused row pairs: a time keeps a ten-thousandth of a second, so both
-  // rows hold the same time; texts compare with trailing blanks ignored.
-  profile.RefusedPairs = {"time fraction", "trailing blanks"};
-  // The row pairs drop and re-create their table while the second
-  // connection, which read it, stays open: its transaction, open for the
-  // connection's life and committed retained, keeps the table in use, so
-  // the drop fails at once (or, waiting, for ever).
-  profile.SkippedCases = {{"RowPairsEditTheirOwnRowOrNone",
-                           "a table another open connection has read cannot be dropped"}};
+  // Refused row pairs: the server reads both literals of the largest
+  // doubles as one value (the two rows are the same); a single-precision
+  // float does not locate its row (the two rows look alike but for it);
+  // texts compare with trailing blanks ignored.
+  profile.RefusedPairs = {"double large", "single digits", "trailing blanks"};
+  // A time keeps a ten-thousandth of a second: the server refuses the
+  // pair's millionth-of-a-second literal.
+  profile.UnstorablePairs = {"time fraction"};
   return profile;
 }

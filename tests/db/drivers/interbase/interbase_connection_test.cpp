@@ -73,14 +73,15 @@ TEST_F(FbConnectionTest, RetainingCommitsRollbacksAndIsolation) {
 
   // Each level starts the server transaction it names (as the server's
   // monitoring tables report it: 0 consistency, 1 snapshot, 2 read
-  // committed with record versions; no waiting but for the default).
+  // committed with record versions; no waiting, or waiting a bounded time:
+  // 60 s by default).
   struct Level {
     TDbTransactIsolationLevel Level;
     int Mode;
     int Timeout;
   };
   for (const Level& level : {Level{tiRepeatableRead, 1, 0}, Level{tiReadCommitted, 2, 0},
-                             Level{tiSerializable, 0, -1}}) {
+                             Level{tiSerializable, 0, 60}}) {
     Connection->SetTransactionIsolation(level.Level);
     Ref<IDbResultSet> mode = Statement->ExecuteQuery(
         "SELECT MON$ISOLATION_MODE, MON$LOCK_TIMEOUT FROM MON$TRANSACTIONS WHERE "

@@ -47,7 +47,7 @@ TEST_F(FbStatementTest, ValuesRoundTripThroughPreparedStatements) {
   for (int i = 2; i <= 14; ++i) insert->SetNull(i, stString);
   EXPECT_EQ(insert->ExecuteUpdatePrepared(), 1);
 
-  const TDbSQLType types[] = {stInteger, stDouble, stDouble, stBigDecimal, stString,
+  const TDbSQLType types[] = {stInteger, stDouble, stBigDecimal, stBigDecimal, stString,
                               stString,  stBoolean, stDate,  stTime,       stTimestamp,
                               stDouble,  stFloat,  stLong,   stShort};
   for (bool forwardOnly : {true, false}) {

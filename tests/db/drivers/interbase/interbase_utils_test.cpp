@@ -92,8 +92,16 @@ TEST(InterbaseParamBlocks, TransactionBlocks) {
       {{"isc_tpb_version3", "isc_tpb_concurrency=1"}, ""},
       {{"ISC_TPB_VERSION3", "ISC_TPB_CONSISTENCY", "isc_tpb_lock_read"},
        Bytes({3, 1, 10, 17}) + "isc_tpb_lock_read"},
+      // A bounded wait: the seconds as a 4-byte value, low byte first.
+      {{"isc_tpb_version3", "isc_tpb_concurrency", "isc_tpb_wait", "isc_tpb_lock_timeout=300"},
+       Bytes({3, 2, 6, 21, 4, 44, 1, 0, 0})},
   };
   for (const Case& c : cases) EXPECT_EQ(BuildTransactionBlock(c.Options), c.Expected);
+  for (const char* faulty : {"isc_tpb_lock_timeout=0", "isc_tpb_lock_timeout=x",
+                             "isc_tpb_lock_timeout"})
+    EXPECT_THROW(BuildTransactionBlock({"isc_tpb_version3", "isc_tpb_concurrency", faulty}),
+                 EDbSQLException)
+        << faulty;
   EXPECT_EQ(TransactionParamCode("isc_tpb_version1"), 0);
   EXPECT_EQ(DatabaseParamCode("isc_dpb_version1"), 0);
   EXPECT_EQ(DatabaseParamCode("isc_dpb_gstat_attach"), 67);
@@ -180,9 +188,9 @@ TEST(InterbaseConnectionSetup, AttachNamesDialectsAndProperties) {
   EXPECT_EQ(connection->Info().Values("isc_dpb_lc_ctype"), "WIN1250");
   EXPECT_EQ(connection->Info().Values("isc_dpb_sql_role_name"), "CLERK");
   EXPECT_EQ(connection->Info().Values("isc_dpb_username"), "u");
-  // Closed: commit and rollback do nothing; read uncommitted is refused.
-  connection->Commit();
-  connection->Rollback();
+  // Closed: commit and rollback raise; read uncommitted is refused.
+  EXPECT_THROW(connection->Commit(), EDbSQLException);
+  EXPECT_THROW(connection->Rollback(), EDbSQLException);
   EXPECT_THROW(connection->SetTransactionIsolation(tiReadUncommitted), EDbSQLException);
 }
 
@@ -198,6 +206,25 @@ TEST(InterbaseConnectionSetup, ProtocolsAndOldClientDates) {
     FAIL();
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "This version does not support isc_encode_sql_timestamp");
+  }
+  // Each generation answers to its own interface name, and to no other.
+  const Ref<IDbInterbasePlainDriver> drivers[] = {
+      Ref<IDbInterbasePlainDriver>(new TDbInterbase6PlainDriver),
+      Ref<IDbInterbasePlainDriver>(new TDbInterbase5PlainDriver),
+      Ref<IDbInterbasePlainDriver>(new TDbFirebird10PlainDriver),
+      Ref<IDbInterbasePlainDriver>(new TDbFirebird15PlainDriver)};
+  const std::vector<bool> answers[] = {
+      {RefCast<IDbInterbase6PlainDriver>(drivers[0]) != nullptr,
+       RefCast<IDbInterbase5PlainDriver>(drivers[0]) != nullptr},
+      {RefCast<IDbInterbase5PlainDriver>(drivers[1]) != nullptr,
+       RefCast<IDbInterbase6PlainDriver>(drivers[1]) != nullptr},
+      {RefCast<IDbFirebird10PlainDriver>(drivers[2]) != nullptr,
+       RefCast<IDbFirebird15PlainDriver>(drivers[2]) != nullptr},
+      {RefCast<IDbFirebird15PlainDriver>(drivers[3]) != nullptr,
+       RefCast<IDbFirebird10PlainDriver>(drivers[3]) != nullptr}};
+  for (size_t i = 0; i < std::size(drivers); ++i) {
+    EXPECT_EQ(answers[i], (std::vector<bool>{true, false})) << drivers[i]->GetProtocol();
+    EXPECT_TRUE(RefCast<IDbPlainDriver>(drivers[i])) << drivers[i]->GetProtocol();
   }
 }
 
