@@ -93,7 +93,7 @@ void TscDBGrid::SetSelectedColor(TColor Value) {
 
 void TscDBGrid::SetFontColor(TColor Value) {
   Font()->SetColor(Value);
-  Invalidate();
+  FontChanged();  // the grid's own font from now on, not its parent's
 }
 
 void TscDBGrid::SetTitleFontColor(TColor Value) {

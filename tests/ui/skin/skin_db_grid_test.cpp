@@ -1,5 +1,6 @@
 // The skinned data grid's look colours and cell fills.
 
+#include "ui/skin/skin_control_classes.h"
 #include "ui/skin/skin_db_grid.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ TEST_F(SkinGrid, LookColoursAndCellFill) {
 // A form description sets every published colour of the grid; the four
 // that stand for the grid's own colours read and write them.
 TEST_F(SkinGrid, PublishedColoursReadFromAFormDescription) {
+  RegisterSkinControlClasses();
   TForm form(nullptr);
   ReadFormDescription(&form, R"(
     Form1 : TForm {
