@@ -17,6 +17,9 @@ namespace {
 // The longest reply line the control connection holds; a longer one ends
 // the session.
 constexpr int kMaxReplyLine = 4095;
+// The most bytes of one reply, all its lines together: a reply that goes
+// on for ever ends the session.
+constexpr int64_t kMaxReply = 65536;
 // Bytes read from or written to the data connection in one go.
 constexpr int kDataBlock = 65536;
 constexpr const char* kMaskedPass = "PASS ********";
@@ -521,6 +524,7 @@ void TCustomFtpCli::ControlDnsDone(uint16_t Error) {
     ApplySocks(control_.get());
     SetState(ftpWaitingBanner);
     replyPending_ = true;
+    replyBytes_ = 0;
     control_->Connect();
   } catch (const Exception& E) {
     ForceError(500, "500 " + std::string(E.ClassName()) + ": " + E.Message());
@@ -554,6 +558,14 @@ void TCustomFtpCli::ControlLine() {
   const int got = n > 0 ? control_->Receive(line.data(), n) : 0;
   if (got <= 0) return;
   line.resize(static_cast<size_t>(got));
+  replyBytes_ += got;
+  if (replyBytes_ > kMaxReply) {
+    if (replyBytes_ - got > kMaxReply) return;  // already ended
+    ForceError(500, "500 Reply longer than " + std::to_string(kMaxReply) + " bytes");
+    FireDisplay("! " + lastReplyLine_);
+    control_->Close();
+    return;
+  }
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
   lastReplyLine_ = line;
   if (OnResponse) OnResponse(this);
@@ -563,6 +575,7 @@ void TCustomFtpCli::ControlLine() {
   const int code = LeadingNumber(line, end);
   const bool final = line[0] >= '0' && line[0] <= '9' && !(end < line.size() && line[end] == '-');
   if (!final) return;
+  replyBytes_ = 0;
   if (state_ == ftpWaitingBanner) {
     replyCode_ = code;
     replyPending_ = false;

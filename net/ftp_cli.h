@@ -356,6 +356,8 @@ class TCustomFtpCli : public TComponent {
   // download should have (-1: not known).
   std::string sizeFileName_;
   int64_t expectedSize_ = -1;
+  // Bytes of the reply being read, its lines together.
+  int64_t replyBytes_ = 0;
   TFtpShareMode shareMode_ = ftpShareExclusive;
   TFtpOptions options_{ftpAcceptLF};
   TFtpConnectionType connectionType_ = ftpDirect;

@@ -514,6 +514,15 @@ TEST_F(FtpScripted, DataAndReplyFaults) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
   EXPECT_EQ(cli_.ErrorMessage(), "500 Reply line longer than 4095 bytes");
   EXPECT_FALSE(cli_.ControlConnected());
+
+  // Continuation lines without end: the whole reply is bounded, not each
+  // line.
+  cli_.SetUserName("endless");
+  const auto t1 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(cli_.Open());
+  EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(5));
+  EXPECT_EQ(cli_.ErrorMessage(), "500 Reply longer than 65536 bytes");
+  EXPECT_FALSE(cli_.ControlConnected());
 }
 
 // Hostile replies: a SIZE of 30 digits, a passive reply naming another

@@ -120,8 +120,8 @@ class FtpSession:
     data connection and answers 426; RETR "reset" sends the whole file,
     answers 226 and resets the data connection; RETR "reset-short" sends
     half of what its 150 reply announces, then the same; "long" makes a
-    reply line of 5000 bytes without a line end; "stall" gets no answer at
-    all. SIZE "huge" answers 213 and 30 digits."""
+    reply line of 5000 bytes without a line end, "endless" a reply of
+    continuation lines without end; "stall" gets no answer at all. SIZE "huge" answers 213 and 30 digits."""
 
     def __init__(self, conn):
         self.conn = conn
@@ -174,6 +174,10 @@ class FtpSession:
         elif word == "PASS":
             if self.user == "long":
                 self.send("230 " + "x" * 5000)
+            elif self.user == "endless":
+                end = time.monotonic() + 30
+                while time.monotonic() < end:
+                    self.send("230-and more\r\n" * 100)
             elif arg == "bad":
                 self.send("530 Login incorrect.\r\n")
             else:
