@@ -224,8 +224,10 @@ void THttpCli::StartRequest(THttpRequest Kind) {
   failure_.clear();
   failureCode_ = 0;
   location_ = URL;
+  bool urlUser = false;
   if (Proxy.empty()) {
     const TUrlParts u = ParseUrl(URL, requestPath_);
+    urlUser = !u.User.empty();
     requestPath_ = u.Path;
     targetHost_ = u.Host;
     documentName_ = requestPath_;
@@ -235,6 +237,7 @@ void THttpCli::StartRequest(THttpRequest Kind) {
     connectPort_ = u.Port.empty() ? "80" : u.Port;
   } else {
     const TUrlParts u = ParseUrl(URL);
+    urlUser = !u.User.empty();
     targetHost_ = u.Host;
     documentName_ = u.Path;
     if (!u.User.empty()) Username = u.User;
@@ -246,8 +249,16 @@ void THttpCli::StartRequest(THttpRequest Kind) {
     connectPort_ = p.Port.empty() ? ProxyPort : p.Port;
   }
   if (requestPath_.empty()) requestPath_ = "/";
-  // Username and Password belong to the host and port of URL only.
-  credentialsFor_ = TargetKey();
+  // Username and Password belong to the host and port of URL only; those
+  // an earlier URL (or relocation) named, and nobody changed since, stay
+  // with that host.
+  if (urlUser) {
+    NoteUrlCredentials();
+  } else if (!credentialsFromUrl_.empty() && Username == urlUser_ && Password == urlPass_) {
+    credentialsFor_ = credentialsFromUrl_;
+  } else {
+    credentialsFor_ = TargetKey();
+  }
   ComputeDocumentName();
   deadline_ = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
   StartLookup();
@@ -257,6 +268,12 @@ std::string THttpCli::TargetKey() const {
   if (Proxy.empty()) return Lower(connectHost_) + ":" + connectPort_;
   const TUrlParts u = ParseUrl(requestPath_);
   return Lower(u.Host) + ":" + (u.Port.empty() ? std::string("80") : u.Port);
+}
+
+void THttpCli::NoteUrlCredentials() {
+  credentialsFor_ = credentialsFromUrl_ = TargetKey();
+  urlUser_ = Username;
+  urlPass_ = Password;
 }
 
 void THttpCli::ResetFraming() {
@@ -730,7 +747,7 @@ void THttpCli::Relocate(const std::string& Value) {
   RelocateTo(V, newCredentials);
   // Credentials named in the new location are for its host; the old ones
   // stay with theirs.
-  if (newCredentials) credentialsFor_ = TargetKey();
+  if (newCredentials) NoteUrlCredentials();
 }
 
 void THttpCli::RelocateTo(const std::string& V, bool& NewCredentials) {

@@ -21,7 +21,8 @@
 // a Basic Authorization line, never in the request line; OnCommand shows
 // credential lines masked. They go only to the host and port of the URL
 // (or of the relocation that named them), never to another host a
-// relocation leads to.
+// relocation or a later URL leads to; Username and Password set by the
+// caller go to the host of the URL they are used with.
 // Thread rule: a client belongs to the thread that created it.
 
 #include <cstdint>
@@ -187,6 +188,8 @@ class THttpCli : public TComponent {
   // The whole document is there: OnDocEnd, and the request ends.
   void DocComplete();
   void ResetFraming();
+  // Username and Password came from a URL: they are for its host.
+  void NoteUrlCredentials();
   // "host:port" of the document the next request asks for.
   std::string TargetKey() const;
   void RelocateTo(const std::string& V, bool& NewCredentials);
@@ -222,6 +225,9 @@ class THttpCli : public TComponent {
   // The "host:port" Username and Password are sent to; another host gets
   // no Authorization line.
   std::string credentialsFor_;
+  // The host ("host:port") and the credentials a URL or a relocation last
+  // named.
+  std::string credentialsFromUrl_, urlUser_, urlPass_;
   // Bytes of the response header so far (and of a chunked body's trailer).
   int64_t headerBytes_ = 0;
   bool chunked_ = false;

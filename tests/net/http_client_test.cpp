@@ -314,6 +314,19 @@ TEST_F(HttpScripted, RelocationsKeepSchemeAndCredentials) {
   cli_.URL = Url("/redirect?to=http://127.0.0.1:" + other.Port() + "/echo/props");
   ASSERT_NO_THROW(cli_.Get());
   EXPECT_EQ(Body().find("Authorization:"), std::string::npos) << Body();
+  // Credentials a URL named stay with its host in later requests too.
+  Reset();
+  cli_.URL = "http://anna:tajne@127.0.0.1:" + server_.Port() + "/echo/first";
+  ASSERT_NO_THROW(cli_.Get());
+  EXPECT_NE(Body().find(auth), std::string::npos) << Body();
+  Reset();
+  cli_.URL = "http://127.0.0.1:" + other.Port() + "/echo/next";
+  ASSERT_NO_THROW(cli_.Get());
+  EXPECT_EQ(Body().find("Authorization:"), std::string::npos) << Body();
+  Reset();
+  cli_.URL = Url("/echo/back");
+  ASSERT_NO_THROW(cli_.Get());
+  EXPECT_NE(Body().find(auth), std::string::npos) << Body();
 }
 
 // Cookies go out as the Cookie line and every Set-Cookie value reaches
