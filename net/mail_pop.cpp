@@ -99,9 +99,14 @@ void TMailPOP::SendText(const std::string& Line) {
 }
 
 bool TMailPOP::ReadLine(std::string& Line) {
-  socket_->SetWaitTimeout(Timeout > 0 ? Timeout * 1000 : 0);
+  // Timeout seconds for the line, however many pieces of an over-long
+  // one are dropped meanwhile.
+  const uint32_t deadline = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
   while (lines_.empty()) {
     if (closed_) return false;
+    const int left = LeftMs(deadline);
+    if (left < 0) return false;
+    socket_->SetWaitTimeout(left);
     ResumeReading();
     lineArrived_ = false;
     if (socket_->WaitForFlag(lineArrived_) != 0) return false;

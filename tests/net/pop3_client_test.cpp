@@ -217,6 +217,20 @@ TEST_F(Pop3Scripted, HostileMailboxesEndBounded) {
     EXPECT_FALSE(pop.IsConnected());
   }
 
+  {
+    // A reply line without end: the reply's time bounds it, not each piece.
+    errors_.clear();
+    TMailPOP pop;
+    Configure(pop, "longline");
+    pop.Timeout = 2;
+    pop.Connect();
+    ASSERT_TRUE(pop.Login());
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(pop.GetStat());
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(7));
+    EXPECT_EQ(errors_, std::vector<std::string>{"2008 no reply"});
+  }
+
   errors_.clear();
   TMailPOP pop;
   Configure(pop, "liar");
