@@ -284,7 +284,11 @@ bool TMailPOP::RetrieveMessage(int Number, bool HeaderOnly, TMailMsg* Msg) {
     if (text.size() > 1 && text[0] == '.') text.erase(0, 1);
     lines.Add(text);
     if (size > 0 && RetrieveProgressStep > 0) {
-      retrievePercent_ = static_cast<uint16_t>(std::min<int64_t>(received * 100 / size, 100));
+      // Rounded, a tie to the even number.
+      int64_t q = received * 100 / size;
+      const int64_t twice = 2 * (received * 100 % size);
+      if (twice > size || (twice == size && q % 2 == 1)) ++q;
+      retrievePercent_ = static_cast<uint16_t>(std::min<int64_t>(q, 100));
       if (retrievePercent_ >= next) {
         if (OnRetrieveProgress) OnRetrieveProgress(this, retrievePercent_);
         while (next <= retrievePercent_) next = static_cast<uint16_t>(next + RetrieveProgressStep);
