@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "platform/gui/window_system.h"
@@ -16,6 +17,9 @@ namespace {
 // The longest reply line the control connection holds; a longer one ends
 // the session.
 constexpr int kMaxReplyLine = 4095;
+// The most bytes of one reply, all its lines together: a reply that goes
+// on for ever ends the session.
+constexpr int64_t kMaxReply = 65536;
 // Bytes read from or written to the data connection in one go.
 constexpr int kDataBlock = 65536;
 constexpr const char* kMaskedPass = "PASS ********";
@@ -40,6 +44,20 @@ int LeadingNumber(const std::string& s, size_t& end) {
   }
   end = i;
   return static_cast<int>(neg ? -n : n);
+}
+
+// The number of a SIZE reply ("213 <digits>"); false when it has more
+// digits than a file size can hold.
+bool ReadSizeReply(const std::string& line, int64_t& size) {
+  size_t i = 0;
+  LeadingNumber(line, i);
+  while (i < line.size() && line[i] == ' ') ++i;
+  size = 0;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    if (size > (INT64_MAX - 9) / 10) return false;
+    size = size * 10 + (line[i] - '0');
+  }
+  return true;
 }
 
 int ReplyNumber(const std::string& s) {
@@ -315,16 +333,14 @@ void TCustomFtpCli::StandardReply() {
     if (currentStep_ == stCwd || currentStep_ == stMkd || currentStep_ == stPwd ||
         currentStep_ == stCdup)
       quotedDirectory_ = QuotedText(lastReplyLine_);
-    if (currentStep_ == stSize) {
-      size_t end = 0;
-      LeadingNumber(lastReplyLine_, end);
+    if (currentStep_ == stSize) sizeFileName_ = hostFileName_;
+    if (currentStep_ == stSize && !ReadSizeReply(lastReplyLine_, remoteFileSize_)) {
+      sizeFileName_.clear();
+      // A size no file can have is a reply this client cannot use.
       remoteFileSize_ = 0;
-      for (size_t i = end; i < lastReplyLine_.size(); ++i) {
-        const char c = lastReplyLine_[i];
-        if (c == ' ' && remoteFileSize_ == 0) continue;
-        if (c < '0' || c > '9') break;
-        remoteFileSize_ = remoteFileSize_ * 10 + (c - '0');
-      }
+      ok = false;
+      commandResult_ = 550;
+      SetErrorMessage("550 Size out of range: " + lastReplyLine_.substr(0, 80));
     }
   }
   next_ = nullptr;
@@ -372,6 +388,7 @@ void TCustomFtpCli::SendCwd() {
 void TCustomFtpCli::SendSize() {
   currentStep_ = stSize;
   remoteFileSize_ = 0;
+  sizeFileName_.clear();
   ExecuteCommand(ftpRqSize, "SIZE " + hostFileName_, {213});
 }
 
@@ -507,6 +524,7 @@ void TCustomFtpCli::ControlDnsDone(uint16_t Error) {
     ApplySocks(control_.get());
     SetState(ftpWaitingBanner);
     replyPending_ = true;
+    replyBytes_ = 0;
     control_->Connect();
   } catch (const Exception& E) {
     ForceError(500, "500 " + std::string(E.ClassName()) + ": " + E.Message());
@@ -540,6 +558,14 @@ void TCustomFtpCli::ControlLine() {
   const int got = n > 0 ? control_->Receive(line.data(), n) : 0;
   if (got <= 0) return;
   line.resize(static_cast<size_t>(got));
+  replyBytes_ += got;
+  if (replyBytes_ > kMaxReply) {
+    if (replyBytes_ - got > kMaxReply) return;  // already ended
+    ForceError(500, "500 Reply longer than " + std::to_string(kMaxReply) + " bytes");
+    FireDisplay("! " + lastReplyLine_);
+    control_->Close();
+    return;
+  }
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
   lastReplyLine_ = line;
   if (OnResponse) OnResponse(this);
@@ -549,6 +575,7 @@ void TCustomFtpCli::ControlLine() {
   const int code = LeadingNumber(line, end);
   const bool final = line[0] >= '0' && line[0] <= '9' && !(end < line.size() && line[end] == '-');
   if (!final) return;
+  replyBytes_ = 0;
   if (state_ == ftpWaitingBanner) {
     replyCode_ = code;
     replyPending_ = false;
@@ -880,6 +907,13 @@ bool TCustomFtpCli::ReadPassiveReply() {
   if (nums.size() != 6) return false;
   const std::string addr = std::to_string(nums[0]) + "." + std::to_string(nums[1]) + "." +
                            std::to_string(nums[2]) + "." + std::to_string(nums[3]);
+  // The data connection goes only to the server the control connection
+  // talks to: a reply naming another host would send the file there (or
+  // fetch it from there).
+  if (addr != control_->Addr()) {
+    passiveElsewhere_ = addr;
+    return false;
+  }
   const unsigned port = static_cast<uint16_t>(nums[4] * 256 + nums[5]);
   data_->SetPort(std::to_string(port));
   data_->SetAddr(addr);
@@ -920,6 +954,7 @@ void TCustomFtpCli::StartReceive(TFtpRequest Kind, const char* Word) {
   requestDone_ = false;
   transferredBytes_ = 0;
   dataError_ = 0;
+  expectedSize_ = -1;
   data_->OnSessionAvailable = [this](TObject*, uint16_t) { ReceiveAccept(); };
   if (!displayFileFlag_ || !localFileName_.empty()) {
     if (!displayFileFlag_ && !OpenLocalForWriting()) {
@@ -949,7 +984,13 @@ void TCustomFtpCli::StartReceive(TFtpRequest Kind, const char* Word) {
 // Opens the data connection to the address of the last PASV reply; the
 // handler is called when it is made. Raises when the reply holds none.
 void TCustomFtpCli::ConnectPassiveData(std::function<void(uint16_t)> OnConnected) {
-  if (!ReadPassiveReply()) throw EConvertError("'" + passiveReply_ + "' is no passive reply");
+  passiveElsewhere_.clear();
+  if (!ReadPassiveReply()) {
+    if (!passiveElsewhere_.empty())
+      throw FtpException("passive reply names " + passiveElsewhere_ + ", not the server " +
+                         control_->Addr() + ": data connection refused");
+    throw EConvertError("'" + passiveReply_ + "' is no passive reply");
+  }
   data_->OnSessionConnected = [OnConnected = std::move(OnConnected)](TObject*, uint16_t e) {
     OnConnected(e);
   };
@@ -976,6 +1017,19 @@ void TCustomFtpCli::StartNlst() {
 void TCustomFtpCli::FirstReceiveReply() {
   replyCode_ = ReplyNumber(lastReplyLine_);
   if ((replyCode_ >= 150 && replyCode_ <= 159) || replyCode_ == 125) {
+    // The size of the file: a "(N bytes)" in this reply, or the SIZE
+    // reply for the same file.
+    expectedSize_ = sizeFileName_ == hostFileName_ ? remoteFileSize_ : -1;
+    const size_t open = lastReplyLine_.rfind('(');
+    if (open != std::string::npos) {
+      int64_t n = 0;
+      size_t i = open + 1;
+      for (; i < lastReplyLine_.size() && lastReplyLine_[i] >= '0' && lastReplyLine_[i] <= '9' &&
+             n < INT64_MAX / 100;
+           ++i)
+        n = n * 10 + (lastReplyLine_[i] - '0');
+      if (i > open + 1 && lastReplyLine_.compare(i, 7, " bytes)") == 0) expectedSize_ = n;
+    }
     next_ = &TCustomFtpCli::SecondReceiveReply;
     replyPending_ = true;
     return;
@@ -1068,9 +1122,25 @@ void TCustomFtpCli::EndTest(bool Other) {
   if (!Other) return;
   if (!transferComplete_ || !(receivingClosed_ || sendingClosed_)) return;
   ReportTransferStats();
+  if (dataError_ != 0 && commandResult_ == 0) {
+    // The server reported the whole transfer, and the data connection
+    // ended with an error (a reset after the last byte). The bytes read
+    // are the file unless a size the server gave says otherwise.
+    const int64_t expected = resumePosition_ == 0 ? expectedSize_ : -1;
+    if (expected >= 0 && transferredBytes_ != expected) {
+      ForceError(426, "426 Data connection broken after " + std::to_string(transferredBytes_) +
+                          " of " + std::to_string(expected) + " bytes: " +
+                          WinsockErrorText(dataError_) + " (Winsock error #" +
+                          std::to_string(dataError_) + ")");
+    } else {
+      FireDisplay("! Data connection reset after the transfer (error #" +
+                  std::to_string(dataError_) + ")");
+    }
+  } else if (dataError_ != 0) {
+    // A write failure counts even when the server saw the transfer through.
+    commandResult_ = dataError_;
+  }
   resumePosition_ = 0;
-  // A write failure counts even when the server saw the transfer through.
-  if (commandResult_ == 0 || dataError_ != 0) commandResult_ = dataError_;
   Done(commandResult_);
 }
 
@@ -1093,6 +1163,7 @@ void TCustomFtpCli::StartSend(TFtpRequest Kind, bool Append) {
   startTime_ = 0;
   transferredBytes_ = 0;
   dataError_ = 0;
+  expectedSize_ = -1;
   if (FireReadyToTransmit()) {
     errorMessage_ = "426 Transmit cancelled by application";
     replyCode_ = 426;

@@ -323,6 +323,8 @@ class TCustomFtpCli : public TComponent {
   void QuitAction();
 
   // Data connection.
+  // False for a reply without an address, or (passiveElsewhere_ set) one
+  // naming a host other than the control connection's.
   bool ReadPassiveReply();
   void ConnectPassiveData(std::function<void(uint16_t)> OnConnected);
   void StartReceive(TFtpRequest Kind, const char* Word);
@@ -349,6 +351,13 @@ class TCustomFtpCli : public TComponent {
   bool displayFileFlag_ = false;
   char typeChar_ = 'I';
   std::string errorMessage_;
+  std::string passiveElsewhere_;
+  // The file the last SIZE reply was for, and the size the running
+  // download should have (-1: not known).
+  std::string sizeFileName_;
+  int64_t expectedSize_ = -1;
+  // Bytes of the reply being read, its lines together.
+  int64_t replyBytes_ = 0;
   TFtpShareMode shareMode_ = ftpShareExclusive;
   TFtpOptions options_{ftpAcceptLF};
   TFtpConnectionType connectionType_ = ftpDirect;

@@ -1,6 +1,7 @@
 #include "net/http_cli.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -15,8 +16,12 @@ namespace {
 
 constexpr UINT WM_HTTP_REQUEST_DONE = WM_USER + 1;
 constexpr UINT WM_HTTP_RELOCATE = WM_USER + 3;
-// The longest response header line.
+// The longest response header line, and the longest whole header (the
+// status line and every header line with their line ends).
 constexpr int kMaxLine = 8192;
+constexpr int64_t kMaxHeader = 65536;
+// The longest chunk-size line or trailer line of a chunked body.
+constexpr size_t kMaxChunkLine = 1024;
 constexpr int kBlock = 65536;
 // Relocations one request follows before it fails.
 constexpr int kMaxRelocations = 10;
@@ -26,6 +31,18 @@ std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
+}
+
+// "scheme://" at the start of a URL (any case): the scheme in lower case,
+// or empty.
+std::string SchemeOf(const std::string& url) {
+  const size_t sep = url.find("://");
+  if (sep == std::string::npos || sep == 0) return {};
+  std::string scheme = Lower(url.substr(0, sep));
+  for (char c : scheme)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
+      return {};
+  return scheme;
 }
 
 bool ParseCount(const std::string& text, int64_t& value) {
@@ -203,11 +220,14 @@ void THttpCli::StartRequest(THttpRequest Kind) {
   contentLength_ = -1;
   contentType_.clear();
   sending_ = relocating_ = inHeader_ = docBegun_ = false;
+  ResetFraming();
   failure_.clear();
   failureCode_ = 0;
   location_ = URL;
+  bool urlUser = false;
   if (Proxy.empty()) {
     const TUrlParts u = ParseUrl(URL, requestPath_);
+    urlUser = !u.User.empty();
     requestPath_ = u.Path;
     targetHost_ = u.Host;
     documentName_ = requestPath_;
@@ -217,6 +237,7 @@ void THttpCli::StartRequest(THttpRequest Kind) {
     connectPort_ = u.Port.empty() ? "80" : u.Port;
   } else {
     const TUrlParts u = ParseUrl(URL);
+    urlUser = !u.User.empty();
     targetHost_ = u.Host;
     documentName_ = u.Path;
     if (!u.User.empty()) Username = u.User;
@@ -228,8 +249,39 @@ void THttpCli::StartRequest(THttpRequest Kind) {
     connectPort_ = p.Port.empty() ? ProxyPort : p.Port;
   }
   if (requestPath_.empty()) requestPath_ = "/";
+  // Username and Password belong to the host and port of URL only; those
+  // an earlier URL (or relocation) named, and nobody changed since, stay
+  // with that host.
+  if (urlUser) {
+    NoteUrlCredentials();
+  } else if (!credentialsFromUrl_.empty() && Username == urlUser_ && Password == urlPass_) {
+    credentialsFor_ = credentialsFromUrl_;
+  } else {
+    credentialsFor_ = TargetKey();
+  }
   ComputeDocumentName();
+  deadline_ = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
   StartLookup();
+}
+
+std::string THttpCli::TargetKey() const {
+  if (Proxy.empty()) return Lower(connectHost_) + ":" + connectPort_;
+  const TUrlParts u = ParseUrl(requestPath_);
+  return Lower(u.Host) + ":" + (u.Port.empty() ? std::string("80") : u.Port);
+}
+
+void THttpCli::NoteUrlCredentials() {
+  credentialsFor_ = credentialsFromUrl_ = TargetKey();
+  urlUser_ = Username;
+  urlPass_ = Password;
+}
+
+void THttpCli::ResetFraming() {
+  headerBytes_ = 0;
+  chunked_ = false;
+  chunkState_ = chunkSize;
+  chunkLeft_ = 0;
+  chunkLine_.clear();
 }
 
 void THttpCli::SetSocksServer(const std::string& Value) {
@@ -321,7 +373,7 @@ void THttpCli::SendRequest() {
   if (currentRequest_ == httpRqPost)
     lines.push_back("Content-Length: " + std::to_string(PostStream->Size()));
   if (ModifiedSince != 0) lines.push_back("If-Modified-Since: " + HttpDateText(ModifiedSince));
-  if (!Username.empty())
+  if (!Username.empty() && TargetKey() == credentialsFor_)
     lines.push_back("Authorization: Basic " + Base64Text(Username + ":" + Password));
   if (!Proxy.empty() && !ProxyUsername.empty())
     lines.push_back("Proxy-Authorization: Basic " +
@@ -378,6 +430,14 @@ void THttpCli::SendPostData() {
 // --- Receiving --------------------------------------------------------------------
 
 void THttpCli::DataAvailable() {
+  // The socket reads for as long as bytes wait: a server that sends
+  // without pause is stopped here, at the response's time.
+  if (Timeout > 0 && state_ != httpReady &&
+      static_cast<int32_t>(deadline_ - GetTickCount()) < 0) {
+    Fail(404, "Timeout");
+    Finish();
+    return;
+  }
   if (state_ == httpWaitingHeader) {
     const int n = socket_->RcvdCount();
     if (n <= 0) return;
@@ -385,6 +445,12 @@ void THttpCli::DataAvailable() {
     const int got = socket_->Receive(line.data(), n);
     if (got <= 0) return;
     line.resize(static_cast<size_t>(got));
+    headerBytes_ += got;
+    if (headerBytes_ > kMaxHeader) {
+      Fail(404, "Response header longer than " + std::to_string(kMaxHeader) + " bytes");
+      Finish();
+      return;
+    }
     HeaderLine(line);
     return;
   }
@@ -400,7 +466,6 @@ void THttpCli::HeaderLine(std::string Raw) {
     if (OnHeaderBegin) OnHeaderBegin(this);
   }
   ++headerLines_;
-  deadline_ = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
   std::string line = Raw;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   if (headerLines_ == 1 && Lower(line.substr(0, 6)) == "<html>") {
@@ -413,20 +478,32 @@ void THttpCli::HeaderLine(std::string Raw) {
     Body(Raw.data(), static_cast<int>(Raw.size()));
     return;
   }
+  if (headerLines_ == 1 && line.rfind("HTTP/", 0) != 0) {
+    // Only a document that starts the reply may come without a header.
+    Fail(404, "Reply without a status line: " + line.substr(0, 80));
+    Finish();
+    return;
+  }
   if (line.empty()) {
     HeaderEnd();
     return;
   }
   responseHeaders_->Add(line);
-  if (line.rfind("HTTP/1.0", 0) == 0 || line.rfind("HTTP/1.1", 0) == 0) {
+  if (line.rfind("HTTP/1.0", 0) == 0 || line.rfind("HTTP/1.1", 0) == 0 ||
+      (headerLines_ == 1 && line.rfind("HTTP/", 0) == 0)) {
     int64_t code = 0;
-    if (line.size() < 12 || !ParseCount(line.substr(9, 3), code)) {
+    if (line.size() < 12 || line[8] != ' ' || !ParseCount(line.substr(9, 3), code)) {
       Fail(404, "Bad status line: " + line.substr(0, 80));
       Finish();
       return;
     }
     responseCode_ = static_cast<int>(code);
     responseText_ = line.size() > 13 ? line.substr(13) : std::string();
+    if (line.rfind("HTTP/1.", 0) != 0) {
+      Fail(404, "Unsupported protocol version: " + line.substr(0, 80));
+      Finish();
+      return;
+    }
     if (OnHeaderData) OnHeaderData(this);
     return;
   }
@@ -445,6 +522,18 @@ void THttpCli::HeaderLine(std::string Raw) {
     if (!ParseCount(value, contentLength_)) {
       Fail(404, "Bad Content-Length: " + value.substr(0, 80));
       Finish();
+    }
+  } else if (name == "transfer-encoding") {
+    // The client asks in HTTP/1.0, yet a server may frame the body in
+    // chunks all the same: they are decoded. Another coding would leave
+    // bytes the caller cannot use.
+    const std::string coding = Lower(Trim(value));
+    if (coding == "chunked") {
+      chunked_ = true;
+    } else if (coding != "identity") {
+      Fail(404, "Unsupported Transfer-Encoding: " + value.substr(0, 80));
+      Finish();
+      return;
     }
   } else if (name == "content-range") {
     const size_t dash = value.find('-');
@@ -481,7 +570,7 @@ void THttpCli::HeaderEnd() {
     socket_->Close();
     return;
   }
-  if (contentLength_ != 0 && currentRequest_ != httpRqHead) {
+  if ((contentLength_ != 0 || chunked_) && currentRequest_ != httpRqHead) {
     SetState(httpWaitingBody);
     if (OnHeaderEnd) OnHeaderEnd(this);
     // Bytes that came with the header follow as body data.
@@ -494,18 +583,104 @@ void THttpCli::HeaderEnd() {
 }
 
 void THttpCli::Body(const char* Data, int Len) {
+  if (chunked_) {
+    Chunks(Data, Len);
+    return;
+  }
+  // A body never goes past its Content-Length: bytes behind it are no part
+  // of the document, and the document is whole once it is there.
+  if (contentLength_ >= 0) Len = static_cast<int>(std::min<int64_t>(Len, contentLength_ - receivedBytes_));
+  if (Len > 0 && !Deliver(Data, Len)) return;
+  if (contentLength_ >= 0 && receivedBytes_ >= contentLength_) DocComplete();
+}
+
+bool THttpCli::Deliver(const char* Data, int Len) {
   if (!docBegun_) {
     docBegun_ = true;
     if (OnDocBegin) OnDocBegin(this);
   }
   receivedBytes_ += Len;
-  deadline_ = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
   if (ReceiveStream && ReceiveStream->Write(Data, Len) != Len) {
     Fail(404, "Error writing the document");
     Finish();
-    return;
+    return false;
   }
   if (OnDocData) OnDocData(this, Data, Len);
+  return state_ == httpWaitingBody;
+}
+
+void THttpCli::DocComplete() {
+  if (state_ == httpReady) return;
+  if (docBegun_ && OnDocEnd) OnDocEnd(this);
+  Finish();
+}
+
+// A chunked body: hexadecimal size lines, each followed by that many bytes
+// and a line end, a chunk of size 0, trailer lines and an empty line.
+void THttpCli::Chunks(const char* Data, int Len) {
+  int i = 0;
+  while (i < Len && state_ == httpWaitingBody) {
+    if (chunkState_ == chunkData) {
+      const int n = static_cast<int>(std::min<int64_t>(Len - i, chunkLeft_));
+      if (!Deliver(Data + i, n)) return;
+      i += n;
+      chunkLeft_ -= n;
+      if (chunkLeft_ == 0) chunkState_ = chunkDataEnd;
+      continue;
+    }
+    // The other states read a line.
+    const char c = Data[i++];
+    if (c != '\n') {
+      if (chunkLine_.size() >= kMaxChunkLine) {
+        Fail(5, "Bad chunked document: line longer than " + std::to_string(kMaxChunkLine) +
+                    " bytes");
+        Finish();
+        return;
+      }
+      chunkLine_ += c;
+      continue;
+    }
+    std::string line;
+    line.swap(chunkLine_);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (chunkState_ == chunkDataEnd) {
+      if (!line.empty()) {
+        Fail(5, "Bad chunked document: no line end after a chunk");
+        Finish();
+        return;
+      }
+      chunkState_ = chunkSize;
+    } else if (chunkState_ == chunkSize) {
+      // At most 15 hexadecimal digits: no size can overflow.
+      size_t d = 0;
+      while (d < line.size() && d < 16 && std::isxdigit(static_cast<unsigned char>(line[d]))) ++d;
+      int64_t size = 0;
+      for (size_t k = 0; k < d && d <= 15; ++k)
+        size = size * 16 + (std::isdigit(static_cast<unsigned char>(line[k]))
+                                ? line[k] - '0'
+                                : (line[k] | 0x20) - 'a' + 10);
+      const bool ends = d == line.size() || line[d] == ';' || line[d] == ' ' || line[d] == '\t';
+      if (d == 0 || d > 15 || !ends) {
+        Fail(5, "Bad chunked document: chunk size \"" + line.substr(0, 40) + "\"");
+        Finish();
+        return;
+      }
+      chunkLeft_ = size;
+      chunkState_ = size == 0 ? chunkTrailer : chunkData;
+    } else {  // trailer lines up to an empty one
+      headerBytes_ += static_cast<int64_t>(line.size()) + 2;
+      if (headerBytes_ > kMaxHeader) {
+        Fail(404, "Response header longer than " + std::to_string(kMaxHeader) + " bytes");
+        Finish();
+        return;
+      }
+      if (line.empty()) {
+        chunkState_ = chunkDone;
+        DocComplete();
+        return;
+      }
+    }
+  }
 }
 
 void THttpCli::Closed(uint16_t Error) {
@@ -525,6 +700,8 @@ void THttpCli::Closed(uint16_t Error) {
     if (Error != 0)
       Fail(5, "Connection broken after " + std::to_string(receivedBytes_) + " bytes (Error #" +
                   std::to_string(Error) + ")");
+    else if (chunked_)
+      Fail(5, "Incomplete chunked document after " + std::to_string(receivedBytes_) + " bytes");
     else if (contentLength_ >= 0 && receivedBytes_ != contentLength_)
       Fail(5, "Incomplete document: " + std::to_string(receivedBytes_) + " of " +
                   std::to_string(contentLength_) + " bytes");
@@ -554,8 +731,26 @@ void THttpCli::Abort() {
 
 // --- Relocation ---------------------------------------------------------------------
 
-void THttpCli::Relocate(const std::string& V) {
+void THttpCli::Relocate(const std::string& Value) {
   relocating_ = true;
+  std::string V = Value;
+  const std::string scheme = SchemeOf(V);
+  if (!scheme.empty() && scheme != "http") {
+    // This client speaks plain HTTP only: a document elsewhere is out of
+    // its reach, and asking for it here would send its address as a path.
+    Fail(404, "Relocation that cannot be followed: " + V.substr(0, 200));
+    Finish();
+    return;
+  }
+  if (!scheme.empty()) V = "http" + V.substr(4);  // "HTTP://" as "http://"
+  bool newCredentials = false;
+  RelocateTo(V, newCredentials);
+  // Credentials named in the new location are for its host; the old ones
+  // stay with theirs.
+  if (newCredentials) NoteUrlCredentials();
+}
+
+void THttpCli::RelocateTo(const std::string& V, bool& NewCredentials) {
   if (Proxy.empty()) {
     if (!V.empty() && V[0] == '/') {
       requestPath_ = V;
@@ -571,6 +766,7 @@ void THttpCli::Relocate(const std::string& V) {
       if (!u.User.empty() && !u.Pass.empty()) {
         Username = u.User;
         Password = u.Pass;
+        NewCredentials = true;
       }
       if (!u.Proto.empty() && !u.Host.empty()) {
         targetHost_ = u.Host;
@@ -598,6 +794,7 @@ void THttpCli::Relocate(const std::string& V) {
     if (!u.User.empty() && !u.Pass.empty()) {
       Username = u.User;
       Password = u.Pass;
+      NewCredentials = true;
     }
   }
 }
@@ -617,6 +814,9 @@ void THttpCli::LocationClosed() {
   contentType_.clear();
   responseCode_ = 0;
   responseText_.clear();
+  ResetFraming();
+  // The new response has its own time.
+  deadline_ = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
   PostMessage(window_, WM_HTTP_RELOCATE, 0, 0);
 }
 

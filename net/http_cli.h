@@ -9,14 +9,20 @@
 // Get, Post and Head wait, running the message loop and sleeping in its
 // poll, until the request is over; they raise EHttpException for a status
 // of 400 or more (its code), for a failure of the client (code 404: no
-// such host, no connection, Timeout seconds without data), and for a body
-// that is not whole: shorter or longer than its Content-Length, or empty
-// without one (code 5). A completed Get therefore always has the whole
-// document.
+// such host, no connection, a response not whole within Timeout seconds,
+// a header over 64 KB, a reply without a status line, a relocation to
+// another scheme), and for a body that is not whole: shorter than its
+// Content-Length, a chunked body without its last chunk, or empty without
+// a length (code 5). A body ends at its Content-Length (bytes behind it
+// are not read); a chunked body is decoded. A completed Get therefore
+// always has the whole document.
 //
 // Credentials given in the URL replace Username and Password and go out as
 // a Basic Authorization line, never in the request line; OnCommand shows
-// credential lines masked.
+// credential lines masked. They go only to the host and port of the URL
+// (or of the relocation that named them), never to another host a
+// relocation or a later URL leads to; Username and Password set by the
+// caller go to the host of the URL they are used with.
 // Thread rule: a client belongs to the thread that created it.
 
 #include <cstdint>
@@ -82,8 +88,8 @@ class THttpCli : public TComponent {
   // in universal time). A "304" answer is a success with no body: the
   // receive stream stays untouched and ResponseCode tells the caller.
   TDateTime ModifiedSince = 0;
-  // Seconds without progress before a synchronous request gives up; 0: no
-  // limit.
+  // Seconds a response may take as a whole, header and body (each
+  // relocation's response has its own); 0: no limit.
   int Timeout = 60;
   // The body goes here (not owned); a POST sends PostStream (not owned).
   TStream* ReceiveStream = nullptr;
@@ -175,6 +181,18 @@ class THttpCli : public TComponent {
   void HeaderLine(std::string Line);
   void HeaderEnd();
   void Body(const char* Data, int Len);
+  void Chunks(const char* Data, int Len);
+  // Hands body bytes to the stream and OnDocData; false when the request
+  // ended meanwhile.
+  bool Deliver(const char* Data, int Len);
+  // The whole document is there: OnDocEnd, and the request ends.
+  void DocComplete();
+  void ResetFraming();
+  // Username and Password came from a URL: they are for its host.
+  void NoteUrlCredentials();
+  // "host:port" of the document the next request asks for.
+  std::string TargetKey() const;
+  void RelocateTo(const std::string& V, bool& NewCredentials);
   void Closed(uint16_t Error);
   void Finish();
   void SendRequest();
@@ -204,6 +222,18 @@ class THttpCli : public TComponent {
   std::string failure_;
   uint16_t failureCode_ = 0;
   uint32_t deadline_ = 0;
+  // The "host:port" Username and Password are sent to; another host gets
+  // no Authorization line.
+  std::string credentialsFor_;
+  // The host ("host:port") and the credentials a URL or a relocation last
+  // named.
+  std::string credentialsFromUrl_, urlUser_, urlPass_;
+  // Bytes of the response header so far (and of a chunked body's trailer).
+  int64_t headerBytes_ = 0;
+  bool chunked_ = false;
+  enum { chunkSize, chunkData, chunkDataEnd, chunkTrailer, chunkDone } chunkState_ = chunkSize;
+  int64_t chunkLeft_ = 0;
+  std::string chunkLine_;
 };
 
 // The If-Modified-Since date of a local date-time, in universal time:

@@ -1,5 +1,10 @@
 #include "net/mail_pop.h"
 
+#include <algorithm>
+
+#include "net/mime_headers.h"
+#include "platform/gui/window_system.h"
+
 #include "net/mail_message.h"
 #include "net/mail_message_list.h"
 #include "net/message_pump.h"
@@ -7,6 +12,9 @@
 #include "platform/rtl/text.h"
 
 namespace {
+
+// Bytes of received lines waiting to be read before the socket pauses.
+constexpr size_t kMaxHeldBytes = 1 << 20;
 
 bool IsNumber(const std::string& s) {
   if (s.empty()) return false;
@@ -37,10 +45,28 @@ TMailPOP::TMailPOP(TComponent* AOwner)
   socket_ = std::make_unique<TAsyncSocket>();
   socket_->SetLineMode(true);
   socket_->SetLineEnd("\n");
+  // One read a time: the waits look at their time and the message's size
+  // between reads, also when a server sends without pause.
+  socket_->SetComponentOptions(TAsyncSocketOptions{wsoNoReceiveLoop});
   socket_->OnDataAvailable = [this](TObject*, uint16_t) {
     const std::string line = socket_->ReceiveString();
     if (line.empty()) return;
+    held_ += line.size();
     lines_.push_back(line);
+    lineArrived_ = true;
+    // Enough is waiting to be read: no more until it is (a server that
+    // sends without pause would otherwise fill the memory, and keep the
+    // message loop busy past every time limit).
+    if (held_ > kMaxHeldBytes && !paused_) {
+      paused_ = true;
+      socket_->Pause();
+    }
+  };
+  // A line without an end is dropped in pieces of the line limit, but its
+  // bytes still count against the message's size.
+  socket_->OnLineLimitExceeded = [this](TObject*, int n, bool& clear) {
+    clear = true;
+    droppedBytes_ += n;
     lineArrived_ = true;
   };
   socket_->OnSessionConnected = [this](TObject*, uint16_t e) {
@@ -62,6 +88,7 @@ TMailPOP::~TMailPOP() {
   socket_->OnDataAvailable = nullptr;
   socket_->OnSessionConnected = nullptr;
   socket_->OnSessionClosed = nullptr;
+  socket_->OnLineLimitExceeded = nullptr;
 }
 
 void TMailPOP::SendText(const std::string& Line) {
@@ -72,15 +99,34 @@ void TMailPOP::SendText(const std::string& Line) {
 }
 
 bool TMailPOP::ReadLine(std::string& Line) {
-  socket_->SetWaitTimeout(Timeout > 0 ? Timeout * 1000 : 0);
+  // Timeout seconds for the line, however many pieces of an over-long
+  // one are dropped meanwhile.
+  const uint32_t deadline = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
   while (lines_.empty()) {
     if (closed_) return false;
+    const int left = LeftMs(deadline);
+    if (left < 0) return false;
+    socket_->SetWaitTimeout(left);
+    ResumeReading();
     lineArrived_ = false;
     if (socket_->WaitForFlag(lineArrived_) != 0) return false;
   }
   Line = std::move(lines_.front());
   lines_.pop_front();
+  held_ -= Line.size();
   return true;
+}
+
+void TMailPOP::ResumeReading() {
+  if (!paused_) return;
+  paused_ = false;
+  socket_->Resume();
+}
+
+int TMailPOP::LeftMs(uint32_t Deadline) const {
+  if (Timeout <= 0) return 0;
+  const int32_t left = static_cast<int32_t>(Deadline - GetTickCount());
+  return left <= 0 ? -1 : left;
 }
 
 bool TMailPOP::ReadReply() {
@@ -109,14 +155,18 @@ void TMailPOP::ReportError(int Code) {
 void TMailPOP::Connect() {
   messageCount_ = 0;
   lines_.clear();
+  held_ = 0;
+  paused_ = false;
   closed_ = connectDone_ = false;
   connectError_ = 0;
   try {
     if (socket_->State() != wsClosed) socket_->Abort();
+    if (!IsDottedQuad(Host) && OnLookup) OnLookup(this, socket_.get());
     socket_->SetAddr(Host);
     socket_->SetPort(IsNumber(Port) ? Port : "110");
     socket_->SetProto("tcp");
     socket_->SetLineMode(true);
+    if (OnConnecting) OnConnecting(this, socket_.get());
     socket_->Connect();
   } catch (const Exception& E) {
     replyText_ = E.Message();
@@ -188,16 +238,45 @@ bool TMailPOP::RetrieveMessage(int Number, bool HeaderOnly, TMailMsg* Msg) {
   TStringList lines;
   int64_t received = 0;
   uint16_t next = RetrieveProgressStep;
-  uint16_t percent = 0;
+  retrievePercent_ = 0;
+  droppedBytes_ = 0;
+  // The whole message has Timeout seconds, however its lines trickle in.
+  const uint32_t deadline = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
   for (;;) {
     if (CancelRetrieve) return false;
     std::string line;
-    if (!ReadLine(line)) {
-      replyText_ = closed_ ? "connection closed in a message" : "no reply";
+    if (LeftMs(deadline) < 0) {
+      replyText_ = "no whole message within " + std::to_string(Timeout) + " s";
+      ReportError(2008);
+      return false;
+    }
+    while (lines_.empty() && !closed_ && droppedBytes_ <= MaxMessageSize) {
+      const int left = LeftMs(deadline);
+      if (left < 0) break;
+      socket_->SetWaitTimeout(left);
+      ResumeReading();
+      lineArrived_ = false;
+      if (socket_->WaitForFlag(lineArrived_) != 0) break;
+    }
+    bool got = false;
+    if (!lines_.empty()) {
+      line = std::move(lines_.front());
+      lines_.pop_front();
+      held_ -= line.size();
+      got = true;
+    }
+    if (!got && droppedBytes_ <= MaxMessageSize) {
+      replyText_ = closed_ ? "connection closed in a message"
+                           : "no whole message within " + std::to_string(Timeout) + " s";
       ReportError(2008);
       return false;
     }
     received += static_cast<int64_t>(line.size());
+    if (received + droppedBytes_ > MaxMessageSize) {
+      replyText_ = "message longer than " + std::to_string(MaxMessageSize) + " bytes";
+      ReportError(2004);
+      return false;
+    }
     std::string text = line;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (text == ".") break;
@@ -205,14 +284,19 @@ bool TMailPOP::RetrieveMessage(int Number, bool HeaderOnly, TMailMsg* Msg) {
     if (text.size() > 1 && text[0] == '.') text.erase(0, 1);
     lines.Add(text);
     if (size > 0 && RetrieveProgressStep > 0) {
-      percent = static_cast<uint16_t>(std::min<int64_t>(received * 100 / size, 100));
-      if (percent >= next) {
-        if (OnRetrieveProgress) OnRetrieveProgress(this, percent);
-        while (next <= percent) next = static_cast<uint16_t>(next + RetrieveProgressStep);
+      // Rounded, a tie to the even number.
+      int64_t q = received * 100 / size;
+      const int64_t twice = 2 * (received * 100 % size);
+      if (twice > size || (twice == size && q % 2 == 1)) ++q;
+      retrievePercent_ = static_cast<uint16_t>(std::min<int64_t>(q, 100));
+      if (retrievePercent_ >= next) {
+        if (OnRetrieveProgress) OnRetrieveProgress(this, retrievePercent_);
+        while (next <= retrievePercent_) next = static_cast<uint16_t>(next + RetrieveProgressStep);
       }
     }
   }
-  if (percent < 100 && OnRetrieveProgress) OnRetrieveProgress(this, 100);
+  if (retrievePercent_ < 100 && OnRetrieveProgress) OnRetrieveProgress(this, 100);
+  retrievePercent_ = 100;
   Msg->SetRawMail(&lines);
   Msg->Size = size;
   if (GetUIDLsOnRetrieve) Msg->UIDL = GetUIDL(Number);
@@ -231,14 +315,16 @@ int TMailPOP::RetrieveAll(TMailMsgList* List) {
   int added = 0;
   for (int n = 1; n <= messageCount_; ++n) {
     auto* msg = new TMailMsg(this);
-    const bool ok = connected_ && Retrieve(n, msg);
+    Retrieve(n, msg);
     if (CancelRetrieve) {
       delete msg;
       break;
     }
-    (void)ok;
     List->Add(msg);
     ++added;
+    // A failure closed the connection: the count STAT gave is no longer
+    // worth anything (a lying count would add empty messages for ever).
+    if (!connected_) break;
   }
   return added;
 }
@@ -262,6 +348,7 @@ bool TMailPOP::Delete(int Number) {
     ReportError(2006);
     return false;
   }
+  if (OnDelete) OnDelete(this, static_cast<uint16_t>(Number));
   return true;
 }
 

@@ -327,7 +327,11 @@ void TCustomSocksAsyncSocket::HandshakeStep(uint16_t Error) {
             return;
         }
       }
-      ReadReply(127);
+      // The head of the reply and the first byte of its address first: it
+      // tells how long the rest is (a name of up to 255 bytes, an IPv4 or
+      // an IPv6 address), and no byte behind the reply is taken as part of
+      // it.
+      ReadReply(5);
       if (replyCount_ >= 1 && reply_[0] != 5) {
         SocksFail(20002, "socks version error");
         return;
@@ -352,10 +356,20 @@ void TCustomSocksAsyncSocket::HandshakeStep(uint16_t Error) {
       }
       if (replyCount_ <= 4) return;
       const int type = reply_[3];
-      const int needed = type == 1 ? 10 : type == 3 ? reply_[4] + 7 : 5;
+      if (type != 1 && type != 3 && type != 4) {
+        SocksFail(20011, "address type not supported");
+        return;
+      }
+      const int needed = type == 1 ? 10 : type == 3 ? reply_[4] + 7 : 22;
+      ReadReply(needed);
       if (replyCount_ < needed) return;
       int offset;
-      if (type == 1) {
+      if (type == 4) {
+        char text[INET6_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET6, reply_ + 4, text, sizeof text);
+        boundAddr_ = text;
+        offset = 20;
+      } else if (type == 1) {
         boundAddr_ = std::to_string(reply_[4]) + "." + std::to_string(reply_[5]) + "." +
                      std::to_string(reply_[6]) + "." + std::to_string(reply_[7]);
         offset = 8;
@@ -367,9 +381,6 @@ void TCustomSocksAsyncSocket::HandshakeStep(uint16_t Error) {
         return;
       }
       boundPort_ = std::to_string((reply_[offset] << 8) | reply_[offset + 1]);
-      if (replyCount_ > offset + 2)
-        behind_.assign(reinterpret_cast<const char*>(reply_ + offset + 2),
-                       static_cast<size_t>(replyCount_ - offset - 2));
       behindPos_ = 0;
       replyCount_ = 0;
       Granted();

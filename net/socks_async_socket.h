@@ -87,7 +87,8 @@ class TCustomSocksAsyncSocket : public TCustomAsyncSocket {
   TSocksAuthentication socksAuthentication_ = socksNoAuthentication;
   TSocksPhase phase_ = phaseData;
   int methodOffered_ = 0;
-  unsigned char reply_[128] = {};
+  // The longest reply: a SOCKS 5 reply with a name of 255 bytes.
+  unsigned char reply_[262] = {};
   int replyCount_ = 0;
   std::uint16_t destPort_ = 0;
   std::string boundAddr_, boundPort_;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -181,6 +182,205 @@ TEST_F(FtpRealServer, ResumeListingAndFailures) {
   EXPECT_EQ(wrong.ErrorMessage().substr(0, 4), "530 ");
 }
 
+namespace {
+
+// The asynchronous requests run one at a time to their end.
+class FtpSteps : public TFtpClient {
+ public:
+  using TFtpClient::RunSync;
+};
+
+bool IsDir(const std::string& path) { return std::filesystem::is_directory(path); }
+
+}  // namespace
+
+// The single requests one after another on one connection, each with the
+// server's error when it cannot be done: MKD, RNFR and RNTO, DELE, RMD,
+// SYST, NLST and APPE.
+TEST_F(FtpRealServer, SingleRequestsWithTheirErrors) {
+  const std::string home = EnvText("MX_FTP_HOME");
+  std::filesystem::remove_all(home + "/made");
+  std::filesystem::remove_all(home + "/renamed");
+  FtpSteps c;
+  Configure(c);
+  c.SetPassive(true);
+  ASSERT_TRUE(c.RunSync(&TCustomFtpCli::BeginOpen)) << c.ErrorMessage();
+
+  c.SetHostFileName("made");
+  ASSERT_TRUE(c.RunSync(&TCustomFtpCli::SendMkd)) << c.ErrorMessage();
+  EXPECT_TRUE(IsDir(home + "/made"));
+  EXPECT_EQ(c.ReplyCode(), 257);
+  EXPECT_FALSE(c.RunSync(&TCustomFtpCli::SendMkd));  // it exists
+  EXPECT_EQ(c.ErrorMessage().substr(0, 4), "550 ") << c.ErrorMessage();
+
+  c.SetHostFileName("made");
+  c.SetLocalFileName("renamed");
+  ASSERT_TRUE(c.RunSync(&TCustomFtpCli::BeginRename)) << c.ErrorMessage();
+  EXPECT_TRUE(IsDir(home + "/renamed"));
+  EXPECT_FALSE(IsDir(home + "/made"));
+  EXPECT_FALSE(c.RunSync(&TCustomFtpCli::BeginRename));  // "made" is gone
+  EXPECT_EQ(c.ErrorMessage().substr(0, 4), "550 ") << c.ErrorMessage();
+  EXPECT_TRUE(Contains(display_, "> RNFR made"));
+
+  ServerFile("gone.txt", "x");
+  c.SetHostFileName("gone.txt");
+  ASSERT_TRUE(c.RunSync(&TCustomFtpCli::SendDele)) << c.ErrorMessage();
+  EXPECT_FALSE(std::filesystem::exists(home + "/gone.txt"));
+  EXPECT_FALSE(c.RunSync(&TCustomFtpCli::SendDele));
+  EXPECT_EQ(c.ErrorMessage().substr(0, 4), "550 ") << c.ErrorMessage();
+
+  c.SetHostFileName("renamed");
+  ASSERT_TRUE(c.RunSync(&TCustomFtpCli::SendRmd)) << c.ErrorMessage();
+  EXPECT_FALSE(IsDir(home + "/renamed"));
+  EXPECT_FALSE(c.RunSync(&TCustomFtpCli::SendRmd));
+  EXPECT_EQ(c.ErrorMessage().substr(0, 4), "550 ") << c.ErrorMessage();
+
+  ASSERT_TRUE(c.RunSync(&TCustomFtpCli::SendSyst)) << c.ErrorMessage();
+  EXPECT_EQ(c.LastReplyLine().substr(0, 4), "215 ");
+
+  ServerFile("listed-1.txt", "1");
+  ServerFile("listed-2.txt", "2");
+  c.SetHostFileName("");
+  c.SetLocalFileName(Local("names.txt"));
+  ASSERT_TRUE(c.RunSync(&TCustomFtpCli::BeginNameList)) << c.ErrorMessage();
+  const std::string names = ReadFile(Local("names.txt"));
+  EXPECT_NE(names.find("listed-1.txt\r\n"), std::string::npos) << names;
+  EXPECT_NE(names.find("listed-2.txt\r\n"), std::string::npos) << names;
+  // NLST names, LIST lines: no owner or size columns.
+  EXPECT_EQ(names.find(" "), std::string::npos) << names;
+
+  ServerFile("appended.txt", "first,");
+  WriteFile(Local("more.txt"), "second");
+  c.SetHostFileName("appended.txt");
+  c.SetLocalFileName(Local("more.txt"));
+  ASSERT_TRUE(c.RunSync(&TCustomFtpCli::BeginAppend)) << c.ErrorMessage();
+  EXPECT_EQ(ReadFile(home + "/appended.txt"), "first,second");
+  c.SetLocalFileName(Local("no-such-local-file"));
+  EXPECT_FALSE(c.RunSync(&TCustomFtpCli::BeginAppend));
+  EXPECT_FALSE(c.ErrorMessage().empty());
+  EXPECT_EQ(ReadFile(home + "/appended.txt"), "first,second");
+  c.RunSync(&TCustomFtpCli::SendQuit);
+}
+
+// Each session sequence connects, logs in, changes to HostDirName, does
+// its work and quits, on its own; and each ends with the error of its
+// failing step: a missing file or folder, or a wrong password.
+TEST_F(FtpRealServer, SessionSequencesWithTheirErrors) {
+  const std::string home = EnvText("MX_FTP_HOME");
+  std::filesystem::remove_all(home + "/seq");
+  std::filesystem::create_directories(home + "/seq");
+  chmod((home + "/seq").c_str(), 0777);
+  const auto inSeq = [&](const std::string& name) { return home + "/seq/" + name; };
+  const auto seqFile = [&](const std::string& name, const std::string& data) {
+    WriteFile(inSeq(name), data);
+    chmod(inSeq(name).c_str(), 0666);
+  };
+  const std::string data = RandomFtpBytes(50000, 3);
+  seqFile("get.bin", data);
+  seqFile("restart.bin", data);
+  seqFile("size.bin", data);
+  seqFile("dele.bin", "d");
+  seqFile("old.txt", "o");
+  seqFile("app.txt", "a");
+  seqFile("rput.bin", data.substr(0, 20000));
+  WriteFile(Local("put.bin"), data);
+  WriteFile(Local("restart.bin"), data.substr(0, 10000));
+  WriteFile(Local("tail.txt"), "b");
+  struct Case {
+    const char* name;
+    void (TCustomFtpCli::*begin)();
+    std::string hostFile, localFile;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"SessionGet", &TCustomFtpCli::BeginSessionGet, "get.bin", Local("got.bin"),
+       [&] { EXPECT_TRUE(ReadFile(Local("got.bin")) == data); }},
+      {"SessionPut", &TCustomFtpCli::BeginSessionPut, "put.bin", Local("put.bin"),
+       [&] { EXPECT_TRUE(ReadFile(inSeq("put.bin")) == data); }},
+      {"SessionAppend", &TCustomFtpCli::BeginSessionAppend, "app.txt", Local("tail.txt"),
+       [&] { EXPECT_EQ(ReadFile(inSeq("app.txt")), "ab"); }},
+      {"SessionRestartGet", &TCustomFtpCli::BeginSessionRestartGet, "restart.bin",
+       Local("restart.bin"),
+       [&] {
+         EXPECT_TRUE(ReadFile(Local("restart.bin")) == data);
+         EXPECT_TRUE(Contains(commands_, "REST 10000"));
+       }},
+      {"SessionRestartPut", &TCustomFtpCli::BeginSessionRestartPut, "rput.bin", Local("put.bin"),
+       [&] { EXPECT_TRUE(ReadFile(inSeq("rput.bin")) == data); }},
+      {"SessionList", &TCustomFtpCli::BeginSessionList, "", Local("list.txt"),
+       [&] { EXPECT_NE(ReadFile(Local("list.txt")).find("size.bin"), std::string::npos); }},
+      {"SessionNameList", &TCustomFtpCli::BeginSessionNameList, "", Local("nlst.txt"),
+       [&] { EXPECT_NE(ReadFile(Local("nlst.txt")).find("dele.bin\r\n"), std::string::npos); }},
+      {"SessionSyst", &TCustomFtpCli::BeginSessionSyst, "", "", [] {}},
+      {"SessionSize", &TCustomFtpCli::BeginSessionSize, "size.bin", "", [] {}},
+      {"SessionDele", &TCustomFtpCli::BeginSessionDele, "dele.bin", "",
+       [&] { EXPECT_FALSE(std::filesystem::exists(inSeq("dele.bin"))); }},
+      {"SessionMkd", &TCustomFtpCli::BeginSessionMkd, "sub", "",
+       [&] { EXPECT_TRUE(IsDir(inSeq("sub"))); }},
+      {"SessionRename", &TCustomFtpCli::BeginSessionRename, "old.txt", "new.txt",
+       [&] { EXPECT_EQ(ReadFile(inSeq("new.txt")), "o"); }},
+      {"SessionRmd", &TCustomFtpCli::BeginSessionRmd, "sub", "",
+       [&] { EXPECT_FALSE(IsDir(inSeq("sub"))); }},
+      {"SessionQuote", &TCustomFtpCli::BeginSessionQuote, "", "NOOP", [] {}},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    commands_.clear();
+    FtpSteps c;
+    Configure(c);
+    c.SetPassive(true);
+    c.SetBinary(true);
+    c.SetHostDirName("seq");
+    c.SetHostFileName(t.hostFile);
+    c.SetLocalFileName(t.localFile);
+    if (std::string(t.name) == "SessionRestartPut") c.SetResumePosition(20000);
+    ASSERT_TRUE(c.RunSync(t.begin)) << c.ErrorMessage();
+    EXPECT_EQ(c.ErrorMessage(), "");
+    t.check();
+    EXPECT_TRUE(Contains(commands_, "CWD seq") || std::string(t.name) == "SessionSyst");
+    EXPECT_EQ(commands_.back(), "QUIT");
+    EXPECT_FALSE(c.ControlConnected());
+    if (std::string(t.name) == "SessionSyst") {
+      EXPECT_EQ(c.LastReplyLine().substr(0, 4), "215 ");
+    }
+    if (std::string(t.name) == "SessionSize") {
+      EXPECT_EQ(c.RemoteFileSize(), 50000);
+    }
+  }
+
+  // The failures: a folder that is not there stops every sequence at its
+  // CWD; a missing file at its own step; a wrong password at PASS.
+  struct Failure {
+    const char* name;
+    void (TCustomFtpCli::*begin)();
+    std::string dir, hostFile, localFile, password;
+  };
+  const std::vector<Failure> failures = {
+      {"SessionGet", &TCustomFtpCli::BeginSessionGet, "seq", "missing.bin", Local("m.bin"), ""},
+      {"SessionPut", &TCustomFtpCli::BeginSessionPut, "no-such-folder", "p.bin", Local("put.bin"), ""},
+      {"SessionSize", &TCustomFtpCli::BeginSessionSize, "seq", "missing.bin", "", ""},
+      {"SessionDele", &TCustomFtpCli::BeginSessionDele, "seq", "missing.bin", "", ""},
+      {"SessionRmd", &TCustomFtpCli::BeginSessionRmd, "seq", "missing", "", ""},
+      {"SessionRename", &TCustomFtpCli::BeginSessionRename, "seq", "missing", "x", ""},
+      {"SessionMkd", &TCustomFtpCli::BeginSessionMkd, "seq", "new.txt", "", ""},
+      {"SessionList", &TCustomFtpCli::BeginSessionList, "no-such-folder", "", Local("l.txt"), ""},
+      {"SessionSyst", &TCustomFtpCli::BeginSessionSyst, "", "", "", "wrong-password"},
+  };
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(std::string(f.name) + " failing");
+    FtpSteps c;
+    Configure(c);
+    c.SetPassive(true);
+    c.SetHostDirName(f.dir);
+    c.SetHostFileName(f.hostFile);
+    c.SetLocalFileName(f.localFile);
+    if (!f.password.empty()) c.SetPassWord(f.password);
+    EXPECT_FALSE(c.RunSync(f.begin));
+    EXPECT_EQ(c.ErrorMessage().substr(0, 1), "5") << c.ErrorMessage();
+    EXPECT_EQ(c.CommandResult(), std::stoi(c.ErrorMessage().substr(0, 3))) << c.ErrorMessage();
+  }
+}
+
 // The same session through each of the real SOCKS proxies.
 TEST_F(FtpRealServer, SessionThroughSocksProxies) {
   if (EnvText("MX_SOCKS5_PORT").empty()) {
@@ -314,6 +514,50 @@ TEST_F(FtpScripted, DataAndReplyFaults) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
   EXPECT_EQ(cli_.ErrorMessage(), "500 Reply line longer than 4095 bytes");
   EXPECT_FALSE(cli_.ControlConnected());
+
+  // Continuation lines without end: the whole reply is bounded, not each
+  // line.
+  cli_.SetUserName("endless");
+  const auto t1 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(cli_.Open());
+  EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(5));
+  EXPECT_EQ(cli_.ErrorMessage(), "500 Reply longer than 65536 bytes");
+  EXPECT_FALSE(cli_.ControlConnected());
+}
+
+// Hostile replies: a SIZE of 30 digits, a passive reply naming another
+// host, a data connection reset after the whole file and its 226 (a
+// success), and one reset after half of the size its 150 reply announced
+// (a failure with its text). Every failure carries its message.
+TEST_F(FtpScripted, HostileRepliesEndWithTheirErrors) {
+  cli_.SetUserName("data");
+  ASSERT_TRUE(cli_.Open());
+  cli_.SetHostFileName("huge");
+  EXPECT_FALSE(cli_.Size());
+  EXPECT_EQ(cli_.ErrorMessage(), "550 Size out of range: 213 " + std::string(30, '9'));
+  cli_.SetHostFileName("plain");
+  EXPECT_TRUE(cli_.Size()) << cli_.ErrorMessage();
+  EXPECT_EQ(cli_.RemoteFileSize(), 100);
+
+  cli_.SetLocalFileName(dir_.Path() + "file");
+  cli_.SetHostFileName("reset");
+  EXPECT_TRUE(cli_.Get()) << cli_.ErrorMessage();
+  EXPECT_EQ(ReadFile(dir_.Path() + "file"), std::string(100, 'r'));
+  cli_.SetHostFileName("reset-short");
+  EXPECT_FALSE(cli_.Get());
+  EXPECT_EQ(cli_.ErrorMessage().substr(0, 43), "426 Data connection broken after 50 of 100 ")
+      << cli_.ErrorMessage();
+  cli_.Abort();
+
+  cli_.SetUserName("elsewhere");
+  ASSERT_TRUE(cli_.Open());
+  cli_.SetHostFileName("file");
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(cli_.Get());
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_NE(cli_.ErrorMessage().find("passive reply names 10.255.0.1, not the server 127.0.0.1"),
+            std::string::npos)
+      << cli_.ErrorMessage();
 }
 
 // A silent server: the operation ends after Timeout seconds with "426

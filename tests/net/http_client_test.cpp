@@ -222,6 +222,113 @@ TEST_F(HttpScripted, FailuresRaise) {
   }
 }
 
+// Replies no sound server makes: each ends within the response's time
+// (Timeout 2 here) with the document or a clear error, and nothing past a
+// Content-Length or a chunked body's end is read.
+TEST_F(HttpScripted, HostileRepliesEndBounded) {
+  struct Case {
+    std::string name;
+    int code;             // 0: success
+    std::string message;  // the start of the failure's text, or the body
+  };
+  const std::vector<Case> cases = {
+      {"endless-header", 404, "Response header longer than 65536 bytes"},
+      {"slow-header", 404, "Timeout"},
+      {"longer-body", 0, "0123456789"},
+      {"endless-body", 404, "Timeout"},
+      {"chunked", 0, "Wikipedia in\r\n\r\nchunks."},
+      {"chunked-cut", 5, "Incomplete chunked document after 4 bytes"},
+      {"chunked-huge", 5, "Bad chunked document: chunk size \"ffffffffffffffffffff\""},
+      {"gzip", 404, "Unsupported Transfer-Encoding: gzip"},
+      {"no-status", 404, "Reply without a status line: Content-Type: text/plain"},
+  };
+  cli_.Timeout = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    cli_.URL = Url("/hostile/" + c.name);
+    const auto t0 = std::chrono::steady_clock::now();
+    if (c.code == 0) {
+      ASSERT_NO_THROW(cli_.Get());
+      EXPECT_EQ(Body(), c.message);
+      EXPECT_EQ(cli_.ReceivedBytes(), static_cast<int64_t>(c.message.size()));
+    } else {
+      try {
+        cli_.Get();
+        ADD_FAILURE() << "a hostile reply passed: " << Body().substr(0, 80);
+      } catch (const EHttpException& E) {
+        EXPECT_EQ(E.ErrorCode(), c.code);
+        EXPECT_EQ(E.Message().substr(0, c.message.size()), c.message);
+      }
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  }
+}
+
+// A relocation to another scheme is an error, never a path asked for over
+// plain HTTP; credentials go only to the host and port they were given
+// for: not to another port a relocation leads to, but again to their own.
+TEST_F(HttpScripted, RelocationsKeepSchemeAndCredentials) {
+  for (const std::string to : {"https://127.0.0.1/secret", "FTP://files.example/x"}) {
+    Reset();
+    cli_.URL = Url("/redirect?to=" + to);
+    try {
+      cli_.Get();
+      ADD_FAILURE() << "followed " << to << ": " << Body();
+    } catch (const EHttpException& E) {
+      EXPECT_EQ(E.ErrorCode(), 404);
+      EXPECT_EQ(E.Message(), "Relocation that cannot be followed: " + to);
+    }
+    EXPECT_EQ(Body(), "");
+  }
+  Reset();
+  cli_.URL = Url("/redirect?to=HTTP://127.0.0.1:" + server_.Port() + "/echo/caps");
+  ASSERT_NO_THROW(cli_.Get());
+  EXPECT_EQ(Body().substr(0, Body().find("\r\n")), "GET /echo/caps HTTP/1.0");
+
+  ScriptServer other{{}, "http_server.py"};
+  ASSERT_TRUE(other.Started());
+  const std::string auth = "Authorization: Basic " + Base64Text("anna:tajne");
+  struct Case {
+    std::string to;
+    bool sent;
+  };
+  for (const Case& c : {Case{"http://127.0.0.1:" + other.Port() + "/echo/other", false},
+                        Case{"/echo/same", true},
+                        Case{"http://127.0.0.1:" + server_.Port() + "/echo/again", true},
+                        Case{"http://bob:heslo@127.0.0.1:" + other.Port() + "/echo/own", false}}) {
+    SCOPED_TRACE(c.to);
+    Reset();
+    cli_.Username.clear();
+    cli_.Password.clear();
+    cli_.URL = "http://anna:tajne@127.0.0.1:" + server_.Port() + "/redirect?to=" + c.to;
+    ASSERT_NO_THROW(cli_.Get());
+    EXPECT_EQ(Body().find(auth) != std::string::npos, c.sent) << Body();
+  }
+  // Credentials named in the relocation go to its host.
+  EXPECT_NE(Body().find("Authorization: Basic " + Base64Text("bob:heslo")), std::string::npos);
+  // Username and Password belong to the URL's host as well.
+  Reset();
+  cli_.Username = "anna";
+  cli_.Password = "tajne";
+  cli_.URL = Url("/redirect?to=http://127.0.0.1:" + other.Port() + "/echo/props");
+  ASSERT_NO_THROW(cli_.Get());
+  EXPECT_EQ(Body().find("Authorization:"), std::string::npos) << Body();
+  // Credentials a URL named stay with its host in later requests too.
+  Reset();
+  cli_.URL = "http://anna:tajne@127.0.0.1:" + server_.Port() + "/echo/first";
+  ASSERT_NO_THROW(cli_.Get());
+  EXPECT_NE(Body().find(auth), std::string::npos) << Body();
+  Reset();
+  cli_.URL = "http://127.0.0.1:" + other.Port() + "/echo/next";
+  ASSERT_NO_THROW(cli_.Get());
+  EXPECT_EQ(Body().find("Authorization:"), std::string::npos) << Body();
+  Reset();
+  cli_.URL = Url("/echo/back");
+  ASSERT_NO_THROW(cli_.Get());
+  EXPECT_NE(Body().find(auth), std::string::npos) << Body();
+}
+
 // Cookies go out as the Cookie line and every Set-Cookie value reaches
 // OnCookie; the events of a GET and of a POST come in their order, and
 // OnBeforeHeaderSend may change the lines but sees credentials masked.

@@ -11,6 +11,7 @@ serves until its standard input closes (or 120 seconds), HTTP/1.0 only.
   /cookies         the echo, with two Set-Cookie lines
   /missing         404 Not Found with a short body
   /stall           the header, then nothing
+  /hostile/NAME    a reply no sound server makes (HOSTILE below)
 Any request whose path is an absolute URL (a proxy request) is echoed.
 """
 import os
@@ -19,6 +20,50 @@ import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlparse
+
+
+# Each hostile reply ends when the client goes, or after 30 seconds.
+HOSTILE_SECONDS = 30
+
+
+def endless(wfile, head, piece, pause):
+    """Writes head, then piece again and again until the client goes."""
+    end = time.monotonic() + HOSTILE_SECONDS
+    wfile.write(head)
+    while time.monotonic() < end:
+        wfile.write(piece)
+        wfile.flush()
+        if pause:
+            time.sleep(pause)
+
+
+def chunked(parts, last=True, trailer=b""):
+    out = b"".join(b"%x;ext=1\r\n%s\r\n" % (len(p), p) for p in parts)
+    return out + (b"0\r\n" + trailer + b"\r\n" if last else b"")
+
+
+OK_HEAD = b"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n"
+# name: (bytes sent at once, then seconds the connection stays open, or
+# an endless (head, piece, pause) writer)
+HOSTILE = {
+    # Header lines without end: fast (the header's size bound) and slow
+    # (the response's time bound).
+    "endless-header": ("endless", OK_HEAD, b"X-Fill: " + b"f" * 100 + b"\r\n", 0),
+    "slow-header": ("endless", OK_HEAD, b"X-Slow: 1\r\n", 0.2),
+    # A body longer than its Content-Length that never ends, and a body
+    # without a length that never ends.
+    "longer-body": ("endless", OK_HEAD + b"Content-Length: 10\r\n\r\n0123456789", b"x" * 4096, 0.01),
+    "endless-body": ("endless", OK_HEAD + b"\r\n", b"y" * 65536, 0),
+    # Chunked bodies: whole (the connection stays open behind the last
+    # chunk), cut before the last chunk, and a chunk size of 20 digits.
+    "chunked": (OK_HEAD + b"Transfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n" +
+                chunked([b"Wiki", b"pedia", b" in\r\n\r\nchunks."], trailer=b"X-Trailer: t\r\n"), 5),
+    "chunked-cut": (OK_HEAD + b"Transfer-Encoding: chunked\r\n\r\n" + chunked([b"part"], last=False), 0),
+    "chunked-huge": (OK_HEAD + b"Transfer-Encoding: chunked\r\n\r\n" + b"f" * 20 + b"\r\nxx", 0),
+    "gzip": (OK_HEAD + b"Transfer-Encoding: gzip\r\n\r\nzz", 0),
+    # Headers and a body without a status line.
+    "no-status": (b"Content-Type: text/plain\r\nContent-Length: 4\r\n\r\nbody", 0),
+}
 
 
 def pattern(n):
@@ -49,6 +94,18 @@ class Handler(BaseHTTPRequestHandler):
             n = int(self.headers.get("Content-Length", "0"))
             text += "BODY " + self.rfile.read(n).decode("latin-1")
         self.body(200, text.encode("latin-1"), extra=extra)
+
+    def hostile(self, how):
+        self.close_connection = True
+        try:
+            if how[0] == "endless":
+                endless(self.wfile, *how[1:])
+            else:
+                self.wfile.write(how[0])
+                self.wfile.flush()
+                time.sleep(how[1])
+        except OSError:
+            pass  # the client went: the end of every endless reply
 
     def do_POST(self):
         url = urlparse(self.path)
@@ -91,6 +148,8 @@ class Handler(BaseHTTPRequestHandler):
                              ("Set-Cookie", "lang=cs")))
         elif p.startswith("/echo") or p.startswith("/dir/") or p.startswith("/new"):
             self.echo()
+        elif p.startswith("/hostile/"):
+            self.hostile(HOSTILE[p[9:]])
         elif p == "/missing":
             self.body(404, b"no such document", reason="Not Found")
         elif p == "/stall":

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,7 +58,7 @@ class Pop3Scripted : public ::testing::Test {
     pop.Port = server_->Port();
     pop.UserId = user;
     pop.UserPasswd = "tajne-heslo";
-    pop.Timeout = 10;
+    pop.Timeout = 60;  // a reply, and a whole message of 10 MB
     pop.OnSendTextToSocket = [this](TObject*, const std::string& s) { sent_.push_back(s); };
     pop.OnError = [this](TObject*, int code, const std::string& text) {
       errors_.push_back(std::to_string(code) + " " + text);
@@ -137,6 +138,113 @@ TEST_F(Pop3Scripted, TerminatorSplitAtEveryPosition) {
     EXPECT_EQ(head.Subject(), "big");
     pop.Disconnect();
   }
+}
+
+// The socket's lookup and connecting events (the lookup only for a name),
+// the progress of a retrieval as RetrievePercent, OnDelete after a DELE the
+// server accepted, and the malformed-message text's default.
+TEST_F(Pop3Scripted, SocketEventsProgressAndDelete) {
+  TMailPOP pop;
+  Configure(pop, "anna");
+  EXPECT_EQ(pop.StrErrorInFormatOfMsg, "Error en el formato del mensaje.");
+  std::vector<std::string> events;
+  pop.OnLookup = [&](TObject* sender, TAsyncSocket* socket) {
+    EXPECT_EQ(sender, &pop);
+    EXPECT_EQ(socket, pop.Socket());
+    events.push_back("lookup");
+  };
+  pop.OnConnecting = [&](TObject*, TAsyncSocket* socket) {
+    EXPECT_EQ(socket, pop.Socket());
+    events.push_back("connecting");
+  };
+  pop.OnConnect = [&](TObject*) { events.push_back("connect"); };
+  pop.Connect();
+  ASSERT_TRUE(pop.IsConnected());
+  EXPECT_EQ(events, (std::vector<std::string>{"connecting", "connect"}));
+  pop.Disconnect();
+  events.clear();
+  pop.Host = "localhost";
+  pop.Connect();
+  ASSERT_TRUE(pop.IsConnected()) << (errors_.empty() ? "" : errors_.back());
+  EXPECT_EQ(events, (std::vector<std::string>{"lookup", "connecting", "connect"}));
+  ASSERT_TRUE(pop.Login());
+
+  EXPECT_EQ(pop.RetrievePercent(), 0);
+  std::vector<int> seen;
+  pop.OnRetrieveProgress = [&](TObject*, uint16_t p) {
+    EXPECT_EQ(pop.RetrievePercent(), p);
+    seen.push_back(p);
+  };
+  pop.RetrieveProgressStep = 25;
+  TMailMsg msg(nullptr);
+  ASSERT_TRUE(pop.Retrieve(3, &msg));
+  EXPECT_EQ(seen, (std::vector<int>{25, 50, 75, 100}));
+  EXPECT_EQ(pop.RetrievePercent(), 100);
+
+  std::vector<int> deleted;
+  pop.OnDelete = [&](TObject*, uint16_t n) { deleted.push_back(n); };
+  EXPECT_TRUE(pop.Delete(2));
+  EXPECT_EQ(deleted, std::vector<int>{2});
+  pop.Disconnect();
+}
+
+// Hostile mailboxes: a message whose lines never end ends at the size
+// bound (fast lines, or one line without end) or the time bound (slow
+// lines); a STAT that claims a billion messages adds only the ones that
+// came, and the first failure ends the retrieval.
+TEST_F(Pop3Scripted, HostileMailboxesEndBounded) {
+  struct Case {
+    std::string user;
+    int timeout;
+    std::string error;
+  };
+  for (const Case& c : {Case{"endless", 20, "2004 message longer than 262144 bytes"},
+                        Case{"longline", 20, "2004 message longer than 262144 bytes"},
+                        Case{"trickle", 2, "2008 no whole message within 2 s"}}) {
+    SCOPED_TRACE(c.user);
+    errors_.clear();
+    TMailPOP pop;
+    Configure(pop, c.user);
+    pop.Timeout = c.timeout;
+    pop.MaxMessageSize = 256 << 10;
+    pop.Connect();
+    ASSERT_TRUE(pop.Login());
+    const auto t0 = std::chrono::steady_clock::now();
+    TMailMsg msg(nullptr);
+    EXPECT_FALSE(pop.Retrieve(1, &msg));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(c.timeout + 5));
+    EXPECT_EQ(errors_, std::vector<std::string>{c.error});
+    EXPECT_FALSE(pop.IsConnected());
+  }
+
+  {
+    // A reply line without end: the reply's time bounds it, not each piece.
+    errors_.clear();
+    TMailPOP pop;
+    Configure(pop, "longline");
+    pop.Timeout = 2;
+    pop.Connect();
+    ASSERT_TRUE(pop.Login());
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(pop.GetStat());
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(7));
+    EXPECT_EQ(errors_, std::vector<std::string>{"2008 no reply"});
+  }
+
+  errors_.clear();
+  TMailPOP pop;
+  Configure(pop, "liar");
+  pop.Connect();
+  ASSERT_TRUE(pop.Login());
+  ASSERT_TRUE(pop.GetStat());
+  EXPECT_EQ(pop.MessageCount(), 999999999);
+  TMailMsgList list(nullptr);
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(pop.RetrieveAll(&list), 4);  // three messages and the one refused
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(60));
+  EXPECT_EQ(list.GetItem(2)->Subject(), "big");
+  EXPECT_EQ(list.GetItem(3)->Subject(), "");
+  EXPECT_EQ(errors_, std::vector<std::string>{"2004 no such message"});
 }
 
 // A refused password and a missing message: false, the error code with the

@@ -7,6 +7,12 @@ until its standard input closes (or 120 seconds).
                 the last K bytes (a terminator split at every position)
   USER last     LAST is answered; otherwise LAST is refused
   PASS bad      refused
+  USER liar     STAT claims 999999999 messages
+  USER endless  RETR sends lines without end, as fast as they go
+  USER trickle  RETR sends a line every 0.1 s, without end
+  USER longline RETR (and STAT) send one line without a line end, without
+                end
+(the endless replies stop when the client goes, or after 30 seconds).
 """
 import os
 import socket
@@ -70,6 +76,24 @@ def session(conn, folder):
             conn.sendall(b"+OK user\r\n")
         elif word == "PASS":
             conn.sendall(b"-ERR [AUTH] Authentication failed.\r\n" if arg == "bad" else b"+OK logged in\r\n")
+        elif word == "STAT" and user == "longline":
+            conn.sendall(b"+OK ")
+            end = time.monotonic() + 30
+            while time.monotonic() < end:
+                conn.sendall(b"9" * 4096)
+            break
+        elif word == "STAT" and user == "liar":
+            conn.sendall(b"+OK 999999999 0\r\n")
+        elif word == "RETR" and user in ("endless", "trickle", "longline"):
+            conn.sendall(b"+OK message follows\r\n")
+            piece = b"x" * 4096 if user == "longline" else b"Line of a message without end\r\n" * (
+                100 if user == "endless" else 1)
+            end = time.monotonic() + 30
+            while time.monotonic() < end:
+                conn.sendall(piece)
+                if user == "trickle":
+                    time.sleep(0.1)
+            break
         elif word == "STAT":
             conn.sendall(b"+OK %d %d\r\n" % (len(box), sum(len(m) for m in box)))
         elif word == "LAST":

@@ -7,7 +7,8 @@ standard input closes (the test went) or after 120 seconds.
 Modes:
   socks4 CODE         SOCKS 4 reply 0, CODE; when granted, echoes
   socks5 CODE [TYPE]  SOCKS 5: method 0, then reply CODE with address TYPE
-                      (1: IPv4 + "DATA" behind it, 3: a name); when
+                      (1: IPv4, 3: a name, 4: IPv6 ::1, 5: a name of 255
+                      bytes), and when granted "DATA" behind it; when
                       granted, echoes
   socks5-method M     SOCKS 5: answers the method offer with 5, M
   socks5-version      SOCKS 5: answers the method offer with 4, 0
@@ -19,6 +20,7 @@ Modes:
 """
 import os
 import socket
+import struct
 import sys
 import threading
 import time
@@ -80,13 +82,15 @@ def socks5(conn, code, atype):
     socks5_offer(conn)
     conn.sendall(bytes([5, 0]))
     socks5_request(conn)
-    if atype == 3:
-        name = b"bound.example"
+    if atype in (3, 5):
+        name = b"bound.example" if atype == 3 else b"b" * 251 + b".net"
         reply = bytes([5, code, 0, 3, len(name)]) + name + bytes([0x12, 0x34])
+    elif atype == 4:
+        reply = bytes([5, code, 0, 4]) + bytes(15) + bytes([1, 0x12, 0x34])
     else:
         reply = bytes([5, code, 0, 1, 127, 0, 0, 1, 0x12, 0x34])
-        if code == 0:
-            reply += b"DATA"
+    if code == 0:
+        reply += b"DATA"
     conn.sendall(reply)
     if code == 0:
         echo(conn)
@@ -111,9 +115,13 @@ def socks5_auth(conn, ok):
 class FtpSession:
     """Logs in any user: USER "skip" gets 230 at once, PASS "bad" gets 530.
     PASV names a port nobody listens on (a refused data connection) unless
-    the user is "data"; RETR "short" sends part of a file, closes the data
-    connection and answers 426; "long" makes a reply line of 5000 bytes
-    without a line end; "stall" gets no answer at all."""
+    the user is "data" (or "elsewhere": the reply names 10.255.0.1, a host
+    other than the server's); RETR "short" sends part of a file, closes the
+    data connection and answers 426; RETR "reset" sends the whole file,
+    answers 226 and resets the data connection; RETR "reset-short" sends
+    half of what its 150 reply announces, then the same; "long" makes a
+    reply line of 5000 bytes without a line end, "endless" a reply of
+    continuation lines without end; "stall" gets no answer at all. SIZE "huge" answers 213 and 30 digits."""
 
     def __init__(self, conn):
         self.conn = conn
@@ -137,6 +145,9 @@ class FtpSession:
                     return
 
     def pasv(self):
+        if self.user == "elsewhere":
+            self.send("227 Entering Passive Mode (10,255,0,1,200,10)\r\n")
+            return
         if self.user == "data":
             self.listener = socket.socket()
             self.listener.bind(("127.0.0.1", 0))
@@ -163,12 +174,21 @@ class FtpSession:
         elif word == "PASS":
             if self.user == "long":
                 self.send("230 " + "x" * 5000)
+            elif self.user == "endless":
+                end = time.monotonic() + 30
+                while time.monotonic() < end:
+                    self.send("230-and more\r\n" * 100)
             elif arg == "bad":
                 self.send("530 Login incorrect.\r\n")
             else:
                 self.send("230 ok\r\n")
         elif word == "PASV":
             self.pasv()
+        elif word == "SIZE":
+            if arg == "huge":
+                self.send("213 " + "9" * 30 + "\r\n")
+            else:
+                self.send("213 100\r\n")
         elif word == "TYPE":
             self.send("200 type set\r\n")
         elif word == "RETR":
@@ -176,9 +196,21 @@ class FtpSession:
                 return True
             if self.listener is None:
                 return True  # the client's refused connection ends it
-            self.send("150 opening\r\n")
+            if arg == "reset-short":
+                self.send("150 opening (100 bytes)\r\n")
+            else:
+                self.send("150 opening\r\n")
             data, _ = self.listener.accept()
-            if arg == "short":
+            if arg in ("reset", "reset-short"):
+                # The whole reply first, then a reset instead of a close.
+                data.sendall(b"r" * (100 if arg == "reset" else 50))
+                time.sleep(0.1)
+                self.send("226 done\r\n")
+                time.sleep(0.1)
+                data.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                struct.pack("ii", 1, 0))
+                data.close()
+            elif arg == "short":
                 data.sendall(b"x" * 1000)
                 data.close()
                 self.send("426 Connection closed; transfer aborted.\r\n")

@@ -158,6 +158,29 @@ TEST(SocksLayer, GrantedConnectionsCarryData) {
     ASSERT_TRUE(RunLoopUntil([&] { return r.data.size() >= 8; }));
     EXPECT_EQ(r.data, "DATAecho");
   }
+  // Every form of bound address a SOCKS 5 reply may carry, the longest
+  // name (255 bytes) and an IPv6 address among them.
+  struct Bound {
+    std::string type, addr;
+  };
+  for (const Bound& b : {Bound{"3", "bound.example"}, Bound{"5", std::string(251, 'b') + ".net"},
+                         Bound{"4", "::1"}}) {
+    SCOPED_TRACE("address type " + b.type);
+    ScriptServer server({"socks5", "0", b.type});
+    ASSERT_TRUE(server.Started());
+    TAsyncSocket s;
+    Recorder r;
+    r.Attach(s);
+    ThroughProxy(s, server.Port(), "5");
+    s.Connect();
+    ASSERT_TRUE(RunLoopUntil([&] {
+      return r.data.size() >= 4 || (!r.events.empty() && r.events[0] != "connected 0");
+    }));
+    EXPECT_EQ(r.events, std::vector<std::string>{"connected 0"});
+    EXPECT_EQ(r.data, "DATA");
+    EXPECT_EQ(s.SocksBoundAddr(), b.addr);
+    EXPECT_EQ(s.SocksBoundPort(), "4660");
+  }
   {
     ScriptServer server({"socks5-auth", "1"});
     ASSERT_TRUE(server.Started());
