@@ -17,8 +17,9 @@
 // new folder only the user can enter, and only a verified setup program is
 // moved to its place under its own name.
 //
-// Every wait is bounded by Timeout seconds without progress; a server that
-// refuses the connection ends the check at once. No password reaches any
+// Every wait is bounded: an FTP wait by Timeout seconds without progress,
+// an HTTP response and a POP3 message by Timeout seconds as a whole; a
+// server that refuses the connection ends the check at once. No password reaches any
 // log file. The log files are readable by the user alone.
 //
 // Thread rule: user-interface thread (the clients pump its messages).
