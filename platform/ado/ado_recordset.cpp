@@ -4,6 +4,7 @@
 #include "platform/ado/ado_recordset.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/ado/ado_command.h"
@@ -25,13 +26,18 @@ TCellKind KindOfType(int32_t type) {
     case adUnsignedSmallInt: case adUnsignedInt: case adBigInt: case adUnsignedBigInt:
       return ckInteger;
     case adSingle: case adDouble: case adCurrency: case adDate: case adFileTime: case adDBDate:
-    case adDBTime: case adDBTimeStamp:
+    case adDBTimeStamp:
       return ckReal;
     case adBinary: case adVarBinary: case adLongVarBinary:
       return ckBytes;
     default:
       return ckText;
   }
+}
+
+// Dates and timestamps keep their exact parts beside their TDateTime.
+bool IsMomentType(int32_t type) {
+  return type == adDate || type == adDBDate || type == adDBTimeStamp || type == adFileTime;
 }
 
 bool IsWideType(int32_t type) {
@@ -42,7 +48,60 @@ TDateTime ComposeDateTime(int year, int month, int day, double seconds) {
   TDateTime date = 0;
   if (!TryEncodeDate(year, month, day, date)) return 0;
   const double time = seconds / 86400.0;
-  return date >= 0 ? date + time : date - time;
+  TDateTime value = date >= 0 ? date + time : date - time;
+  // A time of day just below midnight must not round into the next day
+  // (23:59:59.999999 late in the calendar): the nearest value of the day.
+  if (date >= 0 && value >= date + 1) value = std::nextafter(date + 1, date);
+  if (date < 0 && value <= date - 1) value = std::nextafter(date - 1, date);
+  return value;
+}
+
+TAdoMoment MomentOfDateTime(TDateTime value) {
+  TAdoMoment m;
+  int year, month, day, hour, minute, second, msec;
+  DecodeDateTime(value, year, month, day, hour, minute, second, msec);
+  m.Year = year;
+  m.Month = static_cast<uint16_t>(month);
+  m.Day = static_cast<uint16_t>(day);
+  m.Hour = static_cast<uint16_t>(hour);
+  m.Minute = static_cast<uint16_t>(minute);
+  m.Second = static_cast<uint16_t>(second);
+  m.Fraction = static_cast<uint32_t>(msec) * 1000000u;
+  return m;
+}
+
+// A time text "[-]h+:mm:ss[.fffffffff]" as a signed duration in days.
+bool TimeTextToDays(std::string_view text, TDateTime& days) {
+  size_t at = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++at;
+  auto number = [&](int maxDigits, long long& value) {
+    const size_t start = at;
+    value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' &&
+           at - start < static_cast<size_t>(maxDigits))
+      value = value * 10 + (text[at++] - '0');
+    return at > start;
+  };
+  long long hours = 0, minutes = 0, seconds = 0;
+  if (!number(6, hours) || at >= text.size() || text[at++] != ':') return false;
+  if (!number(2, minutes) || at >= text.size() || text[at++] != ':') return false;
+  if (!number(2, seconds) || minutes > 59 || seconds > 59) return false;
+  double fraction = 0;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    double scale = 0.1;
+    const size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 9) {
+      fraction += (text[at++] - '0') * scale;
+      scale /= 10;
+    }
+    if (at == start) return false;
+  }
+  if (at != text.size()) return false;
+  const double total = (hours * 3600.0 + minutes * 60.0 + seconds + fraction) / 86400.0;
+  days = negative ? -total : total;
+  return true;
 }
 
 [[noreturn]] void RaiseNoCurrentRecord() {
@@ -60,9 +119,13 @@ struct TAdoRecordset::Column {
   std::string Pool;
   std::vector<uint64_t> Ends;
   std::vector<uint8_t> Nulls;
+  // Dates and timestamps: the exact parts of each row.
+  bool Exact = false;
+  std::vector<TAdoMoment> Moments;
 
   void AppendNull() {
     Nulls.push_back(1);
+    if (Exact) Moments.emplace_back();
     switch (Kind) {
       case ckInteger: Ints.push_back(0); break;
       case ckReal: Reals.push_back(0); break;
@@ -71,6 +134,10 @@ struct TAdoRecordset::Column {
   }
   void AppendInt(int64_t v) { Nulls.push_back(0); Ints.push_back(v); }
   void AppendReal(double v) { Nulls.push_back(0); Reals.push_back(v); }
+  void AppendMoment(const TAdoMoment& m, double v) {
+    AppendReal(v);
+    Moments.push_back(m);
+  }
   void AppendBytes(const char* p, size_t n) {
     Nulls.push_back(0);
     if (n > 0) Pool.append(p, n);
@@ -270,6 +337,28 @@ bool TAdoRecordset::CellReal(int32_t column, double& value, bool& isNull) const 
   return true;
 }
 
+size_t TAdoRecordset::LongestBytes(int32_t column) const {
+  if (column < 0 || column >= static_cast<int32_t>(data_.size())) return 0;
+  const Column& c = *data_[static_cast<size_t>(column)];
+  if (c.Kind != ckText && c.Kind != ckBytes) return 0;
+  size_t longest = 0;
+  uint64_t begin = 0;
+  for (const uint64_t end : c.Ends) {
+    longest = std::max<size_t>(longest, static_cast<size_t>(end - begin));
+    begin = end;
+  }
+  return longest;
+}
+
+bool TAdoRecordset::CellMoment(int32_t column, TAdoMoment& value, bool& isNull) const {
+  const size_t row = CurrentRow(column);
+  const Column& c = *data_[static_cast<size_t>(column)];
+  if (!c.Exact) return false;
+  isNull = c.Nulls[row] != 0;
+  value = c.Moments[row];
+  return true;
+}
+
 bool TAdoRecordset::CellBytes(int32_t column, std::string_view& value, bool& isNull) const {
   const size_t row = CurrentRow(column);
   const Column& c = *data_[static_cast<size_t>(column)];
@@ -296,6 +385,10 @@ Variant TAdoRecordset::CellValue(int32_t column) const {
         case adUnsignedSmallInt: return Variant(static_cast<uint16_t>(v));
         case adInteger: return Variant(static_cast<int32_t>(v));
         case adUnsignedInt: return Variant(static_cast<uint32_t>(v));
+        case adUnsignedBigInt:
+          // Beyond the signed range: its decimal text, digit for digit.
+          if (v < 0) return Variant(std::to_string(static_cast<uint64_t>(v)));
+          return Variant(static_cast<long long>(v));
         default: return Variant(static_cast<long long>(v));
       }
     }
@@ -318,6 +411,10 @@ Variant TAdoRecordset::CellValue(int32_t column) const {
     default: {
       const std::string_view text = c.Bytes(row);
       if (IsWideType(type)) return Variant(Cp1250ToUtf16(text));
+      if (type == adDBTime) {
+        TDateTime days = 0;
+        if (TimeTextToDays(text, days)) return Variant::FromDateTime(days);
+      }
       return Variant(std::string(text));
     }
   }
@@ -415,6 +512,7 @@ void TAdoRecordset::DefineColumns(std::vector<TAdoColumnDesc> columns) {
   for (const TAdoColumnDesc& d : columns_) {
     auto c = std::make_unique<Column>();
     c->Kind = KindOfType(d.Type);
+    c->Exact = IsMomentType(d.Type);
     data_.push_back(std::move(c));
   }
   rowCount_ = 0;
@@ -432,7 +530,12 @@ void TAdoRecordset::AppendRow(const std::vector<Variant>& values) {
     switch (c.Kind) {
       case ckInteger: c.AppendInt(v.VarType() == varBoolean ? (v.AsBoolean() ? 1 : 0)
                                                             : v.AsInt64()); break;
-      case ckReal: c.AppendReal(v.AsDouble()); break;
+      case ckReal:
+        if (c.Exact)
+          c.AppendMoment(MomentOfDateTime(v.AsDateTime()), v.AsDateTime());
+        else
+          c.AppendReal(v.AsDouble());
+        break;
       case ckBytes: {
         if (TVarArray* a = v.Array(); a && a->ElementType() == varByte)
           c.AppendBytes(reinterpret_cast<const char*>(a->Bytes()),
@@ -545,18 +648,17 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
     if (longType) d.Flags |= kColumnLong;
     switch (kind) {
       case ckInteger:
-        t.CType = d.Type == adUnsignedBigInt ? SQL_C_UBIGINT : SQL_C_SBIGINT;
+        // A boolean as a bit: some drivers read "t" as no number.
+        t.CType = d.Type == adBoolean          ? SQL_C_BIT
+                  : d.Type == adUnsignedBigInt ? SQL_C_UBIGINT
+                                               : SQL_C_SBIGINT;
         t.Buffer.resize(8);
         break;
       case ckReal:
-        if (d.Type == adDBDate || d.Type == adDate || d.Type == adDBTime ||
-            d.Type == adDBTimeStamp || d.Type == adFileTime) {
+        if (IsMomentType(d.Type)) {
           t.CType = SQL_C_TYPE_TIMESTAMP;
           t.Buffer.resize(sizeof(SQL_TIMESTAMP_STRUCT));
-          if (d.Type == adDBTime) {
-            t.CType = SQL_C_TYPE_TIME;
-            t.Buffer.resize(sizeof(SQL_TIME_STRUCT));
-          } else if (d.Type == adDBDate) {
+          if (d.Type == adDBDate) {
             t.CType = SQL_C_TYPE_DATE;
             t.Buffer.resize(sizeof(SQL_DATE_STRUCT));
           }
@@ -573,9 +675,14 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
         t.Buffer.resize(65536);
         break;
       case ckText:
+        // (A time as its text too: the time structure has no fraction, and
+        // some drivers refuse it for a time with one.)
         t.CType = SQL_C_WCHAR;
         t.Chunked = longType || size == 0 || size > 4000;
         t.Buffer.resize(t.Chunked ? 65536 : (size * 2 + 4) * sizeof(SQLWCHAR));
+        // A time's text is as long as its fraction, whatever its size.
+        if (d.Type == adDBTime && !t.Chunked)
+          t.Buffer.resize(std::max<size_t>(t.Buffer.size(), 64 * sizeof(SQLWCHAR)));
         break;
     }
     anyChunked = anyChunked || t.Chunked;
@@ -660,6 +767,9 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
           c.AppendInt(v);
           break;
         }
+        case SQL_C_BIT:
+          c.AppendInt(t.Buffer[0] != 0 ? 1 : 0);
+          break;
         case SQL_C_DOUBLE: {
           double v;
           std::memcpy(&v, t.Buffer.data(), 8);
@@ -669,19 +779,18 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
         case SQL_C_TYPE_DATE: {
           SQL_DATE_STRUCT v;
           std::memcpy(&v, t.Buffer.data(), sizeof v);
-          c.AppendReal(ComposeDateTime(v.year, v.month, v.day, 0));
-          break;
-        }
-        case SQL_C_TYPE_TIME: {
-          SQL_TIME_STRUCT v;
-          std::memcpy(&v, t.Buffer.data(), sizeof v);
-          c.AppendReal((v.hour * 3600.0 + v.minute * 60.0 + v.second) / 86400.0);
+          TAdoMoment m;
+          m.Year = v.year;
+          m.Month = v.month;
+          m.Day = v.day;
+          c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, 0));
           break;
         }
         case SQL_C_TYPE_TIMESTAMP: {
           SQL_TIMESTAMP_STRUCT v;
           std::memcpy(&v, t.Buffer.data(), sizeof v);
-          c.AppendReal(ComposeDateTime(v.year, v.month, v.day, SecondsOf(v)));
+          const TAdoMoment m{v.year, v.month, v.day, v.hour, v.minute, v.second, v.fraction};
+          c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, SecondsOf(v)));
           break;
         }
         case SQL_C_BINARY: {

@@ -25,7 +25,7 @@ TEST(AdoTypeMaps, DataTypesVariantsAndSchemas) {
   const std::pair<int32_t, TDbSQLType> toSql[] = {
       {adSingle, stDouble},         {adDouble, stDouble},          {adBinary, stBinaryStream},
       {adVarBinary, stBinaryStream}, {adUnsignedTinyInt, stShort},  {adTinyInt, stShort},
-      {adUnsignedInt, stInteger},   {adBigInt, stLong},            {adNumeric, stBigDecimal},
+      {adUnsignedInt, stLong},      {adUnsignedSmallInt, stInteger}, {adUnsignedBigInt, stBigDecimal},   {adBigInt, stLong},            {adNumeric, stBigDecimal},
       {adCurrency, stBigDecimal},   {adBoolean, stBoolean},        {adDBDate, stDate},
       {adDBTime, stTime},           {adFileTime, stTimestamp},     {adVarWChar, stUnicodeString},
       {adLongVarChar, stAsciiStream}, {adLongVarWChar, stUnicodeStream}, {adChar, stString},
