@@ -215,9 +215,10 @@ void TAdoRecordset::Open(const std::string& source,
   if (maxRecords_ > 0)
     SQLSetStmtAttr(statement.Handle(), SQL_ATTR_MAX_ROWS,
                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(maxRecords_)), 0);
-  std::u16string text = ToWide(source);
-  statement.Check(SQLExecDirectW(statement.Handle(), WidePtr(text), SQL_NTS), "SQLExecDirect");
-  LoadResults(statement.Handle(), maxRecords_, GetDataAnyColumn(c->Handle()));
+  statement.Check(ExecDirectText(statement.Handle(), source, c->NarrowStatements()),
+                  "SQLExecDirect");
+  LoadResults(statement.Handle(), maxRecords_, GetDataAnyColumn(c->Handle()),
+              c->NarrowTextIsUtf8());
 }
 
 void TAdoRecordset::Open(TAdoCommand& command, int32_t, int32_t, int32_t) {
@@ -348,6 +349,35 @@ size_t TAdoRecordset::LongestBytes(int32_t column) const {
     begin = end;
   }
   return longest;
+}
+
+int32_t TAdoRecordset::FractionDigits(int32_t column) const {
+  if (column < 0 || column >= static_cast<int32_t>(data_.size())) return 0;
+  const Column& c = *data_[static_cast<size_t>(column)];
+  int32_t most = 0;
+  if (c.Exact) {
+    for (const TAdoMoment& m : c.Moments) {
+      uint32_t fraction = m.Fraction % 1000000000u;
+      if (fraction == 0) continue;
+      int32_t digits = 9;
+      while (fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
+      }
+      most = std::max(most, digits);
+    }
+  } else if (columns_[static_cast<size_t>(column)].Type == adDBTime) {
+    for (size_t row = 0; row < c.Ends.size(); ++row) {
+      const std::string_view text = c.Bytes(row);
+      const size_t point = text.find('.');
+      if (point == std::string_view::npos) continue;
+      size_t end = point + 1;
+      while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+      while (end > point + 1 && text[end - 1] == '0') --end;
+      most = std::max(most, static_cast<int32_t>(std::min<size_t>(end - point - 1, 9)));
+    }
+  }
+  return most;
 }
 
 bool TAdoRecordset::CellMoment(int32_t column, TAdoMoment& value, bool& isNull) const {
@@ -562,15 +592,16 @@ void TAdoRecordset::OpenBuilt() {
   BuildFields();
 }
 
-void TAdoRecordset::LoadResults(void* statement, int32_t maxRecords, bool getDataAnyColumn) {
-  LoadOneResult(statement, maxRecords, getDataAnyColumn);
+void TAdoRecordset::LoadResults(void* statement, int32_t maxRecords, bool getDataAnyColumn,
+                                bool narrowUtf8) {
+  LoadOneResult(statement, maxRecords, getDataAnyColumn, narrowUtf8);
   SQLHSTMT stmt = static_cast<SQLHSTMT>(statement);
   for (int guard = 0; guard < 1000; ++guard) {
     const SQLRETURN ret = SQLMoreResults(stmt);
     if (ret == SQL_NO_DATA) break;
     CheckOdbc(ret, SQL_HANDLE_STMT, stmt, "SQLMoreResults");
     auto next = std::make_shared<TAdoRecordset>();
-    next->LoadOneResult(statement, maxRecords, getDataAnyColumn);
+    next->LoadOneResult(statement, maxRecords, getDataAnyColumn, narrowUtf8);
     following_.push_back(next);
   }
 }
@@ -591,7 +622,8 @@ double SecondsOf(const SQL_TIMESTAMP_STRUCT& t) {
 
 }  // namespace
 
-bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getDataAnyColumn) {
+bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getDataAnyColumn,
+                                  bool narrowUtf8) {
   SQLHSTMT stmt = static_cast<SQLHSTMT>(statement);
   SQLSMALLINT count = 0;
   CheckOdbc(SQLNumResultCols(stmt, &count), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
@@ -677,9 +709,13 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
       case ckText:
         // (A time as its text too: the time structure has no fraction, and
         // some drivers refuse it for a time with one.)
-        t.CType = SQL_C_WCHAR;
-        t.Chunked = longType || size == 0 || size > 4000;
-        t.Buffer.resize(t.Chunked ? 65536 : (size * 2 + 4) * sizeof(SQLWCHAR));
+        t.CType = narrowUtf8 ? SQL_C_CHAR : SQL_C_WCHAR;
+        // A decimal piecewise too: a numeric without a precision has any
+        // number of digits, whatever size the driver gives.
+        t.Chunked = longType || size == 0 || size > 4000 || d.Type == adNumeric;
+        t.Buffer.resize(t.Chunked ? 65536
+                        : narrowUtf8 ? size * 4 + 4
+                                     : (size * 2 + 4) * sizeof(SQLWCHAR));
         // A time's text is as long as its fraction, whatever its size.
         if (d.Type == adDBTime && !t.Chunked)
           t.Buffer.resize(std::max<size_t>(t.Buffer.size(), 64 * sizeof(SQLWCHAR)));
@@ -731,6 +767,7 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
           }
           size_t room = t.Buffer.size();
           if (t.CType == SQL_C_WCHAR) room -= sizeof(SQLWCHAR);
+          if (t.CType == SQL_C_CHAR) room -= 1;
           size_t got = indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room
                            ? room
                            : static_cast<size_t>(indicator);
@@ -744,6 +781,9 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
           const std::string text = FromWide(reinterpret_cast<const SQLWCHAR*>(piece.data()),
                                             piece.size() / sizeof(SQLWCHAR));
           c.AppendBytes(text.data(), text.size());
+        } else if (t.CType == SQL_C_CHAR) {
+          const std::string text = Utf8ToCp1250(piece);
+          c.AppendBytes(text.data(), text.size());
         } else {
           c.AppendBytes(piece.data(), piece.size());
         }
@@ -754,9 +794,10 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
         continue;
       }
       // A value longer than its column's declared size is not cut short.
-      if (t.CType == SQL_C_WCHAR &&
+      if ((t.CType == SQL_C_WCHAR || t.CType == SQL_C_CHAR) &&
           (t.Indicator == SQL_NO_TOTAL ||
-           static_cast<size_t>(t.Indicator) > t.Buffer.size() - sizeof(SQLWCHAR)))
+           static_cast<size_t>(t.Indicator) >
+               t.Buffer.size() - (t.CType == SQL_C_CHAR ? 1 : sizeof(SQLWCHAR))))
         throw EComError(kComFail, "Data truncated: a value of column " + columns_[i - 1].Name +
                                       " is longer than its declared size");
       switch (t.CType) {
@@ -796,6 +837,12 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
         case SQL_C_BINARY: {
           const size_t n = std::min<size_t>(static_cast<size_t>(t.Indicator), t.Buffer.size());
           c.AppendBytes(t.Buffer.data(), n);
+          break;
+        }
+        case SQL_C_CHAR: {
+          const std::string text =
+              Utf8ToCp1250(std::string_view(t.Buffer.data(), static_cast<size_t>(t.Indicator)));
+          c.AppendBytes(text.data(), text.size());
           break;
         }
         default: {

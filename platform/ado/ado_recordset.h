@@ -157,8 +157,10 @@ class TAdoRecordset {
   // Filled by the execution: reads the rows of a data-source statement
   // (`statement` is an ODBC statement handle) and the results after them.
   // `getDataAnyColumn`: the driver reads unbound columns in any order, so
-  // only the columns read piecewise go unbound.
-  void LoadResults(void* statement, int32_t maxRecords, bool getDataAnyColumn = false);
+  // only the columns read piecewise go unbound. `narrowUtf8`: texts are
+  // read as narrow characters in UTF-8 (TAdoConnection::NarrowTextIsUtf8).
+  void LoadResults(void* statement, int32_t maxRecords, bool getDataAnyColumn = false,
+                   bool narrowUtf8 = false);
   int64_t RecordsAffected() const { return recordsAffected_; }
 
   // Cell access of the current row by 0-based column.
@@ -179,6 +181,9 @@ class TAdoRecordset {
   // The length of the longest value of a text or binary column (0 for
   // other columns).
   size_t LongestBytes(int32_t column) const;
+  // The most digits of a fraction of a second among the values of a date,
+  // time or timestamp column (0..9).
+  int32_t FractionDigits(int32_t column) const;
 
   static constexpr int32_t adBookmarkCurrentValue = 0;
 
@@ -188,7 +193,8 @@ class TAdoRecordset {
   void CheckOpen() const;
   size_t CurrentRow(int32_t column) const;
   void BuildFields();
-  bool LoadOneResult(void* statement, int32_t maxRecords, bool getDataAnyColumn);
+  bool LoadOneResult(void* statement, int32_t maxRecords, bool getDataAnyColumn,
+                     bool narrowUtf8);
 
   std::vector<TAdoColumnDesc> columns_;
   std::vector<std::unique_ptr<Column>> data_;

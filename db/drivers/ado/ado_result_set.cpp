@@ -172,8 +172,15 @@ void TDbAdoResultSet::Open() {
       case adBinary: case adVarBinary: case adLongVarBinary: native = nkBytes; break;
       default: native = nkText; break;
     }
-    natives_[static_cast<size_t>(i)] = native;
+    // The result's own texts have the fraction digits the source reports
+    // at least (and as many as a value needs); a time or timestamp whose
+    // source reports fewer than its values have (a file's texts) is
+    // described with as many as they need, so that the row cache's texts
+    // keep them too.
     scales_[static_cast<size_t>(i)] = column->Scale;
+    if (native == nkTime || native == nkTimestamp)
+      column->Scale = std::max(column->Scale, std::min(recordset_->FractionDigits(i), 6));
+    natives_[static_cast<size_t>(i)] = native;
     // The row cache keeps decimals and texts in room of the column's
     // precision: a decimal's text has its sign and point beside its
     // digits, a 64-bit unsigned integer up to 20 digits, and a column whose
