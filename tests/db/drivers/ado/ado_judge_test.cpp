@@ -43,8 +43,7 @@ void PrintTo(const Source& source, std::ostream* os) { *os << source.Name; }
 
 const std::string& SQLiteFile() {
   static const std::string* const file = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "mx_ado_judge_XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "mx_ado_judge_XXXXXX").string();
     if (!mkdtemp(pattern.data())) return new std::string("/tmp/mx_ado_judge.db");
     std::atexit([] {
       std::error_code ignored;
@@ -61,8 +60,8 @@ std::vector<Source> Sources() {
        odbc_sources::MariaDB(odbc_sources::MariaDBDatabase()), odbc_sources::MariaDBUser(),
        odbc_sources::MariaDBPassword()},
       {"PostgreSQL", [] { return odbc_sources::PostgreSQLAvailable(); },
-       odbc_sources::PostgreSQL(odbc_sources::PostgreSQLDatabase()),
-       odbc_sources::PostgreSQLUser(), odbc_sources::PostgreSQLPassword()},
+       odbc_sources::PostgreSQL(odbc_sources::PostgreSQLDatabase()), odbc_sources::PostgreSQLUser(),
+       odbc_sources::PostgreSQLPassword()},
       {"SQLite", [] { return odbc_sources::DriversRegistered(); },
        odbc_sources::SQLite(SQLiteFile()), "", ""},
   };
@@ -113,12 +112,12 @@ class OdbcJudge {
 
   struct Cell {
     bool Null = false;
-    std::string Text;                  // texts (code page), numbers, times
-    std::u16string Wide;               // texts as the source gave them
-    std::string Bytes;                 // binary values
-    double Double = 0;                 // floats
-    SQL_TIMESTAMP_STRUCT Moment{};     // dates and timestamps
-    bool Bit = false;                  // booleans
+    std::string Text;               // texts (code page), numbers, times
+    std::u16string Wide;            // texts as the source gave them
+    std::string Bytes;              // binary values
+    double Double = 0;              // floats
+    SQL_TIMESTAMP_STRUCT Moment{};  // dates and timestamps
+    bool Bit = false;               // booleans
   };
   enum Kind { kNumberText, kTime, kText, kBinary, kDouble, kMoment, kBit };
 
@@ -159,7 +158,10 @@ class OdbcJudge {
           std::vector<char> piece(65536);
           for (int part = 0; part < 100000; ++part) {
             const SQLRETURN r =
-                SQLGetData(stmt, 1, binary ? SQL_C_BINARY : wideText ? SQL_C_WCHAR : SQL_C_CHAR,
+                SQLGetData(stmt, 1,
+                           binary     ? SQL_C_BINARY
+                           : wideText ? SQL_C_WCHAR
+                                      : SQL_C_CHAR,
                            piece.data(), static_cast<SQLLEN>(piece.size()), &indicator);
             if (r == SQL_NO_DATA || indicator == SQL_NULL_DATA) break;
             if (!SQL_SUCCEEDED(r)) {
@@ -237,21 +239,25 @@ std::vector<ValueCase> ValueCases(const std::string& source) {
         {"MEDIUMINT UNSIGNED", K::kNumberText, {"16777215"}},
         {"INT", K::kNumberText, {"-2147483648", "2147483647"}},
         {"INT UNSIGNED", K::kNumberText, {"4294967295"}},
-        {"BIGINT", K::kNumberText,
+        {"BIGINT",
+         K::kNumberText,
          {"-9223372036854775808", "9223372036854775807", "9007199254740993", "NULL"}},
         {"BIGINT UNSIGNED", K::kNumberText, {"18446744073709551615", "9223372036854775808", "0"}},
-        {"DECIMAL(65,30)", K::kNumberText,
+        {"DECIMAL(65,30)",
+         K::kNumberText,
          {"12345678901234567890123456789012345.123456789012345678901234567891",
           "-0.000000000000000000000000000001", "0", "NULL"}},
-        {"DOUBLE", K::kDouble,
+        {"DOUBLE",
+         K::kDouble,
          {"1.7976931348623157e308", "0.1e0 + 0.2e0", "-2.2250738585072014e-308", "NULL"}},
-        {"DATETIME(6)", K::kMoment,
+        {"DATETIME(6)",
+         K::kMoment,
          {"'9999-12-31 23:59:59.999999'", "'2005-03-15 10:00:00.5'", "'1000-01-01 00:00:00'"}},
         {"DATE", K::kMoment, {"'9999-12-31'", "'1000-01-01'"}},
-        {"TIME(6)", K::kTime,
+        {"TIME(6)",
+         K::kTime,
          {"'10:00:00.000001'", "'-838:59:59'", "'838:59:59.999999'", "'00:00:00'", "NULL"}},
-        {"LONGBLOB", K::kBinary,
-         {"X''", "X'00FF0061'", "REPEAT(X'00FF7F80', 262144)", "NULL"}},
+        {"LONGBLOB", K::kBinary, {"X''", "X'00FF0061'", "REPEAT(X'00FF7F80', 262144)", "NULL"}},
         {"VARCHAR(53)", K::kText, {czech, "''", "NULL"}},
         {"TEXT", K::kText, {czech}},
         {"BIT(1)", K::kBit, {"b'1'", "b'0'"}},
@@ -260,28 +266,34 @@ std::vector<ValueCase> ValueCases(const std::string& source) {
     return {
         {"SMALLINT", K::kNumberText, {"-32768", "32767", "NULL"}},
         {"INTEGER", K::kNumberText, {"-2147483648", "2147483647"}},
-        {"BIGINT", K::kNumberText,
+        {"BIGINT",
+         K::kNumberText,
          {"-9223372036854775808", "9223372036854775807", "9007199254740993"}},
-        {"NUMERIC(65,30)", K::kNumberText,
+        {"NUMERIC(65,30)",
+         K::kNumberText,
          {"12345678901234567890123456789012345.123456789012345678901234567891", "NULL"}},
-        {"NUMERIC", K::kNumberText,
-         {"123456789012345678901234567890.12345678901234567890123456789", "'NaN'", "-0.5",
-          "NULL"}},
-        {"DOUBLE PRECISION", K::kDouble,
+        {"NUMERIC",
+         K::kNumberText,
+         {"123456789012345678901234567890.12345678901234567890123456789", "'NaN'", "-0.5", "NULL"}},
+        {"DOUBLE PRECISION",
+         K::kDouble,
          {"1.7976931348623157e308", "0.1::float8 + 0.2::float8", "'-0'", "'NaN'", "'Infinity'",
           "'-Infinity'", "NULL"}},
-        {"TIMESTAMP", K::kMoment,
+        {"TIMESTAMP",
+         K::kMoment,
          {"'9999-12-31 23:59:59.999999'", "'2005-03-15 10:00:00.5'", "NULL"}},
         {"DATE", K::kMoment, {"'9999-12-31'", "'0001-01-01'"}},
         {"TIME", K::kTime, {"'10:00:00.000001'", "'23:59:59.999999'", "'00:00:00'"}},
-        {"BYTEA", K::kBinary,
+        {"BYTEA",
+         K::kBinary,
          {"'\\x'", "'\\x00ff0061'", "decode(repeat('00ff7f80', 262144), 'hex')", "NULL"}},
         {"VARCHAR(53)", K::kText, {czech, "''", "NULL"}},
         {"TEXT", K::kText, {czech}},
         {"BOOLEAN", K::kBit, {"true", "false", "NULL"}},
     };
   return {
-      {"BIGINT", K::kNumberText,
+      {"BIGINT",
+       K::kNumberText,
        {"-9223372036854775808", "9223372036854775807", "9007199254740993", "NULL"}},
       {"INTEGER", K::kNumberText, {"-2147483648", "2147483647"}},
       {"DOUBLE", K::kDouble, {"0.1 + 0.2", "-2.2250738585072014e-308", "NULL"}},
@@ -333,8 +345,7 @@ void CheckIntegerGetters(IDbResultSet& rs, const std::string& text) {
 }
 
 // Every getter of the current row's first column against the judge's cell.
-void CheckCell(IDbResultSet& rs, OdbcJudge::Kind kind, const OdbcJudge::Cell& judge,
-               bool cached) {
+void CheckCell(IDbResultSet& rs, OdbcJudge::Kind kind, const OdbcJudge::Cell& judge, bool cached) {
   EXPECT_EQ(rs.IsNull(1), judge.Null);
   const std::string text = rs.GetString(1);
   EXPECT_EQ(rs.WasNull(), judge.Null);
@@ -510,7 +521,7 @@ TEST_P(AdoJudge, EveryGetterOfEveryPathReadsWhatTheOdbcApiReads) {
 }
 
 // Two rows differing only beyond a type's lossy point: editing or deleting
-// the first through the cached result set changes that row alone, or is
+// either through the cached result set changes that row alone, or is
 // refused with the layer's error and changes nothing; with the column as
 // the table's key too.
 TEST_P(AdoJudge, RowPairsThroughTheCacheEditTheirOwnRowOrNone) {
@@ -557,46 +568,52 @@ TEST_P(AdoJudge, RowPairsThroughTheCacheEditTheirOwnRowOrNone) {
   for (const Pair& pair : pairs) {
     const std::string table = "aj_pair" + std::to_string(++number);
     for (bool key : {false, true}) {
-      for (bool remove : {false, true}) {
-        SCOPED_TRACE(pair.Type + " " + pair.Second + (key ? ", key" : "") +
-                     (remove ? ", delete" : ", edit"));
-        ASSERT_TRUE(Judge->Exec("DROP TABLE IF EXISTS " + table));
-        ASSERT_TRUE(Judge->Exec("CREATE TABLE " + table + " (v " + pair.Type +
-                                (key ? " PRIMARY KEY" : "") + ", note VARCHAR(10))"));
-        ASSERT_TRUE(Judge->Exec("INSERT INTO " + table + " VALUES (" + pair.First + ", 'x')"));
-        ASSERT_TRUE(Judge->Exec("INSERT INTO " + table + " VALUES (" + pair.Second + ", 'x')"));
-        // The rows by the judge, in the order the result will have.
-        const std::vector<OdbcJudge::Cell> before =
-            Judge->Read("SELECT v FROM " + table + " ORDER BY v", pair.Kind);
-        ASSERT_EQ(before.size(), 2u);
-        ASSERT_NE(valueOf(pair, before[0]), valueOf(pair, before[1]))
-            << "the source holds one value twice";
-        std::string error;
-        try {
-          Ref<IDbResultSet> rs = Open("SELECT v, note FROM " + table + " ORDER BY v", true);
-          ASSERT_TRUE(rs->Next());
-          if (remove) {
-            rs->DeleteRow();
-          } else {
-            rs->UpdateString(2, "y");
-            rs->UpdateRow();
+      for (int target : {0, 1}) {
+        for (bool remove : {false, true}) {
+          SCOPED_TRACE(pair.Type + " " + pair.Second + (key ? ", key" : "") +
+                       (target ? ", second row" : ", first row") +
+                       (remove ? ", delete" : ", edit"));
+          ASSERT_TRUE(Judge->Exec("DROP TABLE IF EXISTS " + table));
+          ASSERT_TRUE(Judge->Exec("CREATE TABLE " + table + " (v " + pair.Type +
+                                  (key ? " PRIMARY KEY" : "") + ", note VARCHAR(10))"));
+          ASSERT_TRUE(Judge->Exec("INSERT INTO " + table + " VALUES (" + pair.First + ", 'x')"));
+          ASSERT_TRUE(Judge->Exec("INSERT INTO " + table + " VALUES (" + pair.Second + ", 'x')"));
+          // The rows by the judge, in the order the result will have.
+          const std::vector<OdbcJudge::Cell> before =
+              Judge->Read("SELECT v FROM " + table + " ORDER BY v", pair.Kind);
+          ASSERT_EQ(before.size(), 2u);
+          ASSERT_NE(valueOf(pair, before[0]), valueOf(pair, before[1]))
+              << "the source holds one value twice";
+          std::string error;
+          try {
+            Ref<IDbResultSet> rs = Open("SELECT v, note FROM " + table + " ORDER BY v", true);
+            ASSERT_TRUE(rs->Next());
+            if (target == 1) {
+              ASSERT_TRUE(rs->Next());
+            }
+            if (remove) {
+              rs->DeleteRow();
+            } else {
+              rs->UpdateString(2, "y");
+              rs->UpdateRow();
+            }
+          } catch (const EDbSQLException& e) {
+            error = e.Message().empty() ? "(no message)" : e.Message();
           }
-        } catch (const EDbSQLException& e) {
-          error = e.Message().empty() ? "(no message)" : e.Message();
-        }
-        const std::vector<OdbcJudge::Cell> changed =
-            Judge->Read(remove ? "SELECT v FROM " + table + " ORDER BY v"
-                               : "SELECT v FROM " + table + " WHERE note = 'y'",
-                        pair.Kind);
-        if (!error.empty()) {
-          EXPECT_EQ(changed.size(), remove ? 2u : 0u) << error;
-          ADD_FAILURE() << "refused: " << error;
-        } else if (remove) {
-          ASSERT_EQ(changed.size(), 1u);
-          EXPECT_EQ(valueOf(pair, changed[0]), valueOf(pair, before[1]));
-        } else {
-          ASSERT_EQ(changed.size(), 1u);
-          EXPECT_EQ(valueOf(pair, changed[0]), valueOf(pair, before[0]));
+          const std::vector<OdbcJudge::Cell> changed =
+              Judge->Read(remove ? "SELECT v FROM " + table + " ORDER BY v"
+                                 : "SELECT v FROM " + table + " WHERE note = 'y'",
+                          pair.Kind);
+          if (!error.empty()) {
+            EXPECT_EQ(changed.size(), remove ? 2u : 0u) << error;
+            ADD_FAILURE() << "refused: " << error;
+          } else if (remove) {
+            ASSERT_EQ(changed.size(), 1u);
+            EXPECT_EQ(valueOf(pair, changed[0]), valueOf(pair, before[1 - target]));
+          } else {
+            ASSERT_EQ(changed.size(), 1u);
+            EXPECT_EQ(valueOf(pair, changed[0]), valueOf(pair, before[target]));
+          }
         }
       }
     }
