@@ -137,6 +137,12 @@ TEST_F(AdoDriverTest, TransactionRules) {
   Connection->SetAutoCommit(true);
   EXPECT_NO_THROW(Connection->Commit());
   EXPECT_NO_THROW(Connection->Rollback());
+  // A closed connection commits nothing: that raises, with auto-commit on
+  // or off, and on a connection never opened.
+  Connection->SetAutoCommit(false);
+  Connection->Close();
+  EXPECT_THROW(Connection->Commit(), EDbSQLException);
+  EXPECT_THROW(Connect()->Commit(), EDbSQLException);
 }
 
 TEST_F(AdoDriverTest, TheAutoIncrementColumnIsReadOnlyAndReadBackAfterAnInsert) {
