@@ -374,7 +374,13 @@ auto TDbAdoResultSet::Read(int32_t columnIndex) {
       LastWasNull = isNull;
       if (isNull) return R{};
       TDbMomentParts parts;
-      if (!ReadTimeText(text, parts)) return ConvertSqlValue<stString, To>(text, context);
+      if (!ReadTimeText(text, parts)) {
+        // A date-time text in a time column (a file written with a
+        // timestamp there): its time of day.
+        if (!ReadDateTimeText(text, parts)) return ConvertSqlValue<stString, To>(text, context);
+        parts.Year = parts.Month = parts.Day = 0;
+        parts.Negative = false;
+      }
       if constexpr (To == stString) {
         return TimeTextOf(parts, scales_[i]);
       } else if constexpr (To == stUnicodeString) {
