@@ -46,8 +46,8 @@ std::string MomentText(const TAdoMoment& m, bool withTime, int32_t scale) {
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", m.Year, m.Month, m.Day);
     return text;
   }
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", m.Year, m.Month, m.Day,
-                m.Hour, m.Minute, m.Second);
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", m.Year, m.Month, m.Day, m.Hour,
+                m.Minute, m.Second);
   return text + FractionText(m.Fraction, scale);
 }
 
@@ -154,23 +154,52 @@ void TDbAdoResultSet::Open() {
     column->Scale = descriptions[static_cast<size_t>(i)].Scale;
     TNative native = nkText;
     switch (type) {
-      case adBoolean: native = nkBoolean; break;
-      case adUnsignedBigInt: native = nkUnsigned64; break;
-      case adSmallInt: case adInteger: case adTinyInt: case adUnsignedTinyInt:
-      case adUnsignedSmallInt: case adUnsignedInt: case adBigInt:
+      case adBoolean:
+        native = nkBoolean;
+        break;
+      case adUnsignedBigInt:
+        native = nkUnsigned64;
+        break;
+      case adSmallInt:
+      case adInteger:
+      case adTinyInt:
+      case adUnsignedTinyInt:
+      case adUnsignedSmallInt:
+      case adUnsignedInt:
+      case adBigInt:
         native = nkInteger;
         break;
-      case adSingle: case adDouble: case adCurrency:
+      case adSingle:
+      case adDouble:
+      case adCurrency:
         // Floats have no fixed decimals: their text is the shortest one.
         native = nkDouble;
         column->Scale = 0;
         break;
-      case adDecimal: case adNumeric: case adVarNumeric: native = nkDecimal; break;
-      case adDate: case adDBDate: native = nkDate; break;
-      case adDBTime: native = nkTime; break;
-      case adDBTimeStamp: case adFileTime: native = nkTimestamp; break;
-      case adBinary: case adVarBinary: case adLongVarBinary: native = nkBytes; break;
-      default: native = nkText; break;
+      case adDecimal:
+      case adNumeric:
+      case adVarNumeric:
+        native = nkDecimal;
+        break;
+      case adDate:
+      case adDBDate:
+        native = nkDate;
+        break;
+      case adDBTime:
+        native = nkTime;
+        break;
+      case adDBTimeStamp:
+      case adFileTime:
+        native = nkTimestamp;
+        break;
+      case adBinary:
+      case adVarBinary:
+      case adLongVarBinary:
+        native = nkBytes;
+        break;
+      default:
+        native = nkText;
+        break;
     }
     // The result's own texts have the fraction digits the source reports
     // at least (and as many as a value needs); a time or timestamp whose
@@ -419,8 +448,7 @@ auto TDbAdoResultSet::Read(int32_t columnIndex) {
       // The padding of fixed-width text is no part of the value.
       if (adoTypes_[i] == adChar || adoTypes_[i] == adWChar)
         while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-      if constexpr (IsIntegerGetter(To) || To == stFloat || To == stDouble ||
-                    To == stBigDecimal) {
+      if constexpr (IsIntegerGetter(To) || To == stFloat || To == stDouble || To == stBigDecimal) {
         // A text that is no number at all is refused, not read as zero.
         const std::string number = Trim(std::string(text));
         long double ignored = 0;

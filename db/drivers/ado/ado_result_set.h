@@ -54,8 +54,16 @@ class TDbAdoResultSet : public TDbAbstractResultSet {
  private:
   // How a column's values are kept by the record set.
   enum TNative : uint8_t {
-    nkInteger, nkUnsigned64, nkBoolean, nkDouble, nkDecimal, nkDate, nkTime, nkTimestamp,
-    nkText, nkBytes
+    nkInteger,
+    nkUnsigned64,
+    nkBoolean,
+    nkDouble,
+    nkDecimal,
+    nkDate,
+    nkTime,
+    nkTimestamp,
+    nkText,
+    nkBytes
   };
   // The closed, column and row checks of a read.
   bool CheckCell(int32_t columnIndex);

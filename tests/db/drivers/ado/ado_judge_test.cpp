@@ -19,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/core/exact_text.h"
@@ -617,6 +618,76 @@ TEST_P(AdoJudge, RowPairsThroughTheCacheEditTheirOwnRowOrNone) {
         }
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A short load: several threads, each on a connection of its own, run
+// transactions of cached read-modify-write with an insert and a delete;
+// afterwards every thread's rows hold exactly what its committed
+// transactions wrote (no lost update, no other thread's row touched, no
+// partial transaction).
+TEST_P(AdoJudge, ThreadsOnTheirOwnConnectionsLoseNothing) {
+  if (GetParam().Name == "SQLite") GTEST_SKIP() << "a file takes one writer at a time";
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 25;
+  constexpr int kRows = 3;
+  ASSERT_TRUE(Judge->Exec("DROP TABLE IF EXISTS aj_load"));
+  ASSERT_TRUE(Judge->Exec("CREATE TABLE aj_load (id INT PRIMARY KEY, n INT)"));
+  for (int t = 0; t < kThreads; ++t)
+    for (int r = 0; r < kRows; ++r)
+      ASSERT_TRUE(
+          Judge->Exec("INSERT INTO aj_load VALUES (" + std::to_string(t * 1000 + r) + ", 0)"));
+  std::vector<std::string> failures(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      try {
+        Ref<IDbConnection> connection = ConnectLayer(GetParam());
+        connection->SetTransactionIsolation(tiReadCommitted);
+        connection->SetAutoCommit(false);
+        const std::string low = std::to_string(t * 1000);
+        const std::string high = std::to_string(t * 1000 + 999);
+        for (int round = 1; round <= kRounds; ++round) {
+          Ref<IDbStatement> statement = connection->CreateStatement();
+          statement->SetResultSetConcurrency(raUpdatable);
+          Ref<IDbResultSet> rs = statement->ExecuteQuery(
+              "SELECT id, n FROM aj_load WHERE id BETWEEN " + low + " AND " + high + " AND id < " +
+              std::to_string(t * 1000 + kRows) + " ORDER BY id");
+          while (rs->Next()) {
+            rs->UpdateInt(2, rs->GetInt(2) + 1);
+            rs->UpdateRow();
+          }
+          // A row inserted and the one of the round before deleted.
+          const int added = t * 1000 + 100 + round;
+          rs->MoveToInsertRow();
+          rs->UpdateInt(1, added);
+          rs->UpdateInt(2, round);
+          rs->InsertRow();
+          connection->CreateStatement()->ExecuteUpdate("DELETE FROM aj_load WHERE id = " +
+                                                       std::to_string(added - 1));
+          connection->Commit();
+        }
+        connection->Close();
+      } catch (const Exception& e) {
+        failures[static_cast<size_t>(t)] = e.Message();
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(failures[static_cast<size_t>(t)], "");
+    const std::vector<OdbcJudge::Cell> counts =
+        Judge->Read("SELECT n FROM aj_load WHERE id BETWEEN " + std::to_string(t * 1000) + " AND " +
+                        std::to_string(t * 1000 + 999) + " ORDER BY id",
+                    OdbcJudge::kNumberText);
+    ASSERT_EQ(counts.size(), static_cast<size_t>(kRows + 1));
+    for (int r = 0; r < kRows; ++r)
+      EXPECT_EQ(counts[static_cast<size_t>(r)].Text, std::to_string(kRounds));
+    EXPECT_EQ(counts[kRows].Text, std::to_string(kRounds));  // the last round's insert
   }
 }
 
