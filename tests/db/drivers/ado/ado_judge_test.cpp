@@ -379,6 +379,13 @@ void CheckCell(IDbResultSet& rs, OdbcJudge::Kind kind, const OdbcJudge::Cell& ju
     }
     case OdbcJudge::kDouble: {
       const double d = rs.GetDouble(1);
+      // A single float: the nearest, or a refusal beyond its range.
+      if (std::isfinite(judge.Double) &&
+          std::fabs(judge.Double) > std::numeric_limits<float>::max()) {
+        EXPECT_TRUE(Raises([&] { rs.GetFloat(1); }));
+      } else if (!std::isnan(judge.Double)) {
+        EXPECT_EQ(rs.GetFloat(1), static_cast<float>(judge.Double));
+      }
       if (std::isnan(judge.Double)) {
         EXPECT_TRUE(std::isnan(d));
         EXPECT_EQ(text, "NaN");
