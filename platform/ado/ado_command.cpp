@@ -285,11 +285,13 @@ std::shared_ptr<TAdoRecordset> TAdoCommand::Execute(int64_t& recordsAffected, in
                                      &b.Indicator),
                     "SQLBindParameter");
   }
-  std::u16string text = ToWide(StatementText());
-  statement.Check(SQLExecDirectW(statement.Handle(), WidePtr(text), SQL_NTS), "SQLExecDirect");
+  statement.Check(
+      ExecDirectText(statement.Handle(), StatementText(), connection_->NarrowStatements()),
+      "SQLExecDirect");
   auto result = std::make_shared<TAdoRecordset>();
   result->SetActiveConnection(connection_);
-  result->LoadResults(statement.Handle(), maxRecords, GetDataAnyColumn(connection_->Handle()));
+  result->LoadResults(statement.Handle(), maxRecords, GetDataAnyColumn(connection_->Handle()),
+                      connection_->NarrowTextIsUtf8());
   for (int32_t i = 0; i < parameters_.Count(); ++i) {
     TAdoParameter& p = parameters_.Item(i);
     if (p.Direction() == adParamInput) continue;
@@ -313,8 +315,9 @@ int32_t TAdoCommand::DescribedParameterCount() {
                     "The connection cannot be used to perform this operation. It is either "
                     "closed or invalid in this context.");
   TOdbcStatement statement(static_cast<SQLHDBC>(connection_->Handle()));
-  std::u16string text = ToWide(StatementText());
-  statement.Check(SQLPrepareW(statement.Handle(), WidePtr(text), SQL_NTS), "SQLPrepare");
+  statement.Check(
+      PrepareText(statement.Handle(), StatementText(), connection_->NarrowStatements()),
+      "SQLPrepare");
   SQLSMALLINT count = 0;
   statement.Check(SQLNumParams(statement.Handle(), &count), "SQLNumParams");
   paramCount_ = count;

@@ -2,9 +2,12 @@
 
 #include "platform/ado/ado_connection.h"
 
+#include <algorithm>
+
 #include "platform/ado/ado_recordset.h"
 #include "platform/ado/com_error.h"
 #include "platform/ado/odbc_support.h"
+#include "platform/rtl/text.h"
 
 namespace {
 
@@ -61,6 +64,33 @@ void TAdoConnection::Open(const std::string& connectionString, const std::string
   }
   connection_ = dbc;
   inTransaction_ = false;
+  narrowUtf8_ = false;
+  narrowStatements_ = false;
+  SQLWCHAR driver[256] = {};
+  SQLSMALLINT driverLength = 0;
+  std::string driverName;
+  if (SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DRIVER_NAME, driver, sizeof driver, &driverLength)))
+    driverName =
+        LowerCase(FromWide(driver, std::min<size_t>(driverLength / sizeof(SQLWCHAR), 255)));
+  if (driverName.find("sqlite3odbc") != std::string::npos) {
+    // The SQLite driver: texts are UTF-8 by the file format.
+    narrowUtf8_ = true;
+    narrowStatements_ = true;
+  } else if (driverName.find("maodbc") != std::string::npos) {
+    // The MariaDB driver: its narrow texts are in the connection's
+    // character set.
+    try {
+      int64_t ignored = 0;
+      std::shared_ptr<TAdoRecordset> rs =
+          Execute("SELECT @@character_set_results", ignored, -1);
+      if (rs && rs->State() == adStateOpen && !rs->EOF_()) {
+        const std::string charset = LowerCase(rs->Fields().Item(0).Value().AsString());
+        narrowUtf8_ = charset.rfind("utf8", 0) == 0;
+      }
+    } catch (const EComError&) {
+      narrowUtf8_ = false;
+    }
+  }
   if (isolationSet_) {
     try {
       ApplyIsolation();
@@ -89,11 +119,10 @@ std::shared_ptr<TAdoRecordset> TAdoConnection::Execute(const std::string& text,
     throw EComError(kComIllegalOperation,
                     "Operation is not allowed when the object is closed.");
   TOdbcStatement statement(Dbc(connection_));
-  std::u16string wide = ToWide(text);
-  statement.Check(SQLExecDirectW(statement.Handle(), WidePtr(wide), SQL_NTS), "SQLExecDirect");
+  statement.Check(ExecDirectText(statement.Handle(), text, narrowStatements_), "SQLExecDirect");
   auto result = std::make_shared<TAdoRecordset>();
   result->SetActiveConnection(shared_from_this());
-  result->LoadResults(statement.Handle(), 0, GetDataAnyColumn(connection_));
+  result->LoadResults(statement.Handle(), 0, GetDataAnyColumn(connection_), narrowUtf8_);
   recordsAffected = result->State() == adStateOpen ? -1 : result->RecordsAffected();
   if (options != -1 && (options & adExecuteNoRecords)) return nullptr;
   return result;

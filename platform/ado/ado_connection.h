@@ -79,6 +79,16 @@ class TAdoConnection : public std::enable_shared_from_this<TAdoConnection> {
 
   // The ODBC connection handle (null while closed).
   void* Handle() const { return connection_; }
+  // Whether texts are read as the driver's narrow characters in UTF-8
+  // rather than as its wide characters: so for a driver whose wide texts
+  // lose letters (the MariaDB driver cuts the last of a text whose UTF-8
+  // form is longer than its letters) when its connection's character set
+  // is UTF-8.
+  bool NarrowTextIsUtf8() const { return narrowUtf8_; }
+  // Whether statement texts go to the driver as narrow UTF-8: so for a
+  // driver without wide entry points (the SQLite driver), whose texts the
+  // driver manager would otherwise convert by the process's locale.
+  bool NarrowStatements() const { return narrowStatements_; }
 
  private:
   void ApplyIsolation();
@@ -89,4 +99,6 @@ class TAdoConnection : public std::enable_shared_from_this<TAdoConnection> {
   int32_t isolationLevel_ = adXactReadCommitted;
   bool isolationSet_ = false;
   bool inTransaction_ = false;
+  bool narrowUtf8_ = false;
+  bool narrowStatements_ = false;
 };

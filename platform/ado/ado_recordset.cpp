@@ -4,6 +4,7 @@
 #include "platform/ado/ado_recordset.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/ado/ado_command.h"
@@ -25,13 +26,18 @@ TCellKind KindOfType(int32_t type) {
     case adUnsignedSmallInt: case adUnsignedInt: case adBigInt: case adUnsignedBigInt:
       return ckInteger;
     case adSingle: case adDouble: case adCurrency: case adDate: case adFileTime: case adDBDate:
-    case adDBTime: case adDBTimeStamp:
+    case adDBTimeStamp:
       return ckReal;
     case adBinary: case adVarBinary: case adLongVarBinary:
       return ckBytes;
     default:
       return ckText;
   }
+}
+
+// Dates and timestamps keep their exact parts beside their TDateTime.
+bool IsMomentType(int32_t type) {
+  return type == adDate || type == adDBDate || type == adDBTimeStamp || type == adFileTime;
 }
 
 bool IsWideType(int32_t type) {
@@ -42,7 +48,60 @@ TDateTime ComposeDateTime(int year, int month, int day, double seconds) {
   TDateTime date = 0;
   if (!TryEncodeDate(year, month, day, date)) return 0;
   const double time = seconds / 86400.0;
-  return date >= 0 ? date + time : date - time;
+  TDateTime value = date >= 0 ? date + time : date - time;
+  // A time of day just below midnight must not round into the next day
+  // (23:59:59.999999 late in the calendar): the nearest value of the day.
+  if (date >= 0 && value >= date + 1) value = std::nextafter(date + 1, date);
+  if (date < 0 && value <= date - 1) value = std::nextafter(date - 1, date);
+  return value;
+}
+
+TAdoMoment MomentOfDateTime(TDateTime value) {
+  TAdoMoment m;
+  int year, month, day, hour, minute, second, msec;
+  DecodeDateTime(value, year, month, day, hour, minute, second, msec);
+  m.Year = year;
+  m.Month = static_cast<uint16_t>(month);
+  m.Day = static_cast<uint16_t>(day);
+  m.Hour = static_cast<uint16_t>(hour);
+  m.Minute = static_cast<uint16_t>(minute);
+  m.Second = static_cast<uint16_t>(second);
+  m.Fraction = static_cast<uint32_t>(msec) * 1000000u;
+  return m;
+}
+
+// A time text "[-]h+:mm:ss[.fffffffff]" as a signed duration in days.
+bool TimeTextToDays(std::string_view text, TDateTime& days) {
+  size_t at = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++at;
+  auto number = [&](int maxDigits, long long& value) {
+    const size_t start = at;
+    value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' &&
+           at - start < static_cast<size_t>(maxDigits))
+      value = value * 10 + (text[at++] - '0');
+    return at > start;
+  };
+  long long hours = 0, minutes = 0, seconds = 0;
+  if (!number(6, hours) || at >= text.size() || text[at++] != ':') return false;
+  if (!number(2, minutes) || at >= text.size() || text[at++] != ':') return false;
+  if (!number(2, seconds) || minutes > 59 || seconds > 59) return false;
+  double fraction = 0;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    double scale = 0.1;
+    const size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 9) {
+      fraction += (text[at++] - '0') * scale;
+      scale /= 10;
+    }
+    if (at == start) return false;
+  }
+  if (at != text.size()) return false;
+  const double total = (hours * 3600.0 + minutes * 60.0 + seconds + fraction) / 86400.0;
+  days = negative ? -total : total;
+  return true;
 }
 
 [[noreturn]] void RaiseNoCurrentRecord() {
@@ -60,9 +119,13 @@ struct TAdoRecordset::Column {
   std::string Pool;
   std::vector<uint64_t> Ends;
   std::vector<uint8_t> Nulls;
+  // Dates and timestamps: the exact parts of each row.
+  bool Exact = false;
+  std::vector<TAdoMoment> Moments;
 
   void AppendNull() {
     Nulls.push_back(1);
+    if (Exact) Moments.emplace_back();
     switch (Kind) {
       case ckInteger: Ints.push_back(0); break;
       case ckReal: Reals.push_back(0); break;
@@ -71,6 +134,10 @@ struct TAdoRecordset::Column {
   }
   void AppendInt(int64_t v) { Nulls.push_back(0); Ints.push_back(v); }
   void AppendReal(double v) { Nulls.push_back(0); Reals.push_back(v); }
+  void AppendMoment(const TAdoMoment& m, double v) {
+    AppendReal(v);
+    Moments.push_back(m);
+  }
   void AppendBytes(const char* p, size_t n) {
     Nulls.push_back(0);
     if (n > 0) Pool.append(p, n);
@@ -148,9 +215,10 @@ void TAdoRecordset::Open(const std::string& source,
   if (maxRecords_ > 0)
     SQLSetStmtAttr(statement.Handle(), SQL_ATTR_MAX_ROWS,
                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(maxRecords_)), 0);
-  std::u16string text = ToWide(source);
-  statement.Check(SQLExecDirectW(statement.Handle(), WidePtr(text), SQL_NTS), "SQLExecDirect");
-  LoadResults(statement.Handle(), maxRecords_, GetDataAnyColumn(c->Handle()));
+  statement.Check(ExecDirectText(statement.Handle(), source, c->NarrowStatements()),
+                  "SQLExecDirect");
+  LoadResults(statement.Handle(), maxRecords_, GetDataAnyColumn(c->Handle()),
+              c->NarrowTextIsUtf8());
 }
 
 void TAdoRecordset::Open(TAdoCommand& command, int32_t, int32_t, int32_t) {
@@ -270,6 +338,57 @@ bool TAdoRecordset::CellReal(int32_t column, double& value, bool& isNull) const 
   return true;
 }
 
+size_t TAdoRecordset::LongestBytes(int32_t column) const {
+  if (column < 0 || column >= static_cast<int32_t>(data_.size())) return 0;
+  const Column& c = *data_[static_cast<size_t>(column)];
+  if (c.Kind != ckText && c.Kind != ckBytes) return 0;
+  size_t longest = 0;
+  uint64_t begin = 0;
+  for (const uint64_t end : c.Ends) {
+    longest = std::max<size_t>(longest, static_cast<size_t>(end - begin));
+    begin = end;
+  }
+  return longest;
+}
+
+int32_t TAdoRecordset::FractionDigits(int32_t column) const {
+  if (column < 0 || column >= static_cast<int32_t>(data_.size())) return 0;
+  const Column& c = *data_[static_cast<size_t>(column)];
+  int32_t most = 0;
+  if (c.Exact) {
+    for (const TAdoMoment& m : c.Moments) {
+      uint32_t fraction = m.Fraction % 1000000000u;
+      if (fraction == 0) continue;
+      int32_t digits = 9;
+      while (fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
+      }
+      most = std::max(most, digits);
+    }
+  } else if (columns_[static_cast<size_t>(column)].Type == adDBTime) {
+    for (size_t row = 0; row < c.Ends.size(); ++row) {
+      const std::string_view text = c.Bytes(row);
+      const size_t point = text.find('.');
+      if (point == std::string_view::npos) continue;
+      size_t end = point + 1;
+      while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+      while (end > point + 1 && text[end - 1] == '0') --end;
+      most = std::max(most, static_cast<int32_t>(std::min<size_t>(end - point - 1, 9)));
+    }
+  }
+  return most;
+}
+
+bool TAdoRecordset::CellMoment(int32_t column, TAdoMoment& value, bool& isNull) const {
+  const size_t row = CurrentRow(column);
+  const Column& c = *data_[static_cast<size_t>(column)];
+  if (!c.Exact) return false;
+  isNull = c.Nulls[row] != 0;
+  value = c.Moments[row];
+  return true;
+}
+
 bool TAdoRecordset::CellBytes(int32_t column, std::string_view& value, bool& isNull) const {
   const size_t row = CurrentRow(column);
   const Column& c = *data_[static_cast<size_t>(column)];
@@ -296,6 +415,10 @@ Variant TAdoRecordset::CellValue(int32_t column) const {
         case adUnsignedSmallInt: return Variant(static_cast<uint16_t>(v));
         case adInteger: return Variant(static_cast<int32_t>(v));
         case adUnsignedInt: return Variant(static_cast<uint32_t>(v));
+        case adUnsignedBigInt:
+          // Beyond the signed range: its decimal text, digit for digit.
+          if (v < 0) return Variant(std::to_string(static_cast<uint64_t>(v)));
+          return Variant(static_cast<long long>(v));
         default: return Variant(static_cast<long long>(v));
       }
     }
@@ -318,6 +441,10 @@ Variant TAdoRecordset::CellValue(int32_t column) const {
     default: {
       const std::string_view text = c.Bytes(row);
       if (IsWideType(type)) return Variant(Cp1250ToUtf16(text));
+      if (type == adDBTime) {
+        TDateTime days = 0;
+        if (TimeTextToDays(text, days)) return Variant::FromDateTime(days);
+      }
       return Variant(std::string(text));
     }
   }
@@ -415,6 +542,7 @@ void TAdoRecordset::DefineColumns(std::vector<TAdoColumnDesc> columns) {
   for (const TAdoColumnDesc& d : columns_) {
     auto c = std::make_unique<Column>();
     c->Kind = KindOfType(d.Type);
+    c->Exact = IsMomentType(d.Type);
     data_.push_back(std::move(c));
   }
   rowCount_ = 0;
@@ -432,7 +560,12 @@ void TAdoRecordset::AppendRow(const std::vector<Variant>& values) {
     switch (c.Kind) {
       case ckInteger: c.AppendInt(v.VarType() == varBoolean ? (v.AsBoolean() ? 1 : 0)
                                                             : v.AsInt64()); break;
-      case ckReal: c.AppendReal(v.AsDouble()); break;
+      case ckReal:
+        if (c.Exact)
+          c.AppendMoment(MomentOfDateTime(v.AsDateTime()), v.AsDateTime());
+        else
+          c.AppendReal(v.AsDouble());
+        break;
       case ckBytes: {
         if (TVarArray* a = v.Array(); a && a->ElementType() == varByte)
           c.AppendBytes(reinterpret_cast<const char*>(a->Bytes()),
@@ -459,15 +592,16 @@ void TAdoRecordset::OpenBuilt() {
   BuildFields();
 }
 
-void TAdoRecordset::LoadResults(void* statement, int32_t maxRecords, bool getDataAnyColumn) {
-  LoadOneResult(statement, maxRecords, getDataAnyColumn);
+void TAdoRecordset::LoadResults(void* statement, int32_t maxRecords, bool getDataAnyColumn,
+                                bool narrowUtf8) {
+  LoadOneResult(statement, maxRecords, getDataAnyColumn, narrowUtf8);
   SQLHSTMT stmt = static_cast<SQLHSTMT>(statement);
   for (int guard = 0; guard < 1000; ++guard) {
     const SQLRETURN ret = SQLMoreResults(stmt);
     if (ret == SQL_NO_DATA) break;
     CheckOdbc(ret, SQL_HANDLE_STMT, stmt, "SQLMoreResults");
     auto next = std::make_shared<TAdoRecordset>();
-    next->LoadOneResult(statement, maxRecords, getDataAnyColumn);
+    next->LoadOneResult(statement, maxRecords, getDataAnyColumn, narrowUtf8);
     following_.push_back(next);
   }
 }
@@ -488,7 +622,8 @@ double SecondsOf(const SQL_TIMESTAMP_STRUCT& t) {
 
 }  // namespace
 
-bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getDataAnyColumn) {
+bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getDataAnyColumn,
+                                  bool narrowUtf8) {
   SQLHSTMT stmt = static_cast<SQLHSTMT>(statement);
   SQLSMALLINT count = 0;
   CheckOdbc(SQLNumResultCols(stmt, &count), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
@@ -545,18 +680,17 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
     if (longType) d.Flags |= kColumnLong;
     switch (kind) {
       case ckInteger:
-        t.CType = d.Type == adUnsignedBigInt ? SQL_C_UBIGINT : SQL_C_SBIGINT;
+        // A boolean as a bit: some drivers read "t" as no number.
+        t.CType = d.Type == adBoolean          ? SQL_C_BIT
+                  : d.Type == adUnsignedBigInt ? SQL_C_UBIGINT
+                                               : SQL_C_SBIGINT;
         t.Buffer.resize(8);
         break;
       case ckReal:
-        if (d.Type == adDBDate || d.Type == adDate || d.Type == adDBTime ||
-            d.Type == adDBTimeStamp || d.Type == adFileTime) {
+        if (IsMomentType(d.Type)) {
           t.CType = SQL_C_TYPE_TIMESTAMP;
           t.Buffer.resize(sizeof(SQL_TIMESTAMP_STRUCT));
-          if (d.Type == adDBTime) {
-            t.CType = SQL_C_TYPE_TIME;
-            t.Buffer.resize(sizeof(SQL_TIME_STRUCT));
-          } else if (d.Type == adDBDate) {
+          if (d.Type == adDBDate) {
             t.CType = SQL_C_TYPE_DATE;
             t.Buffer.resize(sizeof(SQL_DATE_STRUCT));
           }
@@ -573,9 +707,18 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
         t.Buffer.resize(65536);
         break;
       case ckText:
-        t.CType = SQL_C_WCHAR;
-        t.Chunked = longType || size == 0 || size > 4000;
-        t.Buffer.resize(t.Chunked ? 65536 : (size * 2 + 4) * sizeof(SQLWCHAR));
+        // (A time as its text too: the time structure has no fraction, and
+        // some drivers refuse it for a time with one.)
+        t.CType = narrowUtf8 ? SQL_C_CHAR : SQL_C_WCHAR;
+        // A decimal piecewise too: a numeric without a precision has any
+        // number of digits, whatever size the driver gives.
+        t.Chunked = longType || size == 0 || size > 4000 || d.Type == adNumeric;
+        t.Buffer.resize(t.Chunked ? 65536
+                        : narrowUtf8 ? size * 4 + 4
+                                     : (size * 2 + 4) * sizeof(SQLWCHAR));
+        // A time's text is as long as its fraction, whatever its size.
+        if (d.Type == adDBTime && !t.Chunked)
+          t.Buffer.resize(std::max<size_t>(t.Buffer.size(), 64 * sizeof(SQLWCHAR)));
         break;
     }
     anyChunked = anyChunked || t.Chunked;
@@ -624,6 +767,7 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
           }
           size_t room = t.Buffer.size();
           if (t.CType == SQL_C_WCHAR) room -= sizeof(SQLWCHAR);
+          if (t.CType == SQL_C_CHAR) room -= 1;
           size_t got = indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room
                            ? room
                            : static_cast<size_t>(indicator);
@@ -637,6 +781,9 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
           const std::string text = FromWide(reinterpret_cast<const SQLWCHAR*>(piece.data()),
                                             piece.size() / sizeof(SQLWCHAR));
           c.AppendBytes(text.data(), text.size());
+        } else if (t.CType == SQL_C_CHAR) {
+          const std::string text = Utf8ToCp1250(piece);
+          c.AppendBytes(text.data(), text.size());
         } else {
           c.AppendBytes(piece.data(), piece.size());
         }
@@ -647,9 +794,10 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
         continue;
       }
       // A value longer than its column's declared size is not cut short.
-      if (t.CType == SQL_C_WCHAR &&
+      if ((t.CType == SQL_C_WCHAR || t.CType == SQL_C_CHAR) &&
           (t.Indicator == SQL_NO_TOTAL ||
-           static_cast<size_t>(t.Indicator) > t.Buffer.size() - sizeof(SQLWCHAR)))
+           static_cast<size_t>(t.Indicator) >
+               t.Buffer.size() - (t.CType == SQL_C_CHAR ? 1 : sizeof(SQLWCHAR))))
         throw EComError(kComFail, "Data truncated: a value of column " + columns_[i - 1].Name +
                                       " is longer than its declared size");
       switch (t.CType) {
@@ -660,6 +808,9 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
           c.AppendInt(v);
           break;
         }
+        case SQL_C_BIT:
+          c.AppendInt(t.Buffer[0] != 0 ? 1 : 0);
+          break;
         case SQL_C_DOUBLE: {
           double v;
           std::memcpy(&v, t.Buffer.data(), 8);
@@ -669,24 +820,29 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
         case SQL_C_TYPE_DATE: {
           SQL_DATE_STRUCT v;
           std::memcpy(&v, t.Buffer.data(), sizeof v);
-          c.AppendReal(ComposeDateTime(v.year, v.month, v.day, 0));
-          break;
-        }
-        case SQL_C_TYPE_TIME: {
-          SQL_TIME_STRUCT v;
-          std::memcpy(&v, t.Buffer.data(), sizeof v);
-          c.AppendReal((v.hour * 3600.0 + v.minute * 60.0 + v.second) / 86400.0);
+          TAdoMoment m;
+          m.Year = v.year;
+          m.Month = v.month;
+          m.Day = v.day;
+          c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, 0));
           break;
         }
         case SQL_C_TYPE_TIMESTAMP: {
           SQL_TIMESTAMP_STRUCT v;
           std::memcpy(&v, t.Buffer.data(), sizeof v);
-          c.AppendReal(ComposeDateTime(v.year, v.month, v.day, SecondsOf(v)));
+          const TAdoMoment m{v.year, v.month, v.day, v.hour, v.minute, v.second, v.fraction};
+          c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, SecondsOf(v)));
           break;
         }
         case SQL_C_BINARY: {
           const size_t n = std::min<size_t>(static_cast<size_t>(t.Indicator), t.Buffer.size());
           c.AppendBytes(t.Buffer.data(), n);
+          break;
+        }
+        case SQL_C_CHAR: {
+          const std::string text =
+              Utf8ToCp1250(std::string_view(t.Buffer.data(), static_cast<size_t>(t.Indicator)));
+          c.AppendBytes(text.data(), text.size());
           break;
         }
         default: {

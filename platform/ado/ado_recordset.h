@@ -47,6 +47,18 @@ class TAdoProperties {
   std::vector<TAdoProperty> items_;
 };
 
+// A date, time of day and fraction of a second exactly as the data source
+// gave them (Fraction in nanoseconds); all zero for a zero date.
+struct TAdoMoment {
+  int32_t Year = 0;
+  uint16_t Month = 0;
+  uint16_t Day = 0;
+  uint16_t Hour = 0;
+  uint16_t Minute = 0;
+  uint16_t Second = 0;
+  uint32_t Fraction = 0;
+};
+
 // How one column is described and kept.
 struct TAdoColumnDesc {
   std::string Name;
@@ -145,8 +157,10 @@ class TAdoRecordset {
   // Filled by the execution: reads the rows of a data-source statement
   // (`statement` is an ODBC statement handle) and the results after them.
   // `getDataAnyColumn`: the driver reads unbound columns in any order, so
-  // only the columns read piecewise go unbound.
-  void LoadResults(void* statement, int32_t maxRecords, bool getDataAnyColumn = false);
+  // only the columns read piecewise go unbound. `narrowUtf8`: texts are
+  // read as narrow characters in UTF-8 (TAdoConnection::NarrowTextIsUtf8).
+  void LoadResults(void* statement, int32_t maxRecords, bool getDataAnyColumn = false,
+                   bool narrowUtf8 = false);
   int64_t RecordsAffected() const { return recordsAffected_; }
 
   // Cell access of the current row by 0-based column.
@@ -158,8 +172,18 @@ class TAdoRecordset {
   bool CellInteger(int32_t column, int64_t& value, bool& isNull) const;
   bool CellReal(int32_t column, double& value, bool& isNull) const;
   // Texts in the system's code page and binary values: a view valid until
-  // the record set changes.
+  // the record set changes. A time column keeps the data source's text
+  // ("[-]hh:mm:ss[.ffffff]"): a time structure has no fraction.
   bool CellBytes(int32_t column, std::string_view& value, bool& isNull) const;
+  // Dates and timestamps exactly as the data source gave them (the variant
+  // value is their nearest TDateTime).
+  bool CellMoment(int32_t column, TAdoMoment& value, bool& isNull) const;
+  // The length of the longest value of a text or binary column (0 for
+  // other columns).
+  size_t LongestBytes(int32_t column) const;
+  // The most digits of a fraction of a second among the values of a date,
+  // time or timestamp column (0..9).
+  int32_t FractionDigits(int32_t column) const;
 
   static constexpr int32_t adBookmarkCurrentValue = 0;
 
@@ -169,7 +193,8 @@ class TAdoRecordset {
   void CheckOpen() const;
   size_t CurrentRow(int32_t column) const;
   void BuildFields();
-  bool LoadOneResult(void* statement, int32_t maxRecords, bool getDataAnyColumn);
+  bool LoadOneResult(void* statement, int32_t maxRecords, bool getDataAnyColumn,
+                     bool narrowUtf8);
 
   std::vector<TAdoColumnDesc> columns_;
   std::vector<std::unique_ptr<Column>> data_;

@@ -24,6 +24,24 @@ std::string FromWide(const SQLWCHAR* text, size_t length) {
   return Utf16ToCp1250(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
 }
 
+SQLRETURN ExecDirectText(SQLHSTMT statement, const std::string& text, bool narrowUtf8) {
+  if (narrowUtf8) {
+    std::string narrow = Cp1250ToUtf8(text);
+    return SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(narrow.data()), SQL_NTS);
+  }
+  std::u16string wide = ToWide(text);
+  return SQLExecDirectW(statement, WidePtr(wide), SQL_NTS);
+}
+
+SQLRETURN PrepareText(SQLHSTMT statement, const std::string& text, bool narrowUtf8) {
+  if (narrowUtf8) {
+    std::string narrow = Cp1250ToUtf8(text);
+    return SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(narrow.data()), SQL_NTS);
+  }
+  std::u16string wide = ToWide(text);
+  return SQLPrepareW(statement, WidePtr(wide), SQL_NTS);
+}
+
 void CheckOdbc(SQLRETURN ret, SQLSMALLINT handleType, SQLHANDLE handle, const char* what) {
   if (ret == SQL_SUCCESS || ret == SQL_SUCCESS_WITH_INFO || ret == SQL_NO_DATA ||
       ret == SQL_NEED_DATA)

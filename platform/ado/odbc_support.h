@@ -20,6 +20,11 @@ inline const SQLWCHAR* WidePtr(const std::u16string& text) {
 }
 inline SQLWCHAR* WidePtr(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
 
+// Runs or prepares a statement text (cp1250): as wide characters, or, for a
+// driver whose texts are narrow UTF-8 (`narrowUtf8`), as those.
+SQLRETURN ExecDirectText(SQLHSTMT statement, const std::string& text, bool narrowUtf8);
+SQLRETURN PrepareText(SQLHSTMT statement, const std::string& text, bool narrowUtf8);
+
 // Raises EComError with the handle's diagnostic records when `ret` is a
 // failure (SQL_ERROR, SQL_INVALID_HANDLE); `what` names the call when the
 // driver left no record.

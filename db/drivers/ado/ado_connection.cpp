@@ -2,6 +2,7 @@
 
 #include "db/drivers/ado/ado_connection.h"
 
+#include "db/core/messages.h"
 #include "db/dbc/driver_manager.h"
 #include "db/dbc/sql_exception.h"
 #include "db/drivers/ado/ado_database_metadata.h"
@@ -99,6 +100,9 @@ void TDbAdoConnection::SetAutoCommit(bool value) {
 }
 
 void TDbAdoConnection::Commit() {
+  // A closed connection has nothing it could commit: that is no success.
+  if (IsClosed() || ado_->State() != adStateOpen)
+    throw EDbSQLException(SConnectionIsNotOpened);
   // Only a transaction this connection began is ended; with auto-commit on
   // or at tiNone every statement was committed on its own.
   if (!transactionPending_) return;

@@ -255,13 +255,13 @@ Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetColumns(const std::string& catalog,
         t.UpdateIntByName("COLUMN_SIZE", s.GetIntByName("CHARACTER_MAXIMUM_LENGTH"));
         t.UpdateIntByName("BUFFER_LENGTH", s.GetIntByName("CHARACTER_MAXIMUM_LENGTH"));
         t.UpdateIntByName("DECIMAL_DIGITS", s.GetIntByName("NUMERIC_SCALE"));
-        t.UpdateIntByName("NUM_PREC_RADIX", s.GetShortByName("NUMERIC_PRECISION"));
+        t.UpdateIntByName("NUM_PREC_RADIX", s.GetIntByName("NUMERIC_PRECISION"));
         t.UpdateIntByName("NULLABLE", s.GetBooleanByName("IS_NULLABLE") ? 1 : 0);
         t.UpdateStringByName("REMARKS", s.GetStringByName("DESCRIPTION"));
         // A column without a default has a null default, not an empty one.
         if (!s.IsNullByName("COLUMN_DEFAULT"))
           t.UpdateStringByName("COLUMN_DEF", s.GetStringByName("COLUMN_DEFAULT"));
-        t.UpdateIntByName("SQL_DATETIME_SUB", s.GetShortByName("DATETIME_PRECISION"));
+        t.UpdateIntByName("SQL_DATETIME_SUB", s.GetIntByName("DATETIME_PRECISION"));
         t.UpdateIntByName("CHAR_OCTET_LENGTH", s.GetIntByName("CHARACTER_OCTET_LENGTH"));
         t.UpdateIntByName("ORDINAL_POSITION", s.GetIntByName("ORDINAL_POSITION"));
         t.UpdateStringByName("IS_NULLABLE", s.GetStringByName("IS_NULLABLE"));

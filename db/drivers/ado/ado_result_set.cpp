@@ -3,12 +3,17 @@
 #include "db/drivers/ado/ado_result_set.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 
+#include "db/core/exact_text.h"
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
 #include "db/dbc/abstract_blob.h"
+#include "db/dbc/dbc_utils.h"
 #include "db/dbc/sql_exception.h"
+#include "db/dbc/sql_value_conversion.h"
 #include "db/drivers/ado/ado_utils.h"
 #include "platform/ado/ado_recordset.h"
 #include "platform/rtl/code_page.h"
@@ -17,9 +22,92 @@
 
 namespace {
 
-[[noreturn]] void RaiseConversion(int32_t column, const Variant& v, const char* target) {
+[[noreturn]] void RaiseConversion(int32_t column, const char* from, TDbSQLType target) {
   throw EDbSQLException(Format("Convertion is not possible for column %d from %s to %s", column,
-                               VarTypeAsText(v.VarType()), target));
+                               from, GetSqlTypeName(target)));
+}
+
+// The fraction digits of a date-time text: the column's scale (as the
+// server writes it), more where the value has more.
+std::string FractionText(uint32_t nanos, int32_t scale) {
+  if (nanos == 0 && (scale <= 0 || scale > 9)) return std::string();
+  char digits[10];
+  std::snprintf(digits, sizeof digits, "%09u", nanos % 1000000000u);
+  size_t n = 9;
+  while (n > 0 && digits[n - 1] == '0') --n;
+  if (scale > 0 && scale <= 9) n = std::max<size_t>(n, static_cast<size_t>(scale));
+  if (n == 0) return std::string();
+  return "." + std::string(digits, n);
+}
+
+std::string MomentText(const TAdoMoment& m, bool withTime, int32_t scale) {
+  char text[64];
+  if (!withTime) {
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", m.Year, m.Month, m.Day);
+    return text;
+  }
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", m.Year, m.Month, m.Day, m.Hour,
+                m.Minute, m.Second);
+  return text + FractionText(m.Fraction, scale);
+}
+
+// The exact day count of a moment; false for a date that does not exist.
+bool MomentDays(const TAdoMoment& m, long double& days) {
+  TDbMomentParts parts;
+  parts.Year = m.Year;
+  parts.Month = m.Month;
+  parts.Day = m.Day;
+  parts.Hours = m.Hour;
+  parts.Minutes = m.Minute;
+  parts.Seconds = m.Second;
+  parts.Micros = static_cast<int>(m.Fraction / 1000u);
+  return MomentPartsToDays(parts, days);
+}
+
+// The nearest TDateTime of an exact day count that stays on its day (late
+// in the calendar 23:59:59.999999 would round to the next midnight).
+TDateTime NearestDateTime(long double days) {
+  TDateTime value = static_cast<TDateTime>(days);
+  const TDateTime day = static_cast<TDateTime>(days >= 0 ? std::floor(days) : std::ceil(days));
+  if (days >= 0 && value >= day + 1) value = std::nextafter(day + 1, day);
+  if (days < 0 && value <= day - 1) value = std::nextafter(day - 1, day);
+  return value;
+}
+
+// A time text as the layer writes it ("[-]hh:mm:ss[.ffffff]"), with the
+// column's scale as its fraction digits at least.
+std::string TimeTextOf(const TDbMomentParts& p, int32_t scale) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%s%02d:%02d:%02d", p.Negative ? "-" : "", p.Hours, p.Minutes,
+                p.Seconds);
+  return text + FractionText(static_cast<uint32_t>(p.Micros) * 1000u, scale);
+}
+
+// A decimal text's value: a number, or NaN and the infinities as some
+// servers write them. False for any other text.
+bool DecimalValue(std::string_view text, long double& value) {
+  if (IsDecimalNumberText(text)) {
+    DecimalTextToFloat(text, value);
+    return true;
+  }
+  const std::string upper = UpperCase(std::string(text));
+  if (upper == "NAN") {
+    value = std::numeric_limits<long double>::quiet_NaN();
+    return true;
+  }
+  if (upper == "INFINITY" || upper == "+INFINITY" || upper == "INF") {
+    value = std::numeric_limits<long double>::infinity();
+    return true;
+  }
+  if (upper == "-INFINITY" || upper == "-INF") {
+    value = -std::numeric_limits<long double>::infinity();
+    return true;
+  }
+  return false;
+}
+
+constexpr bool IsIntegerGetter(TDbSQLType t) {
+  return t == stByte || t == stShort || t == stInteger || t == stLong;
 }
 
 }  // namespace
@@ -42,6 +130,8 @@ void TDbAdoResultSet::Open() {
   TAdoFields& fields = recordset_->Fields();
   fieldCount_ = fields.Count();
   adoTypes_.assign(static_cast<size_t>(fieldCount_), 0);
+  natives_.assign(static_cast<size_t>(fieldCount_), nkText);
+  scales_.assign(static_cast<size_t>(fieldCount_), 0);
   bool hasAutoIncrement = false;
   if (fieldCount_ > 0) {
     const TAdoProperties& properties = fields.Item(0).Properties();
@@ -62,6 +152,75 @@ void TDbAdoResultSet::Open() {
     column->ColumnDisplaySize = size < 0 ? 0 : size;
     column->Precision = size < 0 ? 0 : size;
     column->Scale = descriptions[static_cast<size_t>(i)].Scale;
+    TNative native = nkText;
+    switch (type) {
+      case adBoolean:
+        native = nkBoolean;
+        break;
+      case adUnsignedBigInt:
+        native = nkUnsigned64;
+        break;
+      case adSmallInt:
+      case adInteger:
+      case adTinyInt:
+      case adUnsignedTinyInt:
+      case adUnsignedSmallInt:
+      case adUnsignedInt:
+      case adBigInt:
+        native = nkInteger;
+        break;
+      case adSingle:
+      case adDouble:
+      case adCurrency:
+        // Floats have no fixed decimals: their text is the shortest one.
+        native = nkDouble;
+        column->Scale = 0;
+        break;
+      case adDecimal:
+      case adNumeric:
+      case adVarNumeric:
+        native = nkDecimal;
+        break;
+      case adDate:
+      case adDBDate:
+        native = nkDate;
+        break;
+      case adDBTime:
+        native = nkTime;
+        break;
+      case adDBTimeStamp:
+      case adFileTime:
+        native = nkTimestamp;
+        break;
+      case adBinary:
+      case adVarBinary:
+      case adLongVarBinary:
+        native = nkBytes;
+        break;
+      default:
+        native = nkText;
+        break;
+    }
+    // The result's own texts have the fraction digits the source reports
+    // at least (and as many as a value needs); a time or timestamp whose
+    // source reports fewer than its values have (a file's texts) is
+    // described with as many as they need, so that the row cache's texts
+    // keep them too.
+    scales_[static_cast<size_t>(i)] = column->Scale;
+    if (native == nkTime || native == nkTimestamp)
+      column->Scale = std::max(column->Scale, std::min(recordset_->FractionDigits(i), 6));
+    natives_[static_cast<size_t>(i)] = native;
+    // The row cache keeps decimals and texts in room of the column's
+    // precision: a decimal's text has its sign and point beside its
+    // digits, a 64-bit unsigned integer up to 20 digits, and a column whose
+    // values are longer than declared (a numeric without a precision, a
+    // driver that counts the size otherwise) is sized by its values.
+    if (native == nkUnsigned64) column->Precision = std::max(column->Precision, 20);
+    if (native == nkDecimal) column->Precision = column->Precision + 2;
+    if (native == nkDecimal || native == nkText || native == nkBytes)
+      column->Precision = std::max<int32_t>(
+          column->Precision,
+          static_cast<int32_t>(std::min<size_t>(recordset_->LongestBytes(i), 0x7fffffff)));
     column->Currency = type == adCurrency;
     column->Signed = type == adSmallInt || type == adInteger || type == adSingle ||
                      type == adDouble || type == adCurrency || type == adDecimal ||
@@ -143,18 +302,15 @@ bool TDbAdoResultSet::MoveAbsolute(int32_t row) {
 }
 
 Variant TDbAdoResultSet::ReadValue(int32_t columnIndex) {
-  CheckClosed();
-  if (columnIndex < 1 || columnIndex > fieldCount_)
-    throw EDbSQLException(Format("Column with index %d is not accessable", columnIndex));
-  if (RowNo < 1 || RowNo > LastRowNo) throw EDbSQLException(SCanNotRetrieveResultSetData);
+  CheckCell(columnIndex);
   Variant v = recordset_->CellValue(columnIndex - 1);
   LastWasNull = v.IsNull() || v.IsEmpty();
   return v;
 }
 
 bool TDbAdoResultSet::IsNull(int32_t columnIndex) {
-  const Variant v = ReadValue(columnIndex);
-  return v.IsNull() || v.IsEmpty();
+  CheckCell(columnIndex);
+  return recordset_->CellIsNull(columnIndex - 1);
 }
 
 bool TDbAdoResultSet::CheckCell(int32_t columnIndex) {
@@ -165,201 +321,185 @@ bool TDbAdoResultSet::CheckCell(int32_t columnIndex) {
   return true;
 }
 
-std::string TDbAdoResultSet::GetString(int32_t columnIndex) {
+template <TDbSQLType To>
+auto TDbAdoResultSet::Read(int32_t columnIndex) {
+  using R = TDbGetterValue<To>;
   CheckCell(columnIndex);
-  std::string_view view;
+  const int32_t column = columnIndex - 1;
+  const size_t i = static_cast<size_t>(column);
+  const TDbConversionContext context{columnIndex, scales_[i]};
   bool isNull = false;
-  const int32_t adoType = adoTypes_[static_cast<size_t>(columnIndex - 1)];
-  if (adoType != adBinary && adoType != adVarBinary && adoType != adLongVarBinary &&
-      recordset_->CellBytes(columnIndex - 1, view, isNull)) {
-    LastWasNull = isNull;
-    if (adoType == adChar || adoType == adWChar)
-      while (!view.empty() && view.back() == ' ') view.remove_suffix(1);
-    return std::string(view);
-  }
-  const Variant v = ReadValue(columnIndex);
-  if (LastWasNull) return std::string();
-  std::string text;
-  switch (v.VarType()) {
-    case varSingle: case varDouble: case varCurrency:
-      text = FloatToSqlText(v.AsDouble());
-      break;
-    case varDate: {
-      const TDbSQLType type = AdoTypeToSqlType(adoTypes_[static_cast<size_t>(columnIndex - 1)]);
-      text = DateTimeToAnsiSqlText(v.AsDateTime());
-      if (type == stDate) text = text.substr(0, 10);
-      if (type == stTime) text = text.substr(11);
-      break;
-    }
-    default:
-      if (v.IsArray()) {
-        TVarArray* a = v.Array();
-        if (a->ElementType() == varByte && a->ElementCount() > 0)
-          text.assign(reinterpret_cast<const char*>(a->Bytes()),
-                      static_cast<size_t>(a->ElementCount()));
-      } else {
-        text = v.AsString();
+  switch (natives_[i]) {
+    case nkInteger:
+    case nkUnsigned64:
+    case nkBoolean: {
+      int64_t n = 0;
+      recordset_->CellInteger(column, n, isNull);
+      LastWasNull = isNull;
+      if (isNull) return R{};
+      if (natives_[i] == nkBoolean) return ConvertSqlValue<stBoolean, To>(n != 0, context);
+      if (natives_[i] == nkUnsigned64 && n < 0) {
+        // Beyond the signed range: its exact decimal.
+        const std::string text = std::to_string(static_cast<uint64_t>(n));
+        return ConvertSqlValue<stBigDecimal, To>(
+            TDbDecimal(static_cast<long double>(static_cast<uint64_t>(n)), text), context);
       }
+      return ConvertSqlValue<stLong, To>(n, context);
+    }
+    case nkDouble: {
+      double d = 0;
+      recordset_->CellReal(column, d, isNull);
+      LastWasNull = isNull;
+      if (isNull) return R{};
+      if constexpr (To == stString) {
+        // A negative zero keeps its sign.
+        if (d == 0 && std::signbit(d)) return R("-0");
+      }
+      return ConvertSqlValue<stDouble, To>(d, context);
+    }
+    case nkDecimal: {
+      std::string_view text;
+      recordset_->CellBytes(column, text, isNull);
+      LastWasNull = isNull;
+      if (isNull) return R{};
+      long double value = 0;
+      if (!DecimalValue(text, value)) {
+        if constexpr (To == stString) return R(text);
+        RaiseConversion(columnIndex, "String", To);
+      }
+      if constexpr (IsIntegerGetter(To)) {
+        if (!std::isfinite(value)) RaiseValueOutOfRange(context, text, To);
+      }
+      return ConvertSqlValue<stBigDecimal, To>(TDbDecimal(value, text), context);
+    }
+    case nkDate:
+    case nkTimestamp: {
+      TAdoMoment moment;
+      recordset_->CellMoment(column, moment, isNull);
+      LastWasNull = isNull;
+      if (isNull) return R{};
+      if constexpr (To == stString) {
+        return MomentText(moment, natives_[i] == nkTimestamp, scales_[i]);
+      } else {
+        long double days = 0;
+        if (!MomentDays(moment, days)) days = 0;  // a zero date
+        const TDateTime nearest = NearestDateTime(days);
+        if constexpr (To == stTimestamp) {
+          return nearest;
+        } else if constexpr (To == stDate || To == stTime) {
+          return ConvertSqlValue<stTimestamp, To>(static_cast<long double>(nearest), context);
+        } else if constexpr (To == stUnicodeString) {
+          return Cp1250ToUtf16(MomentText(moment, natives_[i] == nkTimestamp, scales_[i]));
+        } else if constexpr (To == stBytes) {
+          return StringToBytes(MomentText(moment, natives_[i] == nkTimestamp, scales_[i]));
+        } else {
+          RaiseConversion(columnIndex, natives_[i] == nkDate ? "Date" : "Timestamp", To);
+        }
+      }
+    }
+    case nkTime: {
+      std::string_view text;
+      recordset_->CellBytes(column, text, isNull);
+      LastWasNull = isNull;
+      if (isNull) return R{};
+      TDbMomentParts parts;
+      if (!ReadTimeText(text, parts)) {
+        // A date-time text in a time column (a file written with a
+        // timestamp there): its time of day.
+        if (!ReadDateTimeText(text, parts)) return ConvertSqlValue<stString, To>(text, context);
+        parts.Year = parts.Month = parts.Day = 0;
+        parts.Negative = false;
+      }
+      if constexpr (To == stString) {
+        return TimeTextOf(parts, scales_[i]);
+      } else if constexpr (To == stUnicodeString) {
+        return Cp1250ToUtf16(TimeTextOf(parts, scales_[i]));
+      } else if constexpr (To == stDate || To == stTime || To == stTimestamp) {
+        return ConvertSqlValue<stTime, To>(DurationPartsToDays(parts), context);
+      } else {
+        RaiseConversion(columnIndex, "Time", To);
+      }
+    }
+    case nkBytes: {
+      std::string_view bytes;
+      recordset_->CellBytes(column, bytes, isNull);
+      LastWasNull = isNull;
+      if (isNull) return R{};
+      if constexpr (To == stString) {
+        return R(bytes);
+      } else if constexpr (To == stBytes) {
+        return TByteDynArray(bytes.begin(), bytes.end());
+      } else {
+        RaiseConversion(columnIndex, "Bytes", To);
+      }
+    }
+    case nkText:
+    default: {
+      std::string_view text;
+      if (!recordset_->CellBytes(column, text, isNull)) {
+        // A wide text.
+        const Variant v = ReadValue(columnIndex);
+        if (LastWasNull) return R{};
+        const std::string narrow = v.AsString();
+        return ConvertSqlValue<stString, To>(std::string_view(narrow), context);
+      }
+      LastWasNull = isNull;
+      if (isNull) return R{};
+      // The padding of fixed-width text is no part of the value.
+      if (adoTypes_[i] == adChar || adoTypes_[i] == adWChar)
+        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+      if constexpr (IsIntegerGetter(To) || To == stFloat || To == stDouble || To == stBigDecimal) {
+        // A text that is no number at all is refused, not read as zero.
+        const std::string number = Trim(std::string(text));
+        long double ignored = 0;
+        if (!DecimalValue(number, ignored)) RaiseConversion(columnIndex, "String", To);
+        return ConvertSqlValue<stString, To>(std::string_view(number), context);
+      }
+      return ConvertSqlValue<stString, To>(text, context);
+    }
   }
-  // The padding of fixed-width text is no part of the value.
-  const int32_t type = adoTypes_[static_cast<size_t>(columnIndex - 1)];
-  if (type == adChar || type == adWChar)
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }
+
+std::string TDbAdoResultSet::GetString(int32_t columnIndex) { return Read<stString>(columnIndex); }
 
 std::u16string TDbAdoResultSet::GetUnicodeString(int32_t columnIndex) {
-  const Variant v = ReadValue(columnIndex);
-  if (LastWasNull) return std::u16string();
-  if (v.VarType() == varOleStr) {
-    std::u16string text = v.AsWideString();
-    const int32_t type = adoTypes_[static_cast<size_t>(columnIndex - 1)];
-    if (type == adChar || type == adWChar)
-      while (!text.empty() && text.back() == u' ') text.pop_back();
-    return text;
-  }
-  return Cp1250ToUtf16(GetString(columnIndex));
+  return Read<stUnicodeString>(columnIndex);
 }
 
-int64_t TDbAdoResultSet::ReadInteger(int32_t columnIndex) {
-  CheckCell(columnIndex);
-  int64_t n = 0;
-  bool isNull = false;
-  if (recordset_->CellInteger(columnIndex - 1, n, isNull)) {
-    LastWasNull = isNull;
-    return isNull ? 0 : n;
-  }
-  const Variant v = ReadValue(columnIndex);
-  if (LastWasNull) return 0;
-  try {
-    if (VarIsStr(v)) {
-      const std::string text = Trim(v.AsString());
-      char* end = nullptr;
-      const long long n = std::strtoll(text.c_str(), &end, 10);
-      if (!text.empty() && end && *end == 0) return n;
-      const long double f = SqlTextToFloat(text);
-      return static_cast<int64_t>(std::llround(static_cast<double>(f)));
-    }
-    return v.VarType() == varBoolean ? (v.AsBoolean() ? 1 : 0) : v.AsInt64();
-  } catch (const EDbSQLException&) {
-    throw;
-  } catch (const Exception&) {
-    RaiseConversion(columnIndex, v, "Integer");
-  }
+bool TDbAdoResultSet::GetBoolean(int32_t columnIndex) { return Read<stBoolean>(columnIndex); }
+int8_t TDbAdoResultSet::GetByte(int32_t columnIndex) { return Read<stByte>(columnIndex); }
+int16_t TDbAdoResultSet::GetShort(int32_t columnIndex) { return Read<stShort>(columnIndex); }
+int32_t TDbAdoResultSet::GetInt(int32_t columnIndex) { return Read<stInteger>(columnIndex); }
+int64_t TDbAdoResultSet::GetLong(int32_t columnIndex) { return Read<stLong>(columnIndex); }
+float TDbAdoResultSet::GetFloat(int32_t columnIndex) { return Read<stFloat>(columnIndex); }
+double TDbAdoResultSet::GetDouble(int32_t columnIndex) { return Read<stDouble>(columnIndex); }
+long double TDbAdoResultSet::GetBigDecimal(int32_t columnIndex) {
+  return Read<stBigDecimal>(columnIndex);
+}
+TDateTime TDbAdoResultSet::GetDate(int32_t columnIndex) { return Read<stDate>(columnIndex); }
+TDateTime TDbAdoResultSet::GetTime(int32_t columnIndex) { return Read<stTime>(columnIndex); }
+TDateTime TDbAdoResultSet::GetTimestamp(int32_t columnIndex) {
+  return Read<stTimestamp>(columnIndex);
 }
 
-long double TDbAdoResultSet::ReadFloat(int32_t columnIndex) {
-  CheckCell(columnIndex);
-  double d = 0;
-  bool isNull = false;
-  const int32_t adoType = adoTypes_[static_cast<size_t>(columnIndex - 1)];
-  if ((adoType == adSingle || adoType == adDouble || adoType == adCurrency) &&
-      recordset_->CellReal(columnIndex - 1, d, isNull)) {
-    LastWasNull = isNull;
-    return isNull ? 0 : (adoType == adSingle ? static_cast<float>(d) : d);
-  }
-  std::string_view view;
-  if ((adoType == adNumeric || adoType == adDecimal) &&
-      recordset_->CellBytes(columnIndex - 1, view, isNull)) {
-    LastWasNull = isNull;
-    if (isNull) return 0;
-    double exact = 0;
-    if (TryReadPlainDecimal(view, exact)) return exact;
-  }
-  const Variant v = ReadValue(columnIndex);
-  if (LastWasNull) return 0;
-  try {
-    if (VarIsStr(v)) return SqlTextToFloat(Trim(v.AsString()));
-    if (v.VarType() == varBoolean) return v.AsBoolean() ? 1 : 0;
-    if (v.VarType() == varInt64) return static_cast<long double>(v.AsInt64());
-    return v.AsDouble();
-  } catch (const Exception&) {
-    RaiseConversion(columnIndex, v, "Double");
-  }
-}
-
-TDateTime TDbAdoResultSet::ReadDateTime(int32_t columnIndex) {
-  CheckCell(columnIndex);
-  double d = 0;
-  bool isNull = false;
-  const int32_t adoType = adoTypes_[static_cast<size_t>(columnIndex - 1)];
-  if ((adoType == adDate || adoType == adDBDate || adoType == adDBTime ||
-       adoType == adDBTimeStamp || adoType == adFileTime) &&
-      recordset_->CellReal(columnIndex - 1, d, isNull)) {
-    LastWasNull = isNull;
-    return isNull ? 0 : d;
-  }
-  const Variant v = ReadValue(columnIndex);
-  if (LastWasNull) return 0;
-  try {
-    if (VarIsStr(v)) return AnsiSqlTextToDateTime(Trim(v.AsString()));
-    return v.AsDateTime();
-  } catch (const Exception&) {
-    RaiseConversion(columnIndex, v, "DateTime");
-  }
-}
-
-bool TDbAdoResultSet::GetBoolean(int32_t columnIndex) {
-  const Variant v = ReadValue(columnIndex);
-  if (LastWasNull) return false;
-  if (VarIsStr(v)) return TextToBoolean(Trim(v.AsString()));
-  try {
-    return v.AsBoolean();
-  } catch (const Exception&) {
-    RaiseConversion(columnIndex, v, "Boolean");
-  }
-}
-
-int8_t TDbAdoResultSet::GetByte(int32_t columnIndex) {
-  return static_cast<int8_t>(ReadInteger(columnIndex));
-}
-int16_t TDbAdoResultSet::GetShort(int32_t columnIndex) {
-  return static_cast<int16_t>(ReadInteger(columnIndex));
-}
-int32_t TDbAdoResultSet::GetInt(int32_t columnIndex) {
-  return static_cast<int32_t>(ReadInteger(columnIndex));
-}
-int64_t TDbAdoResultSet::GetLong(int32_t columnIndex) { return ReadInteger(columnIndex); }
-float TDbAdoResultSet::GetFloat(int32_t columnIndex) {
-  return static_cast<float>(ReadFloat(columnIndex));
-}
-double TDbAdoResultSet::GetDouble(int32_t columnIndex) {
-  return static_cast<double>(ReadFloat(columnIndex));
-}
-long double TDbAdoResultSet::GetBigDecimal(int32_t columnIndex) { return ReadFloat(columnIndex); }
-TDateTime TDbAdoResultSet::GetDate(int32_t columnIndex) {
-  return std::floor(ReadDateTime(columnIndex));
-}
-TDateTime TDbAdoResultSet::GetTime(int32_t columnIndex) {
-  const TDateTime v = ReadDateTime(columnIndex);
-  return v - std::trunc(v);
-}
-TDateTime TDbAdoResultSet::GetTimestamp(int32_t columnIndex) { return ReadDateTime(columnIndex); }
-
-TByteDynArray TDbAdoResultSet::GetBytes(int32_t columnIndex) {
-  const Variant v = ReadValue(columnIndex);
-  if (LastWasNull) return {};
-  if (TVarArray* a = v.Array(); a && a->ElementType() == varByte)
-    return a->ElementCount() > 0 ? TByteDynArray(a->Bytes(), a->Bytes() + a->ElementCount())
-                                 : TByteDynArray();
-  const std::string text = v.AsString();
-  return TByteDynArray(text.begin(), text.end());
-}
+TByteDynArray TDbAdoResultSet::GetBytes(int32_t columnIndex) { return Read<stBytes>(columnIndex); }
 
 Ref<IDbBlob> TDbAdoResultSet::GetBlob(int32_t columnIndex) {
-  const Variant v = ReadValue(columnIndex);
-  // A null reads as an empty blob, as on the other engines.
+  CheckCell(columnIndex);
+  const int32_t column = columnIndex - 1;
+  std::string_view bytes;
+  bool isNull = false;
+  // A null reads as an empty blob, as on the other engines; an empty value
+  // as a blob of no bytes (which is no null).
+  if (recordset_->CellBytes(column, bytes, isNull)) {
+    LastWasNull = isNull;
+    if (isNull) return Ref<IDbBlob>(TDbAbstractBlob::CreateFromStream(nullptr));
+    if (bytes.size() > 0x7fffffff) throw EDbSQLException("The value is too long for a blob");
+    return Ref<IDbBlob>(
+        TDbAbstractBlob::CreateFromBuffer(bytes.data(), static_cast<int32_t>(bytes.size())));
+  }
+  const std::string text = GetString(columnIndex);
   if (LastWasNull) return Ref<IDbBlob>(TDbAbstractBlob::CreateFromStream(nullptr));
-  if (VarIsStr(v)) {
-    Ref<IDbBlob> blob(TDbAbstractBlob::CreateFromStream(nullptr));
-    blob->SetString(v.AsString());
-    return blob;
-  }
-  if (TVarArray* a = v.Array(); a && a->ElementType() == varByte) {
-    Ref<IDbBlob> blob(TDbAbstractBlob::CreateFromStream(nullptr));
-    blob->SetBytes(a->ElementCount() > 0 ? TByteDynArray(a->Bytes(), a->Bytes() + a->ElementCount())
-                                         : TByteDynArray());
-    return blob;
-  }
-  return nullptr;
+  return Ref<IDbBlob>(
+      TDbAbstractBlob::CreateFromBuffer(text.data(), static_cast<int32_t>(text.size())));
 }

@@ -4,8 +4,12 @@
 // their provider properties and column flags; afterwards it moves the
 // record set's cursor and converts field values on demand. The cursor
 // scrolls: row 0 is before the first row, the row count + 1 after the
-// last. A value that cannot be converted to the asked type raises the
-// layer's conversion error (it is not read as zero).
+// last. Each getter reads the value as the record set keeps it (integers,
+// unsigned 64-bit integers, doubles, decimal texts, exact date-time parts,
+// time texts, texts and bytes) and converts it by the layer's rules
+// (sql_value_conversion.h), as the row cache converts the values it holds:
+// a value a getter cannot hold raises, and texts of decimals, times and
+// timestamps are exact (every digit, every fraction of a second).
 
 #include <memory>
 #include <string>
@@ -48,17 +52,32 @@ class TDbAdoResultSet : public TDbAbstractResultSet {
   const std::vector<int32_t>& AdoTypes() const { return adoTypes_; }
 
  private:
+  // How a column's values are kept by the record set.
+  enum TNative : uint8_t {
+    nkInteger,
+    nkUnsigned64,
+    nkBoolean,
+    nkDouble,
+    nkDecimal,
+    nkDate,
+    nkTime,
+    nkTimestamp,
+    nkText,
+    nkBytes
+  };
   // The closed, column and row checks of a read.
   bool CheckCell(int32_t columnIndex);
   // The field's value of the current row; sets the null flag.
   Variant ReadValue(int32_t columnIndex);
-  int64_t ReadInteger(int32_t columnIndex);
-  long double ReadFloat(int32_t columnIndex);
-  TDateTime ReadDateTime(int32_t columnIndex);
+  // The value of the current row through the getter of To.
+  template <TDbSQLType To>
+  auto Read(int32_t columnIndex);
   void SyncRow();
 
   std::shared_ptr<TAdoRecordset> recordset_;
   std::vector<int32_t> adoTypes_;
+  std::vector<TNative> natives_;
+  std::vector<int32_t> scales_;
   int32_t fieldCount_ = 0;
   bool firstFetch_ = true;
 };

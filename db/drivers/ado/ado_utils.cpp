@@ -9,10 +9,12 @@
 
 TDbSQLType AdoTypeToSqlType(int32_t adoType) {
   switch (adoType) {
-    case adSmallInt: case adTinyInt: case adUnsignedTinyInt: case adUnsignedSmallInt:
-      return stShort;
-    case adInteger: case adUnsignedInt: return stInteger;
-    case adBigInt: case adUnsignedBigInt: return stLong;
+    // An unsigned type reads as the next wider signed one: its maximum
+    // fits there; an unsigned 64-bit integer is an exact decimal.
+    case adSmallInt: case adTinyInt: case adUnsignedTinyInt: return stShort;
+    case adInteger: case adUnsignedSmallInt: return stInteger;
+    case adBigInt: case adUnsignedInt: return stLong;
+    case adUnsignedBigInt: return stBigDecimal;
     case adSingle: case adDouble: return stDouble;
     case adCurrency: case adDecimal: case adNumeric: case adVarNumeric: return stBigDecimal;
     case adBoolean: return stBoolean;

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "db/components/connection.h"
 #include "db/dbc/driver_manager.h"
 #include "db/drivers/ado/ado_driver.h"
 #include "tests/db/conformance/engine_profile.h"
@@ -39,6 +40,18 @@ void AdoCommon(TEngineProfile& profile) {
   profile.ServerErrorNumbers = true;
   // Decimal columns are read as decimals, digit for digit.
   profile.DecimalType = stBigDecimal;
+}
+
+// Points a connection component at a data source: the connection string
+// stands as the database.
+void SetUpAdoComponent(TDbConnection& connection, const std::string& connectionString,
+                       const std::string& user, const std::string& password) {
+  RegisterAdoDriver();
+  connection.SetProtocol("ado");
+  connection.SetHostName("");
+  connection.SetDatabase(connectionString);
+  connection.SetUser(user);
+  connection.SetPassword(password);
 }
 
 const std::string& SQLiteFolder() {
@@ -77,6 +90,10 @@ TEngineProfile AdoMariaDBProfile() {
     return ConnectAdo(odbc_sources::MariaDB(kMariaDBDatabase), odbc_sources::MariaDBUser(),
                       odbc_sources::MariaDBPassword());
   };
+  profile.SetUpComponent = [](TDbConnection& connection) {
+    SetUpAdoComponent(connection, odbc_sources::MariaDB(kMariaDBDatabase),
+                      odbc_sources::MariaDBUser(), odbc_sources::MariaDBPassword());
+  };
   AdoCommon(profile);
   // The ODBC driver's text conversion ends a text at a zero character.
   profile.TextHoldsZeroByte = false;
@@ -86,6 +103,8 @@ TEngineProfile AdoMariaDBProfile() {
   profile.TimestampColumn = "DATETIME";
   profile.BinaryColumn = "LONGBLOB";
   profile.SingleColumn = "FLOAT";
+  profile.FractionTimeColumn = "TIME(6)";
+  profile.FractionTimestampColumn = "DATETIME(6)";
   // Refused row pairs: a DATETIME drops the fraction, so both rows hold the
   // same moment; texts compare with trailing blanks ignored and
   // case-insensitively.
@@ -104,6 +123,10 @@ TEngineProfile AdoPostgreSQLProfile() {
   profile.Connect = [connect = profile.ConnectWithPassword] {
     return connect(odbc_sources::PostgreSQLPassword());
   };
+  profile.SetUpComponent = [](TDbConnection& connection) {
+    SetUpAdoComponent(connection, odbc_sources::PostgreSQL(odbc_sources::PostgreSQLDatabase()),
+                      odbc_sources::PostgreSQLUser(), odbc_sources::PostgreSQLPassword());
+  };
   AdoCommon(profile);
   profile.AutoKeyColumn = "SERIAL PRIMARY KEY";
   profile.BooleanColumn = "BOOLEAN";
@@ -111,6 +134,8 @@ TEngineProfile AdoPostgreSQLProfile() {
   profile.TimestampColumn = "TIMESTAMP";
   profile.BinaryColumn = "BYTEA";
   profile.SingleColumn = "REAL";
+  profile.FractionTimeColumn = "TIME";
+  profile.FractionTimestampColumn = "TIMESTAMP";
   profile.TextHoldsZeroByte = false;
   profile.FailureAbortsTransaction = true;
   return profile;
@@ -126,6 +151,9 @@ TEngineProfile AdoSQLiteProfile() {
     return ConnectAdo(odbc_sources::SQLite(file), "", "");
   };
   profile.Connect = [connect = profile.ConnectWithPassword] { return connect(""); };
+  profile.SetUpComponent = [](TDbConnection& connection) {
+    SetUpAdoComponent(connection, odbc_sources::SQLite(SQLiteFolder() + "/suite.db"), "", "");
+  };
   AdoCommon(profile);
   // The ODBC driver reports a key the engine numbers itself only when it is
   // declared so.
@@ -135,6 +163,9 @@ TEngineProfile AdoSQLiteProfile() {
   profile.TimestampColumn = "TIMESTAMP";
   profile.BinaryColumn = "BLOB";
   profile.SingleColumn = "REAL";
+  // (No fraction columns: the ODBC driver types the first query after
+  // another connection re-created a table by the table it replaced, so the
+  // time pair's re-created table would be read as the old one's type.)
   profile.TextHoldsZeroByte = false;
   profile.WideDecimalsExact = false;
   // The ODBC driver describes a DECIMAL column as text.

@@ -140,6 +140,40 @@ TEST_F(AdoObjectModel, FieldsCarryTypesValuesAndProperties) {
   for (int32_t i = 1; i < 15; ++i) EXPECT_TRUE(f.Item(i).Value().IsNull()) << f.Item(i).Name();
 }
 
+// What a field's type cannot hold as it stands is kept exactly beside it: a
+// time with its fraction (the data source's text), a moment with its parts
+// (and a TDateTime on its own day), an unsigned 64-bit maximum as its
+// decimal text.
+TEST_F(AdoObjectModel, ExactValuesBesideTheirVariants) {
+  Run("DROP TABLE IF EXISTS am_exact");
+  Run("CREATE TABLE am_exact (tm TIME(6), ts DATETIME(6), ub BIGINT UNSIGNED)");
+  Run("INSERT INTO am_exact VALUES ('-838:59:58.000001', '9999-12-31 23:59:59.999999', "
+      "18446744073709551615), ('10:00:00.5', '2005-03-15 10:00:00.5', 7)");
+  auto rs = Query("SELECT tm, ts, ub FROM am_exact ORDER BY ub DESC");
+  TAdoFields& f = rs->Fields();
+  EXPECT_EQ(f.Item("tm").Type(), adDBTime);
+  EXPECT_EQ(f.Item("ub").Type(), adUnsignedBigInt);
+  std::string_view text;
+  bool isNull = true;
+  ASSERT_TRUE(rs->CellBytes(0, text, isNull));
+  EXPECT_EQ(text, "-838:59:58.000001");
+  TAdoMoment m;
+  ASSERT_TRUE(rs->CellMoment(1, m, isNull));
+  EXPECT_FALSE(isNull);
+  EXPECT_EQ(m.Year, 9999);
+  EXPECT_EQ(m.Second, 59);
+  EXPECT_EQ(m.Fraction, 999999000u);
+  EXPECT_LT(f.Item("ts").Value().AsDateTime(), EncodeDate(9999, 12, 31) + 1);
+  EXPECT_GT(f.Item("ts").Value().AsDateTime(), EncodeDate(9999, 12, 31) + 0.99999);
+  EXPECT_EQ(f.Item("ub").Value().AsString(), "18446744073709551615");
+  EXPECT_EQ(rs->FractionDigits(0), 6);
+  rs->MoveNext();
+  EXPECT_NEAR(f.Item("tm").Value().AsDateTime(), EncodeTime(10, 0, 0, 500), 1e-9);
+  EXPECT_NEAR(f.Item("ts").Value().AsDateTime(),
+              EncodeDate(2005, 3, 15) + EncodeTime(10, 0, 0, 500), 1e-9);
+  EXPECT_EQ(f.Item("ub").Value().AsInt64(), 7);
+}
+
 // Values travel bound, never pasted into the text: an empty text stays
 // empty, a zero byte stays, 64-bit values stay whole.
 TEST_F(AdoObjectModel, ParametersTravelBound) {

@@ -25,7 +25,7 @@ TEST(AdoTypeMaps, DataTypesVariantsAndSchemas) {
   const std::pair<int32_t, TDbSQLType> toSql[] = {
       {adSingle, stDouble},         {adDouble, stDouble},          {adBinary, stBinaryStream},
       {adVarBinary, stBinaryStream}, {adUnsignedTinyInt, stShort},  {adTinyInt, stShort},
-      {adUnsignedInt, stInteger},   {adBigInt, stLong},            {adNumeric, stBigDecimal},
+      {adUnsignedInt, stLong},      {adUnsignedSmallInt, stInteger}, {adUnsignedBigInt, stBigDecimal},   {adBigInt, stLong},            {adNumeric, stBigDecimal},
       {adCurrency, stBigDecimal},   {adBoolean, stBoolean},        {adDBDate, stDate},
       {adDBTime, stTime},           {adFileTime, stTimestamp},     {adVarWChar, stUnicodeString},
       {adLongVarChar, stAsciiStream}, {adLongVarWChar, stUnicodeStream}, {adChar, stString},
@@ -137,6 +137,12 @@ TEST_F(AdoDriverTest, TransactionRules) {
   Connection->SetAutoCommit(true);
   EXPECT_NO_THROW(Connection->Commit());
   EXPECT_NO_THROW(Connection->Rollback());
+  // A closed connection commits nothing: that raises, with auto-commit on
+  // or off, and on a connection never opened.
+  Connection->SetAutoCommit(false);
+  Connection->Close();
+  EXPECT_THROW(Connection->Commit(), EDbSQLException);
+  EXPECT_THROW(Connect()->Commit(), EDbSQLException);
 }
 
 TEST_F(AdoDriverTest, TheAutoIncrementColumnIsReadOnlyAndReadBackAfterAnInsert) {
