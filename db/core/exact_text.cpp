@@ -117,7 +117,7 @@ std::string ShortestText(F value) {
   // As the servers that have them write them (and read them back).
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
-  if (value == 0) return "0";
+  if (value == 0) return std::signbit(value) ? "-0" : "0";  // a negative zero keeps its sign
   char buffer[64];
   const auto [end, error] =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);

@@ -31,7 +31,7 @@ TEST(ExactText, FloatTextsAreTheShortestInTheServersLayout) {
       {1000, "1000"},
       {5e-324, "5e-324"},
       {1.7976931348623157e308, "1.7976931348623157e308"},
-      {-0.0, "0"},
+      {-0.0, "-0"},
       {9007199254740993.0, "9.007199254740992e15"},
   };
   for (const auto& c : doubles) {
