@@ -1015,9 +1015,12 @@ void TX11Backend::HandleEvent(void* event) {
       // follows the pointer lets the focus go (to the pointer's root, or
       // nowhere) when the pointer goes onto the menu: the keys still come
       // to us, and the menu stays. Focus given to another window does end it.
-      if (e.type == FocusOut && d.grabWindow &&
-          (e.xfocus.detail == NotifyPointerRoot || e.xfocus.detail == NotifyDetailNone))
-        break;
+      if (e.type == FocusOut && d.grabWindow) {
+        Window now = None;
+        int revert = 0;
+        XGetInputFocus(d.dpy, &now, &revert);
+        if (now == PointerRoot || now == None || d.byX.count(now)) break;
+      }
       if (auto it = d.byX.find(e.xfocus.window); it != d.byX.end())
         InputActivate(it->second, e.type == FocusIn);
       break;

@@ -16,6 +16,7 @@
 #include "platform/gui/custom_edit.h"
 #include "platform/rtl/code_page.h"
 #include "platform/gui/headless_backend.h"
+#include "platform/gui/menus.h"
 #include "platform/gui/win_control.h"
 #include "platform/rtl/paths.h"
 #include "tests/platform/gui/backend/x11_events.h"
@@ -553,6 +554,55 @@ TEST(X11Desktop, AWindowKeepsItsSmallestSize) {
     OnWmDisplay(x11, "xdotool windowsize " + id + " 500 300");
     EXPECT_TRUE(SettleUntil(x11, [&] { return form->Width() == 500 && form->Height() == 300; }));
     EXPECT_EQ(other.Size(xw), std::make_pair(500, 300));
+  }
+  Drain();
+  SetScreenBackend(std::make_unique<THeadlessBackend>());
+}
+
+// A menu opened over a window stays open when the window manager lets the
+// focus follow the pointer onto it (the focus goes to the pointer's root),
+// and its item is chosen with a click; a press outside it ends it.
+TEST(X11Desktop, AMenuStaysOpenWhenTheFocusFollowsThePointerOntoIt) {
+  if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
+  if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "no xdotool";
+  TOtherClient other(WmDisplay());
+  ASSERT_TRUE(other.Open());
+  SetScreenBackend(std::make_unique<TX11Backend>(WmDisplay()));
+  auto& x11 = dynamic_cast<TX11Backend&>(GetScreenBackend());
+  {
+    std::unique_ptr<TForm> form(MakeLayoutForm());
+    form->SetBounds(100, 120, 300, 200);
+    form->Show();
+    const unsigned long xw = x11.NativeWindow(form->Handle());
+    ASSERT_TRUE(SettleUntil(x11, [&] { return other.Viewable(xw); }));
+    other.Focus(xw);
+    ASSERT_TRUE(SettleUntil(x11, [&] { return GetActiveWindow() == form->Handle(); }));
+    auto* menu = new TPopupMenu(form.get());
+    std::vector<std::string> chosen;
+    for (const char* caption : {"Vložit osivo do směsi", "Doplnit osivo"}) {
+      auto* item = new TMenuItem(form.get());
+      item->SetCaption(caption);
+      item->OnClick = [&chosen, caption](TObject*) { chosen.push_back(caption); };
+      menu->Items()->Add(item);
+    }
+    // While the menu is open: the focus dropped to the pointer's root,
+    // the pointer onto the second item, a click there (real input).
+    const std::string xdo = "DISPLAY=" + std::string(WmDisplay()) + " timeout 20 xdotool ";
+    std::thread user([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      TOtherClient wm(WmDisplay());
+      if (wm.Open()) wm.FocusPointerRoot();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      [[maybe_unused]] int rc =
+          std::system((xdo + "mousemove 160 190 sleep 0.3 mousemove 175 193 sleep 0.3 click 1 "
+                             "sleep 1.5 key Escape")  // (a menu still open goes)
+                          .c_str());
+    });
+    OnWmDisplay(x11, "xdotool mousemove 150 160");
+    menu->Popup(150, 160);
+    user.join();
+    EXPECT_EQ(chosen, std::vector<std::string>{"Doplnit osivo"});
+    EXPECT_EQ(x11.ErrorCount(), 0);
   }
   Drain();
   SetScreenBackend(std::make_unique<THeadlessBackend>());

@@ -243,6 +243,11 @@ void TOtherClient::Focus(unsigned long window) {
   XSync(DPY, False);
 }
 
+void TOtherClient::FocusPointerRoot() {
+  XSetInputFocus(DPY, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(DPY, False);
+}
+
 unsigned long TOtherClient::FocusedWindow() {
   Window focus = 0;
   int revert = 0;

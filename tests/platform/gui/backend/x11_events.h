@@ -65,6 +65,9 @@ class TOtherClient {
   // As a user would through the window manager.
   void Iconify(unsigned long window);
   void Focus(unsigned long window);
+  // The focus given to whichever window the pointer is in, as a window
+  // manager whose focus follows the pointer does when it leaves a frame.
+  void FocusPointerRoot();
   // The window that has the keyboard focus (0 when none).
   unsigned long FocusedWindow();
   void Sync();
