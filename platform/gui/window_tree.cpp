@@ -296,12 +296,6 @@ bool SetWindowPosFrom(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, 
   }
   if (IsShownTopLevel(*w) && (moved || sized || giveBack)) {
     if (sized) w->surface->SetSize(std::max(now.Width(), 1), std::max(now.Height(), 1));
-    // A size set by the program may come with a new smallest size (a
-    // side panel opened): the window manager hears of it first.
-    if (sized && !fromBackend) {
-      SyncTraits(*w);
-      if (!(w = Find(wnd))) return false;
-    }
     if (!fromBackend || giveBack)
       if (TWindowDriver* driver = DriverOf(*w)) driver->SetBounds(now);
   }
