@@ -20,6 +20,7 @@
 #include "platform/gui/dialog_form.h"
 #include "platform/gui/label.h"
 #include "platform/gui/menus.h"
+#include "platform/gui/window_system.h"
 #include "platform/report/band_rep.h"
 #include "ui/skin/side_channel.h"
 #include "ui/skin/skin_button.h"
@@ -461,6 +462,11 @@ void TMixtureCommands::scSideChannel2Pop() {
   catalogueGrowth_ = std::max(catalogue->Width() - TscSideChannel::kClosedWidth, 0);
   if (form_.Constraints().MinWidth > 0) form_.Constraints().MinWidth += catalogueGrowth_;
   form_.SetWidth(form_.Width() + catalogueGrowth_);
+  // Grown past the screen's right edge: moved left as far as needed (the
+  // channel stays under the pointer that opened it).
+  const TRect work = GetWorkArea();
+  if (form_.Left() + form_.Width() > work.Right)
+    form_.SetLeft(std::max(work.Left, work.Right - form_.Width()));
 }
 
 void TMixtureCommands::scSideChannel2Push() {
