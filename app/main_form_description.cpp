@@ -77,6 +77,7 @@ Form1 : TForm1 {
       PopupMode = scMouseClick
       QuickMove = True
       StayOn = True
+      // Every column inside the grid, with room for a vertical scroll bar.
       scDBGrid2 : TscDBGrid {
         Left = 13
         Top = 26
@@ -85,11 +86,11 @@ Form1 : TForm1 {
         DataSource = dsSmes
         Columns = (
           { FieldName = "naz_dru" Title.Caption = "druh" Width = 100 }
-          { FieldName = "naz_odru" Title.Caption = "odrůda" Width = 90 }
+          { FieldName = "naz_odru" Title.Caption = "odrůda" Width = 86 }
           { FieldName = "stupen" Title.Caption = "st." Width = 30 }
-          { FieldName = "procent" Title.Caption = "proc." Width = 50 }
-          { FieldName = "cena" Title.Caption = "nc" Width = 55 }
-          { FieldName = "pc" Title.Caption = "pc" Width = 55 }
+          { FieldName = "procent" Title.Caption = "proc." Width = 42 }
+          { FieldName = "cena" Title.Caption = "nc" Width = 47 }
+          { FieldName = "pc" Title.Caption = "pc" Width = 48 }
         )
       }
       Label1 : TLabel {
@@ -118,6 +119,7 @@ Form1 : TForm1 {
         Left = 13
         Top = 502
         Caption = "Směs: (neznámá směs)"
+        ShowAccelChar = False
       }
       scComboBox2 : TscComboBox {
         Left = 13
@@ -212,6 +214,8 @@ Form1 : TForm1 {
         Left = 8
         Top = 30
         Caption = "Ceny pro: (běžný zákazník)"
+        // A customer's name: "&" is a letter, not a mnemonic.
+        ShowAccelChar = False
       }
       scComboBox1 : TscComboBox {
         Left = 8

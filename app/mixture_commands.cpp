@@ -20,6 +20,7 @@
 #include "platform/gui/dialog_form.h"
 #include "platform/gui/label.h"
 #include "platform/gui/menus.h"
+#include "platform/gui/window_system.h"
 #include "platform/report/band_rep.h"
 #include "ui/skin/side_channel.h"
 #include "ui/skin/skin_button.h"
@@ -93,6 +94,15 @@ TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
     Item(&form_, scPopupMenu2, "Smazatuloenousms1", "Smazat uloženou směs",
          [this] { Smazatuloenousms1Click(); });
     scDBGrid2->SetPopupMenu(scPopupMenu2);
+    // Ctrl+Del asks in the program's words and look.
+    scDBGrid2->OnConfirmDelete = [this] {
+      std::string what;
+      if (form_.smes && form_.smes->Active() && !form_.smes->IsEmpty())
+        what = " " + form_.smes->FieldByName("naz_dru")->AsString() + " " +
+               form_.smes->FieldByName("naz_odru")->AsString();
+      auto& ask = TForm1::QuestionProc();
+      return ask && ask("Opravdu smazat řádek" + what + " ze směsi?", "smazat", "storno");
+    };
   }
 
   // The price grid's menu.
@@ -111,6 +121,18 @@ TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
     Item(&form_, scPopupMenu3, "Doplnitosivo1", "Doplnit osivo", [this] { Doplnitosivo1Click(); });
     scPopupMenu3->OnPopup = [this](TObject*) { scPopupMenu3Popup(); };
     form_.scDBGrid1->SetPopupMenu(scPopupMenu3);
+    // The right button makes the row under the pointer current (the menu
+    // that opens on its release acts on that row) and gives the grid the
+    // focus.
+    form_.scDBGrid1->OnMouseDown = [this](TObject*, TMouseButton Button, TShiftState, int X,
+                                          int Y) {
+      TDBGrid* grid = form_.scDBGrid1;
+      if (Button != mbRight) return;
+      if (grid->CanFocus() && !grid->Focused()) grid->SetFocus();
+      const TGridCoord cell = grid->MouseCoord(X, Y);
+      if (cell.Y < 1 || !form_.osivo->Active() || form_.osivo->IsEmpty()) return;
+      if (const int rows = cell.Y - grid->Row()) form_.osivo->MoveBy(rows);
+    };
   }
 
   // "tisk cen" and its menu on the right button.
@@ -430,10 +452,30 @@ void TMixtureCommands::scSideChannel1Push() {
   CenterWindow(form_.Handle());
 }
 
-// The catalogue channel changes nothing around it when it opens or closes.
-void TMixtureCommands::scSideChannel2Pop() {}
+// The catalogue channel opens beside the price panel, not over it: the
+// window grows by the channel's opened part (and so does its smallest
+// width), so that the price grid's columns and the panel's buttons keep
+// their room; closing gives it back.
+void TMixtureCommands::scSideChannel2Pop() {
+  TscSideChannel* catalogue = form_.scSideChannel2;
+  if (catalogueGrowth_ || !catalogue) return;
+  catalogueGrowth_ = std::max(catalogue->Width() - TscSideChannel::kClosedWidth, 0);
+  if (form_.Constraints().MinWidth > 0) form_.Constraints().MinWidth += catalogueGrowth_;
+  form_.SetWidth(form_.Width() + catalogueGrowth_);
+  // Grown past the screen's right edge: moved left as far as needed (the
+  // channel stays under the pointer that opened it).
+  const TRect work = GetWorkArea();
+  if (form_.Left() + form_.Width() > work.Right)
+    form_.SetLeft(std::max(work.Left, work.Right - form_.Width()));
+}
 
-void TMixtureCommands::scSideChannel2Push() {}
+void TMixtureCommands::scSideChannel2Push() {
+  if (!catalogueGrowth_) return;
+  if (form_.Constraints().MinWidth > catalogueGrowth_)
+    form_.Constraints().MinWidth -= catalogueGrowth_;
+  form_.SetWidth(form_.Width() - catalogueGrowth_);
+  catalogueGrowth_ = 0;
+}
 
 void TMixtureCommands::ShowPriceList(bool Short) {
   TPriceListReport* report = Short ? Ttiskjc : Ttisk;

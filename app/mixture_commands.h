@@ -88,5 +88,6 @@ class TMixtureCommands {
   TLabel* Label4 = nullptr;
   TscButton* openMixture_ = nullptr;
   bool mixtureOpen_ = true;
+  int catalogueGrowth_ = 0;  // what the open catalogue channel added to the window's width
   std::string filterGrade_;
 };

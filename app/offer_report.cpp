@@ -84,7 +84,9 @@ TOfferReport::TOfferReport(TComponent* AOwner, TDataSet* DataSet) : TComponent(A
   RpLabel34 = Label(this, RpBand1, "RpLabel34", 74.1, 6.6, "", 10);
   RpLabel35 = Label(this, RpBand1, "RpLabel35", 74.1, 10.8, "", 10);
   RpLabel37 = Label(this, RpBand1, "RpLabel37", 74.1, 15.1, "", 7, {fsBold});
-  RpLabel37->SetBounds(74.1, 15.1, 114.0, 6.6);
+  // The company's further lines (register, bank, web address) wrap in the
+  // label: it reaches down to the title, room for five lines.
+  RpLabel37->SetBounds(74.1, 15.1, 114.0, 17.0);
   RpLabel37->SetAutoSize(false);
   RpLabel37->SetWordWrap(true);
   RpLabel2 = Label(this, RpBand1, "RpLabel2", 5.3, 32.8, "NABÍDKA - CENOVÁ KALKULACE SMĚSI", 15,

@@ -67,6 +67,10 @@ struct Window {
   std::uint64_t thread = 0;
   std::unique_ptr<TWindowDriver> driver;  // shown top-level windows of the UI thread
   std::optional<TWindowTraits> traitsSent;
+  // A size below the smallest the window takes that the display gave it
+  // and that was given back at the smallest size; the same size given
+  // again (a window manager that insists) is taken.
+  std::optional<TSize> refusedSize;
   TRect frameExtents;             // the window manager's frame: widths left, top, right, bottom
   SCROLLINFO scroll[2];           // SB_HORZ, SB_VERT
   int scrollTrack[2] = {-1, -1};  // the thumb position while it is dragged

@@ -242,7 +242,25 @@ bool SetWindowPosFrom(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, 
   SendMessage(wnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
   w = Find(wnd);
   if (!w) return false;
+  bool giveBack = false;
   if (!(pos.flags & SWP_NOSIZE) && !fromBackend) ApplyMinMax(*w, pos.cx, pos.cy);
+  if (!(pos.flags & SWP_NOSIZE) && fromBackend && !w->maximized && !w->minimized) {
+    // A size below the smallest the window takes, set by another program
+    // past the window manager's hints: the window keeps its smallest size
+    // and tells the display, once for that size.
+    int cx = pos.cx, cy = pos.cy;
+    ApplyMinMax(*w, cx, cy);
+    cx = std::max(cx, pos.cx);
+    cy = std::max(cy, pos.cy);
+    const TSize asked{pos.cx, pos.cy};
+    if ((cx != pos.cx || cy != pos.cy) &&
+        !(w->refusedSize && w->refusedSize->cx == asked.cx && w->refusedSize->cy == asked.cy)) {
+      w->refusedSize = asked;
+      pos.cx = cx;
+      pos.cy = cy;
+      giveBack = true;
+    }
+  }
   TRect old = w->rect;
   TRect now = Bounds(pos.x, pos.y, std::max(pos.cx, 0), std::max(pos.cy, 0));
   bool moved = now.Left != old.Left || now.Top != old.Top;
@@ -276,9 +294,9 @@ bool SetWindowPosFrom(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, 
     ++Desk().geometrySerial;
     if (visible) InvalidateRect(wnd, nullptr, true);
   }
-  if (IsShownTopLevel(*w) && (moved || sized)) {
+  if (IsShownTopLevel(*w) && (moved || sized || giveBack)) {
     if (sized) w->surface->SetSize(std::max(now.Width(), 1), std::max(now.Height(), 1));
-    if (!fromBackend)
+    if (!fromBackend || giveBack)
       if (TWindowDriver* driver = DriverOf(*w)) driver->SetBounds(now);
   }
   if ((moved || sized || (pos.flags & SWP_FRAMECHANGED)) && w->visible) {

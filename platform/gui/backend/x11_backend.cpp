@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,26 @@ std::string Cp1250ToLatin1(const std::string& text) {
   return out;
 }
 
+// UTF-8 text as an X text property for the legacy window and icon names:
+// compound text (ISO 2022: Latin-1, Latin-2 and the other sets, switched
+// within the text). The conversion needs a UTF-8 locale whatever the
+// process's locale is; the process's locale is put back at once.
+bool LegacyText(Display* dpy, const std::string& utf8, XTextProperty& out) {
+  std::string saved = std::setlocale(LC_CTYPE, nullptr) ? std::setlocale(LC_CTYPE, nullptr) : "C";
+  bool switched = saved.find("UTF-8") == std::string::npos &&
+                  saved.find("utf8") == std::string::npos &&
+                  std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  char* list[] = {const_cast<char*>(utf8.c_str())};
+  int rc = XSupportsLocale()
+               ? Xutf8TextListToTextProperty(dpy, list, 1, XCompoundTextStyle, &out)
+               : XLocaleNotSupported;
+  if (switched) std::setlocale(LC_CTYPE, saved.c_str());
+  if (rc == Success) return true;
+  if (rc > 0 && out.value) XFree(out.value);  // some characters were lost
+  out = XTextProperty{};
+  return false;
+}
+
 std::string Latin1ToCp1250(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -91,6 +112,7 @@ struct TX11Backend::Impl {
   GC gc = nullptr;
   int xkbEvent = -1;
   Atom wmProtocols, wmDelete, wmState, wmChangeState, clipboard, targets, utf8, text, netWmName,
+      netWmIconName,
       transfer, netWmState, netWmMoveResize, netWmStateModal, netWmStateSkipTaskbar, netWmStateAbove, netWmStateMaxV,
       netWmStateMaxH, netWmStateHidden, netWmWindowType, netTypeNormal, netTypeDialog,
       netTypeUtility, netTypePopup, netActiveWindow, netSupported, netFrameExtents, motifHints,
@@ -125,6 +147,9 @@ struct TX11Backend::Impl {
     std::vector<unsigned> codes;
   };
   std::vector<Grab> grabs;
+  // The window of ours that has the pointer (a menu's, GrabPointer); the
+  // grab goes with the window's hiding.
+  Window grabWindow = 0;
 
   void WriteAppTitle(Window w) const;
   void WriteIcon(Window w) const;
@@ -224,6 +249,7 @@ class TX11Backend::Driver : public TWindowDriver {
 
   ~Driver() override {
     d_.keyboard->Forget(w_);
+    if (d_.grabWindow == w_) d_.grabWindow = 0;
     {
       ErrorTrap trap(d_);
       XDestroyWindow(d_.dpy, w_);
@@ -274,12 +300,14 @@ class TX11Backend::Driver : public TWindowDriver {
     minimized_ = false;
     SetHints(NormalState);
     // A map request brings an iconified window back as well.
+    mapSerial_ = NextRequest(d_.dpy);
     XMapRaised(d_.dpy, w_);
     mapped_ = true;
   }
 
   void Hide() override {
     focusPending_ = false;
+    if (d_.grabWindow == w_) d_.grabWindow = 0;
     if (!mapped_) return;
     XWithdrawWindow(d_.dpy, w_, d_.screen);
     mapped_ = false;
@@ -298,6 +326,7 @@ class TX11Backend::Driver : public TWindowDriver {
     }
     if (!mapped_) {
       SetHints(IconicState);
+      mapSerial_ = NextRequest(d_.dpy);
       XMapWindow(d_.dpy, w_);
       mapped_ = true;
       return;
@@ -345,8 +374,22 @@ class TX11Backend::Driver : public TWindowDriver {
     XChangeProperty(d_.dpy, w_, d_.netWmName, d_.utf8, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()),
                     static_cast<int>(utf8.size()));
-    std::string latin1 = Cp1250ToLatin1(title);
-    XStoreName(d_.dpy, w_, latin1.c_str());
+    XChangeProperty(d_.dpy, w_, d_.netWmIconName, d_.utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()),
+                    static_cast<int>(utf8.size()));
+    // The legacy names, which older window managers read alone: compound
+    // text carries every letter of the title (Latin-1 has no "ě" or "ž");
+    // Latin-1 only when the title cannot be converted.
+    XTextProperty legacy{};
+    if (LegacyText(d_.dpy, utf8, legacy)) {
+      XSetWMName(d_.dpy, w_, &legacy);
+      XSetWMIconName(d_.dpy, w_, &legacy);
+      XFree(legacy.value);
+    } else {
+      std::string latin1 = Cp1250ToLatin1(title);
+      XStoreName(d_.dpy, w_, latin1.c_str());
+      XSetIconName(d_.dpy, w_, latin1.c_str());
+    }
   }
 
   void SetShape(const std::optional<TRegion>& shape) override {
@@ -389,11 +432,17 @@ class TX11Backend::Driver : public TWindowDriver {
   }
 
   bool GrabPointer() override {
-    return XGrabPointer(d_.dpy, w_, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                        GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    const bool grabbed =
+        XGrabPointer(d_.dpy, w_, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    d_.grabWindow = grabbed ? w_ : 0;
+    return grabbed;
   }
 
-  void UngrabPointer() override { XUngrabPointer(d_.dpy, CurrentTime); }
+  void UngrabPointer() override {
+    XUngrabPointer(d_.dpy, CurrentTime);
+    d_.grabWindow = 0;
+  }
 
   // Through _NET_WM_MOVERESIZE where the window manager supports it: the
   // implicit grab of the press is given up so that it can take the pointer.
@@ -470,8 +519,22 @@ class TX11Backend::Driver : public TWindowDriver {
   }
 
   void NoteConfigured(const TRect& bounds) { bounds_ = bounds; }
-  void NoteUnmapped() {
+  // An unmap the display reports; `serial` is the event's. One that
+  // comes from before the window was mapped again (a hide and a show in
+  // quick succession) says nothing of the window now.
+  void NoteUnmapped(unsigned long serial) {
+    if (serial < mapSerial_) return;
     if (!minimized_) mapped_ = false;
+  }
+  // A hidden window the display shows all the same: a window manager that
+  // took the map request before the withdrawal maps the window, and may
+  // leave it mapped on the root when it lets it go. It is withdrawn again.
+  void WithdrawIfHidden() {
+    if (mapped_ || minimized_) return;
+    XWindowAttributes a;
+    ErrorTrap trap(d_);
+    if (XGetWindowAttributes(d_.dpy, w_, &a) && a.map_state != IsUnmapped)
+      XWithdrawWindow(d_.dpy, w_, d_.screen);
   }
   // Mapped again without a window manager while minimised: another
   // program restored it.
@@ -585,6 +648,7 @@ class TX11Backend::Driver : public TWindowDriver {
   TWindowTraits traits_;
   TRect bounds_;
   bool mapped_ = false;
+  unsigned long mapSerial_ = 0;  // the request that last mapped the window
   bool minimized_ = false;
   bool focusPending_ = false;  // activated before it was viewable
 };
@@ -628,6 +692,7 @@ TX11Backend::TX11Backend(const std::string& displayName) {
   d.utf8 = atom("UTF8_STRING");
   d.text = atom("TEXT");
   d.netWmName = atom("_NET_WM_NAME");
+  d.netWmIconName = atom("_NET_WM_ICON_NAME");
   d.transfer = atom("MX_SELECTION");
   d.netWmState = atom("_NET_WM_STATE");
   d.netWmMoveResize = atom("_NET_WM_MOVERESIZE");
@@ -880,13 +945,17 @@ void TX11Backend::HandleEvent(void* event) {
       break;
     }
     case ReparentNotify:
-      if (Driver* drv = d.DriverOf(e.xreparent.window)) drv->ReadFrame();
+      if (Driver* drv = d.DriverOf(e.xreparent.window)) {
+        drv->ReadFrame();
+        drv->WithdrawIfHidden();
+      }
       break;
     case UnmapNotify:
-      if (Driver* drv = d.DriverOf(e.xunmap.window)) drv->NoteUnmapped();
+      if (Driver* drv = d.DriverOf(e.xunmap.window)) drv->NoteUnmapped(e.xunmap.serial);
       break;
     case MapNotify:
       if (Driver* drv = d.DriverOf(e.xmap.window)) {
+        drv->WithdrawIfHidden();
         if (drv->NoteMappedWhileMinimized()) InputShowState(drv->Handle(), TWindowShowState::Normal);
         drv->FocusIfPending();
       }
@@ -942,6 +1011,16 @@ void TX11Backend::HandleEvent(void* event) {
     case FocusOut: {
       if (e.xfocus.mode != NotifyNormal && e.xfocus.mode != NotifyWhileGrabbed) break;
       if (e.xfocus.detail == NotifyInferior || e.xfocus.detail == NotifyPointer) break;
+      // While a menu of ours has the pointer, a window manager whose focus
+      // follows the pointer lets the focus go (to the pointer's root, or
+      // nowhere) when the pointer goes onto the menu: the keys still come
+      // to us, and the menu stays. Focus given to another window does end it.
+      if (e.type == FocusOut && d.grabWindow) {
+        Window now = None;
+        int revert = 0;
+        XGetInputFocus(d.dpy, &now, &revert);
+        if (now == PointerRoot || now == None || d.byX.count(now)) break;
+      }
       if (auto it = d.byX.find(e.xfocus.window); it != d.byX.end())
         InputActivate(it->second, e.type == FocusIn);
       break;

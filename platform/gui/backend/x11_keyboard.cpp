@@ -44,6 +44,10 @@ struct SymKey {
   int vk;
 };
 
+// The level shifts of a layout (AltGr: ISO_Level3_Shift, Mode_switch) are
+// not Alt: they choose the character a key types, as Shift does, and the
+// program never hears of them (with Alt down, a letter key would be a menu
+// key and its character would not reach an edit).
 constexpr SymKey kSymbols[] = {
     {XK_BackSpace, VK_BACK},
     {XK_Tab, VK_TAB},
@@ -58,7 +62,6 @@ constexpr SymKey kSymbols[] = {
     {XK_Alt_R, VK_MENU},
     {XK_Meta_L, VK_MENU},
     {XK_Meta_R, VK_MENU},
-    {XK_ISO_Level3_Shift, VK_MENU},
     {XK_Pause, VK_PAUSE},
     {XK_Caps_Lock, VK_CAPITAL},
     {XK_Escape, VK_ESCAPE},

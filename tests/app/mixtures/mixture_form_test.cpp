@@ -21,12 +21,16 @@
 #include "platform/gui/application.h"
 #include "platform/gui/combo_box.h"
 #include "platform/gui/custom_panel.h"
+#include "platform/gui/db_grid.h"
+#include "platform/gui/db_grid_columns.h"
+#include "platform/gui/window_system.h"
 #include "platform/gui/label.h"
 #include "platform/gui/menus.h"
 #include "platform/rtl/paths.h"
 #include "tests/app/main_form/form_support.h"
 #include "tests/db/drivers/mysql/test_server.h"
 #include "ui/skin/side_channel.h"
+#include "ui/skin/skin_panel.h"
 #include "util/helpers.h"
 
 namespace {
@@ -190,6 +194,82 @@ TEST_F(MixtureFormTest, SideChannelResizesTheWindow) {
   M().scSideChannel1Pop();
   EXPECT_EQ(form_->Width(), width);
   EXPECT_EQ(form_->scSideChannel1->Width(), 411);
+}
+
+// The catalogue channel opens beside the price panel: the window grows by
+// the channel's opened part (its smallest width too), the price grid keeps
+// its columns up to pc and the panel's buttons their room; closing gives
+// the width back.
+TEST_F(MixtureFormTest, CatalogueChannelOpensBesideThePricePanel) {
+  TscSideChannel* catalogue = form_->scSideChannel2;
+  ASSERT_TRUE(catalogue);
+  catalogue->SetVisible(true);
+  app_->ProcessMessages();
+  const int width = form_->Width(), smallest = form_->Constraints().MinWidth;
+  const int panel = form_->scPanel1->Width();
+  // Opened pinned: it would close on its own once the pointer (here
+  // nowhere near) had been outside it at a tick of its timer.
+  catalogue->SetStayOn(true);
+  app_->ProcessMessages();
+  ASSERT_TRUE(catalogue->Popped());
+  const int opened = catalogue->Width() - TscSideChannel::kClosedWidth;
+  EXPECT_GT(opened, 200);
+  EXPECT_EQ(form_->Width(), width + opened);
+  EXPECT_EQ(form_->Constraints().MinWidth, smallest + opened);
+  EXPECT_EQ(form_->scPanel1->Width(), panel);
+  auto* store = dynamic_cast<TControl*>(form_->FindComponent("scButton8"));
+  ASSERT_TRUE(store);
+  EXPECT_LE(store->Left() + store->Width(), form_->scPanel1->ClientWidth());
+  catalogue->SetStayOn(false);
+  app_->ProcessMessages();
+  EXPECT_FALSE(catalogue->Popped());
+  EXPECT_EQ(form_->Width(), width);
+  EXPECT_EQ(form_->Constraints().MinWidth, smallest);
+}
+
+// The mixture grid shows all its columns, pc the last, with room left for
+// a vertical scroll bar.
+TEST_F(MixtureFormTest, MixtureGridShowsEveryColumn) {
+  auto* grid = dynamic_cast<TDBGrid*>(form_->FindComponent("scDBGrid2"));
+  ASSERT_TRUE(grid);
+  const int columns = grid->Columns()->Count();
+  ASSERT_EQ(grid->Columns()->Items(columns - 1)->FieldName(), "pc");
+  // (The grid's client area is without its vertical scroll bar.)
+  int used = 12 + 1;  // the indicator and its line
+  for (int i = 0; i < columns; ++i) used += grid->Columns()->Items(i)->Width() + 1;
+  EXPECT_LE(used, grid->ClientWidth());
+}
+
+// Ctrl+Del in the mixture grid asks in the program's words (and its
+// dialog); "storno" keeps the row. Labels that show data (a customer's
+// name, a mixture's) take "&" as a letter.
+TEST_F(MixtureFormTest, DeleteQuestionIsCzechAndDataLabelsKeepAmpersands) {
+  const std::vector<std::string> priced = Lines(FormDemo().RunCp1250(
+      "select distinct nomenkla from _61_kvyber2 where pc > 0 order by nomenkla limit 1"));
+  ASSERT_EQ(priced.size(), 1u);
+  AddFromGrid(priced[0]);
+  ASSERT_EQ(form_->smes->RecordCount(), 1);
+  auto* grid = dynamic_cast<TDBGrid*>(form_->FindComponent("scDBGrid2"));
+  ASSERT_TRUE(grid);
+  grid->SetFocus();
+  app_->ProcessMessages();
+  const std::string seed = form_->smes->FieldByName("naz_dru")->AsString() + " " +
+                           form_->smes->FieldByName("naz_odru")->AsString();
+  answer_ = false;
+  InputKey(VK_CONTROL, true);
+  InputKey(VK_DELETE, true);
+  InputKey(VK_DELETE, false);
+  InputKey(VK_CONTROL, false);
+  for (int i = 0; i < 3; ++i) app_->ProcessMessages();
+  ASSERT_FALSE(questions_.empty());
+  EXPECT_EQ(questions_.back(), "Opravdu smazat řádek " + seed + " ze směsi?");
+  EXPECT_EQ(form_->smes->RecordCount(), 1);
+
+  for (const char* name : {"Label6", "Label7"}) {
+    auto* label = dynamic_cast<TLabel*>(form_->FindComponent(name));
+    ASSERT_TRUE(label) << name;
+    EXPECT_FALSE(label->ShowAccelChar()) << name;
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -234,19 +235,36 @@ TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
   ASSERT_EQ(WaitFor("select group_concat(procent order by id) from _71_psmes", "50,25,20"),
             "50,25,20")
       << install.Output();
-  // A seed added from the price grid through its menu: a row chosen, the
-  // menu opened at the pointer by the right button, its first item
-  // ("Vložit osivo do směsi") clicked with the window manager's focus
-  // following the pointer onto the menu. The seed takes the missing 5 %.
+  // A seed added from the price grid through its menu: the menu opened at
+  // the pointer by the right button alone (the focus is in the mixture
+  // grid), over the tenth row, which it acts on; its first item ("Vložit
+  // osivo do směsi") clicked with the window manager's focus following the
+  // pointer onto the menu. The seed takes the missing 5 %.
   const int priceX = 411 + 8 + 12 + 50, priceRowY = 82 + 19 + 9 + 9 * rowH;
-  ClickAt(priceX, priceRowY);
+  const std::string tenth = WaitFor("select nomenkla from _71_kvyber2 limit 9, 1", "");
   ClickAt(priceX, priceRowY, 3);
+  Shot("mixture_road_menu.png");
   ClickAt(priceX + 30, priceRowY + 10);
   ASSERT_EQ(WaitFor("select group_concat(procent order by id) from _71_psmes", "50,25,20,5"),
             "50,25,20,5")
       << install.Output();
   const std::string seeds = WaitFor("select group_concat(nomenkla order by id) from _71_psmes", "");
+  EXPECT_EQ(seeds.substr(seeds.rfind(',') + 1), tenth) << "the clicked row's seed";
   Shot("mixture_road_composed.png");
+  // The grid keeps the focus and the row: the menu key opens the menu
+  // there, and its last item ("Doplnit osivo") opens the catalogue channel
+  // beside the price panel: the window grows.
+  // (It closes again once the pointer has been outside it for a second.)
+  const int composed = WindowWidth();
+  X("key --delay 30 Menu Up Return");
+  int widest = composed;
+  for (int i = 0; i < 40 && widest <= composed + 200; ++i) {
+    widest = std::max(widest, WindowWidth());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_GT(widest, composed + 200) << "the catalogue channel opened by the keyboard";
+  for (int i = 0; i < 10 && WindowWidth() != composed; ++i) Settle();
+  EXPECT_EQ(WindowWidth(), composed) << "closed, the window is as it was";
 
   // "uložit složení": the name typed into the prompt, Enter saves.
   ClickAt(8 + 38, 556 + 12);

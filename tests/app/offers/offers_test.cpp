@@ -333,6 +333,49 @@ TEST_F(OfferTest, TwoMixtureOfferPagesLookAsThePreviewShowsThem) {
   EXPECT_EQ(form->RpPreview1->Printer(), pages) << "the preview shows the offer again";
 }
 
+// The letterhead's further lines, long enough to wrap to three lines in
+// their label (the register entry, then the bank and the web address):
+// all three are on the page, the last one whole, above the title.
+TEST_F(OfferTest, LetterheadShowsEveryLineOfTheCompanysText) {
+  std::ofstream(service_.Path() + "vtervan.ini")
+      << "[TServisni]\nScEdit2_text=Osiva Vysočina s.r.o.\n"
+         "[Tservisni.scMemo1_Lines]\nCount=2\n"
+         "Item0=Zapsáno v obchodním rejstříku vedeném Krajským soudem v Hradci Králové, "
+         "oddíl C, vložka 4711.\n"
+         "Item1=Bankovní spojení: Komerční banka, č. ú. 123456789/0100, "
+         "www.osiva-vysocina.example\n";
+  Offer(kMeadow, "1234.5", "2.5");
+  TOfferReport* r = Report();
+  r->BandRep1->Prepare();
+  TRpPrinter* pages = r->BandRep1->Printer();
+  ASSERT_GE(pages->PageCount(), 1);
+  // 10 pixels a millimetre; the page's margin is 10 mm. The label's text
+  // starts 15.1 mm down the letterhead; the title starts at 32.8 mm.
+  const TBitmap page = TRpPrinter::RenderPage(*pages->Pages(1), 254);
+  auto inkInRows = [&](int from, int to) {
+    std::vector<int> rows;
+    for (int y = from; y < to; ++y)
+      for (int x = 841; x < 1980; ++x) {
+        const TColor c = page.GetPixel(x, y);
+        if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) {
+          rows.push_back(y);
+          break;
+        }
+      }
+    return rows;
+  };
+  // (Rows above the title's accents, which reach up to about 42 mm.)
+  const std::vector<int> rows = inkInRows(251, 415);
+  ASSERT_FALSE(rows.empty());
+  // Two lines of 7 points take about 6 mm: the third one's ink is below
+  // them, and it ends whole, blank rows under it.
+  EXPECT_GT(rows.back(), 251 + 70) << "rows " << rows.front() << ".." << rows.back();
+  EXPECT_LT(rows.back(), 405);
+  EXPECT_TRUE(inkInRows(rows.back() + 1, rows.back() + 8).empty());
+  TRpPrinter::RenderPage(*pages->Pages(1), 100).SaveToFile(ArtifactDir() +
+                                                           "offer_letterhead_page1.png");
+}
+
 // "do složky": a PDF that qpdf accepts, a question before an existing file
 // is replaced, and a folder that cannot be written says so in Czech with
 // no success.

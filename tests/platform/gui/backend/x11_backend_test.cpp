@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "platform/gui/canvas.h"
+#include "platform/gui/custom_edit.h"
+#include "platform/rtl/code_page.h"
 #include "platform/gui/headless_backend.h"
+#include "platform/gui/menus.h"
 #include "platform/gui/win_control.h"
 #include "platform/rtl/paths.h"
 #include "tests/platform/gui/backend/x11_events.h"
@@ -353,6 +356,253 @@ TEST(X11Desktop, UnderAWindowManagerWindowsStayPutMinimizeRestoreAndClose) {
     // Gone only once the window manager has taken it in: a window destroyed
     // while the manager is still mapping it can leave the manager waiting.
     EXPECT_TRUE(SettleUntil(x11, [&] { return !other.ParentIsRoot(xw); }));
+  }
+  Drain();
+  SetScreenBackend(std::make_unique<THeadlessBackend>());
+}
+
+// Runs a shell command on the display with a window manager while the loop
+// serves the display; its output.
+std::string OnWmDisplay(TX11Backend& x11, const std::string& command) {
+  return RunWhilePumping("DISPLAY=" + std::string(WmDisplay()) + " timeout 20 " + command, x11);
+}
+
+// The Czech layout, as a Czech salesperson's desktop has it: the keys of
+// the third level (AltGr, the ISO_Level3_Shift of the layout) type "@" and
+// "\" into an edit as the layout makes them, beside plain and shifted keys
+// and a dead key; AltGr is no Alt for the program (no menu key, no
+// WM_SYSCHAR). The layout the display had comes back afterwards.
+TEST(X11Desktop, EveryLevelOfTheCzechLayoutReachesAnEdit) {
+  if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
+  if (std::system("command -v setxkbmap >/dev/null && command -v xdotool >/dev/null") != 0)
+    GTEST_SKIP() << "no setxkbmap or xdotool";
+  TOtherClient other(WmDisplay());
+  ASSERT_TRUE(other.Open());
+  SetScreenBackend(std::make_unique<TX11Backend>(WmDisplay()));
+  auto& x11 = dynamic_cast<TX11Backend&>(GetScreenBackend());
+  const std::string before = OnWmDisplay(x11, "setxkbmap -query");
+  auto field = [&](const std::string& name) {
+    std::size_t at = before.find(name + ":");
+    if (at == std::string::npos) return std::string();
+    std::size_t from = before.find_first_not_of(' ', at + name.size() + 1);
+    return before.substr(from, before.find('\n', from) - from);
+  };
+  std::string restore = "setxkbmap -layout " + (field("layout").empty() ? "us" : field("layout"));
+  if (!field("variant").empty()) restore += " -variant " + field("variant");
+  OnWmDisplay(x11, "setxkbmap -layout cz");
+  {
+    std::unique_ptr<TForm> form(MakeLayoutForm());
+    form->SetBounds(100, 120, 240, 160);
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 10, 200, 24);
+    std::vector<UINT> sys;
+    TWndMethod inherited = edit->WindowProc;
+    edit->WindowProc = [&](TMessage& m) {
+      if (m.Msg == WM_SYSKEYDOWN || m.Msg == WM_SYSCHAR) sys.push_back(m.Msg);
+      inherited(m);
+    };
+    form->Show();
+    const unsigned long xw = x11.NativeWindow(form->Handle());
+    ASSERT_TRUE(SettleUntil(x11, [&] { return other.Viewable(xw); }));
+    other.Focus(xw);
+    ASSERT_TRUE(SettleUntil(x11, [&] { return GetActiveWindow() == form->Handle(); }));
+    edit->SetFocus();
+    Settle(x11);
+    // Real key presses (XTest): the server's own modifier state goes with
+    // them. "v", AltGr+V, AltGr+Q, "z" (the key of "y" on a US keyboard),
+    // Shift+2 (the digit), the dead caron then "e".
+    OnWmDisplay(x11,
+                "xdotool key --delay 20 v keydown ISO_Level3_Shift key --delay 20 v q keyup "
+                "ISO_Level3_Shift key --delay 20 z shift+2 dead_caron e");
+    EXPECT_TRUE(SettleUntil(x11, [&] { return edit->GetText().size() >= 6; }));
+    Settle(x11);
+    EXPECT_EQ(edit->GetText(), "v@\\z2\xEC") << "cp1250";
+    EXPECT_TRUE(sys.empty()) << "AltGr is no Alt";
+    edit->WindowProc = inherited;
+  }
+  OnWmDisplay(x11, restore);
+  Drain();
+  SetScreenBackend(std::make_unique<THeadlessBackend>());
+}
+
+// The title and the icon name as a window manager that reads only the
+// legacy names (twm) has them: compound text carrying "ě" and "ž", beside
+// the UTF-8 names.
+TEST(X11Desktop, LegacyWindowNamesCarryEveryCzechLetter) {
+  if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
+  TOtherClient other(WmDisplay());
+  ASSERT_TRUE(other.Open());
+  SetScreenBackend(std::make_unique<TX11Backend>(WmDisplay()));
+  auto& x11 = dynamic_cast<TX11Backend&>(GetScreenBackend());
+  {
+    std::unique_ptr<TForm> form(MakeLayoutForm());
+    form->SetBounds(100, 120, 240, 160);
+    // (The test's literals are cp1250, as the program's text.)
+    const std::string title = "Mixolvar - výběr, složka \"Ž\" (ů, ř, ť, ď, ň, é)";
+    form->SetCaption(title);
+    form->Show();
+    const unsigned long xw = x11.NativeWindow(form->Handle());
+    ASSERT_TRUE(SettleUntil(x11, [&] { return other.Viewable(xw); }));
+    using Text = std::pair<std::string, std::string>;
+    const Text expected{"COMPOUND_TEXT", Cp1250ToUtf8(title)};
+    EXPECT_EQ(other.LegacyText(xw, "WM_NAME"), std::optional<Text>(expected));
+    EXPECT_EQ(other.LegacyText(xw, "WM_ICON_NAME"), std::optional<Text>(expected));
+    // Changed while shown; a plain title too.
+    form->SetCaption("Tervan05 - mixolvar");
+    Settle(x11);
+    EXPECT_EQ(other.LegacyText(xw, "WM_NAME"),
+              std::optional<Text>(Text{"COMPOUND_TEXT", "Tervan05 - mixolvar"}));
+    const std::string net = OnWmDisplay(x11, "xprop -id " + std::to_string(xw) + " _NET_WM_NAME");
+    EXPECT_EQ(net, "_NET_WM_NAME(UTF8_STRING) = \"Tervan05 - mixolvar\"\n");
+  }
+  Drain();
+  SetScreenBackend(std::make_unique<THeadlessBackend>());
+}
+
+// A window hidden soon after it was shown (a busy window over a short
+// piece of work) goes from the screen whatever the window manager made of
+// the map meanwhile: hidden before the manager took the map request, or
+// shown again before the unmap of its last hiding was read.
+TEST(X11Desktop, AWindowHiddenRightAfterItsShowGoesFromTheScreen) {
+  if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
+  TOtherClient other(WmDisplay());
+  ASSERT_TRUE(other.Open());
+  SetScreenBackend(std::make_unique<TX11Backend>(WmDisplay()));
+  auto& x11 = dynamic_cast<TX11Backend&>(GetScreenBackend());
+  {
+    std::unique_ptr<TForm> form(MakeLayoutForm());
+    form->SetBorderStyle(bsNone);
+    form->SetFormStyle(fsStayOnTop);
+    form->SetBounds(300, 300, 200, 60);
+    const unsigned long xw = [&] {
+      form->Show();
+      Settle(x11);
+      return x11.NativeWindow(form->Handle());
+    }();
+    ASSERT_TRUE(SettleUntil(x11, [&] { return other.Viewable(xw); }));
+    struct Case {
+      const char* what;
+      std::string steps;  // s: show, h: hide, f: flush to the display, e: read its events
+    };
+    const Case cases[] = {
+        {"hidden before the manager mapped it", "h e s f h f e"},
+        {"shown again before the unmap was read", "h f s f e h f e"},
+        {"shown and hidden twice in a row", "h e s h s h f e"},
+        {"the manager's map read between", "h e s f e e h f e"},
+    };
+    for (const Case& c : cases) {
+      for (char step : c.steps) {
+        if (step == 's') form->Show();
+        if (step == 'h') form->Hide();
+        if (step == 'f') {
+          FlushWindows();
+          x11.Flush();
+        }
+        if (step == 'e') Settle(x11);
+      }
+      // The window manager answers at its own pace: the window is looked
+      // at for a while, not once.
+      bool gone = SettleUntil(x11, [&] { return !other.Viewable(xw); });
+      for (int i = 0; i < 15 && gone; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Settle(x11);
+        gone = !other.Viewable(xw);
+      }
+      EXPECT_TRUE(gone) << c.what;
+      // Shown again, it is there.
+      form->Show();
+      EXPECT_TRUE(SettleUntil(x11, [&] { return other.Viewable(xw); })) << c.what;
+    }
+    form->Hide();
+    EXPECT_TRUE(SettleUntil(x11, [&] { return !other.Viewable(xw); }));
+  }
+  Drain();
+  SetScreenBackend(std::make_unique<THeadlessBackend>());
+}
+
+// The smallest size of a resizable window reaches the window manager
+// (WM_NORMAL_HINTS); a smaller size set by another program past the
+// manager (xdotool) is given back at the smallest size: no control is cut
+// off.
+TEST(X11Desktop, AWindowKeepsItsSmallestSize) {
+  if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
+  if (std::system("command -v xdotool >/dev/null && command -v xprop >/dev/null") != 0)
+    GTEST_SKIP() << "no xdotool or xprop";
+  TOtherClient other(WmDisplay());
+  ASSERT_TRUE(other.Open());
+  SetScreenBackend(std::make_unique<TX11Backend>(WmDisplay()));
+  auto& x11 = dynamic_cast<TX11Backend&>(GetScreenBackend());
+  {
+    std::unique_ptr<TForm> form(MakeLayoutForm());
+    form->SetBounds(100, 120, 360, 260);
+    form->Constraints().MinWidth = 320;
+    form->Constraints().MinHeight = 220;
+    form->Show();
+    const unsigned long xw = x11.NativeWindow(form->Handle());
+    ASSERT_TRUE(SettleUntil(x11, [&] { return other.Viewable(xw); }));
+    const std::string id = std::to_string(xw);
+    EXPECT_NE(OnWmDisplay(x11, "xprop -id " + id + " WM_NORMAL_HINTS")
+                  .find("program specified minimum size: 320 by 220"),
+              std::string::npos);
+    OnWmDisplay(x11, "xdotool windowsize " + id + " 200 150");
+    EXPECT_TRUE(SettleUntil(x11, [&] { return other.Size(xw) == std::make_pair(320, 220); }))
+        << other.Size(xw).first << " x " << other.Size(xw).second;
+    EXPECT_EQ(form->Width(), 320);
+    EXPECT_EQ(form->Height(), 220);
+    // Larger sizes are taken as they come.
+    OnWmDisplay(x11, "xdotool windowsize " + id + " 500 300");
+    EXPECT_TRUE(SettleUntil(x11, [&] { return form->Width() == 500 && form->Height() == 300; }));
+    EXPECT_EQ(other.Size(xw), std::make_pair(500, 300));
+  }
+  Drain();
+  SetScreenBackend(std::make_unique<THeadlessBackend>());
+}
+
+// A menu opened over a window stays open when the window manager lets the
+// focus follow the pointer onto it (the focus goes to the pointer's root),
+// and its item is chosen with a click; a press outside it ends it.
+TEST(X11Desktop, AMenuStaysOpenWhenTheFocusFollowsThePointerOntoIt) {
+  if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
+  if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "no xdotool";
+  TOtherClient other(WmDisplay());
+  ASSERT_TRUE(other.Open());
+  SetScreenBackend(std::make_unique<TX11Backend>(WmDisplay()));
+  auto& x11 = dynamic_cast<TX11Backend&>(GetScreenBackend());
+  {
+    std::unique_ptr<TForm> form(MakeLayoutForm());
+    form->SetBounds(100, 120, 300, 200);
+    form->Show();
+    const unsigned long xw = x11.NativeWindow(form->Handle());
+    ASSERT_TRUE(SettleUntil(x11, [&] { return other.Viewable(xw); }));
+    other.Focus(xw);
+    ASSERT_TRUE(SettleUntil(x11, [&] { return GetActiveWindow() == form->Handle(); }));
+    auto* menu = new TPopupMenu(form.get());
+    std::vector<std::string> chosen;
+    for (const char* caption : {"Vložit osivo do směsi", "Doplnit osivo"}) {
+      auto* item = new TMenuItem(form.get());
+      item->SetCaption(caption);
+      item->OnClick = [&chosen, caption](TObject*) { chosen.push_back(caption); };
+      menu->Items()->Add(item);
+    }
+    // While the menu is open: the focus dropped to the pointer's root,
+    // the pointer onto the second item, a click there (real input).
+    const std::string xdo = "DISPLAY=" + std::string(WmDisplay()) + " timeout 20 xdotool ";
+    std::thread user([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      TOtherClient wm(WmDisplay());
+      if (wm.Open()) wm.FocusPointerRoot();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      [[maybe_unused]] int rc =
+          std::system((xdo + "mousemove 160 190 sleep 0.3 mousemove 175 193 sleep 0.3 click 1 "
+                             "sleep 1.5 key Escape")  // (a menu still open goes)
+                          .c_str());
+    });
+    OnWmDisplay(x11, "xdotool mousemove 150 160");
+    menu->Popup(150, 160);
+    user.join();
+    EXPECT_EQ(chosen, std::vector<std::string>{"Doplnit osivo"});
+    EXPECT_EQ(x11.ErrorCount(), 0);
   }
   Drain();
   SetScreenBackend(std::make_unique<THeadlessBackend>());

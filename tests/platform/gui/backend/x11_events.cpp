@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstring>
 #include <thread>
 
@@ -201,6 +202,37 @@ std::optional<unsigned long> TOtherClient::MotifDecorations(unsigned long window
   return decorations;
 }
 
+std::pair<int, int> TOtherClient::Size(unsigned long window) {
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(DPY, window, &a)) return {0, 0};
+  return {a.width, a.height};
+}
+
+std::optional<std::pair<std::string, std::string>> TOtherClient::LegacyText(
+    unsigned long window, const std::string& property) {
+  XTextProperty prop{};
+  if (!XGetTextProperty(DPY, window, &prop, XInternAtom(DPY, property.c_str(), False)) ||
+      !prop.value)
+    return std::nullopt;
+  std::pair<std::string, std::string> out;
+  if (char* name = XGetAtomName(DPY, prop.encoding)) {
+    out.first = name;
+    XFree(name);
+  }
+  // Decoded as a UTF-8 program does, whatever this process's locale is.
+  std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  char** list = nullptr;
+  int count = 0;
+  if (Xutf8TextPropertyToTextList(DPY, &prop, &list, &count) >= Success && list) {
+    for (int i = 0; i < count; ++i) out.second += list[i];
+    XFreeStringList(list);
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+  XFree(prop.value);
+  return out;
+}
+
 void TOtherClient::Iconify(unsigned long window) {
   XIconifyWindow(DPY, window, DefaultScreen(DPY));
   XSync(DPY, False);
@@ -208,6 +240,11 @@ void TOtherClient::Iconify(unsigned long window) {
 
 void TOtherClient::Focus(unsigned long window) {
   XSetInputFocus(DPY, window, RevertToParent, CurrentTime);
+  XSync(DPY, False);
+}
+
+void TOtherClient::FocusPointerRoot() {
+  XSetInputFocus(DPY, PointerRoot, RevertToPointerRoot, CurrentTime);
   XSync(DPY, False);
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/backend/x11_backend.h"
@@ -48,15 +49,25 @@ class TOtherClient {
   // iconic, nullopt withdrawn), whether it is viewable, whether it is an
   // unmanaged (override-redirect) window and whether its parent is the root.
   TPoint Position(unsigned long window);
+  // The window's own size (without a frame), width and height.
+  std::pair<int, int> Size(unsigned long window);
   std::optional<long> WmState(unsigned long window);
   bool Viewable(unsigned long window);
   bool OverrideRedirect(unsigned long window);
   bool ParentIsRoot(unsigned long window);
   // The decorations word of the window's Motif hints (nullopt: none set).
   std::optional<unsigned long> MotifDecorations(unsigned long window);
+  // A text property of the window as an older window manager reads it
+  // ("WM_NAME", "WM_ICON_NAME"): the name of its type ("COMPOUND_TEXT",
+  // "STRING") and its text decoded to UTF-8; nullopt when not set.
+  std::optional<std::pair<std::string, std::string>> LegacyText(unsigned long window,
+                                                               const std::string& property);
   // As a user would through the window manager.
   void Iconify(unsigned long window);
   void Focus(unsigned long window);
+  // The focus given to whichever window the pointer is in, as a window
+  // manager whose focus follows the pointer does when it leaves a frame.
+  void FocusPointerRoot();
   // The window that has the keyboard focus (0 when none).
   unsigned long FocusedWindow();
   void Sync();
