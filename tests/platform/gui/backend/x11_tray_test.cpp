@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -129,8 +130,9 @@ TEST_F(X11Tray, IconWaitsForAHostIsDrawnThereAndFollowsTheHostsComings) {
            shown.GetPixel(0, 20) == body;
   };
   EXPECT_TRUE(PumpFor([&] { return pixelsShown(clRed); }));
+  std::filesystem::create_directories("artifacts");
   x11_->CaptureScreen(Bounds(place.Left - 8, place.Top - 8, 8 * 32, 40))
-      .SaveToFile("tray_icon.png");
+      .SaveToFile("artifacts/tray_icon.png");
   EXPECT_TRUE(Shell_NotifyIcon(NIM_MODIFY, TrayData(owner_.wnd, NIF_ICON, "", &blue)));
   EXPECT_TRUE(PumpFor([&] { return pixelsShown(clBlue); }));
 
