@@ -199,6 +199,17 @@ TEST_F(FormReader, ReadsIntoAnExistingFormAndReusesComponentsMadeInCode) {
   EXPECT_EQ(made->Tag(), 7);
   EXPECT_EQ(made->Parent(), form);
   EXPECT_EQ(std::count(LoadedLog().begin(), LoadedLog().end(), "Bottom"), 1) << "Loaded runs once";
+
+  // A component described twice (the second time inside another) is the
+  // same one, loaded once.
+  LoadedLog().clear();
+  auto* second = new TLoadLogForm(nullptr);
+  std::unique_ptr<TForm> secondOwner(second);
+  ReadFormDescription(second,
+                      "F : TLoadLogForm { P : TLoadLogPanel { } "
+                      "Q : TLoadLogPanel { P : TLoadLogPanel { } } }");
+  EXPECT_EQ(second->ComponentCount(), 2);
+  EXPECT_EQ(std::count(LoadedLog().begin(), LoadedLog().end(), "P"), 1) << "Loaded runs once";
 }
 
 TEST_F(FormReader, ComponentsInsideOtherComponentsGoToTheirHandler) {
