@@ -286,13 +286,24 @@ class Reader {
     if (loadedOnce_.insert(child).second) loaded_.push_back(child);
     auto* control = dynamic_cast<TControl*>(child);
     auto* parent = dynamic_cast<TWinControl*>(container);
-    if (control && parent) control->SetParent(parent);
+    if (control && parent) {
+      // A control reused by name cannot go inside itself or a control
+      // inside it: the parents would run in a circle.
+      for (TControl* p = parent; p; p = p->Parent())
+        if (p == control)
+          Lexer::Fail(name.line, "Control " + name.text + " cannot be placed inside itself");
+      control->SetParent(parent);
+    }
     // A menu item inside a menu or an item is one of its items.
     if (auto* item = dynamic_cast<TMenuItem*>(child)) {
       TMenuItem* holder = nullptr;
       if (auto* menu = dynamic_cast<TMenu*>(container)) holder = menu->Items();
       if (auto* parentItem = dynamic_cast<TMenuItem*>(container)) holder = parentItem;
-      if (holder && item->Parent() != holder) holder->Add(item);
+      try {
+        if (holder && item->Parent() != holder) holder->Add(item);
+      } catch (const Exception& e) {
+        Lexer::Fail(name.line, e.Message());
+      }
     } else if (!(control && parent)) {
       Offer(container, child, cls.line);
     }

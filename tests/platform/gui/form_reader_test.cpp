@@ -288,6 +288,13 @@ TEST_F(FormReader, ReportsErrorsWithTheirLine) {
       {"F : TLoadLogForm { M : TMainMenu { A : TMenuItem { } B : TMenuItem { A : TMenuItem { } } "
        "Oops } }",
        "Line 1: Expected \"=\""},
+      // A control or an item reused inside itself or one inside it.
+      {"F : TLoadLogForm {\n  P : TLoadLogPanel {\n    Q : TLoadLogPanel {\n"
+       "      P : TLoadLogPanel { }\n    }\n  }\n}",
+       "Line 4: Control P cannot be placed inside itself"},
+      {"F : TLoadLogForm {\n  M : TMainMenu {\n    A : TMenuItem { B : TMenuItem {\n"
+       "      A : TMenuItem { } } }\n  }\n}",
+       "Line 4: A menu item cannot hold its own parent"},
       // Two menus that each hold an item of one name: the item moves from
       // the first menu to the second, which would free it along with itself.
       {"F : TLoadLogForm {\n  M : TMainMenu { A : TMenuItem { } }\n"
