@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                            tzoDecodeQuoted | tzoSkipEndToken);
 
   try {
-    std::unique_ptr<TStringList> tokens = dialect.analyser->TokenizeSql(dialect.tokenizer, sql, true);
+    std::unique_ptr<TStringList> tokens =
+        dialect.analyser->TokenizeSql(dialect.tokenizer, sql, true);
     std::unique_ptr<TObjectList> sections = dialect.analyser->SplitIntoSections(tokens.get());
     dialect.analyser->JoinTokens(tokens.get());
     dialect.analyser->JoinSections(sections.get());

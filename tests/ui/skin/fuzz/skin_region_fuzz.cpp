@@ -63,13 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t word = in.Word(4);
     std::memcpy(&row, &word, sizeof row);
   }
-  const int height = static_cast<int>(in.Word(2) % 4096), width = static_cast<int>(in.Word(2) % 4096);
+  const int height = static_cast<int>(in.Word(2) % 4096),
+            width = static_cast<int>(in.Word(2) % 4096);
   TBitmap title(1, 1, pf24bit), bottom(1, 1, pf24bit);
   ReadPicture(in, title);
   if (flags & 4) ReadPicture(in, bottom);
-  const TRegion region = SkinRegionFromBitmaps(&title, flags & 4 ? &bottom : &title, flags & 1,
-                                               flags & 2, rows[0], rows[1], rows[2], rows[3],
-                                               kKey, height, width);
+  const TRegion region =
+      SkinRegionFromBitmaps(&title, flags & 4 ? &bottom : &title, flags & 1, flags & 2, rows[0],
+                            rows[1], rows[2], rows[3], kKey, height, width);
   // The picture parts keep to the pictures' rows: above the window by at
   // most a bottom picture's height when the window is shorter than it.
   const int reach = 64;
