@@ -144,6 +144,33 @@ TDbToken TDbSybaseCommentState::NextToken(TStream& stream, char firstChar,
   return SymbolToken(stream, firstChar, tokenizer, std::string(1, firstChar));
 }
 
+TDbToken TDbSybaseNestedCommentState::NextToken(TStream& stream, char firstChar,
+                                                TDbTokenizer* tokenizer) {
+  char c;
+  if (firstChar == '/' && ReadChar(stream, c)) {
+    if (c == '*') {
+      std::string text = "/*";
+      std::size_t depth = 1;
+      char last = 0;  // the previous character, unless it opened or closed a comment
+      while (depth > 0 && ReadChar(stream, c)) {
+        text += c;
+        if (last == '/' && c == '*') {
+          ++depth;
+          last = 0;
+        } else if (last == '*' && c == '/') {
+          --depth;
+          last = 0;
+        } else {
+          last = c;
+        }
+      }
+      return {text, tkComment};
+    }
+    MoveBack(stream, 1);
+  }
+  return TDbSybaseCommentState::NextToken(stream, firstChar, tokenizer);
+}
+
 TDbSybaseSymbolState::TDbSybaseSymbolState() {
   for (const char* symbol : {"<=", ">=", "<>", "!<", "!>", "!="}) AddSymbol(symbol);
 }
@@ -163,7 +190,7 @@ TDbSybaseTokenizer::TDbSybaseTokenizer() {
   SetNumberState(std::make_unique<TDbSybaseNumberState>());
   SetQuoteState(std::make_unique<TDbSybaseQuoteState>());
   SetWordState(std::make_unique<TDbSybaseWordState>());
-  SetCommentState(std::make_unique<TDbSybaseCommentState>());
+  SetCommentState(std::make_unique<TDbSybaseNestedCommentState>());
 
   SetCharacterState(0, 255, GetSymbolState());
   SetCharacterState(0, 32, GetWhitespaceState());

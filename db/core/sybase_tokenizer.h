@@ -47,6 +47,15 @@ class TDbSybaseCommentState : public TDbCppCommentState {
   TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
 };
 
+// The dialect's own comments: as above, but block comments nest, so that a
+// "/*" inside a comment opens one that needs its own "*/"
+// ("/* a /* b */ c */" is one comment). The dialects that take the comment
+// state above keep block comments that end at their first "*/".
+class TDbSybaseNestedCommentState : public TDbSybaseCommentState {
+ public:
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
+};
+
 // "<=", ">=", "<>", "!<", "!>" and "!="; every other character is a symbol
 // of its own.
 class TDbSybaseSymbolState : public TDbSymbolState {

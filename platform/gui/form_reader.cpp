@@ -170,23 +170,35 @@ class Reader {
       if (!SameText(root_->Name(), name.text)) root_->SetName(name.text);
       root_->BeginLoading();
       loaded_.push_back(root_);
+      loadedOnce_.insert(root_);
+      orderedOnce_.insert(root_);
       ReadBody(root_);
       if (cur_.kind != tkEnd) Lexer::Fail(cur_.line, "Text after the end of the description");
       ResolveFixups();
     } catch (...) {
-      // What was made here goes. A parent (a control, a menu item) frees
-      // what it holds, and a component reused by name may have been moved
-      // under one made later (or under one made before it), so whatever sits
-      // in a parent made here is first taken out, then everything made is
-      // freed on its own, the last made first. What existed is left loaded.
+      // What was made here goes, each made component freed on its own, the
+      // last made first. A menu item's parent frees the items it holds (the
+      // top item of a menu goes with the menu), a container frees what its
+      // handler adopted, and a component reused by name may have been moved
+      // under one made later, under one made before it, or from one menu
+      // into another. So first every made component is taken out of
+      // whatever holds it, and every existing one out of a holder that is
+      // about to be freed; then nothing is freed by anyone but this loop.
+      // What existed is left loaded.
       const std::set<TObject*> made(created_.begin(), created_.end());
       for (auto it = adopted_.rbegin(); it != adopted_.rend(); ++it)
         if ((made.count(it->container) || made.count(it->child)) && it->handler.Release)
           it->handler.Release(it->container, it->child);
       for (TComponent* c : loaded_) {
-        if (auto* item = dynamic_cast<TMenuItem*>(c); item && made.count(item->Parent()))
-          item->Parent()->Remove(item);
-        if (auto* control = dynamic_cast<TControl*>(c); control && made.count(control->Parent()))
+        const bool goes = made.count(c) != 0;
+        if (auto* item = dynamic_cast<TMenuItem*>(c); item && item->Parent()) {
+          TMenuItem* holder = item->Parent();
+          TObject* freer = holder;
+          if (!holder->Parent() && holder->GetParentMenu()) freer = holder->GetParentMenu();
+          if (goes || made.count(freer)) holder->Remove(item);
+        }
+        if (auto* control = dynamic_cast<TControl*>(c);
+            control && control->Parent() && (goes || made.count(control->Parent())))
           control->SetParent(nullptr);
       }
       for (auto it = created_.rbegin(); it != created_.rend(); ++it) delete *it;
@@ -270,23 +282,35 @@ class Reader {
       }
     }
     child->BeginLoading();
-    loaded_.push_back(child);
+    // A component described twice (reused by name) is loaded once.
+    if (loadedOnce_.insert(child).second) loaded_.push_back(child);
     auto* control = dynamic_cast<TControl*>(child);
     auto* parent = dynamic_cast<TWinControl*>(container);
-    if (control && parent) control->SetParent(parent);
+    if (control && parent) {
+      // A control reused by name cannot go inside itself or a control
+      // inside it: the parents would run in a circle.
+      for (TControl* p = parent; p; p = p->Parent())
+        if (p == control)
+          Lexer::Fail(name.line, "Control " + name.text + " cannot be placed inside itself");
+      control->SetParent(parent);
+    }
     // A menu item inside a menu or an item is one of its items.
     if (auto* item = dynamic_cast<TMenuItem*>(child)) {
       TMenuItem* holder = nullptr;
       if (auto* menu = dynamic_cast<TMenu*>(container)) holder = menu->Items();
       if (auto* parentItem = dynamic_cast<TMenuItem*>(container)) holder = parentItem;
-      if (holder && item->Parent() != holder) holder->Add(item);
+      try {
+        if (holder && item->Parent() != holder) holder->Add(item);
+      } catch (const Exception& e) {
+        Lexer::Fail(name.line, e.Message());
+      }
     } else if (!(control && parent)) {
       Offer(container, child, cls.line);
     }
     Enter(name.line);
     ReadBody(child);
     --depth_;
-    order_.push_back(child);  // after everything inside it
+    if (orderedOnce_.insert(child).second) order_.push_back(child);  // after everything inside it
   }
 
   void Offer(TComponent* container, TComponent* child, int line) {
@@ -414,6 +438,7 @@ class Reader {
   std::vector<TComponent*> created_;
   std::vector<TComponent*> loaded_;
   std::vector<TComponent*> order_;
+  std::set<TComponent*> loadedOnce_, orderedOnce_;
   std::vector<Fixup> fixups_;
   std::vector<Adoption> adopted_;
   int depth_ = 0;

@@ -1,6 +1,7 @@
 #include "ui/skin/skin_form.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/gui/application.h"
 #include "platform/gui/canvas.h"
@@ -125,9 +126,14 @@ TRegion SkinRegionFromBitmaps(const TBitmap* Title, const TBitmap* Bottom, bool 
   TRegion region;
   int th = 0, bh = 0;
   auto part = [&](const TBitmap& picture, int firstRow, int lastRow, int dy) {
+    // The rows come from the skin file as any number: the range is kept to
+    // the picture's rows (outside them there is nothing to scan, and the
+    // rows before the range join whole only as far as the picture goes).
     const int height = picture.GetHeight();
-    const int first = firstRow == -1 ? 0 : firstRow;
-    const int end = first >= lastRow ? height : lastRow + 1;
+    const std::int64_t from = firstRow == -1 ? 0 : firstRow;
+    const std::int64_t to = from >= lastRow ? height : std::int64_t{lastRow} + 1;
+    const int first = static_cast<int>(std::clamp<std::int64_t>(from, 0, height));
+    const int end = static_cast<int>(std::clamp<std::int64_t>(to, first, height));
     if (first >= 1) region = region.Combined(CreateRectRgn(0, dy, W, dy + first), RGN_OR);
     AddOpaqueRuns(region, picture, first, end, dy, Transparent);
     if (end < height) region = region.Combined(CreateRectRgn(0, dy + end, W, dy + height), RGN_OR);

@@ -24,8 +24,7 @@ void TDbOracle9iPlainDriver::Initialize() {
   TDbOracleNativeLibraryLoader& loader = OracleLibraryLoader();
   if (loader.Loaded() && clientInitialised) return;
   loader.LoadIfNeeded();
-  MX_OCI(OCIInitialize, ub4, void*, void*, void*, void*)
-  (OCI_THREADED, nullptr, nullptr, nullptr, nullptr);
+  OCIInitialize(OCI_THREADED, nullptr, nullptr, nullptr, nullptr);
   clientInitialised = true;
 }
 
@@ -216,4 +215,250 @@ sword TDbOracle9iPlainDriver::OCILobCreateTemporary(POCIHandle service, POCIHand
 sword TDbOracle9iPlainDriver::OCILobFreeTemporary(POCIHandle service, POCIHandle error,
                                                   POCIHandle locator) {
   return MX_OCI(OCILobFreeTemporary, void*, void*, void*)(service, error, locator);
+}
+
+// The entry points the driver itself does not call, forwarded alike.
+
+sword TDbOracle9iPlainDriver::OCIInitialize(ub4 mode, void* context, void* allocate,
+                                            void* reallocate, void* release) {
+  return MX_OCI(OCIInitialize, ub4, void*, void*, void*, void*)(mode, context, allocate, reallocate,
+                                                                release);
+}
+
+sword TDbOracle9iPlainDriver::OCIEnvCreate(POCIHandle* env, ub4 mode, void* context, void* allocate,
+                                           void* reallocate, void* release, size_t extra,
+                                           void** userMemory) {
+  return MX_OCI(OCIEnvCreate, void**, ub4, void*, void*, void*, void*, size_t, void**)(
+      env, mode, context, allocate, reallocate, release, extra, userMemory);
+}
+
+sword TDbOracle9iPlainDriver::OCIDefineArrayOfStruct(POCIHandle define, POCIHandle error,
+                                                     ub4 valueSkip, ub4 indicatorSkip,
+                                                     ub4 lengthSkip, ub4 returnCodeSkip) {
+  return MX_OCI(OCIDefineArrayOfStruct, void*, void*, ub4, ub4, ub4, ub4)(
+      define, error, valueSkip, indicatorSkip, lengthSkip, returnCodeSkip);
+}
+
+sword TDbOracle9iPlainDriver::OCIBindByName(POCIHandle statement, POCIHandle* bind,
+                                            POCIHandle error, const char* placeholder,
+                                            sb4 placeholderLength, void* value, sb4 size, ub2 type,
+                                            void* indicator, ub2* length, ub2* returnCode,
+                                            ub4 maxElements, ub4* currentElements, ub4 mode) {
+  return MX_OCI(OCIBindByName, void*, void**, void*, const char*, sb4, void*, sb4, ub2, void*, ub2*,
+                ub2*, ub4, ub4*, ub4)(statement, bind, error, placeholder, placeholderLength, value,
+                                      size, type, indicator, length, returnCode, maxElements,
+                                      currentElements, mode);
+}
+
+sword TDbOracle9iPlainDriver::OCIBindDynamic(POCIHandle bind, POCIHandle error, void* inContext,
+                                             void* inCallback, void* outContext,
+                                             void* outCallback) {
+  return MX_OCI(OCIBindDynamic, void*, void*, void*, void*, void*, void*)(
+      bind, error, inContext, inCallback, outContext, outCallback);
+}
+
+sword TDbOracle9iPlainDriver::OCITransDetach(POCIHandle service, POCIHandle error, ub4 flags) {
+  return MX_OCI(OCITransDetach, void*, void*, ub4)(service, error, flags);
+}
+
+sword TDbOracle9iPlainDriver::OCITransPrepare(POCIHandle service, POCIHandle error, ub4 flags) {
+  return MX_OCI(OCITransPrepare, void*, void*, ub4)(service, error, flags);
+}
+
+sword TDbOracle9iPlainDriver::OCITransForget(POCIHandle service, POCIHandle error, ub4 flags) {
+  return MX_OCI(OCITransForget, void*, void*, ub4)(service, error, flags);
+}
+
+sword TDbOracle9iPlainDriver::OCIDescribeAny(POCIHandle service, POCIHandle error, void* object,
+                                             ub4 objectLength, ub1 objectPointerType, ub1 infoLevel,
+                                             ub1 objectType, POCIHandle describe) {
+  return MX_OCI(OCIDescribeAny, void*, void*, void*, ub4, ub1, ub1, ub1, void*)(
+      service, error, object, objectLength, objectPointerType, infoLevel, objectType, describe);
+}
+
+sword TDbOracle9iPlainDriver::OCIBreak(POCIHandle handle, POCIHandle error) {
+  return MX_OCI(OCIBreak, void*, void*)(handle, error);
+}
+
+sword TDbOracle9iPlainDriver::OCIReset(POCIHandle handle, POCIHandle error) {
+  return MX_OCI(OCIReset, void*, void*)(handle, error);
+}
+
+sword TDbOracle9iPlainDriver::OCIDateTimeAssign(POCIHandle handle, POCIHandle error,
+                                                POCIHandle from, POCIHandle to) {
+  return MX_OCI(OCIDateTimeAssign, void*, void*, void*, void*)(handle, error, from, to);
+}
+
+sword TDbOracle9iPlainDriver::OCIDateTimeCheck(POCIHandle handle, POCIHandle error,
+                                               POCIHandle dateTime, ub4* valid) {
+  return MX_OCI(OCIDateTimeCheck, void*, void*, void*, ub4*)(handle, error, dateTime, valid);
+}
+
+sword TDbOracle9iPlainDriver::OCIDateTimeCompare(POCIHandle handle, POCIHandle error,
+                                                 POCIHandle first, POCIHandle second,
+                                                 sword* result) {
+  return MX_OCI(OCIDateTimeCompare, void*, void*, void*, void*, sword*)(handle, error, first,
+                                                                        second, result);
+}
+
+sword TDbOracle9iPlainDriver::OCIDateTimeConvert(POCIHandle handle, POCIHandle error, POCIHandle in,
+                                                 POCIHandle out) {
+  return MX_OCI(OCIDateTimeConvert, void*, void*, void*, void*)(handle, error, in, out);
+}
+
+sword TDbOracle9iPlainDriver::OCIDateTimeFromText(POCIHandle handle, POCIHandle error,
+                                                  const char* text, size_t textLength,
+                                                  const char* format, ub1 formatLength,
+                                                  const char* language, size_t languageLength,
+                                                  POCIHandle dateTime) {
+  return MX_OCI(OCIDateTimeFromText, void*, void*, const char*, size_t, const char*, ub1,
+                const char*, size_t, void*)(handle, error, text, textLength, format, formatLength,
+                                            language, languageLength, dateTime);
+}
+
+sword TDbOracle9iPlainDriver::OCIDateTimeGetTimeZoneOffset(POCIHandle handle, POCIHandle error,
+                                                           POCIHandle dateTime, sb1* hour,
+                                                           sb1* minute) {
+  return MX_OCI(OCIDateTimeGetTimeZoneOffset, void*, void*, void*, sb1*, sb1*)(
+      handle, error, dateTime, hour, minute);
+}
+
+sword TDbOracle9iPlainDriver::OCIDateTimeSysTimeStamp(POCIHandle handle, POCIHandle error,
+                                                      POCIHandle dateTime) {
+  return MX_OCI(OCIDateTimeSysTimeStamp, void*, void*, void*)(handle, error, dateTime);
+}
+
+sword TDbOracle9iPlainDriver::OCIDateTimeToText(POCIHandle handle, POCIHandle error,
+                                                POCIHandle dateTime, const char* format,
+                                                ub1 formatLength, ub1 fractionPrecision,
+                                                const char* language, size_t languageLength,
+                                                ub4* bufferSize, char* buffer) {
+  return MX_OCI(OCIDateTimeToText, void*, void*, void*, const char*, ub1, ub1, const char*, size_t,
+                ub4*, char*)(handle, error, dateTime, format, formatLength, fractionPrecision,
+                             language, languageLength, bufferSize, buffer);
+}
+
+sword TDbOracle9iPlainDriver::OCIDateTimeGetTimeZoneName(POCIHandle handle, POCIHandle error,
+                                                         POCIHandle dateTime, ub1* buffer,
+                                                         ub4* bufferLength) {
+  return MX_OCI(OCIDateTimeGetTimeZoneName, void*, void*, void*, ub1*, ub4*)(
+      handle, error, dateTime, buffer, bufferLength);
+}
+
+sword TDbOracle9iPlainDriver::OCILobAppend(POCIHandle service, POCIHandle error,
+                                           POCIHandle destination, POCIHandle source) {
+  return MX_OCI(OCILobAppend, void*, void*, void*, void*)(service, error, destination, source);
+}
+
+sword TDbOracle9iPlainDriver::OCILobAssign(POCIHandle env, POCIHandle error, POCIHandle source,
+                                           POCIHandle* destination) {
+  return MX_OCI(OCILobAssign, void*, void*, void*, void**)(env, error, source, destination);
+}
+
+sword TDbOracle9iPlainDriver::OCILobCopy(POCIHandle service, POCIHandle error,
+                                         POCIHandle destination, POCIHandle source, ub4 amount,
+                                         ub4 destinationOffset, ub4 sourceOffset) {
+  return MX_OCI(OCILobCopy, void*, void*, void*, void*, ub4, ub4, ub4)(
+      service, error, destination, source, amount, destinationOffset, sourceOffset);
+}
+
+sword TDbOracle9iPlainDriver::OCILobEnableBuffering(POCIHandle service, POCIHandle error,
+                                                    POCIHandle locator) {
+  return MX_OCI(OCILobEnableBuffering, void*, void*, void*)(service, error, locator);
+}
+
+sword TDbOracle9iPlainDriver::OCILobDisableBuffering(POCIHandle service, POCIHandle error,
+                                                     POCIHandle locator) {
+  return MX_OCI(OCILobDisableBuffering, void*, void*, void*)(service, error, locator);
+}
+
+sword TDbOracle9iPlainDriver::OCILobErase(POCIHandle service, POCIHandle error, POCIHandle locator,
+                                          ub4* amount, ub4 offset) {
+  return MX_OCI(OCILobErase, void*, void*, void*, ub4*, ub4)(service, error, locator, amount,
+                                                             offset);
+}
+
+sword TDbOracle9iPlainDriver::OCILobFileExists(POCIHandle service, POCIHandle error,
+                                               POCIHandle file, int* exists) {
+  return MX_OCI(OCILobFileExists, void*, void*, void*, int*)(service, error, file, exists);
+}
+
+sword TDbOracle9iPlainDriver::OCILobFileGetName(POCIHandle env, POCIHandle error, POCIHandle file,
+                                                char* directory, ub2* directoryLength,
+                                                char* fileName, ub2* fileNameLength) {
+  return MX_OCI(OCILobFileGetName, void*, void*, void*, char*, ub2*, char*, ub2*)(
+      env, error, file, directory, directoryLength, fileName, fileNameLength);
+}
+
+sword TDbOracle9iPlainDriver::OCILobFileSetName(POCIHandle env, POCIHandle error, POCIHandle* file,
+                                                const char* directory, ub2 directoryLength,
+                                                const char* fileName, ub2 fileNameLength) {
+  return MX_OCI(OCILobFileSetName, void*, void*, void**, const char*, ub2, const char*, ub2)(
+      env, error, file, directory, directoryLength, fileName, fileNameLength);
+}
+
+sword TDbOracle9iPlainDriver::OCILobFlushBuffer(POCIHandle service, POCIHandle error,
+                                                POCIHandle locator, ub4 flag) {
+  return MX_OCI(OCILobFlushBuffer, void*, void*, void*, ub4)(service, error, locator, flag);
+}
+
+sword TDbOracle9iPlainDriver::OCILobGetLength(POCIHandle service, POCIHandle error,
+                                              POCIHandle locator, ub4* length) {
+  return MX_OCI(OCILobGetLength, void*, void*, void*, ub4*)(service, error, locator, length);
+}
+
+sword TDbOracle9iPlainDriver::OCILobIsOpen(POCIHandle service, POCIHandle error, POCIHandle locator,
+                                           int* isOpen) {
+  return MX_OCI(OCILobIsOpen, void*, void*, void*, int*)(service, error, locator, isOpen);
+}
+
+sword TDbOracle9iPlainDriver::OCILobLoadFromFile(POCIHandle service, POCIHandle error,
+                                                 POCIHandle destination, POCIHandle sourceFile,
+                                                 ub4 amount, ub4 destinationOffset,
+                                                 ub4 sourceOffset) {
+  return MX_OCI(OCILobLoadFromFile, void*, void*, void*, void*, ub4, ub4, ub4)(
+      service, error, destination, sourceFile, amount, destinationOffset, sourceOffset);
+}
+
+sword TDbOracle9iPlainDriver::OCILobLocatorIsInit(POCIHandle env, POCIHandle error,
+                                                  POCIHandle locator, int* isInitialized) {
+  return MX_OCI(OCILobLocatorIsInit, void*, void*, void*, int*)(env, error, locator, isInitialized);
+}
+
+sword TDbOracle9iPlainDriver::OCILobIsTemporary(POCIHandle env, POCIHandle error,
+                                                POCIHandle locator, int* isTemporary) {
+  return MX_OCI(OCILobIsTemporary, void*, void*, void*, int*)(env, error, locator, isTemporary);
+}
+
+sword TDbOracle9iPlainDriver::OCIStmtGetPieceInfo(POCIHandle statement, POCIHandle error,
+                                                  POCIHandle* handle, ub4* type, ub1* inOut,
+                                                  ub4* iteration, ub4* index, ub1* piece) {
+  return MX_OCI(OCIStmtGetPieceInfo, void*, void*, void**, ub4*, ub1*, ub4*, ub4*, ub1*)(
+      statement, error, handle, type, inOut, iteration, index, piece);
+}
+
+sword TDbOracle9iPlainDriver::OCIStmtSetPieceInfo(POCIHandle handle, ub4 type, POCIHandle error,
+                                                  const void* buffer, ub4* length, ub1 piece,
+                                                  const void* indicator, ub2* returnCode) {
+  return MX_OCI(OCIStmtSetPieceInfo, void*, ub4, void*, const void*, ub4*, ub1, const void*, ub2*)(
+      handle, type, error, buffer, length, piece, indicator, returnCode);
+}
+
+sword TDbOracle9iPlainDriver::OCIPasswordChange(POCIHandle service, POCIHandle error,
+                                                const char* user, ub4 userLength,
+                                                const char* oldPassword, ub4 oldLength,
+                                                const char* newPassword, ub4 newLength, ub4 mode) {
+  return MX_OCI(OCIPasswordChange, void*, void*, const char*, ub4, const char*, ub4, const char*,
+                ub4, ub4)(service, error, user, userLength, oldPassword, oldLength, newPassword,
+                          newLength, mode);
+}
+
+sword TDbOracle9iPlainDriver::OCIServerVersion(POCIHandle handle, POCIHandle error, char* buffer,
+                                               ub4 bufferSize, ub1 handleType) {
+  return MX_OCI(OCIServerVersion, void*, void*, char*, ub4, ub1)(handle, error, buffer, bufferSize,
+                                                                 handleType);
+}
+
+sword TDbOracle9iPlainDriver::OCIResultSetToStmt(POCIHandle resultSet, POCIHandle error) {
+  return MX_OCI(OCIResultSetToStmt, void*, void*)(resultSet, error);
 }

@@ -4,7 +4,8 @@
 // inside), "--" and "/* */" comments, the symbols "<=", ">=", "<>", "!="
 // and "||", and words of letters, digits, "_", "$", "#" and "@" that begin
 // with a letter, "_", "$" or "#" (SYS$USERS, A#1 and x@y are one word each;
-// "@x" is the symbol "@" and the word "x").
+// "@x" is the symbol "@" and the word "x"); strings also in the alternative
+// quoting q'[...]' (see the word state).
 
 #include "db/core/generic_tokenizer.h"
 #include "db/core/sybase_tokenizer.h"
@@ -22,9 +23,16 @@ class TDbOracleSymbolState : public TDbSymbolState {
   TDbOracleSymbolState();
 };
 
+// Words as above, and the alternative quoting of strings: q'X...X' (also
+// Q, nq or NQ before the quote), where X is any character but a space, tab
+// or line end, and the string ends at the first X followed by a quote; the
+// opening "[", "{", "(" or "<" is closed by "]", "}", ")" or ">". Such a
+// string is one quoted token as written (quotes inside it stay text); when
+// it is not closed it runs to the end of the text.
 class TDbOracleWordState : public TDbGenericSQLWordState {
  public:
   TDbOracleWordState();
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
 };
 
 class TDbOracleTokenizer : public TDbTokenizer {

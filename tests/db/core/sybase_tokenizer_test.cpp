@@ -61,6 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
         SybaseCase{"a/b/*c*/d", {{"a", tkWord}, {"/", tkSymbol}, {"b", tkWord},
                                  {"/*c*/", tkComment}, {"d", tkWord}}},
         SybaseCase{"/* open", {{"/* open", tkComment}}},
+        // Block comments nest: the "?" inside is no marker, the one after is.
+        SybaseCase{"/* x /* y */ ? */ ?", {{"/* x /* y */ ? */", tkComment}, {"?", tkSymbol}}},
+        SybaseCase{"/*a/*b/*c*/*/?*/d", {{"/*a/*b/*c*/*/?*/", tkComment}, {"d", tkWord}}},
+        SybaseCase{"/* a /* b */ ?", {{"/* a /* b */ ?", tkComment}}},
+        SybaseCase{"/*/ ? */x", {{"/*/ ? */", tkComment}, {"x", tkWord}}},
+        SybaseCase{"/**/*/", {{"/**/", tkComment}, {"*", tkSymbol}, {"/", tkSymbol}}},
         SybaseCase{"x!=1 x!<1 x!>1 a<>b",
                    {{"x", tkWord}, {"!=", tkSymbol}, {"1", tkInteger}, {"x", tkWord},
                     {"!<", tkSymbol}, {"1", tkInteger}, {"x", tkWord}, {"!>", tkSymbol},

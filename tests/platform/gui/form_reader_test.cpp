@@ -10,6 +10,7 @@
 #include "platform/gui/custom_panel.h"
 #include "platform/gui/form.h"
 #include "platform/gui/gui_classes.h"
+#include "platform/gui/menus.h"
 #include "platform/rtl/string_list.h"
 
 namespace {
@@ -198,6 +199,17 @@ TEST_F(FormReader, ReadsIntoAnExistingFormAndReusesComponentsMadeInCode) {
   EXPECT_EQ(made->Tag(), 7);
   EXPECT_EQ(made->Parent(), form);
   EXPECT_EQ(std::count(LoadedLog().begin(), LoadedLog().end(), "Bottom"), 1) << "Loaded runs once";
+
+  // A component described twice (the second time inside another) is the
+  // same one, loaded once.
+  LoadedLog().clear();
+  auto* second = new TLoadLogForm(nullptr);
+  std::unique_ptr<TForm> secondOwner(second);
+  ReadFormDescription(second,
+                      "F : TLoadLogForm { P : TLoadLogPanel { } "
+                      "Q : TLoadLogPanel { P : TLoadLogPanel { } } }");
+  EXPECT_EQ(second->ComponentCount(), 2);
+  EXPECT_EQ(std::count(LoadedLog().begin(), LoadedLog().end(), "P"), 1) << "Loaded runs once";
 }
 
 TEST_F(FormReader, ComponentsInsideOtherComponentsGoToTheirHandler) {
@@ -276,6 +288,21 @@ TEST_F(FormReader, ReportsErrorsWithTheirLine) {
       {"F : TLoadLogForm { M : TMainMenu { A : TMenuItem { } B : TMenuItem { A : TMenuItem { } } "
        "Oops } }",
        "Line 1: Expected \"=\""},
+      // A control or an item reused inside itself or one inside it.
+      {"F : TLoadLogForm {\n  P : TLoadLogPanel {\n    Q : TLoadLogPanel {\n"
+       "      P : TLoadLogPanel { }\n    }\n  }\n}",
+       "Line 4: Control P cannot be placed inside itself"},
+      {"F : TLoadLogForm {\n  M : TMainMenu {\n    A : TMenuItem { B : TMenuItem {\n"
+       "      A : TMenuItem { } } }\n  }\n}",
+       "Line 4: A menu item cannot hold its own parent"},
+      // Two menus that each hold an item of one name: the item moves from
+      // the first menu to the second, which would free it along with itself.
+      {"F : TLoadLogForm {\n  M : TMainMenu { A : TMenuItem { } }\n"
+       "  N : TPopupMenu { A : TMenuItem { } }\n  X : TNoSuchClass { }\n}",
+       "Line 4: Class TNoSuchClass not found"},
+      {"F : TLoadLogForm { M : TMainMenu { A : TMenuItem { B : TMenuItem { } } } "
+       "N : TPopupMenu { B : TMenuItem { } A : TMenuItem { } } Oops }",
+       "Line 1: Expected \"=\""},
       {"F : TLoadLogForm {\n  P : TLoadLogPanel { Q : TLoadLogPanel { } }\n"
        "  Q : TLoadLogPanel { P : TLoadLogPanel { } }\n  Oops\n}",
        "Line 5: Expected \"=\""},
@@ -299,6 +326,45 @@ TEST_F(FormReader, ReportsErrorsWithTheirLine) {
     }
     EXPECT_EQ(form->ComponentCount(), 0) << "what was made is gone: " << c.text;
     EXPECT_FALSE(form->ComponentState().Contains(csLoading)) << c.text;
+  }
+}
+
+TEST_F(FormReader, FailedReadFreesOnlyWhatItMadeWhereverExistingItemsWereMoved) {
+  // Menus and items made in code, moved by a description into menus and
+  // items it makes, outlive the failed read; what it made is gone.
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"F : TLoadLogForm {\n  N : TPopupMenu { A : TMenuItem { } }\n  Oops\n}",
+       "Line 4: Expected \"=\""},
+      {"F : TLoadLogForm {\n  M : TMainMenu { S : TMenuItem { A : TMenuItem { } } }\n  Oops\n}",
+       "Line 4: Expected \"=\""},
+      {"F : TLoadLogForm {\n  N : TPopupMenu { A : TMenuItem { C : TMenuItem { } } }\n"
+       "  M : TMainMenu { C : TMenuItem { } }\n  Oops\n}",
+       "Line 5: Expected \"=\""},
+  };
+  for (const Case& c : cases) {
+    auto* form = new TLoadLogForm(nullptr);
+    std::unique_ptr<TForm> owner(form);
+    auto* menu = new TMainMenu(form);
+    menu->SetName("M");
+    auto* item = new TMenuItem(form);
+    item->SetName("A");
+    menu->Items()->Add(item);
+    try {
+      ReadFormDescription(form, c.text);
+      ADD_FAILURE() << "no error for: " << c.text;
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), c.message) << c.text;
+    }
+    EXPECT_EQ(form->ComponentCount(), 2) << c.text;
+    EXPECT_EQ(form->FindComponent("A"), item) << c.text;
+    EXPECT_EQ(item->Count(), 0) << c.text;
+    EXPECT_FALSE(item->ComponentState().Contains(csLoading)) << c.text;
+    EXPECT_FALSE(menu->ComponentState().Contains(csLoading)) << c.text;
+    item->SetCaption("still here");
   }
 }
 

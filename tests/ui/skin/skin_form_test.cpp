@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "platform/gui/bitmap.h"
@@ -88,6 +89,44 @@ TEST(SkinRegion, SkinPicturesGiveOneRectanglePerOpaqueRun) {
   EXPECT_TRUE(bottom.Contains(9, 46));
   EXPECT_FALSE(bottom.Contains(0, 46));
   EXPECT_TRUE(bottom.Contains(0, 45));
+}
+
+TEST(SkinRegion, RowsFromTheSkinFileAreKeptToThePicture) {
+  // The region rows come from the skin file as any number; whatever they
+  // are, the shape is made from the picture's own rows (quickly, and without
+  // a row for every number of the range).
+  const TColor key = static_cast<TColor>(0xFF00FF);
+  TBitmap picture(10, 4, pf24bit);
+  picture.GetCanvas().GetBrush().SetColor(clBlue);
+  picture.GetCanvas().FillRect(Bounds(0, 0, 10, 4));
+  for (int x = 0; x < 9; ++x) picture.SetPixel(x, 0, key);
+  picture.SetPixel(3, 1, key);
+  const int big = 100000000, max = std::numeric_limits<int>::max(),
+            min = std::numeric_limits<int>::min();
+  struct Case {
+    int first, last;
+    int sameFirst, sameLast;  // the rows within the picture that give the same shape
+  };
+  const Case cases[] = {
+      {0, max, -1, -1},   {-1, big, -1, -1},  {min, max, -1, -1}, {min, 2, 0, 2},
+      {-big, 1, 0, 1},    {max, max, 4, 4},   {big, big + 5, 4, 4}, {max, -1, 4, 4},
+      {1, max, 1, 3},     {max, min, 4, 4},   {min, min, -1, -1},  {3, big, 3, 3},
+  };
+  for (const Case& c : cases) {
+    for (const bool title : {true, false}) {
+      const TBitmap* t = title ? &picture : nullptr;
+      const TBitmap* b = title ? nullptr : &picture;
+      const TRegion r = SkinRegionFromBitmaps(t, b, title, !title, c.first, c.last, c.first,
+                                              c.last, key, 50, 10);
+      const TRegion same = SkinRegionFromBitmaps(t, b, title, !title, c.sameFirst, c.sameLast,
+                                                 c.sameFirst, c.sameLast, key, 50, 10);
+      EXPECT_EQ(r.GetRects(), same.GetRects()) << c.first << ".." << c.last << " title " << title;
+      for (const TRect& rect : r.GetRects()) {
+        EXPECT_GE(rect.Top, 0) << c.first << ".." << c.last;
+        EXPECT_LE(rect.Bottom, 50) << c.first << ".." << c.last;
+      }
+    }
+  }
 }
 
 TEST(SkinMdiArrangement, TilesAndCascadesTheChildrenNotMinimised) {

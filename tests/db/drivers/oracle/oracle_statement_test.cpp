@@ -32,6 +32,17 @@ TEST(OracleMarkersTest, RewritesMarkersOutsideStringsAndComments) {
            Case{"SELECT '?'\n  FROM   DUAL", "SELECT '?' FROM DUAL"},
            Case{"SELECT ? /* ? */ -- ?\n, ?", "SELECT :P1 /* ? */ -- ? , :P2"},
            Case{"SELECT \"?\" FROM T WHERE A||?=?", "SELECT \"?\" FROM T WHERE A||:P1=:P2"},
+           // Strings in the alternative quoting hide "?" and quotes, whatever
+           // their delimiter.
+           Case{"SELECT q'[it's ?]' FROM T WHERE A = ?",
+                "SELECT q'[it's ?]' FROM T WHERE A = :P1"},
+           Case{"SELECT Q'{a'?'}', q'(?)', q'<'?>', q'!?'!' , nq'|?|' FROM T WHERE A IN (?, ?)",
+                "SELECT Q'{a'?'}', q'(?)', q'<'?>', q'!?'!' , nq'|?|' FROM T "
+                "WHERE A IN (:P1, :P2)"},
+           Case{"SELECT q'[a ] [']', ? FROM DUAL", "SELECT q'[a ] [']', :P1 FROM DUAL"},
+           // A word q before an ordinary string, and an unclosed one.
+           Case{"SELECT q '?', q, ? FROM T", "SELECT q '?', q, :P1 FROM T"},
+           Case{"SELECT ? || q'[ ? ", "SELECT :P1 || q'[ ? "},
        }) {
     EXPECT_EQ(ConvertOracleParameterMarkers(&tokenizer, c.Sql), c.Expected) << c.Sql;
   }

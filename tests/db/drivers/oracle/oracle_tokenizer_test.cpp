@@ -57,6 +57,20 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"SYS$USERS A#1 _t", {{"SYS$USERS", tkWord}, {"A#1", tkWord}, {"_t", tkWord}}},
         TokenCase{".5 12 1.5e3", {{".5", tkFloat}, {"12", tkInteger}, {"1.5e3", tkFloat}}},
         TokenCase{"'it''s' \"A b\"", {{"'it''s'", tkQuoted}, {"\"A b\"", tkWord}}},
+        // The alternative quoting: one token up to the delimiter's closing
+        // partner followed by a quote.
+        TokenCase{"q'[it's]' Q'{a'}' nQ'(a)b)' q'<>>' q'#a'#' x",
+                  {{"q'[it's]'", tkQuoted},
+                   {"Q'{a'}'", tkQuoted},
+                   {"nQ'(a)b)'", tkQuoted},
+                   {"q'<>>'", tkQuoted},
+                   {"q'#a'#'", tkQuoted},
+                   {"x", tkWord}}},
+        TokenCase{"q 'a' q' a' q", {{"q", tkWord}, {"'a'", tkQuoted}, {"q", tkWord},
+                                   {"' a'", tkQuoted}, {"q", tkWord}}},
+        TokenCase{"xq'a' q'[open", {{"xq", tkWord}, {"'a'", tkQuoted}, {"q'[open", tkQuoted}}},
+        // Block comments do not nest here.
+        TokenCase{"/* a /* b */ c", {{"/* a /* b */", tkComment}, {"c", tkWord}}},
         TokenCase{"x = ? and y is null",
                   {{"x", tkWord},
                    {"=", tkSymbol},

@@ -36,6 +36,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #define STANDIN_API extern "C" __attribute__((visibility("default")))
@@ -1097,6 +1098,102 @@ STANDIN_API sword OCILobFreeTemporary(void* service, void* error, void* locator)
   Note("OCILobFreeTemporary");
   if (!lob->temporary) return Fail(err, 20020, "locator is not a temporary object");
   lob->temporary = false;
+  return kSuccess;
+}
+
+// A few of the entry points the driver binds but does not call, so that
+// the tests can see the plain driver forward them.
+
+STANDIN_API sword OCIEnvCreate(void** envp, ub4 mode, void*, void*, void*, void*, size_t,
+                               void**) {
+  *envp = Make<Env>();
+  Note("OCIEnvCreate " + std::to_string(mode));
+  return kSuccess;
+}
+
+// The version text of a service context or a server attachment.
+STANDIN_API sword OCIServerVersion(void* handle, void* error, char* buffer, ub4 size,
+                                   ub1 handleType) {
+  Err* err = As<Err>(error, kErr);
+  if (!err || !As<Handle>(handle, handleType) || (handleType != kSvc && handleType != kServer))
+    return kInvalidHandle;
+  Note("OCIServerVersion " + std::to_string(handleType));
+  if (size == 0) return Fail(err, 20021, "no room for the version");
+  std::snprintf(buffer, size, "Stand-in client over SQLite %s", sqlite3_libversion());
+  return kSuccess;
+}
+
+// Nothing runs asynchronously here: a break and a reset only check their
+// handles.
+STANDIN_API sword OCIBreak(void* handle, void* error) {
+  if (!As<Err>(error, kErr) || !As<Svc>(handle, kSvc)) return kInvalidHandle;
+  Note("OCIBreak");
+  return kSuccess;
+}
+
+STANDIN_API sword OCIReset(void* handle, void* error) {
+  if (!As<Err>(error, kErr) || !As<Svc>(handle, kSvc)) return kInvalidHandle;
+  Note("OCIReset");
+  return kSuccess;
+}
+
+STANDIN_API sword OCIDateTimeAssign(void* env, void* error, const void* from, void* to) {
+  const DateTime* source = As<DateTime>(from, kTimestamp);
+  DateTime* target = As<DateTime>(to, kTimestamp);
+  if (!As<Env>(env, kEnv) || !As<Err>(error, kErr) || !source || !target) return kInvalidHandle;
+  target->year = source->year;
+  target->month = source->month;
+  target->day = source->day;
+  target->hour = source->hour;
+  target->minute = source->minute;
+  target->second = source->second;
+  target->fraction = source->fraction;
+  return kSuccess;
+}
+
+STANDIN_API sword OCIDateTimeCompare(void* env, void* error, const void* first,
+                                     const void* second, sword* result) {
+  const DateTime* a = As<DateTime>(first, kTimestamp);
+  const DateTime* b = As<DateTime>(second, kTimestamp);
+  if (!As<Env>(env, kEnv) || !As<Err>(error, kErr) || !a || !b) return kInvalidHandle;
+  auto key = [](const DateTime* d) {
+    return std::make_tuple(d->year, d->month, d->day, d->hour, d->minute, d->second, d->fraction);
+  };
+  *result = key(a) < key(b) ? -1 : key(b) < key(a) ? 1 : 0;
+  return kSuccess;
+}
+
+STANDIN_API sword OCILobGetLength(void* service, void* error, void* locator, ub4* length) {
+  Err* err;
+  Lob* lob = LobCall(service, error, locator, err);
+  if (!lob) return kInvalidHandle;
+  *length = static_cast<ub4>(lob->data.size());
+  return kSuccess;
+}
+
+STANDIN_API sword OCILobIsOpen(void* service, void* error, void* locator, int* isOpen) {
+  Err* err;
+  Lob* lob = LobCall(service, error, locator, err);
+  if (!lob) return kInvalidHandle;
+  *isOpen = lob->open ? 1 : 0;
+  return kSuccess;
+}
+
+STANDIN_API sword OCILobIsTemporary(void* env, void* error, void* locator, int* isTemporary) {
+  const Lob* lob = As<Lob>(locator, kLob);
+  if (!As<Env>(env, kEnv) || !As<Err>(error, kErr) || !lob) return kInvalidHandle;
+  *isTemporary = lob->temporary ? 1 : 0;
+  return kSuccess;
+}
+
+STANDIN_API sword OCILobAppend(void* service, void* error, void* destination, void* source) {
+  Err* err;
+  Lob* target = LobCall(service, error, destination, err);
+  const Lob* from = As<Lob>(source, kLob);
+  if (!target || !from) return kInvalidHandle;
+  Note("OCILobAppend");
+  if (!target->open) return Fail(err, 20018, "large object not open");
+  target->data += from->data;
   return kSuccess;
 }
 

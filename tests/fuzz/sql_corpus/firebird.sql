@@ -1,0 +1,1 @@
+3SELECT FIRST 10 SKIP 2 "A", 'b''?' FROM T WHERE ID = ? AND X = :P /* ? */ ORDER BY 1 ROWS 1 TO 5

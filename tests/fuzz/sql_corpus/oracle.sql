@@ -1,0 +1,1 @@
+5SELECT q'[it's ?]', Q'{a'}', nq'<?>', q'!x!', 'a''b', "N" FROM DUAL /* ? */ WHERE A = ? AND B = :X CONNECT BY PRIOR A = B START WITH C IS NULL

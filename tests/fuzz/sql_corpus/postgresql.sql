@@ -1,0 +1,1 @@
+1SELECT $$?$$, $tag$ ? $tag$, E'\'?', "n""m", a::int FROM t /* a /* b */ */ WHERE x = ? AND y ~* 'z'

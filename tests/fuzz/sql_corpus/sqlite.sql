@@ -1,0 +1,1 @@
+2SELECT `a?b`, [c?], "d", 'e''?' FROM t WHERE id = ? AND x = :name AND y = @v AND z = $w /* ? */ -- ?
