@@ -654,8 +654,12 @@ void TForm1::scButton1Click(TObject*) {
     partner->SetRecNo(index);
     ico = partner->FieldByName("ico")->AsString();
   }
-  if (index == 0 && CurrentCustomer.empty()) return;
-  if (index >= 1 && ico == CurrentCustomer) return;
+  if ((index == 0 && CurrentCustomer.empty()) || (index >= 1 && ico == CurrentCustomer)) {
+    // The customer's prices are the ones shown: nothing is loaded, but a
+    // server that went away meanwhile is said now, not at a later command.
+    FirstColumn(Zmysqldatabase1, "select 1");
+    return;
+  }
   if (MixtureUnsaved && !Ask("Neuložená směs. Pokračovat?", "pokračovat", "storno")) return;
   MixtureUnsaved = false;
   TWorkstationSettings flags = ReadWorkstationSettings(WorkstationFile);

@@ -17,6 +17,7 @@
 #include "app/plan_entry.h"
 #include "db/components/connection.h"
 #include "db/components/query.h"
+#include "platform/data/field.h"
 #include "db/drivers/mysql/mysql_driver.h"
 #include "platform/gui/application.h"
 #include "platform/gui/button.h"
