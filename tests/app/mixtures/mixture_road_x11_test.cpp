@@ -312,15 +312,21 @@ TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
   ASSERT_EQ(WaitFor("select group_concat(procent order by id) from _71_psmes", "50,30,20,5"),
             "50,30,20,5")
       << install.Output();
-  const int konecX = 411 + 439 + 43, konecY = 660 + 12;
-  ClickAt(konecX, konecY);
+  // "konec" is anchored to the bottom: 672 pixels down the window, as the
+  // settings case clicks "nastavení" beside it.
+  auto konec = [&] {
+    X("mousemove --window " + window_ + " " + std::to_string(kFrameLeft + 411 + 439 + 43) +
+      " 672 click 1");
+    Settle();
+  };
+  konec();
   ASSERT_TRUE(ToDialog()) << "no question at the exit";
   Shot("mixture_road_exit_question.png");
   Keys("Escape");
   EXPECT_FALSE(install.WaitExit(pid, 2)) << "storno keeps the program";
   EXPECT_EQ(WaitFor("select group_concat(procent order by id) from _71_psmes", "50,30,20,5"),
             "50,30,20,5");
-  ClickAt(konecX, konecY);
+  konec();
   ASSERT_TRUE(ToDialog()) << "no question at the exit";
   Keys("Return");
   EXPECT_TRUE(install.WaitExit(pid, 60)) << install.Output();
