@@ -99,7 +99,8 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   // information icon, none of the stop icon's red.
   const CommandResult red = RunCommand(
       "DISPLAY=" + display_ + " import -window " + message +
-      " -fx '(r>0.7&&g<0.3&&b<0.3)?1:0' -format '%[fx:round(mean*w*h)]' info:");
+      " png:- | convert png:- -fx '(r>0.7&&g<0.3&&b<0.3)?1:0' -format '%[fx:round(mean*w*h)]' "
+      "info:");
   ASSERT_EQ(red.status, 0) << red.output;
   EXPECT_LT(std::stoi(red.output), 100) << "red pixels in the restart notice";
   // "OK" (the dialog's default button), with the pointer on the dialog so
