@@ -54,9 +54,11 @@ namespace {
 // "OK" for a message, the question icon and two buttons for a question (the
 // first one meaning yes), in the main form's look.
 bool RunMainDialog(const std::string& Text, bool Question, const std::string& First,
-                   const std::string& Second) {
-  if (!Question) return ProgramMessageDialog("Tervan05 - mixolvar", Text, TProgramIcon::Stop,
-                                             {{"OK", mrOk}}) == mrOk;
+                   const std::string& Second, bool Information = false) {
+  if (!Question)
+    return ProgramMessageDialog("Tervan05 - mixolvar", Text,
+                                Information ? TProgramIcon::Information : TProgramIcon::Stop,
+                                {{"OK", mrOk}}) == mrOk;
   return ProgramMessageDialog("Tervan05 - mixolvar", Text, TProgramIcon::Question,
                               {{First, mrOk}, {Second, mrCancel}}) == mrOk;
 }
@@ -141,6 +143,17 @@ std::function<void(const std::string&)>& TForm1::MessageProc() {
     // headless screen nobody looks at) writes it where it can be read.
     if (MainFormShowing() && !dynamic_cast<THeadlessBackend*>(&GetScreenBackend())) {
       RunMainDialog(text, false, "OK", "");
+      return;
+    }
+    std::fprintf(stderr, "%s\n", Cp1250ToUtf8("Tervan05 - mixolvar: " + text).c_str());
+  };
+  return proc;
+}
+
+std::function<void(const std::string&)>& TForm1::InformationProc() {
+  static std::function<void(const std::string&)> proc = [](const std::string& text) {
+    if (MainFormShowing() && !dynamic_cast<THeadlessBackend*>(&GetScreenBackend())) {
+      RunMainDialog(text, false, "OK", "", true);
       return;
     }
     std::fprintf(stderr, "%s\n", Cp1250ToUtf8("Tervan05 - mixolvar: " + text).c_str());
@@ -269,6 +282,10 @@ void TForm1::ShowMainMessage(const std::string& Text) {
   if (MessageProc()) MessageProc()(Text);
 }
 
+void TForm1::ShowMainInformation(const std::string& Text) {
+  if (InformationProc()) InformationProc()(Text);
+}
+
 bool TForm1::Ask(const std::string& Text, const std::string& First, const std::string& Second) {
   return QuestionProc() && QuestionProc()(Text, First, Second);
 }
@@ -356,6 +373,9 @@ bool TForm1::RunStartup() {
 }
 
 bool TForm1::Ukonitmixolvar1Click(TObject*) {
+  // Mixture edits not saved are lost with the work tables: asked first, as
+  // before loading another mixture.
+  if (MixtureUnsaved && !Ask("Neuložená směs. Pokračovat?", "pokračovat", "storno")) return false;
   if (connected_ && connectionLost_) EnsureConnected();
   if (connected_ && osivo && scComboBox1) {
     scComboBox1->SetItemIndex(0);
@@ -434,6 +454,16 @@ void TForm1::FormCreate() {
     return;  // a form without its description (made bare by a test)
 
   scButton1->OnClick = [this](TObject* s) { scButton1Click(s); };
+  // Enter in the customer box loads the customer's prices, as "načíst ceny"
+  // does (once the key's own handling is through). In the open list Enter
+  // first chooses the item.
+  scComboBox1->OnKeyDown = [this](TObject*, std::uint16_t& Key, TShiftState Shift) {
+    if (Key != VK_RETURN || !Shift.Empty() || scComboBox1->DroppedDown()) return;
+    Key = 0;
+    PostThreadCall(GetCurrentThreadId(), [this, alive = alive_] {
+      if (*alive) scButton1Click(scButton1);
+    });
+  };
   scButton8->OnClick = [this](TObject* s) { scButton8Click(s); };
   if (scButton10) scButton10->OnClick = [this](TObject* s) { Ukonitmixolvar1Click(s); };
   if (auto* settings = dynamic_cast<TscButton*>(find("scButton6")))
@@ -624,8 +654,12 @@ void TForm1::scButton1Click(TObject*) {
     partner->SetRecNo(index);
     ico = partner->FieldByName("ico")->AsString();
   }
-  if (index == 0 && CurrentCustomer.empty()) return;
-  if (index >= 1 && ico == CurrentCustomer) return;
+  if ((index == 0 && CurrentCustomer.empty()) || (index >= 1 && ico == CurrentCustomer)) {
+    // The customer's prices are the ones shown: nothing is loaded, but a
+    // server that went away meanwhile is said now, not at a later command.
+    FirstColumn(Zmysqldatabase1, "select 1");
+    return;
+  }
   if (MixtureUnsaved && !Ask("Neuložená směs. Pokračovat?", "pokračovat", "storno")) return;
   MixtureUnsaved = false;
   TWorkstationSettings flags = ReadWorkstationSettings(WorkstationFile);

@@ -60,6 +60,9 @@ class TForm1 : public TForm {
   // display, else written as "Tervan05 - mixolvar: text" to the standard
   // error stream.
   static std::function<void(const std::string& Text)>& MessageProc();
+  // How the main form tells what went well or what happens next (not an
+  // error): as MessageProc, with the information icon.
+  static std::function<void(const std::string& Text)>& InformationProc();
   // How the main form asks a question: the text and the captions of the
   // two buttons; true for the first one. The default shows the question
   // in a modal dialog (question icon) when the form is shown, else answers
@@ -83,8 +86,9 @@ class TForm1 : public TForm {
   void ReleaseWorkstation();
   // The exit command ("konec", the tray menu's exit): stores the loaded
   // customer's prices where storing is allowed, drops the work tables,
-  // disconnects and ends the program. A store that fails asks whether to
-  // end without it; false when the program goes on.
+  // disconnects and ends the program. An unsaved mixture is asked about
+  // first ("Neuložená směs. Pokračovat?"); a store that fails asks whether
+  // to end without it; false when the program goes on.
   bool Ukonitmixolvar1Click(TObject* Sender);
 
   // --- The notification area (tray_menu.cpp) -------------------------------------
@@ -188,6 +192,7 @@ class TForm1 : public TForm {
   // still out of reach.
   bool EnsureConnected();
   void ShowMainMessage(const std::string& Text);
+  void ShowMainInformation(const std::string& Text);
   // Makes record RecNo current at the grid's data row ScreenRow (from 0),
   // where the user saw it before the selection was read again.
   void ShowRecordAtScreenRow(int RecNo, int ScreenRow);

@@ -56,12 +56,7 @@ TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
   scDBGrid3 = dynamic_cast<TDBGrid*>(find("scDBGrid3"));
   Label2 = dynamic_cast<TLabel*>(find("Label2"));
   Label4 = dynamic_cast<TLabel*>(find("Label4"));
-  editor_ = std::make_unique<TMixtureEditor>(form_.Zmysqldatabase1, form_.smes, "", state_);
-  editor_->PurchaseWrite = [this] { return form_.Workstation.PurchaseWrite(); };
-  editor_->OnTotals = [this](const std::string& nc, const std::string& pc) {
-    if (Label2) Label2->SetCaption(nc);
-    if (Label4) Label4->SetCaption(pc);
-  };
+  MakeEditor("");
 
   auto click = [&](const char* name, std::function<void()> f) {
     if (auto* b = dynamic_cast<TscButton*>(find(name))) b->OnClick = [f](TObject*) { f(); };
@@ -190,6 +185,21 @@ TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
 
 TMixtureCommands::~TMixtureCommands() = default;
 
+void TMixtureCommands::MakeEditor(const std::string& WorkPrefix) {
+  editor_ = std::make_unique<TMixtureEditor>(form_.Zmysqldatabase1, form_.smes, WorkPrefix, state_);
+  editor_->PurchaseWrite = [this] { return form_.Workstation.PurchaseWrite(); };
+  editor_->OnTotals = [this](const std::string& nc, const std::string& pc) {
+    if (Label2) Label2->SetCaption(nc);
+    if (Label4) Label4->SetCaption(pc);
+  };
+  // An edit or a deletion in the mixture grid reaches the form's state at
+  // once: the exit, the offer, the plan and the order read it there.
+  editor_->OnChanged = [this] {
+    form_.MixtureUnsaved = state_.Unsaved;
+    form_.PercentTotal = state_.PercentTotal;
+  };
+}
+
 void TMixtureCommands::Pull() {
   state_.Name = form_.MixtureName;
   state_.Idents = form_.MixtureIdents;
@@ -209,13 +219,7 @@ void TMixtureCommands::Push() {
 }
 
 void TMixtureCommands::StartData() {
-  editor_ = std::make_unique<TMixtureEditor>(form_.Zmysqldatabase1, form_.smes,
-                                             form_.Workstation.WorkPrefix(), state_);
-  editor_->PurchaseWrite = [this] { return form_.Workstation.PurchaseWrite(); };
-  editor_->OnTotals = [this](const std::string& nc, const std::string& pc) {
-    if (Label2) Label2->SetCaption(nc);
-    if (Label4) Label4->SetCaption(pc);
-  };
+  MakeEditor(form_.Workstation.WorkPrefix());
   for (TPriceListReport* r : {Ttisk, Ttiskjc}) r->PcNumber = form_.Workstation.PcNumber;
   Pull();
   if (form_.smes) {
@@ -256,8 +260,15 @@ void TMixtureCommands::spoctis() {
 }
 
 void TMixtureCommands::Vloitdosmsi1Click() {
-  if (form_.Workstation.PurchaseWrite() || !form_.osivo->Active() || form_.osivo->IsEmpty())
+  // Nothing inserted is always said, with the reason.
+  if (form_.Workstation.PurchaseWrite()) {
+    TForm1::MessageProc()("Při zápisu výkupních cen se směs neskládá! Osivo nebylo vloženo.");
     return;
+  }
+  if (!form_.osivo->Active() || form_.osivo->IsEmpty()) {
+    TForm1::MessageProc()("Není vybráno osivo! Osivo nebylo vloženo.");
+    return;
+  }
   Pull();
   TDataSet* s = form_.osivo;
   TSeedValues seed;
@@ -269,8 +280,11 @@ void TMixtureCommands::Vloitdosmsi1Click() {
   seed.Nomenkla = s->FieldByName("nomenkla")->AsString();
   seed.Nc = s->FieldByName("nc")->AsFloat();
   seed.Pc = s->FieldByName("pc")->AsFloat();
-  editor_->AddSeed(seed);
+  const bool added = editor_->AddSeed(seed);
   Push();
+  if (!added)
+    TForm1::MessageProc()("Směs má již 100 %! Osivo nebylo vloženo.\r\n"
+                          "Nejprve snižte procento některé složky směsi.");
   if (form_.scDBGrid1->CanFocus()) form_.scDBGrid1->SetFocus();
 }
 
@@ -328,7 +342,8 @@ void TMixtureCommands::scButton3Click() {
   state_.Name = name;
   SetMixtureCaption(name);
   RefillNames();
-  LoadSavedMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix(), name);
+  // The stored rows as they are: the screen shows what was stored.
+  LoadSavedMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix(), name, false);
   AfterRebuild();
   state_.Unsaved = false;
   Push();

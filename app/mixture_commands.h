@@ -74,6 +74,7 @@ class TMixtureCommands {
   TMenuItem* MenuItem3 = nullptr;  // full list
 
  private:
+  void MakeEditor(const std::string& WorkPrefix);
   void Pull();  // the form's mixture state into state_
   void Push();  // state_ into the form's
   void RefillNames();

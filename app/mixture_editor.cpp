@@ -74,6 +74,14 @@ void TMixtureEditor::Reopen() {
       };
   if (TField* f = mixture_->FindField("procent"))
     f->OnChange = [this](TField*) { PercentChanged(); };
+  mixture_->AfterDelete = [this](TDataSet*) { RowDeleted(); };
+}
+
+void TMixtureEditor::RowDeleted() {
+  // The running price follows at once, whoever deleted the row.
+  state_.Unsaved = true;
+  Recompute();
+  if (OnChanged) OnChanged();
 }
 
 void TMixtureEditor::PercentChanged() {
@@ -83,6 +91,7 @@ void TMixtureEditor::PercentChanged() {
   if (cena && cena->IsNull()) return;
   state_.Unsaved = true;
   Recompute();
+  if (OnChanged) OnChanged();
 }
 
 void TMixtureEditor::Recompute() {
@@ -161,11 +170,9 @@ bool TMixtureEditor::DeleteCurrentRow() {
   if (!mixture_->Active() || mixture_->IsEmpty()) return false;
   if (mixture_->State() == dsEdit || mixture_->State() == dsInsert) mixture_->Cancel();
   const int row = mixture_->RecNo();
-  mixture_->Delete();
+  mixture_->Delete();  // recomputes (RowDeleted)
   if (row > 1 && !mixture_->IsEmpty())
     mixture_->SetRecNo(std::min(row, mixture_->RecordCount()));
-  Recompute();
-  state_.Unsaved = true;
   return true;
 }
 

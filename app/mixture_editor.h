@@ -85,7 +85,9 @@ class TMixtureEditor {
   // added) when the percentages reach 100. The mixture goes to its last row
   // and becomes unsaved in either case.
   bool AddSeed(const TSeedValues& Seed);
-  // Deletes the current row; false when there is none.
+  // Deletes the current row; false when there is none. A row deleted
+  // through the grid's data set (Ctrl+Del) recomputes and marks the
+  // mixture unsaved just the same.
   bool DeleteCurrentRow();
   // Gives the rows the current selection's prices in place and recomputes.
   void Reprice();
@@ -99,12 +101,16 @@ class TMixtureEditor {
   std::function<bool()> PurchaseWrite;
   // The totals as texts, after each computation.
   std::function<void(const std::string& Nc, const std::string& Pc)> OnTotals;
+  // After a change made in the grid's data set itself (a percentage edited,
+  // a row deleted): the state changed without a command of the owner.
+  std::function<void()> OnChanged;
 
   TDbQuery* Mixture() const { return mixture_; }
   const std::string& WorkPrefix() const { return workPrefix_; }
 
  private:
   void PercentChanged();
+  void RowDeleted();
   TDbConnection* connection_;
   TDbQuery* mixture_;
   std::string workPrefix_;

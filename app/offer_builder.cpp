@@ -8,6 +8,7 @@
 #include "app/offer_xls.h"
 #include "app/other_forms.h"
 #include "app/output_form.h"
+#include "app/plan_entry.h"
 #include "app/program_dialogs.h"
 #include "app/program_skin.h"
 #include "app/sql_helpers.h"
@@ -269,18 +270,20 @@ void TOfferBuilder::scButton7Click() {
 
   std::string quantity = ProposedOfferQuantity(unit);
   if (!InputProc() || !InputProc()("Objednané množství směsi (" + unit + "):", quantity)) return;
-  double value = 0;
-  if (!IsNumber(quantity) || !TryStrToFloat(Trim(quantity), value, TFormatSettings::Invariant()) || value == 0) {
+  // The Czech decimal comma is a decimal point here as everywhere.
+  if (!UsableAmount(quantity)) {
     Message("Chybně vyplněné množství nebo 0! Nelze pokračovat!");
     return;
   }
+  quantity = DecimalPointText(quantity);
   auto* label4 = dynamic_cast<TLabel*>(form_.FindComponent("Label4"));
   std::string price = ProposedPrice(label4 ? label4->Caption() : "");
   if (!InputProc()("Korekce prodejní ceny:", price)) return;
-  if (!IsNumber(price) || !TryStrToFloat(Trim(price), value, TFormatSettings::Invariant()) || value == 0) {
+  if (!UsableAmount(price)) {
     Message("Chybná cena nebo 0! Nelze pokračovat!");
     return;
   }
+  price = DecimalPointText(price);
   std::string extra;
   if (!ExtraTextProc() || !ExtraTextProc()(extra)) extra.clear();
 

@@ -37,10 +37,39 @@ TOrderSettings ReadOrderSettings(const std::string& FileName) {
   return s;
 }
 
+void ReadIdentificationNames(TDbConnection* Connection, TOrderSettings& Settings) {
+  Settings.NamesRead = true;
+  for (int i = 0; i < 3; ++i) {
+    Settings.SpeciesName[i].clear();
+    Settings.VarietyName[i].clear();
+    const std::string& druh = Settings.Species[i];
+    if (druh.empty() || druh.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::vector<std::string> name = FirstColumn(
+        Connection, "select naz_dru from cenik where druh = :druh and naz_dru <> '' limit 1",
+        {{"druh", druh}});
+    if (!name.empty()) Settings.SpeciesName[i] = name[0];
+    const std::string& odruda = Settings.Variety[i];
+    if (odruda.empty() || odruda.find_first_not_of("0123456789") != std::string::npos) continue;
+    name = FirstColumn(Connection,
+                       "select naz_odru from cenik where druh = :druh and odruda = :odruda and "
+                       "naz_odru <> '' limit 1",
+                       {{"druh", druh}, {"odruda", odruda}});
+    if (!name.empty()) Settings.VarietyName[i] = name[0];
+  }
+}
+
 std::array<std::string, 3> IdentificationItems(const TOrderSettings& Settings) {
   std::array<std::string, 3> items;
-  for (int i = 0; i < 3; ++i)
-    items[i] = "      Druh: " + Settings.Species[i] + ", odrůda: " + Settings.Variety[i];
+  for (int i = 0; i < 3; ++i) {
+    auto named = [](const std::string& code, const std::string& name) {
+      return name.empty() ? code : code + " " + name;
+    };
+    items[i] = "      Druh: " + named(Settings.Species[i], Settings.SpeciesName[i]) +
+               ", odrůda: " + named(Settings.Variety[i], Settings.VarietyName[i]);
+    const bool coded = !Settings.Species[i].empty() && Settings.Species[i] != "0";
+    if (Settings.NamesRead && coded && Settings.SpeciesName[i].empty() && Settings.VarietyName[i].empty())
+      items[i] += " (v ceníku není)";
+  }
   return items;
 }
 
@@ -178,7 +207,8 @@ void OrderEntry(TForm1& Form) {
                                     "\r\nzáznam v zásobníku objednávek?"))
     return;
 
-  const TOrderSettings settings = ReadOrderSettings(Form.WorkstationFile);
+  TOrderSettings settings = ReadOrderSettings(Form.WorkstationFile);
+  ReadIdentificationNames(Form.Zmysqldatabase1, settings);
   Form.Workstation.UnitOfMeasure = settings.Unit;
   int ident = 0;
   if (!IdentificationProc()(IdentificationItems(settings), IdentificationEnabled(settings),
@@ -198,6 +228,7 @@ void OrderEntry(TForm1& Form) {
     Tell("Chybně vyplněné množství nebo 0! Nelze pokračovat!");
     return;
   }
+  quantity = DecimalPointText(quantity);
   const TLabel* priceLabel = dynamic_cast<TLabel*>(Form.FindComponent("Label4"));
   std::string price = PriceWithoutBlanks(priceLabel ? priceLabel->Caption() : std::string());
   if (!TEntryDialogs::InputProc()("Korekce prodejní ceny:", price)) return;
@@ -205,6 +236,7 @@ void OrderEntry(TForm1& Form) {
     Tell("Chybná cena nebo 0! Nelze pokračovat!");
     return;
   }
+  price = DecimalPointText(price);
 
   // The partner query's rows follow the box's items after its empty first
   // one.

@@ -19,6 +19,7 @@
 
 #include "platform/gui/dialog_form.h"
 
+class TDbConnection;
 class TForm1;
 class TscRadioGroup;
 
@@ -32,12 +33,23 @@ struct TOrderSettings {
   std::string Dealer;                  // dea_text
   std::string Season;                  // szn_text
   std::string Dressing;                // nm_text
+  // The names of the codes in the catalogue (cenik), "" where it has none:
+  // filled by ReadIdentificationNames.
+  std::array<std::string, 3> SpeciesName;
+  std::array<std::string, 3> VarietyName;
+  bool NamesRead = false;
 };
 TOrderSettings ReadOrderSettings(const std::string& FileName);
+// The catalogue's names of the three identifications' species (naz_dru by
+// druh) and varieties (naz_odru by druh and odruda).
+void ReadIdentificationNames(TDbConnection* Connection, TOrderSettings& Settings);
 
-// The identification dialog's items ("      Druh: 900, odrůda: 1") and
-// which are enabled: the first always, the second and third unless their
-// species code is empty or "0".
+// The identification dialog's items ("      Druh: 101 Jílek vytrvalý,
+// odrůda: 5 Duna"; a code the catalogue does not name stands alone, and
+// when the names were read and it names neither, "(v ceníku není)"
+// follows) and which are enabled:
+// the first always, the second and third unless their species code is
+// empty or "0".
 std::array<std::string, 3> IdentificationItems(const TOrderSettings& Settings);
 std::array<bool, 3> IdentificationEnabled(const TOrderSettings& Settings);
 

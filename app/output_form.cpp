@@ -390,7 +390,7 @@ void TForm6::scButton3Click() {
   // The export says its own failures; success only for a whole file.
   if (!ExportOfferPdf(base)) return;
   if (MessageProc())
-    MessageProc()("Nabídka úspěšně uložena do " + std::string(kOfferPdfName) + ".pdf!", true);
+    MessageProc()("Nabídka úspěšně uložena do " + std::string(kOfferPdfName) + ".PDF!", true);
 }
 
 void TForm6::scEdit1Change() {

@@ -76,14 +76,25 @@ std::string PriceWithoutBlanks(const std::string& Caption) {
   return out;
 }
 
-bool UsableAmount(const std::string& Text) {
+std::string DecimalPointText(const std::string& Text) {
+  std::string out = PriceWithoutBlanks(Text);
+  const std::size_t comma = out.find(',');
+  if (comma != std::string::npos && out.find(',', comma + 1) == std::string::npos &&
+      out.find('.') == std::string::npos)
+    out[comma] = '.';
+  return out;
+}
+
+bool UsableAmount(const std::string& Typed) {
+  const std::string Text = DecimalPointText(Typed);
   if (!IsNumber(Text)) return false;
   long double value = 0;
   if (!TryStrToFloat(Text, value, TFormatSettings::Invariant())) return false;
   return std::isfinite(static_cast<double>(value)) && value != 0;
 }
 
-std::string AmountLiteral(const std::string& Text) {
+std::string AmountLiteral(const std::string& Typed) {
+  const std::string Text = DecimalPointText(Typed);
   // [sign] digits [. digits] [e [sign] digits], at least one digit before
   // the exponent.
   std::size_t i = 0;
@@ -149,6 +160,7 @@ void PlanEntry(TForm1& Form) {
     Say("Chybně vyplněné množství nebo 0! Nelze pokračovat!");
     return;
   }
+  quantity = DecimalPointText(quantity);
   // The running sale price as the panel shows it; a caption that is no
   // number (no price worked out) is written as 0.
   const TLabel* priceLabel = dynamic_cast<TLabel*>(Form.FindComponent("Label4"));

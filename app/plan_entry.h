@@ -29,8 +29,12 @@ struct TEntryDialogs {
 // The running price label's caption with every blank (also the no-break
 // space of the thousands) removed: "1 234.50" gives "1234.50".
 std::string PriceWithoutBlanks(const std::string& Caption);
+// A typed number with the Czech decimal comma taken as the decimal point
+// and the blanks (also no-break spaces) of the thousands removed: "1 250,5"
+// gives "1250.5". A text with both "," and "." is left as it is (refused).
+std::string DecimalPointText(const std::string& Text);
 // Whether a typed quantity or price is accepted: it converts to a number
-// ("." decimal point) that is not 0.
+// ("." or "," decimal point) that is not 0.
 bool UsableAmount(const std::string& Text);
 // A number for the statement: the text as typed when it is a plain decimal
 // number ("12", "-1.5", "2.50", "1e3"), otherwise the number it converts to.

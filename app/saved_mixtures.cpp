@@ -94,14 +94,14 @@ void RepriceMixture(TDbConnection* Connection, const std::string& WorkPrefix) {
 }
 
 void LoadSavedMixture(TDbConnection* Connection, const std::string& WorkPrefix,
-                      const std::string& Name) {
+                      const std::string& Name, bool Reprice) {
   const std::string psmes = Table(WorkPrefix, "_psmes");
   RunStatement(Connection, "drop table if exists " + psmes);
   RunStatement(Connection,
                "create table " + psmes + kSeedKey +
                    " select * from ksmes where nazevs = :name order by id",
                {{"name", Name}});
-  RepriceMixture(Connection, WorkPrefix);
+  if (Reprice) RepriceMixture(Connection, WorkPrefix);
 }
 
 void EmptyMixture(TDbConnection* Connection, const std::string& WorkPrefix) {

@@ -34,8 +34,11 @@ int SaveMixture(TDbConnection* Connection, const std::string& WorkPrefix, const 
 // Makes <WorkPrefix>_psmes the mixture saved under the name (in the order
 // of its ids), priced with the current selection <WorkPrefix>_kvyber2:
 // components whose seed is not in the selection keep their saved prices.
+// Without Reprice the rows keep the prices they were saved with (the
+// reload right after a save, which shows what was stored: a seed in
+// several batches would otherwise take another batch's purchase price).
 void LoadSavedMixture(TDbConnection* Connection, const std::string& WorkPrefix,
-                      const std::string& Name);
+                      const std::string& Name, bool Reprice = true);
 // Makes <WorkPrefix>_psmes an empty table laid out as ksmes (with a key by
 // seed, which keeps re-pricing against a large selection quick).
 void EmptyMixture(TDbConnection* Connection, const std::string& WorkPrefix);

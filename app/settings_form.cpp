@@ -281,7 +281,7 @@ void TForm2::sznExit(TObject*) {
 std::vector<std::string> SeasonWarnings(const std::string& Text, int Year) {
   TFormatSettings point = FormatSettings;
   point.DecimalSeparator = '.';
-  const long double value = StrToFloatDef(ReplaceAllText(Text, "/", "."), 0, point);
+  const long double value = StrToFloatDef(ReplaceAllText(ReplaceAllText(Text, "/", "."), ",", "."), 0, point);
   const long double whole = std::trunc(value);
   const long long decimals = std::llround(std::fabs(value - whole) * 100);
   std::vector<std::string> warnings;
@@ -348,7 +348,7 @@ void TForm1::RestartForNewSettings() {
       return;
     }
   }
-  ShowMainMessage("Změna nastavení! Program bude restartován!");
+  ShowMainInformation("Změna nastavení! Program bude restartován!");
   // The new copy waits until this one has ended before it looks for
   // running copies.
   if (!StartSuccessor(RestartCommandLine(ProgramFileName(), ProgramParams()))) {

@@ -95,6 +95,14 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   const std::string message = Window("Tervan05 - mixolvar");
   ASSERT_NE(message, "") << install.Output();
   Screenshot("mixolvar_settings_restart.png");
+  // The notice says what happens next, not that something failed: the
+  // information icon, none of the stop icon's red.
+  const CommandResult red = RunCommand(
+      "DISPLAY=" + display_ + " import -window " + message +
+      " png:- | convert png:- -fx '(r>0.7&&g<0.3&&b<0.3)?1:0' -format '%[fx:round(mean*w*h)]' "
+      "info:");
+  ASSERT_EQ(red.status, 0) << red.output;
+  EXPECT_LT(std::stoi(red.output), 100) << "red pixels in the restart notice";
   // "OK" (the dialog's default button), with the pointer on the dialog so
   // that the window manager gives it the key.
   Xdo("mousemove --window " + message + " 30 30");

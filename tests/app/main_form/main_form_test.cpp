@@ -461,6 +461,23 @@ TEST_F(MainFormTest, ALostConnectionIsSaidAndTheNextActionReconnects) {
   EXPECT_TRUE(messages_.empty()) << messages_.front();
   EXPECT_EQ(form_->CurrentCustomer, kCustomerX);
   EXPECT_EQ(ClientValue("select count(*) from _01_kvyber2 where nomenkla = '2070011'"), "1");
+
+  // "načíst ceny" for the customer already loaded loads nothing, but a
+  // connection lost meanwhile is said at once, not left for a later command.
+  {
+    TDbQuery q(nullptr);
+    q.SetConnection(form_->Zmysqldatabase1);
+    q.SQL()->Add("select connection_id()");
+    q.Open();
+    id = q.Fields()->Fields(0)->AsString();
+  }
+  FormDemo().Run("kill " + id);
+  messages_.clear();
+  Click(form_->scButton1);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].rfind("Spojení s databázovým serverem bylo přerušeno.", 0), 0u)
+      << messages_[0];
+  EXPECT_EQ(form_->CurrentCustomer, kCustomerX);
 }
 
 // After a lost connection the price lock is rebuilt with the rest: a lock

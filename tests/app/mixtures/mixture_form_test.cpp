@@ -30,6 +30,7 @@
 #include "tests/app/main_form/form_support.h"
 #include "tests/db/drivers/mysql/test_server.h"
 #include "ui/skin/side_channel.h"
+#include "ui/skin/skin_button.h"
 #include "ui/skin/skin_panel.h"
 #include "util/helpers.h"
 
@@ -183,6 +184,107 @@ TEST_F(MixtureFormTest, ComposeSaveLoadAndDelete) {
   EXPECT_EQ(form_->smes->RecordCount(), 0);
   M().Smazatuloenousms1Click();
   EXPECT_EQ(messages_.back(), "Není načtena směs pro výmaz!");
+}
+
+// A change made in the mixture grid itself (a row deleted with Ctrl+Del, a
+// percentage typed) recomputes the running price at once and makes the
+// mixture unsaved for every command that reads it: the exit asks, the
+// plan, the order and the offer refuse. A mixture at 100 % says why no seed
+// is inserted.
+TEST_F(MixtureFormTest, GridChangesReachTheRunningPriceAndTheCommands) {
+  form_->scComboBox2->SetText("Parková směs");
+  M().scButton2Click();
+  ASSERT_EQ(form_->smes->RecordCount(), 2);
+  ASSERT_FALSE(form_->MixtureUnsaved);
+  const std::string totals =
+      "select sum(round(cena / 100 * procent, 2)), sum(round(pc / 100 * procent, 2)) from "
+      "_61_psmes";
+  auto expectShown = [&](const char* what) {
+    const std::string sums = ClientValue(totals);
+    const std::size_t tab = sums.find('\t');
+    ASSERT_NE(tab, std::string::npos) << what;
+    EXPECT_EQ(Label("Label2"), RunningPriceText(std::stod(sums.substr(0, tab)))) << what;
+    EXPECT_EQ(Label("Label4"), RunningPriceText(std::stod(sums.substr(tab + 1)))) << what;
+  };
+  expectShown("loaded");
+
+  // The grid's Ctrl+Del deletes through the data set.
+  form_->smes->Last();
+  form_->smes->Delete();
+  EXPECT_EQ(ClientValue("select count(*) from _61_psmes"), "1");
+  expectShown("after the deletion");
+  EXPECT_DOUBLE_EQ(form_->PercentTotal, 60);
+  EXPECT_TRUE(form_->MixtureUnsaved);
+
+  // The entries refuse the unsaved mixture instead of mixing two recipes.
+  const std::string counts =
+      "select (select count(*) from kplansmes), (select count(*) from objnet)";
+  const std::string before = ClientValue(counts);
+  messages_.clear();
+  for (const char* button : {"scButton5", "scButton4", "scButton7"}) {
+    dynamic_cast<TscButton*>(form_->FindComponent(button))->Click();
+    EXPECT_EQ(messages_.back(), "Neuložená směs! Nelze pokračovat!") << button;
+  }
+  EXPECT_EQ(ClientValue(counts), before);
+
+  // The exit asks; "storno" keeps the program, its tables and the mixture.
+  questions_.clear();
+  answer_ = false;
+  EXPECT_FALSE(form_->Ukonitmixolvar1Click(nullptr));
+  EXPECT_EQ(questions_, std::vector<std::string>{"Neuložená směs. Pokračovat?"});
+  EXPECT_FALSE(app_->Terminated());
+  EXPECT_EQ(ClientValue("select count(*) from _61_psmes"), "1");
+  answer_ = true;
+
+  // A percentage typed in the grid: saved again, then edited.
+  typed_ = "Parková směs";
+  M().scButton3Click();
+  ASSERT_FALSE(form_->MixtureUnsaved);
+  SetPercent(1, 100);
+  EXPECT_TRUE(form_->MixtureUnsaved);
+  expectShown("after the edit");
+  EXPECT_DOUBLE_EQ(form_->PercentTotal, 100);
+
+  // At 100 % nothing is inserted, and the message says why.
+  messages_.clear();
+  AddFromGrid(ClientValue("select nomenkla from _61_kvyber2 where pc > 0 limit 1"));
+  EXPECT_EQ(form_->smes->RecordCount(), 1);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].rfind("Směs má již 100 %! Osivo nebylo vloženo.", 0), 0u)
+      << messages_[0];
+}
+
+// What the mixture shows right after "uložit složení" is what ksmes holds:
+// a seed in several stock batches keeps the purchase price of the batch it
+// was taken from (the reload after the save does not price it anew).
+TEST_F(MixtureFormTest, AStoredMixtureShowsWhatWasStored) {
+  const std::string seed = ClientValue(
+      "select nomenkla from _61_kvyber2 where pc > 0 group by nomenkla "
+      "having count(distinct nc) > 1 order by nomenkla limit 1");
+  ASSERT_FALSE(seed.empty()) << "the demo has seeds in batches of several prices";
+  const int batches = std::stoi(
+      ClientValue("select count(*) from _61_kvyber2 where nomenkla = '" + seed + "'"));
+  ASSERT_GT(batches, 1);
+  ASSERT_TRUE(form_->osivo->Locate("nomenkla", Variant(seed), {}));
+  const int first = form_->osivo->RecNo();
+  for (int b = 0; b < batches; ++b) {
+    SCOPED_TRACE("batch " + std::to_string(b + 1));
+    form_->scComboBox2->SetText("");
+    M().scButton2Click();  // an empty mixture
+    ASSERT_EQ(form_->smes->RecordCount(), 0);
+    form_->osivo->SetRecNo(first + b);
+    ASSERT_EQ(form_->osivo->FieldByName("nomenkla")->AsString(), seed);
+    const double nc = form_->osivo->FieldByName("nc")->AsFloat();
+    M().Vloitdosmsi1Click();
+    typed_ = "Dávky jednoho osiva";
+    M().scButton3Click();
+    ASSERT_FALSE(form_->MixtureUnsaved);
+    const std::string stored =
+        ClientValue("select cena from ksmes where nazevs = 'Dávky jednoho osiva'");
+    EXPECT_DOUBLE_EQ(std::stod(stored), nc);
+    EXPECT_DOUBLE_EQ(form_->smes->FieldByName("cena")->AsFloat(), nc);
+    EXPECT_EQ(Label("Label2"), RunningPriceText(nc));
+  }
 }
 
 TEST_F(MixtureFormTest, SideChannelResizesTheWindow) {

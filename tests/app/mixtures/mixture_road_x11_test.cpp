@@ -4,7 +4,9 @@
 // channel closed and opened again (the window shrinks and grows), a saved
 // mixture loaded by name and a percentage changed in the grid, the mixture
 // saved under a new name with quotes and ";", and loaded again after the
-// program was started anew. ksmes and the mixture table
+// program was started anew; Enter in the customer box loads the
+// customer's prices, and "konec" asks before it drops a mixture changed
+// since it was saved. ksmes and the mixture table
 // are read by the mariadb client; screenshots are kept as artifacts.
 
 #include <fcntl.h>
@@ -296,7 +298,57 @@ TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
   EXPECT_EQ(WaitFor("select group_concat(procent order by id) from _71_psmes", "50,25,20,5"),
             "50,25,20,5");
   Shot("mixture_road_reloaded.png");
-  install.Kill(pid);
+
+  // Enter in the customer box loads the customer's prices: customer X
+  // chosen by the keyboard, as far down the box as the box lists it.
+  const std::string ico = "26012341";
+  const std::string item = ClientValue(
+      "select count(*) + 1 from adresar where lic_vnitro <> 'N' and concat(nazevpodni, ', ', "
+      "posta) < (select concat(nazevpodni, ', ', posta) from adresar where ico = '" +
+      ico + "')");
+  ClickAt(411 + 8 + 100, 50 + 10);
+  Keys("Escape Home");
+  X("key --delay 5 --repeat " + item + " Down");
+  Settle();
+  Keys("Return");
+  const std::string pricedSeeds =
+      ClientValue("select count(distinct druh, odruda, stupen) from kceny where ico = '" + ico +
+                  "' and (pc <> 0 or ec <> 0)");
+  EXPECT_EQ(WaitFor("select count(distinct druh, odruda, stupen) from _71_kvyber2 where pc <> 0 "
+                    "or ec <> 0",
+                    pricedSeeds),
+            pricedSeeds)
+      << install.Output();
+  Shot("mixture_road_enter_loaded.png");
+
+  // A share changed and not saved: "konec" asks first; "storno" (Esc)
+  // keeps the program and the mixture, "pokračovat" (Enter) ends it.
+  ClickAt(shareX, mixRow1Y + rowH);
+  Keys("F2 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+  Type("30");
+  Keys("Return Up");
+  ASSERT_EQ(WaitFor("select group_concat(procent order by id) from _71_psmes", "50,30,20,5"),
+            "50,30,20,5")
+      << install.Output();
+  // "konec" is anchored to the bottom: 672 pixels down the window, as the
+  // settings case clicks "nastavení" beside it.
+  auto konec = [&] {
+    X("mousemove --window " + window_ + " " + std::to_string(kFrameLeft + 411 + 439 + 43) +
+      " 672 click 1");
+    Settle();
+  };
+  konec();
+  ASSERT_TRUE(ToDialog()) << "no question at the exit";
+  Shot("mixture_road_exit_question.png");
+  Keys("Escape");
+  EXPECT_FALSE(install.WaitExit(pid, 2)) << "storno keeps the program";
+  EXPECT_EQ(WaitFor("select group_concat(procent order by id) from _71_psmes", "50,30,20,5"),
+            "50,30,20,5");
+  konec();
+  ASSERT_TRUE(ToDialog()) << "no question at the exit";
+  Keys("Return");
+  EXPECT_TRUE(install.WaitExit(pid, 60)) << install.Output();
+  EXPECT_EQ(WaitFor("show tables like '\\_71\\_psmes'", ""), "");
 }
 
 }  // namespace

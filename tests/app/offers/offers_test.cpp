@@ -410,7 +410,7 @@ TEST_F(OfferTest, PdfIntoAFolderAsksBeforeReplacingAndSaysFailures) {
 
   form->scButton3Click();
   const std::string pdf = out.Path() + "nabmxv.PDF";
-  EXPECT_EQ(messages, std::vector<std::string>{"i:Nabídka úspěšně uložena do nabmxv.pdf!"});
+  EXPECT_EQ(messages, std::vector<std::string>{"i:Nabídka úspěšně uložena do nabmxv.PDF!"});
   EXPECT_TRUE(questions.empty());
   const CommandResult check = RunCommand("qpdf --check " + ShellQuote(pdf));
   EXPECT_EQ(check.status, 0) << check.output;
@@ -428,7 +428,7 @@ TEST_F(OfferTest, PdfIntoAFolderAsksBeforeReplacingAndSaysFailures) {
   // "přepsat" replaces it.
   answer = true;
   form->scButton3Click();
-  EXPECT_EQ(messages, std::vector<std::string>{"i:Nabídka úspěšně uložena do nabmxv.pdf!"});
+  EXPECT_EQ(messages, std::vector<std::string>{"i:Nabídka úspěšně uložena do nabmxv.PDF!"});
   EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(pdf)).status, 0);
 
   // A folder without write permission (for root, who may write anywhere
@@ -599,7 +599,7 @@ TEST_F(OfferDialogueTest, RefusalsThenTwoMixturesCollectedPreviewedAndDeleted) {
   typed_ = {"0"};
   b.scButton7Click();
   answers_ = {true};
-  typed_ = {"2,5"};
+  typed_ = {"2,5,0"};
   b.scButton7Click();
   answers_ = {true};
   typed_ = {"2.5", "abc"};
@@ -619,17 +619,18 @@ TEST_F(OfferDialogueTest, RefusalsThenTwoMixturesCollectedPreviewedAndDeleted) {
   EXPECT_FALSE(ShowOffer()->Enabled());
 
   // "připojit": the rows wait in the offer table; the extra text cancelled.
+  // The quantity and the price typed with the Czech decimal comma.
   messages_.clear();
   asked_.clear();
   answers_ = {true};
-  typed_ = {"2.5", "1234.5"};
+  typed_ = {"250,5", "1 234,5"};
   choice_ = 0;
   b.scButton7Click();
-  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
   EXPECT_EQ(asked_.back(), "Připojit k následujicí nabídce?[připojit/tisk nabídky/storno]");
   EXPECT_TRUE(ShowOffer()->Enabled());
   EXPECT_EQ(ClientValue("select pc, cena, naz_dru from _63_nsmes where naz_odru = 'konec'"),
-            "2.5\t1234.5\tkg");
+            "250.5\t1234.5\tkg");
   EXPECT_EQ(b.ExtraText, "");
 
   // "tisk nabídky" with the second mixture: previewed in the output form,

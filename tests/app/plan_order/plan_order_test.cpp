@@ -15,7 +15,9 @@
 #include "app/mixture_commands.h"
 #include "app/order_entry.h"
 #include "app/plan_entry.h"
+#include "db/components/connection.h"
 #include "db/components/query.h"
+#include "platform/data/field.h"
 #include "db/drivers/mysql/mysql_driver.h"
 #include "platform/gui/application.h"
 #include "platform/gui/button.h"
@@ -58,7 +60,10 @@ TEST(PlanOrderText, AmountsArePlainNumbersAsTypedOrTheirValue) {
   } cases[] = {
       {"2.5", true, "2.5"}, {"0.500", true, "0.500"}, {"-1", true, "-1"},    {"1e3", true, "1e3"},
       {" 7 ", true, "7"},   {"0", false, ""},         {"0.000", false, ""},  {"abc", false, ""},
-      {"1,5", false, ""},   {"", false, ""},          {"1;drop", false, ""}, {"nan", false, ""},
+      {"1,5", true, "1.5"}, {"", false, ""},          {"1;drop", false, ""}, {"nan", false, ""},
+      // The Czech decimal comma and blank-separated thousands.
+      {"250,5", true, "250.5"}, {" 1 250,50 ", true, "1250.50"}, {"0,000", false, ""},
+      {"1,5,0", false, ""},     {"1.250,5", false, ""},           {",", false, ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(UsableAmount(c.typed), c.usable) << c.typed;
@@ -70,6 +75,7 @@ TEST(PlanOrderText, AmountsArePlainNumbersAsTypedOrTheirValue) {
                                "234.50"),
             "1234.50");
   EXPECT_EQ(PriceWithoutBlanks(" 1 234.50 "), "1234.50");
+  EXPECT_EQ(DecimalPointText("61,5"), "61.5");
   EXPECT_EQ(ProposedQuantity("kg"), "0");
   EXPECT_EQ(ProposedQuantity("t"), "0.000");
 }
@@ -91,6 +97,32 @@ TEST(PlanOrderText, IdentificationsAndNote) {
   EXPECT_EQ(none.Unit, "kg");
   EXPECT_EQ(none.Packaging, "pytle");
   EXPECT_EQ(none.Species, (std::array<std::string, 3>{}));
+}
+
+// The identification items name the catalogue's species and variety.
+TEST(PlanOrderNames, IdentificationsNameTheCataloguesSeeds) {
+  MX_REQUIRE_FORM_DEMO();
+  std::unique_ptr<TDbConnection> connection = ConnectDemo();
+  const std::vector<std::string> seed = Lines(FormDemo().RunCp1250(
+      "select druh, odruda, naz_dru, naz_odru from cenik where naz_odru <> '' order by druh, "
+      "odruda limit 1"));
+  ASSERT_EQ(seed.size(), 1u);
+  std::vector<std::string> f;
+  for (std::size_t at = 0; at != std::string::npos;) {
+    const std::size_t tab = seed[0].find('\t', at);
+    f.push_back(seed[0].substr(at, tab == std::string::npos ? tab : tab - at));
+    at = tab == std::string::npos ? tab : tab + 1;
+  }
+  ASSERT_EQ(f.size(), 4u);
+  TOrderSettings s;
+  s.Species = {f[0], "900", f[0]};
+  s.Variety = {f[1], "1", "99999"};
+  ReadIdentificationNames(connection.get(), s);
+  EXPECT_EQ(IdentificationItems(s),
+            (std::array<std::string, 3>{"      Druh: " + f[0] + " " + f[2] + ", odrůda: " + f[1] +
+                                            " " + f[3],
+                                        "      Druh: 900, odrůda: 1 (v ceníku není)",
+                                        "      Druh: " + f[0] + " " + f[2] + ", odrůda: 99999"}));
 }
 
 // --- The main form on the demo database --------------------------------------------
@@ -256,14 +288,15 @@ TEST_F(PlanOrderForm, PlanAndOrderRowsFollowTheTemplates) {
     messages_.clear();
     prompts_.clear();
 
+    // The quantity and the corrected price with the Czech decimal comma.
     ident_ = 1;
-    typed_ = {std::string("0.750"), std::string("123.40")};
+    typed_ = {std::string("0,750"), std::string("123,40")};
     Click("scButton4");
     ASSERT_EQ(messages_, std::vector<std::string>{"i:Záznam v zásobníku objednávek uložen!"});
     EXPECT_EQ(questions_.back(), "Opravdu vytvořit pro\r\n" + name + "\r\nCeny pro: " + name +
                                      "\r\nzáznam v zásobníku objednávek?");
-    EXPECT_EQ(items_, (std::array<std::string, 3>{"      Druh: 900, odrůda: 1",
-                                                  "      Druh: 901, odrůda: 7",
+    EXPECT_EQ(items_, (std::array<std::string, 3>{"      Druh: 900, odrůda: 1 (v ceníku není)",
+                                                  "      Druh: 901, odrůda: 7 (v ceníku není)",
                                                   "      Druh: 0, odrůda: 0"}));
     EXPECT_EQ(enabled_, (std::array<bool, 3>{true, true, false}));
     EXPECT_EQ(prompts_, (std::vector<std::string>{"Objednané množství směsi (t):[0.000]",
@@ -316,11 +349,11 @@ TEST_F(PlanOrderForm, PlanAndOrderRefuseWithoutWritingAnything) {
        -1,
        {},
        {"Není výběr identifikace osiva! Nelze pokračovat!"}},
-      {"order: quantity with a comma",
+      {"order: quantity with two commas",
        "scButton4",
        true,
        0,
-       {std::string("1,5")},
+       {std::string("1,5,0")},
        {"Chybně vyplněné množství nebo 0! Nelze pokračovat!"}},
       {"order: price cancelled", "scButton4", true, 0, {std::string("1"), std::nullopt}, {}},
       {"order: price 0",
@@ -351,9 +384,15 @@ TEST_F(PlanOrderForm, PlanAndOrderRefuseWithoutWritingAnything) {
     EXPECT_EQ(messages_, std::vector<std::string>{"Neznámý zákazník! Nelze pokračovat!"}) << text;
   }
 
-  // The mixture: changed since it was saved, then empty.
+  // The mixture: a percentage changed in the mixture grid since it was
+  // saved; neither the plan (the saved recipe's number) nor the order (the
+  // edited shares) takes it.
   form_->scComboBox1->SetItemIndex(CustomerIndex("Agro CZ A/S"));
-  form_->MixtureUnsaved = true;
+  form_->smes->First();
+  form_->smes->Edit();
+  form_->smes->FieldByName("procent")->SetAsFloat(55.5);
+  form_->smes->CheckBrowseMode();
+  ASSERT_TRUE(form_->MixtureUnsaved);
   for (const char* button : {"scButton5", "scButton4"}) {
     messages_.clear();
     Click(button);
