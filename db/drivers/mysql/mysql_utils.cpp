@@ -157,3 +157,14 @@ void RaiseOnMySqlError(IDbMySQLPlainDriver* plainDriver, MYSQL* handle, TDbLogCa
   DriverManager->LogError(category, plainDriver->GetProtocol(), logMessage, errorCode, errorText);
   throw EDbSQLException(errorCode, Format(SSQLError, errorText));
 }
+
+void RaiseMySqlFailure(IDbMySQLPlainDriver* plainDriver, MYSQL* handle, TDbLogCategory category,
+                       const std::string& logMessage) {
+  RaiseOnMySqlError(plainDriver, handle, category, logMessage);
+  std::string errorText = Trim(plainDriver->GetLastError(handle));
+  if (errorText.empty()) errorText = SUnknownError;
+  int32_t errorCode = plainDriver->GetLastErrorCode(handle);
+  if (errorCode == 0) errorCode = -1;
+  DriverManager->LogError(category, plainDriver->GetProtocol(), logMessage, errorCode, errorText);
+  throw EDbSQLException(errorCode, Format(SSQLError, errorText));
+}

@@ -11,6 +11,7 @@
 #include "db/dbc/dbc_utils.h"
 #include "db/dbc/sql_exception.h"
 #include "db/drivers/postgresql/postgresql_cached_resolver.h"
+#include "db/drivers/postgresql/postgresql_cached_result_set.h"
 #include "db/drivers/postgresql/postgresql_connection.h"
 #include "db/drivers/postgresql/postgresql_result_set.h"
 #include "platform/rtl/exceptions.h"
@@ -136,8 +137,8 @@ Ref<IDbResultSet> TDbPostgreSQLStatement::CreateResultSet(const std::string& sql
   Ref<IDbCachedResolver> resolver(
       new TDbPostgreSQLCachedResolver(Session, Ref<IDbStatement>(static_cast<IDbStatement*>(this)),
                                       nativeResultSet->GetMetadata()));
-  Ref<TDbCachedResultSet> cached(
-      new TDbCachedResultSet(Ref<IDbResultSet>(nativeResultSet), sql, resolver));
+  Ref<TDbCachedResultSet> cached(new TDbPostgreSQLCachedResultSet(
+      Ref<IDbResultSet>(nativeResultSet), sql, resolver, nativeResultSet->MomentTextColumns()));
   cached->SetConcurrency(raUpdatable);
   cached->FetchAll();
   nativeResultSet->ReleaseRows();
