@@ -39,6 +39,9 @@ T ReadInteger(std::string_view text) {
 // each).
 template <TDbSQLType T>
 TDbSqlValue<T> PgTextValue(std::string_view text, TDbBlobArena* arena) {
+  // A single float's negative zero keeps its sign.
+  if constexpr (T == stFloat)
+    if (text.size() == 2 && text[0] == '-' && text[1] == '0') return -0.0f;
   bool isNull = false;
   return ReadTextValue<T>(text, kPostgreSqlTextPolicy, isNull, arena, TDbConversionContext{});
 }
