@@ -178,9 +178,10 @@ TEST_F(PostgreSQLExactValuesTest, ZonesFractionsAndSignsReadAlikeOnEveryPath) {
 
 // Pairs of rows whose keys differ only where a lossy reading would make
 // them equal: an edit and a delete through the cache reach their own row,
-// or are refused with nothing changed (a time with a time zone is read as
-// local time, which two instants of the hour the clocks go back share;
-// money compares with no number).
+// or are refused with nothing changed (a timestamp with a time zone is read
+// as local time, which two instants of the hour the clocks go back share;
+// money compares with no number; a single float's text is not its value;
+// binary values do not locate a row).
 TEST_F(PostgreSQLExactValuesTest, EditsReachTheirOwnRowOrNone) {
   struct Case {
     const char* Type;
@@ -198,8 +199,23 @@ TEST_F(PostgreSQLExactValuesTest, EditsReachTheirOwnRowOrNone) {
       {"timestamp", "2024-01-02 10:00:00", "2024-01-02 10:00:00.5", false},
       {"time", "10:00:00", "10:00:00.000001", false},
       {"timestamptz", "2024-10-27 02:30:00+02", "2024-10-27 02:30:00+01", true},
+      {"timestamptz", "2024-01-02 10:00:00+00", "2024-01-02 10:00:00.5+00", true},
+      {"int8", "9007199254740992", "9007199254740993", false},
+      {"int8", "-9223372036854775808", "9223372036854775807", false},
+      {"float4", "0.1", "0.100000009", true},
+      {"date", "0044-03-15 BC", "0044-03-15", false},
+      {"date", "9999-12-31", "infinity", false},
+      {"timestamp", "9999-12-31 23:59:59.999998", "9999-12-31 23:59:59.999999", false},
+      {"timestamp", "0044-03-15 10:00:00 BC", "0044-03-15 10:00:00.5 BC", false},
+      {"time", "23:59:59.999999", "24:00:00", false},
+      {"timetz", "10:00:00+02", "10:00:00+01", false},
+      {"bytea", "\\x41", "\\x4100", true},
+      {"varchar(5)", "a", "a ", false},
+      {"numeric(40,30)", "1.000000000000000000000000000001", "1.000000000000000000000000000002",
+       false},
   };
-  Exec({"SET TimeZone = 'Europe/Prague'", "SET lc_monetary = 'C'"});
+  Exec({"SET TimeZone = 'Europe/Prague'", "SET lc_monetary = 'C'", "SET DateStyle = 'ISO, YMD'",
+        "SET bytea_output = 'hex'"});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Type) + " " + c.Second);
     Exec({"DROP TABLE IF EXISTS pair"});
@@ -207,7 +223,7 @@ TEST_F(PostgreSQLExactValuesTest, EditsReachTheirOwnRowOrNone) {
                              " PRIMARY KEY, v INT NOT NULL)");
     Statement->ExecuteUpdate(std::string("INSERT INTO pair VALUES ('") + c.First + "', 0), ('" +
                              c.Second + "', 0)");
-    const std::string before = Seen("SELECT string_agg(k || ':' || v, ',' ORDER BY k) FROM pair");
+    const std::string before = Seen("SELECT string_agg(k::text || ':' || v, ',' ORDER BY k) FROM pair");
     Ref<IDbResultSet> rs = Cached()->ExecuteQuery("SELECT k, v FROM pair ORDER BY k");
     ASSERT_TRUE(rs->Next());
     ASSERT_TRUE(rs->Next());
@@ -217,10 +233,15 @@ TEST_F(PostgreSQLExactValuesTest, EditsReachTheirOwnRowOrNone) {
       rs->CancelRowUpdates();
       rs->First();
       EXPECT_THROW(rs->DeleteRow(), EDbSQLException);
-      EXPECT_EQ(Seen("SELECT string_agg(k || ':' || v, ',' ORDER BY k) FROM pair"), before);
+      EXPECT_EQ(Seen("SELECT string_agg(k::text || ':' || v, ',' ORDER BY k) FROM pair"), before);
       continue;
     }
-    rs->UpdateRow();
+    try {
+      rs->UpdateRow();
+    } catch (const EDbSQLException& e) {
+      ADD_FAILURE() << e.Message();
+      continue;
+    }
     EXPECT_EQ(Seen("SELECT count(*) FROM pair WHERE v = 7"), "1");
     EXPECT_EQ(Seen("SELECT k = '" + std::string(c.Second) + "' FROM pair WHERE v = 7"), "t");
     rs->First();
