@@ -59,7 +59,8 @@ void TDbPostgreSQLCachedResolver::InsertAndReadBack(TDbRowAccessor* newRowAccess
         (type == stBinaryStream && RefCast<IDbPostgreSQLConnection>(Connection) &&
          RefCast<IDbPostgreSQLConnection>(Connection)->GetOidAsBlob()))
       continue;
-    returning += (returning.empty() ? "" : ",") + IdentifierConvertor->Quote(Metadata->GetColumnName(i));
+    returning +=
+        (returning.empty() ? "" : ",") + IdentifierConvertor->Quote(Metadata->GetColumnName(i));
     returned.push_back(i);
   }
   std::string sql;

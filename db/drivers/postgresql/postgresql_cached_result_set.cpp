@@ -37,7 +37,8 @@ std::string TDbPostgreSQLCachedResultSet::GetString(int32_t columnIndex) {
     case stDouble: {
       std::string text = RowAccessor->GetString(columnIndex, LastWasNull);
       // The server keeps the sign of a zero.
-      if (!LastWasNull && text == "0" && std::signbit(RowAccessor->GetDouble(columnIndex, LastWasNull)))
+      if (!LastWasNull && text == "0" &&
+          std::signbit(RowAccessor->GetDouble(columnIndex, LastWasNull)))
         text = "-0";
       return text;
     }

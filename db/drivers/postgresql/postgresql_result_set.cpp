@@ -67,7 +67,6 @@ Ref<IDbDatabaseMetadata> CatalogOf(const Ref<IDbStatement>& statement) {
   return statement->GetConnection()->GetMetadata();
 }
 
-
 // The text of a date-time with a time zone without its offset from UTC
 // ("2024-01-02 12:00:00.5+01" gives "2024-01-02 12:00:00.5", "10:11:12-03:30"
 // gives "10:11:12"): the value is the time the text shows, in the session's

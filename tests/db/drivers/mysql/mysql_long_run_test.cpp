@@ -79,7 +79,8 @@ TEST_F(MySQLLongRunTest, TheHeapOfAConnectionDoesNotGrowWithItsTransactions) {
   const long grown = static_cast<long>(HeapInUse()) - static_cast<long>(before);
   // Ten bytes a transaction would be three kilobytes here.
   EXPECT_LT(grown, 1024) << grown << " bytes more after " << kRounds << " transactions";
-  EXPECT_EQ(Connection->CreateStatement()->ExecuteQuery("SELECT n FROM long_run WHERE id = 1")
+  EXPECT_EQ(Connection->CreateStatement()
+                ->ExecuteQuery("SELECT n FROM long_run WHERE id = 1")
                 ->GetMetadata()
                 ->GetColumnCount(),
             1);

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -366,13 +366,15 @@ TEST_F(PostgreSQLConnectionTest, TheSqlStateReachesEveryCaller) {
   secondStatement->ExecuteUpdate("UPDATE txc SET v = 20 WHERE n = 2");
   std::string secondState = "no error";
   std::thread other([&] {
-    secondState = stateOf([&] { secondStatement->ExecuteUpdate("UPDATE txc SET v = 21 WHERE n = 1"); });
+    secondState =
+        stateOf([&] { secondStatement->ExecuteUpdate("UPDATE txc SET v = 21 WHERE n = 1"); });
   });
   const std::string firstState =
       stateOf([&] { Statement->ExecuteUpdate("UPDATE txc SET v = 11 WHERE n = 2"); });
   if (firstState == "40P01") Connection->Rollback();
   other.join();
-  EXPECT_TRUE((firstState == "40P01") != (secondState == "40P01")) << firstState << " " << secondState;
+  EXPECT_TRUE((firstState == "40P01") != (secondState == "40P01"))
+      << firstState << " " << secondState;
   Connection->Rollback();
   second->Rollback();
   Connection->SetAutoCommit(true);

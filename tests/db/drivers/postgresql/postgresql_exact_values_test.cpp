@@ -84,7 +84,7 @@ TEST_F(PostgreSQLExactValuesTest, DatesWithoutAValueAreRefusedOneByOne) {
     const char* Date;  // also the timestamps' date, at 10:00:00.5
     bool Refused;
   };
-  const Row rows[] = {{"0044-03-15 BC", true}, {nullptr, false}, {"9999-12-31", false},
+  const Row rows[] = {{"0044-03-15 BC", true}, {nullptr, false},    {"9999-12-31", false},
                       {"infinity", true},      {"-infinity", true}, {"2024-02-29", false}};
   Exec({"SET DateStyle = 'ISO, YMD'", "SET TimeZone = 'UTC'", "DROP TABLE IF EXISTS era",
         "CREATE TABLE era (id INT PRIMARY KEY, d date, t timestamp, tz timestamptz, note "
@@ -124,9 +124,8 @@ TEST_F(PostgreSQLExactValuesTest, DatesWithoutAValueAreRefusedOneByOne) {
           continue;
         }
         const std::string day(row.Date);
-        const TDateTime expected = EncodeDate(std::stoi(day.substr(0, 4)),
-                                              std::stoi(day.substr(5, 2)),
-                                              std::stoi(day.substr(8, 2)));
+        const TDateTime expected = EncodeDate(
+            std::stoi(day.substr(0, 4)), std::stoi(day.substr(5, 2)), std::stoi(day.substr(8, 2)));
         EXPECT_EQ(rs->GetDate(column), expected);
         if (column > 2) {
           EXPECT_EQ(text.substr(0, 21), day + " 10:00:00.5") << text;
@@ -136,7 +135,8 @@ TEST_F(PostgreSQLExactValuesTest, DatesWithoutAValueAreRefusedOneByOne) {
     }
   }
   // An edit of the row before Christ reaches it alone, by its date too.
-  Ref<IDbResultSet> rs = Cached("where=all")->ExecuteQuery("SELECT id, d, note FROM era ORDER BY id");
+  Ref<IDbResultSet> rs =
+      Cached("where=all")->ExecuteQuery("SELECT id, d, note FROM era ORDER BY id");
   ASSERT_TRUE(rs->Next());
   rs->UpdateString(3, "edited");
   rs->UpdateRow();
@@ -223,7 +223,8 @@ TEST_F(PostgreSQLExactValuesTest, EditsReachTheirOwnRowOrNone) {
                              " PRIMARY KEY, v INT NOT NULL)");
     Statement->ExecuteUpdate(std::string("INSERT INTO pair VALUES ('") + c.First + "', 0), ('" +
                              c.Second + "', 0)");
-    const std::string before = Seen("SELECT string_agg(k::text || ':' || v, ',' ORDER BY k) FROM pair");
+    const std::string before =
+        Seen("SELECT string_agg(k::text || ':' || v, ',' ORDER BY k) FROM pair");
     Ref<IDbResultSet> rs = Cached()->ExecuteQuery("SELECT k, v FROM pair ORDER BY k");
     ASSERT_TRUE(rs->Next());
     ASSERT_TRUE(rs->Next());
@@ -308,8 +309,9 @@ TEST_F(PostgreSQLExactValuesTest, ColumnsTheServerMakesAreNotWritten) {
   ASSERT_TRUE(rs->First());
   rs->UpdateInt(3, 6);
   rs->UpdateRow();
-  EXPECT_EQ(Seen("SELECT string_agg(concat_ws(':', id, n, v, twice, s), ',' ORDER BY id) FROM made"),
-            "1:1:6:12:1,2:40:5:10:2,3:2:7:14:3");
+  EXPECT_EQ(
+      Seen("SELECT string_agg(concat_ws(':', id, n, v, twice, s), ',' ORDER BY id) FROM made"),
+      "1:1:6:12:1,2:40:5:10:2,3:2:7:14:3");
 }
 
 }  // namespace

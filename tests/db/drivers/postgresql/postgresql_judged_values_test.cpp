@@ -53,11 +53,11 @@ class TRawPg {
     std::vector<TRawValue> values;
     PGresult* result = driver_->PQexec(handle_, sql.c_str());
     for (int row = 0; row < driver_->PQntuples(result); ++row)
-      values.push_back(driver_->PQgetisnull(result, row, 0)
-                           ? std::nullopt
-                           : TRawValue(std::string(driver_->PQgetvalue(result, row, 0),
-                                                   static_cast<size_t>(driver_->PQgetlength(
-                                                       result, row, 0)))));
+      values.push_back(
+          driver_->PQgetisnull(result, row, 0)
+              ? std::nullopt
+              : TRawValue(std::string(driver_->PQgetvalue(result, row, 0),
+                                      static_cast<size_t>(driver_->PQgetlength(result, row, 0)))));
     driver_->PQclear(result);
     return values;
   }
@@ -245,33 +245,41 @@ void Judge(IDbResultSet& rs, const TCase& c, const TRawValue& raw, bool cached, 
 }
 
 TEST_F(PostgreSQLJudgedValuesTest, EveryGetterOfEveryPathAgreesWithTheClientLibrary) {
-  const std::string czech = "P\xF8\xEDli\x9A \x9Elu\x9Do\xE8k\xFD k\xF9\xF2 \xDAP\xC9L "
-                            "\xCC\x8A\xC8\xD8\x8E\xDD\xC1\xCD\xC9\xD9\xDA\x8D\xCF\xD2";
+  const std::string czech =
+      "P\xF8\xEDli\x9A \x9Elu\x9Do\xE8k\xFD k\xF9\xF2 \xDAP\xC9L "
+      "\xCC\x8A\xC8\xD8\x8E\xDD\xC1\xCD\xC9\xD9\xDA\x8D\xCF\xD2";
   const std::vector<TCase> cases = {
       {"int2", kInteger, {"-32768", "32767", "0", "NULL"}},
       {"int4", kInteger, {"-2147483648", "2147483647"}},
-      {"int8", kInteger,
+      {"int8",
+       kInteger,
        {"-9223372036854775808", "9223372036854775807", "9007199254740993", "NULL"}},
-      {"numeric", kDecimal,
+      {"numeric",
+       kDecimal,
        {"'NaN'", "12345678901234567890.123456789012345678901234567890",
         "-0.000000000000000000000000000001", "100.000000000000001", "NULL"}},
-      {"numeric(65,30)", kDecimal, {"'99999999999999999999999999999999999.999999999999999999999999999999'"}},
-      {"float8", kFloat,
+      {"numeric(65,30)",
+       kDecimal,
+       {"'99999999999999999999999999999999999.999999999999999999999999999999'"}},
+      {"float8",
+       kFloat,
        {"'NaN'", "'Infinity'", "'-Infinity'", "'-0'", "0.30000000000000004",
         "1.7976931348623157e308", "5e-324", "0.1", "NULL"}},
       {"float4", kFloat, {"'-0'", "3.4028235e38", "0.1", "'NaN'"}},
       {"bool", kBoolean, {"true", "false", "NULL"}},
-      {"date", kMoment, {"'0044-03-15 BC'", "'9999-12-31'", "'infinity'", "'-infinity'", "NULL",
-                         "'0001-01-01'"}},
-      {"timestamp", kMoment,
+      {"date",
+       kMoment,
+       {"'0044-03-15 BC'", "'9999-12-31'", "'infinity'", "'-infinity'", "NULL", "'0001-01-01'"}},
+      {"timestamp",
+       kMoment,
        {"'2024-01-02 10:00:00.5'", "'9999-12-31 23:59:59.999999'", "'1900-01-01 00:00:00.000001'",
         "'0044-03-15 10:00:00 BC'", "'infinity'", "NULL"}},
-      {"timestamptz", kMoment,
+      {"timestamptz",
+       kMoment,
        {"'2024-01-02 12:00:00.5+00'", "'2024-06-30 23:59:59.999999+02'", "'-infinity'"}},
       {"time", kTime, {"'10:11:12.5'", "'23:59:59.999999'", "'00:00:00'", "'24:00:00'"}},
       {"timetz", kTime, {"'10:11:12+02'", "'23:59:59.999999-03:30'"}},
-      {"bytea", kBytes,
-       {"''", "'\\x00410000'", "decode(repeat('00ff7f', 349526), 'hex')", "NULL"}},
+      {"bytea", kBytes, {"''", "'\\x00410000'", "decode(repeat('00ff7f', 349526), 'hex')", "NULL"}},
       {"text", kText, {"'" + czech + "'", "''"}},
       {"varchar(40)", kText, {"'" + czech + "'"}},
   };

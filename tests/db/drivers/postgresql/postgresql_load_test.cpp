@@ -59,7 +59,8 @@ TEST_F(PostgreSQLLoadTest, EditsUnderLoadWithSessionsEndedLoseNothing) {
         if (!connection) {
           connection = PgConnect();
           connection->SetAutoCommit(false);
-          Ref<IDbResultSet> pid = connection->CreateStatement()->ExecuteQuery("SELECT pg_backend_pid()");
+          Ref<IDbResultSet> pid =
+              connection->CreateStatement()->ExecuteQuery("SELECT pg_backend_pid()");
           pid->Next();
           pids[worker] = pid->GetInt(1);
           connection->Commit();
