@@ -268,15 +268,25 @@ void TDbPostgreSQLResultSet::ReleaseRows() {
 
 std::vector<bool> TDbPostgreSQLResultSet::MomentTextColumns() const { return momentTexts_; }
 
+bool TDbPostgreSQLResultSet::RowHasDateWithoutDayCount() {
+  if (RowNo < 1 || RowNo > LastRowNo || !QueryHandle) return false;
+  const int row = ClientRow();
+  for (int i = 0; i < fieldCount_; ++i) {
+    if (!dated_[static_cast<size_t>(i)]) continue;
+    const int length = PlainDriver->PQgetlength(QueryHandle, row, i);
+    if (length > 0 && HasNoDayCount(std::string_view(PlainDriver->PQgetvalue(QueryHandle, row, i),
+                                                     static_cast<size_t>(length))))
+      return true;
+  }
+  return false;
+}
+
 bool TDbPostgreSQLResultSet::StreamFitsLayout() {
   if (!Session->SingleByteClientEncoding()) return false;
   for (int i = 0; i < fieldCount_; ++i) {
     const TDbSQLType type = ColumnsInfo->Column(i)->ColumnType;
     if ((type == stString || type == stBytes) && !bounded_[static_cast<size_t>(i)]) return false;
     if (unsized_[static_cast<size_t>(i)]) return false;
-    // A date may turn out to be one no date-time holds: the column is then
-    // held as text, which only the whole result tells.
-    if (dated_[static_cast<size_t>(i)]) return false;
   }
   return true;
 }

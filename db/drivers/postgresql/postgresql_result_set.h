@@ -78,6 +78,10 @@ class TDbPostgreSQLResultSet : public TDbAbstractResultSet, public IDbRowSource 
   // endless date, a date before Christ) is retyped as text: the cache then
   // keeps every value of it as the server's text.
   void FitColumnsToValues();
+  // Whether the current row holds, in a date or timestamp column, a value
+  // no date-time holds (a cache laid out before the rows of a stream
+  // arrived cannot take it).
+  bool RowHasDateWithoutDayCount();
   // Per column: its values are date-time texts the layer's date-time
   // getters read as the server means them (a time with a time zone, a date
   // column retyped as text by FitColumnsToValues).
