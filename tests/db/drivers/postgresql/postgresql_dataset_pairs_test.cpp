@@ -77,6 +77,24 @@ TEST_F(PostgreSQLDatasetPairsTest, AnEditThroughTheDatasetReachesItsOwnRowOrNone
     EXPECT_EQ(Seen("SELECT count(*) || ':' || min(v) FROM dpair"), "1:7");
     query.Close();
   }
+  // A refused row keeps the server's SQL state for the program.
+  run("DROP TABLE IF EXISTS dstate");
+  run("CREATE TABLE dstate (id INT PRIMARY KEY)");
+  run("INSERT INTO dstate VALUES (1)");
+  TDbQuery query(nullptr);
+  query.SetConnection(&connection);
+  query.SQL()->SetText("SELECT id FROM dstate");
+  query.Open();
+  query.Append();
+  query.FieldByName("id")->SetAsInteger(1);
+  try {
+    query.Post();
+    ADD_FAILURE() << "a duplicate key was posted";
+  } catch (const EDbDatabaseError& e) {
+    EXPECT_EQ(e.SqlState(), "23505") << e.Message();
+  }
+  query.Cancel();
+  query.Close();
   connection.Disconnect();
 }
 
