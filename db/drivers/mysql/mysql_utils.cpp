@@ -155,7 +155,8 @@ void RaiseOnMySqlError(IDbMySQLPlainDriver* plainDriver, MYSQL* handle, TDbLogCa
   const int32_t errorCode = plainDriver->GetLastErrorCode(handle);
   if (errorCode == 0 || errorText.empty()) return;
   DriverManager->LogError(category, plainDriver->GetProtocol(), logMessage, errorCode, errorText);
-  throw EDbSQLException(errorCode, Format(SSQLError, errorText));
+  throw EDbSQLException(errorCode, Format(SSQLError, errorText),
+                        plainDriver->GetLastSqlState(handle));
 }
 
 void RaiseMySqlFailure(IDbMySQLPlainDriver* plainDriver, MYSQL* handle, TDbLogCategory category,
@@ -166,5 +167,6 @@ void RaiseMySqlFailure(IDbMySQLPlainDriver* plainDriver, MYSQL* handle, TDbLogCa
   int32_t errorCode = plainDriver->GetLastErrorCode(handle);
   if (errorCode == 0) errorCode = -1;
   DriverManager->LogError(category, plainDriver->GetProtocol(), logMessage, errorCode, errorText);
-  throw EDbSQLException(errorCode, Format(SSQLError, errorText));
+  throw EDbSQLException(errorCode, Format(SSQLError, errorText),
+                        plainDriver->GetLastSqlState(handle));
 }

@@ -41,6 +41,6 @@ TDateTime DecodeMySqlTimestampText(const std::string& text);
 
 // When the connection reports an error (a code and a text), logs it with
 // the driver manager and raises EDbSQLException "SQL Error: %s" with the
-// client's error number; otherwise returns.
+// client's error number and SQL state; otherwise returns.
 void RaiseOnMySqlError(IDbMySQLPlainDriver* plainDriver, MYSQL* handle, TDbLogCategory category,
                        const std::string& logMessage);
