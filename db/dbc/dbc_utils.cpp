@@ -164,7 +164,7 @@ std::string GetSqlTypeName(TDbSQLType sqlType) {
 
 void ReraiseAsSqlException(const std::exception& error) {
   if (auto sqlError = dynamic_cast<const EDbSQLException*>(&error))
-    throw EDbSQLException(sqlError->ErrorCode(), sqlError->Message());
+    throw EDbSQLException(sqlError->ErrorCode(), sqlError->Message(), sqlError->SqlState());
   throw EDbSQLException(error.what());
 }
 

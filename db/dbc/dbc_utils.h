@@ -55,7 +55,7 @@ uint32_t ConvertibleSqlTypes(TDbSQLType initialType);
 std::string GetSqlTypeName(TDbSQLType sqlType);
 
 // Raises a new EDbSQLException with the error's message: with its error code
-// when it is an EDbSQLException, else with -1.
+// and SQL state when it is an EDbSQLException, else with -1.
 [[noreturn]] void ReraiseAsSqlException(const std::exception& error);
 
 // Appends to `to` a copy of every description of `from`, default value

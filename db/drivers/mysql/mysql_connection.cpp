@@ -166,7 +166,10 @@ void TDbMySQLConnection::SetTransactionIsolation(TDbTransactIsolationLevel level
 }
 
 void TDbMySQLConnection::Commit() {
-  if (!GetAutoCommit() && !IsClosed()) session_->Run("COMMIT");
+  // A closed connection has nothing it could commit: whatever was pending
+  // went with its session, which the caller must hear.
+  if (IsClosed()) TDbMySQLSession::RaiseClosed();
+  if (!GetAutoCommit()) session_->Run("COMMIT");
 }
 
 void TDbMySQLConnection::Rollback() {

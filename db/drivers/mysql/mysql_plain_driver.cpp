@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <string_view>
 
 #include "db/dbc/database_wait.h"
 #include "platform/rtl/arithmetic.h"
@@ -105,6 +106,15 @@ std::string TDbMySQLBasePlainDriver::GetLastError(MYSQL* handle) {
 
 int32_t TDbMySQLBasePlainDriver::GetLastErrorCode(MYSQL* handle) {
   return RangeChecked<int32_t>(MX_MYSQL_CALL(mysql_errno)(handle));
+}
+
+std::string TDbMySQLBasePlainDriver::GetLastSqlState(MYSQL* handle) {
+  if (!Loader().Address(TDbMySQLEntry::mysql_sqlstate)) return std::string();
+  const char* state = MX_MYSQL_CALL(mysql_sqlstate)(handle);
+  // The client's state of "no error" and of an error without one.
+  if (!state || std::string_view(state) == "00000" || std::string_view(state) == "HY000")
+    return std::string();
+  return state;
 }
 
 void TDbMySQLBasePlainDriver::Init(MYSQL*& handle) {

@@ -39,6 +39,9 @@ class IDbMySQLPlainDriver : public virtual IDbPlainDriver {
   virtual int DumpDebugInfo(MYSQL* handle) = 0;
   virtual std::string GetLastError(MYSQL* handle) = 0;
   virtual int32_t GetLastErrorCode(MYSQL* handle) = 0;
+  // The SQL state of the last error ("23000"); empty where the client has
+  // no such call (before 4.1) or no state.
+  virtual std::string GetLastSqlState(MYSQL* handle) = 0;
   // handle := a new connection handle allocated by the client.
   virtual void Init(MYSQL*& handle) = 0;
   // handle := none; the handle was released by Close.
@@ -120,6 +123,7 @@ class TDbMySQLBasePlainDriver : public TDbAbstractObject, public IDbMySQLPlainDr
   int DumpDebugInfo(MYSQL* handle) override;
   std::string GetLastError(MYSQL* handle) override;
   int32_t GetLastErrorCode(MYSQL* handle) override;
+  std::string GetLastSqlState(MYSQL* handle) override;
   void Init(MYSQL*& handle) override;
   void Despose(MYSQL*& handle) override;
   MYSQL* Connect(MYSQL* handle, const char* host, const char* user, const char* password) override;

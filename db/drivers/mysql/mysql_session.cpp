@@ -24,10 +24,8 @@ bool TDbMySQLSession::Run(const std::string& sql) {
   MYSQL* handle = Handle();
   // The text goes with its length: a zero byte inside a literal (a session
   // without backslash escapes sends it as it is) does not end it.
-  if (plainDriver_->ExecRealQuery(handle, sql.data(), RangeChecked<int>(sql.size())) != 0) {
-    RaiseOnMySqlError(plainDriver_.Get(), handle, lgExecute, sql);
-    return false;
-  }
+  if (plainDriver_->ExecRealQuery(handle, sql.data(), RangeChecked<int>(sql.size())) != 0)
+    RaiseMySqlFailure(plainDriver_.Get(), handle, lgExecute, sql);
   DriverManager->LogMessage(lgExecute, protocol_, sql);
   return true;
 }

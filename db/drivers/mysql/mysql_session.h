@@ -53,10 +53,10 @@ class TDbMySQLSession : public TInterfacedObject {
   // The protocol name the session logs with (its plain driver's).
   const std::string& Protocol() const { return protocol_; }
 
-  // Sends one statement. A failure the client reports an error for is
+  // Sends one statement: true when it ran (logged, lgExecute). A failure is
   // logged and raised as EDbSQLException ("SQL Error: %s" with the client's
-  // error number); one without a client error answers false. A statement
-  // that ran is logged (lgExecute).
+  // error number and SQL state; "Unknown error" when the client has no
+  // text for it), never answered quietly.
   bool Run(const std::string& sql);
   // The number of columns of the last statement (0: it returned no rows).
   uint32_t FieldCount() { return plainDriver_->GetFieldCount(Handle()); }

@@ -155,5 +155,18 @@ void RaiseOnMySqlError(IDbMySQLPlainDriver* plainDriver, MYSQL* handle, TDbLogCa
   const int32_t errorCode = plainDriver->GetLastErrorCode(handle);
   if (errorCode == 0 || errorText.empty()) return;
   DriverManager->LogError(category, plainDriver->GetProtocol(), logMessage, errorCode, errorText);
-  throw EDbSQLException(errorCode, Format(SSQLError, errorText));
+  throw EDbSQLException(errorCode, Format(SSQLError, errorText),
+                        plainDriver->GetLastSqlState(handle));
+}
+
+void RaiseMySqlFailure(IDbMySQLPlainDriver* plainDriver, MYSQL* handle, TDbLogCategory category,
+                       const std::string& logMessage) {
+  RaiseOnMySqlError(plainDriver, handle, category, logMessage);
+  std::string errorText = Trim(plainDriver->GetLastError(handle));
+  if (errorText.empty()) errorText = SUnknownError;
+  int32_t errorCode = plainDriver->GetLastErrorCode(handle);
+  if (errorCode == 0) errorCode = -1;
+  DriverManager->LogError(category, plainDriver->GetProtocol(), logMessage, errorCode, errorText);
+  throw EDbSQLException(errorCode, Format(SSQLError, errorText),
+                        plainDriver->GetLastSqlState(handle));
 }

@@ -32,8 +32,15 @@ TDbSQLType MySqlTypeNameToSqlType(const std::string& typeName, const std::string
 // DecodeCompactTimestampText.)
 TDateTime DecodeMySqlTimestampText(const std::string& text);
 
+// Raises the failure of a call the client answered with an error: as
+// RaiseOnMySqlError when the client has a code and a text; otherwise with
+// what it has (error code -1 without one, "Unknown error" without a text),
+// so that no failed call goes unheard.
+[[noreturn]] void RaiseMySqlFailure(IDbMySQLPlainDriver* plainDriver, MYSQL* handle,
+                                    TDbLogCategory category, const std::string& logMessage);
+
 // When the connection reports an error (a code and a text), logs it with
 // the driver manager and raises EDbSQLException "SQL Error: %s" with the
-// client's error number; otherwise returns.
+// client's error number and SQL state; otherwise returns.
 void RaiseOnMySqlError(IDbMySQLPlainDriver* plainDriver, MYSQL* handle, TDbLogCategory category,
                        const std::string& logMessage);

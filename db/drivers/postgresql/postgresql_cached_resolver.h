@@ -6,6 +6,11 @@
 // value takes exactly one). It writes in the server session the result was
 // read in: once that session has ended, a post raises "Connection is not
 // opened yet".
+//
+// A new row is written with the columns it was given (a column nobody set
+// is left to the server: its default, an identity or a serial value) and
+// the server's row is read back into the cache with RETURNING, so the cache
+// shows what the table holds (identity and generated columns among it).
 
 #include "db/dbc/generic_cached_resolver.h"
 #include "db/drivers/postgresql/postgresql_session.h"
@@ -28,5 +33,8 @@ class TDbPostgreSQLCachedResolver : public TDbGenericCachedResolver {
   std::string BuildDefaultsQuery(const TDbResolverParameters& columns) override;
 
  private:
+  // Writes a new row and reads the server's row back into it.
+  void InsertAndReadBack(TDbRowAccessor* newRowAccessor);
+
   Ref<TDbPostgreSQLSession> Session;
 };

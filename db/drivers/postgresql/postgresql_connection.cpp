@@ -183,7 +183,10 @@ void TDbPostgreSQLConnection::SetTransactionIsolation(TDbTransactIsolationLevel 
 }
 
 void TDbPostgreSQLConnection::Commit() {
-  if (IsClosed() || !TransactionRuns()) return;
+  // A closed connection has nothing it could commit: whatever was pending
+  // went with its session, which the caller must hear.
+  if (IsClosed()) TDbPostgreSQLSession::RaiseClosed();
+  if (!TransactionRuns()) return;
   const bool rolledBack = session_->EndTransaction("COMMIT");
   StartTransactionMode();
   if (rolledBack) RaiseRolledBack();

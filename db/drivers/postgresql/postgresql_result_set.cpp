@@ -39,6 +39,9 @@ T ReadInteger(std::string_view text) {
 // each).
 template <TDbSQLType T>
 TDbSqlValue<T> PgTextValue(std::string_view text, TDbBlobArena* arena) {
+  // A single float's negative zero keeps its sign.
+  if constexpr (T == stFloat)
+    if (text.size() == 2 && text[0] == '-' && text[1] == '0') return -0.0f;
   bool isNull = false;
   return ReadTextValue<T>(text, kPostgreSqlTextPolicy, isNull, arena, TDbConversionContext{});
 }
@@ -64,15 +67,69 @@ Ref<IDbDatabaseMetadata> CatalogOf(const Ref<IDbStatement>& statement) {
   return statement->GetConnection()->GetMetadata();
 }
 
+// The text of a date-time with a time zone without its offset from UTC
+// ("2024-01-02 12:00:00.5+01" gives "2024-01-02 12:00:00.5", "10:11:12-03:30"
+// gives "10:11:12"): the value is the time the text shows, in the session's
+// time zone for a timestamp. A date before Christ keeps its text (no
+// date-time holds it, and the reader says so with the whole text).
+std::string_view WithoutOffset(std::string_view text) {
+  if (text.ends_with(" BC")) return text;
+  // The offset follows the time of day; a date alone has none.
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return text;
+  const size_t sign = text.find_first_of("+-", colon);
+  return sign == std::string_view::npos ? text : text.substr(0, sign);
+}
+
+// Whether a date-time text of the server stands for a value no date-time
+// holds: the endless dates and the dates before Christ.
+bool HasNoDayCount(std::string_view text) {
+  return text == "infinity" || text == "-infinity" || text.ends_with(" BC");
+}
+
+// The column types a getter of another type reads through (the value of
+// the column's own type, then converted as the row cache converts it).
+constexpr bool ReadsAsOwnType(TDbSQLType type) {
+  return type == stBoolean || type == stByte || type == stShort || type == stInteger ||
+         type == stLong || type == stFloat || type == stDouble || type == stBigDecimal ||
+         type == stDate || type == stTime || type == stTimestamp;
+}
+
 }  // namespace
 
 template <TDbSQLType T>
-TDbSqlValue<T> TDbPostgreSQLResultSet::Read(int32_t columnIndex) {
+TDbGetterValue<T> TDbPostgreSQLResultSet::Read(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, T);
-  const std::string_view text = RawText(columnIndex);
-  if (LastWasNull) return TDbSqlValue<T>{};
-  return PgTextValue<T>(text, nullptr);
+  std::string_view text = RawText(columnIndex);
+  if (LastWasNull) return TDbGetterValue<T>{};
+  const auto field = static_cast<size_t>(columnIndex - 1);
+  if (forms_[field] == tfZoned) text = WithoutOffset(text);
+  const TDbConversionContext context{columnIndex, 0};
+  const TDbSQLType own = ownTypes_[field];
+  if constexpr (T != stString && T != stUnicodeString) {
+    if (own != T && ReadsAsOwnType(own)) {
+      return VisitSqlType(own, [&](auto tag) -> TDbGetterValue<T> {
+        constexpr TDbSQLType O = decltype(tag)::Type;
+        if constexpr (ReadsAsOwnType(O))
+          return ConvertSqlValue<O, T>(PgTextValue<O>(text, nullptr), context);
+        else
+          return TDbGetterValue<T>{};
+      });
+    }
+  }
+  return ConvertSqlValue<T, T>(PgTextValue<T>(text, nullptr), context);
 }
+
+template <TDbSQLType T>
+TDbGetterValue<T> TDbPostgreSQLResultSet::ReadMomentOfText(std::string_view text) {
+  return ConvertSqlValue<T, T>(PgTextValue<T>(WithoutOffset(text), nullptr),
+                               TDbConversionContext{});
+}
+
+template TDbGetterValue<stDate> TDbPostgreSQLResultSet::ReadMomentOfText<stDate>(std::string_view);
+template TDbGetterValue<stTime> TDbPostgreSQLResultSet::ReadMomentOfText<stTime>(std::string_view);
+template TDbGetterValue<stTimestamp> TDbPostgreSQLResultSet::ReadMomentOfText<stTimestamp>(
+    std::string_view);
 
 TDbPostgreSQLResultSet::TDbPostgreSQLResultSet(const Ref<TDbPostgreSQLSession>& session,
                                                const Ref<IDbStatement>& statement,
@@ -137,6 +194,9 @@ void TDbPostgreSQLResultSet::Open() {
   forms_.assign(static_cast<size_t>(fieldCount_), tfPlain);
   bounded_.assign(static_cast<size_t>(fieldCount_), false);
   unsized_.assign(static_cast<size_t>(fieldCount_), false);
+  dated_.assign(static_cast<size_t>(fieldCount_), false);
+  momentTexts_.assign(static_cast<size_t>(fieldCount_), false);
+  ownTypes_.assign(static_cast<size_t>(fieldCount_), stUnknown);
   for (int i = 0; i < fieldCount_; ++i) {
     auto* column = new TDbColumnInfo;
     ColumnsInfo->Add(column);
@@ -169,6 +229,14 @@ void TDbPostgreSQLResultSet::Open() {
       forms_[static_cast<size_t>(i)] = tfBlankPadded;
     else if (typeOid == kPgMoneyOid)
       forms_[static_cast<size_t>(i)] = tfMoney;
+    else if (typeOid == kPgTimestamptzOid || typeOid == kPgTimetzOid)
+      forms_[static_cast<size_t>(i)] = tfZoned;
+    dated_[static_cast<size_t>(i)] =
+        typeOid == kPgDateOid || typeOid == kPgTimestampOid || typeOid == kPgTimestamptzOid;
+    // A time with a time zone is held as its text (the layer has no type
+    // for it); the time getters read the time it shows.
+    momentTexts_[static_cast<size_t>(i)] = typeOid == kPgTimetzOid;
+    ownTypes_[static_cast<size_t>(i)] = column->ColumnType;
   }
   TDbAbstractResultSet::Open();
 }
@@ -196,6 +264,21 @@ void TDbPostgreSQLResultSet::ReleaseRows() {
   QueryHandle = nullptr;
   rowsReleased_ = true;
   RowNo = LastRowNo + 1;
+}
+
+std::vector<bool> TDbPostgreSQLResultSet::MomentTextColumns() const { return momentTexts_; }
+
+bool TDbPostgreSQLResultSet::RowHasDateWithoutDayCount() {
+  if (RowNo < 1 || RowNo > LastRowNo || !QueryHandle) return false;
+  const int row = ClientRow();
+  for (int i = 0; i < fieldCount_; ++i) {
+    if (!dated_[static_cast<size_t>(i)]) continue;
+    const int length = PlainDriver->PQgetlength(QueryHandle, row, i);
+    if (length > 0 && HasNoDayCount(std::string_view(PlainDriver->PQgetvalue(QueryHandle, row, i),
+                                                     static_cast<size_t>(length))))
+      return true;
+  }
+  return false;
 }
 
 bool TDbPostgreSQLResultSet::StreamFitsLayout() {
@@ -247,6 +330,27 @@ void TDbPostgreSQLResultSet::FitColumnsToValues() {
   const bool singleByte = Session->SingleByteClientEncoding();
   for (int i = 0; i < fieldCount_; ++i) {
     TDbColumnInfo& column = *ColumnsInfo->Column(i);
+    if (dated_[static_cast<size_t>(i)] && column.ColumnType != stString) {
+      // One value without a day count makes the column text, so that the
+      // cache holds every value of it and only that value's date-time
+      // getters refuse it.
+      bool textual = false;
+      int32_t longest = 0;
+      for (int row = 0; row < LastRowNo; ++row) {
+        const int length = PlainDriver->PQgetlength(QueryHandle, row, i);
+        if (length == 0) continue;
+        longest = std::max(longest, length);
+        if (!textual)
+          textual = HasNoDayCount(std::string_view(PlainDriver->PQgetvalue(QueryHandle, row, i),
+                                                   static_cast<size_t>(length)));
+      }
+      if (textual) {
+        column.ColumnType = stString;
+        column.Precision = std::max(longest, 1);
+        momentTexts_[static_cast<size_t>(i)] = true;
+      }
+      continue;
+    }
     if (!unsized_[static_cast<size_t>(i)]) {
       if (column.ColumnType != stString && column.ColumnType != stBytes) continue;
       if (singleByte && bounded_[static_cast<size_t>(i)]) continue;
@@ -285,6 +389,7 @@ std::string_view TDbPostgreSQLResultSet::RawText(int32_t columnIndex) {
       // A money value is read as its number, exactly.
       decoded_ = MoneyNumber(text);
       return decoded_;
+    case tfZoned:
     case tfPlain:
       break;
   }
@@ -318,7 +423,7 @@ double TDbPostgreSQLResultSet::GetDouble(int32_t columnIndex) {
   return Read<stDouble>(columnIndex);
 }
 long double TDbPostgreSQLResultSet::GetBigDecimal(int32_t columnIndex) {
-  return Read<stBigDecimal>(columnIndex).Value;
+  return Read<stBigDecimal>(columnIndex);
 }
 TByteDynArray TDbPostgreSQLResultSet::GetBytes(int32_t columnIndex) {
   return Read<stBytes>(columnIndex);
@@ -422,6 +527,10 @@ void TDbPostgreSQLResultSet::FetchInto(TDbRowAccessor& accessor) {
       case tfMoney:
         decoded = MoneyNumber(text);
         text = decoded;
+        break;
+      case tfZoned:
+        // A column held as text keeps the whole text.
+        if (types[static_cast<size_t>(i)] != stString) text = WithoutOffset(text);
         break;
       case tfPlain:
         break;

@@ -20,6 +20,7 @@
 
 #include "db/dbc/abstract_result_set.h"
 #include "db/dbc/row_accessor.h"
+#include "db/dbc/sql_value_conversion.h"
 #include "db/drivers/postgresql/postgresql_session.h"
 
 class TDbPostgreSQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
@@ -73,7 +74,23 @@ class TDbPostgreSQLResultSet : public TDbAbstractResultSet, public IDbRowSource 
   // value the result holds, so that a row cache made over the result keeps
   // each value whole. Columns whose declared length bounds their values
   // (char(n), varchar(n) in a single-byte client encoding) are not read.
+  // A date or timestamp column holding a value no date-time holds (an
+  // endless date, a date before Christ) is retyped as text: the cache then
+  // keeps every value of it as the server's text.
   void FitColumnsToValues();
+  // Whether the current row holds, in a date or timestamp column, a value
+  // no date-time holds (a cache laid out before the rows of a stream
+  // arrived cannot take it).
+  bool RowHasDateWithoutDayCount();
+  // Per column: its values are date-time texts the layer's date-time
+  // getters read as the server means them (a time with a time zone, a date
+  // column retyped as text by FitColumnsToValues).
+  std::vector<bool> MomentTextColumns() const;
+  // The value of type T (a date-time getter's) of a server text of such a
+  // column: its offset from UTC dropped (the value is the time it shows);
+  // an endless date or a date before Christ raises.
+  template <TDbSQLType T>
+  static TDbGetterValue<T> ReadMomentOfText(std::string_view text);
   // Frees the client's rows once a cache holds them (a stream's unread rows
   // are read first): the result set stays open with its column
   // descriptions, past its last row.
@@ -87,10 +104,15 @@ class TDbPostgreSQLResultSet : public TDbAbstractResultSet, public IDbRowSource 
 
  private:
   // How a column's text is read.
-  enum TDbTextForm : uint8_t { tfPlain, tfBinary, tfBlankPadded, tfMoney };
+  // tfZoned: a time or timestamp with a time zone, whose typed readings
+  // drop the offset that follows the time.
+  enum TDbTextForm : uint8_t { tfPlain, tfBinary, tfBlankPadded, tfMoney, tfZoned };
 
+  // The getter of T: the text read as the column's own type and converted
+  // to T as the row cache converts it, so that both read paths agree; text
+  // columns are read as T directly.
   template <TDbSQLType T>
-  TDbSqlValue<T> Read(int32_t columnIndex);
+  TDbGetterValue<T> Read(int32_t columnIndex);
   // The current row's text of the column after the closed, row and index
   // checks (empty for null); sets LastWasNull. `form` tells how to read it.
   std::string_view RawText(int32_t columnIndex);
@@ -116,6 +138,13 @@ class TDbPostgreSQLResultSet : public TDbAbstractResultSet, public IDbRowSource 
   std::vector<bool> bounded_;
   // Per column: a numeric without declared precision (sized by its values).
   std::vector<bool> unsized_;
+  // Per column: the server's date-time type (date, timestamp, timestamptz)
+  // whose values may include ones no date-time holds.
+  std::vector<bool> dated_;
+  // Per column: a date-time text (see MomentTextColumns).
+  std::vector<bool> momentTexts_;
+  // Per column: its own type as the result describes it first.
+  std::vector<TDbSQLType> ownTypes_;
   // Whether oid columns are large objects (the connection's setting).
   bool oidAsBlob_ = false;
   // The client's rows were freed after a cache took them.

@@ -11,6 +11,7 @@
 #include "db/dbc/dbc_utils.h"
 #include "db/dbc/sql_exception.h"
 #include "db/drivers/postgresql/postgresql_cached_resolver.h"
+#include "db/drivers/postgresql/postgresql_cached_result_set.h"
 #include "db/drivers/postgresql/postgresql_connection.h"
 #include "db/drivers/postgresql/postgresql_result_set.h"
 #include "platform/rtl/exceptions.h"
@@ -51,15 +52,17 @@ Ref<IDbResultSet> TDbPostgreSQLStatement::ExecuteIntoCache(const std::string& sq
   TDbPostgreSQLResult result;
   count = 0;
   // Commands before the rows (a text of several statements) only count.
+  bool first = true;
   while (Session->NextResult(result, Connection.Get(), sql)) {
     switch (result.Status()) {
       case PGRES_SINGLE_TUPLE:
-        return CreateResultSet(sql, result, true);
+        return CreateResultSet(sql, result, true, first);
       case PGRES_TUPLES_OK:
         Session->DrainResults();
         return CreateResultSet(sql, result);
       default:
         count = CommandCount(result);
+        first = false;
         break;
     }
   }
@@ -122,7 +125,7 @@ bool TDbPostgreSQLStatement::Execute(const std::string& sql) {
 
 Ref<IDbResultSet> TDbPostgreSQLStatement::CreateResultSet(const std::string& sql,
                                                           TDbPostgreSQLResult& result,
-                                                          bool streamed) {
+                                                          bool streamed, bool rerunnable) {
   Ref<TDbPostgreSQLResultSet> nativeResultSet(new TDbPostgreSQLResultSet(
       Session, Ref<IDbStatement>(static_cast<IDbStatement*>(this)), sql, result, streamed));
   nativeResultSet->SetConcurrency(raReadOnly);
@@ -136,10 +139,22 @@ Ref<IDbResultSet> TDbPostgreSQLStatement::CreateResultSet(const std::string& sql
   Ref<IDbCachedResolver> resolver(
       new TDbPostgreSQLCachedResolver(Session, Ref<IDbStatement>(static_cast<IDbStatement*>(this)),
                                       nativeResultSet->GetMetadata()));
-  Ref<TDbCachedResultSet> cached(
-      new TDbCachedResultSet(Ref<IDbResultSet>(nativeResultSet), sql, resolver));
+  Ref<TDbCachedResultSet> cached(new TDbPostgreSQLCachedResultSet(
+      Ref<IDbResultSet>(nativeResultSet), sql, resolver, nativeResultSet->MomentTextColumns()));
   cached->SetConcurrency(raUpdatable);
-  cached->FetchAll();
+  try {
+    cached->FetchAll();
+  } catch (const EDbSQLException&) {
+    // A stream laid out as dates met one no date-time holds: the query runs
+    // again with its rows read whole, which holds such a column as text.
+    if (!streamed || !rerunnable || !nativeResultSet->RowHasDateWithoutDayCount()) throw;
+    cached->Close();
+    nativeResultSet->Close();
+    TDbPostgreSQLResult whole;
+    Session->Execute(sql, whole, Connection.Get());
+    if (whole.Status() != PGRES_TUPLES_OK) throw EDbSQLException(SCanNotOpenResultSet);
+    return CreateResultSet(sql, whole);
+  }
   nativeResultSet->ReleaseRows();
   return Ref<IDbResultSet>(cached);
 }

@@ -44,8 +44,11 @@ class TDbPostgreSQLStatement : public TDbAbstractStatement, public virtual IDbPo
  private:
   // The result set of the rows in `result` (taken over); with `streamed`,
   // `result` is the first row of a stream (see TDbPostgreSQLResultSet).
+  // `rerunnable`: the text returned nothing before these rows, so that a
+  // cache laid out before a stream's rows, which meets a date no date-time
+  // holds, may run it again to read the rows whole.
   Ref<IDbResultSet> CreateResultSet(const std::string& sql, TDbPostgreSQLResult& result,
-                                    bool streamed = false);
+                                    bool streamed = false, bool rerunnable = false);
   // Whether the rows of a query go to a cache, read as a stream.
   bool StreamsIntoCache();
   // Runs `sql` as a stream into a cache: its cached result set, or null when

@@ -605,4 +605,29 @@ TEST_F(MySQLStatementTest, ColumnsAreDescribedFromFieldsAndCatalog) {
   EXPECT_EQ(md->GetTableName(15), "");
 }
 
+// A failure carries the server's error number and its SQL state, so a
+// program can tell a broken key from a syntax error or a missing table.
+TEST_F(MySQLStatementTest, FailuresCarryTheServersSqlState) {
+  Exec({"DROP TABLE IF EXISTS sqlstate_t", "CREATE TABLE sqlstate_t (n INT PRIMARY KEY)",
+        "INSERT INTO sqlstate_t VALUES (1)"});
+  const struct {
+    const char* Sql;
+    int32_t Code;
+    const char* State;
+  } cases[] = {
+      {"INSERT INTO sqlstate_t VALUES (1)", 1062, "23000"},
+      {"SELEC 1", 1064, "42000"},
+      {"SELECT * FROM no_such_table", 1146, "42S02"},
+  };
+  for (const auto& c : cases) {
+    try {
+      Statement->ExecuteUpdate(c.Sql);
+      ADD_FAILURE() << c.Sql << " did not fail";
+    } catch (const EDbSQLException& e) {
+      EXPECT_EQ(e.ErrorCode(), c.Code) << c.Sql;
+      EXPECT_EQ(e.SqlState(), c.State) << c.Sql;
+    }
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -329,4 +330,68 @@ TEST_F(PostgreSQLConnectionTest, FailuresCarryTheServersSqlState) {
     }
   }
   Statement->Execute("SET statement_timeout = 0");
+}
+
+// The SQL state also reaches a program through the row cache's posts, and
+// a deadlock between two connections says it is one.
+TEST_F(PostgreSQLConnectionTest, TheSqlStateReachesEveryCaller) {
+  Exec({"DROP TABLE IF EXISTS txc", "CREATE TABLE txc (n INT PRIMARY KEY, v INT NOT NULL)",
+        "INSERT INTO txc VALUES (1, 1), (2, 2)"});
+  Ref<IDbStatement> cached = Connection->CreateStatement();
+  cached->SetResultSetConcurrency(raUpdatable);
+  Ref<IDbResultSet> rs = cached->ExecuteQuery("SELECT n, v FROM txc ORDER BY n");
+  const auto stateOf = [](const std::function<void()>& operation) {
+    try {
+      operation();
+    } catch (const EDbSQLException& e) {
+      return e.SqlState();
+    }
+    return std::string("no error");
+  };
+  ASSERT_TRUE(rs->Next());
+  rs->UpdateNull(2);
+  EXPECT_EQ(stateOf([&] { rs->UpdateRow(); }), "23502");
+  rs->CancelRowUpdates();
+  rs->MoveToInsertRow();
+  rs->UpdateInt(1, 2);
+  rs->UpdateInt(2, 0);
+  EXPECT_EQ(stateOf([&] { rs->InsertRow(); }), "23505");
+  // Two transactions that each wait for the other's row: the server ends
+  // one of them as a deadlock.
+  Ref<IDbConnection> second = PgConnect();
+  Connection->SetAutoCommit(false);
+  second->SetAutoCommit(false);
+  Statement->ExecuteUpdate("UPDATE txc SET v = 10 WHERE n = 1");
+  Ref<IDbStatement> secondStatement = second->CreateStatement();
+  secondStatement->ExecuteUpdate("UPDATE txc SET v = 20 WHERE n = 2");
+  std::string secondState = "no error";
+  std::thread other([&] {
+    secondState =
+        stateOf([&] { secondStatement->ExecuteUpdate("UPDATE txc SET v = 21 WHERE n = 1"); });
+  });
+  const std::string firstState =
+      stateOf([&] { Statement->ExecuteUpdate("UPDATE txc SET v = 11 WHERE n = 2"); });
+  if (firstState == "40P01") Connection->Rollback();
+  other.join();
+  EXPECT_TRUE((firstState == "40P01") != (secondState == "40P01"))
+      << firstState << " " << secondState;
+  Connection->Rollback();
+  second->Rollback();
+  Connection->SetAutoCommit(true);
+}
+
+// A commit on a connection that is closed has nothing it could commit: it
+// raises instead of returning as if it had, in either mode.
+TEST_F(PostgreSQLConnectionTest, ACommitOnAClosedConnectionRaises) {
+  for (bool autoCommit : {false, true}) {
+    Ref<IDbConnection> connection = PgConnect();
+    connection->SetAutoCommit(autoCommit);
+    connection->Close();
+    try {
+      connection->Commit();
+      ADD_FAILURE() << "the commit reported success";
+    } catch (const EDbSQLException& e) {
+      EXPECT_NE(e.Message().find("not opened"), std::string::npos) << e.Message();
+    }
+  }
 }

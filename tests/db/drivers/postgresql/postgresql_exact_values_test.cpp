@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "db/dbc/sql_exception.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/string_list.h"
 #include "tests/db/drivers/postgresql/postgresql_fixture.h"
 
@@ -73,38 +75,113 @@ TEST_F(PostgreSQLExactValuesTest, NumbersArriveAsTheServerSendsThem) {
 }
 
 // The endless dates and dates before Christ have no date-time value: the
-// text is the server's, a date getter refuses, and so does a cached copy
-// (which holds dates as values) instead of holding another date.
-TEST_F(PostgreSQLExactValuesTest, DatesWithoutAValueAreRefusedNeverMisread) {
-  const char* const cases[][2] = {
-      {"'infinity'::timestamp", "infinity"},
-      {"'-infinity'::date", "-infinity"},
-      {"'0001-12-31 BC'::date", "0001-12-31 BC"},
-      {"'0044-03-15 10:00:00.5 BC'::timestamp", "0044-03-15 10:00:00.5 BC"},
+// text is the server's, a date getter refuses that value, and every other
+// value of the column reads, on the statement's own result and on a cached
+// copy (which then holds the column as the server's texts, and writes an
+// edit of such a row back exactly).
+TEST_F(PostgreSQLExactValuesTest, DatesWithoutAValueAreRefusedOneByOne) {
+  struct Row {
+    const char* Date;  // also the timestamps' date, at 10:00:00.5
+    bool Refused;
   };
-  Exec({"SET DateStyle = 'ISO, YMD'"});
-  Ref<IDbStatement> cached = Cached();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c[0]);
-    Ref<IDbResultSet> rs = Statement->ExecuteQuery(std::string("SELECT ") + c[0]);
-    ASSERT_TRUE(rs->Next());
-    EXPECT_EQ(rs->GetString(1), c[1]);
-    EXPECT_THROW(rs->GetTimestamp(1), EDbSQLException);
-    EXPECT_THROW(rs->GetDate(1), EDbSQLException);
-    try {
-      cached->ExecuteQuery(std::string("SELECT ") + c[0]);
-      ADD_FAILURE() << "the cached copy held it";
-    } catch (const EDbSQLException& e) {
-      EXPECT_NE(e.Message().find(c[1]), std::string::npos) << e.Message();
+  const Row rows[] = {{"0044-03-15 BC", true}, {nullptr, false},    {"9999-12-31", false},
+                      {"infinity", true},      {"-infinity", true}, {"2024-02-29", false}};
+  Exec({"SET DateStyle = 'ISO, YMD'", "SET TimeZone = 'UTC'", "DROP TABLE IF EXISTS era",
+        "CREATE TABLE era (id INT PRIMARY KEY, d date, t timestamp, tz timestamptz, note "
+        "VARCHAR(10))"});
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const std::string date = rows[i].Date ? std::string(rows[i].Date) : std::string();
+    const bool endless = date.find("infinity") != std::string::npos;
+    const std::string moment = !rows[i].Date ? "NULL"
+                               : endless     ? "'" + date + "'"
+                                             : "'" + date.substr(0, 10) + " 10:00:00.5" +
+                                               (date.ends_with(" BC") ? " BC'" : "'");
+    Statement->ExecuteUpdate("INSERT INTO era VALUES (" + std::to_string(i) + ", " +
+                             (rows[i].Date ? "'" + date + "'" : std::string("NULL")) + ", " +
+                             moment + ", " + moment + ", 'x')");
+  }
+  for (bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cached" : "stored");
+    Ref<IDbResultSet> rs =
+        (cached ? Cached() : Statement)->ExecuteQuery("SELECT id, d, t, tz FROM era ORDER BY id");
+    for (const Row& row : rows) {
+      ASSERT_TRUE(rs->Next());
+      SCOPED_TRACE(row.Date ? row.Date : "NULL");
+      for (int32_t column = 2; column <= 4; ++column) {
+        SCOPED_TRACE(column);
+        const std::string text = rs->GetString(column);
+        if (!row.Date) {
+          EXPECT_TRUE(rs->WasNull());
+          EXPECT_TRUE(rs->IsNull(column));
+          EXPECT_EQ(rs->GetDate(column), 0);
+          continue;
+        }
+        EXPECT_FALSE(rs->IsNull(column));
+        if (row.Refused) {
+          EXPECT_NE(text.find(std::string(row.Date).substr(0, 8)), std::string::npos) << text;
+          EXPECT_THROW(rs->GetDate(column), EDbSQLException);
+          EXPECT_THROW(rs->GetTimestamp(column), EDbSQLException);
+          continue;
+        }
+        const std::string day(row.Date);
+        const TDateTime expected = EncodeDate(
+            std::stoi(day.substr(0, 4)), std::stoi(day.substr(5, 2)), std::stoi(day.substr(8, 2)));
+        EXPECT_EQ(rs->GetDate(column), expected);
+        if (column > 2) {
+          EXPECT_EQ(text.substr(0, 21), day + " 10:00:00.5") << text;
+          EXPECT_NEAR((rs->GetTimestamp(column) - expected) * 86400.0, 36000.5, 1e-4);
+        }
+      }
     }
+  }
+  // An edit of the row before Christ reaches it alone, by its date too.
+  Ref<IDbResultSet> rs =
+      Cached("where=all")->ExecuteQuery("SELECT id, d, note FROM era ORDER BY id");
+  ASSERT_TRUE(rs->Next());
+  rs->UpdateString(3, "edited");
+  rs->UpdateRow();
+  EXPECT_EQ(Seen("SELECT string_agg(id || ':' || note, ',' ORDER BY id) FROM era"),
+            "0:edited,1:x,2:x,3:x,4:x,5:x");
+  EXPECT_EQ(Seen("SELECT d FROM era WHERE id = 0"), "0044-03-15 BC");
+}
+
+// Times with a time zone read as the time they show, fractions of a second
+// stay in the values and in their texts, a zero keeps its sign, and a
+// boolean reads as a number: alike on the statement's own result and on a
+// cached copy.
+TEST_F(PostgreSQLExactValuesTest, ZonesFractionsAndSignsReadAlikeOnEveryPath) {
+  Exec({"SET DateStyle = 'ISO, YMD'", "SET TimeZone = 'UTC'"});
+  const std::string sql =
+      "SELECT '10:11:12+02'::timetz, '2024-01-02 12:00:00.5+00'::timestamptz, "
+      "'10:00:00.25'::time, '2024-01-02 10:00:00.5'::timestamp, '-0'::float8, true, false, "
+      "'23:59:59.999999'::time, '2024-01-02 03:04:05.000001'::timestamp";
+  const TDateTime day = EncodeDate(2024, 1, 2);
+  for (bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cached" : "stored");
+    Ref<IDbResultSet> rs = (cached ? Cached() : Statement)->ExecuteQuery(sql);
+    ASSERT_TRUE(rs->Next());
+    EXPECT_NEAR(rs->GetTime(1) * 86400.0, 36672, 1e-6);
+    EXPECT_NEAR((rs->GetTimestamp(2) - day) * 86400.0, 43200.5, 1e-4);
+    EXPECT_NEAR(rs->GetTime(3) * 86400.0, 36000.25, 1e-6);
+    EXPECT_EQ(rs->GetString(3), "10:00:00.25");
+    EXPECT_EQ(rs->GetString(4), "2024-01-02 10:00:00.5");
+    EXPECT_NEAR((rs->GetTimestamp(4) - day) * 86400.0, 36000.5, 1e-4);
+    EXPECT_EQ(rs->GetString(5), "-0");
+    EXPECT_TRUE(std::signbit(rs->GetDouble(5)));
+    EXPECT_EQ(rs->GetInt(6), 1);
+    EXPECT_EQ(rs->GetLong(6), 1);
+    EXPECT_EQ(rs->GetInt(7), 0);
+    EXPECT_EQ(rs->GetString(8), "23:59:59.999999");
+    EXPECT_EQ(rs->GetString(9), "2024-01-02 03:04:05.000001");
   }
 }
 
 // Pairs of rows whose keys differ only where a lossy reading would make
 // them equal: an edit and a delete through the cache reach their own row,
-// or are refused with nothing changed (a time with a time zone is read as
-// local time, which two instants of the hour the clocks go back share;
-// money compares with no number).
+// or are refused with nothing changed (a timestamp with a time zone is read
+// as local time, which two instants of the hour the clocks go back share;
+// money compares with no number; a single float's text is not its value;
+// binary values do not locate a row).
 TEST_F(PostgreSQLExactValuesTest, EditsReachTheirOwnRowOrNone) {
   struct Case {
     const char* Type;
@@ -122,8 +199,23 @@ TEST_F(PostgreSQLExactValuesTest, EditsReachTheirOwnRowOrNone) {
       {"timestamp", "2024-01-02 10:00:00", "2024-01-02 10:00:00.5", false},
       {"time", "10:00:00", "10:00:00.000001", false},
       {"timestamptz", "2024-10-27 02:30:00+02", "2024-10-27 02:30:00+01", true},
+      {"timestamptz", "2024-01-02 10:00:00+00", "2024-01-02 10:00:00.5+00", true},
+      {"int8", "9007199254740992", "9007199254740993", false},
+      {"int8", "-9223372036854775808", "9223372036854775807", false},
+      {"float4", "0.1", "0.100000009", true},
+      {"date", "0044-03-15 BC", "0044-03-15", false},
+      {"date", "9999-12-31", "infinity", false},
+      {"timestamp", "9999-12-31 23:59:59.999998", "9999-12-31 23:59:59.999999", false},
+      {"timestamp", "0044-03-15 10:00:00 BC", "0044-03-15 10:00:00.5 BC", false},
+      {"time", "23:59:59.999999", "24:00:00", false},
+      {"timetz", "10:00:00+02", "10:00:00+01", false},
+      {"bytea", "\\x41", "\\x4100", true},
+      {"varchar(5)", "a", "a ", false},
+      {"numeric(40,30)", "1.000000000000000000000000000001", "1.000000000000000000000000000002",
+       false},
   };
-  Exec({"SET TimeZone = 'Europe/Prague'", "SET lc_monetary = 'C'"});
+  Exec({"SET TimeZone = 'Europe/Prague'", "SET lc_monetary = 'C'", "SET DateStyle = 'ISO, YMD'",
+        "SET bytea_output = 'hex'"});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Type) + " " + c.Second);
     Exec({"DROP TABLE IF EXISTS pair"});
@@ -131,7 +223,8 @@ TEST_F(PostgreSQLExactValuesTest, EditsReachTheirOwnRowOrNone) {
                              " PRIMARY KEY, v INT NOT NULL)");
     Statement->ExecuteUpdate(std::string("INSERT INTO pair VALUES ('") + c.First + "', 0), ('" +
                              c.Second + "', 0)");
-    const std::string before = Seen("SELECT string_agg(k || ':' || v, ',' ORDER BY k) FROM pair");
+    const std::string before =
+        Seen("SELECT string_agg(k::text || ':' || v, ',' ORDER BY k) FROM pair");
     Ref<IDbResultSet> rs = Cached()->ExecuteQuery("SELECT k, v FROM pair ORDER BY k");
     ASSERT_TRUE(rs->Next());
     ASSERT_TRUE(rs->Next());
@@ -141,10 +234,15 @@ TEST_F(PostgreSQLExactValuesTest, EditsReachTheirOwnRowOrNone) {
       rs->CancelRowUpdates();
       rs->First();
       EXPECT_THROW(rs->DeleteRow(), EDbSQLException);
-      EXPECT_EQ(Seen("SELECT string_agg(k || ':' || v, ',' ORDER BY k) FROM pair"), before);
+      EXPECT_EQ(Seen("SELECT string_agg(k::text || ':' || v, ',' ORDER BY k) FROM pair"), before);
       continue;
     }
-    rs->UpdateRow();
+    try {
+      rs->UpdateRow();
+    } catch (const EDbSQLException& e) {
+      ADD_FAILURE() << e.Message();
+      continue;
+    }
     EXPECT_EQ(Seen("SELECT count(*) FROM pair WHERE v = 7"), "1");
     EXPECT_EQ(Seen("SELECT k = '" + std::string(c.Second) + "' FROM pair WHERE v = 7"), "t");
     rs->First();
@@ -194,11 +292,26 @@ TEST_F(PostgreSQLExactValuesTest, ColumnsTheServerMakesAreNotWritten) {
   rs->UpdateInt(2, 40);
   rs->UpdateInt(3, 5);
   rs->InsertRow();
+  // The cache shows the row the server stored.
+  const auto row = [&] {
+    std::string text;
+    for (int32_t column = 1; column <= 5; ++column)
+      text += (column > 1 ? ":" : "") + rs->GetString(column);
+    return text;
+  };
+  EXPECT_EQ(row(), "2:40:5:10:2");
+  // A column left unset (an identity by default among them) is the
+  // server's to fill.
+  rs->MoveToInsertRow();
+  rs->UpdateInt(3, 7);
+  rs->InsertRow();
+  EXPECT_EQ(row(), "3:2:7:14:3");
   ASSERT_TRUE(rs->First());
   rs->UpdateInt(3, 6);
   rs->UpdateRow();
-  EXPECT_EQ(Seen("SELECT string_agg(concat_ws(':', id, n, v, twice, s), ',' ORDER BY id) FROM made"),
-            "1:1:6:12:1,2:40:5:10:2");
+  EXPECT_EQ(
+      Seen("SELECT string_agg(concat_ws(':', id, n, v, twice, s), ',' ORDER BY id) FROM made"),
+      "1:1:6:12:1,2:40:5:10:2,3:2:7:14:3");
 }
 
 }  // namespace
