@@ -57,20 +57,8 @@ int32_t TDbInterbase6PreparedStatement::ExecuteUpdatePrepared() {
     TDbInterbaseRun run(Runner, SQL);
     run.Bind(*Params, InParamValues, InParamTypes, InParamCount, &InParamExactTexts);
     run.Execute(Params.Get());
-    int32_t count;
-    if (run.ReturnsRows()) {
-      count = run.Type() == ibStatementExecProcedure ? 1 : run.CountRows();
-    } else {
-      count = run.Type() == ibStatementCommit || run.Type() == ibStatementRollback
-                  ? -1
-                  : run.AffectedRows();
-    }
-    LastUpdateCount = count;
-    if (run.Type() == ibStatementDdl) Runner.ForgetCatalog();
-    run.Release();
-    Runner.Connection->CommitIfAutoCommit();
-    run.Log();
-    return count;
+    LastUpdateCount = run.FinishUpdate();
+    return LastUpdateCount;
   });
 }
 

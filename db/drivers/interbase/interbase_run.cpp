@@ -92,3 +92,16 @@ int32_t TDbInterbaseRun::AffectedRows() {
 void TDbInterbaseRun::Log() {
   DriverManager->LogMessage(lgExecute, runner_.PlainDriver->GetProtocol(), sql_);
 }
+
+int32_t TDbInterbaseRun::FinishUpdate() {
+  int32_t count;
+  if (ReturnsRows())
+    count = type_ == ibStatementExecProcedure ? 1 : CountRows();
+  else
+    count = type_ == ibStatementCommit || type_ == ibStatementRollback ? -1 : AffectedRows();
+  if (type_ == ibStatementDdl) runner_.ForgetCatalog();
+  Release();
+  runner_.Connection->CommitIfAutoCommit();
+  Log();
+  return count;
+}

@@ -86,22 +86,9 @@ Ref<IDbResultSet> TDbInterbase6Statement::ExecuteQuery(const std::string& sql) {
 int32_t TDbInterbase6Statement::ExecuteUpdate(const std::string& sql) {
   return Runner.Guarded([&] {
     TDbInterbaseRun run(Runner, sql);
-    int32_t count;
-    if (run.ReturnsRows()) {
-      run.Execute(nullptr);
-      count = run.Type() == ibStatementExecProcedure ? 1 : run.CountRows();
-    } else {
-      run.Execute(nullptr);
-      count = run.Type() == ibStatementCommit || run.Type() == ibStatementRollback
-                  ? -1
-                  : run.AffectedRows();
-    }
-    LastUpdateCount = count;
-    if (run.Type() == ibStatementDdl) Runner.ForgetCatalog();
-    run.Release();
-    Runner.Connection->CommitIfAutoCommit();
-    run.Log();
-    return count;
+    run.Execute(nullptr);
+    LastUpdateCount = run.FinishUpdate();
+    return LastUpdateCount;
   });
 }
 

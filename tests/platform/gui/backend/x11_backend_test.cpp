@@ -251,15 +251,34 @@ bool SettleUntil(TX11Backend& x11, P done) {
   return done();
 }
 
+// The X11 backend on the display with a window manager and another client
+// of that display beside it; at the end the messages left are served and
+// the headless screen is back.
+struct TWmDesktop {
+  TOtherClient other{WmDisplay()};
+  TX11Backend* x11 = nullptr;
+  bool Open() {
+    if (!other.Open()) return false;
+    SetScreenBackend(std::make_unique<TX11Backend>(WmDisplay()));
+    x11 = &dynamic_cast<TX11Backend&>(GetScreenBackend());
+    return true;
+  }
+  ~TWmDesktop() {
+    if (!x11) return;
+    Drain();
+    SetScreenBackend(std::make_unique<THeadlessBackend>());
+  }
+};
+
 // A window activated as soon as it is shown (a dialog) is not viewable yet:
 // its map goes through the window manager first. It takes the keyboard once
 // it is, and stays the active window.
 TEST(X11Desktop, AWindowActivatedBeforeItIsViewableTakesTheFocusOnceItIs) {
   if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
-  TOtherClient other(WmDisplay());
-  ASSERT_TRUE(other.Open());
-  SetScreenBackend(std::make_unique<TX11Backend>(WmDisplay()));
-  auto& x11 = dynamic_cast<TX11Backend&>(GetScreenBackend());
+  TWmDesktop desktop;
+  ASSERT_TRUE(desktop.Open());
+  auto& other = desktop.other;
+  auto& x11 = *desktop.x11;
   {
     std::unique_ptr<TForm> owner(MakeLayoutForm());
     owner->SetBounds(100, 120, 240, 160);
@@ -281,15 +300,14 @@ TEST(X11Desktop, AWindowActivatedBeforeItIsViewableTakesTheFocusOnceItIs) {
     EXPECT_EQ(GetActiveWindow(), dialog->Handle()) << "and keeps it";
     EXPECT_EQ(x11.ErrorCount(), 0);
   }
-  SetScreenBackend(std::make_unique<THeadlessBackend>());
 }
 
 TEST(X11Desktop, UnderAWindowManagerWindowsStayPutMinimizeRestoreAndClose) {
   if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
-  TOtherClient other(WmDisplay());
-  ASSERT_TRUE(other.Open());
-  SetScreenBackend(std::make_unique<TX11Backend>(WmDisplay()));
-  auto& x11 = dynamic_cast<TX11Backend&>(GetScreenBackend());
+  TWmDesktop desktop;
+  ASSERT_TRUE(desktop.Open());
+  auto& other = desktop.other;
+  auto& x11 = *desktop.x11;
   ASSERT_TRUE(x11.HasWindowManager());
   {
     std::unique_ptr<TForm> form(MakeLayoutForm());
@@ -357,8 +375,6 @@ TEST(X11Desktop, UnderAWindowManagerWindowsStayPutMinimizeRestoreAndClose) {
     // while the manager is still mapping it can leave the manager waiting.
     EXPECT_TRUE(SettleUntil(x11, [&] { return !other.ParentIsRoot(xw); }));
   }
-  Drain();
-  SetScreenBackend(std::make_unique<THeadlessBackend>());
 }
 
 // Runs a shell command on the display with a window manager while the loop
@@ -376,10 +392,10 @@ TEST(X11Desktop, EveryLevelOfTheCzechLayoutReachesAnEdit) {
   if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
   if (std::system("command -v setxkbmap >/dev/null && command -v xdotool >/dev/null") != 0)
     GTEST_SKIP() << "no setxkbmap or xdotool";
-  TOtherClient other(WmDisplay());
-  ASSERT_TRUE(other.Open());
-  SetScreenBackend(std::make_unique<TX11Backend>(WmDisplay()));
-  auto& x11 = dynamic_cast<TX11Backend&>(GetScreenBackend());
+  TWmDesktop desktop;
+  ASSERT_TRUE(desktop.Open());
+  auto& other = desktop.other;
+  auto& x11 = *desktop.x11;
   const std::string before = OnWmDisplay(x11, "setxkbmap -query");
   auto field = [&](const std::string& name) {
     std::size_t at = before.find(name + ":");
@@ -422,8 +438,6 @@ TEST(X11Desktop, EveryLevelOfTheCzechLayoutReachesAnEdit) {
     edit->WindowProc = inherited;
   }
   OnWmDisplay(x11, restore);
-  Drain();
-  SetScreenBackend(std::make_unique<THeadlessBackend>());
 }
 
 // The title and the icon name as a window manager that reads only the
@@ -431,10 +445,10 @@ TEST(X11Desktop, EveryLevelOfTheCzechLayoutReachesAnEdit) {
 // the UTF-8 names.
 TEST(X11Desktop, LegacyWindowNamesCarryEveryCzechLetter) {
   if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
-  TOtherClient other(WmDisplay());
-  ASSERT_TRUE(other.Open());
-  SetScreenBackend(std::make_unique<TX11Backend>(WmDisplay()));
-  auto& x11 = dynamic_cast<TX11Backend&>(GetScreenBackend());
+  TWmDesktop desktop;
+  ASSERT_TRUE(desktop.Open());
+  auto& other = desktop.other;
+  auto& x11 = *desktop.x11;
   {
     std::unique_ptr<TForm> form(MakeLayoutForm());
     form->SetBounds(100, 120, 240, 160);
@@ -456,8 +470,6 @@ TEST(X11Desktop, LegacyWindowNamesCarryEveryCzechLetter) {
     const std::string net = OnWmDisplay(x11, "xprop -id " + std::to_string(xw) + " _NET_WM_NAME");
     EXPECT_EQ(net, "_NET_WM_NAME(UTF8_STRING) = \"Tervan05 - mixolvar\"\n");
   }
-  Drain();
-  SetScreenBackend(std::make_unique<THeadlessBackend>());
 }
 
 // A window hidden soon after it was shown (a busy window over a short
@@ -466,10 +478,10 @@ TEST(X11Desktop, LegacyWindowNamesCarryEveryCzechLetter) {
 // shown again before the unmap of its last hiding was read.
 TEST(X11Desktop, AWindowHiddenRightAfterItsShowGoesFromTheScreen) {
   if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
-  TOtherClient other(WmDisplay());
-  ASSERT_TRUE(other.Open());
-  SetScreenBackend(std::make_unique<TX11Backend>(WmDisplay()));
-  auto& x11 = dynamic_cast<TX11Backend&>(GetScreenBackend());
+  TWmDesktop desktop;
+  ASSERT_TRUE(desktop.Open());
+  auto& other = desktop.other;
+  auto& x11 = *desktop.x11;
   {
     std::unique_ptr<TForm> form(MakeLayoutForm());
     form->SetBorderStyle(bsNone);
@@ -517,8 +529,6 @@ TEST(X11Desktop, AWindowHiddenRightAfterItsShowGoesFromTheScreen) {
     form->Hide();
     EXPECT_TRUE(SettleUntil(x11, [&] { return !other.Viewable(xw); }));
   }
-  Drain();
-  SetScreenBackend(std::make_unique<THeadlessBackend>());
 }
 
 // The smallest size of a resizable window reaches the window manager
@@ -529,10 +539,10 @@ TEST(X11Desktop, AWindowKeepsItsSmallestSize) {
   if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
   if (std::system("command -v xdotool >/dev/null && command -v xprop >/dev/null") != 0)
     GTEST_SKIP() << "no xdotool or xprop";
-  TOtherClient other(WmDisplay());
-  ASSERT_TRUE(other.Open());
-  SetScreenBackend(std::make_unique<TX11Backend>(WmDisplay()));
-  auto& x11 = dynamic_cast<TX11Backend&>(GetScreenBackend());
+  TWmDesktop desktop;
+  ASSERT_TRUE(desktop.Open());
+  auto& other = desktop.other;
+  auto& x11 = *desktop.x11;
   {
     std::unique_ptr<TForm> form(MakeLayoutForm());
     form->SetBounds(100, 120, 360, 260);
@@ -555,8 +565,6 @@ TEST(X11Desktop, AWindowKeepsItsSmallestSize) {
     EXPECT_TRUE(SettleUntil(x11, [&] { return form->Width() == 500 && form->Height() == 300; }));
     EXPECT_EQ(other.Size(xw), std::make_pair(500, 300));
   }
-  Drain();
-  SetScreenBackend(std::make_unique<THeadlessBackend>());
 }
 
 // A menu opened over a window stays open when the window manager lets the
@@ -565,10 +573,10 @@ TEST(X11Desktop, AWindowKeepsItsSmallestSize) {
 TEST(X11Desktop, AMenuStaysOpenWhenTheFocusFollowsThePointerOntoIt) {
   if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
   if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "no xdotool";
-  TOtherClient other(WmDisplay());
-  ASSERT_TRUE(other.Open());
-  SetScreenBackend(std::make_unique<TX11Backend>(WmDisplay()));
-  auto& x11 = dynamic_cast<TX11Backend&>(GetScreenBackend());
+  TWmDesktop desktop;
+  ASSERT_TRUE(desktop.Open());
+  auto& other = desktop.other;
+  auto& x11 = *desktop.x11;
   {
     std::unique_ptr<TForm> form(MakeLayoutForm());
     form->SetBounds(100, 120, 300, 200);
@@ -604,8 +612,6 @@ TEST(X11Desktop, AMenuStaysOpenWhenTheFocusFollowsThePointerOntoIt) {
     EXPECT_EQ(chosen, std::vector<std::string>{"Doplnit osivo"});
     EXPECT_EQ(x11.ErrorCount(), 0);
   }
-  Drain();
-  SetScreenBackend(std::make_unique<THeadlessBackend>());
 }
 
 }  // namespace
