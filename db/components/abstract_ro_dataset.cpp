@@ -324,7 +324,7 @@ void TDbAbstractRODataset::InternalOpen() {
   hasCalcFields_ = std::any_of(fieldTable_.begin(), fieldTable_.end(),
                                [](const TField* field) { return field->FieldKind() != fkData; });
   {
-    const std::unique_ptr<TDbColumnInfoList> columns = FieldsToColumnInfos(fieldTable_);
+    const std::unique_ptr<TDbColumnInfoList> columns = FieldsToColumnInfos(fieldTable_, queryResult_->GetMetadata().Get());
     RecordAccessor = std::make_unique<TDbRowAccessor>(*columns);
   }
   // A record of 64 KB or more is refused.
@@ -846,10 +846,9 @@ bool TDbAbstractRODataset::GetFieldData(TField* Field, void* Buffer) {
       PutNative<int16_t>(Buffer, accessor.GetBoolean(column, isNull) ? -1 : 0);
       break;
     case ftFloat:
-      PutNative(Buffer, accessor.GetDouble(column, isNull));
-      break;
     case ftCurrency:
-      PutNative(Buffer, static_cast<double>(accessor.GetBigDecimal(column, isNull)));
+      // A decimal column gives the double nearest its exact text.
+      PutNative(Buffer, accessor.GetDouble(column, isNull));
       break;
     case ftDate:
     case ftDateTime: {
@@ -1072,10 +1071,10 @@ void TDbAbstractRODataset::PutFieldData(TField* Field, const void* Buffer,
         accessor.SetBoolean(column, GetNative<int16_t>(Buffer) != 0);
         break;
       case ftFloat:
-        accessor.SetDouble(column, GetNative<double>(Buffer));
-        break;
       case ftCurrency:
-        accessor.SetBigDecimal(column, GetNative<double>(Buffer));
+        // A decimal column takes the shortest text of the double, the
+        // number the user set ("0.1", not every binary digit of it).
+        accessor.SetDouble(column, GetNative<double>(Buffer));
         break;
       default: {
         accessor.SetNotNull(column);

@@ -47,14 +47,19 @@ TFieldType DbcTypeToFieldType(TDbSQLType Type);
 TDbSQLType FieldTypeToDbcType(TFieldType Type);
 // One column per field, in order: type, name, size as precision, display
 // name as label. Wide-string fields longer than 10240 characters are kept
-// as wide streams (blobs) instead of inline.
-std::unique_ptr<TDbColumnInfoList> FieldsToColumnInfos(const TDbFieldTable& Fields);
+// as wide streams (blobs) instead of inline. With the result's metadata, a
+// float or currency field over a decimal column (stBigDecimal) is kept as
+// that decimal, exactly: the field still reads and writes a double, but a
+// value nobody set stays the server's.
+std::unique_ptr<TDbColumnInfoList> FieldsToColumnInfos(const TDbFieldTable& Fields,
+                                                       IDbResultSetMetadata* Metadata = nullptr);
 
 // --- Rows ------------------------------------------------------------------------
 
 // Fills the accessor's current buffer from the result set's current row:
 // Index := the row number, then each data and internal-calc field's value
-// from its result column, by the field's type. A value the result set
+// from its result column, by the field's type (a decimal the accessor keeps
+// as a decimal: whole, by its exact text). A value the result set
 // reports null makes the column null; fields of a type without a transfer
 // rule, or whose column is not in the result, are left as they are.
 // ColumnCount is the result's number of columns (-1: asked of its
