@@ -7,6 +7,7 @@
 #include "db/components/connection.h"
 #include "db/components/database_error.h"
 #include "db/components/sql_strings.h"
+#include "db/core/exact_text.h"
 #include "db/core/expression.h"
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
@@ -806,6 +807,31 @@ void TDbAbstractRODataset::SettleDirectColumns() {
   }
   directCount_ = directColumns_.size();
   baseDataConvert_ = KeepsBaseDataConvert();
+}
+
+bool TDbAbstractRODataset::GetExactNumberText(TField* Field, std::string& Text) {
+  TDbRowBuffer* row = GetCurrentRecordBuffer();
+  const int32_t column = row && RecordAccessor ? ColumnOf(Field) : -1;
+  if (column < 1 || RecordAccessor->ColumnTypes()[static_cast<size_t>(column - 1)] != stBigDecimal)
+    return false;
+  RecordAccessor->SetRowBuffer(row);
+  bool isNull = false;
+  const TDbDecimal value = RecordAccessor->Get<stBigDecimal>(column, isNull);
+  if (isNull) return false;
+  Text = value.ExactText();
+  return true;
+}
+
+bool TDbAbstractRODataset::SetExactNumberText(TField* Field, const std::string& Text) {
+  TDbRowBuffer* row = GetCurrentRecordBuffer();
+  const int32_t column = row && RecordAccessor ? ColumnOf(Field) : -1;
+  if (column < 1 ||
+      RecordAccessor->ColumnTypes()[static_cast<size_t>(column - 1)] != stBigDecimal ||
+      !IsDecimalNumberText(Text))
+    return false;
+  RecordAccessor->SetRowBuffer(row);
+  RecordAccessor->SetString(column, Text);
+  return true;
 }
 
 bool TDbAbstractRODataset::GetFieldData(TField* Field, void* Buffer) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "db/components/abstract_ro_dataset.h"
 #include "db/components/database_error.h"
 #include "db/core/exact_text.h"
 #include "db/core/expression.h"
@@ -649,6 +650,34 @@ bool MatchMasterField(TField* DetailField, IDbResultSet* ResultSet, TField* Mast
     default:
       return ResultSet->GetString(column) == MasterField->AsString();
   }
+}
+
+std::string FieldNumberText(TField* Field) {
+  if (Field->IsNull()) return std::string();
+  std::string text;
+  if (auto* query = dynamic_cast<TDbAbstractRODataset*>(Field->DataSet());
+      query && query->GetExactNumberText(Field, text))
+    return text;
+  switch (Field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftAutoInc:
+      return IntToStr(Field->AsInteger());
+    case ftLargeint:
+      if (auto* large = dynamic_cast<TLargeintField*>(Field)) return IntToStr(large->AsLargeInt());
+      return IntToStr(Field->AsInteger());
+    case ftFloat:
+    case ftCurrency:
+      return ShortestFloatText(Field->AsFloat());
+    default:
+      text = Field->AsString();
+      return IsDecimalNumberText(text) ? text : std::string();
+  }
+}
+
+bool MatchDecimalColumn(IDbResultSet* ResultSet, int32_t Column, const std::string& Text) {
+  const std::string row = ExactDecimalText(ResultSet, Column);
+  return !row.empty() && IsDecimalNumberText(Text) && CompareDecimalNumberTexts(row, Text) == 0;
 }
 
 // --- Parameters ------------------------------------------------------------------

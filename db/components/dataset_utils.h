@@ -109,6 +109,13 @@ bool MatchKeyValues(const TDbVariantDynArray& KeyValues, const TDbVariantDynArra
 // Whether the detail field's column of the current row equals the master
 // field's value.
 bool MatchMasterField(TField* DetailField, IDbResultSet* ResultSet, TField* MasterField);
+// The exact number a field holds, as a decimal text: a decimal a query's
+// record keeps whole, an integer whole, a float as the shortest text of its
+// double; "" for a null value or a field that holds no number.
+std::string FieldNumberText(TField* Field);
+// Whether the decimal column of the result set's current row holds the
+// number the decimal text names, exactly.
+bool MatchDecimalColumn(IDbResultSet* ResultSet, int32_t Column, const std::string& Text);
 
 // --- Parameters ------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/drivers/mysql/mysql_library_loader.h"
+#include "platform/data/data_source.h"
 #include "tests/db/components/updatable_query_support.h"
 
 namespace {
@@ -163,6 +164,38 @@ TEST_F(ExactKeysTest, LocateAndRefreshFindTheExactRow) {
   MakeTable(kKeyCases[0], true);
   EXPECT_TRUE(query_.Locate("k", Variant(9007199254740993LL), TLocateOptions()));
   EXPECT_EQ(query_.FieldByName("note")->AsString(), "b");
+}
+
+TEST_F(ExactKeysTest, DetailRowsBelongToTheExactMaster) {
+  for (const KeyCase& c : kKeyCases) {
+    SCOPED_TRACE(c.Type);
+    MakeTable(c, true);
+    Execute(observer_, "DROP TABLE IF EXISTS u_pair_details");
+    Execute(observer_, std::string("CREATE TABLE u_pair_details (id INT PRIMARY KEY, k ") +
+                           c.Type + ") ENGINE=InnoDB");
+    Execute(observer_, std::string("INSERT INTO u_pair_details VALUES (1, ") + c.Low + "), (2, " +
+                           c.High + "), (3, " + c.High + ")");
+    TDataSource source(nullptr);
+    source.SetDataSet(&query_);
+    TDbQuery detail(nullptr);
+    detail.SetConnection(&connection_);
+    detail.SQL()->SetText("select id, k from u_pair_details order by id");
+    detail.Open();
+    detail.SetMasterSource(&source);
+    detail.SetMasterFields("k");
+    detail.SetIndexFieldNames("k");
+    query_.First();
+    EXPECT_EQ(ColumnOf(detail, "id"), (Texts{"1"}));
+    query_.Last();
+    EXPECT_EQ(ColumnOf(detail, "id"), (Texts{"2", "3"}));
+    // A new detail takes its master's key whole.
+    detail.Append();
+    detail.FieldByName("id")->SetAsInteger(4);
+    detail.Post();
+    EXPECT_EQ(ColumnOf(detail, "id"), (Texts{"2", "3", "4"}));
+    EXPECT_EQ(ClientRows("select k from u_pair_details where id = 4"), (Rows{{c.High}}));
+    detail.SetMasterSource(nullptr);
+  }
 }
 
 }  // namespace
