@@ -325,7 +325,8 @@ void TDbAbstractRODataset::InternalOpen() {
   hasCalcFields_ = std::any_of(fieldTable_.begin(), fieldTable_.end(),
                                [](const TField* field) { return field->FieldKind() != fkData; });
   {
-    const std::unique_ptr<TDbColumnInfoList> columns = FieldsToColumnInfos(fieldTable_, queryResult_->GetMetadata().Get());
+    const std::unique_ptr<TDbColumnInfoList> columns =
+        FieldsToColumnInfos(fieldTable_, queryResult_->GetMetadata().Get());
     RecordAccessor = std::make_unique<TDbRowAccessor>(*columns);
   }
   // A record of 64 KB or more is refused.

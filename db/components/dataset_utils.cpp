@@ -557,10 +557,10 @@ bool MatchResultSetRow(const std::vector<TField*>& Fields, const TDbVariantDynAr
         case stShort:
         case stInteger:
         case stLong:
-          matched = key.Kind == vkString
-                        ? CompareDecimalNumberTexts(key.String,
-                                                    IntToStr(ResultSet->GetLong(column))) == 0
-                        : ResultSet->GetLong(column) == key.Integer;
+          matched =
+              key.Kind == vkString
+                  ? CompareDecimalNumberTexts(key.String, IntToStr(ResultSet->GetLong(column))) == 0
+                  : ResultSet->GetLong(column) == key.Integer;
           break;
         case stBigDecimal: {
           // Exactly: two decimals a double cannot tell apart are two rows.

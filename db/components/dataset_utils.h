@@ -90,17 +90,22 @@ std::string BuildKeyFieldList(const std::vector<TField*>& Fields);
 
 // --- Key and search values -------------------------------------------------------
 
-// The current row's values of the fields, read by field type.
+// The current row's values of the fields, read by field type; a float or
+// currency field over a decimal column as the decimal's exact text.
 TDbVariantDynArray ReadKeyValuesFromResultSet(const std::vector<TField*>& Fields,
                                               IDbResultSet* ResultSet);
 // The same from the accessor's current buffer, at the given columns.
 TDbVariantDynArray ReadKeyValuesFromRowAccessor(const std::vector<TField*>& Fields,
                                                 const std::vector<int32_t>& Columns,
                                                 TDbRowAccessor* Accessor);
-// Converts each non-null value in place to suit its field's column type.
+// Converts each non-null value in place to suit its field's column type. A
+// value for a decimal column becomes the decimal text it names exactly (a
+// float by the shortest text of its double); a decimal text for an integer
+// column stays text, so that no value is cut or overflows into another.
 void PrepareSearchValues(const std::vector<TField*>& Fields, TDbVariantDynArray& Values,
                          IDbResultSet* ResultSet, bool PartialKey, bool CaseInsensitive);
-// Whether the result set's current row matches every prepared value.
+// Whether the result set's current row matches every prepared value;
+// decimals and integers by their exact values, floats within 0.00001.
 bool MatchResultSetRow(const std::vector<TField*>& Fields, const TDbVariantDynArray& Values,
                        IDbResultSet* ResultSet, bool PartialKey, bool CaseInsensitive);
 // Whether buffered row values match the search values.

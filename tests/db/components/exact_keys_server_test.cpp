@@ -34,7 +34,8 @@ Rows ClientRows(const std::string& sql) {
       reinterpret_cast<decltype(&::mysql_store_result)>(entry(TDbMySQLEntry::mysql_store_result));
   auto fieldCount =
       reinterpret_cast<decltype(&::mysql_num_fields)>(entry(TDbMySQLEntry::mysql_num_fields));
-  auto fetch = reinterpret_cast<decltype(&::mysql_fetch_row)>(entry(TDbMySQLEntry::mysql_fetch_row));
+  auto fetch =
+      reinterpret_cast<decltype(&::mysql_fetch_row)>(entry(TDbMySQLEntry::mysql_fetch_row));
   auto lengths =
       reinterpret_cast<decltype(&::mysql_fetch_lengths)>(entry(TDbMySQLEntry::mysql_fetch_lengths));
   auto release =
@@ -83,8 +84,8 @@ struct KeyCase {
 
 const KeyCase kKeyCases[] = {
     {"DECIMAL(30,0)", "9007199254740992", "9007199254740993", 123456789012.0, "123456789012"},
-    {"DECIMAL(65,30)", "1.000000000000000000000000100000", "1.000000000000000000000000200000",
-     0.1, "0.100000000000000000000000000000"},
+    {"DECIMAL(65,30)", "1.000000000000000000000000100000", "1.000000000000000000000000200000", 0.1,
+     "0.100000000000000000000000000000"},
     {"DECIMAL(19,4)", "922337203685477.5806", "922337203685477.5807", 12.34, "12.3400"},
     {"BIGINT", "9007199254740992", "9007199254740993", 4.0, "4"},
 };
@@ -171,8 +172,8 @@ TEST_F(ExactKeysTest, DetailRowsBelongToTheExactMaster) {
     SCOPED_TRACE(c.Type);
     MakeTable(c, true);
     Execute(observer_, "DROP TABLE IF EXISTS u_pair_details");
-    Execute(observer_, std::string("CREATE TABLE u_pair_details (id INT PRIMARY KEY, k ") +
-                           c.Type + ") ENGINE=InnoDB");
+    Execute(observer_, std::string("CREATE TABLE u_pair_details (id INT PRIMARY KEY, k ") + c.Type +
+                           ") ENGINE=InnoDB");
     Execute(observer_, std::string("INSERT INTO u_pair_details VALUES (1, ") + c.Low + "), (2, " +
                            c.High + "), (3, " + c.High + ")");
     TDataSource source(nullptr);
