@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "db/core/exact_text.h"
 #include "db/drivers/mysql/mysql_library_loader.h"
 #include "platform/data/data_source.h"
 #include "tests/db/components/updatable_query_support.h"
@@ -88,6 +89,7 @@ const KeyCase kKeyCases[] = {
      "0.100000000000000000000000000000"},
     {"DECIMAL(19,4)", "922337203685477.5806", "922337203685477.5807", 12.34, "12.3400"},
     {"BIGINT", "9007199254740992", "9007199254740993", 4.0, "4"},
+    {"BIGINT UNSIGNED", "18446744073709551614", "18446744073709551615", 4.0, "4"},
 };
 
 class ExactKeysTest : public UpdatableQueryTest {
@@ -156,6 +158,12 @@ TEST_F(ExactKeysTest, LocateAndRefreshFindTheExactRow) {
     EXPECT_TRUE(query_.Locate("v", Variant(std::string(c.High)), TLocateOptions()));
     query_.Refresh();
     EXPECT_EQ(query_.FieldByName("note")->AsString(), "b");
+    // A double finds the row holding exactly its shortest text, or none.
+    const double nearest = std::strtod(c.High, nullptr);
+    const bool lowIsDouble = CompareDecimalNumberTexts(ShortestFloatText(nearest), c.Low) == 0;
+    EXPECT_EQ(query_.Locate("k", Variant(nearest), TLocateOptions()), lowIsDouble);
+    EXPECT_EQ(query_.FieldByName("note")->AsString(), lowIsDouble ? "a" : "b");
+    if (lowIsDouble) query_.Last();
     // A value of neither row finds none.
     const std::string between = std::string(c.Low) + "5";
     EXPECT_FALSE(query_.Locate("k", Variant(between), TLocateOptions())) << between;
