@@ -274,11 +274,11 @@ void TDbAbstractRODataset::DoOnNewRecord() {
           detail->SetAsString(IntToStr(value));
       } else {
         detail->SetValue(master->Value());
-        // A decimal key takes the master's exact number, not its double.
-        if (IsExactDecimalColumn(detail)) {
-          const std::string text = FieldNumberText(master);
-          if (!text.empty()) SetExactNumberText(detail, text);
-        }
+      }
+      // A decimal key takes the master's exact number, not its double.
+      if (IsExactDecimalColumn(detail)) {
+        const std::string text = FieldNumberText(master);
+        if (!text.empty()) SetExactNumberText(detail, text);
       }
     }
   }

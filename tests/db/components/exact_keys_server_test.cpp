@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/core/exact_text.h"
@@ -176,12 +177,17 @@ TEST_F(ExactKeysTest, LocateAndRefreshFindTheExactRow) {
 }
 
 TEST_F(ExactKeysTest, DetailRowsBelongToTheExactMaster) {
-  for (const KeyCase& c : kKeyCases) {
-    SCOPED_TRACE(c.Type);
+  // Each key type under a master of its own type, and a decimal detail
+  // under a 64-bit integer master.
+  std::vector<std::pair<KeyCase, std::string>> links;
+  for (const KeyCase& c : kKeyCases) links.emplace_back(c, c.Type);
+  links.emplace_back(kKeyCases[3], "DECIMAL(30,0)");
+  for (const auto& [c, detailType] : links) {
+    SCOPED_TRACE(std::string(c.Type) + " master, " + detailType + " detail");
     MakeTable(c, true);
     Execute(observer_, "DROP TABLE IF EXISTS u_pair_details");
-    Execute(observer_, std::string("CREATE TABLE u_pair_details (id INT PRIMARY KEY, k ") + c.Type +
-                           ") ENGINE=InnoDB");
+    Execute(observer_,
+            "CREATE TABLE u_pair_details (id INT PRIMARY KEY, k " + detailType + ") ENGINE=InnoDB");
     Execute(observer_, std::string("INSERT INTO u_pair_details VALUES (1, ") + c.Low + "), (2, " +
                            c.High + "), (3, " + c.High + ")");
     TDataSource source(nullptr);
