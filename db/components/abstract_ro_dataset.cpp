@@ -7,6 +7,7 @@
 #include "db/components/connection.h"
 #include "db/components/database_error.h"
 #include "db/components/sql_strings.h"
+#include "db/core/exact_text.h"
 #include "db/core/expression.h"
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
@@ -324,7 +325,8 @@ void TDbAbstractRODataset::InternalOpen() {
   hasCalcFields_ = std::any_of(fieldTable_.begin(), fieldTable_.end(),
                                [](const TField* field) { return field->FieldKind() != fkData; });
   {
-    const std::unique_ptr<TDbColumnInfoList> columns = FieldsToColumnInfos(fieldTable_);
+    const std::unique_ptr<TDbColumnInfoList> columns =
+        FieldsToColumnInfos(fieldTable_, queryResult_->GetMetadata().Get());
     RecordAccessor = std::make_unique<TDbRowAccessor>(*columns);
   }
   // A record of 64 KB or more is refused.
@@ -808,6 +810,31 @@ void TDbAbstractRODataset::SettleDirectColumns() {
   baseDataConvert_ = KeepsBaseDataConvert();
 }
 
+bool TDbAbstractRODataset::GetExactNumberText(TField* Field, std::string& Text) {
+  TDbRowBuffer* row = GetCurrentRecordBuffer();
+  const int32_t column = row && RecordAccessor ? ColumnOf(Field) : -1;
+  if (column < 1 || RecordAccessor->ColumnTypes()[static_cast<size_t>(column - 1)] != stBigDecimal)
+    return false;
+  RecordAccessor->SetRowBuffer(row);
+  bool isNull = false;
+  const TDbDecimal value = RecordAccessor->Get<stBigDecimal>(column, isNull);
+  if (isNull) return false;
+  Text = value.ExactText();
+  return true;
+}
+
+bool TDbAbstractRODataset::SetExactNumberText(TField* Field, const std::string& Text) {
+  TDbRowBuffer* row = GetCurrentRecordBuffer();
+  const int32_t column = row && RecordAccessor ? ColumnOf(Field) : -1;
+  if (column < 1 ||
+      RecordAccessor->ColumnTypes()[static_cast<size_t>(column - 1)] != stBigDecimal ||
+      !IsDecimalNumberText(Text))
+    return false;
+  RecordAccessor->SetRowBuffer(row);
+  RecordAccessor->SetString(column, Text);
+  return true;
+}
+
 bool TDbAbstractRODataset::GetFieldData(TField* Field, void* Buffer) {
   TDbRowBuffer* row = GetCurrentRecordBuffer();
   if (!row) return false;
@@ -846,10 +873,9 @@ bool TDbAbstractRODataset::GetFieldData(TField* Field, void* Buffer) {
       PutNative<int16_t>(Buffer, accessor.GetBoolean(column, isNull) ? -1 : 0);
       break;
     case ftFloat:
-      PutNative(Buffer, accessor.GetDouble(column, isNull));
-      break;
     case ftCurrency:
-      PutNative(Buffer, static_cast<double>(accessor.GetBigDecimal(column, isNull)));
+      // A decimal column gives the double nearest its exact text.
+      PutNative(Buffer, accessor.GetDouble(column, isNull));
       break;
     case ftDate:
     case ftDateTime: {
@@ -1072,10 +1098,10 @@ void TDbAbstractRODataset::PutFieldData(TField* Field, const void* Buffer,
         accessor.SetBoolean(column, GetNative<int16_t>(Buffer) != 0);
         break;
       case ftFloat:
-        accessor.SetDouble(column, GetNative<double>(Buffer));
-        break;
       case ftCurrency:
-        accessor.SetBigDecimal(column, GetNative<double>(Buffer));
+        // A decimal column takes the shortest text of the double, the
+        // number the user set ("0.1", not every binary digit of it).
+        accessor.SetDouble(column, GetNative<double>(Buffer));
         break;
       default: {
         accessor.SetNotNull(column);

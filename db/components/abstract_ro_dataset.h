@@ -205,6 +205,15 @@ class TDbAbstractRODataset : public TDataSet {
   void SetFieldData(TField* Field, const void* Buffer, bool NativeFormat) override;
   // A string field's whole text (zero bytes included) into the row buffer.
   bool SetFieldText(TField* Field, std::string_view Text) override;
+  // The exact decimal text of a number field whose record keeps a decimal
+  // column whole (a float or currency field over the server's decimal):
+  // false for another field or a null value. The field's double is only
+  // the nearest to it.
+  bool GetExactNumberText(TField* Field, std::string& Text);
+  // Puts a decimal number text into such a field's column of the current
+  // record, whole (after the field was set to its double, which keeps the
+  // field's events); false, changing nothing, for another field.
+  bool SetExactNumberText(TField* Field, const std::string& Text);
   TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;
   void CloseBlob(TField*) override {}
   int Translate(const char* Source, char* Dest, bool ToOem) override;
@@ -310,6 +319,12 @@ class TDbAbstractRODataset : public TDataSet {
   static int32_t PositionOfRow(const std::vector<int32_t>& Rows, int32_t RowNumber);
   // The column of a field in the record buffers.
   int32_t ColumnOf(const TField* Field) const { return FieldIndexOf(fieldTable_, Field); }
+  // Whether the record keeps the field's column as a decimal, whole.
+  bool IsExactDecimalColumn(const TField* Field) const {
+    const int32_t column = RecordAccessor ? ColumnOf(Field) : -1;
+    return column >= 1 &&
+           RecordAccessor->ColumnTypes()[static_cast<size_t>(column - 1)] == stBigDecimal;
+  }
 
   // --- State shared with the updatable dataset ---------------------------------
   int32_t CurrentPosition = 0;

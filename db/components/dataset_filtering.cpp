@@ -99,6 +99,15 @@ bool TDbAbstractRODataset::MatchesMaster() {
     // A missing key belongs to no master record.
     if (detail->FieldNo() < 1 || queryResult_->IsNull(detail->FieldNo()) || master->IsNull())
       return false;
+    // A decimal detail key by the master's exact number: a tolerance, or
+    // the master's double, would take in the rows of a near master.
+    if (IsExactDecimalColumn(detail)) {
+      const std::string text = FieldNumberText(master);
+      if (!text.empty()) {
+        if (!MatchDecimalColumn(queryResult_.Get(), detail->FieldNo(), text)) return false;
+        continue;
+      }
+    }
     if (!MatchMasterField(detail, queryResult_.Get(), master)) return false;
   }
   return true;
@@ -265,6 +274,11 @@ void TDbAbstractRODataset::DoOnNewRecord() {
           detail->SetAsString(IntToStr(value));
       } else {
         detail->SetValue(master->Value());
+      }
+      // A decimal key takes the master's exact number, not its double.
+      if (IsExactDecimalColumn(detail)) {
+        const std::string text = FieldNumberText(master);
+        if (!text.empty()) SetExactNumberText(detail, text);
       }
     }
   }

@@ -1,9 +1,12 @@
 #include "db/components/dataset_utils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "db/components/abstract_ro_dataset.h"
 #include "db/components/database_error.h"
+#include "db/core/exact_text.h"
 #include "db/core/expression.h"
 #include "db/core/generic_tokenizer.h"
 #include "db/core/messages.h"
@@ -49,6 +52,20 @@ bool IsLoadedKind(const TField* Field) {
 // The number of columns of the result set.
 int32_t ResultColumnCount(IDbResultSet* ResultSet) {
   return ResultSet->GetMetadata()->GetColumnCount();
+}
+
+// The room of a record for a decimal's text when its column states no
+// precision, or one beyond it.
+constexpr int32_t kDecimalRoom = 255;
+
+// The type a field's value moves by between a result set and a record: a
+// decimal the record keeps as a decimal (FieldsToColumnInfos) moves whole,
+// every other value by its field's type.
+TDbSQLType TransferType(TFieldType Type, TDbRowAccessor* Accessor, int32_t Column) {
+  const std::vector<TDbSQLType>& types = Accessor->ColumnTypes();
+  const auto index = static_cast<size_t>(Column - 1);
+  if (index < types.size() && types[index] == stBigDecimal) return stBigDecimal;
+  return FieldTypeToDbcType(Type);
 }
 
 }  // namespace
@@ -128,13 +145,30 @@ TDbSQLType FieldTypeToDbcType(TFieldType Type) {
   }
 }
 
-std::unique_ptr<TDbColumnInfoList> FieldsToColumnInfos(const TDbFieldTable& Fields) {
+std::unique_ptr<TDbColumnInfoList> FieldsToColumnInfos(const TDbFieldTable& Fields,
+                                                       IDbResultSetMetadata* Metadata) {
   auto columns = std::make_unique<TDbColumnInfoList>();
+  const int32_t resultColumns = Metadata ? Metadata->GetColumnCount() : 0;
   for (TField* field : Fields) {
     auto* column = new TDbColumnInfo;
     column->ColumnType = FieldTypeToDbcType(field->DataType());
     column->ColumnName = field->FieldName();
     column->Precision = field->Size();
+    // A number field over a decimal column keeps the decimal itself (its
+    // exact text, room for its digits, sign, point and a leading zero):
+    // its double would round a wide decimal, and the rounded value would
+    // go back to the server as if the user had set it. A column of no
+    // stated precision (an unconstrained numeric) gets room for 255
+    // characters; a longer value is refused when read, never rounded.
+    const TFieldType type = field->DataType();
+    const int32_t source = field->FieldNo();
+    if ((type == ftFloat || type == ftCurrency) && IsLoadedKind(field) && source >= 1 &&
+        source <= resultColumns && Metadata->GetColumnType(source) == stBigDecimal) {
+      column->ColumnType = stBigDecimal;
+      const int32_t digits = Metadata->GetPrecision(source);
+      column->Precision = std::max(
+          column->Precision, digits > 0 && digits <= kDecimalRoom - 3 ? digits + 3 : kDecimalRoom);
+    }
     column->Scale = 0;
     column->ColumnLabel = field->DisplayName();
     if (column->ColumnType == stUnicodeString && field->Size() > 10240)
@@ -162,10 +196,15 @@ void LoadRowFromResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTab
     if (column < 1 || column > columnCount) continue;
     const auto target = static_cast<int32_t>(i + 1);
     const TFieldType type = field->DataType();
-    VisitSqlType(FieldTypeToDbcType(type), [&](auto tag) {
+    VisitSqlType(TransferType(type, Accessor, target), [&](auto tag) {
       constexpr TDbSQLType T = decltype(tag)::Type;
       if constexpr (T != stUnknown && T != stUnicodeStream) {
-        const TDbSqlValue<T> value = GetSqlValue<T>(*ResultSet, column, text);
+        // A decimal by its text: its float would round it.
+        TDbSqlValue<T> value;
+        if constexpr (T == stBigDecimal)
+          value = GetExactSqlValue<T>(*ResultSet, column, text);
+        else
+          value = GetSqlValue<T>(*ResultSet, column, text);
         if (ReadWasNull(ResultSet, column, type))
           Accessor->SetNull(target);
         else
@@ -185,7 +224,7 @@ void StoreRowToResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTabl
     const int32_t column = field->FieldNo();
     if (column < 1 || column > columnCount) continue;
     const auto source = static_cast<int32_t>(i + 1);
-    VisitSqlType(FieldTypeToDbcType(field->DataType()), [&](auto tag) {
+    VisitSqlType(TransferType(field->DataType(), Accessor, source), [&](auto tag) {
       constexpr TDbSQLType T = decltype(tag)::Type;
       if constexpr (T != stUnknown && T != stUnicodeStream) {
         bool isNull = false;
@@ -294,6 +333,40 @@ std::string BuildKeyFieldList(const std::vector<TField*>& Fields) {
 
 namespace {
 
+// The exact text of a decimal column's value in the result set's current
+// row; empty for a null value or one that is no decimal number.
+std::string ExactDecimalText(IDbResultSet* ResultSet, int32_t Column) {
+  std::string text;
+  const TDbDecimal value = GetExactSqlValue<stBigDecimal>(*ResultSet, Column, text);
+  if (ResultSet->WasNull()) return std::string();
+  std::string exact = value.ExactText();
+  return IsDecimalNumberText(exact) ? exact : std::string();
+}
+
+// The decimal text a search value names exactly, or "" when it names no
+// number: a decimal text as given, an integer whole, a float as the
+// shortest text of its double (the number a program set), an extended
+// float by all its digits.
+std::string SearchNumberText(const TDbVariant& Value) {
+  switch (Value.Kind) {
+    case vkInteger:
+      return IntToStr(Value.Integer);
+    case vkString:
+      return IsDecimalNumberText(Value.String) ? Value.String : std::string();
+    case vkUnicodeString: {
+      const std::string text = Utf16ToCp1250(Value.UnicodeString);
+      return IsDecimalNumberText(text) ? text : std::string();
+    }
+    case vkFloat: {
+      const auto narrow = static_cast<double>(Value.Float);
+      if (static_cast<long double>(narrow) == Value.Float) return ShortestFloatText(narrow);
+      return DecimalTextOf(Value.Float);
+    }
+    default:
+      return std::string();
+  }
+}
+
 // A field's value as a tagged value, read by the field's type through
 // Reader (the result set's current row or a row buffer); null stays to the
 // caller.
@@ -360,10 +433,16 @@ struct TRowReader {
 TDbVariantDynArray ReadKeyValuesFromResultSet(const std::vector<TField*>& Fields,
                                               IDbResultSet* ResultSet) {
   TDbVariantDynArray values(Fields.size());
+  const Ref<IDbResultSetMetadata> metadata = ResultSet->GetMetadata();
   for (size_t i = 0; i < Fields.size(); ++i) {
     const TFieldType type = Fields[i]->DataType();
     TResultSetReader reader{ResultSet, Fields[i]->FieldNo()};
-    TDbVariant value = FieldValueOf(type, reader);
+    // A decimal as its exact text: a key read back to find its row again
+    // must name that row, not the one nearest its double.
+    TDbVariant value = (type == ftFloat || type == ftCurrency) &&
+                               metadata->GetColumnType(reader.Column) == stBigDecimal
+                           ? DbString(ExactDecimalText(ResultSet, reader.Column))
+                           : FieldValueOf(type, reader);
     if (!ReadWasNull(ResultSet, reader.Column, type)) values[i] = std::move(value);
   }
   return values;
@@ -407,11 +486,20 @@ void PrepareSearchValues(const std::vector<TField*>& Fields, TDbVariantDynArray&
       case stShort:
       case stInteger:
       case stLong:
+        // A decimal text stays text and is compared by its value: read as
+        // a 64-bit integer it could be cut or overflow and name another row.
+        if (value.Kind == vkString && IsDecimalNumberText(value.String)) break;
         value = manager->Convert(value, vkInteger);
         break;
+      case stBigDecimal: {
+        // A decimal is found by its exact value (see SearchNumberText).
+        std::string text = SearchNumberText(value);
+        if (text.empty()) text = SearchNumberText(manager->Convert(value, vkFloat));
+        value = DbString(std::move(text));
+        break;
+      }
       case stFloat:
       case stDouble:
-      case stBigDecimal:
         value = manager->Convert(value, vkFloat);
         break;
       case stUnicodeString:
@@ -469,11 +557,20 @@ bool MatchResultSetRow(const std::vector<TField*>& Fields, const TDbVariantDynAr
         case stShort:
         case stInteger:
         case stLong:
-          matched = ResultSet->GetLong(column) == key.Integer;
+          matched =
+              key.Kind == vkString
+                  ? CompareDecimalNumberTexts(key.String, IntToStr(ResultSet->GetLong(column))) == 0
+                  : ResultSet->GetLong(column) == key.Integer;
           break;
+        case stBigDecimal: {
+          // Exactly: two decimals a double cannot tell apart are two rows.
+          const std::string text = ExactDecimalText(ResultSet, column);
+          matched = !text.empty() && !key.String.empty() &&
+                    CompareDecimalNumberTexts(key.String, text) == 0;
+          break;
+        }
         case stFloat:
         case stDouble:
-        case stBigDecimal:
           matched = std::fabs(key.Float - ResultSet->GetBigDecimal(column)) < 0.00001L;
           break;
         case stUnicodeString: {
@@ -553,6 +650,34 @@ bool MatchMasterField(TField* DetailField, IDbResultSet* ResultSet, TField* Mast
     default:
       return ResultSet->GetString(column) == MasterField->AsString();
   }
+}
+
+std::string FieldNumberText(TField* Field) {
+  if (Field->IsNull()) return std::string();
+  std::string text;
+  if (auto* query = dynamic_cast<TDbAbstractRODataset*>(Field->DataSet());
+      query && query->GetExactNumberText(Field, text))
+    return text;
+  switch (Field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftAutoInc:
+      return IntToStr(Field->AsInteger());
+    case ftLargeint:
+      if (auto* large = dynamic_cast<TLargeintField*>(Field)) return IntToStr(large->AsLargeInt());
+      return IntToStr(Field->AsInteger());
+    case ftFloat:
+    case ftCurrency:
+      return ShortestFloatText(Field->AsFloat());
+    default:
+      text = Field->AsString();
+      return IsDecimalNumberText(text) ? text : std::string();
+  }
+}
+
+bool MatchDecimalColumn(IDbResultSet* ResultSet, int32_t Column, const std::string& Text) {
+  const std::string row = ExactDecimalText(ResultSet, Column);
+  return !row.empty() && IsDecimalNumberText(Text) && CompareDecimalNumberTexts(row, Text) == 0;
 }
 
 // --- Parameters ------------------------------------------------------------------

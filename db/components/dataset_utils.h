@@ -47,14 +47,19 @@ TFieldType DbcTypeToFieldType(TDbSQLType Type);
 TDbSQLType FieldTypeToDbcType(TFieldType Type);
 // One column per field, in order: type, name, size as precision, display
 // name as label. Wide-string fields longer than 10240 characters are kept
-// as wide streams (blobs) instead of inline.
-std::unique_ptr<TDbColumnInfoList> FieldsToColumnInfos(const TDbFieldTable& Fields);
+// as wide streams (blobs) instead of inline. With the result's metadata, a
+// float or currency field over a decimal column (stBigDecimal) is kept as
+// that decimal, exactly: the field still reads and writes a double, but a
+// value nobody set stays the server's.
+std::unique_ptr<TDbColumnInfoList> FieldsToColumnInfos(const TDbFieldTable& Fields,
+                                                       IDbResultSetMetadata* Metadata = nullptr);
 
 // --- Rows ------------------------------------------------------------------------
 
 // Fills the accessor's current buffer from the result set's current row:
 // Index := the row number, then each data and internal-calc field's value
-// from its result column, by the field's type. A value the result set
+// from its result column, by the field's type (a decimal the accessor keeps
+// as a decimal: whole, by its exact text). A value the result set
 // reports null makes the column null; fields of a type without a transfer
 // rule, or whose column is not in the result, are left as they are.
 // ColumnCount is the result's number of columns (-1: asked of its
@@ -85,17 +90,22 @@ std::string BuildKeyFieldList(const std::vector<TField*>& Fields);
 
 // --- Key and search values -------------------------------------------------------
 
-// The current row's values of the fields, read by field type.
+// The current row's values of the fields, read by field type; a float or
+// currency field over a decimal column as the decimal's exact text.
 TDbVariantDynArray ReadKeyValuesFromResultSet(const std::vector<TField*>& Fields,
                                               IDbResultSet* ResultSet);
 // The same from the accessor's current buffer, at the given columns.
 TDbVariantDynArray ReadKeyValuesFromRowAccessor(const std::vector<TField*>& Fields,
                                                 const std::vector<int32_t>& Columns,
                                                 TDbRowAccessor* Accessor);
-// Converts each non-null value in place to suit its field's column type.
+// Converts each non-null value in place to suit its field's column type. A
+// value for a decimal column becomes the decimal text it names exactly (a
+// float by the shortest text of its double); a decimal text for an integer
+// column stays text, so that no value is cut or overflows into another.
 void PrepareSearchValues(const std::vector<TField*>& Fields, TDbVariantDynArray& Values,
                          IDbResultSet* ResultSet, bool PartialKey, bool CaseInsensitive);
-// Whether the result set's current row matches every prepared value.
+// Whether the result set's current row matches every prepared value;
+// decimals and integers by their exact values, floats within 0.00001.
 bool MatchResultSetRow(const std::vector<TField*>& Fields, const TDbVariantDynArray& Values,
                        IDbResultSet* ResultSet, bool PartialKey, bool CaseInsensitive);
 // Whether buffered row values match the search values.
@@ -104,6 +114,13 @@ bool MatchKeyValues(const TDbVariantDynArray& KeyValues, const TDbVariantDynArra
 // Whether the detail field's column of the current row equals the master
 // field's value.
 bool MatchMasterField(TField* DetailField, IDbResultSet* ResultSet, TField* MasterField);
+// The exact number a field holds, as a decimal text: a decimal a query's
+// record keeps whole, an integer whole, a float as the shortest text of its
+// double; "" for a null value or a field that holds no number.
+std::string FieldNumberText(TField* Field);
+// Whether the decimal column of the result set's current row holds the
+// number the decimal text names, exactly.
+bool MatchDecimalColumn(IDbResultSet* ResultSet, int32_t Column, const std::string& Text);
 
 // --- Parameters ------------------------------------------------------------------
 
