@@ -13,6 +13,7 @@
 #include "ui/visual/ini_ctrl.h"
 #include "ui/visual/one_instance.h"
 #include "ui/visual/sys_info_component.h"
+#include "ui/visual/sys_locale.h"
 #include "ui/visual/timer_pool.h"
 #include "ui/visual/vc_button.h"
 #include "ui/visual/vc_container.h"
@@ -66,6 +67,22 @@ void RegisterSysInfo() {
     ReadOnly<TVcSysInfo>(r.Info(), bools[i], pkBoolean,
                          [i](const TVcSysInfo* s) { return PropBoolToText(s->GetBoolByIndex(i)); });
   r.Object("ProcessorInfo", &TVcSysInfo::ProcessorInfo, "TVcCPUInfoObject");
+  // The locale items: read from the system and written to it, never
+  // stored with the form.
+  for (int i = 0; i < kVcLocaleItemCount; ++i) {
+    TPropertyInfo p;
+    p.Name = VcLocaleItemName(i);
+    p.Kind = pkString;
+    p.TypeName = "String";
+    p.GetText = [i](const TObject* o) {
+      return static_cast<const TVcSysInfo*>(o)->GetLocaleByIndex(i);
+    };
+    p.SetText = [i](TObject* o, const std::string& t) {
+      static_cast<TVcSysInfo*>(o)->SetLocaleByIndex(i, t);
+    };
+    p.Stored = [](const TObject*) { return false; };
+    r.Info().AddProperty(std::move(p));
+  }
 
   TClassRegistrar<TVcCPUInfoObject> cpu("TVcCPUInfoObject", "");
   ReadOnly<TVcCPUInfoObject>(cpu.Info(), "IDString", pkString,
