@@ -1,6 +1,7 @@
 // Item containers in their files and streams, image strips and the shared
 // glyph lists.
 
+#include "ui/visual/vc_classes.h"
 #include "ui/visual/vc_container.h"
 
 #include <gtest/gtest.h>
@@ -336,6 +337,40 @@ TEST(VcWave, OnlyRiffWaveReplacesTheSound) {
   EXPECT_THROW(wave.LoadFromBytes({'R', 'I', 'F', 'F'}), EErrorCheckingWave);
   wave.LoadFromBytes({});
   EXPECT_TRUE(wave.Empty());
+}
+
+// The image lists' base holds the default pixel format: read from a
+// description, and copied with the default compression and the items when
+// a list of the same kind is assigned; another kind is refused.
+TEST(VcContainerDescription, ImageListsDefaultPixelFormatIsReadAndCopied) {
+  RegisterVcClasses();
+  const std::pair<TVcContainerKind, const char*> kinds[] = {{ckImageList, "TVcImageList"},
+                                                            {ckBitmapList, "TVcBitmapList"}};
+  for (auto [kind, className] : kinds) {
+    SCOPED_TRACE(className);
+    TComponent root(nullptr);
+    ReadFormDescription(&root, "Root : TComponent {\n  List : " + std::string(className) +
+                                   " {\n    DefaultPixelFormat = spf4bit\n"
+                                   "    DefaultCompressed = True\n  }\n}\n");
+    auto* read = dynamic_cast<TVcCustomImageList*>(root.FindComponent("List"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->DefaultPixelFormat, spf4bit);
+    EXPECT_EQ(GetPropText(read, "DefaultPixelFormat"), "spf4bit");
+    Fill(*read, true);
+    int told = 0;
+    TVcCustomImageList copy(kind);
+    copy.Add();
+    copy.OnChange = [&](TObject*) { ++told; };
+    copy.Assign(read);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(copy.DefaultPixelFormat, spf4bit);
+    EXPECT_TRUE(copy.DefaultCompressed);
+    ASSERT_EQ(copy.Count(), read->Count());
+    for (int i = 0; i < copy.Count(); ++i) ExpectSame(*read->Item(i), *copy.Item(i), kind);
+    TVcCustomContainer waves(ckWaveList);
+    EXPECT_THROW(copy.Assign(&waves), Exception);
+    EXPECT_EQ(copy.Count(), read->Count());
+  }
 }
 
 TEST(VcImageList, StripGrowsAndSizesAreChecked) {
