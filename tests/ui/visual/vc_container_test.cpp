@@ -431,6 +431,38 @@ TEST(VcImageList, MaskedImagesKeepTheBackground) {
   EXPECT_EQ(ComparePictures(on, ReferencePicture(6, 6, 0x00FF00, {{2, 3, 3, 4, 0x0000FF}})), "");
 }
 
+// The arrow glyph: one 13 x 14 cell of the eight-cell strip, each an arrow
+// with its tip and its widest row where its way says, the last four grey.
+TEST(VcGlyph, ArrowGlyphCellsPointTheirWays) {
+  const TBitmap strip = ArrowGlyphStrip();
+  EXPECT_EQ(strip.GetWidth(), 104);
+  EXPECT_EQ(strip.GetHeight(), 14);
+  EXPECT_EQ(strip.GetPixelFormat(), pf4bit);
+  const struct {
+    int cell;
+    TPoint tip, wideEnd;  // the arrow's point, an end of its widest row
+    TColor color;
+  } cases[] = {{1, {6, 8}, {3, 5}, 0x000000}, {2, {6, 5}, {9, 8}, 0x000000},
+               {3, {5, 7}, {8, 4}, 0x000000}, {4, {8, 7}, {5, 10}, 0x000000},
+               {5, {6, 8}, {3, 5}, 0x808080}, {8, {8, 7}, {5, 10}, 0x808080},
+               {9, {6, 8}, {3, 5}, 0x000000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    TBitmap glyph;
+    LoadArrowGlyph(glyph, c.cell);
+    ASSERT_EQ(glyph.GetWidth(), 13);
+    ASSERT_EQ(glyph.GetHeight(), 14);
+    EXPECT_EQ(glyph.GetPixel(c.tip.X, c.tip.Y), c.color);
+    EXPECT_EQ(glyph.GetPixel(c.wideEnd.X, c.wideEnd.Y), c.color);
+    EXPECT_EQ(glyph.GetPixel(0, 13), TColor(0xC0C0C0));  // the face grey all round
+    EXPECT_EQ(glyph.GetPixel(12, 0), TColor(0xC0C0C0));
+    int arrow = 0;
+    for (int y = 0; y < 14; ++y)
+      for (int x = 0; x < 13; ++x) arrow += glyph.GetPixel(x, y) == c.color;
+    EXPECT_EQ(arrow, 16);  // 7 + 5 + 3 + 1
+  }
+}
+
 TEST(VcGlyph, CellCountsAndTheSharedCache) {
   struct {
     int w, h, before, after;
