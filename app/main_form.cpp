@@ -77,6 +77,7 @@ void RegisterMainFormClasses() {
   RegisterDataClasses();
   RegisterDbComponentClasses();
   RegisterSkinClasses();
+  RegisterDbSearchClasses();
   TClassRegistrar<TForm1>("TForm1", "TForm");
   RegisterMainFormDescription();
 }
@@ -499,7 +500,7 @@ void TForm1::FormCreate() {
   fms = new TDBSearch(this);
   fms->SetDataSet(osivo);
   fms->SetSearchKind(skContext);
-  fms->Fields() = {"nazevosiva"};
+  fms->Fields()->AddField("nazevosiva");
   scDBGrid1->OnTitleClick = [this](TColumn* Column) {
     if (osivo->Active()) fms->Execute(Column ? Column->Field() : nullptr);
   };
@@ -508,7 +509,7 @@ void TForm1::FormCreate() {
       fms2 = new TDBSearch(this);
       fms2->SetDataSet(cenosivo);
       fms2->SetSearchKind(skContext);
-      fms2->Fields() = {"nazevosiva"};
+      fms2->Fields()->AddField("nazevosiva");
       catalogue->OnTitleClick = [this](TColumn*) {
         if (cenosivo->Active()) fms2->Execute(cenosivo->FindField("nazev"));
       };

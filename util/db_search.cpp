@@ -1,13 +1,16 @@
 #include "util/db_search.h"
 
 #include <algorithm>
+#include <mutex>
 
+#include "platform/data/data_classes.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
 #include "platform/gui/application.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/custom_panel.h"
+#include "platform/gui/gui_classes.h"
 #include "platform/gui/label.h"
 #include "platform/gui/message_dialog.h"
 #include "platform/gui/window_system.h"
@@ -27,9 +30,51 @@
 const TUnitVersionInfo kDbSearchUnitVersion{"util/db_search.cpp", MX_VERSION, "", "util"};
 const TUnitVersionRegistration kDbSearchUnitRegistration(kDbSearchUnitVersion);
 
+// --- TFieldItem, TFields -----------------------------------------------------
+
+void TFieldItem::SetFieldName(const std::string& Value) {
+  if (fieldName_ == Value) return;
+  fieldName_ = Value;
+  Changed(false);
+}
+
+std::string TFieldItem::DisplayName() const {
+  return fieldName_.empty() ? TCollectionItem::DisplayName() : fieldName_;
+}
+
+void TFieldItem::Assign(TPersistent* Source) {
+  if (auto* item = dynamic_cast<TFieldItem*>(Source)) {
+    SetFieldName(item->FieldName());
+    return;
+  }
+  TCollectionItem::Assign(Source);
+}
+
+TField* TFieldItem::Field() const {
+  auto* search = Collection() ? dynamic_cast<TDBSearch*>(Collection()->Owner()) : nullptr;
+  if (!search || !search->DataSet() || fieldName_.empty()) return nullptr;
+  return search->DataSet()->FindField(fieldName_);
+}
+
+namespace DBSearch {
+
+TFields::TFields(TPersistent* AOwner)
+    : TOwnedCollection(AOwner, CollectionItemClass<TFieldItem>()) {
+  SetPropName("Fields");
+}
+
+TFieldItem* TFields::AddField(const std::string& FieldName) {
+  auto* item = static_cast<TFieldItem*>(Add());
+  item->SetFieldName(FieldName);
+  return item;
+}
+
+}  // namespace DBSearch
+
 // --- TDBSearch ---------------------------------------------------------------
 
-TDBSearch::TDBSearch(TComponent* AOwner) : TComponent(AOwner) {}
+TDBSearch::TDBSearch(TComponent* AOwner)
+    : TComponent(AOwner), fields_(std::make_unique<DBSearch::TFields>(this)) {}
 
 TDBSearch::~TDBSearch() {
   if (dataSet_) dataSet_->RemoveFreeNotification(this);
@@ -50,9 +95,25 @@ void TDBSearch::Notification(TComponent* AComponent, TOperation Operation) {
 bool TDBSearch::Execute(TField* Field) {
   if (!dataSet_) return false;
   std::vector<TField*> list;
-  for (const std::string& name : fields_)
-    if (TField* f = dataSet_->FindField(name)) list.push_back(f);
+  for (int i = 0; i < fields_->Count(); ++i)
+    if (TField* f = fields_->Items(i)->Field()) list.push_back(f);
   return RunSearchDialog(dataSet_, list, Field, searchKind_, Owner());
+}
+
+void RegisterDbSearchClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterGuiClasses();
+    RegisterDataClasses();  // DataSet names a TDataSet
+    TClassRegistrar<TDBSearch>("TDBSearch", "TComponent")
+        .Component("DataSet", &TDBSearch::DataSet, &TDBSearch::SetDataSet, "TDataSet")
+        .Enum("SearchKind", &TDBSearch::SearchKind, &TDBSearch::SetSearchKind,
+              {"skNormal", "skExtended", "skContext"}, std::optional{skNormal}, "TSearchKind")
+        .Object("Fields", &TDBSearch::Fields, "TFields");
+    TClassRegistrar<TCollectionItem>("TCollectionItem", "");
+    TClassRegistrar<TFieldItem>("TFieldItem", "TCollectionItem")
+        .Prop("FieldName", &TFieldItem::FieldName, &TFieldItem::SetFieldName, "");
+  });
 }
 
 std::function<void(const std::string&)>& SearchMessageProc() {
@@ -219,8 +280,8 @@ TSearchForm2::TSearchForm2(TComponent* AOwner, TField* StartField,
   } else if (dataSet_) {
     for (int i = 0; i < dataSet_->FieldCount(); ++i) {
       TField* f = dataSet_->Fields()->Fields(i);
-      if (f->IsBlob() || f->DataType() == ftBytes || f->DataType() == ftVarBytes ||
-          !f->Visible() || f->DataType() == ftDataSet)
+      if (f->IsBlob() || f->DataType() == ftBytes || f->DataType() == ftVarBytes || !f->Visible() ||
+          f->DataType() == ftDataSet)
         continue;
       offered_.push_back(f);
     }
@@ -389,8 +450,9 @@ void TSearchForm2::UpdateOkDefault() {
   bool isDefault = true;
   if (ckExtendedSearch->Checked()) {
     const int index = lbfindvalues->ItemIndex();
-    isDefault = index >= 0 && index < lbfindvalues->Items()->Count() &&
-                (ckContext->Checked() || edtemplate->GetText() == lbfindvalues->Items()->Strings(index));
+    isDefault =
+        index >= 0 && index < lbfindvalues->Items()->Count() &&
+        (ckContext->Checked() || edtemplate->GetText() == lbfindvalues->Items()->Strings(index));
   }
   btok->SetDefault(isDefault);
 }

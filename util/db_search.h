@@ -16,11 +16,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/data/db_types.h"
 #include "platform/gui/dialog_form.h"
+#include "platform/rtl/collection.h"
 
 class TDataSet;
 class TField;
@@ -35,6 +37,37 @@ class TscForm;
 
 enum TSearchKind { skNormal, skExtended, skContext };
 
+// One field offered by the search, named by FieldName.
+class TFieldItem : public TCollectionItem {
+ public:
+  explicit TFieldItem(TCollection* Collection) : TCollectionItem(Collection) {}
+
+  const std::string& FieldName() const { return fieldName_; }
+  void SetFieldName(const std::string& Value);
+  std::string DisplayName() const override;
+  void Assign(TPersistent* Source) override;
+  // The field of that name in the owning search's dataset, or null.
+  TField* Field() const;
+
+ private:
+  std::string fieldName_;
+};
+
+// The fields a TDBSearch offers, in order; owned by the search and read
+// from its form description as "Fields" (the items read replace the ones
+// held). In a namespace of its own: the dataset's field list has the
+// global name.
+namespace DBSearch {
+class TFields : public TOwnedCollection {
+ public:
+  explicit TFields(TPersistent* AOwner);
+
+  TFieldItem* Items(int Index) const { return static_cast<TFieldItem*>(TCollection::Items(Index)); }
+  // A new item at the end naming `FieldName`.
+  TFieldItem* AddField(const std::string& FieldName);
+};
+}  // namespace DBSearch
+
 class TDBSearch : public TComponent {
  public:
   explicit TDBSearch(TComponent* AOwner);
@@ -44,9 +77,10 @@ class TDBSearch : public TComponent {
   void SetDataSet(TDataSet* Value);
   TSearchKind SearchKind() const { return searchKind_; }
   void SetSearchKind(TSearchKind Value) { searchKind_ = Value; }
-  // The names of the fields offered, in order; a name the dataset lacks is
-  // left out, and with none left every field is offered.
-  std::vector<std::string>& Fields() { return fields_; }
+  // The fields offered, in order; an item naming a field the dataset lacks
+  // is left out, and with none left every field is offered.
+  DBSearch::TFields* Fields() const { return fields_.get(); }
+  void SetFields(DBSearch::TFields* Value) { fields_->Assign(Value); }
 
   // Opens the dialog with `Field` chosen; true when closed with OK.
   bool Execute(TField* Field);
@@ -57,8 +91,12 @@ class TDBSearch : public TComponent {
  private:
   TDataSet* dataSet_ = nullptr;
   TSearchKind searchKind_ = skNormal;
-  std::vector<std::string> fields_;
+  std::unique_ptr<DBSearch::TFields> fields_;
 };
+
+// Registers TDBSearch (DataSet, SearchKind, Fields) and TFieldItem
+// (FieldName) for form descriptions; safe to call more than once.
+void RegisterDbSearchClasses();
 
 // The dialog over `DataSet` with `FieldList` offered (every showable field
 // when empty) and `StartField` chosen; Kind skExtended opens with the value

@@ -51,6 +51,64 @@ class TVcSysInfo : public TVcCustomComponent {
   std::string GetLocaleByIndex(int Index) const;
   void SetLocaleByIndex(int Index, const std::string& Value);
 
+  // The locale items by name, in index order.
+  std::string LocaleCalendarType() const { return GetLocaleByIndex(0); }
+  void SetLocaleCalendarType(const std::string& Value) { SetLocaleByIndex(0, Value); }
+  std::string LocaleCurrencyDigits() const { return GetLocaleByIndex(1); }
+  void SetLocaleCurrencyDigits(const std::string& Value) { SetLocaleByIndex(1, Value); }
+  std::string LocaleICurrency() const { return GetLocaleByIndex(2); }
+  void SetLocaleICurrency(const std::string& Value) { SetLocaleByIndex(2, Value); }
+  std::string LocaleDigits() const { return GetLocaleByIndex(3); }
+  void SetLocaleDigits(const std::string& Value) { SetLocaleByIndex(3, Value); }
+  std::string LocaleFirstDayOfWeek() const { return GetLocaleByIndex(4); }
+  void SetLocaleFirstDayOfWeek(const std::string& Value) { SetLocaleByIndex(4, Value); }
+  std::string LocaleFirstWeekOfYear() const { return GetLocaleByIndex(5); }
+  void SetLocaleFirstWeekOfYear(const std::string& Value) { SetLocaleByIndex(5, Value); }
+  std::string LocaleZero() const { return GetLocaleByIndex(6); }
+  void SetLocaleZero(const std::string& Value) { SetLocaleByIndex(6, Value); }
+  std::string LocaleMeasureSystem() const { return GetLocaleByIndex(7); }
+  void SetLocaleMeasureSystem(const std::string& Value) { SetLocaleByIndex(7, Value); }
+  std::string LocaleNegativeCurrencyFormat() const { return GetLocaleByIndex(8); }
+  void SetLocaleNegativeCurrencyFormat(const std::string& Value) { SetLocaleByIndex(8, Value); }
+  std::string LocaleNegativeNumberFormat() const { return GetLocaleByIndex(9); }
+  void SetLocaleNegativeNumberFormat(const std::string& Value) { SetLocaleByIndex(9, Value); }
+  std::string LocaleTime() const { return GetLocaleByIndex(10); }
+  void SetLocaleTime(const std::string& Value) { SetLocaleByIndex(10, Value); }
+  std::string LocaleMorningSymbol() const { return GetLocaleByIndex(11); }
+  void SetLocaleMorningSymbol(const std::string& Value) { SetLocaleByIndex(11, Value); }
+  std::string LocaleAfternoonSymbol() const { return GetLocaleByIndex(12); }
+  void SetLocaleAfternoonSymbol(const std::string& Value) { SetLocaleByIndex(12, Value); }
+  std::string LocaleCurrencySymbol() const { return GetLocaleByIndex(13); }
+  void SetLocaleCurrencySymbol(const std::string& Value) { SetLocaleByIndex(13, Value); }
+  std::string LocaleDateSeparator() const { return GetLocaleByIndex(14); }
+  void SetLocaleDateSeparator(const std::string& Value) { SetLocaleByIndex(14, Value); }
+  std::string LocaleDecimalSeparator() const { return GetLocaleByIndex(15); }
+  void SetLocaleDecimalSeparator(const std::string& Value) { SetLocaleByIndex(15, Value); }
+  std::string LocaleNumericGrouping() const { return GetLocaleByIndex(16); }
+  void SetLocaleNumericGrouping(const std::string& Value) { SetLocaleByIndex(16, Value); }
+  std::string LocaleListSeparator() const { return GetLocaleByIndex(17); }
+  void SetLocaleListSeparator(const std::string& Value) { SetLocaleByIndex(17, Value); }
+  std::string LocaleLongDateFormat() const { return GetLocaleByIndex(18); }
+  void SetLocaleLongDateFormat(const std::string& Value) { SetLocaleByIndex(18, Value); }
+  std::string LocaleMonthDecimalSeparator() const { return GetLocaleByIndex(19); }
+  void SetLocaleMonthDecimalSeparator(const std::string& Value) { SetLocaleByIndex(19, Value); }
+  std::string LocaleCurrencyGrouping() const { return GetLocaleByIndex(20); }
+  void SetLocaleCurrencyGrouping(const std::string& Value) { SetLocaleByIndex(20, Value); }
+  std::string LocaleThousandSeparator() const { return GetLocaleByIndex(21); }
+  void SetLocaleThousandSeparator(const std::string& Value) { SetLocaleByIndex(21, Value); }
+  std::string LocaleNegativeSign() const { return GetLocaleByIndex(22); }
+  void SetLocaleNegativeSign(const std::string& Value) { SetLocaleByIndex(22, Value); }
+  std::string LocalePositiveSign() const { return GetLocaleByIndex(23); }
+  void SetLocalePositiveSign(const std::string& Value) { SetLocaleByIndex(23, Value); }
+  std::string LocaleShortDateFormat() const { return GetLocaleByIndex(24); }
+  void SetLocaleShortDateFormat(const std::string& Value) { SetLocaleByIndex(24, Value); }
+  std::string LocaleThousand() const { return GetLocaleByIndex(25); }
+  void SetLocaleThousand(const std::string& Value) { SetLocaleByIndex(25, Value); }
+  std::string LocaleTimeSeparator() const { return GetLocaleByIndex(26); }
+  void SetLocaleTimeSeparator(const std::string& Value) { SetLocaleByIndex(26, Value); }
+  std::string LocaleShortTimeFormat() const { return GetLocaleByIndex(27); }
+  void SetLocaleShortTimeFormat(const std::string& Value) { SetLocaleByIndex(27, Value); }
+
   std::string CurrentUser() const { return GetByIndex(0); }
   std::string Computername() const { return GetByIndex(12); }
   std::string WinPath() const { return GetByIndex(4); }

@@ -260,6 +260,40 @@ int VcLocaleItemId(int Index) {
   return Index >= 0 && Index < kVcLocaleItemCount ? kItemIds[static_cast<std::size_t>(Index)] : 0;
 }
 
+const char* VcLocaleItemName(int Index) {
+  static const char* const kNames[kVcLocaleItemCount] = {
+    "LocaleCalendarType",
+    "LocaleCurrencyDigits",
+    "LocaleICurrency",
+    "LocaleDigits",
+    "LocaleFirstDayOfWeek",
+    "LocaleFirstWeekOfYear",
+    "LocaleZero",
+    "LocaleMeasureSystem",
+    "LocaleNegativeCurrencyFormat",
+    "LocaleNegativeNumberFormat",
+    "LocaleTime",
+    "LocaleMorningSymbol",
+    "LocaleAfternoonSymbol",
+    "LocaleCurrencySymbol",
+    "LocaleDateSeparator",
+    "LocaleDecimalSeparator",
+    "LocaleNumericGrouping",
+    "LocaleListSeparator",
+    "LocaleLongDateFormat",
+    "LocaleMonthDecimalSeparator",
+    "LocaleCurrencyGrouping",
+    "LocaleThousandSeparator",
+    "LocaleNegativeSign",
+    "LocalePositiveSign",
+    "LocaleShortDateFormat",
+    "LocaleThousand",
+    "LocaleTimeSeparator",
+    "LocaleShortTimeFormat",
+  };
+  return Index >= 0 && Index < kVcLocaleItemCount ? kNames[Index] : "";
+}
+
 std::string VcLocaleInfo(int Index) {
   if (Index < 0 || Index >= kVcLocaleItemCount) return "Hallo";
   auto it = Overrides().find(Index);

@@ -26,6 +26,9 @@ TVcLanguage SystemLanguage();
 // The number of locale items, and the platform's item number of each.
 constexpr int kVcLocaleItemCount = 28;
 int VcLocaleItemId(int Index);
+// The property name of item `Index` ("LocaleCalendarType" ..
+// "LocaleShortTimeFormat"); "" outside the table.
+const char* VcLocaleItemName(int Index);
 // Item `Index` (0..27); "Hallo" for an index outside the table.
 std::string VcLocaleInfo(int Index);
 // Keeps `Value` (at most 2047 characters) as item `Index` for this process.

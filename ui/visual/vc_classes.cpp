@@ -13,6 +13,7 @@
 #include "ui/visual/ini_ctrl.h"
 #include "ui/visual/one_instance.h"
 #include "ui/visual/sys_info_component.h"
+#include "ui/visual/sys_locale.h"
 #include "ui/visual/timer_pool.h"
 #include "ui/visual/vc_button.h"
 #include "ui/visual/vc_container.h"
@@ -66,6 +67,22 @@ void RegisterSysInfo() {
     ReadOnly<TVcSysInfo>(r.Info(), bools[i], pkBoolean,
                          [i](const TVcSysInfo* s) { return PropBoolToText(s->GetBoolByIndex(i)); });
   r.Object("ProcessorInfo", &TVcSysInfo::ProcessorInfo, "TVcCPUInfoObject");
+  // The locale items: read from the system and written to it, never
+  // stored with the form.
+  for (int i = 0; i < kVcLocaleItemCount; ++i) {
+    TPropertyInfo p;
+    p.Name = VcLocaleItemName(i);
+    p.Kind = pkString;
+    p.TypeName = "String";
+    p.GetText = [i](const TObject* o) {
+      return static_cast<const TVcSysInfo*>(o)->GetLocaleByIndex(i);
+    };
+    p.SetText = [i](TObject* o, const std::string& t) {
+      static_cast<TVcSysInfo*>(o)->SetLocaleByIndex(i, t);
+    };
+    p.Stored = [](const TObject*) { return false; };
+    r.Info().AddProperty(std::move(p));
+  }
 
   TClassRegistrar<TVcCPUInfoObject> cpu("TVcCPUInfoObject", "");
   ReadOnly<TVcCPUInfoObject>(cpu.Info(), "IDString", pkString,
@@ -316,11 +333,34 @@ void RegisterItem(const char* name) {
 }
 
 template <class C>
-void RegisterContainer(const char* name) {
-  TClassRegistrar<C>(name, "TComponent")
+void RegisterContainer(const char* name, const char* base = "TComponent") {
+  TClassRegistrar<C> r(name, base);
+  if (std::string(base) == "TComponent")
+    r.Info().AddProperty(
+        FieldProperty("DefaultCompressed", &TVcCustomContainer::DefaultCompressed, false));
+}
+
+// The image lists' base: DefaultCompressed and DefaultPixelFormat.
+void RegisterImageListBase() {
+  static const std::vector<std::string> names = {"spfDefault", "spfMono", "spf4bit", "spf8bit"};
+  TClassRegistrar<TVcCustomImageList>("TVcCustomImageList", "TComponent")
       .Info()
-      .AddProperty(
-          FieldProperty("DefaultCompressed", &TVcCustomContainer::DefaultCompressed, false));
+      .AddProperty(ValueProperty(
+          "DefaultPixelFormat", pkEnumeration, "TVcSavePixelFormat",
+          [](const TObject* o) {
+            return names[static_cast<std::size_t>(
+                static_cast<const TVcCustomImageList*>(o)->DefaultPixelFormat)];
+          },
+          [](TObject* o, const std::string& t) {
+            for (std::size_t i = 0; i < names.size(); ++i)
+              if (UpperCase(names[i]) == UpperCase(t)) {
+                static_cast<TVcCustomImageList*>(o)->DefaultPixelFormat =
+                    static_cast<TVcSavePixelFormat>(i);
+                return;
+              }
+            throw EConvertError("Invalid property value");
+          },
+          std::optional<std::string>("spfDefault")));
 }
 
 // The pixel format bitmaps and image strips are stored in.
@@ -352,8 +392,10 @@ void RegisterContainers() {
   RegisterPixelFormat<TVcBitmapListItem>("TVcBitmapListItem");
   RegisterItem<TVcWaveListItem>("TVcWaveListItem");
   RegisterItem<TVcStringListItem>("TVcStringListItem");
-  RegisterContainer<TVcImageList>("TVcImageList");
-  RegisterContainer<TVcBitmapList>("TVcBitmapList");
+  RegisterContainer<TVcCustomImageList>("TVcCustomImageList");
+  RegisterImageListBase();
+  RegisterContainer<TVcImageList>("TVcImageList", "TVcCustomImageList");
+  RegisterContainer<TVcBitmapList>("TVcBitmapList", "TVcCustomImageList");
   RegisterContainer<TVcWaveList>("TVcWaveList");
   RegisterContainer<TVcStringList>("TVcStringList");
   TFormChildHandler items;

@@ -386,6 +386,35 @@ void TVcCustomContainer::Clear() {
   NotifyChange();
 }
 
+void TVcCustomContainer::Assign(TPersistent* Source) {
+  auto* from = dynamic_cast<TVcCustomContainer*>(Source);
+  if (!from || from->Kind() != kind_) {
+    TVcBaseController::Assign(Source);
+    return;
+  }
+  if (from == this) return;
+  BeginUpdate();
+  try {
+    items_.clear();
+    DefaultCompressed = from->DefaultCompressed;
+    auto* images = dynamic_cast<TVcCustomImageList*>(this);
+    auto* sourceImages = dynamic_cast<TVcCustomImageList*>(from);
+    if (images && sourceImages) images->DefaultPixelFormat = sourceImages->DefaultPixelFormat;
+    for (const auto& item : from->items_) {
+      TMemoryStream data;
+      item->WriteItem(data);
+      data.SetPosition(0);
+      std::unique_ptr<TVcListItem> copy = NewItem();
+      copy->ReadItem(data);
+      items_.push_back(std::move(copy));
+    }
+  } catch (...) {
+    EndUpdate(true);
+    throw;
+  }
+  EndUpdate(true);
+}
+
 void TVcCustomContainer::WriteToStream(TStream& stream, bool indexed) const {
   WriteInt(stream, Count());
   const std::int64_t table = stream.Position();

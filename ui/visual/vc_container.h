@@ -290,19 +290,35 @@ class TVcCustomContainer : public TVcBaseController {
 
   std::unique_ptr<TVcListItem> NewItem() const;
 
+  // From a container of the same kind: cleared, DefaultCompressed copied
+  // (image lists also DefaultPixelFormat) and one item made per source
+  // item with its header and data, in one notification. Other sources go
+  // to the base.
+  void Assign(TPersistent* Source) override;
+
  private:
   TVcContainerKind kind_;
   std::vector<std::unique_ptr<TVcListItem>> items_;
 };
 
-// The containers by kind, as form descriptions name them.
-class TVcImageList : public TVcCustomContainer {
+// The base of the containers that hold images (image and bitmap lists):
+// the pixel format new items are stored in by default. Like
+// DefaultCompressed it is only stored and copied; the items carry their
+// own settings.
+class TVcCustomImageList : public TVcCustomContainer {
  public:
-  explicit TVcImageList(TComponent* AOwner = nullptr) : TVcCustomContainer(ckImageList, AOwner) {}
+  using TVcCustomContainer::TVcCustomContainer;
+  TVcSavePixelFormat DefaultPixelFormat = spfDefault;
 };
-class TVcBitmapList : public TVcCustomContainer {
+
+// The containers by kind, as form descriptions name them.
+class TVcImageList : public TVcCustomImageList {
  public:
-  explicit TVcBitmapList(TComponent* AOwner = nullptr) : TVcCustomContainer(ckBitmapList, AOwner) {}
+  explicit TVcImageList(TComponent* AOwner = nullptr) : TVcCustomImageList(ckImageList, AOwner) {}
+};
+class TVcBitmapList : public TVcCustomImageList {
+ public:
+  explicit TVcBitmapList(TComponent* AOwner = nullptr) : TVcCustomImageList(ckBitmapList, AOwner) {}
 };
 class TVcWaveList : public TVcCustomContainer {
  public:

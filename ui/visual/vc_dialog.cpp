@@ -4,6 +4,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/window_system.h"
 #include "ui/visual/vc_control_base.h"
+#include "ui/visual/vc_draw.h"
 #include "ui/visual/vc_form_fill.h"
 
 TVcContainerComponent::TVcContainerComponent(TComponent* AOwner) : TVcCustomComponent(AOwner) {
@@ -91,6 +92,8 @@ TModalResult TVcBaseDialog::ShowDialogForm(TForm* Form, TWinControl* RelativeCon
   const TPoint at = PlaceWindowPoint(Form->BoundsRect(), area, Position, screen);
   Form->SetPosition(poDesigned);
   Form->SetBounds(at.X, at.Y, Form->Width(), Form->Height());
+  if (Effect == deExplode) ExplodeWindow(*Form);
+  if (Effect == deExplodeExt) ExplodeWindowExt(*Form);
   if (Styler) {
     Styler->SetEnabled(CaptionFill);
     if (CaptionFill) Styler->SetColors(Colors);

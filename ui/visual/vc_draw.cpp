@@ -1,5 +1,6 @@
 #include "ui/visual/vc_draw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gui/bitmap.h"
@@ -734,16 +735,55 @@ std::vector<TRect> ExplodeFramesExt(TPoint from, const TRect& window, int steps)
   return frames;
 }
 
-void ExplodeFramesOn(TCanvas& screen, const std::vector<TRect>& frames, int delay) {
-  if (delay < 1) delay = 1;
+namespace {
+
+// The wait before each explode frame: delay x 10000 empty iterations.
+void ExplodeDelay(int delay) {
   volatile long sink = 0;
+  for (long spin = 0; spin < std::max(delay, 1) * 10000L; ++spin) sink = spin;
+  (void)sink;
+}
+
+}  // namespace
+
+void ExplodeFramesOn(TCanvas& screen, const std::vector<TRect>& frames, int delay) {
   for (int pass = 0; pass < 2; ++pass)
     for (const TRect& r : frames) {
-      for (long spin = 0; spin < delay * 10000L; ++spin) sink = spin;
-      (void)sink;
+      ExplodeDelay(delay);
       screen.DrawFocusRect(r);
     }
 }
+
+namespace {
+
+void ExplodeOverActiveWindow(TForm& form, bool twoPhases) {
+  HWND under = GetActiveWindow();
+  if (!under || (form.HandleAllocated() && under == form.Handle())) return;
+  if (!GetWindowSurface(under)) return;  // a child or a window without pixels
+  const TPoint from = GetCursorPos();
+  const TRect target = form.BoundsRect();
+  std::vector<TRect> frames =
+      twoPhases ? ExplodeFramesExt(from, target, 40) : ExplodeFrames(from, target, 40);
+  // Screen to the window's own coordinates.
+  const TRect origin = GetWindowRect(under);
+  for (TRect& r : frames) r = OffsetRect(r, -origin.Left, -origin.Top);
+  const int delay = VcApplication()->EffectDelay;
+  // Each frame drawn through a canvas of its own and shown at once.
+  for (int pass = 0; pass < 2; ++pass)
+    for (const TRect& r : frames) {
+      ExplodeDelay(delay);
+      HDC dc = GetWindowDC(under);
+      dc->DrawFocusRect(r);
+      ReleaseDC(under, dc);
+      FlushWindows();
+    }
+}
+
+}  // namespace
+
+void ExplodeWindow(TForm& Form) { ExplodeOverActiveWindow(Form, false); }
+
+void ExplodeWindowExt(TForm& Form) { ExplodeOverActiveWindow(Form, true); }
 
 TRect DrawBitmapClipped(TCanvas& canvas, const TRect& dest, const TBitmap& source, TColor color,
                         unsigned clipMargins, unsigned flags, TRect sourceRect) {

@@ -18,6 +18,7 @@
 class TBitmap;
 class TCanvas;
 class TFont;
+class TForm;
 class TStrings;
 class TWinControl;
 
@@ -208,6 +209,15 @@ std::vector<TRect> ExplodeFramesExt(TPoint from, const TRect& window, int steps)
 // `delay` x 10000 empty iterations (at least 1) before each, then the same
 // sequence again, which takes them all away. Blocks its thread throughout.
 void ExplodeFramesOn(TCanvas& screen, const std::vector<TRect>& frames, int delay);
+// The explode effects of a dialog form about to be shown: the frames grow
+// from the mouse position to the form's window rectangle (ExplodeFrames,
+// or ExplodeFramesExt for the Ext variant, 40 steps) at the application
+// object's EffectDelay. No canvas spans the whole screen here, so they are
+// drawn on the window they grow over, the active window (the dialog's
+// owner), each shown as it is drawn; they leave no trace. Nothing is drawn
+// without an active window other than the form.
+void ExplodeWindow(TForm& Form);
+void ExplodeWindowExt(TForm& Form);
 
 // Clears the list and adds the parts of the text between separators;
 // consecutive separators give empty parts, a trailing one none.

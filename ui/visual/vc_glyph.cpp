@@ -147,3 +147,60 @@ TRect TVcGlyph::Draw(TCanvas& canvas, const std::string& text, int state,
   return DrawGlyphAndText(canvas, text, caption, out, format, flags, 0, wordWrap, layout, clNone,
                           &list_->Strip(), list_->ImageBounds(index), &list_->MaskStrip(), rect);
 }
+
+namespace {
+
+constexpr int kArrowCellWidth = 13;
+constexpr int kArrowCellHeight = 14;
+constexpr int kArrowCells = 8;
+
+// One arrow in the cell at `left`: four rows (or columns) of 7, 5, 3 and 1
+// pixels pointing the way given (0 down, 1 up, 2 left, 3 right), centred.
+void PutArrow(TBitmap& strip, int left, int way, int dx, int dy, TColor color) {
+  for (int step = 0; step < 4; ++step) {
+    const int half = 3 - step;  // the row's half width
+    for (int k = -half; k <= half; ++k) {
+      int x = 0, y = 0;
+      switch (way) {
+        case 0: x = 6 + k, y = 5 + step; break;
+        case 1: x = 6 + k, y = 8 - step; break;
+        case 2: x = 8 - step, y = 7 + k; break;
+        default: x = 5 + step, y = 7 + k; break;
+      }
+      strip.SetPixel(left + x + dx, y + dy, color);
+    }
+  }
+}
+
+}  // namespace
+
+TBitmap ArrowGlyphStrip() {
+  TBitmap strip(kArrowCellWidth * kArrowCells, kArrowCellHeight, pf4bit);
+  // The sixteen standard colours of 4-bit pictures.
+  strip.SetPalette({0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000,
+                    0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF,
+                    0xFFFF00, 0xFFFFFF});
+  for (int y = 0; y < kArrowCellHeight; ++y)
+    for (int x = 0; x < strip.GetWidth(); ++x) strip.SetPixel(x, y, 0xC0C0C0);
+  for (int cell = 0; cell < kArrowCells; ++cell) {
+    const int left = cell * kArrowCellWidth;
+    const int way = cell % 4;
+    if (cell < 4) {
+      PutArrow(strip, left, way, 0, 0, 0x000000);
+    } else {
+      PutArrow(strip, left, way, 1, 1, 0xFFFFFF);
+      PutArrow(strip, left, way, 0, 0, 0x808080);
+    }
+  }
+  return strip;
+}
+
+void LoadArrowGlyph(TBitmap& Bitmap, int Cell) {
+  Bitmap.Assign(ArrowGlyphStrip());
+  if (Cell > 1 && Cell <= kArrowCells) {
+    const int from = (Cell - 1) * kArrowCellWidth;
+    for (int y = 0; y < kArrowCellHeight; ++y)
+      for (int x = 0; x < kArrowCellWidth; ++x) Bitmap.SetPixel(x, y, Bitmap.GetPixel(from + x, y));
+  }
+  Bitmap.SetWidth(kArrowCellWidth);
+}

@@ -90,3 +90,13 @@ class TVcGlyph {
   int indexes_[9];
   TVcGlyphList* list_ = nullptr;
 };
+
+// The arrow glyph strip (the picture named "VcBMPGLYPH"): eight cells of
+// 13 x 14 pixels side by side, 104 x 14 at 4 bits per pixel, on the button
+// face grey: black arrows down, up, left and right, then the same four
+// disabled (dark grey with a white relief). Drawn here in code.
+TBitmap ArrowGlyphStrip();
+// Loads the strip into `Bitmap`, copies cell `Cell` (1-based) to the left
+// unless it is cell 1, and cuts the bitmap to 13 pixels width: that cell
+// alone. A cell outside 1..8 leaves cell 1.
+void LoadArrowGlyph(TBitmap& Bitmap, int Cell);

@@ -29,6 +29,13 @@ TVcListBox::TVcListBox(TComponent* AOwner) : TVcCustomScrollBox(AOwner) {
   header_->SetHeight(25);
   header_->AddSection("", 50);
   header_->OnSectionResize = [this](THeaderControl*, THeaderSection* sec) { SectionResized(sec); };
+  header_->OnSectionClick = [this](THeaderControl* h, THeaderSection* sec) {
+    if (OnHeaderSectionClick) OnHeaderSectionClick(h, sec);
+  };
+  header_->OnSectionTrack = [this](THeaderControl* h, THeaderSection* sec, int width,
+                                   TSectionTrackState state) {
+    if (OnHeaderSectionTrack) OnHeaderSectionTrack(h, sec, width, state);
+  };
   list_ = new TVcMyListBox(this);
   list_->SetBorderStyle(bsNone);
   list_->SetParent(this);
@@ -49,6 +56,9 @@ TVcListBox::~TVcListBox() {
   }
   list_->OnOwnerDraw = nullptr;
   header_->OnSectionResize = nullptr;
+  header_->OnSectionClick = nullptr;
+  header_->OnSectionTrack = nullptr;
+  header_->OnDrawSection = nullptr;
 }
 
 // ---- columns ----
@@ -214,6 +224,18 @@ void TVcListBox::SetStyle(TVcListBoxStyle Value) {
 void TVcListBox::SetIniLink(TVcIniCtrl* Value) {
   iniLink_ = Value;
   if (Value) Value->FreeNotification(this);
+}
+
+void TVcListBox::SetListHint(const std::string& Value) {
+  SetHint(Value);
+  list_->SetHint(Value);
+  header_->SetHint(Value);
+}
+
+void TVcListBox::SetListShowHint(bool Value) {
+  SetShowHint(Value);
+  list_->SetShowHint(Value);
+  header_->SetShowHint(Value);
 }
 
 void TVcListBox::SetHeaderVisible(bool Value) {

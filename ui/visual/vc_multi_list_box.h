@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/header_control.h"
@@ -121,6 +122,24 @@ class TVcListBox : public TVcCustomScrollBox {
   void SetHeaderHeight(int Value);
   bool HeaderFlat() const { return header_->Style() == hsFlat; }
   void SetHeaderFlat(bool Value) { header_->SetStyle(Value ? hsFlat : hsButtons); }
+  bool HeaderHotTrack() const { return header_->HotTrack(); }
+  void SetHeaderHotTrack(bool Value) { header_->SetHotTrack(Value); }
+  // The header's font and sections; the setters copy.
+  TFont* HeaderFont() const { return header_->Font(); }
+  void SetHeaderFont(const TFont& Value) { header_->SetFont(Value); }
+  int HeaderSectionCount() const { return header_->SectionCount(); }
+  THeaderSection* HeaderSections(int Index) const { return header_->Sections(Index); }
+  void SetHeaderSections(const THeaderControl& Source) { header_->AssignSections(Source); }
+  // The header's events, told with the header as the control. Drawing
+  // is the header's own handler (the header draws a section itself only
+  // without one).
+  const TDrawSectionEvent& OnHeaderDrawSection() const { return header_->OnDrawSection; }
+  void SetOnHeaderDrawSection(TDrawSectionEvent Value) { header_->OnDrawSection = std::move(Value); }
+  TSectionNotifyEvent OnHeaderSectionClick;
+  TSectionTrackEvent OnHeaderSectionTrack;
+  // The hint texts and their switch, set on the list and the header alike.
+  void SetListHint(const std::string& Value);
+  void SetListShowHint(bool Value);
   void SetEnabled(bool Value) override;
   bool Focused() const { return list_->Focused(); }
   void SetFocus() override { list_->SetFocus(); }

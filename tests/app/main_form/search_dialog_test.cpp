@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_form.h"
 #include "app/sql_text.h"
 #include "db/components/connection.h"
 #include "db/components/query.h"
@@ -22,6 +23,7 @@
 #include "ui/skin/skin_check_box.h"
 #include "ui/skin/skin_combo_box.h"
 #include "ui/skin/skin_edit.h"
+#include "ui/skin/skin_form.h"
 #include "ui/skin/skin_list_box.h"
 
 namespace {
@@ -234,13 +236,33 @@ TEST_F(SearchDialogTest, ValueListSelectsTheFirstValueNotLessThanTheTypedText) {
   EXPECT_EQ(Name("naz_dru"), opening);
 }
 
+// Opened with the main form as its owner, the dialog shows in the program's
+// look, which the main form's theme manager holds; without an owner it
+// keeps its own DeepBlue.
+TEST_F(SearchDialogTest, TakesTheLookOfTheMainFormsThemeManager) {
+  Open();
+  TForm1* form = nullptr;
+  app_->CreateForm(form);
+  ASSERT_NE(form->FindComponent("scthememanager1"), nullptr);
+  const struct {
+    TComponent* owner;
+    TscUIStyle style;
+  } cases[] = {{form, MacOS}, {nullptr, DeepBlue}};
+  for (const auto& c : cases) {
+    TSearchForm2 d(c.owner, query_->FieldByName("naz_odru"), {}, query_.get());
+    d.Show();
+    EXPECT_EQ(d.scForm1->UIStyle(), c.style) << (c.owner ? "main form" : "no owner");
+    d.Hide();
+  }
+}
+
 TEST_F(SearchDialogTest, ModalDialogByKeys) {
   Open();
   query_->SetRecNo(3);
   const std::string opening = Name();
   TDBSearch search(nullptr);
   search.SetDataSet(query_.get());
-  search.Fields() = {"nazevosiva"};  // named by the program, absent from the selection
+  search.Fields()->AddField("nazevosiva");  // named by the program, absent from the selection
   // Typed text no record has, Enter: the message, the dialog stays; Escape.
   PressWhenShown({{'Q', 'q'}, {'X', 'x'}, {VK_RETURN, '\r'}}, {{VK_ESCAPE, 0}});
   EXPECT_FALSE(search.Execute(query_->FieldByName("naz_odru")));

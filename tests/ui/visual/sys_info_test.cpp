@@ -21,6 +21,7 @@
 #include "platform/rtl/string_list.h"
 #include "ui/visual/sys_info_component.h"
 #include "ui/visual/sys_locale.h"
+#include "ui/visual/vc_classes.h"
 
 namespace {
 
@@ -203,6 +204,32 @@ TEST(VcLocale, Items) {
   EXPECT_EQ(info.GetLocaleByIndex(15), ".");
   EXPECT_EQ(VcLocaleItemId(0), 4105);
   EXPECT_EQ(VcLocaleItemId(27), 4099);
+}
+
+// Each item is a named property of the component, for code and for form
+// readers alike, reading and writing the item of its index.
+TEST(VcLocale, ItemsAreNamedProperties) {
+  ResetVcLocaleInfo();
+  RegisterVcClasses();
+  TVcSysInfo info(nullptr);
+  EXPECT_EQ(info.LocaleCalendarType(), info.GetLocaleByIndex(0));
+  EXPECT_EQ(info.LocaleDecimalSeparator(), ".");
+  EXPECT_EQ(info.LocaleShortTimeFormat(), "HH:mm:ss");
+  for (int i = 0; i < kVcLocaleItemCount; ++i)
+    EXPECT_EQ(GetPropText(&info, VcLocaleItemName(i)), info.GetLocaleByIndex(i)) << i;
+  const struct {
+    const char* name;
+    int index;
+  } cases[] = {{"LocaleCalendarType", 0}, {"LocaleDecimalSeparator", 15},
+               {"LocaleThousandSeparator", 21}, {"LocaleShortTimeFormat", 27}};
+  for (const auto& c : cases) {
+    SetPropText(&info, c.name, "x" + std::to_string(c.index));
+    EXPECT_EQ(info.GetLocaleByIndex(c.index), "x" + std::to_string(c.index)) << c.name;
+    EXPECT_FALSE(GetPropInfo(&info, c.name)->IsStored(&info)) << c.name;
+  }
+  info.SetLocaleTimeSeparator(".");
+  EXPECT_EQ(GetPropText(&info, "LocaleTimeSeparator"), ".");
+  ResetVcLocaleInfo();
 }
 
 TEST(VcLocale, PicturesOfFormats) {

@@ -1,6 +1,7 @@
 // Item containers in their files and streams, image strips and the shared
 // glyph lists.
 
+#include "ui/visual/vc_classes.h"
 #include "ui/visual/vc_container.h"
 
 #include <gtest/gtest.h>
@@ -338,6 +339,40 @@ TEST(VcWave, OnlyRiffWaveReplacesTheSound) {
   EXPECT_TRUE(wave.Empty());
 }
 
+// The image lists' base holds the default pixel format: read from a
+// description, and copied with the default compression and the items when
+// a list of the same kind is assigned; another kind is refused.
+TEST(VcContainerDescription, ImageListsDefaultPixelFormatIsReadAndCopied) {
+  RegisterVcClasses();
+  const std::pair<TVcContainerKind, const char*> kinds[] = {{ckImageList, "TVcImageList"},
+                                                            {ckBitmapList, "TVcBitmapList"}};
+  for (auto [kind, className] : kinds) {
+    SCOPED_TRACE(className);
+    TComponent root(nullptr);
+    ReadFormDescription(&root, "Root : TComponent {\n  List : " + std::string(className) +
+                                   " {\n    DefaultPixelFormat = spf4bit\n"
+                                   "    DefaultCompressed = True\n  }\n}\n");
+    auto* read = dynamic_cast<TVcCustomImageList*>(root.FindComponent("List"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->DefaultPixelFormat, spf4bit);
+    EXPECT_EQ(GetPropText(read, "DefaultPixelFormat"), "spf4bit");
+    Fill(*read, true);
+    int told = 0;
+    TVcCustomImageList copy(kind);
+    copy.Add();
+    copy.OnChange = [&](TObject*) { ++told; };
+    copy.Assign(read);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(copy.DefaultPixelFormat, spf4bit);
+    EXPECT_TRUE(copy.DefaultCompressed);
+    ASSERT_EQ(copy.Count(), read->Count());
+    for (int i = 0; i < copy.Count(); ++i) ExpectSame(*read->Item(i), *copy.Item(i), kind);
+    TVcCustomContainer waves(ckWaveList);
+    EXPECT_THROW(copy.Assign(&waves), Exception);
+    EXPECT_EQ(copy.Count(), read->Count());
+  }
+}
+
 TEST(VcImageList, StripGrowsAndSizesAreChecked) {
   TVcImageListItem list(16, 16);
   list.SetMasked(true);
@@ -394,6 +429,38 @@ TEST(VcImageList, MaskedImagesKeepTheBackground) {
   on.GetCanvas().FillRect(TRect{0, 0, 6, 6});
   list.DrawAt(on.GetCanvas(), 1, 1, 0);
   EXPECT_EQ(ComparePictures(on, ReferencePicture(6, 6, 0x00FF00, {{2, 3, 3, 4, 0x0000FF}})), "");
+}
+
+// The arrow glyph: one 13 x 14 cell of the eight-cell strip, each an arrow
+// with its tip and its widest row where its way says, the last four grey.
+TEST(VcGlyph, ArrowGlyphCellsPointTheirWays) {
+  const TBitmap strip = ArrowGlyphStrip();
+  EXPECT_EQ(strip.GetWidth(), 104);
+  EXPECT_EQ(strip.GetHeight(), 14);
+  EXPECT_EQ(strip.GetPixelFormat(), pf4bit);
+  const struct {
+    int cell;
+    TPoint tip, wideEnd;  // the arrow's point, an end of its widest row
+    TColor color;
+  } cases[] = {{1, {6, 8}, {3, 5}, 0x000000}, {2, {6, 5}, {9, 8}, 0x000000},
+               {3, {5, 7}, {8, 4}, 0x000000}, {4, {8, 7}, {5, 10}, 0x000000},
+               {5, {6, 8}, {3, 5}, 0x808080}, {8, {8, 7}, {5, 10}, 0x808080},
+               {9, {6, 8}, {3, 5}, 0x000000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    TBitmap glyph;
+    LoadArrowGlyph(glyph, c.cell);
+    ASSERT_EQ(glyph.GetWidth(), 13);
+    ASSERT_EQ(glyph.GetHeight(), 14);
+    EXPECT_EQ(glyph.GetPixel(c.tip.X, c.tip.Y), c.color);
+    EXPECT_EQ(glyph.GetPixel(c.wideEnd.X, c.wideEnd.Y), c.color);
+    EXPECT_EQ(glyph.GetPixel(0, 13), TColor(0xC0C0C0));  // the face grey all round
+    EXPECT_EQ(glyph.GetPixel(12, 0), TColor(0xC0C0C0));
+    int arrow = 0;
+    for (int y = 0; y < 14; ++y)
+      for (int x = 0; x < 13; ++x) arrow += glyph.GetPixel(x, y) == c.color;
+    EXPECT_EQ(arrow, 16);  // 7 + 5 + 3 + 1
+  }
 }
 
 TEST(VcGlyph, CellCountsAndTheSharedCache) {

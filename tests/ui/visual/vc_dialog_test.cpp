@@ -14,10 +14,13 @@
 #include "platform/gui/canvas.h"
 #include "platform/gui/custom_edit.h"
 #include "platform/gui/directory_list_box.h"
+#include "platform/gui/headless_backend.h"
 #include "platform/gui/input_query.h"
 #include "platform/gui/label.h"
 #include "platform/rtl/paths.h"
 #include "tests/platform/gui/control_fixture.h"
+#include "tests/ui/visual/picture_reference.h"
+#include "ui/visual/vc_application.h"
 #include "ui/visual/vc_button.h"
 #include "ui/visual/vc_dialog.h"
 #include "ui/visual/vc_dir_dlg.h"
@@ -225,6 +228,75 @@ TEST_F(VcDialog, DialogIsPlacedInItsReferenceArea) {
   Script({[&] { Key(VK_ESCAPE); }});
   dlg.Execute();
   EXPECT_EQ(at, main.TopLeft());
+}
+
+// A headless screen that looks at the main form's pixels each time the
+// window system shows what was painted.
+class WatchedScreen : public THeadlessBackend {
+ public:
+  WatchedScreen() : THeadlessBackend({800, 600}) {}
+  void Flush() override {
+    ++Flushes;
+    if (Watched && Before && ComparePictures(*GetWindowSurface(Watched), *Before) != "") ++Changed;
+  }
+  HWND Watched = 0;
+  const TBitmap* Before = nullptr;
+  int Flushes = 0, Changed = 0;
+};
+
+class VcDialogEffect : public VcDialog {
+ protected:
+  void SetUp() override {
+    auto screen = std::make_unique<WatchedScreen>();
+    screen_ = screen.get();
+    SetScreenBackend(std::move(screen));
+    VcDialog::SetUp();
+  }
+  void TearDown() override {
+    VcDialog::TearDown();
+    SetScreenBackend(std::make_unique<THeadlessBackend>());
+  }
+  WatchedScreen* screen_ = nullptr;
+};
+
+// The explode effects grow frames from the mouse position to the dialog
+// over the window below it, each shown on its own, before the dialog shows;
+// they leave the window as it was. Without an effect nothing is drawn.
+TEST_F(VcDialogEffect, ExplodeFramesAreShownOverTheActiveWindowAndLeaveNoTrace) {
+  InputMouse({0, 0}, WM_MOUSEMOVE);  // the mouse at the screen's corner
+  VcApplication()->EffectDelay = 0;
+  Pump();
+  ASSERT_EQ(GetActiveWindow(), form_->Handle());
+  const struct {
+    TVcDlgEffect effect;
+    int frames;  // shown: both passes
+  } cases[] = {{deNone, 0}, {deExplode, 80}, {deExplodeExt, 160}};
+  for (const auto& c : cases) {
+    FlushWindows();
+    const TBitmap before = *GetWindowSurface(form_->Handle());
+    TVcDirDlg dlg(nullptr);
+    dlg.InitialDir = root_;
+    dlg.Effect = c.effect;
+    int shownBefore = -1, changed = -1;
+    dlg.OnCustomize = [&](TObject*) {
+      shownBefore = screen_->Flushes;
+      changed = screen_->Changed;
+    };
+    screen_->Flushes = screen_->Changed = 0;
+    screen_->Watched = form_->Handle();
+    screen_->Before = &before;
+    Script({[&] { Key(VK_ESCAPE); }});
+    dlg.Execute();
+    screen_->Watched = 0;
+    screen_->Before = nullptr;
+    EXPECT_EQ(shownBefore, c.frames) << c.effect;
+    if (c.frames) {
+      EXPECT_GE(changed, c.frames / 2) << c.effect;  // the frames were seen
+    } else {
+      EXPECT_EQ(changed, 0);
+    }
+    EXPECT_EQ(ComparePictures(*GetWindowSurface(form_->Handle()), before), "") << c.effect;
+  }
 }
 
 using VcFormFill = ControlTest;

@@ -376,6 +376,55 @@ TEST_F(VcMultiListBox, IntegerAndColourSettersByIndex) {
   EXPECT_EQ(box->GetColorByIndex(9), 0xFFFFFF);
 }
 
+// The header's settings and events are the list box's own: clicks on a
+// section, dragging its edge and drawing it reach the list box's handlers;
+// font and sections are copied in.
+TEST_F(VcMultiListBox, HeaderPropertiesAndEventsAreTheListBoxs) {
+  auto* box = new TVcListBox(form_);
+  box->SetParent(form_);
+  box->SetBounds(10, 10, 300, 200);
+  THeaderControl source(nullptr);
+  source.AddSection("E-mail", 120);
+  source.AddSection("Firma", 100);
+  box->SetHeaderSections(source);
+  ASSERT_EQ(box->HeaderSectionCount(), 2);  // the copies replace its own
+  source.ClearSections();
+  ASSERT_EQ(box->HeaderSectionCount(), 2);
+  EXPECT_EQ(box->HeaderSections(1)->Text(), "Firma");
+  TFont font;
+  font.SetName("Courier New");
+  box->SetHeaderFont(font);
+  font.SetName("Tahoma");
+  EXPECT_EQ(box->HeaderFont()->GetName(), "Courier New");
+  box->SetHeaderHotTrack(true);
+  EXPECT_TRUE(box->Header()->HotTrack());
+  box->SetListHint("Adresy");
+  box->SetListShowHint(true);
+  EXPECT_EQ(box->Header()->Hint(), "Adresy");
+  EXPECT_TRUE(box->List()->ShowHint());
+
+  std::vector<std::string> told;
+  box->OnHeaderSectionClick = [&](THeaderControl* h, THeaderSection* sec) {
+    told.push_back((h == box->Header() ? "click " : "other ") + sec->Text());
+  };
+  box->OnHeaderSectionTrack = [&](THeaderControl*, THeaderSection* sec, int, TSectionTrackState st) {
+    if (st == tsTrackEnd) told.push_back("track " + sec->Text());
+  };
+  box->SetOnHeaderDrawSection([&](THeaderControl*, THeaderSection* sec, const TRect&, bool) {
+    told.push_back("draw " + sec->Text());
+  });
+  Click(box->Header(), {160, 10});
+  Drag(box->Header(), {119, 10}, {140, 10});
+  box->Header()->Invalidate();
+  Pump();
+  auto has = [&](const std::string& t) { return std::find(told.begin(), told.end(), t) != told.end(); };
+  EXPECT_TRUE(has("click Firma"));
+  EXPECT_TRUE(has("track E-mail"));
+  EXPECT_TRUE(has("draw E-mail"));
+  EXPECT_TRUE(has("draw Firma"));
+  EXPECT_FALSE(has("other Firma"));
+}
+
 class VcMultiListBoxIni : public ControlTest {
  protected:
   void SetUp() override {

@@ -20,25 +20,19 @@
 #include "platform/gui/menus.h"
 #include "platform/gui/window_system.h"
 #include "tests/platform/gui/backend/x11_events.h"
+#include "tests/support/x11_test_support.h"
 #include "ui/skin/skin_form.h"
 #include "ui/skin/skin_menu.h"
 #include "ui/skin/skin_menu_bar.h"
 
 namespace {
 
-const char* WmDisplay() {
-  const char* name = std::getenv("MX_TEST_WM_DISPLAY");
-  return name && *name ? name : nullptr;
-}
-
-bool HaveXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
-
 class SkinFormOnDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
-    if (!HaveXdotool()) GTEST_SKIP() << "no xdotool";
-    display_ = WmDisplay();
+    if (!WmTestDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
+    if (!HaveProgram("xdotool")) GTEST_SKIP() << "no xdotool";
+    display_ = WmTestDisplay();
     SetScreenBackend(std::make_unique<TX11Backend>(display_));
     x11_ = &dynamic_cast<TX11Backend&>(GetScreenBackend());
     other_ = std::make_unique<TOtherClient>(display_);
@@ -58,39 +52,15 @@ class SkinFormOnDesktop : public ::testing::Test {
     SetScreenBackend(std::make_unique<THeadlessBackend>());
   }
 
-  void Pump() {
-    for (int i = 0; i < 3; ++i) {
-      app_->ProcessMessages();
-      FlushWindows();
-      x11_->Flush();
-    }
-  }
+  void Pump() { PumpDisplay(*app_); }
   template <class P>
   bool PumpUntil(P done, int ms = 3000) {
-    for (int waited = 0; waited < ms; waited += 10) {
-      Pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
+    return PumpDisplayUntil(*app_, done, ms);
   }
   // Runs xdotool while the program's loop serves the display.
   void Xdotool(const std::string& args) { Shell("xdotool " + args + " >/dev/null 2>&1"); }
   // Runs a shell command on the display while the program's loop serves it.
-  void Shell(const std::string& script) {
-    std::atomic<bool> done{false};
-    std::string command = "export DISPLAY=" + display_ + "; " + script;
-    std::thread runner([&] {
-      [[maybe_unused]] int status = std::system(command.c_str());
-      done = true;
-    });
-    for (int i = 0; i < 1000 && !done; ++i) {
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    runner.join();
-    Pump();
-  }
+  void Shell(const std::string& script) { RunOnDisplay(*app_, display_, script); }
   std::string Output(const std::string& command) {
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
@@ -104,8 +74,8 @@ class SkinFormOnDesktop : public ::testing::Test {
   unsigned long XWin() { return x11_->NativeWindow(form_->Handle()); }
   void ShowAndSettle() {
     form_->Show();
-    ASSERT_TRUE(PumpUntil([&] { return other_->Viewable(XWin()); }));
-    PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(WaitForWindow(*app_, *other_, form_->Handle()));
+    SettleDisplay(*app_, 300);
   }
   // A point of the title bar on the screen (bar coordinates).
   TPoint OnTitle(int x, int y) { return skin_->TitleBar()->ClientToScreen({x, y}); }

@@ -23,6 +23,7 @@
 #include "platform/gui/menus.h"
 #include "platform/gui/window_system.h"
 #include "tests/platform/gui/backend/x11_events.h"
+#include "tests/support/x11_test_support.h"
 #include "ui/skin/skin_button.h"
 #include "ui/skin/skin_form.h"
 #include "ui/skin/skin_mdi.h"
@@ -30,17 +31,12 @@
 
 namespace {
 
-const char* MdiWmDisplay() {
-  const char* name = std::getenv("MX_TEST_WM_DISPLAY");
-  return name && *name ? name : nullptr;
-}
-
 class SkinMDIOnDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!MdiWmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
-    display_ = MdiWmDisplay();
+    if (!WmTestDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
+    if (!HaveProgram("xdotool")) GTEST_SKIP() << "no xdotool";
+    display_ = WmTestDisplay();
     SetScreenBackend(std::make_unique<TX11Backend>(display_));
     x11_ = &dynamic_cast<TX11Backend&>(GetScreenBackend());
     other_ = std::make_unique<TOtherClient>(display_);
@@ -69,36 +65,14 @@ class SkinMDIOnDesktop : public ::testing::Test {
     SetScreenBackend(std::make_unique<THeadlessBackend>());
   }
 
-  void Pump() {
-    for (int i = 0; i < 3; ++i) {
-      app_->ProcessMessages();
-      FlushWindows();
-      x11_->Flush();
-    }
-  }
+  void Pump() { PumpDisplay(*app_); }
   template <class P>
   bool PumpUntil(P done, int ms = 3000) {
-    for (int waited = 0; waited < ms; waited += 10) {
-      Pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
+    return PumpDisplayUntil(*app_, done, ms);
   }
   // Runs xdotool while the program's loop serves the display.
   void Xdotool(const std::string& args) {
-    std::atomic<bool> done{false};
-    std::string command = "DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1";
-    std::thread runner([&] {
-      [[maybe_unused]] int status = std::system(command.c_str());
-      done = true;
-    });
-    for (int i = 0; i < 1000 && !done; ++i) {
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    runner.join();
-    Pump();
+    RunOnDisplay(*app_, display_, "xdotool " + args + " >/dev/null 2>&1");
   }
   static std::string At(TPoint p) { return std::to_string(p.X) + " " + std::to_string(p.Y); }
   void Click(TPoint p) { Xdotool("mousemove " + At(p) + " sleep 0.05 click 1"); }

@@ -25,6 +25,7 @@
 #include "platform/gui/window_system.h"
 #include "platform/rtl/paths.h"
 #include "tests/platform/gui/backend/x11_events.h"
+#include "tests/support/x11_test_support.h"
 #include "ui/visual/vc_button.h"
 #include "ui/visual/vc_dir_dlg.h"
 #include "ui/visual/vc_form_fill.h"
@@ -35,16 +36,11 @@
 
 namespace {
 
-const char* WmDisplay() {
-  const char* name = std::getenv("MX_TEST_WM_DISPLAY");
-  return name && *name ? name : nullptr;
-}
-
 class VcOnDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
-    display_ = WmDisplay();
+    if (!WmTestDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
+    display_ = WmTestDisplay();
     SetScreenBackend(std::make_unique<TX11Backend>(display_));
     x11_ = &dynamic_cast<TX11Backend&>(GetScreenBackend());
     other_ = std::make_unique<TOtherClient>(display_);
@@ -87,21 +83,10 @@ class VcOnDesktop : public ::testing::Test {
     SetScreenBackend(std::make_unique<THeadlessBackend>());
     std::filesystem::remove_all(MapFilePath(root_));
   }
-  void Pump() {
-    for (int i = 0; i < 3; ++i) {
-      app_->ProcessMessages();
-      FlushWindows();
-      x11_->Flush();
-    }
-  }
+  void Pump() { PumpDisplay(*app_); }
   template <class P>
   bool PumpUntil(P done, int ms = 5000) {
-    for (int waited = 0; waited < ms; waited += 10) {
-      Pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
+    return PumpDisplayUntil(*app_, done, ms);
   }
   // Runs the steps one by one from the loop, each after the previous one
   // returned and the loop had `delay` ms to show what it did. A step answers
