@@ -1,8 +1,16 @@
 #include "tests/support/x11_test_support.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "platform/gui/application.h"
@@ -17,6 +25,60 @@ const char* Named(const char* variable) {
 }
 
 }  // namespace
+
+TPrivateDisplay::TPrivateDisplay(bool WithWindowManager) {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  xvfb_ = fork();
+  if (xvfb_ == 0) {
+    // The server writes its display number to descriptor 3.
+    close(fds[0]);
+    dup2(fds[1], 3);
+    if (fds[1] != 3) close(fds[1]);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+           "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  char c = 0;
+  for (int i = 0; i < 8 && poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n'; ++i)
+    number += c;
+  close(fds[0]);
+  if (number.empty() || c != '\n') return;
+  name_ = ":" + number;
+  if (!WithWindowManager) return;
+  // Windows are placed without waiting for a click, and the server is
+  // never grabbed.
+  char path[] = "/tmp/mx-twmrc.XXXXXX";
+  const int file = mkstemp(path);
+  if (file < 0) return;
+  close(file);
+  twmrc_ = path;
+  std::ofstream(twmrc_) << "NoGrabServer\nRandomPlacement\n";
+  twm_ = fork();
+  if (twm_ == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
+    setenv("DISPLAY", name_.c_str(), 1);
+    execlp("twm", "twm", "-f", twmrc_.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+}
+
+TPrivateDisplay::~TPrivateDisplay() {
+  for (pid_t pid : {twm_, xvfb_})
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  if (!twmrc_.empty()) std::remove(twmrc_.c_str());
+}
 
 const char* WmTestDisplay() { return Named("MX_TEST_WM_DISPLAY"); }
 

@@ -15,6 +15,25 @@
 class TApplication;
 class TOtherClient;
 
+// An X server of the test's own (Xvfb, 1280x1024, 24 bits), with twm on it
+// when asked, as a user's desktop: the keys xdotool types go to the window
+// the manager gives them, and no other suite's windows or pointer moves
+// come in between. Both end with the object. Name() is empty when the
+// server did not start (it has 20 s to name its display).
+class TPrivateDisplay {
+ public:
+  explicit TPrivateDisplay(bool WithWindowManager);
+  ~TPrivateDisplay();
+  TPrivateDisplay(const TPrivateDisplay&) = delete;
+  TPrivateDisplay& operator=(const TPrivateDisplay&) = delete;
+  const std::string& Name() const { return name_; }
+
+ private:
+  int xvfb_ = -1, twm_ = -1;  // process ids
+  std::string name_;
+  std::string twmrc_;
+};
+
 // The display with a window manager (MX_TEST_WM_DISPLAY) and the plain one
 // (MX_TEST_DISPLAY); null when the variable names none.
 const char* WmTestDisplay();

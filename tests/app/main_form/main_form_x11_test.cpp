@@ -20,6 +20,7 @@
 #include "tests/app/app_support.h"
 #include "tests/app/main_form/form_support.h"
 #include "tests/db/drivers/mysql/test_server.h"
+#include "tests/support/x11_test_support.h"
 #include "tests/export/external_tools.h"
 
 namespace {
@@ -29,55 +30,13 @@ namespace {
 constexpr int kFrameLeft = 3;
 constexpr int kTitleArea = 23;
 
-// An X server of the test's own. The keys xdotool types go to whichever
-// window has the focus, and other suites open windows on the shared test
-// display while this one runs.
-class PrivateDisplay {
- public:
-  PrivateDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      // The server writes its display number to descriptor 3.
-      close(fds[0]);
-      dup2(fds[1], 3);
-      if (fds[1] != 3) close(fds[1]);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 1);
-      dup2(null, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    for (int i = 0; i < 8 && poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n'; ++i)
-      number += c;
-    close(fds[0]);
-    if (!number.empty() && c == '\n') name_ = ":" + number;
-  }
-  ~PrivateDisplay() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  const std::string& Name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
-
 class MainFormX11Test : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* display = std::getenv("MX_TEST_DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "MX_TEST_DISPLAY names no display";
     if (RunCommand("command -v xdotool").status != 0) GTEST_SKIP() << "no xdotool";
-    ownDisplay_ = std::make_unique<PrivateDisplay>();
+    ownDisplay_ = std::make_unique<TPrivateDisplay>(false);
     display_ = ownDisplay_->Name();
     ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
     MX_REQUIRE_FORM_DEMO();
@@ -111,7 +70,7 @@ class MainFormX11Test : public ::testing::Test {
     return last;
   }
 
-  std::unique_ptr<PrivateDisplay> ownDisplay_;
+  std::unique_ptr<TPrivateDisplay> ownDisplay_;
   std::string display_;
   std::string window_;
 };

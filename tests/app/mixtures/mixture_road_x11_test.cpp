@@ -27,6 +27,7 @@
 #include "tests/app/app_support.h"
 #include "tests/app/main_form/form_support.h"
 #include "tests/db/drivers/mysql/test_server.h"
+#include "tests/support/x11_test_support.h"
 #include "tests/export/external_tools.h"
 
 namespace {
@@ -36,63 +37,6 @@ namespace {
 constexpr int kFrameLeft = 3;
 constexpr int kTitleArea = 23;
 
-// An X server of the test's own with twm on it, as a user's desktop: the
-// window manager gives the keys to the window under the pointer, and no
-// other suite's windows or pointer moves come in between.
-class PrivateDesktop {
- public:
-  PrivateDesktop() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    xvfb_ = fork();
-    if (xvfb_ == 0) {
-      close(fds[0]);
-      dup2(fds[1], 3);
-      if (fds[1] != 3) close(fds[1]);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 1);
-      dup2(null, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    for (int i = 0; i < 8 && poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n'; ++i)
-      number += c;
-    close(fds[0]);
-    if (number.empty() || c != '\n') return;
-    name_ = ":" + number;
-    // Windows are placed without waiting for a click, and the server is
-    // never grabbed.
-    std::ofstream(dir_.Path() + "twmrc") << "NoGrabServer\nRandomPlacement\n";
-    twm_ = fork();
-    if (twm_ == 0) {
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 1);
-      dup2(null, 2);
-      setenv("DISPLAY", name_.c_str(), 1);
-      execlp("twm", "twm", "-f", (dir_.Path() + "twmrc").c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~PrivateDesktop() {
-    for (pid_t pid : {twm_, xvfb_})
-      if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-      }
-  }
-  const std::string& Name() const { return name_; }
-
- private:
-  ScratchDir dir_;
-  pid_t xvfb_ = -1, twm_ = -1;
-  std::string name_;
-};
-
 class MixtureRoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,7 +44,7 @@ class MixtureRoadTest : public ::testing::Test {
     if (!display || !*display) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display";
     if (RunCommand("command -v xdotool && command -v twm && command -v Xvfb").status != 0)
       GTEST_SKIP() << "no xdotool, twm or Xvfb";
-    desktop_ = std::make_unique<PrivateDesktop>();
+    desktop_ = std::make_unique<TPrivateDisplay>(true);
     display_ = desktop_->Name();
     ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
     MX_REQUIRE_FORM_DEMO();
@@ -181,7 +125,7 @@ class MixtureRoadTest : public ::testing::Test {
     return last;
   }
 
-  std::unique_ptr<PrivateDesktop> desktop_;
+  std::unique_ptr<TPrivateDisplay> desktop_;
   std::string display_;
   std::string window_;
 };
