@@ -73,11 +73,8 @@ bool TDbInterbase6PreparedStatement::ExecutePrepared() {
       ReplaceLastResultSet(run.TakeResultSet(MakeRandomDigits(12)));
     } else {
       ReplaceLastResultSet(nullptr);
-      if (run.Type() == ibStatementDdl) Runner.ForgetCatalog();
     }
-    run.Release();
-    Runner.Connection->CommitIfAutoCommit();
-    run.Log();
+    run.Finish();
     return answer;
   });
 }
@@ -175,9 +172,7 @@ int32_t TDbInterbase6CallableStatement::ExecuteUpdatePrepared() {
     LastUpdateCount = run.AffectedRows();
     FillOutParams(run.Output());
     // Committed in auto-commit mode as every other update.
-    run.Release();
-    Runner.Connection->CommitIfAutoCommit();
-    run.Log();
+    run.Finish();
     return LastUpdateCount;
   });
 }
@@ -196,9 +191,7 @@ bool TDbInterbase6CallableStatement::ExecutePrepared() {
       FillOutParams(run.Output());
       ReplaceLastResultSet(nullptr);
     }
-    run.Release();
-    Runner.Connection->CommitIfAutoCommit();
-    run.Log();
+    run.Finish();
     return answer;
   });
 }

@@ -99,9 +99,13 @@ int32_t TDbInterbaseRun::FinishUpdate() {
     count = type_ == ibStatementExecProcedure ? 1 : CountRows();
   else
     count = type_ == ibStatementCommit || type_ == ibStatementRollback ? -1 : AffectedRows();
+  Finish();
+  return count;
+}
+
+void TDbInterbaseRun::Finish() {
   if (type_ == ibStatementDdl) runner_.ForgetCatalog();
   Release();
   runner_.Connection->CommitIfAutoCommit();
   Log();
-  return count;
 }

@@ -45,11 +45,12 @@ class TDbInterbaseRun {
   TDbResultSQLDA& Output() { return *output_; }
   // Logs the text that ran.
   void Log();
-  // Ends an executed update's run and gives its count (1 for a procedure,
-  // the rows of a query, -1 for commit and rollback, else the rows
-  // affected): the catalog is forgotten after a text that changed it, the
-  // server statement freed, an auto-commit connection committed and the
-  // text logged.
+  // Ends an executed run: the catalog is forgotten after a text that
+  // changed it, the server statement freed (unless a result set took it
+  // over), an auto-commit connection committed and the text logged.
+  void Finish();
+  // Finish for an update, giving its count first (1 for a procedure, the
+  // rows of a query, -1 for commit and rollback, else the rows affected).
   int32_t FinishUpdate();
 
  private:

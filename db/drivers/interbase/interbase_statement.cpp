@@ -102,11 +102,8 @@ bool TDbInterbase6Statement::Execute(const std::string& sql) {
       ReplaceLastResultSet(run.TakeResultSet(CursorName));
     } else {
       ReplaceLastResultSet(nullptr);
-      if (run.Type() == ibStatementDdl) Runner.ForgetCatalog();
     }
-    run.Release();
-    Runner.Connection->CommitIfAutoCommit();
-    run.Log();
+    run.Finish();
     return answer;
   });
 }
