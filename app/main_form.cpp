@@ -423,6 +423,17 @@ bool TForm1::Ukonitmixolvar1Click(TObject*) {
 void TForm1::ReleaseWorkstation() {
   if (!connected_) return;
   connected_ = false;
+  if (connectionLost_) {
+    // The work tables are ordinary tables that outlive a session: a
+    // connection lost meanwhile is made again (nothing else rebuilt) so
+    // that they go as at every end.
+    try {
+      Zmysqldatabase1->Disconnect();
+    } catch (...) {
+    }
+    Zmysqldatabase1->Connect();
+    connectionLost_ = false;
+  }
   RemoveWorkTables(Zmysqldatabase1, Workstation.PcNumber);
   Zmysqldatabase1->Disconnect();
 }
