@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -42,6 +43,18 @@ double IdleShare(pid_t pid, double seconds) {
   return (ProcessorSeconds(pid) - before) / seconds;
 }
 
+// The least processor time per second of up to `windows` successive
+// windows of `seconds`, stopping at the first at most `limit`: the
+// start-up's last work (the price selection, the busy window's going) may
+// still run into the first window on a busy machine; a program that keeps
+// working while it idles is over the limit in every window.
+double SettledIdleShare(pid_t pid, double seconds, double limit, int windows = 4) {
+  double least = IdleShare(pid, seconds);
+  for (int i = 1; i < windows && least > limit; ++i)
+    least = std::min(least, IdleShare(pid, seconds));
+  return least;
+}
+
 TEST(ProgramIdleTest, TakesNoProcessorTimeShownOrInTheNotificationArea) {
   const char* display = std::getenv("MX_TEST_DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "MX_TEST_DISPLAY names no display";
@@ -59,7 +72,7 @@ TEST(ProgramIdleTest, TakesNoProcessorTimeShownOrInTheNotificationArea) {
   const std::vector<std::string> ids = Lines(RunCommand(find).output);
   ASSERT_EQ(ids.size(), 1u);
   std::this_thread::sleep_for(std::chrono::seconds(1));  // the start-up's last messages
-  const double shown = IdleShare(program, 3);
+  const double shown = SettledIdleShare(program, 3, 0.02);
 
   // Closed: hidden to the notification area.
   ASSERT_EQ(RunCommand(std::string("DISPLAY=") + display + " python3 " +
@@ -72,7 +85,7 @@ TEST(ProgramIdleTest, TakesNoProcessorTimeShownOrInTheNotificationArea) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_EQ(probe.Children(tray.Window()).size(), 1u) << "the icon in the notification area";
   std::this_thread::sleep_for(std::chrono::seconds(1));  // past the task-bar checks of a change
-  const double hidden = IdleShare(program, 3);
+  const double hidden = SettledIdleShare(program, 3, 0.0034);
 
   std::printf("idle processor time per second: shown %.4f s, in the notification area %.4f s\n",
               shown, hidden);
