@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "platform/rtl/code_page.h"
 #include "tests/app/app_support.h"
@@ -101,7 +102,14 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
   // The start-up's work tables (on the demo's 2,000 batches).
   std::vector<std::string> busy = Visible(program, "Mixolvar", 30);
   ASSERT_EQ(busy.size(), 1u) << install.Output();
+  // Viewable comes before the first painting has reached the server: the
+  // window stands while the stock is locked, so it is looked at again (for
+  // at most 10 s) until its face is there.
   auto [grey, dark] = GreyAndDark(busy[0], ArtifactDir() + "mixolvar_busy_startup.png");
+  for (int i = 0; i < 50 && grey <= 0.5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::tie(grey, dark) = GreyAndDark(busy[0], ArtifactDir() + "mixolvar_busy_startup.png");
+  }
   EXPECT_GT(grey, 0.5) << "the window's face is drawn";
   EXPECT_GT(dark, 0.01) << "its text and frame are drawn";
   locker.reset();
