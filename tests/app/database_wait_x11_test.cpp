@@ -34,49 +34,11 @@
 #include "platform/gui/window_system.h"
 #include "tests/app/x11_observer.h"
 #include "tests/db/drivers/mysql/test_server.h"
+#include "tests/support/x11_test_support.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// An Xvfb of the test's own: no other test's windows or pointer moves.
-class PrivateDisplay {
- public:
-  PrivateDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      dup2(fds[1], 3);
-      if (fds[1] != 3) close(fds[1]);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 1);
-      dup2(null, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp",
-             "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    for (int i = 0; i < 8 && poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n'; ++i)
-      number += c;
-    close(fds[0]);
-    if (!number.empty() && c == '\n') name_ = ":" + number;
-  }
-  ~PrivateDisplay() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  const std::string& Name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
 
 double ThreadCpuMs() {
   rusage u{};
@@ -91,7 +53,7 @@ class DatabaseWaitX11 : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     if (RunCommandOk("command -v Xvfb") == false) GTEST_SKIP() << "no Xvfb";
     MX_REQUIRE_TEST_SERVER();
-    display_ = std::make_unique<PrivateDisplay>();
+    display_ = std::make_unique<TPrivateDisplay>(false, "800x600x24");
     ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
   }
   void TearDown() override {
@@ -101,7 +63,7 @@ class DatabaseWaitX11 : public ::testing::TestWithParam<bool> {
   static bool RunCommandOk(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
   }
-  std::unique_ptr<PrivateDisplay> display_;
+  std::unique_ptr<TPrivateDisplay> display_;
 };
 
 // The statement's length: 2.5 s, or MX_DB_WAIT_SECONDS (a measurement of

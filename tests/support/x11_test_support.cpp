@@ -26,7 +26,7 @@ const char* Named(const char* variable) {
 
 }  // namespace
 
-TPrivateDisplay::TPrivateDisplay(bool WithWindowManager) {
+TPrivateDisplay::TPrivateDisplay(bool WithWindowManager, const std::string& Screen) {
   int fds[2];
   if (pipe(fds) != 0) return;
   xvfb_ = fork();
@@ -38,7 +38,7 @@ TPrivateDisplay::TPrivateDisplay(bool WithWindowManager) {
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
     dup2(null, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", Screen.c_str(), "-nolisten", "tcp",
            "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }

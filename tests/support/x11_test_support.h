@@ -15,14 +15,15 @@
 class TApplication;
 class TOtherClient;
 
-// An X server of the test's own (Xvfb, 1280x1024, 24 bits), with twm on it
+// An X server of the test's own (Xvfb), with twm on it
 // when asked, as a user's desktop: the keys xdotool types go to the window
 // the manager gives them, and no other suite's windows or pointer moves
 // come in between. Both end with the object. Name() is empty when the
 // server did not start (it has 20 s to name its display).
 class TPrivateDisplay {
  public:
-  explicit TPrivateDisplay(bool WithWindowManager);
+  // `Screen`: Xvfb's screen, width x height x depth.
+  explicit TPrivateDisplay(bool WithWindowManager, const std::string& Screen = "1280x1024x24");
   ~TPrivateDisplay();
   TPrivateDisplay(const TPrivateDisplay&) = delete;
   TPrivateDisplay& operator=(const TPrivateDisplay&) = delete;

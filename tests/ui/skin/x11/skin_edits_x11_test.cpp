@@ -33,48 +33,9 @@
 #include "ui/skin/skin_list_box.h"
 #include "ui/skin/skin_memo.h"
 #include "ui/skin/skin_scroll_bar.h"
+#include "tests/support/x11_test_support.h"
 
 namespace {
-
-// An X server of the test's own: the keyboard layout is changed there, and
-// the keys xdotool types go to whichever window has the focus.
-class OwnDisplay {
- public:
-  OwnDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      dup2(fds[1], 3);
-      if (fds[1] != 3) close(fds[1]);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 1);
-      dup2(null, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    for (int i = 0; i < 8 && poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n'; ++i)
-      number += c;
-    close(fds[0]);
-    if (!number.empty() && c == '\n') name_ = ":" + number;
-  }
-  ~OwnDisplay() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  const std::string& Name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
 
 // Runs a command to its end; its standard output.
 std::string RunCommandOutput(const std::string& command) {
@@ -95,7 +56,7 @@ class SkinEditsOnX11 : public ::testing::Test {
     for (const char* tool : {"xdotool", "setxkbmap", "xclip", "Xvfb"})
       if (RunCommandOutput(std::string("command -v ") + tool).empty())
         GTEST_SKIP() << "no " << tool;
-    display_ = std::make_unique<OwnDisplay>();
+    display_ = std::make_unique<TPrivateDisplay>(false, "1024x768x24");
     ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
     // xdotool reads the typed text in the locale's encoding.
     env_ = "DISPLAY=" + display_->Name() + " LC_ALL=C.UTF-8 ";
@@ -144,7 +105,7 @@ class SkinEditsOnX11 : public ::testing::Test {
     x11_->CaptureScreen(area).SaveToFile("artifacts/" + name + ".png");
   }
 
-  std::unique_ptr<OwnDisplay> display_;
+  std::unique_ptr<TPrivateDisplay> display_;
   std::string env_;
   TX11Backend* x11_ = nullptr;
 };
