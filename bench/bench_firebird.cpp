@@ -7,174 +7,27 @@
 // MX_BENCH_FB_ROWS rows (200,000 unless given; the target is measured with
 // 1,000,000).
 //
-// Every path connects with the character set of the system (WIN1250),
-// reads every row once and converts each value as the layer's typed getters
-// would: integers, a scaled decimal and a double, a time stamp, and texts
-// copied out.
+// Every path reads every row once with the same typed reads
+// (bench/firebird_reads.h).
 
 #include <benchmark/benchmark.h>
-#include <ibase.h>
-#include <time.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "bench/typed_reads.h"
-#include "db/dbc/driver_manager.h"
-#include "db/drivers/interbase/interbase_driver.h"
-#include "db/drivers/interbase/interbase_plain_driver.h"
-#include "db/drivers/interbase/interbase_sqlda.h"
-#include "platform/rtl/string_list.h"
+#include "bench/firebird_reads.h"
 
 namespace {
 
-using namespace typed_reads;
-
-std::string Env(const char* name, const char* fallback = "") {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
-}
+using namespace firebird_reads;
 
 int Rows() { return std::atoi(Env("MX_BENCH_FB_ROWS", "200000").c_str()); }
-
-constexpr char kQuery[] =
-    "SELECT id, qty, name, price, made, note, ratio, big, small, code FROM bench_big";
-
-std::string AttachName() {
-  return Env("MX_TEST_FB_HOST") + "/" + Env("MX_TEST_FB_PORT") + ":" + Env("MX_TEST_FB_NAME");
-}
-
-Ref<IDbConnection> Connect() {
-  RegisterInterbaseDriver();
-  TStringList properties;
-  properties.Add("codepage=WIN1250");
-  Ref<IDbConnection> connection = DriverManager->GetConnectionWithParams(
-      "dbc:firebird-1.5://" + Env("MX_TEST_FB_HOST") + ":" + Env("MX_TEST_FB_PORT") + "/" +
-          Env("MX_TEST_FB_NAME") + "?UID=" + Env("MX_TEST_FB_USER") +
-          ";PWD=" + Env("MX_TEST_FB_PASSWORD"),
-      &properties);
-  connection->SetTransactionIsolation(tiReadCommitted);
-  return connection;
-}
 
 void EnsureData() {
   static bool done = false;
   if (done) return;
-  Ref<IDbStatement> statement = Connect()->CreateStatement();
-  Ref<IDbResultSet> rs = statement->ExecuteQuery(
-      "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'BENCH_BIG'");
-  rs->Next();
-  if (rs->GetInt(1) == 1) {
-    rs = statement->ExecuteQuery("SELECT COUNT(*) FROM bench_big");
-    rs->Next();
-    if (rs->GetInt(1) == Rows()) {
-      done = true;
-      return;
-    }
-  }
-  statement->ExecuteUpdate(
-      "RECREATE TABLE bench_big (id INT NOT NULL PRIMARY KEY, qty INT, name VARCHAR(40), "
-      "price NUMERIC(10,2), made TIMESTAMP, note VARCHAR(50), ratio DOUBLE PRECISION, big "
-      "BIGINT, small SMALLINT, code CHAR(10))");
-  statement->ExecuteUpdate(
-      "EXECUTE BLOCK AS DECLARE g INT = 1; BEGIN WHILE (g <= " + std::to_string(Rows()) +
-      ") DO BEGIN INSERT INTO bench_big VALUES (:g, MOD(:g, 1000), 'name ' || :g, MOD(:g, "
-      "10000) / 100.0, DATEADD(MOD(:g, 100000) MINUTE TO TIMESTAMP '2005-03-15 12:30:45'), "
-      "LPAD('', MOD(:g, 50), 'x'), :g / 7.0, CAST(:g AS BIGINT) * 1000003, MOD(:g, 30000), "
-      "LPAD(MOD(:g, 999), 10, '0')); g = g + 1; END END");
+  firebird_reads::EnsureData(Rows());
   done = true;
-}
-
-// The client's own calls: attach, start a read-committed transaction,
-// prepare, describe and fetch into buffers of the client's types; every
-// value converted as the layer's getters would.
-struct RawReader {
-  Ref<IDbInterbasePlainDriver> Plain;
-  isc_db_handle Database = 0;
-  isc_tr_handle Transaction = 0;
-
-  RawReader() : Plain(new TDbFirebird15PlainDriver) {
-    Plain->Initialize();
-    std::string dpb(1, isc_dpb_version1);
-    auto add = [&dpb](int code, const std::string& value) {
-      dpb += static_cast<char>(code);
-      dpb += static_cast<char>(value.size());
-      dpb += value;
-    };
-    add(isc_dpb_user_name, Env("MX_TEST_FB_USER"));
-    add(isc_dpb_password, Env("MX_TEST_FB_PASSWORD"));
-    add(isc_dpb_lc_ctype, "WIN1250");
-    ISC_STATUS_ARRAY status = {};
-    const std::string name = AttachName();
-    Plain->isc_attach_database(status, static_cast<short>(name.size()), name.c_str(), &Database,
-                               static_cast<short>(dpb.size()), dpb.data());
-    const char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
-                        isc_tpb_nowait};
-    Plain->isc_start_transaction(status, &Transaction, 1, &Database, sizeof tpb, tpb);
-  }
-  ~RawReader() {
-    ISC_STATUS_ARRAY status = {};
-    Plain->isc_commit_transaction(status, &Transaction);
-    Plain->isc_detach_database(status, &Database);
-  }
-
-  void Read(Sink& sink) {
-    ISC_STATUS_ARRAY status = {};
-    isc_stmt_handle statement = 0;
-    Plain->isc_dsql_allocate_statement(status, &Database, &statement);
-    Plain->isc_dsql_prepare(status, &Transaction, &statement, 0, kQuery, 3, nullptr);
-    std::vector<char> area(XSQLDA_LENGTH(10));
-    auto* sqlda = reinterpret_cast<XSQLDA*>(area.data());
-    sqlda->version = SQLDA_VERSION1;
-    sqlda->sqln = 10;
-    Plain->isc_dsql_describe(status, &statement, 3, sqlda);
-    std::vector<std::vector<char>> data(10);
-    std::vector<short> nulls(10);
-    for (int i = 0; i < 10; ++i) {
-      XSQLVAR& var = sqlda->sqlvar[i];
-      data[i].resize(static_cast<size_t>(var.sqllen) + 2);
-      var.sqldata = data[i].data();
-      var.sqlind = &nulls[static_cast<size_t>(i)];
-    }
-    Plain->isc_dsql_execute(status, &Transaction, &statement, 3, nullptr);
-    auto text = [&](int i) {
-      const XSQLVAR& var = sqlda->sqlvar[i];
-      if ((var.sqltype & ~1) == SQL_VARYING)
-        return std::string(var.sqldata + 2, *reinterpret_cast<unsigned short*>(var.sqldata));
-      size_t length = static_cast<size_t>(var.sqllen);
-      while (length > 0 && var.sqldata[length - 1] == ' ') --length;
-      return std::string(var.sqldata, length);
-    };
-    auto at = [&](int i) { return sqlda->sqlvar[i].sqldata; };
-    while (Plain->isc_dsql_fetch(status, &statement, 3, sqlda) == 0) {
-      sink.Integers += *reinterpret_cast<ISC_LONG*>(at(0)) + *reinterpret_cast<ISC_LONG*>(at(1));
-      sink.Bytes += text(2).size();
-      sink.Floats += static_cast<double>(*reinterpret_cast<ISC_INT64*>(at(3))) / 100.0;
-      const auto* stamp = reinterpret_cast<ISC_TIMESTAMP*>(at(4));
-      sink.Floats += DecodeIbDate(stamp->timestamp_date) + DecodeIbTime(stamp->timestamp_time);
-      sink.Bytes += text(5).size();
-      sink.Floats += *reinterpret_cast<double*>(at(6));
-      sink.Integers += *reinterpret_cast<ISC_INT64*>(at(7)) + *reinterpret_cast<short*>(at(8));
-      sink.Bytes += text(9).size();
-    }
-    Plain->isc_dsql_free_statement(status, &statement, DSQL_drop);
-  }
-};
-
-Ref<IDbStatement> NativeStatement(const Ref<IDbConnection>& connection) {
-  Ref<IDbStatement> statement = connection->CreateStatement();
-  statement->SetResultSetType(rkForwardOnly);
-  return statement;
-}
-
-void ReadThrough(const Ref<IDbStatement>& statement, Sink& sink) {
-  Ref<IDbResultSet> rs = statement->ExecuteQuery(kQuery);
-  ReadAll(*rs, sink);
-  rs->Close();
 }
 
 // The three paths in turn, in a rotating order; counters: each path's

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -130,6 +131,34 @@ void TDbInterbase6ResultSet::Open() {
     column->Writable = !column->ReadOnly;
     column->DefinitelyWritable = !column->ReadOnly;
   }
+  readers_.assign(static_cast<size_t>(Result->DescribedCount()), TDbIbColumnReader{});
+  const XSQLDA* area = Result->GetArea();
+  for (size_t i = 0; i < readers_.size(); ++i) {
+    const XSQLVAR& var = area->sqlvar[i];
+    TDbIbColumnReader& reader = readers_[i];
+    const int digits = -var.sqlscale;
+    switch (var.sqltype & ~1) {
+      case SQL_VARYING: case SQL_TEXT:
+        if (var.sqlsubtype != kCharsetOctets) reader.Kind = ikText;
+        break;
+      case SQL_SHORT: case SQL_LONG: case SQL_INT64:
+        if (digits > 0 && digits <= kMaxScaleDigits)
+          reader.Kind = ikScaled;
+        else if (digits == 0)
+          reader.Kind = (var.sqltype & ~1) == SQL_SHORT  ? ikShort
+                        : (var.sqltype & ~1) == SQL_LONG ? ikLong
+                                                         : ikInt64;
+        reader.Digits = static_cast<uint8_t>(std::max(0, digits));
+        break;
+      case SQL_FLOAT: reader.Kind = ikFloat; break;
+      case SQL_DOUBLE: case SQL_D_FLOAT: reader.Kind = ikDouble; break;
+      case SQL_TIMESTAMP: reader.Kind = ikTimestamp; break;
+      case SQL_TYPE_TIME: reader.Kind = ikTime; break;
+      case SQL_TYPE_DATE: reader.Kind = ikDate; break;
+      default: break;
+    }
+  }
+  fillLayout_ = 0;
   TDbAbstractResultSet::Open();
 }
 
@@ -194,12 +223,11 @@ bool TDbInterbase6ResultSet::MoveAbsolute(int32_t) {
 std::string TDbInterbase6ResultSet::GetCursorName() { return CursorName; }
 
 int TDbInterbase6ResultSet::Checked(int32_t columnIndex, TDbSQLType type) {
-  CheckColumnConversion(columnIndex, type);
-  if (RowNo < 1 || RowNo > LastRowNo) throw EDbSQLException(SRowDataIsNotAvailable);
-  const int index = columnIndex - 1;
-  LastWasNull = Result->IsNullValue(index);
-  return index;
+  Value(columnIndex, type);
+  return columnIndex - 1;
 }
+
+void TDbInterbase6ResultSet::RaiseNoRow() { throw EDbSQLException(SRowDataIsNotAvailable); }
 
 bool TDbInterbase6ResultSet::IsNull(int32_t columnIndex) {
   CheckClosed();
@@ -208,8 +236,41 @@ bool TDbInterbase6ResultSet::IsNull(int32_t columnIndex) {
   return Result->IsNullValue(columnIndex - 1);
 }
 
+namespace {
+
+template <typename V>
+V Stored(const XSQLVAR& var) {
+  V value;
+  std::memcpy(&value, var.sqldata, sizeof value);
+  return value;
+}
+
+// The integer a SHORT, LONG or INT64 variable stores.
+int64_t StoredInteger(const XSQLVAR& var) {
+  switch (var.sqltype & ~1) {
+    case SQL_SHORT: return Stored<ISC_SHORT>(var);
+    case SQL_LONG: return Stored<ISC_LONG>(var);
+    default: return Stored<ISC_INT64>(var);
+  }
+}
+
+// The stored characters of a text variable (fixed-length texts without
+// their trailing blanks).
+std::string_view StoredText(const XSQLVAR& var) {
+  if ((var.sqltype & ~1) == SQL_VARYING)
+    return std::string_view(var.sqldata + 2, Stored<ISC_USHORT>(var));
+  size_t length = static_cast<size_t>(var.sqllen);
+  while (length > 0 && var.sqldata[length - 1] == ' ') --length;
+  return std::string_view(var.sqldata, length);
+}
+
+}  // namespace
+
 std::string TDbInterbase6ResultSet::GetString(int32_t columnIndex) {
-  return Result->ReadString(Checked(columnIndex, stString));
+  const XSQLVAR& var = Value(columnIndex, stString);
+  if (LastWasNull) return std::string();
+  if (ReaderOf(columnIndex).Kind == ikText) return std::string(StoredText(var));
+  return Result->ReadString(columnIndex - 1);
 }
 bool TDbInterbase6ResultSet::GetBoolean(int32_t columnIndex) {
   return Result->ReadBoolean(Checked(columnIndex, stBoolean));
@@ -217,8 +278,17 @@ bool TDbInterbase6ResultSet::GetBoolean(int32_t columnIndex) {
 
 int64_t TDbInterbase6ResultSet::ReadInteger(int32_t columnIndex, TDbSQLType type,
                                             int64_t minimum, int64_t maximum) {
-  const int index = Checked(columnIndex, type);
-  if (Result->IsNullValue(index)) return 0;
+  const XSQLVAR& var = Value(columnIndex, type);
+  if (LastWasNull) return 0;
+  // An unscaled integer within the getter's range is the stored one.
+  const TDbIbValueKind kind = ReaderOf(columnIndex).Kind;
+  if (kind == ikShort || kind == ikLong || kind == ikInt64) {
+    const int64_t value = kind == ikShort  ? Stored<ISC_SHORT>(var)
+                          : kind == ikLong ? Stored<ISC_LONG>(var)
+                                           : Stored<ISC_INT64>(var);
+    if (value >= minimum && value <= maximum) return value;
+  }
+  const int index = columnIndex - 1;
   // A float beyond the 64-bit range (or none) has no integer to read.
   if (Result->GetColumnSqlType(index) == stDouble || Result->GetColumnSqlType(index) == stFloat) {
     const double value = Result->ReadDouble(index);
@@ -254,7 +324,18 @@ float TDbInterbase6ResultSet::GetFloat(int32_t columnIndex) {
   return static_cast<float>(value);
 }
 double TDbInterbase6ResultSet::GetDouble(int32_t columnIndex) {
-  return Result->ReadDouble(Checked(columnIndex, stDouble));
+  const XSQLVAR& var = Value(columnIndex, stDouble);
+  if (LastWasNull) return 0;
+  const TDbIbColumnReader& reader = ReaderOf(columnIndex);
+  switch (reader.Kind) {
+    case ikDouble: return Stored<double>(var);
+    case ikLong: return Stored<ISC_LONG>(var);
+    case ikInt64: return static_cast<double>(Stored<ISC_INT64>(var));
+    case ikScaled:
+      return ScaledIntegerToDouble(StoredInteger(var),
+                                   reader.Digits);
+    default: return Result->ReadDouble(columnIndex - 1);
+  }
 }
 long double TDbInterbase6ResultSet::GetBigDecimal(int32_t columnIndex) {
   return Result->ReadBigDecimal(Checked(columnIndex, stBigDecimal));
@@ -269,7 +350,126 @@ TDateTime TDbInterbase6ResultSet::GetTime(int32_t columnIndex) {
   return Result->ReadTime(Checked(columnIndex, stTime));
 }
 TDateTime TDbInterbase6ResultSet::GetTimestamp(int32_t columnIndex) {
-  return Result->ReadTimestamp(Checked(columnIndex, stTimestamp));
+  const XSQLVAR& var = Value(columnIndex, stTimestamp);
+  if (LastWasNull) return 0;
+  if (ReaderOf(columnIndex).Kind == ikTimestamp) {
+    const auto stamp = Stored<ISC_TIMESTAMP>(var);
+    return ComposeDateTime(DecodeIbDate(stamp.timestamp_date), DecodeIbTime(stamp.timestamp_time));
+  }
+  return Result->ReadTimestamp(columnIndex - 1);
+}
+
+void TDbInterbase6ResultSet::SettleFill(const TDbRowAccessor& accessor) {
+  fillLayout_ = accessor.LayoutId();
+  const std::vector<TDbSQLType>& types = accessor.ColumnTypes();
+  fillCovers_ = types.size() == readers_.size();
+  if (!fillCovers_) return;
+  for (size_t i = 0; i < readers_.size(); ++i) {
+    TDbIbColumnReader& reader = readers_[i];
+    const TDbSQLType type = types[i];
+    // Stored straight when the buffer column has the type the getters give
+    // the column (a scaled SHORT or LONG: Double; a scaled INT64:
+    // BigDecimal).
+    const int base = Result->GetArea()->sqlvar[i].sqltype & ~1;
+    switch (reader.Kind) {
+      case ikText: reader.DirectFill = type == stString; break;
+      case ikShort: reader.DirectFill = type == stShort; break;
+      case ikLong: reader.DirectFill = type == stInteger; break;
+      case ikInt64: reader.DirectFill = type == stLong; break;
+      case ikScaled:
+        reader.DirectFill = type == (base == SQL_INT64 ? stBigDecimal : stDouble);
+        break;
+      case ikFloat: reader.DirectFill = type == stFloat; break;
+      case ikDouble: reader.DirectFill = type == stDouble; break;
+      case ikTimestamp: reader.DirectFill = type == stTimestamp; break;
+      case ikTime: reader.DirectFill = type == stTime; break;
+      case ikDate: reader.DirectFill = type == stDate; break;
+      case ikGeneral: reader.DirectFill = false; break;
+    }
+  }
+}
+
+void TDbInterbase6ResultSet::FetchInto(TDbRowAccessor& accessor) {
+  CheckClosed();
+  if (RowNo < 1 || RowNo > LastRowNo) RaiseNoRow();
+  if (accessor.LayoutId() != fillLayout_) SettleFill(accessor);
+  if (!fillCovers_) {
+    accessor.FetchFrom(this);
+    return;
+  }
+  const XSQLVAR* vars = Result->GetArea()->sqlvar;
+  const int32_t count = static_cast<int32_t>(readers_.size());
+  for (int32_t i = 0; i < count; ++i) {
+    const XSQLVAR& var = vars[i];
+    const TDbIbColumnReader& reader = readers_[static_cast<size_t>(i)];
+    const int32_t column = i + 1;
+    if (!reader.DirectFill) {
+      accessor.FetchColumnFrom(this, column);
+      continue;
+    }
+    // A null value leaves the fresh buffer's column null.
+    if (var.sqlind && *var.sqlind == -1) continue;
+    switch (reader.Kind) {
+      case ikText:
+        accessor.Put<stString>(column, StoredText(var));
+        break;
+      case ikShort:
+        accessor.Put<stShort>(column, Stored<ISC_SHORT>(var));
+        break;
+      case ikLong:
+        accessor.Put<stInteger>(column, Stored<ISC_LONG>(var));
+        break;
+      case ikInt64:
+        accessor.Put<stLong>(column, Stored<ISC_INT64>(var));
+        break;
+      case ikScaled: {
+        const int64_t stored = StoredInteger(var);
+        if ((var.sqltype & ~1) != SQL_INT64) {
+          accessor.Put<stDouble>(column, ScaledIntegerToDouble(stored, reader.Digits));
+          break;
+        }
+        // The exact decimal text beside its nearest extended float.
+        char buffer[24];
+        accessor.Put<stBigDecimal>(
+            column, TDbDecimal(ScaledIntegerToExtended(stored, reader.Digits),
+                               ScaledIntegerText(stored, reader.Digits, buffer)));
+        break;
+      }
+      case ikFloat:
+        accessor.Put<stFloat>(column, Stored<float>(var));
+        break;
+      case ikDouble:
+        accessor.Put<stDouble>(column, Stored<double>(var));
+        break;
+      case ikTimestamp: {
+        long double days;
+        if (IbTimestampDays(Stored<ISC_TIMESTAMP>(var), days))
+          accessor.Put<stTimestamp>(column, days);
+        else
+          accessor.FetchColumnFrom(this, column);
+        break;
+      }
+      case ikTime: {
+        const auto time = Stored<ISC_TIME>(var);
+        if (time < static_cast<ISC_TIME>(86400 * ISC_TIME_SECONDS_PRECISION))
+          accessor.Put<stTime>(column, IbTimeDays(time));
+        else
+          accessor.FetchColumnFrom(this, column);
+        break;
+      }
+      case ikDate: {
+        const auto date = Stored<ISC_DATE>(var);
+        if (IbDateReadable(date))
+          accessor.Put<stDate>(column, DecodeIbDate(date));
+        else
+          accessor.FetchColumnFrom(this, column);
+        break;
+      }
+      case ikGeneral:
+        accessor.FetchColumnFrom(this, column);
+        break;
+    }
+  }
 }
 
 Ref<IDbBlob> TDbInterbase6ResultSet::GetBlob(int32_t columnIndex) {

@@ -8,6 +8,13 @@
 // "Connection is not opened yet"). While it holds the handle, the connection
 // counts an open cursor.
 //
+// The getters and the row fill read each column by a reader settled once
+// when the result opens, from the type the client describes: the common
+// types (texts, integers, scaled integers, doubles, dates and times) are read
+// straight from the descriptor's buffers by arithmetic, every other type
+// (and every other conversion) by the descriptor's general readers. Both
+// give the same values.
+//
 // TDbInterbase6Blob: a blob value that holds the server's blob id and reads
 // the content the first time it is needed (with the statement option
 // "cashedblob" off; on, the default, blob columns are read whole at once).
@@ -15,10 +22,12 @@
 #include <ibase.h>
 
 #include <string>
+#include <vector>
 
 #include "db/dbc/abstract_blob.h"
 #include "db/dbc/abstract_result_set.h"
 #include "db/dbc/abstract_result_set_metadata.h"
+#include "db/dbc/row_accessor.h"
 #include "db/drivers/interbase/interbase_connection.h"
 #include "db/drivers/interbase/interbase_sqlda.h"
 
@@ -41,7 +50,36 @@ class TDbInterbase6ResultSetMetadata : public TDbAbstractResultSetMetadata {
   bool DefaultsRead = false;
 };
 
-class TDbInterbase6ResultSet : public TDbAbstractResultSet {
+// How a column's value is read, settled from the client's type of it.
+enum TDbIbValueKind : uint8_t {
+  // Read by the descriptor's general conversions (blobs, booleans, bytes,
+  // and any type not below).
+  ikGeneral,
+  // A text of a character set (VARYING or TEXT): its stored characters.
+  ikText,
+  // Integers without a scale.
+  ikShort,
+  ikLong,
+  ikInt64,
+  // A SHORT, LONG or INT64 with a negative scale.
+  ikScaled,
+  ikFloat,
+  ikDouble,
+  ikTimestamp,
+  ikTime,
+  ikDate
+};
+
+// A column's reader: its value kind, the digits of its scale (a scaled
+// integer) and whether the row fill stores it straight into a row buffer
+// of the result's own column types.
+struct TDbIbColumnReader {
+  TDbIbValueKind Kind = ikGeneral;
+  uint8_t Digits = 0;
+  bool DirectFill = false;
+};
+
+class TDbInterbase6ResultSet : public TDbAbstractResultSet, public IDbRowSource {
  public:
   // Takes over `handle` (executed, its columns described into `result`) and
   // opens. `singleton`: the one row (of an executed procedure) is in the
@@ -82,7 +120,31 @@ class TDbInterbase6ResultSet : public TDbAbstractResultSet {
   // The descriptor of the current row, for direct typed reads.
   TDbResultSQLDA& Descriptor() { return *Result; }
 
+  // Stores the current row straight into the accessor's buffer, each value
+  // as the typed getter of the buffer column's type would give it (a
+  // column the readers do not cover goes through that getter).
+  void FetchInto(TDbRowAccessor& accessor) override;
+  // The rows are read from an open cursor that leaves the connection free
+  // for other statements.
+  bool HoldsConnection() override { return false; }
+
  private:
+  // The current row's variable of the column after the conversion, row
+  // and index checks; sets LastWasNull.
+  const XSQLVAR& Value(int32_t columnIndex, TDbSQLType type) {
+    CheckColumnConversion(columnIndex, type);
+    if (RowNo < 1 || RowNo > LastRowNo) RaiseNoRow();
+    const XSQLVAR& var = Result->GetArea()->sqlvar[columnIndex - 1];
+    LastWasNull = var.sqlind && *var.sqlind == -1;
+    return var;
+  }
+  [[noreturn]] void RaiseNoRow();
+  const TDbIbColumnReader& ReaderOf(int32_t columnIndex) const {
+    return readers_[static_cast<size_t>(columnIndex - 1)];
+  }
+  // Settles which columns the row fill stores straight into buffers of
+  // `accessor`'s layout.
+  void SettleFill(const TDbRowAccessor& accessor);
   // Closed, row and conversion checks; sets LastWasNull; the 0-based index.
   int Checked(int32_t columnIndex, TDbSQLType type);
   // The column as an integer of minimum..maximum (the getter of `type`);
@@ -101,6 +163,12 @@ class TDbInterbase6ResultSet : public TDbAbstractResultSet {
   bool Singleton;
   // The connection object, told when the cursor opens and closes.
   TDbInterbase6Connection* Owner = nullptr;
+  // Per column, settled at open.
+  std::vector<TDbIbColumnReader> readers_;
+  // The layout of the accessor the row fill last settled for (0: none).
+  uint64_t fillLayout_ = 0;
+  // The fill stores every column of that layout itself.
+  bool fillCovers_ = false;
 };
 
 class TDbInterbase6Blob : public TDbAbstractBlob {

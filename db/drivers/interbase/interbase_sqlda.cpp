@@ -61,6 +61,10 @@ std::string VarName(const char* text, short length) {
 // The exact decimal text of a scaled integer ("-12.50").
 std::string ScaledText(int64_t value, int scale) {
   if (scale >= 0) return std::to_string(value);
+  if (-scale <= kMaxScaleDigits) {
+    char buffer[24];
+    return std::string(ScaledIntegerText(value, -scale, buffer));
+  }
   const bool negative = value < 0;
   const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   std::string digits = std::to_string(magnitude);
@@ -143,6 +147,84 @@ std::string FloatText(F value) {
 }
 
 }  // namespace
+
+std::string_view ScaledIntegerText(int64_t value, int digits, char* buffer) {
+  const bool negative = value < 0;
+  uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  // Written backwards from the end: the fraction's digits, the point, the
+  // whole part (at least "0"), the sign.
+  char* const end = buffer + 24;
+  char* at = end;
+  for (int i = 0; i < digits; ++i) {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  *--at = '.';
+  do {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) *--at = '-';
+  return std::string_view(at, static_cast<size_t>(end - at));
+}
+
+double ScaledIntegerToDouble(int64_t value, int digits) {
+  // Both operands are exact (an integer of at most 53 bits, a power of ten
+  // up to 10^22), so the one rounding of the division gives the nearest
+  // double; a wider integer is read from its text.
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                       1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                       1e14, 1e15, 1e16, 1e17, 1e18};
+  constexpr int64_t kExactLimit = int64_t{1} << 53;
+  if (digits == 0) return static_cast<double>(value);
+  if (value >= -kExactLimit && value <= kExactLimit)
+    return static_cast<double>(value) / kPowers[digits];
+  char buffer[24];
+  double result = 0;
+  DecimalTextToFloat(ScaledIntegerText(value, digits, buffer), result);
+  return result;
+}
+
+long double ScaledIntegerToExtended(int64_t value, int digits) {
+  // Every 64-bit integer and every power of ten up to 10^27 is exact in the
+  // extended format: the division rounds once, to the nearest.
+  static constexpr long double kPowers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                            1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                            1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
+  return static_cast<long double>(value) / kPowers[digits];
+}
+
+namespace {
+// The client dates of 0001-01-01 and 9999-12-31.
+constexpr ISC_DATE kFirstReadableDate = -693593 + kDaysFromClientEpoch;
+constexpr ISC_DATE kLastReadableDate = 2958465 + kDaysFromClientEpoch;
+constexpr long double kMicrosPerDay = 86400000000.0L;
+// Microseconds per tick of the client's time (1/10000 s).
+constexpr int64_t kMicrosPerTick = 1000000 / ISC_TIME_SECONDS_PRECISION;
+}  // namespace
+
+bool IbDateReadable(ISC_DATE date) {
+  return date >= kFirstReadableDate && date <= kLastReadableDate;
+}
+
+bool IbTimestampDays(const ISC_TIMESTAMP& stamp, long double& days) {
+  if (!IbDateReadable(stamp.timestamp_date) ||
+      stamp.timestamp_time >= static_cast<ISC_TIME>(86400 * ISC_TIME_SECONDS_PRECISION))
+    return false;
+  // As the layer composes a date-time of its parts: the whole days, and
+  // the time of day away from day 0 (backwards before it).
+  const TDateTime date = DecodeIbDate(stamp.timestamp_date);
+  const long double time =
+      static_cast<long double>(static_cast<int64_t>(stamp.timestamp_time) * kMicrosPerTick) /
+      kMicrosPerDay;
+  days = date >= 0 ? date + time : date - time;
+  return true;
+}
+
+TDateTime IbTimeDays(ISC_TIME time) {
+  return static_cast<double>(static_cast<long double>(static_cast<int64_t>(time) * kMicrosPerTick) /
+                             kMicrosPerDay);
+}
 
 size_t XsqldaLength(int n) {
   if (n < 0 || n > 32767) RaiseIntOverflow();
@@ -670,7 +752,7 @@ double TDbResultSQLDA::ReadDouble(int index) {
       // The double nearest to the exact value (1250 at scale -2 reads as
       // 12.5, 922337203685477.5807 as the double nearest to it).
       ScaleFactor(var.sqlscale);
-      return std::strtod(ScaledText(stored, var.sqlscale).c_str(), nullptr);
+      return ScaledIntegerToDouble(stored, -var.sqlscale);
     }
     case SQL_DOUBLE: case SQL_D_FLOAT:
       return *reinterpret_cast<double*>(var.sqldata);
@@ -693,7 +775,7 @@ long double TDbResultSQLDA::ReadBigDecimal(int index) {
     // The nearest extended float to the exact value (its exact text is
     // ReadString's).
     ScaleFactor(var.sqlscale);
-    return std::strtold(ScaledText(StoredInteger(var), var.sqlscale).c_str(), nullptr);
+    return ScaledIntegerToExtended(StoredInteger(var), -var.sqlscale);
   }
   if (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64)
     return static_cast<long double>(StoredInteger(var));

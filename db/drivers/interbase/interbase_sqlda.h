@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/core/db_variant.h"
@@ -186,6 +187,26 @@ void BindParameters(IDbInterbasePlainDriver* plainDriver, const std::string& sql
 // The content of a blob, read in pieces of at most 16384 bytes.
 std::string ReadBlob(IDbInterbasePlainDriver* plainDriver, isc_db_handle* database,
                      isc_tr_handle* transaction, const ISC_QUAD& blobId);
+
+// Exact readings of the client's binary values, by arithmetic (the
+// descriptor's readers and the result set's settled readers share them).
+// The most digits of a scale they read.
+inline constexpr int kMaxScaleDigits = 18;
+// The decimal text of a scaled integer (-1250 at 2 digits: "-12.50") in
+// `buffer` (room for 24 characters); digits 1..kMaxScaleDigits.
+std::string_view ScaledIntegerText(int64_t value, int digits, char* buffer);
+// The double and the extended float nearest to value / 10^digits (digits
+// 0..kMaxScaleDigits): what the value's decimal text reads as.
+double ScaledIntegerToDouble(int64_t value, int digits);
+long double ScaledIntegerToExtended(int64_t value, int digits);
+// The layer's exact day count of a client time stamp (what its text
+// "yyyy-mm-dd hh:mm:ss.ffff" reads as); false for a date outside years
+// 1..9999 or a time beyond the day (no text of those reads).
+bool IbTimestampDays(const ISC_TIMESTAMP& stamp, long double& days);
+// The duration of a client time (what its text "hh:mm:ss.ffff" reads as).
+TDateTime IbTimeDays(ISC_TIME time);
+// Whether a client date lies in years 1..9999 (its text reads).
+bool IbDateReadable(ISC_DATE date);
 
 // The client's date (days from 1858-11-17) and time (1/10000 s) of a
 // date-time value, and back.

@@ -22,6 +22,8 @@
 
 #include "db/components/connection.h"
 #include "db/components/query.h"
+#include "db/dbc/abstract_result_set.h"
+#include "db/dbc/row_accessor.h"
 #include "db/dbc/sql_exception.h"
 #include "platform/data/field.h"
 #include "platform/rtl/datetime.h"
@@ -126,8 +128,12 @@ std::string DateText(ISC_DATE date) {
   return text;
 }
 
+// A date-time of the layer: before day 0 the time of day counts away from
+// the (negative) whole days.
 TDateTime MomentOf(ISC_DATE date, ISC_TIME ticks) {
-  return static_cast<TDateTime>(date - 15018) + static_cast<TDateTime>(ticks) / 864000000.0;
+  const TDateTime days = static_cast<TDateTime>(date - 15018);
+  const TDateTime time = static_cast<TDateTime>(ticks) / 864000000.0;
+  return days >= 0 ? days + time : days - time;
 }
 
 // Reads every row of `sql` through the client library alone.
@@ -353,6 +359,11 @@ TEST_F(FbJudgeTest, EveryGetterAgreesWithTheClientLibrary) {
       "NULL, '10:11:12.3456', '2005-03-15 12:00:00.5', '2005-03-15', NULL, x'', NULL, NULL, "
       "'a')");
   Statement->ExecuteUpdate("INSERT INTO fb_judge (id) VALUES (4)");
+  // Before day 0 (the time of day counts backwards there), the smallest
+  // fractions, and scaled values below one with a sign.
+  Statement->ExecuteUpdate(
+      "INSERT INTO fb_judge (id, n41, n92, n184, d182, t, ts, dt) VALUES (12, -0.1, -0.05, "
+      "-0.0001, -0.01, '00:00:00.0001', '1800-06-01 10:11:12.3456', '1899-12-29')");
   // Doubles through parameters (the server's literal reader rounds some),
   // and blobs: empty, zero bytes, every byte value, 1 MB.
   std::string every;
@@ -393,7 +404,7 @@ TEST_F(FbJudgeTest, EveryGetterAgreesWithTheClientLibrary) {
 
   const std::string select = "SELECT * FROM fb_judge ORDER BY id";
   const std::vector<std::vector<TJudged>> judged = JudgeRead(select);
-  ASSERT_EQ(judged.size(), 10u);
+  ASSERT_EQ(judged.size(), 11u);
   EXPECT_TRUE(std::isnan(judged[7][8].Double));
   EXPECT_EQ(judged[8][8].Double, HUGE_VAL);
   // The judge read what was written.
@@ -474,6 +485,34 @@ TEST_F(FbJudgeTest, EveryGetterAgreesWithTheClientLibrary) {
       }
     }
     EXPECT_FALSE(rs->Next());
+  }
+
+  // A row cache's buffer filled by the result set directly holds byte for
+  // byte what the typed getters put there (blobs: the same content).
+  Ref<IDbStatement> forward = Connection->CreateStatement();
+  forward->SetResultSetType(rkForwardOnly);
+  Ref<IDbResultSet> rs = forward->ExecuteQuery(select);
+  auto* native = dynamic_cast<TDbAbstractResultSet*>(rs.Get());
+  auto* source = dynamic_cast<IDbRowSource*>(rs.Get());
+  ASSERT_TRUE(native && source);
+  TDbRowAccessor accessor(native->GetColumnsInfo());
+  while (rs->Next()) {
+    TDbRowBuffer* byGetters = accessor.AllocateRowBuffer();
+    accessor.FetchFrom(rs.Get());
+    TDbRowBuffer* direct = accessor.AllocateRowBuffer();
+    source->FetchInto(accessor);
+    for (int32_t c = 1; c <= accessor.ColumnCount(); ++c) {
+      SCOPED_TRACE("direct fill, column " + std::to_string(c));
+      const size_t at = static_cast<size_t>(accessor.ColumnOffsets()[static_cast<size_t>(c - 1)]);
+      const size_t size = 1 + static_cast<size_t>(accessor.ColumnLengths()[static_cast<size_t>(c - 1)]);
+      if (IsStreamSqlType(accessor.ColumnTypes()[static_cast<size_t>(c - 1)]))
+        EXPECT_TRUE(accessor.SameValue(byGetters, direct, c));
+      else
+        EXPECT_EQ(std::memcmp(byGetters->Columns() + at, direct->Columns() + at, size), 0);
+    }
+    accessor.DisposeBuffer(byGetters);
+    accessor.DisposeBuffer(direct);
+    accessor.SetRowBuffer(nullptr);
   }
 }
 

@@ -1,0 +1,1 @@
+target_link_libraries(${bench} PRIVATE db_drivers_interbase db_components)

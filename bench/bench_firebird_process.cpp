@@ -1,0 +1,55 @@
+// One whole-process read of the 1,000,000-row table bench_big, for
+// measuring what a program pays in wall time, CPU time of all its threads
+// and peak memory:
+//
+//   bench_firebird_process make    makes the table (when it has another
+//                                  row count); run once before the others,
+//                                  which do not look at it
+//   bench_firebird_process raw     the client library's own calls
+//   bench_firebird_process native  the forward-only Firebird result set
+//   bench_firebird_process cached  the cached result set
+//   bench_firebird_process query   the fields of a read-only query dataset
+//
+// Each mode connects, reads every value of every row with typed reads once,
+// prints a checksum and exits. A row count after the mode reads only that
+// many rows (SELECT FIRST), for runs under an instruction counter.
+// bench/run_process.sh runs the modes interleaved under /usr/bin/time.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench/firebird_reads.h"
+
+using namespace firebird_reads;
+
+namespace {
+
+constexpr int kRows = 1000000;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  const std::string query = Query(argc > 2 ? std::max(0L, std::atol(argv[2])) : -1);
+  Sink sink;
+  if (mode == "make") {
+    EnsureData(kRows);
+  } else if (mode == "raw") {
+    RawReader raw;
+    if (!raw.Attached()) return 1;
+    raw.Read(sink, query);
+  } else if (mode == "native" || mode == "cached") {
+    Ref<IDbConnection> connection = Connect();
+    ReadThrough(mode == "native" ? NativeStatement(connection) : connection->CreateStatement(),
+                sink, query);
+  } else if (mode == "query") {
+    QueryDataset(query).Read(sink);
+  } else {
+    std::fprintf(stderr, "usage: %s make|raw|native|cached|query [rows]\n", argv[0]);
+    return 2;
+  }
+  std::printf("%lld %.6g %zu\n", static_cast<long long>(sink.Integers), sink.Floats, sink.Bytes);
+  return 0;
+}
