@@ -487,33 +487,44 @@ TEST_F(FbJudgeTest, EveryGetterAgreesWithTheClientLibrary) {
     EXPECT_FALSE(rs->Next());
   }
 
-  // A row cache's buffer filled by the result set directly holds byte for
-  // byte what the typed getters put there (blobs: the same content).
+  // A row buffer filled by a result directly holds byte for byte what the
+  // typed getters put there (blobs: the same content): the forward-only
+  // result's, and the cache's (every column but the blob: its rows are
+  // copied whole).
+  const auto sameAsGetters = [](IDbResultSet& rs) {
+    auto* result = dynamic_cast<TDbAbstractResultSet*>(&rs);
+    auto* source = dynamic_cast<IDbRowSource*>(&rs);
+    ASSERT_TRUE(result && source);
+    TDbRowAccessor accessor(result->GetColumnsInfo());
+    int rows = 0;
+    while (rs.Next()) {
+      ++rows;
+      TDbRowBuffer* byGetters = accessor.AllocateRowBuffer();
+      accessor.FetchFrom(&rs);
+      TDbRowBuffer* direct = accessor.AllocateRowBuffer();
+      source->FetchInto(accessor);
+      for (int32_t c = 1; c <= accessor.ColumnCount(); ++c) {
+        SCOPED_TRACE("direct fill, row " + std::to_string(rows) + ", column " + std::to_string(c));
+        const auto column = static_cast<size_t>(c - 1);
+        const auto at = static_cast<size_t>(accessor.ColumnOffsets()[column]);
+        const auto size = 1 + static_cast<size_t>(accessor.ColumnLengths()[column]);
+        if (IsStreamSqlType(accessor.ColumnTypes()[column]))
+          EXPECT_TRUE(accessor.SameValue(byGetters, direct, c));
+        else
+          EXPECT_EQ(std::memcmp(byGetters->Columns() + at, direct->Columns() + at, size), 0);
+      }
+      accessor.DisposeBuffer(byGetters);
+      accessor.DisposeBuffer(direct);
+      accessor.SetRowBuffer(nullptr);
+    }
+    EXPECT_EQ(rows, 11);
+  };
   Ref<IDbStatement> forward = Connection->CreateStatement();
   forward->SetResultSetType(rkForwardOnly);
-  Ref<IDbResultSet> rs = forward->ExecuteQuery(select);
-  auto* native = dynamic_cast<TDbAbstractResultSet*>(rs.Get());
-  auto* source = dynamic_cast<IDbRowSource*>(rs.Get());
-  ASSERT_TRUE(native && source);
-  TDbRowAccessor accessor(native->GetColumnsInfo());
-  while (rs->Next()) {
-    TDbRowBuffer* byGetters = accessor.AllocateRowBuffer();
-    accessor.FetchFrom(rs.Get());
-    TDbRowBuffer* direct = accessor.AllocateRowBuffer();
-    source->FetchInto(accessor);
-    for (int32_t c = 1; c <= accessor.ColumnCount(); ++c) {
-      SCOPED_TRACE("direct fill, column " + std::to_string(c));
-      const size_t at = static_cast<size_t>(accessor.ColumnOffsets()[static_cast<size_t>(c - 1)]);
-      const size_t size = 1 + static_cast<size_t>(accessor.ColumnLengths()[static_cast<size_t>(c - 1)]);
-      if (IsStreamSqlType(accessor.ColumnTypes()[static_cast<size_t>(c - 1)]))
-        EXPECT_TRUE(accessor.SameValue(byGetters, direct, c));
-      else
-        EXPECT_EQ(std::memcmp(byGetters->Columns() + at, direct->Columns() + at, size), 0);
-    }
-    accessor.DisposeBuffer(byGetters);
-    accessor.DisposeBuffer(direct);
-    accessor.SetRowBuffer(nullptr);
-  }
+  sameAsGetters(*forward->ExecuteQuery(select));
+  sameAsGetters(*Connection->CreateStatement()->ExecuteQuery(
+      "SELECT id, si, i, bi, n41, n92, n184, d182, dp, fl, t, ts, dt, bo, vo, co, tx "
+      "FROM fb_judge ORDER BY id"));
 }
 
 // Rows that differ only beyond a type's lossy point: an edit or a delete
