@@ -2,9 +2,9 @@
 // measuring what a program pays in wall time, CPU time of all its threads
 // and peak memory:
 //
-//   bench_firebird_process make    makes the table (when it has another
-//                                  row count); run once before the others,
-//                                  which do not look at it
+//   bench_firebird_process make    makes the table when it has another
+//                                  row count (raw makes it when it is
+//                                  missing; the others do not look)
 //   bench_firebird_process raw     the client library's own calls
 //   bench_firebird_process native  the forward-only Firebird result set
 //   bench_firebird_process cached  the cached result set
@@ -39,7 +39,11 @@ int main(int argc, char** argv) {
   } else if (mode == "raw") {
     RawReader raw;
     if (!raw.Attached()) return 1;
-    raw.Read(sink, query);
+    if (!raw.Read(sink, query)) {
+      EnsureData(kRows);
+      RawReader again;
+      if (!again.Read(sink, query)) return 1;
+    }
   } else if (mode == "native" || mode == "cached") {
     Ref<IDbConnection> connection = Connect();
     ReadThrough(mode == "native" ? NativeStatement(connection) : connection->CreateStatement(),

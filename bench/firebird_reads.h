@@ -121,11 +121,16 @@ struct RawReader {
   }
   bool Attached() const { return Database != 0; }
 
-  void Read(Sink& sink, const std::string& query = Query()) {
+  // False when the query cannot be prepared (no table yet).
+  bool Read(Sink& sink, const std::string& query = Query()) {
     ISC_STATUS_ARRAY status = {};
     isc_stmt_handle statement = 0;
     Plain->isc_dsql_allocate_statement(status, &Database, &statement);
     Plain->isc_dsql_prepare(status, &Transaction, &statement, 0, query.c_str(), 3, nullptr);
+    if (status[0] == 1 && status[1] != 0) {
+      Plain->isc_dsql_free_statement(status, &statement, DSQL_drop);
+      return false;
+    }
     std::vector<char> area(XSQLDA_LENGTH(10));
     auto* sqlda = reinterpret_cast<XSQLDA*>(area.data());
     sqlda->version = SQLDA_VERSION1;
@@ -161,6 +166,7 @@ struct RawReader {
       sink.Bytes += text(9).size();
     }
     Plain->isc_dsql_free_statement(status, &statement, DSQL_drop);
+    return true;
   }
 };
 

@@ -393,7 +393,8 @@ void TDbInterbase6ResultSet::FetchInto(TDbRowAccessor& accessor) {
   CheckClosed();
   if (RowNo < 1 || RowNo > LastRowNo) RaiseNoRow();
   if (accessor.LayoutId() != fillLayout_) SettleFill(accessor);
-  if (!fillCovers_) {
+  // (Without a buffer the getters' fill raises the accessor's error.)
+  if (!fillCovers_ || !accessor.RowBuffer()) {
     accessor.FetchFrom(this);
     return;
   }
@@ -443,10 +444,13 @@ void TDbInterbase6ResultSet::FetchInto(TDbRowAccessor& accessor) {
         break;
       case ikTimestamp: {
         long double days;
-        if (IbTimestampDays(Stored<ISC_TIMESTAMP>(var), days))
-          accessor.Put<stTimestamp>(column, days);
-        else
+        const auto stamp = Stored<ISC_TIMESTAMP>(var);
+        if (!IbTimestampDays(stamp, days))
           accessor.FetchColumnFrom(this, column);
+        else if (stamp.timestamp_time % ISC_TIME_SECONDS_PRECISION == 0)
+          accessor.PutWholeSecondTimestamp(column, days);
+        else
+          accessor.Put<stTimestamp>(column, days);
         break;
       }
       case ikTime: {
