@@ -332,8 +332,7 @@ double TDbInterbase6ResultSet::GetDouble(int32_t columnIndex) {
     case ikLong: return Stored<ISC_LONG>(var);
     case ikInt64: return static_cast<double>(Stored<ISC_INT64>(var));
     case ikScaled:
-      return ScaledIntegerToDouble(StoredInteger(var),
-                                   reader.Digits);
+      return ScaledIntegerToDouble(StoredInteger(var), reader.Digits);
     default: return Result->ReadDouble(columnIndex - 1);
   }
 }
@@ -453,22 +452,12 @@ void TDbInterbase6ResultSet::FetchInto(TDbRowAccessor& accessor) {
           accessor.Put<stTimestamp>(column, days);
         break;
       }
-      case ikTime: {
-        const auto time = Stored<ISC_TIME>(var);
-        if (time < static_cast<ISC_TIME>(86400 * ISC_TIME_SECONDS_PRECISION))
-          accessor.Put<stTime>(column, IbTimeDays(time));
-        else
-          accessor.FetchColumnFrom(this, column);
+      case ikTime:
+        accessor.Put<stTime>(column, IbTimeDays(Stored<ISC_TIME>(var)));
         break;
-      }
-      case ikDate: {
-        const auto date = Stored<ISC_DATE>(var);
-        if (IbDateReadable(date))
-          accessor.Put<stDate>(column, DecodeIbDate(date));
-        else
-          accessor.FetchColumnFrom(this, column);
+      case ikDate:
+        accessor.Put<stDate>(column, DecodeIbDate(Stored<ISC_DATE>(var)));
         break;
-      }
       case ikGeneral:
         accessor.FetchColumnFrom(this, column);
         break;

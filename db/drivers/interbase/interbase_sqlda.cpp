@@ -201,11 +201,11 @@ constexpr ISC_DATE kLastReadableDate = 2958465 + kDaysFromClientEpoch;
 constexpr long double kMicrosPerDay = 86400000000.0L;
 // Microseconds per tick of the client's time (1/10000 s).
 constexpr int64_t kMicrosPerTick = 1000000 / ISC_TIME_SECONDS_PRECISION;
-}  // namespace
-
+// Whether a client date lies in years 1..9999 (its text reads).
 bool IbDateReadable(ISC_DATE date) {
   return date >= kFirstReadableDate && date <= kLastReadableDate;
 }
+}  // namespace
 
 bool IbTimestampDays(const ISC_TIMESTAMP& stamp, long double& days) {
   if (!IbDateReadable(stamp.timestamp_date) ||

@@ -205,8 +205,6 @@ long double ScaledIntegerToExtended(int64_t value, int digits);
 bool IbTimestampDays(const ISC_TIMESTAMP& stamp, long double& days);
 // The duration of a client time (what its text "hh:mm:ss.ffff" reads as).
 TDateTime IbTimeDays(ISC_TIME time);
-// Whether a client date lies in years 1..9999 (its text reads).
-bool IbDateReadable(ISC_DATE date);
 
 // The client's date (days from 1858-11-17) and time (1/10000 s) of a
 // date-time value, and back.
