@@ -74,25 +74,55 @@ std::string ScaledText(int64_t value, int scale) {
   return negative ? "-" + digits : digits;
 }
 
+// Appends the decimal digits of `value`, at least `digits` of them
+// (leading zeros), as printf's "%.<digits>d" writes a non-negative value.
+void AppendDigits(std::string& text, unsigned value, int digits) {
+  char buffer[16];
+  char* at = buffer + sizeof buffer;
+  do {
+    *--at = static_cast<char>('0' + value % 10);
+    value /= 10;
+    --digits;
+  } while (value != 0 || digits > 0);
+  text.append(at, static_cast<size_t>(buffer + sizeof buffer - at));
+}
+
 // "yyyy-mm-dd" of a client date.
 std::string DateText(ISC_DATE date) {
   int year, month, day;
   DecodeDate(static_cast<TDateTime>(static_cast<int64_t>(date) - kDaysFromClientEpoch), year,
              month, day);
-  return Format("%.4d-%.2d-%.2d", year, month, day);
+  if (year < 0) return Format("%.4d-%.2d-%.2d", year, month, day);
+  std::string text;
+  text.reserve(10);
+  AppendDigits(text, static_cast<unsigned>(year), 4);
+  text += '-';
+  AppendDigits(text, static_cast<unsigned>(month), 2);
+  text += '-';
+  AppendDigits(text, static_cast<unsigned>(day), 2);
+  return text;
 }
 
 // "hh:nn:ss" of a client time, with its fraction of a second (to 1/10000 s,
 // without trailing zeros) when it has one.
 std::string TimeText(ISC_TIME time) {
   const unsigned seconds = time / ISC_TIME_SECONDS_PRECISION;
-  const unsigned fraction = time % ISC_TIME_SECONDS_PRECISION;
-  std::string text =
-      Format("%.2d:%.2d:%.2d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  unsigned fraction = time % ISC_TIME_SECONDS_PRECISION;
+  std::string text;
+  text.reserve(13);
+  AppendDigits(text, seconds / 3600, 2);
+  text += ':';
+  AppendDigits(text, seconds / 60 % 60, 2);
+  text += ':';
+  AppendDigits(text, seconds % 60, 2);
   if (fraction != 0) {
-    std::string digits = Format("%.4d", fraction);
-    while (digits.back() == '0') digits.pop_back();
-    text += "." + digits;
+    int digits = 4;
+    while (fraction % 10 == 0) {
+      fraction /= 10;
+      --digits;
+    }
+    text += '.';
+    AppendDigits(text, fraction, digits);
   }
   return text;
 }
