@@ -167,7 +167,8 @@ class TDbInterbase6ResultSet : public TDbAbstractResultSet, public IDbRowSource 
   std::vector<TDbIbColumnReader> readers_;
   // The layout of the accessor the row fill last settled for (0: none).
   uint64_t fillLayout_ = 0;
-  // The fill stores every column of that layout itself.
+  // That layout has a column for each result column (else the getters
+  // fill it whole).
   bool fillCovers_ = false;
 };
 
