@@ -30,6 +30,20 @@ static_assert(LDBL_MANT_DIG == 64, "BigDecimal values are stored as 80-bit exten
 
 namespace {
 
+// The common decimal text "[-]digits[.digits]", told at once: such a text
+// is a decimal number text (IsDecimalNumberText reads the others).
+bool IsPlainDecimalText(std::string_view text) {
+  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  const size_t start = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == start) return false;
+  if (i == text.size()) return true;
+  if (text[i] != '.') return false;
+  const size_t fraction = ++i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  return i == text.size() && i > fraction;
+}
+
 // Text beyond the width kept for a BigDecimal's exact text.
 constexpr int32_t kDecimalTextMinimum = 32;
 
@@ -619,13 +633,13 @@ void TDbRowAccessor::StoreDecimal(int32_t ColumnIndex, const TDbDecimal& Value) 
   std::string text;
   std::string_view exact = Value.Text;
   long double value = Value.Value;
+  const bool isDecimal = IsPlainDecimalText(exact) || IsDecimalNumberText(exact);
   // A number longer than the column's room is refused: its float would
   // round it silently.
-  if (exact.size() > capacity && IsDecimalNumberText(exact))
+  if (exact.size() > capacity && isDecimal)
     RaiseValueOutOfRange(ContextOf(ColumnIndex), exact, stBigDecimal);
-  if (exact.empty() || !IsDecimalNumberText(exact)) {
+  if (!isDecimal) {
     // Without a text that fits, the float's own text (which always fits).
-    if (!exact.empty() && IsDecimalNumberText(exact)) DecimalTextToFloat(exact, value);
     text = DecimalTextOf(value);
     exact = text;
   }

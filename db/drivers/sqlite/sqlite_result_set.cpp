@@ -82,6 +82,51 @@ void FloatText(double value, std::string& text) {
   if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
 }
 
+// The decimal of a float as a decimal column of `scale` digits holds it,
+// when that is quick to tell: the float's text (the shortest that reads
+// back the same double) has at most `scale` decimals, a fraction and a
+// magnitude from 0.01 (so that it is written plainly, with no exponent)
+// below 2^51 units of the last place (so that no other decimal of that many
+// places reads back the same double, and the shortest text is this one).
+// Then `text` is that text and `value` its nearest extended float (the
+// integer and the power of ten are exact, the one division rounds
+// correctly). False for every other float, which is read from its text.
+bool ScaledFloatDecimal(double number, int32_t scale, std::string& text, long double& value) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  static constexpr long double kExtendedPowers[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L};
+  if (scale < 1 || scale > 6 || !(std::fabs(number) >= 0.01)) return false;
+  const double scaled = std::nearbyint(number * kPowers[scale]);
+  if (!(std::fabs(scaled) < 0x1p51)) return false;
+  const auto units = static_cast<int64_t>(scaled);
+  if (static_cast<double>(units) / kPowers[scale] != number) return false;
+  uint64_t magnitude = units < 0 ? static_cast<uint64_t>(-units) : static_cast<uint64_t>(units);
+  int places = scale;
+  while (places > 0 && magnitude % 10 == 0) {
+    magnitude /= 10;
+    --places;
+  }
+  // A whole float's text may take the exponent form.
+  if (places == 0) return false;
+  char digits[24];
+  char* const end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  const auto count = static_cast<int>(end - digits);
+  text.clear();
+  if (units < 0) text += '-';
+  if (count <= places) {
+    text += "0.";
+    text.append(static_cast<size_t>(places - count), '0');
+    text.append(digits, end);
+  } else {
+    text.append(digits, end - places);
+    text += '.';
+    text.append(end - places, end);
+  }
+  value = static_cast<long double>(units < 0 ? -static_cast<int64_t>(magnitude)
+                                             : static_cast<int64_t>(magnitude)) /
+          kExtendedPowers[places];
+  return true;
+}
+
 // The 2.8 interface's text of a blob: a zero byte as "%0", "%" as "%%".
 void BlobText(const char* bytes, size_t size, std::string& text) {
   text.clear();
@@ -508,6 +553,7 @@ void TDbSQLiteResultSet::FetchInto(TDbRowAccessor& accessor) {
   }
   TDbBlobArena* arena = accessor.RowStore() ? &accessor.RowStore()->BlobArena() : nullptr;
   std::string decoded;
+  std::string decimalText;
   for (int i = 0; i < ColumnCount; ++i) {
     const int32_t column = i + 1;
     const TDbSQLType type = types[static_cast<size_t>(i)];
@@ -535,6 +581,15 @@ void TDbSQLiteResultSet::FetchInto(TDbRowAccessor& accessor) {
           case stLong:
             accessor.Put<stLong>(column, whole);
             continue;
+          case stBigDecimal: {
+            // An integer's text, and its extended float exactly.
+            char digits[24];
+            const char* const end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+            accessor.Put<stBigDecimal>(
+                column, TDbDecimal(static_cast<long double>(whole),
+                                   std::string_view(digits, static_cast<size_t>(end - digits))));
+            continue;
+          }
           case stDouble:
             if (whole <= kExactDoubleInteger && whole >= -kExactDoubleInteger) {
               accessor.Put<stDouble>(column, static_cast<double>(whole));
@@ -547,6 +602,12 @@ void TDbSQLiteResultSet::FetchInto(TDbRowAccessor& accessor) {
       } else if (typed.Kind == svFloat) {
         if (type == stDouble && std::isfinite(typed.Float)) {
           accessor.Put<stDouble>(column, typed.Float);
+          continue;
+        }
+        long double exact;
+        if (type == stBigDecimal &&
+            ScaledFloatDecimal(typed.Float, ColumnsInfo->Column(i)->Scale, decimalText, exact)) {
+          accessor.Put<stBigDecimal>(column, TDbDecimal(exact, decimalText));
           continue;
         }
       } else if (typed.Kind == svText && !BinaryColumns[static_cast<size_t>(i)] &&
