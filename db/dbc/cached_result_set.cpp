@@ -110,6 +110,19 @@ bool TDbCachedResultSet::Fetch() {
   return true;
 }
 
+void TDbCachedResultSet::FetchInto(TDbRowAccessor& accessor) {
+  CheckAvailable();
+  if (RowAccessor->LayoutId() != copySource_ || accessor.LayoutId() != copyTarget_) {
+    if (!accessor.SameLayoutAs(*RowAccessor)) {
+      accessor.FetchFrom(this);
+      return;
+    }
+    copySource_ = RowAccessor->LayoutId();
+    copyTarget_ = accessor.LayoutId();
+  }
+  accessor.CopyRowFrom(*RowAccessor, RowAccessor->RowBuffer());
+}
+
 void TDbCachedResultSet::FetchAll() {
   while (Fetch()) {
   }

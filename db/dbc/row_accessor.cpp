@@ -494,6 +494,37 @@ void TDbRowAccessor::FetchColumnFrom(IDbResultSet* Source, int32_t i) {
   });
 }
 
+bool TDbRowAccessor::SameLayoutAs(const TDbRowAccessor& Other) const {
+  return rowSize_ == Other.rowSize_ && columnTypes_ == Other.columnTypes_ &&
+         columnLengths_ == Other.columnLengths_ && columnOffsets_ == Other.columnOffsets_;
+}
+
+void TDbRowAccessor::CopyRowFrom(const TDbRowAccessor& Source, const TDbRowBuffer* From) {
+  if (!rowBuffer_) throw EDbSQLException(SRowBufferIsNotAssigned);
+  // The initialised buffer holds no references: its bytes may be
+  // overwritten.
+  std::memcpy(rowBuffer_->Columns(), From->Columns(), static_cast<size_t>(columnsSize_));
+  for (int32_t i = 1; i <= columnCount_; ++i) {
+    uint8_t* slot = Slot(rowBuffer_, i);
+    if (slot[0] != 0) {
+      slot[0] = 1;
+      continue;
+    }
+    const TDbSQLType type = TypeOf(i);
+    if (type == stBoolean) {
+      Poke<int16_t>(slot + 1, Peek<int16_t>(slot + 1) != 0 ? -1 : 0);
+    } else if (IsStreamType(type)) {
+      // The copied bytes are Source's, not a reference of this buffer.
+      slot[0] = 1;
+      IDbBlob* blob = LoadBlob(Source.Slot(const_cast<TDbRowBuffer*>(From), i) + 1);
+      if (IsStoreText(blob))
+        PutText(i, StoreTextView(blob));
+      else if (blob && !blob->IsEmpty())
+        Put<stBinaryStream>(i, Ref<IDbBlob>(blob));
+    }
+  }
+}
+
 TDbRowBuffer* TDbRowAccessor::AllocateRowBuffer() {
   rowBuffer_ = AllocateBuffer();
   return rowBuffer_;

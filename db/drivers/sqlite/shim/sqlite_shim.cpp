@@ -308,25 +308,28 @@ const TShimValue* TypedRow(TShimMachine& vm) {
   sqlite3_stmt* statement = vm.Statement;
   for (int i = 0; i < n; ++i) {
     TShimValue& value = values[i];
-    value.Kind = sqlite3_column_type(statement, i);
+    // The column's value object once; reading it needs no further lock of
+    // the handle (the machine is used by one thread at a time).
+    sqlite3_value* column = sqlite3_column_value(statement, i);
+    value.Kind = sqlite3_value_type(column);
     switch (value.Kind) {
       case SQLITE_INTEGER:
-        value.Integer = sqlite3_column_int64(statement, i);
+        value.Integer = sqlite3_value_int64(column);
         break;
       case SQLITE_FLOAT:
-        value.Float = sqlite3_column_double(statement, i);
+        value.Float = sqlite3_value_double(column);
         break;
       case SQLITE_TEXT:
-        value.Bytes = sqlite3_column_text(statement, i);
-        value.Length = sqlite3_column_bytes(statement, i);
+        value.Bytes = sqlite3_value_text(column);
+        value.Length = sqlite3_value_bytes(column);
         if (!value.Bytes) {
           value.Bytes = "";
           value.Length = 0;
         }
         break;
       case SQLITE_BLOB:
-        value.Bytes = sqlite3_column_blob(statement, i);
-        value.Length = sqlite3_column_bytes(statement, i);
+        value.Bytes = sqlite3_value_blob(column);
+        value.Length = sqlite3_value_bytes(column);
         break;
       default:
         value.Kind = SQLITE_NULL;
