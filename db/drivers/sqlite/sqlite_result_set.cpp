@@ -115,11 +115,11 @@ bool ScaledFloatDecimal(double number, int32_t scale, std::string& text, long do
   if (count <= places) {
     text += "0.";
     text.append(static_cast<size_t>(places - count), '0');
-    text.append(digits, end);
+    text.append(digits, static_cast<size_t>(count));
   } else {
-    text.append(digits, end - places);
+    text.append(digits, static_cast<size_t>(count - places));
     text += '.';
-    text.append(end - places, end);
+    text.append(end - places, static_cast<size_t>(places));
   }
   value = static_cast<long double>(units < 0 ? -static_cast<int64_t>(magnitude)
                                              : static_cast<int64_t>(magnitude)) /

@@ -21,7 +21,10 @@
 #include "db/components/connection.h"
 #include "db/components/query.h"
 #include "db/components/read_only_query.h"
+#include "db/dbc/driver_manager.h"
 #include "db/dbc/sql_exception.h"
+#include "db/drivers/sqlite/sqlite_connection.h"
+#include "db/drivers/sqlite/sqlite_plain_driver.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
 #include "platform/rtl/code_page.h"
@@ -217,6 +220,13 @@ void Agree(IDbResultSet& rs, sqlite3_stmt* judge) {
   }
 }
 
+// The 2.8 client as a library without the typed row reading binds it: the
+// driver reads every value from the texts of sqlite_step.
+class TextOnlyPlainDriver : public TDbSQLite28PlainDriver {
+ public:
+  bool HasTypedRows() override { return false; }
+};
+
 class SQLiteJudgeTest : public SQLiteFixture {
  protected:
   void SetUp() override {
@@ -229,9 +239,21 @@ class SQLiteJudgeTest : public SQLiteFixture {
     Connection = nullptr;
     SQLiteFixture::TearDown();
   }
-  // A query's result: native (forward-only) or cached (scrollable).
-  Ref<IDbResultSet> Open(const std::string& sql, bool cached) {
-    Ref<IDbStatement> statement = Connection->CreateStatement();
+  // A connection to the file through TextOnlyPlainDriver.
+  Ref<IDbConnection> ConnectTextOnly() {
+    const std::string url = "dbc:sqlite:" + File();
+    Ref<IDbSQLitePlainDriver> plain(new TextOnlyPlainDriver);
+    plain->Initialize();
+    Ref<IDbConnection> connection(new TDbSQLiteConnection(DriverManager->GetDriver(url), url,
+                                                          plain, "", 0, File(), "", "", nullptr));
+    connection->Open();
+    return connection;
+  }
+  // A query's result: native (forward-only) or cached (scrollable), through
+  // `through` (the test's connection when null).
+  Ref<IDbResultSet> Open(const std::string& sql, bool cached,
+                         const Ref<IDbConnection>& through = nullptr) {
+    Ref<IDbStatement> statement = (through ? through : Connection)->CreateStatement();
     statement->SetResultSetType(cached ? rkScrollInsensitive : rkForwardOnly);
     if (cached) statement->SetResultSetConcurrency(raUpdatable);
     return statement->ExecuteQuery(sql);
@@ -291,6 +313,8 @@ TEST_F(SQLiteJudgeTest, EveryGetterAgreesWithTheEnginesLibrary) {
         Blob(Cp1250ToUtf8(kCzech)), Null()}},
       {"VARBINARY(300)", {Blob(EveryByte()), Blob("")}},
   };
+  // Each result read typed (the library's typed rows) and from the texts.
+  const Ref<IDbConnection> textOnly = ConnectTextOnly();
   int n = 0;
   for (const Column& column : columns) {
     const std::string table = "jv" + std::to_string(++n);
@@ -298,9 +322,12 @@ TEST_F(SQLiteJudgeTest, EveryGetterAgreesWithTheEnginesLibrary) {
     for (const TBind& bind : column.Values)
       Engine->Insert("INSERT INTO " + table + " (v) VALUES (?)", bind);
     const std::string select = "SELECT id, v FROM " + table + " ORDER BY id";
-    for (bool cached : {false, true}) {
-      SCOPED_TRACE(std::string(column.Type) + (cached ? ", cached" : ", native"));
-      Ref<IDbResultSet> rs = Open(select, cached);
+    for (int path = 0; path < 4; ++path) {
+      const bool cached = (path & 1) != 0;
+      const bool texts = path >= 2;
+      SCOPED_TRACE(std::string(column.Type) + (cached ? ", cached" : ", native") +
+                   (texts ? ", from texts" : ""));
+      Ref<IDbResultSet> rs = Open(select, cached, texts ? textOnly : nullptr);
       TJudgeStatement judge = Engine->Prepare(select);
       size_t row = 0;
       while (sqlite3_step(judge.get()) == SQLITE_ROW) {
