@@ -511,17 +511,21 @@ void TDbRowAccessor::CopyRowFrom(const TDbRowAccessor& Source, const TDbRowBuffe
       continue;
     }
     const TDbSQLType type = TypeOf(i);
-    if (type == stBoolean) {
+    if (type == stBoolean)
       Poke<int16_t>(slot + 1, Peek<int16_t>(slot + 1) != 0 ? -1 : 0);
-    } else if (IsStreamType(type)) {
-      // The copied bytes are Source's, not a reference of this buffer.
+    else if (IsStreamType(type))
+      // The copied bytes are Source's, not a reference of this buffer: the
+      // slot is null until its own value is stored below.
       slot[0] = 1;
-      IDbBlob* blob = LoadBlob(Source.Slot(const_cast<TDbRowBuffer*>(From), i) + 1);
-      if (IsStoreText(blob))
-        PutText(i, StoreTextView(blob));
-      else if (blob && !blob->IsEmpty())
-        Put<stBinaryStream>(i, Ref<IDbBlob>(blob));
-    }
+  }
+  for (const int32_t i : streamColumns_) {
+    const uint8_t* from = Source.Slot(const_cast<TDbRowBuffer*>(From), i);
+    if (from[0] != 0) continue;
+    IDbBlob* blob = LoadBlob(from + 1);
+    if (IsStoreText(blob))
+      PutText(i, StoreTextView(blob));
+    else if (blob && !blob->IsEmpty())
+      Put<stBinaryStream>(i, Ref<IDbBlob>(blob));
   }
 }
 
