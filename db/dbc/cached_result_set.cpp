@@ -3,6 +3,8 @@
 
 #include "db/dbc/cached_result_set.h"
 
+#include <typeinfo>
+
 #include "db/dbc/column_info.h"
 
 TDbCachedResultSet::TDbCachedResultSet(const Ref<IDbResultSet>& ResultSet, const std::string& SQL,
@@ -113,7 +115,9 @@ bool TDbCachedResultSet::Fetch() {
 void TDbCachedResultSet::FetchInto(TDbRowAccessor& accessor) {
   CheckAvailable();
   if (RowAccessor->LayoutId() != copySource_ || accessor.LayoutId() != copyTarget_) {
-    if (!accessor.SameLayoutAs(*RowAccessor)) {
+    // A derived cache may read its rows otherwise than the row accessor
+    // does (getters of its own): it is read through them.
+    if (typeid(*this) != typeid(TDbCachedResultSet) || !accessor.SameLayoutAs(*RowAccessor)) {
       accessor.FetchFrom(this);
       return;
     }

@@ -40,7 +40,8 @@ class TDbCachedResultSet : public TDbAbstractCachedResultSet, public IDbRowSourc
   bool RowsInClientMemory() override { return ResultSet && ResultSet->RowsInClientMemory(); }
   // The current row (as the getters read it) into the accessor's buffer: a
   // copy of the cached row when the accessor has the cache's layout, else
-  // by the getters (TDbRowAccessor::FetchFrom).
+  // (and for a derived cache, whose getters may be its own) by the getters
+  // (TDbRowAccessor::FetchFrom).
   void FetchInto(TDbRowAccessor& accessor) override;
   // The native result's rows not yet cached keep its connection busy.
   bool HoldsConnection() override { return rowSource_ && rowSource_->HoldsConnection(); }
