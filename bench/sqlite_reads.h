@@ -84,7 +84,8 @@ struct RawReader {
                                 static_cast<size_t>(sqlite3_column_bytes(statement, 2)))
                         .size();
       sink.Floats += sqlite3_column_double(statement, 3);
-      sink.Floats += ParseDateTime(reinterpret_cast<const char*>(sqlite3_column_text(statement, 4)));
+      sink.Floats +=
+          ParseDateTime(reinterpret_cast<const char*>(sqlite3_column_text(statement, 4)));
       sink.Bytes += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 5)),
                                 static_cast<size_t>(sqlite3_column_bytes(statement, 5)))
                         .size();

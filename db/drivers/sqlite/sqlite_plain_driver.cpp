@@ -174,7 +174,7 @@ bool TDbSQLite28PlainDriver::HasTypedRows() {
 
 int TDbSQLite28PlainDriver::sqlite_step_values(TSQLiteMachine vm, const TSQLiteValue** values) {
   return MX_SQLITE_CALL(sqlite_step_values, int (*)(TSQLiteMachine, const TSQLiteValue**))(vm,
-                                                                                          values);
+                                                                                           values);
 }
 
 const TSQLiteValue* TDbSQLite28PlainDriver::sqlite_row_values(TSQLiteMachine vm) {

@@ -38,13 +38,7 @@ using TSQLiteCommitCallback = int (*)(void*);
 // engine's own kind of the value and the value itself, straight from the
 // engine's buffers (a text or blob is valid until the machine steps again
 // or ends; a text has a zero byte after its Length bytes).
-enum TSQLiteValueKind : int32_t {
-  svInteger = 1,
-  svFloat = 2,
-  svText = 3,
-  svBlob = 4,
-  svNull = 5
-};
+enum TSQLiteValueKind : int32_t { svInteger = 1, svFloat = 2, svText = 3, svBlob = 4, svNull = 5 };
 struct TSQLiteValue {
   TSQLiteValueKind Kind;
   int32_t Length;

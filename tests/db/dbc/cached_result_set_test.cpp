@@ -164,22 +164,21 @@ TEST_F(CachedResultSetTest, RowSourceFillsTheRowAsTheGettersRead) {
   TDbVariant when;
   when.Kind = vkDateTime;
   when.DateTime = EncodeDate(2004, 5, 6) + EncodeTime(13, 45, 0, 250);
-  native = Ref<TMemoryResultSet>(new TMemoryResultSet(
-      statement,
-      {{"B", stBoolean},
-       {"S", stShort},
-       {"X", stBigDecimal},
-       {"V", stString, 6},
-       {"Y", stBytes, 8},
-       {"T", stTimestamp},
-       {"M", stAsciiStream},
-       {"N", stInteger}},
-      {{DbBoolean(true), DbInteger(-7), VText("12.340"), VText("abc"), VText("ab"), when,
-        VText("memo"), DbInteger(5)},
-       {DbBoolean(false), TDbVariant(), TDbVariant(), VText(""), TDbVariant(), TDbVariant(),
-        TDbVariant(), TDbVariant()}}));
-  Ref<TDbCachedResultSet> rs(
-      new TDbCachedResultSet(Ref<IDbResultSet>(native.Get()), "", resolver));
+  native = Ref<TMemoryResultSet>(
+      new TMemoryResultSet(statement,
+                           {{"B", stBoolean},
+                            {"S", stShort},
+                            {"X", stBigDecimal},
+                            {"V", stString, 6},
+                            {"Y", stBytes, 8},
+                            {"T", stTimestamp},
+                            {"M", stAsciiStream},
+                            {"N", stInteger}},
+                           {{DbBoolean(true), DbInteger(-7), VText("12.340"), VText("abc"),
+                             VText("ab"), when, VText("memo"), DbInteger(5)},
+                            {DbBoolean(false), TDbVariant(), TDbVariant(), VText(""), TDbVariant(),
+                             TDbVariant(), TDbVariant(), TDbVariant()}}));
+  Ref<TDbCachedResultSet> rs(new TDbCachedResultSet(Ref<IDbResultSet>(native.Get()), "", resolver));
   auto* source = dynamic_cast<IDbRowSource*>(rs.Get());
   ASSERT_NE(source, nullptr);
   EXPECT_FALSE(source->HoldsConnection());

@@ -244,8 +244,8 @@ class SQLiteJudgeTest : public SQLiteFixture {
     const std::string url = "dbc:sqlite:" + File();
     Ref<IDbSQLitePlainDriver> plain(new TextOnlyPlainDriver);
     plain->Initialize();
-    Ref<IDbConnection> connection(new TDbSQLiteConnection(DriverManager->GetDriver(url), url,
-                                                          plain, "", 0, File(), "", "", nullptr));
+    Ref<IDbConnection> connection(new TDbSQLiteConnection(DriverManager->GetDriver(url), url, plain,
+                                                          "", 0, File(), "", "", nullptr));
     connection->Open();
     return connection;
   }
@@ -296,8 +296,8 @@ TEST_F(SQLiteJudgeTest, EveryGetterAgreesWithTheEnginesLibrary) {
       // at once) and the others (read from their texts).
       {"NUMERIC(10,2)",
        {Double(12.34), Double(-0.05), Double(0.01), Double(0.001), Double(99999999.99),
-        Double(-1234567.5), Double(0.1 + 0.2), Double(1e15 + 0.5), Double(12.345),
-        Double(1e300), Double(5e-324), Double(2251799813685.25), Int64(kMax), Int64(-7)}},
+        Double(-1234567.5), Double(0.1 + 0.2), Double(1e15 + 0.5), Double(12.345), Double(1e300),
+        Double(5e-324), Double(2251799813685.25), Int64(kMax), Int64(-7)}},
       {"DECIMAL(30,15)",
        {Text("123456789012345.123456789012345"), Int64(kMin), Text("0.1"), Null()}},
       {"DOUBLE", doubles},
