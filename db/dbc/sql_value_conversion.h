@@ -179,9 +179,9 @@ TDbGetterValue<To> ConvertSqlValue(const TDbSqlValue<From>& value,
         return NarrowFloat<R>(value.Value, context, To);
       R result = 0;
       // The common plain text at once (correctly rounded, as the general
-      // reading below).
+      // reading below; a zero, whose sign that reading drops, is left to it).
       if constexpr (To == stDouble)
-        if (TryReadPlainDecimal(value.Text, result)) return result;
+        if (TryReadPlainDecimal(value.Text, result) && result != 0) return result;
       if (!DecimalTextToFloat(value.Text, result)) RaiseValueOutOfRange(context, value.Text, To);
       return result;
     } else if constexpr (IsTextType(From)) {
