@@ -477,8 +477,20 @@ long double TDbSQLiteResultSet::GetBigDecimal(int32_t columnIndex) {
   return ReadDoubleText(number);
 }
 
+bool TDbSQLiteResultSet::StraightBlob(int32_t columnIndex, std::string_view& bytes) {
+  const size_t index = static_cast<size_t>(columnIndex) - 1;
+  if (index >= readyCount_ || TypedRow[index].Kind != svBlob || !BinaryColumns[index] ||
+      !IsBinaryColumn(columnIndex))
+    return false;
+  const TSQLiteValue& value = TypedRow[index];
+  bytes = std::string_view(value.Bytes ? value.Bytes : "", static_cast<size_t>(value.Length));
+  LastWasNull = false;
+  return true;
+}
+
 TByteDynArray TDbSQLiteResultSet::GetBytes(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stBytes);
+  if (std::string_view bytes; StraightBlob(columnIndex, bytes)) return StringToBytes(bytes);
   const char* text = RawText(columnIndex);
   if (!text) return {};
   if (IsBinaryColumn(columnIndex)) return StringToBytes(DecodeSQLiteString(text));
@@ -524,6 +536,9 @@ TDateTime TDbSQLiteResultSet::GetTimestamp(int32_t columnIndex) {
 
 Ref<IDbBlob> TDbSQLiteResultSet::GetBlob(int32_t columnIndex) {
   CheckBlobColumn(columnIndex);
+  if (std::string_view bytes; StraightBlob(columnIndex, bytes))
+    return Ref<IDbBlob>(
+        TDbAbstractBlob::CreateFromBuffer(bytes.data(), static_cast<int32_t>(bytes.size())));
   const char* text = RawText(columnIndex);
   if (!text) return Ref<IDbBlob>(TDbAbstractBlob::CreateFromBuffer(nullptr, 0));
   const std::string value = IsBinaryColumn(columnIndex) ? DecodeSQLiteString(text) : text;
@@ -558,6 +573,9 @@ void TDbSQLiteResultSet::FetchInto(TDbRowAccessor& accessor) {
     const int32_t column = i + 1;
     const TDbSQLType type = types[static_cast<size_t>(i)];
     const char* value;
+    // The column's blob bytes, when taken straight.
+    bool straightBlob = false;
+    std::string_view blobBytes;
     if (Typed) {
       // The values whose text would read as the value itself are stored
       // straight; the others are read from that text below.
@@ -627,7 +645,16 @@ void TDbSQLiteResultSet::FetchInto(TDbRowAccessor& accessor) {
           continue;
         }
       }
-      value = TypedText(static_cast<size_t>(i));
+      if (typed.Kind == svBlob && BinaryColumns[static_cast<size_t>(i)] &&
+          (type == stBytes || type == stBinaryStream)) {
+        // The blob's own bytes: what decoding its coded text gives.
+        blobBytes = std::string_view(typed.Bytes ? typed.Bytes : "",
+                                     static_cast<size_t>(typed.Length));
+        value = blobBytes.data();
+        straightBlob = true;
+      } else {
+        value = TypedText(static_cast<size_t>(i));
+      }
     } else {
       value = RowValues[i];
     }
@@ -636,6 +663,10 @@ void TDbSQLiteResultSet::FetchInto(TDbRowAccessor& accessor) {
     switch (type) {
       case stBinaryStream:
       case stBytes:
+        if (straightBlob) {
+          text = blobBytes;
+          break;
+        }
         decoded = DecodeSQLiteString(text);
         text = decoded;
         break;

@@ -91,6 +91,10 @@ class TDbSQLiteResultSet : public TDbAbstractResultSet, public IDbRowSource {
   template <typename V>
   bool StraightWhole(size_t index, V& value);
   void BuildMasks();
+  // The bytes of a blob of a binary column of the current typed row, read
+  // straight (what decoding its coded text gives): false for any other
+  // value.
+  bool StraightBlob(int32_t columnIndex, std::string_view& bytes);
   // The text the 2.8 interface gives for the current typed row's value of
   // the column (0-based; null for NULL), as the layer reads it (a text of
   // the file converted as TakeRow converts it).
