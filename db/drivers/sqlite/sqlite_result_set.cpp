@@ -648,8 +648,8 @@ void TDbSQLiteResultSet::FetchInto(TDbRowAccessor& accessor) {
       if (typed.Kind == svBlob && BinaryColumns[static_cast<size_t>(i)] &&
           (type == stBytes || type == stBinaryStream)) {
         // The blob's own bytes: what decoding its coded text gives.
-        blobBytes = std::string_view(typed.Bytes ? typed.Bytes : "",
-                                     static_cast<size_t>(typed.Length));
+        blobBytes =
+            std::string_view(typed.Bytes ? typed.Bytes : "", static_cast<size_t>(typed.Length));
         value = blobBytes.data();
         straightBlob = true;
       } else {
