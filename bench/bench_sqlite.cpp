@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <time.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,88 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "bench/typed_reads.h"
+#include "bench/sqlite_reads.h"
 #include "db/dbc/driver_manager.h"
 #include "db/drivers/sqlite/sqlite_connection.h"
 #include "db/drivers/sqlite/sqlite_driver.h"
 
 namespace {
 
-using namespace typed_reads;
-
-constexpr int kRows = 1000000;
-constexpr char kQuery[] =
-    "SELECT id, qty, name, price, made, note, ratio, big, small, code FROM bench_big";
-
-std::string DatabaseFile() {
-  const char* dir = std::getenv("MX_BENCH_SQLITE_DIR");
-  const std::string folder = dir && *dir ? dir : "/tmp/mx_bench_sqlite";
-  std::filesystem::create_directories(folder);
-  return folder + "/bench.db";
-}
-
-Ref<IDbConnection> Connect() {
-  RegisterSQLiteDriver();
-  return DriverManager->GetConnection("dbc:sqlite:" + DatabaseFile());
-}
-
-// Makes the table once, with the C API.
-void EnsureData() {
-  static bool done = false;
-  if (done) return;
-  sqlite3* db = nullptr;
-  sqlite3_open(DatabaseFile().c_str(), &db);
-  sqlite3_stmt* count = nullptr;
-  int rows = 0;
-  if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM bench_big", -1, &count, nullptr) == SQLITE_OK &&
-      sqlite3_step(count) == SQLITE_ROW)
-    rows = sqlite3_column_int(count, 0);
-  sqlite3_finalize(count);
-  if (rows != kRows) {
-    sqlite3_exec(db,
-                 "DROP TABLE IF EXISTS bench_big;"
-                 "CREATE TABLE bench_big (id INTEGER PRIMARY KEY, qty INT, name VARCHAR(40), "
-                 "price NUMERIC(10,2), made TIMESTAMP, note TEXT, ratio DOUBLE, big BIGINT, "
-                 "small SMALLINT, code CHAR(10));"
-                 "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < "
-                 "1000000) INSERT INTO bench_big SELECT n, n % 1000, 'name ' || n, "
-                 "(n % 10000) / 100.0, datetime('2005-03-15 12:30:45', '+' || (n % 100000) || "
-                 "' minutes'), substr('xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx', 1, "
-                 "n % 50), n / 7.0, n * 1000003, n % 30000, substr('0000000000' || (n % 999), "
-                 "-10, 10) FROM g;",
-                 nullptr, nullptr, nullptr);
-  }
-  sqlite3_close(db);
-  done = true;
-}
-
-// The C API: each value read by its own type.
-struct RawReader {
-  RawReader() { sqlite3_open_v2(DatabaseFile().c_str(), &Db, SQLITE_OPEN_READONLY, nullptr); }
-  ~RawReader() { sqlite3_close(Db); }
-  void Read(Sink& sink) {
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(Db, kQuery, -1, &statement, nullptr);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      sink.Integers += sqlite3_column_int(statement, 0) + sqlite3_column_int(statement, 1);
-      sink.Bytes += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 2)),
-                                static_cast<size_t>(sqlite3_column_bytes(statement, 2)))
-                        .size();
-      sink.Floats += sqlite3_column_double(statement, 3);
-      sink.Floats += ParseDateTime(reinterpret_cast<const char*>(sqlite3_column_text(statement, 4)));
-      sink.Bytes += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 5)),
-                                static_cast<size_t>(sqlite3_column_bytes(statement, 5)))
-                        .size();
-      sink.Floats += sqlite3_column_double(statement, 6);
-      sink.Integers += sqlite3_column_int64(statement, 7) + sqlite3_column_int(statement, 8);
-      sink.Bytes += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 9)),
-                                static_cast<size_t>(sqlite3_column_bytes(statement, 9)))
-                        .size();
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3* Db = nullptr;
-};
+using namespace sqlite_reads;
 
 // The 2.8 interface library through the driver's plain driver: every value
 // a text, converted as a raw client of that interface would.

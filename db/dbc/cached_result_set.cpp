@@ -3,6 +3,8 @@
 
 #include "db/dbc/cached_result_set.h"
 
+#include <typeinfo>
+
 #include "db/dbc/column_info.h"
 
 TDbCachedResultSet::TDbCachedResultSet(const Ref<IDbResultSet>& ResultSet, const std::string& SQL,
@@ -108,6 +110,21 @@ bool TDbCachedResultSet::Fetch() {
   LastRowNo = static_cast<int32_t>(RowsList.size());
   RowAccessor->SetRowBuffer(saved);
   return true;
+}
+
+void TDbCachedResultSet::FetchInto(TDbRowAccessor& accessor) {
+  CheckAvailable();
+  if (RowAccessor->LayoutId() != copySource_ || accessor.LayoutId() != copyTarget_) {
+    // A derived cache may read its rows otherwise than the row accessor
+    // does (getters of its own): it is read through them.
+    if (typeid(*this) != typeid(TDbCachedResultSet) || !accessor.SameLayoutAs(*RowAccessor)) {
+      accessor.FetchFrom(this);
+      return;
+    }
+    copySource_ = RowAccessor->LayoutId();
+    copyTarget_ = accessor.LayoutId();
+  }
+  accessor.CopyRowFrom(*RowAccessor, RowAccessor->RowBuffer());
 }
 
 void TDbCachedResultSet::FetchAll() {

@@ -30,6 +30,20 @@ static_assert(LDBL_MANT_DIG == 64, "BigDecimal values are stored as 80-bit exten
 
 namespace {
 
+// The common decimal text "[-]digits[.digits]", told at once: such a text
+// is a decimal number text (IsDecimalNumberText reads the others).
+bool IsPlainDecimalText(std::string_view text) {
+  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  const size_t start = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == start) return false;
+  if (i == text.size()) return true;
+  if (text[i] != '.') return false;
+  const size_t fraction = ++i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  return i == text.size() && i > fraction;
+}
+
 // Text beyond the width kept for a BigDecimal's exact text.
 constexpr int32_t kDecimalTextMinimum = 32;
 
@@ -480,6 +494,41 @@ void TDbRowAccessor::FetchColumnFrom(IDbResultSet* Source, int32_t i) {
   });
 }
 
+bool TDbRowAccessor::SameLayoutAs(const TDbRowAccessor& Other) const {
+  return rowSize_ == Other.rowSize_ && columnTypes_ == Other.columnTypes_ &&
+         columnLengths_ == Other.columnLengths_ && columnOffsets_ == Other.columnOffsets_;
+}
+
+void TDbRowAccessor::CopyRowFrom(const TDbRowAccessor& Source, const TDbRowBuffer* From) {
+  if (!rowBuffer_) throw EDbSQLException(SRowBufferIsNotAssigned);
+  // The initialised buffer holds no references: its bytes may be
+  // overwritten.
+  std::memcpy(rowBuffer_->Columns(), From->Columns(), static_cast<size_t>(columnsSize_));
+  for (int32_t i = 1; i <= columnCount_; ++i) {
+    uint8_t* slot = Slot(rowBuffer_, i);
+    if (slot[0] != 0) {
+      slot[0] = 1;
+      continue;
+    }
+    const TDbSQLType type = TypeOf(i);
+    if (type == stBoolean)
+      Poke<int16_t>(slot + 1, Peek<int16_t>(slot + 1) != 0 ? -1 : 0);
+    else if (IsStreamType(type))
+      // The copied bytes are Source's, not a reference of this buffer: the
+      // slot is null until its own value is stored below.
+      slot[0] = 1;
+  }
+  for (const int32_t i : streamColumns_) {
+    const uint8_t* from = Source.Slot(const_cast<TDbRowBuffer*>(From), i);
+    if (from[0] != 0) continue;
+    IDbBlob* blob = LoadBlob(from + 1);
+    if (IsStoreText(blob))
+      PutText(i, StoreTextView(blob));
+    else if (blob && !blob->IsEmpty())
+      Put<stBinaryStream>(i, Ref<IDbBlob>(blob));
+  }
+}
+
 TDbRowBuffer* TDbRowAccessor::AllocateRowBuffer() {
   rowBuffer_ = AllocateBuffer();
   return rowBuffer_;
@@ -619,13 +668,13 @@ void TDbRowAccessor::StoreDecimal(int32_t ColumnIndex, const TDbDecimal& Value) 
   std::string text;
   std::string_view exact = Value.Text;
   long double value = Value.Value;
+  const bool isDecimal = IsPlainDecimalText(exact) || IsDecimalNumberText(exact);
   // A number longer than the column's room is refused: its float would
   // round it silently.
-  if (exact.size() > capacity && IsDecimalNumberText(exact))
+  if (exact.size() > capacity && isDecimal)
     RaiseValueOutOfRange(ContextOf(ColumnIndex), exact, stBigDecimal);
-  if (exact.empty() || !IsDecimalNumberText(exact)) {
+  if (!isDecimal) {
     // Without a text that fits, the float's own text (which always fits).
-    if (!exact.empty() && IsDecimalNumberText(exact)) DecimalTextToFloat(exact, value);
     text = DecimalTextOf(value);
     exact = text;
   }

@@ -178,6 +178,17 @@ class TDbRowAccessor : public TObject {
   void FetchFrom(IDbResultSet* Source);
   // The same for one column (1-based, unchecked).
   void FetchColumnFrom(IDbResultSet* Source, int32_t ColumnIndex);
+  // True when `Other` lays its buffers out as this accessor does (the same
+  // column types and value areas).
+  bool SameLayoutAs(const TDbRowAccessor& Other) const;
+  // Fills RowBuffer, freshly initialised (every column null), from the
+  // buffer `From` of `Source`, an accessor of the same layout, as FetchFrom
+  // fills it from a result reading that buffer, without a getter per value:
+  // the value areas byte for byte, every kind of null as plain null, a
+  // boolean as -1 or 0, and for a stream column a new reference to the
+  // blob (none for an empty one) or, for a text kept by Source's store, the
+  // text (PutText).
+  void CopyRowFrom(const TDbRowAccessor& Source, const TDbRowBuffer* From);
 
   TDbRowBuffer* AllocateRowBuffer();
   void DisposeRowBuffer();

@@ -178,6 +178,10 @@ TDbGetterValue<To> ConvertSqlValue(const TDbSqlValue<From>& value,
       if (value.Text.empty() || To == stBigDecimal || !std::isfinite(value.Value))
         return NarrowFloat<R>(value.Value, context, To);
       R result = 0;
+      // The common plain text at once (correctly rounded, as the general
+      // reading below; a zero, whose sign that reading drops, is left to it).
+      if constexpr (To == stDouble)
+        if (TryReadPlainDecimal(value.Text, result) && result != 0) return result;
       if (!DecimalTextToFloat(value.Text, result)) RaiseValueOutOfRange(context, value.Text, To);
       return result;
     } else if constexpr (IsTextType(From)) {

@@ -12,7 +12,9 @@
 
 #include "db/dbc/native_library_loader.h"
 
-// The 37 entry points of the 2.8 interface, in table order.
+// The 37 entry points of the 2.8 interface, in table order, then the two of
+// the typed row reading that the project's library adds (a library without
+// them leaves the driver on the texts of sqlite_step).
 // clang-format off
 #define MX_SQLITE_ENTRY_POINTS(X)                                                          \
   X(sqlite_open) X(sqlite_close) X(sqlite_exec) X(sqlite_last_insert_rowid)               \
@@ -25,7 +27,8 @@
   X(sqlite_aggregate_context) X(sqlite_aggregate_count) X(sqlite_set_authorizer)          \
   X(sqlite_trace) X(sqlite_compile) X(sqlite_step) X(sqlite_finalize) X(sqlite_reset)     \
   X(sqlite_bind) X(sqlite_progress_handler) X(sqlite_commit_hook)                         \
-  X(sqlite_open_encrypted) X(sqlite_rekey)
+  X(sqlite_open_encrypted) X(sqlite_rekey)                                                \
+  X(sqlite_step_values) X(sqlite_row_values)
 // clang-format on
 
 enum class TDbSQLiteEntry {
@@ -34,7 +37,7 @@ enum class TDbSQLiteEntry {
 #undef MX_SQLITE_ENTRY_ENUM
 };
 
-inline constexpr int SQLiteEntryCount = 37;
+inline constexpr int SQLiteEntryCount = 39;
 
 // The name of an entry point ("sqlite_open").
 const char* SQLiteEntryName(TDbSQLiteEntry entry);
@@ -43,7 +46,7 @@ class TDbSQLiteNativeLibraryLoader : public TDbNativeLibraryLoader {
  public:
   explicit TDbSQLiteNativeLibraryLoader(std::vector<std::string> names);
 
-  // Maps the library, then looks up the 37 entry points in list order; one
+  // Maps the library, then looks up the entry points in list order; one
   // the library lacks stays empty and does not fail the load.
   bool LoadNativeLibrary() override;
   void FreeNativeLibrary() override;

@@ -166,6 +166,21 @@ int TDbSQLite28PlainDriver::sqlite_step(TSQLiteMachine vm, int* columnCount, con
       vm, columnCount, values, names);
 }
 
+bool TDbSQLite28PlainDriver::HasTypedRows() {
+  const TDbSQLiteNativeLibraryLoader& loader = SQLiteLibraryLoader();
+  return loader.Address(TDbSQLiteEntry::sqlite_step_values) &&
+         loader.Address(TDbSQLiteEntry::sqlite_row_values);
+}
+
+int TDbSQLite28PlainDriver::sqlite_step_values(TSQLiteMachine vm, const TSQLiteValue** values) {
+  return MX_SQLITE_CALL(sqlite_step_values, int (*)(TSQLiteMachine, const TSQLiteValue**))(vm,
+                                                                                           values);
+}
+
+const TSQLiteValue* TDbSQLite28PlainDriver::sqlite_row_values(TSQLiteMachine vm) {
+  return MX_SQLITE_CALL(sqlite_row_values, const TSQLiteValue* (*)(TSQLiteMachine))(vm);
+}
+
 int TDbSQLite28PlainDriver::sqlite_finalize(TSQLiteMachine vm, char** errorText) {
   return MX_SQLITE_CALL(sqlite_finalize, int (*)(TSQLiteMachine, char**))(vm, errorText);
 }

@@ -34,6 +34,22 @@ using TSQLiteTraceCallback = void (*)(void*, const char*);
 using TSQLiteProgressCallback = int (*)(void*);
 using TSQLiteCommitCallback = int (*)(void*);
 
+// A value of a row read typed (sqlite_step_values, sqlite_row_values): the
+// engine's own kind of the value and the value itself, straight from the
+// engine's buffers (a text or blob is valid until the machine steps again
+// or ends; a text has a zero byte after its Length bytes).
+enum TSQLiteValueKind : int32_t { svInteger = 1, svFloat = 2, svText = 3, svBlob = 4, svNull = 5 };
+struct TSQLiteValue {
+  TSQLiteValueKind Kind;
+  int32_t Length;
+  union {
+    int64_t Integer;
+    double Float;
+    const char* Bytes;
+  };
+};
+static_assert(sizeof(TSQLiteValue) == 16);
+
 // The library's result codes the driver knows.
 inline constexpr int SQLITE_28_OK = 0;
 inline constexpr int SQLITE_28_ROW = 100;
@@ -95,6 +111,15 @@ class IDbSQLitePlainDriver : public virtual IDbPlainDriver {
   virtual TSQLiteHandle sqlite_open_encrypted(const char* filename, const void* key, int keyLength,
                                               int* errorCode, char** errorText) = 0;
   virtual int sqlite_rekey(TSQLiteHandle db, const void* key, int keyLength) = 0;
+
+  // The typed row reading, beyond the 2.8 interface: true when the library
+  // has it. sqlite_step_values steps as sqlite_step does, without the
+  // texts: `values` receives the row's ColumnCount values (null when there
+  // is no row). sqlite_row_values gives the current row (the one the last
+  // step of either kind gave) the same way.
+  virtual bool HasTypedRows() = 0;
+  virtual int sqlite_step_values(TSQLiteMachine vm, const TSQLiteValue** values) = 0;
+  virtual const TSQLiteValue* sqlite_row_values(TSQLiteMachine vm) = 0;
 };
 MX_REGISTER_INTERFACE(IDbSQLitePlainDriver);
 
@@ -155,6 +180,9 @@ class TDbSQLite28PlainDriver : public TDbAbstractObject, public IDbSQLitePlainDr
   TSQLiteHandle sqlite_open_encrypted(const char* filename, const void* key, int keyLength,
                                       int* errorCode, char** errorText) override;
   int sqlite_rekey(TSQLiteHandle db, const void* key, int keyLength) override;
+  bool HasTypedRows() override;
+  int sqlite_step_values(TSQLiteMachine vm, const TSQLiteValue** values) override;
+  const TSQLiteValue* sqlite_row_values(TSQLiteMachine vm) override;
 
  private:
   // The address of the entry point as a function of type F; raises when the

@@ -1,7 +1,9 @@
 #include "db/drivers/sqlite/sqlite_result_set.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "db/core/exact_text.h"
 #include "db/core/messages.h"
@@ -9,6 +11,7 @@
 #include "db/core/wildcard.h"
 #include "db/dbc/abstract_blob.h"
 #include "db/dbc/column_info.h"
+#include "db/dbc/dbc_utils.h"
 #include "db/dbc/row_store.h"
 #include "db/dbc/sql_exception.h"
 #include "db/drivers/kit/text_value.h"
@@ -47,6 +50,97 @@ bool IsAsciiText(const char* text) {
   return true;
 }
 
+// Whether the `length` bytes are all plain ASCII (1 to 127: no zero byte,
+// which would end the text early, and nothing to convert), eight at a time.
+bool IsPlainAscii(const char* text, size_t length) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, sizeof word);
+    // A zero byte borrows into its high bit; a byte from 128 has it set.
+    if (((word - kOnes) | word) & kHighs) return false;
+  }
+  for (; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == 0 || c >= 0x80) return false;
+  }
+  return true;
+}
+
+// Integers whose double is exact both ways: the double of such an integer
+// is what reading its text gives.
+constexpr int64_t kExactDoubleInteger = int64_t{1} << 53;
+
+// The 2.8 interface's text of a float (the shortest text that reads back
+// the same double; a whole value keeps a decimal point).
+void FloatText(double value, std::string& text) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  text.assign(buffer, result.ptr);
+  if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
+}
+
+// The decimal of a float as a decimal column of `scale` digits holds it,
+// when that is quick to tell: the float's text (the shortest that reads
+// back the same double) has at most `scale` decimals, a fraction and a
+// magnitude from 0.01 (so that it is written plainly, with no exponent)
+// below 2^51 units of the last place (so that no other decimal of that many
+// places reads back the same double, and the shortest text is this one).
+// Then `text` is that text and `value` its nearest extended float (the
+// integer and the power of ten are exact, the one division rounds
+// correctly). False for every other float, which is read from its text.
+bool ScaledFloatDecimal(double number, int32_t scale, std::string& text, long double& value) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  static constexpr long double kExtendedPowers[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L};
+  if (scale < 1 || scale > 6 || !(std::fabs(number) >= 0.01)) return false;
+  const double scaled = std::nearbyint(number * kPowers[scale]);
+  if (!(std::fabs(scaled) < 0x1p51)) return false;
+  const auto units = static_cast<int64_t>(scaled);
+  if (static_cast<double>(units) / kPowers[scale] != number) return false;
+  uint64_t magnitude = units < 0 ? static_cast<uint64_t>(-units) : static_cast<uint64_t>(units);
+  int places = scale;
+  while (places > 0 && magnitude % 10 == 0) {
+    magnitude /= 10;
+    --places;
+  }
+  // A whole float's text may take the exponent form.
+  if (places == 0) return false;
+  char digits[24];
+  char* const end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  const auto count = static_cast<int>(end - digits);
+  text.clear();
+  if (units < 0) text += '-';
+  if (count <= places) {
+    text += "0.";
+    text.append(static_cast<size_t>(places - count), '0');
+    text.append(digits, static_cast<size_t>(count));
+  } else {
+    text.append(digits, static_cast<size_t>(count - places));
+    text += '.';
+    text.append(end - places, static_cast<size_t>(places));
+  }
+  value = static_cast<long double>(units < 0 ? -static_cast<int64_t>(magnitude)
+                                             : static_cast<int64_t>(magnitude)) /
+          kExtendedPowers[places];
+  return true;
+}
+
+// The 2.8 interface's text of a blob: a zero byte as "%0", "%" as "%%".
+void BlobText(const char* bytes, size_t size, std::string& text) {
+  text.clear();
+  text.reserve(size);
+  for (size_t i = 0; i < size; ++i) {
+    if (bytes[i] == '\0') {
+      text += "%0";
+    } else {
+      if (bytes[i] == '%') text += '%';
+      text += bytes[i];
+    }
+  }
+}
+
 }  // namespace
 
 TDbSQLiteResultSet::TDbSQLiteResultSet(const Ref<IDbSQLitePlainDriver>& plainDriver,
@@ -59,10 +153,16 @@ TDbSQLiteResultSet::TDbSQLiteResultSet(const Ref<IDbSQLitePlainDriver>& plainDri
       Machine(vm),
       ColumnCount(columnCount),
       ColumnNames(names),
-      RowValues(nullptr) {
+      RowValues(nullptr),
+      Typed(plainDriver->HasTypedRows()) {
   ResultSetConcurrency = raReadOnly;
   Open();
-  TakeRow(values);
+  // The first row came with the statement's step; a typed reading takes it
+  // again from the machine, where it still is.
+  if (Typed)
+    TakeTypedRow(values && Machine ? PlainDriver->sqlite_row_values(Machine) : nullptr);
+  else
+    TakeRow(values);
 }
 
 TDbSQLiteResultSet::~TDbSQLiteResultSet() {
@@ -90,10 +190,77 @@ void TDbSQLiteResultSet::Open() {
     column->Scale = decimals;
     column->ColumnDisplaySize = precision;
   }
-  BinaryColumns.assign(static_cast<size_t>(ColumnCount), false);
+  BinaryColumns.assign(static_cast<size_t>(ColumnCount), 0);
   for (int i = 0; i < ColumnCount; ++i)
     BinaryColumns[static_cast<size_t>(i)] = IsBinaryColumn(i + 1);
+  DropRow();
   TDbAbstractResultSet::Open();
+}
+
+void TDbSQLiteResultSet::SettledTypesChanged() { BuildMasks(); }
+
+void TDbSQLiteResultSet::BuildMasks() {
+  masks_.clear();
+  masksLoaded_ = Metadata && Metadata->IsLoaded();
+  if (!Closed && Typed && ColumnsInfo->Count() == ColumnCount)
+    for (int i = 0; i < ColumnCount; ++i)
+      masks_.push_back(ConvertibleSqlTypes(ColumnsInfo->Column(i)->ColumnType));
+  readyCount_ = TypedRow ? masks_.size() : 0;
+}
+
+const char* TDbSQLiteResultSet::LayerText(size_t index, const char* text) {
+  // As TakeRow: binary values as they are, well-formed UTF-8 beyond ASCII
+  // converted.
+  if (BinaryColumns[index] || IsAsciiText(text)) return text;
+  const std::string_view view(text);
+  if (!IsValidUtf8(view)) return text;
+  LayerTexts[index] = Utf8ToCp1250(view);
+  return LayerTexts[index].c_str();
+}
+
+const char* TDbSQLiteResultSet::TypedText(size_t index) {
+  const TSQLiteValue& value = TypedRow[index];
+  if (LayerTexts.size() != static_cast<size_t>(ColumnCount))
+    LayerTexts.resize(static_cast<size_t>(ColumnCount));
+  std::string& text = LayerTexts[index];
+  switch (value.Kind) {
+    case svInteger: {
+      char buffer[24];
+      const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.Integer);
+      text.assign(buffer, result.ptr);
+      return text.c_str();
+    }
+    case svFloat:
+      FloatText(value.Float, text);
+      return text.c_str();
+    case svText:
+      if (!BinaryColumns[index] && IsPlainAscii(value.Bytes, static_cast<size_t>(value.Length)))
+        return value.Bytes;
+      return LayerText(index, value.Bytes);
+    case svBlob: {
+      BlobText(value.Bytes, static_cast<size_t>(value.Length), text);
+      return LayerText(index, text.c_str());
+    }
+    default:
+      return nullptr;
+  }
+}
+
+template <typename V>
+bool TDbSQLiteResultSet::StraightWhole(size_t index, V& value) {
+  const TSQLiteValue& typed = TypedRow[index];
+  if (typed.Kind == svInteger) {
+    if (typed.Integer < std::numeric_limits<V>::min() ||
+        typed.Integer > std::numeric_limits<V>::max())
+      return false;
+    value = static_cast<V>(typed.Integer);
+    LastWasNull = false;
+    return true;
+  }
+  if (typed.Kind != svNull) return false;
+  value = 0;
+  LastWasNull = true;
+  return true;
 }
 
 void TDbSQLiteResultSet::TakeRow(const char** values) {
@@ -137,26 +304,33 @@ bool TDbSQLiteResultSet::Next() {
   }
   bool found = false;
   if (LastRowNo == 0 && RowNo == 0) {
-    if (RowValues) {
+    if (HasRow()) {
       RowNo = LastRowNo = 1;
       return true;
     }
   } else if (RowNo <= LastRowNo) {
-    RowValues = nullptr;
+    DropRow();
     if (Machine) {
-      int count = 0;
-      const char** values = nullptr;
-      const int code = PlainDriver->sqlite_step(Machine, &count, &values, &ColumnNames);
-      TakeRow(values);
+      int code;
+      if (Typed) {
+        const TSQLiteValue* values = nullptr;
+        code = PlainDriver->sqlite_step_values(Machine, &values);
+        TakeTypedRow(values);
+      } else {
+        int count = 0;
+        const char** values = nullptr;
+        code = PlainDriver->sqlite_step(Machine, &count, &values, &ColumnNames);
+        TakeRow(values);
+      }
       if (code != SQLITE_28_ROW && code != SQLITE_28_DONE) {
         char* errorText = nullptr;
         PlainDriver->sqlite_finalize(Machine, &errorText);
         Machine = nullptr;
-        RowValues = nullptr;
+        DropRow();
         CheckSQLiteError(PlainDriver.Get(), code, errorText, "FETCH", lgOther);
       }
     }
-    if (RowValues) {
+    if (HasRow()) {
       ++RowNo;
       if (LastRowNo < RowNo) LastRowNo = RowNo;
       found = true;
@@ -164,24 +338,25 @@ bool TDbSQLiteResultSet::Next() {
   }
   if (!found) {
     RowNo = LastRowNo + 1;
-    RowValues = nullptr;
+    DropRow();
     FinalizeMachine();
   }
   return found;
 }
 
 void TDbSQLiteResultSet::Close() {
-  RowValues = nullptr;
+  DropRow();
   TDbAbstractResultSet::Close();
   FinalizeMachine();
 }
 
 const char* TDbSQLiteResultSet::RawText(int32_t columnIndex) {
   CheckClosed();
-  if (RowNo < 1 || RowNo > LastRowNo || !RowValues) throw EDbSQLException(SRowDataIsNotAvailable);
+  if (RowNo < 1 || RowNo > LastRowNo || !HasRow()) throw EDbSQLException(SRowDataIsNotAvailable);
   if (columnIndex < 1 || columnIndex > ColumnCount)
     throw EDbSQLException(Format(SColumnIsNotAccessable, columnIndex));
-  const char* text = RowValues[columnIndex - 1];
+  const size_t index = static_cast<size_t>(columnIndex - 1);
+  const char* text = Typed ? TypedText(index) : RowValues[index];
   LastWasNull = text == nullptr;
   return text;
 }
@@ -191,11 +366,24 @@ bool TDbSQLiteResultSet::IsBinaryColumn(int32_t columnIndex) {
   return type == stBinaryStream || type == stBytes;
 }
 
-bool TDbSQLiteResultSet::IsNull(int32_t columnIndex) { return RawText(columnIndex) == nullptr; }
+bool TDbSQLiteResultSet::IsNull(int32_t columnIndex) {
+  const size_t index = static_cast<size_t>(columnIndex) - 1;
+  if (index < readyCount_) return LastWasNull = TypedRow[index].Kind == svNull;
+  return RawText(columnIndex) == nullptr;
+}
 
 const char* TDbSQLiteResultSet::GetPChar(int32_t columnIndex) { return RawText(columnIndex); }
 
 std::string TDbSQLiteResultSet::GetString(int32_t columnIndex) {
+  const size_t index = static_cast<size_t>(columnIndex) - 1;
+  if (index < readyCount_) {
+    const TSQLiteValue& value = TypedRow[index];
+    if (value.Kind == svText && !BinaryColumns[index] &&
+        IsPlainAscii(value.Bytes, static_cast<size_t>(value.Length))) {
+      LastWasNull = false;
+      return std::string(value.Bytes, static_cast<size_t>(value.Length));
+    }
+  }
   const char* text = RawText(columnIndex);
   return text ? std::string(text) : std::string();
 }
@@ -207,21 +395,37 @@ bool TDbSQLiteResultSet::GetBoolean(int32_t columnIndex) {
 }
 
 int8_t TDbSQLiteResultSet::GetByte(int32_t columnIndex) {
+  int8_t value;
+  if (Straight<stByte>(static_cast<size_t>(columnIndex) - 1) &&
+      StraightWhole(static_cast<size_t>(columnIndex) - 1, value))
+    return value;
   CheckColumnConversion(columnIndex, stByte);
   return ReadWhole<int8_t>(RawText(columnIndex), columnIndex, stByte);
 }
 
 int16_t TDbSQLiteResultSet::GetShort(int32_t columnIndex) {
+  int16_t value;
+  if (Straight<stShort>(static_cast<size_t>(columnIndex) - 1) &&
+      StraightWhole(static_cast<size_t>(columnIndex) - 1, value))
+    return value;
   CheckColumnConversion(columnIndex, stShort);
   return ReadWhole<int16_t>(RawText(columnIndex), columnIndex, stShort);
 }
 
 int32_t TDbSQLiteResultSet::GetInt(int32_t columnIndex) {
+  int32_t value;
+  if (Straight<stInteger>(static_cast<size_t>(columnIndex) - 1) &&
+      StraightWhole(static_cast<size_t>(columnIndex) - 1, value))
+    return value;
   CheckColumnConversion(columnIndex, stInteger);
   return ReadWhole<int32_t>(RawText(columnIndex), columnIndex, stInteger);
 }
 
 int64_t TDbSQLiteResultSet::GetLong(int32_t columnIndex) {
+  int64_t value;
+  if (Straight<stLong>(static_cast<size_t>(columnIndex) - 1) &&
+      StraightWhole(static_cast<size_t>(columnIndex) - 1, value))
+    return value;
   CheckColumnConversion(columnIndex, stLong);
   return ReadWhole<int64_t>(RawText(columnIndex), columnIndex, stLong);
 }
@@ -237,6 +441,25 @@ float TDbSQLiteResultSet::GetFloat(int32_t columnIndex) {
 }
 
 double TDbSQLiteResultSet::GetDouble(int32_t columnIndex) {
+  const size_t index = static_cast<size_t>(columnIndex) - 1;
+  if (Straight<stDouble>(index)) {
+    // What the value's text reads as: the float itself (its text is the
+    // shortest that reads back the same), an integer's exact double.
+    const TSQLiteValue& value = TypedRow[index];
+    if (value.Kind == svFloat && std::isfinite(value.Float)) {
+      LastWasNull = false;
+      return value.Float;
+    }
+    if (value.Kind == svInteger && value.Integer <= kExactDoubleInteger &&
+        value.Integer >= -kExactDoubleInteger) {
+      LastWasNull = false;
+      return static_cast<double>(value.Integer);
+    }
+    if (value.Kind == svNull) {
+      LastWasNull = true;
+      return 0.0;
+    }
+  }
   CheckColumnConversion(columnIndex, stDouble);
   const char* text = RawText(columnIndex);
   return text ? ReadDoubleText(text) : 0.0;
@@ -254,8 +477,20 @@ long double TDbSQLiteResultSet::GetBigDecimal(int32_t columnIndex) {
   return ReadDoubleText(number);
 }
 
+bool TDbSQLiteResultSet::StraightBlob(int32_t columnIndex, std::string_view& bytes) {
+  const size_t index = static_cast<size_t>(columnIndex) - 1;
+  if (index >= readyCount_ || TypedRow[index].Kind != svBlob || !BinaryColumns[index] ||
+      !IsBinaryColumn(columnIndex))
+    return false;
+  const TSQLiteValue& value = TypedRow[index];
+  bytes = std::string_view(value.Bytes ? value.Bytes : "", static_cast<size_t>(value.Length));
+  LastWasNull = false;
+  return true;
+}
+
 TByteDynArray TDbSQLiteResultSet::GetBytes(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stBytes);
+  if (std::string_view bytes; StraightBlob(columnIndex, bytes)) return StringToBytes(bytes);
   const char* text = RawText(columnIndex);
   if (!text) return {};
   if (IsBinaryColumn(columnIndex)) return StringToBytes(DecodeSQLiteString(text));
@@ -269,6 +504,9 @@ TDateTime TDbSQLiteResultSet::ReadMoment(const char* text, const char* pattern) 
   TDbMomentParts parts;
   if (pattern == kColonTimePattern && ReadTimeText(text, parts)) return DurationPartsToDays(parts);
   long double days = 0;
+  // The common whole-second text first: the same day count, read at once.
+  if (pattern == kDashedDatePattern && ReadWholeSecondMomentText(text, days))
+    return static_cast<TDateTime>(days);
   if (pattern == kDashedDatePattern && ReadDateTimeText(text, parts) &&
       MomentPartsToDays(parts, days))
     return static_cast<TDateTime>(days);
@@ -298,6 +536,9 @@ TDateTime TDbSQLiteResultSet::GetTimestamp(int32_t columnIndex) {
 
 Ref<IDbBlob> TDbSQLiteResultSet::GetBlob(int32_t columnIndex) {
   CheckBlobColumn(columnIndex);
+  if (std::string_view bytes; StraightBlob(columnIndex, bytes))
+    return Ref<IDbBlob>(
+        TDbAbstractBlob::CreateFromBuffer(bytes.data(), static_cast<int32_t>(bytes.size())));
   const char* text = RawText(columnIndex);
   if (!text) return Ref<IDbBlob>(TDbAbstractBlob::CreateFromBuffer(nullptr, 0));
   const std::string value = IsBinaryColumn(columnIndex) ? DecodeSQLiteString(text) : text;
@@ -307,28 +548,125 @@ Ref<IDbBlob> TDbSQLiteResultSet::GetBlob(int32_t columnIndex) {
 
 void TDbSQLiteResultSet::FetchInto(TDbRowAccessor& accessor) {
   CheckClosed();
-  if (RowNo < 1 || RowNo > LastRowNo || !RowValues) throw EDbSQLException(SRowDataIsNotAvailable);
+  if (RowNo < 1 || RowNo > LastRowNo || !HasRow()) throw EDbSQLException(SRowDataIsNotAvailable);
   const std::vector<TDbSQLType>& types = accessor.ColumnTypes();
   // The direct path needs the buffer's columns to be this result's columns
-  // with their own types; anything else goes the getters' way.
-  bool same = types.size() == static_cast<size_t>(ColumnCount);
-  for (int i = 0; same && i < ColumnCount; ++i)
-    same = ColumnsInfo->Column(i)->ColumnType == types[static_cast<size_t>(i)];
-  if (!same) {
-    accessor.FetchFrom(this);
-    return;
+  // with their own types; anything else goes the getters' way. A layout
+  // found to be so is known again by its number while the column types
+  // stay (they change only when the metadata loads).
+  const bool loaded = Metadata->IsLoaded();
+  if (accessor.LayoutId() != sameLayout_ || loaded != sameLoaded_) {
+    bool same = types.size() == static_cast<size_t>(ColumnCount);
+    for (int i = 0; same && i < ColumnCount; ++i)
+      same = ColumnsInfo->Column(i)->ColumnType == types[static_cast<size_t>(i)];
+    if (!same) {
+      accessor.FetchFrom(this);
+      return;
+    }
+    sameLayout_ = accessor.LayoutId();
+    sameLoaded_ = loaded;
   }
   TDbBlobArena* arena = accessor.RowStore() ? &accessor.RowStore()->BlobArena() : nullptr;
   std::string decoded;
+  std::string decimalText;
   for (int i = 0; i < ColumnCount; ++i) {
-    const char* value = RowValues[i];
-    if (!value) continue;
     const int32_t column = i + 1;
     const TDbSQLType type = types[static_cast<size_t>(i)];
+    const char* value;
+    // The column's blob bytes, when taken straight.
+    bool straightBlob = false;
+    std::string_view blobBytes;
+    if (Typed) {
+      // The values whose text would read as the value itself are stored
+      // straight; the others are read from that text below.
+      const TSQLiteValue& typed = TypedRow[i];
+      if (typed.Kind == svNull) continue;
+      if (typed.Kind == svInteger) {
+        const int64_t whole = typed.Integer;
+        switch (type) {
+          case stShort:
+            if (whole >= INT16_MIN && whole <= INT16_MAX) {
+              accessor.Put<stShort>(column, static_cast<int16_t>(whole));
+              continue;
+            }
+            break;
+          case stInteger:
+            if (whole >= INT32_MIN && whole <= INT32_MAX) {
+              accessor.Put<stInteger>(column, static_cast<int32_t>(whole));
+              continue;
+            }
+            break;
+          case stLong:
+            accessor.Put<stLong>(column, whole);
+            continue;
+          case stBigDecimal: {
+            // An integer's text, and its extended float exactly.
+            char digits[24];
+            const char* const end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+            accessor.Put<stBigDecimal>(
+                column, TDbDecimal(static_cast<long double>(whole),
+                                   std::string_view(digits, static_cast<size_t>(end - digits))));
+            continue;
+          }
+          case stDouble:
+            if (whole <= kExactDoubleInteger && whole >= -kExactDoubleInteger) {
+              accessor.Put<stDouble>(column, static_cast<double>(whole));
+              continue;
+            }
+            break;
+          default:
+            break;
+        }
+      } else if (typed.Kind == svFloat) {
+        if (type == stDouble && std::isfinite(typed.Float)) {
+          accessor.Put<stDouble>(column, typed.Float);
+          continue;
+        }
+        long double exact;
+        if (type == stBigDecimal &&
+            ScaledFloatDecimal(typed.Float, ColumnsInfo->Column(i)->Scale, decimalText, exact)) {
+          accessor.Put<stBigDecimal>(column, TDbDecimal(exact, decimalText));
+          continue;
+        }
+      } else if (typed.Kind == svText && !BinaryColumns[static_cast<size_t>(i)] &&
+                 IsPlainAscii(typed.Bytes, static_cast<size_t>(typed.Length))) {
+        const std::string_view text(typed.Bytes, static_cast<size_t>(typed.Length));
+        if (type == stString) {
+          accessor.Put<stString>(column, text);
+          continue;
+        }
+        if (type == stAsciiStream) {
+          accessor.PutText(column, text);
+          continue;
+        }
+        long double days;
+        if (type == stTimestamp && ReadWholeSecondMomentText(text, days)) {
+          accessor.PutWholeSecondTimestamp(column, days);
+          continue;
+        }
+      }
+      if (typed.Kind == svBlob && BinaryColumns[static_cast<size_t>(i)] &&
+          (type == stBytes || type == stBinaryStream)) {
+        // The blob's own bytes: what decoding its coded text gives.
+        blobBytes =
+            std::string_view(typed.Bytes ? typed.Bytes : "", static_cast<size_t>(typed.Length));
+        value = blobBytes.data();
+        straightBlob = true;
+      } else {
+        value = TypedText(static_cast<size_t>(i));
+      }
+    } else {
+      value = RowValues[i];
+    }
+    if (!value) continue;
     std::string_view text(value);
     switch (type) {
       case stBinaryStream:
       case stBytes:
+        if (straightBlob) {
+          text = blobBytes;
+          break;
+        }
         decoded = DecodeSQLiteString(text);
         text = decoded;
         break;

@@ -11,12 +11,21 @@
 // client, binary texts of earlier versions of the driver as they were
 // written) and are read decoded. Other texts arrive as the file's UTF-8
 // and are read as the layer's cp1250 (see TakeRow).
+//
+// When the client library reads rows typed (sqlite_step_values), the rows
+// after the first are stepped without texts and each value is read as the
+// engine holds it: a getter whose column converts to its type reads an
+// integer, a float or a plain ASCII text straight from the engine's buffer;
+// every other value (and every value of a library without the typed
+// reading) goes through the very text the 2.8 interface gives for it
+// (TypedText), so that both ways read the same.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "db/dbc/abstract_result_set.h"
+#include "db/dbc/abstract_result_set_metadata.h"
 #include "db/dbc/row_accessor.h"
 #include "db/drivers/sqlite/sqlite_plain_driver.h"
 
@@ -59,7 +68,53 @@ class TDbSQLiteResultSet : public TDbAbstractResultSet, public IDbRowSource {
   void FetchInto(TDbRowAccessor& accessor) override;
   bool HoldsConnection() override { return false; }
 
+ protected:
+  // Settles the getters' conversion masks anew.
+  void SettledTypesChanged() override;
+
  private:
+  // True when the getter of T may read the column (0-based `index`) of the
+  // current typed row straight: the result is open, on a row, the index in
+  // range and the column's type converts to T, as the getter's checks would
+  // find. The masks follow the column types, which change only when the
+  // metadata loads from the catalog (then they are made anew).
+  template <TDbSQLType T>
+  bool Straight(size_t index) {
+    if (index >= readyCount_ || ((masks_[index] >> T) & 1) == 0) return false;
+    if (Metadata->IsLoaded() != masksLoaded_) [[unlikely]] {
+      BuildMasks();
+      return index < readyCount_ && ((masks_[index] >> T) & 1) != 0;
+    }
+    return true;
+  }
+  // The integer of a typed value within T's range: true with `value`.
+  template <typename V>
+  bool StraightWhole(size_t index, V& value);
+  void BuildMasks();
+  // The bytes of a blob of a binary column of the current typed row, read
+  // straight (what decoding its coded text gives): false for any other
+  // value.
+  bool StraightBlob(int32_t columnIndex, std::string_view& bytes);
+  // The text the 2.8 interface gives for the current typed row's value of
+  // the column (0-based; null for NULL), as the layer reads it (a text of
+  // the file converted as TakeRow converts it).
+  const char* TypedText(size_t index);
+  // A text of the file (its zero byte ends it) as the layer reads it; kept
+  // in LayerTexts[index] when converted.
+  const char* LayerText(size_t index, const char* text);
+  // Whether there is a current row of either kind.
+  bool HasRow() const { return Typed ? TypedRow != nullptr : RowValues != nullptr; }
+  // No current row.
+  void DropRow() {
+    RowValues = nullptr;
+    TypedRow = nullptr;
+    readyCount_ = 0;
+  }
+  // Makes the typed row `values` (null: none) the current row.
+  void TakeTypedRow(const TSQLiteValue* values) {
+    TypedRow = values;
+    readyCount_ = values ? masks_.size() : 0;
+  }
   // The current row's text of the column, after the closed, row and index
   // checks; null for NULL (LastWasNull set).
   const char* RawText(int32_t columnIndex);
@@ -80,7 +135,21 @@ class TDbSQLiteResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // The current row: the client's array, or LayerValues when a text of the
   // row was converted.
   const char** RowValues;
-  std::vector<bool> BinaryColumns;
+  std::vector<uint8_t> BinaryColumns;
+  // The library reads rows typed: the current row is TypedRow.
+  bool Typed = false;
+  const TSQLiteValue* TypedRow = nullptr;
+  // The columns the getters may read straight: all while there is a typed
+  // row, else 0.
+  size_t readyCount_ = 0;
+  // Per column: the getter types its type converts to (a bit per type),
+  // made while the metadata was (not) loaded.
+  std::vector<uint32_t> masks_;
+  bool masksLoaded_ = false;
+  // The row accessor layout FetchInto found to match the columns (0: none
+  // yet), and whether the metadata was loaded then.
+  uint64_t sameLayout_ = 0;
+  bool sameLoaded_ = false;
   std::vector<const char*> LayerValues;
   std::vector<std::string> LayerTexts;
 };

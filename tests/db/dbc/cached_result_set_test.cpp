@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "db/dbc/column_info.h"
+#include "db/dbc/row_accessor.h"
 #include "db/dbc/sql_exception.h"
 #include "db/dbc/virtual_result_set.h"
 #include "memory_result_set.h"
@@ -152,6 +153,71 @@ TEST_F(CachedResultSetTest, CopiesEveryColumnTypeAndNull) {
   EXPECT_TRUE(rs->WasNull());
   EXPECT_EQ(rs->GetMetadata()->GetColumnLabel(6), "U");
   EXPECT_EQ(rs->GetColumnsInfo().Column(5)->Precision, 8);
+}
+
+// A dataset over the cache loads its record with one call (the cache as a
+// row source): what it gets is what the getters give, row by row, every
+// kind of null a plain null, and the record's blobs are its own references.
+TEST_F(CachedResultSetTest, RowSourceFillsTheRowAsTheGettersRead) {
+  statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(raUpdatable);
+  TDbVariant when;
+  when.Kind = vkDateTime;
+  when.DateTime = EncodeDate(2004, 5, 6) + EncodeTime(13, 45, 0, 250);
+  native = Ref<TMemoryResultSet>(
+      new TMemoryResultSet(statement,
+                           {{"B", stBoolean},
+                            {"S", stShort},
+                            {"X", stBigDecimal},
+                            {"V", stString, 6},
+                            {"Y", stBytes, 8},
+                            {"T", stTimestamp},
+                            {"M", stAsciiStream},
+                            {"N", stInteger}},
+                           {{DbBoolean(true), DbInteger(-7), VText("12.340"), VText("abc"),
+                             VText("ab"), when, VText("memo"), DbInteger(5)},
+                            {DbBoolean(false), TDbVariant(), TDbVariant(), VText(""), TDbVariant(),
+                             TDbVariant(), TDbVariant(), TDbVariant()}}));
+  Ref<TDbCachedResultSet> rs(new TDbCachedResultSet(Ref<IDbResultSet>(native.Get()), "", resolver));
+  auto* source = dynamic_cast<IDbRowSource*>(rs.Get());
+  ASSERT_NE(source, nullptr);
+  EXPECT_FALSE(source->HoldsConnection());
+  TDbRowAccessor copied(rs->GetColumnsInfo());
+  TDbRowAccessor fetched(rs->GetColumnsInfo());
+  copied.AllocateRowBuffer();
+  fetched.AllocateRowBuffer();
+  const int32_t columns = copied.ColumnCount();
+  auto agree = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    copied.ClearBufferForRefill(copied.RowBuffer());
+    source->FetchInto(copied);
+    fetched.ClearBuffer(fetched.RowBuffer());
+    fetched.FetchFrom(rs.Get());
+    for (int32_t i = 1; i <= columns; ++i) {
+      bool copiedNull = false, fetchedNull = false;
+      EXPECT_EQ(copied.GetString(i, copiedNull), fetched.GetString(i, fetchedNull)) << i;
+      EXPECT_EQ(copiedNull, fetchedNull) << i;
+      EXPECT_EQ(copied.IsAssignedNull(i), fetched.IsAssignedNull(i)) << i;
+    }
+    bool isNull = false;
+    EXPECT_EQ(copied.GetBigDecimal(3, isNull), fetched.GetBigDecimal(3, isNull));
+    EXPECT_EQ(copied.GetTimestamp(6, isNull), fetched.GetTimestamp(6, isNull));
+    EXPECT_EQ(copied.GetBoolean(1, isNull), fetched.GetBoolean(1, isNull));
+  };
+  ASSERT_TRUE(rs->Next());
+  agree("first row");
+  // The record's text blob is its own: the cached row keeps its text when
+  // the record goes.
+  copied.ClearBuffer(copied.RowBuffer());
+  EXPECT_EQ(rs->GetString(7), "memo");
+  ASSERT_TRUE(rs->Next());
+  agree("second row");
+  // A null set on purpose in the cache reads as a plain null.
+  rs->UpdateNull(8);
+  rs->UpdateNull(4);
+  agree("nulls set in the cache");
+  copied.DisposeRowBuffer();
+  fetched.DisposeRowBuffer();
 }
 
 TEST_F(CachedResultSetTest, ImmediateUpdatesGoThroughTheResolver) {

@@ -443,6 +443,22 @@ TEST(RowAccessorValues, BigDecimalKeepsExtendedPrecision) {
   EXPECT_EQ(f.acc.GetDouble(2, f.isNull), static_cast<double>(0.1f));
 }
 
+// A decimal read as a double is its text's nearest double, as the general
+// reading of decimal texts gives it (a zero's sign included).
+TEST(RowAccessorValues, BigDecimalReadsAsItsTextsNearestDouble) {
+  RowFixture f({{stBigDecimal}});
+  for (const char* text : {"0.1", "-12.345", "9007199254740993", "123456789012345678",
+                           "0.0000000000000000001", "-0.00", "0", "1e-5", "12."}) {
+    SCOPED_TRACE(text);
+    f.acc.SetString(1, text);
+    double expected = 0;
+    ASSERT_TRUE(DecimalTextToFloat(text, expected));
+    const double value = f.acc.GetDouble(1, f.isNull);
+    EXPECT_EQ(value, expected);
+    EXPECT_EQ(std::signbit(value), std::signbit(expected));
+  }
+}
+
 TEST(RowAccessorValues, DatesKeepOnlyTheirPart) {
   RowFixture f({{stTimestamp}, {stDate}, {stTime}, {stString, 30}});
   const TDateTime moment = EncodeDate(2004, 5, 6) + EncodeTime(13, 45, 0, 0);

@@ -3,6 +3,11 @@
 // calls that map one to one; the other names of the old interface are not
 // exported (the driver's loader leaves their places empty).
 //
+// Beyond the old interface, two entry points read a row typed, straight
+// from the engine's buffers (sqlite_step_values, sqlite_row_values): each
+// value as the engine holds it (integer, float, text or blob with its byte
+// count, or NULL), without the texts of the old interface.
+//
 // Old-interface rules kept here: every value of a row is handed out as a
 // zero-terminated text (a null pointer for NULL), with the column names
 // followed by the declared column types when "PRAGMA show_datatypes = ON"
@@ -45,6 +50,18 @@ void ReleaseMachineOf(TShimDatabase* handle) {
   if (--handle->OpenMachines == 0 && handle->Closed) delete handle;
 }
 
+// A value of a row read typed; the layout of TSQLiteValue of the driver.
+struct TShimValue {
+  int Kind;
+  int Length;
+  union {
+    sqlite3_int64 Integer;
+    double Float;
+    const void* Bytes;
+  };
+};
+static_assert(sizeof(TShimValue) == 16);
+
 struct TShimMachine {
   TShimDatabase* Owner = nullptr;
   sqlite3_stmt* Statement = nullptr;
@@ -55,6 +72,8 @@ struct TShimMachine {
   // The current row's values: texts of the row, null for NULL.
   std::vector<const char*> Values;
   std::vector<std::string> ValueTexts;
+  // The current row read typed (sqlite_step_values, sqlite_row_values).
+  std::vector<TShimValue> TypedValues;
   bool NamesFilled = false;
   bool Started = false;
   sqlite3_int64 TotalBefore = 0;
@@ -262,6 +281,66 @@ MX_EXPORT int sqlite_compile(void* db, const char* sql, const char** tail, void*
   return SQLITE_OK;
 }
 
+namespace {
+
+// Steps the machine, keeping the old interface's bookkeeping (the changes
+// of a statement run to its end, the names and types of the columns): the
+// old interface's result code.
+int StepMachine(TShimMachine& vm) {
+  if (!vm.Started) {
+    vm.Started = true;
+    vm.TotalBefore = sqlite3_total_changes64(vm.Owner->Db);
+  }
+  const int code = sqlite3_step(vm.Statement);
+  if (code == SQLITE_DONE) SettleChanges(*vm.Owner, vm.TotalBefore);
+  FillNames(vm);
+  if (code != SQLITE_ROW) return code == SQLITE_DONE ? SQLITE_DONE : sqlite3_errcode(vm.Owner->Db);
+  return SQLITE_ROW;
+}
+
+// The current row's values as the engine holds them. Texts and blobs point
+// into the engine's buffers (valid until the next step); a text ends with a
+// zero byte after its Length bytes.
+const TShimValue* TypedRow(TShimMachine& vm) {
+  const int n = vm.ColumnCount;
+  vm.TypedValues.resize(static_cast<size_t>(n));
+  TShimValue* values = vm.TypedValues.data();
+  sqlite3_stmt* statement = vm.Statement;
+  for (int i = 0; i < n; ++i) {
+    TShimValue& value = values[i];
+    // The column's value object once; reading it needs no further lock of
+    // the handle (the machine is used by one thread at a time).
+    sqlite3_value* column = sqlite3_column_value(statement, i);
+    value.Kind = sqlite3_value_type(column);
+    switch (value.Kind) {
+      case SQLITE_INTEGER:
+        value.Integer = sqlite3_value_int64(column);
+        break;
+      case SQLITE_FLOAT:
+        value.Float = sqlite3_value_double(column);
+        break;
+      case SQLITE_TEXT:
+        value.Bytes = sqlite3_value_text(column);
+        value.Length = sqlite3_value_bytes(column);
+        if (!value.Bytes) {
+          value.Bytes = "";
+          value.Length = 0;
+        }
+        break;
+      case SQLITE_BLOB:
+        value.Bytes = sqlite3_value_blob(column);
+        value.Length = sqlite3_value_bytes(column);
+        break;
+      default:
+        value.Kind = SQLITE_NULL;
+        break;
+    }
+  }
+  return values;
+}
+
+}  // namespace
+
 MX_EXPORT int sqlite_step(void* vmHandle, int* columnCount, const char*** values,
                           const char*** names) {
   auto* vm = static_cast<TShimMachine*>(vmHandle);
@@ -272,15 +351,9 @@ MX_EXPORT int sqlite_step(void* vmHandle, int* columnCount, const char*** values
     if (names) *names = nullptr;
     return SQLITE_DONE;
   }
-  if (!vm->Started) {
-    vm->Started = true;
-    vm->TotalBefore = sqlite3_total_changes64(vm->Owner->Db);
-  }
-  const int code = sqlite3_step(vm->Statement);
-  if (code == SQLITE_DONE) SettleChanges(*vm->Owner, vm->TotalBefore);
-  FillNames(*vm);
+  const int code = StepMachine(*vm);
   if (names) *names = vm->Names.empty() ? nullptr : vm->Names.data();
-  if (code != SQLITE_ROW) return code == SQLITE_DONE ? SQLITE_DONE : sqlite3_errcode(vm->Owner->Db);
+  if (code != SQLITE_ROW) return code;
   const size_t n = static_cast<size_t>(vm->ColumnCount);
   vm->ValueTexts.resize(n);
   vm->Values.assign(n, nullptr);
@@ -291,6 +364,24 @@ MX_EXPORT int sqlite_step(void* vmHandle, int* columnCount, const char*** values
   }
   if (values) *values = vm->Values.data();
   return SQLITE_ROW;
+}
+
+// sqlite_step without the texts: `values` receives the row read typed (null
+// when there is no row).
+MX_EXPORT int sqlite_step_values(void* vmHandle, const TShimValue** values) {
+  auto* vm = static_cast<TShimMachine*>(vmHandle);
+  if (values) *values = nullptr;
+  if (!vm->Statement) return SQLITE_DONE;
+  const int code = StepMachine(*vm);
+  if (code == SQLITE_ROW && values) *values = TypedRow(*vm);
+  return code;
+}
+
+// The row the last step gave, read typed (after sqlite_step as well).
+MX_EXPORT const TShimValue* sqlite_row_values(void* vmHandle) {
+  auto* vm = static_cast<TShimMachine*>(vmHandle);
+  if (!vm->Statement) return nullptr;
+  return TypedRow(*vm);
 }
 
 MX_EXPORT int sqlite_finalize(void* vmHandle, char** errorText) {

@@ -77,6 +77,8 @@ TEST_F(SQLiteConnectionTest, BothProtocolsThroughOnePlainDriverLoadedOnce) {
   Ref<IDbSQLitePlainDriver> plain = RefCast<IDbSQLiteConnection>(a)->GetPlainDriver();
   TSQLiteHandle handle = RefCast<IDbSQLiteConnection>(a)->GetConnectionHandle();
   EXPECT_STREQ(plain->sqlite_libencoding(), "UTF-8");
+  // The project's library reads rows typed as well.
+  EXPECT_TRUE(plain->HasTypedRows());
   EXPECT_EQ(plain->sqlite_complete("SELECT 1;"), 1);
   EXPECT_EQ(plain->sqlite_last_statement_changes(handle), 1);
   char** table = nullptr;

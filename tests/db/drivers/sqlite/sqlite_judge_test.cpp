@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -19,8 +20,13 @@
 
 #include "db/components/connection.h"
 #include "db/components/query.h"
+#include "db/components/read_only_query.h"
+#include "db/dbc/driver_manager.h"
 #include "db/dbc/sql_exception.h"
+#include "db/drivers/sqlite/sqlite_connection.h"
+#include "db/drivers/sqlite/sqlite_plain_driver.h"
 #include "platform/data/field.h"
+#include "platform/data/fields.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -139,6 +145,16 @@ std::string TrimFraction(std::string text) {
   return text;
 }
 
+// The shortest text that reads back as the double, with a decimal point or
+// an exponent.
+std::string ShortestText(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, result.ptr);
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  return text;
+}
+
 // Every getter that applies to the value the judge reads agrees with it.
 void Agree(IDbResultSet& rs, sqlite3_stmt* judge) {
   const int kind = sqlite3_column_type(judge, 1);
@@ -169,9 +185,13 @@ void Agree(IDbResultSet& rs, sqlite3_stmt* judge) {
       } else {
         EXPECT_TRUE(SameDouble(rs.GetFloat(2), static_cast<float>(value)));
       }
-      // The text reads back as the same double.
+      // The text reads back as the same double; a decimal column's is the
+      // shortest such text (with a decimal point when it is whole).
       const std::string text = rs.GetString(2);
       EXPECT_TRUE(SameDouble(std::strtod(text.c_str(), nullptr), value)) << text;
+      if (rs.GetMetadata()->GetColumnType(2) == stBigDecimal && std::isfinite(value)) {
+        EXPECT_EQ(text, ShortestText(value));
+      }
       break;
     }
     case SQLITE_TEXT: {
@@ -200,6 +220,13 @@ void Agree(IDbResultSet& rs, sqlite3_stmt* judge) {
   }
 }
 
+// The 2.8 client as a library without the typed row reading binds it: the
+// driver reads every value from the texts of sqlite_step.
+class TextOnlyPlainDriver : public TDbSQLite28PlainDriver {
+ public:
+  bool HasTypedRows() override { return false; }
+};
+
 class SQLiteJudgeTest : public SQLiteFixture {
  protected:
   void SetUp() override {
@@ -212,9 +239,21 @@ class SQLiteJudgeTest : public SQLiteFixture {
     Connection = nullptr;
     SQLiteFixture::TearDown();
   }
-  // A query's result: native (forward-only) or cached (scrollable).
-  Ref<IDbResultSet> Open(const std::string& sql, bool cached) {
-    Ref<IDbStatement> statement = Connection->CreateStatement();
+  // A connection to the file through TextOnlyPlainDriver.
+  Ref<IDbConnection> ConnectTextOnly() {
+    const std::string url = "dbc:sqlite:" + File();
+    Ref<IDbSQLitePlainDriver> plain(new TextOnlyPlainDriver);
+    plain->Initialize();
+    Ref<IDbConnection> connection(new TDbSQLiteConnection(DriverManager->GetDriver(url), url, plain,
+                                                          "", 0, File(), "", "", nullptr));
+    connection->Open();
+    return connection;
+  }
+  // A query's result: native (forward-only) or cached (scrollable), through
+  // `through` (the test's connection when null).
+  Ref<IDbResultSet> Open(const std::string& sql, bool cached,
+                         const Ref<IDbConnection>& through = nullptr) {
+    Ref<IDbStatement> statement = (through ? through : Connection)->CreateStatement();
     statement->SetResultSetType(cached ? rkScrollInsensitive : rkForwardOnly);
     if (cached) statement->SetResultSetConcurrency(raUpdatable);
     return statement->ExecuteQuery(sql);
@@ -253,6 +292,12 @@ TEST_F(SQLiteJudgeTest, EveryGetterAgreesWithTheEnginesLibrary) {
       {"NUMERIC",
        {Text("0.5"), Text("12345678901234567890"), Text("9223372036854775807"), Text("-0.25"),
         Int64(k53 + 1), Null()}},
+      // Floats of a decimal column: plain decimals of up to its scale (read
+      // at once) and the others (read from their texts).
+      {"NUMERIC(10,2)",
+       {Double(12.34), Double(-0.05), Double(0.01), Double(0.001), Double(99999999.99),
+        Double(-1234567.5), Double(0.1 + 0.2), Double(1e15 + 0.5), Double(12.345), Double(1e300),
+        Double(5e-324), Double(2251799813685.25), Int64(kMax), Int64(-7)}},
       {"DECIMAL(30,15)",
        {Text("123456789012345.123456789012345"), Int64(kMin), Text("0.1"), Null()}},
       {"DOUBLE", doubles},
@@ -268,6 +313,8 @@ TEST_F(SQLiteJudgeTest, EveryGetterAgreesWithTheEnginesLibrary) {
         Blob(Cp1250ToUtf8(kCzech)), Null()}},
       {"VARBINARY(300)", {Blob(EveryByte()), Blob("")}},
   };
+  // Each result read typed (the library's typed rows) and from the texts.
+  const Ref<IDbConnection> textOnly = ConnectTextOnly();
   int n = 0;
   for (const Column& column : columns) {
     const std::string table = "jv" + std::to_string(++n);
@@ -275,9 +322,12 @@ TEST_F(SQLiteJudgeTest, EveryGetterAgreesWithTheEnginesLibrary) {
     for (const TBind& bind : column.Values)
       Engine->Insert("INSERT INTO " + table + " (v) VALUES (?)", bind);
     const std::string select = "SELECT id, v FROM " + table + " ORDER BY id";
-    for (bool cached : {false, true}) {
-      SCOPED_TRACE(std::string(column.Type) + (cached ? ", cached" : ", native"));
-      Ref<IDbResultSet> rs = Open(select, cached);
+    for (int path = 0; path < 4; ++path) {
+      const bool cached = (path & 1) != 0;
+      const bool texts = path >= 2;
+      SCOPED_TRACE(std::string(column.Type) + (cached ? ", cached" : ", native") +
+                   (texts ? ", from texts" : ""));
+      Ref<IDbResultSet> rs = Open(select, cached, texts ? textOnly : nullptr);
       TJudgeStatement judge = Engine->Prepare(select);
       size_t row = 0;
       while (sqlite3_step(judge.get()) == SQLITE_ROW) {
@@ -289,6 +339,72 @@ TEST_F(SQLiteJudgeTest, EveryGetterAgreesWithTheEnginesLibrary) {
       EXPECT_FALSE(rs->Next());
     }
   }
+}
+
+// The fields of a read-only query dataset (its records loaded from the
+// cached rows) read what the library reads, nulls of every column
+// included.
+TEST_F(SQLiteJudgeTest, QueryDatasetFieldsAgreeWithTheEnginesLibrary) {
+  Engine->Exec(
+      "CREATE TABLE q (id INTEGER PRIMARY KEY, n NUMERIC(10,2), s VARCHAR(20), t TEXT, "
+      "ts TIMESTAMP, d DOUBLE, b BLOB)");
+  Engine->Exec(
+      "INSERT INTO q VALUES (1, 12.34, 'abc', 'memo', '2005-03-15 12:30:45', 0.1, x'00ff25')");
+  Engine->Exec("INSERT INTO q VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL)");
+  Engine->Exec("INSERT INTO q VALUES (3, 7, '" + Cp1250ToUtf8(kCzech.substr(0, 20)) + "', '" +
+               Cp1250ToUtf8(kCzech) + "', '2005-03-15 10:00:00.5', -2.5, x'')");
+  Engine->Exec("INSERT INTO q VALUES (4, 0.1, '', '', '9999-12-31 23:59:59', 1e300, x'2530')");
+  TDbConnection connection(nullptr);
+  connection.SetProtocol("sqlite");
+  connection.SetDatabase(File());
+  TDbReadOnlyQuery query(nullptr);
+  query.SetConnection(&connection);
+  const std::string select = "SELECT id, n, s, t, ts, d, b FROM q ORDER BY id";
+  query.SQL()->SetText(select);
+  query.Open();
+  TJudgeStatement judged = Engine->Prepare(select);
+  sqlite3_stmt* judge = judged.get();
+  auto text = [&](int column) {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(judge, column));
+    return std::string(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(judge, column)));
+  };
+  int rows = 0;
+  while (sqlite3_step(judge) == SQLITE_ROW) {
+    SCOPED_TRACE("row " + std::to_string(++rows));
+    ASSERT_FALSE(query.Eof());
+    for (int column = 0; column < 7; ++column) {
+      TField* field = query.Fields()->Fields(column);
+      const bool null = sqlite3_column_type(judge, column) == SQLITE_NULL;
+      EXPECT_EQ(field->IsNull(), null) << column;
+      if (null) continue;
+      switch (column) {
+        case 0:
+          EXPECT_EQ(field->AsInteger(), sqlite3_column_int(judge, column));
+          break;
+        case 1:
+        case 5:
+          EXPECT_EQ(field->AsFloat(), sqlite3_column_double(judge, column)) << column;
+          break;
+        case 2:
+        case 3:
+          EXPECT_EQ(field->AsString(), Utf8ToCp1250(text(column))) << column;
+          break;
+        case 4: {
+          const std::string moment = text(column);
+          EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", field->AsDateTime()),
+                    moment.size() == 19 ? moment + ".000" : moment + "00");
+          break;
+        }
+        case 6:
+          EXPECT_EQ(field->AsString(), text(column));
+          break;
+      }
+    }
+    query.Next();
+  }
+  EXPECT_EQ(rows, 4);
+  EXPECT_TRUE(query.Eof());
+  query.Close();
 }
 
 // Czech text in the file's UTF-8 reads as its 53 letters and blanks; what
