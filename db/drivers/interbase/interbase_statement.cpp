@@ -8,7 +8,6 @@
 #include "db/dbc/driver_manager.h"
 #include "db/dbc/sql_exception.h"
 #include "db/drivers/interbase/interbase_cached_resolver.h"
-#include "db/drivers/interbase/interbase_cached_result_set.h"
 #include "db/drivers/interbase/interbase_result_set.h"
 #include "db/drivers/interbase/interbase_run.h"
 #include "db/drivers/interbase/interbase_sqlda.h"
@@ -36,8 +35,7 @@ Ref<IDbResultSet> TDbInterbaseRunner::MakeResultSet(const std::string& sql,
     return Ref<IDbResultSet>(native);
   Ref<IDbCachedResolver> resolver(
       new TDbInterbase6CachedResolver(Ref<IDbStatement>(Statement), native->GetMetadata()));
-  Ref<TDbCachedResultSet> cached(
-      new TDbInterbase6CachedResultSet(Ref<IDbResultSet>(native), sql, resolver));
+  Ref<TDbCachedResultSet> cached(new TDbCachedResultSet(Ref<IDbResultSet>(native), sql, resolver));
   // Every row is read now: the statement handle is freed at once and the
   // rows outlive the transaction that read them.
   cached->FetchAll();
