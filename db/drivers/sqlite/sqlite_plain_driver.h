@@ -10,6 +10,7 @@
 
 #include "db/core/abstract_object.h"
 #include "db/dbc/plain_driver.h"
+#include "db/drivers/sqlite/sqlite_typed_row.h"
 #include "db/drivers/sqlite/sqlite_library_loader.h"
 
 // The library's handles, opaque to the driver.
@@ -34,21 +35,6 @@ using TSQLiteTraceCallback = void (*)(void*, const char*);
 using TSQLiteProgressCallback = int (*)(void*);
 using TSQLiteCommitCallback = int (*)(void*);
 
-// A value of a row read typed (sqlite_step_values, sqlite_row_values): the
-// engine's own kind of the value and the value itself, straight from the
-// engine's buffers (a text or blob is valid until the machine steps again
-// or ends; a text has a zero byte after its Length bytes).
-enum TSQLiteValueKind : int32_t { svInteger = 1, svFloat = 2, svText = 3, svBlob = 4, svNull = 5 };
-struct TSQLiteValue {
-  TSQLiteValueKind Kind;
-  int32_t Length;
-  union {
-    int64_t Integer;
-    double Float;
-    const char* Bytes;
-  };
-};
-static_assert(sizeof(TSQLiteValue) == 16);
 
 // The library's result codes the driver knows.
 inline constexpr int SQLITE_28_OK = 0;

@@ -127,19 +127,6 @@ bool ScaledFloatDecimal(double number, int32_t scale, std::string& text, long do
   return true;
 }
 
-// The 2.8 interface's text of a blob: a zero byte as "%0", "%" as "%%".
-void BlobText(const char* bytes, size_t size, std::string& text) {
-  text.clear();
-  text.reserve(size);
-  for (size_t i = 0; i < size; ++i) {
-    if (bytes[i] == '\0') {
-      text += "%0";
-    } else {
-      if (bytes[i] == '%') text += '%';
-      text += bytes[i];
-    }
-  }
-}
 
 }  // namespace
 
@@ -238,7 +225,7 @@ const char* TDbSQLiteResultSet::TypedText(size_t index) {
         return value.Bytes;
       return LayerText(index, value.Bytes);
     case svBlob: {
-      BlobText(value.Bytes, static_cast<size_t>(value.Length), text);
+      SQLiteBlobText(value.Bytes, static_cast<size_t>(value.Length), text);
       return LayerText(index, text.c_str());
     }
     default:

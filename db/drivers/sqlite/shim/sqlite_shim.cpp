@@ -23,6 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "db/drivers/sqlite/sqlite_typed_row.h"
+
+// The typed row hands out the engine's own type numbers.
+static_assert(svInteger == SQLITE_INTEGER && svFloat == SQLITE_FLOAT && svText == SQLITE_TEXT &&
+              svBlob == SQLITE_BLOB && svNull == SQLITE_NULL);
+
 #define MX_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -50,17 +56,6 @@ void ReleaseMachineOf(TShimDatabase* handle) {
   if (--handle->OpenMachines == 0 && handle->Closed) delete handle;
 }
 
-// A value of a row read typed; the layout of TSQLiteValue of the driver.
-struct TShimValue {
-  int Kind;
-  int Length;
-  union {
-    sqlite3_int64 Integer;
-    double Float;
-    const void* Bytes;
-  };
-};
-static_assert(sizeof(TShimValue) == 16);
 
 struct TShimMachine {
   TShimDatabase* Owner = nullptr;
@@ -73,7 +68,7 @@ struct TShimMachine {
   std::vector<const char*> Values;
   std::vector<std::string> ValueTexts;
   // The current row read typed (sqlite_step_values, sqlite_row_values).
-  std::vector<TShimValue> TypedValues;
+  std::vector<TSQLiteValue> TypedValues;
   bool NamesFilled = false;
   bool Started = false;
   sqlite3_int64 TotalBefore = 0;
@@ -118,16 +113,7 @@ void ValueText(sqlite3_stmt* statement, int column, std::string& text) {
     case SQLITE_BLOB: {
       const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
       const auto size = static_cast<size_t>(sqlite3_column_bytes(statement, column));
-      text.clear();
-      text.reserve(size);
-      for (size_t i = 0; i < size; ++i) {
-        if (bytes[i] == '\0') {
-          text += "%0";
-        } else {
-          if (bytes[i] == '%') text += '%';
-          text += bytes[i];
-        }
-      }
+      SQLiteBlobText(bytes, size, text);
       return;
     }
     default: {
@@ -301,18 +287,19 @@ int StepMachine(TShimMachine& vm) {
 // The current row's values as the engine holds them. Texts and blobs point
 // into the engine's buffers (valid until the next step); a text ends with a
 // zero byte after its Length bytes.
-const TShimValue* TypedRow(TShimMachine& vm) {
+const TSQLiteValue* TypedRow(TShimMachine& vm) {
   const int n = vm.ColumnCount;
   vm.TypedValues.resize(static_cast<size_t>(n));
-  TShimValue* values = vm.TypedValues.data();
+  TSQLiteValue* values = vm.TypedValues.data();
   sqlite3_stmt* statement = vm.Statement;
   for (int i = 0; i < n; ++i) {
-    TShimValue& value = values[i];
+    TSQLiteValue& value = values[i];
     // The column's value object once; reading it needs no further lock of
     // the handle (the machine is used by one thread at a time).
     sqlite3_value* column = sqlite3_column_value(statement, i);
-    value.Kind = sqlite3_value_type(column);
-    switch (value.Kind) {
+    const int kind = sqlite3_value_type(column);
+    value.Kind = static_cast<TSQLiteValueKind>(kind);
+    switch (kind) {
       case SQLITE_INTEGER:
         value.Integer = sqlite3_value_int64(column);
         break;
@@ -320,7 +307,7 @@ const TShimValue* TypedRow(TShimMachine& vm) {
         value.Float = sqlite3_value_double(column);
         break;
       case SQLITE_TEXT:
-        value.Bytes = sqlite3_value_text(column);
+        value.Bytes = reinterpret_cast<const char*>(sqlite3_value_text(column));
         value.Length = sqlite3_value_bytes(column);
         if (!value.Bytes) {
           value.Bytes = "";
@@ -328,11 +315,11 @@ const TShimValue* TypedRow(TShimMachine& vm) {
         }
         break;
       case SQLITE_BLOB:
-        value.Bytes = sqlite3_value_blob(column);
+        value.Bytes = static_cast<const char*>(sqlite3_value_blob(column));
         value.Length = sqlite3_value_bytes(column);
         break;
       default:
-        value.Kind = SQLITE_NULL;
+        value.Kind = svNull;
         break;
     }
   }
@@ -368,7 +355,7 @@ MX_EXPORT int sqlite_step(void* vmHandle, int* columnCount, const char*** values
 
 // sqlite_step without the texts: `values` receives the row read typed (null
 // when there is no row).
-MX_EXPORT int sqlite_step_values(void* vmHandle, const TShimValue** values) {
+MX_EXPORT int sqlite_step_values(void* vmHandle, const TSQLiteValue** values) {
   auto* vm = static_cast<TShimMachine*>(vmHandle);
   if (values) *values = nullptr;
   if (!vm->Statement) return SQLITE_DONE;
@@ -378,7 +365,7 @@ MX_EXPORT int sqlite_step_values(void* vmHandle, const TShimValue** values) {
 }
 
 // The row the last step gave, read typed (after sqlite_step as well).
-MX_EXPORT const TShimValue* sqlite_row_values(void* vmHandle) {
+MX_EXPORT const TSQLiteValue* sqlite_row_values(void* vmHandle) {
   auto* vm = static_cast<TShimMachine*>(vmHandle);
   if (!vm->Statement) return nullptr;
   return TypedRow(*vm);
