@@ -290,7 +290,7 @@ std::shared_ptr<TAdoRecordset> TAdoCommand::Execute(int64_t& recordsAffected, in
       "SQLExecDirect");
   auto result = std::make_shared<TAdoRecordset>();
   result->SetActiveConnection(connection_);
-  result->LoadResults(statement.Handle(), maxRecords, GetDataAnyColumn(connection_->Handle()),
+  result->LoadResults(statement.Handle(), maxRecords, GetDataAbilities(connection_->Handle()),
                       connection_->NarrowTextIsUtf8());
   for (int32_t i = 0; i < parameters_.Count(); ++i) {
     TAdoParameter& p = parameters_.Item(i);

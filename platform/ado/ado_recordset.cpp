@@ -20,6 +20,11 @@ namespace {
 
 enum TCellKind { ckInteger, ckReal, ckText, ckBytes };
 
+// How a column's values go from the bound buffer into the record set.
+enum TReader : uint8_t {
+  rdInteger, rdBit, rdDouble, rdDate, rdTimestamp, rdBinary, rdNarrowUtf8, rdWide
+};
+
 TCellKind KindOfType(int32_t type) {
   switch (type) {
     case adSmallInt: case adInteger: case adBoolean: case adTinyInt: case adUnsignedTinyInt:
@@ -143,6 +148,9 @@ struct TAdoRecordset::Column {
     if (n > 0) Pool.append(p, n);
     Ends.push_back(Pool.size());
   }
+  // A text or binary value as the reader of its column has it: texts
+  // into the system's code page.
+  void AppendText(TReader reader, const char* p, size_t n);
   std::string_view Bytes(size_t row) const {
     const uint64_t begin = row == 0 ? 0 : Ends[row - 1];
     return std::string_view(Pool.data() + begin, Ends[row] - begin);
@@ -217,7 +225,7 @@ void TAdoRecordset::Open(const std::string& source,
                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(maxRecords_)), 0);
   statement.Check(ExecDirectText(statement.Handle(), source, c->NarrowStatements()),
                   "SQLExecDirect");
-  LoadResults(statement.Handle(), maxRecords_, GetDataAnyColumn(c->Handle()),
+  LoadResults(statement.Handle(), maxRecords_, GetDataAbilities(c->Handle()),
               c->NarrowTextIsUtf8());
 }
 
@@ -336,6 +344,24 @@ bool TAdoRecordset::CellReal(int32_t column, double& value, bool& isNull) const 
   isNull = c.Nulls[row] != 0;
   value = c.Reals[row];
   return true;
+}
+
+TAdoRecordset::TColumnCells TAdoRecordset::Cells(int32_t column) const {
+  const Column& c = *data_[static_cast<size_t>(column)];
+  TColumnCells cells;
+  cells.Nulls = c.Nulls.data();
+  cells.Ints = c.Ints.data();
+  cells.Reals = c.Reals.data();
+  cells.Moments = c.Moments.data();
+  cells.Pool = c.Pool.data();
+  cells.Ends = c.Ends.data();
+  return cells;
+}
+
+bool TAdoRecordset::ColumnKeepsBytes(int32_t column) const {
+  const Column& c = *data_[static_cast<size_t>(column)];
+  if (c.Kind != ckText && c.Kind != ckBytes) return false;
+  return c.Kind != ckText || !IsWideType(columns_[static_cast<size_t>(column)].Type);
 }
 
 size_t TAdoRecordset::LongestBytes(int32_t column) const {
@@ -592,37 +618,109 @@ void TAdoRecordset::OpenBuilt() {
   BuildFields();
 }
 
-void TAdoRecordset::LoadResults(void* statement, int32_t maxRecords, bool getDataAnyColumn,
+void TAdoRecordset::LoadResults(void* statement, int32_t maxRecords, uint32_t getData,
                                 bool narrowUtf8) {
-  LoadOneResult(statement, maxRecords, getDataAnyColumn, narrowUtf8);
+  LoadOneResult(statement, maxRecords, getData, narrowUtf8);
   SQLHSTMT stmt = static_cast<SQLHSTMT>(statement);
   for (int guard = 0; guard < 1000; ++guard) {
     const SQLRETURN ret = SQLMoreResults(stmt);
     if (ret == SQL_NO_DATA) break;
     CheckOdbc(ret, SQL_HANDLE_STMT, stmt, "SQLMoreResults");
     auto next = std::make_shared<TAdoRecordset>();
-    next->LoadOneResult(statement, maxRecords, getDataAnyColumn, narrowUtf8);
+    next->LoadOneResult(statement, maxRecords, getData, narrowUtf8);
     following_.push_back(next);
   }
 }
 
 namespace {
 
-// One column's transfer from the data source: C type and buffer.
+// The rows one fetch brings at most, and the most bytes their bound
+// buffers take.
+constexpr size_t kBlockRows = 256;
+constexpr size_t kBlockBytes = 1 << 20;
+// The bound room of a value that may be longer (a long text or binary, a
+// decimal of any number of digits): a longer one is read piecewise.
+constexpr size_t kBoundedBytes = 1024;
+constexpr size_t kBoundedDecimalBytes = 128;
+
+// One column's transfer from the data source: C type, the buffer of a
+// block of rows (Width bytes a row) and their indicators.
 struct TTransfer {
   SQLSMALLINT CType = SQL_C_WCHAR;
+  TReader Reader = rdWide;
+  size_t Width = 0;
   std::vector<char> Buffer;
-  SQLLEN Indicator = 0;
-  bool Chunked = false;  // read piecewise (long or unsized)
+  std::vector<SQLLEN> Indicators;
+  // The value may be longer than the width: read piecewise when it is
+  // (unbound, every value so, where the driver cannot read a bound row of
+  // a block again).
+  bool Chunked = false;
+  bool Bound = false;
 };
 
 double SecondsOf(const SQL_TIMESTAMP_STRUCT& t) {
   return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.fraction / 1e9;
 }
 
+bool IsAscii(const char* p, size_t n) {
+  uint8_t any = 0;
+  for (size_t i = 0; i < n; ++i) any |= static_cast<uint8_t>(p[i]);
+  return any < 0x80;
+}
+
+// The whole value of column `i` of the current row by SQLGetData, piece by
+// piece into `piece` (`scratch` is the transfer room); false for a null.
+bool ReadPiecewise(SQLHSTMT stmt, SQLUSMALLINT i, SQLSMALLINT cType, std::vector<char>& scratch,
+                   std::string& piece) {
+  piece.clear();
+  for (;;) {
+    SQLLEN indicator = 0;
+    const SQLRETURN r = SQLGetData(stmt, i, cType, scratch.data(),
+                                   static_cast<SQLLEN>(scratch.size()), &indicator);
+    if (r == SQL_NO_DATA) break;
+    CheckOdbc(r, SQL_HANDLE_STMT, stmt, "SQLGetData");
+    if (indicator == SQL_NULL_DATA) return false;
+    size_t room = scratch.size();
+    if (cType == SQL_C_WCHAR) room -= sizeof(SQLWCHAR);
+    if (cType == SQL_C_CHAR) room -= 1;
+    size_t got = indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room
+                     ? room
+                     : static_cast<size_t>(indicator);
+    if (cType == SQL_C_WCHAR) got -= got % sizeof(SQLWCHAR);
+    piece.append(scratch.data(), got);
+    if (r == SQL_SUCCESS) break;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getDataAnyColumn,
+void TAdoRecordset::Column::AppendText(TReader reader, const char* p, size_t n) {
+  Nulls.push_back(0);
+  if (reader == rdNarrowUtf8) {
+    if (IsAscii(p, n))
+      Pool.append(p, n);
+    else
+      Pool += Utf8ToCp1250(std::string_view(p, n));
+  } else if (reader == rdWide) {
+    const auto* w = reinterpret_cast<const SQLWCHAR*>(p);
+    const size_t count = n / sizeof(SQLWCHAR);
+    size_t k = 0;
+    while (k < count && w[k] < 0x80) ++k;
+    if (k == count) {
+      const size_t at = Pool.size();
+      Pool.resize(at + count);
+      for (size_t j = 0; j < count; ++j) Pool[at + j] = static_cast<char>(w[j]);
+    } else {
+      Pool += FromWide(w, count);
+    }
+  } else {
+    Pool.append(p, n);
+  }
+  Ends.push_back(Pool.size());
+}
+
+bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, uint32_t getData,
                                   bool narrowUtf8) {
   SQLHSTMT stmt = static_cast<SQLHSTMT>(statement);
   SQLSMALLINT count = 0;
@@ -684,181 +782,200 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
         t.CType = d.Type == adBoolean          ? SQL_C_BIT
                   : d.Type == adUnsignedBigInt ? SQL_C_UBIGINT
                                                : SQL_C_SBIGINT;
-        t.Buffer.resize(8);
+        t.Reader = d.Type == adBoolean ? rdBit : rdInteger;
+        t.Width = 8;
         break;
       case ckReal:
         if (IsMomentType(d.Type)) {
           t.CType = SQL_C_TYPE_TIMESTAMP;
-          t.Buffer.resize(sizeof(SQL_TIMESTAMP_STRUCT));
+          t.Reader = rdTimestamp;
+          t.Width = sizeof(SQL_TIMESTAMP_STRUCT);
           if (d.Type == adDBDate) {
             t.CType = SQL_C_TYPE_DATE;
-            t.Buffer.resize(sizeof(SQL_DATE_STRUCT));
+            t.Reader = rdDate;
+            t.Width = sizeof(SQL_DATE_STRUCT);
           }
         } else {
           t.CType = SQL_C_DOUBLE;
-          t.Buffer.resize(8);
+          t.Reader = rdDouble;
+          t.Width = 8;
         }
         break;
       case ckBytes:
-        // Binary values are read piecewise: a declared size is no limit
-        // every data source keeps to.
+        // A declared size is no limit every data source keeps to.
         t.CType = SQL_C_BINARY;
+        t.Reader = rdBinary;
         t.Chunked = true;
-        t.Buffer.resize(65536);
+        t.Width = kBoundedBytes;
         break;
       case ckText:
         // (A time as its text too: the time structure has no fraction, and
         // some drivers refuse it for a time with one.)
         t.CType = narrowUtf8 ? SQL_C_CHAR : SQL_C_WCHAR;
-        // A decimal piecewise too: a numeric without a precision has any
-        // number of digits, whatever size the driver gives.
+        t.Reader = narrowUtf8 ? rdNarrowUtf8 : rdWide;
+        // A decimal may be longer too: a numeric without a precision has
+        // any number of digits, whatever size the driver gives.
         t.Chunked = longType || size == 0 || size > 4000 || d.Type == adNumeric;
-        t.Buffer.resize(t.Chunked ? 65536
-                        : narrowUtf8 ? size * 4 + 4
-                                     : (size * 2 + 4) * sizeof(SQLWCHAR));
+        if (d.Type == adNumeric)
+          t.Width = std::min<size_t>(size == 0 ? kBoundedDecimalBytes : size + 8,
+                                     kBoundedDecimalBytes) *
+                    (narrowUtf8 ? 1 : sizeof(SQLWCHAR));
+        else if (t.Chunked)
+          t.Width = kBoundedBytes;
+        else
+          t.Width = narrowUtf8 ? size * 4 + 4 : (size * 2 + 4) * sizeof(SQLWCHAR);
         // A time's text is as long as its fraction, whatever its size.
         if (d.Type == adDBTime && !t.Chunked)
-          t.Buffer.resize(std::max<size_t>(t.Buffer.size(), 64 * sizeof(SQLWCHAR)));
+          t.Width = std::max<size_t>(t.Width, 64 * sizeof(SQLWCHAR));
         break;
     }
     anyChunked = anyChunked || t.Chunked;
   }
-  // Every column read whole is bound. The piecewise ones are read after the
-  // fetch: on their own where the driver allows reading any unbound column
-  // in any order, else every value is read so, in column order.
-  const bool bindFixed = !anyChunked || getDataAnyColumn;
-  if (bindFixed)
-    for (SQLSMALLINT i = 1; i <= count; ++i) {
-      TTransfer& t = transfers[static_cast<size_t>(i - 1)];
-      if (t.Chunked) continue;
-      CheckOdbc(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(i), t.CType, t.Buffer.data(),
-                           static_cast<SQLLEN>(t.Buffer.size()), &t.Indicator),
-                SQL_HANDLE_STMT, stmt, "SQLBindCol");
+  // Rows come in blocks where no value can be longer than its bound room.
+  // Otherwise one row a fetch: every column bound where the driver reads a
+  // bound column again (a value longer than its room is read again whole,
+  // piecewise); else the columns read whole are bound and the piecewise
+  // ones are read after the fetch, on their own where the driver allows
+  // reading any unbound column in any order, else every value is read so,
+  // in column order.
+  const bool inBlocks = !anyChunked;
+  const bool bindAll = inBlocks || (getData & kGetDataBound) != 0;
+  const bool bindFixed = bindAll || (getData & kGetDataAnyColumn) != 0;
+  size_t rowWidth = 0;
+  for (const TTransfer& t : transfers) rowWidth += t.Width + sizeof(SQLLEN);
+  size_t block = inBlocks ? std::clamp<size_t>(kBlockBytes / std::max<size_t>(rowWidth, 1), 1,
+                                               kBlockRows)
+                          : 1;
+  if (maxRecords > 0) block = std::min(block, static_cast<size_t>(maxRecords));
+  SQLULEN fetched = 0;
+  std::vector<SQLUSMALLINT> statuses(block, SQL_ROW_SUCCESS);
+  if (block > 1) {
+    const bool set =
+        SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE,
+                                     reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) &&
+        SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE,
+                                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(block)), 0));
+    // A driver that takes no blocks reads row by row.
+    if (!set) {
+      SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
+      block = 1;
     }
+  }
+  CheckOdbc(SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_HANDLE_STMT, stmt,
+            "SQLSetStmtAttr");
+  CheckOdbc(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, statuses.data(), 0), SQL_HANDLE_STMT,
+            stmt, "SQLSetStmtAttr");
+  for (SQLSMALLINT i = 1; i <= count; ++i) {
+    TTransfer& t = transfers[static_cast<size_t>(i - 1)];
+    t.Bound = bindFixed && (bindAll || !t.Chunked);
+    t.Indicators.assign(block, 0);
+    t.Buffer.resize(t.Width * block);
+    if (!t.Bound) continue;
+    CheckOdbc(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(i), t.CType, t.Buffer.data(),
+                         static_cast<SQLLEN>(t.Width), t.Indicators.data()),
+              SQL_HANDLE_STMT, stmt, "SQLBindCol");
+  }
   DefineColumns(std::move(columns));
   std::string piece;
-  for (;;) {
-    if (maxRecords > 0 && rowCount_ >= static_cast<size_t>(maxRecords)) break;
+  std::vector<char> scratch(65536);
+  bool full = false;
+  while (!full) {
     const SQLRETURN ret = SQLFetch(stmt);
     if (ret == SQL_NO_DATA) break;
     CheckOdbc(ret, SQL_HANDLE_STMT, stmt, "SQLFetch");
-    for (SQLSMALLINT i = 1; i <= count; ++i) {
-      TTransfer& t = transfers[static_cast<size_t>(i - 1)];
-      Column& c = *data_[static_cast<size_t>(i - 1)];
-      const int32_t type = columns_[static_cast<size_t>(i - 1)].Type;
-      if (!bindFixed && !t.Chunked) {
-        CheckOdbc(SQLGetData(stmt, static_cast<SQLUSMALLINT>(i), t.CType, t.Buffer.data(),
-                             static_cast<SQLLEN>(t.Buffer.size()), &t.Indicator),
-                  SQL_HANDLE_STMT, stmt, "SQLGetData");
+    const size_t rows = block == 1 ? 1 : std::min<size_t>(fetched, block);
+    for (size_t k = 0; k < rows; ++k) {
+      if (maxRecords > 0 && rowCount_ >= static_cast<size_t>(maxRecords)) {
+        full = true;
+        break;
       }
-      if (t.Chunked) {
-        piece.clear();
-        bool isNull = false;
-        for (;;) {
-          SQLLEN indicator = 0;
-          const SQLRETURN r = SQLGetData(stmt, static_cast<SQLUSMALLINT>(i), t.CType,
-                                         t.Buffer.data(), static_cast<SQLLEN>(t.Buffer.size()),
-                                         &indicator);
-          if (r == SQL_NO_DATA) break;
-          CheckOdbc(r, SQL_HANDLE_STMT, stmt, "SQLGetData");
-          if (indicator == SQL_NULL_DATA) {
-            isNull = true;
+      if (statuses[k] == SQL_ROW_ERROR)
+        CheckOdbc(SQL_ERROR, SQL_HANDLE_STMT, stmt, "SQLFetch");
+      if (statuses[k] == SQL_ROW_NOROW) continue;
+      for (SQLSMALLINT i = 1; i <= count; ++i) {
+        TTransfer& t = transfers[static_cast<size_t>(i - 1)];
+        Column& c = *data_[static_cast<size_t>(i - 1)];
+        SQLLEN indicator = t.Indicators[k];
+        const char* value = t.Buffer.data() + k * t.Width;
+        if (!t.Bound && !t.Chunked) {
+          CheckOdbc(SQLGetData(stmt, static_cast<SQLUSMALLINT>(i), t.CType, t.Buffer.data(),
+                               static_cast<SQLLEN>(t.Buffer.size()), &t.Indicators[0]),
+                    SQL_HANDLE_STMT, stmt, "SQLGetData");
+          indicator = t.Indicators[0];
+          value = t.Buffer.data();
+        }
+        if (indicator == SQL_NULL_DATA && t.Bound) {
+          c.AppendNull();
+          continue;
+        }
+        const size_t room = t.Width - (t.CType == SQL_C_CHAR    ? 1
+                                       : t.CType == SQL_C_WCHAR ? sizeof(SQLWCHAR)
+                                                                : 0);
+        const bool whole = (t.Bound || !t.Chunked) && indicator != SQL_NO_TOTAL &&
+                           (t.Reader < rdBinary || static_cast<size_t>(indicator) <= room);
+        if (t.Chunked && !whole) {
+          // Longer than its bound room (or not bound): read whole.
+          if (!ReadPiecewise(stmt, static_cast<SQLUSMALLINT>(i), t.CType, scratch, piece))
+            c.AppendNull();
+          else
+            c.AppendText(t.Reader, piece.data(), piece.size());
+          continue;
+        }
+        if (indicator == SQL_NULL_DATA) {
+          c.AppendNull();
+          continue;
+        }
+        // A value longer than its column's declared size is not cut short.
+        if (!whole && t.Reader >= rdBinary)
+          throw EComError(kComFail, "Data truncated: a value of column " + columns_[i - 1].Name +
+                                        " is longer than its declared size");
+        switch (t.Reader) {
+          case rdInteger: {
+            int64_t v;
+            std::memcpy(&v, value, 8);
+            c.AppendInt(v);
             break;
           }
-          size_t room = t.Buffer.size();
-          if (t.CType == SQL_C_WCHAR) room -= sizeof(SQLWCHAR);
-          if (t.CType == SQL_C_CHAR) room -= 1;
-          size_t got = indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room
-                           ? room
-                           : static_cast<size_t>(indicator);
-          if (t.CType == SQL_C_WCHAR) got -= got % sizeof(SQLWCHAR);
-          piece.append(t.Buffer.data(), got);
-          if (r == SQL_SUCCESS) break;
-        }
-        if (isNull) {
-          c.AppendNull();
-        } else if (t.CType == SQL_C_WCHAR) {
-          const std::string text = FromWide(reinterpret_cast<const SQLWCHAR*>(piece.data()),
-                                            piece.size() / sizeof(SQLWCHAR));
-          c.AppendBytes(text.data(), text.size());
-        } else if (t.CType == SQL_C_CHAR) {
-          const std::string text = Utf8ToCp1250(piece);
-          c.AppendBytes(text.data(), text.size());
-        } else {
-          c.AppendBytes(piece.data(), piece.size());
-        }
-        continue;
-      }
-      if (t.Indicator == SQL_NULL_DATA) {
-        c.AppendNull();
-        continue;
-      }
-      // A value longer than its column's declared size is not cut short.
-      if ((t.CType == SQL_C_WCHAR || t.CType == SQL_C_CHAR) &&
-          (t.Indicator == SQL_NO_TOTAL ||
-           static_cast<size_t>(t.Indicator) >
-               t.Buffer.size() - (t.CType == SQL_C_CHAR ? 1 : sizeof(SQLWCHAR))))
-        throw EComError(kComFail, "Data truncated: a value of column " + columns_[i - 1].Name +
-                                      " is longer than its declared size");
-      switch (t.CType) {
-        case SQL_C_SBIGINT:
-        case SQL_C_UBIGINT: {
-          int64_t v;
-          std::memcpy(&v, t.Buffer.data(), 8);
-          c.AppendInt(v);
-          break;
-        }
-        case SQL_C_BIT:
-          c.AppendInt(t.Buffer[0] != 0 ? 1 : 0);
-          break;
-        case SQL_C_DOUBLE: {
-          double v;
-          std::memcpy(&v, t.Buffer.data(), 8);
-          c.AppendReal(v);
-          break;
-        }
-        case SQL_C_TYPE_DATE: {
-          SQL_DATE_STRUCT v;
-          std::memcpy(&v, t.Buffer.data(), sizeof v);
-          TAdoMoment m;
-          m.Year = v.year;
-          m.Month = v.month;
-          m.Day = v.day;
-          c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, 0));
-          break;
-        }
-        case SQL_C_TYPE_TIMESTAMP: {
-          SQL_TIMESTAMP_STRUCT v;
-          std::memcpy(&v, t.Buffer.data(), sizeof v);
-          const TAdoMoment m{v.year, v.month, v.day, v.hour, v.minute, v.second, v.fraction};
-          c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, SecondsOf(v)));
-          break;
-        }
-        case SQL_C_BINARY: {
-          const size_t n = std::min<size_t>(static_cast<size_t>(t.Indicator), t.Buffer.size());
-          c.AppendBytes(t.Buffer.data(), n);
-          break;
-        }
-        case SQL_C_CHAR: {
-          const std::string text =
-              Utf8ToCp1250(std::string_view(t.Buffer.data(), static_cast<size_t>(t.Indicator)));
-          c.AppendBytes(text.data(), text.size());
-          break;
-        }
-        default: {
-          const size_t room = t.Buffer.size() / sizeof(SQLWCHAR) - 1;
-          const size_t n =
-              std::min<size_t>(static_cast<size_t>(t.Indicator) / sizeof(SQLWCHAR), room);
-          const std::string text = FromWide(reinterpret_cast<const SQLWCHAR*>(t.Buffer.data()), n);
-          c.AppendBytes(text.data(), text.size());
-          (void)type;
+          case rdBit:
+            c.AppendInt(value[0] != 0 ? 1 : 0);
+            break;
+          case rdDouble: {
+            double v;
+            std::memcpy(&v, value, 8);
+            c.AppendReal(v);
+            break;
+          }
+          case rdDate: {
+            SQL_DATE_STRUCT v;
+            std::memcpy(&v, value, sizeof v);
+            TAdoMoment m;
+            m.Year = v.year;
+            m.Month = v.month;
+            m.Day = v.day;
+            c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, 0));
+            break;
+          }
+          case rdTimestamp: {
+            SQL_TIMESTAMP_STRUCT v;
+            std::memcpy(&v, value, sizeof v);
+            const TAdoMoment m{v.year, v.month, v.day, v.hour, v.minute, v.second, v.fraction};
+            c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, SecondsOf(v)));
+            break;
+          }
+          default:
+            c.AppendText(t.Reader, value, static_cast<size_t>(indicator));
+            break;
         }
       }
+      order_.push_back(static_cast<uint32_t>(rowCount_));
+      ++rowCount_;
     }
-    order_.push_back(static_cast<uint32_t>(rowCount_));
-    ++rowCount_;
   }
-  if (bindFixed) SQLFreeStmt(stmt, SQL_UNBIND);
+  SQLFreeStmt(stmt, SQL_UNBIND);
+  SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+  SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+  if (block > 1)
+    SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
   SQLLEN rows = -1;
   SQLRowCount(stmt, &rows);
   recordsAffected_ = -1;

@@ -154,12 +154,18 @@ class TAdoRecordset {
   void AppendRow(const std::vector<Variant>& values);
   void OpenBuilt();
 
+  // What a driver's SQLGetData allows (GetDataAbilities): reading unbound
+  // columns after bound ones and in any order; reading a bound column of
+  // the fetched row again, from its start.
+  static constexpr uint32_t kGetDataAnyColumn = 1;
+  static constexpr uint32_t kGetDataBound = 2;
   // Filled by the execution: reads the rows of a data-source statement
-  // (`statement` is an ODBC statement handle) and the results after them.
-  // `getDataAnyColumn`: the driver reads unbound columns in any order, so
-  // only the columns read piecewise go unbound. `narrowUtf8`: texts are
-  // read as narrow characters in UTF-8 (TAdoConnection::NarrowTextIsUtf8).
-  void LoadResults(void* statement, int32_t maxRecords, bool getDataAnyColumn = false,
+  // (`statement` is an ODBC statement handle) and the results after them,
+  // in blocks of rows into bound buffers where the driver allows it.
+  // `getData`: the kGetData* abilities of the driver. `narrowUtf8`: texts
+  // are read as narrow characters in UTF-8
+  // (TAdoConnection::NarrowTextIsUtf8).
+  void LoadResults(void* statement, int32_t maxRecords, uint32_t getData = 0,
                    bool narrowUtf8 = false);
   int64_t RecordsAffected() const { return recordsAffected_; }
 
@@ -178,6 +184,33 @@ class TAdoRecordset {
   // Dates and timestamps exactly as the data source gave them (the variant
   // value is their nearest TDateTime).
   bool CellMoment(int32_t column, TAdoMoment& value, bool& isNull) const;
+  // The cells of one column as they are kept, for readers of many values:
+  // valid while the record set stays open. A row is an index of
+  // CurrentRowIndex.
+  struct TColumnCells {
+    const uint8_t* Nulls = nullptr;
+    const int64_t* Ints = nullptr;
+    const double* Reals = nullptr;
+    const TAdoMoment* Moments = nullptr;
+    const char* Pool = nullptr;
+    const uint64_t* Ends = nullptr;
+    bool IsNull(size_t row) const { return Nulls[row] != 0; }
+    std::string_view Bytes(size_t row) const {
+      const uint64_t begin = row == 0 ? 0 : Ends[row - 1];
+      return std::string_view(Pool + begin, static_cast<size_t>(Ends[row] - begin));
+    }
+  };
+  // By 0-based column (unchecked).
+  TColumnCells Cells(int32_t column) const;
+  // Whether the column's values are kept as bytes (CellBytes reads them).
+  bool ColumnKeepsBytes(int32_t column) const;
+  // The row of the current record; -1 when there is none (closed, BOF,
+  // EOF).
+  int64_t CurrentRowIndex() const {
+    return open_ && position_ >= 0 && position_ < static_cast<int64_t>(rowCount_)
+               ? static_cast<int64_t>(order_[static_cast<size_t>(position_)])
+               : -1;
+  }
   // The length of the longest value of a text or binary column (0 for
   // other columns).
   size_t LongestBytes(int32_t column) const;
@@ -193,8 +226,7 @@ class TAdoRecordset {
   void CheckOpen() const;
   size_t CurrentRow(int32_t column) const;
   void BuildFields();
-  bool LoadOneResult(void* statement, int32_t maxRecords, bool getDataAnyColumn,
-                     bool narrowUtf8);
+  bool LoadOneResult(void* statement, int32_t maxRecords, uint32_t getData, bool narrowUtf8);
 
   std::vector<TAdoColumnDesc> columns_;
   std::vector<std::unique_ptr<Column>> data_;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "db/core/exact_text.h"
 #include "db/core/messages.h"
@@ -104,6 +105,49 @@ bool DecimalValue(std::string_view text, long double& value) {
     return true;
   }
   return false;
+}
+
+// The nearest F (double or long double) of a plain decimal text
+// ("[-]digits[.digits]", at most 18 digits): the quotient of its digits and
+// a power of ten, both exact in F, rounded once, which is the nearest value
+// the general reader finds too (zero without a sign, as there). False for
+// any other text, which the general reader takes.
+template <class F>
+bool PlainDecimalNearest(std::string_view text, F& value) {
+  constexpr bool kDouble = std::is_same_v<F, double>;
+  // 10^k is exact in F up to these powers; the digits up to 2^53 in a
+  // double, any 18 digits in a long double.
+  constexpr int kScaleLimit = kDouble ? 22 : 27;
+  constexpr uint64_t kDigitLimit = kDouble ? (uint64_t{1} << 53) : ~uint64_t{0};
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) i = 1;
+  uint64_t digits = 0;
+  int count = 0;
+  int scale = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (++count > 18) return false;
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      if (point) ++scale;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || digits > kDigitLimit || scale > kScaleLimit) return false;
+  if (digits == 0) {
+    value = 0;
+    return true;
+  }
+  F power = 1;
+  for (int k = 0; k < scale; ++k) power *= 10;
+  const F quotient = static_cast<F>(digits) / power;
+  value = negative ? -quotient : quotient;
+  return true;
 }
 
 constexpr bool IsIntegerGetter(TDbSQLType t) {
@@ -245,6 +289,16 @@ void TDbAdoResultSet::Open() {
     ColumnsInfo->Add(column);
     adoTypes_[static_cast<size_t>(i)] = type;
   }
+  cells_.clear();
+  wide_.assign(static_cast<size_t>(fieldCount_), false);
+  for (int32_t i = 0; i < fieldCount_; ++i) {
+    cells_.push_back(recordset_->Cells(i));
+    // A text column the record set keeps otherwise than as bytes (a wide
+    // one) reads through its variant.
+    wide_[static_cast<size_t>(i)] =
+        natives_[static_cast<size_t>(i)] == nkText && !recordset_->ColumnKeepsBytes(i);
+  }
+  settledLayout_ = 0;
   LastRowNo = static_cast<int32_t>(recordset_->RecordCount());
   RowNo = 0;
   firstFetch_ = true;
@@ -253,6 +307,7 @@ void TDbAdoResultSet::Open() {
 
 void TDbAdoResultSet::Close() {
   recordset_.reset();
+  cells_.clear();
   TDbAbstractResultSet::Close();
 }
 
@@ -321,20 +376,29 @@ bool TDbAdoResultSet::CheckCell(int32_t columnIndex) {
   return true;
 }
 
+size_t TDbAdoResultSet::CellRow(int32_t columnIndex) {
+  if (Closed || columnIndex < 1 || columnIndex > fieldCount_ || RowNo < 1 || RowNo > LastRowNo)
+    CheckCell(columnIndex);
+  const int64_t row = recordset_->CurrentRowIndex();
+  // No current record: the record set's own error.
+  if (row < 0) recordset_->CellIsNull(columnIndex - 1);
+  return static_cast<size_t>(row);
+}
+
 template <TDbSQLType To>
 auto TDbAdoResultSet::Read(int32_t columnIndex) {
   using R = TDbGetterValue<To>;
-  CheckCell(columnIndex);
+  const size_t row = CellRow(columnIndex);
   const int32_t column = columnIndex - 1;
   const size_t i = static_cast<size_t>(column);
+  const TAdoRecordset::TColumnCells& cells = cells_[i];
   const TDbConversionContext context{columnIndex, scales_[i]};
-  bool isNull = false;
+  bool isNull = cells.IsNull(row);
   switch (natives_[i]) {
     case nkInteger:
     case nkUnsigned64:
     case nkBoolean: {
-      int64_t n = 0;
-      recordset_->CellInteger(column, n, isNull);
+      const int64_t n = cells.Ints[row];
       LastWasNull = isNull;
       if (isNull) return R{};
       if (natives_[i] == nkBoolean) return ConvertSqlValue<stBoolean, To>(n != 0, context);
@@ -347,8 +411,7 @@ auto TDbAdoResultSet::Read(int32_t columnIndex) {
       return ConvertSqlValue<stLong, To>(n, context);
     }
     case nkDouble: {
-      double d = 0;
-      recordset_->CellReal(column, d, isNull);
+      const double d = cells.Reals[row];
       LastWasNull = isNull;
       if (isNull) return R{};
       if constexpr (To == stString) {
@@ -358,12 +421,16 @@ auto TDbAdoResultSet::Read(int32_t columnIndex) {
       return ConvertSqlValue<stDouble, To>(d, context);
     }
     case nkDecimal: {
-      std::string_view text;
-      recordset_->CellBytes(column, text, isNull);
       LastWasNull = isNull;
       if (isNull) return R{};
+      const std::string_view text = cells.Bytes(row);
+      if constexpr (To == stDouble) {
+        // A plain number's nearest double straight from its text.
+        double result = 0;
+        if (PlainDecimalNearest(text, result)) return result;
+      }
       long double value = 0;
-      if (!DecimalValue(text, value)) {
+      if (!PlainDecimalNearest(text, value) && !DecimalValue(text, value)) {
         if constexpr (To == stString) return R(text);
         RaiseConversion(columnIndex, "String", To);
       }
@@ -374,10 +441,9 @@ auto TDbAdoResultSet::Read(int32_t columnIndex) {
     }
     case nkDate:
     case nkTimestamp: {
-      TAdoMoment moment;
-      recordset_->CellMoment(column, moment, isNull);
       LastWasNull = isNull;
       if (isNull) return R{};
+      const TAdoMoment& moment = cells.Moments[row];
       if constexpr (To == stString) {
         return MomentText(moment, natives_[i] == nkTimestamp, scales_[i]);
       } else {
@@ -398,10 +464,9 @@ auto TDbAdoResultSet::Read(int32_t columnIndex) {
       }
     }
     case nkTime: {
-      std::string_view text;
-      recordset_->CellBytes(column, text, isNull);
       LastWasNull = isNull;
       if (isNull) return R{};
+      const std::string_view text = cells.Bytes(row);
       TDbMomentParts parts;
       if (!ReadTimeText(text, parts)) {
         // A date-time text in a time column (a file written with a
@@ -421,10 +486,9 @@ auto TDbAdoResultSet::Read(int32_t columnIndex) {
       }
     }
     case nkBytes: {
-      std::string_view bytes;
-      recordset_->CellBytes(column, bytes, isNull);
       LastWasNull = isNull;
       if (isNull) return R{};
+      const std::string_view bytes = cells.Bytes(row);
       if constexpr (To == stString) {
         return R(bytes);
       } else if constexpr (To == stBytes) {
@@ -435,8 +499,7 @@ auto TDbAdoResultSet::Read(int32_t columnIndex) {
     }
     case nkText:
     default: {
-      std::string_view text;
-      if (!recordset_->CellBytes(column, text, isNull)) {
+      if (wide_[i]) {
         // A wide text.
         const Variant v = ReadValue(columnIndex);
         if (LastWasNull) return R{};
@@ -445,6 +508,7 @@ auto TDbAdoResultSet::Read(int32_t columnIndex) {
       }
       LastWasNull = isNull;
       if (isNull) return R{};
+      std::string_view text = cells.Bytes(row);
       // The padding of fixed-width text is no part of the value.
       if (adoTypes_[i] == adChar || adoTypes_[i] == adWChar)
         while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -502,4 +566,110 @@ Ref<IDbBlob> TDbAdoResultSet::GetBlob(int32_t columnIndex) {
   if (LastWasNull) return Ref<IDbBlob>(TDbAbstractBlob::CreateFromStream(nullptr));
   return Ref<IDbBlob>(
       TDbAbstractBlob::CreateFromBuffer(text.data(), static_cast<int32_t>(text.size())));
+}
+
+void TDbAdoResultSet::FetchInto(TDbRowAccessor& accessor) {
+  const int64_t current =
+      Closed || RowNo < 1 || RowNo > LastRowNo ? -1 : recordset_->CurrentRowIndex();
+  // The direct path needs the buffer's columns to be this result's columns
+  // with their own types (decided once per buffer layout); anything else,
+  // and a read without a current record, goes the getters' way.
+  if (current >= 0 && settledLayout_ != accessor.LayoutId()) {
+    const std::vector<TDbSQLType>& types = accessor.ColumnTypes();
+    bool same = types.size() == static_cast<size_t>(fieldCount_) && fieldCount_ > 0;
+    for (int32_t i = 0; same && i < fieldCount_; ++i)
+      same = ColumnsInfo->Column(i)->ColumnType == types[static_cast<size_t>(i)];
+    if (same) settledLayout_ = accessor.LayoutId();
+  }
+  if (current < 0 || settledLayout_ != accessor.LayoutId()) {
+    accessor.FetchFrom(this);
+    return;
+  }
+  const size_t row = static_cast<size_t>(current);
+  const std::vector<TDbSQLType>& types = accessor.ColumnTypes();
+  for (int32_t i = 0; i < fieldCount_; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    const TAdoRecordset::TColumnCells& cells = cells_[k];
+    if (cells.IsNull(row)) continue;  // the column stays null
+    const int32_t column = i + 1;
+    const TDbConversionContext context{column, scales_[k]};
+    switch (natives_[k]) {
+      case nkInteger: {
+        const int64_t n = cells.Ints[row];
+        if (types[k] == stLong) {
+          accessor.Put<stLong>(column, n);
+          continue;
+        }
+        if (types[k] == stInteger) {
+          accessor.Put<stInteger>(column, ConvertSqlValue<stLong, stInteger>(n, context));
+          continue;
+        }
+        if (types[k] == stShort) {
+          accessor.Put<stShort>(column, ConvertSqlValue<stLong, stShort>(n, context));
+          continue;
+        }
+        break;
+      }
+      case nkBoolean:
+        if (types[k] == stBoolean) {
+          accessor.Put<stBoolean>(column, cells.Ints[row] != 0);
+          continue;
+        }
+        break;
+      case nkDouble:
+        if (types[k] == stDouble) {
+          accessor.Put<stDouble>(column, cells.Reals[row]);
+          continue;
+        }
+        break;
+      case nkDecimal:
+        if (types[k] == stBigDecimal) {
+          // The exact text beside its nearest extended float.
+          const std::string_view text = cells.Bytes(row);
+          long double value = 0;
+          if (PlainDecimalNearest(text, value) ||
+              (IsDecimalNumberText(text) && DecimalTextToFloat(text, value))) {
+            accessor.Put<stBigDecimal>(column, TDbDecimal(value, text));
+            continue;
+          }
+        }
+        break;
+      case nkTimestamp:
+        if (types[k] == stTimestamp && scales_[k] <= 6) {
+          // The exact day count of a moment its text would give.
+          const TAdoMoment& m = cells.Moments[row];
+          long double days = 0;
+          if (m.Year >= 1 && m.Year <= 9999 && m.Month <= 12 && m.Day <= 31 && m.Hour <= 23 &&
+              m.Minute <= 59 && m.Second <= 59 && m.Fraction % 1000 == 0 &&
+              MomentDays(m, days)) {
+            if (m.Fraction == 0)
+              accessor.PutWholeSecondTimestamp(column, days);
+            else
+              accessor.Put<stTimestamp>(column, days);
+            continue;
+          }
+        }
+        break;
+      case nkText:
+        if (!wide_[k]) {
+          std::string_view text = cells.Bytes(row);
+          if (types[k] == stString) {
+            // The padding of fixed-width text is no part of the value.
+            if (adoTypes_[k] == adChar || adoTypes_[k] == adWChar)
+              while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+            accessor.Put<stString>(column, text);
+            continue;
+          }
+          if (types[k] == stAsciiStream) {
+            // Kept by the cache's row store as text.
+            accessor.PutText(column, text);
+            continue;
+          }
+        }
+        break;
+      default:
+        break;
+    }
+    accessor.FetchColumnFrom(this, column);
+  }
 }

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "db/dbc/abstract_result_set.h"
+#include "db/dbc/row_accessor.h"
+#include "platform/ado/ado_recordset.h"
 
-class TAdoRecordset;
-
-class TDbAdoResultSet : public TDbAbstractResultSet {
+class TDbAdoResultSet : public TDbAbstractResultSet, public IDbRowSource {
  public:
   // Opens at once: a record set that is missing or closed raises "Cannot
   // retrieve Resultset data".
@@ -47,6 +47,10 @@ class TDbAdoResultSet : public TDbAbstractResultSet {
   TDateTime GetTimestamp(int32_t columnIndex) override;
   Ref<IDbBlob> GetBlob(int32_t columnIndex) override;
   bool MoveAbsolute(int32_t row) override;
+  // Fills the row buffer from the current record's cells, each value as
+  // the getter of its column's type reads it.
+  void FetchInto(TDbRowAccessor& accessor) override;
+  bool HoldsConnection() override { return false; }
 
   // The data type of each column, as the record set gave it.
   const std::vector<int32_t>& AdoTypes() const { return adoTypes_; }
@@ -67,6 +71,9 @@ class TDbAdoResultSet : public TDbAbstractResultSet {
   };
   // The closed, column and row checks of a read.
   bool CheckCell(int32_t columnIndex);
+  // The record set's row of the current record after the checks of a read
+  // of the column (which raise).
+  size_t CellRow(int32_t columnIndex);
   // The field's value of the current row; sets the null flag.
   Variant ReadValue(int32_t columnIndex);
   // The value of the current row through the getter of To.
@@ -75,6 +82,13 @@ class TDbAdoResultSet : public TDbAbstractResultSet {
   void SyncRow();
 
   std::shared_ptr<TAdoRecordset> recordset_;
+  // Per column: its cells in the record set, and whether its texts are
+  // kept wide.
+  std::vector<TAdoRecordset::TColumnCells> cells_;
+  std::vector<bool> wide_;
+  // The row buffer layout whose column types were found to be this
+  // result's own (FetchInto's direct path), 0 for none.
+  uint64_t settledLayout_ = 0;
   std::vector<int32_t> adoTypes_;
   std::vector<TNative> natives_;
   std::vector<int32_t> scales_;
