@@ -151,6 +151,19 @@ struct TAdoRecordset::Column {
   // A text or binary value as the reader of its column has it: texts
   // into the system's code page.
   void AppendText(TReader reader, const char* p, size_t n);
+  // Room for `rows` values (texts: `bytes` bytes).
+  void Reserve(size_t rows, size_t bytes) {
+    Nulls.reserve(rows);
+    if (Exact) Moments.reserve(rows);
+    switch (Kind) {
+      case ckInteger: Ints.reserve(rows); break;
+      case ckReal: Reals.reserve(rows); break;
+      default:
+        Ends.reserve(rows);
+        Pool.reserve(bytes);
+        break;
+    }
+  }
   std::string_view Bytes(size_t row) const {
     const uint64_t begin = row == 0 ? 0 : Ends[row - 1];
     return std::string_view(Pool.data() + begin, Ends[row] - begin);
@@ -320,7 +333,8 @@ size_t TAdoRecordset::CurrentRow(int32_t column) const {
                     "Item cannot be found in the collection corresponding to the requested "
                     "name or ordinal.");
   if (position_ < 0 || position_ >= static_cast<int64_t>(rowCount_)) RaiseNoCurrentRecord();
-  return order_[static_cast<size_t>(position_)];
+  const size_t position = static_cast<size_t>(position_);
+  return order_.empty() ? position : order_[position];
 }
 
 bool TAdoRecordset::CellIsNull(int32_t column) const {
@@ -508,6 +522,7 @@ void TAdoRecordset::SetSort(const std::string& criteria) {
                       "name or ordinal.");
     keys.push_back({found, descending});
   }
+  order_.resize(rowCount_);
   for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
   std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
     for (const Key& k : keys) {
@@ -608,7 +623,6 @@ void TAdoRecordset::AppendRow(const std::vector<Variant>& values) {
       }
     }
   }
-  order_.push_back(static_cast<uint32_t>(rowCount_));
   ++rowCount_;
 }
 
@@ -876,6 +890,18 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, uint32_t 
               SQL_HANDLE_STMT, stmt, "SQLBindCol");
   }
   DefineColumns(std::move(columns));
+  // The rows the driver says the result has, where it tells (a stored
+  // result): the columns take room for them at once instead of growing
+  // (and copying) as they fill, and the texts room for their average
+  // length once the first rows have shown it.
+  SQLLEN expected = -1;
+  if (!SQL_SUCCEEDED(SQLRowCount(stmt, &expected)) || expected <= 0) expected = 0;
+  size_t expectedRows = std::min<size_t>(static_cast<size_t>(expected), size_t{1} << 26);
+  if (maxRecords > 0) expectedRows = std::min(expectedRows, static_cast<size_t>(maxRecords));
+  constexpr size_t kSampleRows = 1024;
+  if (expectedRows > 0) {
+    for (auto& c : data_) c->Reserve(expectedRows, 0);
+  }
   std::string piece;
   std::vector<char> scratch(65536);
   bool full = false;
@@ -967,8 +993,10 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, uint32_t 
             break;
         }
       }
-      order_.push_back(static_cast<uint32_t>(rowCount_));
       ++rowCount_;
+      if (rowCount_ == kSampleRows && expectedRows > 2 * kSampleRows)
+        for (auto& c : data_)
+          c->Reserve(expectedRows, c->Pool.size() / kSampleRows * expectedRows / 8 * 9 + 4096);
     }
   }
   SQLFreeStmt(stmt, SQL_UNBIND);

@@ -208,7 +208,8 @@ class TAdoRecordset {
   // EOF).
   int64_t CurrentRowIndex() const {
     return open_ && position_ >= 0 && position_ < static_cast<int64_t>(rowCount_)
-               ? static_cast<int64_t>(order_[static_cast<size_t>(position_)])
+               ? (order_.empty() ? position_
+                                 : static_cast<int64_t>(order_[static_cast<size_t>(position_)]))
                : -1;
   }
   // The length of the longest value of a text or binary column (0 for
@@ -230,7 +231,7 @@ class TAdoRecordset {
 
   std::vector<TAdoColumnDesc> columns_;
   std::vector<std::unique_ptr<Column>> data_;
-  std::vector<uint32_t> order_;  // position -> row
+  std::vector<uint32_t> order_;  // position -> row; empty: the order of arrival
   size_t rowCount_ = 0;
   int64_t position_ = 0;  // 0-based; -1 BOF, rowCount_ EOF
   bool open_ = false;
