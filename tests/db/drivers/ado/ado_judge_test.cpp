@@ -228,9 +228,33 @@ struct ValueCase {
   std::vector<std::string> Values;  // SQL expressions
 };
 
+std::vector<ValueCase> SourceValueCases(const std::string& source);
+
+// `count` rows of integers, with a null among them, and of texts (Czech,
+// short, null by turns): more rows than one fetch brings.
+std::vector<ValueCase> ManyRowCases(const std::string& czech, int count) {
+  ValueCase integers{"INT", OdbcJudge::kNumberText, {}};
+  ValueCase texts{"VARCHAR(53)", OdbcJudge::kText, {}};
+  for (int i = 0; i < count; ++i) {
+    integers.Values.push_back(i == count / 2 ? "NULL" : std::to_string(i * 7919 - 1000000));
+    texts.Values.push_back(i % 3 == 0   ? czech
+                           : i % 3 == 1 ? "'v" + std::to_string(i) + "'"
+                                        : "NULL");
+  }
+  return {integers, texts};
+}
+
 std::vector<ValueCase> ValueCases(const std::string& source) {
+  std::vector<ValueCase> cases = SourceValueCases(source);
+  for (ValueCase& c : ManyRowCases("'" + kCzech + "'", 600)) cases.push_back(std::move(c));
+  return cases;
+}
+
+std::vector<ValueCase> SourceValueCases(const std::string& source) {
   using K = OdbcJudge;
   const std::string czech = "'" + kCzech + "'";
+  // Texts longer than a bound transfer takes (forty times the Czech one).
+  const std::string longCzech = "REPEAT(" + czech + ", 40)";
   if (source == "MariaDB")
     return {
         {"TINYINT", K::kNumberText, {"-128", "127", "NULL"}},
@@ -260,7 +284,12 @@ std::vector<ValueCase> ValueCases(const std::string& source) {
          {"'10:00:00.000001'", "'-838:59:59'", "'838:59:59.999999'", "'00:00:00'", "NULL"}},
         {"LONGBLOB", K::kBinary, {"X''", "X'00FF0061'", "REPEAT(X'00FF7F80', 262144)", "NULL"}},
         {"VARCHAR(53)", K::kText, {czech, "''", "NULL"}},
-        {"TEXT", K::kText, {czech}},
+        {"TEXT", K::kText, {czech, longCzech, "''", "NULL", czech}},
+        {"DECIMAL(10,2)", K::kNumberText, {"-12345678.90", "0.10", "99999999.99", "0.00", "NULL"}},
+        {"DECIMAL(18,17)",
+         K::kNumberText,
+         {"0.12345678901234567", "-9.99999999999999999", "0.00000000000000001"}},
+        {"DECIMAL(16,15)", K::kNumberText, {"0.300000000000000", "-1.000000000000001"}},
         {"BIT(1)", K::kBit, {"b'1'", "b'0'"}},
     };
   if (source == "PostgreSQL")
@@ -289,7 +318,11 @@ std::vector<ValueCase> ValueCases(const std::string& source) {
          K::kBinary,
          {"'\\x'", "'\\x00ff0061'", "decode(repeat('00ff7f80', 262144), 'hex')", "NULL"}},
         {"VARCHAR(53)", K::kText, {czech, "''", "NULL"}},
-        {"TEXT", K::kText, {czech}},
+        {"TEXT", K::kText, {czech, longCzech, "''", "NULL", czech}},
+        {"NUMERIC(10,2)", K::kNumberText, {"-12345678.90", "0.10", "99999999.99", "0.00", "NULL"}},
+        {"NUMERIC(18,17)",
+         K::kNumberText,
+         {"0.12345678901234567", "-9.99999999999999999", "0.00000000000000001"}},
         {"BOOLEAN", K::kBit, {"true", "false", "NULL"}},
     };
   return {
@@ -302,6 +335,9 @@ std::vector<ValueCase> ValueCases(const std::string& source) {
       {"TIME", K::kTime, {"'10:00:00.5'", "'23:59:59'"}},
       {"BLOB", K::kBinary, {"X''", "X'00FF0061'", "randomblob(1048576)", "NULL"}},
       {"VARCHAR(53)", K::kText, {czech, "''", "NULL"}},
+      {"TEXT",
+       K::kText,
+       {czech, "replace(hex(zeroblob(40)), '00', " + czech + ")", "''", "NULL", czech}},
   };
 }
 
