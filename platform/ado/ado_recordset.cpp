@@ -623,6 +623,8 @@ void TAdoRecordset::AppendRow(const std::vector<Variant>& values) {
       }
     }
   }
+  // A sorted record set places a new row last.
+  if (!order_.empty()) order_.push_back(static_cast<uint32_t>(rowCount_));
   ++rowCount_;
 }
 
@@ -665,9 +667,9 @@ struct TTransfer {
   size_t Width = 0;
   std::vector<char> Buffer;
   std::vector<SQLLEN> Indicators;
-  // The value may be longer than the width: read piecewise when it is
-  // (unbound, every value so, where the driver cannot read a bound row of
-  // a block again).
+  // The value may be longer than the width: bound, it is read again whole
+  // (piecewise) when it is longer; unbound (a driver that cannot read a
+  // bound column again), every value is read so.
   bool Chunked = false;
   bool Bound = false;
 };

@@ -160,8 +160,9 @@ class TAdoRecordset {
   static constexpr uint32_t kGetDataAnyColumn = 1;
   static constexpr uint32_t kGetDataBound = 2;
   // Filled by the execution: reads the rows of a data-source statement
-  // (`statement` is an ODBC statement handle) and the results after them,
-  // in blocks of rows into bound buffers where the driver allows it.
+  // (`statement` is an ODBC statement handle) and the results after them
+  // into bound buffers, in blocks of rows where no value can be longer
+  // than its buffer.
   // `getData`: the kGetData* abilities of the driver. `narrowUtf8`: texts
   // are read as narrow characters in UTF-8
   // (TAdoConnection::NarrowTextIsUtf8).
