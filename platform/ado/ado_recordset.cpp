@@ -123,13 +123,28 @@ struct TAdoRecordset::Column {
   std::vector<double> Reals;
   std::string Pool;
   std::vector<uint64_t> Ends;
+  // The null flag of each row, kept from the first null on: a column
+  // without nulls keeps none.
   std::vector<uint8_t> Nulls;
+  size_t Rows = 0;
+  size_t ExpectedRows = 0;
   // Dates and timestamps: the exact parts of each row.
   bool Exact = false;
   std::vector<TAdoMoment> Moments;
 
-  void AppendNull() {
+  bool IsNullAt(size_t row) const { return row < Nulls.size() && Nulls[row] != 0; }
+  void FlagNull() {
+    if (Nulls.empty()) Nulls.reserve(std::max(ExpectedRows, Rows + 1));
+    Nulls.resize(Rows, 0);
     Nulls.push_back(1);
+    ++Rows;
+  }
+  void FlagValue() {
+    if (!Nulls.empty()) Nulls.push_back(0);
+    ++Rows;
+  }
+  void AppendNull() {
+    FlagNull();
     if (Exact) Moments.emplace_back();
     switch (Kind) {
       case ckInteger: Ints.push_back(0); break;
@@ -137,14 +152,20 @@ struct TAdoRecordset::Column {
       default: Ends.push_back(Pool.size()); break;
     }
   }
-  void AppendInt(int64_t v) { Nulls.push_back(0); Ints.push_back(v); }
-  void AppendReal(double v) { Nulls.push_back(0); Reals.push_back(v); }
+  void AppendInt(int64_t v) {
+    FlagValue();
+    Ints.push_back(v);
+  }
+  void AppendReal(double v) {
+    FlagValue();
+    Reals.push_back(v);
+  }
   void AppendMoment(const TAdoMoment& m, double v) {
     AppendReal(v);
     Moments.push_back(m);
   }
   void AppendBytes(const char* p, size_t n) {
-    Nulls.push_back(0);
+    FlagValue();
     if (n > 0) Pool.append(p, n);
     Ends.push_back(Pool.size());
   }
@@ -153,7 +174,8 @@ struct TAdoRecordset::Column {
   void AppendText(TReader reader, const char* p, size_t n);
   // Room for `rows` values (texts: `bytes` bytes).
   void Reserve(size_t rows, size_t bytes) {
-    Nulls.reserve(rows);
+    ExpectedRows = rows;
+    if (!Nulls.empty()) Nulls.reserve(rows);
     if (Exact) Moments.reserve(rows);
     switch (Kind) {
       case ckInteger: Ints.reserve(rows); break;
@@ -339,14 +361,14 @@ size_t TAdoRecordset::CurrentRow(int32_t column) const {
 
 bool TAdoRecordset::CellIsNull(int32_t column) const {
   const size_t row = CurrentRow(column);
-  return data_[static_cast<size_t>(column)]->Nulls[row] != 0;
+  return data_[static_cast<size_t>(column)]->IsNullAt(row);
 }
 
 bool TAdoRecordset::CellInteger(int32_t column, int64_t& value, bool& isNull) const {
   const size_t row = CurrentRow(column);
   const Column& c = *data_[static_cast<size_t>(column)];
   if (c.Kind != ckInteger) return false;
-  isNull = c.Nulls[row] != 0;
+  isNull = c.IsNullAt(row);
   value = c.Ints[row];
   return true;
 }
@@ -355,7 +377,7 @@ bool TAdoRecordset::CellReal(int32_t column, double& value, bool& isNull) const 
   const size_t row = CurrentRow(column);
   const Column& c = *data_[static_cast<size_t>(column)];
   if (c.Kind != ckReal) return false;
-  isNull = c.Nulls[row] != 0;
+  isNull = c.IsNullAt(row);
   value = c.Reals[row];
   return true;
 }
@@ -364,6 +386,7 @@ TAdoRecordset::TColumnCells TAdoRecordset::Cells(int32_t column) const {
   const Column& c = *data_[static_cast<size_t>(column)];
   TColumnCells cells;
   cells.Nulls = c.Nulls.data();
+  cells.NullFlags = c.Nulls.size();
   cells.Ints = c.Ints.data();
   cells.Reals = c.Reals.data();
   cells.Moments = c.Moments.data();
@@ -424,7 +447,7 @@ bool TAdoRecordset::CellMoment(int32_t column, TAdoMoment& value, bool& isNull) 
   const size_t row = CurrentRow(column);
   const Column& c = *data_[static_cast<size_t>(column)];
   if (!c.Exact) return false;
-  isNull = c.Nulls[row] != 0;
+  isNull = c.IsNullAt(row);
   value = c.Moments[row];
   return true;
 }
@@ -434,7 +457,7 @@ bool TAdoRecordset::CellBytes(int32_t column, std::string_view& value, bool& isN
   const Column& c = *data_[static_cast<size_t>(column)];
   if (c.Kind != ckText && c.Kind != ckBytes) return false;
   if (c.Kind == ckText && IsWideType(columns_[static_cast<size_t>(column)].Type)) return false;
-  isNull = c.Nulls[row] != 0;
+  isNull = c.IsNullAt(row);
   value = isNull ? std::string_view() : c.Bytes(row);
   return true;
 }
@@ -442,7 +465,7 @@ bool TAdoRecordset::CellBytes(int32_t column, std::string_view& value, bool& isN
 Variant TAdoRecordset::CellValue(int32_t column) const {
   const size_t row = CurrentRow(column);
   const Column& c = *data_[static_cast<size_t>(column)];
-  if (c.Nulls[row]) return Variant::MakeNull();
+  if (c.IsNullAt(row)) return Variant::MakeNull();
   const int32_t type = columns_[static_cast<size_t>(column)].Type;
   switch (c.Kind) {
     case ckInteger: {
@@ -528,8 +551,9 @@ void TAdoRecordset::SetSort(const std::string& criteria) {
     for (const Key& k : keys) {
       const Column& c = *data_[static_cast<size_t>(k.Column)];
       int cmp = 0;
-      if (c.Nulls[a] || c.Nulls[b]) {
-        cmp = static_cast<int>(c.Nulls[b]) - static_cast<int>(c.Nulls[a]);
+      const bool nullA = c.IsNullAt(a), nullB = c.IsNullAt(b);
+      if (nullA || nullB) {
+        cmp = static_cast<int>(nullB) - static_cast<int>(nullA);
       } else if (c.Kind == ckInteger) {
         cmp = c.Ints[a] < c.Ints[b] ? -1 : c.Ints[a] > c.Ints[b] ? 1 : 0;
       } else if (c.Kind == ckReal) {
@@ -712,7 +736,7 @@ bool ReadPiecewise(SQLHSTMT stmt, SQLUSMALLINT i, SQLSMALLINT cType, std::vector
 }  // namespace
 
 void TAdoRecordset::Column::AppendText(TReader reader, const char* p, size_t n) {
-  Nulls.push_back(0);
+  FlagValue();
   if (reader == rdNarrowUtf8) {
     if (IsAscii(p, n))
       Pool.append(p, n);

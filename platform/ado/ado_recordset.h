@@ -189,13 +189,14 @@ class TAdoRecordset {
   // valid while the record set stays open. A row is an index of
   // CurrentRowIndex.
   struct TColumnCells {
-    const uint8_t* Nulls = nullptr;
+    const uint8_t* Nulls = nullptr;  // NullFlags flags (none: no nulls)
+    size_t NullFlags = 0;
     const int64_t* Ints = nullptr;
     const double* Reals = nullptr;
     const TAdoMoment* Moments = nullptr;
     const char* Pool = nullptr;
     const uint64_t* Ends = nullptr;
-    bool IsNull(size_t row) const { return Nulls[row] != 0; }
+    bool IsNull(size_t row) const { return row < NullFlags && Nulls[row] != 0; }
     std::string_view Bytes(size_t row) const {
       const uint64_t begin = row == 0 ? 0 : Ends[row - 1];
       return std::string_view(Pool + begin, static_cast<size_t>(Ends[row] - begin));
