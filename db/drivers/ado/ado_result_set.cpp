@@ -376,7 +376,7 @@ bool TDbAdoResultSet::CheckCell(int32_t columnIndex) {
   return true;
 }
 
-size_t TDbAdoResultSet::CellRow(int32_t columnIndex) {
+inline size_t TDbAdoResultSet::CellRow(int32_t columnIndex) {
   if (Closed || columnIndex < 1 || columnIndex > fieldCount_ || RowNo < 1 || RowNo > LastRowNo)
     CheckCell(columnIndex);
   const int64_t row = recordset_->CurrentRowIndex();

@@ -70,7 +70,7 @@ class TDbAdoResultSet : public TDbAbstractResultSet, public IDbRowSource {
     nkBytes
   };
   // The closed, column and row checks of a read.
-  bool CheckCell(int32_t columnIndex);
+  [[gnu::cold]] bool CheckCell(int32_t columnIndex);
   // The record set's row of the current record after the checks of a read
   // of the column (which raise).
   size_t CellRow(int32_t columnIndex);
