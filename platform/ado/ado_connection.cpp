@@ -66,6 +66,7 @@ void TAdoConnection::Open(const std::string& connectionString, const std::string
   inTransaction_ = false;
   narrowUtf8_ = false;
   narrowStatements_ = false;
+  sizesBound_ = false;
   SQLWCHAR driver[256] = {};
   SQLSMALLINT driverLength = 0;
   std::string driverName;
@@ -79,6 +80,7 @@ void TAdoConnection::Open(const std::string& connectionString, const std::string
   } else if (driverName.find("maodbc") != std::string::npos) {
     // The MariaDB driver: its narrow texts are in the connection's
     // character set.
+    sizesBound_ = true;
     try {
       int64_t ignored = 0;
       std::shared_ptr<TAdoRecordset> rs =

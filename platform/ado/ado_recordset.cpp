@@ -190,6 +190,63 @@ struct TAdoRecordset::Column {
     const uint64_t begin = row == 0 ? 0 : Ends[row - 1];
     return std::string_view(Pool.data() + begin, Ends[row] - begin);
   }
+  // No values, the room kept for the next ones.
+  void Clear() {
+    Ints.clear();
+    Reals.clear();
+    Pool.clear();
+    Ends.clear();
+    Nulls.clear();
+    Moments.clear();
+    Rows = 0;
+  }
+};
+
+namespace {
+
+// The rows one fetch brings at most, and the most bytes their bound
+// buffers take.
+constexpr size_t kBlockRows = 256;
+constexpr size_t kBlockBytes = 1 << 20;
+// The bound room of a value that may be longer (a long text or binary, a
+// decimal of any number of digits): a longer one is read piecewise.
+constexpr size_t kBoundedBytes = 1024;
+constexpr size_t kBoundedDecimalBytes = 128;
+
+// One column's transfer from the data source: C type, the buffer of a
+// block of rows (Width bytes a row) and their indicators.
+struct TTransfer {
+  SQLSMALLINT CType = SQL_C_WCHAR;
+  TReader Reader = rdWide;
+  size_t Width = 0;
+  std::vector<char> Buffer;
+  std::vector<SQLLEN> Indicators;
+  // The value may be longer than the width: bound, it is read again whole
+  // (piecewise) when it is longer; unbound (a driver that cannot read a
+  // bound column again), every value is read so.
+  bool Chunked = false;
+  bool Bound = false;
+};
+
+}  // namespace
+
+// A result being read: its statement (owned by a forward-only cursor), the
+// bound transfers of its columns and the state of its fetches.
+struct TAdoRecordset::Stream {
+  std::unique_ptr<TOdbcStatement> Owner;
+  void* Handle = nullptr;
+  int32_t MaxRecords = 0;
+  uint32_t GetData = 0;
+  bool NarrowUtf8 = false;
+  SQLSMALLINT Count = 0;
+  std::vector<TTransfer> Transfers;
+  std::vector<SQLUSMALLINT> Statuses;
+  SQLULEN Fetched = 0;
+  size_t Block = 1;
+  bool Done = false;
+  // Room of values read piecewise.
+  std::string Piece;
+  std::vector<char> Scratch;
 };
 
 // --- properties and fields ----------------------------------------------------
@@ -244,8 +301,8 @@ void TAdoRecordset::CheckOpen() const {
 }
 
 void TAdoRecordset::Open(const std::string& source,
-                         const std::shared_ptr<TAdoConnection>& connection, int32_t, int32_t,
-                         int32_t) {
+                         const std::shared_ptr<TAdoConnection>& connection, int32_t cursorType,
+                         int32_t, int32_t) {
   if (open_)
     throw EComError(kComIllegalOperation, "Operation is not allowed when the object is open.");
   std::shared_ptr<TAdoConnection> c = connection ? connection : connection_;
@@ -254,19 +311,23 @@ void TAdoRecordset::Open(const std::string& source,
                     "The connection cannot be used to perform this operation. It is either "
                     "closed or invalid in this context.");
   connection_ = c;
-  TOdbcStatement statement(static_cast<SQLHDBC>(c->Handle()));
+  auto statement = std::make_unique<TOdbcStatement>(static_cast<SQLHDBC>(c->Handle()));
   if (maxRecords_ > 0)
-    SQLSetStmtAttr(statement.Handle(), SQL_ATTR_MAX_ROWS,
+    SQLSetStmtAttr(statement->Handle(), SQL_ATTR_MAX_ROWS,
                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(maxRecords_)), 0);
-  statement.Check(ExecDirectText(statement.Handle(), source, c->NarrowStatements()),
-                  "SQLExecDirect");
-  LoadResults(statement.Handle(), maxRecords_, GetDataAbilities(c->Handle()),
-              c->NarrowTextIsUtf8());
+  statement->Check(ExecDirectText(statement->Handle(), source, c->NarrowStatements()),
+                   "SQLExecDirect");
+  if (cursorType == adOpenForwardOnly)
+    StreamResults(std::move(statement), maxRecords_, GetDataAbilities(c->Handle()),
+                  c->NarrowTextIsUtf8());
+  else
+    LoadResults(statement->Handle(), maxRecords_, GetDataAbilities(c->Handle()),
+                c->NarrowTextIsUtf8());
 }
 
-void TAdoRecordset::Open(TAdoCommand& command, int32_t, int32_t, int32_t) {
+void TAdoRecordset::Open(TAdoCommand& command, int32_t cursorType, int32_t, int32_t) {
   int64_t affected = -1;
-  std::shared_ptr<TAdoRecordset> result = command.Execute(affected, -1, maxRecords_);
+  std::shared_ptr<TAdoRecordset> result = command.Execute(affected, -1, maxRecords_, cursorType);
   connection_ = command.ActiveConnection();
   if (!result) return;
   // Take the executed result over.
@@ -278,12 +339,19 @@ void TAdoRecordset::Open(TAdoCommand& command, int32_t, int32_t, int32_t) {
   open_ = result->open_;
   recordsAffected_ = result->recordsAffected_;
   following_ = std::move(result->following_);
+  forwardOnly_ = result->forwardOnly_;
+  rowsBefore_ = result->rowsBefore_;
+  stream_ = std::move(result->stream_);
   BuildFields();
 }
 
 void TAdoRecordset::Close() {
   CheckOpen();
   open_ = false;
+  stream_.reset();
+  forwardOnly_ = false;
+  rowsBefore_ = 0;
+  ++generation_;
   columns_.clear();
   data_.clear();
   order_.clear();
@@ -302,28 +370,46 @@ bool TAdoRecordset::EOF_() const {
   return rowCount_ == 0 || position_ >= static_cast<int64_t>(rowCount_);
 }
 
+void TAdoRecordset::RaiseBackward() const {
+  throw EComError(kComCannotFetchBackward,
+                  "Rowset does not support fetching backward: the cursor is forward-only.");
+}
+
 void TAdoRecordset::MoveFirst() {
   CheckOpen();
+  // A forward-only cursor is at its first row only while it has not left it.
+  if (forwardOnly_ && (rowsBefore_ > 0 || position_ > 0)) RaiseBackward();
   position_ = rowCount_ == 0 ? 0 : 0;
 }
 
 void TAdoRecordset::MoveLast() {
   CheckOpen();
+  if (forwardOnly_) RaiseBackward();
   position_ = rowCount_ == 0 ? 0 : static_cast<int64_t>(rowCount_) - 1;
 }
 
 void TAdoRecordset::MoveNext() {
   if (EOF_()) RaiseNoCurrentRecord();
   ++position_;
+  if (stream_ && position_ == static_cast<int64_t>(rowCount_)) FetchNextRows();
 }
 
 void TAdoRecordset::MovePrevious() {
   if (BOF()) RaiseNoCurrentRecord();
+  if (forwardOnly_) RaiseBackward();
   --position_;
 }
 
 void TAdoRecordset::Move(int64_t count, int32_t start) {
   CheckOpen();
+  if (forwardOnly_) {
+    // Forward from the current record only; beyond the end stands at EOF.
+    if (count < 0 || start != adBookmarkCurrent) RaiseBackward();
+    if (count > 0 && (rowCount_ == 0 || position_ >= static_cast<int64_t>(rowCount_)))
+      RaiseNoCurrentRecord();
+    for (int64_t k = 0; k < count && !EOF_(); ++k) MoveNext();
+    return;
+  }
   int64_t from = position_;
   if (start == adBookmarkFirst) from = 0;
   else if (start == adBookmarkLast) from = static_cast<int64_t>(rowCount_) - 1;
@@ -340,11 +426,12 @@ int64_t TAdoRecordset::AbsolutePosition() const {
   if (rowCount_ == 0) return adPosUnknown;
   if (position_ < 0) return adPosBOF;
   if (position_ >= static_cast<int64_t>(rowCount_)) return adPosEOF;
-  return position_ + 1;
+  return static_cast<int64_t>(rowsBefore_) + position_ + 1;
 }
 
 int64_t TAdoRecordset::RecordCount() const {
   CheckOpen();
+  if (forwardOnly_) return -1;
   return static_cast<int64_t>(rowCount_);
 }
 
@@ -515,6 +602,10 @@ Variant TAdoRecordset::CellValue(int32_t column) const {
 
 void TAdoRecordset::SetSort(const std::string& criteria) {
   CheckOpen();
+  if (forwardOnly_)
+    throw EComError(kComIllegalOperation,
+                    "Operation is not allowed on a forward-only cursor: sorting needs a static "
+                    "cursor.");
   struct Key {
     int32_t Column;
     bool Descending;
@@ -570,6 +661,9 @@ void TAdoRecordset::SetSort(const std::string& criteria) {
 
 std::shared_ptr<TAdoRecordset> TAdoRecordset::NextRecordset(int64_t& recordsAffected) {
   recordsAffected = -1;
+  // A forward-only cursor's rows not read are dropped; the results after
+  // them are read.
+  FinishStream();
   if (following_.empty()) {
     if (open_) Close();
     return nullptr;
@@ -661,6 +755,11 @@ void TAdoRecordset::OpenBuilt() {
 void TAdoRecordset::LoadResults(void* statement, int32_t maxRecords, uint32_t getData,
                                 bool narrowUtf8) {
   LoadOneResult(statement, maxRecords, getData, narrowUtf8);
+  LoadFollowing(statement, maxRecords, getData, narrowUtf8);
+}
+
+void TAdoRecordset::LoadFollowing(void* statement, int32_t maxRecords, uint32_t getData,
+                                  bool narrowUtf8) {
   SQLHSTMT stmt = static_cast<SQLHSTMT>(statement);
   for (int guard = 0; guard < 1000; ++guard) {
     const SQLRETURN ret = SQLMoreResults(stmt);
@@ -673,30 +772,6 @@ void TAdoRecordset::LoadResults(void* statement, int32_t maxRecords, uint32_t ge
 }
 
 namespace {
-
-// The rows one fetch brings at most, and the most bytes their bound
-// buffers take.
-constexpr size_t kBlockRows = 256;
-constexpr size_t kBlockBytes = 1 << 20;
-// The bound room of a value that may be longer (a long text or binary, a
-// decimal of any number of digits): a longer one is read piecewise.
-constexpr size_t kBoundedBytes = 1024;
-constexpr size_t kBoundedDecimalBytes = 128;
-
-// One column's transfer from the data source: C type, the buffer of a
-// block of rows (Width bytes a row) and their indicators.
-struct TTransfer {
-  SQLSMALLINT CType = SQL_C_WCHAR;
-  TReader Reader = rdWide;
-  size_t Width = 0;
-  std::vector<char> Buffer;
-  std::vector<SQLLEN> Indicators;
-  // The value may be longer than the width: bound, it is read again whole
-  // (piecewise) when it is longer; unbound (a driver that cannot read a
-  // bound column again), every value is read so.
-  bool Chunked = false;
-  bool Bound = false;
-};
 
 double SecondsOf(const SQL_TIMESTAMP_STRUCT& t) {
   return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.fraction / 1e9;
@@ -760,9 +835,11 @@ void TAdoRecordset::Column::AppendText(TReader reader, const char* p, size_t n) 
   Ends.push_back(Pool.size());
 }
 
-bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, uint32_t getData,
-                                  bool narrowUtf8) {
-  SQLHSTMT stmt = static_cast<SQLHSTMT>(statement);
+bool TAdoRecordset::BeginResult(Stream& s) {
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(s.Handle);
+  const bool narrowUtf8 = s.NarrowUtf8;
+  const uint32_t getData = s.GetData;
+  const int32_t maxRecords = s.MaxRecords;
   SQLSMALLINT count = 0;
   CheckOdbc(SQLNumResultCols(stmt, &count), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
   if (count <= 0) {
@@ -773,7 +850,8 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, uint32_t 
     return false;
   }
   std::vector<TAdoColumnDesc> columns(static_cast<size_t>(count));
-  std::vector<TTransfer> transfers(static_cast<size_t>(count));
+  std::vector<TTransfer>& transfers = s.Transfers;
+  transfers.assign(static_cast<size_t>(count), TTransfer{});
   bool anyChunked = false;
   for (SQLSMALLINT i = 1; i <= count; ++i) {
     TAdoColumnDesc& d = columns[static_cast<size_t>(i - 1)];
@@ -887,8 +965,7 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, uint32_t 
                                                kBlockRows)
                           : 1;
   if (maxRecords > 0) block = std::min(block, static_cast<size_t>(maxRecords));
-  SQLULEN fetched = 0;
-  std::vector<SQLUSMALLINT> statuses(block, SQL_ROW_SUCCESS);
+  s.Statuses.assign(block, SQL_ROW_SUCCESS);
   if (block > 1) {
     const bool set =
         SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE,
@@ -901,9 +978,9 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, uint32_t 
       block = 1;
     }
   }
-  CheckOdbc(SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_HANDLE_STMT, stmt,
+  CheckOdbc(SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &s.Fetched, 0), SQL_HANDLE_STMT, stmt,
             "SQLSetStmtAttr");
-  CheckOdbc(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, statuses.data(), 0), SQL_HANDLE_STMT,
+  CheckOdbc(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, s.Statuses.data(), 0), SQL_HANDLE_STMT,
             stmt, "SQLSetStmtAttr");
   for (SQLSMALLINT i = 1; i <= count; ++i) {
     TTransfer& t = transfers[static_cast<size_t>(i - 1)];
@@ -915,32 +992,41 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, uint32_t 
                          static_cast<SQLLEN>(t.Width), t.Indicators.data()),
               SQL_HANDLE_STMT, stmt, "SQLBindCol");
   }
+  s.Block = block;
+  s.Count = count;
   DefineColumns(std::move(columns));
-  // The rows the driver says the result has, where it tells (a stored
-  // result): the columns take room for them at once instead of growing
-  // (and copying) as they fill, and the texts room for their average
-  // length once the first rows have shown it.
-  SQLLEN expected = -1;
-  if (!SQL_SUCCEEDED(SQLRowCount(stmt, &expected)) || expected <= 0) expected = 0;
-  size_t expectedRows = std::min<size_t>(static_cast<size_t>(expected), size_t{1} << 26);
-  if (maxRecords > 0) expectedRows = std::min(expectedRows, static_cast<size_t>(maxRecords));
-  constexpr size_t kSampleRows = 1024;
-  if (expectedRows > 0) {
-    for (auto& c : data_) c->Reserve(expectedRows, 0);
+  return true;
+}
+
+size_t TAdoRecordset::FetchBlock(Stream& s) {
+  if (s.Done) return 0;
+  if (s.MaxRecords > 0 && rowsBefore_ + rowCount_ >= static_cast<size_t>(s.MaxRecords)) {
+    s.Done = true;
+    return 0;
   }
-  std::string piece;
-  std::vector<char> scratch(65536);
-  bool full = false;
-  while (!full) {
-    const SQLRETURN ret = SQLFetch(stmt);
-    if (ret == SQL_NO_DATA) break;
-    CheckOdbc(ret, SQL_HANDLE_STMT, stmt, "SQLFetch");
-    const size_t rows = block == 1 ? 1 : std::min<size_t>(fetched, block);
-    for (size_t k = 0; k < rows; ++k) {
-      if (maxRecords > 0 && rowCount_ >= static_cast<size_t>(maxRecords)) {
-        full = true;
-        break;
-      }
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(s.Handle);
+  const SQLRETURN ret = SQLFetch(stmt);
+  if (ret == SQL_NO_DATA) {
+    s.Done = true;
+    return 0;
+  }
+  CheckOdbc(ret, SQL_HANDLE_STMT, stmt, "SQLFetch");
+  return s.Block == 1 ? 1 : std::min<size_t>(s.Fetched, s.Block);
+}
+
+void TAdoRecordset::TakeBlock(Stream& s, size_t rows) {
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(s.Handle);
+  const SQLSMALLINT count = s.Count;
+  std::vector<TTransfer>& transfers = s.Transfers;
+  const std::vector<SQLUSMALLINT>& statuses = s.Statuses;
+  std::string& piece = s.Piece;
+  std::vector<char>& scratch = s.Scratch;
+  if (scratch.empty()) scratch.resize(65536);
+  for (size_t k = 0; k < rows; ++k) {
+    if (s.MaxRecords > 0 && rowsBefore_ + rowCount_ >= static_cast<size_t>(s.MaxRecords)) {
+      s.Done = true;
+      break;
+    }
       if (statuses[k] == SQL_ROW_ERROR)
         CheckOdbc(SQL_ERROR, SQL_HANDLE_STMT, stmt, "SQLFetch");
       if (statuses[k] == SQL_ROW_NOROW) continue;
@@ -1020,19 +1106,123 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, uint32_t 
         }
       }
       ++rowCount_;
-      if (rowCount_ == kSampleRows && expectedRows > 2 * kSampleRows)
-        for (auto& c : data_)
-          c->Reserve(expectedRows, c->Pool.size() / kSampleRows * expectedRows / 8 * 9 + 4096);
     }
-  }
+}
+
+void TAdoRecordset::EndResult(Stream& s) {
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(s.Handle);
   SQLFreeStmt(stmt, SQL_UNBIND);
   SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
   SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
-  if (block > 1)
+  if (s.Block > 1)
     SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
-  SQLLEN rows = -1;
-  SQLRowCount(stmt, &rows);
+  s.Transfers.clear();
+}
+
+bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, uint32_t getData,
+                                  bool narrowUtf8) {
+  Stream s;
+  s.Handle = statement;
+  s.MaxRecords = maxRecords;
+  s.GetData = getData;
+  s.NarrowUtf8 = narrowUtf8;
+  if (!BeginResult(s)) return false;
+  // The rows the driver says the result has, where it tells (a stored
+  // result): the columns take room for them at once instead of growing
+  // (and copying) as they fill, and the texts room for their average
+  // length once the first rows have shown it.
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(statement);
+  SQLLEN expected = -1;
+  if (!SQL_SUCCEEDED(SQLRowCount(stmt, &expected)) || expected <= 0) expected = 0;
+  size_t expectedRows = std::min<size_t>(static_cast<size_t>(expected), size_t{1} << 26);
+  if (maxRecords > 0) expectedRows = std::min(expectedRows, static_cast<size_t>(maxRecords));
+  constexpr size_t kSampleRows = 1024;
+  if (expectedRows > 0) {
+    for (auto& c : data_) c->Reserve(expectedRows, 0);
+  }
+  bool sampled = false;
+  while (const size_t rows = FetchBlock(s)) {
+    TakeBlock(s, rows);
+    if (!sampled && rowCount_ >= kSampleRows) {
+      sampled = true;
+      if (expectedRows > 2 * rowCount_)
+        for (auto& c : data_)
+          c->Reserve(expectedRows, c->Pool.size() / rowCount_ * expectedRows / 8 * 9 + 4096);
+    }
+  }
+  EndResult(s);
   recordsAffected_ = -1;
   OpenBuilt();
   return true;
+}
+
+void TAdoRecordset::StreamResults(std::unique_ptr<TOdbcStatement> statement, int32_t maxRecords,
+                                  uint32_t getData, bool narrowUtf8) {
+  auto s = std::make_unique<Stream>();
+  s->Handle = statement->Handle();
+  s->MaxRecords = maxRecords;
+  s->GetData = getData;
+  s->NarrowUtf8 = narrowUtf8;
+  if (!BeginResult(*s)) {
+    // No rows first: the results after it as a static cursor reads them.
+    LoadFollowing(s->Handle, maxRecords, getData, narrowUtf8);
+    return;
+  }
+  s->Owner = std::move(statement);
+  forwardOnly_ = true;
+  rowsBefore_ = 0;
+  // The room of one fetch, reused by every fetch after it.
+  for (auto& c : data_) c->Reserve(s->Block, 0);
+  stream_ = std::move(s);
+  while (rowCount_ == 0) {
+    const size_t rows = FetchBlock(*stream_);
+    if (rows == 0) break;
+    TakeBlock(*stream_, rows);
+  }
+  if (stream_->Done) FinishStream();
+  recordsAffected_ = -1;
+  OpenBuilt();
+}
+
+bool TAdoRecordset::FetchNextRows() {
+  while (stream_) {
+    const size_t rows = FetchBlock(*stream_);
+    if (rows == 0) {
+      FinishStream();
+      return false;
+    }
+    rowsBefore_ += rowCount_;
+    rowCount_ = 0;
+    for (auto& c : data_) c->Clear();
+    ++generation_;
+    TakeBlock(*stream_, rows);
+    if (rowCount_ > 0) {
+      position_ = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+void TAdoRecordset::FinishStream() {
+  if (!stream_) return;
+  std::unique_ptr<Stream> s = std::move(stream_);
+  EndResult(*s);
+  // The rows not read are dropped by the move to the next result; the
+  // statement is let go with `s` (on an error too).
+  LoadFollowing(s->Handle, s->MaxRecords, s->GetData, s->NarrowUtf8);
+}
+
+void TAdoRecordset::KeepAllRows() {
+  CheckOpen();
+  if (!forwardOnly_) return;
+  if (stream_) {
+    while (const size_t rows = FetchBlock(*stream_)) TakeBlock(*stream_, rows);
+    FinishStream();
+  }
+  // The rows of the fetches before are gone: the cursor counts from the
+  // current fetch on.
+  forwardOnly_ = false;
+  rowsBefore_ = 0;
+  ++generation_;
 }

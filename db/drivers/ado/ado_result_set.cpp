@@ -16,6 +16,7 @@
 #include "db/dbc/sql_exception.h"
 #include "db/dbc/sql_value_conversion.h"
 #include "db/drivers/ado/ado_utils.h"
+#include "platform/ado/ado_connection.h"
 #include "platform/ado/ado_recordset.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/format.h"
@@ -164,11 +165,63 @@ TDbAdoResultSet::TDbAdoResultSet(const Ref<IDbStatement>& statement,
   Open();
 }
 
+bool TDbAdoResultSet::SizesBoundValues() {
+  const std::vector<TAdoColumnDesc>& descriptions = recordset_->ColumnInfo();
+  const std::shared_ptr<TAdoConnection>& connection = recordset_->ActiveConnection();
+  const bool bound = connection && connection->DeclaredSizesBoundValues();
+  for (int32_t i = 0; i < static_cast<int32_t>(descriptions.size()); ++i) {
+    const TAdoColumnDesc& d = descriptions[static_cast<size_t>(i)];
+    if (d.Flags & kColumnLong) continue;  // kept as a stream
+    // Where the source's sizes are no bound, only values of a fixed size
+    // are described without them.
+    if (!bound) {
+      switch (d.Type) {
+        case adBoolean: case adTinyInt: case adUnsignedTinyInt: case adSmallInt:
+        case adUnsignedSmallInt: case adInteger: case adUnsignedInt: case adBigInt:
+        case adUnsignedBigInt: case adSingle: case adDouble: case adCurrency: case adDate:
+        case adDBDate:
+          continue;
+        default:
+          return false;
+      }
+    }
+    switch (d.Type) {
+      case adDecimal:
+      case adNumeric:
+      case adVarNumeric:
+        if (d.DefinedSize <= 0 || recordset_->LongestBytes(i) > static_cast<size_t>(d.DefinedSize) + 2)
+          return false;
+        break;
+      case adDBTime:
+      case adDBTimeStamp:
+      case adFileTime:
+        if (recordset_->FractionDigits(i) > d.Scale) return false;
+        break;
+      default:
+        if (recordset_->LongestBytes(i) > 0 || recordset_->ColumnKeepsBytes(i))
+          if (d.DefinedSize <= 0 ||
+              recordset_->LongestBytes(i) > static_cast<size_t>(d.DefinedSize))
+            return false;
+        break;
+    }
+  }
+  return true;
+}
+
+void TDbAdoResultSet::TakeCells() {
+  cells_.clear();
+  for (int32_t i = 0; i < fieldCount_; ++i) cells_.push_back(recordset_->Cells(i));
+  generation_ = recordset_->RowsGeneration();
+}
+
 TDbAdoResultSet::~TDbAdoResultSet() = default;
 
 void TDbAdoResultSet::Open() {
   if (!recordset_ || recordset_->State() == adStateClosed)
     throw EDbSQLException(SCanNotRetrieveResultSetData);
+  if (recordset_->ForwardOnly() && !SizesBoundValues()) recordset_->KeepAllRows();
+  forwardOnly_ = recordset_->ForwardOnly();
+  SetType(forwardOnly_ ? rkForwardOnly : rkScrollInsensitive);
   const std::vector<TAdoColumnDesc>& descriptions = recordset_->ColumnInfo();
   ColumnsInfo->Clear();
   TAdoFields& fields = recordset_->Fields();
@@ -289,17 +342,20 @@ void TDbAdoResultSet::Open() {
     ColumnsInfo->Add(column);
     adoTypes_[static_cast<size_t>(i)] = type;
   }
-  cells_.clear();
+  TakeCells();
   wide_.assign(static_cast<size_t>(fieldCount_), false);
+  textRoom_.assign(static_cast<size_t>(fieldCount_), 0);
   for (int32_t i = 0; i < fieldCount_; ++i) {
-    cells_.push_back(recordset_->Cells(i));
+    if (natives_[static_cast<size_t>(i)] == nkText)
+      textRoom_[static_cast<size_t>(i)] = ColumnsInfo->Column(i)->Precision;
     // A text column the record set keeps otherwise than as bytes (a wide
     // one) reads through its variant.
     wide_[static_cast<size_t>(i)] =
         natives_[static_cast<size_t>(i)] == nkText && !recordset_->ColumnKeepsBytes(i);
   }
   settledLayout_ = 0;
-  LastRowNo = static_cast<int32_t>(recordset_->RecordCount());
+  // A forward-only cursor's rows are counted as they are read.
+  LastRowNo = forwardOnly_ ? 0 : static_cast<int32_t>(recordset_->RecordCount());
   RowNo = 0;
   firstFetch_ = true;
   TDbAbstractResultSet::Open();
@@ -312,12 +368,15 @@ void TDbAdoResultSet::Close() {
 }
 
 void TDbAdoResultSet::SyncRow() {
-  if (recordset_->EOF_())
+  if (recordset_->RowsGeneration() != generation_) TakeCells();
+  if (recordset_->EOF_()) {
     RowNo = LastRowNo + 1;
-  else if (recordset_->BOF())
+  } else if (recordset_->BOF()) {
     RowNo = 0;
-  else
+  } else {
     RowNo = static_cast<int32_t>(recordset_->AbsolutePosition());
+    if (forwardOnly_ && RowNo > LastRowNo) LastRowNo = RowNo;
+  }
 }
 
 bool TDbAdoResultSet::Next() {
@@ -331,7 +390,12 @@ bool TDbAdoResultSet::Next() {
   } else if (recordset_->BOF()) {
     recordset_->MoveFirst();
   } else if (!recordset_->EOF_() && !firstFetch_) {
-    recordset_->MoveNext();
+    // (A forward-only cursor fetches its next rows here.)
+    try {
+      recordset_->MoveNext();
+    } catch (const EComError& e) {
+      RaiseAdoError(e);
+    }
   }
   firstFetch_ = false;
   SyncRow();
@@ -340,6 +404,13 @@ bool TDbAdoResultSet::Next() {
 
 bool TDbAdoResultSet::MoveAbsolute(int32_t row) {
   CheckClosed();
+  if (forwardOnly_) {
+    // Forward only: on to a later row by reading the rows before it.
+    if (row < 0 || row < RowNo) RaiseForwardOnly();
+    while (RowNo < row && RowNo <= LastRowNo && Next()) {
+    }
+    return RowNo == row && RowNo >= 1 && RowNo <= LastRowNo;
+  }
   const int64_t target = row >= 0 ? row : static_cast<int64_t>(LastRowNo) + 1 + row;
   if (target < 0 || target > LastRowNo + 1) return false;
   firstFetch_ = false;
@@ -657,6 +728,13 @@ void TDbAdoResultSet::FetchInto(TDbRowAccessor& accessor) {
             // The padding of fixed-width text is no part of the value.
             if (adoTypes_[k] == adChar || adoTypes_[k] == adWChar)
               while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+            // A forward-only cursor's columns are described by their first
+            // rows: a later value longer than the room they gave is refused,
+            // not cut short.
+            if (text.size() > static_cast<size_t>(textRoom_[k])) [[unlikely]]
+              throw EDbSQLException(Format(
+                  "A value of column %d is longer than the column's size (%d characters)",
+                  column, textRoom_[k]));
             accessor.Put<stString>(column, text);
             continue;
           }

@@ -1,10 +1,13 @@
 #pragma once
-// TDbAdoResultSet: an open record set (static cursor) as the layer's result
-// set. At open it describes every column from the record set's fields,
-// their provider properties and column flags; afterwards it moves the
-// record set's cursor and converts field values on demand. The cursor
-// scrolls: row 0 is before the first row, the row count + 1 after the
-// last. Each getter reads the value as the record set keeps it (integers,
+// TDbAdoResultSet: an open record set as the layer's result set. At open it
+// describes every column from the record set's fields, their provider
+// properties and column flags; afterwards it moves the record set's cursor
+// and converts field values on demand. Over a static cursor it scrolls:
+// row 0 is before the first row, the row count + 1 after the last. Over a
+// forward-only cursor it is a forward-only result set whose row count grows
+// as rows are read; where the first fetch shows that the column sizes the
+// data source gives do not bound its values, it keeps every row (the
+// cursor made static) so that its columns are described by all of them. Each getter reads the value as the record set keeps it (integers,
 // unsigned 64-bit integers, doubles, decimal texts, exact date-time parts,
 // time texts, texts and bytes) and converts it by the layer's rules
 // (sql_value_conversion.h), as the row cache converts the values it holds:
@@ -50,7 +53,9 @@ class TDbAdoResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // Fills the row buffer from the current record's cells, each value as
   // the getter of its column's type reads it.
   void FetchInto(TDbRowAccessor& accessor) override;
-  bool HoldsConnection() override { return false; }
+  // A forward-only cursor with rows still to fetch holds its statement on
+  // the connection.
+  bool HoldsConnection() override { return recordset_ && recordset_->Streaming(); }
 
   // The data type of each column, as the record set gave it.
   const std::vector<int32_t>& AdoTypes() const { return adoTypes_; }
@@ -92,6 +97,16 @@ class TDbAdoResultSet : public TDbAbstractResultSet, public IDbRowSource {
   std::vector<int32_t> adoTypes_;
   std::vector<TNative> natives_;
   std::vector<int32_t> scales_;
+  // Per column: the room the row cache takes for a text (its precision),
+  // 0 where not a text.
+  std::vector<int32_t> textRoom_;
   int32_t fieldCount_ = 0;
   bool firstFetch_ = true;
+  bool forwardOnly_ = false;
+  uint64_t generation_ = 0;
+  // Cells taken anew after the record set's next fetch.
+  void TakeCells();
+  // Whether the rows of a forward-only cursor's first fetch show that the
+  // column sizes the data source gives bound its values.
+  bool SizesBoundValues();
 };
