@@ -159,11 +159,13 @@ inline int64_t ReadOdbc(Sink& sink, const std::string& sql = kQuery) {
   return count;
 }
 
-// The ADO driver through the layer's public API (a record set with the
-// client's static cursor), the same typed reads of every value; the rows
-// read. `cached`: through the cached result set of an updatable query.
+// The ADO driver through the layer's public API (a forward-only result set
+// over a forward-only record set), the same typed reads of every value;
+// the rows read. `cached`: through the cached result set of an updatable
+// query.
 inline int64_t ReadAdo(Sink& sink, const std::string& sql = kQuery, bool cached = false) {
   Ref<IDbStatement> statement = Connect(kDatabase)->CreateStatement();
+  statement->SetResultSetType(rkForwardOnly);
   if (cached) statement->SetResultSetConcurrency(raUpdatable);
   Ref<IDbResultSet> rs = statement->ExecuteQuery(sql);
   ReadAll(*rs, sink);

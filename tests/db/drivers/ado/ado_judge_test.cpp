@@ -516,9 +516,14 @@ class AdoJudge : public testing::TestWithParam<Source> {
     ASSERT_TRUE(Judge->Connected());
     Connection = ConnectLayer(GetParam());
   }
-  Ref<IDbResultSet> Open(const std::string& sql, bool cached) {
+  // `cached`: through the row cache of an updatable result (over a
+  // forward-only record set); `forwardOnly`: a forward-only result set
+  // (over a forward-only record set); neither: the scrollable result set
+  // over a static record set.
+  Ref<IDbResultSet> Open(const std::string& sql, bool cached, bool forwardOnly = false) {
     Ref<IDbStatement> statement = Connection->CreateStatement();
     if (cached) statement->SetResultSetConcurrency(raUpdatable);
+    if (forwardOnly) statement->SetResultSetType(rkForwardOnly);
     return statement->ExecuteQuery(sql);
   }
 
@@ -532,7 +537,8 @@ INSTANTIATE_TEST_SUITE_P(Sources, AdoJudge, testing::ValuesIn(Sources()),
                          });
 
 // The table of values: what the ODBC API reads is what every getter of the
-// stored and of the cached result gives.
+// stored, the forward-only and the cached result gives (the many-row cases
+// cross the blocks a forward-only record set fetches).
 TEST_P(AdoJudge, EveryGetterOfEveryPathReadsWhatTheOdbcApiReads) {
   int number = 0;
   for (const ValueCase& c : ValueCases(GetParam().Name)) {
@@ -551,9 +557,10 @@ TEST_P(AdoJudge, EveryGetterOfEveryPathReadsWhatTheOdbcApiReads) {
     if (c.Kind == OdbcJudge::kText && !judged[0].Null) {
       ASSERT_EQ(judged[0].Wide.size(), 53u) << "the judge itself reads the letters short";
     }
-    for (bool cached : {false, true}) {
-      SCOPED_TRACE(cached ? "cached" : "stored");
-      Ref<IDbResultSet> rs = Open(select, cached);
+    for (const int path : {0, 1, 2}) {
+      const bool cached = path == 2;
+      SCOPED_TRACE(path == 0 ? "stored" : path == 1 ? "forward-only" : "cached");
+      Ref<IDbResultSet> rs = Open(select, cached, path == 1);
       for (size_t row = 0; row < judged.size(); ++row) {
         SCOPED_TRACE(c.Values[row]);
         ASSERT_TRUE(rs->Next());
