@@ -291,19 +291,22 @@ std::shared_ptr<TAdoRecordset> TAdoCommand::Execute(int64_t& recordsAffected, in
       "SQLExecDirect");
   auto result = std::make_shared<TAdoRecordset>();
   result->SetActiveConnection(connection_);
+  const uint32_t abilities =
+      GetDataAbilities(connection_->Handle()) |
+      (connection_->DeclaredSizesBoundValues() ? TAdoRecordset::kDeclaredSizesBound : 0);
   bool outputs = false;
   for (int32_t i = 0; i < parameters_.Count(); ++i)
     outputs = outputs || parameters_.Item(i).Direction() != adParamInput;
   if (cursorType == adOpenForwardOnly && !outputs) {
     // The parameters were read by the execution: the statement keeps none.
     SQLFreeStmt(statement.Handle(), SQL_RESET_PARAMS);
-    result->StreamResults(std::move(owned), maxRecords, GetDataAbilities(connection_->Handle()),
+    result->StreamResults(std::move(owned), maxRecords, abilities,
                           connection_->NarrowTextIsUtf8());
     recordsAffected = result->State() == adStateOpen ? -1 : result->RecordsAffected();
     if (options != -1 && (options & adExecuteNoRecords)) return nullptr;
     return result;
   }
-  result->LoadResults(statement.Handle(), maxRecords, GetDataAbilities(connection_->Handle()),
+  result->LoadResults(statement.Handle(), maxRecords, abilities,
                       connection_->NarrowTextIsUtf8());
   for (int32_t i = 0; i < parameters_.Count(); ++i) {
     TAdoParameter& p = parameters_.Item(i);

@@ -124,7 +124,10 @@ std::shared_ptr<TAdoRecordset> TAdoConnection::Execute(const std::string& text,
   statement.Check(ExecDirectText(statement.Handle(), text, narrowStatements_), "SQLExecDirect");
   auto result = std::make_shared<TAdoRecordset>();
   result->SetActiveConnection(shared_from_this());
-  result->LoadResults(statement.Handle(), 0, GetDataAbilities(connection_), narrowUtf8_);
+  result->LoadResults(statement.Handle(), 0,
+                      GetDataAbilities(connection_) |
+                          (sizesBound_ ? TAdoRecordset::kDeclaredSizesBound : 0),
+                      narrowUtf8_);
   recordsAffected = result->State() == adStateOpen ? -1 : result->RecordsAffected();
   if (options != -1 && (options & adExecuteNoRecords)) return nullptr;
   return result;

@@ -207,11 +207,16 @@ namespace {
 // The rows one fetch brings at most, and the most bytes their bound
 // buffers take.
 constexpr size_t kBlockRows = 256;
-constexpr size_t kBlockBytes = 1 << 20;
+// (The room of long values is taken as the values come: only what the
+// values fill is touched.)
+constexpr size_t kBlockBytes = size_t{16} << 20;
 // The bound room of a value that may be longer (a long text or binary, a
 // decimal of any number of digits): a longer one is read piecewise.
 constexpr size_t kBoundedBytes = 1024;
 constexpr size_t kBoundedDecimalBytes = 128;
+// The most characters of a text bound whole where the source keeps to its
+// sizes.
+constexpr size_t kBoundedTextChars = 65535;
 
 // One column's transfer from the data source: C type, the buffer of a
 // block of rows (Width bytes a row) and their indicators.
@@ -219,7 +224,8 @@ struct TTransfer {
   SQLSMALLINT CType = SQL_C_WCHAR;
   TReader Reader = rdWide;
   size_t Width = 0;
-  std::vector<char> Buffer;
+  std::unique_ptr<char[]> Buffer;
+  size_t BufferBytes = 0;
   std::vector<SQLLEN> Indicators;
   // The value may be longer than the width: bound, it is read again whole
   // (piecewise) when it is longer; unbound (a driver that cannot read a
@@ -317,12 +323,12 @@ void TAdoRecordset::Open(const std::string& source,
                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(maxRecords_)), 0);
   statement->Check(ExecDirectText(statement->Handle(), source, c->NarrowStatements()),
                    "SQLExecDirect");
+  const uint32_t abilities = GetDataAbilities(c->Handle()) |
+                             (c->DeclaredSizesBoundValues() ? kDeclaredSizesBound : 0);
   if (cursorType == adOpenForwardOnly)
-    StreamResults(std::move(statement), maxRecords_, GetDataAbilities(c->Handle()),
-                  c->NarrowTextIsUtf8());
+    StreamResults(std::move(statement), maxRecords_, abilities, c->NarrowTextIsUtf8());
   else
-    LoadResults(statement->Handle(), maxRecords_, GetDataAbilities(c->Handle()),
-                c->NarrowTextIsUtf8());
+    LoadResults(statement->Handle(), maxRecords_, abilities, c->NarrowTextIsUtf8());
 }
 
 void TAdoRecordset::Open(TAdoCommand& command, int32_t cursorType, int32_t, int32_t) {
@@ -851,7 +857,8 @@ bool TAdoRecordset::BeginResult(Stream& s) {
   }
   std::vector<TAdoColumnDesc> columns(static_cast<size_t>(count));
   std::vector<TTransfer>& transfers = s.Transfers;
-  transfers.assign(static_cast<size_t>(count), TTransfer{});
+  transfers.clear();
+  transfers.resize(static_cast<size_t>(count));
   bool anyChunked = false;
   for (SQLSMALLINT i = 1; i <= count; ++i) {
     TAdoColumnDesc& d = columns[static_cast<size_t>(i - 1)];
@@ -901,7 +908,9 @@ bool TAdoRecordset::BeginResult(Stream& s) {
                   : d.Type == adUnsignedBigInt ? SQL_C_UBIGINT
                                                : SQL_C_SBIGINT;
         t.Reader = d.Type == adBoolean ? rdBit : rdInteger;
-        t.Width = 8;
+        // (Bound by column, a value of a fixed-size type lies at its own
+        // size from the one before: a bit one byte on.)
+        t.Width = d.Type == adBoolean ? sizeof(SQLCHAR) : 8;
         break;
       case ckReal:
         if (IsMomentType(d.Type)) {
@@ -932,9 +941,15 @@ bool TAdoRecordset::BeginResult(Stream& s) {
         t.CType = narrowUtf8 ? SQL_C_CHAR : SQL_C_WCHAR;
         t.Reader = narrowUtf8 ? rdNarrowUtf8 : rdWide;
         // A decimal may be longer too: a numeric without a precision has
-        // any number of digits, whatever size the driver gives.
-        t.Chunked = longType || size == 0 || size > 4000 || d.Type == adNumeric;
-        if (d.Type == adNumeric)
+        // any number of digits, whatever size the driver gives; unless the
+        // source keeps to its sizes (texts as UTF-8 bytes, at most four a
+        // character).
+        const bool bounded = (getData & kDeclaredSizesBound) != 0 && narrowUtf8 && size > 0 &&
+                             size <= kBoundedTextChars;
+        t.Chunked = !bounded && (longType || size == 0 || size > 4000 || d.Type == adNumeric);
+        if (d.Type == adNumeric && bounded)
+          t.Width = size + 8;
+        else if (d.Type == adNumeric)
           t.Width = std::min<size_t>(size == 0 ? kBoundedDecimalBytes : size + 8,
                                      kBoundedDecimalBytes) *
                     (narrowUtf8 ? 1 : sizeof(SQLWCHAR));
@@ -986,9 +1001,12 @@ bool TAdoRecordset::BeginResult(Stream& s) {
     TTransfer& t = transfers[static_cast<size_t>(i - 1)];
     t.Bound = bindFixed && (bindAll || !t.Chunked);
     t.Indicators.assign(block, 0);
-    t.Buffer.resize(t.Width * block);
+    t.BufferBytes = t.Width * block;
+    // Values of a fixed size start from zeros; the room of texts is
+    // touched only as they fill it.
+    t.Buffer.reset(t.Width <= 64 ? new char[t.BufferBytes]() : new char[t.BufferBytes]);
     if (!t.Bound) continue;
-    CheckOdbc(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(i), t.CType, t.Buffer.data(),
+    CheckOdbc(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(i), t.CType, t.Buffer.get(),
                          static_cast<SQLLEN>(t.Width), t.Indicators.data()),
               SQL_HANDLE_STMT, stmt, "SQLBindCol");
   }
@@ -1034,13 +1052,13 @@ void TAdoRecordset::TakeBlock(Stream& s, size_t rows) {
         TTransfer& t = transfers[static_cast<size_t>(i - 1)];
         Column& c = *data_[static_cast<size_t>(i - 1)];
         SQLLEN indicator = t.Indicators[k];
-        const char* value = t.Buffer.data() + k * t.Width;
+        const char* value = t.Buffer.get() + k * t.Width;
         if (!t.Bound && !t.Chunked) {
-          CheckOdbc(SQLGetData(stmt, static_cast<SQLUSMALLINT>(i), t.CType, t.Buffer.data(),
-                               static_cast<SQLLEN>(t.Buffer.size()), &t.Indicators[0]),
+          CheckOdbc(SQLGetData(stmt, static_cast<SQLUSMALLINT>(i), t.CType, t.Buffer.get(),
+                               static_cast<SQLLEN>(t.BufferBytes), &t.Indicators[0]),
                     SQL_HANDLE_STMT, stmt, "SQLGetData");
           indicator = t.Indicators[0];
-          value = t.Buffer.data();
+          value = t.Buffer.get();
         }
         if (indicator == SQL_NULL_DATA && t.Bound) {
           c.AppendNull();

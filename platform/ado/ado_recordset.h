@@ -179,6 +179,11 @@ class TAdoRecordset {
   // the fetched row again, from its start.
   static constexpr uint32_t kGetDataAnyColumn = 1;
   static constexpr uint32_t kGetDataBound = 2;
+  // Beside them: the source keeps every value within the size it gives for
+  // its column (TAdoConnection::DeclaredSizesBoundValues), so that texts
+  // and decimals of a given size (a text up to 65535 characters) are bound
+  // whole and their rows fetched in blocks.
+  static constexpr uint32_t kDeclaredSizesBound = 4;
   // Filled by the execution: reads the rows of a data-source statement
   // (`statement` is an ODBC statement handle) and the results after them
   // into bound buffers, in blocks of rows where no value can be longer

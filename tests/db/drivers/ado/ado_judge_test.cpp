@@ -247,6 +247,12 @@ std::vector<ValueCase> ManyRowCases(const std::string& czech, int count) {
 std::vector<ValueCase> ValueCases(const std::string& source) {
   std::vector<ValueCase> cases = SourceValueCases(source);
   for (ValueCase& c : ManyRowCases("'" + kCzech + "'", 600)) cases.push_back(std::move(c));
+  if (source == "MariaDB") {
+    // Bits of a block of rows (one byte apart in the bound array).
+    ValueCase bits{"BIT(1)", OdbcJudge::kBit, {}};
+    for (int i = 0; i < 300; ++i) bits.Values.push_back(i % 3 == 0 ? "b'1'" : "b'0'");
+    cases.push_back(std::move(bits));
+  }
   return cases;
 }
 
