@@ -5,8 +5,8 @@
 //   BM_OdbcBoundColumns  the ODBC driver called directly: SQLFetch with every
 //                        column bound to a buffer of its type
 //   BM_AdoDriver         the ADO driver through the layer's public API (a
-//                        record set with the client's static cursor), with
-//                        the same typed reads of every value
+//                        forward-only result set over a forward-only record
+//                        set), with the same typed reads of every value
 //
 // Each case reads every value of every row once and reports the rows and
 // the peak memory it grew by. For whole-process CPU and memory:

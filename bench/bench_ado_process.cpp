@@ -3,7 +3,7 @@
 // wall time, CPU time of all its threads and peak memory:
 //
 //   bench_ado_process raw     the ODBC driver with bound columns
-//   bench_ado_process native  the ADO result set (public API only)
+//   bench_ado_process native  the ADO forward-only result set (public API only)
 //   bench_ado_process cached  the cached result set (an updatable query)
 //   bench_ado_process query   the fields of a read-only query dataset
 //
