@@ -1040,51 +1040,31 @@ void TAdoRecordset::TakeBlock(Stream& s, size_t rows) {
   std::string& piece = s.Piece;
   std::vector<char>& scratch = s.Scratch;
   if (scratch.empty()) scratch.resize(65536);
-  for (size_t k = 0; k < rows; ++k) {
-    if (s.MaxRecords > 0 && rowsBefore_ + rowCount_ >= static_cast<size_t>(s.MaxRecords)) {
-      s.Done = true;
-      break;
-    }
-      if (statuses[k] == SQL_ROW_ERROR)
-        CheckOdbc(SQL_ERROR, SQL_HANDLE_STMT, stmt, "SQLFetch");
-      if (statuses[k] == SQL_ROW_NOROW) continue;
-      for (SQLSMALLINT i = 1; i <= count; ++i) {
-        TTransfer& t = transfers[static_cast<size_t>(i - 1)];
-        Column& c = *data_[static_cast<size_t>(i - 1)];
-        SQLLEN indicator = t.Indicators[k];
-        const char* value = t.Buffer.get() + k * t.Width;
-        if (!t.Bound && !t.Chunked) {
-          CheckOdbc(SQLGetData(stmt, static_cast<SQLUSMALLINT>(i), t.CType, t.Buffer.get(),
-                               static_cast<SQLLEN>(t.BufferBytes), &t.Indicators[0]),
-                    SQL_HANDLE_STMT, stmt, "SQLGetData");
-          indicator = t.Indicators[0];
-          value = t.Buffer.get();
-        }
-        if (indicator == SQL_NULL_DATA && t.Bound) {
-          c.AppendNull();
-          continue;
-        }
-        const size_t room = t.Width - (t.CType == SQL_C_CHAR    ? 1
-                                       : t.CType == SQL_C_WCHAR ? sizeof(SQLWCHAR)
-                                                                : 0);
-        const bool whole = (t.Bound || !t.Chunked) && indicator != SQL_NO_TOTAL &&
-                           (t.Reader < rdBinary || static_cast<size_t>(indicator) <= room);
-        if (t.Chunked && !whole) {
-          // Longer than its bound room (or not bound): read whole.
-          if (!ReadPiecewise(stmt, static_cast<SQLUSMALLINT>(i), t.CType, scratch, piece))
-            c.AppendNull();
-          else
-            c.AppendText(t.Reader, piece.data(), piece.size());
-          continue;
-        }
+  // A block of rows (every column bound whole) that all arrived: taken
+  // column by column, each column's reader settled once for the block.
+  size_t take = rows;
+  if (s.MaxRecords > 0)
+    take = std::min(take, static_cast<size_t>(s.MaxRecords) -
+                              std::min(static_cast<size_t>(s.MaxRecords), rowsBefore_ + rowCount_));
+  bool plain = s.Block > 1;
+  for (size_t k = 0; plain && k < take; ++k)
+    plain = statuses[k] == SQL_ROW_SUCCESS || statuses[k] == SQL_ROW_SUCCESS_WITH_INFO;
+  if (plain) {
+    for (SQLSMALLINT i = 1; i <= count; ++i) {
+      const TTransfer& t = transfers[static_cast<size_t>(i - 1)];
+      Column& c = *data_[static_cast<size_t>(i - 1)];
+      const SQLLEN* indicators = t.Indicators.data();
+      const char* values = t.Buffer.get();
+      const size_t room = t.Width - (t.CType == SQL_C_CHAR    ? 1
+                                     : t.CType == SQL_C_WCHAR ? sizeof(SQLWCHAR)
+                                                              : 0);
+      for (size_t k = 0; k < take; ++k) {
+        const SQLLEN indicator = indicators[k];
         if (indicator == SQL_NULL_DATA) {
           c.AppendNull();
           continue;
         }
-        // A value longer than its column's declared size is not cut short.
-        if (!whole && t.Reader >= rdBinary)
-          throw EComError(kComFail, "Data truncated: a value of column " + columns_[i - 1].Name +
-                                        " is longer than its declared size");
+        const char* value = values + k * t.Width;
         switch (t.Reader) {
           case rdInteger: {
             int64_t v;
@@ -1119,12 +1099,106 @@ void TAdoRecordset::TakeBlock(Stream& s, size_t rows) {
             break;
           }
           default:
+            // A value longer than its column's declared size is not cut
+            // short.
+            if (indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room)
+              throw EComError(kComFail, "Data truncated: a value of column " +
+                                            columns_[static_cast<size_t>(i - 1)].Name +
+                                            " is longer than its declared size");
             c.AppendText(t.Reader, value, static_cast<size_t>(indicator));
             break;
         }
       }
-      ++rowCount_;
     }
+    rowCount_ += take;
+    if (take < rows) s.Done = true;
+    return;
+  }
+  for (size_t k = 0; k < rows; ++k) {
+    if (s.MaxRecords > 0 && rowsBefore_ + rowCount_ >= static_cast<size_t>(s.MaxRecords)) {
+      s.Done = true;
+      break;
+    }
+    if (statuses[k] == SQL_ROW_ERROR)
+      CheckOdbc(SQL_ERROR, SQL_HANDLE_STMT, stmt, "SQLFetch");
+    if (statuses[k] == SQL_ROW_NOROW) continue;
+    for (SQLSMALLINT i = 1; i <= count; ++i) {
+      TTransfer& t = transfers[static_cast<size_t>(i - 1)];
+      Column& c = *data_[static_cast<size_t>(i - 1)];
+      SQLLEN indicator = t.Indicators[k];
+      const char* value = t.Buffer.get() + k * t.Width;
+      if (!t.Bound && !t.Chunked) {
+        CheckOdbc(SQLGetData(stmt, static_cast<SQLUSMALLINT>(i), t.CType, t.Buffer.get(),
+                             static_cast<SQLLEN>(t.BufferBytes), &t.Indicators[0]),
+                  SQL_HANDLE_STMT, stmt, "SQLGetData");
+        indicator = t.Indicators[0];
+        value = t.Buffer.get();
+      }
+      if (indicator == SQL_NULL_DATA && t.Bound) {
+        c.AppendNull();
+        continue;
+      }
+      const size_t room = t.Width - (t.CType == SQL_C_CHAR    ? 1
+                                     : t.CType == SQL_C_WCHAR ? sizeof(SQLWCHAR)
+                                                              : 0);
+      const bool whole = (t.Bound || !t.Chunked) && indicator != SQL_NO_TOTAL &&
+                         (t.Reader < rdBinary || static_cast<size_t>(indicator) <= room);
+      if (t.Chunked && !whole) {
+        // Longer than its bound room (or not bound): read whole.
+        if (!ReadPiecewise(stmt, static_cast<SQLUSMALLINT>(i), t.CType, scratch, piece))
+          c.AppendNull();
+        else
+          c.AppendText(t.Reader, piece.data(), piece.size());
+        continue;
+      }
+      if (indicator == SQL_NULL_DATA) {
+        c.AppendNull();
+        continue;
+      }
+      // A value longer than its column's declared size is not cut short.
+      if (!whole && t.Reader >= rdBinary)
+        throw EComError(kComFail, "Data truncated: a value of column " + columns_[i - 1].Name +
+                                      " is longer than its declared size");
+      switch (t.Reader) {
+        case rdInteger: {
+          int64_t v;
+          std::memcpy(&v, value, 8);
+          c.AppendInt(v);
+          break;
+        }
+        case rdBit:
+          c.AppendInt(value[0] != 0 ? 1 : 0);
+          break;
+        case rdDouble: {
+          double v;
+          std::memcpy(&v, value, 8);
+          c.AppendReal(v);
+          break;
+        }
+        case rdDate: {
+          SQL_DATE_STRUCT v;
+          std::memcpy(&v, value, sizeof v);
+          TAdoMoment m;
+          m.Year = v.year;
+          m.Month = v.month;
+          m.Day = v.day;
+          c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, 0));
+          break;
+        }
+        case rdTimestamp: {
+          SQL_TIMESTAMP_STRUCT v;
+          std::memcpy(&v, value, sizeof v);
+          const TAdoMoment m{v.year, v.month, v.day, v.hour, v.minute, v.second, v.fraction};
+          c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, SecondsOf(v)));
+          break;
+        }
+        default:
+          c.AppendText(t.Reader, value, static_cast<size_t>(indicator));
+          break;
+      }
+    }
+    ++rowCount_;
+  }
 }
 
 void TAdoRecordset::EndResult(Stream& s) {
