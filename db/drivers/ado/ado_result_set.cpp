@@ -189,7 +189,8 @@ bool TDbAdoResultSet::SizesBoundValues() {
       case adDecimal:
       case adNumeric:
       case adVarNumeric:
-        if (d.DefinedSize <= 0 || recordset_->LongestBytes(i) > static_cast<size_t>(d.DefinedSize) + 2)
+        if (d.DefinedSize <= 0 ||
+            recordset_->LongestBytes(i) > static_cast<size_t>(d.DefinedSize) + 2)
           return false;
         break;
       case adDBTime:

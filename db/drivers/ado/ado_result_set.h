@@ -5,12 +5,14 @@
 // and converts field values on demand. Over a static cursor it scrolls:
 // row 0 is before the first row, the row count + 1 after the last. Over a
 // forward-only cursor it is a forward-only result set whose row count grows
-// as rows are read; where the first fetch shows that the column sizes the
-// data source gives do not bound its values, it keeps every row (the
-// cursor made static) so that its columns are described by all of them. Each getter reads the value as the record set keeps it (integers,
-// unsigned 64-bit integers, doubles, decimal texts, exact date-time parts,
-// time texts, texts and bytes) and converts it by the layer's rules
-// (sql_value_conversion.h), as the row cache converts the values it holds:
+// as rows are read; where the column sizes the data source gives may not
+// bound its values (a source that does not keep to them, or a first fetch
+// with longer values), it keeps every row (the cursor made static) so that
+// its columns are described by all of them. Each getter reads the value as
+// the record set keeps it (integers, unsigned 64-bit integers, doubles,
+// decimal texts, exact date-time parts, time texts, texts and bytes) and
+// converts it by the layer's rules (sql_value_conversion.h), as the row
+// cache converts the values it holds:
 // a value a getter cannot hold raises, and texts of decimals, times and
 // timestamps are exact (every digit, every fraction of a second).
 
