@@ -260,12 +260,13 @@ std::string TAdoCommand::StatementText() const {
 }
 
 std::shared_ptr<TAdoRecordset> TAdoCommand::Execute(int64_t& recordsAffected, int32_t options,
-                                                    int32_t maxRecords) {
+                                                    int32_t maxRecords, int32_t cursorType) {
   if (!connection_ || !connection_->Handle())
     throw EComError(kComIllegalOperation,
                     "The connection cannot be used to perform this operation. It is either "
                     "closed or invalid in this context.");
-  TOdbcStatement statement(static_cast<SQLHDBC>(connection_->Handle()));
+  auto owned = std::make_unique<TOdbcStatement>(static_cast<SQLHDBC>(connection_->Handle()));
+  TOdbcStatement& statement = *owned;
   if (maxRecords > 0)
     SQLSetStmtAttr(statement.Handle(), SQL_ATTR_MAX_ROWS,
                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(maxRecords)), 0);
@@ -290,7 +291,22 @@ std::shared_ptr<TAdoRecordset> TAdoCommand::Execute(int64_t& recordsAffected, in
       "SQLExecDirect");
   auto result = std::make_shared<TAdoRecordset>();
   result->SetActiveConnection(connection_);
-  result->LoadResults(statement.Handle(), maxRecords, GetDataAnyColumn(connection_->Handle()),
+  const uint32_t abilities =
+      GetDataAbilities(connection_->Handle()) |
+      (connection_->DeclaredSizesBoundValues() ? TAdoRecordset::kDeclaredSizesBound : 0);
+  bool outputs = false;
+  for (int32_t i = 0; i < parameters_.Count(); ++i)
+    outputs = outputs || parameters_.Item(i).Direction() != adParamInput;
+  if (cursorType == adOpenForwardOnly && !outputs) {
+    // The parameters were read by the execution: the statement keeps none.
+    SQLFreeStmt(statement.Handle(), SQL_RESET_PARAMS);
+    result->StreamResults(std::move(owned), maxRecords, abilities,
+                          connection_->NarrowTextIsUtf8());
+    recordsAffected = result->State() == adStateOpen ? -1 : result->RecordsAffected();
+    if (options != -1 && (options & adExecuteNoRecords)) return nullptr;
+    return result;
+  }
+  result->LoadResults(statement.Handle(), maxRecords, abilities,
                       connection_->NarrowTextIsUtf8());
   for (int32_t i = 0; i < parameters_.Count(); ++i) {
     TAdoParameter& p = parameters_.Item(i);

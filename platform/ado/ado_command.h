@@ -74,8 +74,11 @@ class TAdoCommand {
   // Runs the command. The result is an open record set for rows, a closed
   // one otherwise (adExecuteNoRecords: null); `recordsAffected` gets the
   // count of changed rows. Output parameters hold their values afterwards.
+  // `cursorType` adOpenForwardOnly: the rows come through a forward-only
+  // cursor where no parameter is an output one (else the static cursor).
   std::shared_ptr<TAdoRecordset> Execute(int64_t& recordsAffected, int32_t options = -1,
-                                         int32_t maxRecords = 0);
+                                         int32_t maxRecords = 0,
+                                         int32_t cursorType = adOpenStatic);
   // The number of parameter markers the data source finds in the text
   // (prepares it); stands for the command's parameter descriptions.
   int32_t DescribedParameterCount();

@@ -66,6 +66,7 @@ void TAdoConnection::Open(const std::string& connectionString, const std::string
   inTransaction_ = false;
   narrowUtf8_ = false;
   narrowStatements_ = false;
+  sizesBound_ = false;
   SQLWCHAR driver[256] = {};
   SQLSMALLINT driverLength = 0;
   std::string driverName;
@@ -79,6 +80,7 @@ void TAdoConnection::Open(const std::string& connectionString, const std::string
   } else if (driverName.find("maodbc") != std::string::npos) {
     // The MariaDB driver: its narrow texts are in the connection's
     // character set.
+    sizesBound_ = true;
     try {
       int64_t ignored = 0;
       std::shared_ptr<TAdoRecordset> rs =
@@ -122,7 +124,10 @@ std::shared_ptr<TAdoRecordset> TAdoConnection::Execute(const std::string& text,
   statement.Check(ExecDirectText(statement.Handle(), text, narrowStatements_), "SQLExecDirect");
   auto result = std::make_shared<TAdoRecordset>();
   result->SetActiveConnection(shared_from_this());
-  result->LoadResults(statement.Handle(), 0, GetDataAnyColumn(connection_), narrowUtf8_);
+  result->LoadResults(statement.Handle(), 0,
+                      GetDataAbilities(connection_) |
+                          (sizesBound_ ? TAdoRecordset::kDeclaredSizesBound : 0),
+                      narrowUtf8_);
   recordsAffected = result->State() == adStateOpen ? -1 : result->RecordsAffected();
   if (options != -1 && (options & adExecuteNoRecords)) return nullptr;
   return result;

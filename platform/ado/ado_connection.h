@@ -89,6 +89,13 @@ class TAdoConnection : public std::enable_shared_from_this<TAdoConnection> {
   // driver without wide entry points (the SQLite driver), whose texts the
   // driver manager would otherwise convert by the process's locale.
   bool NarrowStatements() const { return narrowStatements_; }
+  // Whether the data source keeps every value within the size (and
+  // fraction digits) it gives for its column: so for the MariaDB driver,
+  // whose server cuts or refuses longer values as they are stored and
+  // describes a computed column by the longest value it can have. Other
+  // sources give sizes their values may exceed (a file's declared types, a
+  // numeric without a precision).
+  bool DeclaredSizesBoundValues() const { return sizesBound_; }
 
  private:
   void ApplyIsolation();
@@ -101,4 +108,5 @@ class TAdoConnection : public std::enable_shared_from_this<TAdoConnection> {
   bool inTransaction_ = false;
   bool narrowUtf8_ = false;
   bool narrowStatements_ = false;
+  bool sizesBound_ = false;
 };

@@ -20,6 +20,11 @@ namespace {
 
 enum TCellKind { ckInteger, ckReal, ckText, ckBytes };
 
+// How a column's values go from the bound buffer into the record set.
+enum TReader : uint8_t {
+  rdInteger, rdBit, rdDouble, rdDate, rdTimestamp, rdBinary, rdNarrowUtf8, rdWide
+};
+
 TCellKind KindOfType(int32_t type) {
   switch (type) {
     case adSmallInt: case adInteger: case adBoolean: case adTinyInt: case adUnsignedTinyInt:
@@ -118,13 +123,28 @@ struct TAdoRecordset::Column {
   std::vector<double> Reals;
   std::string Pool;
   std::vector<uint64_t> Ends;
+  // The null flag of each row, kept from the first null on: a column
+  // without nulls keeps none.
   std::vector<uint8_t> Nulls;
+  size_t Rows = 0;
+  size_t ExpectedRows = 0;
   // Dates and timestamps: the exact parts of each row.
   bool Exact = false;
   std::vector<TAdoMoment> Moments;
 
-  void AppendNull() {
+  bool IsNullAt(size_t row) const { return row < Nulls.size() && Nulls[row] != 0; }
+  void FlagNull() {
+    if (Nulls.empty()) Nulls.reserve(std::max(ExpectedRows, Rows + 1));
+    Nulls.resize(Rows, 0);
     Nulls.push_back(1);
+    ++Rows;
+  }
+  void FlagValue() {
+    if (!Nulls.empty()) Nulls.push_back(0);
+    ++Rows;
+  }
+  void AppendNull() {
+    FlagNull();
     if (Exact) Moments.emplace_back();
     switch (Kind) {
       case ckInteger: Ints.push_back(0); break;
@@ -132,21 +152,107 @@ struct TAdoRecordset::Column {
       default: Ends.push_back(Pool.size()); break;
     }
   }
-  void AppendInt(int64_t v) { Nulls.push_back(0); Ints.push_back(v); }
-  void AppendReal(double v) { Nulls.push_back(0); Reals.push_back(v); }
+  void AppendInt(int64_t v) {
+    FlagValue();
+    Ints.push_back(v);
+  }
+  void AppendReal(double v) {
+    FlagValue();
+    Reals.push_back(v);
+  }
   void AppendMoment(const TAdoMoment& m, double v) {
     AppendReal(v);
     Moments.push_back(m);
   }
   void AppendBytes(const char* p, size_t n) {
-    Nulls.push_back(0);
+    FlagValue();
     if (n > 0) Pool.append(p, n);
     Ends.push_back(Pool.size());
+  }
+  // A text or binary value as the reader of its column has it: texts
+  // into the system's code page.
+  void AppendText(TReader reader, const char* p, size_t n);
+  // Room for `rows` values (texts: `bytes` bytes).
+  void Reserve(size_t rows, size_t bytes) {
+    ExpectedRows = rows;
+    if (!Nulls.empty()) Nulls.reserve(rows);
+    if (Exact) Moments.reserve(rows);
+    switch (Kind) {
+      case ckInteger: Ints.reserve(rows); break;
+      case ckReal: Reals.reserve(rows); break;
+      default:
+        Ends.reserve(rows);
+        Pool.reserve(bytes);
+        break;
+    }
   }
   std::string_view Bytes(size_t row) const {
     const uint64_t begin = row == 0 ? 0 : Ends[row - 1];
     return std::string_view(Pool.data() + begin, Ends[row] - begin);
   }
+  // No values, the room kept for the next ones.
+  void Clear() {
+    Ints.clear();
+    Reals.clear();
+    Pool.clear();
+    Ends.clear();
+    Nulls.clear();
+    Moments.clear();
+    Rows = 0;
+  }
+};
+
+namespace {
+
+// The rows one fetch brings at most, and the most bytes their bound
+// buffers take.
+constexpr size_t kBlockRows = 256;
+// (The room of long values is taken as the values come: only what the
+// values fill is touched.)
+constexpr size_t kBlockBytes = size_t{16} << 20;
+// The bound room of a value that may be longer (a long text or binary, a
+// decimal of any number of digits): a longer one is read piecewise.
+constexpr size_t kBoundedBytes = 1024;
+constexpr size_t kBoundedDecimalBytes = 128;
+// The most characters of a text bound whole where the source keeps to its
+// sizes.
+constexpr size_t kBoundedTextChars = 65535;
+
+// One column's transfer from the data source: C type, the buffer of a
+// block of rows (Width bytes a row) and their indicators.
+struct TTransfer {
+  SQLSMALLINT CType = SQL_C_WCHAR;
+  TReader Reader = rdWide;
+  size_t Width = 0;
+  std::unique_ptr<char[]> Buffer;
+  size_t BufferBytes = 0;
+  std::vector<SQLLEN> Indicators;
+  // The value may be longer than the width: bound, it is read again whole
+  // (piecewise) when it is longer; unbound (a driver that cannot read a
+  // bound column again), every value is read so.
+  bool Chunked = false;
+  bool Bound = false;
+};
+
+}  // namespace
+
+// A result being read: its statement (owned by a forward-only cursor), the
+// bound transfers of its columns and the state of its fetches.
+struct TAdoRecordset::Stream {
+  std::unique_ptr<TOdbcStatement> Owner;
+  void* Handle = nullptr;
+  int32_t MaxRecords = 0;
+  uint32_t GetData = 0;
+  bool NarrowUtf8 = false;
+  SQLSMALLINT Count = 0;
+  std::vector<TTransfer> Transfers;
+  std::vector<SQLUSMALLINT> Statuses;
+  SQLULEN Fetched = 0;
+  size_t Block = 1;
+  bool Done = false;
+  // Room of values read piecewise.
+  std::string Piece;
+  std::vector<char> Scratch;
 };
 
 // --- properties and fields ----------------------------------------------------
@@ -201,8 +307,8 @@ void TAdoRecordset::CheckOpen() const {
 }
 
 void TAdoRecordset::Open(const std::string& source,
-                         const std::shared_ptr<TAdoConnection>& connection, int32_t, int32_t,
-                         int32_t) {
+                         const std::shared_ptr<TAdoConnection>& connection, int32_t cursorType,
+                         int32_t, int32_t) {
   if (open_)
     throw EComError(kComIllegalOperation, "Operation is not allowed when the object is open.");
   std::shared_ptr<TAdoConnection> c = connection ? connection : connection_;
@@ -211,19 +317,23 @@ void TAdoRecordset::Open(const std::string& source,
                     "The connection cannot be used to perform this operation. It is either "
                     "closed or invalid in this context.");
   connection_ = c;
-  TOdbcStatement statement(static_cast<SQLHDBC>(c->Handle()));
+  auto statement = std::make_unique<TOdbcStatement>(static_cast<SQLHDBC>(c->Handle()));
   if (maxRecords_ > 0)
-    SQLSetStmtAttr(statement.Handle(), SQL_ATTR_MAX_ROWS,
+    SQLSetStmtAttr(statement->Handle(), SQL_ATTR_MAX_ROWS,
                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(maxRecords_)), 0);
-  statement.Check(ExecDirectText(statement.Handle(), source, c->NarrowStatements()),
-                  "SQLExecDirect");
-  LoadResults(statement.Handle(), maxRecords_, GetDataAnyColumn(c->Handle()),
-              c->NarrowTextIsUtf8());
+  statement->Check(ExecDirectText(statement->Handle(), source, c->NarrowStatements()),
+                   "SQLExecDirect");
+  const uint32_t abilities = GetDataAbilities(c->Handle()) |
+                             (c->DeclaredSizesBoundValues() ? kDeclaredSizesBound : 0);
+  if (cursorType == adOpenForwardOnly)
+    StreamResults(std::move(statement), maxRecords_, abilities, c->NarrowTextIsUtf8());
+  else
+    LoadResults(statement->Handle(), maxRecords_, abilities, c->NarrowTextIsUtf8());
 }
 
-void TAdoRecordset::Open(TAdoCommand& command, int32_t, int32_t, int32_t) {
+void TAdoRecordset::Open(TAdoCommand& command, int32_t cursorType, int32_t, int32_t) {
   int64_t affected = -1;
-  std::shared_ptr<TAdoRecordset> result = command.Execute(affected, -1, maxRecords_);
+  std::shared_ptr<TAdoRecordset> result = command.Execute(affected, -1, maxRecords_, cursorType);
   connection_ = command.ActiveConnection();
   if (!result) return;
   // Take the executed result over.
@@ -235,12 +345,19 @@ void TAdoRecordset::Open(TAdoCommand& command, int32_t, int32_t, int32_t) {
   open_ = result->open_;
   recordsAffected_ = result->recordsAffected_;
   following_ = std::move(result->following_);
+  forwardOnly_ = result->forwardOnly_;
+  rowsBefore_ = result->rowsBefore_;
+  stream_ = std::move(result->stream_);
   BuildFields();
 }
 
 void TAdoRecordset::Close() {
   CheckOpen();
   open_ = false;
+  stream_.reset();
+  forwardOnly_ = false;
+  rowsBefore_ = 0;
+  ++generation_;
   columns_.clear();
   data_.clear();
   order_.clear();
@@ -259,28 +376,46 @@ bool TAdoRecordset::EOF_() const {
   return rowCount_ == 0 || position_ >= static_cast<int64_t>(rowCount_);
 }
 
+void TAdoRecordset::RaiseBackward() const {
+  throw EComError(kComCannotFetchBackward,
+                  "Rowset does not support fetching backward: the cursor is forward-only.");
+}
+
 void TAdoRecordset::MoveFirst() {
   CheckOpen();
+  // A forward-only cursor is at its first row only while it has not left it.
+  if (forwardOnly_ && (rowsBefore_ > 0 || position_ > 0)) RaiseBackward();
   position_ = rowCount_ == 0 ? 0 : 0;
 }
 
 void TAdoRecordset::MoveLast() {
   CheckOpen();
+  if (forwardOnly_) RaiseBackward();
   position_ = rowCount_ == 0 ? 0 : static_cast<int64_t>(rowCount_) - 1;
 }
 
 void TAdoRecordset::MoveNext() {
   if (EOF_()) RaiseNoCurrentRecord();
   ++position_;
+  if (stream_ && position_ == static_cast<int64_t>(rowCount_)) FetchNextRows();
 }
 
 void TAdoRecordset::MovePrevious() {
   if (BOF()) RaiseNoCurrentRecord();
+  if (forwardOnly_) RaiseBackward();
   --position_;
 }
 
 void TAdoRecordset::Move(int64_t count, int32_t start) {
   CheckOpen();
+  if (forwardOnly_) {
+    // Forward from the current record only; beyond the end stands at EOF.
+    if (count < 0 || start != adBookmarkCurrent) RaiseBackward();
+    if (count > 0 && (rowCount_ == 0 || position_ >= static_cast<int64_t>(rowCount_)))
+      RaiseNoCurrentRecord();
+    for (int64_t k = 0; k < count && !EOF_(); ++k) MoveNext();
+    return;
+  }
   int64_t from = position_;
   if (start == adBookmarkFirst) from = 0;
   else if (start == adBookmarkLast) from = static_cast<int64_t>(rowCount_) - 1;
@@ -297,11 +432,12 @@ int64_t TAdoRecordset::AbsolutePosition() const {
   if (rowCount_ == 0) return adPosUnknown;
   if (position_ < 0) return adPosBOF;
   if (position_ >= static_cast<int64_t>(rowCount_)) return adPosEOF;
-  return position_ + 1;
+  return static_cast<int64_t>(rowsBefore_) + position_ + 1;
 }
 
 int64_t TAdoRecordset::RecordCount() const {
   CheckOpen();
+  if (forwardOnly_) return -1;
   return static_cast<int64_t>(rowCount_);
 }
 
@@ -312,19 +448,20 @@ size_t TAdoRecordset::CurrentRow(int32_t column) const {
                     "Item cannot be found in the collection corresponding to the requested "
                     "name or ordinal.");
   if (position_ < 0 || position_ >= static_cast<int64_t>(rowCount_)) RaiseNoCurrentRecord();
-  return order_[static_cast<size_t>(position_)];
+  const size_t position = static_cast<size_t>(position_);
+  return order_.empty() ? position : order_[position];
 }
 
 bool TAdoRecordset::CellIsNull(int32_t column) const {
   const size_t row = CurrentRow(column);
-  return data_[static_cast<size_t>(column)]->Nulls[row] != 0;
+  return data_[static_cast<size_t>(column)]->IsNullAt(row);
 }
 
 bool TAdoRecordset::CellInteger(int32_t column, int64_t& value, bool& isNull) const {
   const size_t row = CurrentRow(column);
   const Column& c = *data_[static_cast<size_t>(column)];
   if (c.Kind != ckInteger) return false;
-  isNull = c.Nulls[row] != 0;
+  isNull = c.IsNullAt(row);
   value = c.Ints[row];
   return true;
 }
@@ -333,9 +470,28 @@ bool TAdoRecordset::CellReal(int32_t column, double& value, bool& isNull) const 
   const size_t row = CurrentRow(column);
   const Column& c = *data_[static_cast<size_t>(column)];
   if (c.Kind != ckReal) return false;
-  isNull = c.Nulls[row] != 0;
+  isNull = c.IsNullAt(row);
   value = c.Reals[row];
   return true;
+}
+
+TAdoRecordset::TColumnCells TAdoRecordset::Cells(int32_t column) const {
+  const Column& c = *data_[static_cast<size_t>(column)];
+  TColumnCells cells;
+  cells.Nulls = c.Nulls.data();
+  cells.NullFlags = c.Nulls.size();
+  cells.Ints = c.Ints.data();
+  cells.Reals = c.Reals.data();
+  cells.Moments = c.Moments.data();
+  cells.Pool = c.Pool.data();
+  cells.Ends = c.Ends.data();
+  return cells;
+}
+
+bool TAdoRecordset::ColumnKeepsBytes(int32_t column) const {
+  const Column& c = *data_[static_cast<size_t>(column)];
+  if (c.Kind != ckText && c.Kind != ckBytes) return false;
+  return c.Kind != ckText || !IsWideType(columns_[static_cast<size_t>(column)].Type);
 }
 
 size_t TAdoRecordset::LongestBytes(int32_t column) const {
@@ -384,7 +540,7 @@ bool TAdoRecordset::CellMoment(int32_t column, TAdoMoment& value, bool& isNull) 
   const size_t row = CurrentRow(column);
   const Column& c = *data_[static_cast<size_t>(column)];
   if (!c.Exact) return false;
-  isNull = c.Nulls[row] != 0;
+  isNull = c.IsNullAt(row);
   value = c.Moments[row];
   return true;
 }
@@ -394,7 +550,7 @@ bool TAdoRecordset::CellBytes(int32_t column, std::string_view& value, bool& isN
   const Column& c = *data_[static_cast<size_t>(column)];
   if (c.Kind != ckText && c.Kind != ckBytes) return false;
   if (c.Kind == ckText && IsWideType(columns_[static_cast<size_t>(column)].Type)) return false;
-  isNull = c.Nulls[row] != 0;
+  isNull = c.IsNullAt(row);
   value = isNull ? std::string_view() : c.Bytes(row);
   return true;
 }
@@ -402,7 +558,7 @@ bool TAdoRecordset::CellBytes(int32_t column, std::string_view& value, bool& isN
 Variant TAdoRecordset::CellValue(int32_t column) const {
   const size_t row = CurrentRow(column);
   const Column& c = *data_[static_cast<size_t>(column)];
-  if (c.Nulls[row]) return Variant::MakeNull();
+  if (c.IsNullAt(row)) return Variant::MakeNull();
   const int32_t type = columns_[static_cast<size_t>(column)].Type;
   switch (c.Kind) {
     case ckInteger: {
@@ -452,6 +608,10 @@ Variant TAdoRecordset::CellValue(int32_t column) const {
 
 void TAdoRecordset::SetSort(const std::string& criteria) {
   CheckOpen();
+  if (forwardOnly_)
+    throw EComError(kComIllegalOperation,
+                    "Operation is not allowed on a forward-only cursor: sorting needs a static "
+                    "cursor.");
   struct Key {
     int32_t Column;
     bool Descending;
@@ -482,13 +642,15 @@ void TAdoRecordset::SetSort(const std::string& criteria) {
                       "name or ordinal.");
     keys.push_back({found, descending});
   }
+  order_.resize(rowCount_);
   for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
   std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
     for (const Key& k : keys) {
       const Column& c = *data_[static_cast<size_t>(k.Column)];
       int cmp = 0;
-      if (c.Nulls[a] || c.Nulls[b]) {
-        cmp = static_cast<int>(c.Nulls[b]) - static_cast<int>(c.Nulls[a]);
+      const bool nullA = c.IsNullAt(a), nullB = c.IsNullAt(b);
+      if (nullA || nullB) {
+        cmp = static_cast<int>(nullB) - static_cast<int>(nullA);
       } else if (c.Kind == ckInteger) {
         cmp = c.Ints[a] < c.Ints[b] ? -1 : c.Ints[a] > c.Ints[b] ? 1 : 0;
       } else if (c.Kind == ckReal) {
@@ -505,6 +667,9 @@ void TAdoRecordset::SetSort(const std::string& criteria) {
 
 std::shared_ptr<TAdoRecordset> TAdoRecordset::NextRecordset(int64_t& recordsAffected) {
   recordsAffected = -1;
+  // A forward-only cursor's rows not read are dropped; the results after
+  // them are read.
+  FinishStream();
   if (following_.empty()) {
     if (open_) Close();
     return nullptr;
@@ -582,7 +747,8 @@ void TAdoRecordset::AppendRow(const std::vector<Variant>& values) {
       }
     }
   }
-  order_.push_back(static_cast<uint32_t>(rowCount_));
+  // A sorted record set places a new row last.
+  if (!order_.empty()) order_.push_back(static_cast<uint32_t>(rowCount_));
   ++rowCount_;
 }
 
@@ -592,39 +758,94 @@ void TAdoRecordset::OpenBuilt() {
   BuildFields();
 }
 
-void TAdoRecordset::LoadResults(void* statement, int32_t maxRecords, bool getDataAnyColumn,
+void TAdoRecordset::LoadResults(void* statement, int32_t maxRecords, uint32_t getData,
                                 bool narrowUtf8) {
-  LoadOneResult(statement, maxRecords, getDataAnyColumn, narrowUtf8);
+  LoadOneResult(statement, maxRecords, getData, narrowUtf8);
+  LoadFollowing(statement, maxRecords, getData, narrowUtf8);
+}
+
+void TAdoRecordset::LoadFollowing(void* statement, int32_t maxRecords, uint32_t getData,
+                                  bool narrowUtf8) {
   SQLHSTMT stmt = static_cast<SQLHSTMT>(statement);
   for (int guard = 0; guard < 1000; ++guard) {
     const SQLRETURN ret = SQLMoreResults(stmt);
     if (ret == SQL_NO_DATA) break;
     CheckOdbc(ret, SQL_HANDLE_STMT, stmt, "SQLMoreResults");
     auto next = std::make_shared<TAdoRecordset>();
-    next->LoadOneResult(statement, maxRecords, getDataAnyColumn, narrowUtf8);
+    next->LoadOneResult(statement, maxRecords, getData, narrowUtf8);
     following_.push_back(next);
   }
 }
 
 namespace {
 
-// One column's transfer from the data source: C type and buffer.
-struct TTransfer {
-  SQLSMALLINT CType = SQL_C_WCHAR;
-  std::vector<char> Buffer;
-  SQLLEN Indicator = 0;
-  bool Chunked = false;  // read piecewise (long or unsized)
-};
-
 double SecondsOf(const SQL_TIMESTAMP_STRUCT& t) {
   return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.fraction / 1e9;
 }
 
+bool IsAscii(const char* p, size_t n) {
+  uint8_t any = 0;
+  for (size_t i = 0; i < n; ++i) any |= static_cast<uint8_t>(p[i]);
+  return any < 0x80;
+}
+
+// The whole value of column `i` of the current row by SQLGetData, piece by
+// piece into `piece` (`scratch` is the transfer room); false for a null.
+bool ReadPiecewise(SQLHSTMT stmt, SQLUSMALLINT i, SQLSMALLINT cType, std::vector<char>& scratch,
+                   std::string& piece) {
+  piece.clear();
+  for (;;) {
+    SQLLEN indicator = 0;
+    const SQLRETURN r = SQLGetData(stmt, i, cType, scratch.data(),
+                                   static_cast<SQLLEN>(scratch.size()), &indicator);
+    if (r == SQL_NO_DATA) break;
+    CheckOdbc(r, SQL_HANDLE_STMT, stmt, "SQLGetData");
+    if (indicator == SQL_NULL_DATA) return false;
+    size_t room = scratch.size();
+    if (cType == SQL_C_WCHAR) room -= sizeof(SQLWCHAR);
+    if (cType == SQL_C_CHAR) room -= 1;
+    size_t got = indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room
+                     ? room
+                     : static_cast<size_t>(indicator);
+    if (cType == SQL_C_WCHAR) got -= got % sizeof(SQLWCHAR);
+    piece.append(scratch.data(), got);
+    if (r == SQL_SUCCESS) break;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getDataAnyColumn,
-                                  bool narrowUtf8) {
-  SQLHSTMT stmt = static_cast<SQLHSTMT>(statement);
+void TAdoRecordset::Column::AppendText(TReader reader, const char* p, size_t n) {
+  FlagValue();
+  if (reader == rdNarrowUtf8) {
+    if (IsAscii(p, n))
+      Pool.append(p, n);
+    else
+      Pool += Utf8ToCp1250(std::string_view(p, n));
+  } else if (reader == rdWide) {
+    const auto* w = reinterpret_cast<const SQLWCHAR*>(p);
+    const size_t count = n / sizeof(SQLWCHAR);
+    size_t k = 0;
+    while (k < count && w[k] < 0x80) ++k;
+    if (k == count) {
+      const size_t at = Pool.size();
+      Pool.resize(at + count);
+      for (size_t j = 0; j < count; ++j) Pool[at + j] = static_cast<char>(w[j]);
+    } else {
+      Pool += FromWide(w, count);
+    }
+  } else {
+    Pool.append(p, n);
+  }
+  Ends.push_back(Pool.size());
+}
+
+bool TAdoRecordset::BeginResult(Stream& s) {
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(s.Handle);
+  const bool narrowUtf8 = s.NarrowUtf8;
+  const uint32_t getData = s.GetData;
+  const int32_t maxRecords = s.MaxRecords;
   SQLSMALLINT count = 0;
   CheckOdbc(SQLNumResultCols(stmt, &count), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
   if (count <= 0) {
@@ -635,7 +856,9 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
     return false;
   }
   std::vector<TAdoColumnDesc> columns(static_cast<size_t>(count));
-  std::vector<TTransfer> transfers(static_cast<size_t>(count));
+  std::vector<TTransfer>& transfers = s.Transfers;
+  transfers.clear();
+  transfers.resize(static_cast<size_t>(count));
   bool anyChunked = false;
   for (SQLSMALLINT i = 1; i <= count; ++i) {
     TAdoColumnDesc& d = columns[static_cast<size_t>(i - 1)];
@@ -684,142 +907,277 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
         t.CType = d.Type == adBoolean          ? SQL_C_BIT
                   : d.Type == adUnsignedBigInt ? SQL_C_UBIGINT
                                                : SQL_C_SBIGINT;
-        t.Buffer.resize(8);
+        t.Reader = d.Type == adBoolean ? rdBit : rdInteger;
+        // (Bound by column, a value of a fixed-size type lies at its own
+        // size from the one before: a bit one byte on.)
+        t.Width = d.Type == adBoolean ? sizeof(SQLCHAR) : 8;
         break;
       case ckReal:
         if (IsMomentType(d.Type)) {
           t.CType = SQL_C_TYPE_TIMESTAMP;
-          t.Buffer.resize(sizeof(SQL_TIMESTAMP_STRUCT));
+          t.Reader = rdTimestamp;
+          t.Width = sizeof(SQL_TIMESTAMP_STRUCT);
           if (d.Type == adDBDate) {
             t.CType = SQL_C_TYPE_DATE;
-            t.Buffer.resize(sizeof(SQL_DATE_STRUCT));
+            t.Reader = rdDate;
+            t.Width = sizeof(SQL_DATE_STRUCT);
           }
         } else {
           t.CType = SQL_C_DOUBLE;
-          t.Buffer.resize(8);
+          t.Reader = rdDouble;
+          t.Width = 8;
         }
         break;
       case ckBytes:
-        // Binary values are read piecewise: a declared size is no limit
-        // every data source keeps to.
+        // A declared size is no limit every data source keeps to.
         t.CType = SQL_C_BINARY;
+        t.Reader = rdBinary;
         t.Chunked = true;
-        t.Buffer.resize(65536);
+        t.Width = kBoundedBytes;
         break;
       case ckText:
         // (A time as its text too: the time structure has no fraction, and
         // some drivers refuse it for a time with one.)
         t.CType = narrowUtf8 ? SQL_C_CHAR : SQL_C_WCHAR;
-        // A decimal piecewise too: a numeric without a precision has any
-        // number of digits, whatever size the driver gives.
-        t.Chunked = longType || size == 0 || size > 4000 || d.Type == adNumeric;
-        t.Buffer.resize(t.Chunked ? 65536
-                        : narrowUtf8 ? size * 4 + 4
-                                     : (size * 2 + 4) * sizeof(SQLWCHAR));
+        t.Reader = narrowUtf8 ? rdNarrowUtf8 : rdWide;
+        // A decimal may be longer too: a numeric without a precision has
+        // any number of digits, whatever size the driver gives; unless the
+        // source keeps to its sizes (texts as UTF-8 bytes, at most four a
+        // character).
+        const bool bounded = (getData & kDeclaredSizesBound) != 0 && narrowUtf8 && size > 0 &&
+                             size <= kBoundedTextChars;
+        t.Chunked = !bounded && (longType || size == 0 || size > 4000 || d.Type == adNumeric);
+        if (d.Type == adNumeric && bounded)
+          t.Width = size + 8;
+        else if (d.Type == adNumeric)
+          t.Width = std::min<size_t>(size == 0 ? kBoundedDecimalBytes : size + 8,
+                                     kBoundedDecimalBytes) *
+                    (narrowUtf8 ? 1 : sizeof(SQLWCHAR));
+        else if (t.Chunked)
+          t.Width = kBoundedBytes;
+        else
+          t.Width = narrowUtf8 ? size * 4 + 4 : (size * 2 + 4) * sizeof(SQLWCHAR);
         // A time's text is as long as its fraction, whatever its size.
         if (d.Type == adDBTime && !t.Chunked)
-          t.Buffer.resize(std::max<size_t>(t.Buffer.size(), 64 * sizeof(SQLWCHAR)));
+          t.Width = std::max<size_t>(t.Width, 64 * sizeof(SQLWCHAR));
         break;
     }
     anyChunked = anyChunked || t.Chunked;
   }
-  // Every column read whole is bound. The piecewise ones are read after the
-  // fetch: on their own where the driver allows reading any unbound column
-  // in any order, else every value is read so, in column order.
-  const bool bindFixed = !anyChunked || getDataAnyColumn;
-  if (bindFixed)
-    for (SQLSMALLINT i = 1; i <= count; ++i) {
-      TTransfer& t = transfers[static_cast<size_t>(i - 1)];
-      if (t.Chunked) continue;
-      CheckOdbc(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(i), t.CType, t.Buffer.data(),
-                           static_cast<SQLLEN>(t.Buffer.size()), &t.Indicator),
-                SQL_HANDLE_STMT, stmt, "SQLBindCol");
+  // Rows come in blocks where no value can be longer than its bound room.
+  // Otherwise one row a fetch: every column bound where the driver reads a
+  // bound column again (a value longer than its room is read again whole,
+  // piecewise); else the columns read whole are bound and the piecewise
+  // ones are read after the fetch, on their own where the driver allows
+  // reading any unbound column in any order, else every value is read so,
+  // in column order.
+  const bool inBlocks = !anyChunked;
+  const bool bindAll = inBlocks || (getData & kGetDataBound) != 0;
+  const bool bindFixed = bindAll || (getData & kGetDataAnyColumn) != 0;
+  size_t rowWidth = 0;
+  for (const TTransfer& t : transfers) rowWidth += t.Width + sizeof(SQLLEN);
+  size_t block = inBlocks ? std::clamp<size_t>(kBlockBytes / std::max<size_t>(rowWidth, 1), 1,
+                                               kBlockRows)
+                          : 1;
+  if (maxRecords > 0) block = std::min(block, static_cast<size_t>(maxRecords));
+  s.Statuses.assign(block, SQL_ROW_SUCCESS);
+  if (block > 1) {
+    const bool set =
+        SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE,
+                                     reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) &&
+        SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE,
+                                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(block)), 0));
+    // A driver that takes no blocks reads row by row.
+    if (!set) {
+      SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
+      block = 1;
     }
+  }
+  CheckOdbc(SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &s.Fetched, 0), SQL_HANDLE_STMT, stmt,
+            "SQLSetStmtAttr");
+  CheckOdbc(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, s.Statuses.data(), 0), SQL_HANDLE_STMT,
+            stmt, "SQLSetStmtAttr");
+  for (SQLSMALLINT i = 1; i <= count; ++i) {
+    TTransfer& t = transfers[static_cast<size_t>(i - 1)];
+    t.Bound = bindFixed && (bindAll || !t.Chunked);
+    t.Indicators.assign(block, 0);
+    t.BufferBytes = t.Width * block;
+    // Values of a fixed size start from zeros; the room of texts is
+    // touched only as they fill it.
+    t.Buffer.reset(t.Width <= 64 ? new char[t.BufferBytes]() : new char[t.BufferBytes]);
+    if (!t.Bound) continue;
+    CheckOdbc(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(i), t.CType, t.Buffer.get(),
+                         static_cast<SQLLEN>(t.Width), t.Indicators.data()),
+              SQL_HANDLE_STMT, stmt, "SQLBindCol");
+  }
+  s.Block = block;
+  s.Count = count;
   DefineColumns(std::move(columns));
-  std::string piece;
-  for (;;) {
-    if (maxRecords > 0 && rowCount_ >= static_cast<size_t>(maxRecords)) break;
-    const SQLRETURN ret = SQLFetch(stmt);
-    if (ret == SQL_NO_DATA) break;
-    CheckOdbc(ret, SQL_HANDLE_STMT, stmt, "SQLFetch");
+  return true;
+}
+
+size_t TAdoRecordset::FetchBlock(Stream& s) {
+  if (s.Done) return 0;
+  if (s.MaxRecords > 0 && rowsBefore_ + rowCount_ >= static_cast<size_t>(s.MaxRecords)) {
+    s.Done = true;
+    return 0;
+  }
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(s.Handle);
+  const SQLRETURN ret = SQLFetch(stmt);
+  if (ret == SQL_NO_DATA) {
+    s.Done = true;
+    return 0;
+  }
+  CheckOdbc(ret, SQL_HANDLE_STMT, stmt, "SQLFetch");
+  return s.Block == 1 ? 1 : std::min<size_t>(s.Fetched, s.Block);
+}
+
+void TAdoRecordset::TakeBlock(Stream& s, size_t rows) {
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(s.Handle);
+  const SQLSMALLINT count = s.Count;
+  std::vector<TTransfer>& transfers = s.Transfers;
+  const std::vector<SQLUSMALLINT>& statuses = s.Statuses;
+  std::string& piece = s.Piece;
+  std::vector<char>& scratch = s.Scratch;
+  if (scratch.empty()) scratch.resize(65536);
+  // A block of rows (every column bound whole) that all arrived: taken
+  // column by column, each column's reader settled once for the block.
+  size_t take = rows;
+  if (s.MaxRecords > 0)
+    take = std::min(take, static_cast<size_t>(s.MaxRecords) -
+                              std::min(static_cast<size_t>(s.MaxRecords), rowsBefore_ + rowCount_));
+  bool plain = s.Block > 1;
+  for (size_t k = 0; plain && k < take; ++k)
+    plain = statuses[k] == SQL_ROW_SUCCESS || statuses[k] == SQL_ROW_SUCCESS_WITH_INFO;
+  if (plain) {
+    for (SQLSMALLINT i = 1; i <= count; ++i) {
+      const TTransfer& t = transfers[static_cast<size_t>(i - 1)];
+      Column& c = *data_[static_cast<size_t>(i - 1)];
+      const SQLLEN* indicators = t.Indicators.data();
+      const char* values = t.Buffer.get();
+      const size_t room = t.Width - (t.CType == SQL_C_CHAR    ? 1
+                                     : t.CType == SQL_C_WCHAR ? sizeof(SQLWCHAR)
+                                                              : 0);
+      for (size_t k = 0; k < take; ++k) {
+        const SQLLEN indicator = indicators[k];
+        if (indicator == SQL_NULL_DATA) {
+          c.AppendNull();
+          continue;
+        }
+        const char* value = values + k * t.Width;
+        switch (t.Reader) {
+          case rdInteger: {
+            int64_t v;
+            std::memcpy(&v, value, 8);
+            c.AppendInt(v);
+            break;
+          }
+          case rdBit:
+            c.AppendInt(value[0] != 0 ? 1 : 0);
+            break;
+          case rdDouble: {
+            double v;
+            std::memcpy(&v, value, 8);
+            c.AppendReal(v);
+            break;
+          }
+          case rdDate: {
+            SQL_DATE_STRUCT v;
+            std::memcpy(&v, value, sizeof v);
+            TAdoMoment m;
+            m.Year = v.year;
+            m.Month = v.month;
+            m.Day = v.day;
+            c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, 0));
+            break;
+          }
+          case rdTimestamp: {
+            SQL_TIMESTAMP_STRUCT v;
+            std::memcpy(&v, value, sizeof v);
+            const TAdoMoment m{v.year, v.month, v.day, v.hour, v.minute, v.second, v.fraction};
+            c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, SecondsOf(v)));
+            break;
+          }
+          default:
+            // A value longer than its column's declared size is not cut
+            // short.
+            if (indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room)
+              throw EComError(kComFail, "Data truncated: a value of column " +
+                                            columns_[static_cast<size_t>(i - 1)].Name +
+                                            " is longer than its declared size");
+            c.AppendText(t.Reader, value, static_cast<size_t>(indicator));
+            break;
+        }
+      }
+    }
+    rowCount_ += take;
+    if (take < rows) s.Done = true;
+    return;
+  }
+  for (size_t k = 0; k < rows; ++k) {
+    if (s.MaxRecords > 0 && rowsBefore_ + rowCount_ >= static_cast<size_t>(s.MaxRecords)) {
+      s.Done = true;
+      break;
+    }
+    if (statuses[k] == SQL_ROW_ERROR)
+      CheckOdbc(SQL_ERROR, SQL_HANDLE_STMT, stmt, "SQLFetch");
+    if (statuses[k] == SQL_ROW_NOROW) continue;
     for (SQLSMALLINT i = 1; i <= count; ++i) {
       TTransfer& t = transfers[static_cast<size_t>(i - 1)];
       Column& c = *data_[static_cast<size_t>(i - 1)];
-      const int32_t type = columns_[static_cast<size_t>(i - 1)].Type;
-      if (!bindFixed && !t.Chunked) {
-        CheckOdbc(SQLGetData(stmt, static_cast<SQLUSMALLINT>(i), t.CType, t.Buffer.data(),
-                             static_cast<SQLLEN>(t.Buffer.size()), &t.Indicator),
+      SQLLEN indicator = t.Indicators[k];
+      const char* value = t.Buffer.get() + k * t.Width;
+      if (!t.Bound && !t.Chunked) {
+        CheckOdbc(SQLGetData(stmt, static_cast<SQLUSMALLINT>(i), t.CType, t.Buffer.get(),
+                             static_cast<SQLLEN>(t.BufferBytes), &t.Indicators[0]),
                   SQL_HANDLE_STMT, stmt, "SQLGetData");
+        indicator = t.Indicators[0];
+        value = t.Buffer.get();
       }
-      if (t.Chunked) {
-        piece.clear();
-        bool isNull = false;
-        for (;;) {
-          SQLLEN indicator = 0;
-          const SQLRETURN r = SQLGetData(stmt, static_cast<SQLUSMALLINT>(i), t.CType,
-                                         t.Buffer.data(), static_cast<SQLLEN>(t.Buffer.size()),
-                                         &indicator);
-          if (r == SQL_NO_DATA) break;
-          CheckOdbc(r, SQL_HANDLE_STMT, stmt, "SQLGetData");
-          if (indicator == SQL_NULL_DATA) {
-            isNull = true;
-            break;
-          }
-          size_t room = t.Buffer.size();
-          if (t.CType == SQL_C_WCHAR) room -= sizeof(SQLWCHAR);
-          if (t.CType == SQL_C_CHAR) room -= 1;
-          size_t got = indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room
-                           ? room
-                           : static_cast<size_t>(indicator);
-          if (t.CType == SQL_C_WCHAR) got -= got % sizeof(SQLWCHAR);
-          piece.append(t.Buffer.data(), got);
-          if (r == SQL_SUCCESS) break;
-        }
-        if (isNull) {
-          c.AppendNull();
-        } else if (t.CType == SQL_C_WCHAR) {
-          const std::string text = FromWide(reinterpret_cast<const SQLWCHAR*>(piece.data()),
-                                            piece.size() / sizeof(SQLWCHAR));
-          c.AppendBytes(text.data(), text.size());
-        } else if (t.CType == SQL_C_CHAR) {
-          const std::string text = Utf8ToCp1250(piece);
-          c.AppendBytes(text.data(), text.size());
-        } else {
-          c.AppendBytes(piece.data(), piece.size());
-        }
+      if (indicator == SQL_NULL_DATA && t.Bound) {
+        c.AppendNull();
         continue;
       }
-      if (t.Indicator == SQL_NULL_DATA) {
+      const size_t room = t.Width - (t.CType == SQL_C_CHAR    ? 1
+                                     : t.CType == SQL_C_WCHAR ? sizeof(SQLWCHAR)
+                                                              : 0);
+      const bool whole = (t.Bound || !t.Chunked) && indicator != SQL_NO_TOTAL &&
+                         (t.Reader < rdBinary || static_cast<size_t>(indicator) <= room);
+      if (t.Chunked && !whole) {
+        // Longer than its bound room (or not bound): read whole.
+        if (!ReadPiecewise(stmt, static_cast<SQLUSMALLINT>(i), t.CType, scratch, piece))
+          c.AppendNull();
+        else
+          c.AppendText(t.Reader, piece.data(), piece.size());
+        continue;
+      }
+      if (indicator == SQL_NULL_DATA) {
         c.AppendNull();
         continue;
       }
       // A value longer than its column's declared size is not cut short.
-      if ((t.CType == SQL_C_WCHAR || t.CType == SQL_C_CHAR) &&
-          (t.Indicator == SQL_NO_TOTAL ||
-           static_cast<size_t>(t.Indicator) >
-               t.Buffer.size() - (t.CType == SQL_C_CHAR ? 1 : sizeof(SQLWCHAR))))
+      if (!whole && t.Reader >= rdBinary)
         throw EComError(kComFail, "Data truncated: a value of column " + columns_[i - 1].Name +
                                       " is longer than its declared size");
-      switch (t.CType) {
-        case SQL_C_SBIGINT:
-        case SQL_C_UBIGINT: {
+      switch (t.Reader) {
+        case rdInteger: {
           int64_t v;
-          std::memcpy(&v, t.Buffer.data(), 8);
+          std::memcpy(&v, value, 8);
           c.AppendInt(v);
           break;
         }
-        case SQL_C_BIT:
-          c.AppendInt(t.Buffer[0] != 0 ? 1 : 0);
+        case rdBit:
+          c.AppendInt(value[0] != 0 ? 1 : 0);
           break;
-        case SQL_C_DOUBLE: {
+        case rdDouble: {
           double v;
-          std::memcpy(&v, t.Buffer.data(), 8);
+          std::memcpy(&v, value, 8);
           c.AppendReal(v);
           break;
         }
-        case SQL_C_TYPE_DATE: {
+        case rdDate: {
           SQL_DATE_STRUCT v;
-          std::memcpy(&v, t.Buffer.data(), sizeof v);
+          std::memcpy(&v, value, sizeof v);
           TAdoMoment m;
           m.Year = v.year;
           m.Month = v.month;
@@ -827,41 +1185,136 @@ bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, bool getD
           c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, 0));
           break;
         }
-        case SQL_C_TYPE_TIMESTAMP: {
+        case rdTimestamp: {
           SQL_TIMESTAMP_STRUCT v;
-          std::memcpy(&v, t.Buffer.data(), sizeof v);
+          std::memcpy(&v, value, sizeof v);
           const TAdoMoment m{v.year, v.month, v.day, v.hour, v.minute, v.second, v.fraction};
           c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, SecondsOf(v)));
           break;
         }
-        case SQL_C_BINARY: {
-          const size_t n = std::min<size_t>(static_cast<size_t>(t.Indicator), t.Buffer.size());
-          c.AppendBytes(t.Buffer.data(), n);
+        default:
+          c.AppendText(t.Reader, value, static_cast<size_t>(indicator));
           break;
-        }
-        case SQL_C_CHAR: {
-          const std::string text =
-              Utf8ToCp1250(std::string_view(t.Buffer.data(), static_cast<size_t>(t.Indicator)));
-          c.AppendBytes(text.data(), text.size());
-          break;
-        }
-        default: {
-          const size_t room = t.Buffer.size() / sizeof(SQLWCHAR) - 1;
-          const size_t n =
-              std::min<size_t>(static_cast<size_t>(t.Indicator) / sizeof(SQLWCHAR), room);
-          const std::string text = FromWide(reinterpret_cast<const SQLWCHAR*>(t.Buffer.data()), n);
-          c.AppendBytes(text.data(), text.size());
-          (void)type;
-        }
       }
     }
-    order_.push_back(static_cast<uint32_t>(rowCount_));
     ++rowCount_;
   }
-  if (bindFixed) SQLFreeStmt(stmt, SQL_UNBIND);
-  SQLLEN rows = -1;
-  SQLRowCount(stmt, &rows);
+}
+
+void TAdoRecordset::EndResult(Stream& s) {
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(s.Handle);
+  SQLFreeStmt(stmt, SQL_UNBIND);
+  SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+  SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+  if (s.Block > 1)
+    SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
+  s.Transfers.clear();
+}
+
+bool TAdoRecordset::LoadOneResult(void* statement, int32_t maxRecords, uint32_t getData,
+                                  bool narrowUtf8) {
+  Stream s;
+  s.Handle = statement;
+  s.MaxRecords = maxRecords;
+  s.GetData = getData;
+  s.NarrowUtf8 = narrowUtf8;
+  if (!BeginResult(s)) return false;
+  // The rows the driver says the result has, where it tells (a stored
+  // result): the columns take room for them at once instead of growing
+  // (and copying) as they fill, and the texts room for their average
+  // length once the first rows have shown it.
+  SQLHSTMT stmt = static_cast<SQLHSTMT>(statement);
+  SQLLEN expected = -1;
+  if (!SQL_SUCCEEDED(SQLRowCount(stmt, &expected)) || expected <= 0) expected = 0;
+  size_t expectedRows = std::min<size_t>(static_cast<size_t>(expected), size_t{1} << 26);
+  if (maxRecords > 0) expectedRows = std::min(expectedRows, static_cast<size_t>(maxRecords));
+  constexpr size_t kSampleRows = 1024;
+  if (expectedRows > 0) {
+    for (auto& c : data_) c->Reserve(expectedRows, 0);
+  }
+  bool sampled = false;
+  while (const size_t rows = FetchBlock(s)) {
+    TakeBlock(s, rows);
+    if (!sampled && rowCount_ >= kSampleRows) {
+      sampled = true;
+      if (expectedRows > 2 * rowCount_)
+        for (auto& c : data_)
+          c->Reserve(expectedRows, c->Pool.size() / rowCount_ * expectedRows / 8 * 9 + 4096);
+    }
+  }
+  EndResult(s);
   recordsAffected_ = -1;
   OpenBuilt();
   return true;
+}
+
+void TAdoRecordset::StreamResults(std::unique_ptr<TOdbcStatement> statement, int32_t maxRecords,
+                                  uint32_t getData, bool narrowUtf8) {
+  auto s = std::make_unique<Stream>();
+  s->Handle = statement->Handle();
+  s->MaxRecords = maxRecords;
+  s->GetData = getData;
+  s->NarrowUtf8 = narrowUtf8;
+  if (!BeginResult(*s)) {
+    // No rows first: the results after it as a static cursor reads them.
+    LoadFollowing(s->Handle, maxRecords, getData, narrowUtf8);
+    return;
+  }
+  s->Owner = std::move(statement);
+  forwardOnly_ = true;
+  rowsBefore_ = 0;
+  // The room of one fetch, reused by every fetch after it.
+  for (auto& c : data_) c->Reserve(s->Block, 0);
+  stream_ = std::move(s);
+  while (rowCount_ == 0) {
+    const size_t rows = FetchBlock(*stream_);
+    if (rows == 0) break;
+    TakeBlock(*stream_, rows);
+  }
+  if (stream_->Done) FinishStream();
+  recordsAffected_ = -1;
+  OpenBuilt();
+}
+
+bool TAdoRecordset::FetchNextRows() {
+  while (stream_) {
+    const size_t rows = FetchBlock(*stream_);
+    if (rows == 0) {
+      FinishStream();
+      return false;
+    }
+    rowsBefore_ += rowCount_;
+    rowCount_ = 0;
+    for (auto& c : data_) c->Clear();
+    ++generation_;
+    TakeBlock(*stream_, rows);
+    if (rowCount_ > 0) {
+      position_ = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+void TAdoRecordset::FinishStream() {
+  if (!stream_) return;
+  std::unique_ptr<Stream> s = std::move(stream_);
+  EndResult(*s);
+  // The rows not read are dropped by the move to the next result; the
+  // statement is let go with `s` (on an error too).
+  LoadFollowing(s->Handle, s->MaxRecords, s->GetData, s->NarrowUtf8);
+}
+
+void TAdoRecordset::KeepAllRows() {
+  CheckOpen();
+  if (!forwardOnly_) return;
+  if (stream_) {
+    while (const size_t rows = FetchBlock(*stream_)) TakeBlock(*stream_, rows);
+    FinishStream();
+  }
+  // The rows of the fetches before are gone: the cursor counts from the
+  // current fetch on.
+  forwardOnly_ = false;
+  rowsBefore_ = 0;
+  ++generation_;
 }

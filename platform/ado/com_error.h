@@ -38,3 +38,5 @@ inline constexpr int32_t kComIllegalOperation = static_cast<int32_t>(0x800A0E79)
 inline constexpr int32_t kComNoCurrentRecord = static_cast<int32_t>(0x800A0BCD);
 inline constexpr int32_t kComItemNotFound = static_cast<int32_t>(0x800A0CC1);
 inline constexpr int32_t kComNoTransaction = static_cast<int32_t>(0x8004D00E);
+// A forward-only cursor asked to go back (or to its start again).
+inline constexpr int32_t kComCannotFetchBackward = static_cast<int32_t>(0x80040E24);

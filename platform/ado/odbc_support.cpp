@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "platform/ado/ado_recordset.h"
 #include "platform/ado/com_error.h"
 #include "platform/rtl/code_page.h"
 
@@ -82,11 +83,16 @@ TOdbcStatement::~TOdbcStatement() {
   if (handle_) SQLFreeHandle(SQL_HANDLE_STMT, handle_);
 }
 
-bool GetDataAnyColumn(void* connection) {
-  if (!connection) return false;
+uint32_t GetDataAbilities(void* connection) {
+  if (!connection) return 0;
+  SQLHDBC dbc = static_cast<SQLHDBC>(connection);
   SQLUINTEGER extensions = 0;
-  if (!SQL_SUCCEEDED(SQLGetInfo(static_cast<SQLHDBC>(connection), SQL_GETDATA_EXTENSIONS,
-                                &extensions, sizeof extensions, nullptr)))
-    return false;
-  return (extensions & SQL_GD_ANY_COLUMN) && (extensions & SQL_GD_ANY_ORDER);
+  if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions,
+                                nullptr)))
+    return 0;
+  uint32_t abilities = 0;
+  if ((extensions & SQL_GD_ANY_COLUMN) && (extensions & SQL_GD_ANY_ORDER))
+    abilities |= TAdoRecordset::kGetDataAnyColumn;
+  if (extensions & SQL_GD_BOUND) abilities |= TAdoRecordset::kGetDataBound;
+  return abilities;
 }

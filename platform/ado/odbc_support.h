@@ -7,6 +7,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstdint>
 #include <string>
 
 // The process's one ODBC environment (ODBC 3 behaviour), made on first use.
@@ -30,9 +31,10 @@ SQLRETURN PrepareText(SQLHSTMT statement, const std::string& text, bool narrowUt
 // driver left no record.
 void CheckOdbc(SQLRETURN ret, SQLSMALLINT handleType, SQLHANDLE handle, const char* what);
 
-// Whether the connection's driver reads unbound columns after bound ones
-// and in any order (the driver is asked).
-bool GetDataAnyColumn(void* connection);
+// What the connection's driver allows of SQLGetData, as
+// TAdoRecordset::kGetData* bits (the driver is asked): unbound columns
+// after bound ones and in any order; bound columns.
+uint32_t GetDataAbilities(void* connection);
 
 // A statement handle freed when it goes out of scope.
 class TOdbcStatement {

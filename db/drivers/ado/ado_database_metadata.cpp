@@ -2,6 +2,8 @@
 
 #include "db/drivers/ado/ado_database_metadata.h"
 
+#include <mutex>
+
 #include "db/dbc/virtual_result_set.h"
 #include "db/drivers/ado/ado_connection.h"
 #include "db/drivers/ado/ado_result_set.h"
@@ -15,6 +17,13 @@ namespace {
 const char* const kTableTypes[] = {"ALIAS",       "TABLE",           "SYNONYM",
                                    "SYSTEM TABLE", "VIEW",           "GLOBAL TEMPORARY",
                                    "LOCAL TEMPORARY", "SYSTEM VIEW"};
+
+// Guards the table of supported schema rowsets: metadata of connections on
+// other threads refill and read it.
+std::mutex& SchemasGuard() {
+  static std::mutex guard;
+  return guard;
+}
 
 std::string KeyOf(std::initializer_list<std::string> parts) {
   std::string key;
@@ -69,14 +78,19 @@ void TDbAdoDatabaseMetadata::LoadSupportedSchemas() {
     if (c) adoConnection_ = c->GetAdoConnection();
   }
   if (!adoConnection_ || adoConnection_->State() != adStateOpen) return;
-  std::vector<TDbAdoSchemaEntry>& table = SupportedSchemas();
-  table.clear();
+  std::vector<TDbAdoSchemaEntry> loaded;
   for (const TAdoSchemaInfo& info : adoConnection_->GetSchemas())
-    table.push_back({info.RowsetName, info.RestrictionMask, SchemaGuidToAdoSchema(info.RowsetName)});
+    loaded.push_back(
+        {info.RowsetName, info.RestrictionMask, SchemaGuidToAdoSchema(info.RowsetName)});
+  {
+    const std::lock_guard<std::mutex> lock(SchemasGuard());
+    SupportedSchemas() = std::move(loaded);
+  }
   schemasLoaded_ = true;
 }
 
 int32_t TDbAdoDatabaseMetadata::SchemaIndexOf(int32_t schema) {
+  const std::lock_guard<std::mutex> lock(SchemasGuard());
   const std::vector<TDbAdoSchemaEntry>& table = SupportedSchemas();
   for (size_t i = 0; i < table.size(); ++i)
     if (table[i].AdoSchema == schema) return static_cast<int32_t>(i);
@@ -85,9 +99,15 @@ int32_t TDbAdoDatabaseMetadata::SchemaIndexOf(int32_t schema) {
 
 Variant TDbAdoDatabaseMetadata::MakeRestrictions(int32_t schema,
                                                  const std::vector<std::string>& args) {
-  const int32_t index = SchemaIndexOf(schema);
-  if (index < 0) return Variant::MakeNull();
-  const uint32_t mask = SupportedSchemas()[static_cast<size_t>(index)].RestrictionMask;
+  uint32_t mask = 0;
+  {
+    const std::lock_guard<std::mutex> lock(SchemasGuard());
+    const std::vector<TDbAdoSchemaEntry>& table = SupportedSchemas();
+    size_t index = 0;
+    while (index < table.size() && table[index].AdoSchema != schema) ++index;
+    if (index == table.size()) return Variant::MakeNull();
+    mask = table[index].RestrictionMask;
+  }
   Variant result = VarArrayCreate({0, static_cast<int>(args.size()) - 1}, varVariant);
   for (size_t i = 0; i < args.size(); ++i) {
     const bool accepted = i < 32 && ((mask >> i) & 1) != 0;

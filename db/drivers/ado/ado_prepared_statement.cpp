@@ -127,7 +127,7 @@ bool TDbAdoPreparedStatement::ExecutePrepared() {
       auto rs = std::make_shared<TAdoRecordset>();
       rs->SetMaxRecords(MaxRows);
       rs->SetActiveConnection(command_->ActiveConnection());
-      rs->Open(*command_, adOpenForwardOnly, adLockOptimistic, adAsyncFetch);
+      rs->Open(*command_, RecordsetCursorType(), adLockOptimistic, adAsyncFetch);
       CurrentRecordset = rs;
     } else {
       CurrentRecordset = command_->Execute(affected, -1, MaxRows);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "db/core/exact_text.h"
 #include "db/core/messages.h"
@@ -15,6 +16,7 @@
 #include "db/dbc/sql_exception.h"
 #include "db/dbc/sql_value_conversion.h"
 #include "db/drivers/ado/ado_utils.h"
+#include "platform/ado/ado_connection.h"
 #include "platform/ado/ado_recordset.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/format.h"
@@ -106,6 +108,49 @@ bool DecimalValue(std::string_view text, long double& value) {
   return false;
 }
 
+// The nearest F (double or long double) of a plain decimal text
+// ("[-]digits[.digits]", at most 18 digits): the quotient of its digits and
+// a power of ten, both exact in F, rounded once, which is the nearest value
+// the general reader finds too (zero without a sign, as there). False for
+// any other text, which the general reader takes.
+template <class F>
+bool PlainDecimalNearest(std::string_view text, F& value) {
+  constexpr bool kDouble = std::is_same_v<F, double>;
+  // 10^k is exact in F up to these powers; the digits up to 2^53 in a
+  // double, any 18 digits in a long double.
+  constexpr int kScaleLimit = kDouble ? 22 : 27;
+  constexpr uint64_t kDigitLimit = kDouble ? (uint64_t{1} << 53) : ~uint64_t{0};
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) i = 1;
+  uint64_t digits = 0;
+  int count = 0;
+  int scale = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (++count > 18) return false;
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      if (point) ++scale;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || digits > kDigitLimit || scale > kScaleLimit) return false;
+  if (digits == 0) {
+    value = 0;
+    return true;
+  }
+  F power = 1;
+  for (int k = 0; k < scale; ++k) power *= 10;
+  const F quotient = static_cast<F>(digits) / power;
+  value = negative ? -quotient : quotient;
+  return true;
+}
+
 constexpr bool IsIntegerGetter(TDbSQLType t) {
   return t == stByte || t == stShort || t == stInteger || t == stLong;
 }
@@ -120,11 +165,64 @@ TDbAdoResultSet::TDbAdoResultSet(const Ref<IDbStatement>& statement,
   Open();
 }
 
+bool TDbAdoResultSet::SizesBoundValues() {
+  const std::vector<TAdoColumnDesc>& descriptions = recordset_->ColumnInfo();
+  const std::shared_ptr<TAdoConnection>& connection = recordset_->ActiveConnection();
+  const bool bound = connection && connection->DeclaredSizesBoundValues();
+  for (int32_t i = 0; i < static_cast<int32_t>(descriptions.size()); ++i) {
+    const TAdoColumnDesc& d = descriptions[static_cast<size_t>(i)];
+    if (d.Flags & kColumnLong) continue;  // kept as a stream
+    // Where the source's sizes are no bound, only values of a fixed size
+    // are described without them.
+    if (!bound) {
+      switch (d.Type) {
+        case adBoolean: case adTinyInt: case adUnsignedTinyInt: case adSmallInt:
+        case adUnsignedSmallInt: case adInteger: case adUnsignedInt: case adBigInt:
+        case adUnsignedBigInt: case adSingle: case adDouble: case adCurrency: case adDate:
+        case adDBDate:
+          continue;
+        default:
+          return false;
+      }
+    }
+    switch (d.Type) {
+      case adDecimal:
+      case adNumeric:
+      case adVarNumeric:
+        if (d.DefinedSize <= 0 ||
+            recordset_->LongestBytes(i) > static_cast<size_t>(d.DefinedSize) + 2)
+          return false;
+        break;
+      case adDBTime:
+      case adDBTimeStamp:
+      case adFileTime:
+        if (recordset_->FractionDigits(i) > d.Scale) return false;
+        break;
+      default:
+        if (recordset_->LongestBytes(i) > 0 || recordset_->ColumnKeepsBytes(i))
+          if (d.DefinedSize <= 0 ||
+              recordset_->LongestBytes(i) > static_cast<size_t>(d.DefinedSize))
+            return false;
+        break;
+    }
+  }
+  return true;
+}
+
+void TDbAdoResultSet::TakeCells() {
+  cells_.clear();
+  for (int32_t i = 0; i < fieldCount_; ++i) cells_.push_back(recordset_->Cells(i));
+  generation_ = recordset_->RowsGeneration();
+}
+
 TDbAdoResultSet::~TDbAdoResultSet() = default;
 
 void TDbAdoResultSet::Open() {
   if (!recordset_ || recordset_->State() == adStateClosed)
     throw EDbSQLException(SCanNotRetrieveResultSetData);
+  if (recordset_->ForwardOnly() && !SizesBoundValues()) recordset_->KeepAllRows();
+  forwardOnly_ = recordset_->ForwardOnly();
+  SetType(forwardOnly_ ? rkForwardOnly : rkScrollInsensitive);
   const std::vector<TAdoColumnDesc>& descriptions = recordset_->ColumnInfo();
   ColumnsInfo->Clear();
   TAdoFields& fields = recordset_->Fields();
@@ -245,7 +343,20 @@ void TDbAdoResultSet::Open() {
     ColumnsInfo->Add(column);
     adoTypes_[static_cast<size_t>(i)] = type;
   }
-  LastRowNo = static_cast<int32_t>(recordset_->RecordCount());
+  TakeCells();
+  wide_.assign(static_cast<size_t>(fieldCount_), false);
+  textRoom_.assign(static_cast<size_t>(fieldCount_), 0);
+  for (int32_t i = 0; i < fieldCount_; ++i) {
+    if (natives_[static_cast<size_t>(i)] == nkText)
+      textRoom_[static_cast<size_t>(i)] = ColumnsInfo->Column(i)->Precision;
+    // A text column the record set keeps otherwise than as bytes (a wide
+    // one) reads through its variant.
+    wide_[static_cast<size_t>(i)] =
+        natives_[static_cast<size_t>(i)] == nkText && !recordset_->ColumnKeepsBytes(i);
+  }
+  settledLayout_ = 0;
+  // A forward-only cursor's rows are counted as they are read.
+  LastRowNo = forwardOnly_ ? 0 : static_cast<int32_t>(recordset_->RecordCount());
   RowNo = 0;
   firstFetch_ = true;
   TDbAbstractResultSet::Open();
@@ -253,16 +364,20 @@ void TDbAdoResultSet::Open() {
 
 void TDbAdoResultSet::Close() {
   recordset_.reset();
+  cells_.clear();
   TDbAbstractResultSet::Close();
 }
 
 void TDbAdoResultSet::SyncRow() {
-  if (recordset_->EOF_())
+  if (recordset_->RowsGeneration() != generation_) TakeCells();
+  if (recordset_->EOF_()) {
     RowNo = LastRowNo + 1;
-  else if (recordset_->BOF())
+  } else if (recordset_->BOF()) {
     RowNo = 0;
-  else
+  } else {
     RowNo = static_cast<int32_t>(recordset_->AbsolutePosition());
+    if (forwardOnly_ && RowNo > LastRowNo) LastRowNo = RowNo;
+  }
 }
 
 bool TDbAdoResultSet::Next() {
@@ -276,7 +391,12 @@ bool TDbAdoResultSet::Next() {
   } else if (recordset_->BOF()) {
     recordset_->MoveFirst();
   } else if (!recordset_->EOF_() && !firstFetch_) {
-    recordset_->MoveNext();
+    // (A forward-only cursor fetches its next rows here.)
+    try {
+      recordset_->MoveNext();
+    } catch (const EComError& e) {
+      RaiseAdoError(e);
+    }
   }
   firstFetch_ = false;
   SyncRow();
@@ -285,6 +405,13 @@ bool TDbAdoResultSet::Next() {
 
 bool TDbAdoResultSet::MoveAbsolute(int32_t row) {
   CheckClosed();
+  if (forwardOnly_) {
+    // Forward only: on to a later row by reading the rows before it.
+    if (row < 0 || row < RowNo) RaiseForwardOnly();
+    while (RowNo < row && RowNo <= LastRowNo && Next()) {
+    }
+    return RowNo == row && RowNo >= 1 && RowNo <= LastRowNo;
+  }
   const int64_t target = row >= 0 ? row : static_cast<int64_t>(LastRowNo) + 1 + row;
   if (target < 0 || target > LastRowNo + 1) return false;
   firstFetch_ = false;
@@ -321,20 +448,29 @@ bool TDbAdoResultSet::CheckCell(int32_t columnIndex) {
   return true;
 }
 
+inline size_t TDbAdoResultSet::CellRow(int32_t columnIndex) {
+  if (Closed || columnIndex < 1 || columnIndex > fieldCount_ || RowNo < 1 || RowNo > LastRowNo)
+    CheckCell(columnIndex);
+  const int64_t row = recordset_->CurrentRowIndex();
+  // No current record: the record set's own error.
+  if (row < 0) recordset_->CellIsNull(columnIndex - 1);
+  return static_cast<size_t>(row);
+}
+
 template <TDbSQLType To>
 auto TDbAdoResultSet::Read(int32_t columnIndex) {
   using R = TDbGetterValue<To>;
-  CheckCell(columnIndex);
+  const size_t row = CellRow(columnIndex);
   const int32_t column = columnIndex - 1;
   const size_t i = static_cast<size_t>(column);
+  const TAdoRecordset::TColumnCells& cells = cells_[i];
   const TDbConversionContext context{columnIndex, scales_[i]};
-  bool isNull = false;
+  bool isNull = cells.IsNull(row);
   switch (natives_[i]) {
     case nkInteger:
     case nkUnsigned64:
     case nkBoolean: {
-      int64_t n = 0;
-      recordset_->CellInteger(column, n, isNull);
+      const int64_t n = cells.Ints[row];
       LastWasNull = isNull;
       if (isNull) return R{};
       if (natives_[i] == nkBoolean) return ConvertSqlValue<stBoolean, To>(n != 0, context);
@@ -347,8 +483,7 @@ auto TDbAdoResultSet::Read(int32_t columnIndex) {
       return ConvertSqlValue<stLong, To>(n, context);
     }
     case nkDouble: {
-      double d = 0;
-      recordset_->CellReal(column, d, isNull);
+      const double d = cells.Reals[row];
       LastWasNull = isNull;
       if (isNull) return R{};
       if constexpr (To == stString) {
@@ -358,12 +493,16 @@ auto TDbAdoResultSet::Read(int32_t columnIndex) {
       return ConvertSqlValue<stDouble, To>(d, context);
     }
     case nkDecimal: {
-      std::string_view text;
-      recordset_->CellBytes(column, text, isNull);
       LastWasNull = isNull;
       if (isNull) return R{};
+      const std::string_view text = cells.Bytes(row);
+      if constexpr (To == stDouble) {
+        // A plain number's nearest double straight from its text.
+        double result = 0;
+        if (PlainDecimalNearest(text, result)) return result;
+      }
       long double value = 0;
-      if (!DecimalValue(text, value)) {
+      if (!PlainDecimalNearest(text, value) && !DecimalValue(text, value)) {
         if constexpr (To == stString) return R(text);
         RaiseConversion(columnIndex, "String", To);
       }
@@ -374,10 +513,9 @@ auto TDbAdoResultSet::Read(int32_t columnIndex) {
     }
     case nkDate:
     case nkTimestamp: {
-      TAdoMoment moment;
-      recordset_->CellMoment(column, moment, isNull);
       LastWasNull = isNull;
       if (isNull) return R{};
+      const TAdoMoment& moment = cells.Moments[row];
       if constexpr (To == stString) {
         return MomentText(moment, natives_[i] == nkTimestamp, scales_[i]);
       } else {
@@ -398,10 +536,9 @@ auto TDbAdoResultSet::Read(int32_t columnIndex) {
       }
     }
     case nkTime: {
-      std::string_view text;
-      recordset_->CellBytes(column, text, isNull);
       LastWasNull = isNull;
       if (isNull) return R{};
+      const std::string_view text = cells.Bytes(row);
       TDbMomentParts parts;
       if (!ReadTimeText(text, parts)) {
         // A date-time text in a time column (a file written with a
@@ -421,10 +558,9 @@ auto TDbAdoResultSet::Read(int32_t columnIndex) {
       }
     }
     case nkBytes: {
-      std::string_view bytes;
-      recordset_->CellBytes(column, bytes, isNull);
       LastWasNull = isNull;
       if (isNull) return R{};
+      const std::string_view bytes = cells.Bytes(row);
       if constexpr (To == stString) {
         return R(bytes);
       } else if constexpr (To == stBytes) {
@@ -435,8 +571,7 @@ auto TDbAdoResultSet::Read(int32_t columnIndex) {
     }
     case nkText:
     default: {
-      std::string_view text;
-      if (!recordset_->CellBytes(column, text, isNull)) {
+      if (wide_[i]) {
         // A wide text.
         const Variant v = ReadValue(columnIndex);
         if (LastWasNull) return R{};
@@ -445,6 +580,7 @@ auto TDbAdoResultSet::Read(int32_t columnIndex) {
       }
       LastWasNull = isNull;
       if (isNull) return R{};
+      std::string_view text = cells.Bytes(row);
       // The padding of fixed-width text is no part of the value.
       if (adoTypes_[i] == adChar || adoTypes_[i] == adWChar)
         while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -502,4 +638,117 @@ Ref<IDbBlob> TDbAdoResultSet::GetBlob(int32_t columnIndex) {
   if (LastWasNull) return Ref<IDbBlob>(TDbAbstractBlob::CreateFromStream(nullptr));
   return Ref<IDbBlob>(
       TDbAbstractBlob::CreateFromBuffer(text.data(), static_cast<int32_t>(text.size())));
+}
+
+void TDbAdoResultSet::FetchInto(TDbRowAccessor& accessor) {
+  const int64_t current =
+      Closed || RowNo < 1 || RowNo > LastRowNo ? -1 : recordset_->CurrentRowIndex();
+  // The direct path needs the buffer's columns to be this result's columns
+  // with their own types (decided once per buffer layout); anything else,
+  // and a read without a current record, goes the getters' way.
+  if (current >= 0 && settledLayout_ != accessor.LayoutId()) {
+    const std::vector<TDbSQLType>& types = accessor.ColumnTypes();
+    bool same = types.size() == static_cast<size_t>(fieldCount_) && fieldCount_ > 0;
+    for (int32_t i = 0; same && i < fieldCount_; ++i)
+      same = ColumnsInfo->Column(i)->ColumnType == types[static_cast<size_t>(i)];
+    if (same) settledLayout_ = accessor.LayoutId();
+  }
+  if (current < 0 || settledLayout_ != accessor.LayoutId()) {
+    accessor.FetchFrom(this);
+    return;
+  }
+  const size_t row = static_cast<size_t>(current);
+  const std::vector<TDbSQLType>& types = accessor.ColumnTypes();
+  for (int32_t i = 0; i < fieldCount_; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    const TAdoRecordset::TColumnCells& cells = cells_[k];
+    if (cells.IsNull(row)) continue;  // the column stays null
+    const int32_t column = i + 1;
+    const TDbConversionContext context{column, scales_[k]};
+    switch (natives_[k]) {
+      case nkInteger: {
+        const int64_t n = cells.Ints[row];
+        if (types[k] == stLong) {
+          accessor.Put<stLong>(column, n);
+          continue;
+        }
+        if (types[k] == stInteger) {
+          accessor.Put<stInteger>(column, ConvertSqlValue<stLong, stInteger>(n, context));
+          continue;
+        }
+        if (types[k] == stShort) {
+          accessor.Put<stShort>(column, ConvertSqlValue<stLong, stShort>(n, context));
+          continue;
+        }
+        break;
+      }
+      case nkBoolean:
+        if (types[k] == stBoolean) {
+          accessor.Put<stBoolean>(column, cells.Ints[row] != 0);
+          continue;
+        }
+        break;
+      case nkDouble:
+        if (types[k] == stDouble) {
+          accessor.Put<stDouble>(column, cells.Reals[row]);
+          continue;
+        }
+        break;
+      case nkDecimal:
+        if (types[k] == stBigDecimal) {
+          // The exact text beside its nearest extended float.
+          const std::string_view text = cells.Bytes(row);
+          long double value = 0;
+          if (PlainDecimalNearest(text, value) ||
+              (IsDecimalNumberText(text) && DecimalTextToFloat(text, value))) {
+            accessor.Put<stBigDecimal>(column, TDbDecimal(value, text));
+            continue;
+          }
+        }
+        break;
+      case nkTimestamp:
+        if (types[k] == stTimestamp && scales_[k] <= 6) {
+          // The exact day count of a moment its text would give.
+          const TAdoMoment& m = cells.Moments[row];
+          long double days = 0;
+          if (m.Year >= 1 && m.Year <= 9999 && m.Month <= 12 && m.Day <= 31 && m.Hour <= 23 &&
+              m.Minute <= 59 && m.Second <= 59 && m.Fraction % 1000 == 0 &&
+              MomentDays(m, days)) {
+            if (m.Fraction == 0)
+              accessor.PutWholeSecondTimestamp(column, days);
+            else
+              accessor.Put<stTimestamp>(column, days);
+            continue;
+          }
+        }
+        break;
+      case nkText:
+        if (!wide_[k]) {
+          std::string_view text = cells.Bytes(row);
+          if (types[k] == stString) {
+            // The padding of fixed-width text is no part of the value.
+            if (adoTypes_[k] == adChar || adoTypes_[k] == adWChar)
+              while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+            // A forward-only cursor's columns are described by their first
+            // rows: a later value longer than the room they gave is refused,
+            // not cut short.
+            if (text.size() > static_cast<size_t>(textRoom_[k])) [[unlikely]]
+              throw EDbSQLException(Format(
+                  "A value of column %d is longer than the column's size (%d characters)",
+                  column, textRoom_[k]));
+            accessor.Put<stString>(column, text);
+            continue;
+          }
+          if (types[k] == stAsciiStream) {
+            // Kept by the cache's row store as text.
+            accessor.PutText(column, text);
+            continue;
+          }
+        }
+        break;
+      default:
+        break;
+    }
+    accessor.FetchColumnFrom(this, column);
+  }
 }

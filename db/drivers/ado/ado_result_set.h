@@ -1,13 +1,18 @@
 #pragma once
-// TDbAdoResultSet: an open record set (static cursor) as the layer's result
-// set. At open it describes every column from the record set's fields,
-// their provider properties and column flags; afterwards it moves the
-// record set's cursor and converts field values on demand. The cursor
-// scrolls: row 0 is before the first row, the row count + 1 after the
-// last. Each getter reads the value as the record set keeps it (integers,
-// unsigned 64-bit integers, doubles, decimal texts, exact date-time parts,
-// time texts, texts and bytes) and converts it by the layer's rules
-// (sql_value_conversion.h), as the row cache converts the values it holds:
+// TDbAdoResultSet: an open record set as the layer's result set. At open it
+// describes every column from the record set's fields, their provider
+// properties and column flags; afterwards it moves the record set's cursor
+// and converts field values on demand. Over a static cursor it scrolls:
+// row 0 is before the first row, the row count + 1 after the last. Over a
+// forward-only cursor it is a forward-only result set whose row count grows
+// as rows are read; where the column sizes the data source gives may not
+// bound its values (a source that does not keep to them, or a first fetch
+// with longer values), it keeps every row (the cursor made static) so that
+// its columns are described by all of them. Each getter reads the value as
+// the record set keeps it (integers, unsigned 64-bit integers, doubles,
+// decimal texts, exact date-time parts, time texts, texts and bytes) and
+// converts it by the layer's rules (sql_value_conversion.h), as the row
+// cache converts the values it holds:
 // a value a getter cannot hold raises, and texts of decimals, times and
 // timestamps are exact (every digit, every fraction of a second).
 
@@ -16,10 +21,10 @@
 #include <vector>
 
 #include "db/dbc/abstract_result_set.h"
+#include "db/dbc/row_accessor.h"
+#include "platform/ado/ado_recordset.h"
 
-class TAdoRecordset;
-
-class TDbAdoResultSet : public TDbAbstractResultSet {
+class TDbAdoResultSet : public TDbAbstractResultSet, public IDbRowSource {
  public:
   // Opens at once: a record set that is missing or closed raises "Cannot
   // retrieve Resultset data".
@@ -47,6 +52,12 @@ class TDbAdoResultSet : public TDbAbstractResultSet {
   TDateTime GetTimestamp(int32_t columnIndex) override;
   Ref<IDbBlob> GetBlob(int32_t columnIndex) override;
   bool MoveAbsolute(int32_t row) override;
+  // Fills the row buffer from the current record's cells, each value as
+  // the getter of its column's type reads it.
+  void FetchInto(TDbRowAccessor& accessor) override;
+  // A forward-only cursor with rows still to fetch holds its statement on
+  // the connection.
+  bool HoldsConnection() override { return recordset_ && recordset_->Streaming(); }
 
   // The data type of each column, as the record set gave it.
   const std::vector<int32_t>& AdoTypes() const { return adoTypes_; }
@@ -66,7 +77,10 @@ class TDbAdoResultSet : public TDbAbstractResultSet {
     nkBytes
   };
   // The closed, column and row checks of a read.
-  bool CheckCell(int32_t columnIndex);
+  [[gnu::cold]] bool CheckCell(int32_t columnIndex);
+  // The record set's row of the current record after the checks of a read
+  // of the column (which raise).
+  size_t CellRow(int32_t columnIndex);
   // The field's value of the current row; sets the null flag.
   Variant ReadValue(int32_t columnIndex);
   // The value of the current row through the getter of To.
@@ -75,9 +89,26 @@ class TDbAdoResultSet : public TDbAbstractResultSet {
   void SyncRow();
 
   std::shared_ptr<TAdoRecordset> recordset_;
+  // Per column: its cells in the record set, and whether its texts are
+  // kept wide.
+  std::vector<TAdoRecordset::TColumnCells> cells_;
+  std::vector<bool> wide_;
+  // The row buffer layout whose column types were found to be this
+  // result's own (FetchInto's direct path), 0 for none.
+  uint64_t settledLayout_ = 0;
   std::vector<int32_t> adoTypes_;
   std::vector<TNative> natives_;
   std::vector<int32_t> scales_;
+  // Per column: the room the row cache takes for a text (its precision),
+  // 0 where not a text.
+  std::vector<int32_t> textRoom_;
   int32_t fieldCount_ = 0;
   bool firstFetch_ = true;
+  bool forwardOnly_ = false;
+  uint64_t generation_ = 0;
+  // Cells taken anew after the record set's next fetch.
+  void TakeCells();
+  // Whether the rows of a forward-only cursor's first fetch show that the
+  // column sizes the data source gives bound its values.
+  bool SizesBoundValues();
 };

@@ -77,7 +77,7 @@ bool TDbAdoStatement::Execute(const std::string& sql) {
     if (StartsWithSelect(sql)) {
       auto rs = std::make_shared<TAdoRecordset>();
       rs->SetMaxRecords(MaxRows);
-      rs->Open(sql, ado, adOpenStatic, adLockOptimistic, adAsyncFetch);
+      rs->Open(sql, ado, RecordsetCursorType(), adLockOptimistic, adAsyncFetch);
       CurrentRecordset = rs;
     } else {
       // Rows are kept whenever the text returns them, whatever its first
@@ -141,10 +141,26 @@ Ref<IDbResultSet> TDbAdoStatement::ExecuteQuery(const std::string& sql) {
   return result;
 }
 
+int32_t TDbAdoStatement::RecordsetCursorType() const {
+  // Only a result that scrolls needs the record set to scroll: the
+  // forward-only result reads its rows once in order, and so does the row
+  // cache of an updatable one.
+  return ResultSetType == rkForwardOnly || ResultSetConcurrency == raUpdatable ? adOpenForwardOnly
+                                                                               : adOpenStatic;
+}
+
 int32_t TDbAdoStatement::RowsOfLastResult() {
-  return CurrentRecordset && CurrentRecordset->State() == adStateOpen
-             ? static_cast<int32_t>(CurrentRecordset->RecordCount())
-             : -1;
+  if (!CurrentRecordset || CurrentRecordset->State() != adStateOpen) return -1;
+  if (!CurrentRecordset->ForwardOnly())
+    return static_cast<int32_t>(CurrentRecordset->RecordCount());
+  // A forward-only cursor counts its rows by reading them.
+  int64_t rows = 0;
+  try {
+    for (; !CurrentRecordset->EOF_(); CurrentRecordset->MoveNext()) ++rows;
+  } catch (const EComError& e) {
+    RaiseAdoError(e);
+  }
+  return static_cast<int32_t>(rows);
 }
 
 int32_t TDbAdoStatement::ExecuteUpdate(const std::string& sql) {

@@ -39,6 +39,9 @@ class TDbAdoStatement : public TDbAbstractCallableStatement {
   virtual bool TakeNextResult(int64_t updateCount);
   // The number of rows of the last result, for ExecuteUpdate.
   int32_t RowsOfLastResult();
+  // The cursor type of a record set for the statement's rows: forward-only
+  // where nothing scrolls the record set, else static.
+  int32_t RecordsetCursorType() const;
   // Logs the failure and raises it as the layer's error.
   [[noreturn]] void Fail(const std::string& sql, const std::exception& error);
   void LogSql(const std::string& sql);

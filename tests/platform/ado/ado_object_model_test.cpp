@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -92,6 +93,91 @@ TEST_F(AdoObjectModel, TheStaticCursorMovesFreelyAndSorts) {
   limited->SetMaxRecords(2);
   limited->Open("SELECT n FROM am_cursor", Connection, adOpenStatic, adLockOptimistic, 0);
   EXPECT_EQ(limited->RecordCount(), 2);
+}
+
+// A forward-only cursor over more rows than one fetch brings (blocks of 256
+// rows): every row in order across the block boundaries, positions counted
+// on, no record count; going back, to the last row or to the first row
+// again is refused, moving forward past the end stands at EOF. A row limit
+// inside a later block, a command with a parameter and an empty result
+// read so too.
+TEST_F(AdoObjectModel, TheForwardOnlyCursorReadsOnAndNeverBack) {
+  Run("DROP TABLE IF EXISTS am_forward");
+  Run("CREATE TABLE am_forward (n INT, s VARCHAR(8))");
+  Run("INSERT INTO am_forward SELECT seq, IF(seq % 5 = 0, NULL, CONCAT('r', seq)) FROM "
+      "seq_1_to_600");
+  auto expectBackwardRefused = [](const std::function<void()>& move, const char* what) {
+    try {
+      move();
+      ADD_FAILURE() << what << " was allowed";
+    } catch (const EComError& e) {
+      EXPECT_EQ(e.Code(), kComCannotFetchBackward) << what;
+      EXPECT_NE(e.Message().find("forward-only"), std::string::npos) << e.Message();
+    }
+  };
+  auto rs = std::make_shared<TAdoRecordset>();
+  rs->Open("SELECT n, s FROM am_forward ORDER BY n", Connection, adOpenForwardOnly,
+           adLockReadOnly, 0);
+  ASSERT_EQ(rs->State(), adStateOpen);
+  EXPECT_TRUE(rs->ForwardOnly());
+  EXPECT_EQ(rs->RecordCount(), -1);
+  EXPECT_FALSE(rs->BOF());
+  rs->MoveFirst();  // still on the first row: allowed
+  expectBackwardRefused([&] { rs->MoveLast(); }, "MoveLast");
+  int64_t n = 0;
+  for (; !rs->EOF_(); rs->MoveNext()) {
+    ++n;
+    ASSERT_EQ(rs->AbsolutePosition(), n);
+    ASSERT_EQ(rs->Fields().Item("n").Value().AsInt64(), n);
+    const Variant s = rs->Fields().Item(1).Value();
+    if (n % 5 == 0)
+      ASSERT_TRUE(s.IsNull()) << n;
+    else
+      ASSERT_EQ(s.AsString(), "r" + std::to_string(n));
+    if (n == 300) {
+      expectBackwardRefused([&] { rs->MovePrevious(); }, "MovePrevious");
+      expectBackwardRefused([&] { rs->MoveFirst(); }, "MoveFirst");
+      expectBackwardRefused([&] { rs->Move(-1); }, "Move(-1)");
+      expectBackwardRefused([&] { rs->Move(1, adBookmarkFirst); }, "Move from the first");
+      rs->Move(2);  // forward from the current record
+      n += 2;
+      ASSERT_EQ(rs->Fields().Item(0).Value().AsInt64(), n);
+    }
+  }
+  EXPECT_EQ(n, 600);
+  EXPECT_EQ(rs->AbsolutePosition(), adPosEOF);
+  EXPECT_THROW(rs->Fields().Item(0).Value(), EComError);
+  EXPECT_THROW(rs->SetSort("n DESC"), EComError);
+
+  auto limited = std::make_shared<TAdoRecordset>();
+  limited->SetMaxRecords(300);
+  limited->Open("SELECT n FROM am_forward ORDER BY n", Connection, adOpenForwardOnly,
+                adLockReadOnly, 0);
+  limited->Move(299);  // into the second fetch: its last row
+  EXPECT_EQ(limited->AbsolutePosition(), 300);
+  EXPECT_EQ(limited->Fields().Item(0).Value().AsInt64(), 300);
+  limited->Move(5);  // beyond the end: stands at EOF
+  EXPECT_TRUE(limited->EOF_());
+  EXPECT_THROW(limited->Move(1), EComError);  // no current record
+
+  TAdoCommand command;
+  command.SetActiveConnection(Connection);
+  command.SetCommandText("SELECT n FROM am_forward WHERE n > ? ORDER BY n");
+  command.Parameters().Append(
+      command.CreateParameter("p", adInteger, adParamInput, 4, Variant(int32_t{590})));
+  auto fromCommand = std::make_shared<TAdoRecordset>();
+  fromCommand->Open(command, adOpenForwardOnly, adLockReadOnly, 0);
+  EXPECT_EQ(fromCommand->RecordCount(), -1);
+  std::string seen;
+  for (; !fromCommand->EOF_(); fromCommand->MoveNext())
+    seen += fromCommand->Fields().Item(0).Value().AsString() + " ";
+  EXPECT_EQ(seen, "591 592 593 594 595 596 597 598 599 600 ");
+
+  auto empty = std::make_shared<TAdoRecordset>();
+  empty->Open("SELECT n FROM am_forward WHERE n > 999", Connection, adOpenForwardOnly,
+              adLockReadOnly, 0);
+  EXPECT_TRUE(empty->BOF());
+  EXPECT_TRUE(empty->EOF_());
 }
 
 TEST_F(AdoObjectModel, FieldsCarryTypesValuesAndProperties) {

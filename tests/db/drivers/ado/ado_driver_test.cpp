@@ -286,6 +286,47 @@ TEST_F(AdoDriverTest, ResultsAndTheirValues) {
   }
 }
 
+// A forward-only result set (over a forward-only record set): its rows in
+// order across fetches, its row count growing as they are read, a later row
+// reached forward, going back refused with the layer's error; a SELECT run
+// as an update counts its rows all the same; one left unread as the
+// connection closes.
+TEST_F(AdoDriverTest, AForwardOnlyResultReadsOnAndRefusesToGoBack) {
+  Statement->ExecuteUpdate("DROP TABLE IF EXISTS ad_forward");
+  Statement->ExecuteUpdate("CREATE TABLE ad_forward (n INT, v VARCHAR(10))");
+  Statement->ExecuteUpdate(
+      "INSERT INTO ad_forward SELECT seq, CONCAT('v', seq) FROM seq_1_to_700");
+  Statement->SetResultSetType(rkForwardOnly);
+  Ref<IDbResultSet> rs = Statement->ExecuteQuery("SELECT n, v FROM ad_forward ORDER BY n");
+  EXPECT_EQ(rs->GetType(), rkForwardOnly);
+  for (int n = 1; n <= 300; ++n) {
+    ASSERT_TRUE(rs->Next());
+    ASSERT_EQ(rs->GetRow(), n);
+    ASSERT_EQ(rs->GetString(2), "v" + std::to_string(n));
+  }
+  EXPECT_THROW(rs->MoveAbsolute(1), EDbSQLException);
+  EXPECT_THROW(rs->First(), EDbSQLException);
+  EXPECT_TRUE(rs->MoveAbsolute(600));  // forward, across a fetch
+  EXPECT_EQ(rs->GetInt(1), 600);
+  // The connection runs other statements while rows remain.
+  Ref<IDbResultSet> other =
+      Connection->CreateStatement()->ExecuteQuery("SELECT COUNT(*) FROM ad_forward");
+  ASSERT_TRUE(other->Next());
+  EXPECT_EQ(other->GetInt(1), 700);
+  int rows = 600;
+  while (rs->Next()) ++rows;
+  EXPECT_EQ(rows, 700);
+  EXPECT_EQ(rs->GetRow(), 701);
+  EXPECT_THROW(rs->GetInt(1), EDbSQLException);
+  EXPECT_EQ(Statement->ExecuteUpdate("SELECT n FROM ad_forward WHERE n > 250"), 450);
+  // A result left unread as its connection closes lets its statement go.
+  Ref<IDbResultSet> unread = Statement->ExecuteQuery("SELECT n FROM ad_forward ORDER BY n");
+  ASSERT_TRUE(unread->Next());
+  Connection->Close();
+  unread = nullptr;
+  Statement = nullptr;
+}
+
 TEST_F(AdoDriverTest, CatalogQueriesReadTheSchemaRowsetsOnce) {
   Statement->ExecuteUpdate("DROP TABLE IF EXISTS ad_child");
   Statement->ExecuteUpdate("DROP TABLE IF EXISTS ad_cat");

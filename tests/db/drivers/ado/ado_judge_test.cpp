@@ -228,9 +228,39 @@ struct ValueCase {
   std::vector<std::string> Values;  // SQL expressions
 };
 
+std::vector<ValueCase> SourceValueCases(const std::string& source);
+
+// `count` rows of integers, with a null among them, and of texts (Czech,
+// short, null by turns): more rows than one fetch brings.
+std::vector<ValueCase> ManyRowCases(const std::string& czech, int count) {
+  ValueCase integers{"INT", OdbcJudge::kNumberText, {}};
+  ValueCase texts{"VARCHAR(53)", OdbcJudge::kText, {}};
+  for (int i = 0; i < count; ++i) {
+    integers.Values.push_back(i == count / 2 ? "NULL" : std::to_string(i * 7919 - 1000000));
+    texts.Values.push_back(i % 3 == 0   ? czech
+                           : i % 3 == 1 ? "'v" + std::to_string(i) + "'"
+                                        : "NULL");
+  }
+  return {integers, texts};
+}
+
 std::vector<ValueCase> ValueCases(const std::string& source) {
+  std::vector<ValueCase> cases = SourceValueCases(source);
+  for (ValueCase& c : ManyRowCases("'" + kCzech + "'", 600)) cases.push_back(std::move(c));
+  if (source == "MariaDB") {
+    // Bits of a block of rows (one byte apart in the bound array).
+    ValueCase bits{"BIT(1)", OdbcJudge::kBit, {}};
+    for (int i = 0; i < 300; ++i) bits.Values.push_back(i % 3 == 0 ? "b'1'" : "b'0'");
+    cases.push_back(std::move(bits));
+  }
+  return cases;
+}
+
+std::vector<ValueCase> SourceValueCases(const std::string& source) {
   using K = OdbcJudge;
   const std::string czech = "'" + kCzech + "'";
+  // Texts longer than a bound transfer takes (forty times the Czech one).
+  const std::string longCzech = "REPEAT(" + czech + ", 40)";
   if (source == "MariaDB")
     return {
         {"TINYINT", K::kNumberText, {"-128", "127", "NULL"}},
@@ -260,7 +290,12 @@ std::vector<ValueCase> ValueCases(const std::string& source) {
          {"'10:00:00.000001'", "'-838:59:59'", "'838:59:59.999999'", "'00:00:00'", "NULL"}},
         {"LONGBLOB", K::kBinary, {"X''", "X'00FF0061'", "REPEAT(X'00FF7F80', 262144)", "NULL"}},
         {"VARCHAR(53)", K::kText, {czech, "''", "NULL"}},
-        {"TEXT", K::kText, {czech}},
+        {"TEXT", K::kText, {czech, longCzech, "''", "NULL", czech}},
+        {"DECIMAL(10,2)", K::kNumberText, {"-12345678.90", "0.10", "99999999.99", "0.00", "NULL"}},
+        {"DECIMAL(18,17)",
+         K::kNumberText,
+         {"0.12345678901234567", "-9.99999999999999999", "0.00000000000000001"}},
+        {"DECIMAL(16,15)", K::kNumberText, {"0.300000000000000", "-1.000000000000001"}},
         {"BIT(1)", K::kBit, {"b'1'", "b'0'"}},
     };
   if (source == "PostgreSQL")
@@ -289,7 +324,11 @@ std::vector<ValueCase> ValueCases(const std::string& source) {
          K::kBinary,
          {"'\\x'", "'\\x00ff0061'", "decode(repeat('00ff7f80', 262144), 'hex')", "NULL"}},
         {"VARCHAR(53)", K::kText, {czech, "''", "NULL"}},
-        {"TEXT", K::kText, {czech}},
+        {"TEXT", K::kText, {czech, longCzech, "''", "NULL", czech}},
+        {"NUMERIC(10,2)", K::kNumberText, {"-12345678.90", "0.10", "99999999.99", "0.00", "NULL"}},
+        {"NUMERIC(18,17)",
+         K::kNumberText,
+         {"0.12345678901234567", "-9.99999999999999999", "0.00000000000000001"}},
         {"BOOLEAN", K::kBit, {"true", "false", "NULL"}},
     };
   return {
@@ -302,6 +341,9 @@ std::vector<ValueCase> ValueCases(const std::string& source) {
       {"TIME", K::kTime, {"'10:00:00.5'", "'23:59:59'"}},
       {"BLOB", K::kBinary, {"X''", "X'00FF0061'", "randomblob(1048576)", "NULL"}},
       {"VARCHAR(53)", K::kText, {czech, "''", "NULL"}},
+      {"TEXT",
+       K::kText,
+       {czech, "replace(hex(zeroblob(40)), '00', " + czech + ")", "''", "NULL", czech}},
   };
 }
 
@@ -480,9 +522,14 @@ class AdoJudge : public testing::TestWithParam<Source> {
     ASSERT_TRUE(Judge->Connected());
     Connection = ConnectLayer(GetParam());
   }
-  Ref<IDbResultSet> Open(const std::string& sql, bool cached) {
+  // `cached`: through the row cache of an updatable result (over a
+  // forward-only record set); `forwardOnly`: a forward-only result set
+  // (over a forward-only record set); neither: the scrollable result set
+  // over a static record set.
+  Ref<IDbResultSet> Open(const std::string& sql, bool cached, bool forwardOnly = false) {
     Ref<IDbStatement> statement = Connection->CreateStatement();
     if (cached) statement->SetResultSetConcurrency(raUpdatable);
+    if (forwardOnly) statement->SetResultSetType(rkForwardOnly);
     return statement->ExecuteQuery(sql);
   }
 
@@ -496,7 +543,8 @@ INSTANTIATE_TEST_SUITE_P(Sources, AdoJudge, testing::ValuesIn(Sources()),
                          });
 
 // The table of values: what the ODBC API reads is what every getter of the
-// stored and of the cached result gives.
+// stored, the forward-only and the cached result gives (the many-row cases
+// cross the blocks a forward-only record set fetches).
 TEST_P(AdoJudge, EveryGetterOfEveryPathReadsWhatTheOdbcApiReads) {
   int number = 0;
   for (const ValueCase& c : ValueCases(GetParam().Name)) {
@@ -515,9 +563,10 @@ TEST_P(AdoJudge, EveryGetterOfEveryPathReadsWhatTheOdbcApiReads) {
     if (c.Kind == OdbcJudge::kText && !judged[0].Null) {
       ASSERT_EQ(judged[0].Wide.size(), 53u) << "the judge itself reads the letters short";
     }
-    for (bool cached : {false, true}) {
-      SCOPED_TRACE(cached ? "cached" : "stored");
-      Ref<IDbResultSet> rs = Open(select, cached);
+    for (const int path : {0, 1, 2}) {
+      const bool cached = path == 2;
+      SCOPED_TRACE(path == 0 ? "stored" : path == 1 ? "forward-only" : "cached");
+      Ref<IDbResultSet> rs = Open(select, cached, path == 1);
       for (size_t row = 0; row < judged.size(); ++row) {
         SCOPED_TRACE(c.Values[row]);
         ASSERT_TRUE(rs->Next());

@@ -1,0 +1,227 @@
+#pragma once
+// What the ADO benchmarks share: the 1,000,000-row table of the MySQL
+// benchmarks (database mxt_mysql_bench, table big: ten mixed columns; made
+// here when missing) on the private MariaDB server, reached through the
+// MariaDB ODBC driver; the ODBC driver called directly with bound columns;
+// and the layer's connection and read-only query dataset over the ADO
+// driver. The server is named by MX_TEST_DB_* and the ODBC driver
+// "MariaDB" by the odbcinst.ini under ODBCSYSINI (as scripts/test writes
+// it).
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/typed_reads.h"
+#include "db/components/connection.h"
+#include "db/components/read_only_query.h"
+#include "db/dbc/dbc_interfaces.h"
+#include "db/dbc/driver_manager.h"
+#include "db/drivers/ado/ado_driver.h"
+#include "platform/data/field.h"
+#include "platform/data/numeric_fields.h"
+#include "platform/rtl/code_page.h"
+#include "platform/rtl/datetime.h"
+#include "tests/platform/ado/odbc_sources.h"
+
+namespace ado_reads {
+
+using namespace typed_reads;
+
+constexpr int kRows = 1000000;
+constexpr char kDatabase[] = "mxt_mysql_bench";
+constexpr char kQuery[] =
+    "SELECT id, qty, name, price, made, note, ratio, big, small, code FROM big";
+
+// A connection of the layer's ADO driver to `database`.
+inline Ref<IDbConnection> Connect(const std::string& database) {
+  RegisterAdoDriver();
+  return DriverManager->GetConnection("dbc:ado:" + odbc_sources::MariaDB(database) + "?UID=" +
+                                      odbc_sources::MariaDBUser() +
+                                      ";PWD=" + odbc_sources::MariaDBPassword());
+}
+
+// Makes the table when it is missing or has another row count.
+inline void EnsureTable() {
+  static bool done = false;
+  if (done) return;
+  Connect(odbc_sources::MariaDBDatabase())
+      ->CreateStatement()
+      ->ExecuteUpdate(std::string("CREATE DATABASE IF NOT EXISTS ") + kDatabase);
+  Ref<IDbStatement> statement = Connect(kDatabase)->CreateStatement();
+  Ref<IDbResultSet> rs = statement->ExecuteQuery(
+      "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
+      "table_name = 'big'");
+  rs->Next();
+  if (rs->GetInt(1) == 1) {
+    rs = statement->ExecuteQuery("SELECT COUNT(*) FROM big");
+    rs->Next();
+    if (rs->GetInt(1) == kRows) {
+      done = true;
+      return;
+    }
+    statement->ExecuteUpdate("DROP TABLE big");
+  }
+  statement->ExecuteUpdate(
+      "CREATE TABLE big (id INT PRIMARY KEY, qty INT, name VARCHAR(40), price DECIMAL(10,2), "
+      "made DATETIME, note TEXT, ratio DOUBLE, big BIGINT, small SMALLINT, code CHAR(10))");
+  statement->ExecuteUpdate(
+      "INSERT INTO big SELECT seq, seq % 1000, CONCAT('name ', seq), (seq % 10000) / 100, "
+      "'2005-03-15 12:30:45' + INTERVAL (seq % 100000) MINUTE, REPEAT('x', seq % 50), seq / 7, "
+      "seq * 1000003, seq % 30000, LPAD(seq % 999, 10, '0') FROM seq_1_to_1000000");
+  done = true;
+}
+
+// The rows one fetch of the raw reads brings (SQL_ATTR_ROW_ARRAY_SIZE).
+constexpr SQLULEN kRawBlock = 256;
+
+// The ODBC driver directly: every column bound to an array of its type
+// (a block of rows a fetch), texts as the driver's narrow characters in the
+// connection's character set (UTF-8, which the driver passes through; its
+// wide conversion costs more and loses letters), and each value converted
+// as the layer's typed getters would (texts into the system's code page);
+// the rows read, -1 when the connection fails.
+inline int64_t ReadOdbc(Sink& sink, const std::string& sql = kQuery) {
+  SQLHENV env;
+  SQLHDBC dbc;
+  SQLHSTMT stmt;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  std::u16string text = Cp1250ToUtf16(odbc_sources::MariaDB(kDatabase) +
+                                      ";UID=" + odbc_sources::MariaDBUser() +
+                                      ";PWD=" + odbc_sources::MariaDBPassword());
+  if (!SQL_SUCCEEDED(SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
+                                       SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
+    return -1;
+  SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+  struct Row {
+    SQLINTEGER Id, Qty;
+    char Name[164], Price[32], Note[1024], Code[44];
+    SQL_TIMESTAMP_STRUCT Made;
+    double Ratio;
+    SQLBIGINT Big;
+    SQLSMALLINT Small;
+    SQLLEN Ind[10];
+  };
+  std::vector<Row> rows(kRawBlock);
+  SQLULEN fetched = 0;
+  SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(sizeof(Row)), 0);
+  SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRawBlock), 0);
+  SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+  std::u16string query = Cp1250ToUtf16(sql);
+  SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(query.data()), SQL_NTS);
+  Row& r = rows[0];
+  SQLBindCol(stmt, 1, SQL_C_SLONG, &r.Id, 0, &r.Ind[0]);
+  SQLBindCol(stmt, 2, SQL_C_SLONG, &r.Qty, 0, &r.Ind[1]);
+  SQLBindCol(stmt, 3, SQL_C_CHAR, r.Name, sizeof r.Name, &r.Ind[2]);
+  SQLBindCol(stmt, 4, SQL_C_CHAR, r.Price, sizeof r.Price, &r.Ind[3]);
+  SQLBindCol(stmt, 5, SQL_C_TYPE_TIMESTAMP, &r.Made, sizeof r.Made, &r.Ind[4]);
+  SQLBindCol(stmt, 6, SQL_C_CHAR, r.Note, sizeof r.Note, &r.Ind[5]);
+  SQLBindCol(stmt, 7, SQL_C_DOUBLE, &r.Ratio, 0, &r.Ind[6]);
+  SQLBindCol(stmt, 8, SQL_C_SBIGINT, &r.Big, 0, &r.Ind[7]);
+  SQLBindCol(stmt, 9, SQL_C_SSHORT, &r.Small, 0, &r.Ind[8]);
+  SQLBindCol(stmt, 10, SQL_C_CHAR, r.Code, sizeof r.Code, &r.Ind[9]);
+  auto narrow = [](const char* text, SQLLEN indicator) {
+    if (indicator == SQL_NULL_DATA) return std::string();
+    return Utf8ToCp1250(std::string_view(text, static_cast<size_t>(indicator)));
+  };
+  int64_t count = 0;
+  while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+    for (SQLULEN k = 0; k < fetched; ++k) {
+      const Row& row = rows[k];
+      ++count;
+      sink.Integers += row.Id + row.Qty;
+      sink.Bytes += narrow(row.Name, row.Ind[2]).size();
+      sink.Floats += ParseDouble(row.Price, row.Ind[3] == SQL_NULL_DATA
+                                                ? 0
+                                                : static_cast<size_t>(row.Ind[3]));
+      TDateTime date = 0, time = 0;
+      TryEncodeDate(row.Made.year, row.Made.month, row.Made.day, date);
+      TryEncodeTime(row.Made.hour, row.Made.minute, row.Made.second, 0, time);
+      sink.Floats += date + time;
+      sink.Bytes += narrow(row.Note, row.Ind[5]).size();
+      sink.Floats += row.Ratio;
+      sink.Integers += row.Big + row.Small;
+      std::string c = narrow(row.Code, row.Ind[9]);
+      while (!c.empty() && c.back() == ' ') c.pop_back();
+      sink.Bytes += c.size();
+    }
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  SQLDisconnect(dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return count;
+}
+
+// The ADO driver through the layer's public API (a forward-only result set
+// over a forward-only record set), the same typed reads of every value;
+// the rows read. `cached`: through the cached result set of an updatable
+// query.
+inline int64_t ReadAdo(Sink& sink, const std::string& sql = kQuery, bool cached = false) {
+  Ref<IDbStatement> statement = Connect(kDatabase)->CreateStatement();
+  statement->SetResultSetType(rkForwardOnly);
+  if (cached) statement->SetResultSetConcurrency(raUpdatable);
+  Ref<IDbResultSet> rs = statement->ExecuteQuery(sql);
+  ReadAll(*rs, sink);
+  const int64_t rows = rs->GetRow() - 1;
+  rs->Close();
+  return rows;
+}
+
+// Walks an open query dataset over the table's query to its end, reading
+// every field as its type reads (the same typed reads as ReadAll).
+inline void WalkQuery(TDbReadOnlyQuery& query, Sink& sink) {
+  TField* id = query.FieldByName("id");
+  TField* qty = query.FieldByName("qty");
+  TField* name = query.FieldByName("name");
+  TField* price = query.FieldByName("price");
+  TField* made = query.FieldByName("made");
+  TField* note = query.FieldByName("note");
+  TField* ratio = query.FieldByName("ratio");
+  auto* big = static_cast<TLargeintField*>(query.FieldByName("big"));
+  TField* small = query.FieldByName("small");
+  TField* code = query.FieldByName("code");
+  while (!query.Eof()) {
+    sink.Integers += id->AsInteger() + qty->AsInteger();
+    sink.Bytes += name->AsString().size();
+    sink.Floats += price->AsFloat();
+    sink.Floats += made->AsDateTime();
+    sink.Bytes += note->AsString().size();
+    sink.Floats += ratio->AsFloat();
+    sink.Integers += big->AsLargeInt() + small->AsInteger();
+    sink.Bytes += code->AsString().size();
+    query.Next();
+  }
+}
+
+// A read-only query dataset over the ADO driver: the connection string
+// stands as the component's database.
+struct QueryDataset {
+  TDbConnection Connection{nullptr};
+  TDbReadOnlyQuery Query{nullptr};
+
+  explicit QueryDataset(const std::string& sql = kQuery) {
+    RegisterAdoDriver();
+    Connection.SetProtocol("ado");
+    Connection.SetHostName("");
+    Connection.SetDatabase(odbc_sources::MariaDB(kDatabase));
+    Connection.SetUser(odbc_sources::MariaDBUser());
+    Connection.SetPassword(odbc_sources::MariaDBPassword());
+    Query.SetConnection(&Connection);
+    Query.SQL()->SetText(sql);
+  }
+  // Opens the dataset, reads every field of every record, closes it.
+  void Read(Sink& sink) {
+    Query.Open();
+    WalkQuery(Query, sink);
+    Query.Close();
+  }
+};
+
+}  // namespace ado_reads
