@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/dataset_reads.h"
 #include "bench/typed_reads.h"
 #include "db/components/connection.h"
 #include "db/components/read_only_query.h"
@@ -174,38 +175,9 @@ inline int64_t ReadAdo(Sink& sink, const std::string& sql = kQuery, bool cached 
   return rows;
 }
 
-// Walks an open query dataset over the table's query to its end, reading
-// every field as its type reads (the same typed reads as ReadAll).
-inline void WalkQuery(TDbReadOnlyQuery& query, Sink& sink) {
-  TField* id = query.FieldByName("id");
-  TField* qty = query.FieldByName("qty");
-  TField* name = query.FieldByName("name");
-  TField* price = query.FieldByName("price");
-  TField* made = query.FieldByName("made");
-  TField* note = query.FieldByName("note");
-  TField* ratio = query.FieldByName("ratio");
-  auto* big = static_cast<TLargeintField*>(query.FieldByName("big"));
-  TField* small = query.FieldByName("small");
-  TField* code = query.FieldByName("code");
-  while (!query.Eof()) {
-    sink.Integers += id->AsInteger() + qty->AsInteger();
-    sink.Bytes += name->AsString().size();
-    sink.Floats += price->AsFloat();
-    sink.Floats += made->AsDateTime();
-    sink.Bytes += note->AsString().size();
-    sink.Floats += ratio->AsFloat();
-    sink.Integers += big->AsLargeInt() + small->AsInteger();
-    sink.Bytes += code->AsString().size();
-    query.Next();
-  }
-}
-
 // A read-only query dataset over the ADO driver: the connection string
 // stands as the component's database.
-struct QueryDataset {
-  TDbConnection Connection{nullptr};
-  TDbReadOnlyQuery Query{nullptr};
-
+struct QueryDataset : TQueryWalk {
   explicit QueryDataset(const std::string& sql = kQuery) {
     RegisterAdoDriver();
     Connection.SetProtocol("ado");
@@ -213,14 +185,7 @@ struct QueryDataset {
     Connection.SetDatabase(odbc_sources::MariaDB(kDatabase));
     Connection.SetUser(odbc_sources::MariaDBUser());
     Connection.SetPassword(odbc_sources::MariaDBPassword());
-    Query.SetConnection(&Connection);
-    Query.SQL()->SetText(sql);
-  }
-  // Opens the dataset, reads every field of every record, closes it.
-  void Read(Sink& sink) {
-    Query.Open();
-    WalkQuery(Query, sink);
-    Query.Close();
+    UseQuery(sql);
   }
 };
 

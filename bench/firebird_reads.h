@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/dataset_reads.h"
 #include "bench/typed_reads.h"
 #include "db/components/connection.h"
 #include "db/components/read_only_query.h"
@@ -185,38 +186,9 @@ inline void ReadThrough(const Ref<IDbStatement>& statement, Sink& sink,
   rs->Close();
 }
 
-// Walks an open query dataset to its end, reading every field as its type
-// reads (the same typed reads as RawReader and ReadAll).
-inline void WalkQuery(TDbReadOnlyQuery& query, Sink& sink) {
-  TField* id = query.FieldByName("id");
-  TField* qty = query.FieldByName("qty");
-  TField* name = query.FieldByName("name");
-  TField* price = query.FieldByName("price");
-  TField* made = query.FieldByName("made");
-  TField* note = query.FieldByName("note");
-  TField* ratio = query.FieldByName("ratio");
-  auto* big = static_cast<TLargeintField*>(query.FieldByName("big"));
-  TField* small = query.FieldByName("small");
-  TField* code = query.FieldByName("code");
-  while (!query.Eof()) {
-    sink.Integers += id->AsInteger() + qty->AsInteger();
-    sink.Bytes += name->AsString().size();
-    sink.Floats += price->AsFloat();
-    sink.Floats += made->AsDateTime();
-    sink.Bytes += note->AsString().size();
-    sink.Floats += ratio->AsFloat();
-    sink.Integers += big->AsLargeInt() + small->AsInteger();
-    sink.Bytes += code->AsString().size();
-    query.Next();
-  }
-}
-
 // A read-only query dataset over `query`, on a connection component set up
 // as the program sets up its own (character set, SQL-wait cursor).
-struct QueryDataset {
-  TDbConnection Connection{nullptr};
-  TDbReadOnlyQuery Dataset{nullptr};
-
+struct QueryDataset : TQueryWalk {
   explicit QueryDataset(const std::string& query = Query()) {
     RegisterInterbaseDriver();
     Connection.SetProtocol("firebird-1.5");
@@ -227,14 +199,7 @@ struct QueryDataset {
     Connection.SetPassword(Env("MX_TEST_FB_PASSWORD"));
     Connection.Properties()->Add("codepage=WIN1250");
     Connection.SetSQLHourGlass(true);
-    Dataset.SetConnection(&Connection);
-    Dataset.SQL()->SetText(query);
-  }
-  // Opens the dataset, reads every field of every record, closes it.
-  void Read(Sink& sink) {
-    Dataset.Open();
-    WalkQuery(Dataset, sink);
-    Dataset.Close();
+    UseQuery(query);
   }
 };
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/dataset_reads.h"
 #include "bench/typed_reads.h"
 #include "db/components/connection.h"
 #include "db/components/read_only_query.h"
@@ -158,48 +159,12 @@ inline void SetUpComponent(TDbConnection& connection) {
   connection.SetSQLHourGlass(true);
 }
 
-// Walks an open query dataset over the query to its end, reading every
-// field as its type reads (the same typed reads as ReadRaw and ReadAll).
-inline void WalkQuery(TDbReadOnlyQuery& query, Sink& sink) {
-  TField* id = query.FieldByName("id");
-  TField* qty = query.FieldByName("qty");
-  TField* name = query.FieldByName("name");
-  TField* price = query.FieldByName("price");
-  TField* made = query.FieldByName("made");
-  TField* note = query.FieldByName("note");
-  TField* ratio = query.FieldByName("ratio");
-  auto* big = static_cast<TLargeintField*>(query.FieldByName("big"));
-  TField* small = query.FieldByName("small");
-  TField* code = query.FieldByName("code");
-  while (!query.Eof()) {
-    sink.Integers += id->AsInteger() + qty->AsInteger();
-    sink.Bytes += name->AsString().size();
-    sink.Floats += price->AsFloat();
-    sink.Floats += made->AsDateTime();
-    sink.Bytes += note->AsString().size();
-    sink.Floats += ratio->AsFloat();
-    sink.Integers += big->AsLargeInt() + small->AsInteger();
-    sink.Bytes += code->AsString().size();
-    query.Next();
-  }
-}
-
 // A read-only query dataset over the benchmark's query, on a connection
 // component set up as the program sets up its own.
-struct QueryDataset {
-  TDbConnection Connection{nullptr};
-  TDbReadOnlyQuery Query{nullptr};
-
+struct QueryDataset : TQueryWalk {
   explicit QueryDataset(const std::string& query = kQuery) {
     SetUpComponent(Connection);
-    Query.SetConnection(&Connection);
-    Query.SQL()->SetText(query);
-  }
-  // Opens the dataset, reads every field of every record, closes it.
-  void Read(Sink& sink) {
-    Query.Open();
-    WalkQuery(Query, sink);
-    Query.Close();
+    UseQuery(query);
   }
 };
 
