@@ -53,27 +53,7 @@ inline void EnsureTable() {
   Connect(odbc_sources::MariaDBDatabase())
       ->CreateStatement()
       ->ExecuteUpdate(std::string("CREATE DATABASE IF NOT EXISTS ") + kDatabase);
-  Ref<IDbStatement> statement = Connect(kDatabase)->CreateStatement();
-  Ref<IDbResultSet> rs = statement->ExecuteQuery(
-      "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
-      "table_name = 'big'");
-  rs->Next();
-  if (rs->GetInt(1) == 1) {
-    rs = statement->ExecuteQuery("SELECT COUNT(*) FROM big");
-    rs->Next();
-    if (rs->GetInt(1) == kRows) {
-      done = true;
-      return;
-    }
-    statement->ExecuteUpdate("DROP TABLE big");
-  }
-  statement->ExecuteUpdate(
-      "CREATE TABLE big (id INT PRIMARY KEY, qty INT, name VARCHAR(40), price DECIMAL(10,2), "
-      "made DATETIME, note TEXT, ratio DOUBLE, big BIGINT, small SMALLINT, code CHAR(10))");
-  statement->ExecuteUpdate(
-      "INSERT INTO big SELECT seq, seq % 1000, CONCAT('name ', seq), (seq % 10000) / 100, "
-      "'2005-03-15 12:30:45' + INTERVAL (seq % 100000) MINUTE, REPEAT('x', seq % 50), seq / 7, "
-      "seq * 1000003, seq % 30000, LPAD(seq % 999, 10, '0') FROM seq_1_to_1000000");
+  EnsureMariaDbTable(*Connect(kDatabase));
   done = true;
 }
 

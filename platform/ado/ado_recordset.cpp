@@ -783,6 +783,48 @@ double SecondsOf(const SQL_TIMESTAMP_STRUCT& t) {
   return t.hour * 3600.0 + t.minute * 60.0 + t.second + t.fraction / 1e9;
 }
 
+// Appends a value of a fixed-size reader (integer, bit, double, date, time
+// stamp) from its bound bytes; false for a reader of texts and bytes.
+template <class TColumn>
+bool AppendFixedValue(TColumn& c, TReader reader, const char* value) {
+  switch (reader) {
+    case rdInteger: {
+      int64_t v;
+      std::memcpy(&v, value, 8);
+      c.AppendInt(v);
+      return true;
+    }
+    case rdBit:
+      c.AppendInt(value[0] != 0 ? 1 : 0);
+      return true;
+    case rdDouble: {
+      double v;
+      std::memcpy(&v, value, 8);
+      c.AppendReal(v);
+      return true;
+    }
+    case rdDate: {
+      SQL_DATE_STRUCT v;
+      std::memcpy(&v, value, sizeof v);
+      TAdoMoment m;
+      m.Year = v.year;
+      m.Month = v.month;
+      m.Day = v.day;
+      c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, 0));
+      return true;
+    }
+    case rdTimestamp: {
+      SQL_TIMESTAMP_STRUCT v;
+      std::memcpy(&v, value, sizeof v);
+      const TAdoMoment m{v.year, v.month, v.day, v.hour, v.minute, v.second, v.fraction};
+      c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, SecondsOf(v)));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 bool IsAscii(const char* p, size_t n) {
   uint8_t any = 0;
   for (size_t i = 0; i < n; ++i) any |= static_cast<uint8_t>(p[i]);
@@ -1065,49 +1107,14 @@ void TAdoRecordset::TakeBlock(Stream& s, size_t rows) {
           continue;
         }
         const char* value = values + k * t.Width;
-        switch (t.Reader) {
-          case rdInteger: {
-            int64_t v;
-            std::memcpy(&v, value, 8);
-            c.AppendInt(v);
-            break;
-          }
-          case rdBit:
-            c.AppendInt(value[0] != 0 ? 1 : 0);
-            break;
-          case rdDouble: {
-            double v;
-            std::memcpy(&v, value, 8);
-            c.AppendReal(v);
-            break;
-          }
-          case rdDate: {
-            SQL_DATE_STRUCT v;
-            std::memcpy(&v, value, sizeof v);
-            TAdoMoment m;
-            m.Year = v.year;
-            m.Month = v.month;
-            m.Day = v.day;
-            c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, 0));
-            break;
-          }
-          case rdTimestamp: {
-            SQL_TIMESTAMP_STRUCT v;
-            std::memcpy(&v, value, sizeof v);
-            const TAdoMoment m{v.year, v.month, v.day, v.hour, v.minute, v.second, v.fraction};
-            c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, SecondsOf(v)));
-            break;
-          }
-          default:
-            // A value longer than its column's declared size is not cut
-            // short.
-            if (indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room)
-              throw EComError(kComFail, "Data truncated: a value of column " +
-                                            columns_[static_cast<size_t>(i - 1)].Name +
-                                            " is longer than its declared size");
-            c.AppendText(t.Reader, value, static_cast<size_t>(indicator));
-            break;
-        }
+        if (AppendFixedValue(c, t.Reader, value)) continue;
+        // A value longer than its column's declared size is not cut
+        // short.
+        if (indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > room)
+          throw EComError(kComFail, "Data truncated: a value of column " +
+                                        columns_[static_cast<size_t>(i - 1)].Name +
+                                        " is longer than its declared size");
+        c.AppendText(t.Reader, value, static_cast<size_t>(indicator));
       }
     }
     rowCount_ += take;
@@ -1159,43 +1166,8 @@ void TAdoRecordset::TakeBlock(Stream& s, size_t rows) {
       if (!whole && t.Reader >= rdBinary)
         throw EComError(kComFail, "Data truncated: a value of column " + columns_[i - 1].Name +
                                       " is longer than its declared size");
-      switch (t.Reader) {
-        case rdInteger: {
-          int64_t v;
-          std::memcpy(&v, value, 8);
-          c.AppendInt(v);
-          break;
-        }
-        case rdBit:
-          c.AppendInt(value[0] != 0 ? 1 : 0);
-          break;
-        case rdDouble: {
-          double v;
-          std::memcpy(&v, value, 8);
-          c.AppendReal(v);
-          break;
-        }
-        case rdDate: {
-          SQL_DATE_STRUCT v;
-          std::memcpy(&v, value, sizeof v);
-          TAdoMoment m;
-          m.Year = v.year;
-          m.Month = v.month;
-          m.Day = v.day;
-          c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, 0));
-          break;
-        }
-        case rdTimestamp: {
-          SQL_TIMESTAMP_STRUCT v;
-          std::memcpy(&v, value, sizeof v);
-          const TAdoMoment m{v.year, v.month, v.day, v.hour, v.minute, v.second, v.fraction};
-          c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, SecondsOf(v)));
-          break;
-        }
-        default:
-          c.AppendText(t.Reader, value, static_cast<size_t>(indicator));
-          break;
-      }
+      if (AppendFixedValue(c, t.Reader, value)) continue;
+      c.AppendText(t.Reader, value, static_cast<size_t>(indicator));
     }
     ++rowCount_;
   }
