@@ -65,7 +65,7 @@ constexpr SQLULEN kRawBlock = 256;
 // connection's character set (UTF-8, which the driver passes through; its
 // wide conversion costs more and loses letters), and each value converted
 // as the layer's typed getters would (texts into the system's code page);
-// the rows read, -1 when the connection fails.
+// the rows read, -1 when the connection or the query fails.
 inline int64_t ReadOdbc(Sink& sink, const std::string& sql = kQuery) {
   SQLHENV env;
   SQLHDBC dbc;
@@ -95,7 +95,8 @@ inline int64_t ReadOdbc(Sink& sink, const std::string& sql = kQuery) {
   SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRawBlock), 0);
   SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
   std::u16string query = Cp1250ToUtf16(sql);
-  SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(query.data()), SQL_NTS);
+  if (!SQL_SUCCEEDED(SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(query.data()), SQL_NTS)))
+    return -1;
   Row& r = rows[0];
   SQLBindCol(stmt, 1, SQL_C_SLONG, &r.Id, 0, &r.Ind[0]);
   SQLBindCol(stmt, 2, SQL_C_SLONG, &r.Qty, 0, &r.Ind[1]);

@@ -2,7 +2,8 @@
 // through the MariaDB ODBC driver, for measuring what a program pays in
 // wall time, CPU time of all its threads and peak memory:
 //
-//   bench_ado_process raw     the ODBC driver with bound columns
+//   bench_ado_process raw     the ODBC driver with bound columns (makes the
+//                             table when it is missing)
 //   bench_ado_process native  the ADO forward-only result set (public API only)
 //   bench_ado_process cached  the cached result set (an updatable query)
 //   bench_ado_process query   the fields of a read-only query dataset
@@ -32,7 +33,14 @@ int main(int argc, char** argv) {
   }
   Sink sink;
   if (mode == "raw") {
-    if (ReadOdbc(sink, query) < 0) return 1;
+    // The table is made when the read finds none.
+    if (ReadOdbc(sink, query) < 0) {
+      EnsureTable();
+      if (ReadOdbc(sink, query) < 0) {
+        std::fprintf(stderr, "the ODBC read of the table failed\n");
+        return 1;
+      }
+    }
   } else if (mode == "native" || mode == "cached") {
     ReadAdo(sink, query, mode == "cached");
   } else if (mode == "query") {
