@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/gui/backend/x11_keyboard.h"
@@ -298,6 +300,8 @@ class TX11Backend::Driver : public TWindowDriver {
 
   void Show() override {
     minimized_ = false;
+    if (withdrawn_) WaitForTheManagersRelease();
+    withdrawn_ = false;
     SetHints(NormalState);
     // A map request brings an iconified window back as well.
     mapSerial_ = NextRequest(d_.dpy);
@@ -312,6 +316,7 @@ class TX11Backend::Driver : public TWindowDriver {
     XWithdrawWindow(d_.dpy, w_, d_.screen);
     mapped_ = false;
     minimized_ = false;
+    withdrawn_ = true;
   }
 
   void Minimize() override {
@@ -547,6 +552,26 @@ class TX11Backend::Driver : public TWindowDriver {
   }
 
  private:
+  // A window withdrawn a moment ago may still be in the window manager's
+  // frame: mapped again before the manager has let it go (taken it out of
+  // its frame, back onto the root), it races the manager, which may destroy
+  // the frame with the window still inside. As a client reusing a
+  // withdrawn window must, the show waits for the manager's release: at
+  // most about 200 ms (a manager that never answers does not hold the
+  // program up longer).
+  void WaitForTheManagersRelease() {
+    if (!HasManager()) return;
+    ErrorTrap trap(d_);
+    for (int i = 0; i < 100; ++i) {
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(d_.dpy, w_, &root, &parent, &children, &count)) return;
+      if (children) XFree(children);
+      if (parent == root) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
   bool HasManager() const {
     XWindowAttributes a;
     return XGetWindowAttributes(d_.dpy, d_.root, &a) &&
@@ -649,6 +674,8 @@ class TX11Backend::Driver : public TWindowDriver {
   TRect bounds_;
   bool mapped_ = false;
   unsigned long mapSerial_ = 0;  // the request that last mapped the window
+  // Withdrawn by Hide since the last show.
+  bool withdrawn_ = false;
   bool minimized_ = false;
   bool focusPending_ = false;  // activated before it was viewable
 };
