@@ -147,7 +147,7 @@ void BM_FillCachedResultSet(benchmark::State& state) {
       info->Precision = c.Precision;
       columns.Add(info);
     }
-    rowSize = TDbRowAccessor(columns).RowSize();
+    rowSize = TDbRowAccessor(columns, TDbRowLayout::Compact).RowSize();
   }
   state.SetItemsProcessed(state.iterations() * kRows);
   state.counters["row_layout_bytes"] = rowSize;

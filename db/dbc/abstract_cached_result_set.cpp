@@ -32,9 +32,9 @@ TDbAbstractCachedResultSet::~TDbAbstractCachedResultSet() {
 void TDbAbstractCachedResultSet::Open() {
   if (!Closed) throw EDbSQLException(SResultSetIsAlreadyOpened);
   FreeRows();
-  RowAccessor = std::make_unique<TDbRowAccessor>(*ColumnsInfo);
-  OldRowAccessor = std::make_unique<TDbRowAccessor>(*ColumnsInfo);
-  NewRowAccessor = std::make_unique<TDbRowAccessor>(*ColumnsInfo);
+  RowAccessor = std::make_unique<TDbRowAccessor>(*ColumnsInfo, TDbRowLayout::Compact);
+  OldRowAccessor = std::make_unique<TDbRowAccessor>(*ColumnsInfo, TDbRowLayout::Compact);
+  NewRowAccessor = std::make_unique<TDbRowAccessor>(*ColumnsInfo, TDbRowLayout::Compact);
   Store = std::make_unique<TDbRowStore>(static_cast<size_t>(RowAccessor->RowSize()));
   for (TDbRowAccessor* accessor : {RowAccessor.get(), OldRowAccessor.get(), NewRowAccessor.get()})
     accessor->UseStore(Store.get());

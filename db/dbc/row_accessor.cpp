@@ -47,6 +47,11 @@ bool IsPlainDecimalText(std::string_view text) {
 // Text beyond the width kept for a BigDecimal's exact text.
 constexpr int32_t kDecimalTextMinimum = 32;
 
+// The size of a compact text area for texts of `width` characters: the
+// length byte, up to 8..14 characters inline and their terminator (room
+// for the kept text's pointer after the length byte at the least).
+int32_t CompactTextAreaSize(int32_t width) { return std::clamp(width, 8, 14) + 2; }
+
 bool IsStreamType(TDbSQLType type) {
   return type == stAsciiStream || type == stUnicodeStream || type == stBinaryStream;
 }
@@ -166,10 +171,17 @@ void StoreTimestampArea(uint8_t* data, long double days) {
 
 // --- Layout ------------------------------------------------------------------
 
-int32_t TDbRowAccessor::GetColumnSize(const TDbColumnInfo& ColumnInfo) {
+int32_t TDbRowAccessor::GetColumnSize(const TDbColumnInfo& ColumnInfo, TDbRowLayout Layout) {
   // A negative precision is taken as 0 so that no slot can have a negative
   // size.
   const int32_t precision = ColumnInfo.Precision < 0 ? 0 : ColumnInfo.Precision;
+  if (Layout == TDbRowLayout::Compact) {
+    // A decimal's text has its digits, a sign, a point and a leading zero.
+    if (ColumnInfo.ColumnType == stBigDecimal)
+      return row_accessor_detail::kExtendedSize +
+             CompactTextAreaSize(precision > kDecimalTextMinimum ? 14 : precision + 3);
+    if (ColumnInfo.ColumnType == stString) return CompactTextAreaSize(precision);
+  }
   switch (ColumnInfo.ColumnType) {
     case stBoolean:
       return 2;
@@ -208,7 +220,8 @@ int32_t TDbRowAccessor::GetColumnSize(const TDbColumnInfo& ColumnInfo) {
   }
 }
 
-TDbRowAccessor::TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo) {
+TDbRowAccessor::TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo, TDbRowLayout Layout)
+    : compact_(Layout == TDbRowLayout::Compact) {
   columnCount_ = ColumnsInfo.Count();
   columnTypes_.reserve(static_cast<size_t>(columnCount_));
   columnLengths_.reserve(static_cast<size_t>(columnCount_));
@@ -217,8 +230,9 @@ TDbRowAccessor::TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo) {
   int32_t total = 0;
   for (int i = 0; i < columnCount_; ++i) {
     const TDbColumnInfo& info = *ColumnsInfo.Column(i);
-    const int32_t size = GetColumnSize(info);
+    const int32_t size = GetColumnSize(info, Layout);
     columnTypes_.push_back(info.ColumnType);
+    columnPrecisions_.push_back(info.Precision);
     convertible_.push_back(ConvertibleSqlTypes(info.ColumnType));
     columnLengths_.push_back(size);
     columnOffsets_.push_back(total);
@@ -495,16 +509,53 @@ void TDbRowAccessor::FetchColumnFrom(IDbResultSet* Source, int32_t i) {
 }
 
 bool TDbRowAccessor::SameLayoutAs(const TDbRowAccessor& Other) const {
-  return rowSize_ == Other.rowSize_ && columnTypes_ == Other.columnTypes_ &&
-         columnLengths_ == Other.columnLengths_ && columnOffsets_ == Other.columnOffsets_;
+  if (columnTypes_ != Other.columnTypes_) return false;
+  // Between two fixed layouts rows are copied byte for byte; otherwise a
+  // text or decimal is stored value by value (cut at a narrower text
+  // column, as a fetch cuts it), and every other area must be alike.
+  if (!compact_ && !Other.compact_) return columnLengths_ == Other.columnLengths_;
+  for (size_t i = 0; i < columnTypes_.size(); ++i)
+    if (columnTypes_[i] != stString && columnTypes_[i] != stBigDecimal &&
+        columnLengths_[i] != Other.columnLengths_[i])
+      return false;
+  return true;
+}
+
+void TDbRowAccessor::PlanCopyFrom(const TDbRowAccessor& Source) {
+  copyRuns_.clear();
+  copyTexts_.clear();
+  copyFlags_.clear();
+  for (int32_t i = 1; i <= columnCount_; ++i) {
+    const TDbSQLType type = TypeOf(i);
+    // A text or decimal of either layout is stored value by value unless
+    // both layouts are fixed (then its area is alike, as every other one).
+    if ((type == stString || type == stBigDecimal) && (compact_ || Source.compact_)) {
+      copyTexts_.push_back(i);
+      continue;
+    }
+    copyFlags_.push_back(i);
+    const int32_t from = Source.columnOffsets_[static_cast<size_t>(i - 1)];
+    const int32_t to = columnOffsets_[static_cast<size_t>(i - 1)];
+    const int32_t bytes = 1 + LengthOf(i);
+    if (!copyRuns_.empty() && copyRuns_.back().From + copyRuns_.back().Bytes == from &&
+        copyRuns_.back().To + copyRuns_.back().Bytes == to)
+      copyRuns_.back().Bytes += bytes;
+    else
+      copyRuns_.push_back({from, to, bytes});
+  }
+  copyPlanSource_ = Source.layoutId_;
 }
 
 void TDbRowAccessor::CopyRowFrom(const TDbRowAccessor& Source, const TDbRowBuffer* From) {
   if (!rowBuffer_) throw EDbSQLException(SRowBufferIsNotAssigned);
-  // The initialised buffer holds no references: its bytes may be
-  // overwritten.
-  std::memcpy(rowBuffer_->Columns(), From->Columns(), static_cast<size_t>(columnsSize_));
-  for (int32_t i = 1; i <= columnCount_; ++i) {
+  if (copyPlanSource_ != Source.layoutId_) PlanCopyFrom(Source);
+  // The areas alike in both layouts move as runs of bytes: the initialised
+  // buffer holds no references, its bytes may be overwritten.
+  uint8_t* to = rowBuffer_->Columns();
+  const uint8_t* from = From->Columns();
+  for (const TCopyRun& run : copyRuns_)
+    std::memcpy(to + run.To, from + run.From, static_cast<size_t>(run.Bytes));
+  for (const int32_t i : copyFlags_) {
     uint8_t* slot = Slot(rowBuffer_, i);
     if (slot[0] != 0) {
       slot[0] = 1;
@@ -517,6 +568,15 @@ void TDbRowAccessor::CopyRowFrom(const TDbRowAccessor& Source, const TDbRowBuffe
       // The copied bytes are Source's, not a reference of this buffer: the
       // slot is null until its own value is stored below.
       slot[0] = 1;
+  }
+  // Texts laid out otherwise, or kept by Source's store: value by value.
+  auto* source = const_cast<TDbRowBuffer*>(From);
+  for (const int32_t i : copyTexts_) {
+    if (Source.Slot(source, i)[0] != 0) continue;
+    if (TypeOf(i) == stString)
+      StoreText(i, Source.Load<stString>(source, i), true);
+    else
+      StoreCheckedDecimal(i, Source.Load<stBigDecimal>(source, i));
   }
   for (const int32_t i : streamColumns_) {
     const uint8_t* from = Source.Slot(const_cast<TDbRowBuffer*>(From), i);
@@ -645,7 +705,44 @@ void TDbRowAccessor::SetBlobObject(TDbRowBuffer* Buffer, int32_t ColumnIndex,
 
 // --- Writers of the column's own type ----------------------------------------------------
 
-void TDbRowAccessor::StoreText(int32_t ColumnIndex, std::string_view Value) {
+TDbRowStore& TDbRowAccessor::TextStore() {
+  if (store_) return *store_;
+  if (!ownTextStore_) ownTextStore_ = std::make_unique<TDbRowStore>(static_cast<size_t>(rowSize_));
+  return *ownTextStore_;
+}
+
+void TDbRowAccessor::StoreCompactText(uint8_t* Area, int32_t AreaSize, std::string_view Text) {
+  using row_accessor_detail::kKeptText;
+  if (Text.size() <= static_cast<size_t>(AreaSize - 2)) {
+    Area[0] = static_cast<uint8_t>(Text.size());
+    if (!Text.empty()) std::memcpy(Area + 1, Text.data(), Text.size());
+    Area[1 + Text.size()] = 0;
+    return;
+  }
+  const uint8_t* kept = TextStore().KeepText(Text.data(), Text.size());
+  Area[0] = kKeptText;
+  std::memcpy(Area + 1, &kept, sizeof kept);
+}
+
+void TDbRowAccessor::CheckInPlaceArea(int32_t ColumnIndex) const {
+  if (compact_ && (TypeOf(ColumnIndex) == stString || TypeOf(ColumnIndex) == stBigDecimal))
+    throw EDbSQLException(
+        Format("Column %d keeps its text apart from the row: it cannot be written in place",
+               ColumnIndex));
+}
+
+void TDbRowAccessor::StoreText(int32_t ColumnIndex, std::string_view Value, bool Whole) {
+  if (compact_) {
+    // The store keeps what the area cannot hold. A text read from a row
+    // source stays whole (an engine may hold texts longer than their
+    // column's declared width); one a caller sets is cut at that width, as
+    // the fixed layout cuts it.
+    const int32_t width = columnPrecisions_[static_cast<size_t>(ColumnIndex - 1)];
+    if (!Whole && width > 0 && Value.size() > static_cast<size_t>(width))
+      Value = Value.substr(0, static_cast<size_t>(width));
+    StoreCompactText(TakeValueArea(ColumnIndex), LengthOf(ColumnIndex), Value);
+    return;
+  }
   // The text, zero-terminated within the width, then its length.
   const int32_t width = LengthOf(ColumnIndex) - 4;
   const size_t n = std::min(Value.size(), static_cast<size_t>(width - 1));
@@ -670,18 +767,32 @@ void TDbRowAccessor::StoreDecimal(int32_t ColumnIndex, const TDbDecimal& Value) 
   long double value = Value.Value;
   const bool isDecimal = IsPlainDecimalText(exact) || IsDecimalNumberText(exact);
   // A number longer than the column's room is refused: its float would
-  // round it silently.
-  if (exact.size() > capacity && isDecimal)
+  // round it silently (a compact area keeps every text whole).
+  if (!compact_ && exact.size() > capacity && isDecimal)
     RaiseValueOutOfRange(ContextOf(ColumnIndex), exact, stBigDecimal);
   if (!isDecimal) {
     // Without a text that fits, the float's own text (which always fits).
     text = DecimalTextOf(value);
     exact = text;
   }
+  StoreCheckedDecimal(ColumnIndex, TDbDecimal(value, exact));
+}
+
+void TDbRowAccessor::StoreCheckedDecimal(int32_t ColumnIndex, const TDbDecimal& Value) {
+  using row_accessor_detail::kExtendedSize;
+  if (compact_) {
+    uint8_t* data = TakeValueArea(ColumnIndex);
+    std::memcpy(data, &Value.Value, kExtendedSize);
+    StoreCompactText(data + kExtendedSize, LengthOf(ColumnIndex) - kExtendedSize, Value.Text);
+    return;
+  }
+  const size_t capacity = static_cast<size_t>(LengthOf(ColumnIndex) - kExtendedSize - 1);
+  if (Value.Text.size() > capacity)
+    RaiseValueOutOfRange(ContextOf(ColumnIndex), Value.Text, stBigDecimal);
   uint8_t* data = TakeValueArea(ColumnIndex);
-  std::memcpy(data, &value, kExtendedSize);
-  std::memcpy(data + kExtendedSize, exact.data(), exact.size());
-  data[kExtendedSize + exact.size()] = 0;
+  std::memcpy(data, &Value.Value, kExtendedSize);
+  std::memcpy(data + kExtendedSize, Value.Text.data(), Value.Text.size());
+  data[kExtendedSize + Value.Text.size()] = 0;
 }
 
 void TDbRowAccessor::StoreTimestamp(int32_t ColumnIndex, long double Value) {
@@ -692,6 +803,7 @@ void TDbRowAccessor::StoreTimestamp(int32_t ColumnIndex, long double Value) {
 
 void* TDbRowAccessor::GetColumnData(int32_t ColumnIndex, bool& IsNull) {
   CheckColumnConversion(ColumnIndex, stString);
+  CheckInPlaceArea(ColumnIndex);
   uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
   IsNull = slot[0] != 0;
   return slot + 1;
@@ -718,7 +830,10 @@ const char* TDbRowAccessor::GetPChar(int32_t ColumnIndex, bool& IsNull) {
   uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
   IsNull = slot[0] != 0;
   if (IsNull) return nullptr;
-  if (TypeOf(ColumnIndex) == stString) return reinterpret_cast<const char*>(slot + 1);
+  // A text of either layout is zero-terminated where it lies.
+  if (TypeOf(ColumnIndex) == stString)
+    return compact_ ? Load<stString>(rowBuffer_, ColumnIndex).data()
+                    : reinterpret_cast<const char*>(slot + 1);
   std::string_view text;
   if (StoreTextOf(ColumnIndex, text))
     textBuffer_.assign(text);
@@ -873,11 +988,16 @@ void TDbRowAccessor::SetNotNull(int32_t ColumnIndex) {
   // BigDecimal's text empty).
   if (slot[0] != 0) {
     std::memset(slot + 1, 0, static_cast<size_t>(LengthOf(ColumnIndex)));
-    if (TypeOf(ColumnIndex) == stBigDecimal) slot[1 + row_accessor_detail::kExtendedSize] = '0';
+    if (TypeOf(ColumnIndex) == stBigDecimal) {
+      // The decimal "0" (a compact area's text after its length byte).
+      uint8_t* text = slot + 1 + row_accessor_detail::kExtendedSize;
+      if (compact_) *text++ = 1;
+      *text = '0';
+    }
   }
   // A caller that marks a String column not null writes its text through
   // GetColumnData next: the text then runs to its terminator.
-  if (TypeOf(ColumnIndex) == stString)
+  if (TypeOf(ColumnIndex) == stString && !compact_)
     Poke<uint32_t>(slot + 1 + LengthOf(ColumnIndex) - 4, row_accessor_detail::kTextToTerminator);
   slot[0] = 0;
 }

@@ -24,6 +24,17 @@
 // String) and ends with what keeps the value exact. Values sit at unaligned
 // offsets and are always copied with memcpy.
 //
+// That is the fixed layout, the one of a dataset's record buffers, whose
+// fields are written in place (GetColumnData). The rows of a cache use the
+// compact layout (TDbRowLayout::Compact), where a text takes the room of its
+// value instead of its column's width: a String area and the text part of
+// a BigDecimal area are a short text area of C+2 bytes (C from 8 to 14,
+// after the column's width): a length byte, then the text zero-terminated
+// when it has at most C bytes; else the byte 0xFF, then a pointer to the
+// text kept by the row store (its length (uint32), the bytes, a zero). A
+// text is so kept whole, whatever the column's declared width; the store
+// keeps it until the store goes (a text replaced in a row is not reused).
+//
 // For a stream column the null flag also marks who owns the slot: while it
 // is not 0 the slot bytes are no reference and are never released; while it
 // is 0 the slot holds one counted reference or none.
@@ -66,6 +77,10 @@ struct TDbMomentParts;
 class TStream;
 
 enum TDbRowUpdateType : uint8_t { utUnmodified, utModified, utInserted, utDeleted };
+
+// How a row buffer lays its texts out (see above): fixed-width areas that
+// can be written in place, or areas sized to the value (a cache's rows).
+enum class TDbRowLayout : uint8_t { Fixed, Compact };
 
 #pragma pack(push, 1)
 // The fixed head of a row buffer; the column area follows it directly.
@@ -113,8 +128,11 @@ class TDbRowAccessor : public TObject {
   static constexpr uint8_t kNoDate = 3;
 
   // Computes the layout from the columns' types, precisions and scales. A
-  // layout larger than the signed 32-bit range raises EIntOverflow.
-  explicit TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo);
+  // layout larger than the signed 32-bit range raises EIntOverflow. A
+  // compact accessor keeps its long texts in its row store (UseStore), or
+  // without one in a store of its own that lives as long as the accessor.
+  explicit TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo,
+                          TDbRowLayout Layout = TDbRowLayout::Fixed);
   // Frees only the accessor's own arrays, never a buffer.
   ~TDbRowAccessor() override;
 
@@ -178,16 +196,18 @@ class TDbRowAccessor : public TObject {
   void FetchFrom(IDbResultSet* Source);
   // The same for one column (1-based, unchecked).
   void FetchColumnFrom(IDbResultSet* Source, int32_t ColumnIndex);
-  // True when `Other` lays its buffers out as this accessor does (the same
-  // column types and value areas).
+  // True when rows of `Other` can be copied into this accessor's buffers
+  // by CopyRowFrom: the same column types and value areas, where texts and
+  // decimals may differ in width unless both layouts are fixed.
   bool SameLayoutAs(const TDbRowAccessor& Other) const;
   // Fills RowBuffer, freshly initialised (every column null), from the
-  // buffer `From` of `Source`, an accessor of the same layout, as FetchFrom
-  // fills it from a result reading that buffer, without a getter per value:
-  // the value areas byte for byte, every kind of null as plain null, a
-  // boolean as -1 or 0, and for a stream column a new reference to the
-  // blob (none for an empty one) or, for a text kept by Source's store, the
-  // text (PutText).
+  // buffer `From` of `Source` (SameLayoutAs), as FetchFrom fills it from a
+  // result reading that buffer, without a getter per value: the values as
+  // they are (between two fixed layouts the value areas byte for byte),
+  // every kind of null as plain null, a boolean as -1 or 0, a text this
+  // accessor keeps in its own store, and for a stream column a new
+  // reference to the blob (none for an empty one) or, for a text kept by
+  // Source's store, the text (PutText).
   void CopyRowFrom(const TDbRowAccessor& Source, const TDbRowBuffer* From);
 
   TDbRowBuffer* AllocateRowBuffer();
@@ -198,6 +218,8 @@ class TDbRowAccessor : public TObject {
 
   // --- Column access on RowBuffer (1-based indexes) -----------------------------
   // The column's value area inside RowBuffer; IsNull receives the null flag.
+  // Not for a String or BigDecimal column of the compact layout, whose
+  // area is no place to write a text in (raises).
   void* GetColumnData(int32_t ColumnIndex, bool& IsNull);
   int32_t GetColumnDataSize(int32_t ColumnIndex);
   // Also true for a stream column without a blob or with an empty one.
@@ -280,9 +302,9 @@ class TDbRowAccessor : public TObject {
   void Set(int32_t ColumnIndex, const TDbSqlValue<T>& Value);
   // Stores a value of the column's own type T into RowBuffer without
   // checks (the fill paths: a cache row from a result), exactly: a text
-  // whole, cut only at the column's width; an empty byte value as empty,
-  // not null; a stream column takes a reference to the blob (none, or one
-  // without a value: stays null).
+  // whole (the fixed layout cuts it at the column's width, all the room it
+  // has); an empty byte value as empty, not null; a stream column takes a
+  // reference to the blob (none, or one without a value: stays null).
   template <TDbSQLType T>
   void Put(int32_t ColumnIndex, const TDbSqlValue<T>& Value);
 
@@ -306,8 +328,9 @@ class TDbRowAccessor : public TObject {
   // column); false when it holds none.
   bool NoDateText(int32_t ColumnIndex, std::string& Text);
 
-  // The value size of one column description.
-  static int32_t GetColumnSize(const TDbColumnInfo& ColumnInfo);
+  // The value size of one column description in the given layout.
+  static int32_t GetColumnSize(const TDbColumnInfo& ColumnInfo,
+                               TDbRowLayout Layout = TDbRowLayout::Fixed);
 
  private:
   // The checks run on every value access: the common case is decided
@@ -371,10 +394,24 @@ class TDbRowAccessor : public TObject {
   template <TDbSQLType From>
   void Assign(int32_t ColumnIndex, const TDbSqlValue<From>& Value);
   // Writers of the column's own type into RowBuffer (null flag cleared).
-  void StoreText(int32_t ColumnIndex, std::string_view Value);
+  // A text set by a caller is cut at the column's width; one read from a
+  // row source (Whole) is kept whole where the layout can (compact).
+  void StoreText(int32_t ColumnIndex, std::string_view Value, bool Whole = false);
   void StoreBytes(int32_t ColumnIndex, const uint8_t* Data, size_t Count);
   void StoreDecimal(int32_t ColumnIndex, const TDbDecimal& Value);
+  // A decimal already checked (read from another row): the float and the
+  // text as they are, refused only where the text does not fit the area.
+  void StoreCheckedDecimal(int32_t ColumnIndex, const TDbDecimal& Value);
   void StoreTimestamp(int32_t ColumnIndex, long double Value);
+  // The compact text area `area` of the column takes `Text` (inline or
+  // kept by the store).
+  void StoreCompactText(uint8_t* Area, int32_t AreaSize, std::string_view Text);
+  // Where a compact accessor keeps its long texts.
+  TDbRowStore& TextStore();
+  // Raises for a column whose area cannot be written in place.
+  void CheckInPlaceArea(int32_t ColumnIndex) const;
+  // Settles how CopyRowFrom copies rows of Source's layout.
+  void PlanCopyFrom(const TDbRowAccessor& Source);
 
   int32_t rowSize_ = 0;
   int32_t columnsSize_ = 0;
@@ -385,6 +422,23 @@ class TDbRowAccessor : public TObject {
   std::vector<int32_t> columnLengths_;
   std::vector<int32_t> columnOffsets_;
   std::vector<int32_t> columnScales_;
+  // Per column: the width the layout was computed from.
+  std::vector<int32_t> columnPrecisions_;
+  bool compact_ = false;
+  // The texts of a compact accessor without a row store.
+  std::unique_ptr<TDbRowStore> ownTextStore_;
+  // How rows of the accessor with the layout number copyPlanSource_ are
+  // copied in: runs of bytes alike in both layouts, the columns among them
+  // whose null flags are settled after, the texts stored value by value.
+  struct TCopyRun {
+    int32_t From;
+    int32_t To;
+    int32_t Bytes;
+  };
+  uint64_t copyPlanSource_ = 0;
+  std::vector<TCopyRun> copyRuns_;
+  std::vector<int32_t> copyFlags_;
+  std::vector<int32_t> copyTexts_;
   TDbRowBuffer* rowBuffer_ = nullptr;
   bool hasBlobs_ = false;
   // The stream columns (1-based), whose slots may hold references.
@@ -406,6 +460,19 @@ constexpr int32_t kExtendedSize = 10;
 // The length of a String value written through GetColumnData: none kept,
 // the text runs to its terminator.
 constexpr uint32_t kTextToTerminator = 0xFFFFFFFF;
+// The length byte of a compact text area whose text the store keeps.
+constexpr uint8_t kKeptText = 0xFF;
+
+// The text of a compact text area.
+inline std::string_view LoadCompactText(const uint8_t* area) {
+  if (area[0] != kKeptText)
+    return std::string_view(reinterpret_cast<const char*>(area + 1), area[0]);
+  const uint8_t* kept;
+  std::memcpy(&kept, area + 1, sizeof kept);
+  uint32_t length;
+  std::memcpy(&length, kept, sizeof length);
+  return std::string_view(reinterpret_cast<const char*>(kept + sizeof length), length);
+}
 
 template <typename V>
 V LoadRaw(const uint8_t* data) {
@@ -444,8 +511,10 @@ TDbSqlValue<T> TDbRowAccessor::Load(TDbRowBuffer* Buffer, int32_t ColumnIndex) c
   } else if constexpr (T == stBigDecimal) {
     long double value = 0;
     std::memcpy(&value, data, kExtendedSize);
+    if (compact_) return TDbDecimal(value, LoadCompactText(data + kExtendedSize));
     return TDbDecimal(value, std::string_view(reinterpret_cast<const char*>(data + kExtendedSize)));
   } else if constexpr (T == stString) {
+    if (compact_) return LoadCompactText(data);
     const int32_t width = LengthOf(ColumnIndex) - 4;
     const uint32_t stored = LoadRaw<uint32_t>(data + width);
     const char* text = reinterpret_cast<const char*>(data);
@@ -572,7 +641,7 @@ void TDbRowAccessor::Put(int32_t ColumnIndex, const TDbSqlValue<T>& Value) {
   } else if constexpr (T == stBigDecimal) {
     StoreDecimal(ColumnIndex, Value);
   } else if constexpr (T == stString) {
-    StoreText(ColumnIndex, Value);
+    StoreText(ColumnIndex, Value, true);
   } else if constexpr (T == stUnicodeString) {
     SetUnicodeString(ColumnIndex, Value);
   } else if constexpr (T == stBytes) {
@@ -599,7 +668,7 @@ void TDbRowAccessor::Assign(int32_t ColumnIndex, const TDbSqlValue<From>& Value)
     } else if constexpr (IsStreamSqlType(To)) {
       bool isNull;
       GetBlob(ColumnIndex, isNull)->SetString(ConvertSqlValue<From, stString>(Value, {}));
-    } else if constexpr (To == From) {
+    } else if constexpr (To == From && To != stString) {
       Put<To>(ColumnIndex, Value);
     } else if constexpr (To == stBigDecimal) {
       // The decimal text of the value at its own precision ("0.1" for the
@@ -618,6 +687,8 @@ void TDbRowAccessor::Assign(int32_t ColumnIndex, const TDbSqlValue<From>& Value)
       StoreDecimal(ColumnIndex, TDbDecimal(value, text));
     } else if constexpr (To == stTimestamp) {
       StoreTimestamp(ColumnIndex, ConvertSqlValue<From, To>(Value, ContextOf(ColumnIndex)));
+    } else if constexpr (To == stString && From == stString) {
+      StoreText(ColumnIndex, Value);
     } else if constexpr (To == stString) {
       const std::string text = ConvertSqlValue<From, To>(Value, ContextOf(ColumnIndex));
       StoreText(ColumnIndex, text);

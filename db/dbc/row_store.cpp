@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/rtl/arithmetic.h"
 #include "platform/rtl/exceptions.h"
 
 namespace {
@@ -26,7 +27,12 @@ TDbRowStore::~TDbRowStore() {
 
 const uint8_t* TDbRowStore::CopyText(const char* data, size_t length) {
   if (length > kMaxStoreText) return nullptr;
-  const size_t bytes = (sizeof(uint32_t) + length + 3) & ~size_t{3};
+  return KeepText(data, length);
+}
+
+const uint8_t* TDbRowStore::KeepText(const char* data, size_t length) {
+  if (length > UINT32_MAX - 8) RaiseIntOverflow();
+  const size_t bytes = (sizeof(uint32_t) + length + 1 + 3) & ~size_t{3};
   if (bytes > textLeft_) {
     // Blocks grow with the texts taken, up to the block size of the rows.
     size_t size = textBlocks_.empty() ? size_t{16} << 10 : textBlocks_.back().Bytes * 2;
@@ -41,6 +47,7 @@ const uint8_t* TDbRowStore::CopyText(const char* data, size_t length) {
   const uint32_t count = static_cast<uint32_t>(length);
   std::memcpy(text, &count, sizeof count);
   if (length > 0) std::memcpy(text + sizeof count, data, length);
+  text[sizeof count + length] = 0;
   textNext_ += bytes;
   textLeft_ -= bytes;
   return text;

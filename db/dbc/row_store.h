@@ -54,10 +54,13 @@ class TDbRowStore {
   // from (they may outlive the store).
   TDbBlobArena& BlobArena() { return blobArena_; }
   // A copy of `length` bytes of text kept until the store goes: its length
-  // (uint32), then the bytes; 4-byte aligned. Null for a text longer than
-  // kMaxStoreText (such a value stays a blob of its own).
+  // (uint32), then the bytes and a zero; 4-byte aligned. Null for a text
+  // longer than kMaxStoreText (such a value stays a blob of its own).
   const uint8_t* CopyText(const char* data, size_t length);
   static constexpr size_t kMaxStoreText = size_t{64} << 10;
+  // The same for a text of any length (up to 4 GB - 1), as the texts of a
+  // compact row layout are kept.
+  const uint8_t* KeepText(const char* data, size_t length);
 
   // The allocator of a cache's row list: big lists live in large blocks.
   template <class T>

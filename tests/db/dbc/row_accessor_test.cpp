@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,8 @@ std::unique_ptr<TDbColumnInfoList> MakeColumns(std::initializer_list<Col> cols) 
 // An accessor with its own current buffer, freed at the end.
 class RowFixture {
  public:
-  explicit RowFixture(std::initializer_list<Col> cols) : columns(MakeColumns(cols)), acc(*columns) {
+  explicit RowFixture(std::initializer_list<Col> cols, TDbRowLayout layout = TDbRowLayout::Fixed)
+      : columns(MakeColumns(cols)), acc(*columns, layout) {
     acc.AllocateRowBuffer();
   }
   ~RowFixture() { acc.DisposeRowBuffer(); }
@@ -182,20 +184,25 @@ struct TextCase {
   int32_t Precision;
   std::string Written;
   std::string Read;
+  // What the compact layout reads where it differs: a text column without
+  // a width keeps the text it has no width to cut at.
+  const char* CompactRead = nullptr;
 };
 
-class RowAccessorText : public ::testing::TestWithParam<TextCase> {};
+class RowAccessorText
+    : public ::testing::TestWithParam<std::tuple<TextCase, TDbRowLayout>> {};
 
 TEST_P(RowAccessorText, RoundTripsThroughTheColumnType) {
-  const TextCase& c = GetParam();
-  RowFixture f({{c.Type, c.Precision}});
+  const auto& [c, layout] = GetParam();
+  RowFixture f({{c.Type, c.Precision}}, layout);
   f.acc.SetString(1, c.Written);
-  EXPECT_EQ(f.acc.GetString(1, f.isNull), c.Read);
+  EXPECT_EQ(f.acc.GetString(1, f.isNull),
+            layout == TDbRowLayout::Compact && c.CompactRead ? c.CompactRead : c.Read);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Types, RowAccessorText,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         TextCase{stBoolean, 0, "yes", "True"}, TextCase{stBoolean, 0, "Y", "True"},
         TextCase{stBoolean, 0, "1", "False"}, TextCase{stByte, 0, "-128", "-128"},
         TextCase{stShort, 0, "-12", "-12"}, TextCase{stInteger, 0, "x", "0"},
@@ -207,13 +214,16 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{stString, 10, std::string("a\0b", 3), std::string("a\0b", 3)},
         TextCase{stTime, 0, "-838:59:59.5", "-838:59:59"},
         TextCase{stTimestamp, 0, "9999-12-31 23:59:59.999999", "9999-12-31 23:59:59"},
-        TextCase{stString, 10, "abcdefghijKLM", "abcdefghij"}, TextCase{stString, 0, "abc", ""},
+        TextCase{stString, 10, "abcdefghijKLM", "abcdefghij"},
+        TextCase{stString, 0, "abc", "", "abc"},
+        TextCase{stString, 20, std::string(30, 'x'), std::string(20, 'x')},
         TextCase{stUnicodeString, 3, "Žluť", "Žlu"},
         TextCase{stBytes, 3, std::string("a\0bc", 4), std::string("a\0b", 3)},
         TextCase{stBytes, 3, "", ""}, TextCase{stDate, 0, "2004-05-06 13:45:00", "2004-05-06"},
         TextCase{stTime, 0, "2004-05-06 13:45:07", "13:45:07"},
         TextCase{stTimestamp, 0, "2004-05-06 13:45:00", "2004-05-06 13:45:00"},
-        TextCase{stAsciiStream, 0, "long text", "long text"}, TextCase{stUnknown, 0, "x", ""}));
+        TextCase{stAsciiStream, 0, "long text", "long text"}, TextCase{stUnknown, 0, "x", ""}),
+                       ::testing::Values(TDbRowLayout::Fixed, TDbRowLayout::Compact)));
 
 TEST(RowAccessorValues, IntegerConversionsTruncateAndRefuseWhatDoesNotFit) {
   RowFixture f({{stByte},
@@ -278,9 +288,14 @@ TEST(RowAccessorValues, IntegerConversionsTruncateAndRefuseWhatDoesNotFit) {
   EXPECT_EQ(f.acc.GetLong(8, f.isNull), INT64_MIN);
 }
 
-TEST(RowAccessorValues, ValuesStayExactToTheirLastDigit) {
+class RowAccessorLayouts : public ::testing::TestWithParam<TDbRowLayout> {};
+INSTANTIATE_TEST_SUITE_P(Layouts, RowAccessorLayouts,
+                         ::testing::Values(TDbRowLayout::Fixed, TDbRowLayout::Compact));
+
+TEST_P(RowAccessorLayouts, ValuesStayExactToTheirLastDigit) {
   RowFixture f(
-      {{stBigDecimal, 67}, {stTimestamp}, {stTime}, {stString, 8}, {stBytes, 70000}, {stDouble}});
+      {{stBigDecimal, 67}, {stTimestamp}, {stTime}, {stString, 8}, {stBytes, 70000}, {stDouble}},
+      GetParam());
   const std::string decimal = "-12345678901234567890123456789012345.123456789012345678901234567890";
   f.acc.SetString(1, decimal);
   EXPECT_EQ(f.acc.GetString(1, f.isNull), decimal);
@@ -376,10 +391,10 @@ TEST(RowAccessorValues, TextsFollowTheColumnsScale) {
   acc.DisposeRowBuffer();
 }
 
-TEST(RowAccessorValues, SameValueTellsEveryDifference) {
+TEST_P(RowAccessorLayouts, SameValueTellsEveryDifference) {
   auto columns =
       MakeColumns({{stString, 5}, {stBigDecimal}, {stTimestamp}, {stDouble}, {stBytes, 4}});
-  TDbRowAccessor acc(*columns);
+  TDbRowAccessor acc(*columns, GetParam());
   TDbRowBuffer* a = acc.AllocateBuffer();
   TDbRowBuffer* b = acc.AllocateBuffer();
   const auto both = [&](const std::function<void(int)>& set) {
@@ -624,6 +639,112 @@ TEST(RowAccessorBlobs, TextsKeptByTheStoreBehaveAsBlobs) {
   bool isNull = true;
   EXPECT_EQ(plain.GetString(1, isNull), zeros);
   plain.DisposeBuffer(outside);
+}
+
+// The compact layout of a cache's rows: a text takes the room of its value,
+// is kept whole when read from a source (an engine may hold texts beyond
+// their declared width), is cut at the width when a caller sets it, and
+// moves into another accessor's rows as a copy of its own.
+TEST(RowAccessorCompact, TextsTakeTheRoomOfTheirValueAndStayWhole) {
+  auto columns = MakeColumns({{stString, 40}, {stBigDecimal, 10}, {stString, 5}, {stInteger}});
+  EXPECT_EQ(TDbRowAccessor(*columns, TDbRowLayout::Compact).RowSize(),
+            6 + (1 + 16) + (1 + 10 + 15) + (1 + 10) + (1 + 4));
+  EXPECT_EQ(TDbRowAccessor(*columns).RowSize(),
+            6 + (1 + 45) + (1 + 10 + 33) + (1 + 10) + (1 + 4));
+
+  std::string withZero("a\0b", 3);
+  const std::string decimalOf67 =
+      "-12345678901234567890123456789012345.123456789012345678901234567890";
+  const struct {
+    std::string Text;
+    std::string Decimal;
+  } values[] = {
+      {"", "0"},
+      {withZero, "-0.00"},
+      {std::string(14, 'i'), "-12345678.90"},  // the last text kept inline
+      {std::string(15, 'k'), "123456789012.5"},  // the first kept by the store
+      {"Žluťoučký kůň " + std::string(300, 'z'), decimalOf67},
+      {std::string(70000, 'h'), "1e-5"},
+  };
+
+  TDbRowAccessor fixed(*columns);
+  TDbRowBuffer* record = fixed.AllocateRowBuffer();
+  {
+    auto store = std::make_unique<TDbRowStore>(
+        static_cast<size_t>(TDbRowAccessor(*columns, TDbRowLayout::Compact).RowSize()));
+    TDbRowAccessor cache(*columns, TDbRowLayout::Compact);
+    cache.UseStore(store.get());
+    TDbRowAccessor other(*columns, TDbRowLayout::Compact);  // a store of its own
+    TDbRowBuffer* copy = other.AllocateRowBuffer();
+    bool isNull = true;
+    for (const auto& v : values) {
+      SCOPED_TRACE(v.Text.size());
+      TDbRowBuffer* row = cache.AllocateRowBuffer();
+      long double value = 0;
+      DecimalTextToFloat(v.Decimal, value);
+      cache.Put<stString>(1, v.Text);
+      cache.Put<stBigDecimal>(2, TDbDecimal(value, v.Decimal));
+      cache.Put<stString>(3, v.Text);
+      cache.SetInt(4, 7);
+      // Filled whole, whatever the width.
+      EXPECT_EQ(cache.GetString(1, isNull), v.Text);
+      EXPECT_EQ(cache.Get<stString>(3, isNull), v.Text);
+      EXPECT_EQ(cache.Get<stBigDecimal>(2, isNull).Text, v.Decimal);
+      EXPECT_EQ(cache.GetBigDecimal(2, isNull), value);
+      EXPECT_STREQ(cache.GetPChar(1, isNull), v.Text.c_str());
+
+      // Into another compact accessor: its own copies (the first store goes
+      // before they are read below).
+      other.SetRowBuffer(copy);
+      other.ClearBuffer(copy);
+      other.CopyRowFrom(cache, row);
+      EXPECT_EQ(other.GetString(1, isNull), v.Text);
+      EXPECT_EQ(other.GetString(3, isNull), v.Text);
+
+      // Into a dataset's fixed record: as the record's width holds it; a
+      // decimal too long for it is refused, as a fetch refuses it.
+      fixed.ClearBuffer(record);
+      if (v.Decimal.size() > 32) {
+        EXPECT_NE(SqlMessage([&] { fixed.CopyRowFrom(cache, row); }), "(no error)");
+      } else {
+        fixed.CopyRowFrom(cache, row);
+        EXPECT_EQ(fixed.GetString(1, isNull), v.Text.substr(0, 40));
+        EXPECT_EQ(fixed.GetString(3, isNull), v.Text.substr(0, 5));
+        EXPECT_EQ(fixed.Get<stBigDecimal>(2, isNull).Text, v.Decimal);
+        EXPECT_EQ(fixed.GetInt(4, isNull), 7);
+      }
+
+      // A caller's text is cut at the width; texts alike in value are the
+      // same however they are kept.
+      TDbRowBuffer* edited = cache.AllocateRowBuffer();
+      cache.SetString(1, v.Text);
+      cache.SetString(3, v.Text);
+      EXPECT_EQ(cache.GetString(1, isNull), v.Text.substr(0, 40));
+      EXPECT_EQ(cache.GetString(3, isNull), v.Text.substr(0, 5));
+      cache.SetString(1, v.Text.substr(0, 40));
+      EXPECT_TRUE(cache.SameValue(row, edited, 1) == (v.Text.size() <= 40));
+      EXPECT_EQ(cache.CompareBuffers(row, edited, {1}, {true}) == 0, v.Text.size() <= 40);
+      cache.DisposeBuffer(edited);
+      cache.SetRowBuffer(row);
+    }
+    // No area to write a text in place; a column made not null reads as its
+    // type's empty value.
+    EXPECT_EQ(SqlMessage([&] { cache.GetColumnData(1, isNull); }),
+              "Column 1 keeps its text apart from the row: it cannot be written in place");
+    cache.SetNull(1);
+    cache.SetNull(2);
+    cache.SetNotNull(1);
+    cache.SetNotNull(2);
+    EXPECT_EQ(cache.GetString(1, isNull), "");
+    EXPECT_FALSE(isNull);
+    EXPECT_EQ(cache.GetString(2, isNull), "0");
+    store.reset();
+    other.SetRowBuffer(copy);
+    EXPECT_EQ(other.GetString(1, isNull), values[5].Text);
+    EXPECT_EQ(other.Get<stBigDecimal>(2, isNull).Text, "1e-5");
+    other.DisposeRowBuffer();
+  }
+  fixed.DisposeRowBuffer();
 }
 
 TEST(RowAccessorCompare, OrdersByColumnsAndDirections) {

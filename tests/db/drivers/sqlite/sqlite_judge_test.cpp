@@ -304,6 +304,8 @@ TEST_F(SQLiteJudgeTest, EveryGetterAgreesWithTheEnginesLibrary) {
       {"REAL", doubles},
       {"TEXT", {Text(Cp1250ToUtf8(kCzech)), Text(""), Text("100% %0"), Null()}},
       {"VARCHAR(60)", {Text(Cp1250ToUtf8(kCzech)), Text("it's")}},
+      // The engine keeps texts longer than their declared width whole.
+      {"VARCHAR(5)", {Text("abcdefghijkl"), Text(Cp1250ToUtf8(kCzech)), Text("abcde")}},
       {"TIMESTAMP",
        {Text("2005-03-15 10:00:00.5"), Text("9999-12-31 23:59:59.999999"),
         Text("2005-03-15 10:00:00")}},
