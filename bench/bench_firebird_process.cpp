@@ -6,6 +6,8 @@
 //                                  row count (raw makes it when it is
 //                                  missing; the others do not look)
 //   bench_firebird_process raw     the client library's own calls
+//   bench_firebird_process hold    the same, keeping every row in plain
+//                                  records first (what holding costs)
 //   bench_firebird_process native  the forward-only Firebird result set
 //   bench_firebird_process cached  the cached result set
 //   bench_firebird_process query   the fields of a read-only query dataset
@@ -36,13 +38,15 @@ int main(int argc, char** argv) {
   Sink sink;
   if (mode == "make") {
     EnsureData(kRows);
-  } else if (mode == "raw") {
+  } else if (mode == "raw" || mode == "hold") {
+    HeldRows rows;
+    HeldRows* held = mode == "hold" ? &rows : nullptr;
     RawReader raw;
     if (!raw.Attached()) return 1;
-    if (!raw.Read(sink, query)) {
+    if (!raw.Read(sink, query, held)) {
       EnsureData(kRows);
       RawReader again;
-      if (!again.Read(sink, query)) return 1;
+      if (!again.Read(sink, query, held)) return 1;
     }
   } else if (mode == "native" || mode == "cached") {
     Ref<IDbConnection> connection = Connect();
@@ -51,7 +55,7 @@ int main(int argc, char** argv) {
   } else if (mode == "query") {
     QueryDataset(query).Read(sink);
   } else {
-    std::fprintf(stderr, "usage: %s make|raw|native|cached|query [rows]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s make|raw|hold|native|cached|query [rows]\n", argv[0]);
     return 2;
   }
   std::printf("%lld %.6g %zu\n", static_cast<long long>(sink.Integers), sink.Floats, sink.Bytes);

@@ -2,6 +2,8 @@
 // measuring what a program pays in wall time, CPU time and peak memory:
 //
 //   bench_sqlite_process raw     the engine's C API stepping the SELECT
+//   bench_sqlite_process hold    the same, keeping every row in plain records
+//                                first (what holding the result costs)
 //   bench_sqlite_process native  the SQLite result set (forward-only)
 //   bench_sqlite_process cached  the cached result set (an updatable query)
 //   bench_sqlite_process query   the fields of a read-only query dataset
@@ -27,9 +29,12 @@ int main(int argc, char** argv) {
   if (argc > 2) query += " LIMIT " + std::to_string(std::max(0L, std::atol(argv[2])));
   EnsureData();
   Sink sink;
-  if (mode == "raw") {
+  if (mode == "raw" || mode == "hold") {
     RawReader reader;
-    reader.Read(sink, query.c_str());
+    if (mode == "raw")
+      reader.Read(sink, query.c_str());
+    else
+      reader.Hold(sink, query.c_str());
   } else if (mode == "native" || mode == "cached") {
     Ref<IDbStatement> statement = Connect()->CreateStatement();
     if (mode == "cached")
@@ -40,7 +45,7 @@ int main(int argc, char** argv) {
   } else if (mode == "query") {
     QueryDataset(query).Read(sink);
   } else {
-    std::fprintf(stderr, "usage: %s raw|native|cached|query [rows]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s raw|hold|native|cached|query [rows]\n", argv[0]);
     return 2;
   }
   std::printf("%lld %.6g %zu\n", static_cast<long long>(sink.Integers), sink.Floats, sink.Bytes);

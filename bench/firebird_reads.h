@@ -122,8 +122,9 @@ struct RawReader {
   }
   bool Attached() const { return Database != 0; }
 
-  // False when the query cannot be prepared (no table yet).
-  bool Read(Sink& sink, const std::string& query = Query()) {
+  // False when the query cannot be prepared (no table yet). With `held`,
+  // the rows are kept there first and read from there after the last one.
+  bool Read(Sink& sink, const std::string& query = Query(), HeldRows* held = nullptr) {
     ISC_STATUS_ARRAY status = {};
     isc_stmt_handle statement = 0;
     Plain->isc_dsql_allocate_statement(status, &Database, &statement);
@@ -155,7 +156,16 @@ struct RawReader {
       return std::string(var.sqldata, length);
     };
     auto at = [&](int i) { return sqlda->sqlvar[i].sqldata; };
-    while (Plain->isc_dsql_fetch(status, &statement, 3, sqlda) == 0) {
+    while (held && Plain->isc_dsql_fetch(status, &statement, 3, sqlda) == 0) {
+      const auto* stamp = reinterpret_cast<ISC_TIMESTAMP*>(at(4));
+      held->Add(*reinterpret_cast<ISC_LONG*>(at(0)), *reinterpret_cast<ISC_LONG*>(at(1)), text(2),
+                static_cast<double>(*reinterpret_cast<ISC_INT64*>(at(3))) / 100.0,
+                DecodeIbDate(stamp->timestamp_date) + DecodeIbTime(stamp->timestamp_time), text(5),
+                *reinterpret_cast<double*>(at(6)), *reinterpret_cast<ISC_INT64*>(at(7)),
+                *reinterpret_cast<short*>(at(8)), text(9));
+    }
+    if (held) held->Read(sink);
+    while (!held && Plain->isc_dsql_fetch(status, &statement, 3, sqlda) == 0) {
       sink.Integers += *reinterpret_cast<ISC_LONG*>(at(0)) + *reinterpret_cast<ISC_LONG*>(at(1));
       sink.Bytes += text(2).size();
       sink.Floats += static_cast<double>(*reinterpret_cast<ISC_INT64*>(at(3))) / 100.0;

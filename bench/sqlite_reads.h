@@ -98,6 +98,24 @@ struct RawReader {
     }
     sqlite3_finalize(statement);
   }
+  // The same values kept in HeldRows first, then read from there.
+  void Hold(Sink& sink, const char* query = kQuery) {
+    HeldRows held;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(Db, query, -1, &statement, nullptr);
+    const auto text = [&](int column) {
+      return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                              static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+    };
+    while (sqlite3_step(statement) == SQLITE_ROW)
+      held.Add(sqlite3_column_int(statement, 0), sqlite3_column_int(statement, 1), text(2),
+               sqlite3_column_double(statement, 3),
+               ParseDateTime(reinterpret_cast<const char*>(sqlite3_column_text(statement, 4))),
+               text(5), sqlite3_column_double(statement, 6), sqlite3_column_int64(statement, 7),
+               sqlite3_column_int(statement, 8), text(9));
+    sqlite3_finalize(statement);
+    held.Read(sink);
+  }
   sqlite3* Db = nullptr;
 };
 

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "db/dbc/dbc_interfaces.h"
@@ -41,6 +43,66 @@ inline double ParseDouble(const char* text, size_t length) {
   if (text) std::from_chars(text, text + length, value);
   return value;
 }
+
+// The rows of the benchmarks' table kept as a program written straight on
+// a client library would keep them: one plain record per row in blocks, the
+// texts back to back in blocks of their own. A raw read that keeps its rows
+// (the "hold" modes) measures what holding a whole result costs without
+// the layer, beside a cached result set.
+class HeldRows {
+ public:
+  void Add(int32_t id, int32_t qty, std::string_view name, double price, double made,
+           std::string_view note, double ratio, int64_t big, int32_t small,
+           std::string_view code) {
+    if (rows_.empty() || rows_.back().size() == kRowsPerBlock) {
+      rows_.emplace_back();
+      rows_.back().reserve(kRowsPerBlock);
+    }
+    rows_.back().push_back({id, qty, price, made, ratio, big, static_cast<int16_t>(small),
+                            Keep(name), Keep(note), Keep(code)});
+  }
+  // Every value of every kept row into the sink.
+  void Read(Sink& sink) const {
+    for (const std::vector<Row>& block : rows_)
+      for (const Row& row : block) {
+        sink.Integers += row.Id + row.Qty;
+        sink.Bytes += row.Name.size();
+        sink.Floats += row.Price;
+        sink.Floats += row.Made;
+        sink.Bytes += row.Note.size();
+        sink.Floats += row.Ratio;
+        sink.Integers += row.Big + row.Small;
+        sink.Bytes += row.Code.size();
+      }
+  }
+
+ private:
+  struct Row {
+    int32_t Id, Qty;
+    double Price, Made, Ratio;
+    int64_t Big;
+    int16_t Small;
+    std::string_view Name, Note, Code;
+  };
+  static constexpr size_t kRowsPerBlock = 4096;
+  static constexpr size_t kTextBlock = size_t{1} << 20;
+  std::string_view Keep(std::string_view text) {
+    if (texts_.empty() || left_ < text.size()) {
+      texts_.emplace_back(new char[std::max(kTextBlock, text.size())]);
+      next_ = texts_.back().get();
+      left_ = std::max(kTextBlock, text.size());
+    }
+    std::copy(text.begin(), text.end(), next_);
+    const std::string_view kept(next_, text.size());
+    next_ += text.size();
+    left_ -= text.size();
+    return kept;
+  }
+  std::vector<std::vector<Row>> rows_;
+  std::vector<std::unique_ptr<char[]>> texts_;
+  char* next_ = nullptr;
+  size_t left_ = 0;
+};
 
 // "yyyy-mm-dd hh:nn:ss" to a date-time.
 inline TDateTime ParseDateTime(const char* text) {
