@@ -15,6 +15,7 @@
 // Each mode connects, reads every value of every row with typed reads once,
 // prints a checksum and exits. A row count after the mode reads only that
 // many rows (SELECT FIRST), for runs under an instruction counter.
+// A mode with "+large" after it runs with the row store's large pages on.
 // bench/run_process.sh runs the modes interleaved under /usr/bin/time.
 
 #include <algorithm>
@@ -33,7 +34,7 @@ constexpr int kRows = 1000000;
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string mode = argc > 1 ? argv[1] : "";
+  const std::string mode = ProcessMode(argc, argv);
   const std::string query = Query(argc > 2 ? std::max(0L, std::atol(argv[2])) : -1);
   Sink sink;
   if (mode == "make") {

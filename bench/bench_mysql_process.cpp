@@ -14,6 +14,7 @@
 // Each mode connects, reads every value of every row with typed reads once,
 // prints a checksum and exits. A row count after the mode reads only that
 // many rows (a LIMIT on the query; not for the one-row modes), for runs
+// A mode with "+large" after it runs with the row store's large pages on.
 // under an instruction counter. bench/run_mysql_process.sh runs the modes
 // interleaved under /usr/bin/time and reports medians and ratios.
 
@@ -36,7 +37,7 @@ int KeyOf(int n) { return 1 + static_cast<int>((static_cast<int64_t>(n) * 7919) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string mode = argc > 1 ? argv[1] : "";
+  const std::string mode = ProcessMode(argc, argv);
   std::string query = kQuery;
   if (argc > 2) query += " LIMIT " + std::to_string(std::max(0L, std::atol(argv[2])));
   Sink sink;

@@ -11,6 +11,7 @@
 //   bench_postgresql_process one-row      the same through one prepared
 //                                         statement of the layer
 //
+// A mode with "+large" after it runs with the row store's large pages on.
 // Each mode prints a checksum and exits; bench/run_postgresql_process.sh
 // runs the modes interleaved under /usr/bin/time.
 
@@ -30,7 +31,7 @@ int KeyOf(int n) { return 1 + static_cast<int>((static_cast<int64_t>(n) * 7919) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string mode = argc > 1 ? argv[1] : "";
+  const std::string mode = ProcessMode(argc, argv);
   Sink sink;
   if (mode == "raw" || mode == "one-row-raw") {
     RawClient client;

@@ -11,6 +11,7 @@
 // Each mode reads every value of every row with typed reads once, prints a
 // checksum and exits. A row count after the mode reads only that many rows
 // (a LIMIT on the query), for runs under an instruction counter.
+// A mode with "+large" after it runs with the row store's large pages on.
 // bench/run_process.sh runs the modes interleaved under /usr/bin/time and
 // reports medians and ratios.
 
@@ -24,7 +25,7 @@
 using namespace sqlite_reads;
 
 int main(int argc, char** argv) {
-  const std::string mode = argc > 1 ? argv[1] : "";
+  const std::string mode = ProcessMode(argc, argv);
   std::string query = kQuery;
   if (argc > 2) query += " LIMIT " + std::to_string(std::max(0L, std::atol(argv[2])));
   EnsureData();

@@ -3,8 +3,9 @@
 # random order every round, each run a process of its own under
 # /usr/bin/time, and reports per mode the median wall time, CPU time (user +
 # sys, all threads) and peak resident memory, with the ratios against the
-# mode named after its colon (the raw client's matching mode), and the load
-# of the machine before and after. With MX_BENCH_INSTRUCTIONS=<rows> set, it
+# mode named after its colon (the raw client's matching mode; each ratio the
+# median of the rounds' own ratios), and the load of the machine before and
+# after. A mode named in several specs runs once a round. With MX_BENCH_INSTRUCTIONS=<rows> set, it
 # also counts each mode's instructions under callgrind reading only that many
 # rows (the program's second argument), once per mode: the count does not
 # change with the machine's load, so it stands beside every time ratio.
@@ -16,7 +17,10 @@ rounds=${2:?rounds}
 shift 2
 specs=("$@")
 modes=()
-for spec in "${specs[@]}"; do modes+=("${spec%%:*}"); done
+for spec in "${specs[@]}"; do
+  mode=${spec%%:*}
+  [[ " ${modes[*]} " == *" $mode "* ]] || modes+=("$mode")
+done
 out=$(mktemp)
 counts=$(mktemp)
 trap 'rm -f "$out" "$counts"' EXIT
@@ -25,7 +29,7 @@ trap 'rm -f "$out" "$counts"' EXIT
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((r = 0; r < rounds; r++)); do
   for mode in $(printf '%s\n' "${modes[@]}" | shuf); do
-    /usr/bin/time -f "$mode %e %U %S %M" -a -o "$out" "$program" "$mode" >/dev/null
+    /usr/bin/time -f "$r $mode %e %U %S %M" -a -o "$out" "$program" "$mode" >/dev/null
   done
 done
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -40,10 +44,12 @@ if [[ -n ${MX_BENCH_INSTRUCTIONS:-} ]]; then
 fi
 python3 - "$out" "$counts" "${specs[@]}" <<'PY'
 import statistics, sys
-runs, counts = {}, {}
+runs, rounds, counts = {}, {}, {}
 for line in open(sys.argv[1]):
-    mode, wall, user, sys_, rss = line.split()
-    runs.setdefault(mode, []).append((float(wall), float(user) + float(sys_), int(rss) / 1024))
+    r, mode, wall, user, sys_, rss = line.split()
+    run = (float(wall), float(user) + float(sys_), int(rss) / 1024)
+    runs.setdefault(mode, []).append(run)
+    rounds.setdefault(r, {})[mode] = run
 for line in open(sys.argv[2]):
     parts = line.split()
     if len(parts) == 2: counts[parts[0]] = int(parts[1])
@@ -54,8 +60,11 @@ if counts: head += f" {'Minstr':>9} {'instr':>6}"
 print(head + "  against")
 for mode, base in ((s[0], s[1]) for s in specs):
     w, c, p = med[mode]
-    b = med[base] if base else med[mode]
-    line = f"{mode:14} {w:8.3f} {c:8.3f} {p:8.1f}   {w/b[0]:6.2f} {c/b[1]:6.2f} {p/b[2]:6.2f}"
+    # The ratios are medians of the rounds' own ratios: a round runs every
+    # mode within seconds, so a slow spell of the machine weighs on both.
+    pairs = [(rs[mode], rs[base or mode]) for rs in rounds.values()]
+    ratio = [statistics.median(m[i] / b[i] for m, b in pairs if b[i] > 0) for i in range(3)]
+    line = f"{mode:14} {w:8.3f} {c:8.3f} {p:8.1f}   {ratio[0]:6.2f} {ratio[1]:6.2f} {ratio[2]:6.2f}"
     if counts:
         n = counts.get(mode, 0)
         nb = counts.get(base or mode, 0)

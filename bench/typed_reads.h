@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -103,6 +104,20 @@ class HeldRows {
   char* next_ = nullptr;
   size_t left_ = 0;
 };
+
+// A process benchmark's mode from its command line: a mode ending in
+// "+large" (e.g. "cached+large") runs as the mode before it with the row
+// store's large pages turned on (SetRowStoreLargePages), the program's
+// opt-in, so that its cost and gain are measured beside the default.
+inline std::string ProcessMode(int argc, char** argv) {
+  std::string mode = argc > 1 ? argv[1] : "";
+  const std::string suffix = "+large";
+  if (mode.size() > suffix.size() && mode.ends_with(suffix)) {
+    SetRowStoreLargePages(true);
+    mode.resize(mode.size() - suffix.size());
+  }
+  return mode;
+}
 
 // "yyyy-mm-dd hh:nn:ss" to a date-time.
 inline TDateTime ParseDateTime(const char* text) {

@@ -151,9 +151,10 @@ bool ReadFloat(std::string_view text, F& value) {
   F result = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result);
   if (error == std::errc::result_out_of_range) {
-    // Too small to tell from zero reads as zero; too large is beyond range.
+    // Too small to tell from zero reads as zero of its sign; too large is
+    // beyond range.
     if (number.Point <= 0) {
-      value = 0;
+      value = number.Negative ? -F(0) : F(0);
       return true;
     }
     value =

@@ -118,6 +118,15 @@ TEST(ExactText, IntegerPartsFitOrSayTheyDoNot) {
   EXPECT_TRUE(std::isinf(value));
   EXPECT_TRUE(DecimalTextToFloat("1e-400", value));
   EXPECT_EQ(value, 0);
+  EXPECT_FALSE(std::signbit(value));
+  // A number too small for the type is a zero of its own sign.
+  EXPECT_TRUE(DecimalTextToFloat("-1e-400", value));
+  EXPECT_EQ(value, 0);
+  EXPECT_TRUE(std::signbit(value));
+  float single = 1;
+  EXPECT_TRUE(DecimalTextToFloat("-5e-324", single));
+  EXPECT_EQ(single, 0);
+  EXPECT_TRUE(std::signbit(single));
 }
 
 TEST(ExactText, DateTimesKeepTheirMicroseconds) {
