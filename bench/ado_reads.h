@@ -65,8 +65,9 @@ constexpr SQLULEN kRawBlock = 256;
 // connection's character set (UTF-8, which the driver passes through; its
 // wide conversion costs more and loses letters), and each value converted
 // as the layer's typed getters would (texts into the system's code page);
-// the rows read, -1 when the connection or the query fails.
-inline int64_t ReadOdbc(Sink& sink, const std::string& sql = kQuery) {
+// the rows read, -1 when the connection or the query fails. With `held`,
+// the rows are kept there first and read from there after the last one.
+inline int64_t ReadOdbc(Sink& sink, const std::string& sql = kQuery, HeldRows* held = nullptr) {
   SQLHENV env;
   SQLHDBC dbc;
   SQLHSTMT stmt;
@@ -117,6 +118,18 @@ inline int64_t ReadOdbc(Sink& sink, const std::string& sql = kQuery) {
     for (SQLULEN k = 0; k < fetched; ++k) {
       const Row& row = rows[k];
       ++count;
+      if (held) {
+        TDateTime date = 0, time = 0;
+        TryEncodeDate(row.Made.year, row.Made.month, row.Made.day, date);
+        TryEncodeTime(row.Made.hour, row.Made.minute, row.Made.second, 0, time);
+        std::string c = narrow(row.Code, row.Ind[9]);
+        while (!c.empty() && c.back() == ' ') c.pop_back();
+        held->Add(row.Id, row.Qty, narrow(row.Name, row.Ind[2]),
+                  ParseDouble(row.Price,
+                              row.Ind[3] == SQL_NULL_DATA ? 0 : static_cast<size_t>(row.Ind[3])),
+                  date + time, narrow(row.Note, row.Ind[5]), row.Ratio, row.Big, row.Small, c);
+        continue;
+      }
       sink.Integers += row.Id + row.Qty;
       sink.Bytes += narrow(row.Name, row.Ind[2]).size();
       sink.Floats += ParseDouble(row.Price, row.Ind[3] == SQL_NULL_DATA
@@ -138,6 +151,7 @@ inline int64_t ReadOdbc(Sink& sink, const std::string& sql = kQuery) {
   SQLDisconnect(dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   SQLFreeHandle(SQL_HANDLE_ENV, env);
+  if (held) held->Read(sink);
   return count;
 }
 

@@ -4,6 +4,8 @@
 //
 //   bench_ado_process raw     the ODBC driver with bound columns (makes the
 //                             table when it is missing)
+//   bench_ado_process hold    the same, keeping every row in plain records
+//                             first (what holding the rows costs a program)
 //   bench_ado_process native  the ADO forward-only result set (public API only)
 //   bench_ado_process cached  the cached result set (an updatable query)
 //   bench_ado_process query   the fields of a read-only query dataset
@@ -33,11 +35,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   Sink sink;
-  if (mode == "raw") {
+  if (mode == "raw" || mode == "hold") {
+    HeldRows rows;
+    HeldRows* held = mode == "hold" ? &rows : nullptr;
     // The table is made when the read finds none.
-    if (ReadOdbc(sink, query) < 0) {
+    if (ReadOdbc(sink, query, held) < 0) {
       EnsureTable();
-      if (ReadOdbc(sink, query) < 0) {
+      if (ReadOdbc(sink, query, held) < 0) {
         std::fprintf(stderr, "the ODBC read of the table failed\n");
         return 1;
       }
@@ -49,7 +53,7 @@ int main(int argc, char** argv) {
   } else if (mode == "make") {
     EnsureTable();
   } else {
-    std::fprintf(stderr, "usage: %s raw|native|cached|query|make [rows]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s raw|hold|native|cached|query|make [rows]\n", argv[0]);
     return 2;
   }
   std::printf("%lld %.6g %zu\n", static_cast<long long>(sink.Integers), sink.Floats, sink.Bytes);
