@@ -118,33 +118,16 @@ inline int64_t ReadOdbc(Sink& sink, const std::string& sql = kQuery, HeldRows* h
     for (SQLULEN k = 0; k < fetched; ++k) {
       const Row& row = rows[k];
       ++count;
-      if (held) {
-        TDateTime date = 0, time = 0;
-        TryEncodeDate(row.Made.year, row.Made.month, row.Made.day, date);
-        TryEncodeTime(row.Made.hour, row.Made.minute, row.Made.second, 0, time);
-        std::string c = narrow(row.Code, row.Ind[9]);
-        while (!c.empty() && c.back() == ' ') c.pop_back();
-        held->Add(row.Id, row.Qty, narrow(row.Name, row.Ind[2]),
-                  ParseDouble(row.Price,
-                              row.Ind[3] == SQL_NULL_DATA ? 0 : static_cast<size_t>(row.Ind[3])),
-                  date + time, narrow(row.Note, row.Ind[5]), row.Ratio, row.Big, row.Small, c);
-        continue;
-      }
-      sink.Integers += row.Id + row.Qty;
-      sink.Bytes += narrow(row.Name, row.Ind[2]).size();
-      sink.Floats += ParseDouble(row.Price, row.Ind[3] == SQL_NULL_DATA
-                                                ? 0
-                                                : static_cast<size_t>(row.Ind[3]));
       TDateTime date = 0, time = 0;
       TryEncodeDate(row.Made.year, row.Made.month, row.Made.day, date);
       TryEncodeTime(row.Made.hour, row.Made.minute, row.Made.second, 0, time);
-      sink.Floats += date + time;
-      sink.Bytes += narrow(row.Note, row.Ind[5]).size();
-      sink.Floats += row.Ratio;
-      sink.Integers += row.Big + row.Small;
-      std::string c = narrow(row.Code, row.Ind[9]);
-      while (!c.empty() && c.back() == ' ') c.pop_back();
-      sink.Bytes += c.size();
+      std::string code = narrow(row.Code, row.Ind[9]);
+      while (!code.empty() && code.back() == ' ') code.pop_back();
+      TakeRow(sink, held, row.Id, row.Qty, narrow(row.Name, row.Ind[2]),
+              ParseDouble(row.Price,
+                          row.Ind[3] == SQL_NULL_DATA ? 0 : static_cast<size_t>(row.Ind[3])),
+              date + time, narrow(row.Note, row.Ind[5]), row.Ratio, row.Big,
+              static_cast<int32_t>(row.Small), code);
     }
   }
   SQLFreeHandle(SQL_HANDLE_STMT, stmt);

@@ -31,11 +31,8 @@ int main(int argc, char** argv) {
   EnsureData();
   Sink sink;
   if (mode == "raw" || mode == "hold") {
-    RawReader reader;
-    if (mode == "raw")
-      reader.Read(sink, query.c_str());
-    else
-      reader.Hold(sink, query.c_str());
+    HeldRows held;
+    RawReader().Read(sink, query.c_str(), mode == "hold" ? &held : nullptr);
   } else if (mode == "native" || mode == "cached") {
     Ref<IDbStatement> statement = Connect()->CreateStatement();
     if (mode == "cached")

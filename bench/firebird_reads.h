@@ -156,26 +156,15 @@ struct RawReader {
       return std::string(var.sqldata, length);
     };
     auto at = [&](int i) { return sqlda->sqlvar[i].sqldata; };
-    while (held && Plain->isc_dsql_fetch(status, &statement, 3, sqlda) == 0) {
+    while (Plain->isc_dsql_fetch(status, &statement, 3, sqlda) == 0) {
       const auto* stamp = reinterpret_cast<ISC_TIMESTAMP*>(at(4));
-      held->Add(*reinterpret_cast<ISC_LONG*>(at(0)), *reinterpret_cast<ISC_LONG*>(at(1)), text(2),
-                static_cast<double>(*reinterpret_cast<ISC_INT64*>(at(3))) / 100.0,
-                DecodeIbDate(stamp->timestamp_date) + DecodeIbTime(stamp->timestamp_time), text(5),
-                *reinterpret_cast<double*>(at(6)), *reinterpret_cast<ISC_INT64*>(at(7)),
-                *reinterpret_cast<short*>(at(8)), text(9));
+      TakeRow(sink, held, *reinterpret_cast<ISC_LONG*>(at(0)), *reinterpret_cast<ISC_LONG*>(at(1)),
+              text(2), static_cast<double>(*reinterpret_cast<ISC_INT64*>(at(3))) / 100.0,
+              DecodeIbDate(stamp->timestamp_date) + DecodeIbTime(stamp->timestamp_time), text(5),
+              *reinterpret_cast<double*>(at(6)), *reinterpret_cast<ISC_INT64*>(at(7)),
+              static_cast<int32_t>(*reinterpret_cast<short*>(at(8))), text(9));
     }
     if (held) held->Read(sink);
-    while (!held && Plain->isc_dsql_fetch(status, &statement, 3, sqlda) == 0) {
-      sink.Integers += *reinterpret_cast<ISC_LONG*>(at(0)) + *reinterpret_cast<ISC_LONG*>(at(1));
-      sink.Bytes += text(2).size();
-      sink.Floats += static_cast<double>(*reinterpret_cast<ISC_INT64*>(at(3))) / 100.0;
-      const auto* stamp = reinterpret_cast<ISC_TIMESTAMP*>(at(4));
-      sink.Floats += DecodeIbDate(stamp->timestamp_date) + DecodeIbTime(stamp->timestamp_time);
-      sink.Bytes += text(5).size();
-      sink.Floats += *reinterpret_cast<double*>(at(6));
-      sink.Integers += *reinterpret_cast<ISC_INT64*>(at(7)) + *reinterpret_cast<short*>(at(8));
-      sink.Bytes += text(9).size();
-    }
     Plain->isc_dsql_free_statement(status, &statement, DSQL_drop);
     return true;
   }

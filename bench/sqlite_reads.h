@@ -76,45 +76,24 @@ inline void EnsureData() {
 struct RawReader {
   RawReader() { sqlite3_open_v2(DatabaseFile().c_str(), &Db, SQLITE_OPEN_READONLY, nullptr); }
   ~RawReader() { sqlite3_close(Db); }
-  void Read(Sink& sink, const char* query = kQuery) {
+  // With `held`, the rows are kept there first and read from there after
+  // the last one.
+  void Read(Sink& sink, const char* query = kQuery, HeldRows* held = nullptr) {
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(Db, query, -1, &statement, nullptr);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      sink.Integers += sqlite3_column_int(statement, 0) + sqlite3_column_int(statement, 1);
-      sink.Bytes += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 2)),
-                                static_cast<size_t>(sqlite3_column_bytes(statement, 2)))
-                        .size();
-      sink.Floats += sqlite3_column_double(statement, 3);
-      sink.Floats +=
-          ParseDateTime(reinterpret_cast<const char*>(sqlite3_column_text(statement, 4)));
-      sink.Bytes += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 5)),
-                                static_cast<size_t>(sqlite3_column_bytes(statement, 5)))
-                        .size();
-      sink.Floats += sqlite3_column_double(statement, 6);
-      sink.Integers += sqlite3_column_int64(statement, 7) + sqlite3_column_int(statement, 8);
-      sink.Bytes += std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 9)),
-                                static_cast<size_t>(sqlite3_column_bytes(statement, 9)))
-                        .size();
-    }
-    sqlite3_finalize(statement);
-  }
-  // The same values kept in HeldRows first, then read from there.
-  void Hold(Sink& sink, const char* query = kQuery) {
-    HeldRows held;
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(Db, query, -1, &statement, nullptr);
+    // A text as the layer's getters give it: a string of its own.
     const auto text = [&](int column) {
-      return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                              static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+      return std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                         static_cast<size_t>(sqlite3_column_bytes(statement, column)));
     };
     while (sqlite3_step(statement) == SQLITE_ROW)
-      held.Add(sqlite3_column_int(statement, 0), sqlite3_column_int(statement, 1), text(2),
-               sqlite3_column_double(statement, 3),
-               ParseDateTime(reinterpret_cast<const char*>(sqlite3_column_text(statement, 4))),
-               text(5), sqlite3_column_double(statement, 6), sqlite3_column_int64(statement, 7),
-               sqlite3_column_int(statement, 8), text(9));
+      TakeRow(sink, held, sqlite3_column_int(statement, 0), sqlite3_column_int(statement, 1),
+              text(2), sqlite3_column_double(statement, 3),
+              ParseDateTime(reinterpret_cast<const char*>(sqlite3_column_text(statement, 4))),
+              text(5), sqlite3_column_double(statement, 6), sqlite3_column_int64(statement, 7),
+              sqlite3_column_int(statement, 8), text(9));
     sqlite3_finalize(statement);
-    held.Read(sink);
+    if (held) held->Read(sink);
   }
   sqlite3* Db = nullptr;
 };

@@ -45,6 +45,20 @@ inline double ParseDouble(const char* text, size_t length) {
   return value;
 }
 
+// The typed values of one row of the benchmarks' table into the sink.
+inline void SumRow(Sink& sink, int32_t id, int32_t qty, std::string_view name, double price,
+                   double made, std::string_view note, double ratio, int64_t big, int32_t small,
+                   std::string_view code) {
+  sink.Integers += id + qty;
+  sink.Bytes += name.size();
+  sink.Floats += price;
+  sink.Floats += made;
+  sink.Bytes += note.size();
+  sink.Floats += ratio;
+  sink.Integers += big + small;
+  sink.Bytes += code.size();
+}
+
 // The rows of the benchmarks' table kept as a program written straight on
 // a client library would keep them: one plain record per row in blocks, the
 // texts back to back in blocks of their own. A raw read that keeps its rows
@@ -52,6 +66,7 @@ inline double ParseDouble(const char* text, size_t length) {
 // the layer, beside a cached result set.
 class HeldRows {
  public:
+  // Keeps one row (the arguments of SumRow).
   void Add(int32_t id, int32_t qty, std::string_view name, double price, double made,
            std::string_view note, double ratio, int64_t big, int32_t small,
            std::string_view code) {
@@ -65,16 +80,9 @@ class HeldRows {
   // Every value of every kept row into the sink.
   void Read(Sink& sink) const {
     for (const std::vector<Row>& block : rows_)
-      for (const Row& row : block) {
-        sink.Integers += row.Id + row.Qty;
-        sink.Bytes += row.Name.size();
-        sink.Floats += row.Price;
-        sink.Floats += row.Made;
-        sink.Bytes += row.Note.size();
-        sink.Floats += row.Ratio;
-        sink.Integers += row.Big + row.Small;
-        sink.Bytes += row.Code.size();
-      }
+      for (const Row& row : block)
+        SumRow(sink, row.Id, row.Qty, row.Name, row.Price, row.Made, row.Note, row.Ratio, row.Big,
+               row.Small, row.Code);
   }
 
  private:
@@ -117,6 +125,17 @@ inline std::string ProcessMode(int argc, char** argv) {
     mode.resize(mode.size() - suffix.size());
   }
   return mode;
+}
+
+// One row of a raw reader (the arguments of SumRow, each value converted
+// as the layer's getters convert it): kept in `held` when there is one (the
+// hold modes: the same read, then the keeping), else summed at once.
+template <class... Values>
+void TakeRow(Sink& sink, HeldRows* held, const Values&... values) {
+  if (held)
+    held->Add(values...);
+  else
+    SumRow(sink, values...);
 }
 
 // "yyyy-mm-dd hh:nn:ss" to a date-time.

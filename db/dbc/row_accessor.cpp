@@ -178,8 +178,7 @@ int32_t TDbRowAccessor::GetColumnSize(const TDbColumnInfo& ColumnInfo, TDbRowLay
   if (Layout == TDbRowLayout::Compact) {
     // A decimal's text has its digits, a sign, a point and a leading zero.
     if (ColumnInfo.ColumnType == stBigDecimal)
-      return row_accessor_detail::kExtendedSize +
-             CompactTextAreaSize(precision > kDecimalTextMinimum ? 14 : precision + 3);
+      return row_accessor_detail::kExtendedSize + CompactTextAreaSize(std::min(precision, 14) + 3);
     if (ColumnInfo.ColumnType == stString) return CompactTextAreaSize(precision);
   }
   switch (ColumnInfo.ColumnType) {
@@ -760,22 +759,13 @@ void TDbRowAccessor::StoreBytes(int32_t ColumnIndex, const uint8_t* Data, size_t
 }
 
 void TDbRowAccessor::StoreDecimal(int32_t ColumnIndex, const TDbDecimal& Value) {
-  using row_accessor_detail::kExtendedSize;
-  const size_t capacity = static_cast<size_t>(LengthOf(ColumnIndex) - kExtendedSize - 1);
-  std::string text;
-  std::string_view exact = Value.Text;
-  long double value = Value.Value;
-  const bool isDecimal = IsPlainDecimalText(exact) || IsDecimalNumberText(exact);
-  // A number longer than the column's room is refused: its float would
-  // round it silently (a compact area keeps every text whole).
-  if (!compact_ && exact.size() > capacity && isDecimal)
-    RaiseValueOutOfRange(ContextOf(ColumnIndex), exact, stBigDecimal);
-  if (!isDecimal) {
-    // Without a text that fits, the float's own text (which always fits).
-    text = DecimalTextOf(value);
-    exact = text;
+  if (IsPlainDecimalText(Value.Text) || IsDecimalNumberText(Value.Text)) {
+    StoreCheckedDecimal(ColumnIndex, Value);
+    return;
   }
-  StoreCheckedDecimal(ColumnIndex, TDbDecimal(value, exact));
+  // Without a decimal text, the float's own text (which always fits).
+  const std::string text = DecimalTextOf(Value.Value);
+  StoreCheckedDecimal(ColumnIndex, TDbDecimal(Value.Value, text));
 }
 
 void TDbRowAccessor::StoreCheckedDecimal(int32_t ColumnIndex, const TDbDecimal& Value) {
@@ -786,6 +776,8 @@ void TDbRowAccessor::StoreCheckedDecimal(int32_t ColumnIndex, const TDbDecimal& 
     StoreCompactText(data + kExtendedSize, LengthOf(ColumnIndex) - kExtendedSize, Value.Text);
     return;
   }
+  // A number longer than the column's room is refused: its float would
+  // round it silently (a compact area keeps every text whole).
   const size_t capacity = static_cast<size_t>(LengthOf(ColumnIndex) - kExtendedSize - 1);
   if (Value.Text.size() > capacity)
     RaiseValueOutOfRange(ContextOf(ColumnIndex), Value.Text, stBigDecimal);

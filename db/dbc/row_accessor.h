@@ -399,8 +399,9 @@ class TDbRowAccessor : public TObject {
   void StoreText(int32_t ColumnIndex, std::string_view Value, bool Whole = false);
   void StoreBytes(int32_t ColumnIndex, const uint8_t* Data, size_t Count);
   void StoreDecimal(int32_t ColumnIndex, const TDbDecimal& Value);
-  // A decimal already checked (read from another row): the float and the
-  // text as they are, refused only where the text does not fit the area.
+  // A decimal whose text is a decimal number (checked, or read from another
+  // row): the float and the text as they are, refused only where the text
+  // does not fit the area.
   void StoreCheckedDecimal(int32_t ColumnIndex, const TDbDecimal& Value);
   void StoreTimestamp(int32_t ColumnIndex, long double Value);
   // The compact text area `area` of the column takes `Text` (inline or
