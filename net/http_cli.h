@@ -10,8 +10,8 @@
 // poll, until the request is over; they raise EHttpException for a status
 // of 400 or more (its code), for a failure of the client (code 404: no
 // such host, no connection, no progress within Timeout seconds, a header
-// over 64 KB, a reply without a well-formed status line, a relocation to
-// another scheme), and for a body that is not whole: shorter than its
+// over 64 KB or not whole within ReplyTimeLimit, a reply without a
+// well-formed status line, a relocation to another scheme), and for a body that is not whole: shorter than its
 // Content-Length, a chunked body without its last chunk, empty without a
 // length, a body the receive stream could not store, or one cut by
 // ReplyTimeLimit or ReplySizeLimit (code 5). A body ends at its

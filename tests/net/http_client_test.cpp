@@ -643,11 +643,11 @@ class LimitedStream : public TMemoryStream {
 }  // namespace
 
 // Timeout is time without progress: a body whose blocks come 0.4 s apart
-// for 3.6 s arrives whole under a Timeout of 1 s, with a length or
+// for 3.6 s arrives whole under a Timeout of 2 s, with a length or
 // without; a header whose lines trickle in is not progress and ends at
 // Timeout.
 TEST_F(HttpScripted, TimeoutCountsTimeWithoutProgress) {
-  cli_.Timeout = 1;
+  cli_.Timeout = 2;
   for (const std::string path : {"/paced/10/1000/400", "/paced-nolen/10/1000/400"}) {
     SCOPED_TRACE(path);
     Reset();
@@ -668,7 +668,8 @@ TEST_F(HttpScripted, TimeoutCountsTimeWithoutProgress) {
   } catch (const EHttpException& E) {
     EXPECT_EQ(E.Message(), "Timeout");
   }
-  EXPECT_LT(SecondsSince(t0), 2.5);
+  EXPECT_GE(SecondsSince(t0), 1.9);
+  EXPECT_LT(SecondsSince(t0), 4.0);
   EXPECT_EQ(Body(), "");
 }
 

@@ -202,7 +202,7 @@ TEST_F(Pop3Scripted, HostileMailboxesEndBounded) {
   for (const Case& c :
        {Case{"endless", 20, 20, "2004 message longer than 262144 bytes"},
         Case{"longline", 20, 20, "2009 line longer than 65536 bytes"},
-        Case{"trickle", 1, 2, "2008 retrieval not over within ReplyTimeLimit (2 s)"}}) {
+        Case{"trickle", 3, 2, "2008 retrieval not over within ReplyTimeLimit (2 s)"}}) {
     SCOPED_TRACE(c.user);
     errors_.clear();
     TMailPOP pop;
@@ -264,19 +264,19 @@ int64_t PeakMemory() {
 
 }  // namespace
 
-// Timeout is time without progress: a message whose lines come 0.4 s
-// apart arrives whole under a Timeout of 1 s.
+// Timeout is time without progress: a message whose lines come 0.5 s
+// apart for 3 s arrives whole under a Timeout of 2 s.
 TEST_F(Pop3Scripted, TimeoutCountsTimeWithoutProgress) {
   TMailPOP pop;
   Configure(pop, "paced");
-  pop.Timeout = 1;
+  pop.Timeout = 2;
   pop.Connect();
   ASSERT_TRUE(pop.Login());
   TMailMsg msg(nullptr);
   msg.SetClearRawMailAfterParse(false);
   const auto t0 = std::chrono::steady_clock::now();
   ASSERT_TRUE(pop.Retrieve(1, &msg)) << (errors_.empty() ? "" : errors_[0]);
-  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2000));
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2900));
   ExpectSame(msg, 0, "empty");
   EXPECT_TRUE(errors_.empty());
 }

@@ -16,7 +16,7 @@ until its standard input closes (or 120 seconds).
                 bytes
   USER longuidl UIDL answered with a line of 200 KB, and behind it a
                 reply that looks sound
-  USER paced    RETR sends the message 1 a line at a time, 0.4 s apart
+  USER paced    RETR sends the message 1 a line at a time, 0.5 s apart
 (the endless replies stop when the client goes, or after 30 seconds).
 """
 import os
@@ -113,7 +113,7 @@ def session(conn, folder):
             conn.sendall(b"+OK message follows\r\n")
             for line in stuffed(box[0]).split(b"\r\n")[:-1]:
                 conn.sendall(line + b"\r\n")
-                time.sleep(0.4)
+                time.sleep(0.5)
         elif word == "STAT":
             conn.sendall(b"+OK %d %d\r\n" % (len(box), sum(len(m) for m in box)))
         elif word == "LAST":
