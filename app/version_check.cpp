@@ -283,13 +283,13 @@ void RunHttp(TCheck& c, const TStagingDir& staging) {
   const std::string base = a.Host + "/" + a.RemoteDir + "/";
   const std::string version = staging.Path() + "version";
   if (HttpDownload(base + a.VersionFile, SystemPath(version), a.ProxyHost, a.ProxyPort,
-                   a.Timeout)) {
+                   a.Timeout, kVersionFileTimeLimit, kVersionFileSizeLimit)) {
     c.trace.push_back(a.VersionFile + " - ok");
     c.out.Result = c.Decide(version);
     if (c.out.Result == "A") {
       const std::string setup = staging.Path() + "setup";
       if (HttpDownload(base + a.SetupFile, SystemPath(setup), a.ProxyHost, a.ProxyPort,
-                       a.Timeout)) {
+                       a.Timeout, kSetupTimeLimit, kSetupSizeLimit)) {
         c.trace.push_back(a.SetupFile + " - ok");
         if (!c.Accept(version, setup)) c.out.Result = "E";
       } else {
@@ -315,6 +315,9 @@ bool Pop3DownloadSetup(TCheck& c, const std::string& version, const std::string&
   pop.UserId = a.Pop3User;
   pop.UserPasswd = a.Pop3Password;
   pop.Timeout = a.Timeout;
+  // The mailbox carries the setup program, Base64 a third larger.
+  pop.ReplyTimeLimit = kSetupTimeLimit;
+  pop.ReplySizeLimit = kSetupSizeLimit;
   pop.Connect();
   if (!pop.IsConnected()) return false;
   if (!pop.Login() || !pop.GetStat()) {
@@ -444,7 +447,8 @@ std::string FileSha256(const std::string& FileName) {
 }
 
 bool HttpDownload(const std::string& Url, const std::string& LocalFile, const std::string& Proxy,
-                  const std::string& ProxyPort, int Timeout) {
+                  const std::string& ProxyPort, int Timeout, int ReplyTimeLimit,
+                  int64_t ReplySizeLimit) {
   THttpCli http;
   http.URL = Url;
   if (!Proxy.empty()) {
@@ -452,6 +456,8 @@ bool HttpDownload(const std::string& Url, const std::string& LocalFile, const st
     if (!ProxyPort.empty()) http.ProxyPort = ProxyPort;
   }
   http.Timeout = Timeout;
+  http.ReplyTimeLimit = ReplyTimeLimit;
+  http.ReplySizeLimit = ReplySizeLimit;
   bool ok = false;
   {
     TFileStream file(LocalFile, fmCreate);

@@ -17,13 +17,17 @@
 // new folder only the user can enter, and only a verified setup program is
 // moved to its place under its own name.
 //
-// Every wait is bounded: an FTP wait by Timeout seconds without progress,
-// an HTTP response and a POP3 message by Timeout seconds as a whole; a
-// server that refuses the connection ends the check at once. No password reaches any
+// Every wait is bounded: each transfer by Timeout seconds without progress
+// (a slow download that keeps moving goes on), and the HTTP and POP3
+// transfers as a whole by the limits below, sized for a setup download at
+// a slow line: the version file 120 s and 1 MB, the setup program (or the
+// mailbox that carries it) 1800 s and 512 MB; a server that refuses the
+// connection ends the check at once. No password reaches any
 // log file. The log files are readable by the user alone.
 //
 // Thread rule: user-interface thread (the clients pump its messages).
 
+#include <cstdint>
 #include <string>
 
 // What CheckNewVersion needs besides the Part's arguments.
@@ -76,8 +80,17 @@ void CheckNewVersion(const std::string& Host, const std::string& Port, const std
 // file (system path): true when the whole document arrived; false for an
 // HTTP error, a failed connection or an incomplete body (the file is then
 // removed). Other exceptions propagate.
+// Timeout is the client's time without progress, ReplyTimeLimit and
+// ReplySizeLimit its limits of the whole reply (0: none).
 bool HttpDownload(const std::string& Url, const std::string& LocalFile, const std::string& Proxy,
-                  const std::string& ProxyPort, int Timeout = 60);
+                  const std::string& ProxyPort, int Timeout = 60, int ReplyTimeLimit = 1800,
+                  int64_t ReplySizeLimit = int64_t{512} << 20);
+
+// The whole-reply limits of the check's transfers.
+constexpr int kVersionFileTimeLimit = 120;
+constexpr int64_t kVersionFileSizeLimit = int64_t{1} << 20;
+constexpr int kSetupTimeLimit = 1800;
+constexpr int64_t kSetupSizeLimit = int64_t{512} << 20;
 
 // --- The pieces ----------------------------------------------------------------------
 

@@ -162,6 +162,7 @@ void TCustomAsyncSocket::DestroyHiddenWindow() {
 void TCustomAsyncSocket::ResetToDefaults() {
   std::memset(&sin_, 0, sizeof sin_);
   sin_.sin_family = AF_INET;
+  ipv6_ = false;
   addrAssigned_ = portAssigned_ = false;
   addrResolved_ = portResolved_ = localPortResolved_ = false;
   addrStr_.clear();
@@ -659,17 +660,28 @@ void TCustomAsyncSocket::Connect() {
       localPortResolved_ = true;
     }
     if (!addrResolved_) {
-      sin_.sin_family = AF_INET;
-      sin_.sin_addr.s_addr = AsyncSocketResolveHost(addrStr_);
+      ipv6_ = false;
+      in6_addr a6{};
+      if (type_ == SOCK_STREAM && addrStr_.find(':') != std::string::npos &&
+          ::inet_pton(AF_INET6, Trim(addrStr_).c_str(), &a6) == 1) {
+        ipv6_ = true;
+        sin6_ = sockaddr_in6{};
+        sin6_.sin6_family = AF_INET6;
+        sin6_.sin6_addr = a6;
+      } else {
+        sin_.sin_family = AF_INET;
+        sin_.sin_addr.s_addr = AsyncSocketResolveHost(addrStr_);
+      }
       addrResolved_ = true;
     }
+    sin6_.sin6_port = sin_.sin_port;
   } catch (const ESocketException& E) {
     RaiseSocketError("connect: " + E.Message());
     return;
   }
 
   EmptySendQueue();
-  hSocket_ = winsock::socket(AF_INET, type_, proto_);
+  hSocket_ = winsock::socket(ipv6_ ? AF_INET6 : AF_INET, type_, proto_);
   if (hSocket_ == INVALID_SOCKET) {
     ReportSocketError("Connect (socket)");
     return;
@@ -700,7 +712,11 @@ void TCustomAsyncSocket::Connect() {
     NotifySessionConnected(0);
     return;
   }
-  if (winsock::connect(hSocket_, reinterpret_cast<const sockaddr*>(&sin_), sizeof sin_) == 0 ||
+  const bool started =
+      ipv6_ ? winsock::connect(hSocket_, reinterpret_cast<const sockaddr*>(&sin6_),
+                               sizeof sin6_) == 0
+            : winsock::connect(hSocket_, reinterpret_cast<const sockaddr*>(&sin_), sizeof sin_) == 0;
+  if (started ||
       winsock::WSAGetLastError() == WSAEWOULDBLOCK) {
     SetState(wsConnecting);
     return;

@@ -295,6 +295,10 @@ class TCustomAsyncSocket : public TComponent {
   bool addrResolved_ = false, portResolved_ = false, protoResolved_ = false,
        localPortResolved_ = false;
   sockaddr_in sin_{};               // resolved remote address, port in network order
+  // An IPv6 literal as Addr (a TCP connection only): its address, and
+  // the port of sin_.
+  bool ipv6_ = false;
+  sockaddr_in6 sin6_{};
   std::uint16_t localPortNum_ = 0;  // network order
   int proto_ = IPPROTO_TCP;
   int type_ = SOCK_STREAM;

@@ -46,18 +46,55 @@ int LeadingNumber(const std::string& s, size_t& end) {
   return static_cast<int>(neg ? -n : n);
 }
 
-// The number of a SIZE reply ("213 <digits>"); false when it has more
-// digits than a file size can hold.
+// The number of a SIZE reply ("213 <digits>"): decimal digits only,
+// nothing but spaces behind them; false for anything else ("-5", "0x10",
+// no number) and for more digits than a file size can hold.
 bool ReadSizeReply(const std::string& line, int64_t& size) {
   size_t i = 0;
   LeadingNumber(line, i);
+  if (i >= line.size() || line[i] != ' ') return false;
   while (i < line.size() && line[i] == ' ') ++i;
   size = 0;
+  const size_t first = i;
   for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
     if (size > (INT64_MAX - 9) / 10) return false;
     size = size * 10 + (line[i] - '0');
   }
-  return true;
+  if (i == first) return false;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\r' || line[i] == '\n')) ++i;
+  return i == line.size();
+}
+
+// The six numbers of a passive reply: "227 Entering Passive Mode
+// (h1,h2,h3,h4,p1,p2)", or the same without parentheses as some servers
+// write it (the numbers start at the first digit behind the code). Each
+// number has one to three digits and is at most 255; the list ends at its
+// ")" or, without "(", at the end, a space or a full stop.
+bool ReadPassiveNumbers(const std::string& reply, int (&nums)[6]) {
+  size_t i = reply.find('(');
+  const bool paren = i != std::string::npos;
+  if (paren) {
+    ++i;
+  } else {
+    i = reply.size() > 3 ? 3 : reply.size();
+    while (i < reply.size() && !(reply[i] >= '0' && reply[i] <= '9')) ++i;
+  }
+  for (int k = 0; k < 6; ++k) {
+    if (k > 0) {
+      if (i >= reply.size() || reply[i] != ',') return false;
+      ++i;
+    }
+    int v = 0, digits = 0;
+    while (i < reply.size() && reply[i] >= '0' && reply[i] <= '9' && digits < 4) {
+      v = v * 10 + (reply[i++] - '0');
+      ++digits;
+    }
+    if (digits == 0 || digits > 3 || v > 255) return false;
+    nums[k] = v;
+  }
+  if (paren) return i < reply.size() && reply[i] == ')';
+  return i == reply.size() || reply[i] == ' ' || reply[i] == '.' || reply[i] == '\r' ||
+         reply[i] == '\n';
 }
 
 int ReplyNumber(const std::string& s) {
@@ -340,7 +377,7 @@ void TCustomFtpCli::StandardReply() {
       remoteFileSize_ = 0;
       ok = false;
       commandResult_ = 550;
-      SetErrorMessage("550 Size out of range: " + lastReplyLine_.substr(0, 80));
+      SetErrorMessage("550 Bad SIZE reply: " + lastReplyLine_.substr(0, 80));
     }
   }
   next_ = nullptr;
@@ -883,28 +920,8 @@ void TCustomFtpCli::SendPort() {
 }
 
 bool TCustomFtpCli::ReadPassiveReply() {
-  const size_t open = passiveReply_.find('(');
-  std::vector<int> nums;
-  if (open != std::string::npos) {
-    size_t i = open + 1;
-    while (nums.size() < 6 && i < passiveReply_.size()) {
-      size_t j = i;
-      int v = 0;
-      bool any = false;
-      while (j < passiveReply_.size() && passiveReply_[j] >= '0' && passiveReply_[j] <= '9') {
-        v = v * 10 + (passiveReply_[j++] - '0');
-        any = true;
-        if (v > 65535) return false;
-      }
-      if (!any) return false;
-      nums.push_back(v);
-      if (j >= passiveReply_.size()) break;
-      if (passiveReply_[j] == ')') break;
-      if (passiveReply_[j] != ',') return false;
-      i = j + 1;
-    }
-  }
-  if (nums.size() != 6) return false;
+  int nums[6];
+  if (!ReadPassiveNumbers(passiveReply_, nums)) return false;
   const std::string addr = std::to_string(nums[0]) + "." + std::to_string(nums[1]) + "." +
                            std::to_string(nums[2]) + "." + std::to_string(nums[3]);
   // The data connection goes only to the server the control connection
@@ -914,7 +931,7 @@ bool TCustomFtpCli::ReadPassiveReply() {
     passiveElsewhere_ = addr;
     return false;
   }
-  const unsigned port = static_cast<uint16_t>(nums[4] * 256 + nums[5]);
+  const unsigned port = static_cast<unsigned>(nums[4] * 256 + nums[5]);
   data_->SetPort(std::to_string(port));
   data_->SetAddr(addr);
   data_->SetLocalAddr(localAddr_);
@@ -1059,8 +1076,42 @@ void TCustomFtpCli::SecondReceiveReply() {
   Done(replyCode_);
 }
 
+bool TCustomFtpCli::FromServer(SOCKET Handle) {
+  sockaddr_in peer{};
+  int len = sizeof peer;
+  if (winsock::getpeername(Handle, reinterpret_cast<sockaddr*>(&peer), &len) != 0 ||
+      peer.sin_family != AF_INET)
+    return false;
+  sockaddr_in server{};
+  if (socksServer_.empty()) {
+    len = sizeof server;
+    if (winsock::getpeername(control_->HSocket(), reinterpret_cast<sockaddr*>(&server), &len) != 0 ||
+        server.sin_family != AF_INET)
+      return false;
+  } else {
+    // Through a SOCKS proxy the control connection's peer is the proxy:
+    // the server is the address the session was asked for.
+    server.sin_addr.s_addr = winsock::inet_addr(control_->Addr().c_str());
+  }
+  return peer.sin_addr.s_addr == server.sin_addr.s_addr;
+}
+
+// An active data connection is taken only from the server the control
+// connection talks to (as a passive one goes only there); another host's
+// is closed unread and the listening goes on.
+bool TCustomFtpCli::AcceptFromServer(SOCKET& Handle) {
+  Handle = data_->Accept();
+  if (Handle == INVALID_SOCKET) return false;
+  if (FromServer(Handle)) return true;
+  winsock::closesocket(Handle);
+  Handle = INVALID_SOCKET;
+  FireDisplay("! Data connection from another host than the server refused");
+  return false;
+}
+
 void TCustomFtpCli::ReceiveAccept() {
-  const SOCKET h = data_->Accept();
+  SOCKET h = INVALID_SOCKET;
+  if (!AcceptFromServer(h)) return;
   data_->OnSessionAvailable = nullptr;
   data_->Close();
   WireReceiving();
@@ -1234,7 +1285,8 @@ void TCustomFtpCli::SendConnected(uint16_t Error) {
 }
 
 void TCustomFtpCli::SendAccept() {
-  const SOCKET h = data_->Accept();
+  SOCKET h = INVALID_SOCKET;
+  if (!AcceptFromServer(h)) return;
   data_->OnSessionAvailable = nullptr;
   data_->Close();
   data_->OnSessionClosed = [this](TObject*, uint16_t e) { SendClosed(e); };

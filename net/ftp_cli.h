@@ -330,6 +330,9 @@ class TCustomFtpCli : public TComponent {
   void StartReceive(TFtpRequest Kind, const char* Word);
   void StartSend(TFtpRequest Kind, bool Append);
   void ReceiveAccept();
+  // Whether a data connection comes from the control connection's server.
+  bool FromServer(SOCKET Handle);
+  bool AcceptFromServer(SOCKET& Handle);
   void ReceiveConnected(uint16_t Error);
   void ReceiveData();
   void ReceiveClosed(uint16_t Error);

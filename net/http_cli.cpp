@@ -26,6 +26,30 @@ constexpr int kBlock = 65536;
 // Relocations one request follows before it fails.
 constexpr int kMaxRelocations = 10;
 constexpr int kMaxSleepMs = 1000;
+// Limits in seconds are taken up to this many (23 days), where the tick
+// arithmetic still holds.
+constexpr int kMaxLimitSeconds = 2000000;
+
+uint32_t DeadlineIn(int Seconds) {
+  return GetTickCount() + static_cast<uint32_t>(std::clamp(Seconds, 0, kMaxLimitSeconds)) * 1000u;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "HTTP/d.d ddd" and either the end or a space and the reason: exactly
+// three digits and one space each, anything else is no status line.
+bool WellFormedStatus(const std::string& line) {
+  return line.size() >= 12 && line.compare(0, 5, "HTTP/") == 0 && IsDigit(line[5]) &&
+         line[6] == '.' && IsDigit(line[7]) && line[8] == ' ' && IsDigit(line[9]) &&
+         IsDigit(line[10]) && IsDigit(line[11]) && (line.size() == 12 || line[12] == ' ');
+}
+
+// An IPv6 literal as URLs write it ("[::1]"), without its brackets.
+std::string Unbracketed(const std::string& host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+    return host.substr(1, host.size() - 2);
+  return host;
+}
 
 std::string Lower(std::string s) {
   for (char& c : s)
@@ -260,7 +284,8 @@ void THttpCli::StartRequest(THttpRequest Kind) {
     credentialsFor_ = TargetKey();
   }
   ComputeDocumentName();
-  deadline_ = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
+  deadline_ = DeadlineIn(Timeout);
+  replyDeadline_ = DeadlineIn(ReplyTimeLimit);
   StartLookup();
 }
 
@@ -303,7 +328,13 @@ void THttpCli::StartLookup() {
   SetState(httpDnsLookup);
   try {
     socket_->SetLocalAddr(LocalAddr);
-    socket_->DnsLookup(connectHost_);
+    const std::string host = Unbracketed(connectHost_);
+    if (host.find(':') != std::string::npos) {
+      // An IPv6 literal needs no lookup.
+      ConnectTo(host);
+      return;
+    }
+    socket_->DnsLookup(host);
   } catch (const Exception& E) {
     Fail(404, E.Message());
     Finish();
@@ -317,9 +348,13 @@ void THttpCli::DnsDone(uint16_t Error) {
     Finish();
     return;
   }
+  ConnectTo(socket_->DnsResult());
+}
+
+void THttpCli::ConnectTo(const std::string& Address) {
   SetState(httpDnsLookupDone);
   try {
-    socket_->SetAddr(socket_->DnsResult());
+    socket_->SetAddr(Address);
     socket_->SetPort(connectPort_);
     socket_->SetProto("tcp");
     socket_->SetSocksServer(socksServer_);
@@ -423,21 +458,40 @@ void THttpCli::SendPostData() {
     return;
   }
   sentBytes_ += n;
+  // The last block went out: progress.
+  RestartTimeout();
   if (OnSendData) OnSendData(this, block.data(), n);
   socket_->Send(block.data(), n);
 }
 
 // --- Receiving --------------------------------------------------------------------
 
-void THttpCli::DataAvailable() {
-  // The socket reads for as long as bytes wait: a server that sends
-  // without pause is stopped here, at the response's time.
-  if (Timeout > 0 && state_ != httpReady &&
-      static_cast<int32_t>(deadline_ - GetTickCount()) < 0) {
+void THttpCli::RestartTimeout() { deadline_ = DeadlineIn(Timeout); }
+
+bool THttpCli::InTime() {
+  if (state_ == httpReady) return true;
+  const uint32_t now = GetTickCount();
+  if (ReplyTimeLimit > 0 && static_cast<int32_t>(replyDeadline_ - now) < 0) {
+    // A body cut here is a document that is not whole.
+    Fail(state_ == httpWaitingBody ? 5 : 404,
+         "Reply not whole within ReplyTimeLimit (" + std::to_string(ReplyTimeLimit) + " s)" +
+             (state_ == httpWaitingBody ? " after " + std::to_string(receivedBytes_) + " bytes"
+                                        : std::string()));
+    Finish();
+    return false;
+  }
+  if (Timeout > 0 && static_cast<int32_t>(deadline_ - now) < 0) {
     Fail(404, "Timeout");
     Finish();
-    return;
+    return false;
   }
+  return true;
+}
+
+void THttpCli::DataAvailable() {
+  // The socket reads for as long as bytes wait: a server that sends
+  // without pause is stopped here, at the request's time.
+  if (!InTime()) return;
   if (state_ == httpWaitingHeader) {
     const int n = socket_->RcvdCount();
     if (n <= 0) return;
@@ -457,7 +511,11 @@ void THttpCli::DataAvailable() {
   std::vector<char> block(kBlock);
   const int n = socket_->Receive(block.data(), kBlock);
   if (n <= 0) return;
-  if (state_ == httpWaitingBody) Body(block.data(), n);
+  if (state_ != httpWaitingBody) return;
+  // A block of the body: progress. (Header lines are not: a header is
+  // bounded by Timeout and its size.)
+  RestartTimeout();
+  Body(block.data(), n);
 }
 
 void THttpCli::HeaderLine(std::string Raw) {
@@ -491,13 +549,12 @@ void THttpCli::HeaderLine(std::string Raw) {
   responseHeaders_->Add(line);
   if (line.rfind("HTTP/1.0", 0) == 0 || line.rfind("HTTP/1.1", 0) == 0 ||
       (headerLines_ == 1 && line.rfind("HTTP/", 0) == 0)) {
-    int64_t code = 0;
-    if (line.size() < 12 || line[8] != ' ' || !ParseCount(line.substr(9, 3), code)) {
+    if (!WellFormedStatus(line)) {
       Fail(404, "Bad status line: " + line.substr(0, 80));
       Finish();
       return;
     }
-    responseCode_ = static_cast<int>(code);
+    responseCode_ = (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
     responseText_ = line.size() > 13 ? line.substr(13) : std::string();
     if (line.rfind("HTTP/1.", 0) != 0) {
       Fail(404, "Unsupported protocol version: " + line.substr(0, 80));
@@ -599,12 +656,37 @@ bool THttpCli::Deliver(const char* Data, int Len) {
     docBegun_ = true;
     if (OnDocBegin) OnDocBegin(this);
   }
-  receivedBytes_ += Len;
-  if (ReceiveStream && ReceiveStream->Write(Data, Len) != Len) {
-    Fail(404, "Error writing the document");
+  // A body that gives no length is bounded by ReplySizeLimit; the bytes
+  // past it are not stored.
+  if ((contentLength_ < 0 || chunked_) && ReplySizeLimit > 0 &&
+      receivedBytes_ + Len > ReplySizeLimit) {
+    Fail(5, "Document without a length longer than ReplySizeLimit (" +
+                std::to_string(ReplySizeLimit) + " bytes)");
     Finish();
     return false;
   }
+  // A byte counts as received once it is stored: a stream that cannot
+  // take it (full, or failing) fails the request.
+  bool stored = true;
+  std::string why;
+  if (ReceiveStream) {
+    try {
+      stored = ReceiveStream->Write(Data, Len) == Len;
+    } catch (const Exception& E) {
+      stored = false;
+      why = ": " + E.Message();
+    } catch (const std::exception& E) {
+      stored = false;
+      why = std::string(": ") + E.what();
+    }
+  }
+  if (!stored) {
+    Fail(5, "Error writing the document after " + std::to_string(receivedBytes_) + " bytes" +
+                why);
+    Finish();
+    return false;
+  }
+  receivedBytes_ += Len;
   if (OnDocData) OnDocData(this, Data, Len);
   return state_ == httpWaitingBody;
 }
@@ -731,71 +813,47 @@ void THttpCli::Abort() {
 
 // --- Relocation ---------------------------------------------------------------------
 
+std::string THttpCli::CurrentUrl() const {
+  if (!Proxy.empty()) return requestPath_;
+  return "http://" + connectHost_ + (connectPort_ == "80" ? std::string() : ":" + connectPort_) +
+         (requestPath_.empty() ? std::string("/") : requestPath_);
+}
+
 void THttpCli::Relocate(const std::string& Value) {
   relocating_ = true;
-  std::string V = Value;
-  const std::string scheme = SchemeOf(V);
-  if (!scheme.empty() && scheme != "http") {
+  // The new location as RFC 3986 resolves it against the document that
+  // named it: a path keeps the host and port, "//host/p" the scheme.
+  const std::string resolved = ResolveUrl(CurrentUrl(), Value);
+  if (SchemeOf(resolved) != "http") {
     // This client speaks plain HTTP only: a document elsewhere is out of
     // its reach, and asking for it here would send its address as a path.
-    Fail(404, "Relocation that cannot be followed: " + V.substr(0, 200));
+    Fail(404, "Relocation that cannot be followed: " + Value.substr(0, 200));
     Finish();
     return;
   }
-  if (!scheme.empty()) V = "http" + V.substr(4);  // "HTTP://" as "http://"
-  bool newCredentials = false;
-  RelocateTo(V, newCredentials);
-  // Credentials named in the new location are for its host; the old ones
-  // stay with theirs.
-  if (newCredentials) NoteUrlCredentials();
-}
-
-void THttpCli::RelocateTo(const std::string& V, bool& NewCredentials) {
-  if (Proxy.empty()) {
-    if (!V.empty() && V[0] == '/') {
-      requestPath_ = V;
-      location_ = "http://" + connectHost_ + V;
-    } else if (V.rfind("http://", 0) != 0) {
-      requestPath_ = DirectoryOfPath(requestPath_) + V;
-      location_ = "http://" + connectHost_ + "/" + requestPath_;
-    } else {
-      const TUrlParts u = ParseUrl(V, requestPath_);
-      requestPath_ = u.Path;
-      connectPort_ = u.Port.empty() ? "80" : u.Port;
-      connectHost_ = u.Host;
-      if (!u.User.empty() && !u.Pass.empty()) {
-        Username = u.User;
-        Password = u.Pass;
-        NewCredentials = true;
-      }
-      if (!u.Proto.empty() && !u.Host.empty()) {
-        targetHost_ = u.Host;
-        location_ = u.Proto + "://" + u.Host + requestPath_;
-        if (requestPath_.empty()) {
-          requestPath_ = "/";
-          location_ = u.Proto + "://" + u.Host;
-        }
-      }
-    }
+  const TUrlParts u = ParseUrl(resolved);
+  if (u.Host.empty()) {
+    Fail(404, "Relocation without a host: " + Value.substr(0, 200));
+    Finish();
     return;
   }
-  if (!V.empty() && V[0] == '/') {
-    const TUrlParts old = ParseUrl(requestPath_);
-    requestPath_ = location_ =
-        (old.Proto.empty() ? std::string("http") : old.Proto) + "://" + old.Host + V;
-  } else if (V.rfind("http://", 0) != 0) {
-    requestPath_ = DirectoryOfPath(requestPath_) + V;
-    location_ = requestPath_;
+  const std::string path = u.Path.empty() ? std::string("/") : u.Path;
+  const std::string port = u.Port.empty() ? std::string("80") : u.Port;
+  targetHost_ = u.Host;
+  location_ = "http://" + u.Host + (u.Port.empty() ? std::string() : ":" + u.Port) + path;
+  if (Proxy.empty()) {
+    connectHost_ = u.Host;
+    connectPort_ = port;
+    requestPath_ = path;
   } else {
-    const TUrlParts u = ParseUrl(V);
-    targetHost_ = u.Host;
-    requestPath_ = location_ = u.Proto + "://" + u.Host + (u.Port.empty() ? "" : ":" + u.Port) +
-                               (u.Path.empty() ? "/" : u.Path);
-    if (!u.User.empty() && !u.Pass.empty()) {
-      Username = u.User;
-      Password = u.Pass;
-      NewCredentials = true;
-    }
+    requestPath_ = location_;
+  }
+  // Credentials named in the new location are for its host; the old ones
+  // stay with theirs.
+  if (!u.User.empty() && !u.Pass.empty()) {
+    Username = u.User;
+    Password = u.Pass;
+    NoteUrlCredentials();
   }
 }
 
@@ -815,8 +873,8 @@ void THttpCli::LocationClosed() {
   responseCode_ = 0;
   responseText_.clear();
   ResetFraming();
-  // The new response has its own time.
-  deadline_ = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
+  // The new request has its own Timeout (ReplyTimeLimit goes on).
+  RestartTimeout();
   PostMessage(window_, WM_HTTP_RELOCATE, 0, 0);
 }
 
@@ -824,17 +882,20 @@ void THttpCli::LocationClosed() {
 
 void THttpCli::RunRequest(THttpRequest Kind) {
   StartRequest(Kind);
-  deadline_ = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
   while (state_ != httpReady) {
-    const int32_t left = static_cast<int32_t>(deadline_ - GetTickCount());
-    if (ApplicationTerminating() || socket_->Terminated() || (Timeout > 0 && left < 0)) {
+    if (ApplicationTerminating() || socket_->Terminated()) {
       Fail(404, "Timeout");
       Finish();
       break;
     }
+    if (!InTime()) break;
     socket_->PumpMessages();
     if (state_ == httpReady) break;
-    WaitMessage(Timeout > 0 ? std::clamp(left + 1, 0, kMaxSleepMs) : kMaxSleepMs);
+    int wait = kMaxSleepMs;
+    const uint32_t now = GetTickCount();
+    if (Timeout > 0) wait = std::min(wait, static_cast<int32_t>(deadline_ - now) + 1);
+    if (ReplyTimeLimit > 0) wait = std::min(wait, static_cast<int32_t>(replyDeadline_ - now) + 1);
+    WaitMessage(std::max(wait, 0));
   }
   if (responseCode_ > 399) throw EHttpException(responseText_, static_cast<uint16_t>(responseCode_));
   if (!failure_.empty()) throw EHttpException(failure_, failureCode_);

@@ -9,13 +9,25 @@
 // Get, Post and Head wait, running the message loop and sleeping in its
 // poll, until the request is over; they raise EHttpException for a status
 // of 400 or more (its code), for a failure of the client (code 404: no
-// such host, no connection, a response not whole within Timeout seconds,
-// a header over 64 KB, a reply without a status line, a relocation to
-// another scheme), and for a body that is not whole: shorter than its
-// Content-Length, a chunked body without its last chunk, or empty without
-// a length (code 5). A body ends at its Content-Length (bytes behind it
-// are not read); a chunked body is decoded. A completed Get therefore
-// always has the whole document.
+// such host, no connection, no progress within Timeout seconds, a header
+// over 64 KB or not whole within ReplyTimeLimit, a reply without a
+// well-formed status line, a relocation to another scheme), and for a body that is not whole: shorter than its
+// Content-Length, a chunked body without its last chunk, empty without a
+// length, a body the receive stream could not store, or one cut by
+// ReplyTimeLimit or ReplySizeLimit (code 5). A body ends at its
+// Content-Length (bytes behind it are not read); a chunked body is
+// decoded. A completed Get therefore always has the whole document.
+//
+// Time and size: Timeout counts time without progress. It runs from the
+// start of the request (and of each relocation's request) through the
+// connection and the whole header; once the body flows, every block of
+// body data received or of POST data sent restarts it, so a slow download
+// that keeps moving is never cut by it. Header lines alone do not restart
+// it: a header is bounded by Timeout and by its 64 KB. A reply without
+// end is bounded separately: ReplyTimeLimit limits the whole request in
+// seconds (relocations included) and ReplySizeLimit the body of a reply
+// that gives no Content-Length (a chunked one or one ending at the close);
+// a body with a Content-Length is bounded by it.
 //
 // Credentials given in the URL replace Username and Password and go out as
 // a Basic Authorization line, never in the request line; OnCommand shows
@@ -88,9 +100,16 @@ class THttpCli : public TComponent {
   // in universal time). A "304" answer is a success with no body: the
   // receive stream stays untouched and ResponseCode tells the caller.
   TDateTime ModifiedSince = 0;
-  // Seconds a response may take as a whole, header and body (each
-  // relocation's response has its own); 0: no limit.
+  // Seconds without progress (see above); 0: no limit.
   int Timeout = 60;
+  // Seconds the whole request may take, header, body and relocations;
+  // 0: no limit. An hour: longer than any download a desktop user waits
+  // for at a slow line, yet a server trickling bytes for ever ends.
+  int ReplyTimeLimit = 3600;
+  // Bytes a body without a Content-Length may have; 0: no limit. 256 MB:
+  // far above any page or file such a reply carries, yet bounded where a
+  // body kept in memory would hurt.
+  int64_t ReplySizeLimit = int64_t{256} << 20;
   // The body goes here (not owned); a POST sends PostStream (not owned).
   TStream* ReceiveStream = nullptr;
   TStream* PostStream = nullptr;
@@ -176,6 +195,7 @@ class THttpCli : public TComponent {
   void Fail(int Code, const std::string& Text, uint16_t Error = 0);
   void StartLookup();
   void DnsDone(uint16_t Error);
+  void ConnectTo(const std::string& Address);
   void Connected(uint16_t Error);
   void DataAvailable();
   void HeaderLine(std::string Line);
@@ -192,7 +212,8 @@ class THttpCli : public TComponent {
   void NoteUrlCredentials();
   // "host:port" of the document the next request asks for.
   std::string TargetKey() const;
-  void RelocateTo(const std::string& V, bool& NewCredentials);
+  // The absolute URL of the document the next request asks for.
+  std::string CurrentUrl() const;
   void Closed(uint16_t Error);
   void Finish();
   void SendRequest();
@@ -221,7 +242,11 @@ class THttpCli : public TComponent {
   // synchronous requests.
   std::string failure_;
   uint16_t failureCode_ = 0;
-  uint32_t deadline_ = 0;
+  // Timeout's deadline (moved by progress) and ReplyTimeLimit's.
+  uint32_t deadline_ = 0, replyDeadline_ = 0;
+  void RestartTimeout();
+  // The deadlines checked: false (and the request failed) when one passed.
+  bool InTime();
   // The "host:port" Username and Password are sent to; another host gets
   // no Authorization line.
   std::string credentialsFor_;

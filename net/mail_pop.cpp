@@ -50,7 +50,8 @@ TMailPOP::TMailPOP(TComponent* AOwner)
   socket_->SetComponentOptions(TAsyncSocketOptions{wsoNoReceiveLoop});
   socket_->OnDataAvailable = [this](TObject*, uint16_t) {
     const std::string line = socket_->ReceiveString();
-    if (line.empty()) return;
+    // Behind an over-long line nothing is a reply any more.
+    if (line.empty() || overlong_) return;
     held_ += line.size();
     lines_.push_back(line);
     lineArrived_ = true;
@@ -62,11 +63,11 @@ TMailPOP::TMailPOP(TComponent* AOwner)
       socket_->Pause();
     }
   };
-  // A line without an end is dropped in pieces of the line limit, but its
-  // bytes still count against the message's size.
-  socket_->OnLineLimitExceeded = [this](TObject*, int n, bool& clear) {
+  // A line longer than the limit ends the session: its tail must never be
+  // read as the next reply or message line.
+  socket_->OnLineLimitExceeded = [this](TObject*, int, bool& clear) {
     clear = true;
-    droppedBytes_ += n;
+    overlong_ = true;
     lineArrived_ = true;
   };
   socket_->OnSessionConnected = [this](TObject*, uint16_t e) {
@@ -99,11 +100,9 @@ void TMailPOP::SendText(const std::string& Line) {
 }
 
 bool TMailPOP::ReadLine(std::string& Line) {
-  // Timeout seconds for the line, however many pieces of an over-long
-  // one are dropped meanwhile.
   const uint32_t deadline = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
   while (lines_.empty()) {
-    if (closed_) return false;
+    if (closed_ || overlong_) return false;
     const int left = LeftMs(deadline);
     if (left < 0) return false;
     socket_->SetWaitTimeout(left);
@@ -132,6 +131,7 @@ int TMailPOP::LeftMs(uint32_t Deadline) const {
 bool TMailPOP::ReadReply() {
   std::string s;
   if (!ReadLine(s)) {
+    if (Overlong()) return false;
     replyStatus_ = "-ERR";
     replyText_ = closed_ ? "connection closed" : "no reply";
     ReportError(2008);
@@ -143,6 +143,38 @@ bool TMailPOP::ReadReply() {
   replyText_ = line.size() > 4 ? Trim(line.substr(4)) : std::string();
   if (OnReceiveTextFromSocket) OnReceiveTextFromSocket(this, s);
   return true;
+}
+
+bool TMailPOP::Overlong() {
+  if (!overlong_) return false;
+  replyStatus_ = "-ERR";
+  replyText_ = "line longer than " + std::to_string(socket_->LineLimit()) + " bytes";
+  ReportError(2009);
+  return true;
+}
+
+void TMailPOP::StartRetrieval() {
+  retrievalDeadline_ = GetTickCount() +
+                       static_cast<uint32_t>(std::clamp(ReplyTimeLimit, 0, 2000000)) * 1000u;
+  retrievalBytes_ = 0;
+}
+
+bool TMailPOP::RetrievalInTime() {
+  if (ReplyTimeLimit <= 0 || static_cast<int32_t>(retrievalDeadline_ - GetTickCount()) >= 0)
+    return true;
+  replyText_ = "retrieval not over within ReplyTimeLimit (" + std::to_string(ReplyTimeLimit) +
+               " s)";
+  ReportError(2008);
+  return false;
+}
+
+bool TMailPOP::CountRetrieved(int64_t Bytes) {
+  retrievalBytes_ += Bytes;
+  if (ReplySizeLimit <= 0 || retrievalBytes_ <= ReplySizeLimit) return true;
+  replyText_ = "retrieval longer than ReplySizeLimit (" + std::to_string(ReplySizeLimit) +
+               " bytes)";
+  ReportError(2004);
+  return false;
 }
 
 void TMailPOP::ReportError(int Code) {
@@ -157,6 +189,7 @@ void TMailPOP::Connect() {
   lines_.clear();
   held_ = 0;
   paused_ = false;
+  overlong_ = false;
   closed_ = connectDone_ = false;
   connectError_ = 0;
   try {
@@ -225,6 +258,8 @@ bool TMailPOP::GetStat() {
 
 bool TMailPOP::RetrieveMessage(int Number, bool HeaderOnly, TMailMsg* Msg) {
   if (!connected_) throw Exception("Not connected.");
+  if (!inRetrieveAll_) StartRetrieval();
+  if (!RetrievalInTime() || !CountRetrieved(kPopMessageCost)) return false;
   if (OnBeforeRetrieve) OnBeforeRetrieve(this, static_cast<uint16_t>(Number));
   SendText("LIST " + std::to_string(Number));
   if (!ReadReply()) return false;
@@ -239,44 +274,44 @@ bool TMailPOP::RetrieveMessage(int Number, bool HeaderOnly, TMailMsg* Msg) {
   int64_t received = 0;
   uint16_t next = RetrieveProgressStep;
   retrievePercent_ = 0;
-  droppedBytes_ = 0;
-  // The whole message has Timeout seconds, however its lines trickle in.
-  const uint32_t deadline = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
+  // Timeout counts from the last line received; the whole retrieval has
+  // ReplyTimeLimit.
+  uint32_t deadline = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
   for (;;) {
     if (CancelRetrieve) return false;
-    std::string line;
-    if (LeftMs(deadline) < 0) {
-      replyText_ = "no whole message within " + std::to_string(Timeout) + " s";
-      ReportError(2008);
-      return false;
-    }
-    while (lines_.empty() && !closed_ && droppedBytes_ <= MaxMessageSize) {
-      const int left = LeftMs(deadline);
-      if (left < 0) break;
-      socket_->SetWaitTimeout(left);
+    if (!RetrievalInTime()) return false;
+    while (lines_.empty() && !closed_ && !overlong_) {
+      int wait = LeftMs(deadline);
+      if (wait < 0) break;
+      if (ReplyTimeLimit > 0) {
+        const int32_t r = static_cast<int32_t>(retrievalDeadline_ - GetTickCount());
+        if (r <= 0) break;
+        wait = wait == 0 ? r : std::min(wait, static_cast<int>(r));
+      }
+      socket_->SetWaitTimeout(wait);
       ResumeReading();
       lineArrived_ = false;
       if (socket_->WaitForFlag(lineArrived_) != 0) break;
     }
-    bool got = false;
-    if (!lines_.empty()) {
-      line = std::move(lines_.front());
-      lines_.pop_front();
-      held_ -= line.size();
-      got = true;
-    }
-    if (!got && droppedBytes_ <= MaxMessageSize) {
+    if (Overlong()) return false;
+    if (lines_.empty()) {
+      if (!RetrievalInTime()) return false;
       replyText_ = closed_ ? "connection closed in a message"
-                           : "no whole message within " + std::to_string(Timeout) + " s";
+                           : "no progress within " + std::to_string(Timeout) + " s";
       ReportError(2008);
       return false;
     }
+    std::string line = std::move(lines_.front());
+    lines_.pop_front();
+    held_ -= line.size();
+    deadline = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
     received += static_cast<int64_t>(line.size());
-    if (received + droppedBytes_ > MaxMessageSize) {
+    if (received > MaxMessageSize) {
       replyText_ = "message longer than " + std::to_string(MaxMessageSize) + " bytes";
       ReportError(2004);
       return false;
     }
+    if (!CountRetrieved(static_cast<int64_t>(line.size()))) return false;
     std::string text = line;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (text == ".") break;
@@ -299,7 +334,11 @@ bool TMailPOP::RetrieveMessage(int Number, bool HeaderOnly, TMailMsg* Msg) {
   retrievePercent_ = 100;
   Msg->SetRawMail(&lines);
   Msg->Size = size;
-  if (GetUIDLsOnRetrieve) Msg->UIDL = GetUIDL(Number);
+  if (GetUIDLsOnRetrieve) {
+    Msg->UIDL = GetUIDL(Number);
+    // A UIDL that failed closed the session: the retrieval failed.
+    if (!connected_) return false;
+  }
   if (OnAfterRetrieve) OnAfterRetrieve(this);
   return true;
 }
@@ -313,6 +352,14 @@ bool TMailPOP::RetrieveHeader(int Number, TMailMsg* Msg) {
 int TMailPOP::RetrieveAll(TMailMsgList* List) {
   List->Clear();
   int added = 0;
+  // One ReplyTimeLimit and one ReplySizeLimit for all the messages: a
+  // count STAT made up cannot keep the retrieval going.
+  StartRetrieval();
+  struct Scope {
+    bool& flag;
+    explicit Scope(bool& f) : flag(f) { flag = true; }
+    ~Scope() { flag = false; }
+  } scope(inRetrieveAll_);
   for (int n = 1; n <= messageCount_; ++n) {
     auto* msg = new TMailMsg(this);
     Retrieve(n, msg);

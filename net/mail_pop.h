@@ -1,17 +1,24 @@
 #pragma once
 // TMailPOP: reads a mailbox over POP3. Each operation sends its command and
 // waits for the reply, running the message loop and sleeping in its poll
-// meanwhile (the socket's line mode reads the replies, WaitForFlag waits);
-// a reply must come within Timeout seconds, and a whole message (all its
-// lines) within Timeout seconds too, however its lines trickle in. Messages
-// are read line by line into memory (no temporary file), at most
-// MaxMessageSize bytes each, the terminator found however the lines
+// meanwhile (the socket's line mode reads the replies, WaitForFlag waits).
+// Timeout counts time without progress: a reply line must come within
+// Timeout seconds of its command, and while a message comes each line
+// received restarts it. What has no end otherwise is bounded separately:
+// a retrieval (Retrieve, RetrieveHeader, or RetrieveAll as a whole) by
+// ReplyTimeLimit seconds and ReplySizeLimit bytes (every line received
+// counted, and each message at least kPopMessageCost bytes: what keeping
+// even an empty one costs), one message by MaxMessageSize bytes, a line
+// by the socket's line limit of 64 KB. Messages are read line by line into
+// memory (no temporary file), the terminator found however the lines
 // arrive, dot-stuffed lines unstuffed, and parsed into a TMailMsg.
 //
-// Errors: 2001 USER or PASS refused, 2004 RETR or TOP refused or a message
-// over MaxMessageSize, 2006 STAT, UIDL or DELE refused, 2008 no reply or
-// no whole message within Timeout; each closes the
-// connection and fires OnError(code, reply text). The password never
+// Errors: 2001 USER or PASS refused, 2004 RETR or TOP refused, a message
+// over MaxMessageSize or a retrieval over ReplySizeLimit, 2006 STAT, UIDL
+// or DELE refused, 2008 no reply or no progress within Timeout, or a
+// retrieval not over within ReplyTimeLimit, 2009 a line longer than the
+// line limit (the command fails: nothing behind it is read as a reply);
+// each closes the connection and fires OnError(code, reply text). The password never
 // reaches OnSendTextToSocket (it reads "PASS ********"). Messages are
 // removed only by an explicit Delete of one message.
 // Thread rule: a client belongs to the thread that created it.
@@ -43,10 +50,18 @@ class TMailPOP : public TComponent {
   std::string UserId, UserPasswd, Port = "110", Host;
   uint16_t RetrieveProgressStep = 10;
   bool GetUIDLsOnRetrieve = false;
-  // Seconds a reply, and a whole message, may take; 0: no limit.
+  // Seconds without progress (see above); 0: no limit.
   int Timeout = 60;
   // The most bytes one message may have, its lines and line ends counted.
   int64_t MaxMessageSize = int64_t{64} << 20;
+  // Seconds a retrieval may take as a whole; 0: no limit. An hour: a
+  // mailbox of large messages at a slow line fits, a server that answers
+  // for ever does not.
+  int ReplyTimeLimit = 3600;
+  // Bytes a retrieval may bring as a whole; 0: no limit. 256 MB: a large
+  // mailbox fits, yet what RetrieveAll keeps in memory stays bounded
+  // whatever number of messages STAT claims.
+  int64_t ReplySizeLimit = int64_t{256} << 20;
   // Text for a malformed message; kept for callers, no operation here uses
   // it.
   std::string StrErrorInFormatOfMsg = "Error en el formato del mensaje.";
@@ -115,6 +130,22 @@ class TMailPOP : public TComponent {
   std::string replyStatus_, replyText_;
   int messageCount_ = 0, newMessageCount_ = 0;
   uint16_t retrievePercent_ = 0;
-  // Bytes of lines longer than the socket's line limit, dropped unread.
-  int64_t droppedBytes_ = 0;
+  // A line went over the socket's line limit: the session is over.
+  bool overlong_ = false;
+  // The running retrieval: its ReplyTimeLimit deadline, the bytes it
+  // brought, and whether RetrieveAll runs it (one budget for all).
+  uint32_t retrievalDeadline_ = 0;
+  int64_t retrievalBytes_ = 0;
+  bool inRetrieveAll_ = false;
+  void StartRetrieval();
+  // Counts bytes against ReplySizeLimit; false (and the error reported)
+  // when over it.
+  bool CountRetrieved(int64_t Bytes);
+  // false (and error 2008 reported) when ReplyTimeLimit passed.
+  bool RetrievalInTime();
+  // Reports error 2009 when a line went over the limit; true then.
+  bool Overlong();
 };
+
+// What a retrieved message costs at least, against ReplySizeLimit.
+constexpr int64_t kPopMessageCost = 4096;

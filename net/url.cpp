@@ -27,7 +27,120 @@ bool SchemeChars(const std::string& s) {
   return true;
 }
 
+// A URL's components (RFC 3986, section 3), the fragment left out.
+struct TRef {
+  bool hasScheme = false, hasAuthority = false, hasQuery = false;
+  std::string scheme, authority, path, query;
+};
+
+TRef SplitRef(std::string s) {
+  TRef r;
+  const size_t hash = s.find('#');
+  if (hash != std::string::npos) s.resize(hash);
+  const size_t colon = s.find(':');
+  if (colon != std::string::npos && colon > 0 && colon < s.find_first_of("/?")) {
+    std::string scheme = s.substr(0, colon);
+    for (char& c : scheme)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (scheme[0] >= 'a' && scheme[0] <= 'z' && SchemeChars(scheme)) {
+      r.hasScheme = true;
+      r.scheme = scheme;
+      s = s.substr(colon + 1);
+    }
+  }
+  if (s.compare(0, 2, "//") == 0) {
+    const size_t end = s.find_first_of("/?", 2);
+    r.hasAuthority = true;
+    r.authority = s.substr(2, end == std::string::npos ? std::string::npos : end - 2);
+    s = end == std::string::npos ? std::string() : s.substr(end);
+  }
+  const size_t q = s.find('?');
+  if (q != std::string::npos) {
+    r.hasQuery = true;
+    r.query = s.substr(q + 1);
+    s.resize(q);
+  }
+  r.path = s;
+  return r;
+}
+
+// RFC 3986, section 5.2.4.
+std::string RemoveDotSegments(std::string in) {
+  std::string out;
+  while (!in.empty()) {
+    if (in.compare(0, 3, "../") == 0) {
+      in.erase(0, 3);
+    } else if (in.compare(0, 2, "./") == 0) {
+      in.erase(0, 2);
+    } else if (in.compare(0, 3, "/./") == 0) {
+      in.erase(0, 2);
+    } else if (in == "/.") {
+      in = "/";
+    } else if (in.compare(0, 4, "/../") == 0 || in == "/..") {
+      in = in.size() == 3 ? std::string("/") : in.substr(3);
+      const size_t s = out.rfind('/');
+      out.resize(s == std::string::npos ? 0 : s);
+    } else if (in == "." || in == "..") {
+      in.clear();
+    } else {
+      const size_t next = in.find('/', 1);
+      out += in.substr(0, next);
+      in = next == std::string::npos ? std::string() : in.substr(next);
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string ResolveUrl(const std::string& Base, const std::string& Ref) {
+  const TRef b = SplitRef(Base);
+  TRef r = SplitRef(Ref);
+  // "http:p" from an http base: a relative reference written the old way.
+  if (r.hasScheme && r.scheme == b.scheme && !r.hasAuthority) r.hasScheme = false;
+  TRef t;
+  if (r.hasScheme) {
+    t = r;
+    t.path = RemoveDotSegments(r.path);
+  } else {
+    t.hasScheme = b.hasScheme;
+    t.scheme = b.scheme;
+    if (r.hasAuthority) {
+      t.hasAuthority = true;
+      t.authority = r.authority;
+      t.path = RemoveDotSegments(r.path);
+      t.hasQuery = r.hasQuery;
+      t.query = r.query;
+    } else {
+      t.hasAuthority = b.hasAuthority;
+      t.authority = b.authority;
+      if (r.path.empty()) {
+        t.path = b.path;
+        t.hasQuery = r.hasQuery || b.hasQuery;
+        t.query = r.hasQuery ? r.query : b.query;
+      } else {
+        if (r.path[0] == '/') {
+          t.path = RemoveDotSegments(r.path);
+        } else if (b.hasAuthority && b.path.empty()) {
+          t.path = RemoveDotSegments("/" + r.path);
+        } else {
+          const size_t s = b.path.rfind('/');
+          t.path = RemoveDotSegments(
+              (s == std::string::npos ? std::string() : b.path.substr(0, s + 1)) + r.path);
+        }
+        t.hasQuery = r.hasQuery;
+        t.query = r.query;
+      }
+    }
+  }
+  if (t.hasAuthority && t.path.empty()) t.path = "/";
+  std::string out;
+  if (t.hasScheme) out += t.scheme + ":";
+  if (t.hasAuthority) out += "//" + t.authority;
+  out += t.path;
+  if (t.hasQuery) out += "?" + t.query;
+  return out;
+}
 
 std::string DirectoryOfPath(const std::string& Path) {
   const size_t q = Path.find('?');

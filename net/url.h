@@ -19,3 +19,4 @@ struct TUrlParts {
 
 TUrlParts ParseUrl(const std::string& Url, const std::string& BasePath = {});
 std::string DirectoryOfPath(const std::string& Path);
+std::string ResolveUrl(const std::string& Base, const std::string& Ref);

@@ -453,6 +453,26 @@ TEST_F(FtpRealServer, AbortDuringATransfer) {
 
 // --- The scripted server ------------------------------------------------------------------
 
+// A throttled user's transfers come in bursts seconds apart and take
+// longer than Timeout as a whole: every block restarts the limit, so a
+// Get and a Put that keep moving succeed.
+TEST_F(FtpRealServer, ThrottledTransfersKeepMovingUnderTimeout) {
+  if (EnvText("MX_FTP_SLOW_USER").empty()) GTEST_SKIP() << "no throttled FTP user";
+  const std::string data = RandomFtpBytes(128000, 7);
+  ServerFile("slow.bin", data);
+  cli_.SetUserName(EnvText("MX_FTP_SLOW_USER"));
+  cli_.SetTimeout(4);
+  cli_.SetPassive(true);
+  ASSERT_TRUE(OpenBinary(cli_)) << cli_.ErrorMessage();
+  cli_.SetHostFileName("slow.bin");
+  cli_.SetLocalFileName(Local("slow.bin"));
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(cli_.Get()) << cli_.ErrorMessage();
+  EXPECT_GT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4));
+  EXPECT_TRUE(ReadFile(Local("slow.bin")) == data);
+  cli_.Quit();
+}
+
 namespace {
 
 class FtpScripted : public ::testing::Test {
@@ -534,7 +554,7 @@ TEST_F(FtpScripted, HostileRepliesEndWithTheirErrors) {
   ASSERT_TRUE(cli_.Open());
   cli_.SetHostFileName("huge");
   EXPECT_FALSE(cli_.Size());
-  EXPECT_EQ(cli_.ErrorMessage(), "550 Size out of range: 213 " + std::string(30, '9'));
+  EXPECT_EQ(cli_.ErrorMessage(), "550 Bad SIZE reply: 213 " + std::string(30, '9'));
   cli_.SetHostFileName("plain");
   EXPECT_TRUE(cli_.Size()) << cli_.ErrorMessage();
   EXPECT_EQ(cli_.RemoteFileSize(), 100);
@@ -558,6 +578,56 @@ TEST_F(FtpScripted, HostileRepliesEndWithTheirErrors) {
   EXPECT_NE(cli_.ErrorMessage().find("passive reply names 10.255.0.1, not the server 127.0.0.1"),
             std::string::npos)
       << cli_.ErrorMessage();
+}
+
+// SIZE and passive replies are read strictly, in the forms real servers
+// send: a size is decimal digits only; a passive reply has six numbers of
+// at most 255, with or without parentheses.
+TEST_F(FtpScripted, SizeAndPassiveRepliesReadStrictly) {
+  cli_.SetUserName("data");
+  ASSERT_TRUE(cli_.Open());
+  for (const std::string name : {"neg", "hex"}) {
+    SCOPED_TRACE(name);
+    cli_.SetHostFileName(name);
+    EXPECT_FALSE(cli_.Size());
+    EXPECT_EQ(cli_.ErrorMessage(), "550 Bad SIZE reply: 213 " + std::string(name == "neg" ? "-5" : "0x10"));
+    EXPECT_EQ(cli_.RemoteFileSize(), 0);
+  }
+  cli_.Abort();
+
+  struct Case {
+    std::string user;
+    bool ok;
+  };
+  for (const Case& c : {Case{"pasv-bare", true}, Case{"pasv-octet", false}}) {
+    SCOPED_TRACE(c.user);
+    cli_.SetUserName(c.user);
+    ASSERT_TRUE(cli_.Open());
+    cli_.SetHostFileName("whole");
+    cli_.SetLocalFileName(dir_.Path() + c.user);
+    EXPECT_EQ(cli_.Get(), c.ok) << cli_.ErrorMessage();
+    if (c.ok) {
+      EXPECT_EQ(ReadFile(dir_.Path() + c.user), std::string(100, 'y'));
+    } else {
+      EXPECT_NE(cli_.ErrorMessage().find("is no passive reply"), std::string::npos)
+          << cli_.ErrorMessage();
+    }
+    cli_.Abort();
+  }
+}
+
+// Active mode takes the data connection only from the control
+// connection's peer: one from 127.0.0.2 that comes first is refused, and
+// the file is what the server sends.
+TEST_F(FtpScripted, ActiveDataConnectionOnlyFromTheServer) {
+  cli_.SetPassive(false);
+  cli_.SetUserName("active-stranger");
+  ASSERT_TRUE(cli_.Open());
+  cli_.SetHostFileName("whole");
+  cli_.SetLocalFileName(dir_.Path() + "active");
+  EXPECT_TRUE(cli_.Get()) << cli_.ErrorMessage();
+  EXPECT_EQ(ReadFile(dir_.Path() + "active"), std::string(100, 'y'));
+  EXPECT_TRUE(Contains(display_, "Data connection from another host than the server refused"));
 }
 
 // A silent server: the operation ends after Timeout seconds with "426

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <utime.h>
 #include <fstream>
 #include <string>
@@ -222,9 +223,9 @@ TEST_F(HttpScripted, FailuresRaise) {
   }
 }
 
-// Replies no sound server makes: each ends within the response's time
-// (Timeout 2 here) with the document or a clear error, and nothing past a
-// Content-Length or a chunked body's end is read.
+// Replies no sound server makes: each ends within seconds (Timeout 2 here;
+// bodies without end: WholeReplyLimits) with the document or a clear
+// error, and nothing past a Content-Length or a chunked body's end is read.
 TEST_F(HttpScripted, HostileRepliesEndBounded) {
   struct Case {
     std::string name;
@@ -235,7 +236,6 @@ TEST_F(HttpScripted, HostileRepliesEndBounded) {
       {"endless-header", 404, "Response header longer than 65536 bytes"},
       {"slow-header", 404, "Timeout"},
       {"longer-body", 0, "0123456789"},
-      {"endless-body", 404, "Timeout"},
       {"chunked", 0, "Wikipedia in\r\n\r\nchunks."},
       {"chunked-cut", 5, "Incomplete chunked document after 4 bytes"},
       {"chunked-huge", 5, "Bad chunked document: chunk size \"ffffffffffffffffffff\""},
@@ -463,6 +463,27 @@ TEST_F(HttpRealServer, FilesDirectAndThroughTheProxy) {
   }
 }
 
+// A download the server throttles (bursts up to 2 s apart, 5 s as a
+// whole) arrives whole under a Timeout of 3 s, directly and through the
+// proxy: Timeout counts time without progress.
+TEST_F(HttpRealServer, ThrottledDownloadKeepsMovingUnderTimeout) {
+  const std::string data = Pattern(40000);
+  std::filesystem::create_directories(EnvText("MX_HTTP_ROOT") + "/slow");
+  ServerFile("slow/f.bin", data);
+  for (const bool proxy : {false, true}) {
+    SCOPED_TRACE(proxy ? "proxy" : "direct");
+    body_.SetSize(0);
+    cli_.Timeout = 3;
+    cli_.URL = Url("slow/f.bin");
+    cli_.Proxy = proxy ? "127.0.0.1" : "";
+    cli_.ProxyPort = EnvText("MX_HTTP_PROXY_PORT");
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_NO_THROW(cli_.Get()) << cli_.ResponseText() << " after " << cli_.ReceivedBytes();
+    EXPECT_GT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+    EXPECT_TRUE(body_.DataString() == data) << body_.Size();
+  }
+}
+
 namespace {
 
 // The local date-time of a Unix time, as callers hold file dates.
@@ -591,4 +612,249 @@ TEST_F(HttpRealServer, ThroughSocksProxies) {
     EXPECT_EQ(body.Size(), 0);
   }
   EXPECT_EQ(socksErrors, (std::vector<int>{20015, 20015}));
+}
+
+// --- Time, size and replies read strictly -----------------------------------------------
+
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// A memory stream that cannot grow past a limit: it raises as a memory
+// stream past its largest size does (Throw), or stores nothing and says so.
+class LimitedStream : public TMemoryStream {
+ public:
+  LimitedStream(int64_t Limit, bool Throw) : limit_(Limit), throw_(Throw) {}
+  int32_t Write(const void* Buffer, int32_t Count) override {
+    if (Position() + Count > limit_) {
+      if (throw_) throw EStreamError("Out of memory while expanding memory stream");
+      return 0;
+    }
+    return TMemoryStream::Write(Buffer, Count);
+  }
+
+ private:
+  int64_t limit_;
+  bool throw_;
+};
+
+}  // namespace
+
+// Timeout is time without progress: a body whose blocks come 0.4 s apart
+// for 3.6 s arrives whole under a Timeout of 2 s, with a length or
+// without; a header whose lines trickle in is not progress and ends at
+// Timeout.
+TEST_F(HttpScripted, TimeoutCountsTimeWithoutProgress) {
+  cli_.Timeout = 2;
+  for (const std::string path : {"/paced/10/1000/400", "/paced-nolen/10/1000/400"}) {
+    SCOPED_TRACE(path);
+    Reset();
+    cli_.URL = Url(path);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_NO_THROW(cli_.Get()) << cli_.ResponseText() << " after " << cli_.ReceivedBytes();
+    EXPECT_GE(SecondsSince(t0), 3.4);
+    EXPECT_EQ(cli_.ReceivedBytes(), 10000);
+    EXPECT_EQ(Body().size(), 10000u);
+    EXPECT_EQ(Body().substr(9990), "0123456789");
+  }
+  Reset();
+  cli_.URL = Url("/hostile/slow-header");
+  const auto t0 = std::chrono::steady_clock::now();
+  try {
+    cli_.Get();
+    ADD_FAILURE() << "a header without end passed";
+  } catch (const EHttpException& E) {
+    EXPECT_EQ(E.Message(), "Timeout");
+  }
+  EXPECT_GE(SecondsSince(t0), 1.9);
+  EXPECT_LT(SecondsSince(t0), 4.0);
+  EXPECT_EQ(Body(), "");
+}
+
+// Status lines are read strictly: three digits after one space, then a
+// space or the end. Anything else is an error, never a success.
+TEST_F(HttpScripted, StatusLinesAreReadStrictly) {
+  struct Case {
+    std::string name, error;  // error empty: success
+  };
+  const std::vector<Case> cases = {
+      {"two-spaces", "Bad status line: HTTP/1.0  404 Not Found"},
+      {"four-digits", "Bad status line: HTTP/1.0 2000"},
+      {"two-digits", "Bad status line: HTTP/1.0 20 OK"},
+      {"letter", "Bad status line: HTTP/1.0 2x0 OK"},
+      {"no-reason", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    cli_.URL = Url("/hostile/" + c.name);
+    if (c.error.empty()) {
+      ASSERT_NO_THROW(cli_.Get());
+      EXPECT_EQ(cli_.ResponseCode(), 200);
+      EXPECT_EQ(Body(), "body");
+      continue;
+    }
+    try {
+      cli_.Get();
+      ADD_FAILURE() << "read as " << cli_.ResponseCode() << ", body " << Body();
+    } catch (const EHttpException& E) {
+      EXPECT_EQ(E.ErrorCode(), 404);
+      EXPECT_EQ(E.Message(), c.error);
+    }
+    EXPECT_EQ(Body(), "");
+  }
+}
+
+// A receive stream that cannot take a block (it raises, or it stores
+// nothing) fails the request; ReceivedBytes counts only what was stored.
+TEST_F(HttpScripted, AWriteThatFailsFailsTheRequest) {
+  for (const bool raise : {true, false}) {
+    SCOPED_TRACE(raise ? "raises" : "short");
+    for (const std::string path : {"/size/300000", "/nolen/300000"}) {
+      SCOPED_TRACE(path);
+      LimitedStream stream(100000, raise);
+      cli_.ReceiveStream = &stream;
+      cli_.URL = Url(path);
+      try {
+        cli_.Get();
+        ADD_FAILURE() << "a cut document passed: " << stream.Size() << " bytes";
+      } catch (const EHttpException& E) {
+        EXPECT_EQ(E.ErrorCode(), 5);
+        EXPECT_EQ(E.Message().rfind("Error writing the document after ", 0), 0u) << E.Message();
+      }
+      EXPECT_LE(stream.Size(), 100000);
+      EXPECT_EQ(cli_.ReceivedBytes(), stream.Size());
+      cli_.ReceiveStream = &body_;
+    }
+  }
+}
+
+// Relocations are resolved against the document that named them, as RFC
+// 3986 does: through a proxy a path keeps the host and its port, "//host"
+// keeps only the scheme; credentials stay with their host.
+TEST_F(HttpScripted, RelocationsResolvedAgainstTheirDocument) {
+  struct Case {
+    bool proxy;
+    std::string url, to, firstLine;
+  };
+  const std::string here = "127.0.0.1:" + server_.Port();
+  const std::vector<Case> cases = {
+      {true, "http://docs.example:8123/redirect", "/doc", "GET http://docs.example:8123/doc HTTP/1.0"},
+      {true, "http://docs.example:8123/redirect", "sub/./x/../y?q=1",
+       "GET http://docs.example:8123/sub/y?q=1 HTTP/1.0"},
+      {true, "http://docs.example:8123/redirect", "//otherhost/doc", "GET http://otherhost/doc HTTP/1.0"},
+      {true, "http://docs.example:8123/redirect", "//otherhost", "GET http://otherhost/ HTTP/1.0"},
+      {false, "http://" + here + "/redirect", "//" + here + "/echo/scheme-relative",
+       "GET /echo/scheme-relative HTTP/1.0"},
+      {false, "http://" + here + "/redirect", "./echo/./a/../b#part", "GET /echo/b HTTP/1.0"},
+      {false, "http://" + here + "/redirect", "http:echo/old-style", "GET /echo/old-style HTTP/1.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url + " -> " + c.to);
+    Reset();
+    cli_.Proxy = c.proxy ? "127.0.0.1" : "";
+    cli_.ProxyPort = server_.Port();
+    cli_.URL = c.url + "?to=" + c.to;
+    ASSERT_NO_THROW(cli_.Get()) << cli_.ResponseText();
+    EXPECT_EQ(Body().substr(0, Body().find("\r\n")), c.firstLine);
+  }
+  // Credentials for docs.example:8123 go there again, not to otherhost.
+  const std::string auth = "Authorization: Basic " + Base64Text("anna:tajne");
+  cli_.Proxy = "127.0.0.1";
+  for (const auto& [to, sent] : {std::pair<std::string, bool>{"/doc", true},
+                                 std::pair<std::string, bool>{"//otherhost:8123/doc", false}}) {
+    SCOPED_TRACE(to);
+    Reset();
+    cli_.Username.clear();
+    cli_.Password.clear();
+    cli_.URL = "http://anna:tajne@docs.example:8123/redirect?to=" + to;
+    ASSERT_NO_THROW(cli_.Get()) << cli_.ResponseText();
+    EXPECT_EQ(Body().find(auth) != std::string::npos, sent) << Body();
+  }
+  cli_.Proxy.clear();
+}
+
+TEST(Url, ResolvedAsRfc3986) {
+  // RFC 3986, 5.4.1 and 5.4.2, on its base.
+  const std::string base = "http://a/b/c/d;p?q";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"g", "http://a/b/c/g"},           {"./g", "http://a/b/c/g"},
+      {"g/", "http://a/b/c/g/"},         {"/g", "http://a/g"},
+      {"//g", "http://g/"},              {"?y", "http://a/b/c/d;p?y"},
+      {"g?y", "http://a/b/c/g?y"},       {"#s", "http://a/b/c/d;p?q"},
+      {"", "http://a/b/c/d;p?q"},        {"../g", "http://a/b/g"},
+      {"../..", "http://a/"},            {"../../../g", "http://a/g"},
+      {"/./g", "http://a/g"},            {"g/../h", "http://a/b/c/h"},
+      {"HTTP://X:81/Y", "http://X:81/Y"}, {"http:g", "http://a/b/c/g"},
+      {"https://s/p", "https://s/p"},    {"//[::1]:8080", "http://[::1]:8080/"},
+  };
+  for (const auto& [ref, want] : cases) EXPECT_EQ(ResolveUrl(base, ref), want) << ref;
+}
+
+// A URL with an IPv6 literal is parsed and connected to.
+TEST(HttpIpv6, LiteralUrlsConnect) {
+  ScriptServer server({"ipv6"}, "http_server.py");
+  ASSERT_TRUE(server.Started());
+  THttpCli cli;
+  TStringStream body;
+  cli.ReceiveStream = &body;
+  cli.Timeout = 10;
+  cli.URL = "http://[::1]:" + server.Port() + "/echo/v6";
+  ASSERT_NO_THROW(cli.Get()) << cli.ResponseText();
+  EXPECT_EQ(body.DataString().substr(0, body.DataString().find("\r\n")), "GET /echo/v6 HTTP/1.0");
+  EXPECT_NE(body.DataString().find("Host: [::1]\r\n"), std::string::npos) << body.DataString();
+  // A relocation to a path on it stays there.
+  body.SetSize(0);
+  cli.URL = "http://[::1]:" + server.Port() + "/redirect?to=/echo/again";
+  ASSERT_NO_THROW(cli.Get()) << cli.ResponseText();
+  EXPECT_EQ(body.DataString().substr(0, body.DataString().find("\r\n")), "GET /echo/again HTTP/1.0");
+}
+
+// Whole-reply limits: ReplyTimeLimit ends a body that keeps flowing past
+// it, ReplySizeLimit a body without a length (at the close or chunked)
+// past it, each as a clear failure with no more bytes kept than the limit;
+// a body with a Content-Length is bounded by it instead.
+TEST_F(HttpScripted, WholeReplyLimits) {
+  struct Case {
+    std::string path;
+    int timeLimit;
+    int64_t sizeLimit;
+    std::string error;  // empty: success
+    int64_t bytes;      // kept: exactly (success) or at most (failure)
+  };
+  const std::vector<Case> cases = {
+      {"/paced/10/1000/300", 1, 0, "Reply not whole within ReplyTimeLimit (1 s) after ", 9000},
+      {"/hostile/endless-body", 0, 1 << 20,
+       "Document without a length longer than ReplySizeLimit (1048576 bytes)", 1 << 20},
+      {"/hostile/endless-chunks", 0, 1 << 20,
+       "Document without a length longer than ReplySizeLimit (1048576 bytes)", 1 << 20},
+      {"/hostile/slow-header", 1, 0, "Reply not whole within ReplyTimeLimit (1 s)", 0},
+      {"/size/2000000", 1, 1 << 20, "", 2000000},
+      {"/nolen/3000", 1, 3000, "", 3000},
+  };
+  cli_.Timeout = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Reset();
+    cli_.ReplyTimeLimit = c.timeLimit;
+    cli_.ReplySizeLimit = c.sizeLimit;
+    cli_.URL = Url(c.path);
+    const auto t0 = std::chrono::steady_clock::now();
+    if (c.error.empty()) {
+      ASSERT_NO_THROW(cli_.Get()) << cli_.ResponseText();
+      EXPECT_EQ(static_cast<int64_t>(Body().size()), c.bytes);
+    } else {
+      try {
+        cli_.Get();
+        ADD_FAILURE() << "passed with " << Body().size() << " bytes";
+      } catch (const EHttpException& E) {
+        EXPECT_EQ(E.Message().substr(0, c.error.size()), c.error);
+        EXPECT_EQ(E.ErrorCode(), c.path == "/hostile/slow-header" ? 404 : 5);
+      }
+      EXPECT_LE(static_cast<int64_t>(Body().size()), c.bytes);
+    }
+    EXPECT_LT(SecondsSince(t0), 3.0);
+  }
 }

@@ -11,10 +11,16 @@ serves until its standard input closes (or 120 seconds), HTTP/1.0 only.
   /cookies         the echo, with two Set-Cookie lines
   /missing         404 Not Found with a short body
   /stall           the header, then nothing
+  /paced/N/B/MS    N blocks of B bytes ("0123456789" repeated), MS
+                   milliseconds apart, with Content-Length (/paced-nolen/
+                   the same without)
   /hostile/NAME    a reply no sound server makes (HOSTILE below)
-Any request whose path is an absolute URL (a proxy request) is echoed.
+Any request whose path is an absolute URL (a proxy request) is echoed,
+unless its path is /redirect or /paced (then served as above).
+With the argument "ipv6" the server listens on [::1] instead.
 """
 import os
+import socket
 import sys
 import threading
 import time
@@ -63,6 +69,16 @@ HOSTILE = {
     "gzip": (OK_HEAD + b"Transfer-Encoding: gzip\r\n\r\nzz", 0),
     # Headers and a body without a status line.
     "no-status": (b"Content-Type: text/plain\r\nContent-Length: 4\r\n\r\nbody", 0),
+    # Status lines that are not well formed: two spaces before the code,
+    # four digits, two digits, a letter in the code.
+    "two-spaces": (b"HTTP/1.0  404 Not Found\r\nContent-Length: 4\r\n\r\nbody", 0),
+    "four-digits": (b"HTTP/1.0 2000\r\nContent-Length: 4\r\n\r\nbody", 0),
+    "two-digits": (b"HTTP/1.0 20 OK\r\nContent-Length: 4\r\n\r\nbody", 0),
+    "letter": (b"HTTP/1.0 2x0 OK\r\nContent-Length: 4\r\n\r\nbody", 0),
+    "no-reason": (b"HTTP/1.0 200\r\nContent-Length: 4\r\n\r\nbody", 0),
+    # Chunks without end, as fast as they go.
+    "endless-chunks": ("endless", OK_HEAD + b"Transfer-Encoding: chunked\r\n\r\n",
+                       b"4000\r\n" + b"c" * 0x4000 + b"\r\n", 0),
 }
 
 
@@ -125,11 +141,30 @@ class Handler(BaseHTTPRequestHandler):
     def do_HEAD(self):
         self.do_GET()
 
+    def paced(self, p, length):
+        n, size, ms = (int(x) for x in p.split("/")[2:5])
+        block = (b"0123456789" * (size // 10 + 1))[:size]
+        self.send_response(200)
+        if length:
+            self.send_header("Content-Length", str(n * size))
+        self.end_headers()
+        self.wfile.flush()
+        try:
+            for i in range(n):
+                if i:
+                    time.sleep(ms / 1000.0)
+                self.wfile.write(block)
+                self.wfile.flush()
+        except OSError:
+            pass
+        self.close_connection = True
+
     def do_GET(self):
-        if self.path.startswith("http://"):
-            return self.echo()
         url = urlparse(self.path)
         p = url.path
+        if self.path.startswith("http://") and not (
+                p == "/redirect" or p.startswith("/paced")):
+            return self.echo()
         if p.startswith("/size/"):
             self.body(200, pattern(int(p[6:])))
         elif p == "/short":
@@ -148,6 +183,10 @@ class Handler(BaseHTTPRequestHandler):
                              ("Set-Cookie", "lang=cs")))
         elif p.startswith("/echo") or p.startswith("/dir/") or p.startswith("/new"):
             self.echo()
+        elif p.startswith("/paced/"):
+            self.paced(p, True)
+        elif p.startswith("/paced-nolen/"):
+            self.paced(p, False)
         elif p.startswith("/hostile/"):
             self.hostile(HOSTILE[p[9:]])
         elif p == "/missing":
@@ -162,8 +201,15 @@ class Handler(BaseHTTPRequestHandler):
             self.body(404, b"?", reason="Not Found")
 
 
+class Server6(ThreadingHTTPServer):
+    address_family = socket.AF_INET6
+
+
 def main():
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    if sys.argv[1:] == ["ipv6"]:
+        server = Server6(("::1", 0), Handler)
+    else:
+        server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     # A client that closes early (after a 404 header) is no fault here.
     server.handle_error = lambda request, address: None

@@ -189,36 +189,39 @@ TEST_F(Pop3Scripted, SocketEventsProgressAndDelete) {
 }
 
 // Hostile mailboxes: a message whose lines never end ends at the size
-// bound (fast lines, or one line without end) or the time bound (slow
-// lines); a STAT that claims a billion messages adds only the ones that
-// came, and the first failure ends the retrieval.
+// bound (fast lines), the line limit (one line without end) or the
+// retrieval's time (slow lines, each of them progress); a STAT that claims
+// a billion messages adds only the ones that came, and the first failure
+// ends the retrieval.
 TEST_F(Pop3Scripted, HostileMailboxesEndBounded) {
   struct Case {
     std::string user;
-    int timeout;
+    int timeout, replyTimeLimit;
     std::string error;
   };
-  for (const Case& c : {Case{"endless", 20, "2004 message longer than 262144 bytes"},
-                        Case{"longline", 20, "2004 message longer than 262144 bytes"},
-                        Case{"trickle", 2, "2008 no whole message within 2 s"}}) {
+  for (const Case& c :
+       {Case{"endless", 20, 20, "2004 message longer than 262144 bytes"},
+        Case{"longline", 20, 20, "2009 line longer than 65536 bytes"},
+        Case{"trickle", 3, 2, "2008 retrieval not over within ReplyTimeLimit (2 s)"}}) {
     SCOPED_TRACE(c.user);
     errors_.clear();
     TMailPOP pop;
     Configure(pop, c.user);
     pop.Timeout = c.timeout;
+    pop.ReplyTimeLimit = c.replyTimeLimit;
     pop.MaxMessageSize = 256 << 10;
     pop.Connect();
     ASSERT_TRUE(pop.Login());
     const auto t0 = std::chrono::steady_clock::now();
     TMailMsg msg(nullptr);
     EXPECT_FALSE(pop.Retrieve(1, &msg));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(c.timeout + 5));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(c.replyTimeLimit + 3));
     EXPECT_EQ(errors_, std::vector<std::string>{c.error});
     EXPECT_FALSE(pop.IsConnected());
   }
 
   {
-    // A reply line without end: the reply's time bounds it, not each piece.
+    // A reply line without end: the line limit ends it, and the session.
     errors_.clear();
     TMailPOP pop;
     Configure(pop, "longline");
@@ -227,8 +230,9 @@ TEST_F(Pop3Scripted, HostileMailboxesEndBounded) {
     ASSERT_TRUE(pop.Login());
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(pop.GetStat());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(7));
-    EXPECT_EQ(errors_, std::vector<std::string>{"2008 no reply"});
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_EQ(errors_, std::vector<std::string>{"2009 line longer than 65536 bytes"});
+    EXPECT_FALSE(pop.IsConnected());
   }
 
   errors_.clear();
@@ -245,6 +249,97 @@ TEST_F(Pop3Scripted, HostileMailboxesEndBounded) {
   EXPECT_EQ(list.GetItem(2)->Subject(), "big");
   EXPECT_EQ(list.GetItem(3)->Subject(), "");
   EXPECT_EQ(errors_, std::vector<std::string>{"2004 no such message"});
+}
+
+namespace {
+
+// The process's peak resident memory in bytes (VmHWM).
+int64_t PeakMemory() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+  return 0;
+}
+
+}  // namespace
+
+// Timeout is time without progress: a message whose lines come 0.5 s
+// apart for 3 s arrives whole under a Timeout of 2 s.
+TEST_F(Pop3Scripted, TimeoutCountsTimeWithoutProgress) {
+  TMailPOP pop;
+  Configure(pop, "paced");
+  pop.Timeout = 2;
+  pop.Connect();
+  ASSERT_TRUE(pop.Login());
+  TMailMsg msg(nullptr);
+  msg.SetClearRawMailAfterParse(false);
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(pop.Retrieve(1, &msg)) << (errors_.empty() ? "" : errors_[0]);
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2900));
+  ExpectSame(msg, 0, "empty");
+  EXPECT_TRUE(errors_.empty());
+}
+
+// A STAT that claims a billion messages, every one of them answered:
+// RetrieveAll ends at ReplySizeLimit (the messages' bytes together) or at
+// ReplyTimeLimit, with a clear error, the memory it keeps bounded.
+TEST_F(Pop3Scripted, RetrieveAllBoundedByTheWholeReplyLimits) {
+  struct Case {
+    std::string user;
+    int timeLimit;
+    int64_t sizeLimit;
+    std::string error;
+    int most;  // messages added at most
+  };
+  for (const Case& c :
+       {Case{"liar40000", 0, 200000, "2004 retrieval longer than ReplySizeLimit (200000 bytes)", 5},
+        Case{"liar100", 2, 0, "2008 retrieval not over within ReplyTimeLimit (2 s)", 1000000}}) {
+    SCOPED_TRACE(c.user);
+    errors_.clear();
+    TMailPOP pop;
+    Configure(pop, c.user);
+    pop.Timeout = 5;
+    pop.ReplyTimeLimit = c.timeLimit;
+    pop.ReplySizeLimit = c.sizeLimit;
+    pop.Connect();
+    ASSERT_TRUE(pop.Login());
+    ASSERT_TRUE(pop.GetStat());
+    EXPECT_EQ(pop.MessageCount(), 999999999);
+    const int64_t peak0 = PeakMemory();
+    const auto t0 = std::chrono::steady_clock::now();
+    TMailMsgList list(nullptr);
+    const int added = pop.RetrieveAll(&list);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0,
+              std::chrono::seconds(c.timeLimit > 0 ? c.timeLimit + 2 : 3));
+    EXPECT_GE(added, 2);
+    EXPECT_LE(added, c.most);
+    EXPECT_EQ(list.GetItem(0)->Subject(), "made up");
+    EXPECT_EQ(errors_, std::vector<std::string>{c.error});
+    EXPECT_FALSE(pop.IsConnected());
+    EXPECT_LT(PeakMemory() - peak0, int64_t{200} << 20);
+  }
+}
+
+// A reply line over the line limit (a UIDL of 200 KB) fails the command and
+// the session: what follows it is never read as a reply.
+TEST_F(Pop3Scripted, AnOverlongReplyLineFailsTheSession) {
+  TMailPOP pop;
+  Configure(pop, "longuidl");
+  pop.GetUIDLsOnRetrieve = true;
+  pop.Connect();
+  ASSERT_TRUE(pop.Login());
+  TMailMsg msg(nullptr);
+  EXPECT_FALSE(pop.Retrieve(1, &msg));
+  EXPECT_EQ(errors_, std::vector<std::string>{"2009 line longer than 65536 bytes"});
+  EXPECT_FALSE(pop.IsConnected());
+
+  errors_.clear();
+  pop.Connect();
+  ASSERT_TRUE(pop.Login());
+  EXPECT_EQ(pop.GetUIDL(2), "");
+  EXPECT_EQ(errors_, std::vector<std::string>{"2009 line longer than 65536 bytes"});
+  EXPECT_FALSE(pop.IsConnected());
 }
 
 // A refused password and a missing message: false, the error code with the

@@ -12,6 +12,11 @@ until its standard input closes (or 120 seconds).
   USER trickle  RETR sends a line every 0.1 s, without end
   USER longline RETR (and STAT) send one line without a line end, without
                 end
+  USER liarK    as liar, and every LIST and RETR answered: a message of K
+                bytes
+  USER longuidl UIDL answered with a line of 200 KB, and behind it a
+                reply that looks sound
+  USER paced    RETR sends the message 1 a line at a time, 0.5 s apart
 (the endless replies stop when the client goes, or after 30 seconds).
 """
 import os
@@ -82,7 +87,7 @@ def session(conn, folder):
             while time.monotonic() < end:
                 conn.sendall(b"9" * 4096)
             break
-        elif word == "STAT" and user == "liar":
+        elif word == "STAT" and user.startswith("liar"):
             conn.sendall(b"+OK 999999999 0\r\n")
         elif word == "RETR" and user in ("endless", "trickle", "longline"):
             conn.sendall(b"+OK message follows\r\n")
@@ -94,6 +99,21 @@ def session(conn, folder):
                 if user == "trickle":
                     time.sleep(0.1)
             break
+        elif user.startswith("liar") and len(user) > 4 and word in ("LIST", "RETR"):
+            size = int(user[4:])
+            if word == "LIST":
+                conn.sendall(b"+OK %s %d\r\n" % (arg.encode(), size))
+            else:
+                head = b"Subject: made up\r\n\r\n"
+                lines = head + (b"z" * 78 + b"\r\n") * ((size - len(head)) // 80)
+                conn.sendall(b"+OK\r\n" + lines + b".\r\n")
+        elif word == "UIDL" and user == "longuidl":
+            conn.sendall(b"+OK " + arg.encode() + b" " + b"u" * 200000 + b"\r\n+OK 1 fake\r\n")
+        elif word == "RETR" and user == "paced":
+            conn.sendall(b"+OK message follows\r\n")
+            for line in stuffed(box[0]).split(b"\r\n")[:-1]:
+                conn.sendall(line + b"\r\n")
+                time.sleep(0.5)
         elif word == "STAT":
             conn.sendall(b"+OK %d %d\r\n" % (len(box), sum(len(m) for m in box)))
         elif word == "LAST":

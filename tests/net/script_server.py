@@ -121,12 +121,17 @@ class FtpSession:
     answers 226 and resets the data connection; RETR "reset-short" sends
     half of what its 150 reply announces, then the same; "long" makes a
     reply line of 5000 bytes without a line end, "endless" a reply of
-    continuation lines without end; "stall" gets no answer at all. SIZE "huge" answers 213 and 30 digits."""
+    continuation lines without end; "stall" gets no answer at all. SIZE "huge" answers 213 and 30 digits,
+    "neg" 213 -5, "hex" 213 0x10. User "pasv-bare" gets a passive reply
+    without parentheses, "pasv-octet" one with an octet of 300. After PORT
+    the file goes over an active connection from 127.0.0.1; for user
+    "active-stranger" one from 127.0.0.2 with other bytes comes first."""
 
     def __init__(self, conn):
         self.conn = conn
         self.user = ""
         self.listener = None
+        self.active = None
 
     def send(self, text):
         self.conn.sendall(text.encode())
@@ -148,7 +153,10 @@ class FtpSession:
         if self.user == "elsewhere":
             self.send("227 Entering Passive Mode (10,255,0,1,200,10)\r\n")
             return
-        if self.user == "data":
+        if self.user == "pasv-octet":
+            self.send("227 Entering Passive Mode (127,0,0,1,300,10)\r\n")
+            return
+        if self.user in ("data", "pasv-bare"):
             self.listener = socket.socket()
             self.listener.bind(("127.0.0.1", 0))
             self.listener.listen(1)
@@ -158,7 +166,30 @@ class FtpSession:
             s.bind(("127.0.0.1", 0))
             port = s.getsockname()[1]
             s.close()  # nobody listens there any more
-        self.send("227 Entering Passive Mode (127,0,0,1,%d,%d)\r\n" % (port // 256, port % 256))
+        if self.user == "pasv-bare":
+            self.send("227 Entering Passive Mode 127,0,0,1,%d,%d\r\n" % (port // 256, port % 256))
+        else:
+            self.send("227 Entering Passive Mode (127,0,0,1,%d,%d)\r\n" % (port // 256, port % 256))
+
+    def active_retr(self):
+        host, port = self.active
+        self.active = None
+        self.send("150 opening\r\n")
+        if self.user == "active-stranger":
+            try:
+                stranger = socket.create_connection((host, port), 2, ("127.0.0.2", 0))
+                stranger.sendall(b"s" * 100)
+                time.sleep(0.3)
+                stranger.close()
+            except OSError:
+                pass
+        try:
+            data = socket.create_connection((host, port), 2, ("127.0.0.1", 0))
+            data.sendall(b"y" * 100)
+            data.close()
+        except OSError:
+            pass
+        self.send("226 done\r\n")
 
     def command(self, line):
         word, _, arg = line.partition(" ")
@@ -184,15 +215,26 @@ class FtpSession:
                 self.send("230 ok\r\n")
         elif word == "PASV":
             self.pasv()
+        elif word == "PORT":
+            n = [int(x) for x in arg.split(",")]
+            self.active = ("%d.%d.%d.%d" % tuple(n[:4]), n[4] * 256 + n[5])
+            self.send("200 PORT ok\r\n")
         elif word == "SIZE":
             if arg == "huge":
                 self.send("213 " + "9" * 30 + "\r\n")
+            elif arg == "neg":
+                self.send("213 -5\r\n")
+            elif arg == "hex":
+                self.send("213 0x10\r\n")
             else:
                 self.send("213 100\r\n")
         elif word == "TYPE":
             self.send("200 type set\r\n")
         elif word == "RETR":
             if arg == "stall":
+                return True
+            if self.active:
+                self.active_retr()
                 return True
             if self.listener is None:
                 return True  # the client's refused connection ends it

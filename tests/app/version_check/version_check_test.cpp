@@ -386,6 +386,24 @@ std::string ClosedPort() {
   return s.Port();  // closed again when s goes
 }
 
+// A setup program the server sends slowly (lighttpd throttles /slow/ to
+// 8 KB/s: bursts up to 2 s apart, 5 s as a whole) is fetched whole under a
+// Timeout of 3 s: the wait counts time without progress, and the whole-reply
+// limits the check sets leave such a download room.
+TEST_F(VersionCheck, ASlowSetupDownloadThatKeepsMovingSucceeds) {
+  remote_ = "slow/" + remote_;
+  const std::string setup = StandIn(scratch_.Path() + "ran") + std::string(40000, '#');
+  Publish(kHttp, VersionFile("2030-01-01 00:00:00", Sha256Of(setup)), setup);
+  TVersionCheckArgs a = Args(kHttp);
+  a.Timeout = 3;
+  const auto start = std::chrono::steady_clock::now();
+  const TVersionCheckResult r = CheckNewVersion(a);
+  EXPECT_EQ(r.Result, "A") << r.Refusal;
+  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(ReadFile(program_ + "setupmxv.exe"), setup);
+  CheckLogsAndFolder(a, "slow");
+}
+
 TEST_F(VersionCheck, RefusedUnreachableAndSilentServersCostLittle) {
   using Clock = std::chrono::steady_clock;
   auto seconds = [](Clock::time_point since) {

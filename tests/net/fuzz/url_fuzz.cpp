@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the URL parser as the HTTP client meets them: a
 // URL on the first line, the base path of the relative forms on the
 // second. Every part must come from the text (no byte made up), and a
-// parse must neither crash nor read outside the text.
+// parse must neither crash nor read outside the text. The same two lines
+// as a relocation and the URL it came from: the resolved URL is no longer
+// than both with the bytes resolving adds ("//", ":", "?", "/").
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,5 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (p.Path.size() > url.size() + base.size() + 1) std::abort();
   DirectoryOfPath(url);
   DirectoryOfPath(p.Path);
+  const std::string resolved = ResolveUrl(base, url);
+  if (resolved.size() > url.size() + base.size() + 6) std::abort();
   return 0;
 }
