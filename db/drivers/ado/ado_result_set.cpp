@@ -182,6 +182,9 @@ bool TDbAdoResultSet::SizesBoundValues() {
   for (int32_t i = 0; i < static_cast<int32_t>(descriptions.size()); ++i) {
     const TAdoColumnDesc& d = descriptions[static_cast<size_t>(i)];
     if (d.Flags & kColumnLong) continue;  // kept as a stream
+    // Stored texts read as dates: of any length, and whether each names
+    // its row is known only from all of them.
+    if (d.Flags & kColumnStoredTexts) return false;
     // Where the source's sizes are no bound, only values of a fixed size
     // are described without them.
     if (!bound) {

@@ -240,6 +240,23 @@ TEST_F(AdoSQLiteJudged, StoredFormsPostToTheirRowOrNone) {
   }
 }
 
+// A result of fixed-size columns only (a date key and an integer) is read
+// by a forward-only cursor elsewhere: over a file the date's stored texts
+// are all read first, so that the key names its rows.
+TEST_F(AdoSQLiteJudged, ADateKeyBesideIntegersNamesItsRow) {
+  Exec("CREATE TABLE dated (d DATE PRIMARY KEY, n INTEGER)");
+  Exec("INSERT INTO dated VALUES ('2024-01-01', 1), ('2024-01-02', 1)");
+  Ref<IDbResultSet> rs = Query(Connection, "SELECT d, n FROM dated ORDER BY d", true);
+  ASSERT_TRUE(rs->Next());
+  ASSERT_TRUE(rs->Next());
+  rs->UpdateLong(2, 20);
+  rs->UpdateRow();
+  // (The integers are alike: only the key tells the rows apart.)
+  const std::vector<std::vector<std::string>> expected = {{"text:2024-01-01", "integer:1"},
+                                                          {"text:2024-01-02", "integer:20"}};
+  EXPECT_EQ(Rows("SELECT d, n FROM dated ORDER BY d"), expected);
+}
+
 // Another program makes the table anew with another type of key while the
 // connection keeps the catalog it read of the old table: the result's own
 // types still read and locate the rows (the key is no double rounding
