@@ -889,10 +889,6 @@ bool ReadPiecewise(SQLHSTMT stmt, SQLUSMALLINT i, SQLSMALLINT cType, std::vector
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Reads a run of digits (at most `most`) at `at`; false for none.
 bool ReadDigits(std::string_view text, size_t& at, size_t most, uint32_t& value) {
   const size_t start = at;
