@@ -5,7 +5,8 @@
 // otherwise than the engines keep them.
 
 #include <gtest/gtest.h>
-
+#include <sql.h>
+#include <sqlext.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -427,6 +428,34 @@ TEST_F(AdoObjectModel, SchemaRowsetsAnswerUnderTheirOwnColumnNames) {
 }  // namespace
 
 namespace {
+
+// The type of a result column by its type code and name: the names change
+// it only where a driver's code misdescribes the column.
+TEST(AdoObjectModelTypes, TypeNamesOverTypeCodes) {
+  struct Case {
+    int Code;
+    const char* Name;
+    bool SQLite;
+    int32_t Type;
+  };
+  const Case cases[] = {
+      {SQL_VARCHAR, "bool", false, adBoolean},      // PostgreSQL, BoolsAsChar=1
+      {SQL_BIT, "bool", false, adBoolean},          // PostgreSQL, BoolsAsChar=0
+      {SQL_BIT, "BOOLEAN", true, adBoolean},        // SQLite
+      {SQL_INTEGER, "INTEGER", true, adBigInt},     // SQLite keeps 64 bits
+      {SQL_INTEGER, "INT", true, adInteger},        // (as the native driver)
+      {SQL_INTEGER, "integer", false, adInteger},   // MariaDB's INT
+      {SQL_DOUBLE, "NUMERIC", true, adNumeric},     // SQLite
+      {SQL_DOUBLE, "numeric", true, adNumeric},
+      {SQL_DOUBLE, "REAL", true, adDouble},
+      {SQL_DOUBLE, "NUMERIC", false, adDouble},
+      {SQL_VARCHAR, "DECIMAL", true, adVarChar},    // described as text
+      {SQL_NUMERIC, "numeric", false, adNumeric},   // PostgreSQL
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AdoTypeOfSourceColumn(c.Code, false, c.Name, c.SQLite), c.Type)
+        << c.Name << " " << c.Code << (c.SQLite ? " (SQLite)" : "");
+}
 
 // A SQLite file through its ODBC driver: columns are typed by their
 // declared names as the engine keeps them (INTEGER in 64 bits, NUMERIC as
