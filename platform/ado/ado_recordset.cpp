@@ -22,8 +22,13 @@ enum TCellKind { ckInteger, ckReal, ckText, ckBytes };
 
 // How a column's values go from the bound buffer into the record set.
 enum TReader : uint8_t {
-  rdInteger, rdBit, rdDouble, rdDate, rdTimestamp, rdBinary, rdNarrowUtf8, rdWide
+  rdInteger, rdBit, rdDouble, rdDate, rdTimestamp, rdDateText, rdTimestampText, rdBinary,
+  rdNarrowUtf8, rdWide
 };
+
+// The room of a date or timestamp read as its stored text: a longer text
+// is no date the driver reads either (it is kept cut, and reads as none).
+constexpr size_t kMomentTextRoom = 64;
 
 TCellKind KindOfType(int32_t type) {
   switch (type) {
@@ -131,6 +136,11 @@ struct TAdoRecordset::Column {
   // Dates and timestamps: the exact parts of each row.
   bool Exact = false;
   std::vector<TAdoMoment> Moments;
+  // Dates and timestamps read from their stored texts: each row's text is
+  // kept too (Pool, Ends; empty for a null); UnreadTexts counts the texts
+  // that read as no date (kept as nulls).
+  bool KeepsText = false;
+  size_t UnreadTexts = 0;
 
   bool IsNullAt(size_t row) const { return row < Nulls.size() && Nulls[row] != 0; }
   void FlagNull() {
@@ -148,7 +158,10 @@ struct TAdoRecordset::Column {
     if (Exact) Moments.emplace_back();
     switch (Kind) {
       case ckInteger: Ints.push_back(0); break;
-      case ckReal: Reals.push_back(0); break;
+      case ckReal:
+        Reals.push_back(0);
+        if (KeepsText) Ends.push_back(Pool.size());
+        break;
       default: Ends.push_back(Pool.size()); break;
     }
   }
@@ -164,6 +177,8 @@ struct TAdoRecordset::Column {
     AppendReal(v);
     Moments.push_back(m);
   }
+  // A date or timestamp from its stored text (`dateOnly`: a date's parts).
+  void AppendMomentText(const char* p, size_t n, bool dateOnly);
   void AppendBytes(const char* p, size_t n) {
     FlagValue();
     if (n > 0) Pool.append(p, n);
@@ -177,6 +192,7 @@ struct TAdoRecordset::Column {
     ExpectedRows = rows;
     if (!Nulls.empty()) Nulls.reserve(rows);
     if (Exact) Moments.reserve(rows);
+    if (KeepsText) Ends.reserve(rows);
     switch (Kind) {
       case ckInteger: Ints.reserve(rows); break;
       case ckReal: Reals.reserve(rows); break;
@@ -198,6 +214,7 @@ struct TAdoRecordset::Column {
     Ends.clear();
     Nulls.clear();
     Moments.clear();
+    UnreadTexts = 0;
     Rows = 0;
   }
 };
@@ -494,6 +511,16 @@ bool TAdoRecordset::ColumnKeepsBytes(int32_t column) const {
   return c.Kind != ckText || !IsWideType(columns_[static_cast<size_t>(column)].Type);
 }
 
+bool TAdoRecordset::KeepsStoredTexts(int32_t column) const {
+  if (column < 0 || column >= static_cast<int32_t>(data_.size())) return false;
+  return data_[static_cast<size_t>(column)]->KeepsText;
+}
+
+size_t TAdoRecordset::UnreadStoredTexts(int32_t column) const {
+  if (column < 0 || column >= static_cast<int32_t>(data_.size())) return 0;
+  return data_[static_cast<size_t>(column)]->UnreadTexts;
+}
+
 size_t TAdoRecordset::LongestBytes(int32_t column) const {
   if (column < 0 || column >= static_cast<int32_t>(data_.size())) return 0;
   const Column& c = *data_[static_cast<size_t>(column)];
@@ -708,6 +735,7 @@ void TAdoRecordset::DefineColumns(std::vector<TAdoColumnDesc> columns) {
     auto c = std::make_unique<Column>();
     c->Kind = KindOfType(d.Type);
     c->Exact = IsMomentType(d.Type);
+    c->KeepsText = c->Exact && (d.Flags & kColumnStoredTexts) != 0;
     data_.push_back(std::move(c));
   }
   rowCount_ = 0;
@@ -820,6 +848,11 @@ bool AppendFixedValue(TColumn& c, TReader reader, const char* value) {
       c.AppendMoment(m, ComposeDateTime(v.year, v.month, v.day, SecondsOf(v)));
       return true;
     }
+    case rdDateText:
+    case rdTimestampText:
+      // (The bound room ends with a zero byte: a longer text is kept cut.)
+      c.AppendMomentText(value, strnlen(value, kMomentTextRoom - 1), reader == rdDateText);
+      return true;
     default:
       return false;
   }
@@ -856,7 +889,100 @@ bool ReadPiecewise(SQLHSTMT stmt, SQLUSMALLINT i, SQLSMALLINT cType, std::vector
   return true;
 }
 
+// Reads a run of digits (at most `most`) at `at`; false for none.
+bool ReadDigits(std::string_view text, size_t& at, size_t most, uint32_t& value) {
+  const size_t start = at;
+  value = 0;
+  while (at < text.size() && at - start < most && text[at] >= '0' && text[at] <= '9')
+    value = value * 10 + static_cast<uint32_t>(text[at++] - '0');
+  return at > start;
+}
+
+// A stored date-time text as the SQLite driver reads it into a date or
+// timestamp: blanks before it are skipped; "y-m-d", then after a blank or
+// a "T" "h:m" with ":s" and a fraction of any digits (nanoseconds kept)
+// if given; what follows (a zone) is not read. A text that is a time of
+// day alone has today's date. False for any other text (a number, a
+// word), which the driver reads as no value.
+bool ReadMomentText(std::string_view text, TAdoMoment& m) {
+  size_t at = 0;
+  while (at < text.size() && text[at] == ' ') ++at;
+  uint32_t first = 0;
+  if (!ReadDigits(text, at, 9, first)) return false;
+  m = TAdoMoment();
+  bool withTime = false;
+  uint32_t hour = 0;
+  if (at < text.size() && text[at] == ':') {
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Date(), year, month, day);
+    m.Year = year;
+    m.Month = static_cast<uint16_t>(month);
+    m.Day = static_cast<uint16_t>(day);
+    hour = first;
+    withTime = true;
+  } else {
+    uint32_t month = 0, day = 0;
+    if (at >= text.size() || text[at] != '-') return false;
+    ++at;
+    if (!ReadDigits(text, at, 2, month) || at >= text.size() || text[at] != '-') return false;
+    ++at;
+    if (!ReadDigits(text, at, 2, day)) return false;
+    m.Year = static_cast<int32_t>(first);
+    m.Month = static_cast<uint16_t>(month);
+    m.Day = static_cast<uint16_t>(day);
+    if (at + 1 < text.size() && (text[at] == ' ' || text[at] == 'T') && text[at + 1] >= '0' &&
+        text[at + 1] <= '9') {
+      ++at;
+      if (!ReadDigits(text, at, 2, hour)) return false;
+      if (at >= text.size() || text[at] != ':') return false;
+      withTime = true;
+    }
+  }
+  if (!withTime) return true;
+  uint32_t minute = 0, second = 0;
+  ++at;  // the colon after the hour
+  if (!ReadDigits(text, at, 2, minute)) return false;
+  if (at < text.size() && text[at] == ':') {
+    ++at;
+    if (!ReadDigits(text, at, 2, second)) return false;
+    if (at < text.size() && text[at] == '.') {
+      ++at;
+      uint32_t fraction = 0;
+      size_t digits = 0;
+      while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        if (digits < 9) {
+          fraction = fraction * 10 + static_cast<uint32_t>(text[at] - '0');
+          ++digits;
+        }
+        ++at;
+      }
+      for (; digits < 9; ++digits) fraction *= 10;
+      m.Fraction = fraction;
+    }
+  }
+  m.Hour = static_cast<uint16_t>(hour);
+  m.Minute = static_cast<uint16_t>(minute);
+  m.Second = static_cast<uint16_t>(second);
+  return true;
+}
+
 }  // namespace
+
+void TAdoRecordset::Column::AppendMomentText(const char* p, size_t n, bool dateOnly) {
+  TAdoMoment m;
+  if (!ReadMomentText(std::string_view(p, n), m)) {
+    ++UnreadTexts;
+    AppendNull();
+    Pool.append(p, n);
+    Ends.back() = Pool.size();
+    return;
+  }
+  if (dateOnly) m = TAdoMoment{m.Year, m.Month, m.Day, 0, 0, 0, 0};
+  const double seconds = m.Hour * 3600.0 + m.Minute * 60.0 + m.Second + m.Fraction / 1e9;
+  AppendMoment(m, ComposeDateTime(m.Year, m.Month, m.Day, seconds));
+  Pool.append(p, n);
+  Ends.push_back(Pool.size());
+}
 
 void TAdoRecordset::Column::AppendText(TReader reader, const char* p, size_t n) {
   FlagValue();
@@ -929,7 +1055,29 @@ bool TAdoRecordset::BeginResult(Stream& s) {
                                        SQL_DESC_BASE_TABLE_NAME, text, sizeof(text), &textLength,
                                        nullptr)))
       d.BaseTableName = FromWide(text, std::min<size_t>(textLength / sizeof(SQLWCHAR), 511));
-    d.Type = AdoTypeOfSourceType(sqlType, unsignedFlag == SQL_TRUE);
+    textLength = 0;
+    std::string typeName;
+    if (SQL_SUCCEEDED(SQLColAttributeW(stmt, static_cast<SQLUSMALLINT>(i), SQL_DESC_TYPE_NAME,
+                                       text, sizeof(text), &textLength, nullptr)))
+      typeName = FromWide(text, std::min<size_t>(textLength / sizeof(SQLWCHAR), 511));
+    const bool sqlite = (getData & kSQLiteSource) != 0;
+    d.Type = AdoTypeOfSourceColumn(sqlType, unsignedFlag == SQL_TRUE, typeName, sqlite);
+    if (sqlite) {
+      switch (d.Type) {
+        case adSingle: case adDouble:
+          d.Flags |= kColumnRendered;
+          break;
+        case adDBDate: case adDBTime: case adDBTimeStamp:
+          d.Flags |= kColumnStoredTexts;
+          break;
+        default:
+          break;
+      }
+      // (A DECIMAL column the driver describes as text.)
+      const std::string upper = UpperCase(typeName);
+      if (upper.rfind("NUMERIC", 0) == 0 || upper.rfind("DECIMAL", 0) == 0)
+        d.Flags |= kColumnFractionsRendered;
+    }
     d.DefinedSize = size > 0x7fffffff ? -1 : static_cast<int32_t>(size);
     d.Precision = d.DefinedSize;
     d.Scale = digits;
@@ -955,7 +1103,13 @@ bool TAdoRecordset::BeginResult(Stream& s) {
         t.Width = d.Type == adBoolean ? sizeof(SQLCHAR) : 8;
         break;
       case ckReal:
-        if (IsMomentType(d.Type)) {
+        if (IsMomentType(d.Type) && (d.Flags & kColumnStoredTexts)) {
+          // The stored text (the driver's texts are UTF-8), read into the
+          // parts the driver would give.
+          t.CType = SQL_C_CHAR;
+          t.Reader = d.Type == adDBDate ? rdDateText : rdTimestampText;
+          t.Width = kMomentTextRoom;
+        } else if (IsMomentType(d.Type)) {
           t.CType = SQL_C_TYPE_TIMESTAMP;
           t.Reader = rdTimestamp;
           t.Width = sizeof(SQL_TIMESTAMP_STRUCT);

@@ -179,6 +179,10 @@ class TAdoRecordset {
   // the fetched row again, from its start.
   static constexpr uint32_t kGetDataAnyColumn = 1;
   static constexpr uint32_t kGetDataBound = 2;
+  // The source is a SQLite file (its driver's types are read by their
+  // declared names, AdoTypeOfSourceColumn, and what it renders is marked,
+  // kColumnRendered).
+  static constexpr uint32_t kSQLiteSource = 8;
   // Beside them: the source keeps every value within the size it gives for
   // its column (TAdoConnection::DeclaredSizesBoundValues), so that texts
   // and decimals of a given size (a text up to 65535 characters) are bound
@@ -236,6 +240,11 @@ class TAdoRecordset {
   TColumnCells Cells(int32_t column) const;
   // Whether the column's values are kept as bytes (CellBytes reads them).
   bool ColumnKeepsBytes(int32_t column) const;
+  // Whether a date or timestamp column keeps the stored texts its values
+  // were read from (kColumnStoredTexts: Cells' bytes, empty for a null),
+  // and how many of them read as no date (held as nulls).
+  bool KeepsStoredTexts(int32_t column) const;
+  size_t UnreadStoredTexts(int32_t column) const;
   // The row of the current record among the rows held; -1 when there is
   // none (closed, BOF, EOF).
   int64_t CurrentRowIndex() const {

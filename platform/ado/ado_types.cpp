@@ -39,6 +39,21 @@ int32_t AdoTypeOfSourceType(int sourceType, bool isUnsigned) {
   }
 }
 
+int32_t AdoTypeOfSourceColumn(int sourceType, bool isUnsigned, const std::string& typeName,
+                              bool sqliteSource) {
+  std::string name;
+  for (char c : typeName)
+    name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (name == "BOOL" || name == "BOOLEAN") return adBoolean;
+  if (sqliteSource) {
+    if (sourceType == SQL_INTEGER && name == "INTEGER") return adBigInt;
+    if ((sourceType == SQL_DOUBLE || sourceType == SQL_FLOAT || sourceType == SQL_REAL) &&
+        name.rfind("NUMERIC", 0) == 0)
+      return adNumeric;
+  }
+  return AdoTypeOfSourceType(sourceType, isUnsigned);
+}
+
 int32_t AdoSchemaOfRowsetName(const std::string& rowsetName) {
   static const std::map<std::string, int32_t> names = {
       {"ASSERTIONS", 0}, {"CATALOGS", 1}, {"CHARACTER_SETS", 2}, {"CHECK_CONSTRAINTS", 5},

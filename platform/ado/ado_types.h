@@ -47,6 +47,19 @@ enum : int32_t {
 
 // Column description flags of a rowset (GetColumnInfo).
 enum : uint32_t { kColumnWritable = 0x04, kColumnWriteUnknown = 0x08, kColumnLong = 0x80 };
+// Beside them, what the data source's driver hands of a column's stored
+// values: a rendering of them (SQLite's driver writes a stored double with
+// 15 significant digits), so that no value read names its row; for a
+// numeric column, the exact text of an integer but such a rendering of a
+// value with a fraction or an exponent (a double); or, for a date, time or
+// timestamp column of a SQLite file, whose stored texts its driver would
+// parse into parts whatever form they have, the stored texts themselves,
+// kept beside the values read from them (TAdoRecordset::Cells' bytes).
+enum : uint32_t {
+  kColumnRendered = 0x400,
+  kColumnFractionsRendered = 0x800,
+  kColumnStoredTexts = 0x1000
+};
 // The row-version flag of a COLUMNS rowset's COLUMN_FLAGS.
 inline constexpr int32_t kColumnRowVersion = 0x200;
 
@@ -54,6 +67,16 @@ inline constexpr int32_t kColumnRowVersion = 0x200;
 // `isUnsigned` picks the unsigned integer types. Texts are held in the
 // system's code page, so the character types are the narrow ones.
 int32_t AdoTypeOfSourceType(int sourceType, bool isUnsigned);
+// The data type of a result column from its type code and its type name as
+// the driver describes them: a column named boolean is a boolean whatever
+// type code comes with it (PostgreSQL's driver describes one as a
+// character column unless told otherwise); on a SQLite source
+// (`sqliteSource`) a column declared INTEGER holds 64-bit integers, as the
+// engine keeps them, and a NUMERIC column, which its driver describes as a
+// double, is a decimal read as the text the driver hands (every digit of
+// an integer beyond a double's).
+int32_t AdoTypeOfSourceColumn(int sourceType, bool isUnsigned, const std::string& typeName,
+                              bool sqliteSource);
 
 // The schema number of a rowset by its name ("TABLES", "COLUMNS", ...),
 // -1 for a name the model does not know.

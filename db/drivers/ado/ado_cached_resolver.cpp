@@ -2,11 +2,16 @@
 
 #include "db/drivers/ado/ado_cached_resolver.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "db/dbc/row_accessor.h"
+#include "db/dbc/sql_exception.h"
 #include "db/drivers/ado/ado_utils.h"
 #include "platform/ado/ado_command.h"
 #include "platform/ado/ado_connection.h"
 #include "platform/ado/ado_recordset.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/text.h"
 
 std::string IdentityQueryFor(const std::string& dbmsName) {
@@ -18,9 +23,11 @@ std::string IdentityQueryFor(const std::string& dbmsName) {
 
 TDbAdoCachedResolver::TDbAdoCachedResolver(const std::shared_ptr<TAdoConnection>& connection,
                                            const Ref<IDbStatement>& statement,
-                                           const Ref<IDbResultSetMetadata>& metadata)
+                                           const Ref<IDbResultSetMetadata>& metadata,
+                                           std::vector<bool> fractionsRendered)
     : TDbGenericCachedResolver(statement, metadata),
-      identityCommand_(std::make_shared<TAdoCommand>()) {
+      identityCommand_(std::make_shared<TAdoCommand>()),
+      fractionsRendered_(std::move(fractionsRendered)) {
   identityCommand_->SetActiveConnection(connection);
   identityCommand_->SetCommandText(IdentityQueryFor(connection ? connection->DbmsName() : ""));
   identityCommand_->SetCommandType(adCmdText);
@@ -46,10 +53,38 @@ int32_t TDbAdoCachedResolver::AutoIncrementColumn() {
   return autoColumn_;
 }
 
+void TDbAdoCachedResolver::CheckLocatingValues(TDbRowUpdateType updateType,
+                                               TDbRowAccessor* oldRowAccessor,
+                                               TDbRowAccessor* newRowAccessor) {
+  if (std::find(fractionsRendered_.begin(), fractionsRendered_.end(), true) ==
+      fractionsRendered_.end())
+    return;
+  if (updateType != utModified && updateType != utDeleted) return;
+  if (updateType == utDeleted && oldRowAccessor->RowBuffer()->UpdateType == utInserted) return;
+  // The statement the post sends (none for a change that changed nothing).
+  TDbResolverParameters columns;
+  const std::string sql = updateType == utModified
+                              ? FormUpdateStatement(columns, oldRowAccessor, newRowAccessor)
+                              : FormDeleteStatement(columns, oldRowAccessor);
+  if (sql.empty()) return;
+  for (const TDbResolverParameter& key : WhereColumns) {
+    const size_t column = static_cast<size_t>(key.ColumnIndex - 1);
+    if (column >= fractionsRendered_.size() || !fractionsRendered_[column]) continue;
+    bool isNull = true;
+    const std::string text = oldRowAccessor->GetString(key.ColumnIndex, isNull);
+    if (isNull || text.find_first_of(".eE") == std::string::npos) continue;
+    throw EDbSQLException(Format(
+        "Cannot post the row: the data source hands the value %s of column %s rounded, so it "
+        "cannot locate the row",
+        text, key.ColumnName));
+  }
+}
+
 void TDbAdoCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender,
                                          TDbRowUpdateType UpdateType,
                                          TDbRowAccessor* OldRowAccessor,
                                          TDbRowAccessor* NewRowAccessor) {
+  CheckLocatingValues(UpdateType, OldRowAccessor, NewRowAccessor);
   TDbGenericCachedResolver::PostRowUpdate(Sender, UpdateType, OldRowAccessor, NewRowAccessor);
   if (UpdateType != utInserted) return;
   const int32_t column = AutoIncrementColumn();

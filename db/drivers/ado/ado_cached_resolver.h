@@ -4,9 +4,14 @@
 // result's auto-increment column null reads the value the data source
 // gave it into the new row. The identity query is the data source's own
 // ("SELECT @@IDENTITY" where the engine knows it, the last-value functions
-// of the others).
+// of the others). A row whose locating value of a column the source hands
+// only rendered when it has a fraction (a SQLite NUMERIC or DECIMAL
+// column: an integer's exact digits, a double's 15) has such a value is
+// refused with nothing sent: two stored doubles may read alike, and the
+// rendering would name the other one.
 
 #include <memory>
+#include <vector>
 
 #include "db/dbc/generic_cached_resolver.h"
 
@@ -17,7 +22,8 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
  public:
   TDbAdoCachedResolver(const std::shared_ptr<TAdoConnection>& connection,
                        const Ref<IDbStatement>& statement,
-                       const Ref<IDbResultSetMetadata>& metadata);
+                       const Ref<IDbResultSetMetadata>& metadata,
+                       std::vector<bool> fractionsRendered = {});
   ~TDbAdoCachedResolver() override;
 
   void PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdateType UpdateType,
@@ -32,7 +38,14 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   const std::string& IdentityQuery() const;
 
  private:
+  // Raises when the statement that posts the change would locate its row
+  // by a rendered value (nothing is sent then).
+  void CheckLocatingValues(TDbRowUpdateType updateType, TDbRowAccessor* oldRowAccessor,
+                           TDbRowAccessor* newRowAccessor);
+
   std::shared_ptr<TAdoCommand> identityCommand_;
+  // Per column (0-based): its values with a fraction are rendered.
+  std::vector<bool> fractionsRendered_;
   int32_t autoColumn_ = -1;
 };
 

@@ -86,7 +86,11 @@ void TDbAdoPreparedStatement::SetInParam(int32_t parameterIndex, TDbSQLType sqlT
     if (!bytes.empty()) std::copy(bytes.begin(), bytes.end(), VarArrayLock(v));
     size = VarArrayHighBound(v, 1) + 1;
   }
-  const int32_t type = v.IsNull() ? SqlTypeToAdoType(sqlType) : VariantTypeToAdoType(v.VarType());
+  int32_t type = v.IsNull() ? SqlTypeToAdoType(sqlType) : VariantTypeToAdoType(v.VarType());
+  // A date goes as a date, not as the midnight of its day: a source that
+  // keeps dates as texts (a SQLite file) compares "yyyy-mm-dd" with what
+  // was written.
+  if (sqlType == stDate && type == adDate) type = adDBDate;
 
   if (parameterIndex > count) {
     // Parameters between the last one and this one are appended as nulls.

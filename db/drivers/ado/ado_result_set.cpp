@@ -157,10 +157,20 @@ constexpr bool IsIntegerGetter(TDbSQLType t) {
 
 }  // namespace
 
+void TDbAdoResultSetMetadata::LoadColumn(int32_t position, TDbColumnInfo& column,
+                                         const Ref<IDbSelectSchema>& schema) {
+  const TDbSQLType own = column.ColumnType;
+  TDbAbstractResultSetMetadata::LoadColumn(position, column, schema);
+  column.ColumnType = own;
+}
+
 TDbAdoResultSet::TDbAdoResultSet(const Ref<IDbStatement>& statement,
                                  const std::shared_ptr<TAdoRecordset>& recordset,
                                  const std::string& sql)
     : TDbAbstractResultSet(statement, sql), recordset_(recordset) {
+  Ref<IDbConnection> connection = statement ? statement->GetConnection() : nullptr;
+  SetMetadata(new TDbAdoResultSetMetadata(connection ? connection->GetMetadata() : nullptr, sql,
+                                          this));
   SetType(rkScrollInsensitive);
   Open();
 }
@@ -172,6 +182,9 @@ bool TDbAdoResultSet::SizesBoundValues() {
   for (int32_t i = 0; i < static_cast<int32_t>(descriptions.size()); ++i) {
     const TAdoColumnDesc& d = descriptions[static_cast<size_t>(i)];
     if (d.Flags & kColumnLong) continue;  // kept as a stream
+    // Stored texts read as dates: of any length, and whether each names
+    // its row is known only from all of them.
+    if (d.Flags & kColumnStoredTexts) return false;
     // Where the source's sizes are no bound, only values of a fixed size
     // are described without them.
     if (!bound) {
@@ -209,6 +222,37 @@ bool TDbAdoResultSet::SizesBoundValues() {
   return true;
 }
 
+bool TDbAdoResultSet::StoredTextsAreWritten(int32_t column, TNative native) {
+  if (native != nkTime && (!recordset_->KeepsStoredTexts(column) ||
+                           recordset_->UnreadStoredTexts(column) > 0))
+    return false;
+  const TAdoRecordset::TColumnCells cells = recordset_->Cells(column);
+  const int64_t rows = recordset_->RecordCount();
+  for (int64_t k = 0; k < rows; ++k) {
+    const size_t row = static_cast<size_t>(k);
+    if (cells.IsNull(row)) continue;
+    const std::string_view text = cells.Bytes(row);
+    std::string written;
+    if (native == nkTime) {
+      TDbMomentParts parts;
+      if (!ReadTimeText(text, parts)) return false;
+      written = TimeText(DurationPartsToDays(parts), -1);
+    } else {
+      const TAdoMoment& m = cells.Moments[row];
+      long double days = 0;
+      if (!MomentDays(m, days)) return false;
+      if (native == nkDate) {
+        written = MomentText(m, false, 0);
+      } else {
+        if (m.Fraction % 1000 != 0) return false;  // beyond the microsecond
+        written = TimestampText(days, -1);
+      }
+    }
+    if (written != text) return false;
+  }
+  return true;
+}
+
 void TDbAdoResultSet::TakeCells() {
   cells_.clear();
   for (int32_t i = 0; i < fieldCount_; ++i) cells_.push_back(recordset_->Cells(i));
@@ -228,6 +272,7 @@ void TDbAdoResultSet::Open() {
   TAdoFields& fields = recordset_->Fields();
   fieldCount_ = fields.Count();
   adoTypes_.assign(static_cast<size_t>(fieldCount_), 0);
+  fractionsRendered_.assign(static_cast<size_t>(fieldCount_), false);
   natives_.assign(static_cast<size_t>(fieldCount_), nkText);
   scales_.assign(static_cast<size_t>(fieldCount_), 0);
   bool hasAutoIncrement = false;
@@ -326,6 +371,17 @@ void TDbAdoResultSet::Open() {
     if (hasAutoIncrement)
       column->AutoIncrement = field.Properties().Item("ISAUTOINCREMENT").Value().AsBoolean();
     const uint32_t flags = descriptions[static_cast<size_t>(i)].Flags;
+    // A value the source hands only as a rendering of the stored one does
+    // not name its row: two stored values may read alike.
+    if (flags & kColumnRendered) column->Exact = false;
+    // A date or time column names its rows only where each stored text is
+    // the one a write of its value gives (another form of the same moment,
+    // "2024-01-01T10:00:00" or "10:00:00.000", would be missed, or another
+    // row holding the written form found instead); a forward-only cursor
+    // has not seen its later texts.
+    if (flags & kColumnStoredTexts)
+      column->Exact = !forwardOnly_ && StoredTextsAreWritten(i, native);
+    fractionsRendered_[static_cast<size_t>(i)] = (flags & kColumnFractionsRendered) != 0;
     if (flags & (kColumnWritable | kColumnWriteUnknown)) {
       column->Writable =
           !field.Properties().Item("BASECOLUMNNAME").Value().IsNull() && !column->AutoIncrement;

@@ -21,8 +21,24 @@
 #include <vector>
 
 #include "db/dbc/abstract_result_set.h"
+#include "db/dbc/abstract_result_set_metadata.h"
 #include "db/dbc/row_accessor.h"
 #include "platform/ado/ado_recordset.h"
+
+// The description of an ADO result's columns: completed from the catalog
+// as any other, except that every column keeps the type the result reads
+// its values by. The catalog may describe a column otherwise (a SQLite
+// NUMERIC column as a double), or describe the table another program has
+// since dropped and made anew; the row cache's values would then be
+// written back, and their rows located, through another type.
+class TDbAdoResultSetMetadata : public TDbAbstractResultSetMetadata {
+ public:
+  using TDbAbstractResultSetMetadata::TDbAbstractResultSetMetadata;
+
+ protected:
+  void LoadColumn(int32_t position, TDbColumnInfo& column,
+                  const Ref<IDbSelectSchema>& schema) override;
+};
 
 class TDbAdoResultSet : public TDbAbstractResultSet, public IDbRowSource {
  public:
@@ -61,6 +77,9 @@ class TDbAdoResultSet : public TDbAbstractResultSet, public IDbRowSource {
 
   // The data type of each column, as the record set gave it.
   const std::vector<int32_t>& AdoTypes() const { return adoTypes_; }
+  // Per column: whether the source hands a value with a fraction or an
+  // exponent only as a rendering of it (kColumnFractionsRendered).
+  const std::vector<bool>& FractionsRendered() const { return fractionsRendered_; }
 
  private:
   // How a column's values are kept by the record set.
@@ -97,6 +116,7 @@ class TDbAdoResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // result's own (FetchInto's direct path), 0 for none.
   uint64_t settledLayout_ = 0;
   std::vector<int32_t> adoTypes_;
+  std::vector<bool> fractionsRendered_;
   std::vector<TNative> natives_;
   std::vector<int32_t> scales_;
   // Per column: the room the row cache takes for a text (its precision),
@@ -111,4 +131,8 @@ class TDbAdoResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // Whether the rows of a forward-only cursor's first fetch show that the
   // column sizes the data source gives bound its values.
   bool SizesBoundValues();
+  // Whether every stored text of a date, time or timestamp column (one the
+  // record set keeps them of) is the text the layer writes for the value
+  // read from it: only then does the value name its row's stored text.
+  bool StoredTextsAreWritten(int32_t column, TNative native);
 };

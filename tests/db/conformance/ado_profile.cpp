@@ -170,8 +170,15 @@ TEngineProfile AdoSQLiteProfile() {
   profile.WideDecimalsExact = false;
   // The ODBC driver describes a DECIMAL column as text.
   profile.DecimalType = stString;
-  // Refused row pairs: the wide decimals are one number once stored; the
-  // ODBC driver reads the largest doubles back rounded.
-  profile.RefusedPairs = {"wide decimal", "double large"};
+  // Refused row pairs: the wide decimals are one number once stored. The
+  // ODBC driver hands a stored double with 15 significant digits, so it
+  // names no row; a date or time column names its rows only while every
+  // stored text is the form the layer writes ("2024-01-01 10:00:00", not
+  // "2024-01-01T10:00:00"). Such a column locates none: the other columns
+  // do, or the post is refused.
+  profile.RefusedPairs = {"wide decimal",  "double large",
+                          "double digits", "single digits",
+                          "moment with T", "moment with zero fraction",
+                          "date with midnight", "real sum"};
   return profile;
 }

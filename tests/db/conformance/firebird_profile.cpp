@@ -133,7 +133,8 @@ TEngineProfile FirebirdProfile() {
   // texts compare with trailing blanks ignored.
   profile.RefusedPairs = {"double large", "single digits", "trailing blanks"};
   // A time keeps a ten-thousandth of a second: the server refuses the
-  // pair's millionth-of-a-second literal.
-  profile.UnstorablePairs = {"time fraction"};
+  // pair's millionth-of-a-second literal; it takes no "T" between a date
+  // and its time, and no time in a date.
+  profile.UnstorablePairs = {"time fraction", "moment with T", "date with midnight"};
   return profile;
 }

@@ -1,17 +1,25 @@
 // The data-access object model over ODBC against the private MariaDB server:
 // connecting, the static cursor, field types and properties, parameters,
-// the explicit transaction, several results and schema rowsets.
+// the explicit transaction, several results and schema rowsets; over a
+// SQLite file and PostgreSQL, the column types their drivers describe
+// otherwise than the engines keep them.
 
 #include <gtest/gtest.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ado/ado_command.h"
 #include "platform/ado/ado_connection.h"
 #include "platform/ado/ado_recordset.h"
+#include "platform/ado/ado_types.h"
 #include "platform/ado/com_error.h"
 #include "platform/rtl/datetime.h"
 #include "tests/platform/ado/odbc_sources.h"
@@ -415,6 +423,119 @@ TEST_F(AdoObjectModel, SchemaRowsetsAnswerUnderTheirOwnColumnNames) {
   EXPECT_THROW(Connection->OpenSchema(3, Variant::MakeNull()), EComError);
   EXPECT_EQ(AdoSchemaOfRowsetName("COLUMNS"), adSchemaColumns);
   EXPECT_EQ(AdoSchemaOfRowsetName("NO_SUCH_ROWSET"), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The type of a result column by its type code and name: the names change
+// it only where a driver's code misdescribes the column.
+TEST(AdoObjectModelTypes, TypeNamesOverTypeCodes) {
+  struct Case {
+    int Code;
+    const char* Name;
+    bool SQLite;
+    int32_t Type;
+  };
+  const Case cases[] = {
+      {SQL_VARCHAR, "bool", false, adBoolean},      // PostgreSQL, BoolsAsChar=1
+      {SQL_BIT, "bool", false, adBoolean},          // PostgreSQL, BoolsAsChar=0
+      {SQL_BIT, "BOOLEAN", true, adBoolean},        // SQLite
+      {SQL_INTEGER, "INTEGER", true, adBigInt},     // SQLite keeps 64 bits
+      {SQL_INTEGER, "INT", true, adInteger},        // (as the native driver)
+      {SQL_INTEGER, "integer", false, adInteger},   // MariaDB's INT
+      {SQL_DOUBLE, "NUMERIC", true, adNumeric},     // SQLite
+      {SQL_DOUBLE, "numeric", true, adNumeric},
+      {SQL_DOUBLE, "REAL", true, adDouble},
+      {SQL_DOUBLE, "NUMERIC", false, adDouble},
+      {SQL_VARCHAR, "DECIMAL", true, adVarChar},    // described as text
+      {SQL_NUMERIC, "numeric", false, adNumeric},   // PostgreSQL
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AdoTypeOfSourceColumn(c.Code, false, c.Name, c.SQLite), c.Type)
+        << c.Name << " " << c.Code << (c.SQLite ? " (SQLite)" : "");
+}
+
+// A SQLite file through its ODBC driver: columns are typed by their
+// declared names as the engine keeps them (INTEGER in 64 bits, NUMERIC as
+// its exact text), a double is marked as rendered, and a date-time column
+// keeps every stored text beside the moment read from it, whatever its
+// form; a text that is no moment reads as none and is counted.
+TEST(AdoObjectModelSQLite, DeclaredTypesAndStoredMomentTexts) {
+  if (!odbc_sources::DriversRegistered()) {
+    if (odbc_sources::Required()) FAIL() << "no ODBC drivers registered";
+    GTEST_SKIP() << "no ODBC drivers registered";
+  }
+  char folder[] = "/tmp/mx_ado_model_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string file = std::string(folder) + "/model.db";
+  {
+    auto connection = std::make_shared<TAdoConnection>();
+    connection->Open(odbc_sources::SQLite(file), "", "");
+    int64_t affected = 0;
+    connection->Execute("CREATE TABLE m (i INTEGER, n NUMERIC, r REAL, d DATETIME)", affected,
+                        adExecuteNoRecords);
+    connection->Execute(
+        "INSERT INTO m VALUES (9223372036854775807, 9007199254740993, 0.5, "
+        "'2024-01-01T10:00:00'), (NULL, NULL, NULL, '2024-01-01 10:00:00.123456789'), "
+        "(1, 2, 3, 'no moment'), (2, 3, 4, NULL)",
+        affected, adExecuteNoRecords);
+    auto rs = std::make_shared<TAdoRecordset>();
+    rs->Open("SELECT i, n, r, d FROM m", connection, adOpenStatic, adLockOptimistic, 0);
+    const std::vector<TAdoColumnDesc>& columns = rs->ColumnInfo();
+    ASSERT_EQ(columns.size(), 4u);
+    EXPECT_EQ(columns[0].Type, adBigInt);
+    EXPECT_EQ(columns[1].Type, adNumeric);
+    EXPECT_NE(columns[1].Flags & kColumnFractionsRendered, 0u);
+    EXPECT_EQ(columns[2].Type, adDouble);
+    EXPECT_NE(columns[2].Flags & kColumnRendered, 0u);
+    EXPECT_EQ(columns[3].Type, adDBTimeStamp);
+    EXPECT_NE(columns[3].Flags & kColumnStoredTexts, 0u);
+    ASSERT_TRUE(rs->KeepsStoredTexts(3));
+    EXPECT_EQ(rs->UnreadStoredTexts(3), 1u);
+    const TAdoRecordset::TColumnCells cells = rs->Cells(3);
+    EXPECT_EQ(cells.Bytes(0), "2024-01-01T10:00:00");
+    EXPECT_EQ(cells.Moments[0].Hour, 10u);
+    EXPECT_EQ(cells.Bytes(1), "2024-01-01 10:00:00.123456789");
+    EXPECT_EQ(cells.Moments[1].Fraction, 123456789u);
+    EXPECT_TRUE(cells.IsNull(2));
+    EXPECT_EQ(cells.Bytes(2), "no moment");
+    EXPECT_TRUE(cells.IsNull(3));
+    EXPECT_EQ(cells.Bytes(3), "");
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Fields().Item(0).Value().AsInt64(), INT64_MAX);
+    EXPECT_EQ(rs->Fields().Item(1).Value().AsString(), "9007199254740993");
+    const TDateTime moment = rs->Fields().Item(3).Value().AsDateTime();
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", moment), "2024-01-01 10:00:00");
+    rs->Close();
+    connection->Close();
+  }
+  std::remove(file.c_str());
+  rmdir(folder);
+}
+
+// PostgreSQL's ODBC driver describes a boolean as a character column
+// holding "1" and "0" unless told otherwise: the column is a boolean still.
+TEST(AdoObjectModelPostgreSQL, ABooleanDescribedAsCharactersIsABoolean) {
+  if (!odbc_sources::PostgreSQLAvailable()) {
+    if (odbc_sources::Required()) FAIL() << "no PostgreSQL through ODBC";
+    GTEST_SKIP() << "no PostgreSQL through ODBC";
+  }
+  const std::string base = odbc_sources::PostgreSQL(odbc_sources::PostgreSQLDatabase());
+  auto connection = std::make_shared<TAdoConnection>();
+  connection->Open(base.substr(0, base.find(";BoolsAsChar=0")), odbc_sources::PostgreSQLUser(),
+                   odbc_sources::PostgreSQLPassword());
+  auto rs = std::make_shared<TAdoRecordset>();
+  rs->Open("SELECT true, false, CAST(NULL AS BOOLEAN)", connection, adOpenStatic,
+           adLockOptimistic, 0);
+  for (const TAdoColumnDesc& column : rs->ColumnInfo()) EXPECT_EQ(column.Type, adBoolean);
+  rs->MoveFirst();
+  EXPECT_TRUE(rs->Fields().Item(0).Value().AsBoolean());
+  EXPECT_FALSE(rs->Fields().Item(1).Value().AsBoolean());
+  EXPECT_TRUE(rs->Fields().Item(2).Value().IsNull());
+  rs->Close();
+  connection->Close();
 }
 
 }  // namespace
