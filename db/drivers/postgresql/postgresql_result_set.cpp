@@ -106,8 +106,12 @@ TDbGetterValue<T> TDbPostgreSQLResultSet::Read(int32_t columnIndex) {
   if (forms_[field] == tfZoned) text = WithoutOffset(text);
   const TDbConversionContext context{columnIndex, 0};
   const TDbSQLType own = ownTypes_[field];
-  if constexpr (T != stString && T != stUnicodeString) {
-    if (own != T && ReadsAsOwnType(own)) {
+  // A text getter reads the server's text as it stands, but a boolean's
+  // text as the layer writes booleans ("True", "False"), as the row cache
+  // does.
+  constexpr bool textGetter = T == stString || T == stUnicodeString;
+  {
+    if (own != T && ReadsAsOwnType(own) && (!textGetter || own == stBoolean)) {
       return VisitSqlType(own, [&](auto tag) -> TDbGetterValue<T> {
         constexpr TDbSQLType O = decltype(tag)::Type;
         if constexpr (ReadsAsOwnType(O))
@@ -404,6 +408,9 @@ bool TDbPostgreSQLResultSet::IsNull(int32_t columnIndex) {
 }
 
 std::string TDbPostgreSQLResultSet::GetString(int32_t columnIndex) {
+  if (columnIndex >= 1 && columnIndex <= fieldCount_ &&
+      ownTypes_[static_cast<size_t>(columnIndex - 1)] == stBoolean)
+    return Read<stString>(columnIndex);
   CheckColumnConversion(columnIndex, stString);
   return std::string(RawText(columnIndex));
 }
@@ -447,6 +454,7 @@ Ref<IDbBlob> TDbPostgreSQLResultSet::GetBlob(int32_t columnIndex) {
 
 bool TDbPostgreSQLResultSet::Next() {
   CheckClosed();
+  if (streamFailure_) throw *streamFailure_;
   if (!QueryHandle && !rowsReleased_ && !streamEnded_) Session->CheckOpen();
   if (MaxRows > 0 && RowNo >= MaxRows) return false;
   if (rowsReleased_ || RowNo > LastRowNo) return false;
@@ -461,8 +469,22 @@ bool TDbPostgreSQLResultSet::Next() {
   }
   if (!streamEnded_) {
     TDbPostgreSQLResult next;
+    bool more;
+    try {
+      more = Session->NextResult(next, connection_.Get(), sql_);
+    } catch (const EDbSQLException& failure) {
+      // The server failed at this row (an error computing it, the
+      // connection lost): the rest of the stream is gone.
+      streamFailure_ = failure;
+      streamEnded_ = true;
+      pendingFirst_ = false;
+      result_.Free();
+      QueryHandle = nullptr;
+      RowNo = LastRowNo + 1;
+      throw;
+    }
     // The rows end with a result of none (or a command's result after them).
-    if (Session->NextResult(next, connection_.Get(), sql_) && next.Status() == PGRES_SINGLE_TUPLE) {
+    if (more && next.Status() == PGRES_SINGLE_TUPLE) {
       next.MoveTo(result_, [this] { QueryHandle = nullptr; });
       QueryHandle = result_.Get();
       RowNo = ++LastRowNo;

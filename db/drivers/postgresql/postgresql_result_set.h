@@ -14,12 +14,14 @@
 
 #include <libpq-fe.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "db/dbc/abstract_result_set.h"
 #include "db/dbc/row_accessor.h"
+#include "db/dbc/sql_exception.h"
 #include "db/dbc/sql_value_conversion.h"
 #include "db/drivers/postgresql/postgresql_session.h"
 
@@ -155,6 +157,9 @@ class TDbPostgreSQLResultSet : public TDbAbstractResultSet, public IDbRowSource 
   bool streamed_ = false;
   // The first row of the stream is held but not moved to yet.
   bool pendingFirst_ = false;
+  // The stream failed at a row: every later move raises its error again
+  // (the rows after it never arrive, so the result cannot end quietly).
+  std::optional<EDbSQLException> streamFailure_;
   // Every row of the stream was read.
   bool streamEnded_ = false;
   std::string sql_;
