@@ -51,6 +51,10 @@ void TDbPostgreSQLSession::Connect(const std::string& connectionText,
   handle_ = handle;
   reportedVersion_ = -1;
   plainDriver_->PQsetNoticeProcessor(handle_, LogNotice, this);
+  // Money is written in the C locale's form ("-$1,234,567.89") whatever the
+  // server's own locale, so that its text reads as the exact number.
+  if (PGresult* result = plainDriver_->PQexec(handle_, "SET lc_monetary = 'C'"))
+    plainDriver_->PQclear(result);
   DriverManager->LogMessage(lgConnect, protocol_, logMessage);
 }
 
