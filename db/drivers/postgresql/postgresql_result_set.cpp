@@ -456,7 +456,12 @@ bool TDbPostgreSQLResultSet::Next() {
   CheckClosed();
   if (streamFailure_) throw *streamFailure_;
   if (!QueryHandle && !rowsReleased_ && !streamEnded_) Session->CheckOpen();
-  if (MaxRows > 0 && RowNo >= MaxRows) return false;
+  if (MaxRows > 0 && RowNo >= MaxRows) {
+    // The rows beyond the limit are not wanted: a stream's rest is read and
+    // dropped, so that the connection is free.
+    EndStream();
+    return false;
+  }
   if (rowsReleased_ || RowNo > LastRowNo) return false;
   if (!streamed_) {
     ++RowNo;

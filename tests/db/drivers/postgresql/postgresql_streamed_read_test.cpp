@@ -134,7 +134,6 @@ TEST_F(PostgreSQLStreamedReadTest, OneStatementAtATimeAndAnEarlyCloseFreesTheCon
     prepared->SetInt(1, 3);
     prepared->ExecuteQueryPrepared();
   });
-  // In a transaction, its end too.
   int32_t read = 2;
   while (read < 100000 && rs->Next()) {
     ++read;
@@ -157,6 +156,19 @@ TEST_F(PostgreSQLStreamedReadTest, OneStatementAtATimeAndAnEarlyCloseFreesTheCon
   ASSERT_TRUE(rs->Next());
   rs = nullptr;
   EXPECT_EQ(Value("SELECT 'after release'"), "after release");
+  // The row limit reached: the rest is read and dropped.
+  {
+    TStringList limited;
+    limited.Add("useresult=true");
+    Ref<IDbStatement> statement = Connection->CreateStatementWithParams(&limited);
+    statement->SetResultSetType(rkForwardOnly);
+    statement->SetMaxRows(2);
+    rs = statement->ExecuteQuery(sql);
+    ASSERT_TRUE(rs->Next());
+    ASSERT_TRUE(rs->Next());
+    EXPECT_FALSE(rs->Next());
+    EXPECT_EQ(Value("SELECT 'after the limit'"), "after the limit");
+  }
   // A statement's next execution closes its previous stream.
   TStringList info;
   info.Add("useresult=true");
@@ -200,6 +212,10 @@ TEST_F(PostgreSQLStreamedReadTest, AFailureMidStreamIsRaisedAtItsRow) {
     rs->Close();
     if (!autoCommit) Connection->Rollback();
     EXPECT_EQ(Value("SELECT 'usable'"), "usable");
+    // At the first row: the query itself raises.
+    EXPECT_THROW(Streamed("SELECT 1 / 0"), EDbSQLException);
+    if (!autoCommit) Connection->Rollback();
+    EXPECT_EQ(Value("SELECT 'usable again'"), "usable again");
   }
   Connection->SetAutoCommit(true);
 }
