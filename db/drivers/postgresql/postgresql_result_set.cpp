@@ -378,11 +378,12 @@ std::string_view TDbPostgreSQLResultSet::RawText(int32_t columnIndex) {
   if (field < 0 || field >= fieldCount_)
     throw EDbSQLException(Format(SColumnIsNotAccessable, columnIndex));
   const int row = ClientRow();
-  LastWasNull = PlainDriver->PQgetisnull(QueryHandle, row, field) != 0;
+  const int length = PlainDriver->PQgetlength(QueryHandle, row, field);
+  // Only an empty text may stand for NULL.
+  LastWasNull = length == 0 && PlainDriver->PQgetisnull(QueryHandle, row, field) != 0;
   if (LastWasNull) return std::string_view();
-  const std::string_view text(
-      PlainDriver->PQgetvalue(QueryHandle, row, field),
-      static_cast<size_t>(PlainDriver->PQgetlength(QueryHandle, row, field)));
+  const std::string_view text(PlainDriver->PQgetvalue(QueryHandle, row, field),
+                              static_cast<size_t>(length));
   switch (forms_[static_cast<size_t>(field)]) {
     case tfBinary:
       decoded_ = DecodeByteaText(text);
@@ -473,10 +474,11 @@ bool TDbPostgreSQLResultSet::Next() {
     return true;
   }
   if (!streamEnded_) {
-    TDbPostgreSQLResult next;
     bool more;
     try {
-      more = Session->NextResult(next, connection_.Get(), sql_);
+      // The next row takes the place of the one before.
+      more = Session->NextResult(result_, connection_.Get(), sql_);
+      QueryHandle = result_.Get();
     } catch (const EDbSQLException& failure) {
       // The server failed at this row (an error computing it, the
       // connection lost): the rest of the stream is gone.
@@ -489,13 +491,10 @@ bool TDbPostgreSQLResultSet::Next() {
       throw;
     }
     // The rows end with a result of none (or a command's result after them).
-    if (more && next.Status() == PGRES_SINGLE_TUPLE) {
-      next.MoveTo(result_, [this] { QueryHandle = nullptr; });
-      QueryHandle = result_.Get();
+    if (more && result_.Status() == PGRES_SINGLE_TUPLE) {
       RowNo = ++LastRowNo;
       return true;
     }
-    next.Free();
     EndStream();
   }
   RowNo = LastRowNo + 1;

@@ -114,9 +114,15 @@ void TDbPostgreSQLSession::SendQuery(const std::string& sql, IDbConnection* roll
 bool TDbPostgreSQLSession::NextResult(TDbPostgreSQLResult& result, IDbConnection* rollbackOn,
                                       const std::string& sql) {
   PGconn* handle = Handle();
-  Ref<TDbPostgreSQLSession> self(this);
-  result.Take(self, plainDriver_->PQgetResult(handle));
-  if (!result) {
+  PGresult* next = plainDriver_->PQgetResult(handle);
+  if (result.session_.Get() == this && next) {
+    // The next row of a stream in place of the one before: the result stays
+    // registered with its user's callback (one call per row, kept cheap).
+    plainDriver_->PQclear(std::exchange(result.result_, next));
+  } else {
+    result.Take(Ref<TDbPostgreSQLSession>(this), next);
+  }
+  if (!next) {
     streaming_ = false;
     return false;
   }

@@ -87,8 +87,9 @@ class TDbPostgreSQLSession : public TInterfacedObject {
   // Execute and SendQuery refuse (the client would drop the unread rows
   // without a word, and their reader would see a short result as whole).
   bool Streaming() const { return streaming_; }
-  // The next result of the statement sent into `result`: false when every
-  // result was taken. An error result is raised as Execute does, after the
+  // The next result of the statement sent into `result` (in place of the
+  // one it holds, keeping its callback, when that one is of this session):
+  // false when every result was taken (`result` then holds none). An error result is raised as Execute does, after the
   // statement's other results were read.
   bool NextResult(TDbPostgreSQLResult& result, IDbConnection* rollbackOn, const std::string& sql);
   // Reads and drops the results of the statement sent that are still
