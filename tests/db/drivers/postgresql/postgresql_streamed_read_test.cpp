@@ -183,6 +183,15 @@ TEST_F(PostgreSQLStreamedReadTest, OneStatementAtATimeAndAnEarlyCloseFreesTheCon
   Connection->Rollback();
   Connection->SetAutoCommit(true);
   EXPECT_EQ(Value("SELECT 'end'"), "end");
+  // The connection closed under a stream: the stream says so, and the
+  // connection opens again.
+  rs = Streamed(sql);
+  ASSERT_TRUE(rs->Next());
+  Connection->Close();
+  EXPECT_THROW(rs->Next(), EDbSQLException);
+  rs = nullptr;
+  Connection->Open();
+  EXPECT_EQ(Value("SELECT 'reopened'"), "reopened");
 }
 
 // A failure while the rows arrive is raised by the Next that reaches it,
