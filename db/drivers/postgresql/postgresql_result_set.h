@@ -1,13 +1,14 @@
 #pragma once
-// TDbPostgreSQLResultSet: the read-only, scrollable result of a query that
-// a PostgreSQL statement has just run. The client holds every row of it
-// when it is made; values arrive as texts and are converted by the typed
-// getters. Only binary (bytea) columns are decoded from the server's binary
-// text, in whichever of its output formats the session writes; every other
-// text is read as it stands (a bpchar value without its trailing blanks),
-// but a boolean reads as the layer's "True" or "False" and a money value as
-// its exact number, without currency sign and thousands separators (the
-// session writes money in the C locale's form).
+// TDbPostgreSQLResultSet: the read-only result of a query that a
+// PostgreSQL statement has just run: scrollable over the client's whole
+// result, or forward only over a stream whose rows the client holds one at
+// a time (see the constructor). Values arrive as texts and are converted
+// by the typed getters. Only binary (bytea) columns are decoded from the
+// server's binary text, in whichever of its output formats the session
+// writes; every other text is read as it stands (a bpchar value without
+// its trailing blanks), but a boolean reads as the layer's "True" or
+// "False" and a money value as its exact number, without currency sign and
+// thousands separators (the session writes money in the C locale's form).
 //
 // The client result belongs to the server session the query ran in: when
 // that session ends (the connection is closed), the result is freed with it

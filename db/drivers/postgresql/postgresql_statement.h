@@ -7,11 +7,12 @@
 // so they are converted while the server still produces them and held
 // once, not in the client's result and again in the cache.
 // With the statement property "useresult=true", a forward-only, read-only
-// query of a plain statement hands its rows to the caller one by one as the server sends them
-// (the client's single-row mode): the result is never held whole, and the
-// connection runs nothing else until the last row is read or the result set
-// is closed (which reads and drops the rows left). Without it, and for every
-// scrollable or updatable result, the rows arrive whole as before.
+// query of a plain statement hands its rows to the caller one by one as the
+// server sends them (the client's single-row mode): the result is never
+// held whole, and the connection runs nothing else until the last row is
+// read or the result set is closed (which reads and drops the rows left).
+// Without it, and for every scrollable or updatable result, the rows arrive
+// whole as before.
 // In auto-commit mode every update commits the connection's running
 // transaction (when it has one). Once the session has ended (the connection
 // was closed or reopened) every execution raises "Connection is not opened
