@@ -13,7 +13,7 @@ set -euo pipefail
 build=${1:?build folder}
 rounds=${2:-7}
 shift $(( $# >= 2 ? 2 : $# ))
-modes=${*:-raw native cached one-row-raw one-row}
+modes=${*:-raw single native stream cached one-row-raw one-row}
 program=$build/bench/bench_postgresql_process
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
