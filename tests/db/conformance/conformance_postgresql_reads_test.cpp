@@ -140,6 +140,14 @@ TEST_P(PostgreSQLReads, MoneyReadsAsItsExactNumberOnEveryPath) {
     }
     EXPECT_FALSE(rs->Next());
   }
+  // The session writes money in the C locale's form whatever locale the
+  // server would give it (here the account's own default).
+  judge.Rows("ALTER ROLE CURRENT_USER SET lc_monetary = 'POSIX'");
+  Ref<IDbConnection> fresh = GetParam().Connect();
+  Ref<IDbResultSet> shown = fresh->CreateStatement()->ExecuteQuery("SHOW lc_monetary");
+  judge.Rows("ALTER ROLE CURRENT_USER RESET lc_monetary");
+  ASSERT_TRUE(shown->Next());
+  EXPECT_EQ(shown->GetString(1), "C");
 }
 
 // Every value of a table of the server's types reads alike on the client's
