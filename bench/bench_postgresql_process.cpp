@@ -3,7 +3,12 @@
 // its threads and peak memory:
 //
 //   bench_postgresql_process raw          the client library
+//   bench_postgresql_process single       the client library's single-row
+//                                         mode (the rows as they arrive)
 //   bench_postgresql_process native       the PostgreSQL result set
+//   bench_postgresql_process stream       the PostgreSQL result set of a
+//                                         forward-only statement with
+//                                         useresult=true (streamed rows)
 //   bench_postgresql_process cached       the cached result set (updatable)
 //   bench_postgresql_process one-row-raw  10,000 one-row SELECTs by key
 //                                         through the client's prepared
@@ -33,12 +38,14 @@ int KeyOf(int n) { return 1 + static_cast<int>((static_cast<int64_t>(n) * 7919) 
 int main(int argc, char** argv) {
   const std::string mode = ProcessMode(argc, argv);
   Sink sink;
-  if (mode == "raw" || mode == "one-row-raw") {
+  if (mode == "raw" || mode == "single" || mode == "one-row-raw") {
     RawClient client;
     PGconn* conn = client.Library ? client.Connect() : nullptr;
     if (!conn) return 1;
     if (mode == "raw") {
       ReadRaw(client, conn, sink);
+    } else if (mode == "single") {
+      ReadSingleRows(client, conn, sink);
     } else {
       client.Clear(
           client.Prepare(conn, "one_row", (std::string(kOneRowQuery) + "$1").c_str(), 1, nullptr));
@@ -55,6 +62,12 @@ int main(int argc, char** argv) {
     Ref<IDbStatement> statement = Connect()->CreateStatement();
     if (mode == "cached") statement->SetResultSetConcurrency(raUpdatable);
     ReadAll(*statement->ExecuteQuery(kQuery), sink);
+  } else if (mode == "stream") {
+    TStringList info;
+    info.Add("useresult=true");
+    Ref<IDbStatement> statement = Connect()->CreateStatementWithParams(&info);
+    statement->SetResultSetType(rkForwardOnly);
+    ReadAll(*statement->ExecuteQuery(kQuery), sink);
   } else if (mode == "one-row") {
     Ref<IDbPreparedStatement> statement =
         Connect()->PrepareStatement(std::string(kOneRowQuery) + "?");
@@ -65,7 +78,7 @@ int main(int argc, char** argv) {
       rs->Close();
     }
   } else {
-    std::fprintf(stderr, "usage: %s raw|native|cached|one-row-raw|one-row\n", argv[0]);
+    std::fprintf(stderr, "usage: %s raw|single|native|stream|cached|one-row-raw|one-row\n", argv[0]);
     return 2;
   }
   std::printf("%lld %.6g %zu\n", static_cast<long long>(sink.Integers), sink.Floats, sink.Bytes);

@@ -57,6 +57,10 @@ struct RawClient {
   decltype(&PQgetlength) Getlength = Entry<decltype(&PQgetlength)>("PQgetlength");
   decltype(&PQclear) Clear = Entry<decltype(&PQclear)>("PQclear");
   decltype(&PQfinish) Finish = Entry<decltype(&PQfinish)>("PQfinish");
+  decltype(&PQsendQuery) SendQuery = Entry<decltype(&PQsendQuery)>("PQsendQuery");
+  decltype(&PQsetSingleRowMode) SetSingleRowMode =
+      Entry<decltype(&PQsetSingleRowMode)>("PQsetSingleRowMode");
+  decltype(&PQgetResult) GetResult = Entry<decltype(&PQgetResult)>("PQgetResult");
 
   PGconn* Connect() {
     const std::string text =
@@ -106,6 +110,17 @@ inline void ReadRows(RawClient& client, PGresult* result, Sink& sink) {
     sink.Floats += ParseDouble(value(6), length(6));
     sink.Integers += ParseInt(value(7), length(7)) + ParseInt(value(8), length(8));
     sink.Bytes += std::string(value(9), length(9)).size();
+  }
+}
+
+// Every row of the query as the server sends it, one result of one row at
+// a time (the client's single-row mode), each value converted as the
+// layer's typed getters would.
+inline void ReadSingleRows(RawClient& client, PGconn* conn, Sink& sink) {
+  if (!client.SendQuery(conn, kQuery) || !client.SetSingleRowMode(conn)) return;
+  while (PGresult* result = client.GetResult(conn)) {
+    ReadRows(client, result, sink);
+    client.Clear(result);
   }
 }
 

@@ -3,6 +3,7 @@
 # every round, each run a whole process under /usr/bin/time, and reports per
 # mode the median wall time, CPU time (user + sys, all threads) and peak
 # resident memory, with ratios against the raw client's matching mode (the
+# streamed result set against the client's single-row mode, the
 # prepared one-row SELECTs against the client's prepared statement, with
 # the CPU per call over raw), and the load of the machine before and after.
 #   bench/run_postgresql_process.sh <build folder> [rounds] [modes...]
@@ -12,7 +13,7 @@ set -euo pipefail
 build=${1:?build folder}
 rounds=${2:-7}
 shift $(( $# >= 2 ? 2 : $# ))
-modes=${*:-raw native cached one-row-raw one-row}
+modes=${*:-raw single native stream cached one-row-raw one-row}
 program=$build/bench/bench_postgresql_process
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
@@ -30,10 +31,10 @@ for line in open(sys.argv[1]):
     mode, wall, user, sys_, rss = line.split()
     runs.setdefault(mode, []).append((float(wall), float(user) + float(sys_), int(rss) / 1024))
 med = {m: [statistics.median(v[i] for v in rs) for i in range(3)] for m, rs in runs.items()}
-base = {"native": "raw", "cached": "raw", "query": "raw", "streamed": "streamed-raw",
+base = {"native": "raw", "cached": "raw", "query": "raw", "single": "raw", "stream": "single",
         "one-row": "one-row-raw"}
 print(f"{'mode':13} {'wall s':>8} {'cpu s':>8} {'peak MB':>8}   {'wall':>6} {'cpu':>6} {'mem':>6}  against")
-for m in ("raw", "native", "streamed-raw", "streamed", "cached", "query", "one-row-raw", "one-row"):
+for m in ("raw", "native", "single", "stream", "cached", "query", "one-row-raw", "one-row"):
     if m not in med: continue
     w, c, p = med[m]
     b = med.get(base.get(m, m))

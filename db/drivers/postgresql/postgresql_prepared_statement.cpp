@@ -30,8 +30,12 @@ TDbPostgreSQLPreparedStatement::TDbPostgreSQLPreparedStatement(
 }
 
 Ref<IDbStatement> TDbPostgreSQLPreparedStatement::CreatePlainStatement() {
-  return Ref<IDbStatement>(
-      new TDbPostgreSQLStatement(Session, Connection, static_cast<TStrings*>(Info.get())));
+  // Datasets read through prepared statements and must never meet a
+  // stream (it keeps the connection from every other statement).
+  auto* statement =
+      new TDbPostgreSQLStatement(Session, Connection, static_cast<TStrings*>(Info.get()));
+  statement->NeverStream();
+  return Ref<IDbStatement>(statement);
 }
 
 std::string TDbPostgreSQLPreparedStatement::TextLiteral(const std::string& text) {

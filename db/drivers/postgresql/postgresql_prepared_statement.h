@@ -8,6 +8,10 @@
 // as typed literals. A null parameter with a default text (SetDefaultValue)
 // is written as that text unless the "defaults" option is false.
 //
+// Its rows always arrive whole: the "useresult" option streams only the
+// results of plain statements (a dataset, which reads through prepared
+// statements, never holds its connection busy with a stream).
+//
 // With the connection's "oidasblob" setting, a binary stream parameter is
 // written into a new large object and the parameter is its identifier.
 

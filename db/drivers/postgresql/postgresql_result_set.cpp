@@ -106,8 +106,12 @@ TDbGetterValue<T> TDbPostgreSQLResultSet::Read(int32_t columnIndex) {
   if (forms_[field] == tfZoned) text = WithoutOffset(text);
   const TDbConversionContext context{columnIndex, 0};
   const TDbSQLType own = ownTypes_[field];
-  if constexpr (T != stString && T != stUnicodeString) {
-    if (own != T && ReadsAsOwnType(own)) {
+  // A text getter reads the server's text as it stands, but a boolean's
+  // text as the layer writes booleans ("True", "False"), as the row cache
+  // does.
+  constexpr bool textGetter = T == stString || T == stUnicodeString;
+  {
+    if (own != T && ReadsAsOwnType(own) && (!textGetter || own == stBoolean)) {
       return VisitSqlType(own, [&](auto tag) -> TDbGetterValue<T> {
         constexpr TDbSQLType O = decltype(tag)::Type;
         if constexpr (ReadsAsOwnType(O))
@@ -374,11 +378,12 @@ std::string_view TDbPostgreSQLResultSet::RawText(int32_t columnIndex) {
   if (field < 0 || field >= fieldCount_)
     throw EDbSQLException(Format(SColumnIsNotAccessable, columnIndex));
   const int row = ClientRow();
-  LastWasNull = PlainDriver->PQgetisnull(QueryHandle, row, field) != 0;
+  const int length = PlainDriver->PQgetlength(QueryHandle, row, field);
+  // Only an empty text may stand for NULL.
+  LastWasNull = length == 0 && PlainDriver->PQgetisnull(QueryHandle, row, field) != 0;
   if (LastWasNull) return std::string_view();
-  const std::string_view text(
-      PlainDriver->PQgetvalue(QueryHandle, row, field),
-      static_cast<size_t>(PlainDriver->PQgetlength(QueryHandle, row, field)));
+  const std::string_view text(PlainDriver->PQgetvalue(QueryHandle, row, field),
+                              static_cast<size_t>(length));
   switch (forms_[static_cast<size_t>(field)]) {
     case tfBinary:
       decoded_ = DecodeByteaText(text);
@@ -404,6 +409,9 @@ bool TDbPostgreSQLResultSet::IsNull(int32_t columnIndex) {
 }
 
 std::string TDbPostgreSQLResultSet::GetString(int32_t columnIndex) {
+  if (columnIndex >= 1 && columnIndex <= fieldCount_ &&
+      ownTypes_[static_cast<size_t>(columnIndex - 1)] == stBoolean)
+    return Read<stString>(columnIndex);
   CheckColumnConversion(columnIndex, stString);
   return std::string(RawText(columnIndex));
 }
@@ -447,8 +455,14 @@ Ref<IDbBlob> TDbPostgreSQLResultSet::GetBlob(int32_t columnIndex) {
 
 bool TDbPostgreSQLResultSet::Next() {
   CheckClosed();
+  if (streamFailure_) throw *streamFailure_;
   if (!QueryHandle && !rowsReleased_ && !streamEnded_) Session->CheckOpen();
-  if (MaxRows > 0 && RowNo >= MaxRows) return false;
+  if (MaxRows > 0 && RowNo >= MaxRows) {
+    // The rows beyond the limit are not wanted: a stream's rest is read and
+    // dropped, so that the connection is free.
+    EndStream();
+    return false;
+  }
   if (rowsReleased_ || RowNo > LastRowNo) return false;
   if (!streamed_) {
     ++RowNo;
@@ -460,15 +474,27 @@ bool TDbPostgreSQLResultSet::Next() {
     return true;
   }
   if (!streamEnded_) {
-    TDbPostgreSQLResult next;
-    // The rows end with a result of none (or a command's result after them).
-    if (Session->NextResult(next, connection_.Get(), sql_) && next.Status() == PGRES_SINGLE_TUPLE) {
-      next.MoveTo(result_, [this] { QueryHandle = nullptr; });
+    bool more;
+    try {
+      // The next row takes the place of the one before.
+      more = Session->NextResult(result_, connection_.Get(), sql_);
       QueryHandle = result_.Get();
+    } catch (const EDbSQLException& failure) {
+      // The server failed at this row (an error computing it, the
+      // connection lost): the rest of the stream is gone.
+      streamFailure_ = failure;
+      streamEnded_ = true;
+      pendingFirst_ = false;
+      result_.Free();
+      QueryHandle = nullptr;
+      RowNo = LastRowNo + 1;
+      throw;
+    }
+    // The rows end with a result of none (or a command's result after them).
+    if (more && result_.Status() == PGRES_SINGLE_TUPLE) {
       RowNo = ++LastRowNo;
       return true;
     }
-    next.Free();
     EndStream();
   }
   RowNo = LastRowNo + 1;

@@ -1,12 +1,14 @@
 #pragma once
-// TDbPostgreSQLResultSet: the read-only, scrollable result of a query that
-// a PostgreSQL statement has just run. The client holds every row of it
-// when it is made; values arrive as texts and are converted by the typed
-// getters. Only binary (bytea) columns are decoded from the server's binary
-// text, in whichever of its output formats the session writes; every other
-// text is read as it stands (a bpchar value without its trailing blanks);
-// the number getters read a money value without its currency sign and
-// thousands separators.
+// TDbPostgreSQLResultSet: the read-only result of a query that a
+// PostgreSQL statement has just run: scrollable over the client's whole
+// result, or forward only over a stream whose rows the client holds one at
+// a time (see the constructor). Values arrive as texts and are converted
+// by the typed getters. Only binary (bytea) columns are decoded from the
+// server's binary text, in whichever of its output formats the session
+// writes; every other text is read as it stands (a bpchar value without
+// its trailing blanks), but a boolean reads as the layer's "True" or
+// "False" and a money value as its exact number, without currency sign and
+// thousands separators (the session writes money in the C locale's form).
 //
 // The client result belongs to the server session the query ran in: when
 // that session ends (the connection is closed), the result is freed with it
@@ -14,12 +16,14 @@
 
 #include <libpq-fe.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "db/dbc/abstract_result_set.h"
 #include "db/dbc/row_accessor.h"
+#include "db/dbc/sql_exception.h"
 #include "db/dbc/sql_value_conversion.h"
 #include "db/drivers/postgresql/postgresql_session.h"
 
@@ -155,6 +159,9 @@ class TDbPostgreSQLResultSet : public TDbAbstractResultSet, public IDbRowSource 
   bool streamed_ = false;
   // The first row of the stream is held but not moved to yet.
   bool pendingFirst_ = false;
+  // The stream failed at a row: every later move raises its error again
+  // (the rows after it never arrive, so the result cannot end quietly).
+  std::optional<EDbSQLException> streamFailure_;
   // Every row of the stream was read.
   bool streamEnded_ = false;
   std::string sql_;

@@ -15,6 +15,11 @@
 
 namespace {
 
+// The refusal of a statement while the rows of another are still arriving.
+constexpr char SStreamStillOpen[] =
+    "A streamed result is still being read on this connection: read it to its end or close it "
+    "before running another statement";
+
 // The client calls this with each notice of the server; the text goes to
 // the driver manager's log. Nothing may escape into the client.
 void LogNotice(void* session, const char* message) noexcept {
@@ -46,12 +51,17 @@ void TDbPostgreSQLSession::Connect(const std::string& connectionText,
   handle_ = handle;
   reportedVersion_ = -1;
   plainDriver_->PQsetNoticeProcessor(handle_, LogNotice, this);
+  // Money is written in the C locale's form ("-$1,234,567.89") whatever the
+  // server's own locale, so that its text reads as the exact number.
+  if (PGresult* result = plainDriver_->PQexec(handle_, "SET lc_monetary = 'C'"))
+    plainDriver_->PQclear(result);
   DriverManager->LogMessage(lgConnect, protocol_, logMessage);
 }
 
 void TDbPostgreSQLSession::Execute(const std::string& sql, TDbPostgreSQLResult& result,
                                    IDbConnection* rollbackOn) {
   PGconn* handle = Handle();
+  CheckNotStreaming(sql);
   Ref<TDbPostgreSQLSession> self(this);
   result.Take(self, plainDriver_->PQexec(handle, sql.c_str()));
   const std::string errorText = PostgreSqlResultError(plainDriver_.Get(), handle, result.Get());
@@ -83,12 +93,20 @@ bool TDbPostgreSQLSession::CanStream() {
          plainDriver_->HasEntry(TDbPostgreSQLEntry::PQsetvalue);
 }
 
+void TDbPostgreSQLSession::CheckNotStreaming(const std::string& sql) {
+  if (!streaming_) return;
+  DriverManager->LogError(lgExecute, protocol_, sql, 0, SStreamStillOpen);
+  throw EDbSQLException(SStreamStillOpen);
+}
+
 void TDbPostgreSQLSession::SendQuery(const std::string& sql, IDbConnection* rollbackOn) {
   PGconn* handle = Handle();
+  CheckNotStreaming(sql);
   if (!plainDriver_->PQsendQuery(handle, sql.c_str())) {
     const std::string errorText = PostgreSqlResultError(plainDriver_.Get(), handle, nullptr);
     RaisePostgreSqlError(rollbackOn, plainDriver_.Get(), errorText, sql, lgExecute);
   }
+  streaming_ = true;
   plainDriver_->PQsetSingleRowMode(handle);
   DriverManager->LogMessage(lgExecute, protocol_, sql);
 }
@@ -96,9 +114,18 @@ void TDbPostgreSQLSession::SendQuery(const std::string& sql, IDbConnection* roll
 bool TDbPostgreSQLSession::NextResult(TDbPostgreSQLResult& result, IDbConnection* rollbackOn,
                                       const std::string& sql) {
   PGconn* handle = Handle();
-  Ref<TDbPostgreSQLSession> self(this);
-  result.Take(self, plainDriver_->PQgetResult(handle));
-  if (!result) return false;
+  PGresult* next = plainDriver_->PQgetResult(handle);
+  if (result.session_.Get() == this && next) {
+    // The next row of a stream in place of the one before: the result stays
+    // registered with its user's callback (one call per row, kept cheap).
+    plainDriver_->PQclear(std::exchange(result.result_, next));
+  } else {
+    result.Take(Ref<TDbPostgreSQLSession>(this), next);
+  }
+  if (!next) {
+    streaming_ = false;
+    return false;
+  }
   const std::string errorText = PostgreSqlResultError(plainDriver_.Get(), handle, result.Get());
   if (!errorText.empty()) {
     const std::string state = PostgreSqlResultState(plainDriver_.Get(), result.Get());
@@ -110,6 +137,7 @@ bool TDbPostgreSQLSession::NextResult(TDbPostgreSQLResult& result, IDbConnection
 }
 
 void TDbPostgreSQLSession::DrainResults() {
+  streaming_ = false;
   if (!handle_) return;
   while (PGresult* result = plainDriver_->PQgetResult(handle_)) plainDriver_->PQclear(result);
 }
@@ -180,6 +208,7 @@ void TDbPostgreSQLSession::RaiseLastError(const std::string& logMessage, TDbLogC
 }
 
 void TDbPostgreSQLSession::Close() {
+  streaming_ = false;
   if (!handle_) return;
   results_.FreeAll();
   plainDriver_->PQfinish(std::exchange(handle_, nullptr));

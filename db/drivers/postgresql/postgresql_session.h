@@ -83,8 +83,13 @@ class TDbPostgreSQLSession : public TInterfacedObject {
   // rows one by one; the connection is busy until every result is taken.
   // A failure to send is raised as Execute does.
   void SendQuery(const std::string& sql, IDbConnection* rollbackOn);
-  // The next result of the statement sent into `result`: false when every
-  // result was taken. An error result is raised as Execute does, after the
+  // Whether a statement sent has results not yet taken: until they are,
+  // Execute and SendQuery refuse (the client would drop the unread rows
+  // without a word, and their reader would see a short result as whole).
+  bool Streaming() const { return streaming_; }
+  // The next result of the statement sent into `result` (in place of the
+  // one it holds, keeping its callback, when that one is of this session):
+  // false when every result was taken (`result` then holds none). An error result is raised as Execute does, after the
   // statement's other results were read.
   bool NextResult(TDbPostgreSQLResult& result, IDbConnection* rollbackOn, const std::string& sql);
   // Reads and drops the results of the statement sent that are still
@@ -123,11 +128,16 @@ class TDbPostgreSQLSession : public TInterfacedObject {
   // The server version the client was told at connect (major * 100 +
   // minor for 9.x and older, major * 100 from 10 on), 0 when unknown.
   int ReportedServerVersion();
+  // Raises SStreamStillOpen while a statement sent has results not yet
+  // taken.
+  void CheckNotStreaming(const std::string& sql);
 
   Ref<IDbPostgreSQLPlainDriver> plainDriver_;
   std::string protocol_;
   PGconn* handle_ = nullptr;
   int reportedVersion_ = -1;
+  // A statement sent has results not yet taken.
+  bool streaming_ = false;
   // The results open on the session (each removes itself when freed).
   TDbSessionResults results_;
 };

@@ -24,6 +24,7 @@ TDbPostgreSQLStatement::TDbPostgreSQLStatement(const Ref<TDbPostgreSQLSession>& 
   if (!pgConnection) throw EIntfCastError("Interface not supported");
   const std::string option = GetStatementProperty(this, "oidasblob", "");
   OidAsBlob = option.empty() ? pgConnection->GetOidAsBlob() : TextToBoolean(option);
+  UseResultOption = TextToBoolean(GetStatementProperty(this, "useresult", "false"));
 }
 
 bool TDbPostgreSQLStatement::GetOidAsBlob() { return OidAsBlob; }
@@ -47,7 +48,13 @@ bool TDbPostgreSQLStatement::StreamsIntoCache() {
   return ResultSetConcurrency == raUpdatable && Session->CanStream();
 }
 
-Ref<IDbResultSet> TDbPostgreSQLStatement::ExecuteIntoCache(const std::string& sql, int32_t& count) {
+bool TDbPostgreSQLStatement::StreamsToCaller() {
+  return UseResultOption && ResultSetType == rkForwardOnly && ResultSetConcurrency == raReadOnly &&
+         Session->CanStream();
+}
+
+Ref<IDbResultSet> TDbPostgreSQLStatement::ExecuteSent(const std::string& sql, int32_t& count,
+                                                      bool toCache) {
   Session->SendQuery(sql, Connection.Get());
   TDbPostgreSQLResult result;
   count = 0;
@@ -56,7 +63,7 @@ Ref<IDbResultSet> TDbPostgreSQLStatement::ExecuteIntoCache(const std::string& sq
   while (Session->NextResult(result, Connection.Get(), sql)) {
     switch (result.Status()) {
       case PGRES_SINGLE_TUPLE:
-        return CreateResultSet(sql, result, true, first);
+        return CreateResultSet(sql, result, true, toCache && first);
       case PGRES_TUPLES_OK:
         Session->DrainResults();
         return CreateResultSet(sql, result);
@@ -70,14 +77,14 @@ Ref<IDbResultSet> TDbPostgreSQLStatement::ExecuteIntoCache(const std::string& sq
 }
 
 Ref<IDbResultSet> TDbPostgreSQLStatement::ExecuteQuery(const std::string& sql) {
-  if (StreamsIntoCache()) {
+  if (StreamsIntoCache() || StreamsToCaller()) {
     int32_t count;
-    Ref<IDbResultSet> cached = ExecuteIntoCache(sql, count);
-    if (!cached) {
+    Ref<IDbResultSet> rows = ExecuteSent(sql, count, StreamsIntoCache());
+    if (!rows) {
       CommitIfAutoCommit();
       throw EDbSQLException(SCanNotOpenResultSet);
     }
-    return cached;
+    return rows;
   }
   TDbPostgreSQLResult result;
   Session->Execute(sql, result, Connection.Get());
@@ -101,11 +108,14 @@ int32_t TDbPostgreSQLStatement::ExecuteUpdate(const std::string& sql) {
 }
 
 bool TDbPostgreSQLStatement::Execute(const std::string& sql) {
-  if (StreamsIntoCache()) {
+  if (StreamsIntoCache() || StreamsToCaller()) {
     int32_t count;
-    Ref<IDbResultSet> cached = ExecuteIntoCache(sql, count);
-    ReplaceLastResultSet(cached);
-    if (cached) return true;
+    // The previous result set is closed first: a stream of it would keep
+    // the connection busy.
+    ReplaceLastResultSet(nullptr);
+    Ref<IDbResultSet> rows = ExecuteSent(sql, count, StreamsIntoCache());
+    ReplaceLastResultSet(rows);
+    if (rows) return true;
     LastUpdateCount = count;
     CommitIfAutoCommit();
     return false;

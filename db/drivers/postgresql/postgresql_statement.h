@@ -6,6 +6,13 @@
 // server sends them, straight into the cache (where the columns allow it),
 // so they are converted while the server still produces them and held
 // once, not in the client's result and again in the cache.
+// With the statement property "useresult=true", a forward-only, read-only
+// query of a plain statement hands its rows to the caller one by one as the
+// server sends them (the client's single-row mode): the result is never
+// held whole, and the connection runs nothing else until the last row is
+// read or the result set is closed (which reads and drops the rows left).
+// Without it, and for every scrollable or updatable result, the rows arrive
+// whole as before.
 // In auto-commit mode every update commits the connection's running
 // transaction (when it has one). Once the session has ended (the connection
 // was closed or reopened) every execution raises "Connection is not opened
@@ -40,6 +47,9 @@ class TDbPostgreSQLStatement : public TDbAbstractStatement, public virtual IDbPo
   int32_t ExecuteUpdate(const std::string& sql) override;
   bool Execute(const std::string& sql) override;
   bool GetOidAsBlob() override;
+  // Rows always arrive whole, whatever "useresult" says (the statements a
+  // prepared statement runs: those of every dataset).
+  void NeverStream() { UseResultOption = false; }
 
  private:
   // The result set of the rows in `result` (taken over); with `streamed`,
@@ -51,9 +61,14 @@ class TDbPostgreSQLStatement : public TDbAbstractStatement, public virtual IDbPo
                                     bool streamed = false, bool rerunnable = false);
   // Whether the rows of a query go to a cache, read as a stream.
   bool StreamsIntoCache();
-  // Runs `sql` as a stream into a cache: its cached result set, or null when
-  // the text returned no rows (`count`: the affected rows then).
-  Ref<IDbResultSet> ExecuteIntoCache(const std::string& sql, int32_t& count);
+  // Whether the rows of a query go to the caller as a stream (useresult on
+  // a forward-only, read-only statement).
+  bool StreamsToCaller();
+  // Sends `sql` and takes its results up to its rows: the result set over
+  // the first of them (a stream when the server sent rows one by one, else
+  // the result of no rows), or null when the text returned no rows
+  // (`count`: the affected rows then). `toCache`: the rows go to a cache.
+  Ref<IDbResultSet> ExecuteSent(const std::string& sql, int32_t& count, bool toCache);
   // The affected-row count of a command's result.
   int32_t CommandCount(TDbPostgreSQLResult& result);
   // Commits the connection's running transaction in auto-commit mode.
@@ -61,4 +76,6 @@ class TDbPostgreSQLStatement : public TDbAbstractStatement, public virtual IDbPo
 
   Ref<TDbPostgreSQLSession> Session;
   bool OidAsBlob;
+  // The statement's "useresult" option.
+  bool UseResultOption;
 };

@@ -71,7 +71,7 @@ TEST_F(PostgreSQLDatasetPairsTest, AnEditThroughTheDatasetReachesItsOwnRowOrNone
     }
     query.Post();
     EXPECT_EQ(Seen("SELECT count(*) FROM dpair WHERE v = 7"), "1");
-    EXPECT_EQ(Seen("SELECT k = '" + std::string(c.Second) + "' FROM dpair WHERE v = 7"), "t");
+    EXPECT_EQ(Seen("SELECT k = '" + std::string(c.Second) + "' FROM dpair WHERE v = 7"), "True");
     query.First();
     query.Delete();
     EXPECT_EQ(Seen("SELECT count(*) || ':' || min(v) FROM dpair"), "1:7");

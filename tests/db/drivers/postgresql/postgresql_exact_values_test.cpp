@@ -244,7 +244,7 @@ TEST_F(PostgreSQLExactValuesTest, EditsReachTheirOwnRowOrNone) {
       continue;
     }
     EXPECT_EQ(Seen("SELECT count(*) FROM pair WHERE v = 7"), "1");
-    EXPECT_EQ(Seen("SELECT k = '" + std::string(c.Second) + "' FROM pair WHERE v = 7"), "t");
+    EXPECT_EQ(Seen("SELECT k = '" + std::string(c.Second) + "' FROM pair WHERE v = 7"), "True");
     rs->First();
     rs->DeleteRow();
     EXPECT_EQ(Seen("SELECT count(*) || ':' || min(v) FROM pair"), "1:7");

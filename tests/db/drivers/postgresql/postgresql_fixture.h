@@ -65,6 +65,22 @@ inline Ref<IDbConnection> PgConnect(std::initializer_list<const char*> propertie
       PgTestServer::Get().Url(PgTestServer::Get().Database, protocol), &info);
 }
 
+// The three ways a query's rows reach the caller: the client's whole
+// result, the row cache of an updatable result, and the rows one by one as
+// the server sends them (useresult on a forward-only statement).
+enum TReadPath { kStored, kCached, kStreamed };
+inline constexpr const char* kPathNames[] = {"stored", "cached", "streamed"};
+
+// The result of `sql` read by `path`.
+inline Ref<IDbResultSet> OpenOn(IDbConnection& connection, TReadPath path, const std::string& sql) {
+  TStringList info;
+  if (path == kStreamed) info.Add("useresult=true");
+  Ref<IDbStatement> statement = connection.CreateStatementWithParams(&info);
+  if (path == kCached) statement->SetResultSetConcurrency(raUpdatable);
+  if (path == kStreamed) statement->SetResultSetType(rkForwardOnly);
+  return statement->ExecuteQuery(sql);
+}
+
 // A fixture with an open connection and a statement on it.
 class PostgreSQLServerTest : public ::testing::Test {
  protected:

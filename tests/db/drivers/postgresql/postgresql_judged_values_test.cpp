@@ -198,9 +198,9 @@ void Judge(IDbResultSet& rs, const TCase& c, const TRawValue& raw, bool cached, 
       EXPECT_EQ(rs.GetBoolean(v), text == "t");
       EXPECT_EQ(rs.GetInt(v), text == "t" ? 1 : 0);
       EXPECT_EQ(rs.GetLong(v), text == "t" ? 1 : 0);
-      if (!cached) {
-        EXPECT_EQ(rs.GetString(v), text);
-      }
+      // The layer's text of a boolean, on every path.
+      EXPECT_EQ(rs.GetString(v), text == "t" ? "True" : "False");
+      EXPECT_EQ(rs.GetUnicodeString(v), text == "t" ? u"True" : u"False");
       break;
     case kMoment:
     case kTime: {
@@ -297,11 +297,10 @@ TEST_F(PostgreSQLJudgedValuesTest, EveryGetterOfEveryPathAgreesWithTheClientLibr
     bool asText = false;
     for (const TRawValue& value : judged)
       asText = asText || (c.Kind == kMoment && value && !MomentOf(*value, false));
-    for (bool cached : {false, true}) {
-      SCOPED_TRACE(cached ? "cached" : "stored");
-      Ref<IDbStatement> statement = Connection->CreateStatement();
-      if (cached) statement->SetResultSetConcurrency(raUpdatable);
-      Ref<IDbResultSet> rs = statement->ExecuteQuery("SELECT id, v FROM judged ORDER BY id");
+    for (TReadPath path : {kStored, kCached, kStreamed}) {
+      SCOPED_TRACE(kPathNames[path]);
+      const bool cached = path == kCached;
+      Ref<IDbResultSet> rs = OpenOn(*Connection, path, "SELECT id, v FROM judged ORDER BY id");
       for (size_t i = 0; i < judged.size(); ++i) {
         SCOPED_TRACE(c.Literals[i].substr(0, 40));
         ASSERT_TRUE(rs->Next());

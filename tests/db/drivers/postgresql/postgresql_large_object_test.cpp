@@ -119,7 +119,7 @@ TEST_F(PostgreSQLLargeObjectTest, EmptyAndNullBlobs) {
   insert->SetInt(1, 1);
   insert->SetBinaryStream(2, nullptr);  // an empty blob: no object
   insert->ExecuteUpdatePrepared();
-  EXPECT_EQ(Seen("SELECT o IS NULL FROM lob"), "t");
+  EXPECT_EQ(Seen("SELECT o IS NULL FROM lob"), "True");
   Ref<IDbPostgreSQLBlob> blob = BlobOf(1);
   EXPECT_EQ(blob->GetBlobOid(), 0u);
   EXPECT_FALSE(blob->IsEmpty());

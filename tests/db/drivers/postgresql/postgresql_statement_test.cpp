@@ -135,7 +135,7 @@ TEST_F(PostgreSQLStatementTest, BinaryValuesRoundTripInBothOutputFormats) {
   insert->ExecuteUpdatePrepared();
   EXPECT_EQ(Seen("SELECT md5(b) = md5(decode(string_agg(lpad(to_hex(g), 2, '0'), ''), 'hex')) "
                  "FROM bin, generate_series(0, 255) g WHERE id = 100 GROUP BY b"),
-            "t");
+            "True");
 }
 
 TEST_F(PostgreSQLStatementTest, ParametersOfEveryKindAndMissingOnes) {
