@@ -1,0 +1,204 @@
+#include "db/drivers/sqlite/sqlite_cached_result_set.h"
+
+#include <cmath>
+#include <limits>
+
+#include "db/dbc/abstract_blob.h"
+#include "db/dbc/column_info.h"
+#include "db/dbc/dbc_utils.h"
+#include "db/dbc/sql_value_conversion.h"
+#include "platform/rtl/code_page.h"
+
+TDbSQLiteCachedResultSet::TDbSQLiteCachedResultSet(
+    const Ref<IDbResultSet>& resultSet, const std::string& sql,
+    const Ref<IDbCachedResolver>& resolver, const std::shared_ptr<TDbSQLiteHeldValues>& held)
+    : TDbCachedResultSet(resultSet, sql, resolver), held_(held) {}
+
+const TSQLiteStoredValue* TDbSQLiteCachedResultSet::Held(int32_t columnIndex) {
+  if (held_->Empty()) return nullptr;
+  CheckAvailable();
+  TDbRowBuffer* row = RowAccessor->RowBuffer();
+  // The row being built for an insert has no identity yet.
+  if (row == InsertedRow || columnIndex < 1 || columnIndex > RowAccessor->ColumnCount())
+    return nullptr;
+  if (!RowAccessor->IsNull(columnIndex) || RowAccessor->IsAssignedNull(columnIndex))
+    return nullptr;
+  return held_->Find(row->Index, columnIndex);
+}
+
+std::string_view TDbSQLiteCachedResultSet::HeldText(const TSQLiteStoredValue& value,
+                                                    int32_t columnIndex) {
+  LastWasNull = false;
+  return SQLiteLayerText(value.View(), IsBinaryColumn(columnIndex), text_);
+}
+
+bool TDbSQLiteCachedResultSet::IsBinaryColumn(int32_t columnIndex) {
+  const TDbSQLType type = ColumnsInfo->Column(columnIndex - 1)->ColumnType;
+  return type == stBinaryStream || type == stBytes;
+}
+
+template <typename T>
+T TDbSQLiteCachedResultSet::HeldWhole(const TSQLiteStoredValue& value, int32_t columnIndex,
+                                      TDbSQLType type) {
+  CheckColumnConversion(columnIndex, type);
+  return static_cast<T>(SQLiteWholeOf(HeldText(value, columnIndex),
+                                      std::numeric_limits<T>::min(),
+                                      std::numeric_limits<T>::max(), columnIndex, type));
+}
+
+bool TDbSQLiteCachedResultSet::IsNull(int32_t columnIndex) {
+  if (Held(columnIndex)) return LastWasNull = false;
+  return TDbCachedResultSet::IsNull(columnIndex);
+}
+
+const char* TDbSQLiteCachedResultSet::GetPChar(int32_t columnIndex) {
+  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+    CheckColumnConversion(columnIndex, stString);
+    const std::string_view text = HeldText(*value, columnIndex);
+    if (text.data() != text_.data()) text_.assign(text);
+    return text_.c_str();
+  }
+  return TDbCachedResultSet::GetPChar(columnIndex);
+}
+
+std::string TDbSQLiteCachedResultSet::GetString(int32_t columnIndex) {
+  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+    CheckColumnConversion(columnIndex, stString);
+    return std::string(HeldText(*value, columnIndex));
+  }
+  return TDbCachedResultSet::GetString(columnIndex);
+}
+
+std::u16string TDbSQLiteCachedResultSet::GetUnicodeString(int32_t columnIndex) {
+  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+    CheckColumnConversion(columnIndex, stUnicodeString);
+    return Cp1250ToUtf16(HeldText(*value, columnIndex));
+  }
+  return TDbCachedResultSet::GetUnicodeString(columnIndex);
+}
+
+bool TDbSQLiteCachedResultSet::GetBoolean(int32_t columnIndex) {
+  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+    CheckColumnConversion(columnIndex, stBoolean);
+    return SQLiteBooleanOf(HeldText(*value, columnIndex));
+  }
+  return TDbCachedResultSet::GetBoolean(columnIndex);
+}
+
+int8_t TDbSQLiteCachedResultSet::GetByte(int32_t columnIndex) {
+  if (const TSQLiteStoredValue* value = Held(columnIndex))
+    return HeldWhole<int8_t>(*value, columnIndex, stByte);
+  return TDbCachedResultSet::GetByte(columnIndex);
+}
+
+int16_t TDbSQLiteCachedResultSet::GetShort(int32_t columnIndex) {
+  if (const TSQLiteStoredValue* value = Held(columnIndex))
+    return HeldWhole<int16_t>(*value, columnIndex, stShort);
+  return TDbCachedResultSet::GetShort(columnIndex);
+}
+
+int32_t TDbSQLiteCachedResultSet::GetInt(int32_t columnIndex) {
+  if (const TSQLiteStoredValue* value = Held(columnIndex))
+    return HeldWhole<int32_t>(*value, columnIndex, stInteger);
+  return TDbCachedResultSet::GetInt(columnIndex);
+}
+
+int64_t TDbSQLiteCachedResultSet::GetLong(int32_t columnIndex) {
+  if (const TSQLiteStoredValue* value = Held(columnIndex))
+    return HeldWhole<int64_t>(*value, columnIndex, stLong);
+  return TDbCachedResultSet::GetLong(columnIndex);
+}
+
+float TDbSQLiteCachedResultSet::GetFloat(int32_t columnIndex) {
+  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+    CheckColumnConversion(columnIndex, stFloat);
+    return sql_value_conversion_detail::NarrowFloat<float>(
+        SQLiteDoubleOf(HeldText(*value, columnIndex), columnIndex, stFloat),
+        TDbConversionContext{columnIndex, 0}, stFloat);
+  }
+  return TDbCachedResultSet::GetFloat(columnIndex);
+}
+
+double TDbSQLiteCachedResultSet::GetDouble(int32_t columnIndex) {
+  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+    CheckColumnConversion(columnIndex, stDouble);
+    return SQLiteDoubleOf(HeldText(*value, columnIndex), columnIndex, stDouble);
+  }
+  return TDbCachedResultSet::GetDouble(columnIndex);
+}
+
+long double TDbSQLiteCachedResultSet::GetBigDecimal(int32_t columnIndex) {
+  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+    CheckColumnConversion(columnIndex, stBigDecimal);
+    return SQLiteDecimalOf(HeldText(*value, columnIndex), columnIndex);
+  }
+  return TDbCachedResultSet::GetBigDecimal(columnIndex);
+}
+
+TByteDynArray TDbSQLiteCachedResultSet::GetBytes(int32_t columnIndex) {
+  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+    CheckColumnConversion(columnIndex, stBytes);
+    return StringToBytes(
+        SQLiteBytesOf(value->Kind, HeldText(*value, columnIndex), IsBinaryColumn(columnIndex)));
+  }
+  return TDbCachedResultSet::GetBytes(columnIndex);
+}
+
+TDateTime TDbSQLiteCachedResultSet::GetDate(int32_t columnIndex) {
+  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+    CheckColumnConversion(columnIndex, stDate);
+    const TDateTime day = std::trunc(SQLiteMomentOf(HeldText(*value, columnIndex), false));
+    // A text that is no date reads as null, as on the forward-only result.
+    if (day == 0) LastWasNull = true;
+    return day;
+  }
+  return TDbCachedResultSet::GetDate(columnIndex);
+}
+
+TDateTime TDbSQLiteCachedResultSet::GetTime(int32_t columnIndex) {
+  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+    CheckColumnConversion(columnIndex, stTime);
+    const TDateTime moment = SQLiteMomentOf(HeldText(*value, columnIndex), true);
+    return moment - std::trunc(moment);
+  }
+  return TDbCachedResultSet::GetTime(columnIndex);
+}
+
+TDateTime TDbSQLiteCachedResultSet::GetTimestamp(int32_t columnIndex) {
+  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+    CheckColumnConversion(columnIndex, stTimestamp);
+    const TDateTime moment = SQLiteMomentOf(HeldText(*value, columnIndex), false);
+    if (moment == 0) LastWasNull = true;
+    return moment;
+  }
+  return TDbCachedResultSet::GetTimestamp(columnIndex);
+}
+
+Ref<IDbBlob> TDbSQLiteCachedResultSet::GetBlob(int32_t columnIndex) {
+  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+    CheckBlobColumn(columnIndex);
+    const std::string bytes =
+        SQLiteBytesOf(value->Kind, HeldText(*value, columnIndex), IsBinaryColumn(columnIndex));
+    return Ref<IDbBlob>(
+        TDbAbstractBlob::CreateFromBuffer(bytes.data(), static_cast<int32_t>(bytes.size())));
+  }
+  return TDbCachedResultSet::GetBlob(columnIndex);
+}
+
+void TDbSQLiteCachedResultSet::FetchInto(TDbRowAccessor& accessor) {
+  CheckAvailable();
+  TDbRowBuffer* row = RowAccessor->RowBuffer();
+  if (row != InsertedRow && held_->HoldsRow(row->Index)) {
+    accessor.FetchFrom(this);
+    return;
+  }
+  if (RowAccessor->LayoutId() != copySource_ || accessor.LayoutId() != copyTarget_) {
+    if (!accessor.SameLayoutAs(*RowAccessor)) {
+      accessor.FetchFrom(this);
+      return;
+    }
+    copySource_ = RowAccessor->LayoutId();
+    copyTarget_ = accessor.LayoutId();
+  }
+  accessor.CopyRowFrom(*RowAccessor, row);
+}

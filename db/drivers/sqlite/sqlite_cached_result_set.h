@@ -1,0 +1,60 @@
+#pragma once
+// TDbSQLiteCachedResultSet: the row cache of an SQLite result. The engine
+// keeps any kind of value in any column; a value the cache's row buffer
+// cannot hold as stored (see TDbSQLiteHeldValues) is kept aside while the
+// native result fills the rows, and the getters read it there, as the
+// forward-only result reads it, for as long as nobody sets the column. The
+// resolver names and writes such a value back as stored.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "db/dbc/cached_result_set.h"
+#include "db/drivers/sqlite/sqlite_stored_value.h"
+
+class TDbSQLiteCachedResultSet : public TDbCachedResultSet {
+ public:
+  // `held` is shared with the native result (which fills it) and the
+  // resolver (which writes its values back).
+  TDbSQLiteCachedResultSet(const Ref<IDbResultSet>& resultSet, const std::string& sql,
+                           const Ref<IDbCachedResolver>& resolver,
+                           const std::shared_ptr<TDbSQLiteHeldValues>& held);
+
+  bool IsNull(int32_t columnIndex) override;
+  const char* GetPChar(int32_t columnIndex) override;
+  std::string GetString(int32_t columnIndex) override;
+  std::u16string GetUnicodeString(int32_t columnIndex) override;
+  bool GetBoolean(int32_t columnIndex) override;
+  int8_t GetByte(int32_t columnIndex) override;
+  int16_t GetShort(int32_t columnIndex) override;
+  int32_t GetInt(int32_t columnIndex) override;
+  int64_t GetLong(int32_t columnIndex) override;
+  float GetFloat(int32_t columnIndex) override;
+  double GetDouble(int32_t columnIndex) override;
+  long double GetBigDecimal(int32_t columnIndex) override;
+  TByteDynArray GetBytes(int32_t columnIndex) override;
+  TDateTime GetDate(int32_t columnIndex) override;
+  TDateTime GetTime(int32_t columnIndex) override;
+  TDateTime GetTimestamp(int32_t columnIndex) override;
+  Ref<IDbBlob> GetBlob(int32_t columnIndex) override;
+  // A row without values kept aside is copied as the plain cache copies
+  // it; one with such values goes through the getters.
+  void FetchInto(TDbRowAccessor& accessor) override;
+
+ private:
+  // The value kept aside for the current row's column (1-based), or null:
+  // there is one, and the column is unset in the row buffer.
+  const TSQLiteStoredValue* Held(int32_t columnIndex);
+  // The layer's text of a held value of the column; LastWasNull cleared.
+  std::string_view HeldText(const TSQLiteStoredValue& value, int32_t columnIndex);
+  bool IsBinaryColumn(int32_t columnIndex);
+  template <typename T>
+  T HeldWhole(const TSQLiteStoredValue& value, int32_t columnIndex, TDbSQLType type);
+
+  std::shared_ptr<TDbSQLiteHeldValues> held_;
+  std::string text_;
+  // The layouts (this cache's, the target's) found the same by FetchInto.
+  uint64_t copySource_ = 0;
+  uint64_t copyTarget_ = 0;
+};
