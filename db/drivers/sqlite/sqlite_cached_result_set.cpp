@@ -28,8 +28,25 @@ const TSQLiteStoredValue* TDbSQLiteCachedResultSet::Held(int32_t columnIndex) {
 
 std::string_view TDbSQLiteCachedResultSet::HeldText(const TSQLiteStoredValue& value,
                                                     int32_t columnIndex) {
-  LastWasNull = false;
+  LastWasNull = value.Kind == svNull;
   return SQLiteLayerText(value.View(), IsBinaryColumn(columnIndex), text_);
+}
+
+const TSQLiteStoredValue* TDbSQLiteCachedResultSet::Readable(int32_t columnIndex,
+                                                             TDbSQLType type) {
+  if (const TSQLiteStoredValue* value = Held(columnIndex)) return value;
+  // A text column's text is read as the forward-only result reads it (the
+  // buffer's conversions read a text that is no number as 0).
+  CheckAvailable();
+  if (columnIndex < 1 || columnIndex > RowAccessor->ColumnCount()) return nullptr;
+  const TDbSQLType columnType = ColumnsInfo->Column(columnIndex - 1)->ColumnType;
+  if (columnType != stString && columnType != stAsciiStream) return nullptr;
+  CheckColumnConversion(columnIndex, type);
+  std::string text = TDbCachedResultSet::GetString(columnIndex);
+  if (LastWasNull) return &nullValue_;
+  textValue_.Kind = svText;
+  textValue_.Bytes = std::move(text);
+  return &textValue_;
 }
 
 bool TDbSQLiteCachedResultSet::IsBinaryColumn(int32_t columnIndex) {
@@ -41,8 +58,9 @@ template <typename T>
 T TDbSQLiteCachedResultSet::HeldWhole(const TSQLiteStoredValue& value, int32_t columnIndex,
                                       TDbSQLType type) {
   CheckColumnConversion(columnIndex, type);
-  return static_cast<T>(SQLiteWholeOf(HeldText(value, columnIndex),
-                                      std::numeric_limits<T>::min(),
+  const std::string_view text = HeldText(value, columnIndex);
+  if (!text.data()) return 0;
+  return static_cast<T>(SQLiteWholeOf(text, std::numeric_limits<T>::min(),
                                       std::numeric_limits<T>::max(), columnIndex, type));
 }
 
@@ -78,59 +96,63 @@ std::u16string TDbSQLiteCachedResultSet::GetUnicodeString(int32_t columnIndex) {
 }
 
 bool TDbSQLiteCachedResultSet::GetBoolean(int32_t columnIndex) {
-  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+  if (const TSQLiteStoredValue* value = Readable(columnIndex, stBoolean)) {
     CheckColumnConversion(columnIndex, stBoolean);
-    return SQLiteBooleanOf(HeldText(*value, columnIndex));
+    const std::string_view text = HeldText(*value, columnIndex);
+    return text.data() && SQLiteBooleanOf(text);
   }
   return TDbCachedResultSet::GetBoolean(columnIndex);
 }
 
 int8_t TDbSQLiteCachedResultSet::GetByte(int32_t columnIndex) {
-  if (const TSQLiteStoredValue* value = Held(columnIndex))
+  if (const TSQLiteStoredValue* value = Readable(columnIndex, stByte))
     return HeldWhole<int8_t>(*value, columnIndex, stByte);
   return TDbCachedResultSet::GetByte(columnIndex);
 }
 
 int16_t TDbSQLiteCachedResultSet::GetShort(int32_t columnIndex) {
-  if (const TSQLiteStoredValue* value = Held(columnIndex))
+  if (const TSQLiteStoredValue* value = Readable(columnIndex, stShort))
     return HeldWhole<int16_t>(*value, columnIndex, stShort);
   return TDbCachedResultSet::GetShort(columnIndex);
 }
 
 int32_t TDbSQLiteCachedResultSet::GetInt(int32_t columnIndex) {
-  if (const TSQLiteStoredValue* value = Held(columnIndex))
+  if (const TSQLiteStoredValue* value = Readable(columnIndex, stInteger))
     return HeldWhole<int32_t>(*value, columnIndex, stInteger);
   return TDbCachedResultSet::GetInt(columnIndex);
 }
 
 int64_t TDbSQLiteCachedResultSet::GetLong(int32_t columnIndex) {
-  if (const TSQLiteStoredValue* value = Held(columnIndex))
+  if (const TSQLiteStoredValue* value = Readable(columnIndex, stLong))
     return HeldWhole<int64_t>(*value, columnIndex, stLong);
   return TDbCachedResultSet::GetLong(columnIndex);
 }
 
 float TDbSQLiteCachedResultSet::GetFloat(int32_t columnIndex) {
-  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+  if (const TSQLiteStoredValue* value = Readable(columnIndex, stFloat)) {
     CheckColumnConversion(columnIndex, stFloat);
+    const std::string_view text = HeldText(*value, columnIndex);
+    if (!text.data()) return 0;
     return sql_value_conversion_detail::NarrowFloat<float>(
-        SQLiteDoubleOf(HeldText(*value, columnIndex), columnIndex, stFloat),
-        TDbConversionContext{columnIndex, 0}, stFloat);
+        SQLiteDoubleOf(text, columnIndex, stFloat), TDbConversionContext{columnIndex, 0}, stFloat);
   }
   return TDbCachedResultSet::GetFloat(columnIndex);
 }
 
 double TDbSQLiteCachedResultSet::GetDouble(int32_t columnIndex) {
-  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+  if (const TSQLiteStoredValue* value = Readable(columnIndex, stDouble)) {
     CheckColumnConversion(columnIndex, stDouble);
-    return SQLiteDoubleOf(HeldText(*value, columnIndex), columnIndex, stDouble);
+    const std::string_view text = HeldText(*value, columnIndex);
+    return text.data() ? SQLiteDoubleOf(text, columnIndex, stDouble) : 0.0;
   }
   return TDbCachedResultSet::GetDouble(columnIndex);
 }
 
 long double TDbSQLiteCachedResultSet::GetBigDecimal(int32_t columnIndex) {
-  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+  if (const TSQLiteStoredValue* value = Readable(columnIndex, stBigDecimal)) {
     CheckColumnConversion(columnIndex, stBigDecimal);
-    return SQLiteDecimalOf(HeldText(*value, columnIndex), columnIndex);
+    const std::string_view text = HeldText(*value, columnIndex);
+    return text.data() ? SQLiteDecimalOf(text, columnIndex) : 0;
   }
   return TDbCachedResultSet::GetBigDecimal(columnIndex);
 }
@@ -145,7 +167,7 @@ TByteDynArray TDbSQLiteCachedResultSet::GetBytes(int32_t columnIndex) {
 }
 
 TDateTime TDbSQLiteCachedResultSet::GetDate(int32_t columnIndex) {
-  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+  if (const TSQLiteStoredValue* value = Readable(columnIndex, stDate)) {
     CheckColumnConversion(columnIndex, stDate);
     const TDateTime day = std::trunc(SQLiteMomentOf(HeldText(*value, columnIndex), false));
     // A text that is no date reads as null, as on the forward-only result.
@@ -156,7 +178,7 @@ TDateTime TDbSQLiteCachedResultSet::GetDate(int32_t columnIndex) {
 }
 
 TDateTime TDbSQLiteCachedResultSet::GetTime(int32_t columnIndex) {
-  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+  if (const TSQLiteStoredValue* value = Readable(columnIndex, stTime)) {
     CheckColumnConversion(columnIndex, stTime);
     const TDateTime moment = SQLiteMomentOf(HeldText(*value, columnIndex), true);
     return moment - std::trunc(moment);
@@ -165,7 +187,7 @@ TDateTime TDbSQLiteCachedResultSet::GetTime(int32_t columnIndex) {
 }
 
 TDateTime TDbSQLiteCachedResultSet::GetTimestamp(int32_t columnIndex) {
-  if (const TSQLiteStoredValue* value = Held(columnIndex)) {
+  if (const TSQLiteStoredValue* value = Readable(columnIndex, stTimestamp)) {
     CheckColumnConversion(columnIndex, stTimestamp);
     const TDateTime moment = SQLiteMomentOf(HeldText(*value, columnIndex), false);
     if (moment == 0) LastWasNull = true;

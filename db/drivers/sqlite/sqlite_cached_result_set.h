@@ -46,7 +46,12 @@ class TDbSQLiteCachedResultSet : public TDbCachedResultSet {
   // The value kept aside for the current row's column (1-based), or null:
   // there is one, and the column is unset in the row buffer.
   const TSQLiteStoredValue* Held(int32_t columnIndex);
-  // The layer's text of a held value of the column; LastWasNull cleared.
+  // The value a number or date getter of `type` reads from: Held, else the
+  // text of a text column (checked for the conversion; a null value's kind
+  // is svNull), else null (the buffer's own reading).
+  const TSQLiteStoredValue* Readable(int32_t columnIndex, TDbSQLType type);
+  // The layer's text of a held value of the column (no data for a null
+  // one); LastWasNull set.
   std::string_view HeldText(const TSQLiteStoredValue& value, int32_t columnIndex);
   bool IsBinaryColumn(int32_t columnIndex);
   template <typename T>
@@ -54,6 +59,8 @@ class TDbSQLiteCachedResultSet : public TDbCachedResultSet {
 
   std::shared_ptr<TDbSQLiteHeldValues> held_;
   std::string text_;
+  TSQLiteStoredValue textValue_;
+  const TSQLiteStoredValue nullValue_;
   // The layouts (this cache's, the target's) found the same by FetchInto.
   uint64_t copySource_ = 0;
   uint64_t copyTarget_ = 0;

@@ -235,8 +235,8 @@ bool TDbSQLiteResultSet::KeptExactly(size_t index, TDbSQLType type,
           // the text is no well-formed UTF-8 (a file of an earlier version
           // of the driver) or holds what cp1250 does not.
           return !BinaryColumns[index] && SQLiteSqlText(TypedText(index)) == stored;
-        case stBoolean:
-          return stored == "Y" || stored == "N";
+        // A boolean column's buffer holds true or false, whose text is not
+        // the stored one ('Y', 'yes', 1): kept aside.
         case stDate: {
           const TDateTime day = std::trunc(SQLiteMomentOf(stored, false));
           return day != 0 && DateLiteralText(day) == stored;
@@ -493,6 +493,13 @@ double TDbSQLiteResultSet::GetDouble(int32_t columnIndex) {
 long double TDbSQLiteResultSet::GetBigDecimal(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stBigDecimal);
   const std::string_view text = RawValue(columnIndex);
+  // A float of a float column is its double exactly (as a cache holds it);
+  // elsewhere the decimal its shortest text is.
+  const size_t index = static_cast<size_t>(columnIndex - 1);
+  if (Typed && TypedRow[index].Kind == svFloat) {
+    const TDbSQLType type = ColumnsInfo->Column(columnIndex - 1)->ColumnType;
+    if (type == stDouble || type == stFloat) return TypedRow[index].Float;
+  }
   return text.data() ? SQLiteDecimalOf(text, columnIndex) : 0;
 }
 

@@ -160,8 +160,19 @@ int64_t SQLiteWholeOf(std::string_view text, int64_t minimum, int64_t maximum, i
   int64_t value;
   if (TryReadPlainIntegerText(text, minimum, maximum, value)) return value;
   if (!IsSQLiteNumberText(text)) RaiseNotANumber(text, column, type);
-  return ReadIntegerTextGenerally(text, minimum, maximum, kStoredTextPolicy,
-                                  TDbConversionContext{column, 0}, type);
+  // Any other number as the layer reads a number into an integer: its
+  // whole part, and an error beyond the type's range.
+  const TDbConversionContext context{column, 0};
+  if (IsDecimalNumberText(text)) {
+    if (DecimalTextToInteger(text, minimum, maximum, value) == ifOutOfRange)
+      RaiseValueOutOfRange(context, text, type);
+    return value;
+  }
+  const double truncated = std::trunc(SQLiteDoubleOf(text, column, type));
+  if (!(truncated >= static_cast<double>(minimum) && truncated <= static_cast<double>(maximum) &&
+        truncated < 0x1p63))
+    RaiseValueOutOfRange(context, text, type);
+  return static_cast<int64_t>(truncated);
 }
 
 double SQLiteDoubleOf(std::string_view text, int32_t column, TDbSQLType type) {
@@ -190,7 +201,17 @@ long double SQLiteDecimalOf(std::string_view text, int32_t column) {
   return SQLiteDoubleOf(text, column, stBigDecimal);
 }
 
-bool SQLiteBooleanOf(std::string_view text) { return ReadBooleanText(text, kStoredTextPolicy); }
+bool SQLiteBooleanOf(std::string_view text) {
+  // A number is true when it is not zero (as the layer reads a number as
+  // a boolean); other texts by the yes-words.
+  if (IsDecimalNumberText(text)) return CompareDecimalNumberTexts(text, "0") != 0;
+  if (IsSQLiteNumberText(text)) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value != 0;
+  }
+  return ReadBooleanText(text, kStoredTextPolicy);
+}
 
 TDateTime SQLiteMomentOf(std::string_view text, bool timeOfDay) {
   // The texts this layer writes ("yyyy-mm-dd hh:mm:ss.fff", "hh:mm:ss.fff")
