@@ -14,8 +14,7 @@ TDbSQLiteCachedResultSet::TDbSQLiteCachedResultSet(
     const Ref<IDbCachedResolver>& resolver, const std::shared_ptr<TDbSQLiteHeldValues>& held)
     : TDbCachedResultSet(resultSet, sql, resolver), held_(held) {}
 
-const TSQLiteStoredValue* TDbSQLiteCachedResultSet::Held(int32_t columnIndex) {
-  if (held_->Empty()) return nullptr;
+const TSQLiteStoredValue* TDbSQLiteCachedResultSet::HeldSlow(int32_t columnIndex) {
   CheckAvailable();
   TDbRowBuffer* row = RowAccessor->RowBuffer();
   // The row being built for an insert has no identity yet.
@@ -32,15 +31,22 @@ std::string_view TDbSQLiteCachedResultSet::HeldText(const TSQLiteStoredValue& va
   return SQLiteLayerText(value.View(), IsBinaryColumn(columnIndex), text_);
 }
 
-const TSQLiteStoredValue* TDbSQLiteCachedResultSet::Readable(int32_t columnIndex,
-                                                             TDbSQLType type) {
+void TDbSQLiteCachedResultSet::FindTextColumns() {
+  textColumnsFound_ = true;
+  textColumns_.assign(static_cast<size_t>(ColumnsInfo->Count()), 0);
+  for (size_t i = 0; i < textColumns_.size(); ++i) {
+    const TDbSQLType type = ColumnsInfo->Column(static_cast<int32_t>(i))->ColumnType;
+    textColumns_[i] = type == stString || type == stAsciiStream;
+  }
+}
+
+const TSQLiteStoredValue* TDbSQLiteCachedResultSet::ReadableSlow(int32_t columnIndex,
+                                                                 TDbSQLType type) {
   if (const TSQLiteStoredValue* value = Held(columnIndex)) return value;
   // A text column's text is read as the forward-only result reads it (the
   // buffer's conversions read a text that is no number as 0).
   CheckAvailable();
-  if (columnIndex < 1 || columnIndex > RowAccessor->ColumnCount()) return nullptr;
-  const TDbSQLType columnType = ColumnsInfo->Column(columnIndex - 1)->ColumnType;
-  if (columnType != stString && columnType != stAsciiStream) return nullptr;
+  if (!IsTextColumn(columnIndex) || columnIndex > RowAccessor->ColumnCount()) return nullptr;
   CheckColumnConversion(columnIndex, type);
   std::string text = TDbCachedResultSet::GetString(columnIndex);
   if (LastWasNull) return &nullValue_;

@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/dbc/cached_result_set.h"
+#include "db/dbc/column_info.h"
 #include "db/drivers/sqlite/sqlite_stored_value.h"
 
 class TDbSQLiteCachedResultSet : public TDbCachedResultSet {
@@ -45,11 +47,28 @@ class TDbSQLiteCachedResultSet : public TDbCachedResultSet {
  private:
   // The value kept aside for the current row's column (1-based), or null:
   // there is one, and the column is unset in the row buffer.
-  const TSQLiteStoredValue* Held(int32_t columnIndex);
+  const TSQLiteStoredValue* Held(int32_t columnIndex) {
+    return held_->Empty() ? nullptr : HeldSlow(columnIndex);
+  }
+  const TSQLiteStoredValue* HeldSlow(int32_t columnIndex);
   // The value a number or date getter of `type` reads from: Held, else the
   // text of a text column (checked for the conversion; a null value's kind
-  // is svNull), else null (the buffer's own reading).
-  const TSQLiteStoredValue* Readable(int32_t columnIndex, TDbSQLType type);
+  // is svNull), else null (the buffer's own reading). The common answer,
+  // null, at once.
+  const TSQLiteStoredValue* Readable(int32_t columnIndex, TDbSQLType type) {
+    if (held_->Empty() && !IsTextColumn(columnIndex)) return nullptr;
+    return ReadableSlow(columnIndex, type);
+  }
+  const TSQLiteStoredValue* ReadableSlow(int32_t columnIndex, TDbSQLType type);
+  // Whether the column (1-based; any index) holds texts (String, AsciiStream).
+  // The cache's column types stay as they were opened.
+  bool IsTextColumn(int32_t columnIndex) {
+    if (!textColumnsFound_) [[unlikely]]
+      FindTextColumns();
+    return static_cast<size_t>(columnIndex - 1) < textColumns_.size() &&
+           textColumns_[static_cast<size_t>(columnIndex - 1)] != 0;
+  }
+  void FindTextColumns();
   // The layer's text of a held value of the column (no data for a null
   // one); LastWasNull set.
   std::string_view HeldText(const TSQLiteStoredValue& value, int32_t columnIndex);
@@ -61,6 +80,8 @@ class TDbSQLiteCachedResultSet : public TDbCachedResultSet {
   std::string text_;
   TSQLiteStoredValue textValue_;
   const TSQLiteStoredValue nullValue_;
+  std::vector<uint8_t> textColumns_;
+  bool textColumnsFound_ = false;
   // The layouts (this cache's, the target's) found the same by FetchInto.
   uint64_t copySource_ = 0;
   uint64_t copyTarget_ = 0;

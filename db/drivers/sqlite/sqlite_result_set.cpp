@@ -539,6 +539,18 @@ TDateTime TDbSQLiteResultSet::GetTime(int32_t columnIndex) {
 }
 
 TDateTime TDbSQLiteResultSet::GetTimestamp(int32_t columnIndex) {
+  const size_t index = static_cast<size_t>(columnIndex) - 1;
+  if (Straight<stTimestamp>(index)) {
+    // The common whole-second text, read at once from the engine's buffer.
+    const TSQLiteValue& value = TypedRow[index];
+    long double days = 0;
+    if (value.Kind == svText &&
+        ReadWholeSecondMomentText(
+            std::string_view(value.Bytes, static_cast<size_t>(value.Length)), days)) {
+      LastWasNull = false;
+      return static_cast<TDateTime>(days);
+    }
+  }
   CheckColumnConversion(columnIndex, stTimestamp);
   const std::string_view text = RawValue(columnIndex);
   const TDateTime value = text.data() ? SQLiteMomentOf(text, false) : 0;
@@ -594,7 +606,7 @@ void TDbSQLiteResultSet::FetchInto(TDbRowAccessor& accessor) {
       // straight; the others are read from that text below.
       const TSQLiteValue& typed = TypedRow[i];
       if (typed.Kind == svNull) continue;
-      if (typed.Kind == svInteger) [[likely]] {
+      if (typed.Kind == svInteger) {
         const int64_t whole = typed.Integer;
         switch (type) {
           case stShort:

@@ -107,7 +107,9 @@ class TDbSQLiteResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // Whether the row buffer of `accessor` holds the current typed row's
   // value of the column (0-based) as the column's type `type` so that it
   // reads, and is written back, as it is stored.
-  bool KeptExactly(size_t index, TDbSQLType type, const TDbRowAccessor& accessor);
+  // Out of line: the rare way of FetchInto, kept off its loop.
+  [[gnu::noinline]] bool KeptExactly(size_t index, TDbSQLType type,
+                                     const TDbRowAccessor& accessor);
   // Whether there is a current row of either kind.
   bool HasRow() const { return Typed ? TypedRow != nullptr : RowValues != nullptr; }
   // No current row.
