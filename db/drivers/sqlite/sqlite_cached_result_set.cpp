@@ -6,8 +6,30 @@
 #include "db/dbc/abstract_blob.h"
 #include "db/dbc/column_info.h"
 #include "db/dbc/dbc_utils.h"
+#include "db/dbc/sql_exception.h"
+#include "db/dbc/sql_type_dispatch.h"
 #include "db/dbc/sql_value_conversion.h"
 #include "platform/rtl/code_page.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/streams.h"
+
+namespace {
+
+constexpr char SNoFiniteDecimal[] =
+    "The decimal of column %d is no finite number and cannot be held by a row buffer: %s";
+
+// Two values of one column type: decimals and floats by their values.
+long double NumberOf(const TDbDecimal& value) { return value.Value; }
+long double NumberOf(long double value) { return value; }
+template <typename A, typename B>
+bool SameSqlValue(const A& a, const B& b) {
+  if constexpr (std::is_same_v<A, TDbDecimal> || std::is_same_v<B, TDbDecimal>)
+    return NumberOf(a) == NumberOf(b);
+  else
+    return a == b;
+}
+
+}  // namespace
 
 TDbSQLiteCachedResultSet::TDbSQLiteCachedResultSet(
     const Ref<IDbResultSet>& resultSet, const std::string& sql,
@@ -217,6 +239,12 @@ void TDbSQLiteCachedResultSet::FetchInto(TDbRowAccessor& accessor) {
   CheckAvailable();
   TDbRowBuffer* row = RowAccessor->RowBuffer();
   if (row != InsertedRow && held_->HoldsRow(row->Index)) {
+    // A decimal that is no finite number has no place in a row buffer
+    // (its decimal would read as another number): refused, never changed.
+    for (int32_t column = 1; column <= RowAccessor->ColumnCount(); ++column)
+      if (ColumnsInfo->Column(column - 1)->ColumnType == stBigDecimal && Held(column) &&
+          !std::isfinite(GetBigDecimal(column)))
+        throw EDbSQLException(Format(SNoFiniteDecimal, column, GetString(column)));
     accessor.FetchFrom(this);
     return;
   }
@@ -229,4 +257,104 @@ void TDbSQLiteCachedResultSet::FetchInto(TDbRowAccessor& accessor) {
     copyTarget_ = accessor.LayoutId();
   }
   accessor.CopyRowFrom(*RowAccessor, row);
+}
+
+template <TDbSQLType From>
+bool TDbSQLiteCachedResultSet::SameAsHeld(int32_t columnIndex, const TDbSqlValue<From>& value) {
+  if (!Held(columnIndex)) return false;
+  const TDbColumnInfo* column = ColumnsInfo->Column(columnIndex - 1);
+  if (!CanConvertSqlType(From, column->ColumnType)) return false;
+  try {
+    return VisitSqlType(column->ColumnType, [&](auto tag) {
+      constexpr TDbSQLType To = decltype(tag)::Type;
+      if constexpr (To == stUnknown || IsStreamSqlType(To)) {
+        return false;
+      } else {
+        std::string holder;
+        const TDbSqlValue<To> current = GetExactSqlValue<To>(*this, columnIndex, holder);
+        if constexpr (To == stDate || To == stTime || To == stTimestamp) {
+          // Moments to the microsecond, as the row buffers hold them; a
+          // text read as the driver reads moments.
+          long double incoming = 0;
+          if constexpr (From == stString) {
+            incoming = SQLiteMomentOf(value, To == stTime);
+            if (To == stDate) incoming = std::trunc(incoming);
+            if (To == stTime) incoming -= std::trunc(incoming);
+          } else {
+            incoming =
+                ConvertSqlValue<From, To>(value, TDbConversionContext{columnIndex, column->Scale});
+          }
+          constexpr long double kMicrosPerDay = 86400000000.0L;
+          return std::llround(incoming * kMicrosPerDay) ==
+                 std::llround(static_cast<long double>(current) * kMicrosPerDay);
+        } else {
+          const auto incoming =
+              ConvertSqlValue<From, To>(value, TDbConversionContext{columnIndex, column->Scale});
+          return SameSqlValue(incoming, current);
+        }
+      }
+    });
+  } catch (const EDbSQLException&) {
+    // A value that does not read in the column's type is no such value.
+    return false;
+  }
+}
+
+bool TDbSQLiteCachedResultSet::SameStreamAsHeld(int32_t columnIndex, TStream* value,
+                                                std::string& content) {
+  content.clear();
+  if (value) {
+    char buffer[65536];
+    for (int32_t n; (n = value->Read(buffer, sizeof buffer)) > 0;) content.append(buffer, n);
+  }
+  const TSQLiteStoredValue* held = Held(columnIndex);
+  if (!held || !value) return false;
+  return SQLiteBytesOf(held->Kind, HeldText(*held, columnIndex), IsBinaryColumn(columnIndex)) ==
+         content;
+}
+
+#define MX_SQLITE_HELD_UPDATE(Name, Arg, Type)                          \
+  void TDbSQLiteCachedResultSet::Name(int32_t columnIndex, Arg value) { \
+    if (!SameAsHeld<Type>(columnIndex, value))                          \
+      TDbCachedResultSet::Name(columnIndex, value);                     \
+  }
+MX_SQLITE_HELD_UPDATE(UpdateBoolean, bool, stBoolean)
+MX_SQLITE_HELD_UPDATE(UpdateByte, int8_t, stByte)
+MX_SQLITE_HELD_UPDATE(UpdateShort, int16_t, stShort)
+MX_SQLITE_HELD_UPDATE(UpdateInt, int32_t, stInteger)
+MX_SQLITE_HELD_UPDATE(UpdateLong, int64_t, stLong)
+MX_SQLITE_HELD_UPDATE(UpdateFloat, float, stFloat)
+MX_SQLITE_HELD_UPDATE(UpdateDouble, double, stDouble)
+MX_SQLITE_HELD_UPDATE(UpdateBytes, const TByteDynArray&, stBytes)
+MX_SQLITE_HELD_UPDATE(UpdateDate, TDateTime, stDate)
+MX_SQLITE_HELD_UPDATE(UpdateTime, TDateTime, stTime)
+#undef MX_SQLITE_HELD_UPDATE
+
+void TDbSQLiteCachedResultSet::UpdateBigDecimal(int32_t columnIndex, long double value) {
+  if (!SameAsHeld<stBigDecimal>(columnIndex, TDbDecimal(value)))
+    TDbCachedResultSet::UpdateBigDecimal(columnIndex, value);
+}
+
+void TDbSQLiteCachedResultSet::UpdateString(int32_t columnIndex, const std::string& value) {
+  if (!SameAsHeld<stString>(columnIndex, std::string_view(value)))
+    TDbCachedResultSet::UpdateString(columnIndex, value);
+}
+
+void TDbSQLiteCachedResultSet::UpdateTimestamp(int32_t columnIndex, TDateTime value) {
+  if (!SameAsHeld<stTimestamp>(columnIndex, static_cast<long double>(value)))
+    TDbCachedResultSet::UpdateTimestamp(columnIndex, value);
+}
+
+void TDbSQLiteCachedResultSet::UpdateAsciiStream(int32_t columnIndex, TStream* value) {
+  std::string content;
+  if (SameStreamAsHeld(columnIndex, value, content)) return;
+  TStringStream stream(content);
+  TDbCachedResultSet::UpdateAsciiStream(columnIndex, value ? &stream : nullptr);
+}
+
+void TDbSQLiteCachedResultSet::UpdateBinaryStream(int32_t columnIndex, TStream* value) {
+  std::string content;
+  if (SameStreamAsHeld(columnIndex, value, content)) return;
+  TStringStream stream(content);
+  TDbCachedResultSet::UpdateBinaryStream(columnIndex, value ? &stream : nullptr);
 }

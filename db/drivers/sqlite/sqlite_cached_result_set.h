@@ -44,6 +44,25 @@ class TDbSQLiteCachedResultSet : public TDbCachedResultSet {
   // it; one with such values goes through the getters.
   void FetchInto(TDbRowAccessor& accessor) override;
 
+  // An update of a column whose value is kept aside, with the value it
+  // reads as in the column's type (what a dataset writes back for each of
+  // its fields), leaves the value as stored; any other update sets it.
+  void UpdateBoolean(int32_t columnIndex, bool value) override;
+  void UpdateByte(int32_t columnIndex, int8_t value) override;
+  void UpdateShort(int32_t columnIndex, int16_t value) override;
+  void UpdateInt(int32_t columnIndex, int32_t value) override;
+  void UpdateLong(int32_t columnIndex, int64_t value) override;
+  void UpdateFloat(int32_t columnIndex, float value) override;
+  void UpdateDouble(int32_t columnIndex, double value) override;
+  void UpdateBigDecimal(int32_t columnIndex, long double value) override;
+  void UpdateString(int32_t columnIndex, const std::string& value) override;
+  void UpdateBytes(int32_t columnIndex, const TByteDynArray& value) override;
+  void UpdateDate(int32_t columnIndex, TDateTime value) override;
+  void UpdateTime(int32_t columnIndex, TDateTime value) override;
+  void UpdateTimestamp(int32_t columnIndex, TDateTime value) override;
+  void UpdateAsciiStream(int32_t columnIndex, TStream* value) override;
+  void UpdateBinaryStream(int32_t columnIndex, TStream* value) override;
+
  private:
   // The value kept aside for the current row's column (1-based), or null:
   // there is one, and the column is unset in the row buffer.
@@ -73,6 +92,12 @@ class TDbSQLiteCachedResultSet : public TDbCachedResultSet {
   // one); LastWasNull set.
   std::string_view HeldText(const TSQLiteStoredValue& value, int32_t columnIndex);
   bool IsBinaryColumn(int32_t columnIndex);
+  // Whether the column's value is kept aside and `value` of type From is
+  // that value in the column's type.
+  template <TDbSQLType From>
+  bool SameAsHeld(int32_t columnIndex, const TDbSqlValue<From>& value);
+  // The same for the content of a stream (read whole into `content`).
+  bool SameStreamAsHeld(int32_t columnIndex, TStream* value, std::string& content);
   template <typename T>
   T HeldWhole(const TSQLiteStoredValue& value, int32_t columnIndex, TDbSQLType type);
 

@@ -699,16 +699,19 @@ TEST_F(SQLiteJudgeTest, StoredValuesReadAsStoredInEveryColumn) {
 
 // Rows keyed by two forms of one value, stored by the library (two text
 // forms of one moment, a number and its text, a blob and its text): editing
-// or deleting the second through the cached result reaches the second row
-// only, the first stays as it was; with the column as the table's key and
-// as one of the columns that locate a row without a key. (A blob column
-// locates no row: there the post is refused and nothing changes.)
+// or deleting the second through the cached result or the updatable dataset
+// reaches the second row only, the first stays as it was; with the column
+// as the table's key and as one of the columns that locate a row without a
+// key. (A blob column locates no row: there the post is refused and nothing
+// changes; a dataset cannot load a value its field cannot hold, a text
+// that is no number in an integer field, an infinite decimal.)
 TEST_F(SQLiteJudgeTest, TwoFormsOfOneValueAreTwoRows) {
   struct Pair {
     const char* Type;
     TBind First;
     TBind Second;
     bool Refused = false;
+    bool RefusedByDataset = false;
   };
   const Pair pairs[] = {
       {"TIMESTAMP", Text("2024-01-01 10:00:00"), Text("2024-01-01T10:00:00")},
@@ -720,16 +723,20 @@ TEST_F(SQLiteJudgeTest, TwoFormsOfOneValueAreTwoRows) {
       {"", Double(1.5), Text("1.5")},
       {"BLOB", Text("ab"), Blob("ab"), true},
       {"VARCHAR(10)", Text("ab"), Blob("ab")},
-      {"BIGINT", Int64(12), Text("12abc")},
-      {"DECIMAL(10,2)", Text("Infinity"), Double(std::numeric_limits<double>::infinity())},
+      {"BIGINT", Int64(12), Text("12abc"), false, true},
+      {"DECIMAL(10,2)", Text("Infinity"), Double(std::numeric_limits<double>::infinity()), false,
+       true},
       {"BOOLEAN", Text("Y"), Int64(1)},
   };
   int n = 0;
   for (const Pair& pair : pairs) {
-    for (bool key : {true, false}) {
-      for (bool remove : {false, true}) {
+    for (int way = 0; way < 8; ++way) {
+      const bool key = (way & 1) != 0;
+      const bool remove = (way & 2) != 0;
+      const bool dataset = (way & 4) != 0;
+      {
         SCOPED_TRACE(std::string(pair.Type) + (key ? ", key" : ", no key") +
-                     (remove ? ", delete" : ", edit"));
+                     (remove ? ", delete" : ", edit") + (dataset ? ", dataset" : ", result set"));
         const std::string table = "tf" + std::to_string(++n);
         Engine->Exec("CREATE TABLE " + table + " (k " + pair.Type +
                      (key ? " PRIMARY KEY" : "") + ", note VARCHAR(10))");
@@ -747,21 +754,40 @@ TEST_F(SQLiteJudgeTest, TwoFormsOfOneValueAreTwoRows) {
         };
         std::vector<std::string> expected = rows();
         ASSERT_EQ(expected.size(), 2u);
-        Ref<IDbResultSet> rs = Open("SELECT k, note FROM " + table + " ORDER BY rowid", true);
-        ASSERT_TRUE(rs->Next());
-        ASSERT_TRUE(rs->Next());
+        const std::string select = "SELECT k, note FROM " + table + " ORDER BY rowid";
         std::string error;
         try {
-          if (remove) {
-            rs->DeleteRow();
+          if (dataset) {
+            TDbConnection connection(nullptr);
+            connection.SetProtocol("sqlite");
+            connection.SetDatabase(File());
+            TDbQuery query(nullptr);
+            query.SetConnection(&connection);
+            query.SQL()->SetText(select);
+            query.Open();
+            query.Next();
+            if (remove) {
+              query.Delete();
+            } else {
+              query.Edit();
+              query.FieldByName("note")->SetAsString("y");
+              query.Post();
+            }
           } else {
-            rs->UpdateString(2, "y");
-            rs->UpdateRow();
+            Ref<IDbResultSet> rs = Open(select, true);
+            ASSERT_TRUE(rs->Next());
+            ASSERT_TRUE(rs->Next());
+            if (remove) {
+              rs->DeleteRow();
+            } else {
+              rs->UpdateString(2, "y");
+              rs->UpdateRow();
+            }
           }
-        } catch (const EDbSQLException& e) {
-          error = e.Message();
+        } catch (const Exception& e) {
+          error = e.Message().empty() ? "(no message)" : e.Message();
         }
-        if (pair.Refused) {
+        if (pair.Refused || (dataset && pair.RefusedByDataset)) {
           EXPECT_NE(error, "");
         } else {
           EXPECT_EQ(error, "");
