@@ -235,8 +235,6 @@ bool TDbSQLiteResultSet::KeptExactly(size_t index, TDbSQLType type,
           // the text is no well-formed UTF-8 (a file of an earlier version
           // of the driver) or holds what cp1250 does not.
           return !BinaryColumns[index] && SQLiteSqlText(TypedText(index)) == stored;
-        // A boolean column's buffer holds true or false, whose text is not
-        // the stored one ('Y', 'yes', 1): kept aside.
         case stDate: {
           const TDateTime day = std::trunc(SQLiteMomentOf(stored, false));
           return day != 0 && DateLiteralText(day) == stored;
@@ -252,6 +250,8 @@ bool TDbSQLiteResultSet::KeptExactly(size_t index, TDbSQLType type,
                  TimestampText(days, -1) == stored;
         }
         default:
+          // A boolean column's buffer among them: it holds true or false,
+          // whose text is not the stored one ('Y', 'yes').
           return false;
       }
     }
