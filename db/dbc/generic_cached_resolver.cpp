@@ -201,7 +201,8 @@ std::string TDbGenericCachedResolver::FormWhereClause(TDbResolverParameters& col
     result += IdentifierConvertor->Quote(key.ColumnName);
     std::string noDate;
     if (oldRowAccessor->IsNull(key.ColumnIndex) &&
-        !oldRowAccessor->NoDateText(key.ColumnIndex, noDate)) {
+        !oldRowAccessor->NoDateText(key.ColumnIndex, noDate) &&
+        !BindHeldValue(oldRowAccessor, key.ColumnIndex, nullptr, 0)) {
       result += " IS NULL ";
       columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(position));
     } else {
@@ -273,8 +274,14 @@ void TDbGenericCachedResolver::FillStatement(IDbPreparedStatement* statement,
     // set take the catalog default.
     if (withDefaults && CalcDefaults && !accessor->IsAssignedNull(column))
       statement->SetDefaultValue(i, Metadata->GetDefaultValue(column));
-    BindRowValue(statement, i, accessor, column, Metadata->GetColumnType(column));
+    if (!BindHeldValue(accessor, column, statement, i))
+      BindRowValue(statement, i, accessor, column, Metadata->GetColumnType(column));
   }
+}
+
+bool TDbGenericCachedResolver::BindHeldValue(TDbRowAccessor*, int32_t, IDbPreparedStatement*,
+                                             int32_t) {
+  return false;
 }
 
 void BindRowValue(IDbPreparedStatement* Statement, int32_t Index, TDbRowAccessor* Accessor,

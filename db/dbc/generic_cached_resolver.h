@@ -76,6 +76,13 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // whose text the server rounds).
   virtual bool HoldsExactly(int32_t columnIndex);
   virtual std::string BuildDefaultsQuery(const TDbResolverParameters& columns);
+  // A value the row of `accessor` holds for the column beside its row
+  // buffer (kept by the driver, the column unset in the buffer): binds it
+  // to parameter `index` of `statement` when one is given, and answers
+  // whether there is one. A WHERE names such a value (never "IS NULL"), and
+  // a write sends it back as it is. None here.
+  virtual bool BindHeldValue(TDbRowAccessor* accessor, int32_t column,
+                             IDbPreparedStatement* statement, int32_t index);
 
   // The statements a post sends (exposed for engine resolvers).
   std::string FormInsertStatement(TDbResolverParameters& columns, TDbRowAccessor* newRowAccessor);

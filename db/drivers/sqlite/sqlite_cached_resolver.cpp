@@ -1,10 +1,30 @@
 #include "db/drivers/sqlite/sqlite_cached_resolver.h"
 
+#include <utility>
+
 #include "db/dbc/row_accessor.h"
+#include "db/drivers/sqlite/sqlite_prepared_statement.h"
 
 TDbSQLiteCachedResolver::TDbSQLiteCachedResolver(const Ref<IDbStatement>& statement,
-                                                 const Ref<IDbResultSetMetadata>& metadata)
-    : TDbGenericCachedResolver(statement, metadata) {}
+                                                 const Ref<IDbResultSetMetadata>& metadata,
+                                                 std::shared_ptr<TDbSQLiteHeldValues> held)
+    : TDbGenericCachedResolver(statement, metadata), held_(std::move(held)) {}
+
+bool TDbSQLiteCachedResolver::BindHeldValue(TDbRowAccessor* accessor, int32_t column,
+                                            IDbPreparedStatement* statement, int32_t index) {
+  if (!held_ || held_->Empty() || !accessor->IsNull(column) || accessor->IsAssignedNull(column))
+    return false;
+  const TSQLiteStoredValue* value = held_->Find(accessor->RowBuffer()->Index, column);
+  if (!value) return false;
+  if (statement) {
+    auto* own = dynamic_cast<TDbSQLitePreparedStatement*>(statement);
+    // The driver's statements are its own; any other cannot take the value
+    // as stored, and the row is not written otherwise.
+    if (!own) return false;
+    own->SetStoredLiteral(index, SQLiteStoredLiteral(value->View()));
+  }
+  return true;
+}
 
 int32_t TDbSQLiteCachedResolver::AutoIncrementColumn() {
   if (autoIncrementColumn_ >= 0) return autoIncrementColumn_;

@@ -8,15 +8,19 @@
 #include <string>
 
 #include "db/dbc/generic_cached_resolver.h"
+#include "db/drivers/sqlite/sqlite_stored_value.h"
 
 class TDbSQLiteCachedResolver : public TDbGenericCachedResolver {
  public:
   TDbSQLiteCachedResolver(const Ref<IDbStatement>& statement,
-                          const Ref<IDbResultSetMetadata>& metadata);
+                          const Ref<IDbResultSetMetadata>& metadata,
+                          std::shared_ptr<TDbSQLiteHeldValues> held = nullptr);
 
   void PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdateType UpdateType,
                      TDbRowAccessor* OldRowAccessor, TDbRowAccessor* NewRowAccessor) override;
   std::string BuildDefaultsQuery(const TDbResolverParameters& columns) override;
+  bool BindHeldValue(TDbRowAccessor* accessor, int32_t column, IDbPreparedStatement* statement,
+                     int32_t index) override;
 
  private:
   // The first auto-increment integer column (1-based), 0 when none; found
@@ -24,4 +28,5 @@ class TDbSQLiteCachedResolver : public TDbGenericCachedResolver {
   int32_t AutoIncrementColumn();
 
   int32_t autoIncrementColumn_ = -1;
+  std::shared_ptr<TDbSQLiteHeldValues> held_;
 };

@@ -42,8 +42,27 @@ Ref<IDbStatement> TDbSQLitePreparedStatement::CreatePlainStatement() {
   return Ref<IDbStatement>(new TDbSQLiteStatement(Connection, static_cast<TStrings*>(Info.get())));
 }
 
+void TDbSQLitePreparedStatement::SetInParam(int32_t parameterIndex, TDbSQLType sqlType,
+                                            const TDbVariant& value) {
+  TDbEmulatedPreparedStatement::SetInParam(parameterIndex, sqlType, value);
+  if (static_cast<size_t>(parameterIndex) <= storedLiterals_.size())
+    storedLiterals_[static_cast<size_t>(parameterIndex - 1)].clear();
+}
+
+void TDbSQLitePreparedStatement::SetStoredLiteral(int32_t parameterIndex,
+                                                  const std::string& literal) {
+  // The parameter counts as given (a text of no use but its place).
+  SetString(parameterIndex, std::string());
+  if (storedLiterals_.size() < static_cast<size_t>(parameterIndex))
+    storedLiterals_.resize(static_cast<size_t>(parameterIndex));
+  storedLiterals_[static_cast<size_t>(parameterIndex - 1)] = literal;
+}
+
 std::string TDbSQLitePreparedStatement::RenderParamLiteral(int32_t paramIndex) {
   if (paramIndex >= InParamCount) throw EDbSQLException(SInvalidInputParameterCount);
+  if (static_cast<size_t>(paramIndex) < storedLiterals_.size() &&
+      !storedLiterals_[static_cast<size_t>(paramIndex)].empty())
+    return storedLiterals_[static_cast<size_t>(paramIndex)];
   const TDbVariant& value = InParamValues[static_cast<size_t>(paramIndex)];
   if (DefaultVariantManager()->IsNull(value)) return "NULL";
   const TDbSQLType type = InParamTypes[static_cast<size_t>(paramIndex)];

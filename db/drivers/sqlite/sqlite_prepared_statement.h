@@ -9,6 +9,7 @@
 // empty stream as NULL.
 
 #include <string>
+#include <vector>
 
 #include "db/dbc/emulated_prepared_statement.h"
 
@@ -17,9 +18,19 @@ class TDbSQLitePreparedStatement : public TDbEmulatedPreparedStatement {
   TDbSQLitePreparedStatement(const Ref<IDbConnection>& connection, const std::string& sql,
                              TStrings* info);
 
+  // Parameter `parameterIndex` (1-based) is the SQL literal `literal` as it
+  // stands (a value as stored: SQLiteStoredLiteral); setting the parameter
+  // again forgets it.
+  void SetStoredLiteral(int32_t parameterIndex, const std::string& literal);
+
  protected:
+  void SetInParam(int32_t parameterIndex, TDbSQLType sqlType, const TDbVariant& value) override;
   Ref<IDbStatement> CreatePlainStatement() override;
   // "Input parameter count is less then expected" for a marker without a
   // parameter.
   std::string RenderParamLiteral(int32_t paramIndex) override;
+
+ private:
+  // Per parameter: its literal as it stands (empty: none).
+  std::vector<std::string> storedLiterals_;
 };

@@ -17,31 +17,27 @@
 #include "db/drivers/kit/text_value.h"
 #include "db/drivers/kit/timestamp_text.h"
 #include "db/drivers/sqlite/sqlite_result_set_metadata.h"
+#include "db/drivers/sqlite/sqlite_stored_value.h"
 #include "db/drivers/sqlite/sqlite_utils.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/format.h"
 
 namespace {
 
-// An integer beyond the range of the getter's type raises (the engine's
-// integers are 64-bit, whatever width a column was declared with);
-// booleans are whole numbers other than zero or the yes-words.
+// The 2.8 interface's texts read by the layer's text readers: an integer
+// beyond the range of the getter's type raises; booleans are whole numbers
+// other than zero or the yes-words.
 const TDbTextValuePolicy kSQLiteTextPolicy{ioRaise, false, false};
-
-// A dashed date at the start ("2004-02-29..."), and a time anywhere.
-constexpr char kDashedDatePattern[] = "?\?\?\?-?\?-?\?*";
-constexpr char kColonTimePattern[] = "*?\?:?\?:?\?*";
 
 Ref<IDbDatabaseMetadata> CatalogOfStatement(const Ref<IDbStatement>& statement) {
   return statement->GetConnection()->GetMetadata();
 }
 
 template <typename T>
-T ReadWhole(const char* text, int32_t column, TDbSQLType type) {
-  if (!text) return 0;
-  return static_cast<T>(ReadIntegerText(text, std::numeric_limits<T>::min(),
-                                        std::numeric_limits<T>::max(), kSQLiteTextPolicy,
-                                        TDbConversionContext{column, 0}, type));
+T ReadWhole(std::string_view text, int32_t column, TDbSQLType type) {
+  if (!text.data()) return 0;
+  return static_cast<T>(SQLiteWholeOf(text, std::numeric_limits<T>::min(),
+                                      std::numeric_limits<T>::max(), column, type));
 }
 
 bool IsAsciiText(const char* text) {
@@ -72,15 +68,6 @@ bool IsPlainAscii(const char* text, size_t length) {
 // Integers whose double is exact both ways: the double of such an integer
 // is what reading its text gives.
 constexpr int64_t kExactDoubleInteger = int64_t{1} << 53;
-
-// The 2.8 interface's text of a float (the shortest text that reads back
-// the same double; a whole value keeps a decimal point).
-void FloatText(double value, std::string& text) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  text.assign(buffer, result.ptr);
-  if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
-}
 
 // The decimal of a float as a decimal column of `scale` digits holds it,
 // when that is quick to tell: the float's text (the shortest that reads
@@ -195,41 +182,86 @@ void TDbSQLiteResultSet::BuildMasks() {
   readyCount_ = TypedRow ? masks_.size() : 0;
 }
 
-const char* TDbSQLiteResultSet::LayerText(size_t index, const char* text) {
-  // As TakeRow: binary values as they are, well-formed UTF-8 beyond ASCII
-  // converted.
-  if (BinaryColumns[index] || IsAsciiText(text)) return text;
-  const std::string_view view(text);
-  if (!IsValidUtf8(view)) return text;
-  LayerTexts[index] = Utf8ToCp1250(view);
-  return LayerTexts[index].c_str();
-}
-
-const char* TDbSQLiteResultSet::TypedText(size_t index) {
+std::string_view TDbSQLiteResultSet::TypedText(size_t index) {
   const TSQLiteValue& value = TypedRow[index];
+  if (value.Kind == svText &&
+      (BinaryColumns[index] || IsPlainAscii(value.Bytes, static_cast<size_t>(value.Length))))
+    return std::string_view(value.Bytes, static_cast<size_t>(value.Length));
   if (LayerTexts.size() != static_cast<size_t>(ColumnCount))
     LayerTexts.resize(static_cast<size_t>(ColumnCount));
-  std::string& text = LayerTexts[index];
+  return SQLiteLayerText(value, BinaryColumns[index] != 0, LayerTexts[index]);
+}
+
+bool TDbSQLiteResultSet::KeptExactly(size_t index, TDbSQLType type,
+                                     const TDbRowAccessor& accessor) {
+  // What the buffer holds is written back by the resolver as the literal of
+  // the column's type (sqlite_prepared_statement.cpp): exact where that
+  // literal is the stored value itself.
+  const TSQLiteValue& value = TypedRow[index];
   switch (value.Kind) {
     case svInteger: {
-      char buffer[24];
-      const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.Integer);
-      text.assign(buffer, result.ptr);
-      return text.c_str();
+      const int64_t whole = value.Integer;
+      switch (type) {
+        case stByte:
+          return whole >= INT8_MIN && whole <= INT8_MAX;
+        case stShort:
+          return whole >= INT16_MIN && whole <= INT16_MAX;
+        case stInteger:
+          return whole >= INT32_MIN && whole <= INT32_MAX;
+        case stLong:
+        case stBigDecimal:
+          return true;
+        case stDouble:
+          return whole <= kExactDoubleInteger && whole >= -kExactDoubleInteger;
+        default:
+          return false;
+      }
     }
-    case svFloat:
-      FloatText(value.Float, text);
-      return text.c_str();
-    case svText:
-      if (!BinaryColumns[index] && IsPlainAscii(value.Bytes, static_cast<size_t>(value.Length)))
-        return value.Bytes;
-      return LayerText(index, value.Bytes);
-    case svBlob: {
-      SQLiteBlobText(value.Bytes, static_cast<size_t>(value.Length), text);
-      return LayerText(index, text.c_str());
+    case svFloat: {
+      // Every double's shortest text reads back as itself; a decimal holds
+      // the plain ones (no exponent) as their text.
+      if (type == stDouble) return true;
+      if (type != stBigDecimal || !std::isfinite(value.Float)) return false;
+      std::string text;
+      SQLiteFloatText(value.Float, text);
+      return text.find_first_of("eE") == std::string::npos;
     }
+    case svText: {
+      const std::string_view stored(value.Bytes, static_cast<size_t>(value.Length));
+      switch (type) {
+        case stString:
+        case stAsciiStream:
+          // The layer's text goes back as the file's: the same bytes unless
+          // the text is no well-formed UTF-8 (a file of an earlier version
+          // of the driver) or holds what cp1250 does not.
+          return !BinaryColumns[index] && SQLiteSqlText(TypedText(index)) == stored;
+        case stDate: {
+          const TDateTime day = std::trunc(SQLiteMomentOf(stored, false));
+          return day != 0 && DateLiteralText(day) == stored;
+        }
+        case stTime: {
+          const TDateTime moment = SQLiteMomentOf(stored, true);
+          return TimeText(moment - std::trunc(moment), -1) == stored;
+        }
+        case stTimestamp: {
+          TDbMomentParts parts;
+          long double days = 0;
+          return ReadDateTimeText(stored, parts) && MomentPartsToDays(parts, days) &&
+                 TimestampText(days, -1) == stored;
+        }
+        default:
+          // A boolean column's buffer among them: it holds true or false,
+          // whose text is not the stored one ('Y', 'yes').
+          return false;
+      }
+    }
+    case svBlob:
+      if (type == stBinaryStream) return true;
+      // A binary column of the buffer has the room of its declared width.
+      return type == stBytes && static_cast<size_t>(value.Length) + 4 <=
+                                    static_cast<size_t>(accessor.ColumnLengths()[index]);
     default:
-      return nullptr;
+      return true;
   }
 }
 
@@ -337,14 +369,18 @@ void TDbSQLiteResultSet::Close() {
   FinalizeMachine();
 }
 
-const char* TDbSQLiteResultSet::RawText(int32_t columnIndex) {
+std::string_view TDbSQLiteResultSet::RawValue(int32_t columnIndex) {
   CheckClosed();
   if (RowNo < 1 || RowNo > LastRowNo || !HasRow()) throw EDbSQLException(SRowDataIsNotAvailable);
   if (columnIndex < 1 || columnIndex > ColumnCount)
     throw EDbSQLException(Format(SColumnIsNotAccessable, columnIndex));
   const size_t index = static_cast<size_t>(columnIndex - 1);
-  const char* text = Typed ? TypedText(index) : RowValues[index];
-  LastWasNull = text == nullptr;
+  std::string_view text;
+  if (Typed)
+    text = TypedText(index);
+  else if (RowValues[index])
+    text = RowValues[index];
+  LastWasNull = text.data() == nullptr;
   return text;
 }
 
@@ -356,10 +392,12 @@ bool TDbSQLiteResultSet::IsBinaryColumn(int32_t columnIndex) {
 bool TDbSQLiteResultSet::IsNull(int32_t columnIndex) {
   const size_t index = static_cast<size_t>(columnIndex) - 1;
   if (index < readyCount_) return LastWasNull = TypedRow[index].Kind == svNull;
-  return RawText(columnIndex) == nullptr;
+  return RawValue(columnIndex).data() == nullptr;
 }
 
-const char* TDbSQLiteResultSet::GetPChar(int32_t columnIndex) { return RawText(columnIndex); }
+const char* TDbSQLiteResultSet::GetPChar(int32_t columnIndex) {
+  return RawValue(columnIndex).data();
+}
 
 std::string TDbSQLiteResultSet::GetString(int32_t columnIndex) {
   const size_t index = static_cast<size_t>(columnIndex) - 1;
@@ -371,14 +409,13 @@ std::string TDbSQLiteResultSet::GetString(int32_t columnIndex) {
       return std::string(value.Bytes, static_cast<size_t>(value.Length));
     }
   }
-  const char* text = RawText(columnIndex);
-  return text ? std::string(text) : std::string();
+  return std::string(RawValue(columnIndex));
 }
 
 bool TDbSQLiteResultSet::GetBoolean(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stBoolean);
-  const char* text = RawText(columnIndex);
-  return text && ReadBooleanText(text, kSQLiteTextPolicy);
+  const std::string_view text = RawValue(columnIndex);
+  return text.data() && SQLiteBooleanOf(text);
 }
 
 int8_t TDbSQLiteResultSet::GetByte(int32_t columnIndex) {
@@ -387,7 +424,7 @@ int8_t TDbSQLiteResultSet::GetByte(int32_t columnIndex) {
       StraightWhole(static_cast<size_t>(columnIndex) - 1, value))
     return value;
   CheckColumnConversion(columnIndex, stByte);
-  return ReadWhole<int8_t>(RawText(columnIndex), columnIndex, stByte);
+  return ReadWhole<int8_t>(RawValue(columnIndex), columnIndex, stByte);
 }
 
 int16_t TDbSQLiteResultSet::GetShort(int32_t columnIndex) {
@@ -396,7 +433,7 @@ int16_t TDbSQLiteResultSet::GetShort(int32_t columnIndex) {
       StraightWhole(static_cast<size_t>(columnIndex) - 1, value))
     return value;
   CheckColumnConversion(columnIndex, stShort);
-  return ReadWhole<int16_t>(RawText(columnIndex), columnIndex, stShort);
+  return ReadWhole<int16_t>(RawValue(columnIndex), columnIndex, stShort);
 }
 
 int32_t TDbSQLiteResultSet::GetInt(int32_t columnIndex) {
@@ -405,7 +442,7 @@ int32_t TDbSQLiteResultSet::GetInt(int32_t columnIndex) {
       StraightWhole(static_cast<size_t>(columnIndex) - 1, value))
     return value;
   CheckColumnConversion(columnIndex, stInteger);
-  return ReadWhole<int32_t>(RawText(columnIndex), columnIndex, stInteger);
+  return ReadWhole<int32_t>(RawValue(columnIndex), columnIndex, stInteger);
 }
 
 int64_t TDbSQLiteResultSet::GetLong(int32_t columnIndex) {
@@ -414,17 +451,18 @@ int64_t TDbSQLiteResultSet::GetLong(int32_t columnIndex) {
       StraightWhole(static_cast<size_t>(columnIndex) - 1, value))
     return value;
   CheckColumnConversion(columnIndex, stLong);
-  return ReadWhole<int64_t>(RawText(columnIndex), columnIndex, stLong);
+  return ReadWhole<int64_t>(RawValue(columnIndex), columnIndex, stLong);
 }
 
 float TDbSQLiteResultSet::GetFloat(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stFloat);
-  const char* text = RawText(columnIndex);
+  const std::string_view text = RawValue(columnIndex);
   // The engine's floating values are doubles: the single nearest the
   // double, and an error for one beyond the single's range.
-  return text ? sql_value_conversion_detail::NarrowFloat<float>(
-                    ReadDoubleText(text), TDbConversionContext{columnIndex, 0}, stFloat)
-              : 0.0f;
+  return text.data() ? sql_value_conversion_detail::NarrowFloat<float>(
+                           SQLiteDoubleOf(text, columnIndex, stFloat),
+                           TDbConversionContext{columnIndex, 0}, stFloat)
+                     : 0.0f;
 }
 
 double TDbSQLiteResultSet::GetDouble(int32_t columnIndex) {
@@ -448,20 +486,21 @@ double TDbSQLiteResultSet::GetDouble(int32_t columnIndex) {
     }
   }
   CheckColumnConversion(columnIndex, stDouble);
-  const char* text = RawText(columnIndex);
-  return text ? ReadDoubleText(text) : 0.0;
+  const std::string_view text = RawValue(columnIndex);
+  return text.data() ? SQLiteDoubleOf(text, columnIndex, stDouble) : 0.0;
 }
 
 long double TDbSQLiteResultSet::GetBigDecimal(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stBigDecimal);
-  const char* text = RawText(columnIndex);
-  if (!text) return 0;
-  // A decimal text exactly; the engine's other number texts (a double's
-  // exponent form, infinities) as the double they stand for.
-  long double value = 0;
-  const std::string_view number(text);
-  if (IsDecimalNumberText(number) && DecimalTextToFloat(number, value)) return value;
-  return ReadDoubleText(number);
+  const std::string_view text = RawValue(columnIndex);
+  // A float of a float column is its double exactly (as a cache holds it);
+  // elsewhere the decimal its shortest text is.
+  const size_t index = static_cast<size_t>(columnIndex - 1);
+  if (Typed && TypedRow[index].Kind == svFloat) {
+    const TDbSQLType type = ColumnsInfo->Column(columnIndex - 1)->ColumnType;
+    if (type == stDouble || type == stFloat) return TypedRow[index].Float;
+  }
+  return text.data() ? SQLiteDecimalOf(text, columnIndex) : 0;
 }
 
 bool TDbSQLiteResultSet::StraightBlob(int32_t columnIndex, std::string_view& bytes) {
@@ -478,45 +517,43 @@ bool TDbSQLiteResultSet::StraightBlob(int32_t columnIndex, std::string_view& byt
 TByteDynArray TDbSQLiteResultSet::GetBytes(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stBytes);
   if (std::string_view bytes; StraightBlob(columnIndex, bytes)) return StringToBytes(bytes);
-  const char* text = RawText(columnIndex);
-  if (!text) return {};
-  if (IsBinaryColumn(columnIndex)) return StringToBytes(DecodeSQLiteString(text));
-  return StringToBytes(text);
-}
-
-TDateTime TDbSQLiteResultSet::ReadMoment(const char* text, const char* pattern) {
-  if (!text) return 0;
-  // The texts this layer writes ("yyyy-mm-dd hh:mm:ss.fff", "hh:mm:ss.fff")
-  // are read exactly, fraction included; other texts by fixed positions.
-  TDbMomentParts parts;
-  if (pattern == kColonTimePattern && ReadTimeText(text, parts)) return DurationPartsToDays(parts);
-  long double days = 0;
-  // The common whole-second text first: the same day count, read at once.
-  if (pattern == kDashedDatePattern && ReadWholeSecondMomentText(text, days))
-    return static_cast<TDateTime>(days);
-  if (pattern == kDashedDatePattern && ReadDateTimeText(text, parts) &&
-      MomentPartsToDays(parts, days))
-    return static_cast<TDateTime>(days);
-  if (MatchWildcard(pattern, text)) return AnsiSqlTextToDateTime(text);
-  return DecodeCompactTimestampText(text);
+  const std::string_view text = RawValue(columnIndex);
+  if (!text.data()) return {};
+  return StringToBytes(SQLiteBytesOf(RawKind(static_cast<size_t>(columnIndex - 1)), text,
+                                     IsBinaryColumn(columnIndex)));
 }
 
 TDateTime TDbSQLiteResultSet::GetDate(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stDate);
-  const TDateTime value = std::trunc(ReadMoment(RawText(columnIndex), kDashedDatePattern));
+  const std::string_view text = RawValue(columnIndex);
+  const TDateTime value = text.data() ? std::trunc(SQLiteMomentOf(text, false)) : 0;
   if (value == 0) LastWasNull = true;
   return value;
 }
 
 TDateTime TDbSQLiteResultSet::GetTime(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stTime);
-  const TDateTime value = ReadMoment(RawText(columnIndex), kColonTimePattern);
+  const std::string_view text = RawValue(columnIndex);
+  const TDateTime value = text.data() ? SQLiteMomentOf(text, true) : 0;
   return value - std::trunc(value);
 }
 
 TDateTime TDbSQLiteResultSet::GetTimestamp(int32_t columnIndex) {
+  const size_t index = static_cast<size_t>(columnIndex) - 1;
+  if (Straight<stTimestamp>(index)) {
+    // The common whole-second text, read at once from the engine's buffer.
+    const TSQLiteValue& value = TypedRow[index];
+    long double days = 0;
+    if (value.Kind == svText &&
+        ReadWholeSecondMomentText(
+            std::string_view(value.Bytes, static_cast<size_t>(value.Length)), days)) {
+      LastWasNull = false;
+      return static_cast<TDateTime>(days);
+    }
+  }
   CheckColumnConversion(columnIndex, stTimestamp);
-  const TDateTime value = ReadMoment(RawText(columnIndex), kDashedDatePattern);
+  const std::string_view text = RawValue(columnIndex);
+  const TDateTime value = text.data() ? SQLiteMomentOf(text, false) : 0;
   if (value == 0) LastWasNull = true;
   return value;
 }
@@ -526,9 +563,10 @@ Ref<IDbBlob> TDbSQLiteResultSet::GetBlob(int32_t columnIndex) {
   if (std::string_view bytes; StraightBlob(columnIndex, bytes))
     return Ref<IDbBlob>(
         TDbAbstractBlob::CreateFromBuffer(bytes.data(), static_cast<int32_t>(bytes.size())));
-  const char* text = RawText(columnIndex);
-  if (!text) return Ref<IDbBlob>(TDbAbstractBlob::CreateFromBuffer(nullptr, 0));
-  const std::string value = IsBinaryColumn(columnIndex) ? DecodeSQLiteString(text) : text;
+  const std::string_view text = RawValue(columnIndex);
+  if (!text.data()) return Ref<IDbBlob>(TDbAbstractBlob::CreateFromBuffer(nullptr, 0));
+  const std::string value = SQLiteBytesOf(RawKind(static_cast<size_t>(columnIndex - 1)), text,
+                                          IsBinaryColumn(columnIndex));
   return Ref<IDbBlob>(
       TDbAbstractBlob::CreateFromBuffer(value.data(), static_cast<int32_t>(value.size())));
 }
@@ -559,7 +597,7 @@ void TDbSQLiteResultSet::FetchInto(TDbRowAccessor& accessor) {
   for (int i = 0; i < ColumnCount; ++i) {
     const int32_t column = i + 1;
     const TDbSQLType type = types[static_cast<size_t>(i)];
-    const char* value;
+    std::string_view text;
     // The column's blob bytes, when taken straight.
     bool straightBlob = false;
     std::string_view blobBytes;
@@ -605,7 +643,7 @@ void TDbSQLiteResultSet::FetchInto(TDbRowAccessor& accessor) {
             break;
         }
       } else if (typed.Kind == svFloat) {
-        if (type == stDouble && std::isfinite(typed.Float)) {
+        if (type == stDouble) {
           accessor.Put<stDouble>(column, typed.Float);
           continue;
         }
@@ -632,21 +670,27 @@ void TDbSQLiteResultSet::FetchInto(TDbRowAccessor& accessor) {
           continue;
         }
       }
-      if (typed.Kind == svBlob && BinaryColumns[static_cast<size_t>(i)] &&
-          (type == stBytes || type == stBinaryStream)) {
-        // The blob's own bytes: what decoding its coded text gives.
+      // A value the buffer cannot hold as stored is kept aside (a cache's
+      // rows), or read by the getter of the column's type.
+      if (!KeptExactly(static_cast<size_t>(i), type, accessor)) {
+        if (held_)
+          held_->Hold(accessor.RowBuffer()->Index, column, typed);
+        else
+          accessor.FetchColumnFrom(this, column);
+        continue;
+      }
+      if (typed.Kind == svBlob) {
+        // The blob's own bytes.
         blobBytes =
             std::string_view(typed.Bytes ? typed.Bytes : "", static_cast<size_t>(typed.Length));
-        value = blobBytes.data();
         straightBlob = true;
       } else {
-        value = TypedText(static_cast<size_t>(i));
+        text = TypedText(static_cast<size_t>(i));
       }
     } else {
-      value = RowValues[i];
+      if (!RowValues[i]) continue;
+      text = RowValues[i];
     }
-    if (!value) continue;
-    std::string_view text(value);
     switch (type) {
       case stBinaryStream:
       case stBytes:
@@ -672,7 +716,7 @@ void TDbSQLiteResultSet::FetchInto(TDbRowAccessor& accessor) {
           continue;
         }
         // A text that is no date stays null, as the getters read it.
-        TDateTime moment = ReadMoment(value, kDashedDatePattern);
+        TDateTime moment = SQLiteMomentOf(text, false);
         if (type == stDate) moment = std::trunc(moment);
         if (moment == 0) continue;
         if (type == stDate)
@@ -682,7 +726,7 @@ void TDbSQLiteResultSet::FetchInto(TDbRowAccessor& accessor) {
         continue;
       }
       case stTime: {
-        const TDateTime moment = ReadMoment(value, kColonTimePattern);
+        const TDateTime moment = SQLiteMomentOf(text, true);
         accessor.Put<stTime>(column, moment - std::trunc(moment));
         continue;
       }

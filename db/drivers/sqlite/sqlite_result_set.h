@@ -1,25 +1,24 @@
 #pragma once
 // TDbSQLiteResultSet: the rows of a compiled machine of the 2.8 client,
-// forward-only and read-only. Each step of the machine gives one row as
-// texts (a null pointer for NULL); the typed getters convert the column's
-// text. The statement takes the first step and hands over the column names,
-// the declared types and the first row; the result set takes the others and
-// finalizes the machine after the last row (or at Close). While the machine
-// runs, the engine keeps the file locked against other writers, and a
-// table it reads cannot be dropped. Binary columns (declared BLOB, BINARY
-// or VARBINARY) arrive coded as by EncodeSQLiteString (blobs coded by the
-// client, binary texts of earlier versions of the driver as they were
-// written) and are read decoded. Other texts arrive as the file's UTF-8
-// and are read as the layer's cp1250 (see TakeRow).
+// forward-only and read-only. The statement takes the first step and hands
+// over the column names, the declared types and the first row; the result
+// set takes the others and finalizes the machine after the last row (or at
+// Close). While the machine runs, the engine keeps the file locked against
+// other writers, and a table it reads cannot be dropped.
 //
-// When the client library reads rows typed (sqlite_step_values), the rows
-// after the first are stepped without texts and each value is read as the
-// engine holds it: a getter whose column converts to its type reads an
-// integer, a float or a plain ASCII text straight from the engine's buffer;
-// every other value (and every value of a library without the typed
-// reading) goes through the very text the 2.8 interface gives for it
-// (TypedText), so that both ways read the same.
+// When the client library reads rows typed (sqlite_step_values), each
+// value is read as the engine stores it, whatever its column's declared
+// type (sqlite_stored_value.h): a text whole (zero bytes included; the
+// file's UTF-8 as the layer's cp1250), a blob's bytes in any column, a
+// number's text; a getter whose column converts to its type reads an
+// integer, a float or a plain ASCII text straight from the engine's
+// buffer. A library without the typed reading gives each row as the 2.8
+// interface's texts (a null pointer for NULL): a text ends at a zero byte
+// and a blob arrives coded as by EncodeSQLiteString, read decoded in a
+// binary column (declared BLOB, BINARY or VARBINARY), where texts that
+// earlier versions of the driver wrote coded are read decoded as well.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +27,7 @@
 #include "db/dbc/abstract_result_set_metadata.h"
 #include "db/dbc/row_accessor.h"
 #include "db/drivers/sqlite/sqlite_plain_driver.h"
+#include "db/drivers/sqlite/sqlite_stored_value.h"
 
 class TDbSQLiteResultSet : public TDbAbstractResultSet, public IDbRowSource {
  public:
@@ -67,6 +67,11 @@ class TDbSQLiteResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // the typed getters would.
   void FetchInto(TDbRowAccessor& accessor) override;
   bool HoldsConnection() override { return false; }
+  // Where FetchInto keeps the values a row buffer cannot hold as stored
+  // (see TDbSQLiteHeldValues; a cache's rows): without it, such a value is
+  // read by the getter of its column's type (which raises when it cannot
+  // convert it).
+  void SetHeldValues(const std::shared_ptr<TDbSQLiteHeldValues>& held) { held_ = held; }
 
  protected:
   // Settles the getters' conversion masks anew.
@@ -95,13 +100,16 @@ class TDbSQLiteResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // straight (what decoding its coded text gives): false for any other
   // value.
   bool StraightBlob(int32_t columnIndex, std::string_view& bytes);
-  // The text the 2.8 interface gives for the current typed row's value of
-  // the column (0-based; null for NULL), as the layer reads it (a text of
-  // the file converted as TakeRow converts it).
-  const char* TypedText(size_t index);
-  // A text of the file (its zero byte ends it) as the layer reads it; kept
-  // in LayerTexts[index] when converted.
-  const char* LayerText(size_t index, const char* text);
+  // The layer's text of the current typed row's value of the column
+  // (0-based; no data for NULL): SQLiteLayerText, kept in LayerTexts[index]
+  // when made here.
+  std::string_view TypedText(size_t index);
+  // Whether the row buffer of `accessor` holds the current typed row's
+  // value of the column (0-based) as the column's type `type` so that it
+  // reads, and is written back, as it is stored.
+  // Out of line: the rare way of FetchInto, kept off its loop.
+  [[gnu::noinline]] bool KeptExactly(size_t index, TDbSQLType type,
+                                     const TDbRowAccessor& accessor);
   // Whether there is a current row of either kind.
   bool HasRow() const { return Typed ? TypedRow != nullptr : RowValues != nullptr; }
   // No current row.
@@ -115,17 +123,21 @@ class TDbSQLiteResultSet : public TDbAbstractResultSet, public IDbRowSource {
     TypedRow = values;
     readyCount_ = values ? masks_.size() : 0;
   }
-  // The current row's text of the column, after the closed, row and index
-  // checks; null for NULL (LastWasNull set).
-  const char* RawText(int32_t columnIndex);
+  // The current row's text of the column (SQLiteLayerText; a text of the
+  // 2.8 interface as it stands), after the closed, row and index checks;
+  // no data for NULL (LastWasNull set). Zero-terminated.
+  std::string_view RawValue(int32_t columnIndex);
+  // The storage class of the current row's value of the column (0-based);
+  // every value of the 2.8 interface's texts is a text.
+  TSQLiteValueKind RawKind(size_t index) const {
+    if (Typed) return TypedRow[index].Kind;
+    return RowValues[index] ? svText : svNull;
+  }
   // Whether the column's values are coded binary.
   bool IsBinaryColumn(int32_t columnIndex);
   // Makes `values` (the client's array of a row, null for none) the current
   // row, with the file's UTF-8 texts converted to the layer's text.
   void TakeRow(const char** values);
-  // A date-time text: the dashed form by fixed positions, else the compact
-  // digits; 0 when neither reads.
-  TDateTime ReadMoment(const char* text, const char* pattern);
   void FinalizeMachine();
 
   Ref<IDbSQLitePlainDriver> PlainDriver;
@@ -152,4 +164,5 @@ class TDbSQLiteResultSet : public TDbAbstractResultSet, public IDbRowSource {
   bool sameLoaded_ = false;
   std::vector<const char*> LayerValues;
   std::vector<std::string> LayerTexts;
+  std::shared_ptr<TDbSQLiteHeldValues> held_;
 };

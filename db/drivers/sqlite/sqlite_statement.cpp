@@ -8,6 +8,7 @@
 #include "db/dbc/driver_manager.h"
 #include "db/dbc/sql_exception.h"
 #include "db/drivers/sqlite/sqlite_cached_resolver.h"
+#include "db/drivers/sqlite/sqlite_cached_result_set.h"
 #include "db/drivers/sqlite/sqlite_connection.h"
 #include "db/drivers/sqlite/sqlite_result_set.h"
 #include "db/drivers/sqlite/sqlite_utils.h"
@@ -84,10 +85,15 @@ Ref<IDbResultSet> TDbSQLiteStatement::CreateResultSet(const std::string& sql, TS
                              Ref<IDbStatement>(static_cast<IDbStatement*>(this))));
   nativeResultSet->SetConcurrency(raReadOnly);
   if (!ResultsAreCached()) return Ref<IDbResultSet>(nativeResultSet);
+  // The values the cache's rows cannot hold as stored: kept by the native
+  // result as it fills the rows, read by the cache, written back as stored
+  // by the resolver.
+  auto held = std::make_shared<TDbSQLiteHeldValues>();
+  nativeResultSet->SetHeldValues(held);
   Ref<IDbCachedResolver> resolver(new TDbSQLiteCachedResolver(
-      Ref<IDbStatement>(static_cast<IDbStatement*>(this)), nativeResultSet->GetMetadata()));
+      Ref<IDbStatement>(static_cast<IDbStatement*>(this)), nativeResultSet->GetMetadata(), held));
   Ref<TDbCachedResultSet> cached(
-      new TDbCachedResultSet(Ref<IDbResultSet>(nativeResultSet), sql, resolver));
+      new TDbSQLiteCachedResultSet(Ref<IDbResultSet>(nativeResultSet), sql, resolver, held));
   cached->SetType(rkScrollInsensitive);
   cached->FetchAll();
   cached->SetConcurrency(ResultSetConcurrency);

@@ -191,6 +191,10 @@ std::string SQLiteTextToLayer(std::string_view text) {
 }
 
 std::string QuoteSQLiteText(std::string_view text) {
+  // A statement's text ends at a zero byte: a text holding one goes as its
+  // bytes in the file's encoding, made a text again.
+  if (text.find('\0') != std::string_view::npos)
+    return "CAST(" + SQLiteBlobLiteral(SQLiteSqlText(text)) + " AS TEXT)";
   std::string literal = "'";
   literal.reserve(text.size() + 2);
   for (char c : text) {

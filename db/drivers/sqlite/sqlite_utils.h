@@ -51,7 +51,9 @@ bool IsSQLiteUtf8Text(std::string_view text);
 // else as it stands.
 std::string SQLiteTextToLayer(std::string_view text);
 
-// A text literal: the text in single quotes, each single quote doubled.
+// A text literal: the text in single quotes, each single quote doubled; a
+// text holding a zero byte (which would end the statement's text) as
+// CAST(X'..' AS TEXT) of its bytes in the file's UTF-8.
 std::string QuoteSQLiteText(std::string_view text);
 
 // The column default of a catalog row as an SQL expression: the engine's

@@ -63,8 +63,6 @@ TEngineProfile SQLiteProfile() {
 
   // Error codes are the engine's result codes (19: a constraint failed).
   profile.ServerErrorNumbers = true;
-  // Values travel as zero-terminated texts.
-  profile.TextHoldsZeroByte = false;
   // A decimal is kept as a 64-bit integer or a double: more digits than
   // these hold are lost by the engine itself.
   profile.WideDecimalsExact = false;

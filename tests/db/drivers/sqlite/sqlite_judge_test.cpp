@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -21,6 +22,7 @@
 #include "db/components/connection.h"
 #include "db/components/query.h"
 #include "db/components/read_only_query.h"
+#include "db/dbc/dbc_utils.h"
 #include "db/dbc/driver_manager.h"
 #include "db/dbc/sql_exception.h"
 #include "db/drivers/sqlite/sqlite_connection.h"
@@ -573,6 +575,228 @@ TEST_F(SQLiteJudgeTest, RowPairsEditTheSecondRowOrNone) {
         EXPECT_EQ(rows(), expected) << error;
         // None of these pairs needs refusing: the driver holds both exactly.
         EXPECT_EQ(error, "");
+      }
+    }
+  }
+}
+
+// A getter's value as text, for comparing the two paths.
+std::string Render(int64_t value) { return std::to_string(value); }
+std::string Render(int32_t value) { return std::to_string(value); }
+std::string Render(bool value) { return value ? "true" : "false"; }
+std::string Render(double value) {
+  char buffer[32];
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+std::string Render(long double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.21Lg", value);
+  return buffer;
+}
+std::string Render(const std::string& value) { return value; }
+
+// What a getter gives, or that it raises, as one text.
+template <typename Getter>
+std::string Outcome(Getter get) {
+  try {
+    return Render(get());
+  } catch (const EDbSQLException&) {
+    return "<raises>";
+  }
+}
+
+// Values of every storage class, stored by the library in columns of every
+// declared type (the engine keeps what was stored, converted only by the
+// column's affinity): on both paths each value reads as the library reads
+// it, its text and its bytes whole, and every getter gives the same value
+// or raises alike on both; a text that is no number raises in the number
+// getters, never reading as 0.
+TEST_F(SQLiteJudgeTest, StoredValuesReadAsStoredInEveryColumn) {
+  const std::string digits70000 = std::string(70000, '7');
+  const std::vector<TBind> values = {
+      Int64(42), Int64(std::numeric_limits<int64_t>::min()), Double(1.5), Double(-2e300),
+      Text("abc"), Text(std::string("ab\0cd", 5)), Text(Cp1250ToUtf8(kCzech)), Text("12abc"),
+      Text("Infinity"), Text("-inf"), Text("12,5"), Text(""), Text(digits70000),
+      Text("2024-01-01T10:00:00"), Text("Y"), Blob(EveryByte()), Blob(Megabyte()), Blob(""),
+      Blob(std::string("a\0b", 3)), Null()};
+  const char* const types[] = {"",        "TEXT",    "VARCHAR(10)", "INTEGER",       "SMALLINT",
+                               "NUMERIC", "DECIMAL(10,2)", "DOUBLE", "BOOLEAN",     "DATE",
+                               "TIMESTAMP", "TIME",  "BLOB",        "VARBINARY(4)"};
+  int n = 0;
+  for (const char* type : types) {
+    const std::string table = "sv" + std::to_string(++n);
+    Engine->Exec("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, v " + type + ")");
+    for (const TBind& bind : values)
+      Engine->Insert("INSERT INTO " + table + " (v) VALUES (?)", bind);
+    const std::string select = "SELECT id, v FROM " + table + " ORDER BY id";
+    Ref<IDbResultSet> native = Open(select, false);
+    Ref<IDbResultSet> cached = Open(select, true);
+    const TDbSQLType columnType = native->GetMetadata()->GetColumnType(2);
+    TJudgeStatement judged = Engine->Prepare(select);
+    sqlite3_stmt* judge = judged.get();
+    size_t row = 0;
+    while (sqlite3_step(judge) == SQLITE_ROW) {
+      SCOPED_TRACE(std::string(type) + ", row " + std::to_string(++row));
+      ASSERT_TRUE(native->Next());
+      ASSERT_TRUE(cached->Next());
+      const int kind = sqlite3_column_type(judge, 1);
+      const auto* data = static_cast<const char*>(sqlite3_column_blob(judge, 1));
+      const std::string bytes(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(judge, 1)));
+      for (IDbResultSet* rs : {native.Get(), cached.Get()}) {
+        SCOPED_TRACE(rs == native.Get() ? "native" : "cached");
+        EXPECT_EQ(rs->IsNull(2), kind == SQLITE_NULL);
+        const std::string text = rs->GetString(2);
+        if (kind == SQLITE_BLOB) {
+          EXPECT_EQ(text, bytes);
+          if (CanConvertSqlType(columnType, stBytes)) {
+            EXPECT_EQ(BytesToString(rs->GetBytes(2)), bytes);
+          }
+        } else if (kind == SQLITE_TEXT) {
+          // The file's UTF-8 as the layer's text; a binary column's texts
+          // are bytes.
+          const bool binary = columnType == stBinaryStream || columnType == stBytes;
+          EXPECT_EQ(text, IsValidUtf8(bytes) && !binary ? Utf8ToCp1250(bytes) : bytes);
+        } else if (kind == SQLITE_INTEGER) {
+          EXPECT_EQ(text, std::to_string(sqlite3_column_int64(judge, 1)));
+        } else if (kind == SQLITE_FLOAT) {
+          EXPECT_TRUE(SameDouble(std::strtod(text.c_str(), nullptr), sqlite3_column_double(judge, 1)))
+              << text;
+        }
+        // A text that is no number (or none a double holds) never reads
+        // as one.
+        double parsed;
+        const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), parsed);
+        const bool number =
+            kind == SQLITE_INTEGER || kind == SQLITE_FLOAT ||
+            (kind == SQLITE_TEXT && !bytes.empty() && end == bytes.data() + bytes.size() &&
+             error == std::errc());
+        if (kind != SQLITE_NULL && !number && CanConvertSqlType(columnType, stBigDecimal)) {
+          EXPECT_THROW(rs->GetBigDecimal(2), EDbSQLException) << text.substr(0, 20);
+          EXPECT_THROW(rs->GetDouble(2), EDbSQLException) << text.substr(0, 20);
+          EXPECT_THROW(rs->GetLong(2), EDbSQLException) << text.substr(0, 20);
+        }
+      }
+      // One rule on both paths, getter by getter.
+      EXPECT_EQ(Outcome([&] { return native->GetLong(2); }),
+                Outcome([&] { return cached->GetLong(2); }));
+      EXPECT_EQ(Outcome([&] { return native->GetInt(2); }),
+                Outcome([&] { return cached->GetInt(2); }));
+      EXPECT_EQ(Outcome([&] { return native->GetDouble(2); }),
+                Outcome([&] { return cached->GetDouble(2); }));
+      EXPECT_EQ(Outcome([&] { return native->GetBigDecimal(2); }),
+                Outcome([&] { return cached->GetBigDecimal(2); }));
+      EXPECT_EQ(Outcome([&] { return native->GetBoolean(2); }),
+                Outcome([&] { return cached->GetBoolean(2); }));
+      EXPECT_EQ(Outcome([&] { return native->GetTimestamp(2); }),
+                Outcome([&] { return cached->GetTimestamp(2); }));
+      EXPECT_EQ(Outcome([&] { return BytesToString(native->GetBytes(2)); }),
+                Outcome([&] { return BytesToString(cached->GetBytes(2)); }));
+    }
+    EXPECT_EQ(row, values.size());
+    EXPECT_FALSE(native->Next());
+  }
+}
+
+// Rows keyed by two forms of one value, stored by the library (two text
+// forms of one moment, a number and its text, a blob and its text): editing
+// or deleting the second through the cached result or the updatable dataset
+// reaches the second row only, the first stays as it was; with the column
+// as the table's key and as one of the columns that locate a row without a
+// key. (A blob column locates no row: there the post is refused and nothing
+// changes; a dataset cannot load a value its field cannot hold, a text
+// that is no number in an integer field, an infinite decimal.)
+TEST_F(SQLiteJudgeTest, TwoFormsOfOneValueAreTwoRows) {
+  struct Pair {
+    const char* Type;
+    TBind First;
+    TBind Second;
+    bool Refused = false;
+    bool RefusedByDataset = false;
+  };
+  const Pair pairs[] = {
+      {"TIMESTAMP", Text("2024-01-01 10:00:00"), Text("2024-01-01T10:00:00")},
+      {"TIMESTAMP", Text("2024-01-01 10:00:00"), Text("2024-01-01 10:00:00.000")},
+      {"DATETIME", Text("2024-01-01 10:00:00.5"), Text("2024-01-01 10:00:00.500")},
+      {"DATE", Text("2024-01-01"), Text("2024-01-01 00:00:00")},
+      {"TIME", Text("10:00:00"), Text("10:00:00.000")},
+      {"", Int64(12), Text("12")},
+      {"", Double(1.5), Text("1.5")},
+      {"BLOB", Text("ab"), Blob("ab"), true},
+      {"VARCHAR(10)", Text("ab"), Blob("ab")},
+      {"BIGINT", Int64(12), Text("12abc"), false, true},
+      {"DECIMAL(10,2)", Text("Infinity"), Double(std::numeric_limits<double>::infinity()), false,
+       true},
+      {"BOOLEAN", Text("Y"), Int64(1)},
+  };
+  int n = 0;
+  for (const Pair& pair : pairs) {
+    for (int way = 0; way < 8; ++way) {
+      const bool key = (way & 1) != 0;
+      const bool remove = (way & 2) != 0;
+      const bool dataset = (way & 4) != 0;
+      {
+        SCOPED_TRACE(std::string(pair.Type) + (key ? ", key" : ", no key") +
+                     (remove ? ", delete" : ", edit") + (dataset ? ", dataset" : ", result set"));
+        const std::string table = "tf" + std::to_string(++n);
+        Engine->Exec("CREATE TABLE " + table + " (k " + pair.Type +
+                     (key ? " PRIMARY KEY" : "") + ", note VARCHAR(10))");
+        Engine->Insert("INSERT INTO " + table + " (k, note) VALUES (?, 'x')", pair.First);
+        Engine->Insert("INSERT INTO " + table + " (k, note) VALUES (?, 'x')", pair.Second);
+        auto rows = [&] {
+          std::vector<std::string> seen;
+          TJudgeStatement s =
+              Engine->Prepare("SELECT quote(k), note FROM " + table + " ORDER BY rowid");
+          while (sqlite3_step(s.get()) == SQLITE_ROW)
+            seen.push_back(
+                std::string(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0))) + " " +
+                reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)));
+          return seen;
+        };
+        std::vector<std::string> expected = rows();
+        ASSERT_EQ(expected.size(), 2u);
+        const std::string select = "SELECT k, note FROM " + table + " ORDER BY rowid";
+        std::string error;
+        try {
+          if (dataset) {
+            TDbConnection connection(nullptr);
+            connection.SetProtocol("sqlite");
+            connection.SetDatabase(File());
+            TDbQuery query(nullptr);
+            query.SetConnection(&connection);
+            query.SQL()->SetText(select);
+            query.Open();
+            query.Next();
+            if (remove) {
+              query.Delete();
+            } else {
+              query.Edit();
+              query.FieldByName("note")->SetAsString("y");
+              query.Post();
+            }
+          } else {
+            Ref<IDbResultSet> rs = Open(select, true);
+            ASSERT_TRUE(rs->Next());
+            ASSERT_TRUE(rs->Next());
+            if (remove) {
+              rs->DeleteRow();
+            } else {
+              rs->UpdateString(2, "y");
+              rs->UpdateRow();
+            }
+          }
+        } catch (const Exception& e) {
+          error = e.Message().empty() ? "(no message)" : e.Message();
+        }
+        if (pair.Refused || (dataset && pair.RefusedByDataset)) {
+          EXPECT_NE(error, "");
+        } else {
+          EXPECT_EQ(error, "");
+          if (remove)
+            expected.pop_back();
+          else
+            expected[1].back() = 'y';
+        }
+        EXPECT_EQ(rows(), expected);
       }
     }
   }

@@ -68,7 +68,8 @@ TEST_F(SQLiteResultSetTest, BooleansNumbersAndTexts) {
                         Case{"'Y'", true}, Case{"'T'", true}, Case{"'0'", false}}) {
     EXPECT_EQ(Row("BOOLEAN", c.Value)->GetBoolean(1), c.Boolean) << c.Value;
   }
-  EXPECT_EQ(Row("INTEGER", "'abc'")->GetInt(1), 0);
+  // A text that is no number is never read as one.
+  EXPECT_THROW(Row("INTEGER", "'abc'")->GetInt(1), EDbSQLException);
   EXPECT_EQ(Row("BIGINT", "9223372036854775807")->GetLong(1), INT64_MAX);
   EXPECT_EQ(Row("INTEGER", "-7")->GetInt(1), -7);
   // Doubles come back exactly, beyond the engine's own 15-digit texts.
