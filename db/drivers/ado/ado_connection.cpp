@@ -12,6 +12,7 @@
 #include "platform/ado/ado_connection.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/string_list.h"
+#include "platform/rtl/text.h"
 
 int32_t AdoIsolationLevel(TDbTransactIsolationLevel level) {
   switch (level) {
@@ -111,7 +112,7 @@ void TDbAdoConnection::Commit() {
 }
 
 void TDbAdoConnection::Rollback() {
-  if (!transactionPending_) return;
+  if (IsClosed() || !transactionPending_) return;
   EndTransaction(false);
   EnsureTransaction();
 }
@@ -132,8 +133,12 @@ void TDbAdoConnection::SetTransactionIsolation(TDbTransactIsolationLevel level) 
 
 void TDbAdoConnection::Close() {
   if (IsClosed()) return;
-  SetAutoCommit(true);
+  // The data source's Close rolls a pending transaction back and lets the
+  // connection go, also when the server has gone meanwhile; the auto-commit
+  // setting stays the connection's for its next Open.
   const std::string log = Format("CLOSE CONNECTION TO \"%s\"", Database());
+  transactionPending_ = false;
+  TDbAbstractConnection::Close();
   try {
     if (ado_->State() == adStateOpen) ado_->Close();
     DriverManager->LogMessage(lgExecute, plainDriver_->GetProtocol(), log);
@@ -141,8 +146,34 @@ void TDbAdoConnection::Close() {
     DriverManager->LogError(lgExecute, plainDriver_->GetProtocol(), log, 0, e.Message());
     RaiseAdoError(e);
   }
-  transactionPending_ = false;
-  TDbAbstractConnection::Close();
+}
+
+void TDbAdoConnection::BeginOwnTransaction() {
+  if (IsClosed()) throw EDbSQLException(SConnectionIsNotOpened);
+  OpenTransaction();
+}
+
+void TDbAdoConnection::EndOwnTransaction(bool commit) {
+  if (!transactionPending_) return;
+  try {
+    EndTransaction(commit);
+  } catch (...) {
+    if (commit && transactionPending_) {
+      try {
+        EndTransaction(false);
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+}
+
+bool TDbAdoConnection::SupportsSavepoints() {
+  if (IsClosed()) return false;
+  const std::string name = UpperCase(ado_->DbmsName());
+  for (const char* engine : {"MARIADB", "MYSQL", "POSTGRES", "SQLITE", "FIREBIRD"})
+    if (name.find(engine) != std::string::npos) return true;
+  return false;
 }
 
 void TDbAdoConnection::SetCatalog(const std::string& name) {

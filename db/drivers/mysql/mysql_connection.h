@@ -57,6 +57,8 @@ class TDbMySQLConnection : public TDbAbstractConnection, public virtual IDbMySQL
   // connection; otherwise there is no transaction and nothing happens.
   void Commit() override;
   void Rollback() override;
+  // SAVEPOINT, ROLLBACK TO SAVEPOINT and RELEASE SAVEPOINT are the engine's.
+  bool SupportsSavepoints() override { return true; }
   void Open() override;
   void Close() override;
   // The catalog name is only stored.

@@ -89,6 +89,8 @@ class TDbPostgreSQLConnection : public TDbAbstractConnection,
   // connection is closed.
   void Commit() override;
   void Rollback() override;
+  // SAVEPOINT, ROLLBACK TO SAVEPOINT and RELEASE SAVEPOINT are the engine's.
+  bool SupportsSavepoints() override { return true; }
   void Open() override;
   void Close() override;
   Ref<IDbSequence> CreateSequence(const std::string& name, int32_t blockSize) override;
