@@ -138,7 +138,7 @@ void TDbAbstractConnection::ClearWarnings() {}
 
 bool TDbAbstractConnection::InTransaction() { return !GetAutoCommit(); }
 
-void TDbAbstractConnection::BeginOwnTransaction() { SetAutoCommit(false); }
+bool TDbAbstractConnection::BeginOwnTransaction() { return false; }
 
 void TDbAbstractConnection::EndOwnTransaction(bool commit) {
   try {

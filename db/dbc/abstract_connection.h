@@ -78,10 +78,13 @@ class TDbAbstractConnection : public TInterfacedObject, public virtual IDbConnec
   // Whether a transaction of the caller runs: its writes wait for its
   // Commit (the base: auto-commit is off).
   virtual bool InTransaction();
-  // Begins a transaction of its own while auto-commit is on, and ends it
-  // (committed or rolled back) with auto-commit on again as before. The
-  // base switches auto-commit off and on around Commit or Rollback.
-  virtual void BeginOwnTransaction();
+  // Begins a transaction of its own while auto-commit is on (false: the
+  // engine has none to begin, the base's answer), and ends it (committed
+  // or rolled back) with auto-commit on again as before. An engine whose
+  // transaction begins when auto-commit goes off begins with
+  // SetAutoCommit(false); the base's end is Commit or Rollback and
+  // SetAutoCommit(true).
+  virtual bool BeginOwnTransaction();
   virtual void EndOwnTransaction(bool commit);
   // Savepoints of the running transaction, sent as the statements
   // "SAVEPOINT <name>", "ROLLBACK TO SAVEPOINT <name>" and "RELEASE

@@ -31,17 +31,17 @@ constexpr char kPostSavepoint[] = "mx_post_row";
 // auto-commit it runs in a transaction of its own, inside the caller's
 // transaction under a savepoint; unless Keep is called, what it wrote is
 // rolled back (to the savepoint), so a statement that reached other rows
-// than its own changes nothing. An engine without savepoints cannot undo a
-// write inside the caller's transaction (Undoable is false there): the
-// post counts its rows before it writes.
+// than its own changes nothing. An engine without savepoints (inside the
+// caller's transaction) or without a transaction of its own to begin (in
+// auto-commit) cannot undo the write (Undoable is false): the post counts
+// its rows before it writes.
 class TDbPostUnit {
  public:
   explicit TDbPostUnit(IDbConnection* connection)
       : connection_(dynamic_cast<TDbAbstractConnection*>(connection)) {
     if (!connection_) return;
     if (!connection_->InTransaction()) {
-      connection_->BeginOwnTransaction();
-      kind_ = kOwnTransaction;
+      if (connection_->BeginOwnTransaction()) kind_ = kOwnTransaction;
     } else if (connection_->SupportsSavepoints()) {
       connection_->SetSavepoint(kPostSavepoint);
       kind_ = kSavepoint;

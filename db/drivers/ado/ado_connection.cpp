@@ -2,6 +2,8 @@
 
 #include "db/drivers/ado/ado_connection.h"
 
+#include <exception>
+
 #include "db/core/messages.h"
 #include "db/dbc/driver_manager.h"
 #include "db/dbc/sql_exception.h"
@@ -133,24 +135,41 @@ void TDbAdoConnection::SetTransactionIsolation(TDbTransactIsolationLevel level) 
 
 void TDbAdoConnection::Close() {
   if (IsClosed()) return;
-  // The data source's Close rolls a pending transaction back and lets the
-  // connection go, also when the server has gone meanwhile; the auto-commit
-  // setting stays the connection's for its next Open.
-  const std::string log = Format("CLOSE CONNECTION TO \"%s\"", Database());
+  // Auto-commit goes on, which commits a pending transaction. When that
+  // fails (the server may have gone), the connection closes all the same
+  // (the data source's Close rolls back what is left) and the failure is
+  // raised once, afterwards: the next Close has nothing to do, and Open
+  // connects anew.
+  std::exception_ptr failure;
+  try {
+    SetAutoCommit(true);
+  } catch (...) {
+    failure = std::current_exception();
+    TDbAbstractConnection::SetAutoCommit(true);
+  }
   transactionPending_ = false;
-  TDbAbstractConnection::Close();
+  const std::string log = Format("CLOSE CONNECTION TO \"%s\"", Database());
   try {
     if (ado_->State() == adStateOpen) ado_->Close();
     DriverManager->LogMessage(lgExecute, plainDriver_->GetProtocol(), log);
   } catch (const EComError& e) {
     DriverManager->LogError(lgExecute, plainDriver_->GetProtocol(), log, 0, e.Message());
-    RaiseAdoError(e);
+    if (!failure) {
+      try {
+        RaiseAdoError(e);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
   }
+  TDbAbstractConnection::Close();
+  if (failure) std::rethrow_exception(failure);
 }
 
-void TDbAdoConnection::BeginOwnTransaction() {
+bool TDbAdoConnection::BeginOwnTransaction() {
   if (IsClosed()) throw EDbSQLException(SConnectionIsNotOpened);
   OpenTransaction();
+  return true;
 }
 
 void TDbAdoConnection::EndOwnTransaction(bool commit) {

@@ -44,15 +44,15 @@ class TDbAdoConnection : public TDbAbstractConnection, public virtual IDbAdoConn
   // Nothing on a closed connection: nothing is pending there.
   void Rollback() override;
   void Open() override;
-  // Always ends closed: a pending transaction goes with the connection
-  // (rolled back, as on the other engines), and a failure of the data
-  // source is raised once, after the connection is closed.
+  // Turns auto-commit on (committing a pending transaction) and closes the
+  // data source; always ends closed, a failure of either raised once, after
+  // the connection is closed.
   void Close() override;
   // A transaction runs only when this connection began one (auto-commit
   // off at a level other than tiNone); else every statement is committed
   // on its own, and a unit of writes begins a transaction of its own.
   bool InTransaction() override { return transactionPending_; }
-  void BeginOwnTransaction() override;
+  bool BeginOwnTransaction() override;
   void EndOwnTransaction(bool commit) override;
   // The data sources whose SQL has SAVEPOINT, ROLLBACK TO SAVEPOINT and
   // RELEASE SAVEPOINT: MariaDB/MySQL, PostgreSQL, SQLite and Firebird.

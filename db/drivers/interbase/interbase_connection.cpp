@@ -236,8 +236,9 @@ void TDbInterbase6Connection::Rollback() {
   EndTransaction(false);
 }
 
-void TDbInterbase6Connection::BeginOwnTransaction() {
+bool TDbInterbase6Connection::BeginOwnTransaction() {
   TDbAbstractConnection::SetAutoCommit(false);
+  return true;
 }
 
 void TDbInterbase6Connection::EndOwnTransaction(bool commit) {

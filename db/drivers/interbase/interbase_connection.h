@@ -94,7 +94,7 @@ class TDbInterbase6Connection : public TDbAbstractConnection,
   bool SupportsSavepoints() override { return true; }
   // The running transaction is the own one: auto-commit is held off until
   // it ends.
-  void BeginOwnTransaction() override;
+  bool BeginOwnTransaction() override;
   void EndOwnTransaction(bool commit) override;
   void Open() override;
   // Ends the transaction and detaches. When the server refuses either, the

@@ -91,6 +91,11 @@ class TDbPostgreSQLConnection : public TDbAbstractConnection,
   void Rollback() override;
   // SAVEPOINT, ROLLBACK TO SAVEPOINT and RELEASE SAVEPOINT are the engine's.
   bool SupportsSavepoints() override { return true; }
+  // Auto-commit off begins the transaction.
+  bool BeginOwnTransaction() override {
+    SetAutoCommit(false);
+    return true;
+  }
   void Open() override;
   void Close() override;
   Ref<IDbSequence> CreateSequence(const std::string& name, int32_t blockSize) override;
