@@ -59,11 +59,9 @@ class TDbMySQLConnection : public TDbAbstractConnection, public virtual IDbMySQL
   void Rollback() override;
   // SAVEPOINT, ROLLBACK TO SAVEPOINT and RELEASE SAVEPOINT are the engine's.
   bool SupportsSavepoints() override { return true; }
-  // Auto-commit off begins the transaction.
-  bool BeginOwnTransaction() override {
-    SetAutoCommit(false);
-    return true;
-  }
+  // START TRANSACTION, ended by COMMIT or ROLLBACK (auto-commit stays on).
+  bool BeginOwnTransaction() override;
+  void EndOwnTransaction(bool commit) override;
   void Open() override;
   void Close() override;
   // The catalog name is only stored.

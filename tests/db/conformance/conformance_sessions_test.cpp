@@ -51,19 +51,29 @@ ServerKill KillFor(const std::string& engine) {
 // Another program drops the table this connection has written to (its
 // catalog keeps the table's key k) and makes it anew keyed by id, both rows
 // sharing one k. An edit or a delete of the first row, through the cached
-// result set or the dataset, in auto-commit or inside the caller's
+// result set or the dataset, in auto-commit (at the default level and at
+// one that keeps a transaction running) or inside the caller's
 // transaction, then changes that one row or nothing: a statement that
 // reached both rows is undone before the error is raised, and the caller's
 // work done before it in the same transaction stays.
 TEST_P(SessionsTest, APostThatReachesTwoRowsChangesNothing) {
   const TEngineProfile& engine = GetParam();
   enum Path { kResultSet, kDataset };
+  enum Mode { kAutoCommit, kAutoCommitAtLevel, kInTransaction };
   for (Path path : {kResultSet, kDataset}) {
     if (path == kDataset && !engine.SetUpComponent) continue;
-    for (bool inTransaction : {false, true}) {
+    for (Mode mode : {kAutoCommit, kAutoCommitAtLevel, kInTransaction}) {
+      const bool inTransaction = mode == kInTransaction;
+      // (Where auto-commit off at the default level commits every statement
+      // on its own, the caller's transaction runs at a level.)
+      const TDbTransactIsolationLevel level =
+          mode == kAutoCommitAtLevel || (inTransaction && !engine.DefaultLevelIsTransactional)
+              ? tiReadCommitted
+              : tiNone;
       for (bool remove : {false, true}) {
         SCOPED_TRACE(std::string(path == kDataset ? "dataset" : "result set") +
                      (inTransaction ? ", in a transaction" : ", auto-commit") +
+                     (level == tiNone ? "" : " at read committed") +
                      (remove ? ", delete" : ", edit"));
         OtherRun(DropTable("cf_unit"));
         OtherRun("CREATE TABLE cf_unit (id INT NOT NULL, k INT NOT NULL PRIMARY KEY, "
@@ -99,18 +109,14 @@ TEST_P(SessionsTest, APostThatReachesTwoRowsChangesNothing) {
         OtherRun("CREATE TABLE cf_unit (id INT NOT NULL PRIMARY KEY, k INT NOT NULL, "
                  "note VARCHAR(10))");
         OtherRun(InsertRows("cf_unit", {"1, 5, 'x'", "2, 5, 'x'"}));
+        if (path == kDataset) {
+          component.SetTransactIsolationLevel(level);
+          component.SetAutoCommit(!inTransaction);
+        } else {
+          connection->SetTransactionIsolation(level);
+          connection->SetAutoCommit(!inTransaction);
+        }
         if (inTransaction) {
-          // (Where auto-commit off at the default level commits every
-          // statement on its own, a level that runs a transaction.)
-          if (path == kDataset) {
-            if (!engine.DefaultLevelIsTransactional)
-              component.SetTransactIsolationLevel(tiReadCommitted);
-            component.SetAutoCommit(false);
-          } else {
-            if (!engine.DefaultLevelIsTransactional)
-              connection->SetTransactionIsolation(tiReadCommitted);
-            connection->SetAutoCommit(false);
-          }
           // The caller's own work before the post.
           connection->CreateStatement()->ExecuteUpdate("INSERT INTO cf_unit VALUES (3, 6, 'm')");
         }
@@ -140,15 +146,15 @@ TEST_P(SessionsTest, APostThatReachesTwoRowsChangesNothing) {
         } catch (const Exception& e) {
           error = e.Message().empty() ? "(no message)" : e.Message();
         }
+        if (inTransaction) connection->Commit();
+        if (path == kDataset) {
+          component.SetAutoCommit(true);
+          component.SetTransactIsolationLevel(tiNone);
+        } else {
+          connection->SetAutoCommit(true);
+          connection->SetTransactionIsolation(tiNone);
+        }
         if (inTransaction) {
-          connection->Commit();
-          if (path == kDataset) {
-            component.SetAutoCommit(true);
-            component.SetTransactIsolationLevel(tiNone);
-          } else {
-            connection->SetAutoCommit(true);
-            connection->SetTransactionIsolation(tiNone);
-          }
           EXPECT_EQ(Seen("SELECT note FROM cf_unit WHERE id = 3"), "m");
         }
         const std::string untouched = Seen("SELECT COUNT(*) FROM cf_unit WHERE note = 'x'");
