@@ -39,7 +39,8 @@ struct ServerKill {
 };
 
 ServerKill KillFor(const std::string& engine) {
-  if (engine == "MySQL" || engine == "AdoMariaDB") return {"SELECT CONNECTION_ID()", "KILL ", false};
+  if (engine == "MySQL" || engine == "AdoMariaDB")
+    return {"SELECT CONNECTION_ID()", "KILL ", false};
   if (engine == "PostgreSQL" || engine == "AdoPostgreSQL")
     return {"SELECT pg_backend_pid()", "SELECT pg_terminate_backend(", true};
   if (engine == "Firebird")
@@ -76,8 +77,9 @@ TEST_P(SessionsTest, APostThatReachesTwoRowsChangesNothing) {
                      (level == tiNone ? "" : " at read committed") +
                      (remove ? ", delete" : ", edit"));
         OtherRun(DropTable("cf_unit"));
-        OtherRun("CREATE TABLE cf_unit (id INT NOT NULL, k INT NOT NULL PRIMARY KEY, "
-                 "note VARCHAR(10))");
+        OtherRun(
+            "CREATE TABLE cf_unit (id INT NOT NULL, k INT NOT NULL PRIMARY KEY, "
+            "note VARCHAR(10))");
         OtherRun(InsertRows("cf_unit", {"1, 1, 'x'", "2, 2, 'x'"}));
         const std::string select = "SELECT id, k, note FROM cf_unit ORDER BY id";
         TDbConnection component(nullptr);
@@ -106,8 +108,9 @@ TEST_P(SessionsTest, APostThatReachesTwoRowsChangesNothing) {
         ASSERT_EQ(Seen("SELECT note FROM cf_unit WHERE id = 1"), "a");
 
         OtherRun(DropTable("cf_unit"));
-        OtherRun("CREATE TABLE cf_unit (id INT NOT NULL PRIMARY KEY, k INT NOT NULL, "
-                 "note VARCHAR(10))");
+        OtherRun(
+            "CREATE TABLE cf_unit (id INT NOT NULL PRIMARY KEY, k INT NOT NULL, "
+            "note VARCHAR(10))");
         OtherRun(InsertRows("cf_unit", {"1, 5, 'x'", "2, 5, 'x'"}));
         if (path == kDataset) {
           component.SetTransactIsolationLevel(level);
