@@ -167,7 +167,8 @@ void TDbAdoConnection::Close() {
 }
 
 bool TDbAdoConnection::BeginOwnTransaction() {
-  if (IsClosed()) throw EDbSQLException(SConnectionIsNotOpened);
+  // Opened when closed, as the statements are.
+  if (IsClosed()) Open();
   OpenTransaction();
   return true;
 }
