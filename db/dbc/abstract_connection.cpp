@@ -135,3 +135,43 @@ TDbTransactIsolationLevel TDbAbstractConnection::GetTransactionIsolation() {
 EDbSQLWarning* TDbAbstractConnection::GetWarnings() { return nullptr; }
 
 void TDbAbstractConnection::ClearWarnings() {}
+
+bool TDbAbstractConnection::InTransaction() { return !GetAutoCommit(); }
+
+bool TDbAbstractConnection::BeginOwnTransaction() { return false; }
+
+void TDbAbstractConnection::EndOwnTransaction(bool commit) {
+  try {
+    if (commit)
+      Commit();
+    else
+      Rollback();
+  } catch (...) {
+    // Whatever the commit left is rolled back, and auto-commit is on again
+    // before the failure passes on.
+    try {
+      Rollback();
+    } catch (...) {
+    }
+    try {
+      SetAutoCommit(true);
+    } catch (...) {
+    }
+    throw;
+  }
+  SetAutoCommit(true);
+}
+
+bool TDbAbstractConnection::SupportsSavepoints() { return false; }
+
+void TDbAbstractConnection::SetSavepoint(const std::string& name) {
+  CreateStatement()->ExecuteUpdate("SAVEPOINT " + name);
+}
+
+void TDbAbstractConnection::RollbackToSavepoint(const std::string& name) {
+  CreateStatement()->ExecuteUpdate("ROLLBACK TO SAVEPOINT " + name);
+}
+
+void TDbAbstractConnection::ReleaseSavepoint(const std::string& name) {
+  CreateStatement()->ExecuteUpdate("RELEASE SAVEPOINT " + name);
+}

@@ -72,6 +72,29 @@ class TDbAbstractConnection : public TInterfacedObject, public virtual IDbConnec
   EDbSQLWarning* GetWarnings() override;
   void ClearWarnings() override;
 
+  // A unit of writes that stay or go together (a generated post and its
+  // row count): in auto-commit a transaction of its own, inside the
+  // caller's transaction a savepoint of it.
+  // Whether a transaction of the caller runs: its writes wait for its
+  // Commit (the base: auto-commit is off).
+  virtual bool InTransaction();
+  // Begins a transaction of its own while auto-commit is on (false: the
+  // engine has none to begin, the base's answer), and ends it (committed
+  // or rolled back) with auto-commit on again as before. An engine whose
+  // transaction begins when auto-commit goes off begins with
+  // SetAutoCommit(false); the base's end is Commit or Rollback and
+  // SetAutoCommit(true).
+  virtual bool BeginOwnTransaction();
+  virtual void EndOwnTransaction(bool commit);
+  // Savepoints of the running transaction, sent as the statements
+  // "SAVEPOINT <name>", "ROLLBACK TO SAVEPOINT <name>" and "RELEASE
+  // SAVEPOINT <name>". The base knows no savepoints (false); an engine that
+  // has them says so.
+  virtual bool SupportsSavepoints();
+  virtual void SetSavepoint(const std::string& name);
+  virtual void RollbackToSavepoint(const std::string& name);
+  virtual void ReleaseSavepoint(const std::string& name);
+
   const std::string& HostName() const { return hostName_; }
   int32_t Port() const { return port_; }
   const std::string& Database() const { return database_; }

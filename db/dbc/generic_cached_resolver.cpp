@@ -5,6 +5,7 @@
 
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
+#include "db/dbc/abstract_connection.h"
 #include "db/dbc/dbc_utils.h"
 #include "db/dbc/default_identifier_convertor.h"
 #include "db/dbc/sql_exception.h"
@@ -22,6 +23,62 @@ constexpr char SRowCannotBeLocated[] =
     "Cannot post the row: the table has no key or searchable column to locate it";
 // Nothing of the row could be written: posting would change nothing.
 constexpr char SNoWritableColumn[] = "Cannot post the row: no column of it can be written";
+
+// The savepoint a post sets inside the caller's transaction.
+constexpr char kPostSavepoint[] = "mx_post_row";
+
+// A generated UPDATE or DELETE and its row count as one unit: in
+// auto-commit it runs in a transaction of its own, inside the caller's
+// transaction under a savepoint; unless Keep is called, what it wrote is
+// rolled back (to the savepoint), so a statement that reached other rows
+// than its own changes nothing. An engine without savepoints (inside the
+// caller's transaction) or without a transaction of its own to begin (in
+// auto-commit) cannot undo the write (Undoable is false): the post counts
+// its rows before it writes.
+class TDbPostUnit {
+ public:
+  explicit TDbPostUnit(IDbConnection* connection)
+      : connection_(dynamic_cast<TDbAbstractConnection*>(connection)) {
+    if (!connection_) return;
+    if (!connection_->InTransaction()) {
+      if (connection_->BeginOwnTransaction()) kind_ = kOwnTransaction;
+    } else if (connection_->SupportsSavepoints()) {
+      connection_->SetSavepoint(kPostSavepoint);
+      kind_ = kSavepoint;
+    }
+  }
+  ~TDbPostUnit() {
+    if (kind_ == kNone) return;
+    // The write's own failure is the one that counts.
+    try {
+      if (kind_ == kOwnTransaction) {
+        connection_->EndOwnTransaction(false);
+      } else {
+        connection_->RollbackToSavepoint(kPostSavepoint);
+        connection_->ReleaseSavepoint(kPostSavepoint);
+      }
+    } catch (...) {
+    }
+  }
+  TDbPostUnit(const TDbPostUnit&) = delete;
+  TDbPostUnit& operator=(const TDbPostUnit&) = delete;
+
+  bool Undoable() const { return kind_ != kNone; }
+  // The write stays: committed, or its savepoint released.
+  void Keep() {
+    const Kind kind = kind_;
+    kind_ = kNone;
+    if (kind == kOwnTransaction)
+      connection_->EndOwnTransaction(true);
+    else if (kind == kSavepoint)
+      connection_->ReleaseSavepoint(kPostSavepoint);
+  }
+
+ private:
+  enum Kind { kNone, kOwnTransaction, kSavepoint };
+  TDbAbstractConnection* connection_;
+  Kind kind_ = kNone;
+};
 
 }  // namespace
 
@@ -325,13 +382,24 @@ void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateTy
       return;
   }
   if (sql.empty()) return;
-  if (UpdateType != utInserted && !WhereIsKey)
-    CheckOneRowMatches(columns, OldRowAccessor, NewRowAccessor);
+  if (UpdateType == utInserted) {
+    Ref<IDbPreparedStatement> statement = Connection->PrepareStatement(sql);
+    // Catalog defaults stand in only for the unset columns of a new row.
+    FillStatement(statement.Get(), columns, OldRowAccessor, NewRowAccessor, true);
+    statement->ExecuteUpdatePrepared();
+    return;
+  }
+  // The write and its row count are one unit: a statement that reached
+  // other rows than the one (a kept catalog naming a key the table no
+  // longer has) is undone before the error is raised.
+  TDbPostUnit unit(Connection.Get());
+  if (!WhereIsKey || !unit.Undoable()) CheckOneRowMatches(columns, OldRowAccessor, NewRowAccessor);
   Ref<IDbPreparedStatement> statement = Connection->PrepareStatement(sql);
-  // Catalog defaults stand in only for the unset columns of a new row.
-  FillStatement(statement.Get(), columns, OldRowAccessor, NewRowAccessor, UpdateType == utInserted);
+  FillStatement(statement.Get(), columns, OldRowAccessor, NewRowAccessor, false);
   const int32_t count = statement->ExecuteUpdatePrepared();
-  if (UpdateType != utInserted && count != 1) throw EDbSQLException(Format(SRowNotLocated, count));
+  statement->Close();
+  if (count != 1) throw EDbSQLException(Format(SRowNotLocated, count));
+  unit.Keep();
 }
 
 void TDbGenericCachedResolver::CheckOneRowMatches(const TDbResolverParameters& columns,

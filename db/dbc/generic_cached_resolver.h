@@ -11,7 +11,13 @@
 // holds exactly: without a usable key the post is refused; a WHERE that is
 // not the table's primary key is first counted, and unless it matches
 // exactly one row nothing is changed; a statement that does not match
-// exactly one row fails. Either way the cache keeps the row as it was. A row none of whose columns
+// exactly one row fails and what it wrote is undone: the statement and its
+// row count run as one unit, in a transaction of their own in auto-commit,
+// under a savepoint inside the caller's transaction. An engine without
+// savepoints cannot undo a write inside the caller's transaction: there the
+// rows are counted before the write, which then runs only when it matches
+// one row (should it still reach others, the error says so and the caller's
+// rollback undoes it). Either way the cache keeps the row as it was. A row none of whose columns
 // can be written is refused too (a changed row whose values all stayed as
 // they were sends nothing). Catalog defaults stand in for null values of
 // inserted rows only; a null written by an update stays null.

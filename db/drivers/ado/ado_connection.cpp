@@ -2,6 +2,8 @@
 
 #include "db/drivers/ado/ado_connection.h"
 
+#include <exception>
+
 #include "db/core/messages.h"
 #include "db/dbc/driver_manager.h"
 #include "db/dbc/sql_exception.h"
@@ -12,6 +14,7 @@
 #include "platform/ado/ado_connection.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/string_list.h"
+#include "platform/rtl/text.h"
 
 int32_t AdoIsolationLevel(TDbTransactIsolationLevel level) {
   switch (level) {
@@ -111,7 +114,7 @@ void TDbAdoConnection::Commit() {
 }
 
 void TDbAdoConnection::Rollback() {
-  if (!transactionPending_) return;
+  if (IsClosed() || !transactionPending_) return;
   EndTransaction(false);
   EnsureTransaction();
 }
@@ -132,17 +135,65 @@ void TDbAdoConnection::SetTransactionIsolation(TDbTransactIsolationLevel level) 
 
 void TDbAdoConnection::Close() {
   if (IsClosed()) return;
-  SetAutoCommit(true);
+  // Auto-commit goes on, which commits a pending transaction. When that
+  // fails (the server may have gone), the connection closes all the same
+  // (the data source's Close rolls back what is left) and the failure is
+  // raised once, afterwards: the next Close has nothing to do, and Open
+  // connects anew.
+  std::exception_ptr failure;
+  try {
+    SetAutoCommit(true);
+  } catch (...) {
+    failure = std::current_exception();
+    TDbAbstractConnection::SetAutoCommit(true);
+  }
+  transactionPending_ = false;
   const std::string log = Format("CLOSE CONNECTION TO \"%s\"", Database());
   try {
     if (ado_->State() == adStateOpen) ado_->Close();
     DriverManager->LogMessage(lgExecute, plainDriver_->GetProtocol(), log);
   } catch (const EComError& e) {
     DriverManager->LogError(lgExecute, plainDriver_->GetProtocol(), log, 0, e.Message());
-    RaiseAdoError(e);
+    if (!failure) {
+      try {
+        RaiseAdoError(e);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
   }
-  transactionPending_ = false;
   TDbAbstractConnection::Close();
+  if (failure) std::rethrow_exception(failure);
+}
+
+bool TDbAdoConnection::BeginOwnTransaction() {
+  // Opened when closed, as the statements are.
+  if (IsClosed()) Open();
+  OpenTransaction();
+  return true;
+}
+
+void TDbAdoConnection::EndOwnTransaction(bool commit) {
+  if (!transactionPending_) return;
+  try {
+    EndTransaction(commit);
+  } catch (...) {
+    if (commit && transactionPending_) {
+      try {
+        EndTransaction(false);
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+}
+
+bool TDbAdoConnection::SupportsSavepoints() {
+  if (IsClosed()) return false;
+  const std::string name = UpperCase(ado_->DbmsName());
+  for (const char* engine : {"MARIADB", "MYSQL", "POSTGRES", "SQLITE", "FIREBIRD"})
+    if (name.find(engine) != std::string::npos) return true;
+  return false;
 }
 
 void TDbAdoConnection::SetCatalog(const std::string& name) {

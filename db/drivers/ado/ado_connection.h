@@ -41,9 +41,22 @@ class TDbAdoConnection : public TDbAbstractConnection, public virtual IDbAdoConn
   std::string NativeSQL(const std::string& sql) override { return sql; }
   void SetAutoCommit(bool value) override;
   void Commit() override;
+  // Nothing on a closed connection: nothing is pending there.
   void Rollback() override;
   void Open() override;
+  // Turns auto-commit on (committing a pending transaction) and closes the
+  // data source; always ends closed, a failure of either raised once, after
+  // the connection is closed.
   void Close() override;
+  // A transaction runs only when this connection began one (auto-commit
+  // off at a level other than tiNone); else every statement is committed
+  // on its own, and a unit of writes begins a transaction of its own.
+  bool InTransaction() override { return transactionPending_; }
+  bool BeginOwnTransaction() override;
+  void EndOwnTransaction(bool commit) override;
+  // The data sources whose SQL has SAVEPOINT, ROLLBACK TO SAVEPOINT and
+  // RELEASE SAVEPOINT: MariaDB/MySQL, PostgreSQL, SQLite and Firebird.
+  bool SupportsSavepoints() override;
   // Nothing on a closed connection (the name is not kept).
   void SetCatalog(const std::string& name) override;
   std::string GetCatalog() override;

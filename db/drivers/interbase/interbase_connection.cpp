@@ -175,7 +175,20 @@ void TDbInterbase6Connection::Lost() {
 }
 
 void TDbInterbase6Connection::NoteFailure(const EDbSQLException& error) {
-  if (error.SqlState() == kConnectionLostState) Lost();
+  if (error.SqlState() == kConnectionLostState) {
+    Lost();
+    return;
+  }
+  // In auto-commit a failed statement ends its transaction at once, as a
+  // statement that ran ends it with its commit: rolled back, so that the
+  // connection holds none of the tables the statement touched (another
+  // connection's DROP TABLE would wait for them).
+  if (IsClosed() || !GetAutoCommit() || transaction_ == 0) return;
+  try {
+    EndTransaction(false);
+  } catch (...) {
+    // The statement's own failure is the one the caller hears.
+  }
 }
 
 void TDbInterbase6Connection::CheckUsable() {
@@ -217,7 +230,32 @@ void TDbInterbase6Connection::EndTransaction(bool commit) {
 
 void TDbInterbase6Connection::Commit() { EndTransaction(true); }
 
-void TDbInterbase6Connection::Rollback() { EndTransaction(false); }
+void TDbInterbase6Connection::Rollback() {
+  // Nothing is pending on a closed connection: a caller's cleanup goes on.
+  if (IsClosed()) return;
+  EndTransaction(false);
+}
+
+bool TDbInterbase6Connection::BeginOwnTransaction() {
+  TDbAbstractConnection::SetAutoCommit(false);
+  return true;
+}
+
+void TDbInterbase6Connection::EndOwnTransaction(bool commit) {
+  TDbAbstractConnection::SetAutoCommit(true);
+  try {
+    EndTransaction(commit);
+  } catch (...) {
+    // A commit that failed leaves nothing of the unit behind.
+    if (commit && !IsClosed()) {
+      try {
+        EndTransaction(false);
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+}
 
 void TDbInterbase6Connection::CommitIfAutoCommit() {
   if (GetAutoCommit()) Commit();

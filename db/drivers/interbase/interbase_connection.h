@@ -87,8 +87,15 @@ class TDbInterbase6Connection : public TDbAbstractConnection,
   // is open in it, commits it retaining instead. Closed: EDbSQLException
   // "Connection is not opened yet".
   void Commit() override;
-  // The same with a rollback.
+  // The same with a rollback; a closed connection has nothing to roll back
+  // and returns.
   void Rollback() override;
+  // SAVEPOINT, ROLLBACK TO SAVEPOINT and RELEASE SAVEPOINT are the engine's.
+  bool SupportsSavepoints() override { return true; }
+  // The running transaction is the own one: auto-commit is held off until
+  // it ends.
+  bool BeginOwnTransaction() override;
+  void EndOwnTransaction(bool commit) override;
   void Open() override;
   // Ends the transaction and detaches. When the server refuses either, the
   // connection is still closed (its handles are gone) and the first error
@@ -102,7 +109,8 @@ class TDbInterbase6Connection : public TDbAbstractConnection,
   // transaction when none runs. Called before a statement runs.
   void CheckUsable();
   // A failure of a call made through the connection: one that says the
-  // connection to the server is gone (kConnectionLostState) closes it.
+  // connection to the server is gone (kConnectionLostState) closes it; any
+  // other rolls the transaction back in auto-commit mode.
   void NoteFailure(const EDbSQLException& error);
   // A result set's server cursor opened or closed; with the last one
   // closed, auto-commit mode commits.

@@ -176,6 +176,27 @@ void TDbMySQLConnection::Rollback() {
   if (!GetAutoCommit() && !IsClosed()) session_->Run("ROLLBACK");
 }
 
+bool TDbMySQLConnection::BeginOwnTransaction() {
+  GetSession()->Run("START TRANSACTION");
+  return true;
+}
+
+void TDbMySQLConnection::EndOwnTransaction(bool commit) {
+  if (IsClosed() || !session_) TDbMySQLSession::RaiseClosed();
+  try {
+    session_->Run(commit ? "COMMIT" : "ROLLBACK");
+  } catch (...) {
+    // A commit that failed leaves nothing of the unit behind.
+    if (commit && !IsClosed() && session_) {
+      try {
+        session_->Run("ROLLBACK");
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+}
+
 void TDbMySQLConnection::SetCatalog(const std::string& name) { catalog_ = name; }
 
 std::string TDbMySQLConnection::GetCatalog() { return catalog_; }

@@ -57,6 +57,11 @@ class TDbMySQLConnection : public TDbAbstractConnection, public virtual IDbMySQL
   // connection; otherwise there is no transaction and nothing happens.
   void Commit() override;
   void Rollback() override;
+  // SAVEPOINT, ROLLBACK TO SAVEPOINT and RELEASE SAVEPOINT are the engine's.
+  bool SupportsSavepoints() override { return true; }
+  // START TRANSACTION, ended by COMMIT or ROLLBACK (auto-commit stays on).
+  bool BeginOwnTransaction() override;
+  void EndOwnTransaction(bool commit) override;
   void Open() override;
   void Close() override;
   // The catalog name is only stored.

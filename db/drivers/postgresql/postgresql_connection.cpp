@@ -198,6 +198,33 @@ void TDbPostgreSQLConnection::Rollback() {
   StartTransactionMode();
 }
 
+bool TDbPostgreSQLConnection::BeginOwnTransaction() {
+  Ref<TDbPostgreSQLSession> session = GetSession();
+  ownInRunning_ = TransactionRuns();
+  if (ownInRunning_)
+    TDbAbstractConnection::SetAutoCommit(false);
+  else
+    session->Run("BEGIN");
+  return true;
+}
+
+void TDbPostgreSQLConnection::EndOwnTransaction(bool commit) {
+  if (ownInRunning_) {
+    TDbAbstractConnection::SetAutoCommit(true);
+    if (commit)
+      Commit();
+    else
+      Rollback();
+    return;
+  }
+  if (IsClosed() || !session_) TDbPostgreSQLSession::RaiseClosed();
+  if (!commit) {
+    session_->Run("ROLLBACK");
+  } else if (session_->EndTransaction("COMMIT")) {
+    RaiseRolledBack();
+  }
+}
+
 std::string TDbPostgreSQLConnection::GetTypeNameForOid(Oid typeOid) {
   Ref<TDbPostgreSQLSession> session = GetSession();
   if (!typesLoaded_) {

@@ -89,6 +89,13 @@ class TDbPostgreSQLConnection : public TDbAbstractConnection,
   // connection is closed.
   void Commit() override;
   void Rollback() override;
+  // SAVEPOINT, ROLLBACK TO SAVEPOINT and RELEASE SAVEPOINT are the engine's.
+  bool SupportsSavepoints() override { return true; }
+  // A BEGIN of its own, ended by COMMIT or ROLLBACK; in auto-commit at an
+  // isolation level the running transaction (which each statement commits)
+  // is the own one, held from committing until it ends.
+  bool BeginOwnTransaction() override;
+  void EndOwnTransaction(bool commit) override;
   void Open() override;
   void Close() override;
   Ref<IDbSequence> CreateSequence(const std::string& name, int32_t blockSize) override;
@@ -112,6 +119,8 @@ class TDbPostgreSQLConnection : public TDbAbstractConnection,
   Ref<IDbPostgreSQLPlainDriver> plainDriver_;
   Ref<TDbPostgreSQLSession> session_;
   bool beginRequired_;
+  // The own transaction is the one running at an isolation level.
+  bool ownInRunning_ = false;
   bool oidAsBlob_;
   std::string clientCodePage_;
   bool typesLoaded_ = false;

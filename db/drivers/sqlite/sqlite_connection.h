@@ -53,6 +53,13 @@ class TDbSQLiteConnection : public TDbAbstractConnection, public virtual IDbSQLi
   void Close() override;
   void Commit() override;
   void Rollback() override;
+  // SAVEPOINT, ROLLBACK TO SAVEPOINT and RELEASE SAVEPOINT are the engine's.
+  bool SupportsSavepoints() override { return true; }
+  // Auto-commit off begins the transaction.
+  bool BeginOwnTransaction() override {
+    SetAutoCommit(false);
+    return true;
+  }
   void SetAutoCommit(bool value) override;
   void SetTransactionIsolation(TDbTransactIsolationLevel level) override;
   void SetCatalog(const std::string& name) override;

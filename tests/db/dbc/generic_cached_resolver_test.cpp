@@ -132,6 +132,9 @@ struct TPostCase {
   std::string After = "";                // the row afterwards
 };
 
+// The test connection has no transaction of its own to begin and no
+// savepoints: a write could not be undone, so every WHERE, also the key's,
+// is counted before the row is written.
 TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
   const TEdit setName = [](IDbResultSet& rs) {
     rs.UpdateString(2, "Bob");
@@ -161,12 +164,14 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
   const TPostCase cases[] = {
       {.Name = "changed column by key",
        .Edit = setName,
+       .Counted = "SELECT COUNT(*) FROM t WHERE id=1",
        .Sql = "UPDATE t SET name=? WHERE id=?",
        .Params = {"String 'Bob'", "Integer 1"},
        .After = "1|Bob|x|2.5|memo|10"},
       {.Name = "update=all sets every writable column",
        .Options = "update=all",
        .Edit = setName,
+       .Counted = "SELECT COUNT(*) FROM t WHERE id=1",
        .Sql = "UPDATE t SET id=?,name=?,\"order\"=?,\"Unit Price\"=?,memo=? WHERE id=?",
        .Params = {"Integer 1", "String 'Bob'", "String 'x'", "Double 2.5", "AsciiStream 'memo'",
                   "Integer 1"},
@@ -174,6 +179,7 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
       {.Name = "other update values act as changed",
        .Options = "update=every",
        .Edit = setName,
+       .Counted = "SELECT COUNT(*) FROM t WHERE id=1",
        .Sql = "UPDATE t SET name=? WHERE id=?",
        .Params = {"String 'Bob'", "Integer 1"},
        .After = "1|Bob|x|2.5|memo|10"},
@@ -205,17 +211,20 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
              rs.UpdateDouble(4, 3.5);
              rs.UpdateRow();
            },
+       .Counted = "SELECT COUNT(*) FROM t WHERE name='Ann' AND id=1",
        .Sql = "UPDATE t SET \"Unit Price\"=? WHERE name=? AND id=?",
        .Params = {"Double 3.5", "String 'Ann'", "Integer 1"},
        .After = "1|Ann|x|3.5|memo|10"},
       {.Name = "changed stream column",
        .Edit = setMemo,
+       .Counted = "SELECT COUNT(*) FROM t WHERE id=1",
        .Sql = "UPDATE t SET memo=? WHERE id=?",
        .Params = {"AsciiStream 'note'", "Integer 1"},
        .After = "1|Ann|x|2.5|note|10"},
       {.Name = "null stream column set",
        .Row = 2,
        .Edit = setMemo,
+       .Counted = "SELECT COUNT(*) FROM t WHERE id=2",
        .Sql = "UPDATE t SET memo=? WHERE id=?",
        .Params = {"AsciiStream 'note'", "Integer 2"},
        .After = "2|NULL|NULL|NULL|note|NULL"},
@@ -225,12 +234,14 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
              rs.UpdateNull(3);
              rs.UpdateRow();
            },
+       .Counted = "SELECT COUNT(*) FROM t WHERE id=1",
        .Sql = "UPDATE t SET \"order\"=? WHERE id=?",
        .Params = {"String NULL", "Integer 1"},
        .After = "1|Ann|NULL|2.5|memo|10"},
       {.Name = "null set to a value",
        .Row = 2,
        .Edit = setName,
+       .Counted = "SELECT COUNT(*) FROM t WHERE id=2",
        .Sql = "UPDATE t SET name=? WHERE id=?",
        .Params = {"String 'Bob'", "Integer 2"},
        .After = "2|Bob|NULL|NULL|NULL|NULL"},
@@ -261,11 +272,13 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
              rs.UpdateString(3, "y");
              rs.UpdateRow();
            },
+       .Counted = "SELECT COUNT(*) FROM t WHERE name IS NULL  AND id=2",
        .Sql = "UPDATE t SET \"order\"=? WHERE name IS NULL  AND id=?",
        .Params = {"String 'y'", "Integer 2"},
        .After = "2|NULL|y|NULL|NULL|5"},
       {.Name = "delete by key",
        .Edit = remove,
+       .Counted = "SELECT COUNT(*) FROM t WHERE id=1",
        .Sql = "DELETE FROM t WHERE id=?",
        .Params = {"Integer 1"},
        .After = "1|Ann|x|2.5|memo|10 d"},
@@ -331,6 +344,7 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
       {.Name = "update matching no row",
        .Edit = setName,
        .UpdateCount = 0,
+       .Counted = "SELECT COUNT(*) FROM t WHERE id=1",
        .Sql = "UPDATE t SET name=? WHERE id=?",
        .Params = {"String 'Bob'", "Integer 1"},
        .Error = "0 rows matched",
@@ -361,13 +375,21 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
       {.Name = "delete matching no row",
        .Edit = remove,
        .UpdateCount = 0,
+       .Counted = "SELECT COUNT(*) FROM t WHERE id=1",
        .Sql = "DELETE FROM t WHERE id=?",
        .Params = {"Integer 1"},
        .Error = "0 rows matched",
        .After = kRow1},
+      {.Name = "key matching two rows is refused before the write",
+       .Edit = setName,
+       .Matching = 2,
+       .Counted = "SELECT COUNT(*) FROM t WHERE id=1",
+       .Error = "2 rows matched",
+       .After = kRow1},
       {.Name = "delete matching two rows",
        .Edit = remove,
        .UpdateCount = 2,
+       .Counted = "SELECT COUNT(*) FROM t WHERE id=1",
        .Sql = "DELETE FROM t WHERE id=?",
        .Params = {"Integer 1"},
        .Error = "2 rows matched",

@@ -148,11 +148,12 @@ TEST_F(FbSessionsTest, ALostConnectionSaysSoOnceAndOpensAgain) {
   }
 }
 
-// A commit or rollback that cannot reach a transaction raises.
+// A commit that cannot reach a transaction raises; a rollback of a closed
+// connection has nothing to undo and returns, as on the other engines.
 TEST_F(FbSessionsTest, CommitOnAClosedConnectionRaises) {
   Connection->Close();
   EXPECT_THROW(Connection->Commit(), EDbSQLException);
-  EXPECT_THROW(Connection->Rollback(), EDbSQLException);
+  EXPECT_NO_THROW(Connection->Rollback());
 }
 
 // Threads, each with its own connection and snapshot transactions, add to

@@ -188,9 +188,10 @@ TEST(InterbaseConnectionSetup, AttachNamesDialectsAndProperties) {
   EXPECT_EQ(connection->Info().Values("isc_dpb_lc_ctype"), "WIN1250");
   EXPECT_EQ(connection->Info().Values("isc_dpb_sql_role_name"), "CLERK");
   EXPECT_EQ(connection->Info().Values("isc_dpb_username"), "u");
-  // Closed: commit and rollback raise; read uncommitted is refused.
+  // Closed: commit raises, rollback has nothing to undo; read uncommitted
+  // is refused.
   EXPECT_THROW(connection->Commit(), EDbSQLException);
-  EXPECT_THROW(connection->Rollback(), EDbSQLException);
+  EXPECT_NO_THROW(connection->Rollback());
   EXPECT_THROW(connection->SetTransactionIsolation(tiReadUncommitted), EDbSQLException);
 }
 
