@@ -16,7 +16,8 @@ class TDbInterbaseNumberState : public TDbPostgreSQLNumberState {};
 
 class TDbInterbaseQuoteState : public TDbGenericSQLQuoteState {};
 
-// "/* ... */" and "--" comments; any other "/" or "-" is a symbol.
+// "/* ... */" (no nesting) and "--" to the end of the line (a line feed or a
+// carriage return); any other "/" or "-" is a symbol.
 class TDbInterbaseCommentState : public TDbCCommentState {
  public:
   TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;

@@ -28,17 +28,18 @@ class TDbPostgreSQLNumberState : public TDbHexNumberState {
   TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
 };
 
-// Strings and quoted names, all tkQuoted: a doubled quote or a
-// backslash-escaped character stays inside the string.
+// Strings and quoted names, all tkQuoted: a doubled quote stays inside, and
+// so does a backslash-escaped character in '...' and "..." (a name in
+// backquotes has no escapes: `a\` ends at its second backquote).
 class TDbBackslashQuoteState : public TDbQuoteState {
  public:
   TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
-  // For the three quote characters: the text backslash-escaped between the
-  // quotes; for other characters the text unchanged.
+  // For ' and ": the text backslash-escaped between the quotes; for "`" the
+  // text with each backquote doubled; for other characters the text unchanged.
   std::string EncodeQuoted(std::string_view text, char quoteChar) override;
-  // For the three quote characters, a text enclosed in them: the inside with
-  // its backslash escapes decoded (a doubled quote stays doubled); anything
-  // else unchanged.
+  // For ' and ", a text enclosed in them: the inside with its backslash
+  // escapes decoded (a doubled quote stays doubled); for "`" the inside with
+  // doubled backquotes made single; anything else unchanged.
   std::string DecodeQuoted(std::string_view text, char quoteChar) override;
 };
 
