@@ -169,3 +169,33 @@ TDbToken TDbPostgreSQLNumberState::NextToken(TStream& stream, char firstChar,
   if (text == ".") return SymbolToken(stream, '.', tokenizer, text);
   return {text, isFloat ? tkFloat : tkInteger};
 }
+
+// --- Strings in the alternative quoting ----------------------------------
+
+bool ReadAlternativeQuoted(TStream& stream, const std::string& word, TDbToken& token) {
+  char quote = 0, open = 0;
+  if (!ReadChar(stream, quote)) return false;
+  if (quote != '\'' || !ReadChar(stream, open)) {
+    MoveBack(stream, 1);
+    return false;
+  }
+  if (open == ' ' || open == '\t' || open == '\r' || open == '\n') {
+    MoveBack(stream, 2);  // the word, then a string in quotes
+    return false;
+  }
+  const char close = open == '['   ? ']'
+                     : open == '{' ? '}'
+                     : open == '(' ? ')'
+                     : open == '<' ? '>'
+                                   : open;
+  std::string text = word + quote + open;
+  bool afterClose = false;
+  char c;
+  while (ReadChar(stream, c)) {
+    text += c;
+    if (afterClose && c == '\'') break;
+    afterClose = c == close;
+  }
+  token = {text, tkQuoted};
+  return true;
+}

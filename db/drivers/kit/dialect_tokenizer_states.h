@@ -43,6 +43,16 @@ class TDbBackslashQuoteState : public TDbQuoteState {
   std::string DecodeQuoted(std::string_view text, char quoteChar) override;
 };
 
+// The rest of a string in the alternative quoting q'X...X' (Oracle, also
+// nq'X...X'; Firebird) once its word ("q", "Q", "nq", "NQ") has been read:
+// X is any character but a blank, tab or line end, the opening "[", "{",
+// "(" or "<" is closed by "]", "}", ")" or ">", and the string ends at the
+// first closing character followed by a quote (quotes and markers inside are
+// text). The token is the whole string as written, a quoted token; an
+// unclosed one runs to the end of the text. When no such string follows the
+// word, nothing is read and the result is false.
+bool ReadAlternativeQuoted(TStream& stream, const std::string& word, TDbToken& token);
+
 // The dialect names these states go by: the MySQL dialect reads its numbers
 // and strings with them, and the others derive theirs from them.
 using TDbMySQLNumberState = TDbHexNumberState;

@@ -2,8 +2,6 @@
 // the tokenizer, attach names and dialects of connections, catalog name
 // conditions and generator statements.
 
-#include "db/drivers/interbase/interbase_utils.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +14,7 @@
 #include "db/drivers/interbase/interbase_sequence.h"
 #include "db/drivers/interbase/interbase_sqlda.h"
 #include "db/drivers/interbase/interbase_tokenizer.h"
+#include "db/drivers/interbase/interbase_utils.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/string_list.h"
 #include "tests/db/core/tokenizer_cases.h"
@@ -43,7 +42,8 @@ TEST(InterbaseParamBlocks, DatabaseBlocks) {
       {{"isc_dpb_verify=7"}, Bytes({9, 1, 7})},
       {{"isc_dpb_sweep=whatever"}, Bytes({10, 1, 2})},
       // A zero byte does not cut the block: the user name still follows.
-      {{"isc_dpb_force_write=0", "isc_dpb_username=SYSDBA"}, Bytes({24, 1, 0, 28, 6}) + "SYSDBA"},
+      {{"isc_dpb_force_write=0", "isc_dpb_username=SYSDBA"},
+       Bytes({24, 1, 0, 28, 6}) + "SYSDBA"},
       {{"ISC_DPB_LC_CTYPE WIN1250"}, Bytes({48, 7}) + "WIN1250"},
       {{"dpb_lc_ctype=WIN1250", "isc_dpb_no_such=1", "isc_dpb_lc_ctype"}, ""},
       // The value is everything after the first separator, blanks included.
@@ -98,8 +98,8 @@ TEST(InterbaseParamBlocks, TransactionBlocks) {
        Bytes({3, 2, 6, 21, 4, 44, 1, 0, 0})},
   };
   for (const Case& c : cases) EXPECT_EQ(BuildTransactionBlock(c.Options), c.Expected);
-  for (const char* faulty :
-       {"isc_tpb_lock_timeout=0", "isc_tpb_lock_timeout=x", "isc_tpb_lock_timeout"})
+  for (const char* faulty : {"isc_tpb_lock_timeout=0", "isc_tpb_lock_timeout=x",
+                             "isc_tpb_lock_timeout"})
     EXPECT_THROW(BuildTransactionBlock({"isc_tpb_version3", "isc_tpb_concurrency", faulty}),
                  EDbSQLException)
         << faulty;
@@ -113,13 +113,13 @@ TEST(InterbaseTypeMaps, FieldTypesAndNames) {
     int Type, SubType;
     TDbSQLType Expected;
   };
-  const Case cases[] = {{7, 0, stShort},          {7, 1, stFloat},          {7, 9, stUnknown},
-                        {8, 0, stInteger},        {8, 2, stBigDecimal},     {16, 0, stLong},
-                        {16, 1, stDouble},        {9, 0, stLong},           {10, 0, stFloat},
-                        {27, 0, stDouble},        {12, 0, stDate},          {13, 0, stTime},
-                        {35, 0, stTimestamp},     {14, 0, stString},        {37, 3, stString},
-                        {14, 1, stBytes},         {15, 3, stUnicodeString}, {23, 0, stBoolean},
-                        {261, 0, stBinaryStream}, {261, 1, stAsciiStream},  {261, 4, stUnknown},
+  const Case cases[] = {{7, 0, stShort},     {7, 1, stFloat},         {7, 9, stUnknown},
+                        {8, 0, stInteger},   {8, 2, stBigDecimal},    {16, 0, stLong},
+                        {16, 1, stDouble},   {9, 0, stLong},          {10, 0, stFloat},
+                        {27, 0, stDouble},   {12, 0, stDate},         {13, 0, stTime},
+                        {35, 0, stTimestamp}, {14, 0, stString},      {37, 3, stString},
+                        {14, 1, stBytes},    {15, 3, stUnicodeString}, {23, 0, stBoolean},
+                        {261, 0, stBinaryStream}, {261, 1, stAsciiStream}, {261, 4, stUnknown},
                         {999, 0, stUnknown}};
   for (const Case& c : cases)
     EXPECT_EQ(FieldTypeToSqlType(c.Type, c.SubType), c.Expected) << c.Type << "/" << c.SubType;
@@ -148,12 +148,8 @@ TEST(InterbaseTokenizer, DialectTokens) {
       {"a!=b", {{"a", tkWord}, {"!=", tkSymbol}, {"b", tkWord}}},
       {"1.5e3", {{"1.5e3", tkFloat}}},
       // "--" comments run to the end of the line; a "?" inside is no marker.
-      {"x -- why?\ny",
-       {{"x", tkWord},
-        {" ", tkWhitespace},
-        {"-- why?", tkComment},
-        {"\n", tkWhitespace},
-        {"y", tkWord}}},
+      {"x -- why?\ny", {{"x", tkWord}, {" ", tkWhitespace}, {"-- why?", tkComment},
+                        {"\n", tkWhitespace}, {"y", tkWord}}},
       {"a-b", {{"a", tkWord}, {"-", tkSymbol}, {"b", tkWord}}},
       {"/* ? */a/b", {{"/* ? */", tkComment}, {"a", tkWord}, {"/", tkSymbol}, {"b", tkWord}}},
       {"'it''s' \"Mixed\"", {{"'it''s'", tkQuoted}, {" ", tkWhitespace}, {"\"Mixed\"", tkWord}}},
@@ -166,21 +162,24 @@ TEST(InterbaseTokenizer, DialectTokens) {
 }
 
 // Markers as the server counts them: a line comment ends at a line feed or
-// a carriage return, block comments do not nest.
+// a carriage return, block comments do not nest, strings in the alternative
+// quoting hold quotes and "?".
 TEST(InterbaseTokenizer, CountsMarkersAsTheServer) {
   TDbInterbaseTokenizer tokenizer;
-  ExpectMarkerCounts(
-      tokenizer, {{"? -- a\r, ?\n, ?", 3}, {"/* a /* ? */ ?", 1}, {"\"a?\" = '?''?' AND ?", 1}});
+  ExpectMarkerCounts(tokenizer, {{"? -- a\r, ?\n, ?", 3},
+                                 {"/* a /* ? */ ?", 1},
+                                 {"\"a?\" = '?''?' AND ?", 1},
+                                 {"q'{it's ?}' = ? AND Q'!?'!' = ? AND q = '?'", 2}});
 }
 
 // Connections made (never opened) for the URL's parts and properties.
 Ref<TDbInterbase6Connection> MakeConnection(const std::string& protocol, const std::string& host,
                                             int32_t port, std::vector<std::string> lines = {}) {
   Ref<IDbDriver> driver = InterbaseDriver();
-  Ref<IDbInterbasePlainDriver> plain(
-      protocol == "interbase-5"
-          ? static_cast<IDbInterbasePlainDriver*>(new TDbInterbase5PlainDriver)
-          : new TDbFirebird15PlainDriver);
+  Ref<IDbInterbasePlainDriver> plain(protocol == "interbase-5"
+                                         ? static_cast<IDbInterbasePlainDriver*>(
+                                               new TDbInterbase5PlainDriver)
+                                         : new TDbFirebird15PlainDriver);
   TStringList properties;
   for (const std::string& line : lines) properties.Add(line);
   return Ref<TDbInterbase6Connection>(new TDbInterbase6Connection(
@@ -208,9 +207,9 @@ TEST(InterbaseConnectionSetup, AttachNamesDialectsAndProperties) {
 }
 
 TEST(InterbaseConnectionSetup, ProtocolsAndOldClientDates) {
-  EXPECT_EQ(
-      InterbaseDriver()->GetSupportedProtocols(),
-      (std::vector<std::string>{"interbase-5", "interbase-6", "firebird-1.0", "firebird-1.5"}));
+  EXPECT_EQ(InterbaseDriver()->GetSupportedProtocols(),
+            (std::vector<std::string>{"interbase-5", "interbase-6", "firebird-1.0",
+                                      "firebird-1.5"}));
   TDbInterbase5PlainDriver old;
   ISC_TIMESTAMP stamp{};
   struct tm moment {};
@@ -226,14 +225,15 @@ TEST(InterbaseConnectionSetup, ProtocolsAndOldClientDates) {
       Ref<IDbInterbasePlainDriver>(new TDbInterbase5PlainDriver),
       Ref<IDbInterbasePlainDriver>(new TDbFirebird10PlainDriver),
       Ref<IDbInterbasePlainDriver>(new TDbFirebird15PlainDriver)};
-  const std::vector<bool> answers[] = {{RefCast<IDbInterbase6PlainDriver>(drivers[0]) != nullptr,
-                                        RefCast<IDbInterbase5PlainDriver>(drivers[0]) != nullptr},
-                                       {RefCast<IDbInterbase5PlainDriver>(drivers[1]) != nullptr,
-                                        RefCast<IDbInterbase6PlainDriver>(drivers[1]) != nullptr},
-                                       {RefCast<IDbFirebird10PlainDriver>(drivers[2]) != nullptr,
-                                        RefCast<IDbFirebird15PlainDriver>(drivers[2]) != nullptr},
-                                       {RefCast<IDbFirebird15PlainDriver>(drivers[3]) != nullptr,
-                                        RefCast<IDbFirebird10PlainDriver>(drivers[3]) != nullptr}};
+  const std::vector<bool> answers[] = {
+      {RefCast<IDbInterbase6PlainDriver>(drivers[0]) != nullptr,
+       RefCast<IDbInterbase5PlainDriver>(drivers[0]) != nullptr},
+      {RefCast<IDbInterbase5PlainDriver>(drivers[1]) != nullptr,
+       RefCast<IDbInterbase6PlainDriver>(drivers[1]) != nullptr},
+      {RefCast<IDbFirebird10PlainDriver>(drivers[2]) != nullptr,
+       RefCast<IDbFirebird15PlainDriver>(drivers[2]) != nullptr},
+      {RefCast<IDbFirebird15PlainDriver>(drivers[3]) != nullptr,
+       RefCast<IDbFirebird10PlainDriver>(drivers[3]) != nullptr}};
   for (size_t i = 0; i < std::size(drivers); ++i) {
     EXPECT_EQ(answers[i], (std::vector<bool>{true, false})) << drivers[i]->GetProtocol();
     EXPECT_TRUE(RefCast<IDbPlainDriver>(drivers[i])) << drivers[i]->GetProtocol();
