@@ -453,7 +453,7 @@ class ConformanceMarkersTest : public ConformanceTest {
   }
   void TearDown() override {
     Judge.reset();
-    if (Statement) Statement->ExecuteUpdate(DropTable("mxt_markers"));
+    if (!Quote.empty()) Statement->ExecuteUpdate(DropTable("mxt_markers"));
   }
 
   // The case's text for the layer (native false) or the engine's client.
@@ -497,7 +497,7 @@ class ConformanceMarkersTest : public ConformanceTest {
     return static_cast<int>(SplitAtParameterMarkers(tokenizer.Get(), sql).size()) - 1;
   }
 
-  std::string Quote;
+  std::string Quote;  // of names; set once the table is made
   std::unique_ptr<TJudge> Judge;
 };
 
