@@ -112,7 +112,7 @@ void TDbSQLStrings::RebuildAll() {
   std::vector<int32_t> indices;
   // Each run of whitespace becomes one blank, or one line feed when it holds
   // a line end: a line comment the tokenizer did not take for one (the
-  // shared tokenizer knows no "--") must still end where the engine ends it,
+  // shared tokenizer knows no "#") must still end where the engine ends it,
   // not swallow the rest of the statement.
   char pendingSpace = 0;
   auto flushSpace = [&] {

@@ -8,7 +8,8 @@
 // text. With MultiStatements on, ";" ends a statement. Comments are left
 // out of the statement text and each run of whitespace becomes one blank,
 // or one line feed where it holds a line end (so a comment the tokenizer
-// did not know still ends where the engine ends it).
+// did not know, such as "#" to the shared one, still ends where the engine
+// ends it).
 //
 // Thread rule: a list belongs to the thread of the component that holds it.
 

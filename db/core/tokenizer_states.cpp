@@ -151,6 +151,26 @@ std::string TDbCommentState::ReadLineComment(TStream& stream, bool lineFeedOnly)
   return text;
 }
 
+bool TDbCommentState::ReadDashComment(TStream& stream, bool lineFeedOnly, TDbToken& token) {
+  char c;
+  if (!ReadChar(stream, c)) return false;
+  if (c != '-') {
+    MoveBack(stream, 1);
+    return false;
+  }
+  char after;
+  if (ReadChar(stream, after)) {
+    MoveBack(stream, 1);
+    const auto u = static_cast<unsigned char>(after);
+    if (u > 32 && u != 127) {
+      MoveBack(stream, 1);
+      return false;
+    }
+  }
+  token = {"--" + ReadLineComment(stream, lineFeedOnly), tkComment};
+  return true;
+}
+
 TDbToken TDbCppCommentState::NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) {
   char c;
   if (ReadChar(stream, c)) {

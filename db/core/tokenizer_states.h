@@ -53,6 +53,11 @@ class TDbCommentState : public TDbTokenizerState {
   // carriage return unless `lineFeedOnly` (the engines that read a lone
   // carriage return as part of the comment).
   std::string ReadLineComment(TStream& stream, bool lineFeedOnly = false);
+  // After a first "-": the comment "--" to the line end (as ReadLineComment)
+  // when "-" follows, and after it a blank, a control character or the end
+  // of the text, the comment every engine reads ("--x" is two minus signs
+  // and a word to MySQL). Otherwise nothing is read and the result is false.
+  bool ReadDashComment(TStream& stream, bool lineFeedOnly, TDbToken& token);
 };
 
 // "/*" block comments and "//" line comments; any other "/" is a symbol.

@@ -2,17 +2,6 @@
 
 #include "db/core/text_utils.h"
 
-namespace {
-
-// What may follow "--" for it to start a comment: a blank or a control
-// character. The server reads "--" without one as two minus signs.
-bool EndsDoubleDash(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u <= 32 || u == 127;
-}
-
-}  // namespace
-
 // --- Comments ------------------------------------------------------------
 
 namespace {
@@ -33,16 +22,9 @@ bool RunsVersionComment(const std::string& version, bool mariaDB) {
 
 TDbToken TDbMySQLCommentState::NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) {
   char c;
+  TDbToken comment;
   if (firstChar == '-') {
-    if (ReadChar(stream, c)) {
-      if (c == '-') {
-        char after;
-        if (!ReadChar(stream, after)) return {"--", tkComment};
-        MoveBack(stream, 1);
-        if (EndsDoubleDash(after)) return {"--" + ReadLineComment(stream, true), tkComment};
-      }
-      MoveBack(stream, 1);
-    }
+    if (ReadDashComment(stream, true, comment)) return comment;
   } else if (firstChar == '#') {
     return {"#" + ReadLineComment(stream, true), tkComment};
   } else if (firstChar == '/') {

@@ -81,14 +81,19 @@ TEST(SqlStrings, StatementsMarkersAndNames) {
 }
 
 // Whatever the tokenizer takes for a comment, a line end stays a line end:
-// a line comment it does not know (the shared tokenizer knows no "--")
+// a line comment it does not know (the shared tokenizer knows no "#")
 // still ends where the engine ends it, and no WHERE after it is swallowed.
 TEST(SqlStrings, LineEndsSurviveTheRebuild) {
   TDbSQLStrings list;
-  list.SetText("update t set a = :a -- note\r\n  where id = :id");
-  EXPECT_EQ(list.Statements(0)->SQL(), "update t set a = ? -- note\nwhere id = ?");
+  list.SetText("update t set a = :a # note\r\n  where id = :id");
+  EXPECT_EQ(list.Statements(0)->SQL(), "update t set a = ? # note\nwhere id = ?");
   list.SetText("select :a,   /* x */\t:b\n\n/* y */ from t");
   EXPECT_EQ(list.Statements(0)->SQL(), "select ?, ?\nfrom t");
+  // "-- " is a comment to every engine: a name in it is no parameter, so
+  // the markers stay in step with the values bound to them.
+  list.SetText("update t set a = :a -- was :b\nwhere id = :id and b = 2--:c\n");
+  EXPECT_EQ(list.Statements(0)->SQL(), "update t set a = ?\nwhere id = ? and b = 2--?");
+  EXPECT_EQ(list.Statements(0)->ParamNamesArray(), (std::vector<std::string>{"a", "id", "c"}));
 }
 
 TEST(SqlStrings, ColonBeforeAnythingButANameRaises) {

@@ -226,6 +226,22 @@ TEST(TokenizerTest, SkippedCommentSeparatesTokens) {
       (TDbTokenDynArray{{"x", tkWord}, {"y", tkWord}}));
 }
 
+// "--" is a comment where every engine reads one: before a blank, a control
+// character or the end of the text.
+TEST(TokenizerTest, GenericDashComments) {
+  TDbGenericSQLTokenizer tokenizer;
+  EXPECT_EQ(tokenizer.TokenizeText("a -- b ?\nc--d -", kCompact),
+            (TDbTokenDynArray{{"a", tkWord},
+                              {"-- b ?", tkComment},
+                              {"c", tkWord},
+                              {"-", tkSymbol},
+                              {"-", tkSymbol},
+                              {"d", tkWord},
+                              {"-", tkSymbol}}));
+  EXPECT_EQ(tokenizer.TokenizeText("x--", kCompact),
+            (TDbTokenDynArray{{"x", tkWord}, {"--", tkComment}}));
+}
+
 // The text cut at its markers keeps every other character where it was:
 // comments, line ends and runs of blanks stay as written.
 TEST(TokenizerTest, SplitAtParameterMarkersKeepsTheText) {
