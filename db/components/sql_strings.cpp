@@ -106,11 +106,19 @@ void TDbSQLStrings::RebuildAll() {
   }
 
   const Ref<IDbTokenizer> tokenizer = ChooseTokenizer();
-  const TDbTokenDynArray tokens =
-      tokenizer->TokenizeText(text, tzoSkipComments | tzoUnifyWhitespace);
+  const TDbTokenDynArray tokens = tokenizer->TokenizeText(text, tzoSkipComments);
 
   std::string sql;
   std::vector<int32_t> indices;
+  // Each run of whitespace becomes one blank, or one line feed when it holds
+  // a line end: a line comment the tokenizer did not take for one (the
+  // shared tokenizer knows no "#") must still end where the engine ends it,
+  // not swallow the rest of the statement.
+  char pendingSpace = 0;
+  auto flushSpace = [&] {
+    if (pendingSpace) sql += pendingSpace;
+    pendingSpace = 0;
+  };
   auto finishStatement = [&] {
     std::string trimmed = Trim(sql);
     if (!trimmed.empty())
@@ -118,15 +126,22 @@ void TDbSQLStrings::RebuildAll() {
           std::make_unique<TDbSQLStatement>(std::move(trimmed), params_.get(), std::move(indices)));
     sql.clear();
     indices.clear();
+    pendingSpace = 0;
   };
 
   for (size_t i = 0; i < tokens.size(); ++i) {
     const TDbToken* token = &tokens[i];
+    if (token->TokenType == tkWhitespace) {
+      const bool lineEnd = token->Value.find_first_of("\r\n") != std::string::npos;
+      if (lineEnd || !pendingSpace) pendingSpace = lineEnd ? '\n' : ' ';
+      continue;
+    }
     if (paramCheck_ && token->Value == ":" && i + 1 < tokens.size()) {
       const TDbToken& next = tokens[i + 1];
       if (next.TokenType != tkEndOfText && next.Value != ":") {
         if (next.TokenType != tkWord && next.TokenType != tkQuoted)
           throw EDbDatabaseError(SIncorrectTokenFollowedByColon);
+        flushSpace();
         sql += '?';
         std::string name = next.Value;
         const char first = name.empty() ? '\0' : name[0];
@@ -146,6 +161,7 @@ void TDbSQLStrings::RebuildAll() {
       finishStatement();
       continue;
     }
+    flushSpace();
     sql += token->Value;
   }
 }

@@ -5,7 +5,11 @@
 // the statement text sent to the engine it becomes a "?" marker, and each
 // statement records, marker by marker, which parameter name it stands for.
 // "::" writes one literal colon; with ParamCheck off a colon is ordinary
-// text. With MultiStatements on, ";" ends a statement.
+// text. With MultiStatements on, ";" ends a statement. Comments are left
+// out of the statement text and each run of whitespace becomes one blank,
+// or one line feed where it holds a line end (so a comment the tokenizer
+// did not know, such as "#" to the shared one, still ends where the engine
+// ends it).
 //
 // Thread rule: a list belongs to the thread of the component that holds it.
 

@@ -76,8 +76,16 @@ std::string TDbGenericSQLQuoteState::DecodeQuoted(std::string_view text, char qu
   return AnsiDequotedStr(text, quoteChar);
 }
 
+TDbToken TDbGenericSQLCommentState::NextToken(TStream& stream, char firstChar,
+                                              TDbTokenizer* tokenizer) {
+  if (firstChar != '-') return TDbCppCommentState::NextToken(stream, firstChar, tokenizer);
+  TDbToken comment;
+  if (ReadDashComment(stream, false, comment)) return comment;
+  return SymbolToken(stream, firstChar, tokenizer, "-");
+}
+
 TDbGenericSQLTokenizer::TDbGenericSQLTokenizer() {
-  SetCommentState(std::make_unique<TDbCppCommentState>());
+  SetCommentState(std::make_unique<TDbGenericSQLCommentState>());
   SetNumberState(std::make_unique<TDbNumberState>());
   SetQuoteState(std::make_unique<TDbGenericSQLQuoteState>());
   SetSymbolState(std::make_unique<TDbGenericSQLSymbolState>());
@@ -85,4 +93,5 @@ TDbGenericSQLTokenizer::TDbGenericSQLTokenizer() {
   SetWordState(std::make_unique<TDbGenericSQLWordState>());
 
   SetSQLCharacterStates(*this);
+  SetCharacterState('-', '-', GetCommentState());
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The generic SQL tokenizer: the default tokenizer of the abstract driver and
 // the shared fallback of the dataset utilities. Strings double their quotes,
-// a double-quoted name is a word, comments are "/* */" and "//", and "-" is
-// always a symbol.
+// a double-quoted name is a word, comments are "/* */", "//" and "-- " (the
+// dashes followed by a blank, a control character or the end of the text,
+// which every engine reads as a comment); any other "-" is a symbol.
 
 #include <string>
 #include <string_view>
@@ -36,6 +37,12 @@ class TDbGenericSQLQuoteState : public TDbQuoteState {
   // For those three quotes, a text enclosed in them loses its quotes and has
   // each doubled quote reduced to one; anything else is unchanged.
   std::string DecodeQuoted(std::string_view text, char quoteChar) override;
+};
+
+// "/* */", "//" and "-- " comments; any other "/" or "-" is a symbol.
+class TDbGenericSQLCommentState : public TDbCppCommentState {
+ public:
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
 };
 
 class TDbGenericSQLTokenizer : public TDbTokenizer {

@@ -30,8 +30,7 @@ void ReadRun(TStream& stream, std::string& text, Accept accept, char& next, bool
 
 }  // namespace
 
-TDbToken TDbSybaseNumberState::NextToken(TStream& stream, char firstChar,
-                                         TDbTokenizer* tokenizer) {
+TDbToken TDbSybaseNumberState::NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) {
   std::string text(1, firstChar);
   bool decimal = firstChar == '.';
   bool hexadecimal = false;
@@ -148,24 +147,7 @@ TDbToken TDbSybaseNestedCommentState::NextToken(TStream& stream, char firstChar,
                                                 TDbTokenizer* tokenizer) {
   char c;
   if (firstChar == '/' && ReadChar(stream, c)) {
-    if (c == '*') {
-      std::string text = "/*";
-      std::size_t depth = 1;
-      char last = 0;  // the previous character, unless it opened or closed a comment
-      while (depth > 0 && ReadChar(stream, c)) {
-        text += c;
-        if (last == '/' && c == '*') {
-          ++depth;
-          last = 0;
-        } else if (last == '*' && c == '/') {
-          --depth;
-          last = 0;
-        } else {
-          last = c;
-        }
-      }
-      return {text, tkComment};
-    }
+    if (c == '*') return {"/*" + ReadNestedBlockComment(stream), tkComment};
     MoveBack(stream, 1);
   }
   return TDbSybaseCommentState::NextToken(stream, firstChar, tokenizer);

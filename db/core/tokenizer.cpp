@@ -15,6 +15,21 @@ bool ReadChar(TStream& stream, char& c) { return stream.Read(&c, 1) == 1; }
 
 void MoveBack(TStream& stream, int count) { stream.Seek(-count, soFromCurrent); }
 
+std::vector<std::string> SplitAtParameterMarkers(IDbTokenizer* tokenizer, std::string_view sql) {
+  std::vector<std::string> fragments(1);
+  if (sql.find('?') == std::string_view::npos) {
+    fragments.back() = sql;
+    return fragments;
+  }
+  for (const TDbToken& token : tokenizer->TokenizeText(sql, tzoSkipEndToken)) {
+    if (token.Value == "?")
+      fragments.emplace_back();
+    else
+      fragments.back() += token.Value;
+  }
+  return fragments;
+}
+
 // --- TDbTokenizerState ---------------------------------------------------
 
 TDbToken TDbTokenizerState::NextToken(TStream&, char, TDbTokenizer*) {
@@ -80,9 +95,13 @@ std::unique_ptr<TStringList> TDbTokenizer::TokenizeStreamToList(TStream& stream,
       if (auto* quoteState = dynamic_cast<TDbQuoteState*>(state))
         token.Value = quoteState->DecodeQuoted(token.Value, c);
     }
-    if ((token.TokenType == tkComment && (options & tzoSkipComments)) ||
-        (token.TokenType == tkWhitespace && (options & tzoSkipWhitespace)))
-      continue;
+    if (token.TokenType == tkComment && (options & tzoSkipComments)) {
+      // A comment separates the tokens around it as whitespace does: what
+      // is left of "a/*x*/b" must stay two words, never become "ab".
+      if (lastKind == tkWhitespace || list->Count() == 0) continue;
+      token = {" ", tkWhitespace};
+    }
+    if (token.TokenType == tkWhitespace && (options & tzoSkipWhitespace)) continue;
     if ((options & tzoUnifyWhitespace) && token.TokenType == tkWhitespace) {
       if (lastKind == tkWhitespace) continue;
       token.Value.assign(1, ' ');

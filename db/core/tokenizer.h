@@ -56,7 +56,7 @@ using TDbTokenDynArray = std::vector<TDbToken>;
 enum TDbTokenizeOption : uint8_t {
   tzoSkipUnknown = 1,       // characters without a state are dropped
   tzoSkipWhitespace = 2,    // whitespace tokens are dropped
-  tzoSkipComments = 4,      // comment tokens are dropped
+  tzoSkipComments = 4,      // comments are dropped; one between two tokens becomes a " "
   tzoSkipEndToken = 8,      // no end-of-text token at the end
   tzoUnifyWhitespace = 16,  // whitespace becomes one " ", runs collapse to one
   tzoUnifyNumbers = 32,     // float, integer and hex numbers become tkNumber
@@ -90,6 +90,15 @@ MX_REGISTER_INTERFACE(IDbTokenizer);
 // The kind attached to line `index` of a list made by TokenizeTextToList or
 // TokenizeStreamToList.
 TDbTokenKind TokenKindOf(const TStrings& list, int index);
+
+// The text cut at its "?" parameter markers as `tokenizer` reads it: the
+// fragments around the markers, one more than there are markers. A "?"
+// inside a string, a quoted name or a comment is no marker. Every token is
+// kept exactly as written (whitespace, line ends, comments), so whatever is
+// put between the fragments leaves each comment ending where it ended: a
+// line comment keeps its line end and swallows nothing after it. A text
+// without "?" is one fragment, unchanged, and needs no tokenizer.
+std::vector<std::string> SplitAtParameterMarkers(IDbTokenizer* tokenizer, std::string_view sql);
 
 // A state reads one token whose first character has already been read.
 class TDbTokenizerState : public TObject {

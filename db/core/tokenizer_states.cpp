@@ -6,8 +6,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-
 // Sets table[from..to] (to clipped to 255) to `value`.
 void SetRange(std::array<bool, 256>& table, int fromChar, int toChar, bool value) {
   fromChar = std::max(fromChar, 0);
@@ -120,17 +118,57 @@ std::string TDbCommentState::ReadBlockComment(TStream& stream) {
   return text;
 }
 
-std::string TDbCommentState::ReadLineComment(TStream& stream) {
+std::string TDbCommentState::ReadNestedBlockComment(TStream& stream, std::size_t maxDepth) {
+  std::string text;
+  std::size_t depth = 1;
+  char last = 0;  // the previous character, unless it opened or closed a comment
+  char c;
+  while (depth > 0 && ReadChar(stream, c)) {
+    text += c;
+    if (last == '/' && c == '*' && depth < maxDepth) {
+      ++depth;
+      last = 0;
+    } else if (last == '*' && c == '/') {
+      --depth;
+      last = 0;
+    } else {
+      last = c;
+    }
+  }
+  return text;
+}
+
+std::string TDbCommentState::ReadLineComment(TStream& stream, bool lineFeedOnly) {
   std::string text;
   char c;
   while (ReadChar(stream, c)) {
-    if (IsLineEnd(c)) {
+    if (c == '\n' || (!lineFeedOnly && c == '\r')) {
       MoveBack(stream, 1);
       break;
     }
     text += c;
   }
   return text;
+}
+
+bool TDbCommentState::ReadDashComment(TStream& stream, bool lineFeedOnly, TDbToken& token) {
+  char c;
+  if (!ReadChar(stream, c)) return false;
+  if (c != '-') {
+    MoveBack(stream, 1);
+    return false;
+  }
+  char after;
+  if (ReadChar(stream, after)) {
+    MoveBack(stream, 1);
+    const auto u = static_cast<unsigned char>(after);
+    if (u > 32 && u != 127) {
+      MoveBack(stream, 1);
+      return false;
+    }
+  }
+  token = {"--" + ReadLineComment(stream, lineFeedOnly), tkComment};
+  return true;
 }
 
 TDbToken TDbCppCommentState::NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) {

@@ -4,6 +4,8 @@
 // they are or derive their own from them.
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,9 +42,22 @@ class TDbCommentState : public TDbTokenizerState {
   // The characters up to and including the first "*/" read in this call,
   // or to the end of the stream.
   std::string ReadBlockComment(TStream& stream);
-  // The characters up to, not including, the next carriage return or line
-  // feed (which is given back), or to the end of the stream.
-  std::string ReadLineComment(TStream& stream);
+  // The same for dialects whose block comments nest: every "/*" inside
+  // opens a comment that needs its own "*/" ("/* a /* b */ c */" is one
+  // comment), down to `maxDepth` comments in all (deeper, "/*" is text).
+  // The opening "/*" has been read; an unclosed comment runs to the end of
+  // the stream.
+  std::string ReadNestedBlockComment(TStream& stream, std::size_t maxDepth = SIZE_MAX);
+  // The characters up to, not including, the next line end (given back),
+  // or to the end of the stream. A line end is a line feed, and also a
+  // carriage return unless `lineFeedOnly` (the engines that read a lone
+  // carriage return as part of the comment).
+  std::string ReadLineComment(TStream& stream, bool lineFeedOnly = false);
+  // After a first "-": the comment "--" to the line end (as ReadLineComment)
+  // when "-" follows, and after it a blank, a control character or the end
+  // of the text, the comment every engine reads ("--x" is two minus signs
+  // and a word to MySQL). Otherwise nothing is read and the result is false.
+  bool ReadDashComment(TStream& stream, bool lineFeedOnly, TDbToken& token);
 };
 
 // "/*" block comments and "//" line comments; any other "/" is a symbol.

@@ -39,29 +39,15 @@ Ref<IDbTokenizer> TDbEmulatedPreparedStatement::MarkerTokenizer() {
 TStringList& TDbEmulatedPreparedStatement::SplitAtMarkers() {
   if (CachedQuery && CachedTokenizer.Get() == MarkerTokenizer().Get()) return *CachedQuery;
   auto items = std::make_unique<TStringList>();
-  if (SQL.find('?') == std::string::npos) {
-    items->Add(SQL);
-  } else {
-    // Markers can only be told from "?" inside quotes and comments with the
-    // driver's tokenizer; without one the text cannot be run safely.
-    Ref<IDbTokenizer> tokenizer = MarkerTokenizer();
-    if (!tokenizer) throw EDbSQLException(STokenizerIsNotDefined);
-    // Every token is kept as written: the fragments between the markers are
-    // the original text, so a line comment still ends at its line break
-    // instead of swallowing the rest of the statement.
-    std::unique_ptr<TStringList> tokens = tokenizer->TokenizeTextToList(SQL, 0);
-    std::string fragment;
-    for (int i = 0; i < tokens->Count(); ++i) {
-      std::string token = tokens->Strings(i);
-      if (token == kMarker) {
-        items->Add(fragment);
-        items->AddObject(kMarker, this);
-        fragment.clear();
-      } else {
-        fragment += token;
-      }
-    }
-    if (!fragment.empty()) items->Add(fragment);
+  // Markers can only be told from "?" inside quotes and comments with the
+  // driver's tokenizer; without one a text with "?" cannot be run safely.
+  Ref<IDbTokenizer> tokenizer = MarkerTokenizer();
+  if (!tokenizer && SQL.find('?') != std::string::npos)
+    throw EDbSQLException(STokenizerIsNotDefined);
+  const std::vector<std::string> fragments = SplitAtParameterMarkers(tokenizer.Get(), SQL);
+  for (size_t i = 0; i < fragments.size(); ++i) {
+    if (i > 0) items->AddObject(kMarker, this);
+    if (i == 0 || i + 1 < fragments.size() || !fragments[i].empty()) items->Add(fragments[i]);
   }
   CachedQuery = std::move(items);
   CachedTokenizer = MarkerTokenizer();

@@ -1,7 +1,8 @@
 // Fuzz target of the SQL tokenizers and statement analysers of every
 // engine's dialect. The first byte chooses the dialect (its value modulo 6:
 // MySQL, PostgreSQL, SQLite, Firebird, T-SQL, Oracle); the rest is the SQL
-// text. Any text must give tokens that spell it again, and the analyser's
+// text. Any text must give tokens that spell it again, its pieces around the
+// parameter markers must spell it again with "?" between them, and the analyser's
 // sections, joins and SELECT schema must end in a result or the layer's
 // error, never in a crash, a read outside the text or an endless loop.
 
@@ -63,6 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string joined;
   for (const TDbToken& token : dialect.tokenizer->TokenizeText(sql, 0)) joined += token.Value;
   if (joined != sql) __builtin_trap();
+  // Cutting the text at its markers loses and moves nothing else.
+  std::string rejoined;
+  for (const std::string& fragment : SplitAtParameterMarkers(dialect.tokenizer.Get(), sql))
+    rejoined += fragment + "?";
+  rejoined.pop_back();
+  if (rejoined != sql) __builtin_trap();
   dialect.tokenizer->TokenizeText(sql, tzoSkipComments | tzoUnifyWhitespace | tzoUnifyNumbers |
                                            tzoDecodeQuoted | tzoSkipEndToken);
 

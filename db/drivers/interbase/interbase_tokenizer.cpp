@@ -26,6 +26,15 @@ TDbInterbaseWordState::TDbInterbaseWordState() {
   SetWordChars('$', '$', true);
 }
 
+TDbToken TDbInterbaseWordState::NextToken(TStream& stream, char firstChar,
+                                          TDbTokenizer* tokenizer) {
+  TDbToken word = TDbGenericSQLWordState::NextToken(stream, firstChar, tokenizer);
+  TDbToken quoted;
+  if ((word.Value == "q" || word.Value == "Q") && ReadAlternativeQuoted(stream, word.Value, quoted))
+    return quoted;
+  return word;
+}
+
 TDbInterbaseTokenizer::TDbInterbaseTokenizer() {
   SetWhitespaceState(std::make_unique<TDbWhitespaceState>());
   SetSymbolState(std::make_unique<TDbInterbaseSymbolState>());

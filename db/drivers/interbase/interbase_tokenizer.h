@@ -4,8 +4,9 @@
 // quotes and names in double quotes (a doubled quote stands for one), the
 // comments "/* ... */" and "--" to the end of the line (so a "?" inside a
 // comment is no parameter), the symbols "<=", ">=", "<>", "!=", "!<" and
-// "!>", and words of a to z, A to Z, 0 to 9, "_" and "$" ("RDB$RELATIONS"
-// is one word; accented letters are symbols).
+// "!>", words of a to z, A to Z, 0 to 9, "_" and "$" ("RDB$RELATIONS" is
+// one word; accented letters are symbols), and strings in the alternative
+// quoting q'{...}'.
 
 #include "db/core/generic_tokenizer.h"
 #include "db/core/tokenizer.h"
@@ -16,7 +17,8 @@ class TDbInterbaseNumberState : public TDbPostgreSQLNumberState {};
 
 class TDbInterbaseQuoteState : public TDbGenericSQLQuoteState {};
 
-// "/* ... */" and "--" comments; any other "/" or "-" is a symbol.
+// "/* ... */" (no nesting) and "--" to the end of the line (a line feed or a
+// carriage return); any other "/" or "-" is a symbol.
 class TDbInterbaseCommentState : public TDbCCommentState {
  public:
   TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
@@ -27,9 +29,12 @@ class TDbInterbaseSymbolState : public TDbSymbolState {
   TDbInterbaseSymbolState();
 };
 
+// Words, and the server's strings in the alternative quoting q'{...}'
+// (ReadAlternativeQuoted), in which quotes and "?" are text.
 class TDbInterbaseWordState : public TDbGenericSQLWordState {
  public:
   TDbInterbaseWordState();
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
 };
 
 class TDbInterbaseTokenizer : public TDbTokenizer {

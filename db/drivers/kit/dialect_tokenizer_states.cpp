@@ -3,6 +3,7 @@
 #include "db/drivers/kit/dialect_tokenizer_states.h"
 
 #include "db/core/text_utils.h"
+#include "platform/rtl/text.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ void ReadDigits(TStream& stream, std::string& text, int& current) {
 
 }  // namespace
 
-// --- Numbers with hexadecimal literals -------------------------------------------------------------
+// --- Numbers with hexadecimal literals
+// -------------------------------------------------------------
 
 TDbToken TDbHexNumberState::NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) {
   std::string text(1, firstChar);
@@ -92,6 +94,8 @@ TDbToken TDbHexNumberState::NextToken(TStream& stream, char firstChar, TDbTokeni
 // --- Quoted strings ------------------------------------------------------
 
 TDbToken TDbBackslashQuoteState::NextToken(TStream& stream, char firstChar, TDbTokenizer*) {
+  // A name in backquotes knows no escape: `a\` is the name a\.
+  const bool escapes = firstChar != '`';
   std::string text(1, firstChar);
   int last = kNone;  // the last character taken, while it still counts
   char c;
@@ -102,7 +106,7 @@ TDbToken TDbBackslashQuoteState::NextToken(TStream& stream, char firstChar, TDbT
     }
     text += c;
     // An escaped character and the second quote of a pair count no further.
-    if (last == '\\' || (last == firstChar && c == firstChar))
+    if ((escapes && last == '\\') || (last == firstChar && c == firstChar))
       last = kNone;
     else
       last = static_cast<unsigned char>(c);
@@ -112,6 +116,7 @@ TDbToken TDbBackslashQuoteState::NextToken(TStream& stream, char firstChar, TDbT
 
 std::string TDbBackslashQuoteState::EncodeQuoted(std::string_view text, char quoteChar) {
   if (!IsSQLQuoteChar(quoteChar)) return std::string(text);
+  if (quoteChar == '`') return AnsiQuotedStr(text, quoteChar);
   return quoteChar + EncodeBackslashText(text) + quoteChar;
 }
 
@@ -119,6 +124,7 @@ std::string TDbBackslashQuoteState::DecodeQuoted(std::string_view text, char quo
   if (text.size() < 2 || !IsSQLQuoteChar(quoteChar) || text.front() != quoteChar ||
       text.back() != quoteChar)
     return std::string(text);
+  if (quoteChar == '`') return text.size() == 2 ? std::string() : AnsiDequotedStr(text, quoteChar);
   return DecodeBackslashText(text.substr(1, text.size() - 2));
 }
 
@@ -162,4 +168,34 @@ TDbToken TDbPostgreSQLNumberState::NextToken(TStream& stream, char firstChar,
 
   if (text == ".") return SymbolToken(stream, '.', tokenizer, text);
   return {text, isFloat ? tkFloat : tkInteger};
+}
+
+// --- Strings in the alternative quoting ----------------------------------
+
+bool ReadAlternativeQuoted(TStream& stream, const std::string& word, TDbToken& token) {
+  char quote = 0, open = 0;
+  if (!ReadChar(stream, quote)) return false;
+  if (quote != '\'' || !ReadChar(stream, open)) {
+    MoveBack(stream, 1);
+    return false;
+  }
+  if (open == ' ' || open == '\t' || open == '\r' || open == '\n') {
+    MoveBack(stream, 2);  // the word, then a string in quotes
+    return false;
+  }
+  const char close = open == '['   ? ']'
+                     : open == '{' ? '}'
+                     : open == '(' ? ')'
+                     : open == '<' ? '>'
+                                   : open;
+  std::string text = word + quote + open;
+  bool afterClose = false;
+  char c;
+  while (ReadChar(stream, c)) {
+    text += c;
+    if (afterClose && c == '\'') break;
+    afterClose = c == close;
+  }
+  token = {text, tkQuoted};
+  return true;
 }

@@ -28,19 +28,30 @@ class TDbPostgreSQLNumberState : public TDbHexNumberState {
   TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
 };
 
-// Strings and quoted names, all tkQuoted: a doubled quote or a
-// backslash-escaped character stays inside the string.
+// Strings and quoted names, all tkQuoted: a doubled quote stays inside, and
+// so does a backslash-escaped character in '...' and "..." (a name in
+// backquotes has no escapes: `a\` ends at its second backquote).
 class TDbBackslashQuoteState : public TDbQuoteState {
  public:
   TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
-  // For the three quote characters: the text backslash-escaped between the
-  // quotes; for other characters the text unchanged.
+  // For ' and ": the text backslash-escaped between the quotes; for "`" the
+  // text with each backquote doubled; for other characters the text unchanged.
   std::string EncodeQuoted(std::string_view text, char quoteChar) override;
-  // For the three quote characters, a text enclosed in them: the inside with
-  // its backslash escapes decoded (a doubled quote stays doubled); anything
-  // else unchanged.
+  // For ' and ", a text enclosed in them: the inside with its backslash
+  // escapes decoded (a doubled quote stays doubled); for "`" the inside with
+  // doubled backquotes made single; anything else unchanged.
   std::string DecodeQuoted(std::string_view text, char quoteChar) override;
 };
+
+// The rest of a string in the alternative quoting q'X...X' (Oracle, also
+// nq'X...X'; Firebird) once its word ("q", "Q", "nq", "NQ") has been read:
+// X is any character but a blank, tab or line end, the opening "[", "{",
+// "(" or "<" is closed by "]", "}", ")" or ">", and the string ends at the
+// first closing character followed by a quote (quotes and markers inside are
+// text). The token is the whole string as written, a quoted token; an
+// unclosed one runs to the end of the text. When no such string follows the
+// word, nothing is read and the result is false.
+bool ReadAlternativeQuoted(TStream& stream, const std::string& word, TDbToken& token);
 
 // The dialect names these states go by: the MySQL dialect reads its numbers
 // and strings with them, and the others derive theirs from them.

@@ -1,7 +1,7 @@
 #pragma once
 // The tokenizer of the MySQL driver: numbers with exponents and "0x"
-// hexadecimal literals, strings with backslash escapes in single quotes,
-// double quotes and backquotes alike, and the comments "-- ", "#" and "/* */".
+// hexadecimal literals, strings with backslash escapes in single and double
+// quotes, names in backquotes, and the comments "-- ", "#" and "/* */".
 
 #include "db/core/generic_tokenizer.h"
 #include "db/core/tokenizer.h"
@@ -12,12 +12,22 @@
 // quotes, double quotes and backquotes alike are read by the dialect states
 // TDbMySQLNumberState and TDbMySQLQuoteState of the driver kit.
 
-// "#" and "/* */" comments, and "--" when a blank, a control character or the
-// end of the text follows it (as the server reads it: "n=n--1" is no comment).
-// Anything else is a symbol.
+// Comments as the server reads them: "#" and "--" to the line feed (a lone
+// carriage return does not end them), "--" only when a blank, a control
+// character or the end of the text follows it ("n=n--1" is no comment), and
+// "/* */". A "/*!" or "/*M!" comment whose text the server runs as SQL
+// (see RunsVersionComment) is not one token: its opener ("/*!", "/*M!",
+// with the version) and its closing "*/" are comments of their own and the
+// text between is tokenized as SQL, so a "?" there is a marker as the
+// server counts it. Anything else is a symbol ("*" too, unless it closes
+// such a comment).
 class TDbMySQLCommentState : public TDbCppCommentState {
  public:
   TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
+
+ private:
+  // The comment whose "/*" has been read.
+  TDbToken BlockComment(TStream& stream);
 };
 
 // Adds "<=", ">=", "<>", "<<" and ">>"; "!=", ":=" and "->" stay two symbols.

@@ -8,18 +8,9 @@
 #include "platform/rtl/string_list.h"
 
 std::string ConvertOracleParameterMarkers(IDbTokenizer* tokenizer, const std::string& sql) {
-  if (sql.find('?') == std::string::npos) return sql;
-  std::unique_ptr<TStringList> tokens =
-      tokenizer->TokenizeTextToList(sql, tzoUnifyWhitespace | tzoSkipEndToken);
-  std::string result;
-  int marker = 0;
-  for (int i = 0; i < tokens->Count(); ++i) {
-    const std::string& token = tokens->Strings(i);
-    if (token == "?")
-      result += ":P" + std::to_string(++marker);
-    else
-      result += token;
-  }
+  const std::vector<std::string> fragments = SplitAtParameterMarkers(tokenizer, sql);
+  std::string result = fragments.front();
+  for (size_t i = 1; i < fragments.size(); ++i) result += ":P" + std::to_string(i) + fragments[i];
   return result;
 }
 

@@ -15,9 +15,9 @@
 
 class IDbOracleConnection;
 
-// The text with every "?" marker token replaced by ":P" and its number from
-// 1; a text without "?" is returned as it is, any other is rebuilt from its
-// tokens with each run of whitespace as one blank.
+// The text with every "?" marker replaced by ":P" and its number from 1.
+// Everything else stays exactly as written: folding whitespace would put
+// what follows a line comment's line end inside the comment.
 std::string ConvertOracleParameterMarkers(IDbTokenizer* tokenizer, const std::string& sql);
 
 class TDbOraclePreparedStatement : public TDbAbstractPreparedStatement {

@@ -20,32 +20,10 @@ TDbOracleWordState::TDbOracleWordState() {
 TDbToken TDbOracleWordState::NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) {
   TDbToken word = TDbGenericSQLWordState::NextToken(stream, firstChar, tokenizer);
   const std::string upper = UpperCase(word.Value);
-  if (upper != "Q" && upper != "NQ") return word;
-  char quote = 0, open = 0;
-  if (!ReadChar(stream, quote)) return word;
-  if (quote != '\'' || !ReadChar(stream, open)) {
-    MoveBack(stream, 1);
-    return word;
-  }
-  if (open == ' ' || open == '\t' || open == '\r' || open == '\n') {
-    // Not the alternative quoting: the word, then a string in quotes.
-    MoveBack(stream, 2);
-    return word;
-  }
-  const char close = open == '['   ? ']'
-                     : open == '{' ? '}'
-                     : open == '(' ? ')'
-                     : open == '<' ? '>'
-                                   : open;
-  std::string text = word.Value + quote + open;
-  bool afterClose = false;
-  char c;
-  while (ReadChar(stream, c)) {
-    text += c;
-    if (afterClose && c == '\'') break;
-    afterClose = c == close;
-  }
-  return {text, tkQuoted};
+  TDbToken quoted;
+  if ((upper == "Q" || upper == "NQ") && ReadAlternativeQuoted(stream, word.Value, quoted))
+    return quoted;
+  return word;
 }
 
 TDbOracleTokenizer::TDbOracleTokenizer() {

@@ -91,13 +91,15 @@ TDbToken TDbPostgreSQLCommentState::NextToken(TStream& stream, char firstChar,
   char c;
   if (ReadChar(stream, c)) {
     if (firstChar == '-' && c == '-') return {"--" + ReadLineComment(stream), tkComment};
-    if (firstChar == '/' && c == '*') return {"/*" + ReadBlockComment(stream), tkComment};
+    if (firstChar == '/' && c == '*') return {"/*" + ReadNestedBlockComment(stream), tkComment};
     MoveBack(stream, 1);
   }
   return SymbolToken(stream, firstChar, tokenizer, std::string(1, firstChar));
 }
 
-TDbPostgreSQLWordState::TDbPostgreSQLWordState() { SetWordChars('$', '$', false); }
+// "$" continues a name ("a$1", "x$q$" are names) but starts none: at the
+// start of a token it opens a dollar-quoted string or is a symbol.
+TDbPostgreSQLWordState::TDbPostgreSQLWordState() = default;
 
 TDbPostgreSQLTokenizer::TDbPostgreSQLTokenizer(bool standardStrings) {
   SetWhitespaceState(std::make_unique<TDbWhitespaceState>());

@@ -1,10 +1,11 @@
 #pragma once
 // The tokenizer of the PostgreSQL dialect: numbers without a hexadecimal
 // form, single-quoted strings, E'...' strings with backslash escapes,
-// dollar-quoted strings and double-quoted names, the comments "--" and "/* */", and
-// words of letters, digits, "_" and the characters 192 to 255 ("$" is a
-// symbol, so "$1" is "$" and 1). The Interbase/Firebird, SQLite and Oracle
-// tokenizers read numbers with the number state of this dialect.
+// dollar-quoted strings and double-quoted names, the comments "--" and "/* */"
+// (block comments nest, as the server reads them), and words of letters,
+// "_" and the characters 192 to 255, continued also by digits and "$" ("$"
+// starting a token is a symbol, so "$1" is "$" and 1, but "a$1" is a word). The Interbase/Firebird,
+// SQLite and Oracle tokenizers read numbers with the number state of this dialect.
 
 #include "db/core/generic_tokenizer.h"
 #include "db/core/tokenizer.h"
@@ -32,8 +33,10 @@ class TDbPostgreSQLQuoteState : public TDbMySQLQuoteState {
   bool standardStrings_;
 };
 
-// "--" to the end of the line and "/* ... */"; any other "-" or "/" is a
-// symbol.
+// "--" to the end of the line (a line feed or a carriage return) and
+// "/* ... */", which nests: "/* a /* b */ c */" is one comment, so a marker
+// or a quote after the first "*/" is still inside it. Any other "-" or "/"
+// is a symbol.
 class TDbPostgreSQLCommentState : public TDbCppCommentState {
  public:
   TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
@@ -43,7 +46,7 @@ class TDbPostgreSQLCommentState : public TDbCppCommentState {
 // own.
 class TDbPostgreSQLSymbolState : public TDbGenericSQLSymbolState {};
 
-// The generic SQL words and keywords, without "$" as a word character;
+// The generic SQL words and keywords ("$" continues a word);
 // "E" right before a quote opens a string with backslash escapes (E'a\'b').
 class TDbPostgreSQLWordState : public TDbGenericSQLWordState {
  public:

@@ -30,6 +30,16 @@ std::string TDbSQLiteQuoteState::DecodeQuoted(std::string_view text, char quoteC
   return inside;
 }
 
+TDbToken TDbSQLiteCommentState::NextToken(TStream& stream, char firstChar,
+                                          TDbTokenizer* tokenizer) {
+  char c;
+  if (firstChar == '-' && ReadChar(stream, c)) {
+    if (c == '-') return {"--" + ReadLineComment(stream, true), tkComment};
+    MoveBack(stream, 1);
+  }
+  return TDbSybaseCommentState::NextToken(stream, firstChar, tokenizer);
+}
+
 TDbSQLiteSymbolState::TDbSQLiteSymbolState() {
   for (const char* symbol : {"<=", ">=", "<>", "!=", "==", "<<", ">>", "||"}) AddSymbol(symbol);
 }

@@ -23,7 +23,12 @@ class TDbSQLiteQuoteState : public TDbSybaseQuoteState {
   std::string EncodeQuoted(std::string_view text, char quoteChar) override;
   std::string DecodeQuoted(std::string_view text, char quoteChar) override;
 };
-class TDbSQLiteCommentState : public TDbSybaseCommentState {};
+// "--" to the line feed (the engine reads a lone carriage return as part of
+// the comment) and "/* */", which does not nest.
+class TDbSQLiteCommentState : public TDbSybaseCommentState {
+ public:
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
+};
 
 class TDbSQLiteSymbolState : public TDbSymbolState {
  public:

@@ -56,6 +56,15 @@ TEST(ScriptParser, StatementsEndAtTheirDelimiters) {
        "select 1 -- note\r\nfrom t;\r\n  select   2 # x\r\n;",
        {"select 1 from t", "select 2"},
        ""},
+      // A comment dropped from a cleaned statement still parts its neighbours.
+      {"comment between tokens", dtDefault, true, "select 1/*;*/from t;", {"select 1 from t"}, ""},
+      // "#" and "--" comments run to the line feed, past a lone carriage return.
+      {"line comment past a carriage return",
+       dtDefault,
+       true,
+       "select 1 # a\r; b\nfrom t; select 2 -- c\r;\n;",
+       {"select 1 from t", "select 2"},
+       ""},
       {"whitespace between delimiters", dtDefault, false, "select 1; ;", {"select 1", " "}, ""},
       {"no final delimiter", dtDefault, true, "select 1; select 2", {"select 1"}, "select 2"},
       {"go",

@@ -80,6 +80,22 @@ TEST(SqlStrings, StatementsMarkersAndNames) {
   }
 }
 
+// Whatever the tokenizer takes for a comment, a line end stays a line end:
+// a line comment it does not know (the shared tokenizer knows no "#")
+// still ends where the engine ends it, and no WHERE after it is swallowed.
+TEST(SqlStrings, LineEndsSurviveTheRebuild) {
+  TDbSQLStrings list;
+  list.SetText("update t set a = :a # note\r\n  where id = :id");
+  EXPECT_EQ(list.Statements(0)->SQL(), "update t set a = ? # note\nwhere id = ?");
+  list.SetText("select :a,   /* x */\t:b\n\n/* y */ from t");
+  EXPECT_EQ(list.Statements(0)->SQL(), "select ?, ?\nfrom t");
+  // "-- " is a comment to every engine: a name in it is no parameter, so
+  // the markers stay in step with the values bound to them.
+  list.SetText("update t set a = :a -- was :b\nwhere id = :id and b = 2--:c\n");
+  EXPECT_EQ(list.Statements(0)->SQL(), "update t set a = ?\nwhere id = ? and b = 2--?");
+  EXPECT_EQ(list.Statements(0)->ParamNamesArray(), (std::vector<std::string>{"a", "id", "c"}));
+}
+
 TEST(SqlStrings, ColonBeforeAnythingButANameRaises) {
   for (const char* text : {"select a : b", "where a = :null", "set @a := 1", "select :1"}) {
     TDbSQLStrings list;
@@ -107,9 +123,9 @@ TEST(SqlStrings, ChangeHandlerSeesTheNewStatementsOncePerUpdate) {
   list.Add("select :a");
   list.Add("from t where b = :b");
   list.EndUpdate();
-  EXPECT_EQ(seen, std::vector<std::string>{"select ? from t where b = ?"});
+  EXPECT_EQ(seen, std::vector<std::string>{"select ?\nfrom t where b = ?"});
   list.SetStrings(1, "from u");
-  EXPECT_EQ(seen.back(), "select ? from u");
+  EXPECT_EQ(seen.back(), "select ?\nfrom u");
   EXPECT_EQ(list.ParamCount(), 1);
 }
 
@@ -136,7 +152,7 @@ TEST(SqlStrings, QueryListsUseTheDriversTokenizer) {
   query.SetConnection(&connection);
   query.SQL()->SetText("select 'a\\':b', :c # note: d\r\nfrom t");
   ASSERT_EQ(query.SQL()->StatementCount(), 1);
-  EXPECT_EQ(query.SQL()->Statements(0)->SQL(), "select 'a\\':b', ? from t");
+  EXPECT_EQ(query.SQL()->Statements(0)->SQL(), "select 'a\\':b', ?\nfrom t");
   ASSERT_EQ(query.Params()->Count(), 1);
   EXPECT_EQ(query.Params()->Items(0)->Name(), "c");
   // The dataset's list keeps ";" inside its one statement.

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "db/core/tokenizer.h"
 
@@ -28,3 +31,13 @@ class TokenizerCaseTest : public testing::TestWithParam<Case> {
 
   Ref<IDbTokenizer> tokenizer_{new Tokenizer};
 };
+
+// A text and the number of parameter markers its engine counts in it (the
+// engine's own client gives the same count; tests/db/conformance asks it).
+using TMarkerCount = std::pair<const char*, int>;
+
+// Checks that `tokenizer` finds as many markers in each text as its engine.
+inline void ExpectMarkerCounts(IDbTokenizer& tokenizer, const std::vector<TMarkerCount>& cases) {
+  for (const auto& [sql, count] : cases)
+    EXPECT_EQ(static_cast<int>(SplitAtParameterMarkers(&tokenizer, sql).size()) - 1, count) << sql;
+}

@@ -209,4 +209,73 @@ TEST(TokenizerTest, SymbolStateFallsBackToTheLongestSymbol) {
   EXPECT_EQ(partial.Position(), 0);
 }
 
+// A comment dropped from the tokens still separates what stood around it:
+// "x/**/from" must not become the one word "xfrom".
+TEST(TokenizerTest, SkippedCommentSeparatesTokens) {
+  TDbGenericSQLTokenizer tokenizer;
+  const TDbTokenizeOptions cleanUp = tzoSkipComments | tzoSkipEndToken | tzoUnifyWhitespace;
+  EXPECT_EQ(tokenizer.TokenizeText("x/*a*/from", cleanUp),
+            (TDbTokenDynArray{{"x", tkWord}, kBlank, {"from", tkWord}}));
+  EXPECT_EQ(tokenizer.TokenizeText("x /*a*/ /*b*/\nfrom", cleanUp),
+            (TDbTokenDynArray{{"x", tkWord}, kBlank, {"from", tkWord}}));
+  // Leading comments leave nothing; with whitespace skipped, nothing at all.
+  EXPECT_EQ(tokenizer.TokenizeText("/*a*/x//b", cleanUp),
+            (TDbTokenDynArray{{"x", tkWord}, kBlank}));
+  EXPECT_EQ(
+      tokenizer.TokenizeText("x/*a*/y", tzoSkipComments | tzoSkipWhitespace | tzoSkipEndToken),
+      (TDbTokenDynArray{{"x", tkWord}, {"y", tkWord}}));
+}
+
+// "--" is a comment where every engine reads one: before a blank, a control
+// character or the end of the text.
+TEST(TokenizerTest, GenericDashComments) {
+  TDbGenericSQLTokenizer tokenizer;
+  EXPECT_EQ(tokenizer.TokenizeText("a -- b ?\nc--d -", kCompact),
+            (TDbTokenDynArray{{"a", tkWord},
+                              {"-- b ?", tkComment},
+                              {"c", tkWord},
+                              {"-", tkSymbol},
+                              {"-", tkSymbol},
+                              {"d", tkWord},
+                              {"-", tkSymbol}}));
+  EXPECT_EQ(tokenizer.TokenizeText("x--", kCompact),
+            (TDbTokenDynArray{{"x", tkWord}, {"--", tkComment}}));
+}
+
+// The text cut at its markers keeps every other character where it was:
+// comments, line ends and runs of blanks stay as written.
+TEST(TokenizerTest, SplitAtParameterMarkersKeepsTheText) {
+  TDbGenericSQLTokenizer tokenizer;
+  using Fragments = std::vector<std::string>;
+  EXPECT_EQ(SplitAtParameterMarkers(&tokenizer, "a  =\n?//x ?\nb = ? /* ? */"),
+            (Fragments{"a  =\n", "//x ?\nb = ", " /* ? */"}));
+  EXPECT_EQ(SplitAtParameterMarkers(&tokenizer, "?'?'\"?\"?"), (Fragments{"", "'?'\"?\"", ""}));
+  // No "?": the text as it is, whatever the tokenizer (none is needed).
+  EXPECT_EQ(SplitAtParameterMarkers(nullptr, "a\t -- b"), (Fragments{"a\t -- b"}));
+}
+
+// Nested block comments down to a depth, the line ends that end a line
+// comment.
+TEST(TokenizerTest, CommentReaders) {
+  TDbCommentState state;
+  auto nested = [&](const char* text, std::size_t depth = SIZE_MAX) {
+    TStringStream stream(text);
+    std::string read = state.ReadNestedBlockComment(stream, depth);
+    return read + "|" + std::to_string(stream.Position());
+  };
+  EXPECT_EQ(nested(" a /* b */ c */ d"), " a /* b */ c */|15");
+  EXPECT_EQ(nested("/ a */x"), "/ a */|6");
+  EXPECT_EQ(nested("*/x"), "*/|2");
+  EXPECT_EQ(nested(" /*/ */ */x"), " /*/ */ */|10");
+  EXPECT_EQ(nested(" /* /* */ */ */", 2), " /* /* */ */|12");
+  EXPECT_EQ(nested(" /* a"), " /* a|5");
+  auto line = [&](const char* text, bool lineFeedOnly) {
+    TStringStream stream(text);
+    return state.ReadLineComment(stream, lineFeedOnly);
+  };
+  EXPECT_EQ(line(" a\rb\nc", false), " a");
+  EXPECT_EQ(line(" a\rb\nc", true), " a\rb");
+  EXPECT_EQ(line(" a", true), " a");
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "db/drivers/interbase/interbase_utils.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/string_list.h"
+#include "tests/db/core/tokenizer_cases.h"
 
 namespace {
 
@@ -158,6 +159,17 @@ TEST(InterbaseTokenizer, DialectTokens) {
   TDbInterbaseTokenizer tokenizer;
   for (const Case& c : cases)
     EXPECT_EQ(tokenizer.TokenizeText(c.Input, tzoSkipEndToken), c.Expected) << c.Input;
+}
+
+// Markers as the server counts them: a line comment ends at a line feed or
+// a carriage return, block comments do not nest, strings in the alternative
+// quoting hold quotes and "?".
+TEST(InterbaseTokenizer, CountsMarkersAsTheServer) {
+  TDbInterbaseTokenizer tokenizer;
+  ExpectMarkerCounts(tokenizer, {{"? -- a\r, ?\n, ?", 3},
+                                 {"/* a /* ? */ ?", 1},
+                                 {"\"a?\" = '?''?' AND ?", 1},
+                                 {"q'{it's ?}' = ? AND Q'!?'!' = ? AND q = '?'", 2}});
 }
 
 // Connections made (never opened) for the URL's parts and properties.

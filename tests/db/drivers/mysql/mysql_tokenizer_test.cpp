@@ -133,10 +133,49 @@ INSTANTIATE_TEST_SUITE_P(
                                {"xor", tkKeyword}},
                               kCompact}));
 
+// Markers as the server counts them: backquoted names have no escapes, line
+// comments run to the line feed, and the text of a "/*!" comment the server
+// runs holds markers.
+TEST(MySQLMarkersTest, CountsMarkersAsTheServer) {
+  TDbMySQLTokenizer tokenizer;
+  ExpectMarkerCounts(tokenizer, {{"`a\\` = ? AND `b` = ?", 2},
+                                 {"'a\\' ?' = ?", 1},
+                                 {"? -- a\r, ?\n, ?", 2},
+                                 {"? # a\r, ?\n, ?", 2},
+                                 {"n--? AND ? --?", 3},
+                                 {"? /*! , ? */ /*!40101 , ?*/ /*M!100000 , ?*/", 4},
+                                 {"? /*!80000 , ? */ , ?", 2},
+                                 {"? /*!99999 /* ? */ ? */ , ?", 2},
+                                 {"2*/*c ?*/?", 1}});
+  EXPECT_EQ(tokenizer.TokenizeText("/*!a*/ /*!40101b*/ /*!5*/", kCompact),
+            (TDbTokenDynArray{{"/*!", tkComment},
+                              {"a", tkWord},
+                              {"*/", tkComment},
+                              {"/*!40101", tkComment},
+                              {"b", tkWord},
+                              {"*/", tkComment},
+                              {"/*!", tkComment},
+                              {"5", tkInteger},
+                              {"*/", tkComment}}));
+  EXPECT_EQ(tokenizer.TokenizeText("/*!80000 a */ /*M*/ a*b", kCompact),
+            (TDbTokenDynArray{{"/*!80000 a */", tkComment},
+                              {"/*M*/", tkComment},
+                              {"a", tkWord},
+                              {"*", tkSymbol},
+                              {"b", tkWord}}));
+}
+
+TEST(MySQLQuoteStateTest, BackquotedNamesDoubleTheirQuote) {
+  TDbMySQLQuoteState state;
+  EXPECT_EQ(state.EncodeQuoted("a`b\\", '`'), "`a``b\\`");
+  EXPECT_EQ(state.DecodeQuoted("`a``b\\`", '`'), "a`b\\");
+  EXPECT_EQ(state.DecodeQuoted("``", '`'), "");
+}
+
 TEST(MySQLQuoteStateTest, EncodesWithBackslashes) {
   TDbMySQLQuoteState state;
   EXPECT_EQ(state.EncodeQuoted(std::string("a\0'", 3), '\''), "'a\\000\\''");
-  EXPECT_EQ(state.EncodeQuoted("x\"y", '`'), "`x\\\"y`");
+  EXPECT_EQ(state.EncodeQuoted("x\"y", '"'), "\"x\\\"y\"");
   EXPECT_EQ(state.EncodeQuoted("it's", '#'), "it's");
   EXPECT_EQ(state.DecodeQuoted("'a\\000\\''", '\''), std::string("a\0'", 3));
   EXPECT_EQ(state.DecodeQuoted("'", '\''), "'");

@@ -16,6 +16,8 @@
 
 namespace {
 
+// Only the markers change: every other character, line ends included, stays
+// where it was, so a line comment ends where it ended.
 TEST(OracleMarkersTest, RewritesMarkersOutsideStringsAndComments) {
   struct Case {
     const char* Sql;
@@ -25,17 +27,21 @@ TEST(OracleMarkersTest, RewritesMarkersOutsideStringsAndComments) {
   for (const Case& c : {
            Case{"SELECT * FROM T WHERE A = ? AND B = '?'",
                 "SELECT * FROM T WHERE A = :P1 AND B = '?'"},
-           Case{"UPDATE T SET A=?, B=?  WHERE C=1", "UPDATE T SET A=:P1, B=:P2 WHERE C=1"},
-           // No marker at all: the text exactly as given.
+           Case{"UPDATE T SET A=?, B=?  WHERE C=1", "UPDATE T SET A=:P1, B=:P2  WHERE C=1"},
            Case{"SELECT 1\n  FROM   DUAL", "SELECT 1\n  FROM   DUAL"},
-           // A "?" only inside a string: rebuilt with whitespace unified.
-           Case{"SELECT '?'\n  FROM   DUAL", "SELECT '?' FROM DUAL"},
-           Case{"SELECT ? /* ? */ -- ?\n, ?", "SELECT :P1 /* ? */ -- ? , :P2"},
+           Case{"SELECT '?'\n  FROM   DUAL", "SELECT '?'\n  FROM   DUAL"},
+           // A line comment keeps its line end: the WHERE after it stays SQL.
+           Case{"UPDATE T SET A = ? -- set a\nWHERE ID = 1",
+                "UPDATE T SET A = :P1 -- set a\nWHERE ID = 1"},
+           Case{"UPDATE T SET A = ? -- it's ?\r\n\tWHERE ID = ?",
+                "UPDATE T SET A = :P1 -- it's ?\r\n\tWHERE ID = :P2"},
+           Case{"SELECT ? /* ? */ -- ?\n, ?", "SELECT :P1 /* ? */ -- ?\n, :P2"},
+           Case{"SELECT ? FROM T -- last ?", "SELECT :P1 FROM T -- last ?"},
+           Case{"SELECT ?\n/* a\n ? */?", "SELECT :P1\n/* a\n ? */:P2"},
            Case{"SELECT \"?\" FROM T WHERE A||?=?", "SELECT \"?\" FROM T WHERE A||:P1=:P2"},
            // Strings in the alternative quoting hide "?" and quotes, whatever
            // their delimiter.
-           Case{"SELECT q'[it's ?]' FROM T WHERE A = ?",
-                "SELECT q'[it's ?]' FROM T WHERE A = :P1"},
+           Case{"SELECT q'[it's ?]' FROM T WHERE A = ?", "SELECT q'[it's ?]' FROM T WHERE A = :P1"},
            Case{"SELECT Q'{a'?'}', q'(?)', q'<'?>', q'!?'!' , nq'|?|' FROM T WHERE A IN (?, ?)",
                 "SELECT Q'{a'?'}', q'(?)', q'<'?>', q'!?'!' , nq'|?|' FROM T "
                 "WHERE A IN (:P1, :P2)"},
@@ -93,6 +99,26 @@ TEST_F(OracleStatementTest, PreparedStatementRunsTwiceAndFreesOnce) {
   ASSERT_TRUE(open->Next());
   query->Close();
   EXPECT_THROW(open->Next(), EDbSQLException);
+}
+
+// A marker before a line comment: the statement prepared keeps the comment's
+// line end, so its WHERE still picks the one row.
+TEST_F(OracleStatementTest, LineCommentAfterMarkerSwallowsNothing) {
+  Ref<IDbConnection> connection = Connect();
+  Exec(connection, {"CREATE TABLE T (ID NUMBER(9), A NUMBER(9))",
+                    "INSERT INTO T SELECT 1, 0 UNION ALL SELECT 2, 0 UNION ALL SELECT 3, 0"});
+  Ref<IDbPreparedStatement> update =
+      connection->PrepareStatement("UPDATE T SET A = ? -- set a\nWHERE ID = 1");
+  update->SetInt(1, 7);
+  EXPECT_EQ(update->ExecuteUpdatePrepared(), 1);
+  // The journal holds a call a line: the text's own line break ends this one.
+  EXPECT_EQ(Standin().Calls("OCIStmtPrepare UPDATE T SET A = :P1 -- set a").size(), 1u);
+  EXPECT_TRUE(Standin().Calls("OCIStmtPrepare UPDATE T SET A = :P1 -- set a WHERE").empty());
+  Ref<IDbResultSet> rows =
+      connection->CreateStatement()->ExecuteQuery("SELECT ID, A FROM T ORDER BY ID");
+  std::string seen;
+  while (rows->Next()) seen += rows->GetString(1) + "=" + rows->GetString(2) + ";";
+  EXPECT_EQ(seen, "1=7;2=0;3=0;");
 }
 
 TEST_F(OracleStatementTest, FailedFetchRaisesAndFreesTheQuery) {

@@ -88,10 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                                {"$", tkSymbol},
                                {"q", tkWord}},
                               kCompact},
-                    // Letters 192 to 255 continue a word; "$" does not.
-                    TokenCase{"cena\xe8 x$y",
-                              {{"cena\xe8", tkWord}, {"x", tkWord}, {"$", tkSymbol}, {"y", tkWord}},
-                              kCompact},
+                    // Letters 192 to 255 and "$" continue a word, as in the server's
+                    // names ("$" starts none).
+                    TokenCase{"cena\xe8 x$y", {{"cena\xe8", tkWord}, {"x$y", tkWord}}, kCompact},
                     TokenCase{"a AND b is null",
                               {{"a", tkWord},
                                {"AND", tkKeyword},
@@ -99,6 +98,25 @@ INSTANTIATE_TEST_SUITE_P(
                                {"is", tkKeyword},
                                {"null", tkKeyword}},
                               kCompact}));
+
+// Markers as the server counts them: block comments nest, a name goes on
+// past "$", strings end where the server ends them.
+TEST(PostgreSQLMarkersTest, CountsMarkersAsTheServer) {
+  TDbPostgreSQLTokenizer tokenizer;
+  ExpectMarkerCounts(tokenizer, {{"/* was: /* by id */ WHERE id = ? */ WHERE name = ?", 1},
+                                 {"/* a /* b */ ? */", 0},
+                                 {"/*/ ? */ ?", 1},
+                                 {"/* a /* b ? */ c", 0},
+                                 {"x$q$ ? -- $q$", 1},
+                                 {"a$1 = ? AND $q$ ? $$ ? $q$ = ?", 2},
+                                 {"E'\\' ?' = ? AND '\\' = ?", 2},
+                                 {"? -- a\r, ?\n", 2},
+                                 {"\"a?\" = ?", 1}});
+  TDbPostgreSQLTokenizer escapeStrings(false);
+  ExpectMarkerCounts(escapeStrings, {{"'\\' ?' = ?", 1}, {"/* /* */ ? */ ?", 1}});
+  EXPECT_EQ(tokenizer.TokenizeText("/* a /* b */ c */x$1", tzoSkipEndToken),
+            (TDbTokenDynArray{{"/* a /* b */ c */", tkComment}, {"x$1", tkWord}}));
+}
 
 TEST(PostgreSQLStatementAnalyserTest, JoinsWithFullCrossAndUsing) {
   Ref<IDbTokenizer> tokenizer(new TDbPostgreSQLTokenizer);

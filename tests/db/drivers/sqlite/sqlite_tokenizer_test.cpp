@@ -77,6 +77,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"is", tkKeyword},
                    {"null", tkKeyword}}}));
 
+// Markers as the engine counts them: a line comment runs to the line feed,
+// block comments do not nest, nothing inside a quoted name is a marker.
+TEST(SQLiteMarkersTest, CountsMarkersAsTheEngine) {
+  TDbSQLiteTokenizer tokenizer;
+  ExpectMarkerCounts(tokenizer, {{"? -- a\r, ?\n, ?", 2},
+                                 {"/* a /* ? */ ?", 1},
+                                 {"[a?] = ? AND `b?``?` = ? AND \"c?\" = '?'", 2},
+                                 {"'a\\' = ?", 1}});
+}
+
 TEST(SQLiteStatementAnalyserTest, SectionsAndJoins) {
   Ref<IDbTokenizer> tokenizer(new TDbSQLiteTokenizer);
   Ref<IDbStatementAnalyser> analyser(new TDbSQLiteStatementAnalyser);

@@ -1,0 +1,2 @@
+3UPDATE T SET "c?" = ? -- a, ?
+/* /* ? */ WHERE ID = ? AND N = 'it''s ?'

@@ -1,0 +1,2 @@
+5UPDATE T SET A = ? -- set a
+WHERE ID = ? AND B = q'[it's ?]' -- ?

@@ -1,0 +1,1 @@
+1DELETE FROM t /* was: /* by id */ WHERE id = ? */ WHERE a$b$ = ? -- $q$, ? $q$x$q$ OR n = E'\' ?' /* open /* ?

@@ -1,0 +1,2 @@
+2UPDATE t SET [c?] = ?, `d?``?` = ? -- a, ?
+/* /* ? */ WHERE id = ?
