@@ -162,10 +162,14 @@ void TMailPOP::StartRetrieval() {
 bool TMailPOP::RetrievalInTime() {
   if (ReplyTimeLimit <= 0 || static_cast<int32_t>(retrievalDeadline_ - GetTickCount()) >= 0)
     return true;
+  ReportReplyTimeLimit();
+  return false;
+}
+
+void TMailPOP::ReportReplyTimeLimit() {
   replyText_ = "retrieval not over within ReplyTimeLimit (" + std::to_string(ReplyTimeLimit) +
                " s)";
   ReportError(2008);
-  return false;
 }
 
 bool TMailPOP::CountRetrieved(int64_t Bytes) {
@@ -280,13 +284,19 @@ bool TMailPOP::RetrieveMessage(int Number, bool HeaderOnly, TMailMsg* Msg) {
   for (;;) {
     if (CancelRetrieve) return false;
     if (!RetrievalInTime()) return false;
+    // Whether the last wait was cut short by ReplyTimeLimit rather than by
+    // Timeout: the socket's wait may end a moment before the tick count
+    // reaches the retrieval's deadline, and that is no Timeout.
+    bool replyLimitBound = false;
     while (lines_.empty() && !closed_ && !overlong_) {
       int wait = LeftMs(deadline);
       if (wait < 0) break;
+      replyLimitBound = false;
       if (ReplyTimeLimit > 0) {
         const int32_t r = static_cast<int32_t>(retrievalDeadline_ - GetTickCount());
+        replyLimitBound = wait == 0 || r <= wait;
         if (r <= 0) break;
-        wait = wait == 0 ? r : std::min(wait, static_cast<int>(r));
+        if (replyLimitBound) wait = static_cast<int>(r);
       }
       socket_->SetWaitTimeout(wait);
       ResumeReading();
@@ -296,6 +306,10 @@ bool TMailPOP::RetrieveMessage(int Number, bool HeaderOnly, TMailMsg* Msg) {
     if (Overlong()) return false;
     if (lines_.empty()) {
       if (!RetrievalInTime()) return false;
+      if (replyLimitBound && !closed_) {
+        ReportReplyTimeLimit();
+        return false;
+      }
       replyText_ = closed_ ? "connection closed in a message"
                            : "no progress within " + std::to_string(Timeout) + " s";
       ReportError(2008);

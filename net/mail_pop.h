@@ -143,6 +143,8 @@ class TMailPOP : public TComponent {
   bool CountRetrieved(int64_t Bytes);
   // false (and error 2008 reported) when ReplyTimeLimit passed.
   bool RetrievalInTime();
+  // Reports error 2008 for a retrieval ReplyTimeLimit ended.
+  void ReportReplyTimeLimit();
   // Reports error 2009 when a line went over the limit; true then.
   bool Overlong();
 };
