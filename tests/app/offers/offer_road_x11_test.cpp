@@ -67,8 +67,9 @@ class OfferRoadTest : public ::testing::Test {
     MX_REQUIRE_FORM_DEMO();
   }
 
+  // xdotool reads typed text in the locale's encoding: UTF-8.
   CommandResult X(const std::string& args) {
-    return RunCommand("DISPLAY=" + ShellQuote(display_) + " xdotool " + args);
+    return RunCommand("DISPLAY=" + ShellQuote(display_) + " LC_ALL=C.UTF-8 xdotool " + args);
   }
   // The visible window of exactly this caption ("" when none came up).
   std::string Window(const std::string& caption, int tries = 75) {

@@ -193,7 +193,10 @@ TEST_F(VcOnDesktop, FolderDialogChoosesAndMakesFolders) {
         openedAt = Find<TDirectoryListBox>("DirList")->Directory();
         placed = Active()->BoundsRect();
         area = form_->BoundsRect();
-        shoot("vc_folder_dialog.png");
+        return true;
+      },
+      [&] {
+        shoot("vc_folder_dialog.png");  // once it has painted
         return true;
       },
       click("NewFolderButton"),
