@@ -296,13 +296,13 @@ bool TForm1::RunStartup() {
   if (Aktualizaceprogr()) return false;
   const std::string appDir = GetAppDir();
   Connection = ReadConnectionSettings(ProgramParams(), ChangeFileExt(ProgramFileName(), ".ini"),
-                                      MapFilePath(appDir + "..\\tervan05.ini"));
+                                      appDir + "..\\tervan05.ini");
   Zmysqldatabase1->SetHostName(Connection.HostName);
   Zmysqldatabase1->SetUser(Connection.User);
   Zmysqldatabase1->SetPassword(Connection.Password);
   Zmysqldatabase1->SetDatabase(Connection.Database);
 
-  WorkstationFile = MapFilePath(appDir + "smesnast.ini");
+  WorkstationFile = appDir + "smesnast.ini";
   Workstation = ReadWorkstationSettings(WorkstationFile);
   PriceTable = Workstation.PriceTable();
 

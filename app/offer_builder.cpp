@@ -194,7 +194,7 @@ TOfferBuilder::TOfferBuilder(TForm1& Form) : form_(Form) {
   TBandReport1 = new TOfferReport(&form_, tiskn);
   std::vector<std::string>& params = ProgramParams();
   TBandReport1->ServiceDir =
-      ServiceFolder(MapFilePath(GetAppDir()), params.empty() ? std::string() : params[0]);
+      ServiceFolder(GetAppDir(), params.empty() ? std::string() : params[0]);
   // The report's preview goes into the output form.
   TBandReport1->BandRep1->OnPreview = [this](TObject*) {
     OutputForm()->ShowReport(TBandReport1->BandRep1);

@@ -50,7 +50,7 @@ TRpDBText* Field(TComponent* owner, TRpBand* band, const char* name, double left
 }  // namespace
 
 std::string ServiceFolder(const std::string& AppDir, const std::string& FirstParam) {
-  return MapFilePath(AppDir + (FirstParam == "/s" ? "..\\obj05\\" : "..\\dispo05\\"));
+  return ExpandFileName(AppDir + (FirstParam == "/s" ? "..\\obj05\\" : "..\\dispo05\\"));
 }
 
 std::string OfferTotalCaption(double Quantity, const std::string& Unit) {

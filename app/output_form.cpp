@@ -1,7 +1,5 @@
 #include "app/output_form.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +11,6 @@
 #include "app/program_dialogs.h"
 #include "app/program_skin.h"
 #include "export/report_export.h"
-#include "platform/gui/folder_dialog.h"
 #include "platform/gui/label.h"
 #include "platform/os/printers.h"
 #include "platform/report/band_rep.h"
@@ -27,6 +24,7 @@
 #include "ui/skin/skin_edit.h"
 #include "ui/skin/skin_memo.h"
 #include "ui/skin/skin_track_bar.h"
+#include "ui/visual/vc_dir_dlg.h"
 #include "util/helpers.h"
 
 namespace {
@@ -72,15 +70,7 @@ TForm6::QuestionProc() {
 }
 
 std::function<bool(std::string&)>& TForm6::FolderProc() {
-  static std::function<bool(std::string&)> proc = [](std::string& folder) {
-    TFolderDialog dialog(nullptr);
-    dialog.SetTitle("Tervan05 - složka pro doklad");
-    dialog.SetAllowNewDir(true);
-    dialog.SetInitialDir(folder);
-    if (!dialog.Execute()) return false;
-    folder = dialog.Path();
-    return true;
-  };
+  static std::function<bool(std::string&)> proc;
   return proc;
 }
 
@@ -95,7 +85,7 @@ TForm6::TForm6(TComponent* AOwner) : TDialogForm(AOwner) {
   TWinControl* host = skin.Host;
   const int top = skin.TitleArea;
   IniFileName = ChangeFileExt(ProgramFileName(), ".ini");
-  AppDir = MapFilePath(GetAppDir());
+  AppDir = GetAppDir();
 
   auto label = [this, host, top](int x, int y, int w, const std::string& caption) {
     auto* l = Make<TLabel>(x, top + y, w, 16, host);
@@ -190,6 +180,12 @@ TForm6::TForm6(TComponent* AOwner) : TDialogForm(AOwner) {
 
   ReportExport1 = new TReportExport(this);
   ReportExport1->SetName("ReportExport1");
+  VcDirDlg1 = new TVcDirDlg(this);
+  VcDirDlg1->SetName("VcDirDlg1");
+  VcDirDlg1->AllowNewDir = true;
+  VcDirDlg1->SetCaptionTitle("Tervan05 - složka pro doklad");
+  VcDirDlg1->Effect = deExplode;
+  VcDirDlg1->RelatePos = brActiveWindow;
 
   scButton9->OnClick = [this](TObject*) { scButton9Click(); };
   scButton8->OnClick = [this](TObject*) { scButton8Click(); };
@@ -239,8 +235,8 @@ void TForm6::RestoreSettings() {
   scComboBox1->SetItemIndex(index);
   scTrackBar1->SetPosition(ini.ReadInteger(kSection, "scTrackBar1_Position", 50));
   RpPreview1->SetZoom(ini.ReadInteger(kSection, "RpPreview1_Zoom", scTrackBar1->Position()));
-  FolderInitialDir = ini.ReadString(kSection, "VcDirDlg1_InitialDir", "");
-  FolderPath = ini.ReadString(kSection, "VcDirDlg1_Path", "");
+  VcDirDlg1->InitialDir = ini.ReadString(kSection, "VcDirDlg1_InitialDir", "");
+  VcDirDlg1->Path = ini.ReadString(kSection, "VcDirDlg1_Path", "");
 }
 
 void TForm6::SaveSettings() {
@@ -250,8 +246,8 @@ void TForm6::SaveSettings() {
     ini.WriteInteger(kSection, "scComboBox1_ItemIndex", scComboBox1->ItemIndex());
     ini.WriteInteger(kSection, "scTrackBar1_Position", scTrackBar1->Position());
     ini.WriteInteger(kSection, "RpPreview1_Zoom", RpPreview1->Zoom());
-    ini.WriteString(kSection, "VcDirDlg1_InitialDir", FolderInitialDir);
-    ini.WriteString(kSection, "VcDirDlg1_Path", FolderPath);
+    ini.WriteString(kSection, "VcDirDlg1_InitialDir", VcDirDlg1->InitialDir);
+    ini.WriteString(kSection, "VcDirDlg1_Path", VcDirDlg1->Path);
   } catch (const Exception& e) {
     if (MessageProc()) MessageProc()("Nastavení náhledu se nepodařilo uložit: " + e.Message(), false);
   }
@@ -272,7 +268,7 @@ void TForm6::FormShow() {
   scMemo1->SetVisible(false);
   Label7->SetVisible(false);
   const std::string stale = AppDir + "dok.pdf";
-  if (FileExists(stale)) std::remove(stale.c_str());
+  if (FileExists(stale)) DeleteFile(stale);
   scEdit1->SetText("");
   RpPreview1->SetZoom(scTrackBar1->Position());
   if (OnAddressCheck) OnAddressCheck(this);
@@ -362,10 +358,16 @@ bool TForm6::ExportOfferPdf(const std::string& FileBase) {
 }
 
 void TForm6::scButton3Click() {
-  std::string folder = !FolderPath.empty() && DirectoryExists(FolderPath) ? FolderPath : AppDir;
-  FolderInitialDir = folder;
-  if (!FolderProc() || !FolderProc()(folder)) return;
-  FolderPath = folder;
+  const std::string last = VcDirDlg1->Path;
+  VcDirDlg1->InitialDir = !last.empty() && DirectoryExists(last) ? last : AppDir;
+  std::string folder = VcDirDlg1->InitialDir;
+  if (FolderProc()) {
+    if (!FolderProc()(folder)) return;
+    VcDirDlg1->Path = folder;
+  } else {
+    if (!VcDirDlg1->Execute()) return;
+    folder = VcDirDlg1->Path;
+  }
   if (Tag() != 1) return;
   const std::string base = OfferPdfBase(folder);
   const std::string file = base + ".PDF";
@@ -375,16 +377,15 @@ void TForm6::scButton3Click() {
                            " již existuje.\r\nPřepsat ho?",
                        "přepsat", "storno")))
     return;
-  std::string dir = folder.empty() ? "." : folder;
-  if (access(dir.c_str(), W_OK) != 0) {
-    const int error = errno;
+  // The folder is a system path: the platform's check finds it on disk.
+  if (const int error = DirectoryWriteError(folder.empty() ? "." : folder)) {
+    const std::string reason = error == EACCES || error == EROFS || error == EPERM
+                                   ? std::string("Do složky nemáte právo zapisovat.")
+                               : error == ENOENT || error == ENOTDIR
+                                   ? std::string("Složka neexistuje.")
+                                   : SystemErrorText(error);
     if (MessageProc())
-      MessageProc()("Nabídku nelze uložit do složky " + folder + ".\r\n" +
-                        (error == EACCES || error == EROFS || error == EPERM
-                             ? std::string("Do složky nemáte právo zapisovat.")
-                             : error == ENOENT ? std::string("Složka neexistuje.")
-                                               : SystemErrorText(error)),
-                    false);
+      MessageProc()("Nabídku nelze uložit do složky " + folder + ".\r\n" + reason, false);
     return;
   }
   // The export says its own failures; success only for a whole file.
@@ -429,7 +430,7 @@ void TForm6::scButton2Click() {
       !ExportOfferPdf(AppDir + "cennab")) {
     // The export has said why; the sending names the missing file in the
     // protocol as a failure rather than mailing an older offer.
-    std::remove(request.PdfFile.c_str());
+    DeleteFile(request.PdfFile);
   }
   LastMail = SendOfferMail(request);
   if (!LastMail.Message.empty() && MessageProc())

@@ -40,6 +40,7 @@ class TscEdit;
 class TscMemo;
 class TscSpinEdit;
 class TscTrackBar;
+class TVcDirDlg;
 
 // The name of the PDF of "do složky", without its extension ".PDF".
 constexpr const char* kOfferPdfName = "nabmxv";
@@ -60,9 +61,9 @@ class TForm6 : public TDialogForm {
   static std::function<bool(const std::string& Text, const std::string& First,
                             const std::string& Second)>&
   QuestionProc();
-  // How a folder is chosen ("Tervan05 - složka pro doklad", new folders
-  // allowed): starts at Folder; false when cancelled, else the folder in
-  // Folder.
+  // How a folder is chosen, when set: starts at Folder; false when
+  // cancelled, else the folder in Folder. Unset (the default), the form's
+  // own folder dialog VcDirDlg1 asks.
   static std::function<bool(std::string& Folder)>& FolderProc();
 
   // The report being previewed (the offer report's preview event sets it
@@ -87,12 +88,9 @@ class TForm6 : public TDialogForm {
   std::string OfferCostCentre;
 
   // Where the form keeps its settings (the program's ini file) and the
-  // program's folder (the folder proposed first, "dok.pdf").
+  // program's folder (the folder proposed first, "dok.pdf"); system paths.
   std::string IniFileName;
   std::string AppDir;
-  // The folder chosen last ("" at first).
-  std::string FolderPath;
-  std::string FolderInitialDir;
 
   // The settings of a mail sending that are not the form's own: the
   // connection of the protocol row, the address book file, the service ini
@@ -150,6 +148,11 @@ class TForm6 : public TDialogForm {
   TscButton* Button2 = nullptr;
   TscButton* scButton1 = nullptr;
   TReportExport* ReportExport1 = nullptr;
+  // The folder dialog of "do složky" ("Tervan05 - složka pro doklad"): new
+  // folders allowed, opened with the explode effect in the middle of the
+  // active window. Its InitialDir and Path (the folder chosen last, "" at
+  // first) are kept in the ini file with the form's other settings.
+  TVcDirDlg* VcDirDlg1 = nullptr;
 
  private:
   void RestoreSettings();

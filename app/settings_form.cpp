@@ -56,7 +56,7 @@ void MakeNumberEdit(TscEdit* Edit) {
 
 bool SameFileContents(const std::string& A, const std::string& B) {
   auto read = [](const std::string& name, std::string& out) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
+    std::FILE* f = std::fopen(MapFilePath(name).c_str(), "rb");
     if (!f) return false;
     char buffer[4096];
     std::size_t n;
@@ -310,8 +310,8 @@ std::string RestartCommandLine(const std::string& ProgramPath,
 // --- The main form's settings button ------------------------------------------------
 
 void TForm1::scButton6Click(TObject*) {
-  const std::string ini = MapFilePath(GetAppDir() + "smesnast.ini");
-  const std::string backup = MapFilePath(GetAppDir() + "smesnast.ori");
+  const std::string ini = GetAppDir() + "smesnast.ini";
+  const std::string backup = GetAppDir() + "smesnast.ori";
   TModalResult result = mrCancel;
   {
     std::unique_ptr<TForm2> form(new TForm2(this));

@@ -251,7 +251,7 @@ void RunFtp(TCheck& c, const TStagingDir& staging) {
     c.trace.push_back(ftp.ErrorMessage());
     const std::string version = staging.Path() + "version";
     ftp.SetHostFileName(a.VersionFile);
-    ftp.SetLocalFileName(version);
+    ftp.SetLocalFileName(SystemPath(version));
     const bool got = ftp.Get();
     c.trace.push_back(ftp.ErrorMessage());
     if (!got) {
@@ -261,7 +261,7 @@ void RunFtp(TCheck& c, const TStagingDir& staging) {
       if (c.out.Result == "A") {
         const std::string setup = staging.Path() + "setup";
         ftp.SetHostFileName(a.SetupFile);
-        ftp.SetLocalFileName(setup);
+        ftp.SetLocalFileName(SystemPath(setup));
         const bool gotSetup = ftp.Get();
         c.trace.push_back(ftp.ErrorMessage());
         if (!gotSetup)
@@ -554,8 +554,8 @@ void AppendUpdateLog(const std::string& path, const std::string& line) {
 
 bool TForm1::Aktualizaceprogr() {
   const std::string appDir = GetAppDir();
-  const TUpdateSettings settings = ReadUpdateSettings(ChangeFileExt(ProgramFileName(), ".ini"),
-                                                      MapFilePath(appDir + "..\\tervan05.ini"));
+  const TUpdateSettings settings =
+      ReadUpdateSettings(ChangeFileExt(ProgramFileName(), ".ini"), appDir + "..\\tervan05.ini");
   // Dates are shown day first from here on, whatever the check finds.
   struct ShortDate {
     ~ShortDate() { FormatSettings.ShortDateFormat = "dd.mm.yyyy"; }
@@ -591,7 +591,10 @@ bool TForm1::Aktualizaceprogr() {
   ShowMainMessage("Nyní bude aktualizován program Mixolvar.\r\nNutný restart programu!");
   Application->ProcessMessages();
   // Started by its own path as one word: nothing of it is split or looked up.
-  if (!StartProgram({result.SetupPath}, false, fs::path(result.SetupPath).parent_path().string())) {
+  // The setup program's path is the file system's: the start takes system
+  // paths.
+  if (!StartProgram({SystemPath(result.SetupPath)}, false,
+                    SystemPath(fs::path(result.SetupPath).parent_path().string()))) {
     ShowMainMessage("Instalační program nové verze se nepodařilo spustit!\r\n" +
                     Utf8ToCp1250(result.SetupPath));
     return false;

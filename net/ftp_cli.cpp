@@ -12,6 +12,7 @@
 
 #include "platform/gui/window_system.h"
 #include "platform/net/winsock.h"
+#include "platform/rtl/paths.h"
 
 namespace {
 // The longest reply line the control connection holds; a longer one ends
@@ -507,7 +508,7 @@ void TCustomFtpCli::SendRest() {
   if (currentRequest_ != ftpRqRestartPut && currentRequest_ != ftpRqSessionRestartPut &&
       !options_.Contains(ftpNoAutoResumeAt)) {
     struct stat st{};
-    resumePosition_ = ::stat(localFileName_.c_str(), &st) == 0 ? st.st_size : -1;
+    resumePosition_ = ::stat(MapFilePath(localFileName_).c_str(), &st) == 0 ? st.st_size : -1;
   }
   if (resumePosition_ <= 0) {
     // Nothing to resume: the step is done.
@@ -941,10 +942,11 @@ bool TCustomFtpCli::ReadPassiveReply() {
 bool TCustomFtpCli::OpenLocalForWriting() {
   CloseLocalFile();
   if (resumePosition_ > 0) {
-    localFile_ = ::open(localFileName_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    localFile_ = ::open(MapFilePath(localFileName_).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (localFile_ >= 0 && ::lseek(localFile_, resumePosition_, SEEK_SET) < 0) CloseLocalFile();
   } else {
-    localFile_ = ::open(localFileName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    localFile_ =
+        ::open(MapFilePath(localFileName_).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   }
   return localFile_ >= 0;
 }
@@ -1225,7 +1227,7 @@ void TCustomFtpCli::StartSend(TFtpRequest Kind, bool Append) {
   }
   data_->OnSessionAvailable = [this](TObject*, uint16_t) { SendAccept(); };
   CloseLocalFile();
-  localFile_ = ::open(localFileName_.c_str(), O_RDONLY | O_CLOEXEC);
+  localFile_ = ::open(MapFilePath(localFileName_).c_str(), O_RDONLY | O_CLOEXEC);
   endOfFile_ = false;
   if (localFile_ >= 0 && resumePosition_ > 0 && ::lseek(localFile_, resumePosition_, SEEK_SET) < 0)
     CloseLocalFile();

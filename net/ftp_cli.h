@@ -133,7 +133,8 @@ class TCustomFtpCli : public TComponent {
   void SetHostDirName(const std::string& V) { hostDirName_ = V; }
   const std::string& HostFileName() const { return hostFileName_; }
   void SetHostFileName(const std::string& V) { hostFileName_ = V; }
-  // The local file of a transfer; also the raw line of SendQuote.
+  // The local file of a transfer (a system path); also the raw line of
+  // SendQuote.
   const std::string& LocalFileName() const { return localFileName_; }
   void SetLocalFileName(const std::string& V) { localFileName_ = V; }
   bool DisplayFileFlag() const { return displayFileFlag_; }

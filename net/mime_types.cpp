@@ -40,7 +40,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // The type the table file gives for `ext` (lower case, without dot), or "".
 std::string LookUp(const std::string& tableFile, const std::string& ext) {
-  std::ifstream in(tableFile);
+  std::ifstream in(MapFilePath(tableFile));
   std::string line;
   while (std::getline(in, line)) {
     size_t i = 0;

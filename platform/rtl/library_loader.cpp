@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/rtl/collation.h"
+#include "platform/rtl/paths.h"
 
 namespace {
 
@@ -117,6 +118,9 @@ std::vector<std::string> LinuxLibraryNames(std::string_view FileName) {
   if (const LibraryRow* row = FindRow(FileName)) {
     for (const char* name : row->linux_names)
       if (name) names.emplace_back(name);
+  } else if (FileName.find_first_of("/\\") != std::string_view::npos) {
+    // A file named by its path: the file system's spelling of it.
+    names.push_back(MapFilePath(FileName));
   } else if (!FileName.empty()) {
     names.emplace_back(FileName);
   }

@@ -47,7 +47,8 @@ void RegisterBuiltinLibrary(std::string_view FileName,
                             const std::vector<std::pair<std::string, void*>>& Entries);
 
 // The Linux names tried for a file name, in order: the table's row, or the
-// name itself when it has none.
+// name itself when it has none; a name with a folder part (a system path)
+// is the file system's spelling of that path.
 std::vector<std::string> LinuxLibraryNames(std::string_view FileName);
 
 // The dynamic loader's text for the last failure of this thread's

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -249,4 +250,12 @@ int64_t FileSize(std::string_view fileName) {
   struct stat st;
   if (!StatPath(MapFilePath(fileName), st) || S_ISDIR(st.st_mode)) return -1;
   return static_cast<int64_t>(st.st_size);
+}
+
+int DirectoryWriteError(std::string_view dirName) {
+  const std::string p = MapFilePath(dirName.empty() ? std::string_view(".") : dirName);
+  struct stat st;
+  if (!StatPath(p, st)) return errno ? errno : ENOENT;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  return ::access(p.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }

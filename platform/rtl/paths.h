@@ -62,3 +62,7 @@ bool DeleteFile(std::string_view fileName);
 bool RenameFile(std::string_view oldName, std::string_view newName);
 // Size in bytes, or -1 when the file does not exist.
 int64_t FileSize(std::string_view fileName);
+// 0 when `dirName` is a folder in which this process may make files; else
+// the system's reason as an error number: ENOENT (no such folder), ENOTDIR
+// (a file of that name), EACCES or EROFS (no right to write).
+int DirectoryWriteError(std::string_view dirName);

@@ -12,6 +12,7 @@
 
 #include "db/components/connection.h"
 #include "db/drivers/mysql/mysql_driver.h"
+#include "platform/rtl/code_page.h"
 #include "tests/db/drivers/mysql/test_server.h"
 
 extern char** environ;
@@ -60,14 +61,14 @@ std::string TestLogOn(const std::string& password, const std::string& port,
 }
 
 ProgramInstall::ProgramInstall(const std::string& fileName, const Workstation& workstation,
-                               const std::string& logOn) {
-  folder_ = dir_.Path() + "tervan/prog/";
+                               const std::string& logOn, const std::string& folder) {
+  folder_ = dir_.Path() + Cp1250ToUtf8(folder.empty() ? std::string("tervan/prog/") : folder);
   RunCommand("mkdir -p " + ShellQuote(folder_));
   program_ = folder_ + fileName;
   RunCommand("cp " + ShellQuote(MX_PROGRAM) + " " + ShellQuote(program_));
   const std::string own = logOn.empty() ? TestLogOn() : logOn;
   std::ofstream(program_ + ".ini") << own;
-  std::ofstream(dir_.Path() + "tervan/tervan05.ini") << own;
+  std::ofstream(folder_ + "../tervan05.ini") << own;
   auto flag = [](bool b) { return b ? "True" : "False"; };
   std::ofstream(folder_ + "smesnast.ini")
       << "[TForm2]\ncpc_Text=" << workstation.Pc << "\ncst_Text=10\nmj_Text=kg\n"

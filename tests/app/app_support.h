@@ -41,11 +41,14 @@ struct Workstation {
 
 // The built program copied into a scratch folder under a file name of its
 // own, with its ini files aimed at the demo database (the LogOn section
-// given, else the test server's login), and "..\tervan05.ini" beside.
+// given, else the test server's login), and "..\tervan05.ini" beside. The
+// program's folder is "tervan/prog/" in the scratch folder unless `folder`
+// names another (in the system's spelling: Czech letters are cp1250, made
+// UTF-8 on disk).
 class ProgramInstall {
  public:
   ProgramInstall(const std::string& fileName, const Workstation& workstation,
-                 const std::string& logOn = "");
+                 const std::string& logOn = "", const std::string& folder = "");
   ~ProgramInstall();
 
   // Starts the program in its folder, on the X display `display` (none
@@ -61,6 +64,7 @@ class ProgramInstall {
   void Kill(pid_t pid);
   // What the program wrote on its standard output and error (UTF-8).
   std::string Output() const;
+  // The program's folder as the file system spells it (UTF-8).
   const std::string& Folder() const { return folder_; }
   const std::string& ProgramPath() const { return program_; }
 

@@ -14,7 +14,9 @@
 #include "net/temp_file.h"
 #include "platform/gui/application.h"
 #include "platform/gui/window_system.h"
+#include "platform/rtl/code_page.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/paths.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/string_list.h"
 #include "tests/export/external_tools.h"
@@ -134,6 +136,27 @@ TEST(AttachedFile, UUDecodeStopsAtTheEndMarks) {
       },
       EMimeError);
   EXPECT_EQ(BodyOf(bad), "kept");
+}
+
+// An attachment in a folder with Czech letters, named in the system's
+// spelling, with the temporary folder's name holding them too: read, coded
+// under its own name, and written back under a Czech name on disk (UTF-8).
+TEST(AttachedFile, CzechLettersInTheFoldersAndTheName) {
+  ScratchDir dir;
+  const std::string folder = dir.Path() + "přílohy Říčany/";  // cp1250
+  ASSERT_TRUE(ForceDirectories(folder));
+  ASSERT_TRUE(ForceDirectories(dir.Path() + "dočasné"));
+  TempDirScope temp(Cp1250ToUtf8(dir.Path() + "dočasné"));
+  const std::string data = RandomAttachment(5000, 3);
+  WriteAttachmentFile(Cp1250ToUtf8(folder + "nabídka č. 7.pdf"), data);
+  TAttachedFiles files;
+  TAttachedFile* file = files.Add(folder + "nabídka č. 7.pdf");
+  EXPECT_EQ(file->FileName, "nabídka č. 7.pdf");
+  EXPECT_EQ(file->ContentType, "application/pdf");
+  file->EncodeBase64();
+  EXPECT_TRUE(BodyOf(*file) == data);
+  file->SaveToFile(folder + "kopie ž.pdf");
+  EXPECT_TRUE(ReadWholeFile(Cp1250ToUtf8(folder + "kopie ž.pdf")) == data);
 }
 
 TEST(AttachedFile, SaveToFileWritesTheWholeBody) {

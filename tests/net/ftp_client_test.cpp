@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "net/ftp_client.h"
+#include "platform/rtl/code_page.h"
+#include "platform/rtl/paths.h"
 #include "tests/export/external_tools.h"
 #include "tests/net/script_server_support.h"
 #include "tests/net/smtp_test_support.h"
@@ -136,6 +138,29 @@ TEST_F(FtpRealServer, GetAndPutInBothModes) {
     EXPECT_TRUE(cli_.Quit()) << cli_.ErrorMessage();
     EXPECT_FALSE(cli_.ControlConnected());
   }
+}
+
+// A local file named in the system's spelling with Czech letters is the
+// file of that name on disk (UTF-8): downloaded into, resumed behind its
+// bytes, and sent from.
+TEST_F(FtpRealServer, LocalFileWithCzechLettersInItsName) {
+  const std::string data = RandomFtpBytes(70000, 11);
+  ServerFile("czech.get", data);
+  ASSERT_TRUE(ForceDirectories(Local("přílohy")));
+  const std::string local = Local("přílohy/ceník č. 1.bin");  // cp1250
+  const std::string onDisk = dir_.Path() + Cp1250ToUtf8("přílohy/ceník č. 1.bin");
+  WriteFile(onDisk, data.substr(0, 1000));
+  cli_.SetPassive(true);
+  ASSERT_TRUE(OpenBinary(cli_)) << cli_.ErrorMessage();
+  cli_.SetHostFileName("czech.get");
+  cli_.SetLocalFileName(local);
+  ASSERT_TRUE(cli_.RestartGet()) << cli_.ErrorMessage();
+  EXPECT_TRUE(Contains(commands_, "REST 1000"));
+  EXPECT_TRUE(ReadFile(onDisk) == data);
+  cli_.SetHostFileName("czech.put");
+  ASSERT_TRUE(cli_.Put()) << cli_.ErrorMessage();
+  EXPECT_TRUE(ReadFile(EnvText("MX_FTP_HOME") + "/czech.put") == data);
+  EXPECT_TRUE(cli_.Quit()) << cli_.ErrorMessage();
 }
 
 // A download resumes behind the bytes the local file holds; a listing names

@@ -6,8 +6,8 @@
 // and ShowDialogForm gives it its caption, the extra button, the
 // visual-styles switch of its controls, a background picture, the caption
 // gradient, its place (relative to the screen, the work area, the main
-// form or the active window) and shows it modally. Opening effects are
-// kept as a setting: the window layer shows a window at once.
+// form or the active window), runs the opening effect (frames growing
+// from the mouse to the dialog's place) and shows it modally.
 //
 // Thread rule: user-interface thread only. Nothing raises here.
 
@@ -18,7 +18,7 @@
 #include "platform/rtl/string_list.h"
 #include "ui/visual/base_controller.h"
 #include "ui/visual/vc_container.h"
-#include "ui/visual/vc_draw.h"
+#include "ui/visual/vc_dlg_position.h"
 
 class TVcBack;
 class TVcFormStyler;

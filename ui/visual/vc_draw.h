@@ -14,6 +14,7 @@
 
 #include "platform/gui/colors.h"
 #include "platform/gui/geometry.h"
+#include "ui/visual/vc_dlg_position.h"
 
 class TBitmap;
 class TCanvas;
@@ -40,12 +41,6 @@ enum TVcUserButtonStyle {
   ubsWin31, ubsWin40, ubsKestra, ubsKestraFlat, ubsFlat, ubsFlatUnColored, ubsNavigator, ubsExplorer,
   ubsExplorerColored, ubsIntegrated, ubsCombo, ubsOffice, ubsOfficeTransp, ubsWin40Ext
 };
-enum TVcDlgPosition {
-  bpCustom, bpTopLeft, bpTopCenter, bpTopRight, bpCenterLeft, bpCenter, bpCenterRight,
-  bpBottomLeft, bpBottomCenter, bpBottomRight
-};
-
-enum TVcDlgPosRel { brScreen, brScreenWorkArea, brMainForm, brActiveWindow };
 
 using TVcColorList = std::vector<TColor>;
 

@@ -2,9 +2,11 @@
 // display of its own with a window manager (run where MX_TEST_WM_DISPLAY
 // says the tests have one), driven by xdotool: a saved mixture loaded, "do
 // nabídky" with its questions answered, the offer previewed in the output
-// form, its PDF saved into the program's folder with "do složky", the
-// output form closed and the offer kept. The offer table is read by the
-// mariadb client, the PDF by qpdf; screenshots are kept as artifacts.
+// form, its PDF saved with "do složky" into a folder "nabídky" made with
+// the folder dialog's new-folder button, the output form closed and the
+// offer kept. The program is installed in a folder whose name holds Czech
+// letters. The offer table is read by the mariadb client, the PDF by qpdf;
+// screenshots are kept as artifacts.
 // MX_TEST_ROAD_DISPLAY may name a display with a window manager for this
 // test alone; otherwise it starts one of its own.
 
@@ -22,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/rtl/code_page.h"
 #include "tests/app/app_support.h"
 #include "tests/app/main_form/form_support.h"
 #include "tests/db/drivers/mysql/test_server.h"
@@ -64,8 +67,9 @@ class OfferRoadTest : public ::testing::Test {
     MX_REQUIRE_FORM_DEMO();
   }
 
+  // xdotool reads typed text in the locale's encoding: UTF-8.
   CommandResult X(const std::string& args) {
-    return RunCommand("DISPLAY=" + ShellQuote(display_) + " xdotool " + args);
+    return RunCommand("DISPLAY=" + ShellQuote(display_) + " LC_ALL=C.UTF-8 xdotool " + args);
   }
   // The visible window of exactly this caption ("" when none came up).
   std::string Window(const std::string& caption, int tries = 75) {
@@ -136,7 +140,9 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   Workstation ws;
   ws.Pc = "72";
   ws.SaleWrite = true;
-  ProgramInstall install("mixolvar", ws, logOn);
+  // Every file of the program is reached through a folder with Czech
+  // letters: its ini files, the workstation's, the letterhead's.
+  ProgramInstall install("mixolvar", ws, logOn, "Obchod Říčany/prog/");
   // The letterhead of the service folder beside the program's folder.
   const std::string service = install.Folder() + "../dispo05/";
   RunCommand("mkdir -p " + ShellQuote(service));
@@ -216,17 +222,25 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   ASSERT_FALSE(output.empty()) << install.Output();
   Settle();
   Shot("offer_road_preview.png");
-  // "do složky": the folder dialog starts in the program's folder; OK.
+  // "do složky": the folder dialog starts in the program's folder; its
+  // "New Folder" makes "nabídky" there, which is opened; OK.
   ClickAt(output, kFrameLeft + 8 + 90, kTitleArea + 466 + 12);
-  dialog = Window("Tervan05 - složka pro doklad");
-  ASSERT_FALSE(dialog.empty()) << "no folder dialog";
+  const std::string folderDialog = Window("Tervan05 - složka pro doklad");
+  ASSERT_FALSE(folderDialog.empty()) << "no folder dialog";
   Shot("offer_road_folder.png");
+  ClickAt(folderDialog, 302 + 43, 225 + 12);
+  dialog = Window("New Folder");
+  ASSERT_FALSE(dialog.empty()) << "no new-folder prompt";
   PointAt(dialog);
+  Type(Cp1250ToUtf8("nabídky"));
+  Shot("offer_road_new_folder.png");
   Keys("Return");
+  Shot("offer_road_folder_made.png");
+  ClickAt(folderDialog, 302 + 43, 20 + 12);  // OK
   dialog = Window("Tervan05");
   ASSERT_FALSE(dialog.empty()) << "no confirmation of the PDF";
   Shot("offer_road_saved.png");
-  const std::string pdf = install.Folder() + "nabmxv.PDF";
+  const std::string pdf = install.Folder() + Cp1250ToUtf8("nabídky/") + "nabmxv.PDF";
   EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(pdf)).status, 0) << install.Output();
   PointAt(dialog);
   Keys("Return");

@@ -48,6 +48,7 @@
 #include "ui/skin/skin_button.h"
 #include "ui/skin/skin_combo_box.h"
 #include "ui/skin/skin_edit.h"
+#include "ui/visual/vc_dir_dlg.h"
 #include "util/helpers.h"
 
 namespace {
@@ -414,7 +415,7 @@ TEST_F(OfferTest, PdfIntoAFolderAsksBeforeReplacingAndSaysFailures) {
   EXPECT_TRUE(questions.empty());
   const CommandResult check = RunCommand("qpdf --check " + ShellQuote(pdf));
   EXPECT_EQ(check.status, 0) << check.output;
-  EXPECT_EQ(form->FolderPath, chosen);
+  EXPECT_EQ(form->VcDirDlg1->Path, chosen);
 
   // The file is there: "storno" keeps it as it was.
   std::ofstream(pdf, std::ios::trunc) << "an earlier offer";

@@ -1,9 +1,14 @@
 #include "platform/rtl/library_loader.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/rtl/paths.h"
 
 namespace {
 
@@ -45,6 +50,29 @@ TEST(LibraryLoaderTest, LoadsTheMySqlClientByItsWindowsName) {
   EXPECT_EQ(mapped, client);
   FreeLibrary(mapped);
   EXPECT_TRUE(FreeLibrary(client));
+}
+
+// A library named by a path in the system's spelling, in a folder whose
+// name holds Czech letters (UTF-8 on disk).
+TEST(LibraryLoaderTest, LoadsByAPathWithCzechLetters) {
+  char folder[] = "/tmp/mx_lib_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = std::string(folder) + "/knihovny Žďár";  // cp1250
+  ASSERT_TRUE(ForceDirectories(dir));
+  // The system's zlib, copied there: its file found from a loaded entry.
+  HMODULE system = LoadLibrary("libz.so.1");
+  ASSERT_NE(system, nullptr) << LastLibraryError();
+  Dl_info info{};
+  ASSERT_NE(dladdr(GetProcAddress(system, "zlibVersion"), &info), 0);
+  std::filesystem::copy_file(info.dli_fname, MapFilePath(dir) + "/libz.so.1");
+  FreeLibrary(system);
+  HMODULE z = LoadLibrary(dir + "\\libz.so.1");
+  EXPECT_NE(z, nullptr) << LastLibraryError();
+  if (z) {
+    EXPECT_NE(GetProcAddress(z, "zlibVersion"), nullptr);
+    EXPECT_TRUE(FreeLibrary(z));
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(LibraryLoaderTest, MissingLibrariesFailCleanly) {

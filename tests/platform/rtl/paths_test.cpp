@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +96,30 @@ TEST_F(PathsTest, FileOperationsFindFilesInAnyCase) {
   EXPECT_FALSE(fs::exists(root_ / "renamed.ini"));
   EXPECT_FALSE(DeleteFile("..\\renamed.ini"));
   EXPECT_FALSE(DeleteFile("..\\obj05"));
+}
+
+// Whether a folder can take a new file, asked with the system's (cp1250)
+// spelling of a name the file system holds in UTF-8.
+TEST_F(PathsTest, DirectoryWriteErrorFindsCzechFoldersAndSaysWhy) {
+  fs::create_directories(root_ / fs::path(Utf8(u8"nabídky")));
+  fs::create_directories(root_ / fs::path(Utf8(u8"jen čtení")));
+  fs::permissions(root_ / fs::path(Utf8(u8"jen čtení")),
+                  fs::perms::owner_read | fs::perms::owner_exec);
+  const struct {
+    std::string folder;
+    int error;
+  } cases[] = {
+      {Sys("nabídky"), 0},
+      {Sys("nabídky/"), 0},
+      {"..\\NABÍDKY\\", 0},  // the platform's spelling, any case
+      {Sys("chybí"), ENOENT},
+      {Sys("chybí/nabídky"), ENOENT},
+      {Sys("příloha.txt"), ENOTDIR},
+      // Root may write where the rights say no.
+      {Sys("jen čtení"), geteuid() == 0 ? 0 : EACCES},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DirectoryWriteError(c.folder), c.error) << c.folder;
+  fs::permissions(root_ / fs::path(Utf8(u8"jen čtení")), fs::perms::owner_all);
 }
 
 TEST(PathTextTest, PartsOfFileNames) {

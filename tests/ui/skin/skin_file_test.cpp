@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 
 #include "platform/gui/bitmap.h"
+#include "platform/rtl/code_page.h"
+#include "platform/rtl/paths.h"
 #include "tests/export/external_tools.h"
 #include "tests/ui/skin/memory_archive.h"
 #include "tests/ui/skin/skin_builder.h"
@@ -184,6 +187,28 @@ TEST(SkinFileReader, WrongOrMissingPasswordLeavesTheReaderEmpty) {
     EXPECT_EQ(Load(crcArchive, "tajne", byCrc), "");
     EXPECT_EQ(byCrc.Loaded(), high == timeHigh);
   }
+}
+
+// A skin file, and the file its data is unpacked to, in a folder with
+// Czech letters given in the system's spelling: found under their UTF-8
+// names on disk.
+TEST(SkinFileReader, FilesInAFolderWithCzechLetters) {
+  ScratchDir dir;
+  const Bytes items = StandardItems(false).Build();
+  const std::string source = dir.Path() + "items.dat", archive = dir.Path() + "a.sk2";
+  WriteFileBytes(source, items);
+  ASSERT_EQ(ZipWithInfoZip(source, archive, "-9"), 0);
+  MarkAsSkin(archive);
+  const std::string folder = dir.Path() + "vzhled Žluťák/";  // cp1250
+  ASSERT_TRUE(ForceDirectories(folder));
+  std::filesystem::rename(archive, Cp1250ToUtf8(folder + "zelená louka.sk2"));
+  Tsk2SkinFileReader reader;
+  EXPECT_EQ(Load(folder + "zelená louka.sk2", "", reader), "");
+  ExpectStandardItems(reader);
+  EXPECT_EQ(ExtractZipEntry(folder + "zelená louka.sk2", "skindata.sk2", folder + "vybalená data",
+                            ""),
+            zeExtracted);
+  EXPECT_EQ(ReadFileBytes(Cp1250ToUtf8(folder + "vybalená data")), items);
 }
 
 TEST(SkinFileReader, ExtractZipEntryWritesTheEntryOnlyWhenExtracted) {

@@ -146,6 +146,10 @@ class VcOnDesktop : public ::testing::Test {
   std::string root_;
 };
 
+// The folder dialog as the output form has it (its caption, new folders,
+// the explode effect over the active window) on Czech folder names: a
+// picture of it on opening, with the new folder's name typed, and with
+// the new folder opened, each with the window manager's frame.
 TEST_F(VcOnDesktop, FolderDialogChoosesAndMakesFolders) {
   form_->Show();
   ASSERT_TRUE(PumpUntil([&] { return Mapped(form_); }));
@@ -153,10 +157,18 @@ TEST_F(VcOnDesktop, FolderDialogChoosesAndMakesFolders) {
   dlg.AllowNewDir = true;
   dlg.InitialDir = root_;
   dlg.RelatePos = brActiveWindow;
-  dlg.SetCaptionTitle("Složka pro export");
+  dlg.Effect = deExplode;
+  dlg.SetCaptionTitle("Tervan05 - složka pro doklad");
   bool mapped = false, errorShown = false;
-  std::string openedAt;
+  std::string openedAt, madeAt;
+  TRect placed, area;
   std::filesystem::create_directories("artifacts");
+  // The dialog with the window manager's frame around it.
+  auto shoot = [&](const char* file) {
+    TRect r = Active()->BoundsRect();
+    r = Rect(std::max(0, r.Left - 8), std::max(0, r.Top - 30), r.Right + 8, r.Bottom + 8);
+    x11_->CaptureScreen(r).SaveToFile(std::string("artifacts/") + file);
+  };
   auto answer = [&](const std::string& text, int vk) {
     return [&, text, vk] {
       auto* value = Find<TEdit>("Value");
@@ -179,7 +191,12 @@ TEST_F(VcOnDesktop, FolderDialogChoosesAndMakesFolders) {
         if (!Find<TDirectoryListBox>("DirList")) return false;
         mapped = Mapped(Active());
         openedAt = Find<TDirectoryListBox>("DirList")->Directory();
-        x11_->CaptureScreen(Active()->BoundsRect()).SaveToFile("artifacts/vc_folder_dialog.png");
+        placed = Active()->BoundsRect();
+        area = form_->BoundsRect();
+        return true;
+      },
+      [&] {
+        shoot("vc_folder_dialog.png");  // once it has painted
         return true;
       },
       click("NewFolderButton"),
@@ -195,21 +212,43 @@ TEST_F(VcOnDesktop, FolderDialogChoosesAndMakesFolders) {
         return true;
       },
       click("NewFolderButton"),
-      answer("nová", VK_RETURN),
+      [&] {
+        auto* value = Find<TEdit>("Value");
+        if (!value) return false;
+        value->SetText("nabídky");
+        return true;
+      },
+      [&] {
+        shoot("vc_folder_dialog_new.png");
+        QueueKey(VK_RETURN);
+        return true;
+      },
+      [&] {
+        auto* list = Find<TDirectoryListBox>("DirList");
+        if (!list || list->Directory() == root_) return false;
+        madeAt = list->Directory();
+        shoot("vc_folder_dialog_made.png");
+        return true;
+      },
       click("OKButton"),
   });
   ASSERT_TRUE(dlg.Execute());
   EXPECT_TRUE(mapped);
   EXPECT_EQ(openedAt, root_);
   EXPECT_TRUE(errorShown);
-  EXPECT_EQ(dlg.Path, root_ + "/nová");
-  EXPECT_TRUE(DirectoryExists(root_ + "/nová"));
+  EXPECT_EQ(madeAt, root_ + "/nabídky");
+  EXPECT_EQ(dlg.Path, root_ + "/nabídky");
+  EXPECT_TRUE(DirectoryExists(root_ + "/nabídky"));
+  EXPECT_TRUE(std::filesystem::is_directory(MapFilePath(root_) + "/nab\xC3\xAD" "dky"));
   EXPECT_FALSE(DirectoryExists(root_ + "/archiv/archiv"));
+  // In the middle of the active window.
+  EXPECT_NEAR((placed.Left + placed.Right) / 2, (area.Left + area.Right) / 2, 1);
+  EXPECT_NEAR((placed.Top + placed.Bottom) / 2, (area.Top + area.Bottom) / 2, 1);
 
   // Cancel leaves Path as it was.
   Script({click("CancelButton")});
   EXPECT_FALSE(dlg.Execute());
-  EXPECT_EQ(dlg.Path, root_ + "/nová");
+  EXPECT_EQ(dlg.Path, root_ + "/nabídky");
   EXPECT_EQ(x11_->ErrorCount(), 0);
 }
 
