@@ -359,11 +359,12 @@ TEST_F(MixtureFormTest, MixtureGridShowsEveryColumn) {
 // release: the mixture grid's "Smazat aktivní řádek" deletes the row
 // pointed at, not the one that was current.
 TEST_F(MixtureFormTest, TheRightButtonMakesTheRowUnderThePointerCurrent) {
-  const std::vector<std::string> seeds = Lines(FormDemo().RunCp1250(
-      "select distinct nomenkla from _61_kvyber2 where pc > 0 order by nomenkla limit 3"));
-  ASSERT_EQ(seeds.size(), 3u);
-  for (const std::string& seed : seeds) AddFromGrid(seed);
-  ASSERT_EQ(form_->smes->RecordCount(), 3);
+  form_->scComboBox2->SetText("Parková směs");
+  M().scButton2Click();
+  ASSERT_EQ(form_->smes->RecordCount(), 2);
+  const std::vector<std::string> seeds =
+      Lines(FormDemo().RunCp1250("select nomenkla from _61_psmes order by id"));
+  ASSERT_EQ(seeds.size(), 2u);
   auto* mixture = dynamic_cast<TDBGrid*>(form_->FindComponent("scDBGrid2"));
   ASSERT_TRUE(mixture);
   const std::pair<TDBGrid*, TDataSet*> grids[] = {{form_->scDBGrid1, form_->osivo},
@@ -388,8 +389,7 @@ TEST_F(MixtureFormTest, TheRightButtonMakesTheRowUnderThePointerCurrent) {
     EXPECT_TRUE(grid->Focused());
   }
   M().Smazataktivndek1Click();
-  EXPECT_EQ(ClientValue("select group_concat(nomenkla order by id) from _61_psmes"),
-            seeds[0] + "," + seeds[2]);
+  EXPECT_EQ(ClientValue("select group_concat(nomenkla order by id) from _61_psmes"), seeds[0]);
 }
 
 TEST_F(MixtureFormTest, DeleteQuestionIsCzechAndDataLabelsKeepAmpersands) {

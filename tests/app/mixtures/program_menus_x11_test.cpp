@@ -1,12 +1,11 @@
 // The program itself on an X display of its own with a window manager (run
 // where MX_TEST_WM_DISPLAY says the tests have one), driven by xdotool as a
-// salesperson drives it: the mixture grid's menu on the right button acts
-// on the row pointed at; after the server dropped the program's session,
-// "načíst ceny" says so, connects anew when pressed again, and the
-// catalogue channel lists its seeds again, so that one can be added from
-// it; the search dialog of the price grid's title in the program's look.
-// The tables are read by the mariadb client; screenshots are kept as
-// artifacts.
+// salesperson drives it: a question shows a typed "&" as it is; the
+// mixture grid's menu on the right button acts on the row pointed at; after the server dropped the
+// program's session, "načíst ceny" says so, connects anew when pressed again, and the catalogue
+// channel lists its seeds again, so that one can be added from it; the search dialog of the price
+// grid's title in the program's look. The tables are read by the mariadb client; screenshots are
+// kept as artifacts.
 
 #include <gtest/gtest.h>
 
@@ -116,6 +115,16 @@ class ProgramMenusRoadTest : public ::testing::Test {
     }
     return false;
   }
+  // "načíst směs" until its question is up (a busy machine may lose the
+  // first click to the box's list).
+  bool LoadMixture() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      ClickAt(40, 505);  // beside the box: a list it dropped down closes
+      ClickAt(306 + 48, 518 + 12);
+      if (ToDialog("Tervan05 - mixolvar", 25)) return true;
+    }
+    return false;
+  }
   static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
   void Shot(const std::string& name) {
     RunCommand("import -display " + ShellQuote(display_) + " -window root " +
@@ -153,16 +162,11 @@ TEST_F(ProgramMenusRoadTest, TheMixtureMenuDeletesTheRowRightClicked) {
   Settle();
 
   // The saved mixture of shares 50, 30 and 20: chosen in the mixture box
-  // by the keyboard, "načíst směs", the question answered with Enter.
+  // by the keyboard (the empty item, then the names in order), "načíst směs", the question answered
+  // with Enter.
   ClickAt(8 + 100, 520 + 10);
   Keys("Escape Down Down Down");
-  bool asked = false;
-  for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
-    ClickAt(40, 505);  // beside the box: a list it dropped down closes
-    ClickAt(306 + 48, 518 + 12);
-    asked = ToDialog("Tervan05 - mixolvar", 25);
-  }
-  ASSERT_TRUE(asked) << "no question at loading";
+  ASSERT_TRUE(LoadMixture()) << "no question at loading";
   Keys("Return");
   ASSERT_EQ(WaitFor("select group_concat(procent order by id) from _76_psmes", "50,30,20"),
             "50,30,20")
@@ -180,7 +184,8 @@ TEST_F(ProgramMenusRoadTest, TheMixtureMenuDeletesTheRowRightClicked) {
   install.Kill(pid);
 }
 
-// The server drops the program's session; "načíst ceny" says it in Czech,
+// A typed "&" in a question as it is. The server drops the program's
+// session; "načíst ceny" says it in Czech,
 // pressed again it connects anew; the catalogue channel, opened from the
 // price grid's menu, lists its seeds, and a double click adds one to the
 // price selection. The search dialog of the price grid's title shows in
@@ -192,6 +197,14 @@ TEST_F(ProgramMenusRoadTest, TheCatalogueChannelListsAgainAfterAReconnect) {
   ASSERT_FALSE(window_.empty()) << install.Output();
   ASSERT_EQ(WaitFor("select count(*) > 0 from _76_kvyber2", "1"), "1") << install.Output();
   Settle();
+
+  // A name with "&" typed into the mixture box: the question shows it as
+  // typed, "&" and all (the picture); Esc answers "storno".
+  ClickAt(8 + 100, 520 + 10);
+  X("type --delay 40 'Dvorak & syn'");
+  ASSERT_TRUE(LoadMixture()) << "no question at loading";
+  Shot("program_menus_ampersand_question.png");
+  Keys("Escape");
 
   // The search dialog of the price grid's title, then closed.
   ClickAt(kPriceX, 82 + 9);

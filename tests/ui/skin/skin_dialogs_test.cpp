@@ -222,14 +222,21 @@ TEST_F(SkinDialogs, AnAmpersandInTheTextIsDrawn) {
       TBitmap probe(8, 8, pf24bit);
       probe.GetCanvas().GetFont().Assign(*label->Font());
       textWidth = probe.GetCanvas().TextWidth(name);
-      const TBitmap shot = Shot(label);
+      // The screen as it is (the dialog's loop has painted it): no pumping
+      // inside the loop's own callback.
+      const TBitmap screen = Screen();
+      const TPoint at = label->ClientToScreen({0, 0});
+      TBitmap shot(label->Width(), label->Height(), pf24bit);
+      shot.GetCanvas().CopyBitmapRect(Bounds(0, 0, label->Width(), label->Height()), screen,
+                                      Bounds(at.X, at.Y, label->Width(), label->Height()),
+                                      cmSrcCopy);
       for (int x = 0; x < shot.GetWidth(); ++x)
         for (int y = 0; y < shot.GetHeight(); ++y) {
           const TColor p = shot.GetPixel(x, y);
           if ((p & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && ((p >> 16) & 0xFF) < 0x60)
             inkRight = x;
         }
-      Later([this] { QueueKey(VK_ESCAPE); });
+      QueueKey(VK_ESCAPE);
     };
     if (input) {
       TscInputDialog d(form_);
@@ -242,6 +249,7 @@ TEST_F(SkinDialogs, AnAmpersandInTheTextIsDrawn) {
       TscMessageDialog d(form_);
       d.SetText(name);
       d.SetIconType(scStop);
+      d.SetButtonCount(2);  // OK and Cancel: Esc closes it
       d.OnFormBuilt = [&](TForm* f) { Later([&, f] { measure(static_cast<TfrmMsg*>(f)->lbl); }); };
       EXPECT_EQ(d.Execute(), mrCancel);
     }
