@@ -48,6 +48,15 @@ class ProgramMenusRoadTest : public ::testing::Test {
     ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
     MX_REQUIRE_FORM_DEMO();
   }
+  // A program ended by a kill leaves its work tables and its price lock:
+  // they go, so that no later case meets workstation 76's lock.
+  void TearDown() override {
+    if (display_.empty()) return;
+    const std::string tables =
+        Sql("select group_concat(table_name) from information_schema.tables where table_schema = "
+            "database() and table_name like '\\_76\\_%'");
+    if (!tables.empty() && tables != "NULL" && tables[0] != '(') Sql("drop table " + tables);
+  }
 
   // The program of workstation 76, its window found.
   pid_t Start(ProgramInstall& Install) {
