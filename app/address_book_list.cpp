@@ -91,6 +91,13 @@ TAddressBookList::TAddressBookList(TComponent* AOwner) : TCustomPanel(AOwner) {
   add("N1", "-");
   add("zavtseznam1", "zavřít seznam")->OnClick = [this](TObject*) { CloseList(); };
   list_->SetPopupMenu(menu_);
+  // The right button chooses the entry under the pointer before the menu
+  // opens, so that "smazat" forgets the entry pointed at.
+  list_->OnMouseDown = [this](TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+    if (Button != mbRight) return;
+    const int at = list_->ItemAtPos(TPoint{X, Y}, true);
+    if (at >= 0 && at != list_->ItemIndex()) list_->SetItemIndex(at);
+  };
 }
 
 void TAddressBookList::DrawEntry(int Index, TRect Rect, bool Chosen) {

@@ -60,6 +60,8 @@ Tpracuji::Tpracuji(TComponent* AOwner) : TForm(AOwner) {
   Label1->SetAutoSize(false);
   Label1->SetWordWrap(true);
   Label1->SetAlignment(taCenter);
+  // The text may name a recipient: "&" is a character, not a mnemonic.
+  Label1->SetShowAccelChar(false);
   Label1->SetBounds(0, 7, 226, 29);
   Label1->SetAnchors({akLeft, akRight, akBottom});
 

@@ -54,13 +54,15 @@ namespace {
 // "OK" for a message, the question icon and two buttons for a question (the
 // first one meaning yes), in the main form's look.
 bool RunMainDialog(const std::string& Text, bool Question, const std::string& First,
-                   const std::string& Second, bool Information = false) {
+                   const std::string& Second, bool Information = false,
+                   TQuestionDefault Default = TQuestionDefault::Act) {
   if (!Question)
     return ProgramMessageDialog("Tervan05 - mixolvar", Text,
                                 Information ? TProgramIcon::Information : TProgramIcon::Stop,
                                 {{"OK", mrOk}}) == mrOk;
   return ProgramMessageDialog("Tervan05 - mixolvar", Text, TProgramIcon::Question,
-                              {{First, mrOk}, {Second, mrCancel}}) == mrOk;
+                              {{First, mrOk}, {Second, mrCancel}},
+                              Default == TQuestionDefault::Keep ? 2 : 0) == mrOk;
 }
 
 bool MainFormShowing() {
@@ -100,6 +102,20 @@ bool ConnectionLostError(const Exception& E) {
                            "Connection was killed", "closed connection"})
     if (text.find(part) != std::string::npos) return true;
   return false;
+}
+
+// The open datasets on Connection among the components Owner holds, and
+// among the components those hold in turn, each added once to Open.
+void CollectOpenDatasets(TComponent* Owner, TDbConnection* Connection,
+                         std::vector<TDataSet*>& Open) {
+  for (int i = 0; i < Owner->ComponentCount(); ++i) {
+    TComponent* c = Owner->Components(i);
+    if (auto* d = dynamic_cast<TDbAbstractRODataset*>(c))
+      if (d->Connection() == Connection && d->Active() &&
+          std::find(Open.begin(), Open.end(), d) == Open.end())
+        Open.push_back(d);
+    CollectOpenDatasets(c, Connection, Open);
+  }
 }
 
 const char* const kConnectionLost =
@@ -162,11 +178,13 @@ std::function<void(const std::string&)>& TForm1::InformationProc() {
   return proc;
 }
 
-std::function<bool(const std::string&, const std::string&, const std::string&)>&
+std::function<bool(const std::string&, const std::string&, const std::string&, TQuestionDefault)>&
 TForm1::QuestionProc() {
-  static std::function<bool(const std::string&, const std::string&, const std::string&)> proc =
-      [](const std::string& text, const std::string& first, const std::string& second) {
-        return MainFormShowing() && RunMainDialog(text, true, first, second);
+  static std::function<bool(const std::string&, const std::string&, const std::string&,
+                            TQuestionDefault)>
+      proc = [](const std::string& text, const std::string& first, const std::string& second,
+                TQuestionDefault answer) {
+        return MainFormShowing() && RunMainDialog(text, true, first, second, false, answer);
       };
   return proc;
 }
@@ -242,6 +260,11 @@ void TForm1::ShowProgramError(const Exception& E) {
 
 bool TForm1::EnsureConnected() {
   if (!connectionLost_) return true;
+  // Closing the connection closes every dataset on it: those open now (the
+  // customers, the saved mixtures, the mixture, the catalogue channel, ...)
+  // open again on the new session. A failed attempt closed them already:
+  // the list of the first one is kept.
+  CollectOpenDatasets(this, Zmysqldatabase1, reopenAfterReconnect_);
   try {
     try {
       Zmysqldatabase1->Disconnect();
@@ -249,10 +272,19 @@ bool TForm1::EnsureConnected() {
     }
     Zmysqldatabase1->Connect();
     RunStatement(Zmysqldatabase1, "set @@session.sql_mode=\"\"");
-    // Closing the connection closed every dataset on it; the start-up
-    // opened these.
-    for (TDbQuery* q : {partner, ssmesi, smes})
-      if (q && !q->SQL()->Text().empty()) q->Open();
+    // The start-up opened these: open again even when a failed command
+    // closed one before the loss was found. The selection opens below.
+    for (TDataSet* d : {static_cast<TDataSet*>(partner), static_cast<TDataSet*>(ssmesi),
+                        static_cast<TDataSet*>(smes), static_cast<TDataSet*>(cenosivo)})
+      if (d && std::find(reopenAfterReconnect_.begin(), reopenAfterReconnect_.end(), d) ==
+                   reopenAfterReconnect_.end())
+        reopenAfterReconnect_.push_back(d);
+    for (TDataSet* d : reopenAfterReconnect_) {
+      if (d == osivo || d->Active()) continue;
+      auto* q = dynamic_cast<TDbAbstractRODataset*>(d);
+      if (q && q->SQL()->Text().empty()) continue;
+      d->Open();
+    }
     // The price locks this workstation held: kept, taken again where the
     // server lost them, or refused where another workstation took them.
     const TPriceLocks held = Locks;
@@ -271,6 +303,7 @@ bool TForm1::EnsureConnected() {
     OpenSelection();
     ApplyAccessLayout();
     connectionLost_ = false;
+    reopenAfterReconnect_.clear();
     return true;
   } catch (const Exception& e) {
     ShowMainMessage(std::string(kConnectionLost) + "\r\n\r\nPřipojení se nezdařilo: " +
@@ -287,8 +320,9 @@ void TForm1::ShowMainInformation(const std::string& Text) {
   if (InformationProc()) InformationProc()(Text);
 }
 
-bool TForm1::Ask(const std::string& Text, const std::string& First, const std::string& Second) {
-  return QuestionProc() && QuestionProc()(Text, First, Second);
+bool TForm1::Ask(const std::string& Text, const std::string& First, const std::string& Second,
+                 TQuestionDefault Default) {
+  return QuestionProc() && QuestionProc()(Text, First, Second, Default);
 }
 
 bool TForm1::RunStartup() {
@@ -376,7 +410,9 @@ bool TForm1::RunStartup() {
 bool TForm1::Ukonitmixolvar1Click(TObject*) {
   // Mixture edits not saved are lost with the work tables: asked first, as
   // before loading another mixture.
-  if (MixtureUnsaved && !Ask("Neuložená směs. Pokračovat?", "pokračovat", "storno")) return false;
+  if (MixtureUnsaved &&
+      !Ask("Neuložená směs. Pokračovat?", "pokračovat", "storno", TQuestionDefault::Keep))
+    return false;
   if (connected_ && connectionLost_) EnsureConnected();
   if (connected_ && osivo && scComboBox1) {
     scComboBox1->SetItemIndex(0);
@@ -401,9 +437,9 @@ bool TForm1::Ukonitmixolvar1Click(TObject*) {
           } catch (...) {
           }
         }
-        if (!Ask("Ceny se nepodařilo uložit:\r\n" + failure +
-                     "\r\nUkončit program bez uložení cen?",
-                 "ukončit", "storno"))
+        if (!Ask(
+                "Ceny se nepodařilo uložit:\r\n" + failure + "\r\nUkončit program bez uložení cen?",
+                "ukončit", "storno", TQuestionDefault::Keep))
           return false;
       }
     }
@@ -493,7 +529,7 @@ void TForm1::FormCreate() {
       what = " " + osivo->FieldByName("naz_dru")->AsString() + " " +
              osivo->FieldByName("naz_odru")->AsString() + " " +
              osivo->FieldByName("stupen")->AsString();
-    return Ask("Opravdu smazat řádek" + what + "?", "smazat", "storno");
+    return Ask("Opravdu smazat řádek" + what + "?", "smazat", "storno", TQuestionDefault::Keep);
   };
   scDBGrid1->OnDrawColumnCell = [this](TObject*, const TRect& Rect, int DataCol, TColumn* Column,
                                        TGridDrawState State) {
@@ -672,7 +708,9 @@ void TForm1::scButton1Click(TObject*) {
     FirstColumn(Zmysqldatabase1, "select 1");
     return;
   }
-  if (MixtureUnsaved && !Ask("Neuložená směs. Pokračovat?", "pokračovat", "storno")) return;
+  if (MixtureUnsaved &&
+      !Ask("Neuložená směs. Pokračovat?", "pokračovat", "storno", TQuestionDefault::Keep))
+    return;
   MixtureUnsaved = false;
   TWorkstationSettings flags = ReadWorkstationSettings(WorkstationFile);
   Workstation.SaleWriteFlag = flags.SaleWriteFlag;
@@ -755,7 +793,7 @@ void TForm1::pepsatcenyzkaznkaobecnmi1Click(TObject*) {
     ShowMainMessage("Nelze při aktivovaném filtru stupně!");
     return;
   }
-  if (!Ask("Opravdu přepsat ceny zákazníka?", "OK", "storno")) return;
+  if (!Ask("Opravdu přepsat ceny zákazníka?", "OK", "storno", TQuestionDefault::Keep)) return;
   osivo->CheckBrowseMode();
   const int row = osivo->RecNo();
   RunStatement(Zmysqldatabase1, GeneralPricesStatement(Workstation.WorkPrefix(), PriceTable));
@@ -801,7 +839,9 @@ void TForm1::PriceChanged(TField* Field) {
     ShowMainMessage("Hranice horní VC < dolní VC!");
     value = "0";
   }
-  if (MixtureUnsaved && !Ask("Neuložená směs. Pokračovat?", "pokračovat", "storno")) return;
+  if (MixtureUnsaved &&
+      !Ask("Neuložená směs. Pokračovat?", "pokračovat", "storno", TQuestionDefault::Keep))
+    return;
   const int row = osivo->RecNo();
   const std::string statement = PriceEditStatement(
       Workstation.WorkPrefix(), name, value, osivo->FieldByName("druh")->AsString(),

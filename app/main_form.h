@@ -23,6 +23,7 @@
 #include "util/db_search.h"
 
 class TBitmap;
+class TDataSet;
 class TDataSource;
 class TDBGrid;
 class TDbConnection;
@@ -50,6 +51,11 @@ TBitmap DrawProgramIcon();
 // cp1250 texts; set by the program's entry.
 std::vector<std::string>& ProgramParams();
 
+// Which answer of a question Enter gives: the first (the question's
+// action), or the second where the first gives up edits or data (the
+// second keeps them).
+enum class TQuestionDefault { Act, Keep };
+
 class TForm1 : public TForm {
  public:
   explicit TForm1(TComponent* AOwner);
@@ -63,12 +69,12 @@ class TForm1 : public TForm {
   // How the main form tells what went well or what happens next (not an
   // error): as MessageProc, with the information icon.
   static std::function<void(const std::string& Text)>& InformationProc();
-  // How the main form asks a question: the text and the captions of the
-  // two buttons; true for the first one. The default shows the question
-  // in a modal dialog (question icon) when the form is shown, else answers
-  // no.
+  // How the main form asks a question: the text, the captions of the two
+  // buttons and which of them Enter gives; true for the first one. The
+  // default shows the question in a modal dialog (question icon) when the
+  // form is shown, else answers no.
   static std::function<bool(const std::string& Text, const std::string& First,
-                            const std::string& Second)>&
+                            const std::string& Second, TQuestionDefault Default)>&
   QuestionProc();
 
   // The start-up work of the first showing; false when the program ends.
@@ -196,7 +202,8 @@ class TForm1 : public TForm {
   // Makes record RecNo current at the grid's data row ScreenRow (from 0),
   // where the user saw it before the selection was read again.
   void ShowRecordAtScreenRow(int RecNo, int ScreenRow);
-  bool Ask(const std::string& Text, const std::string& First, const std::string& Second);
+  bool Ask(const std::string& Text, const std::string& First, const std::string& Second,
+           TQuestionDefault Default = TQuestionDefault::Act);
   void FormCreate();
   void AttachPriceHandlers(bool Sale, bool Purchase);
   void StorePricesCommand();
@@ -204,6 +211,9 @@ class TForm1 : public TForm {
   bool priceChanging_ = false;
   bool connected_ = false;
   bool connectionLost_ = false;
+  // The datasets open on the connection when it was found lost: a
+  // reconnect opens each again (kept until one succeeds).
+  std::vector<TDataSet*> reopenAfterReconnect_;
   // False once the form is gone (for calls queued to run later).
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,6 +1,7 @@
 #include "app/mixture_commands.h"
 
 #include "app/catalogue_channel.h"
+#include "app/grid_menu.h"
 #include "app/main_form.h"
 #include "app/order_entry.h"
 #include "app/plan_entry.h"
@@ -89,6 +90,7 @@ TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
     Item(&form_, scPopupMenu2, "Smazatuloenousms1", "Smazat uloženou směs",
          [this] { Smazatuloenousms1Click(); });
     scDBGrid2->SetPopupMenu(scPopupMenu2);
+    MoveToRowOnRightButton(scDBGrid2);
     // Ctrl+Del asks in the program's words and look.
     scDBGrid2->OnConfirmDelete = [this] {
       std::string what;
@@ -96,7 +98,8 @@ TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
         what = " " + form_.smes->FieldByName("naz_dru")->AsString() + " " +
                form_.smes->FieldByName("naz_odru")->AsString();
       auto& ask = TForm1::QuestionProc();
-      return ask && ask("Opravdu smazat řádek" + what + " ze směsi?", "smazat", "storno");
+      return ask && ask("Opravdu smazat řádek" + what + " ze směsi?", "smazat", "storno",
+                        TQuestionDefault::Keep);
     };
   }
 
@@ -116,18 +119,7 @@ TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
     Item(&form_, scPopupMenu3, "Doplnitosivo1", "Doplnit osivo", [this] { Doplnitosivo1Click(); });
     scPopupMenu3->OnPopup = [this](TObject*) { scPopupMenu3Popup(); };
     form_.scDBGrid1->SetPopupMenu(scPopupMenu3);
-    // The right button makes the row under the pointer current (the menu
-    // that opens on its release acts on that row) and gives the grid the
-    // focus.
-    form_.scDBGrid1->OnMouseDown = [this](TObject*, TMouseButton Button, TShiftState, int X,
-                                          int Y) {
-      TDBGrid* grid = form_.scDBGrid1;
-      if (Button != mbRight) return;
-      if (grid->CanFocus() && !grid->Focused()) grid->SetFocus();
-      const TGridCoord cell = grid->MouseCoord(X, Y);
-      if (cell.Y < 1 || !form_.osivo->Active() || form_.osivo->IsEmpty()) return;
-      if (const int rows = cell.Y - grid->Row()) form_.osivo->MoveBy(rows);
-    };
+    MoveToRowOnRightButton(form_.scDBGrid1);
   }
 
   // "tisk cen" and its menu on the right button.
@@ -336,7 +328,7 @@ void TMixtureCommands::scButton3Click() {
   }
   if (name != state_.Name && SavedMixtureIdents(form_.Zmysqldatabase1, name) != 0 &&
       !TForm1::QuestionProc()("Směs " + name + " už je uložena.\r\nPřepsat ji?", "přepsat",
-                              "storno"))
+                              "storno", TQuestionDefault::Keep))
     return;
   SaveMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix(), name);
   state_.Name = name;
@@ -352,12 +344,15 @@ void TMixtureCommands::scButton3Click() {
 
 void TMixtureCommands::scButton2Click() {
   Pull();
-  if (state_.Unsaved && !TForm1::QuestionProc()("Neuložená směs. Pokračovat?", "pokračovat", "storno"))
+  if (state_.Unsaved && !TForm1::QuestionProc()("Neuložená směs. Pokračovat?", "pokračovat",
+                                                "storno", TQuestionDefault::Keep))
     return;
   const std::string name = form_.scComboBox2 ? form_.scComboBox2->GetText() : std::string();
   // "No" leaves everything as it was: the mixture, its name and state.
   if (name.empty()) {
-    if (!TForm1::QuestionProc()("Opravdu načíst prázdnou směs?", "OK", "storno")) return;
+    if (!TForm1::QuestionProc()("Opravdu načíst prázdnou směs?", "OK", "storno",
+                                TQuestionDefault::Act))
+      return;
     EmptyMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix());
     editor_->Reopen();
     state_.LastRowId = 0;
@@ -369,7 +364,9 @@ void TMixtureCommands::scButton2Click() {
     Push();
     return;
   }
-  if (!TForm1::QuestionProc()("Opravdu načíst směs\r\n" + name + "?", "OK", "storno")) return;
+  if (!TForm1::QuestionProc()("Opravdu načíst směs\r\n" + name + "?", "OK", "storno",
+                              TQuestionDefault::Act))
+    return;
   LoadSavedMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix(), name);
   AfterRebuild();
   state_.Name = name;
@@ -385,7 +382,8 @@ void TMixtureCommands::Smazatuloenousms1Click() {
     TForm1::MessageProc()("Není načtena směs pro výmaz!");
     return;
   }
-  if (TForm1::QuestionProc()("Opravdu smazat směs\r\n" + state_.Name + "?", "OK", "storno")) {
+  if (TForm1::QuestionProc()("Opravdu smazat směs\r\n" + state_.Name + "?", "OK", "storno",
+                             TQuestionDefault::Keep)) {
     DeleteSavedMixture(form_.Zmysqldatabase1, state_.Name);
     EmptyMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix());
     editor_->Reopen();

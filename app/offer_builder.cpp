@@ -255,9 +255,9 @@ void TOfferBuilder::scButton7Click() {
   const std::string name = smes->FieldByName("nazevs")->AsString();
   const std::string owner = form_.Label6 ? form_.Label6->Caption() : "";
   if (!TForm1::QuestionProc() ||
-      !TForm1::QuestionProc()("Opravdu vytvořit pro\r\n" + customer + "\r\n" + owner +
-                                  "\r\nnabídku kalkulace směsi?",
-                              "OK", "storno"))
+      !TForm1::QuestionProc()(
+          "Opravdu vytvořit pro\r\n" + customer + "\r\n" + owner + "\r\nnabídku kalkulace směsi?",
+          "OK", "storno", TQuestionDefault::Act))
     return;
 
   // The workstation's unit, number and cost centre as the settings form
@@ -305,12 +305,14 @@ void TOfferBuilder::scButton7Click() {
 
   PreviewOffer();
   if (TForm1::QuestionProc() &&
-      TForm1::QuestionProc()("Uložit nabídku do souboru XLS?", "uložit", "neukládat") &&
+      TForm1::QuestionProc()("Uložit nabídku do souboru XLS?", "uložit", "neukládat",
+                             TQuestionDefault::Act) &&
       OnExportXls)
     OnExportXls();
   tiskn->Close();
   if (TForm1::QuestionProc() &&
-      TForm1::QuestionProc()("Smazat uloženou aktuelní nabídku?", "smazat", "ponechat")) {
+      TForm1::QuestionProc()("Smazat uloženou aktuelní nabídku?", "smazat", "ponechat",
+                             TQuestionDefault::Keep)) {
     DropOffer(form_.Zmysqldatabase1, PcNumber);
     SetOfferButton(false);
   }
@@ -340,7 +342,8 @@ void TOfferBuilder::scButton11Click() {
   PreviewOffer();
   tiskn->Close();
   if (TForm1::QuestionProc() &&
-      TForm1::QuestionProc()("Smazat uloženou aktuelní nabídku?", "smazat", "ponechat")) {
+      TForm1::QuestionProc()("Smazat uloženou aktuelní nabídku?", "smazat", "ponechat",
+                             TQuestionDefault::Keep)) {
     DropOffer(form_.Zmysqldatabase1, PcNumber);
     SetOfferButton(false);
   }

@@ -5,7 +5,8 @@
 
 TModalResult ProgramMessageDialog(const std::string& Caption, const std::string& Text,
                                   TProgramIcon Icon,
-                                  const std::vector<std::pair<std::string, TModalResult>>& Buttons) {
+                                  const std::vector<std::pair<std::string, TModalResult>>& Buttons,
+                                  int DefaultButton) {
   TscMessageDialog dialog(nullptr);
   dialog.SetCaption(Caption);
   dialog.SetUIStyle(static_cast<TscUIStyle>(ProgramUIStyle()));
@@ -25,5 +26,7 @@ TModalResult ProgramMessageDialog(const std::string& Caption, const std::string&
     if (i == 1) dialog.SetButton2Caption(caption), dialog.SetButton2ModalResult(result);
     if (i == 2) dialog.SetButton3Caption(caption), dialog.SetButton3ModalResult(result);
   }
+  if (DefaultButton >= 1 && DefaultButton <= static_cast<int>(count))
+    dialog.SetDefaultButton(DefaultButton);
   return dialog.Execute();
 }

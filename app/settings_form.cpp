@@ -343,7 +343,7 @@ void TForm1::RestartForNewSettings() {
     }
     if (!failure.empty() && !Ask("Ceny se nepodařilo uložit:\r\n" + failure +
                                      "\r\nRestartovat program bez uložení cen?",
-                                 "restartovat", "storno")) {
+                                 "restartovat", "storno", TQuestionDefault::Keep)) {
       ShowMainMessage("Nové nastavení platí od příštího spuštění programu.");
       return;
     }

@@ -243,6 +243,28 @@ TSearchForm2::TSearchForm2(TComponent* AOwner, TField* StartField,
   lbfindvalues = Make<TscListBox>(0, 0, 427, 189, pamiddle);
   lbfindvalues->SetAlign(alClient);
 
+  // The dialog's own theme manager covers every skinned control on it: the
+  // owner's look reaches the controls on the panels too, not only the
+  // frame.
+  const std::pair<TComponent*, const char*> named[] = {{patop, "patop"},
+                                                       {laFields, "laFields"},
+                                                       {cbFields, "cbFields"},
+                                                       {laTemplate, "laTemplate"},
+                                                       {edtemplate, "edtemplate"},
+                                                       {pabottom, "pabottom"},
+                                                       {ckExtendedSearch, "ckExtendedSearch"},
+                                                       {ckContext, "ckContext"},
+                                                       {btok, "btok"},
+                                                       {btcancel, "btcancel"},
+                                                       {pamiddle, "pamiddle"},
+                                                       {lbfindvalues, "lbfindvalues"}};
+  for (const auto& [component, name] : named) component->SetName(name);
+  scThemeManager1 = new TscThemeManager(this);
+  scThemeManager1->SetName("scThemeManager1");
+  for (const char* name : {"cbFields", "edtemplate", "ckExtendedSearch", "ckContext", "btok",
+                           "btcancel", "lbfindvalues"})
+    scThemeManager1->CompList()->Add(name);
+
   // The owner's form's font; the values in a fixed-pitch font, one text
   // height plus 2 per item.
   for (TComponent* c = AOwner; c; c = c->Owner())
@@ -473,8 +495,9 @@ void TSearchForm2::ckContextClick() {
   UpdateOkDefault();
 }
 
-// The owner's theme manager, when it has one, gives the look; else the
-// dialog keeps its own DeepBlue.
+// The owner's theme manager, when it has one, gives the look to the
+// dialog's own manager (which passes it to the skinned controls) and to the
+// frame; else the dialog keeps its own DeepBlue.
 void TSearchForm2::TakeOwnersLook() {
   TscUIStyle style = DeepBlue;
   TscFileTheme* theme = nullptr;
@@ -483,6 +506,8 @@ void TSearchForm2::TakeOwnersLook() {
       style = manager->UIStyle();
       theme = manager->FileTheme();
     }
+  scThemeManager1->SetFileTheme(theme);
+  scThemeManager1->SetUIStyle(style);
   TFont title = scForm1->TitleBar()->Font();
   DressDialogSkinForm(scForm1, Caption(), style, theme, title);
 }

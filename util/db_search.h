@@ -34,6 +34,7 @@ class TscListBox;
 class TscButton;
 class TscCheckBox;
 class TscForm;
+class TscThemeManager;
 
 enum TSearchKind { skNormal, skExtended, skContext };
 
@@ -160,6 +161,8 @@ class TSearchForm2 : public TDialogForm {
   TscCheckBox* ckExtendedSearch = nullptr;
   TscCheckBox* ckContext = nullptr;
   TscForm* scForm1 = nullptr;
+  // Passes the owner's look to the skinned controls above.
+  TscThemeManager* scThemeManager1 = nullptr;
 
  private:
   void ApplyLayout();

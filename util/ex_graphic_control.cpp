@@ -1,5 +1,12 @@
 #include "util/ex_graphic_control.h"
 
+#include "util/unit_versions.h"
+
+// This unit's version record, registered while the program runs.
+const TUnitVersionInfo kExGraphicControlUnitVersion{"util/ex_graphic_control.cpp", MX_VERSION, "",
+                                                    "util"};
+const TUnitVersionRegistration kExGraphicControlUnitRegistration(kExGraphicControlUnitVersion);
+
 TExGraphicControl::TExGraphicControl(TComponent* AOwner) : TGraphicControl(AOwner) {}
 
 LRESULT TExGraphicControl::Inherited() {

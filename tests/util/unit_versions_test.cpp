@@ -51,11 +51,20 @@ TEST(UnitVersions, LibraryUnitsRegisterAtStartUp) {
   for (int i = 0; i < registry.ModuleCount(); ++i)
     if (registry.ModuleInstance(i) == 0)
       for (const TUnitVersionInfo* info : registry.ModuleRecords(i)) units.push_back(info->RCSfile);
-  EXPECT_NE(std::find(units.begin(), units.end(), "util/unit_versions.cpp"), units.end());
   std::vector<std::string> sorted = units;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
   for (const std::string& unit : units) EXPECT_EQ(unit.rfind("util/", 0), 0u) << unit;
+  // Every unit of the library, the busy gradient's base among them.
+  const std::vector<std::string> library = {
+      "util/db_search.cpp",         "util/ex_graphic_control.cpp",
+      "util/form_placement.cpp",    "util/form_storage.cpp",
+      "util/helpers.cpp",           "util/props_storage.cpp",
+      "util/running_processes.cpp", "util/sys_tray_icon.cpp",
+      "util/text_utils.cpp",        "util/unit_versions.cpp",
+      "util/util_classes.cpp",      "util/waiting_gradient.cpp",
+      "util/window_hook.cpp",       "util/window_utils.cpp"};
+  EXPECT_EQ(sorted, library);
 }
 
 TEST(UnitVersions, SmallRoutines) {

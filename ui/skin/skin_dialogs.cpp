@@ -151,6 +151,8 @@ TfrmMsg::TfrmMsg(TComponent* AOwner) : TForm(AOwner) {
   lbl->SetParent(DialogSkinHost(scForm1));
   lbl->SetTransparent(true);
   lbl->SetWordWrap(true);
+  // The text shows data (a customer "Dvořák & syn"): "&" is a character.
+  lbl->SetShowAccelChar(false);
   lbl->SetBounds(88, 64, 225, 13);
   Image1 = new TImage(this);
   Image1->SetName("Image1");
@@ -182,6 +184,7 @@ TfrmInput::TfrmInput(TComponent* AOwner) : TForm(AOwner) {
   lbl_prompt->SetName("lbl_prompt");
   lbl_prompt->SetParent(DialogSkinHost(scForm1));
   lbl_prompt->SetTransparent(true);
+  lbl_prompt->SetShowAccelChar(false);
   lbl_prompt->SetBounds(24, 56, 54, 13);
   edt_value = new TscEdit(this);
   edt_value->SetName("edt_value");
@@ -246,6 +249,7 @@ TModalResult TscMessageDialog::Execute() {
     form->Image1->SetVisible(false);
   }
   form->SetWidth(l.FormWidth);
+  TscButton* chosen[3] = {nullptr, nullptr, nullptr};
   for (int k = buttonCount_; k >= 1; --k) {
     TscButton* b =
         MakeButton(form.get(), DialogSkinHost(form->scForm1), captions_[k - 1], l.ButtonLeft[k - 1], l.ButtonTop);
@@ -254,6 +258,14 @@ TModalResult TscMessageDialog::Execute() {
     b->SetCancel(results_[k - 1] == mrCancel);
     b->SetDefault(results_[k - 1] == mrOk);
     form->SetActiveControl(b);
+    chosen[k - 1] = b;
+  }
+  // A chosen default button is the only default one and has the focus, so
+  // that Enter (which presses the focused button) gives its answer.
+  if (defaultButton_ >= 1 && defaultButton_ <= buttonCount_) {
+    for (TscButton* b : chosen)
+      if (b) b->SetDefault(b == chosen[defaultButton_ - 1]);
+    form->SetActiveControl(chosen[defaultButton_ - 1]);
   }
   // Tab runs from button 1 on the left to the rightmost.
   for (int i = 0, n = form->ComponentCount(), k = buttonCount_; i < n; ++i)

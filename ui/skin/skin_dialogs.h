@@ -118,6 +118,13 @@ class TscMessageDialog : public TscDialog {
   void SetIconType(TscIconType Value) { iconType_ = Value; }
   const std::string& Text() const { return text_; }
   void SetText(const std::string& Value) { text_ = Value; }
+  // The button (1 to ButtonCount) that Enter presses and that has the focus
+  // when the dialog opens, for a question whose OK answer gives something
+  // up; 0 (the start value): the buttons' modal results decide, the OK
+  // button being the default and button 1 having the focus. Not stored with
+  // the form.
+  int DefaultButton() const { return defaultButton_; }
+  void SetDefaultButton(int Value) { defaultButton_ = Value; }
 
   TModalResult Execute() override;
   // Called with the dialog form once it is built, before it is shown (for
@@ -130,6 +137,7 @@ class TscMessageDialog : public TscDialog {
   TModalResult results_[3] = {mrOk, mrCancel, mrCancel};
   TscIconType iconType_ = scNone;
   std::string text_ = "Hello world!";
+  int defaultButton_ = 0;
 };
 
 class TscInputDialog : public TscDialog {

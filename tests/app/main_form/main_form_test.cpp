@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -28,12 +30,11 @@
 #include "platform/gui/combo_box.h"
 #include "platform/gui/custom_panel.h"
 #include "platform/gui/db_grid.h"
+#include "platform/gui/headless_backend.h"
 #include "platform/gui/headless_tray.h"
+#include "platform/gui/label.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/shell_tray.h"
-#include "util/sys_tray_icon.h"
-#include "platform/gui/headless_backend.h"
-#include "platform/gui/label.h"
 #include "platform/gui/window_system.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/paths.h"
@@ -41,6 +42,7 @@
 #include "tests/db/drivers/mysql/test_server.h"
 #include "ui/skin/side_channel.h"
 #include "util/helpers.h"
+#include "util/sys_tray_icon.h"
 
 namespace {
 
@@ -259,7 +261,8 @@ TEST_F(MainFormTest, PurchaseBoundsAreCheckedAndStoredOnlyWhenChanged) {
 
 TEST_F(MainFormTest, GeneralPricesOverwriteTheLoadedCustomersOnly) {
   Start("01", Flags{});
-  TForm1::QuestionProc() = [](const std::string& text, const std::string&, const std::string&) {
+  TForm1::QuestionProc() = [](const std::string& text, const std::string&, const std::string&,
+                              TQuestionDefault) {
     return text == "Opravdu přepsat ceny zákazníka?";
   };
   // The general customer loaded: nothing to overwrite.
@@ -331,7 +334,8 @@ TEST_F(MainFormTest, GridKeysKeepCommasAskBeforeDeletingAndAddNoRows) {
   // Ctrl+Delete asks; "storno" keeps the row, the first button deletes it.
   std::vector<std::string> asked;
   bool answer = false;
-  TForm1::QuestionProc() = [&](const std::string& text, const std::string&, const std::string&) {
+  TForm1::QuestionProc() = [&](const std::string& text, const std::string&, const std::string&,
+                               TQuestionDefault) {
     asked.push_back(text);
     return answer;
   };
@@ -478,6 +482,42 @@ TEST_F(MainFormTest, ALostConnectionIsSaidAndTheNextActionReconnects) {
   EXPECT_EQ(messages_[0].rfind("Spojení s databázovým serverem bylo přerušeno.", 0), 0u)
       << messages_[0];
   EXPECT_EQ(form_->CurrentCustomer, kCustomerX);
+}
+
+// A reconnect opens again every dataset of the program that the lost
+// connection closed: the customers, the saved mixtures, the mixture and the
+// catalogue channel, which lists its seeds as before.
+TEST_F(MainFormTest, AReconnectOpensEveryDatasetAgain) {
+  Start("01", Flags{});
+  std::vector<TDataSet*> open;  // every open dataset the form holds, at any depth
+  std::function<void(TComponent*)> collect = [&](TComponent* owner) {
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+      TComponent* c = owner->Components(i);
+      if (auto* d = dynamic_cast<TDataSet*>(c); d && d->Active()) open.push_back(d);
+      collect(c);
+    }
+  };
+  collect(form_);
+  ASSERT_NE(std::find(open.begin(), open.end(), form_->cenosivo), open.end());
+  const int catalogue = form_->cenosivo->RecordCount();
+  ASSERT_GT(catalogue, 0);
+  {
+    TDbQuery q(nullptr);
+    q.SetConnection(form_->Zmysqldatabase1);
+    q.SQL()->Add("select connection_id()");
+    q.Open();
+    FormDemo().Run("kill " + q.Fields()->Fields(0)->AsString());
+  }
+  // "načíst ceny" says the loss; pressed again, it connects anew.
+  Click(form_->scButton1);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].rfind("Spojení s databázovým serverem bylo přerušeno.", 0), 0u)
+      << messages_[0];
+  messages_.clear();
+  Click(form_->scButton1);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  for (TDataSet* d : open) EXPECT_TRUE(d->Active()) << d->Name();
+  EXPECT_EQ(form_->cenosivo->RecordCount(), catalogue);
 }
 
 // After a lost connection the price lock is rebuilt with the rest: a lock

@@ -2,8 +2,6 @@
 // typed search (found, not found), the value list with its prefix search,
 // the substring filter, Cancel back to the opening record, and the modal
 // dialog driven by keys as the price grid's title click opens it.
-#include "util/db_search.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,11 +18,13 @@
 #include "platform/rtl/text.h"
 #include "tests/app/main_form/form_support.h"
 #include "tests/db/drivers/mysql/test_server.h"
+#include "ui/skin/skin_button.h"
 #include "ui/skin/skin_check_box.h"
 #include "ui/skin/skin_combo_box.h"
 #include "ui/skin/skin_edit.h"
 #include "ui/skin/skin_form.h"
 #include "ui/skin/skin_list_box.h"
+#include "util/db_search.h"
 
 namespace {
 
@@ -237,8 +237,9 @@ TEST_F(SearchDialogTest, ValueListSelectsTheFirstValueNotLessThanTheTypedText) {
 }
 
 // Opened with the main form as its owner, the dialog shows in the program's
-// look, which the main form's theme manager holds; without an owner it
-// keeps its own DeepBlue.
+// look, which the main form's theme manager holds, on its frame and on
+// every skinned control it holds; without an owner it keeps its own
+// DeepBlue.
 TEST_F(SearchDialogTest, TakesTheLookOfTheMainFormsThemeManager) {
   Open();
   TForm1* form = nullptr;
@@ -251,7 +252,17 @@ TEST_F(SearchDialogTest, TakesTheLookOfTheMainFormsThemeManager) {
   for (const auto& c : cases) {
     TSearchForm2 d(c.owner, query_->FieldByName("naz_odru"), {}, query_.get());
     d.Show();
-    EXPECT_EQ(d.scForm1->UIStyle(), c.style) << (c.owner ? "main form" : "no owner");
+    SCOPED_TRACE(c.owner ? "main form" : "no owner");
+    EXPECT_EQ(d.scForm1->UIStyle(), c.style);
+    const std::pair<const char*, TscUIStyle> controls[] = {
+        {"cbFields", d.cbFields->UIStyle()},
+        {"edtemplate", d.edtemplate->UIStyle()},
+        {"ckExtendedSearch", d.ckExtendedSearch->UIStyle()},
+        {"ckContext", d.ckContext->UIStyle()},
+        {"btok", d.btok->UIStyle()},
+        {"btcancel", d.btcancel->UIStyle()},
+        {"lbfindvalues", d.lbfindvalues->UIStyle()}};
+    for (const auto& [name, style] : controls) EXPECT_EQ(style, c.style) << name;
     d.Hide();
   }
 }

@@ -56,9 +56,10 @@ class MixtureFormTest : public ::testing::Test {
     savedQuestion_ = TForm1::QuestionProc();
     savedName_ = TMixtureCommands::NameProc();
     TForm1::MessageProc() = [this](const std::string& text) { messages_.push_back(text); };
-    TForm1::QuestionProc() = [this](const std::string& text, const std::string&,
-                                    const std::string&) {
+    TForm1::QuestionProc() = [this](const std::string& text, const std::string&, const std::string&,
+                                    TQuestionDefault answer) {
       questions_.push_back(text);
+      enter_.push_back(answer);
       return answer_;
     };
     TMixtureCommands::NameProc() = [this](const std::string& prompt, std::string& value) {
@@ -103,10 +104,14 @@ class MixtureFormTest : public ::testing::Test {
   TApplication* app_ = nullptr;
   TForm1* form_ = nullptr;
   std::vector<std::string> messages_, questions_;
+  // Which answer Enter gave to each question of the main form: a question
+  // whose first answer gives up edits or data keeps them.
+  std::vector<TQuestionDefault> enter_;
   bool answer_ = true;
   std::optional<std::string> typed_;
   std::function<void(const std::string&)> savedMessage_;
-  std::function<bool(const std::string&, const std::string&, const std::string&)> savedQuestion_;
+  std::function<bool(const std::string&, const std::string&, const std::string&, TQuestionDefault)>
+      savedQuestion_;
   std::function<bool(const std::string&, std::string&)> savedName_;
 };
 
@@ -143,6 +148,7 @@ TEST_F(MixtureFormTest, ComposeSaveLoadAndDelete) {
   answer_ = false;
   M().scButton3Click();
   EXPECT_EQ(questions_.back(), "Směs Parková směs už je uložena.\r\nPřepsat ji?");
+  EXPECT_EQ(enter_.back(), TQuestionDefault::Keep);
   EXPECT_EQ(ClientValue("select count(*), max(idents) from ksmes"), ksmes);
   EXPECT_TRUE(form_->MixtureUnsaved);
 
@@ -166,6 +172,7 @@ TEST_F(MixtureFormTest, ComposeSaveLoadAndDelete) {
   answer_ = false;
   M().scButton2Click();
   EXPECT_EQ(questions_.back(), "Opravdu načíst směs\r\nParková směs?");
+  EXPECT_EQ(enter_.back(), TQuestionDefault::Act);
   EXPECT_EQ(form_->MixtureName, name);
   EXPECT_EQ(form_->smes->RecordCount(), 3);
   // "Yes": its rows at the current prices.
@@ -179,6 +186,7 @@ TEST_F(MixtureFormTest, ComposeSaveLoadAndDelete) {
   // Deleting the loaded mixture.
   M().Smazatuloenousms1Click();
   EXPECT_EQ(questions_.back(), "Opravdu smazat směs\r\nParková směs?");
+  EXPECT_EQ(enter_.back(), TQuestionDefault::Keep);
   EXPECT_EQ(ClientValue("select count(*) from ksmes where nazevs = 'Parková směs'"), "0");
   EXPECT_EQ(form_->MixtureName, "");
   EXPECT_EQ(form_->smes->RecordCount(), 0);
@@ -232,6 +240,7 @@ TEST_F(MixtureFormTest, GridChangesReachTheRunningPriceAndTheCommands) {
   answer_ = false;
   EXPECT_FALSE(form_->Ukonitmixolvar1Click(nullptr));
   EXPECT_EQ(questions_, std::vector<std::string>{"Neuložená směs. Pokračovat?"});
+  EXPECT_EQ(enter_.back(), TQuestionDefault::Keep);
   EXPECT_FALSE(app_->Terminated());
   EXPECT_EQ(ClientValue("select count(*) from _61_psmes"), "1");
   answer_ = true;
@@ -345,6 +354,44 @@ TEST_F(MixtureFormTest, MixtureGridShowsEveryColumn) {
 // Ctrl+Del in the mixture grid asks in the program's words (and its
 // dialog); "storno" keeps the row. Labels that show data (a customer's
 // name, a mixture's) take "&" as a letter.
+// The right button makes the row under the pointer current in both grids
+// with a menu (and gives the grid the focus) before the menu opens on its
+// release: the mixture grid's "Smazat aktivní řádek" deletes the row
+// pointed at, not the one that was current.
+TEST_F(MixtureFormTest, TheRightButtonMakesTheRowUnderThePointerCurrent) {
+  form_->scComboBox2->SetText("Parková směs");
+  M().scButton2Click();
+  ASSERT_EQ(form_->smes->RecordCount(), 2);
+  const std::vector<std::string> seeds =
+      Lines(FormDemo().RunCp1250("select nomenkla from _61_psmes order by id"));
+  ASSERT_EQ(seeds.size(), 2u);
+  auto* mixture = dynamic_cast<TDBGrid*>(form_->FindComponent("scDBGrid2"));
+  ASSERT_TRUE(mixture);
+  const std::pair<TDBGrid*, TDataSet*> grids[] = {{form_->scDBGrid1, form_->osivo},
+                                                  {mixture, form_->smes}};
+  for (const auto& [grid, data] : grids) {
+    SCOPED_TRACE(grid->Name());
+    ASSERT_TRUE(grid->PopupMenu());
+    data->First();
+    app_->ProcessMessages();
+    // The middle of the second data row's first column.
+    const TRect cell = grid->CellRect(1, grid->FixedRows() + 1);
+    const TPoint at = ClientToScreen(grid->Handle(),
+                                     {(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+    // The menu itself is left out here: the road on the desktop opens it.
+    TPopupMenu* menu = grid->PopupMenu();
+    grid->SetPopupMenu(nullptr);
+    InputMouse(at, WM_RBUTTONDOWN);
+    InputMouse(at, WM_RBUTTONUP);
+    for (int i = 0; i < 3; ++i) app_->ProcessMessages();
+    grid->SetPopupMenu(menu);
+    EXPECT_EQ(data->RecNo(), 2);
+    EXPECT_TRUE(grid->Focused());
+  }
+  M().Smazataktivndek1Click();
+  EXPECT_EQ(ClientValue("select group_concat(nomenkla order by id) from _61_psmes"), seeds[0]);
+}
+
 TEST_F(MixtureFormTest, DeleteQuestionIsCzechAndDataLabelsKeepAmpersands) {
   const std::vector<std::string> priced = Lines(FormDemo().RunCp1250(
       "select distinct nomenkla from _61_kvyber2 where pc > 0 order by nomenkla limit 1"));
@@ -365,6 +412,7 @@ TEST_F(MixtureFormTest, DeleteQuestionIsCzechAndDataLabelsKeepAmpersands) {
   for (int i = 0; i < 3; ++i) app_->ProcessMessages();
   ASSERT_FALSE(questions_.empty());
   EXPECT_EQ(questions_.back(), "Opravdu smazat řádek " + seed + " ze směsi?");
+  EXPECT_EQ(enter_.back(), TQuestionDefault::Keep);
   EXPECT_EQ(form_->smes->RecordCount(), 1);
 
   for (const char* name : {"Label6", "Label7"}) {

@@ -6,7 +6,7 @@
 // saved under a new name with quotes and ";", and loaded again after the
 // program was started anew; Enter in the customer box loads the
 // customer's prices, and "konec" asks before it drops a mixture changed
-// since it was saved. ksmes and the mixture table
+// since it was saved (Enter keeps it). ksmes and the mixture table
 // are read by the mariadb client; screenshots are kept as artifacts.
 
 #include <fcntl.h>
@@ -265,8 +265,9 @@ TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
       << install.Output();
   Shot("mixture_road_enter_loaded.png");
 
-  // A share changed and not saved: "konec" asks first; "storno" (Esc)
-  // keeps the program and the mixture, "pokračovat" (Enter) ends it.
+  // A share changed and not saved: "konec" asks first; Enter and Esc give
+  // "storno", which keeps the program and the mixture; "pokračovat",
+  // chosen on purpose (Shift+Tab, Enter), ends it.
   ClickAt(shareX, mixRow1Y + rowH);
   Keys("F2 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
   Type("30");
@@ -284,13 +285,18 @@ TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
   konec();
   ASSERT_TRUE(ToDialog()) << "no question at the exit";
   Shot("mixture_road_exit_question.png");
+  Keys("Return");
+  EXPECT_FALSE(install.WaitExit(pid, 2)) << "Enter keeps the program";
+  EXPECT_FALSE(ToDialog(5)) << "Enter closed the question";
+  konec();
+  ASSERT_TRUE(ToDialog()) << "no question at the exit";
   Keys("Escape");
   EXPECT_FALSE(install.WaitExit(pid, 2)) << "storno keeps the program";
   EXPECT_EQ(WaitFor("select group_concat(procent order by id) from _71_psmes", "50,30,20,5"),
             "50,30,20,5");
   konec();
   ASSERT_TRUE(ToDialog()) << "no question at the exit";
-  Keys("Return");
+  Keys("shift+Tab Return");
   EXPECT_TRUE(install.WaitExit(pid, 60)) << install.Output();
   EXPECT_EQ(WaitFor("show tables like '\\_71\\_psmes'", ""), "");
 }

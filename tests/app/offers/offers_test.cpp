@@ -524,8 +524,8 @@ class OfferDialogueTest : public ::testing::Test {
                              TOfferBuilder::InputProc(), TOfferBuilder::ExtraTextProc(),
                              TOfferBuilder::ChoiceProc());
     TForm1::MessageProc() = [this](const std::string& text) { messages_.push_back(text); };
-    TForm1::QuestionProc() = [this](const std::string& text, const std::string&,
-                                    const std::string&) {
+    TForm1::QuestionProc() = [this](const std::string& text, const std::string&, const std::string&,
+                                    TQuestionDefault) {
       asked_.push_back(text);
       if (answers_.empty()) return false;
       const bool a = answers_.front();
@@ -580,7 +580,8 @@ class OfferDialogueTest : public ::testing::Test {
   std::string extra_;
   int choice_ = 2;
   std::tuple<std::function<void(const std::string&)>,
-             std::function<bool(const std::string&, const std::string&, const std::string&)>,
+             std::function<bool(const std::string&, const std::string&, const std::string&,
+                                TQuestionDefault)>,
              std::function<bool(const std::string&, std::string&)>,
              std::function<bool(std::string&)>,
              std::function<int(const std::string&, const std::vector<std::string>&)>>

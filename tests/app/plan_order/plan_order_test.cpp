@@ -158,9 +158,8 @@ class PlanOrderForm : public ::testing::Test {
       questions_.push_back(text);
       return confirm_;
     };
-    TForm1::QuestionProc() = [](const std::string&, const std::string&, const std::string&) {
-      return true;
-    };
+    TForm1::QuestionProc() = [](const std::string&, const std::string&, const std::string&,
+                                TQuestionDefault) { return true; };
     TEntryDialogs::InputProc() = [this](const std::string& prompt, std::string& value) {
       prompts_.push_back(prompt + "[" + value + "]");
       if (typed_.empty()) return false;
@@ -224,7 +223,9 @@ class PlanOrderForm : public ::testing::Test {
     std::function<bool(const std::string&)> confirm;
     std::function<bool(const std::string&, std::string&)> input;
     std::function<bool(const std::array<std::string, 3>&, const std::array<bool, 3>&, int&)> ident;
-    std::function<bool(const std::string&, const std::string&, const std::string&)> question;
+    std::function<bool(const std::string&, const std::string&, const std::string&,
+                       TQuestionDefault)>
+        question;
     std::function<void(const std::string&)> mainMessage;
   } saved_;
   TApplication* app_ = nullptr;

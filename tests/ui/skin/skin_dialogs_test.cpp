@@ -157,6 +157,108 @@ TEST_F(SkinDialogs, EscAndEnterGoByTheModalResults) {
   }
 }
 
+// A question whose OK answer gives something up: Enter gives the chosen
+// button's answer (it has the focus and is the only default one); Esc and
+// the other buttons answer as before.
+TEST_F(SkinDialogs, AChosenDefaultButtonTakesEnterAndTheFocus) {
+  struct Case {
+    const char* name;
+    int count;
+    TModalResult results[3];
+    int defaultButton;
+    std::vector<int> keys;
+    TModalResult expected;
+  };
+  const Case cases[] = {
+      {"pokračovat, storno: Enter keeps", 2, {mrOk, mrCancel, mrCancel}, 2, {VK_RETURN}, mrCancel},
+      {"pokračovat, storno: Esc keeps", 2, {mrOk, mrCancel, mrCancel}, 2, {VK_ESCAPE}, mrCancel},
+      {"pokračovat, storno: Shift+Tab, Enter goes on",
+       2,
+       {mrOk, mrCancel, mrCancel},
+       2,
+       {-VK_TAB, VK_RETURN},
+       mrOk},
+      {"ano, ne, storno: Enter says no", 3, {mrYes, mrNo, mrCancel}, 2, {VK_RETURN}, mrNo},
+      {"no choice: Enter is OK", 2, {mrOk, mrCancel, mrCancel}, 0, {VK_RETURN}, mrOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TscMessageDialog d(form_);
+    d.SetButtonCount(c.count);
+    d.SetButton1Caption("pokračovat");
+    d.SetButton1ModalResult(c.results[0]);
+    d.SetButton2ModalResult(c.results[1]);
+    d.SetButton3ModalResult(c.results[2]);
+    d.SetIconType(scHelp);
+    d.SetDefaultButton(c.defaultButton);
+    d.OnFormBuilt = [&](TForm* f) {
+      const std::vector<TscButton*> b = Buttons(f);  // right to left
+      ASSERT_EQ(static_cast<int>(b.size()), c.count);
+      TscButton* chosen = b[c.count - (c.defaultButton ? c.defaultButton : 1)];
+      EXPECT_EQ(f->ActiveControl(), chosen);
+      for (TscButton* x : b) {
+        EXPECT_EQ(x->Cancel(), x->ModalResult() == mrCancel);
+        if (c.defaultButton) {
+          EXPECT_EQ(x->Default(), x == chosen) << x->Caption();
+        }
+      }
+      Later([this, &c] {
+        for (int key : c.keys) key < 0 ? QueueKey(-key, Shift) : QueueKey(key);
+      });
+    };
+    EXPECT_EQ(d.Execute(), c.expected);
+  }
+}
+
+// Texts that show data are not read for mnemonics: "&" in a customer's
+// name is drawn, and nothing is underlined in its place. The ink of the
+// text ends where the whole text's width ends.
+TEST_F(SkinDialogs, AnAmpersandInTheTextIsDrawn) {
+  const std::string name = "Dvořák & syn";
+  for (bool input : {false, true}) {
+    SCOPED_TRACE(input ? "input prompt" : "message text");
+    int inkRight = -1, textWidth = 0;
+    auto measure = [&](TLabel* label) {
+      TBitmap probe(8, 8, pf24bit);
+      probe.GetCanvas().GetFont().Assign(*label->Font());
+      textWidth = probe.GetCanvas().TextWidth(name);
+      // The screen as it is (the dialog's loop has painted it): no pumping
+      // inside the loop's own callback.
+      const TBitmap screen = Screen();
+      const TPoint at = label->ClientToScreen({0, 0});
+      TBitmap shot(label->Width(), label->Height(), pf24bit);
+      shot.GetCanvas().CopyBitmapRect(Bounds(0, 0, label->Width(), label->Height()), screen,
+                                      Bounds(at.X, at.Y, label->Width(), label->Height()),
+                                      cmSrcCopy);
+      for (int x = 0; x < shot.GetWidth(); ++x)
+        for (int y = 0; y < shot.GetHeight(); ++y) {
+          const TColor p = shot.GetPixel(x, y);
+          if ((p & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && ((p >> 16) & 0xFF) < 0x60)
+            inkRight = x;
+        }
+      QueueKey(VK_ESCAPE);
+    };
+    if (input) {
+      TscInputDialog d(form_);
+      d.SetPromptText(name);
+      d.OnFormBuilt = [&](TForm* f) {
+        Later([&, f] { measure(static_cast<TfrmInput*>(f)->lbl_prompt); });
+      };
+      EXPECT_EQ(d.Execute(), mrCancel);
+    } else {
+      TscMessageDialog d(form_);
+      d.SetText(name);
+      d.SetIconType(scStop);
+      d.SetButtonCount(2);  // OK and Cancel: Esc closes it
+      d.OnFormBuilt = [&](TForm* f) { Later([&, f] { measure(static_cast<TfrmMsg*>(f)->lbl); }); };
+      EXPECT_EQ(d.Execute(), mrCancel);
+    }
+    ASSERT_GT(textWidth, 40);
+    // Read for a mnemonic, the text would lose the width of its "&".
+    EXPECT_NEAR(inkRight + 1, textWidth, 2);
+  }
+}
+
 TEST_F(SkinDialogs, TabRunsFromTheLeftButtonToTheRight) {
   TscMessageDialog d(form_);
   d.SetButtonCount(3);
