@@ -33,12 +33,14 @@ constexpr const char* kSection = "TForm6";
 
 // The form's message dialog "chyba" (caption "Tervan05"), in the program's
 // look.
+// With two buttons, defaultButton (1 or 2) is the one Enter presses.
 void RunDialog(const std::string& text, TProgramIcon icon, const std::string& first,
-               const std::string& second, bool& yes) {
+               const std::string& second, bool& yes, int defaultButton = 0) {
   if (second.empty())
     yes = ProgramMessageDialog("Tervan05", text, icon, {{first, mrOk}}) == mrOk;
   else
-    yes = ProgramMessageDialog("Tervan05", text, icon, {{first, mrOk}, {second, mrCancel}}) == mrOk;
+    yes = ProgramMessageDialog("Tervan05", text, icon, {{first, mrOk}, {second, mrCancel}},
+                               defaultButton) == mrOk;
 }
 
 }  // namespace
@@ -62,8 +64,9 @@ std::function<bool(const std::string&, const std::string&, const std::string&)>&
 TForm6::QuestionProc() {
   static std::function<bool(const std::string&, const std::string&, const std::string&)> proc =
       [](const std::string& text, const std::string& first, const std::string& second) {
+        // The form's questions ask before replacing a file: Enter keeps it.
         bool yes = false;
-        RunDialog(text, TProgramIcon::Question, first, second, yes);
+        RunDialog(text, TProgramIcon::Question, first, second, yes, 2);
         return yes;
       };
   return proc;

@@ -57,7 +57,8 @@ class TForm6 : public TDialogForm {
   // How the form says a message ("chyba": one "OK"); Information chooses
   // the information icon instead of the stop sign.
   static std::function<void(const std::string& Text, bool Information)>& MessageProc();
-  // How it asks a yes/no question: true for the first button.
+  // How it asks a yes/no question: true for the first button. The first
+  // button replaces a file, so Enter gives the second (keeps the file).
   static std::function<bool(const std::string& Text, const std::string& First,
                             const std::string& Second)>&
   QuestionProc();
