@@ -13,7 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "db/components/connection.h"
+#include "db/components/query.h"
 #include "db/dbc/dbc_interfaces.h"
+#include "platform/data/field.h"
+#include "platform/data/fields.h"
 #include "tests/db/conformance/engine_profile.h"
 
 inline bool ServersRequired() {
@@ -90,6 +94,47 @@ class ConformanceTest : public testing::TestWithParam<TEngineProfile> {
     Ref<IDbStatement> statement = Connection->CreateStatement();
     if (updatable) statement->SetResultSetConcurrency(raUpdatable);
     return statement->ExecuteQuery(sql);
+  }
+
+  // Sets the column "note" of the row-th row (from 1) of the query to "y",
+  // or deletes that row: through the cached result set, or through an
+  // updatable dataset on a connection component of its own. The layer's
+  // message when the post was refused, else "".
+  std::string PostToRow(const std::string& select, int row, bool remove, bool dataset) {
+    try {
+      if (!dataset) {
+        Ref<IDbResultSet> rs = Open(select, true);
+        for (int i = 0; i < row; ++i)
+          if (!rs->Next()) {
+            ADD_FAILURE() << "the query has no row " << row;
+            return "(no such row)";
+          }
+        if (remove) {
+          rs->DeleteRow();
+        } else {
+          rs->UpdateString(rs->FindColumn("note"), "y");
+          rs->UpdateRow();
+        }
+      } else {
+        TDbConnection connection(nullptr);
+        GetParam().SetUpComponent(connection);
+        TDbQuery query(nullptr);
+        query.SetConnection(&connection);
+        query.SQL()->SetText(select);
+        query.Open();
+        for (int i = 1; i < row; ++i) query.Next();
+        if (remove) {
+          query.Delete();
+        } else {
+          query.Edit();
+          query.FieldByName("note")->SetAsString("y");
+          query.Post();
+        }
+      }
+    } catch (const Exception& e) {
+      return e.Message().empty() ? "(no message)" : e.Message();
+    }
+    return "";
   }
 
   Ref<IDbConnection> Connection;

@@ -98,37 +98,8 @@ TEST_P(ConformanceTest, StoredFormsEditTheirOwnRowOrNone) {
                 "a.v = b.v");
             ASSERT_EQ(same.size(), 1u);
             const bool distinct = same[0] == "0";
-            std::string error;
-            try {
-              const std::string select = "SELECT v, note FROM cf_forms ORDER BY id";
-              if (path == kResultSet) {
-                Ref<IDbResultSet> rs = Open(select, true);
-                for (int row = 0; row < target; ++row) ASSERT_TRUE(rs->Next());
-                if (remove) {
-                  rs->DeleteRow();
-                } else {
-                  rs->UpdateString(2, "y");
-                  rs->UpdateRow();
-                }
-              } else {
-                TDbConnection connection(nullptr);
-                engine.SetUpComponent(connection);
-                TDbQuery query(nullptr);
-                query.SetConnection(&connection);
-                query.SQL()->SetText(select);
-                query.Open();
-                if (target == 2) query.Next();
-                if (remove) {
-                  query.Delete();
-                } else {
-                  query.Edit();
-                  query.FieldByName("note")->SetAsString("y");
-                  query.Post();
-                }
-              }
-            } catch (const Exception& e) {
-              error = e.Message().empty() ? "(no message)" : e.Message();
-            }
+            const std::string error = PostToRow("SELECT v, note FROM cf_forms ORDER BY id",
+                                                target, remove, path == kDataset);
             // The rows the post changed, by their numbers.
             const std::vector<std::string> changed =
                 remove ? SeenAll(Other, "SELECT id FROM cf_forms ORDER BY id")

@@ -484,35 +484,7 @@ TEST_P(ConformanceTest, RowPairsEditTheirOwnRowOrNone) {
           // reads it by the same query (so in the same order).
           const std::vector<std::string> before = seenAll(select);
           ASSERT_EQ(before.size(), 2u);
-          std::string error;
-          try {
-            if (path == kResultSet) {
-              Ref<IDbResultSet> rs = Open(select, true);
-              ASSERT_TRUE(rs->Next());
-              if (remove) {
-                rs->DeleteRow();
-              } else {
-                rs->UpdateString(2, "y");
-                rs->UpdateRow();
-              }
-            } else {
-              TDbConnection connection(nullptr);
-              engine.SetUpComponent(connection);
-              TDbQuery query(nullptr);
-              query.SetConnection(&connection);
-              query.SQL()->SetText(select);
-              query.Open();
-              if (remove) {
-                query.Delete();
-              } else {
-                query.Edit();
-                query.FieldByName("note")->SetAsString("y");
-                query.Post();
-              }
-            }
-          } catch (const Exception& e) {
-            error = e.Message().empty() ? "(no message)" : e.Message();
-          }
+          const std::string error = PostToRow(select, 1, remove, path == kDataset);
           const std::vector<std::string> changed =
               seenAll(remove ? "SELECT v FROM cf_pair" : "SELECT v FROM cf_pair WHERE note = 'y'");
           if (!error.empty()) {
