@@ -24,110 +24,16 @@
 #include <string>
 #include <thread>
 
-#include "tests/app/app_support.h"
-#include "tests/app/main_form/form_support.h"
-#include "tests/db/drivers/mysql/test_server.h"
-#include "tests/support/x11_test_support.h"
-#include "tests/export/external_tools.h"
+#include "tests/app/mixtures/program_desktop.h"
 
 namespace {
 
-// The main window's skinned frame: its border on the left and its title
-// bar above the controls (the MacOS look).
-constexpr int kFrameLeft = 3;
-constexpr int kTitleArea = 23;
-
-class MixtureRoadTest : public ::testing::Test {
+class MixtureRoadTest : public ProgramDesktopTest {
  protected:
-  void SetUp() override {
-    const char* display = std::getenv("MX_TEST_WM_DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display";
-    if (RunCommand("command -v xdotool && command -v twm && command -v Xvfb").status != 0)
-      GTEST_SKIP() << "no xdotool, twm or Xvfb";
-    desktop_ = std::make_unique<TPrivateDisplay>(true);
-    display_ = desktop_->Name();
-    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
-    MX_REQUIRE_FORM_DEMO();
-  }
-
-  CommandResult X(const std::string& args) {
-    return RunCommand("DISPLAY=" + ShellQuote(display_) + " xdotool " + args);
-  }
-  // The program makes its work tables before it shows its window: on a small,
-  // busy machine under the sanitizers that takes well over half a minute.
-  std::string FindWindow() {
-    for (int i = 0; i < 600; ++i) {
-      CommandResult found = X("search --onlyvisible --name \"^Tervan05 - mixolvar - definice cen$\"");
-      if (found.status == 0 && !found.output.empty()) return found.output.substr(0, found.output.find('\n'));
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return "";
-  }
-  int WindowWidth() {
-    CommandResult g = X("getwindowgeometry " + window_);
-    const std::size_t at = g.output.find("Geometry: ");
-    return at == std::string::npos ? -1 : std::stoi(g.output.substr(at + 10));
-  }
-  // At a point of the main window's controls (as designed, below the
-  // skinned title bar).
-  void ClickAt(int x, int y, int button = 1) {
-    X("mousemove --window " + window_ + " " + std::to_string(x + kFrameLeft) + " " +
-      std::to_string(y + kTitleArea) + " click " + std::to_string(button));
-    Settle();
-  }
-  void Keys(const std::string& keys) {
-    X("key --delay 30 " + keys);
-    Settle();
-  }
-  void Type(const std::string& text) {
-    X("type --delay 40 " + ShellQuote(text));
-    Settle();
-  }
-  // Points at the dialog (caption "Tervan05 - mixolvar") once it is up, so
-  // that the window manager gives it the keys.
-  bool ToDialog(int tries = 50) {
-    for (int i = 0; i < tries; ++i) {
-      CommandResult found = X("search --onlyvisible --name \"^Tervan05 - mixolvar$\"");
-      if (found.status == 0 && !found.output.empty()) {
-        X("mousemove --window " + found.output.substr(0, found.output.find('\n')) + " 30 30");
-        Settle();
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-  }
-  // "načíst směs" pressed until its question is up (a busy machine may
-  // lose the first click to the box's list), then pointed at.
+  // "načíst směs" pressed until its question is up, then pointed at.
   void LoadByName() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      ClickAt(40, 505);  // beside the box: a list it dropped down closes
-      ClickAt(306 + 48, 518 + 12);
-      if (ToDialog(25)) return;
-    }
-    ADD_FAILURE() << "no question";
+    if (!LoadMixture()) ADD_FAILURE() << "no question";
   }
-  static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
-  void Shot(const std::string& name) {
-    RunCommand("import -display " + ShellQuote(display_) + " -window root " +
-               ShellQuote(ArtifactDir() + name));
-  }
-  // Polls until `sql` gives `expected` (at most 20 s); the last answer.
-  std::string WaitFor(const std::string& sql, const std::string& expected) {
-    std::string last;
-    for (int i = 0; i < 100; ++i) {
-      CommandResult r = TestServerClient().TryRun(FormDemo().Name(),
-                                                  "SET CHARACTER SET cp1250;\n" + sql, "cp1250");
-      last = r.status == 0 ? r.output.substr(0, r.output.find('\n')) : "(" + r.output + ")";
-      if (last == expected) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return last;
-  }
-
-  std::unique_ptr<TPrivateDisplay> desktop_;
-  std::string display_;
-  std::string window_;
 };
 
 TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
@@ -287,7 +193,7 @@ TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
   Shot("mixture_road_exit_question.png");
   Keys("Return");
   EXPECT_FALSE(install.WaitExit(pid, 2)) << "Enter keeps the program";
-  EXPECT_FALSE(ToDialog(5)) << "Enter closed the question";
+  EXPECT_FALSE(ToDialog("Tervan05 - mixolvar", 5)) << "Enter closed the question";
   konec();
   ASSERT_TRUE(ToDialog()) << "no question at the exit";
   Keys("Escape");

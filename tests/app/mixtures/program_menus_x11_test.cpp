@@ -17,37 +17,19 @@
 #include <string>
 #include <thread>
 
-#include "tests/app/app_support.h"
-#include "tests/app/main_form/form_support.h"
-#include "tests/db/drivers/mysql/test_server.h"
+#include "tests/app/mixtures/program_desktop.h"
 #include "tests/demo/demo_support.h"
-#include "tests/export/external_tools.h"
-#include "tests/support/x11_test_support.h"
 
 namespace {
 
-// The main window's skinned frame: its border on the left and its title
-// bar above the controls (the MacOS look).
-constexpr int kMenusFrameLeft = 3;
-constexpr int kMenusTitleArea = 23;
 // The mixture grid: at 8, its indicator, druh (100), odrůda (90), st. (30)
 // and the percentage; rows of 18 pixels under the 19-pixel title row.
 constexpr int kMixShareX = 8 + 12 + 101 + 91 + 31 + 25, kMixRow1Y = 26 + 19 + 9, kRowH = 18;
 // The price grid on the price panel, right of the mixture channel.
 constexpr int kPriceX = 411 + 8 + 12 + 50, kPriceRow1Y = 82 + 19 + 9;
 
-class ProgramMenusRoadTest : public ::testing::Test {
+class ProgramMenusRoadTest : public ProgramDesktopTest {
  protected:
-  void SetUp() override {
-    const char* display = std::getenv("MX_TEST_WM_DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display";
-    if (RunCommand("command -v xdotool && command -v twm && command -v Xvfb").status != 0)
-      GTEST_SKIP() << "no xdotool, twm or Xvfb";
-    desktop_ = std::make_unique<TPrivateDisplay>(true);
-    display_ = desktop_->Name();
-    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
-    MX_REQUIRE_FORM_DEMO();
-  }
   // A program ended by a kill leaves its work tables and its price lock:
   // they go, so that no later case meets workstation 76's lock.
   void TearDown() override {
@@ -65,99 +47,12 @@ class ProgramMenusRoadTest : public ::testing::Test {
     window_ = FindWindow();
     return pid;
   }
-  static std::string LogOn() {
-    const TestServer& server = TestServer::Get();
-    return "[LogOn]\nIP=" + server.Host + "\nUser=" + server.User +
-           "\nPassword=" + server.Password + "\nSQLport=" + std::to_string(server.Port) +
-           "\nDatabase=" + FormDemo().Name() + "\n";
-  }
   static Workstation Pc76() {
     Workstation ws;
     ws.Pc = "76";
     ws.SaleWrite = true;
     return ws;
   }
-
-  CommandResult X(const std::string& args) {
-    return RunCommand("DISPLAY=" + ShellQuote(display_) + " xdotool " + args);
-  }
-  std::string FindWindow() {
-    for (int i = 0; i < 600; ++i) {
-      CommandResult found =
-          X("search --onlyvisible --name \"^Tervan05 - mixolvar - definice cen$\"");
-      if (found.status == 0 && !found.output.empty())
-        return found.output.substr(0, found.output.find('\n'));
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return "";
-  }
-  int WindowWidth() {
-    CommandResult g = X("getwindowgeometry " + window_);
-    const std::size_t at = g.output.find("Geometry: ");
-    return at == std::string::npos ? -1 : std::stoi(g.output.substr(at + 10));
-  }
-  // At a point of the main window's controls (as designed, below the
-  // skinned title bar).
-  std::string At(int x, int y) {
-    return "mousemove --window " + window_ + " " + std::to_string(x + kMenusFrameLeft) + " " +
-           std::to_string(y + kMenusTitleArea);
-  }
-  void ClickAt(int x, int y, int button = 1) {
-    X(At(x, y) + " click " + std::to_string(button));
-    Settle();
-  }
-  void Keys(const std::string& keys) {
-    X("key --delay 30 " + keys);
-    Settle();
-  }
-  // Points at a dialog captioned `Caption` once it is up (the window
-  // manager gives it the keys); false when none came.
-  bool ToDialog(const std::string& Caption, int tries = 50) {
-    for (int i = 0; i < tries; ++i) {
-      CommandResult found = X("search --onlyvisible --name \"^" + Caption + "$\"");
-      if (found.status == 0 && !found.output.empty()) {
-        X("mousemove --window " + found.output.substr(0, found.output.find('\n')) + " 30 30");
-        Settle();
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-  }
-  // "načíst směs" until its question is up (a busy machine may lose the
-  // first click to the box's list).
-  bool LoadMixture() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      ClickAt(40, 505);  // beside the box: a list it dropped down closes
-      ClickAt(306 + 48, 518 + 12);
-      if (ToDialog("Tervan05 - mixolvar", 25)) return true;
-    }
-    return false;
-  }
-  static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
-  void Shot(const std::string& name) {
-    RunCommand("import -display " + ShellQuote(display_) + " -window root " +
-               ShellQuote(ArtifactDir() + name));
-  }
-  static std::string Sql(const std::string& sql) {
-    CommandResult r =
-        TestServerClient().TryRun(FormDemo().Name(), "SET CHARACTER SET cp1250;\n" + sql, "cp1250");
-    return r.status == 0 ? r.output.substr(0, r.output.find('\n')) : "(" + r.output + ")";
-  }
-  // Polls until `sql` gives `expected` (at most 20 s); the last answer.
-  static std::string WaitFor(const std::string& sql, const std::string& expected) {
-    std::string last;
-    for (int i = 0; i < 100; ++i) {
-      last = Sql(sql);
-      if (last == expected) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return last;
-  }
-
-  std::unique_ptr<TPrivateDisplay> desktop_;
-  std::string display_;
-  std::string window_;
 };
 
 // A saved mixture of three rows loaded; row 1 current; the right button on
@@ -254,7 +149,7 @@ TEST_F(ProgramMenusRoadTest, TheCatalogueChannelListsAgainAfterAReconnect) {
   ASSERT_GT(open, closed + 200) << "the catalogue channel did not open";
   // Its grid at 13 in the channel of 258 at the right edge; the first row
   // under the title row.
-  const int rowX = open - 2 * kMenusFrameLeft - 258 + 13 + 50, rowY = 26 + 19 + 9;
+  const int rowX = open - 2 * kFrameLeft - 258 + 13 + 50, rowY = 26 + 19 + 9;
   X(At(rowX, rowY));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Shot("program_menus_catalogue_after_reconnect.png");

@@ -1,0 +1,134 @@
+#pragma once
+// The program itself on an X display of its own with a window manager (run
+// where MX_TEST_WM_DISPLAY says the tests have one), driven by xdotool as
+// a salesperson drives it: what the desktop cases of the program share.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "tests/app/app_support.h"
+#include "tests/app/main_form/form_support.h"
+#include "tests/db/drivers/mysql/test_server.h"
+#include "tests/export/external_tools.h"
+#include "tests/support/x11_test_support.h"
+
+class ProgramDesktopTest : public ::testing::Test {
+ protected:
+  // The main window's skinned frame: its border on the left and its title
+  // bar above the controls (the MacOS look).
+  static constexpr int kFrameLeft = 3;
+  static constexpr int kTitleArea = 23;
+
+  void SetUp() override {
+    const char* display = std::getenv("MX_TEST_WM_DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display";
+    if (RunCommand("command -v xdotool && command -v twm && command -v Xvfb").status != 0)
+      GTEST_SKIP() << "no xdotool, twm or Xvfb";
+    desktop_ = std::make_unique<TPrivateDisplay>(true);
+    display_ = desktop_->Name();
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+    MX_REQUIRE_FORM_DEMO();
+  }
+
+  // The settings section that logs a copy on to the demo database.
+  static std::string LogOn() {
+    const TestServer& server = TestServer::Get();
+    return "[LogOn]\nIP=" + server.Host + "\nUser=" + server.User +
+           "\nPassword=" + server.Password + "\nSQLport=" + std::to_string(server.Port) +
+           "\nDatabase=" + FormDemo().Name() + "\n";
+  }
+
+  CommandResult X(const std::string& args) {
+    return RunCommand("DISPLAY=" + ShellQuote(display_) + " xdotool " + args);
+  }
+  // The program makes its work tables before it shows its window: on a small,
+  // busy machine under the sanitizers that takes well over half a minute.
+  std::string FindWindow() {
+    for (int i = 0; i < 600; ++i) {
+      CommandResult found =
+          X("search --onlyvisible --name \"^Tervan05 - mixolvar - definice cen$\"");
+      if (found.status == 0 && !found.output.empty())
+        return found.output.substr(0, found.output.find('\n'));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return "";
+  }
+  int WindowWidth() {
+    CommandResult g = X("getwindowgeometry " + window_);
+    const std::size_t at = g.output.find("Geometry: ");
+    return at == std::string::npos ? -1 : std::stoi(g.output.substr(at + 10));
+  }
+  // At a point of the main window's controls (as designed, below the
+  // skinned title bar).
+  std::string At(int x, int y) {
+    return "mousemove --window " + window_ + " " + std::to_string(x + kFrameLeft) + " " +
+           std::to_string(y + kTitleArea);
+  }
+  void ClickAt(int x, int y, int button = 1) {
+    X(At(x, y) + " click " + std::to_string(button));
+    Settle();
+  }
+  void Keys(const std::string& keys) {
+    X("key --delay 30 " + keys);
+    Settle();
+  }
+  void Type(const std::string& text) {
+    X("type --delay 40 " + ShellQuote(text));
+    Settle();
+  }
+  // Points at a dialog captioned `Caption` once it is up (the window
+  // manager gives it the keys); false when none came.
+  bool ToDialog(const std::string& Caption = "Tervan05 - mixolvar", int tries = 50) {
+    for (int i = 0; i < tries; ++i) {
+      CommandResult found = X("search --onlyvisible --name \"^" + Caption + "$\"");
+      if (found.status == 0 && !found.output.empty()) {
+        X("mousemove --window " + found.output.substr(0, found.output.find('\n')) + " 30 30");
+        Settle();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+  }
+  // "načíst směs" pressed until its question is up (a busy machine may lose
+  // the first click to the box's list), then pointed at; false when none came.
+  bool LoadMixture() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      ClickAt(40, 505);  // beside the box: a list it dropped down closes
+      ClickAt(306 + 48, 518 + 12);
+      if (ToDialog("Tervan05 - mixolvar", 25)) return true;
+    }
+    return false;
+  }
+  static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
+  void Shot(const std::string& name) {
+    RunCommand("import -display " + ShellQuote(display_) + " -window root " +
+               ShellQuote(ArtifactDir() + name));
+  }
+  // The first line of what the mariadb client answers (its error in
+  // parentheses).
+  static std::string Sql(const std::string& sql) {
+    CommandResult r =
+        TestServerClient().TryRun(FormDemo().Name(), "SET CHARACTER SET cp1250;\n" + sql, "cp1250");
+    return r.status == 0 ? r.output.substr(0, r.output.find('\n')) : "(" + r.output + ")";
+  }
+  // Polls until `sql` gives `expected` (at most 20 s); the last answer.
+  static std::string WaitFor(const std::string& sql, const std::string& expected) {
+    std::string last;
+    for (int i = 0; i < 100; ++i) {
+      last = Sql(sql);
+      if (last == expected) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return last;
+  }
+
+  std::unique_ptr<TPrivateDisplay> desktop_;
+  std::string display_;
+  std::string window_;
+};
