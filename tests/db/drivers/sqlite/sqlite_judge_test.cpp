@@ -261,6 +261,58 @@ class SQLiteJudgeTest : public SQLiteFixture {
     return statement->ExecuteQuery(sql);
   }
 
+  // What the library reads of the table's rows, in their order: the
+  // column quoted as the engine quotes it, a blank and the note.
+  std::vector<std::string> StoredRows(const std::string& table, const std::string& column) {
+    std::vector<std::string> seen;
+    TJudgeStatement s =
+        Engine->Prepare("SELECT quote(" + column + "), note FROM " + table + " ORDER BY rowid");
+    while (sqlite3_step(s.get()) == SQLITE_ROW)
+      seen.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0))) +
+                     " " + reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)));
+    return seen;
+  }
+  // Sets the note of the second row of the query to "y", or deletes that
+  // row: through the cached result set, or through an updatable dataset on
+  // a connection component of its own. The layer's message when the post
+  // was refused, else "".
+  std::string PostToSecondRow(const std::string& select, bool remove, bool dataset) {
+    try {
+      if (dataset) {
+        TDbConnection connection(nullptr);
+        connection.SetProtocol("sqlite");
+        connection.SetDatabase(File());
+        TDbQuery query(nullptr);
+        query.SetConnection(&connection);
+        query.SQL()->SetText(select);
+        query.Open();
+        query.Next();
+        if (remove) {
+          query.Delete();
+        } else {
+          query.Edit();
+          query.FieldByName("note")->SetAsString("y");
+          query.Post();
+        }
+      } else {
+        Ref<IDbResultSet> rs = Open(select, true);
+        if (!rs->Next() || !rs->Next()) {
+          ADD_FAILURE() << "the query has no second row";
+          return "(no second row)";
+        }
+        if (remove) {
+          rs->DeleteRow();
+        } else {
+          rs->UpdateString(rs->FindColumn("note"), "y");
+          rs->UpdateRow();
+        }
+      }
+    } catch (const Exception& e) {
+      return e.Message().empty() ? "(no message)" : e.Message();
+    }
+    return "";
+  }
+
   Ref<IDbConnection> Connection;
   std::unique_ptr<Judge> Engine;
 };
@@ -532,44 +584,11 @@ TEST_F(SQLiteJudgeTest, RowPairsEditTheSecondRowOrNone) {
                      ", note VARCHAR(10))");
         Engine->Insert("INSERT INTO " + table + " (v, note) VALUES (?, 'x')", pair.First);
         Engine->Insert("INSERT INTO " + table + " (v, note) VALUES (?, 'x')", pair.Second);
-        // What the library reads of each row before.
-        auto rows = [&] {
-          std::vector<std::string> seen;
-          TJudgeStatement s =
-              Engine->Prepare("SELECT rowid, quote(v), note FROM " + table + " ORDER BY rowid");
-          while (sqlite3_step(s.get()) == SQLITE_ROW)
-            seen.push_back(
-                std::string(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1))) + " " +
-                reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 2)));
-          return seen;
-        };
+        auto rows = [&] { return StoredRows(table, "v"); };
         const std::vector<std::string> before = rows();
         ASSERT_EQ(before.size(), 2u);
         const std::string select = "SELECT v, note FROM " + table + " ORDER BY rowid";
-        std::string error;
-        try {
-          if (path == kResultSet) {
-            Ref<IDbResultSet> rs = Open(select, true);
-            ASSERT_TRUE(rs->Next());
-            ASSERT_TRUE(rs->Next());
-            rs->UpdateString(2, "y");
-            rs->UpdateRow();
-          } else {
-            TDbConnection connection(nullptr);
-            connection.SetProtocol("sqlite");
-            connection.SetDatabase(File());
-            TDbQuery query(nullptr);
-            query.SetConnection(&connection);
-            query.SQL()->SetText(select);
-            query.Open();
-            query.Next();
-            query.Edit();
-            query.FieldByName("note")->SetAsString("y");
-            query.Post();
-          }
-        } catch (const Exception& e) {
-          error = e.Message().empty() ? "(no message)" : e.Message();
-        }
+        const std::string error = PostToSecondRow(select, false, path == kDataset);
         std::vector<std::string> expected = before;
         if (error.empty()) expected[1] = expected[1].substr(0, expected[1].size() - 1) + "y";
         EXPECT_EQ(rows(), expected) << error;
@@ -742,51 +761,11 @@ TEST_F(SQLiteJudgeTest, TwoFormsOfOneValueAreTwoRows) {
                      (key ? " PRIMARY KEY" : "") + ", note VARCHAR(10))");
         Engine->Insert("INSERT INTO " + table + " (k, note) VALUES (?, 'x')", pair.First);
         Engine->Insert("INSERT INTO " + table + " (k, note) VALUES (?, 'x')", pair.Second);
-        auto rows = [&] {
-          std::vector<std::string> seen;
-          TJudgeStatement s =
-              Engine->Prepare("SELECT quote(k), note FROM " + table + " ORDER BY rowid");
-          while (sqlite3_step(s.get()) == SQLITE_ROW)
-            seen.push_back(
-                std::string(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0))) + " " +
-                reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)));
-          return seen;
-        };
+        auto rows = [&] { return StoredRows(table, "k"); };
         std::vector<std::string> expected = rows();
         ASSERT_EQ(expected.size(), 2u);
         const std::string select = "SELECT k, note FROM " + table + " ORDER BY rowid";
-        std::string error;
-        try {
-          if (dataset) {
-            TDbConnection connection(nullptr);
-            connection.SetProtocol("sqlite");
-            connection.SetDatabase(File());
-            TDbQuery query(nullptr);
-            query.SetConnection(&connection);
-            query.SQL()->SetText(select);
-            query.Open();
-            query.Next();
-            if (remove) {
-              query.Delete();
-            } else {
-              query.Edit();
-              query.FieldByName("note")->SetAsString("y");
-              query.Post();
-            }
-          } else {
-            Ref<IDbResultSet> rs = Open(select, true);
-            ASSERT_TRUE(rs->Next());
-            ASSERT_TRUE(rs->Next());
-            if (remove) {
-              rs->DeleteRow();
-            } else {
-              rs->UpdateString(2, "y");
-              rs->UpdateRow();
-            }
-          }
-        } catch (const Exception& e) {
-          error = e.Message().empty() ? "(no message)" : e.Message();
-        }
+        const std::string error = PostToSecondRow(select, remove, dataset);
         if (pair.Refused || (dataset && pair.RefusedByDataset)) {
           EXPECT_NE(error, "");
         } else {
