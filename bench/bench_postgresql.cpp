@@ -1,7 +1,7 @@
 // Speed and memory of reading a large PostgreSQL result through the
-// driver's result set and through the cached result set, against the
-// client library called directly with the same typed reads in the same
-// run. The server is the one named by MX_TEST_PG_HOST, MX_TEST_PG_PORT,
+// driver's result set (whole or streamed) and through the cached result
+// set, against the client library called directly with the same typed
+// reads in the same run. The server is the one named by MX_TEST_PG_HOST, MX_TEST_PG_PORT,
 // MX_TEST_PG_USER, MX_TEST_PG_PASSWORD and MX_TEST_PG_NAME; the data
 // (1,000,000 rows of ten mixed columns, table bench_big) is made once.
 //
@@ -142,6 +142,38 @@ void BM_PairedTypedReads(benchmark::State& state) {
   state.counters["cached_cpu_ratio"] = Median(times[2].Cpu) / Median(times[0].Cpu);
 }
 
+// The rows as the server sends them: the client's single-row mode against
+// the driver's result set of a forward-only statement with useresult=true,
+// read in turns; the counters give each path's median wall and
+// whole-process CPU time per read of the table and the ratios of the
+// stream to the single-row mode.
+void BM_PairedStreamedReads(benchmark::State& state) {
+  EnsureData();
+  RawClient client;
+  PGconn* conn = client.Connect();
+  TStringList info;
+  info.Add("useresult=true");
+  Ref<IDbStatement> streamed = Connect()->CreateStatementWithParams(&info);
+  streamed->SetResultSetType(rkForwardOnly);
+  Sink sink;
+  auto readSingle = [&] { ReadSingleRows(client, conn, sink); };
+  auto readStream = [&] {
+    Ref<IDbResultSet> rs = streamed->ExecuteQuery(kQuery);
+    ReadAll(*rs, sink);
+    rs->Close();
+  };
+  const std::vector<PathTimes> times = TimeRotated(state, {readSingle, readStream});
+  benchmark::DoNotOptimize(sink);
+  client.Finish(conn);
+  const char* names[] = {"single", "stream"};
+  for (int path = 0; path < 2; ++path) {
+    state.counters[std::string(names[path]) + "_ms"] = Median(times[path].Wall) * 1000;
+    state.counters[std::string(names[path]) + "_cpu_ms"] = Median(times[path].Cpu) * 1000;
+  }
+  state.counters["stream_ratio"] = Median(times[1].Wall) / Median(times[0].Wall);
+  state.counters["stream_cpu_ratio"] = Median(times[1].Cpu) / Median(times[0].Cpu);
+}
+
 // One-row SELECTs by key: the raw client's prepared statement against a
 // prepared statement of the layer executed again, in turns of 1,000 calls;
 // counters: the median whole-process CPU per call of each and the
@@ -241,6 +273,7 @@ BENCHMARK(BM_CachedResultSetTypedReads)
     ->Iterations(5)
     ->UseRealTime();
 BENCHMARK(BM_PairedTypedReads)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
+BENCHMARK(BM_PairedStreamedReads)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 BENCHMARK(BM_PreparedOneRowAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 BENCHMARK(BM_PeakMemoryRawResult)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PeakMemoryNative)->Unit(benchmark::kMillisecond)->Iterations(1);

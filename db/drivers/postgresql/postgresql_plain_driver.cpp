@@ -191,6 +191,11 @@ int TDbPostgreSQLBasePlainDriver::PQgetisnull(const PGresult* res, int row, int 
   return MX_PQ_CALL(PQgetisnull)(res, row, field);
 }
 
+TDbPostgreSQLRowCalls TDbPostgreSQLBasePlainDriver::RowCalls() {
+  return {MX_PQ_CALL(PQgetvalue),  MX_PQ_CALL(PQgetlength),    MX_PQ_CALL(PQgetisnull),
+          MX_PQ_CALL(PQgetResult), MX_PQ_CALL(PQresultStatus), MX_PQ_CALL(PQclear)};
+}
+
 void TDbPostgreSQLBasePlainDriver::PQclear(PGresult* res) { MX_PQ_CALL(PQclear)(res); }
 
 PGresult* TDbPostgreSQLBasePlainDriver::PQmakeEmptyPGresult(PGconn* conn, ExecStatusType status) {

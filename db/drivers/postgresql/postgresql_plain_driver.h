@@ -26,6 +26,18 @@
 #undef PQfreeNotify
 #endif
 
+// The client's calls a reader of rows makes on every row and value, as
+// plain functions: a result reading many rows calls them directly.
+struct TDbPostgreSQLRowCalls {
+  char* (*GetValue)(const PGresult* res, int row, int field) = nullptr;
+  int (*GetLength)(const PGresult* res, int row, int field) = nullptr;
+  int (*GetIsNull)(const PGresult* res, int row, int field) = nullptr;
+  // A streamed row's: the next result, its status, and freeing it.
+  PGresult* (*GetResult)(PGconn* conn) = nullptr;
+  ExecStatusType (*ResultStatus)(const PGresult* res) = nullptr;
+  void (*Clear)(PGresult* res) = nullptr;
+};
+
 class IDbPostgreSQLPlainDriver : public virtual IDbPlainDriver {
  public:
   MX_INTERFACE_ID("{03CD6345-2D7A-4FE2-B03D-3C5656789FEB}")
@@ -84,6 +96,10 @@ class IDbPostgreSQLPlainDriver : public virtual IDbPlainDriver {
   virtual char* PQgetvalue(const PGresult* res, int row, int field) = 0;
   virtual int PQgetlength(const PGresult* res, int row, int field) = 0;
   virtual int PQgetisnull(const PGresult* res, int row, int field) = 0;
+  // PQgetvalue, PQgetlength, PQgetisnull, PQgetResult, PQresultStatus and
+  // PQclear as the client's own functions (raises when the loaded library
+  // lacks them).
+  virtual TDbPostgreSQLRowCalls RowCalls() = 0;
   virtual void PQclear(PGresult* res) = 0;
   virtual PGresult* PQmakeEmptyPGresult(PGconn* conn, ExecStatusType status) = 0;
   virtual int lo_open(PGconn* conn, Oid object, int mode) = 0;
@@ -169,6 +185,7 @@ class TDbPostgreSQLBasePlainDriver : public TDbAbstractObject, public IDbPostgre
   char* PQgetvalue(const PGresult* res, int row, int field) override;
   int PQgetlength(const PGresult* res, int row, int field) override;
   int PQgetisnull(const PGresult* res, int row, int field) override;
+  TDbPostgreSQLRowCalls RowCalls() override;
   void PQclear(PGresult* res) override;
   PGresult* PQmakeEmptyPGresult(PGconn* conn, ExecStatusType status) override;
   int lo_open(PGconn* conn, Oid object, int mode) override;

@@ -97,6 +97,50 @@ constexpr bool ReadsAsOwnType(TDbSQLType type) {
 
 }  // namespace
 
+void TDbPostgreSQLResultSet::CheckRowAndColumn(int32_t columnIndex) {
+  if (RowNo < 1 || RowNo > LastRowNo || !QueryHandle) CheckRow();
+  if (columnIndex < 1 || columnIndex > fieldCount_)
+    throw EDbSQLException(Format(SColumnIsNotAccessable, columnIndex));
+}
+
+std::string_view TDbPostgreSQLResultSet::FormedText(TDbTextForm form, std::string_view text) {
+  switch (form) {
+    case tfBinary:
+      decoded_ = DecodeByteaText(text);
+      return decoded_;
+    case tfBlankPadded:
+      return TrimTrailing(text);
+    case tfMoney:
+      // A money value is read as its number, exactly.
+      decoded_ = MoneyNumber(text);
+      return decoded_;
+    case tfZoned:
+    case tfPlain:
+      break;
+  }
+  return text;
+}
+
+// Every getter reads through here: the checks and the forms other than the
+// plain text stay out of line.
+inline std::string_view TDbPostgreSQLResultSet::RawText(int32_t columnIndex) {
+  const int field = columnIndex - 1;
+  if (RowNo < 1 || RowNo > LastRowNo || !QueryHandle || field < 0 || field >= fieldCount_)
+      [[unlikely]]
+    CheckRowAndColumn(columnIndex);
+  const int row = ClientRow();
+  const int length = rowCalls_.GetLength(QueryHandle, row, field);
+  // Only an empty text may stand for NULL.
+  LastWasNull = length == 0 && rowCalls_.GetIsNull(QueryHandle, row, field) != 0;
+  if (LastWasNull) return std::string_view();
+  const std::string_view text(rowCalls_.GetValue(QueryHandle, row, field),
+                              static_cast<size_t>(length));
+  const TDbTextForm form = forms_[static_cast<size_t>(field)];
+  if (form == tfPlain || form == tfZoned) [[likely]]
+    return text;
+  return FormedText(form, text);
+}
+
 template <TDbSQLType T>
 TDbGetterValue<T> TDbPostgreSQLResultSet::Read(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, T);
@@ -104,24 +148,27 @@ TDbGetterValue<T> TDbPostgreSQLResultSet::Read(int32_t columnIndex) {
   if (LastWasNull) return TDbGetterValue<T>{};
   const auto field = static_cast<size_t>(columnIndex - 1);
   if (forms_[field] == tfZoned) text = WithoutOffset(text);
-  const TDbConversionContext context{columnIndex, 0};
   const TDbSQLType own = ownTypes_[field];
   // A text getter reads the server's text as it stands, but a boolean's
   // text as the layer writes booleans ("True", "False"), as the row cache
   // does.
   constexpr bool textGetter = T == stString || T == stUnicodeString;
-  {
-    if (own != T && ReadsAsOwnType(own) && (!textGetter || own == stBoolean)) {
-      return VisitSqlType(own, [&](auto tag) -> TDbGetterValue<T> {
-        constexpr TDbSQLType O = decltype(tag)::Type;
-        if constexpr (ReadsAsOwnType(O))
-          return ConvertSqlValue<O, T>(PgTextValue<O>(text, nullptr), context);
-        else
-          return TDbGetterValue<T>{};
-      });
-    }
-  }
-  return ConvertSqlValue<T, T>(PgTextValue<T>(text, nullptr), context);
+  if (own != T && ReadsAsOwnType(own) && (!textGetter || own == stBoolean))
+    return ReadThroughOwnType<T>(own, text, columnIndex);
+  return ConvertSqlValue<T, T>(PgTextValue<T>(text, nullptr), TDbConversionContext{columnIndex, 0});
+}
+
+template <TDbSQLType T>
+TDbGetterValue<T> TDbPostgreSQLResultSet::ReadThroughOwnType(TDbSQLType own, std::string_view text,
+                                                             int32_t columnIndex) {
+  const TDbConversionContext context{columnIndex, 0};
+  return VisitSqlType(own, [&](auto tag) -> TDbGetterValue<T> {
+    constexpr TDbSQLType O = decltype(tag)::Type;
+    if constexpr (ReadsAsOwnType(O))
+      return ConvertSqlValue<O, T>(PgTextValue<O>(text, nullptr), context);
+    else
+      return TDbGetterValue<T>{};
+  });
 }
 
 template <TDbSQLType T>
@@ -143,6 +190,7 @@ TDbPostgreSQLResultSet::TDbPostgreSQLResultSet(const Ref<TDbPostgreSQLSession>& 
                            new TDbPostgreSQLResultSetMetadata(CatalogOf(statement), sql, this)),
       Session(session),
       PlainDriver(session->PlainDriver()),
+      rowCalls_(PlainDriver->RowCalls()),
       streamed_(streamed),
       pendingFirst_(streamed),
       sql_(sql),
@@ -277,8 +325,8 @@ bool TDbPostgreSQLResultSet::RowHasDateWithoutDayCount() {
   const int row = ClientRow();
   for (int i = 0; i < fieldCount_; ++i) {
     if (!dated_[static_cast<size_t>(i)]) continue;
-    const int length = PlainDriver->PQgetlength(QueryHandle, row, i);
-    if (length > 0 && HasNoDayCount(std::string_view(PlainDriver->PQgetvalue(QueryHandle, row, i),
+    const int length = rowCalls_.GetLength(QueryHandle, row, i);
+    if (length > 0 && HasNoDayCount(std::string_view(rowCalls_.GetValue(QueryHandle, row, i),
                                                      static_cast<size_t>(length))))
       return true;
   }
@@ -308,14 +356,16 @@ void TDbPostgreSQLResultSet::GatherStream() {
   bool more = true;
   for (PGresult* source = result_.Get(); more;) {
     for (int i = 0; i < fieldCount_; ++i) {
-      const bool isNull = PlainDriver->PQgetisnull(source, 0, i) != 0;
+      const bool isNull = rowCalls_.GetIsNull(source, 0, i) != 0;
       if (!PlainDriver->PQsetvalue(all, rows, i,
-                                   isNull ? nullptr : PlainDriver->PQgetvalue(source, 0, i),
-                                   isNull ? -1 : PlainDriver->PQgetlength(source, 0, i)))
+                                   isNull ? nullptr : rowCalls_.GetValue(source, 0, i),
+                                   isNull ? -1 : rowCalls_.GetLength(source, 0, i)))
         Session->RaiseLastError(sql_, lgExecute);
     }
     ++rows;
-    more = Session->NextResult(row, connection_.Get(), sql_) && row.Status() == PGRES_SINGLE_TUPLE;
+    ExecStatusType status = PGRES_FATAL_ERROR;
+    more =
+        Session->NextResult(row, connection_.Get(), sql_, &status) && status == PGRES_SINGLE_TUPLE;
     source = row.Get();
   }
   row.Free();
@@ -341,11 +391,11 @@ void TDbPostgreSQLResultSet::FitColumnsToValues() {
       bool textual = false;
       int32_t longest = 0;
       for (int row = 0; row < LastRowNo; ++row) {
-        const int length = PlainDriver->PQgetlength(QueryHandle, row, i);
+        const int length = rowCalls_.GetLength(QueryHandle, row, i);
         if (length == 0) continue;
         longest = std::max(longest, length);
         if (!textual)
-          textual = HasNoDayCount(std::string_view(PlainDriver->PQgetvalue(QueryHandle, row, i),
+          textual = HasNoDayCount(std::string_view(rowCalls_.GetValue(QueryHandle, row, i),
                                                    static_cast<size_t>(length)));
       }
       if (textual) {
@@ -361,7 +411,7 @@ void TDbPostgreSQLResultSet::FitColumnsToValues() {
     }
     int32_t longest = 0;
     for (int row = 0; row < LastRowNo; ++row)
-      longest = std::max(longest, PlainDriver->PQgetlength(QueryHandle, row, i));
+      longest = std::max(longest, rowCalls_.GetLength(QueryHandle, row, i));
     column.Precision = std::max(column.Precision, longest);
   }
 }
@@ -372,40 +422,11 @@ void TDbPostgreSQLResultSet::CheckRow() {
   throw EDbSQLException(SRowDataIsNotAvailable);
 }
 
-std::string_view TDbPostgreSQLResultSet::RawText(int32_t columnIndex) {
-  if (RowNo < 1 || RowNo > LastRowNo || !QueryHandle) CheckRow();
-  const int field = columnIndex - 1;
-  if (field < 0 || field >= fieldCount_)
-    throw EDbSQLException(Format(SColumnIsNotAccessable, columnIndex));
-  const int row = ClientRow();
-  const int length = PlainDriver->PQgetlength(QueryHandle, row, field);
-  // Only an empty text may stand for NULL.
-  LastWasNull = length == 0 && PlainDriver->PQgetisnull(QueryHandle, row, field) != 0;
-  if (LastWasNull) return std::string_view();
-  const std::string_view text(PlainDriver->PQgetvalue(QueryHandle, row, field),
-                              static_cast<size_t>(length));
-  switch (forms_[static_cast<size_t>(field)]) {
-    case tfBinary:
-      decoded_ = DecodeByteaText(text);
-      return decoded_;
-    case tfBlankPadded:
-      return TrimTrailing(text);
-    case tfMoney:
-      // A money value is read as its number, exactly.
-      decoded_ = MoneyNumber(text);
-      return decoded_;
-    case tfZoned:
-    case tfPlain:
-      break;
-  }
-  return text;
-}
-
 bool TDbPostgreSQLResultSet::IsNull(int32_t columnIndex) {
   if (RowNo < 1 || RowNo > LastRowNo || !QueryHandle) CheckRow();
   if (columnIndex < 1 || columnIndex > fieldCount_)
     throw EDbSQLException(Format(SColumnIsNotAccessable, columnIndex));
-  return PlainDriver->PQgetisnull(QueryHandle, ClientRow(), columnIndex - 1) != 0;
+  return rowCalls_.GetIsNull(QueryHandle, ClientRow(), columnIndex - 1) != 0;
 }
 
 std::string TDbPostgreSQLResultSet::GetString(int32_t columnIndex) {
@@ -475,9 +496,10 @@ bool TDbPostgreSQLResultSet::Next() {
   }
   if (!streamEnded_) {
     bool more;
+    ExecStatusType status = PGRES_FATAL_ERROR;
     try {
       // The next row takes the place of the one before.
-      more = Session->NextResult(result_, connection_.Get(), sql_);
+      more = Session->NextResult(result_, connection_.Get(), sql_, &status);
       QueryHandle = result_.Get();
     } catch (const EDbSQLException& failure) {
       // The server failed at this row (an error computing it, the
@@ -491,7 +513,7 @@ bool TDbPostgreSQLResultSet::Next() {
       throw;
     }
     // The rows end with a result of none (or a command's result after them).
-    if (more && result_.Status() == PGRES_SINGLE_TUPLE) {
+    if (more && status == PGRES_SINGLE_TUPLE) {
       RowNo = ++LastRowNo;
       return true;
     }
@@ -537,11 +559,10 @@ void TDbPostgreSQLResultSet::FetchInto(TDbRowAccessor& accessor) {
   const int row = ClientRow();
   std::string decoded;
   for (int i = 0; i < fieldCount_; ++i) {
-    const int length = PlainDriver->PQgetlength(QueryHandle, row, i);
+    const int length = rowCalls_.GetLength(QueryHandle, row, i);
     // Only an empty text may stand for NULL.
-    if (length == 0 && PlainDriver->PQgetisnull(QueryHandle, row, i)) continue;
-    std::string_view text(PlainDriver->PQgetvalue(QueryHandle, row, i),
-                          static_cast<size_t>(length));
+    if (length == 0 && rowCalls_.GetIsNull(QueryHandle, row, i)) continue;
+    std::string_view text(rowCalls_.GetValue(QueryHandle, row, i), static_cast<size_t>(length));
     switch (forms_[static_cast<size_t>(i)]) {
       case tfBinary:
         decoded = DecodeByteaText(text);

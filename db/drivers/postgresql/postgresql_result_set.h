@@ -117,9 +117,17 @@ class TDbPostgreSQLResultSet : public TDbAbstractResultSet, public IDbRowSource 
   // columns are read as T directly.
   template <TDbSQLType T>
   TDbGetterValue<T> Read(int32_t columnIndex);
+  // Read's conversion of a column read as its own type `own` (not T).
+  template <TDbSQLType T>
+  [[gnu::noinline]] TDbGetterValue<T> ReadThroughOwnType(TDbSQLType own, std::string_view text,
+                                                         int32_t columnIndex);
   // The current row's text of the column after the closed, row and index
   // checks (empty for null); sets LastWasNull. `form` tells how to read it.
   std::string_view RawText(int32_t columnIndex);
+  // RawText's checks: raises for a missing row or a column out of range.
+  void CheckRowAndColumn(int32_t columnIndex);
+  // A text of a form other than the plain one, read as its form tells.
+  std::string_view FormedText(TDbTextForm form, std::string_view text);
   // The row-availability check: "Row data is not available", or the closed
   // session's error when the client result went with it.
   void CheckRow();
@@ -133,6 +141,8 @@ class TDbPostgreSQLResultSet : public TDbAbstractResultSet, public IDbRowSource 
 
   Ref<TDbPostgreSQLSession> Session;
   IDbPostgreSQLPlainDriver* PlainDriver;
+  // The client's value readers, called directly for every value read.
+  TDbPostgreSQLRowCalls rowCalls_;
   TDbPostgreSQLResult result_;
   PGresult* QueryHandle = nullptr;
   int fieldCount_ = 0;

@@ -107,18 +107,19 @@ void TDbPostgreSQLSession::SendQuery(const std::string& sql, IDbConnection* roll
     RaisePostgreSqlError(rollbackOn, plainDriver_.Get(), errorText, sql, lgExecute);
   }
   streaming_ = true;
+  rowCalls_ = plainDriver_->RowCalls();
   plainDriver_->PQsetSingleRowMode(handle);
   DriverManager->LogMessage(lgExecute, protocol_, sql);
 }
 
 bool TDbPostgreSQLSession::NextResult(TDbPostgreSQLResult& result, IDbConnection* rollbackOn,
-                                      const std::string& sql) {
+                                      const std::string& sql, ExecStatusType* status) {
   PGconn* handle = Handle();
-  PGresult* next = plainDriver_->PQgetResult(handle);
+  PGresult* next = rowCalls_.GetResult(handle);
   if (result.session_.Get() == this && next) {
     // The next row of a stream in place of the one before: the result stays
     // registered with its user's callback (one call per row, kept cheap).
-    plainDriver_->PQclear(std::exchange(result.result_, next));
+    rowCalls_.Clear(std::exchange(result.result_, next));
   } else {
     result.Take(Ref<TDbPostgreSQLSession>(this), next);
   }
@@ -126,8 +127,13 @@ bool TDbPostgreSQLSession::NextResult(TDbPostgreSQLResult& result, IDbConnection
     streaming_ = false;
     return false;
   }
-  const std::string errorText = PostgreSqlResultError(plainDriver_.Get(), handle, result.Get());
-  if (!errorText.empty()) {
+  // Only an error result has an error text (asked once per row of a stream,
+  // so the status is looked at first).
+  const ExecStatusType nextStatus = rowCalls_.ResultStatus(next);
+  if (status) *status = nextStatus;
+  if (nextStatus == PGRES_BAD_RESPONSE || nextStatus == PGRES_NONFATAL_ERROR ||
+      nextStatus == PGRES_FATAL_ERROR) {
+    const std::string errorText = PostgreSqlResultError(plainDriver_.Get(), handle, next);
     const std::string state = PostgreSqlResultState(plainDriver_.Get(), result.Get());
     result.Free();
     DrainResults();

@@ -89,9 +89,11 @@ class TDbPostgreSQLSession : public TInterfacedObject {
   bool Streaming() const { return streaming_; }
   // The next result of the statement sent into `result` (in place of the
   // one it holds, keeping its callback, when that one is of this session):
-  // false when every result was taken (`result` then holds none). An error result is raised as Execute does, after the
-  // statement's other results were read.
-  bool NextResult(TDbPostgreSQLResult& result, IDbConnection* rollbackOn, const std::string& sql);
+  // false when every result was taken (`result` then holds none); `status`
+  // (when given) is set to the result's status. An error result is raised
+  // as Execute does, after the statement's other results were read.
+  bool NextResult(TDbPostgreSQLResult& result, IDbConnection* rollbackOn, const std::string& sql,
+                  ExecStatusType* status = nullptr);
   // Reads and drops the results of the statement sent that are still
   // unread; nothing on a closed session.
   void DrainResults();
@@ -138,6 +140,9 @@ class TDbPostgreSQLSession : public TInterfacedObject {
   int reportedVersion_ = -1;
   // A statement sent has results not yet taken.
   bool streaming_ = false;
+  // The client's calls for the rows of a statement sent (taken when it is
+  // sent).
+  TDbPostgreSQLRowCalls rowCalls_;
   // The results open on the session (each removes itself when freed).
   TDbSessionResults results_;
 };

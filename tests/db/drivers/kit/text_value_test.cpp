@@ -113,6 +113,40 @@ TEST(TextValue, EnginesSideBySide) {
   }
 }
 
+// A double text reads as the nearest double, bit for bit and with its sign:
+// the server's shortest texts of 17 digits, the ends of the range,
+// exponents, and the named values.
+TEST(TextValue, DoublesReadAsTheNearestDoubleWithTheirSign) {
+  const struct {
+    const char* Text;
+    double Value;
+  } cases[] = {
+      {"142857.14285714287", 142857.14285714287},
+      {"0.30000000000000004", 0.30000000000000004},
+      {"9007199254740993", 9007199254740992.0},  // halfway: to even
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+      {"4.9e-324", 4.9e-324},
+      {"-2.5e-3", -2.5e-3},
+      {"-0", -0.0},
+      {"0.000", 0.0},
+      {"Infinity", HUGE_VAL},
+      {"-Infinity", -HUGE_VAL},
+  };
+  const TDbConversionContext context{1, 0};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    bool isNull = false;
+    const double value =
+        ReadTextValue<stDouble>(c.Text, kPostgreSqlTextPolicy, isNull, nullptr, context);
+    EXPECT_FALSE(isNull);
+    EXPECT_EQ(value, c.Value);
+    EXPECT_EQ(std::signbit(value), std::signbit(c.Value));
+  }
+  bool isNull = false;
+  EXPECT_TRUE(
+      std::isnan(ReadTextValue<stDouble>("NaN", kPostgreSqlTextPolicy, isNull, nullptr, context)));
+}
+
 // Whole numbers read exactly at every length and at the types' edges, and
 // the common date-time form read as the general reading reads it (invalid
 // parts and the zero date included).
