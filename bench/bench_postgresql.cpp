@@ -170,8 +170,15 @@ void BM_PairedStreamedReads(benchmark::State& state) {
     state.counters[std::string(names[path]) + "_ms"] = Median(times[path].Wall) * 1000;
     state.counters[std::string(names[path]) + "_cpu_ms"] = Median(times[path].Cpu) * 1000;
   }
-  state.counters["stream_ratio"] = Median(times[1].Wall) / Median(times[0].Wall);
-  state.counters["stream_cpu_ratio"] = Median(times[1].Cpu) / Median(times[0].Cpu);
+  // Each ratio is the median of the rounds' own ratios: a round reads both
+  // ways within seconds, so a slow spell of the machine weighs on both.
+  std::vector<double> wallRatios, cpuRatios;
+  for (size_t round = 0; round < times[0].Wall.size(); ++round) {
+    wallRatios.push_back(times[1].Wall[round] / times[0].Wall[round]);
+    cpuRatios.push_back(times[1].Cpu[round] / times[0].Cpu[round]);
+  }
+  state.counters["stream_ratio"] = Median(wallRatios);
+  state.counters["stream_cpu_ratio"] = Median(cpuRatios);
 }
 
 // One-row SELECTs by key: the raw client's prepared statement against a

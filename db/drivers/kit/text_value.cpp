@@ -120,15 +120,22 @@ bool ReadBooleanText(std::string_view text, const TDbTextValuePolicy& policy) {
 
 double ReadDoubleText(std::string_view text) {
   double value = 0;
-  if (TryReadPlainDecimal(text, value)) return value;
+  // The plain reading and the reader both give the nearest double of a
+  // number text. The plain one is the quicker for short texts; a longer
+  // text (a double's shortest text has up to 17 digits, more than the plain
+  // reading takes) goes to the reader first.
+  const bool longText = text.size() > 16;
+  if (!longText && TryReadPlainDecimal(text, value)) return value;
   // A text the reader takes whole reads as the decimal reading would read
   // it (that reading ends in the same call); only a zero, whose sign the
-  // decimal reading decides, and the texts the reader refuses go on.
+  // plain or the decimal reading decides, and the texts the reader refuses
+  // go on.
   const bool readable = !text.empty() && text[0] != '$' && text[0] != '+';
   if (readable) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc() && end == text.data() + text.size() && value != 0) return value;
   }
+  if (longText && TryReadPlainDecimal(text, value)) return value;
   if (IsDecimalNumberText(text) && DecimalTextToFloat(text, value)) return value;
   if (readable) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -142,7 +142,7 @@ inline std::string_view TDbPostgreSQLResultSet::RawText(int32_t columnIndex) {
 }
 
 template <TDbSQLType T>
-TDbGetterValue<T> TDbPostgreSQLResultSet::Read(int32_t columnIndex) {
+[[gnu::hot]] TDbGetterValue<T> TDbPostgreSQLResultSet::Read(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, T);
   std::string_view text = RawText(columnIndex);
   if (LastWasNull) return TDbGetterValue<T>{};
@@ -429,7 +429,10 @@ bool TDbPostgreSQLResultSet::IsNull(int32_t columnIndex) {
   return rowCalls_.GetIsNull(QueryHandle, ClientRow(), columnIndex - 1) != 0;
 }
 
-std::string TDbPostgreSQLResultSet::GetString(int32_t columnIndex) {
+// The getters, Read and Next are marked hot: the compiler places them
+// together, apart from the rest of the driver, so that a loop over many rows
+// runs from few cache lines (it changes only where the code lies).
+[[gnu::hot]] std::string TDbPostgreSQLResultSet::GetString(int32_t columnIndex) {
   if (columnIndex >= 1 && columnIndex <= fieldCount_ &&
       ownTypes_[static_cast<size_t>(columnIndex - 1)] == stBoolean)
     return Read<stString>(columnIndex);
@@ -440,26 +443,40 @@ std::string TDbPostgreSQLResultSet::GetString(int32_t columnIndex) {
 std::u16string TDbPostgreSQLResultSet::GetUnicodeString(int32_t columnIndex) {
   return Read<stUnicodeString>(columnIndex);
 }
-bool TDbPostgreSQLResultSet::GetBoolean(int32_t columnIndex) {
+[[gnu::hot]] bool TDbPostgreSQLResultSet::GetBoolean(int32_t columnIndex) {
   return Read<stBoolean>(columnIndex);
 }
-int8_t TDbPostgreSQLResultSet::GetByte(int32_t columnIndex) { return Read<stByte>(columnIndex); }
-int16_t TDbPostgreSQLResultSet::GetShort(int32_t columnIndex) { return Read<stShort>(columnIndex); }
-int32_t TDbPostgreSQLResultSet::GetInt(int32_t columnIndex) { return Read<stInteger>(columnIndex); }
-int64_t TDbPostgreSQLResultSet::GetLong(int32_t columnIndex) { return Read<stLong>(columnIndex); }
-float TDbPostgreSQLResultSet::GetFloat(int32_t columnIndex) { return Read<stFloat>(columnIndex); }
-double TDbPostgreSQLResultSet::GetDouble(int32_t columnIndex) {
+[[gnu::hot]] int8_t TDbPostgreSQLResultSet::GetByte(int32_t columnIndex) {
+  return Read<stByte>(columnIndex);
+}
+[[gnu::hot]] int16_t TDbPostgreSQLResultSet::GetShort(int32_t columnIndex) {
+  return Read<stShort>(columnIndex);
+}
+[[gnu::hot]] int32_t TDbPostgreSQLResultSet::GetInt(int32_t columnIndex) {
+  return Read<stInteger>(columnIndex);
+}
+[[gnu::hot]] int64_t TDbPostgreSQLResultSet::GetLong(int32_t columnIndex) {
+  return Read<stLong>(columnIndex);
+}
+[[gnu::hot]] float TDbPostgreSQLResultSet::GetFloat(int32_t columnIndex) {
+  return Read<stFloat>(columnIndex);
+}
+[[gnu::hot]] double TDbPostgreSQLResultSet::GetDouble(int32_t columnIndex) {
   return Read<stDouble>(columnIndex);
 }
-long double TDbPostgreSQLResultSet::GetBigDecimal(int32_t columnIndex) {
+[[gnu::hot]] long double TDbPostgreSQLResultSet::GetBigDecimal(int32_t columnIndex) {
   return Read<stBigDecimal>(columnIndex);
 }
 TByteDynArray TDbPostgreSQLResultSet::GetBytes(int32_t columnIndex) {
   return Read<stBytes>(columnIndex);
 }
-TDateTime TDbPostgreSQLResultSet::GetDate(int32_t columnIndex) { return Read<stDate>(columnIndex); }
-TDateTime TDbPostgreSQLResultSet::GetTime(int32_t columnIndex) { return Read<stTime>(columnIndex); }
-TDateTime TDbPostgreSQLResultSet::GetTimestamp(int32_t columnIndex) {
+[[gnu::hot]] TDateTime TDbPostgreSQLResultSet::GetDate(int32_t columnIndex) {
+  return Read<stDate>(columnIndex);
+}
+[[gnu::hot]] TDateTime TDbPostgreSQLResultSet::GetTime(int32_t columnIndex) {
+  return Read<stTime>(columnIndex);
+}
+[[gnu::hot]] TDateTime TDbPostgreSQLResultSet::GetTimestamp(int32_t columnIndex) {
   return Read<stTimestamp>(columnIndex);
 }
 
@@ -474,7 +491,7 @@ Ref<IDbBlob> TDbPostgreSQLResultSet::GetBlob(int32_t columnIndex) {
   return PgTextValue<stBinaryStream>(text, nullptr);
 }
 
-bool TDbPostgreSQLResultSet::Next() {
+[[gnu::hot]] bool TDbPostgreSQLResultSet::Next() {
   CheckClosed();
   if (streamFailure_) throw *streamFailure_;
   if (!QueryHandle && !rowsReleased_ && !streamEnded_) Session->CheckOpen();

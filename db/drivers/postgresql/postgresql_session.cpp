@@ -112,8 +112,11 @@ void TDbPostgreSQLSession::SendQuery(const std::string& sql, IDbConnection* roll
   DriverManager->LogMessage(lgExecute, protocol_, sql);
 }
 
-bool TDbPostgreSQLSession::NextResult(TDbPostgreSQLResult& result, IDbConnection* rollbackOn,
-                                      const std::string& sql, ExecStatusType* status) {
+// Hot, as the result set's row step that calls it.
+[[gnu::hot]] bool TDbPostgreSQLSession::NextResult(TDbPostgreSQLResult& result,
+                                                   IDbConnection* rollbackOn,
+                                                   const std::string& sql,
+                                                   ExecStatusType* status) {
   PGconn* handle = Handle();
   PGresult* next = rowCalls_.GetResult(handle);
   if (result.session_.Get() == this && next) {

@@ -129,6 +129,9 @@ TEST(TextValue, DoublesReadAsTheNearestDoubleWithTheirSign) {
       {"-2.5e-3", -2.5e-3},
       {"-0", -0.0},
       {"0.000", 0.0},
+      {"-0.00000000000000000", -0.0},
+      {"0.00000000000000001", 1e-17},
+      {"0.0000000000000000001", 1e-19},
       {"Infinity", HUGE_VAL},
       {"-Infinity", -HUGE_VAL},
   };
