@@ -1084,18 +1084,10 @@ bool TCustomFtpCli::FromServer(SOCKET Handle) {
   if (winsock::getpeername(Handle, reinterpret_cast<sockaddr*>(&peer), &len) != 0 ||
       peer.sin_family != AF_INET)
     return false;
-  sockaddr_in server{};
-  if (socksServer_.empty()) {
-    len = sizeof server;
-    if (winsock::getpeername(control_->HSocket(), reinterpret_cast<sockaddr*>(&server), &len) != 0 ||
-        server.sin_family != AF_INET)
-      return false;
-  } else {
-    // Through a SOCKS proxy the control connection's peer is the proxy:
-    // the server is the address the session was asked for.
-    server.sin_addr.s_addr = winsock::inet_addr(control_->Addr().c_str());
-  }
-  return peer.sin_addr.s_addr == server.sin_addr.s_addr;
+  // The address the control connection was made to (through a SOCKS proxy,
+  // whose own address is the control connection's peer, the address the
+  // session was asked for), as the passive reply is checked.
+  return peer.sin_addr.s_addr == winsock::inet_addr(control_->Addr().c_str());
 }
 
 // An active data connection is taken only from the server the control

@@ -26,14 +26,6 @@ constexpr int kBlock = 65536;
 // Relocations one request follows before it fails.
 constexpr int kMaxRelocations = 10;
 constexpr int kMaxSleepMs = 1000;
-// Limits in seconds are taken up to this many (23 days), where the tick
-// arithmetic still holds.
-constexpr int kMaxLimitSeconds = 2000000;
-
-uint32_t DeadlineIn(int Seconds) {
-  return GetTickCount() + static_cast<uint32_t>(std::clamp(Seconds, 0, kMaxLimitSeconds)) * 1000u;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "HTTP/d.d ddd" and either the end or a space and the reason: exactly

@@ -100,7 +100,7 @@ void TMailPOP::SendText(const std::string& Line) {
 }
 
 bool TMailPOP::ReadLine(std::string& Line) {
-  const uint32_t deadline = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
+  const uint32_t deadline = DeadlineIn(Timeout);
   while (lines_.empty()) {
     if (closed_ || overlong_) return false;
     const int left = LeftMs(deadline);
@@ -154,8 +154,7 @@ bool TMailPOP::Overlong() {
 }
 
 void TMailPOP::StartRetrieval() {
-  retrievalDeadline_ = GetTickCount() +
-                       static_cast<uint32_t>(std::clamp(ReplyTimeLimit, 0, 2000000)) * 1000u;
+  retrievalDeadline_ = DeadlineIn(ReplyTimeLimit);
   retrievalBytes_ = 0;
 }
 
@@ -280,7 +279,7 @@ bool TMailPOP::RetrieveMessage(int Number, bool HeaderOnly, TMailMsg* Msg) {
   retrievePercent_ = 0;
   // Timeout counts from the last line received; the whole retrieval has
   // ReplyTimeLimit.
-  uint32_t deadline = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
+  uint32_t deadline = DeadlineIn(Timeout);
   for (;;) {
     if (CancelRetrieve) return false;
     if (!RetrievalInTime()) return false;
@@ -318,7 +317,7 @@ bool TMailPOP::RetrieveMessage(int Number, bool HeaderOnly, TMailMsg* Msg) {
     std::string line = std::move(lines_.front());
     lines_.pop_front();
     held_ -= line.size();
-    deadline = GetTickCount() + static_cast<uint32_t>(std::max(Timeout, 0)) * 1000u;
+    deadline = DeadlineIn(Timeout);
     received += static_cast<int64_t>(line.size());
     if (received > MaxMessageSize) {
       replyText_ = "message longer than " + std::to_string(MaxMessageSize) + " bytes";

@@ -1,5 +1,7 @@
 #include "net/message_pump.h"
 
+#include <algorithm>
+
 #include "platform/gui/application.h"
 #include "platform/gui/window_system.h"
 
@@ -32,3 +34,7 @@ bool PumpThreadMessages() {
 }
 
 bool ApplicationTerminating() { return Application && Application->Terminated(); }
+
+uint32_t DeadlineIn(int seconds) {
+  return GetTickCount() + static_cast<uint32_t>(std::clamp(seconds, 0, kMaxLimitSeconds)) * 1000u;
+}

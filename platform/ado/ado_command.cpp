@@ -291,9 +291,7 @@ std::shared_ptr<TAdoRecordset> TAdoCommand::Execute(int64_t& recordsAffected, in
       "SQLExecDirect");
   auto result = std::make_shared<TAdoRecordset>();
   result->SetActiveConnection(connection_);
-  const uint32_t abilities =
-      GetDataAbilities(connection_->Handle()) |
-      (connection_->DeclaredSizesBoundValues() ? TAdoRecordset::kDeclaredSizesBound : 0);
+  const uint32_t abilities = connection_->DataAbilities();
   bool outputs = false;
   for (int32_t i = 0; i < parameters_.Count(); ++i)
     outputs = outputs || parameters_.Item(i).Direction() != adParamInput;

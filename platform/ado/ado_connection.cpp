@@ -66,21 +66,23 @@ void TAdoConnection::Open(const std::string& connectionString, const std::string
   inTransaction_ = false;
   narrowUtf8_ = false;
   narrowStatements_ = false;
-  sizesBound_ = false;
   SQLWCHAR driver[256] = {};
   SQLSMALLINT driverLength = 0;
   std::string driverName;
   if (SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DRIVER_NAME, driver, sizeof driver, &driverLength)))
     driverName =
         LowerCase(FromWide(driver, std::min<size_t>(driverLength / sizeof(SQLWCHAR), 255)));
-  if (driverName.find("sqlite3odbc") != std::string::npos) {
+  const bool sqliteSource = driverName.find("sqlite3odbc") != std::string::npos;
+  sizesBound_ = !sqliteSource && driverName.find("maodbc") != std::string::npos;
+  dataAbilities_ = GetDataAbilities(dbc) | (sqliteSource ? TAdoRecordset::kSQLiteSource : 0) |
+                   (sizesBound_ ? TAdoRecordset::kDeclaredSizesBound : 0);
+  if (sqliteSource) {
     // The SQLite driver: texts are UTF-8 by the file format.
     narrowUtf8_ = true;
     narrowStatements_ = true;
   } else if (driverName.find("maodbc") != std::string::npos) {
     // The MariaDB driver: its narrow texts are in the connection's
     // character set.
-    sizesBound_ = true;
     try {
       int64_t ignored = 0;
       std::shared_ptr<TAdoRecordset> rs =
@@ -125,9 +127,7 @@ std::shared_ptr<TAdoRecordset> TAdoConnection::Execute(const std::string& text,
   auto result = std::make_shared<TAdoRecordset>();
   result->SetActiveConnection(shared_from_this());
   result->LoadResults(statement.Handle(), 0,
-                      GetDataAbilities(connection_) |
-                          (sizesBound_ ? TAdoRecordset::kDeclaredSizesBound : 0),
-                      narrowUtf8_);
+                      dataAbilities_, narrowUtf8_);
   recordsAffected = result->State() == adStateOpen ? -1 : result->RecordsAffected();
   if (options != -1 && (options & adExecuteNoRecords)) return nullptr;
   return result;

@@ -96,6 +96,10 @@ class TAdoConnection : public std::enable_shared_from_this<TAdoConnection> {
   // sources give sizes their values may exceed (a file's declared types, a
   // numeric without a precision).
   bool DeclaredSizesBoundValues() const { return sizesBound_; }
+  // What the recordsets of the connection read by (TAdoRecordset's
+  // kGetData*, kSQLiteSource and kDeclaredSizesBound bits), asked of the
+  // driver once when the connection opens.
+  uint32_t DataAbilities() const { return dataAbilities_; }
 
  private:
   void ApplyIsolation();
@@ -109,4 +113,5 @@ class TAdoConnection : public std::enable_shared_from_this<TAdoConnection> {
   bool narrowUtf8_ = false;
   bool narrowStatements_ = false;
   bool sizesBound_ = false;
+  uint32_t dataAbilities_ = 0;
 };

@@ -340,8 +340,7 @@ void TAdoRecordset::Open(const std::string& source,
                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(maxRecords_)), 0);
   statement->Check(ExecDirectText(statement->Handle(), source, c->NarrowStatements()),
                    "SQLExecDirect");
-  const uint32_t abilities = GetDataAbilities(c->Handle()) |
-                             (c->DeclaredSizesBoundValues() ? kDeclaredSizesBound : 0);
+  const uint32_t abilities = c->DataAbilities();
   if (cursorType == adOpenForwardOnly)
     StreamResults(std::move(statement), maxRecords_, abilities, c->NarrowTextIsUtf8());
   else

@@ -95,10 +95,5 @@ uint32_t GetDataAbilities(void* connection) {
   if ((extensions & SQL_GD_ANY_COLUMN) && (extensions & SQL_GD_ANY_ORDER))
     abilities |= TAdoRecordset::kGetDataAnyColumn;
   if (extensions & SQL_GD_BOUND) abilities |= TAdoRecordset::kGetDataBound;
-  char driver[256] = {};
-  SQLSMALLINT length = 0;
-  if (SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DRIVER_NAME, driver, sizeof driver, &length)) &&
-      std::strstr(driver, "sqlite3odbc") != nullptr)
-    abilities |= TAdoRecordset::kSQLiteSource;
   return abilities;
 }

@@ -130,17 +130,16 @@ double ReadDoubleText(std::string_view text) {
   // it (that reading ends in the same call); only a zero, whose sign the
   // plain or the decimal reading decides, and the texts the reader refuses
   // go on.
-  const bool readable = !text.empty() && text[0] != '$' && text[0] != '+';
-  if (readable) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc() && end == text.data() + text.size() && value != 0) return value;
+  double read = 0;
+  bool readWhole = false;
+  if (!text.empty() && text[0] != '$' && text[0] != '+') {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
+    readWhole = error == std::errc() && end == text.data() + text.size();
+    if (readWhole && read != 0) return read;
   }
   if (longText && TryReadPlainDecimal(text, value)) return value;
   if (IsDecimalNumberText(text) && DecimalTextToFloat(text, value)) return value;
-  if (readable) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc() && end == text.data() + text.size()) return value;
-  }
+  if (readWhole) return read;
   return static_cast<double>(SqlTextToFloatDef(text, 0));
 }
 

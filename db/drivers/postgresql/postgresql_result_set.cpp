@@ -423,9 +423,7 @@ void TDbPostgreSQLResultSet::CheckRow() {
 }
 
 bool TDbPostgreSQLResultSet::IsNull(int32_t columnIndex) {
-  if (RowNo < 1 || RowNo > LastRowNo || !QueryHandle) CheckRow();
-  if (columnIndex < 1 || columnIndex > fieldCount_)
-    throw EDbSQLException(Format(SColumnIsNotAccessable, columnIndex));
+  CheckRowAndColumn(columnIndex);
   return rowCalls_.GetIsNull(QueryHandle, ClientRow(), columnIndex - 1) != 0;
 }
 

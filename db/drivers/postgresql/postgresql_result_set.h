@@ -121,10 +121,10 @@ class TDbPostgreSQLResultSet : public TDbAbstractResultSet, public IDbRowSource 
   template <TDbSQLType T>
   [[gnu::noinline]] TDbGetterValue<T> ReadThroughOwnType(TDbSQLType own, std::string_view text,
                                                          int32_t columnIndex);
-  // The current row's text of the column after the closed, row and index
-  // checks (empty for null); sets LastWasNull. `form` tells how to read it.
+  // The current row's text of the column after the row and index checks
+  // (empty for null), read as the column's form tells; sets LastWasNull.
   std::string_view RawText(int32_t columnIndex);
-  // RawText's checks: raises for a missing row or a column out of range.
+  // Raises for a missing row or a column out of range (RawText, IsNull).
   void CheckRowAndColumn(int32_t columnIndex);
   // A text of a form other than the plain one, read as its form tells.
   std::string_view FormedText(TDbTextForm form, std::string_view text);

@@ -50,6 +50,7 @@ void TDbPostgreSQLSession::Connect(const std::string& connectionText,
   }
   handle_ = handle;
   reportedVersion_ = -1;
+  rowCalls_ = plainDriver_->RowCalls();
   plainDriver_->PQsetNoticeProcessor(handle_, LogNotice, this);
   // Money is written in the C locale's form ("-$1,234,567.89") whatever the
   // server's own locale, so that its text reads as the exact number.
@@ -107,7 +108,6 @@ void TDbPostgreSQLSession::SendQuery(const std::string& sql, IDbConnection* roll
     RaisePostgreSqlError(rollbackOn, plainDriver_.Get(), errorText, sql, lgExecute);
   }
   streaming_ = true;
-  rowCalls_ = plainDriver_->RowCalls();
   plainDriver_->PQsetSingleRowMode(handle);
   DriverManager->LogMessage(lgExecute, protocol_, sql);
 }

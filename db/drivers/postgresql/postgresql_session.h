@@ -140,8 +140,7 @@ class TDbPostgreSQLSession : public TInterfacedObject {
   int reportedVersion_ = -1;
   // A statement sent has results not yet taken.
   bool streaming_ = false;
-  // The client's calls for the rows of a statement sent (taken when it is
-  // sent).
+  // The client's calls for the rows of a statement sent (taken at connect).
   TDbPostgreSQLRowCalls rowCalls_;
   // The results open on the session (each removes itself when freed).
   TDbSessionResults results_;

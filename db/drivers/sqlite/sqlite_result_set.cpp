@@ -46,25 +46,6 @@ bool IsAsciiText(const char* text) {
   return true;
 }
 
-// Whether the `length` bytes are all plain ASCII (1 to 127: no zero byte,
-// which would end the text early, and nothing to convert), eight at a time.
-bool IsPlainAscii(const char* text, size_t length) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHighs = 0x8080808080808080ULL;
-  size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text + i, sizeof word);
-    // A zero byte borrows into its high bit; a byte from 128 has it set.
-    if (((word - kOnes) | word) & kHighs) return false;
-  }
-  for (; i < length; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == 0 || c >= 0x80) return false;
-  }
-  return true;
-}
-
 // Integers whose double is exact both ways: the double of such an integer
 // is what reading its text gives.
 constexpr int64_t kExactDoubleInteger = int64_t{1} << 53;
@@ -113,7 +94,6 @@ bool ScaledFloatDecimal(double number, int32_t scale, std::string& text, long do
           kExtendedPowers[places];
   return true;
 }
-
 
 }  // namespace
 

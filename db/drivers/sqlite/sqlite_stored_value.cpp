@@ -38,13 +38,25 @@ constexpr char kColonTimePattern[] = "*?\?:?\?:?\?*";
   throw EDbSQLException(Format(SNotANumber, column, GetSqlTypeName(type), shown));
 }
 
-bool IsPlainAsciiText(std::string_view text) {
-  for (char c : text)
-    if (c == '\0' || static_cast<unsigned char>(c) >= 0x80) return false;
+}  // namespace
+
+// Eight bytes at a time.
+bool IsPlainAscii(const char* text, size_t length) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, sizeof word);
+    // A zero byte borrows into its high bit; a byte from 128 has it set.
+    if (((word - kOnes) | word) & kHighs) return false;
+  }
+  for (; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == 0 || c >= 0x80) return false;
+  }
   return true;
 }
-
-}  // namespace
 
 TSQLiteStoredValue::TSQLiteStoredValue(const TSQLiteValue& value) : Kind(value.Kind) {
   switch (value.Kind) {
@@ -108,7 +120,7 @@ std::string SQLiteStoredLiteral(const TSQLiteValue& value) {
                                    static_cast<size_t>(value.Length));
       // Beyond plain ASCII, the bytes themselves: the statement's text is
       // converted to the file's encoding, a blob literal is not.
-      if (IsPlainAsciiText(bytes)) return QuoteSQLiteText(bytes);
+      if (IsPlainAscii(bytes.data(), bytes.size())) return QuoteSQLiteText(bytes);
       return "CAST(" + SQLiteBlobLiteral(bytes) + " AS TEXT)";
     }
     case svBlob:

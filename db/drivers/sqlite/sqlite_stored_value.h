@@ -20,6 +20,10 @@
 #include "db/dbc/dbc_types.h"
 #include "db/drivers/sqlite/sqlite_typed_row.h"
 
+// Whether the `length` bytes are all plain ASCII (1 to 127: no zero byte,
+// which would end the text early, and nothing to convert).
+bool IsPlainAscii(const char* text, size_t length);
+
 // A copy of a typed value of the engine.
 struct TSQLiteStoredValue {
   TSQLiteValueKind Kind = svNull;

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,11 +148,30 @@ class ControlTest : public ::testing::Test {
                   }));
     SetTimer(h, 1, 1);
   }
+  // Runs the steps one by one, each once the loop has nothing left to do
+  // (so a modal form opened by one step is there for the next).
+  void Script(std::vector<std::function<void()>> steps) {
+    Step(std::make_shared<std::vector<std::function<void()>>>(std::move(steps)), 0);
+  }
+  // The active (modal) form, and a component of it by name and class.
+  TForm* Active() { return dynamic_cast<TForm*>(FindControl(GetActiveWindow())); }
+  template <class T>
+  T* Find(const char* name) {
+    return Active() ? dynamic_cast<T*>(Active()->FindComponent(name)) : nullptr;
+  }
 
   // The screen as the headless backend shows it.
   TBitmap Screen() {
     FlushWindows();
     return dynamic_cast<THeadlessBackend&>(GetScreenBackend()).Capture();
+  }
+
+  void Step(std::shared_ptr<std::vector<std::function<void()>>> steps, std::size_t i) {
+    if (i >= steps->size()) return;
+    Later([this, steps, i] {
+      (*steps)[i]();
+      Step(steps, i + 1);
+    });
   }
 
   TApplication* app_ = nullptr;

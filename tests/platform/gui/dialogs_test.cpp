@@ -27,18 +27,6 @@ namespace {
 
 class DialogTest : public ControlTest {
  protected:
-  // Runs the steps one by one, each once the loop has nothing left to do
-  // (so a modal form opened by one step is there for the next).
-  void Script(std::vector<std::function<void()>> steps) {
-    Step(std::make_shared<std::vector<std::function<void()>>>(std::move(steps)), 0);
-  }
-  void Step(std::shared_ptr<std::vector<std::function<void()>>> steps, std::size_t i) {
-    if (i >= steps->size()) return;
-    Later([this, steps, i] {
-      (*steps)[i]();
-      Step(steps, i + 1);
-    });
-  }
   void Press(int vk, int mods = None, char ch = 0) { QueueKey(vk, mods, ch); }
   void Write(const std::string& text) {
     for (char c : text) {
@@ -48,11 +36,6 @@ class DialogTest : public ControlTest {
   }
   // The focused control of the active (modal) form.
   TWinControl* Focus() { return FindControl(GetFocus()); }
-  TForm* Active() { return dynamic_cast<TForm*>(FindControl(GetActiveWindow())); }
-  template <class T>
-  T* Find(const char* name) {
-    return Active() ? dynamic_cast<T*>(Active()->FindComponent(name)) : nullptr;
-  }
 };
 
 TEST_F(DialogTest, MessageBoxesAnsweredByKeys) {

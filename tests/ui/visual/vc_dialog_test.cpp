@@ -42,22 +42,6 @@ class VcDialog : public ControlTest {
     std::filesystem::remove_all(dir_);
     ControlTest::TearDown();
   }
-  // Runs the steps one by one, each once the loop has nothing left to do.
-  void Script(std::vector<std::function<void()>> steps) {
-    Step(std::make_shared<std::vector<std::function<void()>>>(std::move(steps)), 0);
-  }
-  void Step(std::shared_ptr<std::vector<std::function<void()>>> steps, std::size_t i) {
-    if (i >= steps->size()) return;
-    Later([this, steps, i] {
-      (*steps)[i]();
-      Step(steps, i + 1);
-    });
-  }
-  TForm* Active() { return dynamic_cast<TForm*>(FindControl(GetActiveWindow())); }
-  template <class T>
-  T* Find(const char* name) {
-    return Active() ? dynamic_cast<T*>(Active()->FindComponent(name)) : nullptr;
-  }
   void Write(const std::string& text) {
     for (char c : text) {
       InputKey(0xE5, true, c);
