@@ -336,6 +336,8 @@ void TDbGenericCachedResolver::FillStatement(IDbPreparedStatement* statement,
   }
 }
 
+bool TDbGenericCachedResolver::TableRollsBack() { return true; }
+
 bool TDbGenericCachedResolver::BindHeldValue(TDbRowAccessor*, int32_t, IDbPreparedStatement*,
                                              int32_t) {
   return false;
@@ -393,7 +395,10 @@ void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateTy
   // other rows than the one (a kept catalog naming a key the table no
   // longer has) is undone before the error is raised.
   TDbPostUnit unit(Connection.Get());
-  if (!WhereIsKey || !unit.Undoable()) CheckOneRowMatches(columns, OldRowAccessor, NewRowAccessor);
+  if (WhereIsKey && unit.Undoable() && tableRollsBack_ < 0)
+    tableRollsBack_ = TableRollsBack() ? 1 : 0;
+  if (!WhereIsKey || !unit.Undoable() || tableRollsBack_ == 0)
+    CheckOneRowMatches(columns, OldRowAccessor, NewRowAccessor);
   Ref<IDbPreparedStatement> statement = Connection->PrepareStatement(sql);
   FillStatement(statement.Get(), columns, OldRowAccessor, NewRowAccessor, false);
   const int32_t count = statement->ExecuteUpdatePrepared();

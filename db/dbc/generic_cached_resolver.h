@@ -14,8 +14,9 @@
 // exactly one row fails and what it wrote is undone: the statement and its
 // row count run as one unit, in a transaction of their own in auto-commit,
 // under a savepoint inside the caller's transaction. An engine without
-// savepoints cannot undo a write inside the caller's transaction: there the
-// rows are counted before the write, which then runs only when it matches
+// savepoints cannot undo a write inside the caller's transaction, nor a
+// table whose engine keeps no transactions any write: there the rows are
+// counted before the write, which then runs only when it matches
 // one row (should it still reach others, the error says so and the caller's
 // rollback undoes it). Either way the cache keeps the row as it was. A row none of whose columns
 // can be written is refused too (a changed row whose values all stayed as
@@ -82,6 +83,11 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // whose text the server rounds).
   virtual bool HoldsExactly(int32_t columnIndex);
   virtual std::string BuildDefaultsQuery(const TDbResolverParameters& columns);
+  // Whether the table undoes a write that is rolled back (an engine may
+  // keep tables that cannot: a post by the key is then counted before it
+  // writes, as without a transaction). Asked once, at the first post that
+  // relies on it. Yes here.
+  virtual bool TableRollsBack();
   // A value the row of `accessor` holds for the column beside its row
   // buffer (kept by the driver, the column unset in the buffer): binds it
   // to parameter `index` of `statement` when one is given, and answers
@@ -134,6 +140,8 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // The WHERE clause last formed and the position of its first parameter.
   std::string lastWhereClause_;
   size_t lastWhereFirst_ = 0;
+  // TableRollsBack's answer: -1 not asked yet, else 0 or 1.
+  int8_t tableRollsBack_ = -1;
   bool HasTableAndColumn(int32_t columnIndex);
   // Whether any column of the result can be written to its table.
   bool HasWritableColumn();

@@ -8,6 +8,7 @@
 #include "db/dbc/row_accessor.h"
 #include "db/dbc/sql_exception.h"
 #include "db/drivers/ado/ado_utils.h"
+#include "db/drivers/kit/mariadb_tables.h"
 #include "platform/ado/ado_command.h"
 #include "platform/ado/ado_connection.h"
 #include "platform/ado/ado_recordset.h"
@@ -28,8 +29,12 @@ TDbAdoCachedResolver::TDbAdoCachedResolver(const std::shared_ptr<TAdoConnection>
     : TDbGenericCachedResolver(statement, metadata),
       identityCommand_(std::make_shared<TAdoCommand>()),
       fractionsRendered_(std::move(fractionsRendered)) {
+  const std::string dbmsName = connection ? connection->DbmsName() : "";
+  const std::string upperName = UpperCase(dbmsName);
+  mariaDb_ = upperName.find("MARIADB") != std::string::npos ||
+             upperName.find("MYSQL") != std::string::npos;
   identityCommand_->SetActiveConnection(connection);
-  identityCommand_->SetCommandText(IdentityQueryFor(connection ? connection->DbmsName() : ""));
+  identityCommand_->SetCommandText(IdentityQueryFor(dbmsName));
   identityCommand_->SetCommandType(adCmdText);
 }
 
@@ -100,6 +105,10 @@ void TDbAdoCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender,
   } catch (const EComError& e) {
     RaiseAdoError(e);
   }
+}
+
+bool TDbAdoCachedResolver::TableRollsBack() {
+  return !mariaDb_ || MariaDbTableRollsBack(Connection.Get(), Metadata.Get());
 }
 
 std::string TDbAdoCachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {

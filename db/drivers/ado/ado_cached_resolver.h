@@ -32,6 +32,8 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   // insert (a sequence would hand out a number the insert never uses): the
   // column stays null and its value is read back after the insert.
   std::string BuildDefaultsQuery(const TDbResolverParameters& columns) override;
+  // On MariaDB and MySQL: the table's engine keeps transactions.
+  bool TableRollsBack() override;
 
   // The 1-based auto-increment column whose value is read back (0: none).
   int32_t AutoIncrementColumn();
@@ -47,6 +49,8 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   // Per column (0-based): its values with a fraction are rendered.
   std::vector<bool> fractionsRendered_;
   int32_t autoColumn_ = -1;
+  // The data source is a MariaDB or MySQL server.
+  bool mariaDb_ = false;
 };
 
 // The query that answers the last identity value on a data source whose

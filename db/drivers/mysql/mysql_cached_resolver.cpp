@@ -2,6 +2,8 @@
 
 #include "db/drivers/mysql/mysql_cached_resolver.h"
 
+#include "db/drivers/kit/mariadb_tables.h"
+
 TDbMySQLCachedResolver::TDbMySQLCachedResolver(const Ref<TDbMySQLSession>& session,
                                                const Ref<IDbStatement>& statement,
                                                const Ref<IDbResultSetMetadata>& metadata)
@@ -50,4 +52,8 @@ void TDbMySQLCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpd
 
 std::string TDbMySQLCachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {
   return columns.empty() ? std::string() : "SELECT " + DefaultValuesList(columns);
+}
+
+bool TDbMySQLCachedResolver::TableRollsBack() {
+  return MariaDbTableRollsBack(Connection.Get(), Metadata.Get());
 }

@@ -20,6 +20,8 @@ class TDbMySQLCachedResolver : public TDbGenericCachedResolver {
   // expression, so the server computes the one row without reading any row
   // of the table, and an empty table gives its defaults too.
   std::string BuildDefaultsQuery(const TDbResolverParameters& columns) override;
+  // The table's engine keeps transactions (MyISAM and Aria do not).
+  bool TableRollsBack() override;
 
  private:
   // The first auto-increment integer column (1-based), 0 when none; looked

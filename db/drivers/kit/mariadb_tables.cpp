@@ -1,0 +1,28 @@
+// The catalog of a MariaDB or MySQL server, asked about a result's table.
+
+#include "db/drivers/kit/mariadb_tables.h"
+
+#include <string>
+
+bool MariaDbTableRollsBack(IDbConnection* connection, IDbResultSetMetadata* metadata) {
+  for (int32_t i = 1; i <= metadata->GetColumnCount(); ++i) {
+    const std::string table = metadata->GetTableName(i);
+    if (table.empty()) continue;
+    // The server names a column's database as its catalog (some clients
+    // as its schema); none: the connection's own.
+    std::string database = metadata->GetCatalogName(i);
+    if (database.empty()) database = metadata->GetSchemaName(i);
+    Ref<IDbPreparedStatement> query = connection->PrepareStatement(
+        "SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e "
+        "ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND "
+        "t.TABLE_NAME = ?");
+    query->SetString(1, database);
+    query->SetString(2, table);
+    Ref<IDbResultSet> rs = query->ExecuteQueryPrepared();
+    const bool rollsBack = rs->Next() && rs->GetString(1) == "YES";
+    rs->Close();
+    query->Close();
+    return rollsBack;
+  }
+  return true;  // no table: nothing is written
+}
