@@ -218,12 +218,16 @@ void StoreRowToResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTabl
                          TDbRowAccessor* Accessor, int32_t ColumnCount) {
   Accessor->RowBuffer()->Index = ResultSet->GetRow();
   const int32_t columnCount = ColumnCount >= 0 ? ColumnCount : ResultColumnCount(ResultSet);
+  std::string noDate;
   for (size_t i = 0; i < FieldTable.size(); ++i) {
     TField* field = FieldTable[i];
     if (field->FieldKind() != fkData) continue;
     const int32_t column = field->FieldNo();
     if (column < 1 || column > columnCount) continue;
     const auto source = static_cast<int32_t>(i + 1);
+    // A date the server holds that is no date shows as null; left as it
+    // was read, the result's row keeps it as the server holds it.
+    if (Accessor->NoDateText(source, noDate)) continue;
     VisitSqlType(TransferType(field->DataType(), Accessor, source), [&](auto tag) {
       constexpr TDbSQLType T = decltype(tag)::Type;
       if constexpr (T != stUnknown && T != stUnicodeStream) {

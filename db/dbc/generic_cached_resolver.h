@@ -88,6 +88,17 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // writes, as without a transaction). Asked once, at the first post that
   // relies on it. Yes here.
   virtual bool TableRollsBack();
+  // The comparison that locates the row by the column's value in the
+  // accessor's row (not null) into `term`, answering how many parameter
+  // markers it has (each takes that value): "<name>=?" here. Where the value
+  // as read may stand for several stored ones, an engine names them all:
+  // the post is then undone or refused as one that reached other rows.
+  virtual int32_t LocatingTerm(int32_t column, const std::string& quotedName,
+                               TDbRowAccessor* accessor, std::string& term);
+  // Whether the accessor's row holds the column's value as the server
+  // stores it, so that writing it back unchanged (option "update=all")
+  // leaves it as it was. Yes here.
+  virtual bool ValueReadExactly(TDbRowAccessor* accessor, int32_t column);
   // A value the row of `accessor` holds for the column beside its row
   // buffer (kept by the driver, the column unset in the buffer): binds it
   // to parameter `index` of `statement` when one is given, and answers

@@ -26,3 +26,8 @@ bool MariaDbTableRollsBack(IDbConnection* connection, IDbResultSetMetadata* meta
   }
   return true;  // no table: nothing is written
 }
+
+std::string MariaDbSessionMomentTerm(const std::string& quotedName) {
+  return "(" + quotedName + " BETWEEN ? - INTERVAL 1 DAY AND ? + INTERVAL 1 DAY AND CAST(" +
+         quotedName + " AS DATETIME(6))=?)";
+}

@@ -3,6 +3,8 @@
 // writes to, for the drivers that reach such a server (natively and over
 // ODBC).
 
+#include <string>
+
 #include "db/dbc/dbc_interfaces.h"
 
 // Whether a write to the table of the result's columns can be rolled back:
@@ -11,3 +13,10 @@
 // the catalog does not list as a table of such an engine (a view, a
 // temporary table) cannot be vouched for: false.
 bool MariaDbTableRollsBack(IDbConnection* connection, IDbResultSetMetadata* metadata);
+
+// The comparison that locates a row by a TIMESTAMP column's value as the
+// session reads it (in its time zone): every stored moment that reads so,
+// two of them an hour apart where the zone turns its clocks back. The
+// column's index finds the moments of the day around the value, and each
+// is compared as it reads. Three parameter markers, each taking the value.
+std::string MariaDbSessionMomentTerm(const std::string& quotedName);
