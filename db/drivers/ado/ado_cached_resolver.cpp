@@ -25,10 +25,12 @@ std::string IdentityQueryFor(const std::string& dbmsName) {
 TDbAdoCachedResolver::TDbAdoCachedResolver(const std::shared_ptr<TAdoConnection>& connection,
                                            const Ref<IDbStatement>& statement,
                                            const Ref<IDbResultSetMetadata>& metadata,
-                                           std::vector<bool> fractionsRendered)
+                                           std::vector<bool> fractionsRendered,
+                                           std::vector<bool> sessionMoments)
     : TDbGenericCachedResolver(statement, metadata),
       identityCommand_(std::make_shared<TAdoCommand>()),
-      fractionsRendered_(std::move(fractionsRendered)) {
+      fractionsRendered_(std::move(fractionsRendered)),
+      sessionMoments_(std::move(sessionMoments)) {
   const std::string dbmsName = connection ? connection->DbmsName() : "";
   const std::string upperName = UpperCase(dbmsName);
   mariaDb_ = upperName.find("MARIADB") != std::string::npos ||
@@ -105,6 +107,18 @@ void TDbAdoCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender,
   } catch (const EComError& e) {
     RaiseAdoError(e);
   }
+}
+
+int32_t TDbAdoCachedResolver::LocatingTerm(int32_t column, const std::string& quotedName,
+                                           TDbRowAccessor* accessor, std::string& term) {
+  const auto index = static_cast<size_t>(column - 1);
+  std::string noDate;
+  if (index < sessionMoments_.size() && sessionMoments_[index] &&
+      !accessor->NoDateText(column, noDate)) {
+    term = MariaDbSessionMomentTerm(quotedName);
+    return 3;
+  }
+  return TDbGenericCachedResolver::LocatingTerm(column, quotedName, accessor, term);
 }
 
 bool TDbAdoCachedResolver::TableRollsBack() {
