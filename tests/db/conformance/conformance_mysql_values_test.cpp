@@ -20,7 +20,9 @@
 
 #include "db/components/connection.h"
 #include "db/components/query.h"
+#include "platform/data/data_set.h"
 #include "platform/data/field.h"
+#include "platform/data/field_defs.h"
 #include "platform/rtl/string_list.h"
 #include "tests/db/conformance/conformance_fixture.h"
 #include "tests/db/conformance/engine_profile.h"
@@ -100,6 +102,14 @@ class TMariaDBClient {
   }
 };
 
+// The ways a post goes: the cached result set, the dataset, and a dataset
+// with a calculated field (its rows loaded through the result's getters).
+enum Path { kResultSet, kDataset, kCalculatingDataset };
+
+const char* PathName(Path path) {
+  return path == kResultSet ? "result set" : path == kDataset ? "dataset" : "calculating dataset";
+}
+
 // How the layer's connection is set up for a case: the MySQL driver's code
 // page, the resolver's options, and statements run once it is open.
 struct TLayerSetUp {
@@ -133,13 +143,13 @@ class MariaDBValuesTest : public ConformanceTest {
   }
 
   // Sets `column` of the row-th row (from 1) of the query to `value`, or
-  // deletes that row, through the cached result set or a dataset on the
-  // component. The layer's message when refused, else "".
+  // deletes that row, by the path on the component. The layer's message
+  // when refused, else "".
   static std::string Post(TDbConnection& component, const std::string& select, int row, bool remove,
-                          bool dataset, const std::string& column = "note",
+                          Path path, const std::string& column = "note",
                           const std::string& value = "y") {
     try {
-      if (!dataset) {
+      if (path == kResultSet) {
         Ref<IDbStatement> statement = component.DbcConnection()->CreateStatement();
         statement->SetResultSetConcurrency(raUpdatable);
         Ref<IDbResultSet> rs = statement->ExecuteQuery(select);
@@ -155,6 +165,18 @@ class MariaDBValuesTest : public ConformanceTest {
         TDbQuery query(nullptr);
         query.SetConnection(&component);
         query.SQL()->SetText(select);
+        if (path == kCalculatingDataset) {
+          query.FieldDefs()->Update();
+          for (int i = 0; i < query.FieldDefs()->Count(); ++i)
+            query.FieldDefs()->Items(i)->CreateField(&query);
+          TField* calculated = CreateFieldOfType(ftInteger, &query);
+          calculated->SetFieldName("calculated");
+          calculated->SetFieldKind(fkCalculated);
+          calculated->SetDataSet(&query);
+          query.OnCalcFields = [](TDataSet* dataset) {
+            dataset->FieldByName("calculated")->SetAsInteger(1);
+          };
+        }
         query.Open();
         for (int i = 1; i < row; ++i) query.Next();
         if (remove) {
@@ -175,11 +197,11 @@ class MariaDBValuesTest : public ConformanceTest {
   // the rows after are `expected` when the post went through, the rows
   // before when it was refused. `mustPass`: a refusal is a failure too.
   void ExpectPost(TDbConnection& component, const std::string& select, int row, bool remove,
-                  bool dataset, const std::string& judged, const std::vector<std::string>& expected,
+                  Path path, const std::string& judged, const std::vector<std::string>& expected,
                   bool mustPass, const std::string& column = "note",
                   const std::string& value = "y") {
     const std::vector<std::string> before = Client->Rows(judged);
-    const std::string error = Post(component, select, row, remove, dataset, column, value);
+    const std::string error = Post(component, select, row, remove, path, column, value);
     const std::vector<std::string> after = Client->Rows(judged);
     if (error.empty()) {
       EXPECT_EQ(after, expected);
@@ -196,10 +218,6 @@ INSTANTIATE_TEST_SUITE_P(Engines, MariaDBValuesTest, testing::ValuesIn(EnginePro
                          [](const testing::TestParamInfo<TEngineProfile>& info) {
                            return info.param.Name;
                          });
-
-enum Path { kResultSet, kDataset };
-
-const char* PathName(Path path) { return path == kDataset ? "dataset" : "result set"; }
 
 // Texts of a utf8mb4 table that the connection's code page cannot carry
 // read with '?' in place of the letter: such a value never locates a row
@@ -263,7 +281,7 @@ TEST_P(MariaDBValuesTest, TextsTheCodePageCannotCarry) {
         for (const std::string& row : c.Rows) Client->Run("INSERT INTO cf_cp VALUES (" + row + ")");
         TDbConnection component(nullptr);
         ConnectLayer(component, {codePage, c.Options, {}});
-        ExpectPost(component, c.Select, 1, c.Remove, path == kDataset, c.Judged, c.Expected,
+        ExpectPost(component, c.Select, 1, c.Remove, path, c.Judged, c.Expected,
                    carried || std::string(c.Name) == "all columns written back", c.Column, c.Value);
       }
     }
@@ -306,7 +324,7 @@ TEST_P(MariaDBValuesTest, ZeroDatesStayAndLocateTheirRow) {
     EXPECT_EQ(rs->GetString(2), "2024-01-10 10:00:00");
   }
   for (bool key : {true, false}) {
-    for (Path path : {kResultSet, kDataset}) {
+    for (Path path : {kResultSet, kDataset, kCalculatingDataset}) {
       for (bool remove : {false, true}) {
         for (int row : {1, 2}) {
           SCOPED_TRACE(std::string(key ? "key" : "keyless") + ", " + PathName(path) +
@@ -326,7 +344,7 @@ TEST_P(MariaDBValuesTest, ZeroDatesStayAndLocateTheirRow) {
           // Keyless, the row is located by its dates and note alone.
           const std::string select = key ? "SELECT id, d, dt, note FROM cf_zero_dates ORDER BY id"
                                          : "SELECT d, dt, note FROM cf_zero_dates ORDER BY id";
-          ExpectPost(component, select, row, remove, path == kDataset, judged, expected, true);
+          ExpectPost(component, select, row, remove, path, judged, expected, true);
         }
       }
     }
@@ -364,8 +382,8 @@ TEST_P(MariaDBValuesTest, FoldedMomentsLocateOneMoment) {
             expected[static_cast<size_t>(row - 1)].back() = 'y';
           TDbConnection component(nullptr);
           ConnectLayer(component, {"cp1250", {}, {"SET time_zone = 'Europe/Prague'"}});
-          ExpectPost(component, "SELECT ts, note FROM cf_fold ORDER BY ts", row, remove,
-                     path == kDataset, judged, expected, row == 3);
+          ExpectPost(component, "SELECT ts, note FROM cf_fold ORDER BY ts", row, remove, path,
+                     judged, expected, row == 3);
         }
       }
     }
@@ -391,14 +409,14 @@ TEST_P(MariaDBValuesTest, TablesThatCannotRollBackAreCountedFirst) {
         ConnectLayer(component, {});
         const std::string select = "SELECT k, note FROM cf_norollback ORDER BY k";
         // One post that reads the catalog: the key is k.
-        ExpectPost(component, select, 2, false, path == kDataset,
+        ExpectPost(component, select, 2, false, path,
                    "SELECT k, note FROM cf_norollback ORDER BY k", {"1|x", "2|y"}, true);
         Client->Run("DROP TABLE cf_norollback");
         Client->Run(std::string("CREATE TABLE cf_norollback (k INT NOT NULL, note VARCHAR(10)) "
                                 "ENGINE=") +
                     engine);
         Client->Run("INSERT INTO cf_norollback VALUES (1, 'x'), (1, 'x')");
-        const std::string error = Post(component, select, 1, remove, path == kDataset);
+        const std::string error = Post(component, select, 1, remove, path);
         EXPECT_EQ(Client->Rows("SELECT k, note FROM cf_norollback"),
                   (std::vector<std::string>{"1|x", "1|x"}))
             << error;
