@@ -409,9 +409,7 @@ void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateTy
   // other rows than the one (a kept catalog naming a key the table no
   // longer has) is undone before the error is raised.
   TDbPostUnit unit(Connection.Get());
-  if (WhereIsKey && unit.Undoable() && tableRollsBack_ < 0)
-    tableRollsBack_ = TableRollsBack() ? 1 : 0;
-  if (!WhereIsKey || !unit.Undoable() || tableRollsBack_ == 0)
+  if (!WhereIsKey || !unit.Undoable() || !TableRollsBack())
     CheckOneRowMatches(columns, OldRowAccessor, NewRowAccessor);
   Ref<IDbPreparedStatement> statement = Connection->PrepareStatement(sql);
   FillStatement(statement.Get(), columns, OldRowAccessor, NewRowAccessor, false);

@@ -85,8 +85,8 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   virtual std::string BuildDefaultsQuery(const TDbResolverParameters& columns);
   // Whether the table undoes a write that is rolled back (an engine may
   // keep tables that cannot: a post by the key is then counted before it
-  // writes, as without a transaction). Asked once, at the first post that
-  // relies on it. Yes here.
+  // writes, as without a transaction). Asked by every post that relies on
+  // it. Yes here.
   virtual bool TableRollsBack();
   // The comparison that locates the row by the column's value in the
   // accessor's row (not null) into `term`, answering how many parameter
@@ -151,8 +151,6 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // The WHERE clause last formed and the position of its first parameter.
   std::string lastWhereClause_;
   size_t lastWhereFirst_ = 0;
-  // TableRollsBack's answer: -1 not asked yet, else 0 or 1.
-  int8_t tableRollsBack_ = -1;
   bool HasTableAndColumn(int32_t columnIndex);
   // Whether any column of the result can be written to its table.
   bool HasWritableColumn();

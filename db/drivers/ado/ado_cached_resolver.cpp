@@ -7,6 +7,7 @@
 
 #include "db/dbc/row_accessor.h"
 #include "db/dbc/sql_exception.h"
+#include "db/drivers/ado/ado_connection.h"
 #include "db/drivers/ado/ado_utils.h"
 #include "db/drivers/kit/mariadb_tables.h"
 #include "platform/ado/ado_command.h"
@@ -122,7 +123,9 @@ int32_t TDbAdoCachedResolver::LocatingTerm(int32_t column, const std::string& qu
 }
 
 bool TDbAdoCachedResolver::TableRollsBack() {
-  return !mariaDb_ || MariaDbTableRollsBack(Connection.Get(), Metadata.Get());
+  if (!mariaDb_) return true;
+  auto* connection = dynamic_cast<TDbAdoConnection*>(Connection.Get());
+  return connection && connection->TableEngines().RollsBack(Connection.Get(), Metadata.Get());
 }
 
 std::string TDbAdoCachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {

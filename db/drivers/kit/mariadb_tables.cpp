@@ -2,9 +2,9 @@
 
 #include "db/drivers/kit/mariadb_tables.h"
 
-#include <string>
+#include <utility>
 
-bool MariaDbTableRollsBack(IDbConnection* connection, IDbResultSetMetadata* metadata) {
+bool TDbMariaDbTableEngines::RollsBack(IDbConnection* connection, IDbResultSetMetadata* metadata) {
   for (int32_t i = 1; i <= metadata->GetColumnCount(); ++i) {
     const std::string table = metadata->GetTableName(i);
     if (table.empty()) continue;
@@ -12,6 +12,8 @@ bool MariaDbTableRollsBack(IDbConnection* connection, IDbResultSetMetadata* meta
     // as its schema); none: the connection's own.
     std::string database = metadata->GetCatalogName(i);
     if (database.empty()) database = metadata->GetSchemaName(i);
+    const auto key = std::make_pair(database, table);
+    if (const auto known = known_.find(key); known != known_.end()) return known->second;
     Ref<IDbPreparedStatement> query = connection->PrepareStatement(
         "SELECT e.TRANSACTIONS FROM information_schema.TABLES t JOIN information_schema.ENGINES e "
         "ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) AND "
@@ -22,9 +24,10 @@ bool MariaDbTableRollsBack(IDbConnection* connection, IDbResultSetMetadata* meta
     const bool rollsBack = rs->Next() && rs->GetString(1) == "YES";
     rs->Close();
     query->Close();
+    known_.emplace(key, rollsBack);
     return rollsBack;
   }
-  return true;  // no table: nothing is written
+  return true;
 }
 
 std::string MariaDbSessionMomentTerm(const std::string& quotedName) {

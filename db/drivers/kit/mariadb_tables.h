@@ -3,16 +3,27 @@
 // writes to, for the drivers that reach such a server (natively and over
 // ODBC).
 
+#include <map>
 #include <string>
 
 #include "db/dbc/dbc_interfaces.h"
 
-// Whether a write to the table of the result's columns can be rolled back:
-// its engine keeps transactions (InnoDB does; MyISAM, Aria, MEMORY and CSV
-// do not). One query of the server's catalog on the connection. A name
-// the catalog does not list as a table of such an engine (a view, a
-// temporary table) cannot be vouched for: false.
-bool MariaDbTableRollsBack(IDbConnection* connection, IDbResultSetMetadata* metadata);
+// Whether writes to a table can be rolled back: its engine keeps
+// transactions (InnoDB does; MyISAM, Aria, MEMORY and CSV do not). A
+// connection keeps one of these and learns each table once, as it keeps
+// the rest of the catalog it has read.
+class TDbMariaDbTableEngines {
+ public:
+  // For the table of the result's columns: one query of the server's
+  // catalog on the connection the first time. A name the catalog does not
+  // list as a table of such an engine (a view, a temporary table) cannot
+  // be vouched for: false. No table: true (nothing is written).
+  bool RollsBack(IDbConnection* connection, IDbResultSetMetadata* metadata);
+
+ private:
+  // By the database (as the result names it) and the table.
+  std::map<std::pair<std::string, std::string>, bool> known_;
+};
 
 // The comparison that locates a row by a TIMESTAMP column's value as the
 // session reads it (in its time zone): every stored moment that reads so,

@@ -6,6 +6,7 @@
 
 #include "db/dbc/row_accessor.h"
 #include "db/drivers/kit/mariadb_tables.h"
+#include "db/drivers/mysql/mysql_connection.h"
 #include "platform/rtl/text.h"
 
 namespace {
@@ -104,5 +105,6 @@ std::string TDbMySQLCachedResolver::BuildDefaultsQuery(const TDbResolverParamete
 }
 
 bool TDbMySQLCachedResolver::TableRollsBack() {
-  return MariaDbTableRollsBack(Connection.Get(), Metadata.Get());
+  auto* connection = dynamic_cast<TDbMySQLConnection*>(Connection.Get());
+  return connection && connection->TableEngines().RollsBack(Connection.Get(), Metadata.Get());
 }
