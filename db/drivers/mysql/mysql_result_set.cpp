@@ -218,10 +218,10 @@ void TDbMySQLResultSet::Open() {
     // field description.
     fieldOrigins_.push_back({field->db ? field->db : "", field->org_table ? field->org_table : "",
                              field->org_name ? field->org_name : ""});
-    valueForms_.push_back(
-        {(column->ColumnType == stString || column->ColumnType == stAsciiStream) &&
-             field->charsetnr != kBinaryCharset,
-         PlainDriver->GetFieldType(field) == MYSQL_TYPE_TIMESTAMP});
+    // (A text of a binary collation is typed as bytes: its character set
+    // tells it.)
+    valueForms_.push_back({IsTextLike(column->ColumnType) && field->charsetnr != kBinaryCharset,
+                           PlainDriver->GetFieldType(field) == MYSQL_TYPE_TIMESTAMP});
   }
   TDbAbstractResultSet::Open();
   // A streamed result may not ask the catalog while its rows are unread:

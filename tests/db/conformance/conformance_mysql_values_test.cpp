@@ -260,15 +260,15 @@ TEST_P(MariaDBValuesTest, TextsTheCodePageCannotCarry) {
        "SELECT HEX(v), note FROM cf_cp ORDER BY HEX(v)",
        {"783F|x"}},
       {"all columns written back",
-       "(id INT NOT NULL PRIMARY KEY, name VARCHAR(10), v INT)",
-       {"1, 'R\xC4\xABga', 0", "2, 'R?ga', 0"},
-       "SELECT id, name, v FROM cf_cp ORDER BY id",
+       "(id INT NOT NULL PRIMARY KEY, name VARCHAR(10), memo TEXT, v INT)",
+       {"1, 'R\xC4\xABga', 'R\xC4\xABga', 0", "2, 'R?ga', 'R?ga', 0"},
+       "SELECT id, name, memo, v FROM cf_cp ORDER BY id",
        false,
        {"update=all"},
        "v",
        "1",
-       "SELECT id, HEX(name), v FROM cf_cp ORDER BY id",
-       {"1|52C4AB6761|1", "2|523F6761|0"}},
+       "SELECT id, HEX(name), HEX(memo), v FROM cf_cp ORDER BY id",
+       {"1|52C4AB6761|52C4AB6761|1", "2|523F6761|523F6761|0"}},
   };
   for (const char* codePage : {"cp1250", "utf8mb4"}) {
     const bool carried = std::string(codePage) == "utf8mb4";
