@@ -31,6 +31,6 @@ bool TDbMariaDbTableEngines::RollsBack(IDbConnection* connection, IDbResultSetMe
 }
 
 std::string MariaDbSessionMomentTerm(const std::string& quotedName) {
-  return "(" + quotedName + " BETWEEN ? - INTERVAL 1 DAY AND ? + INTERVAL 1 DAY AND CAST(" +
+  return "(" + quotedName + " BETWEEN ? - INTERVAL 3 HOUR AND ? + INTERVAL 3 HOUR AND CAST(" +
          quotedName + " AS DATETIME(6))=?)";
 }

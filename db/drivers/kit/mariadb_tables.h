@@ -28,7 +28,8 @@ class TDbMariaDbTableEngines {
 
 // The comparison that locates a row by a TIMESTAMP column's value as the
 // session reads it (in its time zone): every stored moment that reads so,
-// two of them an hour apart where the zone turns its clocks back. The
-// column's index finds the moments of the day around the value, and each
-// is compared as it reads. Three parameter markers, each taking the value.
+// two of them an hour apart where the zone turns its clocks back (no zone
+// turns them back by more than two hours). The column's index finds the
+// moments of the three hours on either side of the value, and each is
+// compared as it reads. Three parameter markers, each taking the value.
 std::string MariaDbSessionMomentTerm(const std::string& quotedName);
