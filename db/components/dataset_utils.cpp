@@ -13,6 +13,7 @@
 #include "db/core/tokenizer.h"
 #include "db/core/tokenizer_states.h"
 #include "db/core/variant_manager.h"
+#include "db/dbc/abstract_cached_result_set.h"
 #include "db/dbc/row_accessor.h"
 #include "db/dbc/sql_type_dispatch.h"
 #include "platform/data/data_set.h"
@@ -188,7 +189,8 @@ void LoadRowFromResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTab
                           TDbRowAccessor* Accessor, int32_t ColumnCount) {
   Accessor->RowBuffer()->Index = ResultSet->GetRow();
   const int32_t columnCount = ColumnCount >= 0 ? ColumnCount : ResultColumnCount(ResultSet);
-  std::string text;
+  std::string text, noDate;
+  auto* cache = dynamic_cast<TDbAbstractCachedResultSet*>(ResultSet);
   for (size_t i = 0; i < FieldTable.size(); ++i) {
     TField* field = FieldTable[i];
     if (!IsLoadedKind(field)) continue;
@@ -205,10 +207,15 @@ void LoadRowFromResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTab
           value = GetExactSqlValue<T>(*ResultSet, column, text);
         else
           value = GetSqlValue<T>(*ResultSet, column, text);
-        if (ReadWasNull(ResultSet, column, type))
-          Accessor->SetNull(target);
-        else
+        TDbMomentParts parts;
+        if (!ReadWasNull(ResultSet, column, type))
           Accessor->Set<T>(target, value);
+        else if ((T == stDate || T == stTimestamp) && cache && cache->NoDateText(column, noDate) &&
+                 ReadDateTimeText(noDate, parts))
+          // A date that is none: null to the field, kept as the row holds it.
+          Accessor->PutNoDate(target, parts);
+        else
+          Accessor->SetNull(target);
       }
     });
   }
@@ -218,12 +225,16 @@ void StoreRowToResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTabl
                          TDbRowAccessor* Accessor, int32_t ColumnCount) {
   Accessor->RowBuffer()->Index = ResultSet->GetRow();
   const int32_t columnCount = ColumnCount >= 0 ? ColumnCount : ResultColumnCount(ResultSet);
+  std::string noDate;
   for (size_t i = 0; i < FieldTable.size(); ++i) {
     TField* field = FieldTable[i];
     if (field->FieldKind() != fkData) continue;
     const int32_t column = field->FieldNo();
     if (column < 1 || column > columnCount) continue;
     const auto source = static_cast<int32_t>(i + 1);
+    // A date the server holds that is no date shows as null; left as it
+    // was read, the result's row keeps it as the server holds it.
+    if (Accessor->NoDateText(source, noDate)) continue;
     VisitSqlType(TransferType(field->DataType(), Accessor, source), [&](auto tag) {
       constexpr TDbSQLType T = decltype(tag)::Type;
       if constexpr (T != stUnknown && T != stUnicodeStream) {

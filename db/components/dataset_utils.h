@@ -60,14 +60,16 @@ std::unique_ptr<TDbColumnInfoList> FieldsToColumnInfos(const TDbFieldTable& Fiel
 // Index := the row number, then each data and internal-calc field's value
 // from its result column, by the field's type (a decimal the accessor keeps
 // as a decimal: whole, by its exact text). A value the result set
-// reports null makes the column null; fields of a type without a transfer
+// reports null makes the column null (a date that is none, which a cached
+// result keeps, is kept so too); fields of a type without a transfer
 // rule, or whose column is not in the result, are left as they are.
 // ColumnCount is the result's number of columns (-1: asked of its
 // metadata); a caller that loads many rows passes it.
 void LoadRowFromResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTable,
                           TDbRowAccessor* Accessor, int32_t ColumnCount = -1);
 // The other way round, for data fields only, into the result set's current
-// (edited or insert) row.
+// (edited or insert) row; a field still holding the no-date it was read
+// with (null to the field) leaves its column as the row holds it.
 void StoreRowToResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTable,
                          TDbRowAccessor* Accessor, int32_t ColumnCount = -1);
 

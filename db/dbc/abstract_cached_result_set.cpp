@@ -104,6 +104,11 @@ bool TDbAbstractCachedResultSet::IsNull(int32_t columnIndex) {
   return RowAccessor->IsNull(columnIndex);
 }
 
+bool TDbAbstractCachedResultSet::NoDateText(int32_t columnIndex, std::string& text) {
+  CheckAvailable();
+  return RowAccessor->NoDateText(columnIndex, text);
+}
+
 #define MX_CACHED_GETTER(Type, Name)                           \
   Type TDbAbstractCachedResultSet::Name(int32_t columnIndex) { \
     CheckAvailable();                                          \

@@ -85,6 +85,9 @@ class TDbAbstractCachedResultSet : public TDbAbstractResultSet, public virtual I
   void Close() override;
 
   bool IsNull(int32_t columnIndex) override;
+  // The server's text of the date that is none (read as null) the current
+  // row holds in the column; false when it holds none.
+  bool NoDateText(int32_t columnIndex, std::string& text);
   const char* GetPChar(int32_t columnIndex) override;
   std::string GetString(int32_t columnIndex) override;
   std::u16string GetUnicodeString(int32_t columnIndex) override;

@@ -181,7 +181,7 @@ void TDbGenericCachedResolver::DefineUpdateColumns(TDbResolverParameters& column
     // value the cache does not hold exactly: writing it would change it.
     const bool changed =
         !newRowAccessor->SameValue(oldRowAccessor->RowBuffer(), newRowAccessor->RowBuffer(), i);
-    if (changed || (UpdateAll && HoldsExactly(i)))
+    if (changed || (UpdateAll && HoldsExactly(i) && ValueReadExactly(newRowAccessor, i)))
       columns.push_back(
           {i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), true, std::string()});
   }
@@ -255,16 +255,22 @@ std::string TDbGenericCachedResolver::FormWhereClause(TDbResolverParameters& col
   lastWhereFirst_ = position;
   for (const TDbResolverParameter& key : WhereColumns) {
     if (!result.empty()) result += " AND ";
-    result += IdentifierConvertor->Quote(key.ColumnName);
+    const std::string name = IdentifierConvertor->Quote(key.ColumnName);
     std::string noDate;
     if (oldRowAccessor->IsNull(key.ColumnIndex) &&
         !oldRowAccessor->NoDateText(key.ColumnIndex, noDate) &&
         !BindHeldValue(oldRowAccessor, key.ColumnIndex, nullptr, 0)) {
-      result += " IS NULL ";
+      result += name + " IS NULL ";
       columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(position));
     } else {
-      result += "=?";
-      ++position;
+      std::string term;
+      const int32_t markers = LocatingTerm(key.ColumnIndex, name, oldRowAccessor, term);
+      result += term;
+      // The value once for each marker.
+      const TDbResolverParameter value = columns[position];
+      columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(position),
+                     static_cast<size_t>(markers - 1), value);
+      position += static_cast<size_t>(markers);
     }
   }
   if (!result.empty()) result = " WHERE " + result;
@@ -336,6 +342,16 @@ void TDbGenericCachedResolver::FillStatement(IDbPreparedStatement* statement,
   }
 }
 
+bool TDbGenericCachedResolver::TableRollsBack() { return true; }
+
+int32_t TDbGenericCachedResolver::LocatingTerm(int32_t, const std::string& quotedName,
+                                               TDbRowAccessor*, std::string& term) {
+  term = quotedName + "=?";
+  return 1;
+}
+
+bool TDbGenericCachedResolver::ValueReadExactly(TDbRowAccessor*, int32_t) { return true; }
+
 bool TDbGenericCachedResolver::BindHeldValue(TDbRowAccessor*, int32_t, IDbPreparedStatement*,
                                              int32_t) {
   return false;
@@ -393,7 +409,8 @@ void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateTy
   // other rows than the one (a kept catalog naming a key the table no
   // longer has) is undone before the error is raised.
   TDbPostUnit unit(Connection.Get());
-  if (!WhereIsKey || !unit.Undoable()) CheckOneRowMatches(columns, OldRowAccessor, NewRowAccessor);
+  if (!WhereIsKey || !unit.Undoable() || !TableRollsBack())
+    CheckOneRowMatches(columns, OldRowAccessor, NewRowAccessor);
   Ref<IDbPreparedStatement> statement = Connection->PrepareStatement(sql);
   FillStatement(statement.Get(), columns, OldRowAccessor, NewRowAccessor, false);
   const int32_t count = statement->ExecuteUpdatePrepared();

@@ -14,8 +14,9 @@
 // exactly one row fails and what it wrote is undone: the statement and its
 // row count run as one unit, in a transaction of their own in auto-commit,
 // under a savepoint inside the caller's transaction. An engine without
-// savepoints cannot undo a write inside the caller's transaction: there the
-// rows are counted before the write, which then runs only when it matches
+// savepoints cannot undo a write inside the caller's transaction, nor a
+// table whose engine keeps no transactions any write: there the rows are
+// counted before the write, which then runs only when it matches
 // one row (should it still reach others, the error says so and the caller's
 // rollback undoes it). Either way the cache keeps the row as it was. A row none of whose columns
 // can be written is refused too (a changed row whose values all stayed as
@@ -82,6 +83,22 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // whose text the server rounds).
   virtual bool HoldsExactly(int32_t columnIndex);
   virtual std::string BuildDefaultsQuery(const TDbResolverParameters& columns);
+  // Whether the table undoes a write that is rolled back (an engine may
+  // keep tables that cannot: a post by the key is then counted before it
+  // writes, as without a transaction). Asked by every post that relies on
+  // it. Yes here.
+  virtual bool TableRollsBack();
+  // The comparison that locates the row by the column's value in the
+  // accessor's row (not null) into `term`, answering how many parameter
+  // markers it has (each takes that value): "<name>=?" here. Where the value
+  // as read may stand for several stored ones, an engine names them all:
+  // the post is then undone or refused as one that reached other rows.
+  virtual int32_t LocatingTerm(int32_t column, const std::string& quotedName,
+                               TDbRowAccessor* accessor, std::string& term);
+  // Whether the accessor's row holds the column's value as the server
+  // stores it, so that writing it back unchanged (option "update=all")
+  // leaves it as it was. Yes here.
+  virtual bool ValueReadExactly(TDbRowAccessor* accessor, int32_t column);
   // A value the row of `accessor` holds for the column beside its row
   // buffer (kept by the driver, the column unset in the buffer): binds it
   // to parameter `index` of `statement` when one is given, and answers

@@ -557,7 +557,8 @@ void TDbRowAccessor::CopyRowFrom(const TDbRowAccessor& Source, const TDbRowBuffe
   for (const int32_t i : copyFlags_) {
     uint8_t* slot = Slot(rowBuffer_, i);
     if (slot[0] != 0) {
-      slot[0] = 1;
+      // A no-date keeps its parts: the copy is written back as it.
+      if (slot[0] != kNoDate) slot[0] = 1;
       continue;
     }
     const TDbSQLType type = TypeOf(i);

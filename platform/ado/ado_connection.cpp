@@ -73,8 +73,10 @@ void TAdoConnection::Open(const std::string& connectionString, const std::string
     driverName =
         LowerCase(FromWide(driver, std::min<size_t>(driverLength / sizeof(SQLWCHAR), 255)));
   const bool sqliteSource = driverName.find("sqlite3odbc") != std::string::npos;
-  sizesBound_ = !sqliteSource && driverName.find("maodbc") != std::string::npos;
+  const bool mariaDbSource = driverName.find("maodbc") != std::string::npos;
+  sizesBound_ = !sqliteSource && mariaDbSource;
   dataAbilities_ = GetDataAbilities(dbc) | (sqliteSource ? TAdoRecordset::kSQLiteSource : 0) |
+                   (mariaDbSource ? TAdoRecordset::kMariaDBSource : 0) |
                    (sizesBound_ ? TAdoRecordset::kDeclaredSizesBound : 0);
   if (sqliteSource) {
     // The SQLite driver: texts are UTF-8 by the file format.

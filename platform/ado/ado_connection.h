@@ -97,7 +97,7 @@ class TAdoConnection : public std::enable_shared_from_this<TAdoConnection> {
   // numeric without a precision).
   bool DeclaredSizesBoundValues() const { return sizesBound_; }
   // What the recordsets of the connection read by (TAdoRecordset's
-  // kGetData*, kSQLiteSource and kDeclaredSizesBound bits), asked of the
+  // kGetData*, kSQLiteSource, kMariaDBSource and kDeclaredSizesBound bits), asked of the
   // driver once when the connection opens.
   uint32_t DataAbilities() const { return dataAbilities_; }
 

@@ -1076,6 +1076,9 @@ bool TAdoRecordset::BeginResult(Stream& s) {
       const std::string upper = UpperCase(typeName);
       if (upper.rfind("NUMERIC", 0) == 0 || upper.rfind("DECIMAL", 0) == 0)
         d.Flags |= kColumnFractionsRendered;
+    } else if ((getData & kMariaDBSource) != 0 && (d.Type == adDBDate || d.Type == adDBTimeStamp)) {
+      d.Flags |= kColumnStoredTexts;
+      if (UpperCase(typeName) == "TIMESTAMP") d.Flags |= kColumnSessionMoment;
     }
     d.DefinedSize = size > 0x7fffffff ? -1 : static_cast<int32_t>(size);
     d.Precision = d.DefinedSize;

@@ -183,6 +183,9 @@ class TAdoRecordset {
   // declared names, AdoTypeOfSourceColumn, and what it renders is marked,
   // kColumnRendered).
   static constexpr uint32_t kSQLiteSource = 8;
+  // The source is a MariaDB or MySQL server (its dates are read as its
+  // texts, kColumnStoredTexts).
+  static constexpr uint32_t kMariaDBSource = 16;
   // Beside them: the source keeps every value within the size it gives for
   // its column (TAdoConnection::DeclaredSizesBoundValues), so that texts
   // and decimals of a given size (a text up to 65535 characters) are bound

@@ -53,12 +53,16 @@ enum : uint32_t { kColumnWritable = 0x04, kColumnWriteUnknown = 0x08, kColumnLon
 // numeric column, the exact text of an integer but such a rendering of a
 // value with a fraction or an exponent (a double); or, for a date, time or
 // timestamp column of a SQLite file, whose stored texts its driver would
-// parse into parts whatever form they have, the stored texts themselves,
-// kept beside the values read from them (TAdoRecordset::Cells' bytes).
+// parse into parts whatever form they have, or of a MariaDB server, whose
+// driver hands its zero dates in parts as null, the stored texts
+// themselves, kept beside the values read from them (TAdoRecordset::Cells'
+// bytes). A MariaDB TIMESTAMP is a moment its server shows in the
+// session's time zone (kColumnSessionMoment).
 enum : uint32_t {
   kColumnRendered = 0x400,
   kColumnFractionsRendered = 0x800,
-  kColumnStoredTexts = 0x1000
+  kColumnStoredTexts = 0x1000,
+  kColumnSessionMoment = 0x2000
 };
 // The row-version flag of a COLUMNS rowset's COLUMN_FLAGS.
 inline constexpr int32_t kColumnRowVersion = 0x200;

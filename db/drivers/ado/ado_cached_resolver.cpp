@@ -7,7 +7,9 @@
 
 #include "db/dbc/row_accessor.h"
 #include "db/dbc/sql_exception.h"
+#include "db/drivers/ado/ado_connection.h"
 #include "db/drivers/ado/ado_utils.h"
+#include "db/drivers/kit/mariadb_tables.h"
 #include "platform/ado/ado_command.h"
 #include "platform/ado/ado_connection.h"
 #include "platform/ado/ado_recordset.h"
@@ -24,12 +26,18 @@ std::string IdentityQueryFor(const std::string& dbmsName) {
 TDbAdoCachedResolver::TDbAdoCachedResolver(const std::shared_ptr<TAdoConnection>& connection,
                                            const Ref<IDbStatement>& statement,
                                            const Ref<IDbResultSetMetadata>& metadata,
-                                           std::vector<bool> fractionsRendered)
+                                           std::vector<bool> fractionsRendered,
+                                           std::vector<bool> sessionMoments)
     : TDbGenericCachedResolver(statement, metadata),
       identityCommand_(std::make_shared<TAdoCommand>()),
-      fractionsRendered_(std::move(fractionsRendered)) {
+      fractionsRendered_(std::move(fractionsRendered)),
+      sessionMoments_(std::move(sessionMoments)) {
+  const std::string dbmsName = connection ? connection->DbmsName() : "";
+  const std::string upperName = UpperCase(dbmsName);
+  mariaDb_ = upperName.find("MARIADB") != std::string::npos ||
+             upperName.find("MYSQL") != std::string::npos;
   identityCommand_->SetActiveConnection(connection);
-  identityCommand_->SetCommandText(IdentityQueryFor(connection ? connection->DbmsName() : ""));
+  identityCommand_->SetCommandText(IdentityQueryFor(dbmsName));
   identityCommand_->SetCommandType(adCmdText);
 }
 
@@ -100,6 +108,24 @@ void TDbAdoCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender,
   } catch (const EComError& e) {
     RaiseAdoError(e);
   }
+}
+
+int32_t TDbAdoCachedResolver::LocatingTerm(int32_t column, const std::string& quotedName,
+                                           TDbRowAccessor* accessor, std::string& term) {
+  const auto index = static_cast<size_t>(column - 1);
+  std::string noDate;
+  if (index < sessionMoments_.size() && sessionMoments_[index] &&
+      !accessor->NoDateText(column, noDate)) {
+    term = MariaDbSessionMomentTerm(quotedName);
+    return 3;
+  }
+  return TDbGenericCachedResolver::LocatingTerm(column, quotedName, accessor, term);
+}
+
+bool TDbAdoCachedResolver::TableRollsBack() {
+  if (!mariaDb_) return true;
+  auto* connection = dynamic_cast<TDbAdoConnection*>(Connection.Get());
+  return connection && connection->TableEngines().RollsBack(Connection.Get(), Metadata.Get());
 }
 
 std::string TDbAdoCachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {

@@ -8,7 +8,9 @@
 // only rendered when it has a fraction (a SQLite NUMERIC or DECIMAL
 // column: an integer's exact digits, a double's 15) has such a value is
 // refused with nothing sent: two stored doubles may read alike, and the
-// rendering would name the other one.
+// rendering would name the other one. A MariaDB TIMESTAMP, shown in the
+// session's time zone, locates every moment that reads as its value
+// (MariaDbSessionMomentTerm).
 
 #include <memory>
 #include <vector>
@@ -23,7 +25,8 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   TDbAdoCachedResolver(const std::shared_ptr<TAdoConnection>& connection,
                        const Ref<IDbStatement>& statement,
                        const Ref<IDbResultSetMetadata>& metadata,
-                       std::vector<bool> fractionsRendered = {});
+                       std::vector<bool> fractionsRendered = {},
+                       std::vector<bool> sessionMoments = {});
   ~TDbAdoCachedResolver() override;
 
   void PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdateType UpdateType,
@@ -32,6 +35,10 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   // insert (a sequence would hand out a number the insert never uses): the
   // column stays null and its value is read back after the insert.
   std::string BuildDefaultsQuery(const TDbResolverParameters& columns) override;
+  // On MariaDB and MySQL: the table's engine keeps transactions.
+  bool TableRollsBack() override;
+  int32_t LocatingTerm(int32_t column, const std::string& quotedName, TDbRowAccessor* accessor,
+                       std::string& term) override;
 
   // The 1-based auto-increment column whose value is read back (0: none).
   int32_t AutoIncrementColumn();
@@ -46,7 +53,11 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   std::shared_ptr<TAdoCommand> identityCommand_;
   // Per column (0-based): its values with a fraction are rendered.
   std::vector<bool> fractionsRendered_;
+  // Per column (0-based): a moment shown in the session's time zone.
+  std::vector<bool> sessionMoments_;
   int32_t autoColumn_ = -1;
+  // The data source is a MariaDB or MySQL server.
+  bool mariaDb_ = false;
 };
 
 // The query that answers the last identity value on a data source whose

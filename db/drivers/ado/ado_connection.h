@@ -15,6 +15,7 @@
 
 #include "db/dbc/abstract_connection.h"
 #include "db/dbc/plain_driver.h"
+#include "db/drivers/kit/mariadb_tables.h"
 
 class TAdoConnection;
 
@@ -57,6 +58,9 @@ class TDbAdoConnection : public TDbAbstractConnection, public virtual IDbAdoConn
   // The data sources whose SQL has SAVEPOINT, ROLLBACK TO SAVEPOINT and
   // RELEASE SAVEPOINT: MariaDB/MySQL, PostgreSQL, SQLite and Firebird.
   bool SupportsSavepoints() override;
+  // On a MariaDB or MySQL server: which tables the connection's writes can
+  // roll back, as learnt.
+  TDbMariaDbTableEngines& TableEngines() { return tableEngines_; }
   // Nothing on a closed connection (the name is not kept).
   void SetCatalog(const std::string& name) override;
   std::string GetCatalog() override;
@@ -87,6 +91,7 @@ class TDbAdoConnection : public TDbAbstractConnection, public virtual IDbAdoConn
   std::shared_ptr<TAdoConnection> ado_;
   Ref<IDbPlainDriver> plainDriver_;
   bool transactionPending_ = false;
+  TDbMariaDbTableEngines tableEngines_;
 };
 
 // The data-access isolation level of a layer level.

@@ -54,7 +54,7 @@ std::string MomentText(const TAdoMoment& m, bool withTime, int32_t scale) {
 }
 
 // The exact day count of a moment; false for a date that does not exist.
-bool MomentDays(const TAdoMoment& m, long double& days) {
+TDbMomentParts PartsOf(const TAdoMoment& m) {
   TDbMomentParts parts;
   parts.Year = m.Year;
   parts.Month = m.Month;
@@ -63,7 +63,11 @@ bool MomentDays(const TAdoMoment& m, long double& days) {
   parts.Minutes = m.Minute;
   parts.Seconds = m.Second;
   parts.Micros = static_cast<int>(m.Fraction / 1000u);
-  return MomentPartsToDays(parts, days);
+  return parts;
+}
+
+bool MomentDays(const TAdoMoment& m, long double& days) {
+  return MomentPartsToDays(PartsOf(m), days);
 }
 
 // The nearest TDateTime of an exact day count that stays on its day (late
@@ -182,9 +186,10 @@ bool TDbAdoResultSet::SizesBoundValues() {
   for (int32_t i = 0; i < static_cast<int32_t>(descriptions.size()); ++i) {
     const TAdoColumnDesc& d = descriptions[static_cast<size_t>(i)];
     if (d.Flags & kColumnLong) continue;  // kept as a stream
-    // Stored texts read as dates: of any length, and whether each names
-    // its row is known only from all of them.
-    if (d.Flags & kColumnStoredTexts) return false;
+    // Stored texts read as dates: of any length, and (but a MariaDB
+    // server's own forms) whether each names its row is known only from
+    // all of them.
+    if ((d.Flags & kColumnStoredTexts) && !mariaDb_) return false;
     // Where the source's sizes are no bound, only values of a fixed size
     // are described without them.
     if (!bound) {
@@ -264,6 +269,8 @@ TDbAdoResultSet::~TDbAdoResultSet() = default;
 void TDbAdoResultSet::Open() {
   if (!recordset_ || recordset_->State() == adStateClosed)
     throw EDbSQLException(SCanNotRetrieveResultSetData);
+  const std::shared_ptr<TAdoConnection>& connection = recordset_->ActiveConnection();
+  mariaDb_ = connection && (connection->DataAbilities() & TAdoRecordset::kMariaDBSource) != 0;
   if (recordset_->ForwardOnly() && !SizesBoundValues()) recordset_->KeepAllRows();
   forwardOnly_ = recordset_->ForwardOnly();
   SetType(forwardOnly_ ? rkForwardOnly : rkScrollInsensitive);
@@ -273,6 +280,7 @@ void TDbAdoResultSet::Open() {
   fieldCount_ = fields.Count();
   adoTypes_.assign(static_cast<size_t>(fieldCount_), 0);
   fractionsRendered_.assign(static_cast<size_t>(fieldCount_), false);
+  sessionMoments_.assign(static_cast<size_t>(fieldCount_), false);
   natives_.assign(static_cast<size_t>(fieldCount_), nkText);
   scales_.assign(static_cast<size_t>(fieldCount_), 0);
   bool hasAutoIncrement = false;
@@ -379,9 +387,12 @@ void TDbAdoResultSet::Open() {
     // "2024-01-01T10:00:00" or "10:00:00.000", would be missed, or another
     // row holding the written form found instead); a forward-only cursor
     // has not seen its later texts.
+    // A MariaDB server's texts are its own forms of the values its
+    // columns hold (a zero date kept as the server holds it).
     if (flags & kColumnStoredTexts)
-      column->Exact = !forwardOnly_ && StoredTextsAreWritten(i, native);
+      column->Exact = mariaDb_ || (!forwardOnly_ && StoredTextsAreWritten(i, native));
     fractionsRendered_[static_cast<size_t>(i)] = (flags & kColumnFractionsRendered) != 0;
+    sessionMoments_[static_cast<size_t>(i)] = (flags & kColumnSessionMoment) != 0;
     if (flags & (kColumnWritable | kColumnWriteUnknown)) {
       column->Writable =
           !field.Properties().Item("BASECOLUMNNAME").Value().IsNull() && !column->AutoIncrement;
@@ -493,7 +504,24 @@ Variant TDbAdoResultSet::ReadValue(int32_t columnIndex) {
 
 bool TDbAdoResultSet::IsNull(int32_t columnIndex) {
   CheckCell(columnIndex);
-  return recordset_->CellIsNull(columnIndex - 1);
+  if (recordset_->CellIsNull(columnIndex - 1)) return true;
+  TDbMomentParts parts;
+  return HoldsNoDate(static_cast<size_t>(columnIndex - 1), CellRow(columnIndex), parts);
+}
+
+bool TDbAdoResultSet::HoldsNoDate(size_t column, size_t row, TDbMomentParts& parts) const {
+  if (natives_[column] != nkDate && natives_[column] != nkTimestamp) return false;
+  const TAdoRecordset::TColumnCells& cells = cells_[column];
+  if (cells.IsNull(row)) return false;
+  parts = PartsOf(cells.Moments[row]);
+  long double days = 0;
+  return !MomentPartsToDays(parts, days);
+}
+
+void TDbAdoResultSet::PutNoDates(TDbRowAccessor& accessor, size_t row) const {
+  TDbMomentParts parts;
+  for (size_t k = 0; k < static_cast<size_t>(fieldCount_); ++k)
+    if (HoldsNoDate(k, row, parts)) accessor.PutNoDate(static_cast<int32_t>(k + 1), parts);
 }
 
 bool TDbAdoResultSet::CheckCell(int32_t columnIndex) {
@@ -569,14 +597,14 @@ auto TDbAdoResultSet::Read(int32_t columnIndex) {
     }
     case nkDate:
     case nkTimestamp: {
-      LastWasNull = isNull;
-      if (isNull) return R{};
       const TAdoMoment& moment = cells.Moments[row];
+      long double days = 0;
+      // A date that is none reads as null.
+      LastWasNull = isNull || !MomentDays(moment, days);
+      if (LastWasNull) return R{};
       if constexpr (To == stString) {
         return MomentText(moment, natives_[i] == nkTimestamp, scales_[i]);
       } else {
-        long double days = 0;
-        if (!MomentDays(moment, days)) days = 0;  // a zero date
         const TDateTime nearest = NearestDateTime(days);
         if constexpr (To == stTimestamp) {
           return nearest;
@@ -711,6 +739,8 @@ void TDbAdoResultSet::FetchInto(TDbRowAccessor& accessor) {
   }
   if (current < 0 || settledLayout_ != accessor.LayoutId()) {
     accessor.FetchFrom(this);
+    // The getters read a date that is none as null; the cache keeps it.
+    if (current >= 0) PutNoDates(accessor, static_cast<size_t>(current));
     return;
   }
   const size_t row = static_cast<size_t>(current);
@@ -805,6 +835,12 @@ void TDbAdoResultSet::FetchInto(TDbRowAccessor& accessor) {
       default:
         break;
     }
-    accessor.FetchColumnFrom(this, column);
+    // (A date that is none takes no direct way: read as null, kept as the
+    // server holds it.)
+    TDbMomentParts parts;
+    if (HoldsNoDate(k, row, parts))
+      accessor.PutNoDate(column, parts);
+    else
+      accessor.FetchColumnFrom(this, column);
   }
 }

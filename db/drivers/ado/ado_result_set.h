@@ -14,7 +14,11 @@
 // converts it by the layer's rules (sql_value_conversion.h), as the row
 // cache converts the values it holds:
 // a value a getter cannot hold raises, and texts of decimals, times and
-// timestamps are exact (every digit, every fraction of a second).
+// timestamps are exact (every digit, every fraction of a second). A date
+// or timestamp whose parts make no date (a MariaDB server's zero date
+// "0000-00-00", a zero month or day) reads as null on every getter, IsNull
+// included, and is kept by the row cache as the server holds it, so that
+// its row is written back and located so.
 
 #include <memory>
 #include <string>
@@ -80,6 +84,9 @@ class TDbAdoResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // Per column: whether the source hands a value with a fraction or an
   // exponent only as a rendering of it (kColumnFractionsRendered).
   const std::vector<bool>& FractionsRendered() const { return fractionsRendered_; }
+  // Per column: a moment the source shows in the session's time zone
+  // (kColumnSessionMoment).
+  const std::vector<bool>& SessionMoments() const { return sessionMoments_; }
 
  private:
   // How a column's values are kept by the record set.
@@ -105,6 +112,11 @@ class TDbAdoResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // The value of the current row through the getter of To.
   template <TDbSQLType To>
   auto Read(int32_t columnIndex);
+  // Whether the (0-based) column's cell of the row holds a date or
+  // timestamp whose parts make no date; its parts into `parts`.
+  bool HoldsNoDate(size_t column, size_t row, TDbMomentParts& parts) const;
+  // Marks the accessor's columns whose cells of the row hold no date.
+  void PutNoDates(TDbRowAccessor& accessor, size_t row) const;
   void SyncRow();
 
   std::shared_ptr<TAdoRecordset> recordset_;
@@ -117,6 +129,7 @@ class TDbAdoResultSet : public TDbAbstractResultSet, public IDbRowSource {
   uint64_t settledLayout_ = 0;
   std::vector<int32_t> adoTypes_;
   std::vector<bool> fractionsRendered_;
+  std::vector<bool> sessionMoments_;
   std::vector<TNative> natives_;
   std::vector<int32_t> scales_;
   // Per column: the room the row cache takes for a text (its precision),
@@ -125,6 +138,8 @@ class TDbAdoResultSet : public TDbAbstractResultSet, public IDbRowSource {
   int32_t fieldCount_ = 0;
   bool firstFetch_ = true;
   bool forwardOnly_ = false;
+  // The source is a MariaDB or MySQL server.
+  bool mariaDb_ = false;
   uint64_t generation_ = 0;
   // Cells taken anew after the record set's next fetch.
   void TakeCells();

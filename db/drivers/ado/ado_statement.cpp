@@ -102,7 +102,7 @@ bool TDbAdoStatement::TakeNextResult(int64_t updateCount) {
     if (ResultSetConcurrency == raUpdatable) {
       Ref<IDbCachedResolver> resolver(new TDbAdoCachedResolver(
           AdoConnection->GetAdoConnection(), Ref<IDbStatement>(static_cast<IDbStatement*>(this)),
-          native->GetMetadata(), native->FractionsRendered()));
+          native->GetMetadata(), native->FractionsRendered(), native->SessionMoments()));
       Ref<TDbCachedResultSet> cached(
           new TDbCachedResultSet(Ref<IDbResultSet>(native), SQLText, resolver));
       cached->SetType(rkScrollInsensitive);

@@ -2,10 +2,62 @@
 
 #include "db/drivers/mysql/mysql_cached_resolver.h"
 
+#include <utility>
+
+#include "db/dbc/row_accessor.h"
+#include "db/drivers/kit/mariadb_tables.h"
+#include "db/drivers/mysql/mysql_connection.h"
+#include "platform/rtl/text.h"
+
+namespace {
+
+// Whether a character set carries every character a text may hold.
+bool CarriesEveryCharacter(const std::string& codePage) {
+  const std::string name = LowerCase(codePage);
+  return name.rfind("utf8mb4", 0) == 0 || name.rfind("utf16", 0) == 0 ||
+         name.rfind("utf32", 0) == 0 || name == "binary";
+}
+
+}  // namespace
+
 TDbMySQLCachedResolver::TDbMySQLCachedResolver(const Ref<TDbMySQLSession>& session,
                                                const Ref<IDbStatement>& statement,
-                                               const Ref<IDbResultSetMetadata>& metadata)
-    : TDbGenericCachedResolver(statement, metadata), Session(session) {}
+                                               const Ref<IDbResultSetMetadata>& metadata,
+                                               std::vector<TDbMySQLValueForm> forms)
+    : TDbGenericCachedResolver(statement, metadata),
+      Session(session),
+      forms_(std::move(forms)),
+      carriesEveryCharacter_(CarriesEveryCharacter(session->CodePage())) {}
+
+TDbMySQLValueForm TDbMySQLCachedResolver::FormOf(int32_t column) const {
+  const auto index = static_cast<size_t>(column - 1);
+  return index < forms_.size() ? forms_[index] : TDbMySQLValueForm{};
+}
+
+bool TDbMySQLCachedResolver::ValueReadExactly(TDbRowAccessor* accessor, int32_t column) {
+  if (carriesEveryCharacter_ || !FormOf(column).ConvertedText) return true;
+  bool isNull = true;
+  const std::string text = accessor->GetString(column, isNull);
+  return isNull || text.find('?') == std::string::npos;
+}
+
+int32_t TDbMySQLCachedResolver::LocatingTerm(int32_t column, const std::string& quotedName,
+                                             TDbRowAccessor* accessor, std::string& term) {
+  std::string noDate;
+  if (FormOf(column).SessionMoment && !accessor->NoDateText(column, noDate)) {
+    term = MariaDbSessionMomentTerm(quotedName);
+    return 3;
+  }
+  if (!ValueReadExactly(accessor, column)) {
+    // Compared as both sides read in the session's character set, byte
+    // for byte.
+    const std::string& codePage = Session->CodePage();
+    term = "BINARY CONVERT(" + quotedName + " USING " + codePage + ")=BINARY CONVERT(? USING " +
+           codePage + ")";
+    return 1;
+  }
+  return TDbGenericCachedResolver::LocatingTerm(column, quotedName, accessor, term);
+}
 
 int32_t TDbMySQLCachedResolver::AutoColumnIndex() {
   if (autoColumnIndex_ >= 0) return autoColumnIndex_;
@@ -50,4 +102,9 @@ void TDbMySQLCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpd
 
 std::string TDbMySQLCachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {
   return columns.empty() ? std::string() : "SELECT " + DefaultValuesList(columns);
+}
+
+bool TDbMySQLCachedResolver::TableRollsBack() {
+  auto* connection = dynamic_cast<TDbMySQLConnection*>(Connection.Get());
+  return connection && connection->TableEngines().RollsBack(Connection.Get(), Metadata.Get());
 }

@@ -106,6 +106,9 @@ void TDbMySQLConnection::Open() {
   session_ = session;
   try {
     if (!clientCodePage_.empty()) session_->Run(Format("SET CHARACTER SET %s", clientCodePage_));
+    session_->SetCodePage(clientCodePage_.empty()
+                              ? std::string(plainDriver_->GetCharacterSetName(session_->Handle()))
+                              : clientCodePage_);
     ApplySettings();
   } catch (...) {
     session_ = nullptr;

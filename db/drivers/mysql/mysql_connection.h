@@ -16,6 +16,7 @@
 #include <string>
 
 #include "db/dbc/abstract_connection.h"
+#include "db/drivers/kit/mariadb_tables.h"
 #include "db/drivers/mysql/mysql_plain_driver.h"
 #include "db/drivers/mysql/mysql_session.h"
 
@@ -67,6 +68,8 @@ class TDbMySQLConnection : public TDbAbstractConnection, public virtual IDbMySQL
   // The catalog name is only stored.
   void SetCatalog(const std::string& name) override;
   std::string GetCatalog() override;
+  // Which tables the connection's writes can roll back, as learnt.
+  TDbMariaDbTableEngines& TableEngines() { return tableEngines_; }
 
  protected:
   Ref<IDbStatement> CreateRegularStatement(TStrings* info) override;
@@ -85,6 +88,7 @@ class TDbMySQLConnection : public TDbAbstractConnection, public virtual IDbMySQL
   Ref<IDbMySQLPlainDriver> plainDriver_;
   Ref<TDbMySQLSession> session_;
   std::string clientCodePage_;
+  TDbMariaDbTableEngines tableEngines_;
   // An isolation statement has reached a session of this connection.
   bool isolationSent_ = false;
 };

@@ -216,6 +216,10 @@ const char* TDbMySQLBasePlainDriver::GetServerInfo(MYSQL* handle) {
   return MX_MYSQL_CALL(mysql_get_server_info)(handle);
 }
 
+const char* TDbMySQLBasePlainDriver::GetCharacterSetName(MYSQL* handle) {
+  return MX_MYSQL_CALL(mysql_character_set_name)(handle);
+}
+
 const char* TDbMySQLBasePlainDriver::GetClientInfo() {
   return MX_MYSQL_CALL(mysql_get_client_info)();
 }

@@ -71,6 +71,8 @@ class IDbMySQLPlainDriver : public virtual IDbPlainDriver {
                                          unsigned long length) = 0;
   virtual const char* GetServerInfo(MYSQL* handle) = 0;
   virtual const char* GetClientInfo() = 0;
+  // The character set the client handle connected with.
+  virtual const char* GetCharacterSetName(MYSQL* handle) = 0;
   virtual const char* GetHostInfo(MYSQL* handle) = 0;
   virtual unsigned int GetProtoInfo(MYSQL* handle) = 0;
   virtual unsigned long GetThreadId(MYSQL* handle) = 0;
@@ -147,6 +149,7 @@ class TDbMySQLBasePlainDriver : public TDbAbstractObject, public IDbMySQLPlainDr
                                  unsigned long length) override;
   const char* GetServerInfo(MYSQL* handle) override;
   const char* GetClientInfo() override;
+  const char* GetCharacterSetName(MYSQL* handle) override;
   const char* GetHostInfo(MYSQL* handle) override;
   unsigned int GetProtoInfo(MYSQL* handle) override;
   unsigned long GetThreadId(MYSQL* handle) override;

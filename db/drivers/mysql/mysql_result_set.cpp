@@ -181,6 +181,7 @@ void TDbMySQLResultSet::Open() {
   readyCount_ = 0;
   ColumnsInfo->Clear();
   fieldOrigins_.clear();
+  valueForms_.clear();
   fieldTypes_.clear();
   dateColumns_.clear();
   scales_.clear();
@@ -217,6 +218,10 @@ void TDbMySQLResultSet::Open() {
     // field description.
     fieldOrigins_.push_back({field->db ? field->db : "", field->org_table ? field->org_table : "",
                              field->org_name ? field->org_name : ""});
+    // (A text of a binary collation is typed as bytes: its character set
+    // tells it.)
+    valueForms_.push_back({IsTextLike(column->ColumnType) && field->charsetnr != kBinaryCharset,
+                           PlainDriver->GetFieldType(field) == MYSQL_TYPE_TIMESTAMP});
   }
   TDbAbstractResultSet::Open();
   // A streamed result may not ask the catalog while its rows are unread:

@@ -37,6 +37,15 @@ struct TDbMySQLFieldOrigin {
   std::string Column;
 };
 
+// What a column's values are as the server sends them, for writing them
+// back.
+struct TDbMySQLValueForm {
+  // A text the server converts to the session's character set.
+  bool ConvertedText = false;
+  // A TIMESTAMP: a moment the server shows in the session's time zone.
+  bool SessionMoment = false;
+};
+
 // How the rows of a MySQL result are read.
 enum TDbMySQLResultMode : uint8_t {
   // Stored whole on the client first; scrolls freely.
@@ -109,6 +118,8 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   bool RowsInClientMemory() override { return !Streamed; }
 
   const std::vector<TDbMySQLFieldOrigin>& FieldOrigins() const { return fieldOrigins_; }
+  // Per column.
+  const std::vector<TDbMySQLValueForm>& ValueForms() const { return valueForms_; }
   // Per column: the type the client's field description gives (the type
   // the server gives this result).
   const std::vector<TDbSQLType>& FieldTypes() const { return fieldTypes_; }
@@ -260,6 +271,7 @@ class TDbMySQLResultSet : public TDbAbstractResultSet, public IDbRowSource {
   // learnt by the first move that needs it (reading forward needs none).
   std::vector<MYSQL_ROW_OFFSET> rowOffsets_;
   std::vector<TDbMySQLFieldOrigin> fieldOrigins_;
+  std::vector<TDbMySQLValueForm> valueForms_;
   // Per column: a date or timestamp field (whose zero date reads as null),
   // and its scale (the decimals of its texts).
   std::vector<uint8_t> dateColumns_;  // bytes, not bits: asked on every read

@@ -52,6 +52,10 @@ class TDbMySQLSession : public TInterfacedObject {
   IDbMySQLPlainDriver* PlainDriver() const { return plainDriver_.Get(); }
   // The protocol name the session logs with (its plain driver's).
   const std::string& Protocol() const { return protocol_; }
+  // The character set the server converts the session's texts to (its
+  // name as the server knows it; set once the session is open).
+  const std::string& CodePage() const { return codePage_; }
+  void SetCodePage(const std::string& name) { codePage_ = name; }
 
   // Sends one statement: true when it ran (logged, lgExecute). A failure is
   // logged and raised as EDbSQLException ("SQL Error: %s" with the client's
@@ -73,6 +77,7 @@ class TDbMySQLSession : public TInterfacedObject {
  private:
   friend class TDbMySQLResult;
 
+  std::string codePage_;
   Ref<IDbMySQLPlainDriver> plainDriver_;
   std::string protocol_;
   MYSQL* handle_ = nullptr;

@@ -116,7 +116,7 @@ Ref<IDbResultSet> TDbMySQLStatement::CreateResultSet(const std::string& sql) {
   // in the cache, and changes go back through the resolver.
   Ref<IDbCachedResolver> resolver(
       new TDbMySQLCachedResolver(Session, Ref<IDbStatement>(static_cast<IDbStatement*>(this)),
-                                 nativeResultSet->GetMetadata()));
+                                 nativeResultSet->GetMetadata(), nativeResultSet->ValueForms()));
   Ref<TDbCachedResultSet> cached(
       new TDbCachedResultSet(Ref<IDbResultSet>(nativeResultSet), sql, resolver));
   cached->SetConcurrency(ResultSetConcurrency);

@@ -17,8 +17,6 @@ namespace {
 
 constexpr int32_t kUnsignedFlag = 32;
 constexpr int32_t kBinaryFlag = 128;
-// The number of the binary character set in field descriptions.
-constexpr unsigned int kBinaryCharset = 63;
 
 // Upper-cases ASCII letters only.
 std::string AsciiUpper(std::string text) {

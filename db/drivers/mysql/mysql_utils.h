@@ -14,6 +14,9 @@
 
 class IDbMySQLPlainDriver;
 
+// The number of the binary character set in field descriptions.
+inline constexpr unsigned int kBinaryCharset = 63;
+
 // The column type of a result field as the client describes it (`flags`:
 // the field's flag bits). A decimal maps to the type that holds its every
 // value exactly (an integer type, a double up to 15 digits, else

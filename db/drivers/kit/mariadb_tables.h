@@ -1,0 +1,35 @@
+#pragma once
+// What a MariaDB or MySQL server's catalog tells of the table a result
+// writes to, for the drivers that reach such a server (natively and over
+// ODBC).
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "db/dbc/dbc_interfaces.h"
+
+// Whether writes to a table can be rolled back: its engine keeps
+// transactions (InnoDB does; MyISAM, Aria, MEMORY and CSV do not). A
+// connection keeps one of these and learns each table once, as it keeps
+// the rest of the catalog it has read.
+class TDbMariaDbTableEngines {
+ public:
+  // For the table of the result's columns: one query of the server's
+  // catalog on the connection the first time. A name the catalog does not
+  // list as a table of such an engine (a view, a temporary table) cannot
+  // be vouched for: false. No table: true (nothing is written).
+  bool RollsBack(IDbConnection* connection, IDbResultSetMetadata* metadata);
+
+ private:
+  // By the database (as the result names it) and the table.
+  std::map<std::pair<std::string, std::string>, bool> known_;
+};
+
+// The comparison that locates a row by a TIMESTAMP column's value as the
+// session reads it (in its time zone): every stored moment that reads so,
+// two of them an hour apart where the zone turns its clocks back (no zone
+// turns them back by more than two hours). The column's index finds the
+// moments of the three hours on either side of the value, and each is
+// compared as it reads. Three parameter markers, each taking the value.
+std::string MariaDbSessionMomentTerm(const std::string& quotedName);
