@@ -22,6 +22,16 @@
 // they were sends nothing). Catalog defaults stand in for null values of
 // inserted rows only; a null written by an update stays null.
 //
+// A column's table is known by its name alone, so no row of a SELECT is
+// posted unless that name pins the row: a SELECT that reads a table twice
+// (the two instances share its name), a derived table, a WITH query, a
+// function's rows or renamed columns, or that combines SELECTs, is refused
+// whatever the driver tells of its columns. A WHERE that is not the
+// primary key names a row by all its values: when one of the row's columns
+// cannot take part in it (a value the cache does not hold exactly, a long
+// text the engine does not compare, a binary stream), the post is refused,
+// as another row could then match all the others.
+//
 // Options (statement, then connection): "defaults" (default true: compute
 // defaults), "update" ("ALL": set every writable column, otherwise only
 // the changed ones), "where" ("ALL": locate rows by every searchable
@@ -68,9 +78,10 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   void PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdateType UpdateType,
                      TDbRowAccessor* OldRowAccessor, TDbRowAccessor* NewRowAccessor) override;
 
-  // Whether the column may locate a row in a WHERE over all columns. (The
-  // drivers of the other engines know this operation as
-  // IsWhereColumnUsable and override it here.)
+  // Whether the column may locate a row in a WHERE over all columns: a
+  // searchable column (or a long text, which catalogs report unsearchable)
+  // whose values locate exactly. (The drivers of the other engines know
+  // this operation as IsWhereColumnUsable and override it here.)
   virtual bool CheckKeyColumn(int32_t columnIndex);
   // Whether the cache holds the column's values exactly as the server does,
   // so that "column = value" finds the row (not so for streams, columns of
@@ -81,6 +92,10 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // driver reports inexact, and single floats without fixed decimals,
   // whose text the server rounds).
   virtual bool HoldsExactly(int32_t columnIndex);
+  // Whether the engine compares a long text column with a text parameter
+  // by "=" as it compares shorter texts, so that such a column (a key
+  // among them) may locate a row. Not here.
+  virtual bool ComparesLongTexts() { return false; }
   virtual std::string BuildDefaultsQuery(const TDbResolverParameters& columns);
   // A value the row of `accessor` holds for the column beside its row
   // buffer (kept by the driver, the column unset in the buffer): binds it
@@ -137,4 +152,9 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   bool HasTableAndColumn(int32_t columnIndex);
   // Whether any column of the result can be written to its table.
   bool HasWritableColumn();
+  // Whether the table names of the result's columns pin its rows (see
+  // IDbSelectSchema::PinsColumnsToTables); a text the driver's analyser
+  // reads as no SELECT keeps the driver's description. Read once.
+  bool ColumnsPinned();
+  int pinned_ = -1;
 };

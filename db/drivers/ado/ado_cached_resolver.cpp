@@ -21,13 +21,21 @@ std::string IdentityQueryFor(const std::string& dbmsName) {
   return "SELECT @@IDENTITY";
 }
 
+bool ComparesLongTextsFor(const std::string& dbmsName) {
+  const std::string name = UpperCase(dbmsName);
+  for (const char* engine : {"MYSQL", "MARIADB", "POSTGRES", "SQLITE"})
+    if (name.find(engine) != std::string::npos) return true;
+  return false;
+}
+
 TDbAdoCachedResolver::TDbAdoCachedResolver(const std::shared_ptr<TAdoConnection>& connection,
                                            const Ref<IDbStatement>& statement,
                                            const Ref<IDbResultSetMetadata>& metadata,
                                            std::vector<bool> fractionsRendered)
     : TDbGenericCachedResolver(statement, metadata),
       identityCommand_(std::make_shared<TAdoCommand>()),
-      fractionsRendered_(std::move(fractionsRendered)) {
+      fractionsRendered_(std::move(fractionsRendered)),
+      comparesLongTexts_(ComparesLongTextsFor(connection ? connection->DbmsName() : "")) {
   identityCommand_->SetActiveConnection(connection);
   identityCommand_->SetCommandText(IdentityQueryFor(connection ? connection->DbmsName() : ""));
   identityCommand_->SetCommandType(adCmdText);

@@ -32,6 +32,9 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   // insert (a sequence would hand out a number the insert never uses): the
   // column stays null and its value is read back after the insert.
   std::string BuildDefaultsQuery(const TDbResolverParameters& columns) override;
+  // Where the data source's engine compares a long text with "=" as a
+  // shorter one (MariaDB or MySQL, PostgreSQL, SQLite).
+  bool ComparesLongTexts() override { return comparesLongTexts_; }
 
   // The 1-based auto-increment column whose value is read back (0: none).
   int32_t AutoIncrementColumn();
@@ -47,8 +50,12 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   // Per column (0-based): its values with a fraction are rendered.
   std::vector<bool> fractionsRendered_;
   int32_t autoColumn_ = -1;
+  bool comparesLongTexts_;
 };
 
 // The query that answers the last identity value on a data source whose
 // product name is `dbmsName`.
 std::string IdentityQueryFor(const std::string& dbmsName);
+// Whether the engine of a data source whose product name is `dbmsName`
+// compares a long text with "=" as a shorter one.
+bool ComparesLongTextsFor(const std::string& dbmsName);

@@ -20,6 +20,8 @@ class TDbMySQLCachedResolver : public TDbGenericCachedResolver {
   // expression, so the server computes the one row without reading any row
   // of the table, and an empty table gives its defaults too.
   std::string BuildDefaultsQuery(const TDbResolverParameters& columns) override;
+  // TEXT columns compare with "=" as VARCHAR ones do.
+  bool ComparesLongTexts() override { return true; }
 
  private:
   // The first auto-increment integer column (1-based), 0 when none; looked
