@@ -308,8 +308,9 @@ Ref<IDbSelectSchema> TDbGenericStatementAnalyser::SelectSchemaFromSections(TObje
   // A WITH query's name in the FROM list names no stored table, whatever
   // table of that name exists.
   const std::vector<std::string> queries =
-      nameAt(0).empty() ? QueryNames(static_cast<TDbStatementSection*>(sections->Items(0))->Tokens.get())
-                        : std::vector<std::string>();
+      nameAt(0).empty()
+          ? QueryNames(static_cast<TDbStatementSection*>(sections->Items(0))->Tokens.get())
+          : std::vector<std::string>();
   for (int i = 0; i < schema->TableCount(); ++i) {
     TDbTableRef* table = schema->TableAt(i);
     if (table->Schema.empty() &&

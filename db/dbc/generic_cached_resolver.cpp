@@ -3,10 +3,12 @@
 
 #include "db/dbc/generic_cached_resolver.h"
 
+#include <algorithm>
+
 #include "db/core/messages.h"
-#include "db/core/text_utils.h"
 #include "db/core/select_schema.h"
 #include "db/core/statement_analyser.h"
+#include "db/core/text_utils.h"
 #include "db/core/tokenizer.h"
 #include "db/dbc/abstract_connection.h"
 #include "db/dbc/abstract_result_set_metadata.h"
@@ -227,36 +229,40 @@ void TDbGenericCachedResolver::DefineWhereKeyColumns(TDbResolverParameters& colu
       table = Metadata->GetTableName(i);
       break;
     }
-    if (!WhereAll) {
-      Ref<IDbResultSet> keys =
-          DatabaseMetadata ? DatabaseMetadata->GetPrimaryKeys(catalog, schema, table) : nullptr;
-      while (keys && keys->Next()) {
-        const std::string keyName = keys->GetString(4);
-        int32_t found = 0;
-        for (int32_t i = 1; i <= Metadata->GetColumnCount() && found == 0; ++i)
-          if (Metadata->GetColumnName(i) == keyName && Metadata->GetTableName(i) == table)
-            found = i;
-        // A key column the result lacks, or whose value is not known
-        // exactly, cannot name the row: every column does then.
-        if (found == 0 || !LocatesExactly(found)) {
-          WhereColumns.clear();
-          break;
-        }
-        WhereColumns.push_back({found, keyName, stUnknown, false, std::string()});
+    TDbResolverParameters key;
+    Ref<IDbResultSet> keys =
+        DatabaseMetadata ? DatabaseMetadata->GetPrimaryKeys(catalog, schema, table) : nullptr;
+    while (keys && keys->Next()) {
+      const std::string keyName = keys->GetString(4);
+      int32_t found = 0;
+      for (int32_t i = 1; i <= Metadata->GetColumnCount() && found == 0; ++i)
+        if (Metadata->GetColumnName(i) == keyName && Metadata->GetTableName(i) == table) found = i;
+      // A key column the result lacks, or whose value is not known
+      // exactly, cannot name the row: every column does then.
+      if (found == 0 || !LocatesExactly(found)) {
+        key.clear();
+        break;
       }
+      key.push_back({found, keyName, stUnknown, false, std::string()});
     }
-    // The primary key matches one row at most; any other choice of
-    // columns is counted before a row is changed.
-    WhereIsKey = !WhereColumns.empty();
-    if (WhereColumns.empty()) DefineWhereAllColumns(WhereColumns);
+    if (WhereAll || key.empty())
+      DefineWhereAllColumns(WhereColumns);
+    else
+      WhereColumns = key;
+    // A WHERE that holds the primary key matches one row at most; any
+    // other is counted before a row is changed.
+    WhereIsKey = !key.empty() && std::all_of(key.begin(), key.end(), [&](const auto& k) {
+      return std::any_of(WhereColumns.begin(), WhereColumns.end(),
+                         [&](const auto& w) { return w.ColumnIndex == k.ColumnIndex; });
+    });
   }
+  // Never an UPDATE or DELETE that would reach every row of the table.
+  if (WhereColumns.empty()) throw EDbSQLException(SRowCannotBeLocated);
   // Without the key every column of the row tells it from the others.
   if (!WhereIsKey)
     for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
       if (HasTableAndColumn(i) && !CheckKeyColumn(i))
         throw EDbSQLException(Format(SColumnCannotLocate, Metadata->GetColumnName(i)));
-  // Never an UPDATE or DELETE that would reach every row of the table.
-  if (WhereColumns.empty()) throw EDbSQLException(SRowCannotBeLocated);
   for (const TDbResolverParameter& p : WhereColumns)
     columns.push_back({p.ColumnIndex, p.ColumnName, p.ColumnType, p.NewValue, std::string()});
 }

@@ -8,8 +8,8 @@
 // connection. Engine resolvers derive from it.
 //
 // A generated UPDATE or DELETE always names its row, by values the cache
-// holds exactly: without a usable key the post is refused; a WHERE that is
-// not the table's primary key is first counted, and unless it matches
+// holds exactly: without a usable key the post is refused; a WHERE that
+// does not hold the table's primary key is first counted, and unless it matches
 // exactly one row nothing is changed; a statement that does not match
 // exactly one row fails and what it wrote is undone: the statement and its
 // row count run as one unit, in a transaction of their own in auto-commit,
@@ -26,8 +26,8 @@
 // posted unless that name pins the row: a SELECT that reads a table twice
 // (the two instances share its name), a derived table, a WITH query, a
 // function's rows or renamed columns, or that combines SELECTs, is refused
-// whatever the driver tells of its columns. A WHERE that is not the
-// primary key names a row by all its values: when one of the row's columns
+// whatever the driver tells of its columns. A WHERE without the primary
+// key names a row by all its values: when one of the row's columns
 // cannot take part in it (a value the cache does not hold exactly, a long
 // text the engine does not compare, a binary stream), the post is refused,
 // as another row could then match all the others.
@@ -138,7 +138,7 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   bool CalcDefaults;
   bool WhereAll;
   bool UpdateAll;
-  // WhereColumns are the table's primary key (one row at most can match).
+  // WhereColumns hold the table's primary key (one row at most can match).
   bool WhereIsKey = false;
 
  private:

@@ -42,6 +42,7 @@ class TPgClient : public TClientJudge {
   MX_CLIENT_ENTRY(kLib, PQconnectdb)
   MX_CLIENT_ENTRY(kLib, PQstatus)
   MX_CLIENT_ENTRY(kLib, PQfinish)
+  MX_CLIENT_ENTRY(kLib, PQsetNoticeProcessor)
   MX_CLIENT_ENTRY(kLib, PQexec)
   MX_CLIENT_ENTRY(kLib, PQresultStatus)
   MX_CLIENT_ENTRY(kLib, PQresultErrorMessage)
@@ -68,6 +69,9 @@ class TPgClient : public TClientJudge {
         " password=" + EnvText("MX_TEST_PG_PASSWORD");
     conn_ = PQconnectdb(info.c_str());
     if (PQstatus(conn_) != CONNECTION_OK) throw std::runtime_error("libpq cannot connect");
+    // The server's notices ("table ... does not exist, skipping") are
+    // no judgement.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
   }
   ~TPgClient() override { PQfinish(conn_); }
   bool Exec(const std::string& sql) override {
@@ -284,7 +288,8 @@ class TFirebirdClient : public TClientJudge {
         if (*var.sqlind < 0)
           value = "<null>";
         else if ((var.sqltype & ~1) == SQL_VARYING)
-          value.assign(var.sqldata + 2, static_cast<size_t>(*reinterpret_cast<short*>(var.sqldata)));
+          value.assign(var.sqldata + 2,
+                       static_cast<size_t>(*reinterpret_cast<short*>(var.sqldata)));
         else
           value.assign(var.sqldata, static_cast<size_t>(var.sqllen));
         text += (i ? "|" : "") + value;
@@ -324,8 +329,7 @@ std::vector<std::string> TClientJudge::Rows(const std::string& table,
   return rows;
 }
 
-std::unique_ptr<TClientJudge> ClientJudgeOf(const std::string& engine,
-                                            IDbConnection& connection) {
+std::unique_ptr<TClientJudge> ClientJudgeOf(const std::string& engine, IDbConnection& connection) {
   if (engine == "PostgreSQL" || engine == "AdoPostgreSQL") return std::make_unique<TPgClient>();
   if (engine == "MySQL") return std::make_unique<TMariaDBClient>("mxt_conformance");
   if (engine == "AdoMariaDB") return std::make_unique<TMariaDBClient>("mxt_ado_conformance");
@@ -335,7 +339,8 @@ std::unique_ptr<TClientJudge> ClientJudgeOf(const std::string& engine,
     const size_t at = url.find("sqlite:");
     return std::make_unique<TSQLiteClient>(at == std::string::npos ? url : url.substr(at + 7));
   }
-  if (engine == "AdoSQLite") return std::make_unique<TSQLiteClient>(ConnectionTextValue(url, "DATABASE"));
+  if (engine == "AdoSQLite")
+    return std::make_unique<TSQLiteClient>(ConnectionTextValue(url, "DATABASE"));
   return nullptr;
 }
 

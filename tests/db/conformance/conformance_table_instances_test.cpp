@@ -21,9 +21,9 @@ namespace table_instances {
 using client_judge::TClientJudge;
 
 enum TOutcome {
-  kPosts,          // the post succeeds, with exactly the rows expected
+  kPosts,           // the post succeeds, with exactly the rows expected
   kPostsOrRefuses,  // that, or a refusal with nothing changed
-  kRefused         // a refusal with nothing changed
+  kRefused          // a refusal with nothing changed
 };
 
 // A post to row `Row` (from 1) of `Select`: setting its column "note" to
@@ -101,13 +101,27 @@ const std::vector<TInstanceCase>& InstanceCases() {
        kRefused,
        {},
        {}},
-      {"all columns", "ti_w", "SELECT * FROM ti_w ORDER BY id", 2, kPosts,
-       {"1|a|-", "2|b|y", "3|c|-"}, {"1|a|-", "3|c|-"}},
-      {"aliased table", "ti_w", "SELECT t.id, t.note FROM ti_w t ORDER BY t.id", 2, kPosts,
-       {"1|a|-", "2|b|y", "3|c|-"}, {"1|a|-", "3|c|-"}},
-      {"expression beside the columns", "ti_w",
-       "SELECT id, id + 1 AS n, note FROM ti_w AS t ORDER BY id", 3, kPosts,
-       {"1|a|-", "2|b|-", "3|c|y"}, {"1|a|-", "2|b|-"}},
+      {"all columns",
+       "ti_w",
+       "SELECT * FROM ti_w ORDER BY id",
+       2,
+       kPosts,
+       {"1|a|-", "2|b|y", "3|c|-"},
+       {"1|a|-", "3|c|-"}},
+      {"aliased table",
+       "ti_w",
+       "SELECT t.id, t.note FROM ti_w t ORDER BY t.id",
+       2,
+       kPosts,
+       {"1|a|-", "2|b|y", "3|c|-"},
+       {"1|a|-", "3|c|-"}},
+      {"expression beside the columns",
+       "ti_w",
+       "SELECT id, id + 1 AS n, note FROM ti_w AS t ORDER BY id",
+       3,
+       kPosts,
+       {"1|a|-", "2|b|-", "3|c|y"},
+       {"1|a|-", "2|b|-"}},
   };
   return cases;
 }
