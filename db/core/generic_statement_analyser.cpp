@@ -2,6 +2,9 @@
 
 #include "db/core/generic_statement_analyser.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "db/core/select_schema.h"
 #include "db/core/tokenizer.h"
 #include "platform/rtl/lists.h"
@@ -42,9 +45,34 @@ int SkipParenthesized(TStrings* tokens, int index) {
 struct Pending {
   std::string Catalog, Schema, Table, Field, Alias;
   bool Reading = true;
+  // FROM items: the words read after the name, and whether the item is no
+  // stored table read as it is.
+  int AliasWords = 0;
+  bool Derived = false;
 
   void Clear() { *this = Pending(); }
 };
+
+// The names a leading WITH defines (the words outside parentheses other
+// than its keywords), as BareTableName gives them; none without a WITH.
+std::vector<std::string> QueryNames(TStrings* tokens) {
+  std::vector<std::string> names;
+  int i = 0;
+  const int count = tokens->Count();
+  while (i < count && IsBlank(TokenKindOf(*tokens, i))) ++i;
+  if (i == count || UpperCase(tokens->Strings(i)) != "WITH") return names;
+  while (++i < count) {
+    if (tokens->Strings(i) == "(") {
+      i = SkipParenthesized(tokens, i) - 1;
+      continue;
+    }
+    const std::string upper = UpperCase(tokens->Strings(i));
+    if (TokenKindOf(*tokens, i) == tkWord && upper != "RECURSIVE" && upper != "AS" &&
+        upper != "NOT" && upper != "MATERIALIZED")
+      names.push_back(BareTableName(tokens->Strings(i)));
+  }
+  return names;
+}
 
 }  // namespace
 
@@ -206,8 +234,8 @@ void TDbGenericStatementAnalyser::FillTableRefs(TDbSelectSchema& schema, TString
   const int count = tokens->Count();
   Pending p;
   auto appendPending = [&]() {
-    if (!p.Table.empty())
-      schema.AppendTable(new TDbTableRef(p.Catalog, p.Schema, p.Table, p.Alias));
+    if (!p.Table.empty() || p.Derived)
+      schema.AppendTable(new TDbTableRef(p.Catalog, p.Schema, p.Table, p.Alias, p.Derived));
     p.Clear();
   };
   int i = 1;
@@ -241,6 +269,16 @@ void TDbGenericStatementAnalyser::FillTableRefs(TDbSelectSchema& schema, TString
     } else if (p.Reading && text == ".") {
     } else if (!p.Reading && kind == tkWord) {
       p.Alias = text;
+      ++p.AliasWords;
+    } else if (text == "(") {
+      // Before the item's name: a derived table or a parenthesized join
+      // (the next word is its alias). Right after the name, or after one
+      // alias word: a function's rows, or a list renaming the columns. (A
+      // table hint follows other words, or WITH.)
+      if (p.Table.empty() || p.AliasWords == 0 ||
+          (p.AliasWords == 1 && UpperCase(p.Alias) != "WITH"))
+        p.Derived = true;
+      if (p.Table.empty()) p.Reading = false;
     } else if (text == ",") {
       appendPending();
     }
@@ -264,6 +302,21 @@ Ref<IDbSelectSchema> TDbGenericStatementAnalyser::SelectSchemaFromSections(TObje
   Ref<TDbSelectSchema> schema(new TDbSelectSchema);
   FillFieldRefs(*schema, selectSection->Tokens.get());
   FillTableRefs(*schema, fromSection->Tokens.get());
+  // A second SELECT outside parentheses combines the rows of both.
+  for (int i = 0; i < sections->Count(); ++i)
+    if (sections->Items(i) != selectSection && nameAt(i) == "SELECT") schema->Combined = true;
+  // A WITH query's name in the FROM list names no stored table, whatever
+  // table of that name exists.
+  const std::vector<std::string> queries =
+      nameAt(0).empty()
+          ? QueryNames(static_cast<TDbStatementSection*>(sections->Items(0))->Tokens.get())
+          : std::vector<std::string>();
+  for (int i = 0; i < schema->TableCount(); ++i) {
+    TDbTableRef* table = schema->TableAt(i);
+    if (table->Schema.empty() &&
+        std::find(queries.begin(), queries.end(), BareTableName(table->Table)) != queries.end())
+      table->Derived = true;
+  }
   return Ref<IDbSelectSchema>(schema.Get());
 }
 

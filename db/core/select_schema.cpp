@@ -4,6 +4,15 @@
 
 #include <memory>
 
+#include "platform/rtl/text.h"
+
+std::string BareTableName(const std::string& name) {
+  std::string result;
+  for (char c : name)
+    if (c != '"' && c != '`' && c != '[' && c != ']') result += c;
+  return AnsiUpperCase(result);
+}
+
 std::string TDbTableRef::FullName() const {
   std::string result = Table;
   if (!Schema.empty()) result = Schema + "." + result;
@@ -71,6 +80,17 @@ void TDbSelectSchema::ResolveReferences(const Ref<IDbIdentifierConvertor>& conve
   fieldRefs_.Clear();
   resolved.SetOwnsObjects(false);
   for (int i = 0; i < resolved.Count(); ++i) fieldRefs_.Add(resolved.Items(i));
+}
+
+bool TDbSelectSchema::PinsColumnsToTables() {
+  if (Combined) return false;
+  for (int i = 0; i < TableCount(); ++i) {
+    const TDbTableRef* t = TableAt(i);
+    if (t->Derived) return false;
+    for (int k = 0; k < i; ++k)
+      if (BareTableName(TableAt(k)->Table) == BareTableName(t->Table)) return false;
+  }
+  return true;
 }
 
 TDbTableRef* TDbSelectSchema::TableByFullName(const std::string&, const std::string& schema,

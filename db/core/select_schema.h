@@ -12,14 +12,21 @@
 #include "db/core/identifier_convertor.h"
 #include "platform/rtl/lists.h"
 
+// A name as written, without its quotes and upper-cased: two spellings of
+// one table give one text (so may two tables whose names differ only so,
+// which then count as one where that can only refuse more).
+std::string BareTableName(const std::string& name);
+
 // One table of the FROM list; empty parts were not written.
 class TDbTableRef : public TObject {
  public:
-  TDbTableRef(std::string catalog, std::string schema, std::string table, std::string alias)
+  TDbTableRef(std::string catalog, std::string schema, std::string table, std::string alias,
+              bool derived = false)
       : Catalog(std::move(catalog)),
         Schema(std::move(schema)),
         Table(std::move(table)),
-        Alias(std::move(alias)) {}
+        Alias(std::move(alias)),
+        Derived(derived) {}
 
   // catalog.schema.table, schema.table or table.
   std::string FullName() const;
@@ -28,6 +35,10 @@ class TDbTableRef : public TObject {
   std::string Schema;
   std::string Table;
   std::string Alias;
+  // Not a stored table read as it is: a derived table (Table empty), a
+  // WITH query's name, a function's rows, or a table whose columns the
+  // FROM item renames. Its columns are no catalog's columns of that name.
+  bool Derived;
 };
 
 // One column of the SELECT list: a column reference or "*" (IsField), or an
@@ -84,6 +95,12 @@ class IDbSelectSchema : public virtual IInterface {
   virtual int TableCount() = 0;
   virtual TDbFieldRef* FieldAt(int index) = 0;
   virtual TDbTableRef* TableAt(int index) = 0;
+  // Whether the name of a column's table tells which of the SELECT's rows
+  // the column's value comes from: the SELECT reads stored tables only
+  // (no derived table, WITH query, function or renamed columns), none of
+  // them twice (two instances of a table share its name), and is no union
+  // or other combination of SELECTs.
+  virtual bool PinsColumnsToTables() = 0;
 };
 MX_REGISTER_INTERFACE(IDbSelectSchema);
 
@@ -109,6 +126,11 @@ class TDbSelectSchema : public TDbAbstractObject, public virtual IDbSelectSchema
   TDbTableRef* TableAt(int index) override {
     return static_cast<TDbTableRef*>(tableRefs_.Items(index));
   }
+  bool PinsColumnsToTables() override;
+
+  // The text combines the rows of several SELECTs (UNION, INTERSECT,
+  // EXCEPT): its rows are not those of the FROM list read here.
+  bool Combined = false;
 
  private:
   TObjectList fieldRefs_{true};

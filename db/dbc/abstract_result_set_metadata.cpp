@@ -182,7 +182,8 @@ bool PrepareCompletionCatalog(const Ref<IDbDatabaseMetadata>& metadata, const st
     if (!schema || schema->TableCount() == 0) return false;
     for (int i = 0; i < schema->TableCount(); ++i) {
       const TDbTableRef& table = *schema->TableAt(i);
-      metadata->GetColumns(table.Catalog, table.Schema, table.Table, std::string());
+      if (!table.Derived)
+        metadata->GetColumns(table.Catalog, table.Schema, table.Table, std::string());
     }
   } catch (...) {
     // Completion asks again when it needs the catalog.
@@ -214,6 +215,10 @@ void TDbAbstractResultSetMetadata::LoadColumn(int32_t position, TDbColumnInfo& c
   if (field && field->IsField && field->TableRef) return;
   const std::string name = field ? field->Field : column.ColumnLabel;
   if (name.empty()) return;
+  // A derived table may be the one that holds the column: it stays without
+  // a table.
+  for (int i = 0; i < schema->TableCount(); ++i)
+    if (schema->TableAt(i)->Derived) return;
   for (int i = 0; i < schema->TableCount(); ++i)
     if (ReadColumnByRef(name, *schema->TableAt(i), column)) break;
 }
@@ -221,7 +226,7 @@ void TDbAbstractResultSetMetadata::LoadColumn(int32_t position, TDbColumnInfo& c
 void TDbAbstractResultSetMetadata::ReplaceStarColumns(const Ref<IDbSelectSchema>& schema) {
   for (int i = 0; i < schema->FieldCount(); ++i) {
     TDbFieldRef* star = schema->FieldAt(i);
-    if (star->Field != "*" || !star->TableRef) continue;
+    if (star->Field != "*" || !star->TableRef || star->TableRef->Derived) continue;
     TDbTableRef* table = star->TableRef;
     if (Ref<IDbResultSet> columns = GetTableColumns(*table)) {
       columns->BeforeFirst();
@@ -242,7 +247,7 @@ void TDbAbstractResultSetMetadata::ReplaceStarColumns(const Ref<IDbSelectSchema>
 void TDbAbstractResultSetMetadata::ReadColumnFromFieldRef(TDbFieldRef* field,
                                                           TDbColumnInfo& column) {
   ClearColumn(column);
-  if (field && field->IsField && field->TableRef)
+  if (field && field->IsField && field->TableRef && !field->TableRef->Derived)
     ReadColumnByRef(field->Field, *field->TableRef, column);
 }
 

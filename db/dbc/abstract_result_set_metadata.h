@@ -106,6 +106,8 @@ class TDbAbstractResultSetMetadata : public TObject, public virtual IDbResultSet
   std::string GetDefaultValue(int32_t column) override;
 
   bool IsLoaded() const { return Loaded; }
+  // The text whose result this describes.
+  const std::string& QueryText() const { return SQL; }
   // True once GetColumnType answers the final type of every column (no
   // later completion can change it), so the result set may keep the types.
   virtual bool ColumnTypesSettled() { return Loaded; }
@@ -148,7 +150,9 @@ class TDbAbstractResultSetMetadata : public TObject, public virtual IDbResultSet
   // when the schema has exactly one field per result column, else -1 (the
   // field is then found by the column's label alone). The names are taken
   // from the field's table; a column whose field names no table is looked
-  // up in the SELECT's tables in order, the first that knows it wins.
+  // up in the SELECT's tables in order, the first that knows it wins (none
+  // when the FROM list holds a derived table). A derived table's columns
+  // are tied to no table.
   virtual void LoadColumn(int32_t position, TDbColumnInfo& column,
                           const Ref<IDbSelectSchema>& schema);
   // Replaces every "*" field linked to a table by one field per column of

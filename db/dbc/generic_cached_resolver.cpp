@@ -3,9 +3,15 @@
 
 #include "db/dbc/generic_cached_resolver.h"
 
+#include <algorithm>
+
 #include "db/core/messages.h"
+#include "db/core/select_schema.h"
+#include "db/core/statement_analyser.h"
 #include "db/core/text_utils.h"
+#include "db/core/tokenizer.h"
 #include "db/dbc/abstract_connection.h"
+#include "db/dbc/abstract_result_set_metadata.h"
 #include "db/dbc/dbc_utils.h"
 #include "db/dbc/default_identifier_convertor.h"
 #include "db/dbc/sql_exception.h"
@@ -23,6 +29,9 @@ constexpr char SRowCannotBeLocated[] =
     "Cannot post the row: the table has no key or searchable column to locate it";
 // Nothing of the row could be written: posting would change nothing.
 constexpr char SNoWritableColumn[] = "Cannot post the row: no column of it can be written";
+// A row without a key whose column cannot take part in its WHERE.
+constexpr char SColumnCannotLocate[] =
+    "Cannot post the row: the table has no key and its column %s cannot locate the row";
 
 // The savepoint a post sets inside the caller's transaction.
 constexpr char kPostSavepoint[] = "mx_post_row";
@@ -110,16 +119,37 @@ bool TDbGenericCachedResolver::HasTableAndColumn(int32_t columnIndex) {
          !Metadata->GetColumnName(columnIndex).empty();
 }
 
+bool TDbGenericCachedResolver::ColumnsPinned() {
+  if (pinned_ < 0) {
+    pinned_ = 1;
+    auto* described = dynamic_cast<TDbAbstractResultSetMetadata*>(Metadata.Get());
+    Ref<IDbDriver> driver = Connection->GetDriver();
+    Ref<IDbTokenizer> tokenizer = driver ? driver->GetTokenizer() : nullptr;
+    Ref<IDbStatementAnalyser> analyser = driver ? driver->GetStatementAnalyser() : nullptr;
+    if (described && tokenizer && analyser)
+      if (Ref<IDbSelectSchema> schema =
+              analyser->SelectSchemaFromSql(tokenizer, described->QueryText()))
+        pinned_ = schema->PinsColumnsToTables() ? 1 : 0;
+  }
+  return pinned_ == 1;
+}
+
 bool TDbGenericCachedResolver::CheckKeyColumn(int32_t columnIndex) {
-  if (!HasTableAndColumn(columnIndex) || !Metadata->IsSearchable(columnIndex)) return false;
+  if (!HasTableAndColumn(columnIndex)) return false;
+  // Catalogs report long texts unsearchable (not by every operator); an
+  // engine that compares them by "=" says so itself.
+  const TDbSQLType type = Metadata->GetColumnType(columnIndex);
+  if (!Metadata->IsSearchable(columnIndex) && type != stAsciiStream && type != stUnicodeStream)
+    return false;
   return LocatesExactly(columnIndex);
 }
 
 bool TDbGenericCachedResolver::LocatesExactly(int32_t columnIndex) {
   switch (Metadata->GetColumnType(columnIndex)) {
-    case stUnknown:
     case stAsciiStream:
     case stUnicodeStream:
+      return ComparesLongTexts() && HoldsExactly(columnIndex);
+    case stUnknown:
     case stBinaryStream:
       return false;
     default:
@@ -147,6 +177,7 @@ std::string TDbGenericCachedResolver::ComposeFullTableName(const std::string& ca
 }
 
 std::string TDbGenericCachedResolver::DefineTableName() {
+  if (!ColumnsPinned()) throw EDbSQLException(SCanNotUpdateComplexQuery);
   std::string result;
   for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
     const std::string name = ComposeFullTableName(
@@ -198,31 +229,40 @@ void TDbGenericCachedResolver::DefineWhereKeyColumns(TDbResolverParameters& colu
       table = Metadata->GetTableName(i);
       break;
     }
-    if (!WhereAll) {
-      Ref<IDbResultSet> keys =
-          DatabaseMetadata ? DatabaseMetadata->GetPrimaryKeys(catalog, schema, table) : nullptr;
-      while (keys && keys->Next()) {
-        const std::string keyName = keys->GetString(4);
-        int32_t found = 0;
-        for (int32_t i = 1; i <= Metadata->GetColumnCount() && found == 0; ++i)
-          if (Metadata->GetColumnName(i) == keyName && Metadata->GetTableName(i) == table)
-            found = i;
-        // A key column the result lacks, or whose value is not known
-        // exactly, cannot name the row: every column does then.
-        if (found == 0 || !LocatesExactly(found)) {
-          WhereColumns.clear();
-          break;
-        }
-        WhereColumns.push_back({found, keyName, stUnknown, false, std::string()});
+    TDbResolverParameters key;
+    Ref<IDbResultSet> keys =
+        DatabaseMetadata ? DatabaseMetadata->GetPrimaryKeys(catalog, schema, table) : nullptr;
+    while (keys && keys->Next()) {
+      const std::string keyName = keys->GetString(4);
+      int32_t found = 0;
+      for (int32_t i = 1; i <= Metadata->GetColumnCount() && found == 0; ++i)
+        if (Metadata->GetColumnName(i) == keyName && Metadata->GetTableName(i) == table) found = i;
+      // A key column the result lacks, or whose value is not known
+      // exactly, cannot name the row: every column does then.
+      if (found == 0 || !LocatesExactly(found)) {
+        key.clear();
+        break;
       }
+      key.push_back({found, keyName, stUnknown, false, std::string()});
     }
-    // The primary key matches one row at most; any other choice of
-    // columns is counted before a row is changed.
-    WhereIsKey = !WhereColumns.empty();
-    if (WhereColumns.empty()) DefineWhereAllColumns(WhereColumns);
+    if (WhereAll || key.empty())
+      DefineWhereAllColumns(WhereColumns);
+    else
+      WhereColumns = key;
+    // A WHERE that holds the primary key matches one row at most; any
+    // other is counted before a row is changed.
+    WhereIsKey = !key.empty() && std::all_of(key.begin(), key.end(), [&](const auto& k) {
+      return std::any_of(WhereColumns.begin(), WhereColumns.end(),
+                         [&](const auto& w) { return w.ColumnIndex == k.ColumnIndex; });
+    });
   }
   // Never an UPDATE or DELETE that would reach every row of the table.
   if (WhereColumns.empty()) throw EDbSQLException(SRowCannotBeLocated);
+  // Without the key every column of the row tells it from the others.
+  if (!WhereIsKey)
+    for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
+      if (HasTableAndColumn(i) && !CheckKeyColumn(i))
+        throw EDbSQLException(Format(SColumnCannotLocate, Metadata->GetColumnName(i)));
   for (const TDbResolverParameter& p : WhereColumns)
     columns.push_back({p.ColumnIndex, p.ColumnName, p.ColumnType, p.NewValue, std::string()});
 }

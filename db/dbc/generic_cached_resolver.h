@@ -8,8 +8,8 @@
 // connection. Engine resolvers derive from it.
 //
 // A generated UPDATE or DELETE always names its row, by values the cache
-// holds exactly: without a usable key the post is refused; a WHERE that is
-// not the table's primary key is first counted, and unless it matches
+// holds exactly: without a usable key the post is refused; a WHERE that
+// does not hold the table's primary key is first counted, and unless it matches
 // exactly one row nothing is changed; a statement that does not match
 // exactly one row fails and what it wrote is undone: the statement and its
 // row count run as one unit, in a transaction of their own in auto-commit,
@@ -22,6 +22,16 @@
 // can be written is refused too (a changed row whose values all stayed as
 // they were sends nothing). Catalog defaults stand in for null values of
 // inserted rows only; a null written by an update stays null.
+//
+// A column's table is known by its name alone, so no row of a SELECT is
+// posted unless that name pins the row: a SELECT that reads a table twice
+// (the two instances share its name), a derived table, a WITH query, a
+// function's rows or renamed columns, or that combines SELECTs, is refused
+// whatever the driver tells of its columns. A WHERE without the primary
+// key names a row by all its values: when one of the row's columns
+// cannot take part in it (a value the cache does not hold exactly, a long
+// text the engine does not compare, a binary stream), the post is refused,
+// as another row could then match all the others.
 //
 // Options (statement, then connection): "defaults" (default true: compute
 // defaults), "update" ("ALL": set every writable column, otherwise only
@@ -69,9 +79,10 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   void PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdateType UpdateType,
                      TDbRowAccessor* OldRowAccessor, TDbRowAccessor* NewRowAccessor) override;
 
-  // Whether the column may locate a row in a WHERE over all columns. (The
-  // drivers of the other engines know this operation as
-  // IsWhereColumnUsable and override it here.)
+  // Whether the column may locate a row in a WHERE over all columns: a
+  // searchable column (or a long text, which catalogs report unsearchable)
+  // whose values locate exactly. (The drivers of the other engines know
+  // this operation as IsWhereColumnUsable and override it here.)
   virtual bool CheckKeyColumn(int32_t columnIndex);
   // Whether the cache holds the column's values exactly as the server does,
   // so that "column = value" finds the row (not so for streams, columns of
@@ -82,6 +93,10 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // driver reports inexact, and single floats without fixed decimals,
   // whose text the server rounds).
   virtual bool HoldsExactly(int32_t columnIndex);
+  // Whether the engine compares a long text column with a text parameter
+  // by "=" as it compares shorter texts, so that such a column (a key
+  // among them) may locate a row. Not here.
+  virtual bool ComparesLongTexts() { return false; }
   virtual std::string BuildDefaultsQuery(const TDbResolverParameters& columns);
   // Whether the table undoes a write that is rolled back (an engine may
   // keep tables that cannot: a post by the key is then counted before it
@@ -140,7 +155,7 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   bool CalcDefaults;
   bool WhereAll;
   bool UpdateAll;
-  // WhereColumns are the table's primary key (one row at most can match).
+  // WhereColumns hold the table's primary key (one row at most can match).
   bool WhereIsKey = false;
 
  private:
@@ -154,4 +169,9 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   bool HasTableAndColumn(int32_t columnIndex);
   // Whether any column of the result can be written to its table.
   bool HasWritableColumn();
+  // Whether the table names of the result's columns pin its rows (see
+  // IDbSelectSchema::PinsColumnsToTables); a text the driver's analyser
+  // reads as no SELECT keeps the driver's description. Read once.
+  bool ColumnsPinned();
+  int pinned_ = -1;
 };

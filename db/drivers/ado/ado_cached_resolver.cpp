@@ -23,6 +23,13 @@ std::string IdentityQueryFor(const std::string& dbmsName) {
   return "SELECT @@IDENTITY";
 }
 
+bool ComparesLongTextsFor(const std::string& dbmsName) {
+  const std::string name = UpperCase(dbmsName);
+  for (const char* engine : {"MYSQL", "MARIADB", "POSTGRES", "SQLITE"})
+    if (name.find(engine) != std::string::npos) return true;
+  return false;
+}
+
 TDbAdoCachedResolver::TDbAdoCachedResolver(const std::shared_ptr<TAdoConnection>& connection,
                                            const Ref<IDbStatement>& statement,
                                            const Ref<IDbResultSetMetadata>& metadata,
@@ -36,6 +43,7 @@ TDbAdoCachedResolver::TDbAdoCachedResolver(const std::shared_ptr<TAdoConnection>
   const std::string upperName = UpperCase(dbmsName);
   mariaDb_ = upperName.find("MARIADB") != std::string::npos ||
              upperName.find("MYSQL") != std::string::npos;
+  comparesLongTexts_ = ComparesLongTextsFor(dbmsName);
   identityCommand_->SetActiveConnection(connection);
   identityCommand_->SetCommandText(IdentityQueryFor(dbmsName));
   identityCommand_->SetCommandType(adCmdText);

@@ -39,6 +39,8 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   bool TableRollsBack() override;
   int32_t LocatingTerm(int32_t column, const std::string& quotedName, TDbRowAccessor* accessor,
                        std::string& term) override;
+  // The data source compares a long text with "=".
+  bool comparesLongTexts_ = false;
 
   // The 1-based auto-increment column whose value is read back (0: none).
   int32_t AutoIncrementColumn();
@@ -58,8 +60,13 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   int32_t autoColumn_ = -1;
   // The data source is a MariaDB or MySQL server.
   bool mariaDb_ = false;
+  // The data source compares a long text with "=".
+  bool comparesLongTexts_ = false;
 };
 
 // The query that answers the last identity value on a data source whose
 // product name is `dbmsName`.
 std::string IdentityQueryFor(const std::string& dbmsName);
+// Whether the engine of a data source whose product name is `dbmsName`
+// compares a long text with "=" as a shorter one.
+bool ComparesLongTextsFor(const std::string& dbmsName);

@@ -9,8 +9,7 @@ class TDbInterbase6CachedResolver : public TDbGenericCachedResolver {
  public:
   using TDbGenericCachedResolver::TDbGenericCachedResolver;
 
-  // A column with a table and a name that is not a blob and is held
-  // exactly.
-  bool CheckKeyColumn(int32_t columnIndex) override;
+  // A text blob compares with "=".
+  bool ComparesLongTexts() override { return true; }
   std::string BuildDefaultsQuery(const TDbResolverParameters& columns) override;
 };

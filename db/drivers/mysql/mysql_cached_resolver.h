@@ -41,6 +41,8 @@ class TDbMySQLCachedResolver : public TDbGenericCachedResolver {
   int32_t LocatingTerm(int32_t column, const std::string& quotedName, TDbRowAccessor* accessor,
                        std::string& term) override;
   bool ValueReadExactly(TDbRowAccessor* accessor, int32_t column) override;
+  // TEXT columns compare with "=" as VARCHAR ones do.
+  bool ComparesLongTexts() override { return true; }
 
  private:
   // The first auto-increment integer column (1-based), 0 when none; looked

@@ -19,6 +19,8 @@ class TDbSQLiteCachedResolver : public TDbGenericCachedResolver {
   void PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdateType UpdateType,
                      TDbRowAccessor* OldRowAccessor, TDbRowAccessor* NewRowAccessor) override;
   std::string BuildDefaultsQuery(const TDbResolverParameters& columns) override;
+  // A text of any length compares with "=" (a TEXT key among them).
+  bool ComparesLongTexts() override { return true; }
   bool BindHeldValue(TDbRowAccessor* accessor, int32_t column, IDbPreparedStatement* statement,
                      int32_t index) override;
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,9 +99,11 @@ class ConformanceTest : public testing::TestWithParam<TEngineProfile> {
 
   // Sets the column "note" of the row-th row (from 1) of the query to "y",
   // or deletes that row: through the cached result set, or through an
-  // updatable dataset on a connection component of its own. The layer's
-  // message when the post was refused, else "".
-  std::string PostToRow(const std::string& select, int row, bool remove, bool dataset) {
+  // updatable dataset on a connection component of its own; `meanwhile`
+  // (when given) runs once the row is read, before it is changed. The
+  // layer's message when the post was refused, else "".
+  std::string PostToRow(const std::string& select, int row, bool remove, bool dataset,
+                        const std::function<void()>& meanwhile = nullptr) {
     try {
       if (!dataset) {
         Ref<IDbResultSet> rs = Open(select, true);
@@ -109,6 +112,7 @@ class ConformanceTest : public testing::TestWithParam<TEngineProfile> {
             ADD_FAILURE() << "the query has no row " << row;
             return "(no such row)";
           }
+        if (meanwhile) meanwhile();
         if (remove) {
           rs->DeleteRow();
         } else {
@@ -123,6 +127,7 @@ class ConformanceTest : public testing::TestWithParam<TEngineProfile> {
         query.SQL()->SetText(select);
         query.Open();
         for (int i = 1; i < row; ++i) query.Next();
+        if (meanwhile) meanwhile();
         if (remove) {
           query.Delete();
         } else {

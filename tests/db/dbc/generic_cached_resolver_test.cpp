@@ -190,15 +190,14 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
        .Sql = whereAll,
        .Params = whereAllParams,
        .After = "1|Bob|x|2.5|memo|10"},
-      {.Name = "key partly outside the result",
+      {.Name = "key partly outside the result: the stream cannot take part",
        .Keys = {"id", "code"},
        .Edit = setName,
-       .Counted = countAll,
-       .Sql = whereAll,
-       .Params = whereAllParams,
-       .After = "1|Bob|x|2.5|memo|10"},
+       .Error = "its column memo cannot locate the row",
+       .After = kRow1},
       {.Name = "table without a key",
        .Keys = {},
+       .Shape = [](TDescribedResultSet& rs) { rs.Column(5).TableName.clear(); },
        .Edit = setName,
        .Counted = countAll,
        .Sql = whereAll,
@@ -469,7 +468,7 @@ TEST_F(GenericCachedResolverTest, QuotesMixedCaseNamesWhenTheCatalogFoldsCase) {
   EXPECT_EQ(driver->PreparedRuns[0].Sql, "UPDATE \"Sales\" SET \"Name\"=? WHERE id=?");
 }
 
-TEST_F(GenericCachedResolverTest, AsksForTheKeyOnceAndNotWithWhereAll) {
+TEST_F(GenericCachedResolverTest, AsksForTheKeyOnceAlsoWithWhereAll) {
   Connect();
   Ref<TDbCachedResultSet> rs = Open("");
   rs->UpdateString(2, "Bob");
@@ -480,10 +479,12 @@ TEST_F(GenericCachedResolverTest, AsksForTheKeyOnceAndNotWithWhereAll) {
   EXPECT_EQ(driver->PreparedRuns.size(), 3u);
   EXPECT_EQ(driver->PrimaryKeysQueried, std::vector<std::string>{"..t"});
 
+  // A WHERE over every column that holds the key names one row at most;
+  // without the key, a column that cannot take part would refuse the post.
   driver->PrimaryKeysQueried.clear();
   rs = Open("where=all");
   rs->DeleteRow();
-  EXPECT_TRUE(driver->PrimaryKeysQueried.empty());
+  EXPECT_EQ(driver->PrimaryKeysQueried, std::vector<std::string>{"..t"});
 }
 
 TEST_F(GenericCachedResolverTest, RefusesResultsWithoutOneTable) {

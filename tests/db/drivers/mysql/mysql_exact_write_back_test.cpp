@@ -115,8 +115,10 @@ TEST_F(ExactWriteBackTest, AnEditChangesOnlyItsRow) {
 
 // Rows the layer cannot tell apart are never changed: identical rows, and
 // single floats, whose text the server rounds (16777216 and 16777217 both
-// read as 16777200). The WHERE is counted before anything is sent, so
-// neither row changes, and the edit is refused with the count.
+// read as 16777200). The WHERE of identical rows is counted before anything
+// is sent, so neither row changes, and the edit is refused with the count;
+// a single float cannot take part in the WHERE of a row without a key, so
+// that edit is refused before the count.
 TEST_F(ExactWriteBackTest, RowsThatCannotBeToldApartAreNotChanged) {
   struct Case {
     const char* Type;
@@ -127,9 +129,9 @@ TEST_F(ExactWriteBackTest, RowsThatCannotBeToldApartAreNotChanged) {
   const Case cases[] = {
       {"INT", "1", "1", "Cannot post the row: 2 rows matched the key of the row instead of 1"},
       {"FLOAT", "16777216", "16777217",
-       "Cannot post the row: 2 rows matched the key of the row instead of 1"},
+       "Cannot post the row: the table has no key and its column v cannot locate the row"},
       {"FLOAT", "0.1", "0.5",
-       "Cannot post the row: 2 rows matched the key of the row instead of 1"},
+       "Cannot post the row: the table has no key and its column v cannot locate the row"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Type) + " " + c.First + " " + c.Second);

@@ -1,0 +1,138 @@
+// Rows located by their values: a table without a key whose row holds a
+// long text (TEXT, BLOB SUB_TYPE TEXT) or a binary value. The row is read;
+// another program deletes it and gives the other row its values but that
+// one; the post must then change nothing. A long text the engine compares
+// takes part in the WHERE (so such a row still posts, and a long text
+// primary key locates its row as a VARCHAR one does); any other column that
+// cannot take part refuses the post. The engine's own client makes the
+// tables, plays the other program and reads every row before and after.
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/db/conformance/client_judge.h"
+#include "tests/db/conformance/conformance_fixture.h"
+
+namespace keyless_where {
+
+using client_judge::TClientJudge;
+
+enum TOutcome {
+  kPosts,   // the post succeeds, with exactly the rows expected
+  kRefused  // a refusal, the rows as the other program left them
+};
+
+// A post to the first row of `Select` on table kw (columns k, v, note):
+// setting "note" to "y", or deleting the row. The rows after the edit and
+// after the delete ("k|v|note") when the post succeeds.
+struct TKeylessCase {
+  const char* Name;
+  const char* Create;
+  const char* Select;
+  std::vector<std::string> Rows;
+  // The other program's statements, run once the row is read.
+  std::vector<std::string> Meanwhile;
+  TOutcome Outcome;
+  std::vector<std::string> Edited;
+  std::vector<std::string> Deleted;
+};
+
+const std::vector<std::string> kTakeOver = {"DELETE FROM kw WHERE v = 1",
+                                            "UPDATE kw SET v = 1 WHERE v = 2"};
+
+const std::vector<TKeylessCase>& KeylessCases() {
+  static const std::vector<TKeylessCase> cases = {
+      {"long text, the other row takes the values",
+       "CREATE TABLE kw (k {text}, v INTEGER, note VARCHAR(10))",
+       "SELECT k, v, note FROM kw ORDER BY v",
+       {"'a', 1, 'x'", "'b', 2, 'x'"},
+       kTakeOver,
+       kRefused,
+       {},
+       {}},
+      {"long text, no other program",
+       "CREATE TABLE kw (k {text}, v INTEGER, note VARCHAR(10))",
+       "SELECT k, v, note FROM kw ORDER BY v",
+       {"'a', 1, 'x'", "'b', 2, 'x'"},
+       {},
+       kPosts,
+       {"a|1|y", "b|2|x"},
+       {"b|2|x"}},
+      {"long text key, the other values alike",
+       "CREATE TABLE kw (k {text} NOT NULL PRIMARY KEY, v INTEGER, note VARCHAR(10))",
+       "SELECT k, v, note FROM kw ORDER BY k",
+       {"'a', 1, 'x'", "'b', 1, 'x'"},
+       {},
+       kPosts,
+       {"a|1|y", "b|1|x"},
+       {"b|1|x"}},
+      {"binary value, the other row takes the values",
+       "CREATE TABLE kw (k {binary}, v INTEGER, note VARCHAR(10))",
+       "SELECT k, v, note FROM kw ORDER BY v",
+       {"'a', 1, 'x'", "'b', 2, 'x'"},
+       kTakeOver,
+       kRefused,
+       {},
+       {}},
+  };
+  return cases;
+}
+
+class KeylessWhereTest : public ConformanceTest {
+ protected:
+  void SetUp() override {
+    ConformanceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Judge = client_judge::ClientJudgeOf(GetParam().Name, *Connection);
+    ASSERT_TRUE(Judge) << "no client for " << GetParam().Name;
+  }
+  void TearDown() override {
+    if (Judge) Judge->Exec(DropTable("kw"));
+  }
+
+  std::unique_ptr<TClientJudge> Judge;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, KeylessWhereTest, testing::ValuesIn(EngineProfiles()),
+                         [](const testing::TestParamInfo<TEngineProfile>& info) {
+                           return info.param.Name;
+                         });
+
+TEST_P(KeylessWhereTest, PostMatchesEveryColumnOrRefuses) {
+  const TEngineProfile& engine = GetParam();
+  for (const TKeylessCase& c : KeylessCases()) {
+    ASSERT_TRUE(Judge->Exec(DropTable("kw"))) << Judge->Error;
+    // A table the engine cannot make (a long text key) is no case for it.
+    if (!Judge->Exec(Dialect(c.Create))) {
+      std::cout << "[ skipped  ] " << engine.Name << " cannot make the table of \"" << c.Name
+                << "\": " << Judge->Error << "\n";
+      continue;
+    }
+    for (bool dataset : {false, true}) {
+      if (dataset && !engine.SetUpComponent) continue;
+      for (bool remove : {false, true}) {
+        SCOPED_TRACE(std::string(c.Name) + (dataset ? ", dataset" : ", result set") +
+                     (remove ? ", delete" : ", edit"));
+        ASSERT_TRUE(Judge->Exec("DELETE FROM kw")) << Judge->Error;
+        ASSERT_TRUE(Judge->Exec(InsertRows("kw", c.Rows))) << Judge->Error;
+        std::vector<std::string> left = Judge->Rows("kw", {"k", "v", "note"});
+        const std::string error = PostToRow(c.Select, 1, remove, dataset, [&] {
+          for (const std::string& sql : c.Meanwhile) ASSERT_TRUE(Judge->Exec(sql)) << Judge->Error;
+          left = Judge->Rows("kw", {"k", "v", "note"});
+        });
+        const std::vector<std::string> after = Judge->Rows("kw", {"k", "v", "note"});
+        if (c.Outcome == kRefused) {
+          EXPECT_NE(error, "") << "posted";
+          EXPECT_EQ(after, left) << "rows changed";
+        } else {
+          EXPECT_EQ(error, "");
+          EXPECT_EQ(after, remove ? c.Deleted : c.Edited);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace keyless_where
