@@ -39,8 +39,9 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   bool TableRollsBack() override;
   int32_t LocatingTerm(int32_t column, const std::string& quotedName, TDbRowAccessor* accessor,
                        std::string& term) override;
-  // The data source compares a long text with "=".
-  bool comparesLongTexts_ = false;
+  // Where the data source's engine compares a long text with "=" as a
+  // shorter one (MariaDB or MySQL, PostgreSQL, SQLite).
+  bool ComparesLongTexts() override { return comparesLongTexts_; }
 
   // The 1-based auto-increment column whose value is read back (0: none).
   int32_t AutoIncrementColumn();
