@@ -662,3 +662,37 @@ TEST(SmtpParts, MailDateText) {
   EXPECT_EQ(MailDateText(EncodeDate(2026, 7, 14) + EncodeTime(9, 0, 0, 0), 120),
             "Tue, 14 Jul 2026 11:00:00 GMT");
 }
+
+// A server that says "250" after the second line of the message, reads on
+// to the final "." and closes without a reply. The message is still going
+// out when the reply comes (the client waits before its last lines), so
+// the reply answers nothing: the message fails and the session is dropped.
+TEST(SmtpHostileServer, AReplyBeforeTheFinalDotIsNoReplyToTheMessage) {
+  HostileServer server([](HostileServer& s) {
+    s.Send("220 ready\r\n");
+    for (const char* reply : {"250 hello\r\n", "250 ok\r\n", "250 ok\r\n", "354 go on\r\n"}) {
+      s.ReadLine();
+      s.Send(reply);
+    }
+    s.ReadLine();
+    s.ReadLine();
+    s.Send("250 queued early\r\n");
+    for (std::string l = s.ReadLine(); !l.empty() && l != ".\r\n"; l = s.ReadLine()) {
+    }
+  });
+  TSyncSmtpCli cli;
+  cli.SetHost("127.0.0.1");
+  cli.SetPort(server.PortText());
+  cli.SetTimeout(5);
+  cli.SetFromName("tervan@test.invalid");
+  cli.RcptName()->Add("jana@test.invalid");
+  // Two batches: the last line is queued well after the server replied.
+  for (int i = 0; i < 3000; ++i) cli.MailMessage()->Add("line " + std::to_string(i));
+  cli.OnDisplay = [](TObject*, const std::string& m) {
+    if (m == "> line 2999") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  ASSERT_TRUE(cli.OpenSync()) << cli.ErrorMessage();
+  EXPECT_FALSE(cli.MailSync());
+  EXPECT_EQ(cli.ErrorMessage(), "500 Reply before the end of the message: 250 queued early");
+  EXPECT_FALSE(cli.Connected());
+}
