@@ -1054,11 +1054,12 @@ void TCustomFtpCli::StartNlst() {
 void TCustomFtpCli::FirstReceiveReply() {
   replyCode_ = ReplyNumber(lastReplyLine_);
   if ((replyCode_ >= 150 && replyCode_ <= 159) || replyCode_ == 125) {
-    // The size of the file: a "(N bytes)" in this reply, or the SIZE
-    // reply for the same file.
-    expectedSize_ = sizeFileName_ == hostFileName_ ? remoteFileSize_ : -1;
+    // The size of a file (a listing has none): a "(N bytes)" in this
+    // reply, or the SIZE reply for the same file.
+    const bool file = transferWord_ == "RETR";
+    expectedSize_ = file && sizeFileName_ == hostFileName_ ? remoteFileSize_ : -1;
     const size_t open = lastReplyLine_.rfind('(');
-    if (open != std::string::npos) {
+    if (file && open != std::string::npos) {
       int64_t n = 0;
       size_t i = open + 1;
       for (; i < lastReplyLine_.size() && lastReplyLine_[i] >= '0' && lastReplyLine_[i] <= '9' &&

@@ -719,6 +719,19 @@ TEST_F(FtpRealServer, ALocalWriteErrorEndsTheDownloadAtOnce) {
   EXPECT_TRUE(cli_.Get()) << cli_.ErrorMessage();
 }
 
+// The size SIZE gave for a file bounds a download of it, never a listing
+// of the same name.
+TEST_F(FtpRealServer, AListingIsNoFileOfTheSizeGiven) {
+  ServerFile("sized.get", RandomFtpBytes(100000, 8));
+  ASSERT_TRUE(OpenBinary(cli_)) << cli_.ErrorMessage();
+  cli_.SetHostFileName("sized.get");
+  ASSERT_TRUE(cli_.Size()) << cli_.ErrorMessage();
+  EXPECT_EQ(cli_.RemoteFileSize(), 100000);
+  cli_.SetLocalFileName(Local("listing"));
+  EXPECT_TRUE(cli_.List()) << cli_.ErrorMessage();
+  EXPECT_NE(ReadFile(Local("listing")).find("sized.get"), std::string::npos);
+}
+
 // A silent server: the operation ends after Timeout seconds with "426
 // Timeout" and closed connections, and the wait costs next to no processor
 // time.
