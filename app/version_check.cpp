@@ -252,6 +252,8 @@ void RunFtp(TCheck& c, const TStagingDir& staging) {
     const std::string version = staging.Path() + "version";
     ftp.SetHostFileName(a.VersionFile);
     ftp.SetLocalFileName(SystemPath(version));
+    ftp.SetReplyTimeLimit(kVersionFileTimeLimit);
+    ftp.SetReplySizeLimit(kVersionFileSizeLimit);
     const bool got = ftp.Get();
     c.trace.push_back(ftp.ErrorMessage());
     if (!got) {
@@ -262,6 +264,8 @@ void RunFtp(TCheck& c, const TStagingDir& staging) {
         const std::string setup = staging.Path() + "setup";
         ftp.SetHostFileName(a.SetupFile);
         ftp.SetLocalFileName(SystemPath(setup));
+        ftp.SetReplyTimeLimit(kSetupTimeLimit);
+        ftp.SetReplySizeLimit(kSetupSizeLimit);
         const bool gotSetup = ftp.Get();
         c.trace.push_back(ftp.ErrorMessage());
         if (!gotSetup)

@@ -18,8 +18,8 @@
 // moved to its place under its own name.
 //
 // Every wait is bounded: each transfer by Timeout seconds without progress
-// (a slow download that keeps moving goes on), and the HTTP and POP3
-// transfers as a whole by the limits below, sized for a setup download at
+// (a slow download that keeps moving goes on), and the transfers as a
+// whole by the limits below, sized for a setup download at
 // a slow line: the version file 120 s and 1 MB, the setup program (or the
 // mailbox that carries it) 1800 s and 512 MB; a server that refuses the
 // connection ends the check at once. No password reaches any

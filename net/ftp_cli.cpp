@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/gui/window_system.h"
@@ -865,6 +866,23 @@ void TCustomFtpCli::AbortRequest() {
   SetState(ftpReady);
 }
 
+void TCustomFtpCli::StopTransfer(int Code, const std::string& Line) {
+  FireDisplay("! " + Line);
+  ForceError(Code, Line);
+  next_ = nullptr;
+  replyPending_ = false;
+  continuation_ = false;
+  steps_ = 0;
+  resumePosition_ = 0;
+  CloseData();
+  CloseLocalFile();
+  // The close ends the request with the cause kept; one that was not
+  // reported (the connection was gone already) ends it here.
+  if (control_->State() != wsClosed || control_->HSocket() != INVALID_SOCKET) control_->Abort();
+  controlConnected_ = false;
+  Done(Code);
+}
+
 // --- Local file and data connection --------------------------------------------------------
 
 void TCustomFtpCli::CloseLocalFile() {
@@ -1036,11 +1054,12 @@ void TCustomFtpCli::StartNlst() {
 void TCustomFtpCli::FirstReceiveReply() {
   replyCode_ = ReplyNumber(lastReplyLine_);
   if ((replyCode_ >= 150 && replyCode_ <= 159) || replyCode_ == 125) {
-    // The size of the file: a "(N bytes)" in this reply, or the SIZE
-    // reply for the same file.
-    expectedSize_ = sizeFileName_ == hostFileName_ ? remoteFileSize_ : -1;
+    // The size of a file (a listing has none): a "(N bytes)" in this
+    // reply, or the SIZE reply for the same file.
+    const bool file = transferWord_ == "RETR";
+    expectedSize_ = file && sizeFileName_ == hostFileName_ ? remoteFileSize_ : -1;
     const size_t open = lastReplyLine_.rfind('(');
-    if (open != std::string::npos) {
+    if (file && open != std::string::npos) {
       int64_t n = 0;
       size_t i = open + 1;
       for (; i < lastReplyLine_.size() && lastReplyLine_[i] >= '0' && lastReplyLine_[i] <= '9' &&
@@ -1048,6 +1067,12 @@ void TCustomFtpCli::FirstReceiveReply() {
            ++i)
         n = n * 10 + (lastReplyLine_[i] - '0');
       if (i > open + 1 && lastReplyLine_.compare(i, 7, " bytes)") == 0) expectedSize_ = n;
+    }
+    if (replySizeLimit_ > 0 && expectedSize_ > replySizeLimit_) {
+      StopTransfer(426, "426 File of " + std::to_string(expectedSize_) +
+                            " bytes longer than ReplySizeLimit (" +
+                            std::to_string(replySizeLimit_) + " bytes)");
+      return;
     }
     next_ = &TCustomFtpCli::SecondReceiveReply;
     replyPending_ = true;
@@ -1131,11 +1156,15 @@ void TCustomFtpCli::ReceiveData() {
   static thread_local std::vector<char> block(kDataBlock);
   const int n = data_->Receive(block.data(), kDataBlock);
   if (n > 0) {
+    if (replySizeLimit_ > 0 && transferredBytes_ + n > replySizeLimit_) {
+      StopTransfer(426, "426 Transfer longer than ReplySizeLimit (" +
+                            std::to_string(replySizeLimit_) + " bytes)");
+      return;
+    }
     transferredBytes_ += n;
     if (localFile_ >= 0 && !WriteAll(localFile_, block.data(), static_cast<size_t>(n))) {
-      FireDisplay("! Error writing local file");
-      ForceError(550, "550 Error writing local file " + localFileName_);
-      data_->Shutdown(2);
+      StopTransfer(550,
+                   "550 Error writing local file " + localFileName_ + ": " + std::strerror(errno));
       return;
     }
     if (displayFileFlag_) {
@@ -1167,17 +1196,20 @@ void TCustomFtpCli::EndTest(bool Other) {
   if (!Other) return;
   if (!transferComplete_ || !(receivingClosed_ || sendingClosed_)) return;
   ReportTransferStats();
-  if (dataError_ != 0 && commandResult_ == 0) {
-    // The server reported the whole transfer, and the data connection
-    // ended with an error (a reset after the last byte). The bytes read
-    // are the file unless a size the server gave says otherwise.
+  if (commandResult_ == 0) {
+    // The server reported the whole transfer. The bytes read are the file
+    // unless they are fewer than a size the server gave, however the data
+    // connection ended (closed, or reset after the last byte). More bytes
+    // than announced are an ASCII transfer's line ends.
     const int64_t expected = resumePosition_ == 0 ? expectedSize_ : -1;
-    if (expected >= 0 && transferredBytes_ != expected) {
-      ForceError(426, "426 Data connection broken after " + std::to_string(transferredBytes_) +
-                          " of " + std::to_string(expected) + " bytes: " +
-                          WinsockErrorText(dataError_) + " (Winsock error #" +
-                          std::to_string(dataError_) + ")");
-    } else {
+    if (expected >= 0 && transferredBytes_ < expected) {
+      ForceError(426,
+                 "426 Data connection broken after " + std::to_string(transferredBytes_) + " of " +
+                     std::to_string(expected) + " bytes" +
+                     (dataError_ == 0 ? std::string()
+                                      : ": " + WinsockErrorText(dataError_) + " (Winsock error #" +
+                                            std::to_string(dataError_) + ")"));
+    } else if (dataError_ != 0) {
       FireDisplay("! Data connection reset after the transfer (error #" +
                   std::to_string(dataError_) + ")");
     }

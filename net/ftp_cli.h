@@ -14,7 +14,10 @@
 // request, or the client's own text of the failure.
 //
 // A transfer ends only when both the server's final reply and the close of
-// the data connection are there. Display events show commands as "> "
+// the data connection are there; a download with fewer bytes than the size
+// the server announced fails. A local file that cannot be written, or a
+// download past ReplySizeLimit, ends the transfer at once, and the session
+// with it. Display events show commands as "> "
 // line, replies as "< " line and notes as "! " text; the password is never
 // shown (PASS lines read "PASS ********" in OnDisplay and OnCommand).
 // Misuse (an operation while another runs, no connection, an empty name)
@@ -165,6 +168,12 @@ class TCustomFtpCli : public TComponent {
   void SetSocksPassword(const std::string& V) { socksPassword_ = V; }
   bool Passive() const { return passive_; }
   void SetPassive(bool V) { passive_ = connectionType_ == ftpDirect ? V : true; }
+  // Bytes one download (RETR, LIST, NLST) may bring; 0: no limit. A file
+  // the server announces longer (in its 150 reply or SIZE) fails at once,
+  // one that grows past it when it does, with nothing past it stored.
+  // 256 MB: the other clients' bound of one reply.
+  int64_t ReplySizeLimit() const { return replySizeLimit_; }
+  void SetReplySizeLimit(int64_t V) { replySizeLimit_ = V; }
 
   TFtpState ClientState() const { return state_; }
   int ReplyCode() const { return replyCode_; }
@@ -346,6 +355,12 @@ class TCustomFtpCli : public TComponent {
   void FirstSendReply();
   void SecondSendReply();
   void EndTest(bool Closed);
+  // Ends the running transfer at once with Code and Line as its cause (a
+  // local file that cannot be written, a download past ReplySizeLimit): the
+  // server still owes its reply to the transfer, and a session out of step
+  // with its replies cannot go on, so both connections close and the next
+  // operation must Open again.
+  void StopTransfer(int Code, const std::string& Line);
   void WireReceiving();
 
   std::unique_ptr<TAsyncSocket> control_, data_;
@@ -360,6 +375,7 @@ class TCustomFtpCli : public TComponent {
   // download should have (-1: not known).
   std::string sizeFileName_;
   int64_t expectedSize_ = -1;
+  int64_t replySizeLimit_ = int64_t{256} << 20;
   // Bytes of the reply being read, its lines together.
   int64_t replyBytes_ = 0;
   TFtpShareMode shareMode_ = ftpShareExclusive;

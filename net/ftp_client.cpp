@@ -25,6 +25,7 @@ bool TFtpClient::FireProgress() {
 
 bool TFtpClient::WaitForCompletion() {
   RestartDeadline();
+  replyDeadline_ = GetTickCount() + static_cast<uint32_t>(replyTimeLimit_) * 1000u;
   for (;;) {
     if (ClientState() == ftpReady || ClientState() == ftpInternalReady)
       return CommandResult() == 0;
@@ -33,6 +34,14 @@ bool TFtpClient::WaitForCompletion() {
     if (ApplicationTerminating() || ControlSocket()->Terminated() || (timeout_ > 0 && left < 0)) {
       AbortRequest();
       ForceError(426, "426 Timeout", true);
+      return false;
+    }
+    if (replyTimeLimit_ > 0 && static_cast<int32_t>(replyDeadline_ - GetTickCount()) < 0) {
+      AbortRequest();
+      ForceError(426,
+                 "426 Operation not over within ReplyTimeLimit (" +
+                     std::to_string(replyTimeLimit_) + " s)",
+                 true);
       return false;
     }
     if (multiThreaded_ || !HasApplicationLoop())
@@ -44,7 +53,11 @@ bool TFtpClient::WaitForCompletion() {
     int sleep = kMaxSleepMs;
     if (timeout_ > 0) {
       const int32_t now_left = static_cast<int32_t>(deadline_ - GetTickCount());
-      sleep = std::clamp(now_left + 1, 0, kMaxSleepMs);
+      sleep = std::clamp(now_left + 1, 0, sleep);
+    }
+    if (replyTimeLimit_ > 0) {
+      const int32_t now_left = static_cast<int32_t>(replyDeadline_ - GetTickCount());
+      sleep = std::clamp(now_left + 1, 0, sleep);
     }
     WaitMessage(sleep);
   }

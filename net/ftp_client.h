@@ -6,7 +6,9 @@
 // arrives) and ends after Timeout seconds without progress: the limit
 // restarts with every data block, so a slow but moving transfer goes on,
 // while a silent server ends the operation with ErrorMessage "426 Timeout"
-// and both connections closed (the next operation must Open again).
+// and both connections closed (the next operation must Open again). An
+// operation that keeps moving without end is bounded by ReplyTimeLimit
+// seconds as a whole, and a download by ReplySizeLimit bytes.
 // An operation that cannot start (not ready, not connected, an empty name)
 // answers false and leaves ErrorMessage as it was.
 // Thread rule: as TCustomFtpCli.
@@ -22,6 +24,11 @@ class TFtpClient : public TCustomFtpCli {
   // Seconds without progress before an operation gives up; 0: no limit.
   int Timeout() const { return timeout_; }
   void SetTimeout(int V) { timeout_ = V; }
+  // Seconds one operation may take as a whole; 0: no limit. An hour, as
+  // the other clients' bound of one reply. Past it the operation ends as
+  // a Timeout does, with its own text.
+  int ReplyTimeLimit() const { return replyTimeLimit_; }
+  void SetReplyTimeLimit(int V) { replyTimeLimit_ = V; }
   // Pump the calling thread's own queue instead of the application's.
   bool MultiThreaded() const { return multiThreaded_; }
   void SetMultiThreaded(bool V) { multiThreaded_ = V; }
@@ -49,6 +56,7 @@ class TFtpClient : public TCustomFtpCli {
   void RestartDeadline();
 
   int timeout_ = 15;
+  int replyTimeLimit_ = 3600;
   bool multiThreaded_ = false;
-  uint32_t deadline_ = 0;
+  uint32_t deadline_ = 0, replyDeadline_ = 0;
 };

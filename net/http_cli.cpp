@@ -1,9 +1,13 @@
 #include "net/http_cli.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "net/message_pump.h"
@@ -59,6 +63,44 @@ std::string SchemeOf(const std::string& url) {
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
       return {};
   return scheme;
+}
+
+// A host a request may name: letters, digits, "-", "." and "_", or an IPv6
+// literal in brackets; a port: digits.
+bool PlainAddress(const std::string& host, const std::string& port) {
+  if (host.empty() || port.size() > 5) return false;
+  for (char c : port)
+    if (!IsDigit(c)) return false;
+  const bool literal = host.front() == '[' && host.back() == ']' && host.size() > 2;
+  for (size_t i = literal ? 1 : 0; i < host.size() - (literal ? 1 : 0); ++i) {
+    const char c = host[i];
+    const bool ok =
+        literal ? std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'
+                : std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// A path and query as a request line carries them: a byte that is no
+// character of a URL (a control, a space, one above 126, or one of
+// " < > \ ^ ` { | }) is percent-encoded (RFC 3986, 2.1); the rest, "%"
+// included, stays as it was.
+std::string RequestTarget(const std::string& path) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  for (char c : path) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || b >= 0x7F ||
+        std::string_view("\"<>\\^`{|}").find(c) != std::string_view::npos) {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 bool ParseCount(const std::string& text, int64_t& value) {
@@ -145,6 +187,7 @@ THttpCli::THttpCli(TComponent* AOwner)
     if (OnSocksConnected) OnSocksConnected(this, e);
   };
   socket_->OnSocksError = [this](TObject*, int e, const std::string& m) {
+    socksError_ = m;
     if (OnSocksError) OnSocksError(this, e, m);
   };
   socket_->OnLineLimitExceeded = [this](TObject*, int, bool& clear) {
@@ -295,6 +338,7 @@ void THttpCli::NoteUrlCredentials() {
 
 void THttpCli::ResetFraming() {
   headerBytes_ = 0;
+  locationHeader_.clear();
   chunked_ = false;
   chunkState_ = chunkSize;
   chunkLeft_ = 0;
@@ -322,7 +366,14 @@ void THttpCli::StartLookup() {
     socket_->SetLocalAddr(LocalAddr);
     const std::string host = Unbracketed(connectHost_);
     if (host.find(':') != std::string::npos) {
-      // An IPv6 literal needs no lookup.
+      // An IPv6 literal needs no lookup; one that is no address (a zone
+      // name, say) cannot be connected to.
+      in6_addr a{};
+      if (::inet_pton(AF_INET6, host.c_str(), &a) != 1) {
+        Fail(404, "Bad IPv6 address: " + host.substr(0, 80));
+        Finish();
+        return;
+      }
       ConnectTo(host);
       return;
     }
@@ -345,6 +396,7 @@ void THttpCli::DnsDone(uint16_t Error) {
 
 void THttpCli::ConnectTo(const std::string& Address) {
   SetState(httpDnsLookupDone);
+  socksError_.clear();
   try {
     socket_->SetAddr(Address);
     socket_->SetPort(connectPort_);
@@ -366,7 +418,10 @@ void THttpCli::ConnectTo(const std::string& Address) {
 
 void THttpCli::Connected(uint16_t Error) {
   if (Error != 0) {
-    Fail(404, WinsockErrorText(Error) + " (Error #" + std::to_string(Error) + ")", Error);
+    // A proxy's refusal is told in its own words.
+    const std::string text =
+        socksError_.empty() ? WinsockErrorText(Error) : "SOCKS: " + socksError_;
+    Fail(404, text + " (Error #" + std::to_string(Error) + ")", Error);
     Finish();
     return;
   }
@@ -566,12 +621,23 @@ void THttpCli::HeaderLine(std::string Raw) {
   while (v < line.size() && line[v] == ' ') ++v;
   const std::string value = line.substr(v);
   if (name == "location") {
-    Relocate(value);
+    // Followed once the reply's header is whole and known to be final.
+    locationHeader_ = value;
   } else if (name == "content-length") {
-    if (!ParseCount(value, contentLength_)) {
+    // Lengths that differ leave the body's end unknown (RFC 9112, 6.3).
+    int64_t length = 0;
+    if (!ParseCount(value, length)) {
       Fail(404, "Bad Content-Length: " + value.substr(0, 80));
       Finish();
+      return;
     }
+    if (contentLength_ >= 0 && length != contentLength_) {
+      Fail(404, "Conflicting Content-Length: " + std::to_string(contentLength_) + " and " +
+                    std::to_string(length));
+      Finish();
+      return;
+    }
+    contentLength_ = length;
   } else if (name == "transfer-encoding") {
     // The client asks in HTTP/1.0, yet a server may frame the body in
     // chunks all the same: they are decoded. Another coding would leave
@@ -583,14 +649,6 @@ void THttpCli::HeaderLine(std::string Raw) {
       Fail(404, "Unsupported Transfer-Encoding: " + value.substr(0, 80));
       Finish();
       return;
-    }
-  } else if (name == "content-range") {
-    const size_t dash = value.find('-');
-    const size_t slash = value.find('/');
-    if (value.size() > 6 && dash != std::string::npos) {
-      ContentRangeBegin = value.substr(6, dash - 6);
-      ContentRangeEnd = value.substr(dash + 1, slash == std::string::npos ? std::string::npos
-                                                                          : slash - dash - 1);
     }
   } else if (name == "accept-ranges") {
     acceptRanges_ = value;
@@ -606,7 +664,33 @@ void THttpCli::HeaderLine(std::string Raw) {
 }
 
 void THttpCli::HeaderEnd() {
+  if (responseCode_ >= 100 && responseCode_ < 200) {
+    if (responseCode_ == 101) {
+      // The connection would speak another protocol: nothing this client
+      // asked for, and no document.
+      Fail(404, "Protocol switch not asked for: " + responseHeaders_->Strings(0).substr(0, 80));
+      Finish();
+      return;
+    }
+    // An interim reply announces the final one: its lines are dropped and
+    // the next header is read. The header's size bound goes on counting, so
+    // interim replies without end meet it.
+    responseHeaders_->Clear();
+    headerLines_ = 0;
+    responseCode_ = 0;
+    responseText_.clear();
+    contentLength_ = -1;
+    contentType_.clear();
+    acceptRanges_.clear();
+    locationHeader_.clear();
+    chunked_ = false;
+    return;
+  }
   inHeader_ = false;
+  if (!locationHeader_.empty()) {
+    Relocate(locationHeader_);
+    if (state_ == httpReady) return;
+  }
   if (relocating_) {
     if (OnHeaderEnd) OnHeaderEnd(this);
     if (++relocations_ > kMaxRelocations) {
@@ -619,7 +703,18 @@ void THttpCli::HeaderEnd() {
     socket_->Close();
     return;
   }
-  if ((contentLength_ != 0 || chunked_) && currentRequest_ != httpRqHead) {
+  // Replies to HEAD, 204 and 304 end with their header whatever it says
+  // (RFC 9112, 6.3): bytes behind it are no document.
+  const bool body = currentRequest_ != httpRqHead && responseCode_ != 204 && responseCode_ != 304 &&
+                    (contentLength_ != 0 || chunked_);
+  if (body) {
+    if (!chunked_ && ReplySizeLimit > 0 && contentLength_ > ReplySizeLimit) {
+      // Refused before a byte of it is read.
+      Fail(5, "Document longer than ReplySizeLimit (" + std::to_string(ReplySizeLimit) +
+                  " bytes): Content-Length " + std::to_string(contentLength_));
+      Finish();
+      return;
+    }
     SetState(httpWaitingBody);
     if (OnHeaderEnd) OnHeaderEnd(this);
     // Bytes that came with the header follow as body data.
@@ -829,7 +924,14 @@ void THttpCli::Relocate(const std::string& Value) {
     Finish();
     return;
   }
-  const std::string path = u.Path.empty() ? std::string("/") : u.Path;
+  // The host goes into the Host line and the request line as it is: one
+  // that holds anything else than a name or an address is refused.
+  if (!PlainAddress(u.Host, u.Port)) {
+    Fail(404, "Relocation to a bad address: " + Value.substr(0, 200));
+    Finish();
+    return;
+  }
+  const std::string path = RequestTarget(u.Path.empty() ? std::string("/") : u.Path);
   const std::string port = u.Port.empty() ? std::string("80") : u.Port;
   targetHost_ = u.Host;
   location_ = "http://" + u.Host + (u.Port.empty() ? std::string() : ":" + u.Port) + path;

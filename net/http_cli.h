@@ -2,19 +2,25 @@
 // THttpCli: an event-driven HTTP/1.0 client on one TAsyncSocket. A request
 // resolves the server (or the proxy), connects, sends the request line and
 // the header lines in a fixed order, reads the response header line by
-// line (the socket's line mode), follows "location" lines on a new
-// connection (a POST goes on as a GET), and delivers the body to
-// ReceiveStream and OnDocData until the server closes the connection.
+// line (the socket's line mode), skips interim replies (1xx but 101),
+// follows "location" lines on a new connection (a POST goes on as a GET),
+// and delivers the body to ReceiveStream and OnDocData until the server
+// closes the connection. Replies to HEAD, 204 and 304 have no body,
+// whatever their header says. Response header lines never change what a
+// later request sends.
 //
 // Get, Post and Head wait, running the message loop and sleeping in its
 // poll, until the request is over; they raise EHttpException for a status
 // of 400 or more (its code), for a failure of the client (code 404: no
 // such host, no connection, no progress within Timeout seconds, a header
 // over 64 KB or not whole within ReplyTimeLimit, a reply without a
-// well-formed status line, a relocation to another scheme), and for a body that is not whole: shorter than its
-// Content-Length, a chunked body without its last chunk, empty without a
-// length, a body the receive stream could not store, or one cut by
-// ReplyTimeLimit or ReplySizeLimit (code 5). A body ends at its
+// well-formed status line, Content-Length lines that differ, a protocol
+// switch, a relocation to another scheme or to a host that is no plain
+// name or address, a SOCKS refusal in the proxy's words), and for a body
+// that is not whole: shorter than its Content-Length, a chunked body
+// without its last chunk, empty without a length, a body the receive
+// stream could not store, one cut by ReplyTimeLimit or ReplySizeLimit, or
+// one announced longer than ReplySizeLimit (code 5). A body ends at its
 // Content-Length (bytes behind it are not read); a chunked body is
 // decoded. A completed Get therefore always has the whole document.
 //
@@ -23,18 +29,21 @@
 // connection and the whole header; once the body flows, every block of
 // body data received or of POST data sent restarts it, so a slow download
 // that keeps moving is never cut by it. Header lines alone do not restart
-// it: a header is bounded by Timeout and by its 64 KB. A reply without
-// end is bounded separately: ReplyTimeLimit limits the whole request in
-// seconds (relocations included) and ReplySizeLimit the body of a reply
-// that gives no Content-Length (a chunked one or one ending at the close);
-// a body with a Content-Length is bounded by it.
+// it: a header is bounded by Timeout and by its 64 KB (interim replies
+// included). A reply without end is bounded separately: ReplyTimeLimit
+// limits the whole request in seconds (relocations included) and
+// ReplySizeLimit every body: one whose Content-Length is above it fails
+// before a byte of it is read, one without a length (chunked, or ending at
+// the close) when it grows past it.
 //
 // Credentials given in the URL replace Username and Password and go out as
 // a Basic Authorization line, never in the request line; OnCommand shows
 // credential lines masked. They go only to the host and port of the URL
 // (or of the relocation that named them), never to another host a
 // relocation or a later URL leads to; Username and Password set by the
-// caller go to the host of the URL they are used with.
+// caller go to the host of the URL they are used with. A relocation's path
+// goes into the request line percent-encoded where it holds bytes a
+// request line cannot carry.
 // Thread rule: a client belongs to the thread that created it.
 
 #include <cstdint>
@@ -106,9 +115,9 @@ class THttpCli : public TComponent {
   // 0: no limit. An hour: longer than any download a desktop user waits
   // for at a slow line, yet a server trickling bytes for ever ends.
   int ReplyTimeLimit = 3600;
-  // Bytes a body without a Content-Length may have; 0: no limit. 256 MB:
-  // far above any page or file such a reply carries, yet bounded where a
-  // body kept in memory would hurt.
+  // Bytes a body may have; 0: no limit. 256 MB: far above any page or file
+  // such a reply carries, yet bounded where a body kept in memory would
+  // hurt.
   int64_t ReplySizeLimit = int64_t{256} << 20;
   // The body goes here (not owned); a POST sends PostStream (not owned).
   TStream* ReceiveStream = nullptr;
@@ -236,6 +245,9 @@ class THttpCli : public TComponent {
   uint16_t doneError_ = 0;
   std::string socksServer_, socksPort_, socksLevel_ = "5";
   std::string targetHost_, connectHost_, connectPort_, requestPath_, location_;
+  // The Location line of the reply being read; the text of the last SOCKS
+  // failure.
+  std::string locationHeader_, socksError_;
   bool relocating_ = false, inHeader_ = false, sending_ = false, docBegun_ = false;
   int headerLines_ = 0, relocations_ = 0;
   // A failure of the client or of the document, reported by the

@@ -50,8 +50,15 @@ TMailPOP::TMailPOP(TComponent* AOwner)
   socket_->SetComponentOptions(TAsyncSocketOptions{wsoNoReceiveLoop});
   socket_->OnDataAvailable = [this](TObject*, uint16_t) {
     const std::string line = socket_->ReceiveString();
-    // Behind an over-long line nothing is a reply any more.
+    // Behind an over-long line nothing is a reply any more. The socket
+    // bounds the bytes without a line end; a longer line that came whole
+    // is over the limit all the same.
     if (line.empty() || overlong_) return;
+    if (line.size() > static_cast<size_t>(socket_->LineLimit())) {
+      overlong_ = true;
+      lineArrived_ = true;
+      return;
+    }
     held_ += line.size();
     lines_.push_back(line);
     lineArrived_ = true;
@@ -139,9 +146,20 @@ bool TMailPOP::ReadReply() {
   }
   std::string line = s;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  replyStatus_ = Trim(line.substr(0, 4));
-  replyText_ = line.size() > 4 ? Trim(line.substr(4)) : std::string();
   if (OnReceiveTextFromSocket) OnReceiveTextFromSocket(this, s);
+  // The status indicators are "+OK" and "-ERR", case and all, each alone
+  // or before a space (RFC 1939, 3); anything else answers nothing the
+  // client asked.
+  const size_t word = line.find(' ');
+  const std::string status = line.substr(0, word);
+  if (status != "+OK" && status != "-ERR") {
+    replyStatus_ = "-ERR";
+    replyText_ = "reply without a status: " + line.substr(0, 80);
+    ReportError(2010);
+    return false;
+  }
+  replyStatus_ = status;
+  replyText_ = word == std::string::npos ? std::string() : Trim(line.substr(word + 1));
   return true;
 }
 
@@ -252,10 +270,13 @@ bool TMailPOP::GetStat() {
   lastSupported_ = true;
   SendText("LAST");
   if (!ReadReply()) return false;
-  if (replyStatus_ == "-ERR")
+  // The highest message number accessed: one beyond the mailbox (or no
+  // number) tells nothing, as a server without LAST.
+  const int last = ReplyNumber(replyText_, 1, -1);
+  if (replyStatus_ == "-ERR" || last < 0 || last > messageCount_)
     lastSupported_ = false;
   else
-    newMessageCount_ = messageCount_ - ReplyNumber(replyText_, 1, 0);
+    newMessageCount_ = messageCount_ - last;
   return true;
 }
 
@@ -324,7 +345,9 @@ bool TMailPOP::RetrieveMessage(int Number, bool HeaderOnly, TMailMsg* Msg) {
       ReportError(2004);
       return false;
     }
-    if (!CountRetrieved(static_cast<int64_t>(line.size()))) return false;
+    // A line kept costs more than its bytes: many short ones are counted
+    // for what they take.
+    if (!CountRetrieved(static_cast<int64_t>(line.size()) + kPopLineCost)) return false;
     std::string text = line;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (text == ".") break;
@@ -345,7 +368,15 @@ bool TMailPOP::RetrieveMessage(int Number, bool HeaderOnly, TMailMsg* Msg) {
   }
   if (retrievePercent_ < 100 && OnRetrieveProgress) OnRetrieveProgress(this, 100);
   retrievePercent_ = 100;
-  Msg->SetRawMail(&lines);
+  try {
+    Msg->SetRawMail(&lines);
+  } catch (const Exception& E) {
+    // A message this client cannot read fails alone: it came whole, so
+    // the session goes on.
+    replyText_ = "message " + std::to_string(Number) + " cannot be read: " + E.Message();
+    if (OnError) OnError(this, 2011, replyText_);
+    return false;
+  }
   Msg->Size = size;
   if (GetUIDLsOnRetrieve) {
     Msg->UIDL = GetUIDL(Number);
@@ -375,10 +406,15 @@ int TMailPOP::RetrieveAll(TMailMsgList* List) {
   } scope(inRetrieveAll_);
   for (int n = 1; n <= messageCount_; ++n) {
     auto* msg = new TMailMsg(this);
-    Retrieve(n, msg);
+    const bool read = Retrieve(n, msg);
     if (CancelRetrieve) {
       delete msg;
       break;
+    }
+    if (!read) {
+      // A failed message is added empty, whatever part of it was read.
+      delete msg;
+      msg = new TMailMsg(this);
     }
     List->Add(msg);
     ++added;

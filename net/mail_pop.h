@@ -6,21 +6,28 @@
 // Timeout seconds of its command, and while a message comes each line
 // received restarts it. What has no end otherwise is bounded separately:
 // a retrieval (Retrieve, RetrieveHeader, or RetrieveAll as a whole) by
-// ReplyTimeLimit seconds and ReplySizeLimit bytes (every line received
-// counted, and each message at least kPopMessageCost bytes: what keeping
-// even an empty one costs), one message by MaxMessageSize bytes, a line
-// by the socket's line limit of 64 KB. Messages are read line by line into
-// memory (no temporary file), the terminator found however the lines
-// arrive, dot-stuffed lines unstuffed, and parsed into a TMailMsg.
+// ReplyTimeLimit seconds and ReplySizeLimit bytes (what keeping it costs:
+// every line received with kPopLineCost bytes beyond its own, and each
+// message at least kPopMessageCost bytes, what keeping even an empty one
+// costs), one message by MaxMessageSize bytes, a line by the socket's line
+// limit of 64 KB (whether it came in pieces or whole). Messages are read
+// line by line into memory (no temporary file), the terminator found
+// however the lines arrive, dot-stuffed lines unstuffed, and parsed into a
+// TMailMsg.
 //
 // Errors: 2001 USER or PASS refused, 2004 RETR or TOP refused, a message
 // over MaxMessageSize or a retrieval over ReplySizeLimit, 2006 STAT, UIDL
 // or DELE refused, 2008 no reply or no progress within Timeout, or a
 // retrieval not over within ReplyTimeLimit, 2009 a line longer than the
-// line limit (the command fails: nothing behind it is read as a reply);
-// each closes the connection and fires OnError(code, reply text). The password never
-// reaches OnSendTextToSocket (it reads "PASS ********"). Messages are
-// removed only by an explicit Delete of one message.
+// line limit (the command fails: nothing behind it is read as a reply),
+// 2010 a reply whose status is neither "+OK" nor "-ERR" (case counts);
+// each closes the connection and fires OnError(code, reply text). 2011 a
+// message that came whole but cannot be read (parts nested too deeply,
+// say) fails that message alone: OnError fires and the session goes on.
+// Nothing raises out of a retrieval but misuse (no connection). The
+// password never reaches OnSendTextToSocket (it reads "PASS ********").
+// Messages are removed only by an explicit Delete of one message. A LAST
+// beyond the mailbox counts as no LAST.
 // Thread rule: a client belongs to the thread that created it.
 
 #include <cstdint>
@@ -149,5 +156,8 @@ class TMailPOP : public TComponent {
   bool Overlong();
 };
 
-// What a retrieved message costs at least, against ReplySizeLimit.
+// What a retrieved message costs at least, against ReplySizeLimit, and what
+// each of its lines costs beyond its bytes (the line's own string and its
+// place in the lists that keep it).
 constexpr int64_t kPopMessageCost = 4096;
+constexpr int64_t kPopLineCost = 64;

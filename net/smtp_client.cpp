@@ -280,6 +280,14 @@ void TCustomSmtpClient::HandleDataAvailable(uint16_t Error) {
     std::memmove(buffer, end + 2, static_cast<size_t>(receiveCount_));
     NotifyResponse(lastResponse_);
 
+    if (sendingMessage_) {
+      // Between the acceptance of DATA and the final "." the server has
+      // nothing to answer: a reply now is no reply to the message, and the
+      // session is out of step with it.
+      NotifyDisplay("< " + lastResponse_);
+      AbortTransfer("500 Reply before the end of the message: " + lastResponse_);
+      return;
+    }
     if (state_ == smtpWaitingBanner) {
       NotifyDisplay("< " + lastResponse_);
       char next;
@@ -343,6 +351,7 @@ void TCustomSmtpClient::Connect() {
   receiveCount_ = 0;
   requestResult_ = 0;
   esmtpSupported_ = false;
+  sendingMessage_ = false;
   SetState(smtpDnsLookup);
   socket_->OnDataSent = nullptr;
   socket_->OnDnsLookupDone = [this](TObject*, uint16_t Error) { HandleDnsLookupDone(Error); };
@@ -733,7 +742,18 @@ void TCustomSmtpClient::Data() {
   EnsureConnected();
   ComposeHeader();
   currentStep_ = stepData;
-  SendRequest(smtpRqData, "DATA", {354}, [this] { SendNextDataLine(); });
+  SendRequest(smtpRqData, "DATA", {354}, [this] { StartMessage(); });
+}
+
+void TCustomSmtpClient::StartMessage() {
+  if (!connected_) return;
+  if (requestResult_ != 0) {
+    // DATA was refused: nothing of the message goes out.
+    NotifyRequestDone(static_cast<uint16_t>(requestResult_));
+    return;
+  }
+  sendingMessage_ = true;
+  SendNextDataLine();
 }
 
 void TCustomSmtpClient::ComposeHeader() {
@@ -807,12 +827,6 @@ void TCustomSmtpClient::SendNextDataLine() {
     socket_->OnDataSent = nullptr;
     return;
   }
-  if (requestResult_ != 0) {
-    // DATA was refused: nothing of the message goes out.
-    socket_->OnDataSent = nullptr;
-    NotifyRequestDone(static_cast<uint16_t>(requestResult_));
-    return;
-  }
   batch_.clear();
   const bool codeText = !ownHeaders_ || MultipartBody();
   while (batch_.size() < kBatchBytes) {
@@ -850,6 +864,17 @@ void TCustomSmtpClient::DataLineSent() {
 
 void TCustomSmtpClient::EndOfData() {
   socket_->OnDataSent = nullptr;
+  // What the server sent while the message went out is read before the
+  // final ".": a reply that came before it must not pass for the reply to
+  // it.
+  HandleDataAvailable(0);
+  if (!sendingMessage_) return;
+  if (receiveCount_ > 0) {
+    AbortTransfer("500 Reply before the end of the message: " +
+                  std::string(receiveBuffer_.get(), static_cast<size_t>(receiveCount_)));
+    return;
+  }
+  sendingMessage_ = false;
   SetStateSilently(smtpInternalReady);
   SendRequest(smtpRqData, ".", {250}, nullptr);
 }
@@ -857,6 +882,7 @@ void TCustomSmtpClient::EndOfData() {
 void TCustomSmtpClient::AbortTransfer(const std::string& Response) {
   // The message cannot be completed: the connection is dropped before the
   // final ".", so the server delivers nothing.
+  sendingMessage_ = false;
   lastResponse_ = Response;
   statusCode_ = 500;
   requestResult_ = 500;

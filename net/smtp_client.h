@@ -18,9 +18,12 @@
 // properties (unless OwnHeaders), then the body lines that NotifyGetData
 // produces (OnGetData here; TSmtpCli adds the message text and attached
 // files). Lines go out paced by the socket's data-sent event, a batch at a
-// time, dot-stuffed, with "." at the end. Message text is system text
-// (Windows-1250): it goes out in quoted-printable form in TextCharSet, so
-// letters arrive as they were typed and long lines are folded, never cut.
+// time, dot-stuffed, with "." at the end; the message counts as sent only
+// when the reply to that "." is 250. A reply that comes while the message
+// goes out answers nothing: it fails the message and drops the session.
+// Message text is system text (Windows-1250): it goes out in
+// quoted-printable form in TextCharSet, so letters arrive as they were
+// typed and long lines are folded, never cut.
 // An error while a body line is produced drops the connection before the
 // final "." so that no truncated message is delivered.
 //
@@ -279,6 +282,7 @@ class TCustomSmtpClient : public TComponent {
   void SendNextRcptTo();
   void RcptToContinue();
   void ComposeHeader();
+  void StartMessage();
   void SendNextDataLine();
   void DataLineSent();
   void QueueDataLine(std::string_view Line, bool IsText);
@@ -324,4 +328,6 @@ class TCustomSmtpClient : public TComponent {
   bool moreLines_ = false;
   std::string textCharSet_;  // the charset of the message being sent
   std::string batch_;        // lines queued for one send
+  // The message goes out: DATA was accepted and the final "." not yet sent.
+  bool sendingMessage_ = false;
 };

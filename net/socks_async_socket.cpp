@@ -165,8 +165,10 @@ void TCustomSocksAsyncSocket::NotifySessionConnected(uint16_t Error) {
     SendSocks4Connect();
     return;
   }
+  // With a user code the proxy may choose user-name authentication or
+  // none; without one, none alone is offered.
   methodOffered_ = socksAuthentication_ == socksAuthenticateUsercode ? 2 : 0;
-  SendBytes(std::string{5, 1, static_cast<char>(methodOffered_)});
+  SendBytes(methodOffered_ == 2 ? std::string{5, 2, 0, 2} : std::string{5, 1, 0});
 }
 
 void TCustomSocksAsyncSocket::NotifySessionClosed(uint16_t Error) {
@@ -267,7 +269,7 @@ void TCustomSocksAsyncSocket::HandshakeStep(uint16_t Error) {
       if (reply_[1] == 0) {
         if (methodOffered_ == 2 && OnSocksAuthState) OnSocksAuthState(this, socksAuthSkipped);
         SendSocks5Connect();
-      } else if (reply_[1] == 2) {
+      } else if (reply_[1] == 2 && methodOffered_ == 2) {
         phase_ = phaseAuth;
         std::string m{1, static_cast<char>(socksUsercode_.size())};
         m += socksUsercode_;

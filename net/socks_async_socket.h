@@ -5,7 +5,9 @@
 // proxy and runs the handshake on that connection; OnSessionConnected
 // fires only once the proxy has connected the socket to Addr:Port, so the
 // protocols above work unchanged. Without SocksServer the layer does
-// nothing.
+// nothing. Version 5 offers "no authentication", and user-name/password
+// authentication too when that is chosen; a proxy that picks a method not
+// offered is refused (20003).
 //
 // A failed handshake ends the connection: OnSocksError(code, text), then
 // OnSessionConnected(code) and OnSessionClosed(code), with the codes:

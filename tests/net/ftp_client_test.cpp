@@ -655,6 +655,83 @@ TEST_F(FtpScripted, ActiveDataConnectionOnlyFromTheServer) {
   EXPECT_TRUE(Contains(display_, "Data connection from another host than the server refused"));
 }
 
+// A download ends as a failure, at once and with the session, when the
+// server sends fewer bytes than it announced, when it announces or sends
+// more than ReplySizeLimit (nothing past the limit is stored), when it
+// goes on past ReplyTimeLimit, and when the local file cannot be written
+// (the first cause kept); all but the first end the session, and a new
+// one works after each.
+TEST_F(FtpScripted, DownloadsEndAtTheirLimitsAndLocalErrors) {
+  struct Case {
+    std::string file, local;
+    int64_t sizeLimit;
+    int timeLimit;
+    std::string error;
+  };
+  const std::string mb = "ReplySizeLimit (1048576 bytes)";
+  const std::vector<Case> cases = {
+      {"short-announced", "", 0, 0, "426 Data connection broken after 100 of 200 bytes"},
+      {"endless", "", 1 << 20, 0, "426 Transfer longer than " + mb},
+      {"announced-big", "", 1 << 20, 0, "426 File of 999999999999 bytes longer than " + mb},
+      {"trickle", "", 0, 1, "426 Operation not over within ReplyTimeLimit (1 s)"},
+      {"endless", "/dev/full", 0, 0,
+       "550 Error writing local file /dev/full: No space left on device"},
+      {"whole", "/dev/full", 0, 0,
+       "550 Error writing local file /dev/full: No space left on device"},
+  };
+  cli_.SetUserName("data");
+  cli_.SetTimeout(5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.local);
+    ASSERT_TRUE(cli_.Open()) << cli_.ErrorMessage();
+    cli_.SetReplySizeLimit(c.sizeLimit);
+    cli_.SetReplyTimeLimit(c.timeLimit);
+    cli_.SetHostFileName(c.file);
+    const std::string local = c.local.empty() ? dir_.Path() + "download" : c.local;
+    cli_.SetLocalFileName(local);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(cli_.Get());
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+    EXPECT_EQ(cli_.ErrorMessage(), c.error);
+    // A transfer the client stops leaves a reply owed: the session ends.
+    EXPECT_EQ(cli_.ControlConnected(), c.file == "short-announced");
+    if (c.local.empty()) {
+      EXPECT_LE(std::filesystem::file_size(local), static_cast<uintmax_t>(1 << 20));
+    }
+    cli_.Abort();
+  }
+}
+
+// A local file that cannot be written ends a download from the real
+// server at once, with that cause.
+TEST_F(FtpRealServer, ALocalWriteErrorEndsTheDownloadAtOnce) {
+  ServerFile("full.get", RandomFtpBytes(size_t{8} << 20, 7));
+  ASSERT_TRUE(OpenBinary(cli_)) << cli_.ErrorMessage();
+  cli_.SetHostFileName("full.get");
+  cli_.SetLocalFileName("/dev/full");
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(cli_.Get());
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+  EXPECT_EQ(cli_.ErrorMessage(), "550 Error writing local file /dev/full: No space left on device");
+  cli_.Abort();
+  ASSERT_TRUE(OpenBinary(cli_)) << cli_.ErrorMessage();
+  cli_.SetLocalFileName(Local("full"));
+  EXPECT_TRUE(cli_.Get()) << cli_.ErrorMessage();
+}
+
+// The size SIZE gave for a file bounds a download of it, never a listing
+// of the same name.
+TEST_F(FtpRealServer, AListingIsNoFileOfTheSizeGiven) {
+  ServerFile("sized.get", RandomFtpBytes(100000, 8));
+  ASSERT_TRUE(OpenBinary(cli_)) << cli_.ErrorMessage();
+  cli_.SetHostFileName("sized.get");
+  ASSERT_TRUE(cli_.Size()) << cli_.ErrorMessage();
+  EXPECT_EQ(cli_.RemoteFileSize(), 100000);
+  cli_.SetLocalFileName(Local("listing"));
+  EXPECT_TRUE(cli_.List()) << cli_.ErrorMessage();
+  EXPECT_NE(ReadFile(Local("listing")).find("sized.get"), std::string::npos);
+}
+
 // A silent server: the operation ends after Timeout seconds with "426
 // Timeout" and closed connections, and the wait costs next to no processor
 // time.

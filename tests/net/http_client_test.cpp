@@ -226,6 +226,8 @@ TEST_F(HttpScripted, FailuresRaise) {
 // Replies no sound server makes: each ends within seconds (Timeout 2 here;
 // bodies without end: WholeReplyLimits) with the document or a clear
 // error, and nothing past a Content-Length or a chunked body's end is read.
+// Interim (1xx) replies are skipped for the final one, a 204 has no body,
+// and Content-Length lines that differ are refused.
 TEST_F(HttpScripted, HostileRepliesEndBounded) {
   struct Case {
     std::string name;
@@ -241,6 +243,13 @@ TEST_F(HttpScripted, HostileRepliesEndBounded) {
       {"chunked-huge", 5, "Bad chunked document: chunk size \"ffffffffffffffffffff\""},
       {"gzip", 404, "Unsupported Transfer-Encoding: gzip"},
       {"no-status", 404, "Reply without a status line: Content-Type: text/plain"},
+      {"continue", 0, "ok"},
+      {"processing-404", 404, "Not Found"},
+      {"switching", 404, "Protocol switch not asked for: HTTP/1.1 101 Switching Protocols"},
+      {"endless-continue", 404, "Response header longer than 65536 bytes"},
+      {"no-content", 0, ""},
+      {"two-lengths", 404, "Conflicting Content-Length: 100 and 5"},
+      {"same-lengths", 0, "five!"},
   };
   cli_.Timeout = 2;
   for (const Case& c : cases) {
@@ -815,7 +824,7 @@ TEST(HttpIpv6, LiteralUrlsConnect) {
 // Whole-reply limits: ReplyTimeLimit ends a body that keeps flowing past
 // it, ReplySizeLimit a body without a length (at the close or chunked)
 // past it, each as a clear failure with no more bytes kept than the limit;
-// a body with a Content-Length is bounded by it instead.
+// a Content-Length above ReplySizeLimit fails before a byte is kept.
 TEST_F(HttpScripted, WholeReplyLimits) {
   struct Case {
     std::string path;
@@ -831,7 +840,11 @@ TEST_F(HttpScripted, WholeReplyLimits) {
       {"/hostile/endless-chunks", 0, 1 << 20,
        "Document without a length longer than ReplySizeLimit (1048576 bytes)", 1 << 20},
       {"/hostile/slow-header", 1, 0, "Reply not whole within ReplyTimeLimit (1 s)", 0},
-      {"/size/2000000", 1, 1 << 20, "", 2000000},
+      {"/size/2000000", 1, 1 << 20,
+       "Document longer than ReplySizeLimit (1048576 bytes): Content-Length 2000000", 0},
+      {"/hostile/huge-length", 0, 1 << 20,
+       "Document longer than ReplySizeLimit (1048576 bytes): Content-Length 50000000000", 0},
+      {"/size/1048576", 1, 1 << 20, "", 1 << 20},
       {"/nolen/3000", 1, 3000, "", 3000},
   };
   cli_.Timeout = 5;
@@ -856,5 +869,92 @@ TEST_F(HttpScripted, WholeReplyLimits) {
       EXPECT_LE(static_cast<int64_t>(Body().size()), c.bytes);
     }
     EXPECT_LT(SecondsSince(t0), 3.0);
+  }
+}
+
+// A 304 writes nothing into the receive stream, whatever its header says;
+// a relocation's Content-Range is no Range of the next request: response
+// headers never change what the client sends.
+TEST_F(HttpScripted, BodilessRepliesAndResponseHeadersChangeNothing) {
+  body_.WriteString("kept");
+  cli_.ModifiedSince = EncodeDate(2026, 1, 1);
+  cli_.URL = Url("/hostile/not-modified");
+  ASSERT_NO_THROW(cli_.Get()) << cli_.ResponseText();
+  EXPECT_EQ(cli_.ResponseCode(), 304);
+  EXPECT_EQ(Body(), "kept");
+  EXPECT_EQ(cli_.ReceivedBytes(), 0);
+  cli_.ModifiedSince = 0;
+
+  Reset();
+  cli_.URL = Url("/hostile/range-relocation");
+  ASSERT_NO_THROW(cli_.Get()) << cli_.ResponseText();
+  EXPECT_EQ(Body().substr(0, Body().find("\r\n")), "GET /echo/after-range HTTP/1.0");
+  EXPECT_EQ(Body().find("Range:"), std::string::npos) << Body();
+  EXPECT_EQ(cli_.ContentRangeBegin, "");
+  EXPECT_EQ(cli_.ContentRangeEnd, "");
+}
+
+// What a request line cannot carry never reaches it from a relocation: a
+// CR, a NUL, spaces and other bytes of its path go out percent-encoded;
+// a host with such bytes, or with a zone, is refused.
+TEST_F(HttpScripted, RelocationBytesNeverReachTheRequestLine) {
+  struct Case {
+    std::string to;         // URL-encoded into the query of /redirect
+    std::string firstLine;  // or the failure's text
+  };
+  const std::string here = "http://127.0.0.1:" + server_.Port();
+  const std::vector<Case> cases = {
+      {"/echo/doc%0DX-Evil:%201", "GET /echo/doc%0DX-Evil:%201 HTTP/1.0"},
+      {"/echo/a%00b%20c%09d", "GET /echo/a%00b%20c%09d HTTP/1.0"},
+      {"/echo/x%7Cy%22z%3C%3E?q=%5E%60", "GET /echo/x%7Cy%22z%3C%3E?q=%5E%60 HTTP/1.0"},
+      {here + "%0DX-Evil:%201/echo/host",
+       "Relocation to a bad address: " + here + "\rX-Evil: 1/echo/host"},
+      {"http://[fe80::1%2525eth0]:" + server_.Port() + "/echo/zone",
+       "Relocation to a bad address: http://[fe80::1%25eth0]:" + server_.Port() + "/echo/zone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    Reset();
+    cli_.URL = Url("/redirect?to=" + c.to);
+    if (c.firstLine.rfind("GET ", 0) == 0) {
+      ASSERT_NO_THROW(cli_.Get()) << cli_.ResponseText();
+      EXPECT_EQ(Body().substr(0, Body().find("\r\n")), c.firstLine);
+      continue;
+    }
+    try {
+      cli_.Get();
+      ADD_FAILURE() << "followed: " << Body().substr(0, 80);
+    } catch (const EHttpException& E) {
+      EXPECT_EQ(E.ErrorCode(), 404);
+      EXPECT_EQ(E.Message(), c.firstLine);
+    }
+  }
+}
+
+// An IPv6 literal with a zone is no address to connect to: the request
+// fails at once; a SOCKS proxy's refusal is told in its words.
+TEST(HttpAddresses, BadLiteralsAndSocksRefusalsFailClearly) {
+  THttpCli cli;
+  cli.Timeout = 10;
+  cli.URL = "http://[fe80::1%25eth0]:8080/doc";
+  const auto t0 = std::chrono::steady_clock::now();
+  try {
+    cli.Get();
+    ADD_FAILURE() << "a zone literal passed";
+  } catch (const EHttpException& E) {
+    EXPECT_EQ(E.Message(), "Bad IPv6 address: fe80::1%25eth0");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+
+  ScriptServer socks({"socks5", "5"});
+  ASSERT_TRUE(socks.Started());
+  cli.URL = "http://127.0.0.1:9/doc";
+  cli.SetSocksServer("127.0.0.1");
+  cli.SetSocksPort(socks.Port());
+  try {
+    cli.Get();
+    ADD_FAILURE() << "a refused SOCKS connection passed";
+  } catch (const EHttpException& E) {
+    EXPECT_EQ(E.Message(), "SOCKS: connection refused (Error #20008)");
   }
 }

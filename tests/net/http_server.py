@@ -79,6 +79,26 @@ HOSTILE = {
     # Chunks without end, as fast as they go.
     "endless-chunks": ("endless", OK_HEAD + b"Transfer-Encoding: chunked\r\n\r\n",
                        b"4000\r\n" + b"c" * 0x4000 + b"\r\n", 0),
+    # Interim replies before the final one (the first with a Location line
+    # that is no relocation), one that switches protocols, and interim
+    # replies without end.
+    "continue": (b"HTTP/1.1 100 Continue\r\nLocation: /missing\r\n\r\n"
+                 b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", 0),
+    "processing-404": (b"HTTP/1.1 102 Processing\r\n\r\n"
+                       b"HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", 0),
+    "switching": (b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: other\r\n\r\nother", 0),
+    "endless-continue": ("endless", b"", b"HTTP/1.1 100 Continue\r\n\r\n", 0),
+    # Replies without a body, whatever follows their header.
+    "no-content": (b"HTTP/1.0 204 No Content\r\n\r\nthirteen byte", 0),
+    "not-modified": (b"HTTP/1.0 304 Not Modified\r\nContent-Length: 13\r\n\r\nthirteen byte", 0),
+    # Two Content-Length lines that differ, and two that agree.
+    "two-lengths": (OK_HEAD + b"Content-Length: 100\r\nContent-Length: 5\r\n\r\n" + b"l" * 100, 0),
+    "same-lengths": (OK_HEAD + b"Content-Length: 5\r\nContent-Length: 5\r\n\r\nfive!", 0),
+    # A length of 50 GB, 8 MB of it at once, then nothing.
+    "huge-length": (OK_HEAD + b"Content-Length: 50000000000\r\n\r\n" + b"h" * (8 << 20), 5),
+    # A relocation whose header also carries a Content-Range.
+    "range-relocation": (b"HTTP/1.0 302 Found\r\nLocation: /echo/after-range\r\n"
+                         b"Content-Range: bytes 100-200/1000\r\nContent-Length: 0\r\n\r\n", 0),
 }
 
 

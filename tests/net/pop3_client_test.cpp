@@ -1,6 +1,5 @@
 // The POP3 client against the tests' scripted POP3 server.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include "net/mail_pop.h"
 #include "platform/rtl/string_list.h"
 #include "tests/export/external_tools.h"
+#include "tests/net/heap_in_use.h"
 #include "tests/net/script_server_support.h"
 
 namespace {
@@ -189,8 +189,9 @@ TEST_F(Pop3Scripted, SocketEventsProgressAndDelete) {
 }
 
 // Hostile mailboxes: a message whose lines never end ends at the size
-// bound (fast lines), the line limit (one line without end) or the
-// retrieval's time (slow lines, each of them progress); a STAT that claims
+// bound (fast lines), the line limit (one line without end, or a long one
+// that came whole) or the retrieval's time (slow lines, each of them
+// progress); a status in the wrong case is no status; a STAT that claims
 // a billion messages adds only the ones that came, and the first failure
 // ends the retrieval.
 TEST_F(Pop3Scripted, HostileMailboxesEndBounded) {
@@ -202,7 +203,9 @@ TEST_F(Pop3Scripted, HostileMailboxesEndBounded) {
   for (const Case& c :
        {Case{"endless", 20, 20, "2004 message longer than 262144 bytes"},
         Case{"longline", 20, 20, "2009 line longer than 65536 bytes"},
-        Case{"trickle", 3, 2, "2008 retrieval not over within ReplyTimeLimit (2 s)"}}) {
+        Case{"trickle", 3, 2, "2008 retrieval not over within ReplyTimeLimit (2 s)"},
+        Case{"wideline", 5, 5, "2009 line longer than 65536 bytes"},
+        Case{"lowerr", 5, 5, "2010 reply without a status: -err no such message"}}) {
     SCOPED_TRACE(c.user);
     errors_.clear();
     TMailPOP pop;
@@ -431,4 +434,90 @@ TEST(Pop3Dovecot, RetrievesTheMailboxAsStored) {
   wrong.Connect();
   EXPECT_FALSE(wrong.Login());
   EXPECT_EQ(error, 2001);
+}
+
+// A message nested deeper than the reader takes fails alone, through the
+// error path: Retrieve answers false, RetrieveAll adds it empty and goes
+// on to the next, and the session stays.
+TEST(Pop3Messages, AMessageThatCannotBeReadFailsAlone) {
+  ScratchDir dir;
+  std::string deep = "Subject: deep\r\n";
+  for (int i = 0; i < 150; ++i)
+    deep += "Content-Type: multipart/mixed; boundary=b" + std::to_string(i) + "\r\n\r\n--b" +
+            std::to_string(i) + "\r\n";
+  const std::vector<std::string> files = {Message("first", {"one"}), deep + "\r\nbottom\r\n",
+                                          Message("third", {"three"})};
+  for (size_t i = 0; i < files.size(); ++i)
+    std::ofstream(dir.Path() + std::to_string(i + 1) + ".eml", std::ios::binary) << files[i];
+  ScriptServer server({dir.Path()}, "pop3_server.py");
+  ASSERT_TRUE(server.Started());
+  std::vector<std::string> errors;
+  TMailPOP pop;
+  pop.Host = "127.0.0.1";
+  pop.Port = server.Port();
+  pop.UserId = "anna";
+  pop.UserPasswd = "heslo";
+  pop.Timeout = 10;
+  pop.OnError = [&](TObject*, int code, const std::string& text) {
+    errors.push_back(std::to_string(code) + " " + text);
+  };
+  pop.Connect();
+  ASSERT_TRUE(pop.Login());
+  ASSERT_TRUE(pop.GetStat());
+  TMailMsgList list(nullptr);
+  ASSERT_EQ(pop.RetrieveAll(&list), 3);
+  EXPECT_EQ(list.GetItem(0)->Subject(), "first");
+  EXPECT_EQ(list.GetItem(1)->Subject(), "");
+  EXPECT_EQ(list.GetItem(1)->Text()->Count(), 0);
+  EXPECT_EQ(list.GetItem(2)->Subject(), "third");
+  const std::string error = "2011 message 2 cannot be read: Message parts are nested too deeply.";
+  EXPECT_EQ(errors, std::vector<std::string>{error});
+  TMailMsg msg(nullptr);
+  EXPECT_FALSE(pop.Retrieve(2, &msg));
+  EXPECT_TRUE(pop.IsConnected());
+  EXPECT_TRUE(pop.Retrieve(3, &msg));
+  EXPECT_EQ(msg.Subject(), "third");
+}
+
+// A LAST beyond the mailbox is no LAST: no new messages, none below zero.
+TEST_F(Pop3Scripted, ALastBeyondTheMailboxCountsAsNone) {
+  TMailPOP pop;
+  Configure(pop, "lastbig");
+  pop.Connect();
+  ASSERT_TRUE(pop.Login());
+  ASSERT_TRUE(pop.GetStat());
+  EXPECT_EQ(pop.MessageCount(), 3);
+  EXPECT_FALSE(pop.LastSupported());
+  EXPECT_EQ(pop.NewMessageCount(), 0);
+  pop.Disconnect();
+  Configure(pop, "last");
+  pop.Connect();
+  ASSERT_TRUE(pop.Login());
+  ASSERT_TRUE(pop.GetStat());
+  EXPECT_TRUE(pop.LastSupported());
+  EXPECT_EQ(pop.NewMessageCount(), 2);
+}
+
+// What RetrieveAll keeps stays within ReplySizeLimit, whatever the
+// messages are made of: tiny ones, or ones of many empty lines.
+TEST_F(Pop3Scripted, RetrieveAllKeepsNoMoreThanItsLimit) {
+  constexpr int64_t kLimit = int64_t{8} << 20;
+  for (const std::string user : {"liar100", "lines2000"}) {
+    SCOPED_TRACE(user);
+    errors_.clear();
+    TMailPOP pop;
+    Configure(pop, user);
+    pop.ReplySizeLimit = kLimit;
+    pop.Connect();
+    ASSERT_TRUE(pop.Login());
+    ASSERT_TRUE(pop.GetStat());
+    TMailMsgList list(nullptr);
+    const int64_t before = HeapInUse();
+    const int added = pop.RetrieveAll(&list);
+    const int64_t kept = HeapInUse() - before;
+    EXPECT_GT(added, 10);
+    EXPECT_EQ(errors_, std::vector<std::string>{
+                           "2004 retrieval longer than ReplySizeLimit (8388608 bytes)"});
+    EXPECT_LE(kept, kLimit) << added << " messages";
+  }
 }

@@ -17,6 +17,11 @@ until its standard input closes (or 120 seconds).
   USER longuidl UIDL answered with a line of 200 KB, and behind it a
                 reply that looks sound
   USER paced    RETR sends the message 1 a line at a time, 0.5 s apart
+  USER linesK   as liar, and every LIST and RETR answered: a message of a
+                header line and K empty lines
+  USER lowerr   RETR answered "-err no such message"
+  USER wideline RETR answered with one line of 70 KB, sent whole
+  USER lastbig  LAST answered "+OK 999999999"
 (the endless replies stop when the client goes, or after 30 seconds).
 """
 import os
@@ -87,7 +92,7 @@ def session(conn, folder):
             while time.monotonic() < end:
                 conn.sendall(b"9" * 4096)
             break
-        elif word == "STAT" and user.startswith("liar"):
+        elif word == "STAT" and (user.startswith("liar") or user.startswith("lines")):
             conn.sendall(b"+OK 999999999 0\r\n")
         elif word == "RETR" and user in ("endless", "trickle", "longline"):
             conn.sendall(b"+OK message follows\r\n")
@@ -107,6 +112,18 @@ def session(conn, folder):
                 head = b"Subject: made up\r\n\r\n"
                 lines = head + (b"z" * 78 + b"\r\n") * ((size - len(head)) // 80)
                 conn.sendall(b"+OK\r\n" + lines + b".\r\n")
+        elif user.startswith("lines") and word in ("LIST", "RETR"):
+            count = int(user[5:])
+            if word == "LIST":
+                conn.sendall(b"+OK %s %d\r\n" % (arg.encode(), 20 + 2 * count))
+            else:
+                conn.sendall(b"+OK\r\nSubject: lines\r\n" + b"\r\n" * count + b".\r\n")
+        elif word == "RETR" and user == "lowerr":
+            conn.sendall(b"-err no such message\r\n")
+        elif word == "RETR" and user == "wideline":
+            conn.sendall(b"+OK\r\nSubject: wide\r\n\r\n" + b"w" * 70000 + b"\r\n.\r\n")
+        elif word == "LAST" and user == "lastbig":
+            conn.sendall(b"+OK 999999999\r\n")
         elif word == "UIDL" and user == "longuidl":
             conn.sendall(b"+OK " + arg.encode() + b" " + b"u" * 200000 + b"\r\n+OK 1 fake\r\n")
         elif word == "RETR" and user == "paced":

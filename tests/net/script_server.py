@@ -122,7 +122,11 @@ class FtpSession:
     half of what its 150 reply announces, then the same; "long" makes a
     reply line of 5000 bytes without a line end, "endless" a reply of
     continuation lines without end; "stall" gets no answer at all. SIZE "huge" answers 213 and 30 digits,
-    "neg" 213 -5, "hex" 213 0x10. User "pasv-bare" gets a passive reply
+    "neg" 213 -5, "hex" 213 0x10. RETR "endless" sends 16 MB as fast as
+    they go (426 when the client breaks the data connection off), "trickle"
+    1000 bytes every 0.2 s without end, "short-announced" 100 bytes of the
+    200 its 150 reply announces with a clean close and 226, "announced-big"
+    a 150 reply announcing 999999999999 bytes. User "pasv-bare" gets a passive reply
     without parentheses, "pasv-octet" one with an octet of 300. After PORT
     the file goes over an active connection from 127.0.0.1; for user
     "active-stranger" one from 127.0.0.2 with other bytes comes first."""
@@ -240,10 +244,29 @@ class FtpSession:
                 return True  # the client's refused connection ends it
             if arg == "reset-short":
                 self.send("150 opening (100 bytes)\r\n")
+            elif arg == "short-announced":
+                self.send("150 opening (200 bytes)\r\n")
+            elif arg == "announced-big":
+                self.send("150 opening (999999999999 bytes)\r\n")
             else:
                 self.send("150 opening\r\n")
             data, _ = self.listener.accept()
-            if arg in ("reset", "reset-short"):
+            if arg in ("endless", "trickle"):
+                try:
+                    end = time.monotonic() + 30
+                    sent = 0
+                    piece = b"e" * (65536 if arg == "endless" else 1000)
+                    while time.monotonic() < end and sent < (16 << 20):
+                        data.sendall(piece)
+                        sent += len(piece)
+                        if arg == "trickle":
+                            time.sleep(0.2)
+                    data.close()
+                    self.send("226 done\r\n")
+                except OSError:
+                    data.close()
+                    self.send("426 Connection closed; transfer aborted.\r\n")
+            elif arg in ("reset", "reset-short"):
                 # The whole reply first, then a reset instead of a close.
                 data.sendall(b"r" * (100 if arg == "reset" else 50))
                 time.sleep(0.1)

@@ -136,6 +136,23 @@ class HostileServer {
     }
     return line;
   }
+  // Reads the message to its final "." a block at a time, with a pause
+  // between blocks (a slow line); false when the client goes first.
+  bool ReadMessageSlowly(int pauseMs) {
+    std::string tail;
+    char block[16384];
+    while (!stop_) {
+      pollfd p{peer_, POLLIN, 0};
+      if (::poll(&p, 1, 100) == 0) continue;
+      const ssize_t n = ::recv(peer_, block, sizeof block, 0);
+      if (n <= 0) return false;
+      tail.append(block, static_cast<size_t>(n));
+      if (tail.size() > 5) tail.erase(0, tail.size() - 5);
+      if (tail == "\r\n.\r\n") return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+    return false;
+  }
   // Sends the line again and again for at most `seconds`.
   void Flood(const std::string& line, int seconds) {
     std::string block;
@@ -661,4 +678,66 @@ TEST(SmtpParts, MailDateText) {
             "Thu, 31 Dec 2026 23:30:00 GMT");
   EXPECT_EQ(MailDateText(EncodeDate(2026, 7, 14) + EncodeTime(9, 0, 0, 0), 120),
             "Tue, 14 Jul 2026 11:00:00 GMT");
+}
+
+// A server that says "250" after the second line of the message, reads on
+// to the final "." and closes without a reply. The message is still going
+// out when the reply comes (the client waits before its last lines), so
+// the reply answers nothing: the message fails and the session is dropped.
+TEST(SmtpHostileServer, AReplyBeforeTheFinalDotIsNoReplyToTheMessage) {
+  HostileServer server([](HostileServer& s) {
+    s.Send("220 ready\r\n");
+    for (const char* reply : {"250 hello\r\n", "250 ok\r\n", "250 ok\r\n", "354 go on\r\n"}) {
+      s.ReadLine();
+      s.Send(reply);
+    }
+    s.ReadLine();
+    s.ReadLine();
+    s.Send("250 queued early\r\n");
+    for (std::string l = s.ReadLine(); !l.empty() && l != ".\r\n"; l = s.ReadLine()) {
+    }
+  });
+  TSyncSmtpCli cli;
+  cli.SetHost("127.0.0.1");
+  cli.SetPort(server.PortText());
+  cli.SetTimeout(5);
+  cli.SetFromName("tervan@test.invalid");
+  cli.RcptName()->Add("jana@test.invalid");
+  // Two batches: the last line is queued well after the server replied.
+  for (int i = 0; i < 3000; ++i) cli.MailMessage()->Add("line " + std::to_string(i));
+  cli.OnDisplay = [](TObject*, const std::string& m) {
+    if (m == "> line 2999") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  ASSERT_TRUE(cli.OpenSync()) << cli.ErrorMessage();
+  EXPECT_FALSE(cli.MailSync());
+  EXPECT_EQ(cli.ErrorMessage(), "500 Reply before the end of the message: 250 queued early");
+  EXPECT_FALSE(cli.Connected());
+}
+
+// An honest server on a slow line: it takes the message a block at a time
+// for longer than Timeout, then accepts it. Every block that goes out is
+// progress, so the message is sent.
+TEST(SmtpHostileServer, ASlowButMovingTransferSucceeds) {
+  HostileServer server([](HostileServer& s) {
+    s.Send("220 ready\r\n");
+    for (const char* reply : {"250 hello\r\n", "250 ok\r\n", "250 ok\r\n", "354 go on\r\n"}) {
+      s.ReadLine();
+      s.Send(reply);
+    }
+    if (s.ReadMessageSlowly(30)) s.Send("250 queued\r\n");
+  });
+  TSyncSmtpCli cli;
+  cli.SetHost("127.0.0.1");
+  cli.SetPort(server.PortText());
+  cli.SetTimeout(1);
+  cli.SetFromName("tervan@test.invalid");
+  cli.RcptName()->Add("jana@test.invalid");
+  for (int i = 0; i < 80000; ++i) cli.MailMessage()->Add("line " + std::to_string(i));
+  ASSERT_TRUE(cli.OpenSync()) << cli.ErrorMessage();
+  // The line is slow only when the client's own buffer cannot hide it.
+  const int buffer = 65536;
+  ::setsockopt(cli.Socket()->HSocket(), SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_TRUE(cli.MailSync()) << cli.ErrorMessage();
+  EXPECT_GT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
 }

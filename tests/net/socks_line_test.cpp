@@ -111,6 +111,7 @@ TEST(SocksLayer, EachFailureCodeEndsTheConnection) {
       {{"socks5", "8"}, "5", false, 20011, "address type not supported"},
       {{"socks5", "9"}, "5", false, 20012, "unassigned error #9"},
       {{"socks5-method", "255"}, "5", false, 20003, "authentification method not acceptable"},
+      {{"socks5-method", "2"}, "5", false, 20003, "authentification method not acceptable"},
       {{"socks5-version"}, "5", false, 20002, "socks version error"},
       {{"socks5-auth", "0"}, "5", true, 20015, "socks authentication failed"},
   };

@@ -29,6 +29,7 @@
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/paths.h"
+#include "tests/net/script_server_support.h"
 #include "util/helpers.h"
 
 namespace fs = std::filesystem;
@@ -174,13 +175,16 @@ class VersionCheck : public ::testing::Test {
   }
   void Mail(const std::string& subject,
             const std::vector<std::pair<std::string, std::string>>& files) {
+    StoreMail(UpdateMail(subject, files));
+  }
+  void StoreMail(const std::string& text) {
     const int n = ++mails_;
     // Names never used before: the server remembers the ones it expunged.
     const std::string path = Env("MX_POP3_UPDATE_MAILDIR") + "/new/" +
                              std::to_string(::time(nullptr)) + ".M" + std::to_string(n) + "P" +
                              std::to_string(::getpid()) + "R" + std::to_string(::random()) +
                              ".update";
-    WriteFile(path, UpdateMail(subject, files), 0600);
+    WriteFile(path, text, 0600);
     (void)!::chown(path.c_str(), 65534, 65534);
   }
   int MailboxSize() {
@@ -360,6 +364,24 @@ TEST_F(VersionCheck, TheUpdateMailGivesOnlyItsTwoFilesAndOnlyItIsDeleted) {
   CheckLogsAndFolder(a, "pop3");
 }
 
+// A mail the reader cannot take (parts nested 150 deep) fails alone: the
+// update mail beside it is still found and used.
+TEST_F(VersionCheck, AnUnreadableMailDoesNotHideTheUpdateMail) {
+  const std::string setup = StandIn(scratch_.Path() + "ran");
+  std::string deep = "From: vyvoj@example.cz\r\nSubject: SETUPV08 hluboka\r\n";
+  for (int i = 0; i < 150; ++i)
+    deep += "Content-Type: multipart/mixed; boundary=b" + std::to_string(i) + "\r\n\r\n--b" +
+            std::to_string(i) + "\r\n";
+  StoreMail(deep + "\r\nbottom\r\n");
+  Publish(kPop3, VersionFile("2030-01-01 00:00:00", Sha256Of(setup)), setup);
+  const TVersionCheckArgs a = Args(kPop3);
+  TVersionCheckResult r;
+  ASSERT_NO_THROW(r = CheckNewVersion(a));
+  EXPECT_EQ(r.Result, "A");
+  EXPECT_EQ(ReadFile(program_ + "setupmxv.exe"), setup);
+  CheckLogsAndFolder(a, "pop3");
+}
+
 // A server that takes the connection and never says a word.
 class SilentServer {
  public:
@@ -437,6 +459,52 @@ TEST_F(VersionCheck, RefusedUnreachableAndSilentServersCostLittle) {
     EXPECT_EQ(CheckNewVersion(a).Result, expected) << TransportName(t);
     EXPECT_LT(seconds(start), 4.0) << TransportName(t) << " silent";
     CheckLogsAndFolder(a, TransportName(t));
+  }
+}
+
+// The version file's limit holds on FTP and HTTP alike: a server that sends
+// without end, and one that announces 50 GB, end the check within seconds
+// at the 1 MB limit, with the cause in the trace and no file left.
+TEST(VersionCheckLimits, AnEndlessVersionFileEndsAtItsSizeLimit) {
+  ScriptServer ftp({"ftp"});
+  ScriptServer http({}, "http_server.py");
+  ASSERT_TRUE(ftp.Started());
+  ASSERT_TRUE(http.Started());
+  Scratch scratch;
+  const std::string program = scratch.Path() + "tervan/mixolvar/";
+  fs::create_directories(program);
+  WriteFile(program + "mixolvar", "program");
+  for (const bool overHttp : {false, true}) {
+    SCOPED_TRACE(overHttp ? "http" : "ftp");
+    TVersionCheckArgs a;
+    a.DateFile = SystemPath(program + "mixolvar");
+    a.ProgramDir = SystemPath(program);
+    a.DownloadDir = SystemPath(program);
+    a.Timeout = 10;
+    if (overHttp) {
+      a.UseTransport = true;
+      a.Transport = "http";
+      a.Host = "http://127.0.0.1:" + http.Port();
+      a.RemoteDir = "hostile";
+      a.VersionFile = "huge-length";
+    } else {
+      a.Host = "127.0.0.1";
+      a.Port = ftp.Port();
+      a.User = "data";
+      a.Password = "pw";
+      a.VersionFile = "endless";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const TVersionCheckResult r = CheckNewVersion(a);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(r.Result, overHttp ? "N" : "E");
+    if (!overHttp) {
+      const std::string trace = ReadFile(scratch.Path() + "tervan/ftplog/vtervan.log");
+      EXPECT_NE(trace.find("426 Transfer longer than ReplySizeLimit (1048576 bytes)"),
+                std::string::npos)
+          << trace;
+    }
+    EXPECT_FALSE(fs::exists(program + a.VersionFile));
   }
 }
 
