@@ -131,6 +131,12 @@ TEST_F(EditsKeptRoadTest, NegativeQuantitiesAndPricesAreRefused) {
   ASSERT_TRUE(ToDialog()) << "no message";
   Shot("edits_kept_order_negative_price.png");
   Keys("Return");
+  // The pictures of the focused "do objednávky" (its caption on one line)
+  // and of the mixture grid's current percentage cell at 100 %.
+  Settle();
+  Shot("edits_kept_focused_button.png");
+  ClickAt(kMixShareX, kMixRow1Y);
+  Shot("edits_kept_mixture_current_cell.png");
 
   EXPECT_EQ(Sql(counts), before) << "a negative amount was stored";
   EXPECT_EQ(Sql("select count(*) from kplansmes where mnozstvi < 0 or pc < 0"), "0");
