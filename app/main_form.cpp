@@ -408,11 +408,7 @@ bool TForm1::RunStartup() {
 }
 
 bool TForm1::Ukonitmixolvar1Click(TObject*) {
-  // Mixture edits not saved are lost with the work tables: asked first, as
-  // before loading another mixture.
-  if (MixtureUnsaved &&
-      !Ask("Neuložená směs. Pokračovat?", "pokračovat", "storno", TQuestionDefault::Keep))
-    return false;
+  if (!MayDropUnsavedMixture()) return false;
   if (connected_ && connectionLost_) EnsureConnected();
   if (connected_ && osivo && scComboBox1) {
     scComboBox1->SetItemIndex(0);
@@ -454,6 +450,13 @@ bool TForm1::Ukonitmixolvar1Click(TObject*) {
   }
   Application->Terminate();
   return true;
+}
+
+bool TForm1::MayDropUnsavedMixture() {
+  // Mixture edits not saved are lost with the work tables: asked first, as
+  // before loading another mixture, saying so.
+  return !MixtureUnsaved || Ask("Neuložená směs. Změny směsi budou ztraceny.\r\nPokračovat?",
+                                "pokračovat", "storno", TQuestionDefault::Keep);
 }
 
 void TForm1::ReleaseWorkstation() {

@@ -93,8 +93,8 @@ class TForm1 : public TForm {
   // The exit command ("konec", the tray menu's exit): stores the loaded
   // customer's prices where storing is allowed, drops the work tables,
   // disconnects and ends the program. An unsaved mixture is asked about
-  // first ("Neuložená směs. Pokračovat?"); a store that fails asks whether
-  // to end without it; false when the program goes on.
+  // first (MayDropUnsavedMixture); a store that fails asks whether to end
+  // without it; false when the program goes on.
   bool Ukonitmixolvar1Click(TObject* Sender);
 
   // --- The notification area (tray_menu.cpp) -------------------------------------
@@ -115,8 +115,13 @@ class TForm1 : public TForm {
   // was, "uložit" stores the settings and restarts the program.
   void scButton6Click(TObject* Sender);
   // Stores the loaded prices where allowed, starts the program again and
-  // ends this copy (which releases the workstation's tables first).
+  // ends this copy (which releases the workstation's tables first). An
+  // unsaved mixture is asked about first, as at the exit: kept, the new
+  // settings wait for the next start.
   void RestartForNewSettings();
+  // Before the program ends (the exit, the restart): true when there is no
+  // unsaved mixture or the user gives it up; Enter keeps it.
+  bool MayDropUnsavedMixture();
 
   TDbConnection* Zmysqldatabase1 = nullptr;
   TDbSQLProcessor* DbSQLProcessor1 = nullptr;

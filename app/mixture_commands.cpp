@@ -91,16 +91,8 @@ TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
          [this] { Smazatuloenousms1Click(); });
     scDBGrid2->SetPopupMenu(scPopupMenu2);
     MoveToRowOnRightButton(scDBGrid2);
-    // Ctrl+Del asks in the program's words and look.
-    scDBGrid2->OnConfirmDelete = [this] {
-      std::string what;
-      if (form_.smes && form_.smes->Active() && !form_.smes->IsEmpty())
-        what = " " + form_.smes->FieldByName("naz_dru")->AsString() + " " +
-               form_.smes->FieldByName("naz_odru")->AsString();
-      auto& ask = TForm1::QuestionProc();
-      return ask && ask("Opravdu smazat řádek" + what + " ze směsi?", "smazat", "storno",
-                        TQuestionDefault::Keep);
-    };
+    // Ctrl+Del asks in the program's words and look, as the menu does.
+    scDBGrid2->OnConfirmDelete = [this] { return ConfirmRowDelete(); };
   }
 
   // The price grid's menu.
@@ -280,7 +272,18 @@ void TMixtureCommands::Vloitdosmsi1Click() {
   if (form_.scDBGrid1->CanFocus()) form_.scDBGrid1->SetFocus();
 }
 
+bool TMixtureCommands::ConfirmRowDelete() {
+  std::string what;
+  if (form_.smes && form_.smes->Active() && !form_.smes->IsEmpty())
+    what = " " + form_.smes->FieldByName("naz_dru")->AsString() + " " +
+           form_.smes->FieldByName("naz_odru")->AsString();
+  auto& ask = TForm1::QuestionProc();
+  return ask && ask("Opravdu smazat řádek" + what + " ze směsi?", "smazat", "storno",
+                    TQuestionDefault::Keep);
+}
+
 void TMixtureCommands::Smazataktivndek1Click() {
+  if (!form_.smes || !form_.smes->Active() || form_.smes->IsEmpty() || !ConfirmRowDelete()) return;
   Pull();
   editor_->DeleteCurrentRow();
   Push();

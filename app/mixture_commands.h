@@ -47,7 +47,7 @@ class TMixtureCommands {
   // The commands (the form's handlers).
   void spoctis();                         // running price
   void Vloitdosmsi1Click();               // add the price grid's seed
-  void Smazataktivndek1Click();           // delete the mixture's row
+  void Smazataktivndek1Click();           // delete the mixture's row, when confirmed
   void scButton3Click();                  // "uložit složení"
   void scButton2Click();                  // "načíst směs"
   void Smazatuloenousms1Click();          // "Smazat uloženou směs"
@@ -80,6 +80,9 @@ class TMixtureCommands {
   void RefillNames();
   void AfterRebuild();
   void SetMixtureCaption(const std::string& Name);
+  // Whether the mixture grid's current row may go: asked as "Opravdu
+  // smazat řádek … ze směsi?", Enter keeps it (Ctrl+Del and the menu alike).
+  bool ConfirmRowDelete();
   TForm1& form_;
   TMixtureState state_;
   std::unique_ptr<TMixtureEditor> editor_;

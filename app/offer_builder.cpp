@@ -271,16 +271,16 @@ void TOfferBuilder::scButton7Click() {
   std::string quantity = ProposedOfferQuantity(unit);
   if (!InputProc() || !InputProc()("Objednané množství směsi (" + unit + "):", quantity)) return;
   // The Czech decimal comma is a decimal point here as everywhere.
-  if (!UsableAmount(quantity)) {
-    Message("Chybně vyplněné množství nebo 0! Nelze pokračovat!");
+  if (const std::string refusal = QuantityRefusal(quantity); !refusal.empty()) {
+    Message(refusal);
     return;
   }
   quantity = DecimalPointText(quantity);
   auto* label4 = dynamic_cast<TLabel*>(form_.FindComponent("Label4"));
   std::string price = ProposedPrice(label4 ? label4->Caption() : "");
   if (!InputProc()("Korekce prodejní ceny:", price)) return;
-  if (!UsableAmount(price)) {
-    Message("Chybná cena nebo 0! Nelze pokračovat!");
+  if (const std::string refusal = PriceRefusal(price); !refusal.empty()) {
+    Message(refusal);
     return;
   }
   price = DecimalPointText(price);

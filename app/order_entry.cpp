@@ -224,16 +224,16 @@ void OrderEntry(TForm1& Form) {
   std::string quantity = ProposedQuantity(settings.Unit);
   if (!TEntryDialogs::InputProc()("Objednané množství směsi (" + settings.Unit + "):", quantity))
     return;
-  if (!UsableAmount(quantity)) {
-    Tell("Chybně vyplněné množství nebo 0! Nelze pokračovat!");
+  if (const std::string refusal = QuantityRefusal(quantity); !refusal.empty()) {
+    Tell(refusal);
     return;
   }
   quantity = DecimalPointText(quantity);
   const TLabel* priceLabel = dynamic_cast<TLabel*>(Form.FindComponent("Label4"));
   std::string price = PriceWithoutBlanks(priceLabel ? priceLabel->Caption() : std::string());
   if (!TEntryDialogs::InputProc()("Korekce prodejní ceny:", price)) return;
-  if (!UsableAmount(price)) {
-    Tell("Chybná cena nebo 0! Nelze pokračovat!");
+  if (const std::string refusal = PriceRefusal(price); !refusal.empty()) {
+    Tell(refusal);
     return;
   }
   price = DecimalPointText(price);

@@ -187,6 +187,10 @@ TForm6::TForm6(TComponent* AOwner) : TDialogForm(AOwner) {
   VcDirDlg1->SetName("VcDirDlg1");
   VcDirDlg1->AllowNewDir = true;
   VcDirDlg1->SetCaptionTitle("Tervan05 - složka pro doklad");
+  VcDirDlg1->PathCaption = "&Cesta:";
+  VcDirDlg1->DriveCaption = "&Jednotka:";
+  VcDirDlg1->NewFolderCaption = "&Nová složka";
+  VcDirDlg1->NamePrompt = "Název:";
   VcDirDlg1->Effect = deExplode;
   VcDirDlg1->RelatePos = brActiveWindow;
 

@@ -85,12 +85,40 @@ std::string DecimalPointText(const std::string& Text) {
   return out;
 }
 
-bool UsableAmount(const std::string& Typed) {
+TAmountKind AmountKind(const std::string& Typed) {
   const std::string Text = DecimalPointText(Typed);
-  if (!IsNumber(Text)) return false;
+  if (!IsNumber(Text)) return TAmountKind::Unusable;
   long double value = 0;
-  if (!TryStrToFloat(Text, value, TFormatSettings::Invariant())) return false;
-  return std::isfinite(static_cast<double>(value)) && value != 0;
+  if (!TryStrToFloat(Text, value, TFormatSettings::Invariant()) ||
+      !std::isfinite(static_cast<double>(value)) || value == 0)
+    return TAmountKind::Unusable;
+  return value < 0 ? TAmountKind::Negative : TAmountKind::Usable;
+}
+
+namespace {
+
+std::string AmountRefusal(const std::string& Text, const char* Unusable, const char* Negative) {
+  switch (AmountKind(Text)) {
+    case TAmountKind::Usable:
+      return "";
+    case TAmountKind::Negative:
+      return Negative;
+    case TAmountKind::Unusable:
+      break;
+  }
+  return Unusable;
+}
+
+}  // namespace
+
+std::string QuantityRefusal(const std::string& Text) {
+  return AmountRefusal(Text, "Chybně vyplněné množství nebo 0! Nelze pokračovat!",
+                       "Záporné množství! Nelze pokračovat!");
+}
+
+std::string PriceRefusal(const std::string& Text) {
+  return AmountRefusal(Text, "Chybná cena nebo 0! Nelze pokračovat!",
+                       "Záporná cena! Nelze pokračovat!");
 }
 
 std::string AmountLiteral(const std::string& Typed) {
@@ -156,8 +184,8 @@ void PlanEntry(TForm1& Form) {
   const std::string unit = Form.Workstation.UnitOfMeasure;
   std::string quantity = ProposedQuantity(unit);
   if (!TEntryDialogs::InputProc()("Požadované množství směsi (" + unit + "):", quantity)) return;
-  if (!UsableAmount(quantity)) {
-    Say("Chybně vyplněné množství nebo 0! Nelze pokračovat!");
+  if (const std::string refusal = QuantityRefusal(quantity); !refusal.empty()) {
+    Say(refusal);
     return;
   }
   quantity = DecimalPointText(quantity);

@@ -33,12 +33,18 @@ std::string PriceWithoutBlanks(const std::string& Caption);
 // and the blanks (also no-break spaces) of the thousands removed: "1 250,5"
 // gives "1250.5". A text with both "," and "." is left as it is (refused).
 std::string DecimalPointText(const std::string& Text);
-// Whether a typed quantity or price is accepted: it converts to a number
-// ("." or "," decimal point) that is not 0.
-bool UsableAmount(const std::string& Text);
+// What a typed quantity or price is: a number ("." or "," decimal point)
+// above 0, a negative number, or anything else (no number, or 0).
+enum class TAmountKind { Usable, Negative, Unusable };
+TAmountKind AmountKind(const std::string& Text);
+// The message that refuses a typed quantity (a price), "" when it is
+// accepted: only a number above 0 is an amount that can be ordered, planned
+// or offered.
+std::string QuantityRefusal(const std::string& Text);
+std::string PriceRefusal(const std::string& Text);
 // A number for the statement: the text as typed when it is a plain decimal
-// number ("12", "-1.5", "2.50", "1e3"), otherwise the number it converts to.
-// Only called for texts that passed UsableAmount.
+// number ("12", "1.5", "2.50", "1e3"), otherwise the number it converts to.
+// Only called for texts that were accepted.
 std::string AmountLiteral(const std::string& Text);
 // The proposed quantity of the prompt: "0" for the unit "kg", else "0.000".
 std::string ProposedQuantity(const std::string& Unit);

@@ -152,6 +152,9 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
     szn = edit(other, "szn", "Sezona:", 236, 340, 70, 56, "1/07");
     szn->SetCharCase(ecLowerCase);
     szn->SetMaxLength(4);
+    szn->OnEnter = [this](TObject*) {
+      if (!seasonChecking_) seasonBefore_ = szn->GetText();
+    };
     szn->OnExit = [this](TObject* s) { sznExit(s); };
     nm = edit(other, "nm", "Ident.mořidla:", 236, 340, 96, 108, " nemořeno");
     nm->SetMaxLength(15);
@@ -272,20 +275,45 @@ void TForm2::pristupvClick(TObject*) {
 }
 
 void TForm2::sznExit(TObject*) {
+  if (seasonChecking_) return;
+  seasonChecking_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{seasonChecking_};
+  const std::string text = szn->GetText();
   int year = 0, month = 0, day = 0;
   DecodeDate(Now(), year, month, day);
-  for (const std::string& warning : SeasonWarnings(szn->GetText(), year))
+  for (const std::string& warning : SeasonWarnings(text, year))
     if (MessageProc()) MessageProc()(warning);
+  if (SeasonPeriodValid(text))
+    seasonBefore_ = text;
+  else
+    szn->SetText(seasonBefore_);
+}
+
+namespace {
+
+// A season text read as a number: "/" (or ",") is the decimal point; a
+// text that is no number gives 0.
+long double SeasonValue(const std::string& Text) {
+  TFormatSettings point = FormatSettings;
+  point.DecimalSeparator = '.';
+  return StrToFloatDef(ReplaceAllText(ReplaceAllText(Text, "/", "."), ",", "."), 0, point);
+}
+
+}  // namespace
+
+bool SeasonPeriodValid(const std::string& Text) {
+  const long double whole = std::trunc(SeasonValue(Text));
+  return whole == 1 || whole == 2;
 }
 
 std::vector<std::string> SeasonWarnings(const std::string& Text, int Year) {
-  TFormatSettings point = FormatSettings;
-  point.DecimalSeparator = '.';
-  const long double value = StrToFloatDef(ReplaceAllText(ReplaceAllText(Text, "/", "."), ",", "."), 0, point);
-  const long double whole = std::trunc(value);
-  const long long decimals = std::llround(std::fabs(value - whole) * 100);
+  const long double value = SeasonValue(Text);
+  const long long decimals = std::llround(std::fabs(value - std::trunc(value)) * 100);
   std::vector<std::string> warnings;
-  if (whole != 1 && whole != 2) warnings.push_back("POZOR! Období jen 1 nebo 2!");
+  if (!SeasonPeriodValid(Text)) warnings.push_back("POZOR! Období jen 1 nebo 2!");
   if (decimals != Year % 100) warnings.push_back("POZOR! Období ROK neodpovídá aktuelnímu!");
   return warnings;
 }
@@ -331,6 +359,10 @@ void TForm1::scButton6Click(TObject*) {
 }
 
 void TForm1::RestartForNewSettings() {
+  if (!MayDropUnsavedMixture()) {
+    ShowMainInformation("Nové nastavení platí od příštího spuštění programu.");
+    return;
+  }
   // The prices of the loaded customer are stored under the settings in
   // force until now, as the exit command stores them.
   if (osivo && osivo->Active() && (Workstation.SaleWrite() || Workstation.PurchaseWrite()) &&

@@ -46,7 +46,9 @@ class TForm2 : public TForm {
   void povol2Click(TObject* Sender);
   void pristupcClick(TObject* Sender);
   void pristupvClick(TObject* Sender);
-  // The season check when the season field is left: warnings only.
+  // The season check when the season field is left: its warnings, once for
+  // each leaving; a season that is neither period 1 nor 2 is refused and
+  // the field holds its previous value again.
   void sznExit(TObject* Sender);
 
   TscEdit *ds = nullptr, *os = nullptr, *ds2 = nullptr, *os2 = nullptr, *ds3 = nullptr,
@@ -64,12 +66,19 @@ class TForm2 : public TForm {
   // Only "uložit" stores what the form holds; "storno" and closing the
   // window keep the file as it was.
   void FormCloseQuery(TObject* Sender, bool& CanClose);
+  // A warning's dialog takes the focus and hands it back to the field as it
+  // closes: the field is entered and left again meanwhile, which is no new
+  // value to check.
+  bool seasonChecking_ = false;
+  std::string seasonBefore_;  // the season the field held when entered
 };
 
 // The season warnings of a season text such as "1/26" in the year `Year`
 // (the text with "/" read as the decimal point: its whole part must be 1 or
 // 2, its two decimals the year's last two digits). Empty when none.
 std::vector<std::string> SeasonWarnings(const std::string& Text, int Year);
+// Whether a season text names period 1 or 2 (the first of the warnings).
+bool SeasonPeriodValid(const std::string& Text);
 
 // The command line that starts the program again: the program's path in
 // double quotes and its first two parameters (a parameter holding a blank

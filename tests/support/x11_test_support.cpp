@@ -26,7 +26,8 @@ const char* Named(const char* variable) {
 
 }  // namespace
 
-TPrivateDisplay::TPrivateDisplay(bool WithWindowManager, const std::string& Screen) {
+TPrivateDisplay::TPrivateDisplay(bool WithWindowManager, const std::string& Screen,
+                                 bool ClickPlacement) {
   int fds[2];
   if (pipe(fds) != 0) return;
   xvfb_ = fork();
@@ -52,14 +53,14 @@ TPrivateDisplay::TPrivateDisplay(bool WithWindowManager, const std::string& Scre
   if (number.empty() || c != '\n') return;
   name_ = ":" + number;
   if (!WithWindowManager) return;
-  // Windows are placed without waiting for a click, and the server is
-  // never grabbed.
+  // The server is never grabbed; windows without a position are placed
+  // without waiting for a click unless the test asks for the click.
   char path[] = "/tmp/mx-twmrc.XXXXXX";
   const int file = mkstemp(path);
   if (file < 0) return;
   close(file);
   twmrc_ = path;
-  std::ofstream(twmrc_) << "NoGrabServer\nRandomPlacement\n";
+  std::ofstream(twmrc_) << (ClickPlacement ? "NoGrabServer\n" : "NoGrabServer\nRandomPlacement\n");
   twm_ = fork();
   if (twm_ == 0) {
     const int null = open("/dev/null", O_RDWR);

@@ -22,8 +22,12 @@ class TOtherClient;
 // server did not start (it has 20 s to name its display).
 class TPrivateDisplay {
  public:
-  // `Screen`: Xvfb's screen, width x height x depth.
-  explicit TPrivateDisplay(bool WithWindowManager, const std::string& Screen = "1280x1024x24");
+  // `Screen`: Xvfb's screen, width x height x depth. twm places a window
+  // that names no position of its own at random, or, with
+  // `ClickPlacement`, as on a user's desktop: it waits (holding the
+  // pointer) until a click places the window.
+  explicit TPrivateDisplay(bool WithWindowManager, const std::string& Screen = "1280x1024x24",
+                           bool ClickPlacement = false);
   ~TPrivateDisplay();
   TPrivateDisplay(const TPrivateDisplay&) = delete;
   TPrivateDisplay& operator=(const TPrivateDisplay&) = delete;

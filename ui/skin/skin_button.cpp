@@ -145,13 +145,18 @@ void TscCustomButton::DrawCaptionLine(TCanvas& Canvas, int X, int Y) {
   Canvas.DrawText(Caption(), r, flags);
 }
 
+TRect TscCustomButton::MeasureCaption(TCanvas& Canvas, bool Bold) {
+  Canvas.SetFont(GetFont());
+  if (Bold) Canvas.GetFont().SetStyle(Canvas.GetFont().GetStyle() | fsBold);
+  TRect need = ClientRect();
+  Canvas.DrawText(Caption(), need, DT_WORDBREAK | DT_EXPANDTABS | DT_CALCRECT);
+  return need;
+}
+
 void TscCustomButton::DrawCaption(TCanvas& Canvas) {
   Canvas.GetBrush().SetStyle(bsClear);
-  Canvas.SetFont(GetFont());
-  if (boldCaption_) Canvas.GetFont().SetStyle(Canvas.GetFont().GetStyle() | fsBold);
   const TRect client = ClientRect();
-  TRect need = client;
-  Canvas.DrawText(Caption(), need, DT_WORDBREAK | DT_EXPANDTABS | DT_CALCRECT);
+  const TRect need = MeasureCaption(Canvas, boldCaption_);
   TRect place = Bounds((client.Width() - need.Width()) / 2, (client.Height() - need.Height()) / 2,
                        need.Width(), need.Height());
   const unsigned flags = DT_WORDBREAK | DT_EXPANDTABS | DT_CENTER;
@@ -460,7 +465,12 @@ void TscButton::DrawCaption(TCanvas& Canvas) {
 }
 
 void TscButton::DrawFocus(TCanvas& Canvas) {
-  if (UIStyle() == MacOS || UIStyle() == BlueGlass)
+  // These looks show the focus by a bold caption, as long as the bold
+  // letters keep the caption on its lines: a caption that would break onto
+  // one more line keeps its letters and gets the focus rectangle.
+  const bool bold = UIStyle() == MacOS || UIStyle() == BlueGlass;
+  if (bold && (!glyph_.Empty() ||
+               MeasureCaption(Canvas, true).Height() <= MeasureCaption(Canvas, false).Height()))
     boldCaption_ = true;
   else
     TscCustomButton::DrawFocus(Canvas);

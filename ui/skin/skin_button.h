@@ -102,6 +102,10 @@ class TscCustomButton : public TCustomControl {
   // The caption drawn disabled (white one pixel right and down, then grey)
   // or in the font's colour, at (X, Y) single-line.
   void DrawCaptionLine(TCanvas& Canvas, int X, int Y);
+  // Sets the canvas to the caption's font (bold added when asked) and
+  // returns the room the caption takes, broken into lines at word ends
+  // within the client rectangle.
+  TRect MeasureCaption(TCanvas& Canvas, bool Bold);
   void StopPressing();
 
   bool pictureTransparent_ = false;

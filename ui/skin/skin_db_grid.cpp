@@ -126,10 +126,10 @@ void TscDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState 
 
 void TscDBGrid::DrawColumnCell(const TRect& Rect, int DataCol, TColumn* Column,
                                TGridDrawState State) {
-  if (State.Contains(gdSelected) || State.Contains(gdFocused)) {
+  if (State.Contains(gdSelected)) {
     TCanvas* c = Canvas();
     c->GetFont().SetColor(GetFont().GetColor());
-    c->GetBrush().SetColor(CellFillColor(State));
+    c->GetBrush().SetColor(selectedColor_);
     c->FillRect(Rect);
     DefaultDrawColumnCell(Rect, DataCol, Column, State);
   }

@@ -54,8 +54,9 @@ class TscDBGrid : public TDBGrid {
  protected:
   void Paint() override;
   void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
-  // Selected and focused data cells: the text again over the cell's fill
-  // (the platform's highlight gives way to the look's colours).
+  // A selected data cell (the current one, focused or not): its text again
+  // over SelectedColor (the platform's highlight gives way to the look's
+  // colours), before the owner's drawing event.
   void DrawColumnCell(const TRect& Rect, int DataCol, TColumn* Column,
                       TGridDrawState State) override;
   void WndProc(TMessage& Message) override;

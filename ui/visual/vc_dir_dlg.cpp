@@ -54,7 +54,7 @@ bool TVcDirDlg::Execute() {
   newDir->SetName("NewFolderButton");
   newDir->SetVisible(false);
   if (AllowNewDir) {
-    newDir->SetCaption("&New Folder");
+    newDir->SetCaption(NewFolderCaption);
     newDir->SetVisible(true);
     newDir->OnClick = [this](TObject* s) { NewFolderClick(s); };
   }
@@ -68,7 +68,7 @@ bool TVcDirDlg::Execute() {
   auto* drive = Place<TDriveComboBox>(form.get(), 6, 267, 290, 19);
   drive->SetName("DriveBox");
   auto* driveCaption = Place<TLabel>(form.get(), 8, 253, 3, 10);
-  driveCaption->SetCaption("&Drive:");
+  driveCaption->SetCaption(DriveCaption);
   driveCaption->SetTransparent(true);
   driveCaption->SetFocusControl(drive);
   auto* list = Place<TDirectoryListBox>(form.get(), 6, 20, 290, 229);
@@ -77,7 +77,7 @@ bool TVcDirDlg::Execute() {
   list->SetDirLabel(folderLabel);
   drive->DirList = list;
   auto* pathCaption = Place<TVcSimpleLabel>(form.get(), 6, 5, 3, 10);
-  pathCaption->SetCaption("&Path:");
+  pathCaption->SetCaption(PathCaption);
   pathCaption->SetFocusControl(list);
   auto* styler = new TVcFormStyler(form.get());
   styler->SetEnabled(false);
@@ -148,8 +148,8 @@ void TVcDirDlg::NewFolderClick(TObject*) {
   } catch (const Exception&) {
     return;
   }
-  const std::string prompt = "Name: (" + ShortenPath(highlighted, 36) + ")";
-  const std::string caption = TrimText(ReplaceChar("&New Folder", '&', ' '));
+  const std::string prompt = NamePrompt + " (" + ShortenPath(highlighted, 36) + ")";
+  const std::string caption = TrimText(ReplaceChar(NewFolderCaption, '&', ' '));
   std::string name;
   if (!InputQuery(caption, prompt, name) || IsBlank(name)) return;
   const std::string folder = AppendBackslash(dirList_->Directory()) + name;

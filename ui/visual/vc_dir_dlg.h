@@ -30,6 +30,13 @@ class TVcDirDlg : public TVcBaseDialog {
   std::string Path;
   bool ShowLabelDir = false;
   TNotifyEvent OnFolderError;
+  // The texts of the form, for a program in another language: the path and
+  // drive captions, the new-folder button (its name dialog is captioned with
+  // it, "&" left out) and the name dialog's prompt before the folder.
+  std::string PathCaption = "&Path:";
+  std::string DriveCaption = "&Drive:";
+  std::string NewFolderCaption = "&New Folder";
+  std::string NamePrompt = "Name:";
 
   bool Execute() override;
 

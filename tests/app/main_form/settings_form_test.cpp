@@ -241,23 +241,28 @@ TEST_F(SettingsFormTest, NumberFieldsTakeDigitsOnlyAndSeasonWarns) {
     Type(f->cst, "");
     Click(f->dea);
     EXPECT_EQ(f->cst->GetText(), "0") << "left empty";
-    // Leaving the season field warns; the text stays as typed.
+    // Leaving the season field warns; a season of another year stays as
+    // typed, one that is neither period 1 nor 2 gives the field back the
+    // season it held when entered.
+    const std::string nextYear = "2/" + std::to_string((year + 1) % 100 + 100).substr(1);
     struct Case {
       std::string text;
       std::vector<std::string> warnings;
+      std::string kept;
     } cases[] = {
-        {"1/" + yy, {}},
-        {"3/" + yy, {"POZOR! Období jen 1 nebo 2!"}},
-        {"2/" + std::to_string((year + 1) % 100 + 100).substr(1),
-         {"POZOR! Období ROK neodpovídá aktuelnímu!"}},
-        {"x", {"POZOR! Období jen 1 nebo 2!", "POZOR! Období ROK neodpovídá aktuelnímu!"}},
+        {"1/" + yy, {}, "1/" + yy},
+        {"3/" + yy, {"POZOR! Období jen 1 nebo 2!"}, "1/" + yy},
+        {nextYear, {"POZOR! Období ROK neodpovídá aktuelnímu!"}, nextYear},
+        {"x",
+         {"POZOR! Období jen 1 nebo 2!", "POZOR! Období ROK neodpovídá aktuelnímu!"},
+         nextYear},
     };
     for (const Case& c : cases) {
       warnings_.clear();
       Type(f->szn, c.text);
       Click(f->nm);
       EXPECT_EQ(warnings_, c.warnings) << c.text;
-      EXPECT_EQ(f->szn->GetText(), c.text);
+      EXPECT_EQ(f->szn->GetText(), c.kept) << c.text;
     }
     Click(f->scButton2);
   });

@@ -235,11 +235,13 @@ TEST_F(MixtureFormTest, GridChangesReachTheRunningPriceAndTheCommands) {
   }
   EXPECT_EQ(ClientValue(counts), before);
 
-  // The exit asks; "storno" keeps the program, its tables and the mixture.
+  // The exit asks, saying what is lost; "storno" keeps the program, its
+  // tables and the mixture.
   questions_.clear();
   answer_ = false;
   EXPECT_FALSE(form_->Ukonitmixolvar1Click(nullptr));
-  EXPECT_EQ(questions_, std::vector<std::string>{"Neuložená směs. Pokračovat?"});
+  EXPECT_EQ(questions_,
+            std::vector<std::string>{"Neuložená směs. Změny směsi budou ztraceny.\r\nPokračovat?"});
   EXPECT_EQ(enter_.back(), TQuestionDefault::Keep);
   EXPECT_FALSE(app_->Terminated());
   EXPECT_EQ(ClientValue("select count(*) from _61_psmes"), "1");
@@ -414,6 +416,14 @@ TEST_F(MixtureFormTest, DeleteQuestionIsCzechAndDataLabelsKeepAmpersands) {
   EXPECT_EQ(questions_.back(), "Opravdu smazat řádek " + seed + " ze směsi?");
   EXPECT_EQ(enter_.back(), TQuestionDefault::Keep);
   EXPECT_EQ(form_->smes->RecordCount(), 1);
+  // The menu's "Smazat aktivní řádek" asks the same question.
+  questions_.clear();
+  enter_.clear();
+  M().Smazataktivndek1Click();
+  EXPECT_EQ(questions_, std::vector<std::string>{"Opravdu smazat řádek " + seed + " ze směsi?"});
+  EXPECT_EQ(enter_, std::vector<TQuestionDefault>{TQuestionDefault::Keep});
+  EXPECT_EQ(form_->smes->RecordCount(), 1);
+  EXPECT_EQ(ClientValue("select count(*) from _61_psmes"), "1");
 
   for (const char* name : {"Label6", "Label7"}) {
     auto* label = dynamic_cast<TLabel*>(form_->FindComponent(name));

@@ -23,13 +23,17 @@ class ProgramDesktopTest : public ::testing::Test {
   // bar above the controls (the MacOS look).
   static constexpr int kFrameLeft = 3;
   static constexpr int kTitleArea = 23;
+  // The mixture grid: at 8, its indicator, druh (100), odrůda (90), st.
+  // (30) and the percentage; rows of 18 pixels under the 19-pixel title row.
+  static constexpr int kMixShareX = 8 + 12 + 101 + 91 + 31 + 25, kMixRow1Y = 26 + 19 + 9,
+                       kRowH = 18;
 
   void SetUp() override {
     const char* display = std::getenv("MX_TEST_WM_DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display";
     if (RunCommand("command -v xdotool && command -v twm && command -v Xvfb").status != 0)
       GTEST_SKIP() << "no xdotool, twm or Xvfb";
-    desktop_ = std::make_unique<TPrivateDisplay>(true);
+    desktop_ = std::make_unique<TPrivateDisplay>(true, "1280x1024x24", clickPlacement_);
     display_ = desktop_->Name();
     ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
     MX_REQUIRE_FORM_DEMO();
@@ -78,7 +82,7 @@ class ProgramDesktopTest : public ::testing::Test {
     Settle();
   }
   void Type(const std::string& text) {
-    X("type --delay 40 " + ShellQuote(text));
+    X("type --delay 40 -- " + ShellQuote(text));  // a text may begin with "-"
     Settle();
   }
   // Points at a dialog captioned `Caption` once it is up (the window
@@ -128,6 +132,9 @@ class ProgramDesktopTest : public ::testing::Test {
     return last;
   }
 
+  // twm as on a user's desktop: a window that names no position waits for
+  // a click (it never shows by itself).
+  bool clickPlacement_ = false;
   std::unique_ptr<TPrivateDisplay> desktop_;
   std::string display_;
   std::string window_;

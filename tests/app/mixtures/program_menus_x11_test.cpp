@@ -22,9 +22,6 @@
 
 namespace {
 
-// The mixture grid: at 8, its indicator, druh (100), odrůda (90), st. (30)
-// and the percentage; rows of 18 pixels under the 19-pixel title row.
-constexpr int kMixShareX = 8 + 12 + 101 + 91 + 31 + 25, kMixRow1Y = 26 + 19 + 9, kRowH = 18;
 // The price grid on the price panel, right of the mixture channel.
 constexpr int kPriceX = 411 + 8 + 12 + 50, kPriceRow1Y = 82 + 19 + 9;
 
@@ -56,7 +53,8 @@ class ProgramMenusRoadTest : public ProgramDesktopTest {
 };
 
 // A saved mixture of three rows loaded; row 1 current; the right button on
-// row 2 opens the menu there, "Smazat aktivní řádek" deletes row 2.
+// row 2 opens the menu there, "Smazat aktivní řádek" asks as Ctrl+Del does:
+// Enter keeps the row, "smazat" deletes row 2.
 TEST_F(ProgramMenusRoadTest, TheMixtureMenuDeletesTheRowRightClicked) {
   ProgramInstall install("mixolvar", Pc76(), LogOn());
   const pid_t pid = Start(install);
@@ -81,6 +79,16 @@ TEST_F(ProgramMenusRoadTest, TheMixtureMenuDeletesTheRowRightClicked) {
   ClickAt(kMixShareX, kMixRow1Y + kRowH, 3);
   Shot("program_menus_mixture_menu.png");
   ClickAt(kMixShareX + 30, kMixRow1Y + kRowH + 10);  // "Smazat aktivní řádek"
+  ASSERT_TRUE(ToDialog()) << "no question before the row goes";
+  Shot("program_menus_mixture_delete_question.png");
+  Keys("Return");
+  EXPECT_FALSE(ToDialog("Tervan05 - mixolvar", 5)) << "Enter closed the question";
+  EXPECT_EQ(Sql("select group_concat(procent order by id) from _76_psmes"), "50,30,20")
+      << "Enter keeps the row";
+  ClickAt(kMixShareX, kMixRow1Y + kRowH, 3);
+  ClickAt(kMixShareX + 30, kMixRow1Y + kRowH + 10);
+  ASSERT_TRUE(ToDialog()) << "no question before the row goes";
+  Keys("shift+Tab Return");  // "smazat"
   EXPECT_EQ(WaitFor("select group_concat(procent order by id) from _76_psmes", "50,20"), "50,20")
       << install.Output();
   EXPECT_EQ(Sql("select count(*) from _76_psmes where nomenkla = '" + second + "'"), "0");

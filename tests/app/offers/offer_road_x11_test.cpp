@@ -223,13 +223,13 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   Settle();
   Shot("offer_road_preview.png");
   // "do složky": the folder dialog starts in the program's folder; its
-  // "New Folder" makes "nabídky" there, which is opened; OK.
+  // "Nová složka" makes "nabídky" there, which is opened; OK.
   ClickAt(output, kFrameLeft + 8 + 90, kTitleArea + 466 + 12);
   const std::string folderDialog = Window("Tervan05 - složka pro doklad");
   ASSERT_FALSE(folderDialog.empty()) << "no folder dialog";
   Shot("offer_road_folder.png");
   ClickAt(folderDialog, 302 + 43, 225 + 12);
-  dialog = Window("New Folder");
+  dialog = Window("Nová složka");
   ASSERT_FALSE(dialog.empty()) << "no new-folder prompt";
   PointAt(dialog);
   Type(Cp1250ToUtf8("nabídky"));

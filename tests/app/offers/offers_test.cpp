@@ -604,13 +604,17 @@ TEST_F(OfferDialogueTest, RefusalsThenTwoMixturesCollectedPreviewedAndDeleted) {
   typed_ = {"2,5,0"};
   b.scButton7Click();
   answers_ = {true};
+  typed_ = {"-2,5"};
+  b.scButton7Click();
+  answers_ = {true};
   typed_ = {"2.5", "abc"};
   b.scButton7Click();
-  EXPECT_EQ(messages_, (std::vector<std::string>{
-                           "Prázdná směs! Nelze pokračovat!", "Neznámý zákazník! Nelze pokračovat!",
-                           "Chybně vyplněné množství nebo 0! Nelze pokračovat!",
-                           "Chybně vyplněné množství nebo 0! Nelze pokračovat!",
-                           "Chybná cena nebo 0! Nelze pokračovat!"}));
+  EXPECT_EQ(messages_,
+            (std::vector<std::string>{
+                "Prázdná směs! Nelze pokračovat!", "Neznámý zákazník! Nelze pokračovat!",
+                "Chybně vyplněné množství nebo 0! Nelze pokračovat!",
+                "Chybně vyplněné množství nebo 0! Nelze pokračovat!",
+                "Záporné množství! Nelze pokračovat!", "Chybná cena nebo 0! Nelze pokračovat!"}));
   EXPECT_EQ(asked_[0], "Opravdu vytvořit pro\r\nZemědělská společnost Vysočina a.s., "
                        "Jihlava\r\n" +
                            form_->Label6->Caption() + "\r\nnabídku kalkulace směsi?");

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -115,15 +116,20 @@ TEST_F(OutputFolderTest, PdfIntoANewCzechFolderMadeInTheDialog) {
   EXPECT_EQ(out->VcDirDlg1->RelatePos, brActiveWindow);
   EXPECT_TRUE(out->VcDirDlg1->AllowNewDir);
 
-  std::string caption, openedAt;
+  std::string caption, openedAt, nameCaption;
+  std::vector<std::string> texts;
   Script({
       [&] {
         ASSERT_NE(Find<TDirectoryListBox>("DirList"), nullptr) << "no folder dialog";
         caption = Active()->Caption();
         openedAt = Find<TDirectoryListBox>("DirList")->Directory();
+        for (int i = 0; i < Active()->ComponentCount(); ++i)
+          if (auto* c = dynamic_cast<TControl*>(Active()->Components(i)))
+            if (!c->Caption().empty()) texts.push_back(c->Caption());
         QueueClick(Find<TButton>("NewFolderButton"), {5, 5});
       },
       [&] {
+        nameCaption = Active()->Caption();
         auto* value = Find<TEdit>("Value");
         ASSERT_NE(value, nullptr) << "no input dialog";
         value->SetText("nabídky");
@@ -136,6 +142,13 @@ TEST_F(OutputFolderTest, PdfIntoANewCzechFolderMadeInTheDialog) {
   });
   out->scButton3Click();
   EXPECT_EQ(caption, "Tervan05 - složka pro doklad");
+  // The program's texts beside "Storno", the name dialog captioned with
+  // the button's.
+  for (const char* text : {"&Cesta:", "&Jednotka:", "&Nová složka", "Storno"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+  for (const char* text : {"&Path:", "&Drive:", "&New Folder"})
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+  EXPECT_EQ(nameCaption, "Nová složka");
   EXPECT_EQ(openedAt + "/", program_);  // the program's folder at first
   const std::string folder = program_ + "nabídky";
   EXPECT_EQ(out->VcDirDlg1->Path, folder);

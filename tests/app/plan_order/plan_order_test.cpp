@@ -53,24 +53,51 @@ TEST(PlanOrderText, StatementsFollowTheTemplatesAndEscapeEveryText) {
 }
 
 TEST(PlanOrderText, AmountsArePlainNumbersAsTypedOrTheirValue) {
+  constexpr TAmountKind ok = TAmountKind::Usable, no = TAmountKind::Unusable,
+                        negative = TAmountKind::Negative;
   const struct {
     const char* typed;
-    bool usable;
+    TAmountKind kind;
     const char* literal;
   } cases[] = {
-      {"2.5", true, "2.5"}, {"0.500", true, "0.500"}, {"-1", true, "-1"},    {"1e3", true, "1e3"},
-      {" 7 ", true, "7"},   {"0", false, ""},         {"0.000", false, ""},  {"abc", false, ""},
-      {"1,5", true, "1.5"}, {"", false, ""},          {"1;drop", false, ""}, {"nan", false, ""},
+      {"2.5", ok, "2.5"},
+      {"0.500", ok, "0.500"},
+      {"1e3", ok, "1e3"},
+      {" 7 ", ok, "7"},
+      {"0", no, ""},
+      {"0.000", no, ""},
+      {"abc", no, ""},
+      {"1,5", ok, "1.5"},
+      {"", no, ""},
+      {"1;drop", no, ""},
+      {"nan", no, ""},
+      {"+3", ok, "+3"},
+      {"-0", no, ""},
+      {"-1", negative, ""},
+      {"-1e3", negative, ""},
+      {"-2,5", negative, ""},
       // The Czech decimal comma and blank-separated thousands.
-      {"250,5", true, "250.5"}, {" 1 250,50 ", true, "1250.50"}, {"0,000", false, ""},
-      {"1,5,0", false, ""},     {"1.250,5", false, ""},           {",", false, ""},
+      {"250,5", ok, "250.5"},
+      {" 1 250,50 ", ok, "1250.50"},
+      {"0,000", no, ""},
+      {"1,5,0", no, ""},
+      {"1.250,5", no, ""},
+      {",", no, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(UsableAmount(c.typed), c.usable) << c.typed;
-    if (c.usable) {
+    EXPECT_EQ(AmountKind(c.typed), c.kind) << c.typed;
+    if (c.kind == ok) {
       EXPECT_EQ(AmountLiteral(c.typed), c.literal) << c.typed;
     }
   }
+  // The refusals in the program's words: the same rule for a quantity and
+  // a price.
+  EXPECT_EQ(QuantityRefusal("12"), "");
+  EXPECT_EQ(QuantityRefusal("0"), "Chybně vyplněné množství nebo 0! Nelze pokračovat!");
+  EXPECT_EQ(QuantityRefusal("-250,5"), "Záporné množství! Nelze pokračovat!");
+  EXPECT_EQ(PriceRefusal("112,4"), "");
+  EXPECT_EQ(PriceRefusal("x"), "Chybná cena nebo 0! Nelze pokračovat!");
+  EXPECT_EQ(PriceRefusal("-112,4"), "Záporná cena! Nelze pokračovat!");
   EXPECT_EQ(PriceWithoutBlanks("1\xA0"
                                "234.50"),
             "1234.50");
@@ -343,6 +370,12 @@ TEST_F(PlanOrderForm, PlanAndOrderRefuseWithoutWritingAnything) {
        0,
        {std::string("0.000")},
        {"Chybně vyplněné množství nebo 0! Nelze pokračovat!"}},
+      {"plan: negative",
+       "scButton5",
+       true,
+       0,
+       {std::string("-120,5")},
+       {"Záporné množství! Nelze pokračovat!"}},
       {"order: no", "scButton4", false, 0, {}, {}},
       {"order: no identification",
        "scButton4",
@@ -357,6 +390,18 @@ TEST_F(PlanOrderForm, PlanAndOrderRefuseWithoutWritingAnything) {
        {std::string("1,5,0")},
        {"Chybně vyplněné množství nebo 0! Nelze pokračovat!"}},
       {"order: price cancelled", "scButton4", true, 0, {std::string("1"), std::nullopt}, {}},
+      {"order: negative quantity",
+       "scButton4",
+       true,
+       0,
+       {std::string("-250,5")},
+       {"Záporné množství! Nelze pokračovat!"}},
+      {"order: negative price",
+       "scButton4",
+       true,
+       0,
+       {std::string("250,5"), std::string("-112,4")},
+       {"Záporná cena! Nelze pokračovat!"}},
       {"order: price 0",
        "scButton4",
        true,

@@ -217,6 +217,43 @@ TEST_F(SkinButtons, FocusMarks) {
   }
 }
 
+// A caption that fits its button on one line, but would not in bold,
+// keeps its letters and its line when focused in the MacOS look: the focus
+// shows by the rectangle.
+TEST_F(SkinButtons, FocusKeepsTheCaptionsLines) {
+  TscButton* b = NewButton("Long", 40, 40, MacOS);
+  b->SetCaption("do objednávky");
+  TBitmap probe(1, 1);
+  TCanvas& c = probe.GetCanvas();
+  c.SetFont(b->GetFont());
+  TRect plain;
+  c.DrawText(b->Caption(), plain, DT_SINGLELINE | DT_CALCRECT);
+  c.GetFont().SetStyle(c.GetFont().GetStyle() | fsBold);
+  TRect bold;
+  c.DrawText(b->Caption(), bold, DT_SINGLELINE | DT_CALCRECT);
+  ASSERT_GT(bold.Width(), plain.Width() + 2);
+  b->SetBounds(40, 40, plain.Width() + 2, 25);
+  auto* other = NewButton("Other", 200, 40, MacOS);
+  other->SetFocus();
+  const TBitmap unfocused = Shot(b);
+  b->SetFocus();
+  const TBitmap focused = Shot(b);
+  const TRect ring = InflateRect(Bounds(0, 0, b->Width(), b->Height()), -2, -2);
+  int onRing = 0, elsewhere = 0;
+  for (int y = 0; y < b->Height(); ++y)
+    for (int x = 0; x < b->Width(); ++x) {
+      if (unfocused.GetPixel(x, y) == focused.GetPixel(x, y)) continue;
+      const bool edge =
+          ((x == ring.Left || x == ring.Right - 1) && y >= ring.Top && y < ring.Bottom) ||
+          ((y == ring.Top || y == ring.Bottom - 1) && x >= ring.Left && x < ring.Right);
+      ++(edge ? onRing : elsewhere);
+    }
+  EXPECT_GT(onRing, 0);
+  EXPECT_EQ(elsewhere, 0) << "the caption changed";
+  delete b;
+  delete other;
+}
+
 // The glyph's place by Layout (all divisions towards zero), and the two
 // images of a glyph twice as wide as high.
 TEST_F(SkinButtons, GlyphLayouts) {

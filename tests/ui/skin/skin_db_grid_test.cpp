@@ -82,7 +82,9 @@ TEST_F(SkinGrid, PublishedColoursReadFromAFormDescription) {
 }
 
 // The focused data cell shows the focused colour on the screen.
-TEST_F(SkinGrid, FocusedCellOnScreen) {
+// The focused grid's current cell shows its text over the selected colour:
+// the focused colour is the cell's fill under it, which the text covers.
+TEST_F(SkinGrid, CurrentCellOnScreen) {
   auto ds = MakeDataSet(5);
   TDataSource source(nullptr);
   source.SetDataSet(ds.get());
@@ -94,15 +96,21 @@ TEST_F(SkinGrid, FocusedCellOnScreen) {
   grid->SetDataSource(&source);
   grid->SetBorderColor(0x0000C0);
   grid->SetFocusedColor(0x20A020);
+  grid->SetSelectedColor(0x40C0E0);
   grid->SetFocus();
   Pump();
+  ASSERT_TRUE(grid->Focused());
   const TBitmap shot = Shot(grid);
   std::filesystem::create_directories("artifacts");
   shot.SaveToFile("artifacts/skin_grid_WinXP.png");
-  int focused = 0;
+  int focused = 0, selected = 0;
   for (int y = 0; y < shot.GetHeight(); ++y)
-    for (int x = 0; x < shot.GetWidth(); ++x) focused += shot.GetPixel(x, y) == 0x20A020;
-  EXPECT_GT(focused, 20);
+    for (int x = 0; x < shot.GetWidth(); ++x) {
+      focused += shot.GetPixel(x, y) == 0x20A020;
+      selected += shot.GetPixel(x, y) == 0x40C0E0;
+    }
+  EXPECT_GT(selected, 20);
+  EXPECT_EQ(focused, 0);
   delete grid;
 }
 

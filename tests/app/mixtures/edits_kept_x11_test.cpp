@@ -1,0 +1,237 @@
+// The program itself on an X display of its own with twm as on a user's
+// desktop (a window that names no position waits for a click), run where
+// MX_TEST_WM_DISPLAY says the tests have one, driven by xdotool as a
+// salesperson drives it: what keeps the salesperson's work and the shared
+// tables sound. A negative quantity or price goes neither into the plan nor
+// into the order queue; "nastavení → uložit" over an unsaved mixture asks
+// before the restart, and Enter keeps the mixture; the season warning
+// comes once for each value left, in a dialog that carries its position,
+// and a refused season does not stay. The tables and the settings file are
+// read from outside; screenshots are kept as artifacts.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/rtl/code_page.h"
+#include "platform/rtl/datetime.h"
+#include "tests/app/mixtures/program_desktop.h"
+
+namespace {
+
+class EditsKeptRoadTest : public ProgramDesktopTest {
+ protected:
+  EditsKeptRoadTest() { clickPlacement_ = true; }
+  // A program ended by a kill leaves its work tables and its price lock.
+  void TearDown() override {
+    if (display_.empty()) return;
+    const std::string tables =
+        Sql("select group_concat(table_name) from information_schema.tables where table_schema = "
+            "database() and table_name like '\\_77\\_%'");
+    if (!tables.empty() && tables != "NULL" && tables[0] != '(') Sql("drop table " + tables);
+  }
+  // The program of workstation 77, its window found and its work tables made.
+  pid_t Start(ProgramInstall& Install) {
+    const pid_t pid = Install.Start({"/S"}, display_);
+    if (pid <= 0) return pid;
+    window_ = FindWindow();
+    if (WaitFor("select count(*) > 0 from _77_kvyber2", "1") != "1") window_.clear();
+    Settle();
+    return pid;
+  }
+  static Workstation Pc77() {
+    Workstation ws;
+    ws.Pc = "77";
+    ws.SaleWrite = true;
+    return ws;
+  }
+  // The saved mixture of shares 50, 30 and 20 loaded (chosen in the mixture
+  // box by the keyboard, "načíst směs", the question answered with Enter).
+  void LoadSavedMixture() {
+    ClickAt(8 + 100, 520 + 10);
+    Keys("Escape Down Down Down");
+    ASSERT_TRUE(LoadMixture()) << "no question at loading";
+    Keys("Return");
+    ASSERT_EQ(WaitFor("select group_concat(procent order by id) from _77_psmes", "50,30,20"),
+              "50,30,20");
+  }
+  // The visible windows of that exact title (cp1250).
+  std::vector<std::string> Windows(const std::string& Caption) {
+    CommandResult found =
+        X("search --onlyvisible --name " + ShellQuote("^" + Cp1250ToUtf8(Caption) + "$"));
+    return found.status == 0 ? Lines(found.output) : std::vector<std::string>{};
+  }
+  // "nastavení" at the bottom left of the price panel; the settings form's
+  // window, "" when none came.
+  std::string OpenSettings() {
+    X("mousemove --window " + window_ + " 465 672 click 1");
+    if (!ToDialog(Cp1250ToUtf8("Mixolvar - nastavení"))) return "";
+    return Windows("Mixolvar - nastavení").at(0);
+  }
+  // Empties the prompt's field and types `Text`, Enter.
+  void Answer(const std::string& Text) {
+    Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+    Type(Text);
+    Keys("Return");
+  }
+};
+
+// "do plánu" with -120,5 and "do objednávky" with -250,5, then with 250,5
+// at the price -112,4: each refused with its message; no row reaches
+// kplansmes or objnet.
+TEST_F(EditsKeptRoadTest, NegativeQuantitiesAndPricesAreRefused) {
+  ProgramInstall install("mixolvar", Pc77(), LogOn());
+  const pid_t pid = Start(install);
+  ASSERT_GT(pid, 0);
+  ASSERT_FALSE(window_.empty()) << install.Output();
+  const std::string counts =
+      "select (select count(*) from kplansmes), (select count(*) from objnet)";
+  const std::string before = Sql(counts);
+  LoadSavedMixture();
+  // The first listed customer: chosen by the keyboard, Enter loads it.
+  ClickAt(411 + 8 + 100, 50 + 10);
+  Keys("Escape Home Down Return");
+  Settle();
+
+  ClickAt(173 + 38, 556 + 12);  // "do plánu"
+  ASSERT_TRUE(ToDialog()) << "no confirmation";
+  Keys("Return");
+  ASSERT_TRUE(ToDialog()) << "no quantity prompt";
+  Answer("-120,5");
+  ASSERT_TRUE(ToDialog()) << "no message";
+  Shot("edits_kept_plan_negative.png");
+  Keys("Return");
+
+  ClickAt(253 + 38, 556 + 12);  // "do objednávky"
+  ASSERT_TRUE(ToDialog()) << "no confirmation";
+  Keys("Return");
+  ASSERT_TRUE(ToDialog(Cp1250ToUtf8("Mixolvar - výběr"))) << "no identification";
+  Keys("Return");
+  ASSERT_TRUE(ToDialog()) << "no quantity prompt";
+  Answer("-250,5");
+  ASSERT_TRUE(ToDialog()) << "no message";
+  Keys("Return");
+
+  ClickAt(253 + 38, 556 + 12);
+  ASSERT_TRUE(ToDialog()) << "no confirmation";
+  Keys("Return");
+  ASSERT_TRUE(ToDialog(Cp1250ToUtf8("Mixolvar - výběr"))) << "no identification";
+  Keys("Return");
+  ASSERT_TRUE(ToDialog()) << "no quantity prompt";
+  Answer("250,5");
+  ASSERT_TRUE(ToDialog()) << "no price prompt";
+  Answer("-112,4");
+  ASSERT_TRUE(ToDialog()) << "no message";
+  Shot("edits_kept_order_negative_price.png");
+  Keys("Return");
+  // The pictures of the focused "do objednávky" (its caption on one line)
+  // and of the mixture grid's current percentage cell at 100 %.
+  Settle();
+  Shot("edits_kept_focused_button.png");
+  ClickAt(kMixShareX, kMixRow1Y);
+  Shot("edits_kept_mixture_current_cell.png");
+
+  EXPECT_EQ(Sql(counts), before) << "a negative amount was stored";
+  EXPECT_EQ(Sql("select count(*) from kplansmes where mnozstvi < 0 or pc < 0"), "0");
+  EXPECT_EQ(Sql("select count(*) from objnet where mnozstvi < 0 or pc < 0"), "0");
+  install.Kill(pid);
+}
+
+// A share changed and not saved; "nastavení", "uložit": the question comes
+// before the restart. Enter keeps the mixture and the program (the new
+// settings wait for the next start).
+TEST_F(EditsKeptRoadTest, SettingsSavedOverAnUnsavedMixtureAskFirst) {
+  ProgramInstall install("mixolvar", Pc77(), LogOn());
+  const pid_t pid = Start(install);
+  ASSERT_GT(pid, 0);
+  ASSERT_FALSE(window_.empty()) << install.Output();
+  LoadSavedMixture();
+  ClickAt(kMixShareX, kMixRow1Y + kRowH);
+  Keys("F2 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+  Type("25");
+  Keys("Return Up");
+  ASSERT_EQ(WaitFor("select group_concat(procent order by id) from _77_psmes", "50,25,20"),
+            "50,25,20");
+
+  const std::string settings = OpenSettings();
+  ASSERT_NE(settings, "") << install.Output();
+  X("mousemove --window " + settings + " 343 429 click 1");  // "uložit"
+  ASSERT_TRUE(ToDialog()) << "no question before the restart";
+  Shot("edits_kept_settings_question.png");
+  Keys("Return");
+  // The new settings are for the next start: said, and the program goes on.
+  ASSERT_TRUE(ToDialog()) << "no notice";
+  Shot("edits_kept_settings_kept.png");
+  Keys("Return");
+  EXPECT_FALSE(install.WaitExit(pid, 5)) << "the program restarted over the unsaved mixture";
+  EXPECT_EQ(Sql("select group_concat(procent order by id) from _77_psmes"), "50,25,20");
+  install.Kill(pid);
+}
+
+// In the settings, the season "1/<this year>" is left without a warning;
+// "ab" gives "POZOR! Období jen 1 nebo 2!" and "POZOR! Období ROK
+// neodpovídá aktuelnímu!" once each (the first answered with Tab, X and
+// Enter, as a hurried salesperson answers it), in dialogs twm places by
+// themselves from the position they name; then no further warning comes,
+// and the field holds "1/<this year>" again: "uložit" stores that.
+TEST_F(EditsKeptRoadTest, ASeasonWarningComesOnceAndTheRefusedSeasonGoes) {
+  ProgramInstall install("mixolvar", Pc77(), LogOn());
+  const pid_t pid = Start(install);
+  ASSERT_GT(pid, 0);
+  ASSERT_FALSE(window_.empty()) << install.Output();
+  int year = 0, month = 0, day = 0;
+  DecodeDate(Now(), year, month, day);
+  const std::string yy = std::to_string(year % 100 + 100).substr(1);
+
+  const std::string settings = OpenSettings();
+  ASSERT_NE(settings, "") << install.Output();
+  auto season = [&](const std::string& text) {
+    X("mousemove --window " + settings + " 371 271 click 1");  // "Sezona:"
+    Settle();
+    Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace");
+    Type(text);
+    Keys("Tab");
+  };
+  season("1/" + yy);
+  EXPECT_FALSE(ToDialog("Mixolvar", 10)) << "a valid season warned";
+  // A text that is no season: both warnings, each once, each in a dialog
+  // that names its position (twm shows it without a click).
+  season("ab");
+  int shown = 0;
+  for (; shown < 6 && ToDialog("Mixolvar", 15); ++shown) {
+    const std::vector<std::string> warnings = Windows("Mixolvar");
+    ASSERT_EQ(warnings.size(), 1u);
+    const std::string hints =
+        RunCommand("DISPLAY=" + display_ + " xprop -id " + warnings[0] + " WM_NORMAL_HINTS").output;
+    EXPECT_NE(hints.find("specified location"), std::string::npos) << hints;
+    EXPECT_NE(RunCommand("DISPLAY=" + display_ + " xwininfo -id " + warnings[0])
+                  .output.find("IsViewable"),
+              std::string::npos);
+    Shot("edits_kept_season_warning_" + std::to_string(shown + 1) + ".png");
+    Keys(shown == 0 ? "Tab X Return" : "Return");
+  }
+  EXPECT_EQ(shown, 2) << "the period and the year, each warned once";
+  Shot("edits_kept_season_after.png");
+
+  // "uložit": the form stores what its fields hold, then the restart
+  // notice comes; the program is ended before it restarts.
+  X("mousemove --window " + settings + " 343 429 click 1");
+  ASSERT_TRUE(ToDialog()) << "no restart notice";
+  std::ifstream in(install.Folder() + "smesnast.ini");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string ini = text.str();
+  std::transform(ini.begin(), ini.end(), ini.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  EXPECT_NE(ini.find("szn_text=1/" + yy + "\n"), std::string::npos) << ini;
+  install.Kill(pid);
+}
+
+}  // namespace
