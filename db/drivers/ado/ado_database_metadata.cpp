@@ -415,6 +415,10 @@ Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetColumns(const std::string& catalog,
       t.UpdateIntByName("CHAR_OCTET_LENGTH", s.GetIntByName("CHARACTER_OCTET_LENGTH"));
       t.UpdateIntByName("ORDINAL_POSITION", s.GetIntByName("ORDINAL_POSITION"));
       t.UpdateStringByName("IS_NULLABLE", s.GetStringByName("IS_NULLABLE"));
+      // A column whose type the source cannot name (a SQLite column
+      // declared without one) keeps each value as it was given: the
+      // integer 1 and the text '1' read alike, so it locates no row.
+      if (s.GetStringByName("TYPE_NAME").empty()) t.UpdateBooleanByName("SEARCHABLE", false);
     };
     CopyTableRows(
         *target, adSchemaColumns, tableSchema, tableNamePattern, true,

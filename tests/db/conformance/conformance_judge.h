@@ -184,7 +184,8 @@ class TSQLiteJudge : public TJudge {
 
  public:
   explicit TSQLiteJudge(const std::string& file) {
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
       throw std::runtime_error("sqlite3: cannot open " + file);
     sqlite3_busy_timeout(db_, 5000);
   }
@@ -267,9 +268,12 @@ class JudgedPostTest : public ConformanceTest {
   // Runs every case of the engine's family on both paths, edit and delete:
   // each ends with the aimed row alone changed, exactly as edited (or
   // gone), or with a refusal and nothing changed.
-  void RunCases(const std::vector<TJudgedCase>& cases) {
+  // `judgeSetup` runs once on the client first.
+  void RunCases(const std::vector<TJudgedCase>& cases,
+                const std::vector<std::string>& judgeSetup = {}) {
     std::unique_ptr<TJudge> judge = JudgeOf(GetParam(), Connection);
     if (!judge) GTEST_SKIP() << "no judge for " << GetParam().Name;
+    for (const std::string& sql : judgeSetup) judge->Exec(sql);
     for (const TJudgedCase& c : cases)
       for (bool dataset : {false, true})
         for (bool remove : {false, true}) {
