@@ -66,34 +66,11 @@ std::string TDbAdoDatabaseMetadata::GetSearchStringEscape() {
   return naming ? naming->PatternEscape : "/";
 }
 
-bool TDbAdoDatabaseMetadata::StoresUpperCaseIdentifiers() {
+bool TDbAdoDatabaseMetadata::StoresCase(bool quoted, TAdoNaming::TCase letters) {
   const TAdoNaming* naming = Naming();
-  return !naming || naming->Unquoted != TAdoNaming::kLower;
-}
-
-bool TDbAdoDatabaseMetadata::StoresLowerCaseIdentifiers() {
-  const TAdoNaming* naming = Naming();
-  return !naming || naming->Unquoted != TAdoNaming::kUpper;
-}
-
-bool TDbAdoDatabaseMetadata::StoresMixedCaseIdentifiers() {
-  const TAdoNaming* naming = Naming();
-  return !naming || naming->Unquoted == TAdoNaming::kAsWritten;
-}
-
-bool TDbAdoDatabaseMetadata::StoresUpperCaseQuotedIdentifiers() {
-  const TAdoNaming* naming = Naming();
-  return !naming || naming->Quoted != TAdoNaming::kLower;
-}
-
-bool TDbAdoDatabaseMetadata::StoresLowerCaseQuotedIdentifiers() {
-  const TAdoNaming* naming = Naming();
-  return !naming || naming->Quoted != TAdoNaming::kUpper;
-}
-
-bool TDbAdoDatabaseMetadata::StoresMixedCaseQuotedIdentifiers() {
-  const TAdoNaming* naming = Naming();
-  return !naming || naming->Quoted == TAdoNaming::kAsWritten;
+  if (!naming) return true;
+  const TAdoNaming::TCase kept = quoted ? naming->Quoted : naming->Unquoted;
+  return kept == TAdoNaming::kAsWritten || kept == letters;
 }
 
 bool TDbAdoDatabaseMetadata::SourceQualifiers(std::string& catalog, std::string& schema) {

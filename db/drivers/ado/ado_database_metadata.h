@@ -24,11 +24,10 @@
 #include <vector>
 
 #include "db/dbc/abstract_database_metadata.h"
+#include "platform/ado/ado_connection.h"
 #include "platform/rtl/variant.h"
 
-class TAdoConnection;
 class TAdoRecordset;
-struct TAdoNaming;
 
 // One entry of the process-wide table of supported schema rowsets.
 struct TDbAdoSchemaEntry {
@@ -86,13 +85,15 @@ class TDbAdoDatabaseMetadata : public TDbAbstractDatabaseMetadata {
 
   // A source that keeps names as written stores every case; one that folds
   // them stores its case alone (all true before it has told).
-  bool StoresUpperCaseIdentifiers() override;
-  bool StoresLowerCaseIdentifiers() override;
-  bool StoresMixedCaseIdentifiers() override;
+  bool StoresUpperCaseIdentifiers() override { return StoresCase(false, TAdoNaming::kUpper); }
+  bool StoresLowerCaseIdentifiers() override { return StoresCase(false, TAdoNaming::kLower); }
+  bool StoresMixedCaseIdentifiers() override { return StoresCase(false, TAdoNaming::kAsWritten); }
   bool SupportsMixedCaseQuotedIdentifiers() override { return true; }
-  bool StoresUpperCaseQuotedIdentifiers() override;
-  bool StoresLowerCaseQuotedIdentifiers() override;
-  bool StoresMixedCaseQuotedIdentifiers() override;
+  bool StoresUpperCaseQuotedIdentifiers() override { return StoresCase(true, TAdoNaming::kUpper); }
+  bool StoresLowerCaseQuotedIdentifiers() override { return StoresCase(true, TAdoNaming::kLower); }
+  bool StoresMixedCaseQuotedIdentifiers() override {
+    return StoresCase(true, TAdoNaming::kAsWritten);
+  }
   bool SupportsExpressionsInOrderBy() override { return true; }
   bool SupportsOrderByUnrelated() override { return true; }
   bool SupportsGroupBy() override { return true; }
@@ -221,6 +222,10 @@ class TDbAdoDatabaseMetadata : public TDbAbstractDatabaseMetadata {
                      const TRowFilter& accept = nullptr);
   // The open data source's naming (null while closed).
   const TAdoNaming* Naming();
+  // Whether the source keeps names (quoted or not) in these letters (mixed
+  // ones: kAsWritten): any letters when it keeps names as written, else
+  // those it folds them to.
+  bool StoresCase(bool quoted, TAdoNaming::TCase letters);
   // Brings a catalog and a schema to the qualifiers the data source takes;
   // false when it takes no such qualifier.
   bool SourceQualifiers(std::string& catalog, std::string& schema);

@@ -23,11 +23,6 @@ using conformance_judge::TJudgedCase;
 
 class SQLiteFilesTest : public JudgedPostTest {
  protected:
-  void SetUp() override {
-    JudgedPostTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    if (FamilyOf(GetParam()) != "SQLite") GTEST_SKIP() << "SQLite files only";
-  }
   // The folder of the suite's database file.
   std::string Folder() {
     Ref<IDbResultSet> rs = Connection->CreateStatement()->ExecuteQuery(
@@ -117,7 +112,14 @@ TEST_P(SQLiteFilesTest, ABlobInATextColumnGivesItsBytesOnEveryGetter) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SQLiteFilesTest, testing::ValuesIn(EngineProfiles()),
+std::vector<TEngineProfile> SQLiteEngines() {
+  std::vector<TEngineProfile> profiles;
+  for (const TEngineProfile& profile : EngineProfiles())
+    if (FamilyOf(profile) == "SQLite") profiles.push_back(profile);
+  return profiles;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SQLiteFilesTest, testing::ValuesIn(SQLiteEngines()),
                          [](const testing::TestParamInfo<TEngineProfile>& info) {
                            return info.param.Name;
                          });
