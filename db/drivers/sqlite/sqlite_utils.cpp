@@ -12,6 +12,7 @@
 #include "db/drivers/sqlite/sqlite_plain_driver.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
 
 namespace {
