@@ -1,5 +1,6 @@
 #include "util/ex_graphic_control.h"
 
+#include "platform/gui/win_control.h"
 #include "util/unit_versions.h"
 
 // This unit's version record, registered while the program runs.

@@ -140,19 +140,32 @@ bool TDbAbstractConnection::InTransaction() { return !GetAutoCommit(); }
 
 bool TDbAbstractConnection::BeginOwnTransaction() { return false; }
 
+void TDbAbstractConnection::EndUnitOfWrites(bool commit,
+                                            const std::function<void(bool commit)>& end) {
+  try {
+    end(commit);
+  } catch (...) {
+    // A commit that failed leaves nothing of the unit behind.
+    if (commit) {
+      try {
+        end(false);
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+}
+
 void TDbAbstractConnection::EndOwnTransaction(bool commit) {
   try {
-    if (commit)
-      Commit();
-    else
-      Rollback();
+    EndUnitOfWrites(commit, [this](bool end) {
+      if (end)
+        Commit();
+      else
+        Rollback();
+    });
   } catch (...) {
-    // Whatever the commit left is rolled back, and auto-commit is on again
-    // before the failure passes on.
-    try {
-      Rollback();
-    } catch (...) {
-    }
+    // Auto-commit is on again before the failure passes on.
     try {
       SetAutoCommit(true);
     } catch (...) {

@@ -11,6 +11,7 @@
 // the last reference to an open connection closes it through the driver's
 // Close before the object is destroyed.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -86,6 +87,10 @@ class TDbAbstractConnection : public TInterfacedObject, public virtual IDbConnec
   // SetAutoCommit(true).
   virtual bool BeginOwnTransaction();
   virtual void EndOwnTransaction(bool commit);
+  // Ends a unit of writes by `end` (true: commit). When a commit fails,
+  // end(false) rolls back what it left (a failure of that dropped) before
+  // the commit's failure passes on.
+  static void EndUnitOfWrites(bool commit, const std::function<void(bool commit)>& end);
   // Savepoints of the running transaction, sent as the statements
   // "SAVEPOINT <name>", "ROLLBACK TO SAVEPOINT <name>" and "RELEASE
   // SAVEPOINT <name>". The base knows no savepoints (false); an engine that

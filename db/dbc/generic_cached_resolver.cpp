@@ -397,6 +397,8 @@ bool TDbGenericCachedResolver::BindHeldValue(TDbRowAccessor*, int32_t, IDbPrepar
   return false;
 }
 
+void TDbGenericCachedResolver::CheckLocatingValues(TDbRowAccessor*) {}
+
 void BindRowValue(IDbPreparedStatement* Statement, int32_t Index, TDbRowAccessor* Accessor,
                   int32_t Column, TDbSQLType Type) {
   // A date that is none goes back as the server's own text of it.
@@ -445,6 +447,7 @@ void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateTy
     statement->ExecuteUpdatePrepared();
     return;
   }
+  CheckLocatingValues(OldRowAccessor);
   // The write and its row count are one unit: a statement that reached
   // other rows than the one (a kept catalog naming a key the table no
   // longer has) is undone before the error is raised.

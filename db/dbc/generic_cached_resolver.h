@@ -121,6 +121,10 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // a write sends it back as it is. None here.
   virtual bool BindHeldValue(TDbRowAccessor* accessor, int32_t column,
                              IDbPreparedStatement* statement, int32_t index);
+  // Called once an UPDATE or DELETE is formed (WhereColumns name the row by
+  // the old image's values), before anything is sent: raises to refuse a
+  // row those values cannot locate. Nothing here.
+  virtual void CheckLocatingValues(TDbRowAccessor* oldRowAccessor);
 
   // The statements a post sends (exposed for engine resolvers).
   std::string FormInsertStatement(TDbResolverParameters& columns, TDbRowAccessor* newRowAccessor);

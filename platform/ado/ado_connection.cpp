@@ -3,6 +3,7 @@
 #include "platform/ado/ado_connection.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/ado/ado_recordset.h"
 #include "platform/ado/com_error.h"
@@ -22,6 +23,49 @@ std::string ConnectionValue(const std::string& value) {
     if (c == '}') braced += '}';
   }
   return braced + "}";
+}
+
+// A text answer of the driver (empty when it gives none).
+std::string InfoText(SQLHDBC dbc, SQLUSMALLINT info) {
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, info, nullptr, 0, &length)) || length <= 0)
+    return std::string();
+  std::vector<SQLWCHAR> text(static_cast<size_t>(length) / sizeof(SQLWCHAR) + 1);
+  if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, info, text.data(),
+                                 static_cast<SQLSMALLINT>(text.size() * sizeof(SQLWCHAR)),
+                                 &length)))
+    return std::string();
+  return FromWide(text.data(),
+                  std::min(static_cast<size_t>(length) / sizeof(SQLWCHAR), text.size() - 1));
+}
+
+template <class T>
+T InfoNumber(SQLHDBC dbc, SQLUSMALLINT info) {
+  T value = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, info, &value, sizeof value, nullptr))) return 0;
+  return value;
+}
+
+TAdoNaming::TCase NameCase(SQLUSMALLINT answer) {
+  if (answer == SQL_IC_UPPER) return TAdoNaming::kUpper;
+  if (answer == SQL_IC_LOWER) return TAdoNaming::kLower;
+  return TAdoNaming::kAsWritten;
+}
+
+TAdoNaming ReadNaming(SQLHDBC dbc) {
+  TAdoNaming naming;
+  // A blank stands for "names are not quoted".
+  naming.Quote = InfoText(dbc, SQL_IDENTIFIER_QUOTE_CHAR);
+  if (naming.Quote == " ") naming.Quote.clear();
+  naming.PatternEscape = InfoText(dbc, SQL_SEARCH_PATTERN_ESCAPE);
+  naming.Unquoted = NameCase(InfoNumber<SQLUSMALLINT>(dbc, SQL_IDENTIFIER_CASE));
+  naming.Quoted = NameCase(InfoNumber<SQLUSMALLINT>(dbc, SQL_QUOTED_IDENTIFIER_CASE));
+  naming.CatalogsInStatements =
+      (InfoNumber<SQLUINTEGER>(dbc, SQL_CATALOG_USAGE) & SQL_CU_DML_STATEMENTS) != 0;
+  naming.SchemasInStatements =
+      (InfoNumber<SQLUINTEGER>(dbc, SQL_SCHEMA_USAGE) & SQL_SU_DML_STATEMENTS) != 0;
+  naming.Keywords = InfoText(dbc, SQL_KEYWORDS);
+  return naming;
 }
 
 }  // namespace
@@ -72,6 +116,7 @@ void TAdoConnection::Open(const std::string& connectionString, const std::string
   if (SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DRIVER_NAME, driver, sizeof driver, &driverLength)))
     driverName =
         LowerCase(FromWide(driver, std::min<size_t>(driverLength / sizeof(SQLWCHAR), 255)));
+  naming_ = ReadNaming(dbc);
   const bool sqliteSource = driverName.find("sqlite3odbc") != std::string::npos;
   const bool mariaDbSource = driverName.find("maodbc") != std::string::npos;
   sizesBound_ = !sqliteSource && mariaDbSource;
@@ -116,6 +161,7 @@ void TAdoConnection::Close() {
   SQLDisconnect(Dbc(connection_));
   SQLFreeHandle(SQL_HANDLE_DBC, Dbc(connection_));
   connection_ = nullptr;
+  naming_ = TAdoNaming();
 }
 
 std::shared_ptr<TAdoRecordset> TAdoConnection::Execute(const std::string& text,

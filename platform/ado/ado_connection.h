@@ -26,6 +26,27 @@ struct TAdoSchemaInfo {
   uint32_t RestrictionMask = 0;
 };
 
+// How the data source's SQL names things, as its driver tells when the
+// connection opens.
+struct TAdoNaming {
+  // How the source keeps the letters of a name: as written, or folded to
+  // upper or lower case.
+  enum TCase : uint8_t { kAsWritten, kUpper, kLower };
+  // The character that quotes a name (empty: the source quotes none).
+  std::string Quote;
+  // The character before a "_" or "%" of a catalog pattern that makes it
+  // stand for itself (empty: none).
+  std::string PatternEscape;
+  TCase Unquoted = kAsWritten;
+  TCase Quoted = kAsWritten;
+  // Whether a statement may name a table's catalog (database) or schema
+  // before its name.
+  bool CatalogsInStatements = false;
+  bool SchemasInStatements = false;
+  // The source's reserved words beyond the standard's, joined by ",".
+  std::string Keywords;
+};
+
 class TAdoConnection : public std::enable_shared_from_this<TAdoConnection> {
  public:
   TAdoConnection();
@@ -100,6 +121,8 @@ class TAdoConnection : public std::enable_shared_from_this<TAdoConnection> {
   // kGetData*, kSQLiteSource, kMariaDBSource and kDeclaredSizesBound bits), asked of the
   // driver once when the connection opens.
   uint32_t DataAbilities() const { return dataAbilities_; }
+  // How the source names things (empty answers while closed).
+  const TAdoNaming& Naming() const { return naming_; }
 
  private:
   void ApplyIsolation();
@@ -114,4 +137,5 @@ class TAdoConnection : public std::enable_shared_from_this<TAdoConnection> {
   bool narrowStatements_ = false;
   bool sizesBound_ = false;
   uint32_t dataAbilities_ = 0;
+  TAdoNaming naming_;
 };

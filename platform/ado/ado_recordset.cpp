@@ -1029,13 +1029,27 @@ bool TAdoRecordset::BeginResult(Stream& s) {
   bool anyChunked = false;
   for (SQLSMALLINT i = 1; i <= count; ++i) {
     TAdoColumnDesc& d = columns[static_cast<size_t>(i - 1)];
-    SQLWCHAR name[512];
     SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    CheckOdbc(SQLDescribeColW(stmt, static_cast<SQLUSMALLINT>(i), name, 512, &nameLength, &sqlType,
-                              &size, &digits, &nullable),
-              SQL_HANDLE_STMT, stmt, "SQLDescribeCol");
-    d.Name = FromWide(name, static_cast<size_t>(std::min<SQLSMALLINT>(nameLength, 511)));
+    const bool sqlite = (getData & kSQLiteSource) != 0;
+    if (sqlite) {
+      // The SQLite driver has no wide entry points: its names are read as
+      // its own UTF-8 (the driver manager would convert them by the
+      // process's locale).
+      SQLCHAR name[1024];
+      CheckOdbc(SQLDescribeCol(stmt, static_cast<SQLUSMALLINT>(i), name, 1024, &nameLength,
+                               &sqlType, &size, &digits, &nullable),
+                SQL_HANDLE_STMT, stmt, "SQLDescribeCol");
+      d.Name = Utf8ToCp1250(
+          std::string_view(reinterpret_cast<const char*>(name),
+                           static_cast<size_t>(std::clamp<SQLSMALLINT>(nameLength, 0, 1023))));
+    } else {
+      SQLWCHAR name[512];
+      CheckOdbc(SQLDescribeColW(stmt, static_cast<SQLUSMALLINT>(i), name, 512, &nameLength,
+                                &sqlType, &size, &digits, &nullable),
+                SQL_HANDLE_STMT, stmt, "SQLDescribeCol");
+      d.Name = FromWide(name, static_cast<size_t>(std::min<SQLSMALLINT>(nameLength, 511)));
+    }
     SQLLEN unsignedFlag = SQL_FALSE, autoFlag = SQL_FALSE, updatable = SQL_ATTR_READWRITE_UNKNOWN;
     SQLColAttributeW(stmt, static_cast<SQLUSMALLINT>(i), SQL_DESC_UNSIGNED, nullptr, 0, nullptr,
                      &unsignedFlag);
@@ -1059,7 +1073,6 @@ bool TAdoRecordset::BeginResult(Stream& s) {
     if (SQL_SUCCEEDED(SQLColAttributeW(stmt, static_cast<SQLUSMALLINT>(i), SQL_DESC_TYPE_NAME,
                                        text, sizeof(text), &textLength, nullptr)))
       typeName = FromWide(text, std::min<size_t>(textLength / sizeof(SQLWCHAR), 511));
-    const bool sqlite = (getData & kSQLiteSource) != 0;
     d.Type = AdoTypeOfSourceColumn(sqlType, unsignedFlag == SQL_TRUE, typeName, sqlite);
     if (sqlite) {
       switch (d.Type) {

@@ -8,6 +8,7 @@
 #include "platform/ado/ado_recordset.h"
 #include "platform/ado/com_error.h"
 #include "platform/ado/odbc_support.h"
+#include "platform/rtl/code_page.h"
 
 namespace {
 
@@ -145,15 +146,98 @@ Variant Converted(const Variant& v, TConvert convert) {
 }
 
 // The restriction in position i as text, or none.
-bool Restriction(const Variant& restrictions, int i, std::u16string& text) {
+bool Restriction(const Variant& restrictions, int i, std::string& text) {
   TVarArray* a = restrictions.Array();
   if (!a || a->DimCount() != 1) return false;
   const int index = a->LowBound(1) + i;
   if (index > a->HighBound(1)) return false;
   const Variant v = a->Get({index});
   if (v.IsEmpty() || v.IsNull()) return false;
-  text = ToWide(v.AsString());
+  text = v.AsString();
   return true;
+}
+
+// The catalog functions and their texts: wide, or narrow in UTF-8.
+struct TWideCatalog {
+  using TText = std::u16string;
+  static TText Text(const std::string& text) { return ToWide(text); }
+  static SQLWCHAR* Ptr(TText& text) { return WidePtr(text); }
+  static constexpr auto Tables = &SQLTablesW;
+  static constexpr auto Columns = &SQLColumnsW;
+  static constexpr auto PrimaryKeys = &SQLPrimaryKeysW;
+  static constexpr auto Statistics = &SQLStatisticsW;
+  static constexpr auto Procedures = &SQLProceduresW;
+  static constexpr auto ProcedureColumns = &SQLProcedureColumnsW;
+  static constexpr auto ForeignKeys = &SQLForeignKeysW;
+  static constexpr auto TypeInfo = &SQLGetTypeInfoW;
+  static constexpr auto TablePrivileges = &SQLTablePrivilegesW;
+  static constexpr auto ColumnPrivileges = &SQLColumnPrivilegesW;
+};
+
+struct TNarrowCatalog {
+  using TText = std::string;
+  static TText Text(const std::string& text) { return Cp1250ToUtf8(text); }
+  static SQLCHAR* Ptr(TText& text) { return reinterpret_cast<SQLCHAR*>(text.data()); }
+  static constexpr auto Tables = &SQLTables;
+  static constexpr auto Columns = &SQLColumns;
+  static constexpr auto PrimaryKeys = &SQLPrimaryKeys;
+  static constexpr auto Statistics = &SQLStatistics;
+  static constexpr auto Procedures = &SQLProcedures;
+  static constexpr auto ProcedureColumns = &SQLProcedureColumns;
+  static constexpr auto ForeignKeys = &SQLForeignKeys;
+  static constexpr auto TypeInfo = &SQLGetTypeInfo;
+  static constexpr auto TablePrivileges = &SQLTablePrivileges;
+  static constexpr auto ColumnPrivileges = &SQLColumnPrivileges;
+};
+
+// Runs the catalog function of the schema rowset with the restrictions
+// (`has[i]`: position i restricts by `r[i]`).
+template <class C>
+SQLRETURN CallCatalog(SQLHSTMT h, int32_t schema, const std::string (&r)[6], const bool (&has)[6]) {
+  typename C::TText text[6];
+  for (int i = 0; i < 6; ++i) text[i] = C::Text(r[i]);
+  typename C::TText all = C::Text("%");
+  typename C::TText none;
+  auto arg = [&](int i) { return has[i] ? C::Ptr(text[i]) : nullptr; };
+  auto len = [&](int i) -> SQLSMALLINT { return has[i] ? SQL_NTS : 0; };
+  auto pattern = [&](int i) { return has[i] ? C::Ptr(text[i]) : C::Ptr(all); };
+  switch (schema) {
+    case adSchemaCatalogs: {
+      typename C::TText catalogs = C::Text(SQL_ALL_CATALOGS);
+      return C::Tables(h, C::Ptr(catalogs), SQL_NTS, C::Ptr(none), 0, C::Ptr(none), 0, nullptr, 0);
+    }
+    case adSchemaSchemata: {
+      typename C::TText schemas = C::Text(SQL_ALL_SCHEMAS);
+      return C::Tables(h, C::Ptr(none), 0, C::Ptr(schemas), SQL_NTS, C::Ptr(none), 0, nullptr, 0);
+    }
+    case adSchemaTables:
+      return C::Tables(h, arg(0), len(0), arg(1), len(1), pattern(2), SQL_NTS, arg(3), len(3));
+    case adSchemaColumns:
+      return C::Columns(h, arg(0), len(0), arg(1), len(1), pattern(2), SQL_NTS, pattern(3),
+                        SQL_NTS);
+    case adSchemaPrimaryKeys:
+      return C::PrimaryKeys(h, arg(0), len(0), arg(1), len(1), arg(2), len(2));
+    case adSchemaIndexes:
+      return C::Statistics(h, arg(0), len(0), arg(1), len(1), arg(4), len(4), SQL_INDEX_ALL,
+                           SQL_QUICK);
+    case adSchemaProcedures:
+      return C::Procedures(h, arg(0), len(0), arg(1), len(1), pattern(2), SQL_NTS);
+    case adSchemaProcedureParameters:
+      return C::ProcedureColumns(h, arg(0), len(0), arg(1), len(1), pattern(2), SQL_NTS, pattern(3),
+                                 SQL_NTS);
+    case adSchemaForeignKeys:
+      return C::ForeignKeys(h, arg(0), len(0), arg(1), len(1), arg(2), len(2), arg(3), len(3),
+                            arg(4), len(4), arg(5), len(5));
+    case adSchemaProviderTypes:
+      return C::TypeInfo(h, SQL_ALL_TYPES);
+    case adSchemaTablePrivileges:
+      return C::TablePrivileges(h, arg(0), len(0), arg(1), len(1), pattern(2), SQL_NTS);
+    case adSchemaColumnPrivileges:
+      return C::ColumnPrivileges(h, arg(0), len(0), arg(1), len(1), arg(2), len(2), pattern(3),
+                                 SQL_NTS);
+    default:
+      return SQL_ERROR;
+  }
 }
 
 }  // namespace
@@ -175,73 +259,20 @@ std::shared_ptr<TAdoRecordset> TAdoConnection::OpenSchema(int32_t schema,
   if (!def)
     throw EComError(static_cast<int32_t>(0x800A0CB3),
                     "Object or provider is not capable of performing requested operation.");
-  std::u16string r[6];
+  // The restrictions as the driver's texts: wide, or narrow UTF-8 for a
+  // driver without wide entry points (whose texts the driver manager would
+  // convert by the process's locale).
+  std::string r[6];
   bool has[6];
-  for (int i = 0; i < 6; ++i)
-    has[i] = (def->Mask >> i & 1) && Restriction(restrictions, i, r[i]);
-  auto arg = [&](int i) -> SQLWCHAR* { return has[i] ? WidePtr(r[i]) : nullptr; };
-  auto len = [&](int i) -> SQLSMALLINT { return has[i] ? SQL_NTS : 0; };
+  for (int i = 0; i < 6; ++i) has[i] = (def->Mask >> i & 1) && Restriction(restrictions, i, r[i]);
   TOdbcStatement statement(static_cast<SQLHDBC>(connection_));
+  const SQLRETURN ret = narrowStatements_
+                            ? CallCatalog<TNarrowCatalog>(statement.Handle(), schema, r, has)
+                            : CallCatalog<TWideCatalog>(statement.Handle(), schema, r, has);
   SQLHSTMT h = statement.Handle();
-  SQLRETURN ret = SQL_ERROR;
-  std::u16string all = u"%";
-  std::u16string none;
-  switch (schema) {
-    case adSchemaCatalogs: {
-      std::u16string catalogs = ToWide(SQL_ALL_CATALOGS);
-      ret = SQLTablesW(h, WidePtr(catalogs), SQL_NTS, WidePtr(none), 0, WidePtr(none), 0,
-                       nullptr, 0);
-      break;
-    }
-    case adSchemaSchemata: {
-      std::u16string schemas = ToWide(SQL_ALL_SCHEMAS);
-      ret = SQLTablesW(h, WidePtr(none), 0, WidePtr(schemas), SQL_NTS, WidePtr(none), 0,
-                       nullptr, 0);
-      break;
-    }
-    case adSchemaTables:
-      ret = SQLTablesW(h, arg(0), len(0), arg(1), len(1), has[2] ? arg(2) : WidePtr(all),
-                       SQL_NTS, arg(3), len(3));
-      break;
-    case adSchemaColumns:
-      ret = SQLColumnsW(h, arg(0), len(0), arg(1), len(1), has[2] ? arg(2) : WidePtr(all),
-                        SQL_NTS, has[3] ? arg(3) : WidePtr(all), SQL_NTS);
-      break;
-    case adSchemaPrimaryKeys:
-      ret = SQLPrimaryKeysW(h, arg(0), len(0), arg(1), len(1), arg(2), len(2));
-      break;
-    case adSchemaIndexes:
-      ret = SQLStatisticsW(h, arg(0), len(0), arg(1), len(1), arg(4), len(4), SQL_INDEX_ALL,
-                           SQL_QUICK);
-      break;
-    case adSchemaProcedures:
-      ret = SQLProceduresW(h, arg(0), len(0), arg(1), len(1), has[2] ? arg(2) : WidePtr(all),
-                           SQL_NTS);
-      break;
-    case adSchemaProcedureParameters:
-      ret = SQLProcedureColumnsW(h, arg(0), len(0), arg(1), len(1),
-                                 has[2] ? arg(2) : WidePtr(all), SQL_NTS,
-                                 has[3] ? arg(3) : WidePtr(all), SQL_NTS);
-      break;
-    case adSchemaForeignKeys:
-      ret = SQLForeignKeysW(h, arg(0), len(0), arg(1), len(1), arg(2), len(2), arg(3), len(3),
-                            arg(4), len(4), arg(5), len(5));
-      break;
-    case adSchemaProviderTypes:
-      ret = SQLGetTypeInfoW(h, SQL_ALL_TYPES);
-      break;
-    case adSchemaTablePrivileges:
-      ret = SQLTablePrivilegesW(h, arg(0), len(0), arg(1), len(1),
-                                has[2] ? arg(2) : WidePtr(all), SQL_NTS);
-      break;
-    case adSchemaColumnPrivileges:
-      ret = SQLColumnPrivilegesW(h, arg(0), len(0), arg(1), len(1), arg(2), len(2),
-                                 has[3] ? arg(3) : WidePtr(all), SQL_NTS);
-      break;
-  }
   statement.Check(ret, def->Name);
   TAdoRecordset source;
-  source.LoadResults(h, 0);
+  source.LoadResults(h, 0, 0, narrowStatements_);
   auto result = std::make_shared<TAdoRecordset>();
   result->SetActiveConnection(shared_from_this());
   std::vector<TAdoColumnDesc> columns;

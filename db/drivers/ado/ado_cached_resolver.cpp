@@ -2,7 +2,6 @@
 
 #include "db/drivers/ado/ado_cached_resolver.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "db/dbc/row_accessor.h"
@@ -69,20 +68,7 @@ int32_t TDbAdoCachedResolver::AutoIncrementColumn() {
   return autoColumn_;
 }
 
-void TDbAdoCachedResolver::CheckLocatingValues(TDbRowUpdateType updateType,
-                                               TDbRowAccessor* oldRowAccessor,
-                                               TDbRowAccessor* newRowAccessor) {
-  if (std::find(fractionsRendered_.begin(), fractionsRendered_.end(), true) ==
-      fractionsRendered_.end())
-    return;
-  if (updateType != utModified && updateType != utDeleted) return;
-  if (updateType == utDeleted && oldRowAccessor->RowBuffer()->UpdateType == utInserted) return;
-  // The statement the post sends (none for a change that changed nothing).
-  TDbResolverParameters columns;
-  const std::string sql = updateType == utModified
-                              ? FormUpdateStatement(columns, oldRowAccessor, newRowAccessor)
-                              : FormDeleteStatement(columns, oldRowAccessor);
-  if (sql.empty()) return;
+void TDbAdoCachedResolver::CheckLocatingValues(TDbRowAccessor* oldRowAccessor) {
   for (const TDbResolverParameter& key : WhereColumns) {
     const size_t column = static_cast<size_t>(key.ColumnIndex - 1);
     if (column >= fractionsRendered_.size() || !fractionsRendered_[column]) continue;
@@ -96,11 +82,9 @@ void TDbAdoCachedResolver::CheckLocatingValues(TDbRowUpdateType updateType,
   }
 }
 
-void TDbAdoCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender,
-                                         TDbRowUpdateType UpdateType,
+void TDbAdoCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdateType UpdateType,
                                          TDbRowAccessor* OldRowAccessor,
                                          TDbRowAccessor* NewRowAccessor) {
-  CheckLocatingValues(UpdateType, OldRowAccessor, NewRowAccessor);
   TDbGenericCachedResolver::PostRowUpdate(Sender, UpdateType, OldRowAccessor, NewRowAccessor);
   if (UpdateType != utInserted) return;
   const int32_t column = AutoIncrementColumn();

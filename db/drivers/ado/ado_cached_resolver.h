@@ -43,16 +43,15 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   // shorter one (MariaDB or MySQL, PostgreSQL, SQLite).
   bool ComparesLongTexts() override { return comparesLongTexts_; }
 
+  // Raises when the statement that posts the change locates its row by a
+  // rendered value (nothing is sent then).
+  void CheckLocatingValues(TDbRowAccessor* oldRowAccessor) override;
+
   // The 1-based auto-increment column whose value is read back (0: none).
   int32_t AutoIncrementColumn();
   const std::string& IdentityQuery() const;
 
  private:
-  // Raises when the statement that posts the change would locate its row
-  // by a rendered value (nothing is sent then).
-  void CheckLocatingValues(TDbRowUpdateType updateType, TDbRowAccessor* oldRowAccessor,
-                           TDbRowAccessor* newRowAccessor);
-
   std::shared_ptr<TAdoCommand> identityCommand_;
   // Per column (0-based): its values with a fraction are rendered.
   std::vector<bool> fractionsRendered_;

@@ -175,17 +175,10 @@ bool TDbAdoConnection::BeginOwnTransaction() {
 
 void TDbAdoConnection::EndOwnTransaction(bool commit) {
   if (!transactionPending_) return;
-  try {
-    EndTransaction(commit);
-  } catch (...) {
-    if (commit && transactionPending_) {
-      try {
-        EndTransaction(false);
-      } catch (...) {
-      }
-    }
-    throw;
-  }
+  EndUnitOfWrites(commit, [this](bool end) {
+    if (!end && !transactionPending_) return;  // the failed commit ended it
+    EndTransaction(end);
+  });
 }
 
 bool TDbAdoConnection::SupportsSavepoints() {

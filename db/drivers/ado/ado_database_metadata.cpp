@@ -2,7 +2,9 @@
 
 #include "db/drivers/ado/ado_database_metadata.h"
 
+#include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "db/dbc/virtual_result_set.h"
 #include "db/drivers/ado/ado_connection.h"
@@ -11,6 +13,7 @@
 #include "platform/ado/ado_connection.h"
 #include "platform/ado/ado_recordset.h"
 #include "platform/ado/com_error.h"
+#include "platform/rtl/text.h"
 
 namespace {
 
@@ -40,6 +43,56 @@ TDbAdoDatabaseMetadata::TDbAdoDatabaseMetadata(IDbConnection* connection,
 std::vector<TDbAdoSchemaEntry>& TDbAdoDatabaseMetadata::SupportedSchemas() {
   static std::vector<TDbAdoSchemaEntry> table;
   return table;
+}
+
+const TAdoNaming* TDbAdoDatabaseMetadata::Naming() {
+  Ref<IDbAdoConnection> c = RefCast<IDbAdoConnection>(GetConnection());
+  const std::shared_ptr<TAdoConnection> ado = c ? c->GetAdoConnection() : nullptr;
+  return ado && ado->State() == adStateOpen ? &ado->Naming() : nullptr;
+}
+
+std::string TDbAdoDatabaseMetadata::GetIdentifierQuoteString() {
+  const TAdoNaming* naming = Naming();
+  return naming ? naming->Quote : "[]";
+}
+
+std::string TDbAdoDatabaseMetadata::GetSQLKeywords() {
+  const TAdoNaming* naming = Naming();
+  return naming ? naming->Keywords : std::string();
+}
+
+std::string TDbAdoDatabaseMetadata::GetSearchStringEscape() {
+  const TAdoNaming* naming = Naming();
+  return naming ? naming->PatternEscape : "/";
+}
+
+bool TDbAdoDatabaseMetadata::StoresCase(bool quoted, TAdoNaming::TCase letters) {
+  const TAdoNaming* naming = Naming();
+  if (!naming) return true;
+  const TAdoNaming::TCase kept = quoted ? naming->Quoted : naming->Unquoted;
+  return kept == TAdoNaming::kAsWritten || kept == letters;
+}
+
+bool TDbAdoDatabaseMetadata::SourceQualifiers(std::string& catalog, std::string& schema) {
+  const TAdoNaming* naming = Naming();
+  if (!naming) return true;  // nothing is read from a closed source
+  if (!schema.empty() && catalog.empty() && !naming->SchemasInStatements &&
+      naming->CatalogsInStatements)
+    std::swap(catalog, schema);
+  return (catalog.empty() || naming->CatalogsInStatements) &&
+         (schema.empty() || naming->SchemasInStatements);
+}
+
+std::string TDbAdoDatabaseMetadata::ExactPattern(const std::string& name) {
+  const TAdoNaming* naming = Naming();
+  if (!naming || naming->PatternEscape.empty()) return name;
+  std::string pattern;
+  for (char c : name) {
+    if (c == '_' || c == '%' || naming->PatternEscape.find(c) != std::string::npos)
+      pattern += naming->PatternEscape;
+    pattern += c;
+  }
+  return pattern;
 }
 
 std::string TDbAdoDatabaseMetadata::GetDatabaseProductVersion() {
@@ -133,31 +186,84 @@ std::shared_ptr<TAdoRecordset> TDbAdoDatabaseMetadata::OpenSchemaRowset(
   }
 }
 
-Ref<IDbResultSet> TDbAdoDatabaseMetadata::ReadRowset(
-    const std::string& key, const TDbMetadataColumnDefs& layout, int32_t schema,
-    const std::vector<std::string>& args, const std::string& sort,
-    const std::function<void(IDbResultSet&, IDbResultSet&)>& row,
-    const std::function<bool(IDbResultSet&)>& accept) {
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::ReadRowset(const std::string& key,
+                                                     const TDbMetadataColumnDefs& layout,
+                                                     int32_t schema,
+                                                     const std::vector<std::string>& args,
+                                                     const std::string& sort, const TRowWriter& row,
+                                                     const TRowFilter& accept) {
   return CachedCatalog(key, layout, [&](const Ref<IDbVirtualResultSet>& target) {
-    std::shared_ptr<TAdoRecordset> rowset = OpenSchemaRowset(schema, args);
-    if (!rowset) return;
-    if (!sort.empty()) {
-      try {
-        rowset->SetSort(sort);
-      } catch (const EComError& e) {
-        RaiseAdoError(e);
-      }
-    }
-    Ref<TDbAdoResultSet> source(new TDbAdoResultSet(GetConnection()->CreateStatement(), rowset,
-                                                    std::string()));
-    while (source->Next()) {
-      if (accept && !accept(*source)) continue;
-      target->MoveToInsertRow();
-      row(*source, *target);
-      target->InsertRow();
-    }
-    source->Close();
+    CopyRowset(*target, schema, args, sort, row, accept, nullptr);
   });
+}
+
+int32_t TDbAdoDatabaseMetadata::CopyRowset(IDbResultSet& target, int32_t schema,
+                                           const std::vector<std::string>& args,
+                                           const std::string& sort, const TRowWriter& row,
+                                           const TRowFilter& accept, const std::string* table) {
+  std::shared_ptr<TAdoRecordset> rowset = OpenSchemaRowset(schema, args);
+  if (!rowset) return 0;
+  if (!sort.empty()) {
+    try {
+      rowset->SetSort(sort);
+    } catch (const EComError& e) {
+      RaiseAdoError(e);
+    }
+  }
+  Ref<TDbAdoResultSet> source(
+      new TDbAdoResultSet(GetConnection()->CreateStatement(), rowset, std::string()));
+  // The one table of the name: exactly so, else alone in differing from it
+  // in letter case.
+  std::string pinned;
+  if (table) {
+    std::vector<std::string> alike;
+    while (source->Next()) {
+      const std::string name = source->GetStringByName("TABLE_NAME");
+      if (name == *table) {
+        alike = {name};
+        break;
+      }
+      if (AnsiUpperCase(name) == AnsiUpperCase(*table) &&
+          std::find(alike.begin(), alike.end(), name) == alike.end())
+        alike.push_back(name);
+    }
+    source->BeforeFirst();
+    if (alike.size() != 1) {
+      source->Close();
+      return 0;
+    }
+    pinned = alike.front();
+  }
+  int32_t copied = 0;
+  while (source->Next()) {
+    if (table && source->GetStringByName("TABLE_NAME") != pinned) continue;
+    if (accept && !accept(*source)) continue;
+    target.MoveToInsertRow();
+    row(*source, target);
+    target.InsertRow();
+    ++copied;
+  }
+  source->Close();
+  return copied;
+}
+
+void TDbAdoDatabaseMetadata::CopyTableRows(
+    IDbResultSet& target, int32_t schema, const std::string& schemaName, const std::string& table,
+    bool pattern,
+    const std::function<std::vector<std::string>(const std::string&, const std::string&)>&
+        arguments,
+    const std::string& sort, const TRowWriter& row, const TRowFilter& accept) {
+  if (!pattern) {
+    CopyRowset(target, schema, arguments(schemaName, table), sort, row, accept, &table);
+    return;
+  }
+  const std::string exactSchema = ExactPattern(schemaName);
+  const std::string exactTable = ExactPattern(table);
+  if (CopyRowset(target, schema, arguments(exactSchema, exactTable), sort, row, accept, &table) >
+          0 ||
+      (exactSchema == schemaName && exactTable == table))
+    return;
+  CopyRowset(target, schema, arguments(schemaName, table), sort, row, accept, nullptr);
 }
 
 Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetProcedures(const std::string& catalog,
@@ -262,30 +368,42 @@ Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetColumns(const std::string& catalog,
                                                      const std::string& schemaPattern,
                                                      const std::string& tableNamePattern,
                                                      const std::string& columnNamePattern) {
-  return ReadRowset(
-      KeyOf({"get-columns:", catalog, ":", schemaPattern, ":", tableNamePattern, ":",
-             columnNamePattern}),
-      ColumnsColumnDefs(), adSchemaColumns,
-      {catalog, schemaPattern, tableNamePattern, columnNamePattern}, "ORDINAL_POSITION",
-      [](IDbResultSet& s, IDbResultSet& t) {
-        t.UpdateStringByName("TABLE_CAT", "");
-        t.UpdateStringByName("TABLE_SCHEM", "");
-        t.UpdateStringByName("TABLE_NAME", s.GetStringByName("TABLE_NAME"));
-        t.UpdateStringByName("COLUMN_NAME", s.GetStringByName("COLUMN_NAME"));
-        t.UpdateIntByName("COLUMN_SIZE", s.GetIntByName("CHARACTER_MAXIMUM_LENGTH"));
-        t.UpdateIntByName("BUFFER_LENGTH", s.GetIntByName("CHARACTER_MAXIMUM_LENGTH"));
-        t.UpdateIntByName("DECIMAL_DIGITS", s.GetIntByName("NUMERIC_SCALE"));
-        t.UpdateIntByName("NUM_PREC_RADIX", s.GetIntByName("NUMERIC_PRECISION"));
-        t.UpdateIntByName("NULLABLE", s.GetBooleanByName("IS_NULLABLE") ? 1 : 0);
-        t.UpdateStringByName("REMARKS", s.GetStringByName("DESCRIPTION"));
-        // A column without a default has a null default, not an empty one.
-        if (!s.IsNullByName("COLUMN_DEFAULT"))
-          t.UpdateStringByName("COLUMN_DEF", s.GetStringByName("COLUMN_DEFAULT"));
-        t.UpdateIntByName("SQL_DATETIME_SUB", s.GetIntByName("DATETIME_PRECISION"));
-        t.UpdateIntByName("CHAR_OCTET_LENGTH", s.GetIntByName("CHARACTER_OCTET_LENGTH"));
-        t.UpdateIntByName("ORDINAL_POSITION", s.GetIntByName("ORDINAL_POSITION"));
-        t.UpdateStringByName("IS_NULLABLE", s.GetStringByName("IS_NULLABLE"));
-      });
+  const std::string key = KeyOf(
+      {"get-columns:", catalog, ":", schemaPattern, ":", tableNamePattern, ":", columnNamePattern});
+  return CachedCatalog(key, ColumnsColumnDefs(), [&](const Ref<IDbVirtualResultSet>& target) {
+    std::string tableCatalog = catalog, tableSchema = schemaPattern;
+    if (!SourceQualifiers(tableCatalog, tableSchema)) return;
+    // The columns keep the qualifiers the query named the table by.
+    const TRowWriter row = [&](IDbResultSet& s, IDbResultSet& t) {
+      t.UpdateStringByName("TABLE_CAT", tableCatalog);
+      t.UpdateStringByName("TABLE_SCHEM", tableSchema);
+      t.UpdateStringByName("TABLE_NAME", s.GetStringByName("TABLE_NAME"));
+      t.UpdateStringByName("COLUMN_NAME", s.GetStringByName("COLUMN_NAME"));
+      t.UpdateIntByName("COLUMN_SIZE", s.GetIntByName("CHARACTER_MAXIMUM_LENGTH"));
+      t.UpdateIntByName("BUFFER_LENGTH", s.GetIntByName("CHARACTER_MAXIMUM_LENGTH"));
+      t.UpdateIntByName("DECIMAL_DIGITS", s.GetIntByName("NUMERIC_SCALE"));
+      t.UpdateIntByName("NUM_PREC_RADIX", s.GetIntByName("NUMERIC_PRECISION"));
+      t.UpdateIntByName("NULLABLE", s.GetBooleanByName("IS_NULLABLE") ? 1 : 0);
+      t.UpdateStringByName("REMARKS", s.GetStringByName("DESCRIPTION"));
+      // A column without a default has a null default, not an empty one.
+      if (!s.IsNullByName("COLUMN_DEFAULT"))
+        t.UpdateStringByName("COLUMN_DEF", s.GetStringByName("COLUMN_DEFAULT"));
+      t.UpdateIntByName("SQL_DATETIME_SUB", s.GetIntByName("DATETIME_PRECISION"));
+      t.UpdateIntByName("CHAR_OCTET_LENGTH", s.GetIntByName("CHARACTER_OCTET_LENGTH"));
+      t.UpdateIntByName("ORDINAL_POSITION", s.GetIntByName("ORDINAL_POSITION"));
+      t.UpdateStringByName("IS_NULLABLE", s.GetStringByName("IS_NULLABLE"));
+      // A column whose type the source cannot name (a SQLite column
+      // declared without one) keeps each value as it was given: the
+      // integer 1 and the text '1' read alike, so it locates no row.
+      if (s.GetStringByName("TYPE_NAME").empty()) t.UpdateBooleanByName("SEARCHABLE", false);
+    };
+    CopyTableRows(
+        *target, adSchemaColumns, tableSchema, tableNamePattern, true,
+        [&](const std::string& schema, const std::string& table) {
+          return std::vector<std::string>{tableCatalog, schema, table, columnNamePattern};
+        },
+        "ORDINAL_POSITION", row);
+  });
 }
 
 Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetColumnPrivileges(
@@ -326,37 +444,57 @@ Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetTablePrivileges(const std::string& 
 Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetVersionColumns(const std::string& catalog,
                                                             const std::string& schema,
                                                             const std::string& table) {
-  return ReadRowset(
-      KeyOf({"get-version-columns:", catalog, ":", schema, ":", table}), VersionColumnsColumnDefs(),
-      adSchemaColumns, {catalog, schema, table}, "",
-      [](IDbResultSet& s, IDbResultSet& t) {
-        t.UpdateShortByName("SCOPE", 0);
-        t.UpdateStringByName("COLUMN_NAME", s.GetStringByName("COLUMN_NAME"));
-        t.UpdateShortByName("DATA_TYPE",
-                            static_cast<int16_t>(AdoTypeToSqlType(s.GetShortByName("DATA_TYPE"))));
-        t.UpdateStringByName("TYPE_NAME", s.GetStringByName("TYPE_NAME"));
-        t.UpdateIntByName("COLUMN_SIZE", s.GetIntByName("CHARACTER_OCTET_LENGTH"));
-        t.UpdateIntByName("BUFFER_LENGTH", s.GetIntByName("CHARACTER_OCTET_LENGTH"));
-        t.UpdateShortByName("DECIMAL_DIGITS", static_cast<int16_t>(s.GetIntByName("NUMERIC_SCALE")));
-        t.UpdateShortByName("PSEUDO_COLUMN", 0);
-      },
-      [](IDbResultSet& s) { return (s.GetIntByName("COLUMN_FLAGS") & 0x200) != 0; });
+  const std::string key = KeyOf({"get-version-columns:", catalog, ":", schema, ":", table});
+  return CachedCatalog(
+      key, VersionColumnsColumnDefs(), [&](const Ref<IDbVirtualResultSet>& target) {
+        std::string tableCatalog = catalog, tableSchema = schema;
+        if (!SourceQualifiers(tableCatalog, tableSchema)) return;
+        CopyTableRows(
+            *target, adSchemaColumns, tableSchema, table, true,
+            [&](const std::string& schemaArg, const std::string& tableArg) {
+              return std::vector<std::string>{tableCatalog, schemaArg, tableArg};
+            },
+            "",
+            [](IDbResultSet& s, IDbResultSet& t) {
+              t.UpdateShortByName("SCOPE", 0);
+              t.UpdateStringByName("COLUMN_NAME", s.GetStringByName("COLUMN_NAME"));
+              t.UpdateShortByName(
+                  "DATA_TYPE",
+                  static_cast<int16_t>(AdoTypeToSqlType(s.GetShortByName("DATA_TYPE"))));
+              t.UpdateStringByName("TYPE_NAME", s.GetStringByName("TYPE_NAME"));
+              t.UpdateIntByName("COLUMN_SIZE", s.GetIntByName("CHARACTER_OCTET_LENGTH"));
+              t.UpdateIntByName("BUFFER_LENGTH", s.GetIntByName("CHARACTER_OCTET_LENGTH"));
+              t.UpdateShortByName("DECIMAL_DIGITS",
+                                  static_cast<int16_t>(s.GetIntByName("NUMERIC_SCALE")));
+              t.UpdateShortByName("PSEUDO_COLUMN", 0);
+            },
+            [](IDbResultSet& s) { return (s.GetIntByName("COLUMN_FLAGS") & 0x200) != 0; });
+      });
 }
 
 Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetPrimaryKeys(const std::string& catalog,
                                                          const std::string& schema,
                                                          const std::string& table) {
-  return ReadRowset(KeyOf({"get-primary-keys:", catalog, ":", schema, ":", table}),
-                    PrimaryKeysColumnDefs(), adSchemaPrimaryKeys, {catalog, schema, table}, "",
-                    [](IDbResultSet& s, IDbResultSet& t) {
-                      t.UpdateStringByName("TABLE_CAT", s.GetStringByName("TABLE_CATALOG"));
-                      t.UpdateStringByName("TABLE_SCHEM", s.GetStringByName("TABLE_SCHEMA"));
-                      t.UpdateStringByName("TABLE_NAME", s.GetStringByName("TABLE_NAME"));
-                      t.UpdateStringByName("COLUMN_NAME", s.GetStringByName("COLUMN_NAME"));
-                      t.UpdateShortByName("KEY_SEQ", s.GetShortByName("ORDINAL"));
-                      if (s.FindColumn("PK_NAME") > 0)
-                        t.UpdateStringByName("PK_NAME", s.GetStringByName("PK_NAME"));
-                    });
+  const std::string key = KeyOf({"get-primary-keys:", catalog, ":", schema, ":", table});
+  return CachedCatalog(key, PrimaryKeysColumnDefs(), [&](const Ref<IDbVirtualResultSet>& target) {
+    std::string tableCatalog = catalog, tableSchema = schema;
+    if (!SourceQualifiers(tableCatalog, tableSchema)) return;
+    CopyTableRows(
+        *target, adSchemaPrimaryKeys, tableSchema, table, false,
+        [&](const std::string& schemaArg, const std::string& tableArg) {
+          return std::vector<std::string>{tableCatalog, schemaArg, tableArg};
+        },
+        "",
+        [](IDbResultSet& s, IDbResultSet& t) {
+          t.UpdateStringByName("TABLE_CAT", s.GetStringByName("TABLE_CATALOG"));
+          t.UpdateStringByName("TABLE_SCHEM", s.GetStringByName("TABLE_SCHEMA"));
+          t.UpdateStringByName("TABLE_NAME", s.GetStringByName("TABLE_NAME"));
+          t.UpdateStringByName("COLUMN_NAME", s.GetStringByName("COLUMN_NAME"));
+          t.UpdateShortByName("KEY_SEQ", s.GetShortByName("ORDINAL"));
+          if (s.FindColumn("PK_NAME") > 0)
+            t.UpdateStringByName("PK_NAME", s.GetStringByName("PK_NAME"));
+        });
+  });
 }
 
 Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetImportedKeys(const std::string& catalog,

@@ -1,12 +1,22 @@
 #pragma once
 // TDbAdoDatabaseMetadata: the catalog of an ADO connection. The capability
-// answers are fixed; the catalog queries read the data source's schema
-// rowsets (TAdoConnection::OpenSchema) restricted by the query's
-// arguments where the data source accepts a restriction in that position,
-// and copy their rows into the layer's catalog layouts. Every result is
-// cached under its key (empty ones too). The table of supported schema
-// rowsets is asked of the data source once per catalog object and shared
-// by the process.
+// answers are fixed, except the naming answers (identifier quote, letter
+// case of names, keywords, pattern escape), which are the open data
+// source's own; the catalog queries read the data source's schema rowsets
+// (TAdoConnection::OpenSchema) restricted by the query's arguments where
+// the data source accepts a restriction in that position, and copy their
+// rows into the layer's catalog layouts. Every result is cached under its
+// key (empty ones too). The table of supported schema rowsets is asked of
+// the data source once per catalog object and shared by the process.
+//
+// A table's name reaches the data source as the name it is: the columns of
+// a table are asked by its name with the pattern characters escaped (then,
+// when no table has that name, by the pattern as given), and only the rows
+// of that one table are kept, as are its key's. A qualifier goes where the
+// data source takes it (a source without schemas takes a one-part
+// qualifier as its catalog, the database); a table qualified in a way the
+// data source cannot tell has no columns and no key here (its rows would
+// be another table's), and the columns keep the qualifier the query named.
 
 #include <cstdint>
 #include <memory>
@@ -14,9 +24,9 @@
 #include <vector>
 
 #include "db/dbc/abstract_database_metadata.h"
+#include "platform/ado/ado_connection.h"
 #include "platform/rtl/variant.h"
 
-class TAdoConnection;
 class TAdoRecordset;
 
 // One entry of the process-wide table of supported schema rowsets.
@@ -35,13 +45,14 @@ class TDbAdoDatabaseMetadata : public TDbAbstractDatabaseMetadata {
   std::string GetDriverName() override;
   int32_t GetDriverMajorVersion() override { return 1; }
   int32_t GetDriverMinorVersion() override { return 0; }
-  std::string GetIdentifierQuoteString() override { return "[]"; }
-  std::string GetSQLKeywords() override { return std::string(); }
+  // The open data source's quote ("[]" before it has told).
+  std::string GetIdentifierQuoteString() override;
+  std::string GetSQLKeywords() override;
   std::string GetNumericFunctions() override;
   std::string GetStringFunctions() override;
   std::string GetSystemFunctions() override;
   std::string GetTimeDateFunctions() override;
-  std::string GetSearchStringEscape() override { return "/"; }
+  std::string GetSearchStringEscape() override;
   std::string GetExtraNameCharacters() override { return "@$#"; }
   std::string GetSchemaTerm() override { return "owner"; }
   std::string GetProcedureTerm() override { return "procedure"; }
@@ -72,13 +83,17 @@ class TDbAdoDatabaseMetadata : public TDbAbstractDatabaseMetadata {
   bool SupportsResultSetType(TDbResultSetKind) override { return true; }
   bool SupportsResultSetConcurrency(TDbResultSetKind, TDbResultSetAccess) override { return true; }
 
-  bool StoresUpperCaseIdentifiers() override { return true; }
-  bool StoresLowerCaseIdentifiers() override { return true; }
-  bool StoresMixedCaseIdentifiers() override { return true; }
+  // A source that keeps names as written stores every case; one that folds
+  // them stores its case alone (all true before it has told).
+  bool StoresUpperCaseIdentifiers() override { return StoresCase(false, TAdoNaming::kUpper); }
+  bool StoresLowerCaseIdentifiers() override { return StoresCase(false, TAdoNaming::kLower); }
+  bool StoresMixedCaseIdentifiers() override { return StoresCase(false, TAdoNaming::kAsWritten); }
   bool SupportsMixedCaseQuotedIdentifiers() override { return true; }
-  bool StoresUpperCaseQuotedIdentifiers() override { return true; }
-  bool StoresLowerCaseQuotedIdentifiers() override { return true; }
-  bool StoresMixedCaseQuotedIdentifiers() override { return true; }
+  bool StoresUpperCaseQuotedIdentifiers() override { return StoresCase(true, TAdoNaming::kUpper); }
+  bool StoresLowerCaseQuotedIdentifiers() override { return StoresCase(true, TAdoNaming::kLower); }
+  bool StoresMixedCaseQuotedIdentifiers() override {
+    return StoresCase(true, TAdoNaming::kAsWritten);
+  }
   bool SupportsExpressionsInOrderBy() override { return true; }
   bool SupportsOrderByUnrelated() override { return true; }
   bool SupportsGroupBy() override { return true; }
@@ -180,13 +195,42 @@ class TDbAdoDatabaseMetadata : public TDbAbstractDatabaseMetadata {
   static std::vector<TDbAdoSchemaEntry>& SupportedSchemas();
 
  private:
+  using TRowWriter = std::function<void(IDbResultSet& source, IDbResultSet& target)>;
+  using TRowFilter = std::function<bool(IDbResultSet& source)>;
   // The catalog frame: the rowset's rows, each written by `row` into the
   // layout's next row.
-  Ref<IDbResultSet> ReadRowset(
-      const std::string& key, const TDbMetadataColumnDefs& layout, int32_t schema,
-      const std::vector<std::string>& args, const std::string& sort,
-      const std::function<void(IDbResultSet& source, IDbResultSet& target)>& row,
-      const std::function<bool(IDbResultSet& source)>& accept = nullptr);
+  Ref<IDbResultSet> ReadRowset(const std::string& key, const TDbMetadataColumnDefs& layout,
+                               int32_t schema, const std::vector<std::string>& args,
+                               const std::string& sort, const TRowWriter& row,
+                               const TRowFilter& accept = nullptr);
+  // Copies the rowset's accepted rows into `target`; with `table`, only the
+  // rows of the table of that name (TABLE_NAME): the one of exactly that
+  // name, else the one table whose name differs from it in letter case
+  // alone (a source that folds names), else none. Answers the rows copied.
+  int32_t CopyRowset(IDbResultSet& target, int32_t schema, const std::vector<std::string>& args,
+                     const std::string& sort, const TRowWriter& row, const TRowFilter& accept,
+                     const std::string* table);
+  // Copies the rows of one table into `target`: `arguments` makes the
+  // rowset's restrictions from a schema and a table argument. Where the
+  // rowset takes them as patterns (`pattern`), first escaped to name
+  // themselves and, when that finds no table, as given.
+  void CopyTableRows(IDbResultSet& target, int32_t schema, const std::string& schemaName,
+                     const std::string& table, bool pattern,
+                     const std::function<std::vector<std::string>(
+                         const std::string& schema, const std::string& table)>& arguments,
+                     const std::string& sort, const TRowWriter& row,
+                     const TRowFilter& accept = nullptr);
+  // The open data source's naming (null while closed).
+  const TAdoNaming* Naming();
+  // Whether the source keeps names (quoted or not) in these letters (mixed
+  // ones: kAsWritten): any letters when it keeps names as written, else
+  // those it folds them to.
+  bool StoresCase(bool quoted, TAdoNaming::TCase letters);
+  // Brings a catalog and a schema to the qualifiers the data source takes;
+  // false when it takes no such qualifier.
+  bool SourceQualifiers(std::string& catalog, std::string& schema);
+  // A name as a catalog pattern that matches that name alone.
+  std::string ExactPattern(const std::string& name);
 
   std::shared_ptr<TAdoConnection> adoConnection_;
   bool schemasLoaded_ = false;

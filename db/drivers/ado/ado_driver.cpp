@@ -5,6 +5,7 @@
 #include "db/dbc/dbc_utils.h"
 #include "db/drivers/ado/ado_connection.h"
 #include "db/drivers/ado/ado_plain_driver.h"
+#include "db/drivers/ado/ado_tokenizer.h"
 #include "db/drivers/kit/driver_singleton.h"
 #include "platform/rtl/string_list.h"
 
@@ -23,6 +24,11 @@ Ref<IDbConnection> TDbAdoDriver::Connect(const std::string& url, TStrings* info)
   if (protocol == plainDriver_->GetProtocol()) plainDriver_->Initialize();
   return Ref<IDbConnection>(new TDbAdoConnection(Ref<IDbDriver>(this), url, plainDriver_, host,
                                                  port, database, user, password, &properties));
+}
+
+Ref<IDbTokenizer> TDbAdoDriver::GetTokenizer() {
+  if (!tokenizer_) tokenizer_ = Ref<IDbTokenizer>(new TDbAdoTokenizer);
+  return tokenizer_;
 }
 
 void RegisterAdoDriver() { RegisterDriverOnce<TDbAdoDriver>(); }

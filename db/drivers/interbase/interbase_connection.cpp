@@ -243,18 +243,7 @@ bool TDbInterbase6Connection::BeginOwnTransaction() {
 
 void TDbInterbase6Connection::EndOwnTransaction(bool commit) {
   TDbAbstractConnection::SetAutoCommit(true);
-  try {
-    EndTransaction(commit);
-  } catch (...) {
-    // A commit that failed leaves nothing of the unit behind.
-    if (commit && !IsClosed()) {
-      try {
-        EndTransaction(false);
-      } catch (...) {
-      }
-    }
-    throw;
-  }
+  EndUnitOfWrites(commit, [this](bool end) { EndTransaction(end); });
 }
 
 void TDbInterbase6Connection::CommitIfAutoCommit() {

@@ -185,19 +185,10 @@ bool TDbMySQLConnection::BeginOwnTransaction() {
 }
 
 void TDbMySQLConnection::EndOwnTransaction(bool commit) {
-  if (IsClosed() || !session_) TDbMySQLSession::RaiseClosed();
-  try {
-    session_->Run(commit ? "COMMIT" : "ROLLBACK");
-  } catch (...) {
-    // A commit that failed leaves nothing of the unit behind.
-    if (commit && !IsClosed() && session_) {
-      try {
-        session_->Run("ROLLBACK");
-      } catch (...) {
-      }
-    }
-    throw;
-  }
+  EndUnitOfWrites(commit, [this](bool end) {
+    if (IsClosed() || !session_) TDbMySQLSession::RaiseClosed();
+    session_->Run(end ? "COMMIT" : "ROLLBACK");
+  });
 }
 
 void TDbMySQLConnection::SetCatalog(const std::string& name) { catalog_ = name; }

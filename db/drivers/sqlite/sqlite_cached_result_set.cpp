@@ -9,6 +9,7 @@
 #include "db/dbc/sql_exception.h"
 #include "db/dbc/sql_type_dispatch.h"
 #include "db/dbc/sql_value_conversion.h"
+#include "db/drivers/sqlite/sqlite_utils.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
@@ -224,7 +225,16 @@ TDateTime TDbSQLiteCachedResultSet::GetTimestamp(int32_t columnIndex) {
   return TDbCachedResultSet::GetTimestamp(columnIndex);
 }
 
+std::unique_ptr<TStream> TDbSQLiteCachedResultSet::GetBinaryStream(int32_t columnIndex) {
+  if (CanConvertSqlType(GetMetadata()->GetColumnType(columnIndex), stBinaryStream))
+    return TDbCachedResultSet::GetBinaryStream(columnIndex);
+  const TByteDynArray bytes = GetBytes(columnIndex);
+  return SQLiteBytesStream(bytes, LastWasNull);
+}
+
 Ref<IDbBlob> TDbSQLiteCachedResultSet::GetBlob(int32_t columnIndex) {
+  if (!IsStreamSqlType(GetMetadata()->GetColumnType(columnIndex)))
+    return SQLiteBytesBlob(GetBytes(columnIndex));
   if (const TSQLiteStoredValue* value = Held(columnIndex)) {
     CheckBlobColumn(columnIndex);
     const std::string bytes =

@@ -39,6 +39,8 @@ class TDbSQLiteCachedResultSet : public TDbCachedResultSet {
   TDateTime GetDate(int32_t columnIndex) override;
   TDateTime GetTime(int32_t columnIndex) override;
   TDateTime GetTimestamp(int32_t columnIndex) override;
+  // A column of another type gives its bytes (SQLiteBytesStream).
+  std::unique_ptr<TStream> GetBinaryStream(int32_t columnIndex) override;
   Ref<IDbBlob> GetBlob(int32_t columnIndex) override;
   // A row without values kept aside is copied as the plain cache copies
   // it; one with such values goes through the getters.

@@ -123,6 +123,20 @@ std::string QuotedName(const std::string& name) {
 
 const char* FlagText(bool value) { return value ? "-1" : "0"; }
 
+// The database (main, temp or an attached one) a table is named in: the
+// catalog, else the schema (a query's "o.w"), else none (the engine's own
+// search).
+std::string DatabaseOf(const std::string& catalog, const std::string& schema) {
+  return catalog.empty() ? schema : catalog;
+}
+
+// A PRAGMA of the database (none: the engine's own search) with its
+// argument quoted as a literal.
+std::string PragmaOf(const std::string& database, const char* pragma, const std::string& argument) {
+  return "PRAGMA " + (database.empty() ? std::string() : QuotedName(database) + ".") + pragma +
+         "(" + QuoteSQLiteText(argument) + ")";
+}
+
 struct TSQLiteTypeRow {
   const char* Name;
   TDbSQLType Type;
@@ -222,7 +236,8 @@ Ref<IDbResultSet> TDbSQLiteDatabaseMetadata::GetColumns(const std::string& Catal
   const std::string key = Format("get-columns:%s:%s:%s:%s", Catalog, SchemaPattern,
                                  TableNamePattern, ColumnNamePattern);
   return CachedCatalog(key, ColumnsColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
-    Ref<IDbResultSet> rows = Query("PRAGMA table_info(" + QuoteSQLiteText(TableNamePattern) + ")");
+    const std::string database = DatabaseOf(Catalog, SchemaPattern);
+    Ref<IDbResultSet> rows = Query(PragmaOf(database, "table_info", TableNamePattern));
     const std::string columnPattern = ColumnNamePattern.empty() ? "%" : ColumnNamePattern;
     while (rows->Next()) {
       if (!MatchesLike(columnPattern, rows->GetString(2))) continue;
@@ -235,7 +250,7 @@ Ref<IDbResultSet> TDbSQLiteDatabaseMetadata::GetColumns(const std::string& Catal
       const std::string defaultText = rows->IsNull(5) ? std::string() : rows->GetString(5);
       const bool key = rows->GetInt(6) != 0;
       result->MoveToInsertRow();
-      if (!Catalog.empty()) result->UpdateStringByName("TABLE_CAT", Catalog);
+      if (!database.empty()) result->UpdateStringByName("TABLE_CAT", database);
       result->UpdateStringByName("TABLE_NAME", TableNamePattern);
       result->UpdateStringByName("COLUMN_NAME", rows->GetString(2));
       result->UpdateShortByName("DATA_TYPE", static_cast<int16_t>(type));
@@ -265,12 +280,13 @@ Ref<IDbResultSet> TDbSQLiteDatabaseMetadata::GetPrimaryKeys(const std::string& C
                                                             const std::string& Table) {
   const std::string key = Format("get-primary-keys:%s:%s:%s", Catalog, Schema, Table);
   return CachedCatalog(key, PrimaryKeysColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
-    Ref<IDbResultSet> rows = Query("PRAGMA table_info(" + QuoteSQLiteText(Table) + ")");
+    const std::string database = DatabaseOf(Catalog, Schema);
+    Ref<IDbResultSet> rows = Query(PragmaOf(database, "table_info", Table));
     int32_t sequence = 0;
     while (rows->Next()) {
       if (rows->GetInt(6) == 0) continue;
       result->MoveToInsertRow();
-      if (!Catalog.empty()) result->UpdateStringByName("TABLE_CAT", Catalog);
+      if (!database.empty()) result->UpdateStringByName("TABLE_CAT", database);
       result->UpdateStringByName("TABLE_NAME", Table);
       result->UpdateStringByName("COLUMN_NAME", rows->GetString(2));
       result->UpdateIntByName("KEY_SEQ", ++sequence);
@@ -320,15 +336,16 @@ Ref<IDbResultSet> TDbSQLiteDatabaseMetadata::GetIndexInfo(const std::string& Cat
   const std::string key = Format("get-index-info:%s:%s:%s:%s:%s", Catalog, Schema, Table,
                                  std::string(FlagText(Unique)), std::string(FlagText(Approximate)));
   return CachedCatalog(key, IndexInfoColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
-    Ref<IDbResultSet> indexes = Query("PRAGMA index_list(" + QuoteSQLiteText(Table) + ")");
+    const std::string database = DatabaseOf(Catalog, Schema);
+    Ref<IDbResultSet> indexes = Query(PragmaOf(database, "index_list", Table));
     while (indexes->Next()) {
       const std::string name = indexes->GetString(2);
       const bool unique = indexes->GetInt(3) != 0;
       if (IsAutomaticIndex(name) || (Unique && !unique)) continue;
-      Ref<IDbResultSet> columns = Query("PRAGMA index_info(" + QuoteSQLiteText(name) + ")");
+      Ref<IDbResultSet> columns = Query(PragmaOf(database, "index_info", name));
       while (columns->Next()) {
         result->MoveToInsertRow();
-        if (!Catalog.empty()) result->UpdateStringByName("TABLE_CAT", Catalog);
+        if (!database.empty()) result->UpdateStringByName("TABLE_CAT", database);
         result->UpdateStringByName("TABLE_NAME", Table);
         result->UpdateBooleanByName("NON_UNIQUE", !unique);
         result->UpdateStringByName("INDEX_NAME", name);

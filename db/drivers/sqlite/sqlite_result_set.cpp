@@ -14,6 +14,7 @@
 #include "db/dbc/dbc_utils.h"
 #include "db/dbc/row_store.h"
 #include "db/dbc/sql_exception.h"
+#include "db/dbc/sql_type_dispatch.h"
 #include "db/drivers/kit/text_value.h"
 #include "db/drivers/kit/timestamp_text.h"
 #include "db/drivers/sqlite/sqlite_result_set_metadata.h"
@@ -538,7 +539,16 @@ TDateTime TDbSQLiteResultSet::GetTimestamp(int32_t columnIndex) {
   return value;
 }
 
+std::unique_ptr<TStream> TDbSQLiteResultSet::GetBinaryStream(int32_t columnIndex) {
+  if (CanConvertSqlType(GetMetadata()->GetColumnType(columnIndex), stBinaryStream))
+    return TDbAbstractResultSet::GetBinaryStream(columnIndex);
+  const TByteDynArray bytes = GetBytes(columnIndex);
+  return SQLiteBytesStream(bytes, LastWasNull);
+}
+
 Ref<IDbBlob> TDbSQLiteResultSet::GetBlob(int32_t columnIndex) {
+  if (!IsStreamSqlType(GetMetadata()->GetColumnType(columnIndex)))
+    return SQLiteBytesBlob(GetBytes(columnIndex));
   CheckBlobColumn(columnIndex);
   if (std::string_view bytes; StraightBlob(columnIndex, bytes))
     return Ref<IDbBlob>(

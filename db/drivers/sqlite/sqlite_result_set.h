@@ -62,6 +62,8 @@ class TDbSQLiteResultSet : public TDbAbstractResultSet, public IDbRowSource {
   TDateTime GetTime(int32_t columnIndex) override;
   TDateTime GetTimestamp(int32_t columnIndex) override;
   // A copy of the value (binary columns decoded); an empty blob for null.
+  // A column of another type gives its bytes (SQLiteBytesStream).
+  std::unique_ptr<TStream> GetBinaryStream(int32_t columnIndex) override;
   Ref<IDbBlob> GetBlob(int32_t columnIndex) override;
   // Converts the current row's texts straight into a cache's row buffer, as
   // the typed getters would.

@@ -19,6 +19,7 @@
 
 #include "db/dbc/dbc_types.h"
 #include "db/drivers/sqlite/sqlite_typed_row.h"
+#include "platform/rtl/datetime.h"
 
 // Whether the `length` bytes are all plain ASCII (1 to 127: no zero byte,
 // which would end the text early, and nothing to convert).

@@ -5,11 +5,14 @@
 
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
+#include "db/dbc/abstract_blob.h"
+#include "db/dbc/dbc_utils.h"
 #include "db/dbc/driver_manager.h"
 #include "db/dbc/sql_exception.h"
 #include "db/drivers/sqlite/sqlite_plain_driver.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
 
 namespace {
@@ -217,4 +220,14 @@ std::string SQLiteDefaultExpression(std::string_view text) {
       (upper.size() > 2 && upper[0] == 'X' && upper[1] == '\''))
     return trimmed;
   return QuoteSQLiteText(trimmed);
+}
+
+Ref<IDbBlob> SQLiteBytesBlob(const TByteDynArray& bytes) {
+  return Ref<IDbBlob>(
+      TDbAbstractBlob::CreateFromBuffer(bytes.data(), static_cast<int32_t>(bytes.size())));
+}
+
+std::unique_ptr<TStream> SQLiteBytesStream(const TByteDynArray& bytes, bool isNull) {
+  if (isNull) return nullptr;
+  return SQLiteBytesBlob(bytes)->GetStream();
 }

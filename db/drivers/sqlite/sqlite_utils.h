@@ -5,9 +5,11 @@
 // (UTF-8, by the engine's file format) and the layer's (cp1250).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "db/dbc/dbc_interfaces.h"
 #include "db/dbc/dbc_types.h"
 
 class IDbSQLitePlainDriver;
@@ -39,6 +41,13 @@ std::string EncodeSQLiteString(std::string_view bytes);
 std::string DecodeSQLiteString(std::string_view text);
 // A blob literal of the bytes (X'0aff'): stored as a blob, byte for byte.
 std::string SQLiteBlobLiteral(std::string_view bytes);
+
+// The engine keeps a blob in a column of any declared type. A column whose
+// type the binary stream getter (or the blob getter: a column of no stream
+// type) does not read gives it its bytes as GetBytes reads them:
+// SQLiteBytesStream (null for a null value) and SQLiteBytesBlob.
+std::unique_ptr<TStream> SQLiteBytesStream(const TByteDynArray& bytes, bool isNull);
+Ref<IDbBlob> SQLiteBytesBlob(const TByteDynArray& bytes);
 
 // The SQL text of the layer (cp1250) as the engine reads it (UTF-8).
 std::string SQLiteSqlText(std::string_view text);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/gui/backend/x11_backend.h"
+#include "platform/gui/window_system.h"
 
 // Handles what is queued now (painting included).
 inline void Drain() {

@@ -1,0 +1,20 @@
+#pragma once
+// The tokenizer of texts sent through the ADO driver: the generic SQL
+// tokenizer, except that a name in backquotes is a word as one in double
+// quotes is. Which of the two quotes a data source's names take is its own
+// (the catalog's identifier quote string): a text quoted otherwise stays a
+// word with its quotes, which names no column or table.
+
+#include <string>
+
+#include "db/core/generic_tokenizer.h"
+
+class TDbAdoQuoteState : public TDbGenericSQLQuoteState {
+ public:
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
+};
+
+class TDbAdoTokenizer : public TDbGenericSQLTokenizer {
+ public:
+  TDbAdoTokenizer();
+};
