@@ -45,6 +45,15 @@ void CorrectFrame(TForm* Form) {
   if (frame > 6) Form->SetWidth(Form->Width() + 2 * frame);
 }
 
+// The dialog form's name, or the next free one ("frmMsg_1", ...) when a
+// dialog of the same kind is up already (asked for from inside its loop):
+// two components of one owner cannot share a name.
+std::string FreeFormName(TComponent* Owner, const std::string& Name) {
+  if (!Owner || !Owner->FindComponent(Name)) return Name;
+  for (int i = 1;; ++i)
+    if (std::string next = Name + "_" + std::to_string(i); !Owner->FindComponent(next)) return next;
+}
+
 TscButton* MakeButton(TForm* Form, TWinControl* Parent, const std::string& Caption, int Left,
                       int Top) {
   auto* b = new TscButton(Form);
@@ -141,7 +150,7 @@ void TscDialog::DressForm(TForm* Form, TscForm* SkinForm) const {
 // --- TfrmMsg ----------------------------------------------------------------------
 
 TfrmMsg::TfrmMsg(TComponent* AOwner) : TForm(AOwner) {
-  SetName("frmMsg");
+  SetName(FreeFormName(AOwner, "frmMsg"));
   scForm1 = PrepareDialogForm(this, 336, 140);
   SetKeyPreview(true);
   OnKeyDown = [this](TObject*, std::uint16_t& Key, TShiftState Shift) { FormKeyDown(Key, Shift); };
@@ -177,7 +186,7 @@ void TfrmMsg::FormKeyDown(std::uint16_t& Key, TShiftState Shift) {
 // --- TfrmInput ----------------------------------------------------------------------
 
 TfrmInput::TfrmInput(TComponent* AOwner) : TForm(AOwner) {
-  SetName("frmInput");
+  SetName(FreeFormName(AOwner, "frmInput"));
   scForm1 = PrepareDialogForm(this, 254, 178);
   OnShow = [this](TObject*) { FormShow(); };
   lbl_prompt = new TLabel(this);
