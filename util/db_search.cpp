@@ -524,12 +524,16 @@ void TSearchForm2::ApplyLayout() {
 }
 
 void TSearchForm2::HandleChildKey(std::uint16_t& Key) {
+  if (keyToList_) return;
   if (ckExtendedSearch->Checked() && ActiveControl() != cbFields &&
       (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN)) {
     std::uint16_t sent = Key;
     if (ReadShiftKeys() == 4 && Key == VK_NEXT) sent = VK_END;
     if (ReadShiftKeys() == 4 && Key == VK_PRIOR) sent = VK_HOME;
+    // (The list's window procedure handles what its key handling throws.)
+    keyToList_ = true;
     SendMessage(lbfindvalues->Handle(), WM_KEYDOWN, sent, 0);
+    keyToList_ = false;
     if (Application) Application->ProcessMessages();
     const int index = lbfindvalues->ItemIndex();
     if (!ckContext->Checked() && index >= 0 && index < static_cast<int>(shown_.size()))

@@ -297,3 +297,37 @@ TEST_F(SearchDialogTest, ModalDialogByKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the value list shown, Up and Down typed into the edit move the list
+// by one entry each (the list shows the key to the dialog once more, which
+// hands it on no further), and the dataset follows to the chosen entry.
+TEST_F(SearchDialogTest, ArrowKeysInTheEditMoveTheValueListOnce) {
+  Open();
+  TDBSearch search(nullptr);
+  search.SetDataSet(query_.get());
+  search.SetSearchKind(skContext);
+  // The records whose variety contains "LA", in the list's (the dataset's) order.
+  std::vector<int> matches;
+  for (query_->First(); !query_->Eof(); query_->Next())
+    if (AnsiUpperCase(Name()).find("LA") != std::string::npos) matches.push_back(query_->RecNo());
+  ASSERT_GE(matches.size(), 3u);
+  const struct {
+    std::vector<std::pair<int, char>> keys;
+    std::size_t entry;
+  } cases[] = {
+      {{{'L', 'l'}, {'A', 'a'}, {VK_DOWN, 0}, {VK_DOWN, 0}}, 2},
+      {{{'L', 'l'}, {'A', 'a'}, {VK_DOWN, 0}, {VK_DOWN, 0}, {VK_UP, 0}}, 1},
+      {{{'L', 'l'}, {'A', 'a'}, {VK_UP, 0}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    query_->First();
+    PressWhenShown(c.keys, {{VK_RETURN, '\r'}});
+    EXPECT_TRUE(search.Execute(query_->FieldByName("naz_odru")));
+    EXPECT_EQ(query_->RecNo(), matches[c.entry]);
+  }
+}
+
+}  // namespace
