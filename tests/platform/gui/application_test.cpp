@@ -1,7 +1,6 @@
 #include "platform/gui/application.h"
 
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <unistd.h>
 
@@ -485,7 +484,8 @@ TEST_F(ApplicationTest, EveryPathThatRunsCodeForTheProgramIsGuarded) {
          });
          ASSERT_EQ(write(pipeFds[1], "x", 1), 1);
        }},
-      {"sent from another thread", [&] { sender = std::thread([&] { SendMessage(target, WM_USER); }); }},
+      {"sent from another thread",
+       [&] { sender = std::thread([&] { SendMessage(target, WM_USER); }); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
