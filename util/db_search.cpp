@@ -265,14 +265,13 @@ TSearchForm2::TSearchForm2(TComponent* AOwner, TField* StartField,
                            "btcancel", "lbfindvalues"})
     scThemeManager1->CompList()->Add(name);
 
-  // The owner's form's font; the values in a fixed-pitch font, one text
-  // height plus 2 per item.
+  // The owner's form's font, the values too (names of seeds read better in
+  // it than in a fixed-pitch font), one text height plus 2 per item.
   for (TComponent* c = AOwner; c; c = c->Owner())
     if (auto* form = dynamic_cast<TForm*>(c)) {
       SetFont(form->GetFont());
       break;
     }
-  lbfindvalues->Font()->SetName("Courier New");
   lbfindvalues->SetItemHeight(lbfindvalues->Canvas()->TextHeight("Ág") + 2);
 
   cbFields->OnChange = [this](TObject*) { cbFieldsChange(); };
@@ -508,7 +507,9 @@ void TSearchForm2::TakeOwnersLook() {
     }
   scThemeManager1->SetFileTheme(theme);
   scThemeManager1->SetUIStyle(style);
+  // The title in the look's caption colour (black on MacOS's light bar).
   TFont title = scForm1->TitleBar()->Font();
+  title.SetColor(DialogCaptionColor(style, theme));
   DressDialogSkinForm(scForm1, Caption(), style, theme, title);
 }
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kSkinTitleFont = 1;     // "SKIN2_TITLEFONTCOLOR"
 constexpr int kSkinControlFont = 23;  // "SKIN2_CONTROLFONTCOLOR"
 const char* const kHyphens = "---------------------------";
 
@@ -115,14 +114,11 @@ TscDialog::~TscDialog() {
 
 void TscDialog::SetUIStyle(TscUIStyle Value) {
   uiStyle_ = Value;
+  captionFont_.SetColor(DialogCaptionColor(Value, fileTheme_));
   TscUIStyle effective = DeepBlue;
-  if (TscFileTheme::UsesFileTheme(fileTheme_, Value, effective)) {
-    captionFont_.SetColor(fileTheme_->GetColor(kSkinTitleFont));
-    font_.SetColor(fileTheme_->GetColor(kSkinControlFont));
-    return;
-  }
-  font_.SetColor(clBlack);
-  captionFont_.SetColor(Value == MacOS ? clBlack : clWhite);
+  font_.SetColor(TscFileTheme::UsesFileTheme(fileTheme_, Value, effective)
+                     ? fileTheme_->GetColor(kSkinControlFont)
+                     : clBlack);
 }
 
 void TscDialog::SetFileTheme(TscFileTheme* Value) {

@@ -263,6 +263,13 @@ TEST_F(SearchDialogTest, TakesTheLookOfTheMainFormsThemeManager) {
         {"btcancel", d.btcancel->UIStyle()},
         {"lbfindvalues", d.lbfindvalues->UIStyle()}};
     for (const auto& [name, style] : controls) EXPECT_EQ(style, c.style) << name;
+    // The title in the look's caption colour: black on MacOS's light bar.
+    EXPECT_EQ(d.scForm1->TitleBar()->Font().GetColor(), c.style == MacOS ? clBlack : clWhite);
+    // The values are shown in the dialog's (the owner's) font.
+    EXPECT_EQ(d.lbfindvalues->GetFont().GetName(), d.GetFont().GetName());
+    if (c.owner) {
+      EXPECT_EQ(d.lbfindvalues->GetFont().GetName(), form->GetFont().GetName());
+    }
     d.Hide();
   }
 }
@@ -328,6 +335,41 @@ TEST_F(SearchDialogTest, ArrowKeysInTheEditMoveTheValueListOnce) {
     EXPECT_TRUE(search.Execute(query_->FieldByName("naz_odru")));
     EXPECT_EQ(query_->RecNo(), matches[c.entry]);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Shown, the dialog is the active window and its skinned title bar is
+// drawn active (not in the inactive caption's grey).
+TEST_F(SearchDialogTest, TheShownDialogsCaptionIsActive) {
+  Open();
+  TForm* form = nullptr;
+  app_->CreateForm(form);
+  form->Show();
+  TDBSearch search(form);
+  search.SetDataSet(query_.get());
+  search.SetSearchKind(skContext);
+  bool active = false, titleActive = false, seen = false;
+  HWND probe = AllocateHWnd([&](HWND w, UINT m, WPARAM, LPARAM) -> LRESULT {
+    if (m != WM_TIMER) return 0;
+    auto* d = dynamic_cast<TSearchForm2*>(FindControl(GetActiveWindow()));
+    if (!d) return 0;
+    KillTimer(w, 1);
+    seen = true;
+    active = d->Handle() == GetActiveWindow();
+    titleActive = d->scForm1->TitleBar()->FormActive();
+    InputKey(VK_ESCAPE, true);
+    InputKey(VK_ESCAPE, false);
+    return 0;
+  });
+  answerers_.push_back(probe);
+  SetTimer(probe, 1, 50);
+  EXPECT_FALSE(search.Execute(query_->FieldByName("naz_odru")));
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(active);
+  EXPECT_TRUE(titleActive);
 }
 
 }  // namespace
