@@ -28,12 +28,16 @@ using Clock = std::chrono::steady_clock;
 
 class ProgramSoakTest : public ServerAwayDesktopTest {
  protected:
-  static constexpr const char* kSettingsCaption = "Mixolvar - nastavení";
+  // (A pattern: the names are UTF-8, the literals cp1250.)
+  static constexpr const char* kSettingsCaption = "Mixolvar - nastaven.*";
 
-  // The windows of the program shown now besides the main window.
+  // The program's windows shown now besides the main window: its
+  // dialogs and forms by their captions.
   std::vector<std::string> OtherWindows() {
     std::vector<std::string> found;
-    const CommandResult r = X("search --onlyvisible --pid " + std::to_string(pid_));
+    const CommandResult r =
+        X("search --onlyvisible --name \"^(" + std::string(kMessageCaption) +
+          "|Hledat|Mixolvar - nastaven.*|Tervan05 tisk - n.*hled v.*stupu|Doplnit text)$\"");
     for (const std::string& line : Lines(r.output))
       if (!line.empty() && line != window_) found.push_back(line);
     return found;
@@ -42,32 +46,51 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     const CommandResult r = X("search --onlyvisible --name \"^" + Caption + "$\"");
     return r.status == 0 && !r.output.empty();
   }
-  // Closes what is open over the main window with Escape, at most a few
-  // rounds (a question opened by the closing of another is closed too).
+  // Closes what is open over the main window, at most a few rounds (a
+  // question opened by the closing of another is closed too): Escape, and
+  // for a window that stays, the window manager's close.
   void CloseOthers() {
-    for (int round = 0; round < 8; ++round) {
+    std::string last;
+    for (int round = 0; round < 10; ++round) {
       const std::vector<std::string> others = OtherWindows();
       if (others.empty()) return;
-      X("mousemove --window " + others.front() + " 20 20");
+      if (others.front() == last)
+        RunCommand("DISPLAY=" + ShellQuote(display_) + " python3 " +
+                   ShellQuote(SourceRoot() + "tests/app/close_window.py") + " " + last);
+      last = others.front();
+      X("mousemove --window " + last + " 20 20");
       Keys("Escape");
     }
   }
-  // The main window answers: its mixture channel folded by its caption
-  // (the window narrows) and opened again by its bar.
-  bool MainWindowAnswers() {
-    const int open = WindowWidth();
-    ClickAt(30, 12);
-    bool folded = false;
-    for (int i = 0; i < 40 && !folded; ++i) {
-      folded = WindowWidth() != open;
-      if (!folded) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    if (!folded) return false;
-    ClickAt(1 + 440 + 40, 2 + 11);
-    for (int i = 0; i < 40 && WindowWidth() != open; ++i)
+  // Waits up to 30 s (a busy program under the sanitizers is slow, not
+  // frozen) for the main window to be `Width` wide, or not, with `Wide`.
+  bool WaitWidth(int Width, bool Wide) {
+    for (int i = 0; i < 120; ++i) {
+      if ((WindowWidth() == Width) == Wide) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    window_ = FindWindow();
-    return WindowWidth() == open;
+    }
+    return false;
+  }
+  // The main window answers: with nothing open over it, its mixture
+  // channel folds by its caption (the window narrows) and opens again by
+  // its bar. A message that the click itself brings up (an edit left in
+  // the grid is posted) is closed and the probe tried again.
+  bool MainWindowAnswers() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      CloseOthers();
+      window_ = FindWindow();
+      const int open = WindowWidth();
+      ClickAt(30, 12);
+      if (!WaitWidth(open, false)) continue;
+      for (int unfold = 0; unfold < 3 && WindowWidth() != open; ++unfold) {
+        CloseOthers();
+        ClickAt(1 + 440 + 40, 2 + 11);
+        WaitWidth(open, true);
+      }
+      window_ = FindWindow();
+      if (WindowWidth() == open) return true;
+    }
+    return false;
   }
   // The priced seeds as stored for the customer of the last store (its
   // script, dotaz.txt, names it) and as the selection holds them.
@@ -79,6 +102,20 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     const std::string ico =
         script.substr(at + mark.size(), script.find(';', at) - at - mark.size());
     return server_->Value(PricedSeeds("kceny where ico = " + ico));
+  }
+  // After a store asked for with the server up all along: once it is
+  // through (its script written anew) and the program said nothing, kceny
+  // holds the selection's prices. Empty when so, else what differs.
+  std::string StoreDifference() {
+    std::string stored, selection;
+    for (int i = 0; i < 60; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      if (!OtherWindows().empty() || !server_->Running()) return "";
+      selection = server_->Value(PricedSeeds("_85_kvyber2"));
+      stored = StoredPrices();
+      if (stored == selection) return "";
+    }
+    return "stored: " + stored + "\nselection: " + selection;
   }
   static std::string PricedSeeds(const std::string& From) {
     return "select ifnull(group_concat(distinct concat_ws(':', druh, odruda, stupen, round(pc, 2), "
@@ -185,11 +222,8 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
         ClickAt(411 + 354 + 42, 48 + 12);
         if (!ToDialog(kMessageCaption, 10)) break;
         Keys("Return");
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        if (up && server_->Running() && OtherWindows().empty()) {
-          const std::string selection = server_->Value(PricedSeeds("_85_kvyber2"));
-          EXPECT_EQ(StoredPrices(), selection) << fail("a store said nothing but differs");
-        }
+        if (!up) break;
+        EXPECT_EQ(StoreDifference(), "") << fail("a store said nothing but differs");
         break;
       }
       case 9: {  // the search over the price grid
@@ -238,13 +272,21 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
     ASSERT_TRUE(server_->Start());
   }
   ASSERT_TRUE(checkpoint("at the end")) << fail("the program stopped answering");
-  ClickAt(411 + 354 + 42, 48 + 12);
-  ASSERT_TRUE(ToDialog(kMessageCaption)) << fail("no question before storing");
-  Keys("Return");
-  EXPECT_FALSE(ToDialog(kMessageCaption, 15))
-      << fail("storing with the server up said: " + MessageText(1));
-  const std::string selection = server_->Value(PricedSeeds("_85_kvyber2"));
-  EXPECT_EQ(StoredPrices(), selection) << fail("the stored prices differ from the selection");
+  // A session lost while the server was away is found by the first
+  // command, which says so and is to be repeated (the program connects
+  // again then): at most twice.
+  std::string said;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ClickAt(411 + 354 + 42, 48 + 12);
+    ASSERT_TRUE(ToDialog(kMessageCaption)) << fail("no question before storing");
+    Keys("Return");
+    said = ToDialog(kMessageCaption, 15) ? MessageText(1) : "";
+    if (said.empty()) break;
+    log.push_back("store said: " + said);
+    Keys("Return");
+  }
+  EXPECT_EQ(said, "") << fail("storing with the server up failed");
+  EXPECT_EQ(StoreDifference(), "") << fail("the stored prices differ from the selection");
   Shot("soak_end.png");
   ASSERT_TRUE(Alive()) << fail("the program ended");
 }
