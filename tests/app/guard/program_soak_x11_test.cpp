@@ -219,10 +219,11 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
       case 8: {  // "uložit ceny", OK: with the server up all along and no
                  // word from the program, the store is checked
         log.push_back(std::string("store prices, server ") + (up ? "up" : "away"));
+        CloseOthers();
         ClickAt(411 + 354 + 42, 48 + 12);
-        if (!ToDialog(kMessageCaption, 10)) break;
+        const bool asked = MessageText(10).find("Opravdu zapsat ceny") != std::string::npos;
         Keys("Return");
-        if (!up) break;
+        if (!up || !asked) break;
         EXPECT_EQ(StoreDifference(), "") << fail("a store said nothing but differs");
         break;
       }
@@ -278,7 +279,8 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   std::string said;
   for (int attempt = 0; attempt < 3; ++attempt) {
     ClickAt(411 + 354 + 42, 48 + 12);
-    ASSERT_TRUE(ToDialog(kMessageCaption)) << fail("no question before storing");
+    ASSERT_NE(MessageText().find("Opravdu zapsat ceny"), std::string::npos)
+        << fail("no question before storing");
     Keys("Return");
     said = ToDialog(kMessageCaption, 15) ? MessageText(1) : "";
     if (said.empty()) break;
