@@ -73,24 +73,40 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
   }
   // The main window answers: with nothing open over it, its mixture
   // channel folds by its caption (the window narrows) and opens again by
-  // its bar. A message that the click itself brings up (an edit left in
-  // the grid is posted) is closed and the probe tried again.
+  // its bar. The click may instead bring up a message (an edit left in a
+  // grid that the field refuses is posted when the focus goes): that is an
+  // answer too; it is closed, the edit dropped with Escape as a person
+  // drops it, and the fold tried again.
   bool MainWindowAnswers() {
+    bool answered = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
       CloseOthers();
       window_ = FindWindow();
+      X("mousemove --window " + window_ + " 300 5");
+      Keys("Escape");
       const int open = WindowWidth();
       ClickAt(30, 12);
-      if (!WaitWidth(open, false)) continue;
+      bool folded = false, said = false;
+      for (int i = 0; i < 120 && !folded && !said; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        folded = WindowWidth() != open;
+        said = !OtherWindows().empty();
+      }
+      if (said) {
+        answered = true;
+        continue;
+      }
+      if (!folded) return false;
       for (int unfold = 0; unfold < 3 && WindowWidth() != open; ++unfold) {
         CloseOthers();
         ClickAt(1 + 440 + 40, 2 + 11);
         WaitWidth(open, true);
       }
       window_ = FindWindow();
-      if (WindowWidth() == open) return true;
+      return WindowWidth() == open;
     }
-    return false;
+    CloseOthers();
+    return answered;
   }
   // The priced seeds as stored for the customer of the last store (its
   // script, dotaz.txt, names it) and as the selection holds them.
