@@ -291,12 +291,17 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   ASSERT_TRUE(checkpoint("at the end")) << fail("the program stopped answering");
   // A session lost while the server was away is found by the first
   // command, which says so and is to be repeated (the program connects
-  // again then): at most twice.
-  std::string said;
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  // again then); a grid edit that the field refuses says so when the
+  // button takes the focus, and is dropped with Escape.
+  std::string said = "no question";
+  for (int attempt = 0; attempt < 5 && !said.empty(); ++attempt) {
     ClickAt(411 + 354 + 42, 48 + 12);
-    ASSERT_NE(MessageText().find("Opravdu zapsat ceny"), std::string::npos)
-        << fail("no question before storing");
+    const std::string asked = MessageText();
+    if (asked.find("Opravdu zapsat ceny") == std::string::npos) {
+      log.push_back("before the store: " + asked);
+      Keys("Return Escape");
+      continue;
+    }
     Keys("Return");
     said = ToDialog(kMessageCaption, 15) ? MessageText(1) : "";
     if (said.empty()) break;
