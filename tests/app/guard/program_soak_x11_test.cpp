@@ -168,6 +168,14 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
     return what + " (MX_SOAK_SEED=" + std::to_string(seed) + ")\nlast steps:\n" + last +
            install_->Output();
   };
+  // Where the program's threads are, for a program that stopped answering.
+  auto stacks = [&] {
+    if (RunCommand("command -v gdb").status != 0) return std::string();
+    return "\nthe program's threads:\n" +
+           RunCommand("timeout 60 gdb -p " + std::to_string(pid_) +
+                      " -batch -ex 'thread apply all bt 30' 2>&1 | grep '^#\\|^Thread'")
+               .output;
+  };
   auto checkpoint = [&](const char* when) {
     log.push_back(std::string("checkpoint ") + when);
     CloseOthers();
@@ -278,7 +286,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
     }
     ASSERT_TRUE(Alive()) << fail("the program ended");
     if (Clock::now() >= nextCheckpoint) {
-      ASSERT_TRUE(checkpoint("on the way")) << fail("the program stopped answering");
+      ASSERT_TRUE(checkpoint("on the way")) << fail("the program stopped answering") << stacks();
       nextCheckpoint = Clock::now() + std::chrono::seconds(20);
     }
   }
@@ -288,7 +296,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   if (!server_->Running()) {
     ASSERT_TRUE(server_->Start());
   }
-  ASSERT_TRUE(checkpoint("at the end")) << fail("the program stopped answering");
+  ASSERT_TRUE(checkpoint("at the end")) << fail("the program stopped answering") << stacks();
   // A session lost while the server was away is found by the first
   // command, which says so and is to be repeated (the program connects
   // again then); a grid edit that the field refuses says so when the
