@@ -123,6 +123,20 @@ const char* const kConnectionLost =
     "serveru a akci opakujte: program se při ní znovu připojí. Neuložené úpravy cen zůstávají "
     "v pracovních tabulkách serveru.";
 
+// What a price edit that could not be written says (`What`: the value,
+// its field and its seed).
+std::string UnwrittenPriceMessage(const std::string& What) {
+  return "Spojení s databázovým serverem bylo přerušeno: cena " + What +
+         " nebyla zapsána.\r\nProgram ji drží a zapíše ji, jakmile se znovu připojí (při "
+         "příštím příkazu, např. \"uložit ceny\").";
+}
+
+std::string UnwrittenPricesNote(std::size_t Count) {
+  if (Count == 0) return "";
+  return "\r\nNezapsané ceny (" + std::to_string(Count) +
+         ") program drží a zapíše je po připojení.";
+}
+
 }  // namespace
 
 TBitmap DrawProgramIcon() {
@@ -300,6 +314,11 @@ bool TForm1::EnsureConnected() {
     // server that lost them gets them rebuilt for the loaded customer.
     if (!TableExists(Zmysqldatabase1, Connection.Database, Workstation.WorkPrefix() + "_kvyber2"))
       WorkTableScript->Run(CurrentCustomer);
+    // The prices typed while the server was away, in the order typed.
+    while (!unwrittenPrices_.empty()) {
+      RunStatement(Zmysqldatabase1, unwrittenPrices_.front());
+      unwrittenPrices_.erase(unwrittenPrices_.begin());
+    }
     OpenSelection();
     ApplyAccessLayout();
     connectionLost_ = false;
@@ -307,7 +326,7 @@ bool TForm1::EnsureConnected() {
     return true;
   } catch (const Exception& e) {
     ShowMainMessage(std::string(kConnectionLost) + "\r\n\r\nPřipojení se nezdařilo: " +
-                    e.Message());
+                    e.Message() + UnwrittenPricesNote(unwrittenPrices_.size()));
     return false;
   }
 }
@@ -849,12 +868,20 @@ void TForm1::PriceChanged(TField* Field) {
   const std::string statement = PriceEditStatement(
       Workstation.WorkPrefix(), name, value, osivo->FieldByName("druh")->AsString(),
       osivo->FieldByName("odruda")->AsString(), osivo->FieldByName("stupen")->AsString());
+  if (bound) BoundsChanged = true;
+  if (connectionLost_) {
+    KeepUnwrittenPrice(statement, Field);
+    return;
+  }
   osivo->DisableControls();
   try {
     RunStatement(Zmysqldatabase1, statement);
-  } catch (...) {
+  } catch (const Exception& e) {
     osivo->EnableControls();
-    throw;
+    if (!connected_ || !ConnectionLostError(e)) throw;
+    connectionLost_ = true;
+    KeepUnwrittenPrice(statement, Field);
+    return;
   }
   // The statement wrote the value into this row too: the dataset's own
   // copy of the edit is dropped rather than posted over it (its old values
@@ -873,6 +900,20 @@ void TForm1::PriceChanged(TField* Field) {
       ShowRecordAtScreenRow(row, screenRow);
     });
   }
-  if (bound) BoundsChanged = true;
   if (Mixtures && name == "pc") Mixtures->SalePriceEdited();
+}
+
+void TForm1::KeepUnwrittenPrice(const std::string& Statement, TField* Field) {
+  unwrittenPrices_.push_back(Statement);
+  const std::string what = Field->AsString() + " (" + Field->FieldName() + ", " +
+                           osivo->FieldByName("naz_dru")->AsString() + " " +
+                           osivo->FieldByName("naz_odru")->AsString() + " " +
+                           osivo->FieldByName("stupen")->AsString() + ")";
+  // The row shows what the table holds; posting the edit would fail too.
+  if (osivo->State() == dsEdit) osivo->Cancel();
+  // Said once the key's own handling is through, not from inside the
+  // field's change.
+  PostThreadCall(GetCurrentThreadId(), [this, alive = alive_, what] {
+    if (*alive) ShowMainMessage(UnwrittenPriceMessage(what));
+  });
 }

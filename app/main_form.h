@@ -146,6 +146,9 @@ class TForm1 : public TForm {
   // The edit of one price field (pc, ec, ncd, nch, ncd2, nch2): written to
   // every batch of the seed, with the checks of the field.
   void PriceChanged(TField* Field);
+  // A price edit that the server could not take (its connection is lost):
+  // kept for the reconnection and said.
+  void KeepUnwrittenPrice(const std::string& Statement, TField* Field);
   // Reopens the selection on the work table and sets its formats.
   void OpenSelection();
 
@@ -219,6 +222,9 @@ class TForm1 : public TForm {
   // The datasets open on the connection when it was found lost: a
   // reconnect opens each again (kept until one succeeds).
   std::vector<TDataSet*> reopenAfterReconnect_;
+  // The statements of price edits typed while the server was away, written
+  // by the next reconnection (EnsureConnected) before the selection opens.
+  std::vector<std::string> unwrittenPrices_;
   // False once the form is gone (for calls queued to run later).
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

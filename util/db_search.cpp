@@ -265,14 +265,13 @@ TSearchForm2::TSearchForm2(TComponent* AOwner, TField* StartField,
                            "btcancel", "lbfindvalues"})
     scThemeManager1->CompList()->Add(name);
 
-  // The owner's form's font; the values in a fixed-pitch font, one text
-  // height plus 2 per item.
+  // The owner's form's font, the values too (names of seeds read better in
+  // it than in a fixed-pitch font), one text height plus 2 per item.
   for (TComponent* c = AOwner; c; c = c->Owner())
     if (auto* form = dynamic_cast<TForm*>(c)) {
       SetFont(form->GetFont());
       break;
     }
-  lbfindvalues->Font()->SetName("Courier New");
   lbfindvalues->SetItemHeight(lbfindvalues->Canvas()->TextHeight("Ág") + 2);
 
   cbFields->OnChange = [this](TObject*) { cbFieldsChange(); };
@@ -508,7 +507,9 @@ void TSearchForm2::TakeOwnersLook() {
     }
   scThemeManager1->SetFileTheme(theme);
   scThemeManager1->SetUIStyle(style);
+  // The title in the look's caption colour (black on MacOS's light bar).
   TFont title = scForm1->TitleBar()->Font();
+  title.SetColor(DialogCaptionColor(style, theme));
   DressDialogSkinForm(scForm1, Caption(), style, theme, title);
 }
 
@@ -524,12 +525,16 @@ void TSearchForm2::ApplyLayout() {
 }
 
 void TSearchForm2::HandleChildKey(std::uint16_t& Key) {
+  if (keyToList_) return;
   if (ckExtendedSearch->Checked() && ActiveControl() != cbFields &&
       (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN)) {
     std::uint16_t sent = Key;
     if (ReadShiftKeys() == 4 && Key == VK_NEXT) sent = VK_END;
     if (ReadShiftKeys() == 4 && Key == VK_PRIOR) sent = VK_HOME;
+    // (The list's window procedure handles what its key handling throws.)
+    keyToList_ = true;
     SendMessage(lbfindvalues->Handle(), WM_KEYDOWN, sent, 0);
+    keyToList_ = false;
     if (Application) Application->ProcessMessages();
     const int index = lbfindvalues->ItemIndex();
     if (!ckContext->Checked() && index >= 0 && index < static_cast<int>(shown_.size()))

@@ -181,4 +181,7 @@ class TSearchForm2 : public TDialogForm {
   // For each list box entry: its index into texts_ / bookmarks_.
   std::vector<int> shown_;
   int quiet_ = 0;
+  // While a key is handed to the list: the list's own key handling shows
+  // it to this form (which previews keys) again, and it is the list's then.
+  bool keyToList_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "platform/gui/graphic_control.h"
 #include "platform/gui/loop_host.h"
@@ -17,13 +18,17 @@ TShowErrorProc& ShowErrorProc() {
   return proc;
 }
 
+void WriteError(const std::string& title, const std::string& message) {
+  std::string text = Cp1250ToUtf8(title) + ": " + Cp1250ToUtf8(message) + "\n";
+  std::fputs(text.c_str(), stderr);
+}
+
 void ShowError(const std::string& title, const std::string& message) {
   if (ShowErrorProc()) {
     ShowErrorProc()(title, message);
     return;
   }
-  std::string text = Cp1250ToUtf8(title) + ": " + Cp1250ToUtf8(message) + "\n";
-  std::fputs(text.c_str(), stderr);
+  WriteError(title, message);
 }
 
 std::string CurrentExceptionText(bool& quiet) {
@@ -54,7 +59,12 @@ void HandleApplicationException(TObject* Sender) {
   }
   bool quiet = false;
   std::string text = CurrentExceptionText(quiet);
-  if (!quiet) ShowError("Error", text);
+  if (quiet) return;
+  try {
+    ShowError("Error", text);
+  } catch (...) {
+    WriteError("Error", text);
+  }
 }
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
@@ -140,12 +150,12 @@ void TApplication::Terminate() {
 }
 
 bool TApplication::ProcessMessage(MSG& Msg) {
-  if (!PeekMessage(Msg, PM_REMOVE)) return false;
-  if (Msg.message == WM_QUIT) {
-    terminated_ = true;
-    return true;
-  }
   try {
+    if (!PeekMessage(Msg, PM_REMOVE)) return false;
+    if (Msg.message == WM_QUIT) {
+      terminated_ = true;
+      return true;
+    }
     TrackMouseControl(Msg);
     bool handled = false;
     if (OnMessage) OnMessage(Msg, handled);
@@ -208,27 +218,37 @@ void TApplication::RemoveMessageHandler(int Id) {
 }
 
 void TApplication::HandleException(TObject* Sender) {
+  std::unique_ptr<Exception> copy;
+  const Exception* shown = nullptr;
   try {
     throw;
   } catch (const EAbort&) {
     return;
   } catch (const Exception& e) {
-    if (OnException)
-      OnException(Sender, e);
-    else
-      ShowException(e);
+    shown = &e;
   } catch (const std::exception& e) {
-    Exception wrapped(e.what());
-    if (OnException)
-      OnException(Sender, wrapped);
-    else
-      ShowException(wrapped);
+    copy = std::make_unique<Exception>(e.what());
   } catch (...) {
-    Exception wrapped("Unknown error");
+    copy = std::make_unique<Exception>("Unknown error");
+  }
+  if (copy) shown = copy.get();
+  // Showing happens on the loop's thread; another thread's error is written.
+  if (GetCurrentThreadId() != thread_) {
+    WriteError(title_.empty() ? std::string("Error") : title_, shown->Message());
+    return;
+  }
+  // This is where the loop's guards end: an error in showing the error
+  // (a dialog that cannot be made) is written, never thrown on.
+  try {
     if (OnException)
-      OnException(Sender, wrapped);
+      OnException(Sender, *shown);
     else
-      ShowException(wrapped);
+      ShowException(*shown);
+  } catch (...) {
+    bool quiet = false;
+    const std::string failure = CurrentExceptionText(quiet);
+    WriteError(title_.empty() ? std::string("Error") : title_,
+               shown->Message() + (quiet ? "" : " (" + failure + ")"));
   }
 }
 

@@ -4,7 +4,10 @@
 // messages until Terminate took effect. Every queued message is first shown
 // to the message event and its subscribers, any of which may mark it
 // handled; exceptions that escape a handler go to HandleException, which
-// shows the message and lets the loop go on.
+// shows the message and lets the loop go on. That holds on every path that
+// runs code for the program: window procedures, posted thread calls,
+// timers, descriptor watches (sockets), the display's events and modal
+// loops.
 
 #include <atomic>
 #include <functional>
@@ -69,7 +72,9 @@ class TApplication : public TComponent {
 
   TExceptionEvent OnException;
   // Handles the exception being caught now: OnException when assigned,
-  // else ShowException (EAbort is quiet).
+  // else ShowException (EAbort is quiet). It throws nothing: an error while
+  // showing, and an exception of another thread, are written to the error
+  // stream.
   void HandleException(TObject* Sender);
   void ShowException(const Exception& E);
 

@@ -160,20 +160,33 @@ TModalResult TForm::ShowModal() {
     modalResult_ = mrNone;
     Show();
     for (;;) {
-      if (Application)
-        Application->HandleMessage();
-      else {
-        MSG msg;
-        if (GetMessage(msg)) {
-          TranslateMessage(msg);
-          DispatchMessage(msg);
-        } else {
-          modalResult_ = mrCancel;
+      // What runs in the loop for the user (handlers, the closing's own
+      // handlers) goes to the application's handling when it fails: shown,
+      // and the loop goes on; nothing of it leaves through ShowModal.
+      try {
+        if (Application)
+          Application->HandleMessage();
+        else {
+          MSG msg;
+          if (GetMessage(msg)) {
+            TranslateMessage(msg);
+            DispatchMessage(msg);
+          } else {
+            modalResult_ = mrCancel;
+          }
         }
+      } catch (...) {
+        HandleApplicationException(this);
       }
       if (Application && Application->Terminated()) modalResult_ = mrCancel;
       if (modalResult_ != mrNone) {
-        CloseModal();
+        try {
+          CloseModal();
+        } catch (...) {
+          // A closing handler that fails closes the form all the same: one
+          // that always fails would otherwise hold it open for ever.
+          HandleApplicationException(this);
+        }
         if (modalResult_ != mrNone) break;
       }
     }

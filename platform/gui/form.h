@@ -72,7 +72,9 @@ class TForm : public TCustomControl {
   bool Showing() const override;
   // Shows the form modally: the application's other forms take no input
   // until ModalResult is set (or the form is closed); the loop keeps
-  // running meanwhile. Returns the modal result.
+  // running meanwhile. Returns the modal result. An exception of what runs
+  // in its loop (handlers, the closing's handlers) goes to the application's
+  // handling and the loop goes on; only a failing showing leaves through it.
   TModalResult ShowModal();
   // Asks OnCloseQuery, then OnClose decides: hide (the default), free,
   // minimise or nothing. Closing the main form ends the application.

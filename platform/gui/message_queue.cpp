@@ -8,11 +8,27 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gui/application.h"
 #include "platform/gui/desktop.h"
 
 using namespace desktop;
 
 namespace {
+
+// Runs code of the program from inside the loop's own machinery (a posted
+// thread call, a descriptor watch, a message another thread sent, the
+// display's events). An exception escaping it goes where the handlers'
+// exceptions go (shown, the loop goes on): unguarded, it would leave through
+// whatever peek or wait the loop was in, up to a caller that cannot handle
+// it.
+template <class F>
+void RunGuarded(F&& Code) {
+  try {
+    Code();
+  } catch (...) {
+    HandleApplicationException(nullptr);
+  }
+}
 
 // Answers a message another thread sent.
 void Answer(SentItem* item, LRESULT result) {
@@ -41,17 +57,14 @@ void ServiceCrossThread(Queue& q) {
       }
     }
     if (call) {
-      call();
+      RunGuarded(call);
       continue;
     }
     LRESULT r = 0;
-    try {
+    RunGuarded([&] {
       if (Window* w = Find(item->wnd); w && w->thread == q.thread)
         r = Call(*w, item->msg, item->w, item->l);
-    } catch (...) {
-      Answer(item, 0);
-      throw;
-    }
+    });
     Answer(item, r);
   }
 }
@@ -304,7 +317,7 @@ void WaitMessage(int timeoutMs) {
     std::uint64_t v;
     [[maybe_unused]] auto r = read(q.wakeFd, &v, sizeof v);
   }
-  if (gui) d.backend->ProcessEvents();
+  if (gui) RunGuarded([&] { d.backend->ProcessEvents(); });
   std::vector<std::pair<int, short>> ready;
   for (std::size_t i = firstLoopFd; i < fds.size(); ++i)
     if (fds[i].revents) ready.push_back({q.fds[i - firstLoopFd].id, fds[i].revents});
@@ -312,7 +325,7 @@ void WaitMessage(int timeoutMs) {
     auto it = std::find_if(q.fds.begin(), q.fds.end(), [&](const LoopFd& f) { return f.id == id; });
     if (it != q.fds.end()) {
       auto handler = it->handler;
-      handler(revents);
+      RunGuarded([&] { handler(revents); });
     }
   }
 }

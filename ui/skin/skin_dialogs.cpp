@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kSkinTitleFont = 1;     // "SKIN2_TITLEFONTCOLOR"
 constexpr int kSkinControlFont = 23;  // "SKIN2_CONTROLFONTCOLOR"
 const char* const kHyphens = "---------------------------";
 
@@ -43,6 +42,15 @@ TscForm* PrepareDialogForm(TForm* Form, int ClientWidth, int ClientHeight) {
 void CorrectFrame(TForm* Form) {
   const auto frame = static_cast<int>(Form->Perform(SCM_GETFRAMEWIDTH, 0, 0));
   if (frame > 6) Form->SetWidth(Form->Width() + 2 * frame);
+}
+
+// The dialog form's name, or the next free one ("frmMsg_1", ...) when a
+// dialog of the same kind is up already (asked for from inside its loop):
+// two components of one owner cannot share a name.
+std::string FreeFormName(TComponent* Owner, const std::string& Name) {
+  if (!Owner || !Owner->FindComponent(Name)) return Name;
+  for (int i = 1;; ++i)
+    if (std::string next = Name + "_" + std::to_string(i); !Owner->FindComponent(next)) return next;
 }
 
 TscButton* MakeButton(TForm* Form, TWinControl* Parent, const std::string& Caption, int Left,
@@ -106,14 +114,11 @@ TscDialog::~TscDialog() {
 
 void TscDialog::SetUIStyle(TscUIStyle Value) {
   uiStyle_ = Value;
+  captionFont_.SetColor(DialogCaptionColor(Value, fileTheme_));
   TscUIStyle effective = DeepBlue;
-  if (TscFileTheme::UsesFileTheme(fileTheme_, Value, effective)) {
-    captionFont_.SetColor(fileTheme_->GetColor(kSkinTitleFont));
-    font_.SetColor(fileTheme_->GetColor(kSkinControlFont));
-    return;
-  }
-  font_.SetColor(clBlack);
-  captionFont_.SetColor(Value == MacOS ? clBlack : clWhite);
+  font_.SetColor(TscFileTheme::UsesFileTheme(fileTheme_, Value, effective)
+                     ? fileTheme_->GetColor(kSkinControlFont)
+                     : clBlack);
 }
 
 void TscDialog::SetFileTheme(TscFileTheme* Value) {
@@ -141,7 +146,7 @@ void TscDialog::DressForm(TForm* Form, TscForm* SkinForm) const {
 // --- TfrmMsg ----------------------------------------------------------------------
 
 TfrmMsg::TfrmMsg(TComponent* AOwner) : TForm(AOwner) {
-  SetName("frmMsg");
+  SetName(FreeFormName(AOwner, "frmMsg"));
   scForm1 = PrepareDialogForm(this, 336, 140);
   SetKeyPreview(true);
   OnKeyDown = [this](TObject*, std::uint16_t& Key, TShiftState Shift) { FormKeyDown(Key, Shift); };
@@ -177,7 +182,7 @@ void TfrmMsg::FormKeyDown(std::uint16_t& Key, TShiftState Shift) {
 // --- TfrmInput ----------------------------------------------------------------------
 
 TfrmInput::TfrmInput(TComponent* AOwner) : TForm(AOwner) {
-  SetName("frmInput");
+  SetName(FreeFormName(AOwner, "frmInput"));
   scForm1 = PrepareDialogForm(this, 254, 178);
   OnShow = [this](TObject*) { FormShow(); };
   lbl_prompt = new TLabel(this);

@@ -1,11 +1,20 @@
 #include "ui/skin/skin_dialogs_form.h"
 
 #include "platform/gui/font.h"
+#include "ui/skin/file_theme.h"
 #include "ui/skin/skin_form.h"
 
 namespace {
 constexpr TColor kDialogColor = 15263976;  // red = green = blue = 232
+constexpr int kSkinTitleFont = 1;          // "SKIN2_TITLEFONTCOLOR"
 }  // namespace
+
+TColor DialogCaptionColor(TscUIStyle Style, TscFileTheme* FileTheme) {
+  TscUIStyle effective = DeepBlue;
+  if (TscFileTheme::UsesFileTheme(FileTheme, Style, effective))
+    return FileTheme->GetColor(kSkinTitleFont);
+  return Style == MacOS ? clBlack : clWhite;
+}
 
 TscForm* CreateDialogSkinForm(TForm* Form) {
   auto* f = new TscForm(Form);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/gui/colors.h"
 #include "ui/skin/theme.h"
 
 class TForm;
@@ -28,3 +29,7 @@ TWinControl* DialogSkinHost(TscForm* SkinForm);
 // skinned control on it) and the title font.
 void DressDialogSkinForm(TscForm* SkinForm, const std::string& Caption, TscUIStyle Style,
                          TscFileTheme* FileTheme, const TFont& CaptionFont);
+// The colour of a dialog's title in a look: the skin file's title colour
+// where the file theme is used, else black on the light title bar of MacOS
+// and white on every other look's.
+TColor DialogCaptionColor(TscUIStyle Style, TscFileTheme* FileTheme);

@@ -263,6 +263,13 @@ TEST_F(SearchDialogTest, TakesTheLookOfTheMainFormsThemeManager) {
         {"btcancel", d.btcancel->UIStyle()},
         {"lbfindvalues", d.lbfindvalues->UIStyle()}};
     for (const auto& [name, style] : controls) EXPECT_EQ(style, c.style) << name;
+    // The title in the look's caption colour: black on MacOS's light bar.
+    EXPECT_EQ(d.scForm1->TitleBar()->Font().GetColor(), c.style == MacOS ? clBlack : clWhite);
+    // The values are shown in the dialog's (the owner's) font.
+    EXPECT_EQ(d.lbfindvalues->GetFont().GetName(), d.GetFont().GetName());
+    if (c.owner) {
+      EXPECT_EQ(d.lbfindvalues->GetFont().GetName(), form->GetFont().GetName());
+    }
     d.Hide();
   }
 }
@@ -294,6 +301,75 @@ TEST_F(SearchDialogTest, ModalDialogByKeys) {
   query_.reset();
   EXPECT_EQ(search.DataSet(), nullptr);
   EXPECT_FALSE(search.Execute(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// With the value list shown, Up and Down typed into the edit move the list
+// by one entry each (the list shows the key to the dialog once more, which
+// hands it on no further), and the dataset follows to the chosen entry.
+TEST_F(SearchDialogTest, ArrowKeysInTheEditMoveTheValueListOnce) {
+  Open();
+  TDBSearch search(nullptr);
+  search.SetDataSet(query_.get());
+  search.SetSearchKind(skContext);
+  // The records whose variety contains "LA", in the list's (the dataset's) order.
+  std::vector<int> matches;
+  for (query_->First(); !query_->Eof(); query_->Next())
+    if (AnsiUpperCase(Name()).find("LA") != std::string::npos) matches.push_back(query_->RecNo());
+  ASSERT_GE(matches.size(), 3u);
+  const struct {
+    std::vector<std::pair<int, char>> keys;
+    std::size_t entry;
+  } cases[] = {
+      {{{'L', 'l'}, {'A', 'a'}, {VK_DOWN, 0}, {VK_DOWN, 0}}, 2},
+      {{{'L', 'l'}, {'A', 'a'}, {VK_DOWN, 0}, {VK_DOWN, 0}, {VK_UP, 0}}, 1},
+      {{{'L', 'l'}, {'A', 'a'}, {VK_UP, 0}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    query_->First();
+    PressWhenShown(c.keys, {{VK_RETURN, '\r'}});
+    EXPECT_TRUE(search.Execute(query_->FieldByName("naz_odru")));
+    EXPECT_EQ(query_->RecNo(), matches[c.entry]);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Shown, the dialog is the active window and its skinned title bar is
+// drawn active (not in the inactive caption's grey).
+TEST_F(SearchDialogTest, TheShownDialogsCaptionIsActive) {
+  Open();
+  TForm* form = nullptr;
+  app_->CreateForm(form);
+  form->Show();
+  TDBSearch search(form);
+  search.SetDataSet(query_.get());
+  search.SetSearchKind(skContext);
+  bool active = false, titleActive = false, seen = false;
+  HWND probe = AllocateHWnd([&](HWND w, UINT m, WPARAM, LPARAM) -> LRESULT {
+    if (m != WM_TIMER) return 0;
+    auto* d = dynamic_cast<TSearchForm2*>(FindControl(GetActiveWindow()));
+    if (!d) return 0;
+    KillTimer(w, 1);
+    seen = true;
+    active = d->Handle() == GetActiveWindow();
+    titleActive = d->scForm1->TitleBar()->FormActive();
+    InputKey(VK_ESCAPE, true);
+    InputKey(VK_ESCAPE, false);
+    return 0;
+  });
+  answerers_.push_back(probe);
+  SetTimer(probe, 1, 50);
+  EXPECT_FALSE(search.Execute(query_->FieldByName("naz_odru")));
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(active);
+  EXPECT_TRUE(titleActive);
 }
 
 }  // namespace

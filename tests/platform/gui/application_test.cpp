@@ -1,9 +1,12 @@
 #include "platform/gui/application.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gui/custom_panel.h"
@@ -437,6 +440,96 @@ TEST_F(ApplicationTest, ClosingTheMainFormEndsTheApplicationUnlessRefused) {
   form->Close();
   app_->ProcessMessages();
   EXPECT_TRUE(app_->Terminated());
+}
+
+}  // namespace
+
+namespace {
+
+// Code the loop runs for the program outside a window procedure (a posted
+// call, a descriptor watch, a message another thread sends) has the same
+// guard as a handler: its exception goes to OnException and the loop goes
+// on; none leaves through HandleMessage.
+TEST_F(ApplicationTest, EveryPathThatRunsCodeForTheProgramIsGuarded) {
+  std::vector<std::string> seen;
+  app_->OnException = [&](TObject*, const Exception& e) { seen.push_back(e.Message()); };
+  int pipeFds[2] = {-1, -1};
+  ASSERT_EQ(pipe(pipeFds), 0);
+  int watch = 0;
+  HWND target = AllocateHWnd([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_USER) throw Exception("sent from another thread");
+    return DefWindowProc(h, m, w, l);
+  });
+  std::thread sender;
+  // (A posted call runs inside the peek, after which HandleMessage would
+  // wait for the next message: the loop is turned with short waits.)
+  auto pump = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+      app_->ProcessMessages();
+      if (!done()) WaitMessage(10);
+    }
+    return done();
+  };
+  const struct {
+    const char* path;
+    std::function<void()> arrange;
+  } cases[] = {
+      {"posted call",
+       [] { PostThreadCall(GetCurrentThreadId(), [] { throw Exception("posted call"); }); }},
+      {"descriptor watch",
+       [&] {
+         watch = AddLoopFd(pipeFds[0], POLLIN, [&](short) {
+           RemoveLoopFd(watch);
+           throw Exception("descriptor watch");
+         });
+         ASSERT_EQ(write(pipeFds[1], "x", 1), 1);
+       }},
+      {"sent from another thread",
+       [&] { sender = std::thread([&] { SendMessage(target, WM_USER); }); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    seen.clear();
+    c.arrange();
+    EXPECT_NO_THROW(EXPECT_TRUE(pump([&] { return !seen.empty(); })));
+    EXPECT_EQ(seen, std::vector<std::string>{c.path});
+    bool after = false;
+    PostThreadCall(GetCurrentThreadId(), [&] { after = true; });
+    EXPECT_NO_THROW(EXPECT_TRUE(pump([&] { return after; })));
+    if (sender.joinable()) sender.join();
+  }
+  DeallocateHWnd(target);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+
+  // A handler of the exception that fails itself: written, not thrown on.
+  app_->OnException = [](TObject*, const Exception&) { throw Exception("cannot show"); };
+  PostThreadCall(GetCurrentThreadId(), [] { throw Exception("posted call"); });
+  EXPECT_NO_THROW(app_->ProcessMessages());
+}
+
+// In a modal loop the same: a failing posted call is shown and the form
+// stays up; a failing closing handler is shown and the form closes with
+// its result; ShowModal itself throws nothing of either.
+TEST_F(ApplicationTest, AModalLoopHandlesWhatFailsInItAndGoesOn) {
+  TForm* dialog = nullptr;
+  app_->CreateForm(dialog);
+  std::vector<std::string> seen;
+  app_->OnException = [&](TObject*, const Exception& e) { seen.push_back(e.Message()); };
+  dialog->OnShow = [&](TObject*) {
+    PostThreadCall(GetCurrentThreadId(), [] { throw Exception("posted call"); });
+    PostThreadCall(GetCurrentThreadId(), [&] {
+      EXPECT_TRUE(dialog->Visible());
+      dialog->SetModalResult(mrOk);
+    });
+  };
+  dialog->OnCloseQuery = [](TObject*, bool&) { throw Exception("closing"); };
+  TModalResult result = mrNone;
+  EXPECT_NO_THROW(result = dialog->ShowModal());
+  EXPECT_EQ(result, mrOk);
+  EXPECT_FALSE(dialog->Visible());
+  EXPECT_EQ(seen, (std::vector<std::string>{"posted call", "closing"}));
+  EXPECT_FALSE(expired_);
 }
 
 }  // namespace

@@ -444,3 +444,54 @@ TEST_F(SkinDialogs, FormDescriptionsMakeThemByClassName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message asked for while another is up (from inside its loop, as the
+// message of a handler that fails meanwhile is) opens over it, and so does
+// a prompt; each answers and the first still closes with its own answer.
+TEST_F(SkinDialogs, ADialogAskedForWhileOneIsUpOpensOverIt) {
+  TscMessageDialog outer(form_), inner(form_);
+  TscInputDialog prompt(form_);
+  outer.SetButtonCount(2);
+  std::vector<std::string> names;
+  TModalResult innerResult = mrNone, promptResult = mrNone;
+  std::string failure;
+  inner.OnFormBuilt = [&](TForm* f) {
+    names.push_back(f->Name());
+    Later([this] { QueueKey(VK_RETURN); });
+  };
+  prompt.OnFormBuilt = [&](TForm* f) {
+    names.push_back(f->Name());
+    Later([this] { QueueKey(VK_ESCAPE); });
+  };
+  outer.OnFormBuilt = [&](TForm* f) {
+    names.push_back(f->Name());
+    Later([&] {
+      try {
+        innerResult = inner.Execute();
+        promptResult = prompt.Execute();
+      } catch (const Exception& e) {
+        failure = e.Message();
+      }
+      QueueKey(VK_ESCAPE);
+    });
+  };
+  EXPECT_EQ(outer.Execute(), mrCancel);
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(innerResult, mrOk);
+  EXPECT_EQ(promptResult, mrCancel);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], "frmMsg");
+  EXPECT_NE(names[1], names[0]);
+  EXPECT_EQ(names[2], "frmInput");
+  // Both gone: the next message is "frmMsg" again.
+  TscMessageDialog after(form_);
+  after.OnFormBuilt = [&](TForm* f) {
+    EXPECT_EQ(f->Name(), "frmMsg");
+    Later([this] { QueueKey(VK_RETURN); });
+  };
+  EXPECT_EQ(after.Execute(), mrOk);
+}
+
+}  // namespace

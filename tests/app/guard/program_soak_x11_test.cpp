@@ -1,0 +1,325 @@
+// The random-input soak: the program itself under a window manager,
+// logged on to a private server with the demo database, gets random
+// clicks, keys, price edits, customer loads, stores, searches, visits of
+// its settings and answers to its dialogs, while the test stops and starts
+// the database server at random. The program must never end, never stop
+// answering (a checkpoint closes what is open and makes the main window
+// fold its mixture channel and open it again), and the prices it stored
+// without a word are those of its selection, read by the mariadb client.
+//
+// The run is seeded; the seed is printed so that a failure can be
+// replayed: MX_SOAK_SEED=<seed>. It lasts 75 s, or MX_SOAK_SECONDS.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/guard/server_away_desktop.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class ProgramSoakTest : public ServerAwayDesktopTest {
+ protected:
+  // (A pattern: the names are UTF-8, the literals cp1250.)
+  static constexpr const char* kSettingsCaption = "Mixolvar - nastaven.*";
+
+  // The program's windows shown now besides the main window: its
+  // dialogs and forms by their captions.
+  std::vector<std::string> OtherWindows() {
+    std::vector<std::string> found;
+    const CommandResult r =
+        X("search --onlyvisible --name \"^(" + std::string(kMessageCaption) +
+          "|Hledat|Mixolvar - nastaven.*|Tervan05 tisk - n.*hled v.*stupu|Doplnit text)$\"");
+    for (const std::string& line : Lines(r.output))
+      if (!line.empty() && line != window_) found.push_back(line);
+    return found;
+  }
+  bool Shown(const std::string& Caption) {
+    const CommandResult r = X("search --onlyvisible --name \"^" + Caption + "$\"");
+    return r.status == 0 && !r.output.empty();
+  }
+  // Closes what is open over the main window, at most a few rounds (a
+  // question opened by the closing of another is closed too): Escape, and
+  // for a window that stays, the window manager's close.
+  void CloseOthers() {
+    std::string last;
+    for (int round = 0; round < 10; ++round) {
+      const std::vector<std::string> others = OtherWindows();
+      if (others.empty()) return;
+      if (others.front() == last)
+        RunCommand("DISPLAY=" + ShellQuote(display_) + " python3 " +
+                   ShellQuote(SourceRoot() + "tests/app/close_window.py") + " " + last);
+      last = others.front();
+      X("mousemove --window " + last + " 20 20");
+      Keys("Escape");
+    }
+  }
+  // Waits up to 30 s (a busy program under the sanitizers is slow, not
+  // frozen) for the main window to be `Width` wide, or not, with `Wide`.
+  bool WaitWidth(int Width, bool Wide) {
+    for (int i = 0; i < 120; ++i) {
+      if ((WindowWidth() == Width) == Wide) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return false;
+  }
+  // The main window answers: with nothing open over it, its mixture
+  // channel folds by its caption (the window narrows) and opens again by
+  // its bar. The click may instead bring up a message (an edit left in a
+  // grid that the field refuses is posted when the focus goes): that is an
+  // answer too; it is closed, the edit dropped with Escape as a person
+  // drops it, and the fold tried again.
+  bool MainWindowAnswers() {
+    bool answered = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      CloseOthers();
+      window_ = FindWindow();
+      X("mousemove --window " + window_ + " 300 5");
+      Keys("Escape");
+      const int open = WindowWidth();
+      ClickAt(30, 12);
+      bool folded = false, said = false;
+      for (int i = 0; i < 120 && !folded && !said; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        folded = WindowWidth() != open;
+        said = !OtherWindows().empty();
+      }
+      if (said) {
+        answered = true;
+        continue;
+      }
+      if (!folded) return false;
+      for (int unfold = 0; unfold < 3 && WindowWidth() != open; ++unfold) {
+        CloseOthers();
+        ClickAt(1 + 440 + 40, 2 + 11);
+        WaitWidth(open, true);
+      }
+      window_ = FindWindow();
+      return WindowWidth() == open;
+    }
+    CloseOthers();
+    return answered;
+  }
+  // The priced seeds as stored for the customer of the last store (its
+  // script, dotaz.txt, names it) and as the selection holds them.
+  std::string StoredPrices() {
+    const std::string script = ReadWholeFile(install_->Folder() + "dotaz.txt");
+    const std::string mark = "where ico = ";
+    const std::size_t at = script.find(mark);
+    if (at == std::string::npos) return "(no store script)";
+    const std::string ico =
+        script.substr(at + mark.size(), script.find(';', at) - at - mark.size());
+    return server_->Value(PricedSeeds("kceny where ico = " + ico));
+  }
+  // After a store asked for with the server up all along: once it is
+  // through (its script written anew) and the program said nothing, kceny
+  // holds the selection's prices. Empty when so, else what differs.
+  std::string StoreDifference() {
+    std::string stored, selection;
+    for (int i = 0; i < 60; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      if (!OtherWindows().empty() || !server_->Running()) return "";
+      selection = server_->Value(PricedSeeds("_85_kvyber2"));
+      stored = StoredPrices();
+      if (stored == selection) return "";
+    }
+    return "stored: " + stored + "\nselection: " + selection;
+  }
+  static std::string PricedSeeds(const std::string& From) {
+    return "select ifnull(group_concat(distinct concat_ws(':', druh, odruda, stupen, round(pc, 2), "
+           "round(ec, 2)) order by druh, odruda, stupen), '') from " +
+           From + (From.find(" where ") == std::string::npos ? " where " : " and ") +
+           "(ifnull(pc, 0) <> 0 or ifnull(ec, 0) <> 0)";
+  }
+};
+
+TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
+  const char* seedText = std::getenv("MX_SOAK_SEED");
+  const unsigned seed = seedText && *seedText
+                            ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                            : std::random_device{}();
+  const char* secondsText = std::getenv("MX_SOAK_SECONDS");
+  const int seconds = secondsText && std::atoi(secondsText) > 0 ? std::atoi(secondsText) : 75;
+  std::cout << "soak seed: " << seed << " (MX_SOAK_SEED=" << seed << "), " << seconds << " s"
+            << std::endl;
+  RecordProperty("soak_seed", std::to_string(seed));
+  std::mt19937 random(seed);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  ASSERT_TRUE(StartProgram("85")) << install_->Output();
+
+  const std::vector<std::string> keys = {
+      "Down",  "Up",     "Left", "Right", "Tab",         "shift+Tab", "Return", "Escape", "Next",
+      "Prior", "Home",   "End",  "F2",    "BackSpace",   "Delete",    "Menu",   "1",      "7",
+      "comma", "period", "a",    "space", "ctrl+Delete", "ctrl+Next", "Insert"};
+  std::vector<std::string> log;
+  auto fail = [&](const std::string& what) {
+    std::string last;
+    for (std::size_t i = log.size() > 12 ? log.size() - 12 : 0; i < log.size(); ++i)
+      last += "  " + log[i] + "\n";
+    Shot("soak_failure.png");
+    return what + " (MX_SOAK_SEED=" + std::to_string(seed) + ")\nlast steps:\n" + last +
+           install_->Output();
+  };
+  // Where the program's threads are, for a program that stopped answering.
+  auto stacks = [&] {
+    if (RunCommand("command -v gdb").status != 0) return std::string();
+    return "\nthe program's threads:\n" +
+           RunCommand("timeout 60 gdb -p " + std::to_string(pid_) +
+                      " -batch -ex 'thread apply all bt 30' 2>&1 | grep '^#\\|^Thread'")
+               .output;
+  };
+  auto checkpoint = [&](const char* when) {
+    log.push_back(std::string("checkpoint ") + when);
+    CloseOthers();
+    return Alive() && MainWindowAnswers();
+  };
+
+  const auto end = Clock::now() + std::chrono::seconds(seconds);
+  auto nextToggle = Clock::now() + std::chrono::seconds(8 + pick(12));
+  auto nextCheckpoint = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end) {
+    if (Clock::now() >= nextToggle) {
+      if (server_->Running()) {
+        server_->Stop();
+        log.push_back("server stopped");
+      } else {
+        ASSERT_TRUE(server_->Start());
+        log.push_back("server started");
+      }
+      nextToggle = Clock::now() + std::chrono::seconds(5 + pick(15));
+    }
+    // The settings form stores with Enter and restarts the program: what
+    // is typed into it is never Enter, and it is closed before other input.
+    if (Shown(kSettingsCaption)) Keys("Escape");
+    const bool up = server_->Running();
+    switch (pick(12)) {
+      case 0:
+      case 1: {  // a click anywhere on the main form but its bottom right
+        int x = pick(968), y = 20 + pick(600);
+        log.push_back("click " + std::to_string(x) + "," + std::to_string(y));
+        ClickAt(x, y, pick(5) == 0 ? 3 : 1);
+        break;
+      }
+      case 2:
+      case 3: {  // keys wherever the keyboard is
+        std::string typed;
+        for (int n = 1 + pick(4); n > 0; --n)
+          typed += keys[pick(static_cast<int>(keys.size()))] + " ";
+        log.push_back("keys " + typed);
+        Keys(typed);
+        break;
+      }
+      case 4:
+      case 5: {  // a price typed into a pc cell
+        const int row = 1 + pick(15);
+        std::string value = std::to_string(1 + pick(400));
+        if (pick(2)) value += " comma " + std::to_string(pick(100));
+        std::string spaced;
+        for (char c : value) spaced += c == ' ' ? std::string() : std::string(1, c) + " ";
+        log.push_back("price row " + std::to_string(row) + ": " + value);
+        TypePrice(row, value.find("comma") == std::string::npos ? spaced : value);
+        break;
+      }
+      case 6: {  // another customer, Enter in the box
+        log.push_back("customer by Enter");
+        ClickAt(411 + 8 + 100, 50 + 10);
+        Keys("Escape Home");
+        X("key --delay 5 --repeat " + std::to_string(pick(12)) + " Down");
+        Keys("Return");
+        break;
+      }
+      case 7:  // "načíst ceny"
+        log.push_back("load prices");
+        LoadPrices();
+        break;
+      case 8: {  // "uložit ceny", OK: with the server up all along and no
+                 // word from the program, the store is checked
+        log.push_back(std::string("store prices, server ") + (up ? "up" : "away"));
+        CloseOthers();
+        ClickAt(411 + 354 + 42, 48 + 12);
+        const bool asked = MessageText(10).find("Opravdu zapsat ceny") != std::string::npos;
+        Keys("Return");
+        if (!up || !asked) break;
+        EXPECT_EQ(StoreDifference(), "") << fail("a store said nothing but differs");
+        break;
+      }
+      case 9: {  // the search over the price grid
+        log.push_back("search");
+        ClickAt(411 + 8 + 12 + 101 + 37, 82 + 9);
+        Type(pick(2) ? "Ilo" : "a");
+        std::string typed;
+        for (int n = 1 + pick(5); n > 0; --n)
+          typed +=
+              std::vector<std::string>{"Down", "Up", "Next", "Prior", "ctrl+Next"}[pick(5)] + " ";
+        Keys(typed + (pick(2) ? "Return" : "Escape"));
+        break;
+      }
+      case 10: {  // the settings, visited and left with Escape
+        log.push_back("settings");
+        X("mousemove --window " + window_ + " " + std::to_string(kFrameLeft + 460) +
+          " 667 click 1");
+        Settle();
+        std::string typed;
+        for (int n = 1 + pick(4); n > 0; --n)
+          typed +=
+              std::vector<std::string>{"Tab", "Down", "Up", "a", "3", "BackSpace"}[pick(6)] + " ";
+        Keys(typed + "Escape");
+        break;
+      }
+      default:  // a dialog up is answered at random
+        if (!OtherWindows().empty()) {
+          const std::string answer =
+              std::vector<std::string>{"Return", "Escape", "Tab Return"}[pick(3)];
+          log.push_back("answer " + answer);
+          X("mousemove --window " + OtherWindows().front() + " 20 20");
+          Keys(answer);
+        }
+        break;
+    }
+    ASSERT_TRUE(Alive()) << fail("the program ended");
+    if (Clock::now() >= nextCheckpoint) {
+      ASSERT_TRUE(checkpoint("on the way")) << fail("the program stopped answering") << stacks();
+      nextCheckpoint = Clock::now() + std::chrono::seconds(20);
+    }
+  }
+
+  // The end: the server up, everything closed, the prices stored; what
+  // the program stored without a word is its selection.
+  if (!server_->Running()) {
+    ASSERT_TRUE(server_->Start());
+  }
+  ASSERT_TRUE(checkpoint("at the end")) << fail("the program stopped answering") << stacks();
+  // A session lost while the server was away is found by the first
+  // command, which says so and is to be repeated (the program connects
+  // again then); a grid edit that the field refuses says so when the
+  // button takes the focus, and is dropped with Escape.
+  std::string said = "no question";
+  for (int attempt = 0; attempt < 5 && !said.empty(); ++attempt) {
+    ClickAt(411 + 354 + 42, 48 + 12);
+    const std::string asked = MessageText();
+    if (asked.find("Opravdu zapsat ceny") == std::string::npos) {
+      log.push_back("before the store: " + asked);
+      Keys("Return Escape");
+      continue;
+    }
+    Keys("Return");
+    said = ToDialog(kMessageCaption, 15) ? MessageText(1) : "";
+    if (said.empty()) break;
+    log.push_back("store said: " + said);
+    Keys("Return");
+  }
+  EXPECT_EQ(said, "") << fail("storing with the server up failed");
+  EXPECT_EQ(StoreDifference(), "") << fail("the stored prices differ from the selection");
+  Shot("soak_end.png");
+  ASSERT_TRUE(Alive()) << fail("the program ended");
+}
+
+}  // namespace

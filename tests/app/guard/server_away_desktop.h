@@ -1,0 +1,89 @@
+#pragma once
+// The program itself under a window manager on an X display of the test's
+// own, logged on to a private server with the demo database that the test
+// takes away and gives back: what the cases of a server going away share.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "tests/app/app_support.h"
+#include "tests/app/guard/private_server.h"
+#include "tests/app/mixtures/program_desktop.h"
+
+class ServerAwayDesktopTest : public ProgramDesktopTest {
+ protected:
+  static constexpr const char* kMessageCaption = "Tervan05 - mixolvar";
+
+  void SetUp() override {
+    const char* display = std::getenv("MX_TEST_WM_DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display";
+    if (RunCommand("command -v xdotool && command -v twm && command -v Xvfb && command -v xclip")
+            .status != 0)
+      GTEST_SKIP() << "no xdotool, twm, Xvfb or xclip";
+    if (RunCommand("command -v mariadbd || test -x /usr/sbin/mariadbd").status != 0)
+      GTEST_SKIP() << "no MariaDB server";
+    desktop_ = std::make_unique<TPrivateDisplay>(true);
+    display_ = desktop_->Name();
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+    server_ = std::make_unique<PrivateDemoServer>();
+    ASSERT_TRUE(server_->Ready());
+  }
+
+  // Installs and starts the program as workstation `Pc` with the sale
+  // prices writable; false when its window or its selection did not come.
+  bool StartProgram(const std::string& Pc) {
+    Workstation ws;
+    ws.Pc = Pc;
+    ws.SaleWrite = true;
+    install_ = std::make_unique<ProgramInstall>("mixolvar", ws, server_->LogOn());
+    pid_ = install_->Start({"/S"}, display_);
+    if (pid_ <= 0) return false;
+    window_ = FindWindow();
+    if (window_.empty()) return false;
+    if (server_->WaitFor("select count(*) > 0 from _" + Pc + "_kvyber2", "1", 120) != "1")
+      return false;
+    Settle();
+    return true;
+  }
+  bool Alive() { return !install_->WaitExit(pid_, 0.1); }
+
+  // The customer box's item of customer `Ico` chosen by the keyboard.
+  void ChooseCustomer(const std::string& Ico) {
+    const std::string item = server_->Value(
+        "select count(*) + 1 from adresar where lic_vnitro <> 'N' and concat(nazevpodni, ', ', "
+        "posta) < (select concat(nazevpodni, ', ', posta) from adresar where ico = '" +
+        Ico + "')");
+    ClickAt(411 + 8 + 100, 50 + 10);
+    Keys("Escape Home");
+    X("key --delay 5 --repeat " + item + " Down");
+    Settle();
+  }
+  void LoadPrices() { ClickAt(411 + 266 + 42, 48 + 12); }  // "načíst ceny"
+  // A price typed into the pc cell of the selection's row `Row` (from 1, as
+  // the grid shows it from its top) and Enter.
+  void TypePrice(int Row, const std::string& Keys_) {
+    const int pcX = 411 + 8 + 12 + 101 + 76 + 26 + 63 + 35;
+    ClickAt(pcX, 82 + 19 + 9 + (Row - 1) * 18);
+    Keys("F2 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+    Keys(Keys_ + " Return");
+  }
+
+  // The text of the message dialog up now, copied by Ctrl+C ("" when no
+  // dialog came within `tries` looks); the dialog stays open.
+  std::string MessageText(int tries = 50) {
+    if (!ToDialog(kMessageCaption, tries)) return "";
+    // (xclip stays to serve what it put there: its streams go nowhere.)
+    RunCommand("DISPLAY=" + ShellQuote(display_) +
+               " xclip -selection clipboard -i /dev/null >/dev/null 2>&1");
+    Keys("ctrl+c");
+    const CommandResult clip =
+        RunCommand("DISPLAY=" + ShellQuote(display_) + " xclip -selection clipboard -o");
+    return clip.status == 0 ? clip.output : "";
+  }
+
+  std::unique_ptr<PrivateDemoServer> server_;
+  std::unique_ptr<ProgramInstall> install_;
+  pid_t pid_ = -1;
+};
