@@ -265,13 +265,14 @@ TSearchForm2::TSearchForm2(TComponent* AOwner, TField* StartField,
                            "btcancel", "lbfindvalues"})
     scThemeManager1->CompList()->Add(name);
 
-  // The owner's form's font, the values too (names of seeds read better in
-  // it than in a fixed-pitch font), one text height plus 2 per item.
+  // The owner's form's font; the values in a fixed-pitch font, one text
+  // height plus 2 per item.
   for (TComponent* c = AOwner; c; c = c->Owner())
     if (auto* form = dynamic_cast<TForm*>(c)) {
       SetFont(form->GetFont());
       break;
     }
+  lbfindvalues->Font()->SetName("Courier New");
   lbfindvalues->SetItemHeight(lbfindvalues->Canvas()->TextHeight("Ág") + 2);
 
   cbFields->OnChange = [this](TObject*) { cbFieldsChange(); };

@@ -265,11 +265,12 @@ TEST_F(SearchDialogTest, TakesTheLookOfTheMainFormsThemeManager) {
     for (const auto& [name, style] : controls) EXPECT_EQ(style, c.style) << name;
     // The title in the look's caption colour: black on MacOS's light bar.
     EXPECT_EQ(d.scForm1->TitleBar()->Font().GetColor(), c.style == MacOS ? clBlack : clWhite);
-    // The values are shown in the dialog's (the owner's) font.
-    EXPECT_EQ(d.lbfindvalues->GetFont().GetName(), d.GetFont().GetName());
+    // The dialog takes the owner's form's font; the values keep their
+    // fixed-pitch one.
     if (c.owner) {
-      EXPECT_EQ(d.lbfindvalues->GetFont().GetName(), form->GetFont().GetName());
+      EXPECT_EQ(d.GetFont().GetName(), form->GetFont().GetName());
     }
+    EXPECT_EQ(d.lbfindvalues->GetFont().GetName(), "Courier New");
     d.Hide();
   }
 }
