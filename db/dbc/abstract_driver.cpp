@@ -30,11 +30,9 @@ int32_t TDbAbstractDriver::GetMajorVersion() { return 1; }
 int32_t TDbAbstractDriver::GetMinorVersion() { return 0; }
 
 Ref<IDbTokenizer> TDbAbstractDriver::GetTokenizer() {
-  if (!tokenizer_) tokenizer_ = Ref<IDbTokenizer>(new TDbGenericSQLTokenizer);
-  return tokenizer_;
+  return KeptOrMade(tokenizer_, [] { return new TDbGenericSQLTokenizer; });
 }
 
 Ref<IDbStatementAnalyser> TDbAbstractDriver::GetStatementAnalyser() {
-  if (!analyser_) analyser_ = Ref<IDbStatementAnalyser>(new TDbGenericStatementAnalyser);
-  return analyser_;
+  return KeptOrMade(analyser_, [] { return new TDbGenericStatementAnalyser; });
 }

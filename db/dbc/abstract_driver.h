@@ -4,6 +4,7 @@
 // URL acceptance, version numbers, the tokenizer and the statement analyser
 // come from here.
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,19 @@ class TDbAbstractDriver : public TInterfacedObject, public virtual IDbDriver {
   // The generic statement analyser, made on the first call and kept.
   Ref<IDbStatementAnalyser> GetStatementAnalyser() override;
 
+ protected:
+  // `kept`, made by `make` on the first call. A driver is one object of the
+  // program that the connections of every thread ask: first calls of two
+  // threads may meet, and the driver's lock lets one of them make it.
+  template <class T, class TMake>
+  Ref<T> KeptOrMade(Ref<T>& kept, TMake make) {
+    const std::lock_guard<std::mutex> lock(keptGuard_);
+    if (!kept) kept = Ref<T>(make());
+    return kept;
+  }
+
  private:
+  std::mutex keptGuard_;
   Ref<IDbTokenizer> tokenizer_;
   Ref<IDbStatementAnalyser> analyser_;
 };

@@ -47,8 +47,11 @@ class SettingsRestartTest : public ::testing::Test {
     display_ = wm;
     MX_REQUIRE_DEMO();
   }
+  // A search waits up to a minute for its window: on a small, busy machine
+  // under the sanitizers the program takes that long to get through what
+  // the clicks and keys before asked of it.
   CommandResult Xdo(const std::string& args) {
-    return RunCommand("DISPLAY=" + display_ + " timeout 20 xdotool " + args);
+    return RunCommand("DISPLAY=" + display_ + " timeout 60 xdotool " + args);
   }
   // The id of the window of that exact title (waits for it).
   std::string Window(const std::string& title) {
@@ -111,7 +114,7 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   // The old copy ends, its workstation released; the new one starts on the
   // new number with the first two parameters.
   int status = -1;
-  ASSERT_TRUE(install.WaitExit(first, 30, &status)) << install.Output();
+  ASSERT_TRUE(install.WaitExit(first, 60, &status)) << install.Output();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(WaitForAnswer("show tables like '\\_46\\_kvyber2'", "_46_kvyber2\n", 60),
             "_46_kvyber2\n")

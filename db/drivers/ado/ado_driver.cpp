@@ -27,8 +27,7 @@ Ref<IDbConnection> TDbAdoDriver::Connect(const std::string& url, TStrings* info)
 }
 
 Ref<IDbTokenizer> TDbAdoDriver::GetTokenizer() {
-  if (!tokenizer_) tokenizer_ = Ref<IDbTokenizer>(new TDbAdoTokenizer);
-  return tokenizer_;
+  return KeptOrMade(tokenizer_, [] { return new TDbAdoTokenizer; });
 }
 
 void RegisterAdoDriver() { RegisterDriverOnce<TDbAdoDriver>(); }

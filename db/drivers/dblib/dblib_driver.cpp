@@ -33,13 +33,11 @@ int32_t TDbDBLibDriver::GetMajorVersion() { return 1; }
 int32_t TDbDBLibDriver::GetMinorVersion() { return 0; }
 
 Ref<IDbTokenizer> TDbDBLibDriver::GetTokenizer() {
-  if (!tokenizer_) tokenizer_ = new TDbSybaseTokenizer;
-  return tokenizer_;
+  return KeptOrMade(tokenizer_, [] { return new TDbSybaseTokenizer; });
 }
 
 Ref<IDbStatementAnalyser> TDbDBLibDriver::GetStatementAnalyser() {
-  if (!analyser_) analyser_ = new TDbSybaseStatementAnalyser;
-  return analyser_;
+  return KeptOrMade(analyser_, [] { return new TDbSybaseStatementAnalyser; });
 }
 
 void RegisterDBLibDriver() { RegisterDriverOnce<TDbDBLibDriver>(); }

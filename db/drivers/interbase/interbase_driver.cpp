@@ -48,13 +48,11 @@ int32_t TDbInterbase6Driver::GetMajorVersion() { return 1; }
 int32_t TDbInterbase6Driver::GetMinorVersion() { return 0; }
 
 Ref<IDbTokenizer> TDbInterbase6Driver::GetTokenizer() {
-  if (!tokenizer_) tokenizer_ = new TDbInterbaseTokenizer;
-  return tokenizer_;
+  return KeptOrMade(tokenizer_, [] { return new TDbInterbaseTokenizer; });
 }
 
 Ref<IDbStatementAnalyser> TDbInterbase6Driver::GetStatementAnalyser() {
-  if (!analyser_) analyser_ = new TDbInterbaseStatementAnalyser;
-  return analyser_;
+  return KeptOrMade(analyser_, [] { return new TDbInterbaseStatementAnalyser; });
 }
 
 void RegisterInterbaseDriver() { RegisterDriverOnce<TDbInterbase6Driver>(); }

@@ -53,13 +53,11 @@ int32_t TDbMySQLDriver::GetMajorVersion() { return 1; }
 int32_t TDbMySQLDriver::GetMinorVersion() { return 1; }
 
 Ref<IDbTokenizer> TDbMySQLDriver::GetTokenizer() {
-  if (!tokenizer_) tokenizer_ = new TDbMySQLTokenizer;
-  return tokenizer_;
+  return KeptOrMade(tokenizer_, [] { return new TDbMySQLTokenizer; });
 }
 
 Ref<IDbStatementAnalyser> TDbMySQLDriver::GetStatementAnalyser() {
-  if (!analyser_) analyser_ = new TDbMySQLStatementAnalyser;
-  return analyser_;
+  return KeptOrMade(analyser_, [] { return new TDbMySQLStatementAnalyser; });
 }
 
 void RegisterMySQLDriver() { RegisterDriverOnce<TDbMySQLDriver>(); }

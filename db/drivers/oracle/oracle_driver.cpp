@@ -32,13 +32,11 @@ int32_t TDbOracleDriver::GetMajorVersion() { return 1; }
 int32_t TDbOracleDriver::GetMinorVersion() { return 0; }
 
 Ref<IDbTokenizer> TDbOracleDriver::GetTokenizer() {
-  if (!tokenizer_) tokenizer_ = new TDbOracleTokenizer;
-  return tokenizer_;
+  return KeptOrMade(tokenizer_, [] { return new TDbOracleTokenizer; });
 }
 
 Ref<IDbStatementAnalyser> TDbOracleDriver::GetStatementAnalyser() {
-  if (!analyser_) analyser_ = new TDbOracleStatementAnalyser;
-  return analyser_;
+  return KeptOrMade(analyser_, [] { return new TDbOracleStatementAnalyser; });
 }
 
 void RegisterOracleDriver() { RegisterDriverOnce<TDbOracleDriver>(); }

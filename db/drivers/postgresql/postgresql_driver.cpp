@@ -49,18 +49,15 @@ int32_t TDbPostgreSQLDriver::GetMajorVersion() { return 1; }
 int32_t TDbPostgreSQLDriver::GetMinorVersion() { return 3; }
 
 Ref<IDbTokenizer> TDbPostgreSQLDriver::GetTokenizer() {
-  if (!tokenizer_) tokenizer_ = new TDbPostgreSQLTokenizer;
-  return tokenizer_;
+  return KeptOrMade(tokenizer_, [] { return new TDbPostgreSQLTokenizer; });
 }
 
 Ref<IDbTokenizer> TDbPostgreSQLDriver::GetEscapeStringTokenizer() {
-  if (!escapeStringTokenizer_) escapeStringTokenizer_ = new TDbPostgreSQLTokenizer(false);
-  return escapeStringTokenizer_;
+  return KeptOrMade(escapeStringTokenizer_, [] { return new TDbPostgreSQLTokenizer(false); });
 }
 
 Ref<IDbStatementAnalyser> TDbPostgreSQLDriver::GetStatementAnalyser() {
-  if (!analyser_) analyser_ = new TDbPostgreSQLStatementAnalyser;
-  return analyser_;
+  return KeptOrMade(analyser_, [] { return new TDbPostgreSQLStatementAnalyser; });
 }
 
 void RegisterPostgreSQLDriver() { RegisterDriverOnce<TDbPostgreSQLDriver>(); }

@@ -33,13 +33,11 @@ int32_t TDbSQLiteDriver::GetMajorVersion() { return 1; }
 int32_t TDbSQLiteDriver::GetMinorVersion() { return 0; }
 
 Ref<IDbTokenizer> TDbSQLiteDriver::GetTokenizer() {
-  if (!tokenizer_) tokenizer_ = new TDbSQLiteTokenizer;
-  return tokenizer_;
+  return KeptOrMade(tokenizer_, [] { return new TDbSQLiteTokenizer; });
 }
 
 Ref<IDbStatementAnalyser> TDbSQLiteDriver::GetStatementAnalyser() {
-  if (!analyser_) analyser_ = new TDbSQLiteStatementAnalyser;
-  return analyser_;
+  return KeptOrMade(analyser_, [] { return new TDbSQLiteStatementAnalyser; });
 }
 
 void RegisterSQLiteDriver() { RegisterDriverOnce<TDbSQLiteDriver>(); }

@@ -57,10 +57,10 @@ TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
   const int open = WindowWidth();
   ASSERT_GT(open, 900);
   ClickAt(30, 12);  // "Složení směsi"
-  EXPECT_EQ(WindowWidth(), open - 410);
+  EXPECT_EQ(WindowWidthOnceItIs(open - 410), open - 410);
   Shot("mixture_road_closed.png");
   ClickAt(1 + 440 + 40, 2 + 11);  // the bar on the price panel
-  EXPECT_EQ(WindowWidth(), open);
+  EXPECT_EQ(WindowWidthOnceItIs(open), open);
   window_ = FindWindow();
 
   // A saved mixture chosen in the mixture box and loaded ("načíst směs",
@@ -115,8 +115,7 @@ TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_GT(widest, composed + 200) << "the catalogue channel opened by the keyboard";
-  for (int i = 0; i < 10 && WindowWidth() != composed; ++i) Settle();
-  EXPECT_EQ(WindowWidth(), composed) << "closed, the window is as it was";
+  EXPECT_EQ(WindowWidthOnceItIs(composed), composed) << "closed, the window is as it was";
 
   // "uložit složení": the name typed into the prompt, Enter saves.
   ClickAt(8 + 38, 556 + 12);

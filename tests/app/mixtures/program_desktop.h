@@ -67,6 +67,17 @@ class ProgramDesktopTest : public ::testing::Test {
     const std::size_t at = g.output.find("Geometry: ");
     return at == std::string::npos ? -1 : std::stoi(g.output.substr(at + 10));
   }
+  // The window's width once it is `expected` (a busy program resizes its
+  // window well after the click that asked for it), or the width it has
+  // after half a minute.
+  int WindowWidthOnceItIs(int expected) {
+    int width = WindowWidth();
+    for (int i = 0; i < 60 && width != expected; ++i) {
+      Settle();
+      width = WindowWidth();
+    }
+    return width;
+  }
   // At a point of the main window's controls (as designed, below the
   // skinned title bar).
   std::string At(int x, int y) {

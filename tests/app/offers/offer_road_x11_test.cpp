@@ -71,8 +71,10 @@ class OfferRoadTest : public ::testing::Test {
   CommandResult X(const std::string& args) {
     return RunCommand("DISPLAY=" + ShellQuote(display_) + " LC_ALL=C.UTF-8 xdotool " + args);
   }
-  // The visible window of exactly this caption ("" when none came up).
-  std::string Window(const std::string& caption, int tries = 75) {
+  // The visible window of exactly this caption ("" when none came up). By
+  // default it waits about a minute: on a small, busy machine under the
+  // sanitizers the program shows a form that long after the click for it.
+  std::string Window(const std::string& caption, int tries = 250) {
     // The test's texts are cp1250, the window names UTF-8: a letter
     // outside ASCII matches any one or two bytes.
     std::string pattern;

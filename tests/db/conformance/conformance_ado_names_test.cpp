@@ -84,29 +84,31 @@ std::vector<TJudgedCase> MariaDBCases() {
   return cases;
 }
 
+// The PostgreSQL cases share the server's test database with the driver
+// suites that run beside them: their tables are named cf_*.
 std::vector<TJudgedCase> PostgreSQLCases() {
   const std::string shape = "(id INTEGER PRIMARY KEY, note VARCHAR(10))";
   std::vector<TJudgedCase> cases = {
-      TwoTables("a pattern character beside a digit", shape, "a_b", "a0b",
-                "SELECT id, note FROM a_b ORDER BY id"),
-      TwoTables("upper-case table beside lower-case", shape, "\"W\"", "w",
-                "SELECT id, note FROM \"W\" ORDER BY id"),
+      TwoTables("a pattern character beside a digit", shape, "cf_a_b", "cf_a0b",
+                "SELECT id, note FROM cf_a_b ORDER BY id"),
+      TwoTables("upper-case table beside lower-case", shape, "\"CF_W\"", "cf_w",
+                "SELECT id, note FROM \"CF_W\" ORDER BY id"),
       QuotedNames('"', '"'),
   };
-  TJudgedCase schema = TwoTables("another schema", shape, "zz.w", "public.w",
-                                 "SELECT id, note FROM zz.w ORDER BY id");
+  TJudgedCase schema = TwoTables("another schema", shape, "zz.cf_w", "public.cf_w",
+                                 "SELECT id, note FROM zz.cf_w ORDER BY id");
   schema.Setup.insert(schema.Setup.begin(), "CREATE SCHEMA IF NOT EXISTS zz");
   cases.push_back(schema);
   // Two columns whose names differ only in letter case: the one edited is
   // written.
   TJudgedCase columns;
   columns.Name = "columns that differ in letter case";
-  columns.Setup = {"DROP TABLE IF EXISTS w",
-                   "CREATE TABLE w (id INTEGER PRIMARY KEY, \"Name\" VARCHAR(10), name "
+  columns.Setup = {"DROP TABLE IF EXISTS cf_w",
+                   "CREATE TABLE cf_w (id INTEGER PRIMARY KEY, \"Name\" VARCHAR(10), name "
                    "VARCHAR(10))",
-                   "INSERT INTO w VALUES (1, 'x', 'x'), (2, 'x', 'x')"};
-  columns.Select = "SELECT id, \"Name\", name FROM w ORDER BY id";
-  columns.Watched = {"SELECT id, \"Name\", name FROM w ORDER BY id"};
+                   "INSERT INTO cf_w VALUES (1, 'x', 'x'), (2, 'x', 'x')"};
+  columns.Select = "SELECT id, \"Name\", name FROM cf_w ORDER BY id";
+  columns.Watched = {"SELECT id, \"Name\", name FROM cf_w ORDER BY id"};
   columns.Before = "1|x|x";
   columns.Edited = "1|y|x";
   cases.push_back(columns);

@@ -24,7 +24,7 @@ enum TOutcome {
   kRefused  // a refusal, the rows as the other program left them
 };
 
-// A post to the first row of `Select` on table kw (columns k, v, note):
+// A post to the first row of `Select` on table cf_kw (columns k, v, note):
 // setting "note" to "y", or deleting the row. The rows after the edit and
 // after the delete ("k|v|note") when the post succeeds.
 struct TKeylessCase {
@@ -39,38 +39,38 @@ struct TKeylessCase {
   std::vector<std::string> Deleted;
 };
 
-const std::vector<std::string> kTakeOver = {"DELETE FROM kw WHERE v = 1",
-                                            "UPDATE kw SET v = 1 WHERE v = 2"};
+const std::vector<std::string> kTakeOver = {"DELETE FROM cf_kw WHERE v = 1",
+                                            "UPDATE cf_kw SET v = 1 WHERE v = 2"};
 
 const std::vector<TKeylessCase>& KeylessCases() {
   static const std::vector<TKeylessCase> cases = {
       {"long text, the other row takes the values",
-       "CREATE TABLE kw (k {text}, v INTEGER, note VARCHAR(10))",
-       "SELECT k, v, note FROM kw ORDER BY v",
+       "CREATE TABLE cf_kw (k {text}, v INTEGER, note VARCHAR(10))",
+       "SELECT k, v, note FROM cf_kw ORDER BY v",
        {"'a', 1, 'x'", "'b', 2, 'x'"},
        kTakeOver,
        kRefused,
        {},
        {}},
       {"long text, no other program",
-       "CREATE TABLE kw (k {text}, v INTEGER, note VARCHAR(10))",
-       "SELECT k, v, note FROM kw ORDER BY v",
+       "CREATE TABLE cf_kw (k {text}, v INTEGER, note VARCHAR(10))",
+       "SELECT k, v, note FROM cf_kw ORDER BY v",
        {"'a', 1, 'x'", "'b', 2, 'x'"},
        {},
        kPosts,
        {"a|1|y", "b|2|x"},
        {"b|2|x"}},
       {"long text key, the other values alike",
-       "CREATE TABLE kw (k {text} NOT NULL PRIMARY KEY, v INTEGER, note VARCHAR(10))",
-       "SELECT k, v, note FROM kw ORDER BY k",
+       "CREATE TABLE cf_kw (k {text} NOT NULL PRIMARY KEY, v INTEGER, note VARCHAR(10))",
+       "SELECT k, v, note FROM cf_kw ORDER BY k",
        {"'a', 1, 'x'", "'b', 1, 'x'"},
        {},
        kPosts,
        {"a|1|y", "b|1|x"},
        {"b|1|x"}},
       {"binary value, the other row takes the values",
-       "CREATE TABLE kw (k {binary}, v INTEGER, note VARCHAR(10))",
-       "SELECT k, v, note FROM kw ORDER BY v",
+       "CREATE TABLE cf_kw (k {binary}, v INTEGER, note VARCHAR(10))",
+       "SELECT k, v, note FROM cf_kw ORDER BY v",
        {"'a', 1, 'x'", "'b', 2, 'x'"},
        kTakeOver,
        kRefused,
@@ -89,7 +89,7 @@ class KeylessWhereTest : public ConformanceTest {
     ASSERT_TRUE(Judge) << "no client for " << GetParam().Name;
   }
   void TearDown() override {
-    if (Judge) Judge->Exec(DropTable("kw"));
+    if (Judge) Judge->Exec(DropTable("cf_kw"));
   }
 
   std::unique_ptr<TClientJudge> Judge;
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, KeylessWhereTest, testing::ValuesIn(EngineProf
 TEST_P(KeylessWhereTest, PostMatchesEveryColumnOrRefuses) {
   const TEngineProfile& engine = GetParam();
   for (const TKeylessCase& c : KeylessCases()) {
-    ASSERT_TRUE(Judge->Exec(DropTable("kw"))) << Judge->Error;
+    ASSERT_TRUE(Judge->Exec(DropTable("cf_kw"))) << Judge->Error;
     // A table the engine cannot make (a long text key) is no case for it.
     if (!Judge->Exec(Dialect(c.Create))) {
       std::cout << "[ skipped  ] " << engine.Name << " cannot make the table of \"" << c.Name
@@ -115,14 +115,14 @@ TEST_P(KeylessWhereTest, PostMatchesEveryColumnOrRefuses) {
       for (bool remove : {false, true}) {
         SCOPED_TRACE(std::string(c.Name) + (dataset ? ", dataset" : ", result set") +
                      (remove ? ", delete" : ", edit"));
-        ASSERT_TRUE(Judge->Exec("DELETE FROM kw")) << Judge->Error;
-        ASSERT_TRUE(Judge->Exec(InsertRows("kw", c.Rows))) << Judge->Error;
-        std::vector<std::string> left = Judge->Rows("kw", {"k", "v", "note"});
+        ASSERT_TRUE(Judge->Exec("DELETE FROM cf_kw")) << Judge->Error;
+        ASSERT_TRUE(Judge->Exec(InsertRows("cf_kw", c.Rows))) << Judge->Error;
+        std::vector<std::string> left = Judge->Rows("cf_kw", {"k", "v", "note"});
         const std::string error = PostToRow(c.Select, 1, remove, dataset, [&] {
           for (const std::string& sql : c.Meanwhile) ASSERT_TRUE(Judge->Exec(sql)) << Judge->Error;
-          left = Judge->Rows("kw", {"k", "v", "note"});
+          left = Judge->Rows("cf_kw", {"k", "v", "note"});
         });
-        const std::vector<std::string> after = Judge->Rows("kw", {"k", "v", "note"});
+        const std::vector<std::string> after = Judge->Rows("cf_kw", {"k", "v", "note"});
         if (c.Outcome == kRefused) {
           EXPECT_NE(error, "") << "posted";
           EXPECT_EQ(after, left) << "rows changed";

@@ -6,10 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "db/dbc/sql_exception.h"
 #include "tests/db/drivers/mysql/mysql_driver_fixture.h"
@@ -26,30 +24,6 @@ std::string ErrorOf(const std::function<void()>& operation) {
     return std::to_string(e.ErrorCode()) + " " + e.Message();
   }
   return "no error";
-}
-
-// Runs `operation` while a second connection sends `command` (with the
-// thread id of `connection`'s session appended) once the session's slow
-// statement (one that calls SLEEP) has run on the server for 150 ms, so
-// that rows are on their way. The wait is bounded (20 s).
-void WhileKilling(const Ref<IDbConnection>& connection, const std::string& command,
-                  const std::function<void()>& operation) {
-  Ref<IDbResultSet> id = connection->CreateStatement()->ExecuteQuery("SELECT CONNECTION_ID()");
-  ASSERT_TRUE(id->Next());
-  const std::string thread = id->GetString(1);
-  id = nullptr;
-  TRawClient killer(TestServer::Get().Database);
-  std::thread kill([&] {
-    const std::string running =
-        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + thread +
-        " AND INFO LIKE '%SLEEP(%' AND TIME_MS >= 150";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (killer.Value(running) != "1" && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    killer.Exec(command + " " + thread);
-  });
-  operation();
-  kill.join();
 }
 
 class TransferErrorsTest : public MySQLServerTest {};

@@ -127,7 +127,7 @@ TEST_F(MySQLWaitTest, OtherThreadsAndThePumpItselfBlockAsBefore) {
 TEST_F(MySQLWaitTest, ErrorsDuringTheWaitKeepTheServersWord) {
   struct Case {
     const char* Name;
-    const char* Kill;  // a command of a second connection, or none
+    const char* Kill;  // a command of a second connection once the statement runs, or none
     const char* Sql;
     const char* Error;  // its start
   };
@@ -150,25 +150,20 @@ TEST_F(MySQLWaitTest, ErrorsDuringTheWaitKeepTheServersWord) {
       else
         SetDbWaitService({});
       Ref<IDbConnection> connection = ConnectTo(Database());
-      Ref<IDbResultSet> id = connection->CreateStatement()->ExecuteQuery("SELECT CONNECTION_ID()");
-      ASSERT_TRUE(id->Next());
-      const std::string thread = id->GetString(1);
-      id = nullptr;
-      std::thread killer;
-      if (c.Kill)
-        killer = std::thread([&] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(400));
-          TRawClient(TestServer::Get().Database).Exec(std::string(c.Kill) + " " + thread);
-        });
       std::string error = "no error";
-      try {
-        Ref<IDbResultSet> rs = connection->CreateStatement()->ExecuteQuery(c.Sql);
-        while (rs->Next()) {
+      const auto run = [&] {
+        try {
+          Ref<IDbResultSet> rs = connection->CreateStatement()->ExecuteQuery(c.Sql);
+          while (rs->Next()) {
+          }
+        } catch (const EDbSQLException& e) {
+          error = std::to_string(e.ErrorCode()) + " " + e.Message();
         }
-      } catch (const EDbSQLException& e) {
-        error = std::to_string(e.ErrorCode()) + " " + e.Message();
-      }
-      if (killer.joinable()) killer.join();
+      };
+      if (c.Kill)
+        WhileKilling(connection, c.Kill, run);
+      else
+        run();
       EXPECT_EQ(error.substr(0, std::string(c.Error).size()), c.Error);
       if (std::string(c.Name) != "syntax") {
         EXPECT_EQ(!pumps_.empty(), service) << "the wait went through the service";
