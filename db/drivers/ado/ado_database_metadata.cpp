@@ -441,60 +441,57 @@ Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetTablePrivileges(const std::string& 
       });
 }
 
+Ref<IDbResultSet> TDbAdoDatabaseMetadata::ReadTableRowset(
+    const std::string& key, const TDbMetadataColumnDefs& layout, int32_t schema,
+    const std::string& catalog, const std::string& schemaName, const std::string& table,
+    bool pattern, const TRowWriter& row, const TRowFilter& accept) {
+  return CachedCatalog(key, layout, [&](const Ref<IDbVirtualResultSet>& target) {
+    std::string tableCatalog = catalog, tableSchema = schemaName;
+    if (!SourceQualifiers(tableCatalog, tableSchema)) return;
+    CopyTableRows(
+        *target, schema, tableSchema, table, pattern,
+        [&](const std::string& schemaArg, const std::string& tableArg) {
+          return std::vector<std::string>{tableCatalog, schemaArg, tableArg};
+        },
+        "", row, accept);
+  });
+}
+
 Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetVersionColumns(const std::string& catalog,
                                                             const std::string& schema,
                                                             const std::string& table) {
-  const std::string key = KeyOf({"get-version-columns:", catalog, ":", schema, ":", table});
-  return CachedCatalog(
-      key, VersionColumnsColumnDefs(), [&](const Ref<IDbVirtualResultSet>& target) {
-        std::string tableCatalog = catalog, tableSchema = schema;
-        if (!SourceQualifiers(tableCatalog, tableSchema)) return;
-        CopyTableRows(
-            *target, adSchemaColumns, tableSchema, table, true,
-            [&](const std::string& schemaArg, const std::string& tableArg) {
-              return std::vector<std::string>{tableCatalog, schemaArg, tableArg};
-            },
-            "",
-            [](IDbResultSet& s, IDbResultSet& t) {
-              t.UpdateShortByName("SCOPE", 0);
-              t.UpdateStringByName("COLUMN_NAME", s.GetStringByName("COLUMN_NAME"));
-              t.UpdateShortByName(
-                  "DATA_TYPE",
-                  static_cast<int16_t>(AdoTypeToSqlType(s.GetShortByName("DATA_TYPE"))));
-              t.UpdateStringByName("TYPE_NAME", s.GetStringByName("TYPE_NAME"));
-              t.UpdateIntByName("COLUMN_SIZE", s.GetIntByName("CHARACTER_OCTET_LENGTH"));
-              t.UpdateIntByName("BUFFER_LENGTH", s.GetIntByName("CHARACTER_OCTET_LENGTH"));
-              t.UpdateShortByName("DECIMAL_DIGITS",
-                                  static_cast<int16_t>(s.GetIntByName("NUMERIC_SCALE")));
-              t.UpdateShortByName("PSEUDO_COLUMN", 0);
-            },
-            [](IDbResultSet& s) { return (s.GetIntByName("COLUMN_FLAGS") & 0x200) != 0; });
-      });
+  return ReadTableRowset(
+      KeyOf({"get-version-columns:", catalog, ":", schema, ":", table}),
+      VersionColumnsColumnDefs(), adSchemaColumns, catalog, schema, table, true,
+      [](IDbResultSet& s, IDbResultSet& t) {
+        t.UpdateShortByName("SCOPE", 0);
+        t.UpdateStringByName("COLUMN_NAME", s.GetStringByName("COLUMN_NAME"));
+        t.UpdateShortByName("DATA_TYPE",
+                            static_cast<int16_t>(AdoTypeToSqlType(s.GetShortByName("DATA_TYPE"))));
+        t.UpdateStringByName("TYPE_NAME", s.GetStringByName("TYPE_NAME"));
+        t.UpdateIntByName("COLUMN_SIZE", s.GetIntByName("CHARACTER_OCTET_LENGTH"));
+        t.UpdateIntByName("BUFFER_LENGTH", s.GetIntByName("CHARACTER_OCTET_LENGTH"));
+        t.UpdateShortByName("DECIMAL_DIGITS",
+                            static_cast<int16_t>(s.GetIntByName("NUMERIC_SCALE")));
+        t.UpdateShortByName("PSEUDO_COLUMN", 0);
+      },
+      [](IDbResultSet& s) { return (s.GetIntByName("COLUMN_FLAGS") & 0x200) != 0; });
 }
 
 Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetPrimaryKeys(const std::string& catalog,
                                                          const std::string& schema,
                                                          const std::string& table) {
-  const std::string key = KeyOf({"get-primary-keys:", catalog, ":", schema, ":", table});
-  return CachedCatalog(key, PrimaryKeysColumnDefs(), [&](const Ref<IDbVirtualResultSet>& target) {
-    std::string tableCatalog = catalog, tableSchema = schema;
-    if (!SourceQualifiers(tableCatalog, tableSchema)) return;
-    CopyTableRows(
-        *target, adSchemaPrimaryKeys, tableSchema, table, false,
-        [&](const std::string& schemaArg, const std::string& tableArg) {
-          return std::vector<std::string>{tableCatalog, schemaArg, tableArg};
-        },
-        "",
-        [](IDbResultSet& s, IDbResultSet& t) {
-          t.UpdateStringByName("TABLE_CAT", s.GetStringByName("TABLE_CATALOG"));
-          t.UpdateStringByName("TABLE_SCHEM", s.GetStringByName("TABLE_SCHEMA"));
-          t.UpdateStringByName("TABLE_NAME", s.GetStringByName("TABLE_NAME"));
-          t.UpdateStringByName("COLUMN_NAME", s.GetStringByName("COLUMN_NAME"));
-          t.UpdateShortByName("KEY_SEQ", s.GetShortByName("ORDINAL"));
-          if (s.FindColumn("PK_NAME") > 0)
-            t.UpdateStringByName("PK_NAME", s.GetStringByName("PK_NAME"));
-        });
-  });
+  return ReadTableRowset(KeyOf({"get-primary-keys:", catalog, ":", schema, ":", table}),
+                         PrimaryKeysColumnDefs(), adSchemaPrimaryKeys, catalog, schema, table,
+                         false, [](IDbResultSet& s, IDbResultSet& t) {
+                           t.UpdateStringByName("TABLE_CAT", s.GetStringByName("TABLE_CATALOG"));
+                           t.UpdateStringByName("TABLE_SCHEM", s.GetStringByName("TABLE_SCHEMA"));
+                           t.UpdateStringByName("TABLE_NAME", s.GetStringByName("TABLE_NAME"));
+                           t.UpdateStringByName("COLUMN_NAME", s.GetStringByName("COLUMN_NAME"));
+                           t.UpdateShortByName("KEY_SEQ", s.GetShortByName("ORDINAL"));
+                           if (s.FindColumn("PK_NAME") > 0)
+                             t.UpdateStringByName("PK_NAME", s.GetStringByName("PK_NAME"));
+                         });
 }
 
 Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetImportedKeys(const std::string& catalog,

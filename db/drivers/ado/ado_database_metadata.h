@@ -203,6 +203,14 @@ class TDbAdoDatabaseMetadata : public TDbAbstractDatabaseMetadata {
                                int32_t schema, const std::vector<std::string>& args,
                                const std::string& sort, const TRowWriter& row,
                                const TRowFilter& accept = nullptr);
+  // The catalog frame of one table's rows of the rowset (CopyTableRows),
+  // restricted by the catalog, the schema and the table as the data source
+  // takes them; empty where it takes no such qualifier.
+  Ref<IDbResultSet> ReadTableRowset(const std::string& key, const TDbMetadataColumnDefs& layout,
+                                    int32_t schema, const std::string& catalog,
+                                    const std::string& schemaName, const std::string& table,
+                                    bool pattern, const TRowWriter& row,
+                                    const TRowFilter& accept = nullptr);
   // Copies the rowset's accepted rows into `target`; with `table`, only the
   // rows of the table of that name (TABLE_NAME): the one of exactly that
   // name, else the one table whose name differs from it in letter case

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/db/conformance/conformance_judge.h"
+#include "tests/db/conformance/client_judge.h"
 
 namespace ado_names_conformance {
 
-using conformance_judge::FamilyOf;
-using conformance_judge::JudgedPostTest;
-using conformance_judge::TJudgedCase;
+using client_judge::FamilyOf;
+using client_judge::JudgedPostTest;
+using client_judge::TJudgedCase;
 
 // "Objednávky 2024" with its columns "Číslo" and "Poznámka" (cp1250).
 const std::string kOrders = "Objedn\xE1vky 2024";
@@ -26,17 +26,19 @@ const std::string kNumber = "\xC8\xEDslo";
 const std::string kNote = "Pozn\xE1mka";
 
 // Two tables of one shape (id key, note), rows 1 and 2, made by the
-// client; the case aims at row 1 of the first.
+// client (after `container`, when given: the database or schema the first
+// lives in); the case reads the first and aims at its row 1.
 TJudgedCase TwoTables(const std::string& name, const std::string& create, const std::string& first,
-                      const std::string& second, const std::string& select) {
+                      const std::string& second, const std::string& container = "") {
   TJudgedCase c;
   c.Name = name;
+  if (!container.empty()) c.Setup.push_back(container);
   for (const std::string& table : {first, second})
     for (const std::string& sql :
          {"DROP TABLE IF EXISTS " + table, "CREATE TABLE " + table + " " + create,
           "INSERT INTO " + table + " VALUES (1, 'x'), (2, 'x')"})
       c.Setup.push_back(sql);
-  c.Select = select;
+  c.Select = "SELECT id, note FROM " + first + " ORDER BY id";
   c.Watched = {"SELECT id, note FROM " + first + " ORDER BY id",
                "SELECT id, note FROM " + second + " ORDER BY id"};
   c.Before = "1|x";
@@ -65,23 +67,18 @@ TJudgedCase QuotedNames(char open, char close, const std::string& tail = "") {
 
 std::vector<TJudgedCase> MariaDBCases() {
   const std::string shape = "(id INTEGER PRIMARY KEY, note VARCHAR(10))";
-  std::vector<TJudgedCase> cases = {
-      TwoTables("a pattern character beside a digit", shape, "a_b", "a0b",
-                "SELECT id, note FROM a_b ORDER BY id"),
+  return {
+      TwoTables("a pattern character beside a digit", shape, "a_b", "a0b"),
       // A table that cannot undo a write: a post that reached the other
       // table would stay.
       TwoTables("a pattern character beside a letter, MyISAM", shape + " ENGINE=MyISAM", "a_b",
-                "axb", "SELECT id, note FROM a_b ORDER BY id"),
-      TwoTables("upper-case table beside lower-case", shape, "W", "w",
-                "SELECT id, note FROM W ORDER BY id"),
+                "axb"),
+      TwoTables("upper-case table beside lower-case", shape, "W", "w"),
       QuotedNames('`', '`'),
+      // A table of another database beside one of the same name.
+      TwoTables("another database", shape, "mxt_dbado_other.w", "w",
+                "CREATE DATABASE IF NOT EXISTS mxt_dbado_other"),
   };
-  // A table of another database beside one of the same name.
-  TJudgedCase other = TwoTables("another database", shape, "mxt_dbado_other.w", "w",
-                                "SELECT id, note FROM mxt_dbado_other.w ORDER BY id");
-  other.Setup.insert(other.Setup.begin(), "CREATE DATABASE IF NOT EXISTS mxt_dbado_other");
-  cases.push_back(other);
-  return cases;
 }
 
 // The PostgreSQL cases share the server's test database with the driver
@@ -89,16 +86,12 @@ std::vector<TJudgedCase> MariaDBCases() {
 std::vector<TJudgedCase> PostgreSQLCases() {
   const std::string shape = "(id INTEGER PRIMARY KEY, note VARCHAR(10))";
   std::vector<TJudgedCase> cases = {
-      TwoTables("a pattern character beside a digit", shape, "cf_a_b", "cf_a0b",
-                "SELECT id, note FROM cf_a_b ORDER BY id"),
-      TwoTables("upper-case table beside lower-case", shape, "\"CF_W\"", "cf_w",
-                "SELECT id, note FROM \"CF_W\" ORDER BY id"),
+      TwoTables("a pattern character beside a digit", shape, "cf_a_b", "cf_a0b"),
+      TwoTables("upper-case table beside lower-case", shape, "\"CF_W\"", "cf_w"),
       QuotedNames('"', '"'),
+      TwoTables("another schema", shape, "zz.cf_w", "public.cf_w",
+                "CREATE SCHEMA IF NOT EXISTS zz"),
   };
-  TJudgedCase schema = TwoTables("another schema", shape, "zz.cf_w", "public.cf_w",
-                                 "SELECT id, note FROM zz.cf_w ORDER BY id");
-  schema.Setup.insert(schema.Setup.begin(), "CREATE SCHEMA IF NOT EXISTS zz");
-  cases.push_back(schema);
   // Two columns whose names differ only in letter case: the one edited is
   // written.
   TJudgedCase columns;
@@ -118,8 +111,7 @@ std::vector<TJudgedCase> PostgreSQLCases() {
 std::vector<TJudgedCase> SQLiteCases() {
   const std::string shape = "(id INTEGER PRIMARY KEY, note VARCHAR(10))";
   return {
-      TwoTables("a pattern character beside a digit", shape, "a_b", "a0b",
-                "SELECT id, note FROM a_b ORDER BY id"),
+      TwoTables("a pattern character beside a digit", shape, "a_b", "a0b"),
       QuotedNames('"', '"'),
   };
 }

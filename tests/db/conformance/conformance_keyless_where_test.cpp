@@ -7,8 +7,6 @@
 // cannot take part refuses the post. The engine's own client makes the
 // tables, plays the other program and reads every row before and after.
 
-#include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +15,7 @@
 
 namespace keyless_where {
 
-using client_judge::TClientJudge;
+using client_judge::JudgedTest;
 
 enum TOutcome {
   kPosts,   // the post succeeds, with exactly the rows expected
@@ -80,19 +78,11 @@ const std::vector<TKeylessCase>& KeylessCases() {
   return cases;
 }
 
-class KeylessWhereTest : public ConformanceTest {
+class KeylessWhereTest : public JudgedTest {
  protected:
-  void SetUp() override {
-    ConformanceTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    Judge = client_judge::ClientJudgeOf(GetParam().Name, *Connection);
-    ASSERT_TRUE(Judge) << "no client for " << GetParam().Name;
-  }
   void TearDown() override {
     if (Judge) Judge->Exec(DropTable("cf_kw"));
   }
-
-  std::unique_ptr<TClientJudge> Judge;
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, KeylessWhereTest, testing::ValuesIn(EngineProfiles()),
@@ -101,37 +91,30 @@ INSTANTIATE_TEST_SUITE_P(Engines, KeylessWhereTest, testing::ValuesIn(EngineProf
                          });
 
 TEST_P(KeylessWhereTest, PostMatchesEveryColumnOrRefuses) {
-  const TEngineProfile& engine = GetParam();
   for (const TKeylessCase& c : KeylessCases()) {
     ASSERT_TRUE(Judge->Exec(DropTable("cf_kw"))) << Judge->Error;
     // A table the engine cannot make (a long text key) is no case for it.
     if (!Judge->Exec(Dialect(c.Create))) {
-      std::cout << "[ skipped  ] " << engine.Name << " cannot make the table of \"" << c.Name
-                << "\": " << Judge->Error << "\n";
+      NoCase("cannot make the table of \"" + std::string(c.Name) + "\"");
       continue;
     }
-    for (bool dataset : {false, true}) {
-      if (dataset && !engine.SetUpComponent) continue;
-      for (bool remove : {false, true}) {
-        SCOPED_TRACE(std::string(c.Name) + (dataset ? ", dataset" : ", result set") +
-                     (remove ? ", delete" : ", edit"));
-        ASSERT_TRUE(Judge->Exec("DELETE FROM cf_kw")) << Judge->Error;
-        ASSERT_TRUE(Judge->Exec(InsertRows("cf_kw", c.Rows))) << Judge->Error;
-        std::vector<std::string> left = Judge->Rows("cf_kw", {"k", "v", "note"});
-        const std::string error = PostToRow(c.Select, 1, remove, dataset, [&] {
-          for (const std::string& sql : c.Meanwhile) ASSERT_TRUE(Judge->Exec(sql)) << Judge->Error;
-          left = Judge->Rows("cf_kw", {"k", "v", "note"});
-        });
-        const std::vector<std::string> after = Judge->Rows("cf_kw", {"k", "v", "note"});
-        if (c.Outcome == kRefused) {
-          EXPECT_NE(error, "") << "posted";
-          EXPECT_EQ(after, left) << "rows changed";
-        } else {
-          EXPECT_EQ(error, "");
-          EXPECT_EQ(after, remove ? c.Deleted : c.Edited);
-        }
+    ASSERT_NO_FATAL_FAILURE(ForEachPost(c.Name, [&](bool dataset, bool remove) {
+      ASSERT_TRUE(Judge->Exec("DELETE FROM cf_kw")) << Judge->Error;
+      ASSERT_TRUE(Judge->Exec(InsertRows("cf_kw", c.Rows))) << Judge->Error;
+      std::vector<std::string> left = Judge->Rows("cf_kw", {"k", "v", "note"});
+      const std::string error = PostToRow(c.Select, 1, remove, dataset, [&] {
+        for (const std::string& sql : c.Meanwhile) ASSERT_TRUE(Judge->Exec(sql)) << Judge->Error;
+        left = Judge->Rows("cf_kw", {"k", "v", "note"});
+      });
+      const std::vector<std::string> after = Judge->Rows("cf_kw", {"k", "v", "note"});
+      if (c.Outcome == kRefused) {
+        EXPECT_NE(error, "") << "posted";
+        EXPECT_EQ(after, left) << "rows changed";
+      } else {
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(after, remove ? c.Deleted : c.Edited);
       }
-    }
+    }));
   }
 }
 

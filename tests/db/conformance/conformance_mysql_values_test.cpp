@@ -7,14 +7,9 @@
 // through the cached result set or the dataset then changes the edited row
 // alone, exactly as edited, or is refused with nothing changed.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <mysql.h>
 
-#include <cstdlib>
 #include <functional>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,83 +19,11 @@
 #include "platform/data/field.h"
 #include "platform/data/field_defs.h"
 #include "platform/rtl/string_list.h"
-#include "tests/db/conformance/conformance_fixture.h"
-#include "tests/db/conformance/engine_profile.h"
+#include "tests/db/conformance/client_judge.h"
 
 namespace mysql_values {
 
-std::string EnvText(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-// The server's C client, mapped from the installed library: runs
-// statements and reads rows as the server's own bytes.
-class TMariaDBClient {
-  template <class F>
-  static F Entry(const char* name) {
-    static void* const handle = dlopen("libmariadb.so.3", RTLD_NOW | RTLD_GLOBAL);
-    void* address = handle ? dlsym(handle, name) : nullptr;
-    if (!address) throw std::runtime_error(std::string("no client entry point ") + name);
-    return reinterpret_cast<F>(address);
-  }
-#define MX_ENTRY(name) decltype(&::name) name = Entry<decltype(&::name)>(#name);
-  MX_ENTRY(mysql_init)
-  MX_ENTRY(mysql_options)
-  MX_ENTRY(mysql_real_connect)
-  MX_ENTRY(mysql_close)
-  MX_ENTRY(mysql_error)
-  MX_ENTRY(mysql_real_query)
-  MX_ENTRY(mysql_store_result)
-  MX_ENTRY(mysql_num_fields)
-  MX_ENTRY(mysql_fetch_row)
-  MX_ENTRY(mysql_fetch_lengths)
-  MX_ENTRY(mysql_free_result)
-#undef MX_ENTRY
-  MYSQL* conn_ = nullptr;
-
- public:
-  explicit TMariaDBClient(const std::string& database) {
-    conn_ = mysql_init(nullptr);
-    mysql_options(conn_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (!mysql_real_connect(
-            conn_, EnvText("MX_TEST_DB_HOST").c_str(), EnvText("MX_TEST_DB_USER").c_str(),
-            EnvText("MX_TEST_DB_PASSWORD").c_str(), database.c_str(),
-            static_cast<unsigned>(std::atoi(EnvText("MX_TEST_DB_PORT").c_str())), nullptr, 0))
-      throw std::runtime_error(std::string("MariaDB client: ") + mysql_error(conn_));
-    // Moments are written and read in UTC; the server's empty sql_mode
-    // keeps zero dates.
-    Run("SET time_zone = '+00:00', sql_mode = ''");
-  }
-  ~TMariaDBClient() { mysql_close(conn_); }
-  TMariaDBClient(const TMariaDBClient&) = delete;
-  TMariaDBClient& operator=(const TMariaDBClient&) = delete;
-
-  void Run(const std::string& sql) {
-    if (mysql_real_query(conn_, sql.data(), sql.size()) != 0)
-      throw std::runtime_error(sql + ": " + mysql_error(conn_));
-    if (MYSQL_RES* result = mysql_store_result(conn_)) mysql_free_result(result);
-  }
-  // Every row of a query, its values joined by "|" ("<null>" for NULL).
-  std::vector<std::string> Rows(const std::string& sql) {
-    if (mysql_real_query(conn_, sql.data(), sql.size()) != 0)
-      throw std::runtime_error(sql + ": " + mysql_error(conn_));
-    MYSQL_RES* result = mysql_store_result(conn_);
-    std::vector<std::string> rows;
-    if (!result) return rows;
-    const unsigned fields = mysql_num_fields(result);
-    for (MYSQL_ROW row = mysql_fetch_row(result); row && rows.size() < 100;
-         row = mysql_fetch_row(result)) {
-      const unsigned long* lengths = mysql_fetch_lengths(result);
-      std::string text;
-      for (unsigned i = 0; i < fields; ++i)
-        text += (i ? "|" : "") + (row[i] ? std::string(row[i], lengths[i]) : "<null>");
-      rows.push_back(text);
-    }
-    mysql_free_result(result);
-    return rows;
-  }
-};
+using client_judge::JudgedTest;
 
 // The ways a post goes: the cached result set, the dataset, and a dataset
 // with a calculated field (its rows loaded through the result's getters).
@@ -118,15 +41,15 @@ struct TLayerSetUp {
   std::vector<std::string> Statements;
 };
 
-class MariaDBValuesTest : public ConformanceTest {
+class MariaDBValuesTest : public JudgedTest {
  protected:
   void SetUp() override {
-    ConformanceTest::SetUp();
+    JudgedTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    const std::string& name = GetParam().Name;
-    if (name != "MySQL" && name != "AdoMariaDB") GTEST_SKIP() << "not a MariaDB path";
-    Client = std::make_unique<TMariaDBClient>(name == "MySQL" ? "mxt_conformance"
-                                                              : "mxt_ado_conformance");
+    if (client_judge::FamilyOf(GetParam()) != "MariaDB") GTEST_SKIP() << "not a MariaDB path";
+    // Moments are written and read in UTC; the server's empty sql_mode
+    // keeps zero dates.
+    Judge->Run("SET time_zone = '+00:00', sql_mode = ''");
   }
   bool Native() const { return GetParam().Name == "MySQL"; }
 
@@ -193,6 +116,21 @@ class MariaDBValuesTest : public ConformanceTest {
     return "";
   }
 
+  // How one post of a table with or without a key is traced.
+  static std::string PostName(bool key, Path path, bool remove, int row) {
+    return std::string(key ? "key" : "keyless") + ", " + PathName(path) +
+           (remove ? ", delete" : ", edit") + " of row " + std::to_string(row);
+  }
+  // The rows ("...|note") after a post set the note of the row-th (from 1)
+  // to "y", or deleted it.
+  static std::vector<std::string> Posted(std::vector<std::string> rows, int row, bool remove) {
+    if (remove)
+      rows.erase(rows.begin() + (row - 1));
+    else
+      rows[static_cast<size_t>(row - 1)].back() = 'y';
+    return rows;
+  }
+
   // Runs one post and judges it by every row of `judged` before and after:
   // the rows after are `expected` when the post went through, the rows
   // before when it was refused. `mustPass`: a refusal is a failure too.
@@ -200,9 +138,9 @@ class MariaDBValuesTest : public ConformanceTest {
                   Path path, const std::string& judged, const std::vector<std::string>& expected,
                   bool mustPass, const std::string& column = "note",
                   const std::string& value = "y") {
-    const std::vector<std::string> before = Client->Rows(judged);
+    const std::vector<std::string> before = Judge->Rows(judged);
     const std::string error = Post(component, select, row, remove, path, column, value);
-    const std::vector<std::string> after = Client->Rows(judged);
+    const std::vector<std::string> after = Judge->Rows(judged);
     if (error.empty()) {
       EXPECT_EQ(after, expected);
     } else {
@@ -210,8 +148,6 @@ class MariaDBValuesTest : public ConformanceTest {
       EXPECT_FALSE(mustPass) << error;
     }
   }
-
-  std::unique_ptr<TMariaDBClient> Client;
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, MariaDBValuesTest, testing::ValuesIn(EngineProfiles()),
@@ -275,10 +211,10 @@ TEST_P(MariaDBValuesTest, TextsTheCodePageCannotCarry) {
     for (const Case& c : cases) {
       for (Path path : {kResultSet, kDataset}) {
         SCOPED_TRACE(std::string(c.Name) + ", " + codePage + ", " + PathName(path));
-        Client->Run("DROP TABLE IF EXISTS cf_cp");
-        Client->Run(std::string("CREATE TABLE cf_cp ") + c.Create +
-                    " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin");
-        for (const std::string& row : c.Rows) Client->Run("INSERT INTO cf_cp VALUES (" + row + ")");
+        Judge->Run("DROP TABLE IF EXISTS cf_cp");
+        Judge->Run(std::string("CREATE TABLE cf_cp ") + c.Create +
+                   " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin");
+        for (const std::string& row : c.Rows) Judge->Run("INSERT INTO cf_cp VALUES (" + row + ")");
         TDbConnection component(nullptr);
         ConnectLayer(component, {codePage, c.Options, {}});
         ExpectPost(component, c.Select, 1, c.Remove, path, c.Judged, c.Expected,
@@ -286,7 +222,7 @@ TEST_P(MariaDBValuesTest, TextsTheCodePageCannotCarry) {
       }
     }
   }
-  Client->Run("DROP TABLE IF EXISTS cf_cp");
+  Judge->Run("DROP TABLE IF EXISTS cf_cp");
 }
 
 // Zero and part-zero dates of an empty sql_mode: editing another column of
@@ -303,11 +239,10 @@ TEST_P(MariaDBValuesTest, ZeroDatesStayAndLocateTheirRow) {
   const std::string judged = "SELECT id, d, dt, note FROM cf_zero_dates ORDER BY id";
   // Read alike on every path: a date that is none as null, the others as
   // the dates they are.
-  Client->Run("DROP TABLE IF EXISTS cf_zero_dates");
-  Client->Run(
-      "CREATE TABLE cf_zero_dates (id INT NOT NULL, d DATE, dt DATETIME, note VARCHAR(10))");
+  Judge->Run("DROP TABLE IF EXISTS cf_zero_dates");
+  Judge->Run("CREATE TABLE cf_zero_dates (id INT NOT NULL, d DATE, dt DATETIME, note VARCHAR(10))");
   for (const std::string& values : rows)
-    Client->Run("INSERT INTO cf_zero_dates VALUES (" + values + ")");
+    Judge->Run("INSERT INTO cf_zero_dates VALUES (" + values + ")");
   for (bool updatable : {false, true}) {
     SCOPED_TRACE(updatable ? "cached" : "native");
     Ref<IDbResultSet> rs = Open("SELECT d, dt FROM cf_zero_dates ORDER BY id", updatable);
@@ -327,29 +262,24 @@ TEST_P(MariaDBValuesTest, ZeroDatesStayAndLocateTheirRow) {
     for (Path path : {kResultSet, kDataset, kCalculatingDataset}) {
       for (bool remove : {false, true}) {
         for (int row : {1, 2}) {
-          SCOPED_TRACE(std::string(key ? "key" : "keyless") + ", " + PathName(path) +
-                       (remove ? ", delete" : ", edit") + " of row " + std::to_string(row));
-          Client->Run("DROP TABLE IF EXISTS cf_zero_dates");
-          Client->Run(std::string("CREATE TABLE cf_zero_dates (id INT NOT NULL") +
-                      (key ? " PRIMARY KEY" : "") + ", d DATE, dt DATETIME, note VARCHAR(10))");
+          SCOPED_TRACE(PostName(key, path, remove, row));
+          Judge->Run("DROP TABLE IF EXISTS cf_zero_dates");
+          Judge->Run(std::string("CREATE TABLE cf_zero_dates (id INT NOT NULL") +
+                     (key ? " PRIMARY KEY" : "") + ", d DATE, dt DATETIME, note VARCHAR(10))");
           for (const std::string& values : rows)
-            Client->Run("INSERT INTO cf_zero_dates VALUES (" + values + ")");
-          std::vector<std::string> expected = stored;
-          if (remove)
-            expected.erase(expected.begin() + (row - 1));
-          else
-            expected[static_cast<size_t>(row - 1)].back() = 'y';
+            Judge->Run("INSERT INTO cf_zero_dates VALUES (" + values + ")");
           TDbConnection component(nullptr);
           ConnectLayer(component, {});
           // Keyless, the row is located by its dates and note alone.
           const std::string select = key ? "SELECT id, d, dt, note FROM cf_zero_dates ORDER BY id"
                                          : "SELECT d, dt, note FROM cf_zero_dates ORDER BY id";
-          ExpectPost(component, select, row, remove, path, judged, expected, true);
+          ExpectPost(component, select, row, remove, path, judged, Posted(stored, row, remove),
+                     true);
         }
       }
     }
   }
-  Client->Run("DROP TABLE IF EXISTS cf_zero_dates");
+  Judge->Run("DROP TABLE IF EXISTS cf_zero_dates");
 }
 
 // Two TIMESTAMP keys an hour apart in UTC, in the hour the session's time
@@ -360,35 +290,29 @@ TEST_P(MariaDBValuesTest, FoldedMomentsLocateOneMoment) {
   const std::vector<std::string> stored = {"2024-10-27 00:30:00|x", "2024-10-27 01:30:00|x",
                                            "2024-10-27 03:30:00|x"};
   const std::string judged = "SELECT ts, note FROM cf_fold ORDER BY ts";
-  ASSERT_EQ(Client->Rows("SELECT CONVERT_TZ('2024-10-27 00:30:00', '+00:00', 'Europe/Prague')"),
+  ASSERT_EQ(Judge->Rows("SELECT CONVERT_TZ('2024-10-27 00:30:00', '+00:00', 'Europe/Prague')"),
             std::vector<std::string>{"2024-10-27 02:30:00"})
       << "the server has no time-zone tables";
   for (bool key : {true, false}) {
     for (Path path : {kResultSet, kDataset}) {
       for (bool remove : {false, true}) {
         for (int row : {2, 3}) {
-          SCOPED_TRACE(std::string(key ? "key" : "keyless") + ", " + PathName(path) +
-                       (remove ? ", delete" : ", edit") + " of row " + std::to_string(row));
-          Client->Run("DROP TABLE IF EXISTS cf_fold");
-          Client->Run(std::string("CREATE TABLE cf_fold (ts TIMESTAMP NOT NULL") +
-                      (key ? " PRIMARY KEY" : "") + ", note VARCHAR(10))");
-          Client->Run(
+          SCOPED_TRACE(PostName(key, path, remove, row));
+          Judge->Run("DROP TABLE IF EXISTS cf_fold");
+          Judge->Run(std::string("CREATE TABLE cf_fold (ts TIMESTAMP NOT NULL") +
+                     (key ? " PRIMARY KEY" : "") + ", note VARCHAR(10))");
+          Judge->Run(
               "INSERT INTO cf_fold VALUES ('2024-10-27 00:30:00', 'x'), "
               "('2024-10-27 01:30:00', 'x'), ('2024-10-27 03:30:00', 'x')");
-          std::vector<std::string> expected = stored;
-          if (remove)
-            expected.erase(expected.begin() + (row - 1));
-          else
-            expected[static_cast<size_t>(row - 1)].back() = 'y';
           TDbConnection component(nullptr);
           ConnectLayer(component, {"cp1250", {}, {"SET time_zone = 'Europe/Prague'"}});
           ExpectPost(component, "SELECT ts, note FROM cf_fold ORDER BY ts", row, remove, path,
-                     judged, expected, row == 3);
+                     judged, Posted(stored, row, remove), row == 3);
         }
       }
     }
   }
-  Client->Run("DROP TABLE IF EXISTS cf_fold");
+  Judge->Run("DROP TABLE IF EXISTS cf_fold");
 }
 
 // A MyISAM or Aria table cannot undo a write: after another program
@@ -400,31 +324,31 @@ TEST_P(MariaDBValuesTest, TablesThatCannotRollBackAreCountedFirst) {
       for (bool remove : {false, true}) {
         SCOPED_TRACE(std::string(engine) + ", " + PathName(path) +
                      (remove ? ", delete" : ", edit"));
-        Client->Run("DROP TABLE IF EXISTS cf_norollback");
-        Client->Run(std::string("CREATE TABLE cf_norollback (k INT NOT NULL PRIMARY KEY, "
-                                "note VARCHAR(10)) ENGINE=") +
-                    engine);
-        Client->Run("INSERT INTO cf_norollback VALUES (1, 'x'), (2, 'x')");
+        Judge->Run("DROP TABLE IF EXISTS cf_norollback");
+        Judge->Run(std::string("CREATE TABLE cf_norollback (k INT NOT NULL PRIMARY KEY, "
+                               "note VARCHAR(10)) ENGINE=") +
+                   engine);
+        Judge->Run("INSERT INTO cf_norollback VALUES (1, 'x'), (2, 'x')");
         TDbConnection component(nullptr);
         ConnectLayer(component, {});
         const std::string select = "SELECT k, note FROM cf_norollback ORDER BY k";
         // One post that reads the catalog: the key is k.
         ExpectPost(component, select, 2, false, path,
                    "SELECT k, note FROM cf_norollback ORDER BY k", {"1|x", "2|y"}, true);
-        Client->Run("DROP TABLE cf_norollback");
-        Client->Run(std::string("CREATE TABLE cf_norollback (k INT NOT NULL, note VARCHAR(10)) "
-                                "ENGINE=") +
-                    engine);
-        Client->Run("INSERT INTO cf_norollback VALUES (1, 'x'), (1, 'x')");
+        Judge->Run("DROP TABLE cf_norollback");
+        Judge->Run(std::string("CREATE TABLE cf_norollback (k INT NOT NULL, note VARCHAR(10)) "
+                               "ENGINE=") +
+                   engine);
+        Judge->Run("INSERT INTO cf_norollback VALUES (1, 'x'), (1, 'x')");
         const std::string error = Post(component, select, 1, remove, path);
-        EXPECT_EQ(Client->Rows("SELECT k, note FROM cf_norollback"),
+        EXPECT_EQ(Judge->Rows("SELECT k, note FROM cf_norollback"),
                   (std::vector<std::string>{"1|x", "1|x"}))
             << error;
         EXPECT_NE(error.find("Cannot post the row"), std::string::npos) << error;
       }
     }
   }
-  Client->Run("DROP TABLE IF EXISTS cf_norollback");
+  Judge->Run("DROP TABLE IF EXISTS cf_norollback");
 }
 
 }  // namespace mysql_values

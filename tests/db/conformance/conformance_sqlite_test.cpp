@@ -13,13 +13,13 @@
 
 #include "db/dbc/sql_exception.h"
 #include "platform/rtl/streams.h"
-#include "tests/db/conformance/conformance_judge.h"
+#include "tests/db/conformance/client_judge.h"
 
 namespace sqlite_conformance {
 
-using conformance_judge::FamilyOf;
-using conformance_judge::JudgedPostTest;
-using conformance_judge::TJudgedCase;
+using client_judge::FamilyOf;
+using client_judge::JudgedPostTest;
+using client_judge::TJudgedCase;
 
 class SQLiteFilesTest : public JudgedPostTest {
  protected:
@@ -78,12 +78,10 @@ TEST_P(SQLiteFilesTest, AnIntegerAndItsTextAreTwoRows) {
 TEST_P(SQLiteFilesTest, ABlobInATextColumnGivesItsBytesOnEveryGetter) {
   // The ODBC driver hands such a blob as the text of its literal.
   if (Ado()) GTEST_SKIP() << "the ODBC driver does not hand the bytes";
-  std::unique_ptr<conformance_judge::TJudge> judge =
-      conformance_judge::JudgeOf(GetParam(), Connection);
-  judge->Exec("DROP TABLE IF EXISTS cf_blob_text");
-  judge->Exec("CREATE TABLE cf_blob_text (id INTEGER PRIMARY KEY, t TEXT, u)");
-  judge->Exec("INSERT INTO cf_blob_text VALUES (1, X'41FF0042', X'41FF0042')");
-  ASSERT_EQ(judge->Rows("SELECT typeof(t), typeof(u) FROM cf_blob_text"),
+  Judge->Run("DROP TABLE IF EXISTS cf_blob_text");
+  Judge->Run("CREATE TABLE cf_blob_text (id INTEGER PRIMARY KEY, t TEXT, u)");
+  Judge->Run("INSERT INTO cf_blob_text VALUES (1, X'41FF0042', X'41FF0042')");
+  ASSERT_EQ(Judge->Rows("SELECT typeof(t), typeof(u) FROM cf_blob_text"),
             std::vector<std::string>{"blob|blob"});
   const std::string bytes("A\xFF\0B", 4);
   auto text = [](const TByteDynArray& value) {

@@ -8,8 +8,6 @@
 // of two tables stays refused. The engine's own client makes the tables
 // and reads every row before and after each post.
 
-#include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +16,7 @@
 
 namespace table_instances {
 
-using client_judge::TClientJudge;
+using client_judge::JudgedTest;
 
 enum TOutcome {
   kPosts,           // the post succeeds, with exactly the rows expected
@@ -130,13 +128,11 @@ bool IsPostgreSQL(const std::string& engine) {
   return engine == "PostgreSQL" || engine == "AdoPostgreSQL";
 }
 
-class TableInstancesTest : public ConformanceTest {
+class TableInstancesTest : public JudgedTest {
  protected:
   void SetUp() override {
-    ConformanceTest::SetUp();
+    JudgedTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    Judge = client_judge::ClientJudgeOf(GetParam().Name, *Connection);
-    ASSERT_TRUE(Judge) << "no client for " << GetParam().Name;
     for (const char* table : {"ti_w", "ti_t", "ti_z"})
       ASSERT_TRUE(Judge->Exec(DropTable(table))) << Judge->Error;
     ASSERT_TRUE(
@@ -167,8 +163,6 @@ class TableInstancesTest : public ConformanceTest {
     }
     ASSERT_TRUE(Judge->Exec(InsertRows(table, values))) << Judge->Error;
   }
-
-  std::unique_ptr<TClientJudge> Judge;
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, TableInstancesTest, testing::ValuesIn(EngineProfiles()),
@@ -183,33 +177,27 @@ TEST_P(TableInstancesTest, PostChangesTheRowItsValuesCameFromOrNothing) {
     const std::vector<std::string>& initial = std::string(c.Table) == "ti_t" ? kRowsT : kRowsW;
     // A text the engine itself does not run is no case for it.
     std::vector<std::string> shown;
-    if (!Judge->Query(c.Select, shown)) {
-      std::cout << "[ skipped  ] " << engine.Name << " does not run \"" << c.Name
-                << "\": " << Judge->Error << "\n";
+    if (!Judge->Query(c.Select, &shown)) {
+      NoCase("does not run \"" + std::string(c.Name) + "\"");
       continue;
     }
-    for (bool dataset : {false, true}) {
-      if (dataset && !engine.SetUpComponent) continue;
-      for (bool remove : {false, true}) {
-        SCOPED_TRACE(std::string(c.Name) + (dataset ? ", dataset" : ", result set") +
-                     (remove ? ", delete" : ", edit"));
-        Fill(c.Table, initial);
-        ASSERT_EQ(Judge->Rows(c.Table, {"id", "v", "note"}), initial);
-        const std::string error = PostToRow(c.Select, c.Row, remove, dataset);
-        const std::vector<std::string> after = Judge->Rows(c.Table, {"id", "v", "note"});
-        const std::vector<std::string>& expected = remove ? c.Deleted : c.Edited;
-        if (!error.empty()) {
-          EXPECT_NE(c.Outcome, kPosts) << error;
-          EXPECT_EQ(after, initial) << "refused (" << error << "), yet rows changed";
-        } else {
-          EXPECT_NE(c.Outcome, kRefused) << "posted";
-          EXPECT_FALSE(expected.empty()) << "posted, where only a refusal is right";
-          if (!expected.empty()) {
-            EXPECT_EQ(after, expected) << "posted to another row";
-          }
+    ASSERT_NO_FATAL_FAILURE(ForEachPost(c.Name, [&](bool dataset, bool remove) {
+      Fill(c.Table, initial);
+      ASSERT_EQ(Judge->Rows(c.Table, {"id", "v", "note"}), initial);
+      const std::string error = PostToRow(c.Select, c.Row, remove, dataset);
+      const std::vector<std::string> after = Judge->Rows(c.Table, {"id", "v", "note"});
+      const std::vector<std::string>& expected = remove ? c.Deleted : c.Edited;
+      if (!error.empty()) {
+        EXPECT_NE(c.Outcome, kPosts) << error;
+        EXPECT_EQ(after, initial) << "refused (" << error << "), yet rows changed";
+      } else {
+        EXPECT_NE(c.Outcome, kRefused) << "posted";
+        EXPECT_FALSE(expected.empty()) << "posted, where only a refusal is right";
+        if (!expected.empty()) {
+          EXPECT_EQ(after, expected) << "posted to another row";
         }
       }
-    }
+    }));
   }
 }
 
