@@ -461,8 +461,8 @@ Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetVersionColumns(const std::string& c
                                                             const std::string& schema,
                                                             const std::string& table) {
   return ReadTableRowset(
-      KeyOf({"get-version-columns:", catalog, ":", schema, ":", table}),
-      VersionColumnsColumnDefs(), adSchemaColumns, catalog, schema, table, true,
+      KeyOf({"get-version-columns:", catalog, ":", schema, ":", table}), VersionColumnsColumnDefs(),
+      adSchemaColumns, catalog, schema, table, true,
       [](IDbResultSet& s, IDbResultSet& t) {
         t.UpdateShortByName("SCOPE", 0);
         t.UpdateStringByName("COLUMN_NAME", s.GetStringByName("COLUMN_NAME"));
