@@ -38,6 +38,28 @@ class SkinButtons : public SkinControlTest {
                         GetBuiltinThemeBool(look == FromThemeFile ? DeepBlue : look, 2));
     return out;
   }
+  // The pixels of `b` that change when it takes the focus from `other`: on
+  // the focus rectangle 2 pixels inside its edge, and elsewhere.
+  struct TFocusChange {
+    int OnRing = 0, Elsewhere = 0;
+  };
+  TFocusChange FocusChange(TscButton* b, TscButton* other) {
+    other->SetFocus();
+    const TBitmap unfocused = Shot(b);
+    b->SetFocus();
+    const TBitmap focused = Shot(b);
+    const TRect ring = InflateRect(Bounds(0, 0, b->Width(), b->Height()), -2, -2);
+    TFocusChange change;
+    for (int y = 0; y < b->Height(); ++y)
+      for (int x = 0; x < b->Width(); ++x) {
+        if (unfocused.GetPixel(x, y) == focused.GetPixel(x, y)) continue;
+        const bool edge =
+            ((x == ring.Left || x == ring.Right - 1) && y >= ring.Top && y < ring.Bottom) ||
+            ((y == ring.Top || y == ring.Bottom - 1) && x >= ring.Left && x < ring.Right);
+        ++(edge ? change.OnRing : change.Elsewhere);
+      }
+    return change;
+  }
 };
 
 // Every look in every state shows its piece of the look's strip; a
@@ -194,24 +216,10 @@ TEST_F(SkinButtons, FocusMarks) {
     TscButton* b = NewButton("Focus", 40, 40, look);
     b->SetCaption("OK");
     auto* other = NewButton("Other", 200, 40, look);
-    other->SetFocus();
-    const TBitmap plain = Shot(b);
-    b->SetFocus();
-    const TBitmap focused = Shot(b);
-    const TRect ring = InflateRect(Bounds(0, 0, b->Width(), b->Height()), -2, -2);
-    int onRing = 0, elsewhere = 0;
-    for (int y = 0; y < b->Height(); ++y)
-      for (int x = 0; x < b->Width(); ++x) {
-        if (plain.GetPixel(x, y) == focused.GetPixel(x, y)) continue;
-        const bool edge = ((x == ring.Left || x == ring.Right - 1) && y >= ring.Top &&
-                           y < ring.Bottom) ||
-                          ((y == ring.Top || y == ring.Bottom - 1) && x >= ring.Left &&
-                           x < ring.Right);
-        ++(edge ? onRing : elsewhere);
-      }
+    const TFocusChange change = FocusChange(b, other);
     const bool bold = look == MacOS || look == BlueGlass;
-    EXPECT_EQ(onRing > 0, !bold);
-    EXPECT_EQ(elsewhere > 0, bold);
+    EXPECT_EQ(change.OnRing > 0, !bold);
+    EXPECT_EQ(change.Elsewhere > 0, bold);
     delete b;
     delete other;
   }
@@ -234,22 +242,9 @@ TEST_F(SkinButtons, FocusKeepsTheCaptionsLines) {
   ASSERT_GT(bold.Width(), plain.Width() + 2);
   b->SetBounds(40, 40, plain.Width() + 2, 25);
   auto* other = NewButton("Other", 200, 40, MacOS);
-  other->SetFocus();
-  const TBitmap unfocused = Shot(b);
-  b->SetFocus();
-  const TBitmap focused = Shot(b);
-  const TRect ring = InflateRect(Bounds(0, 0, b->Width(), b->Height()), -2, -2);
-  int onRing = 0, elsewhere = 0;
-  for (int y = 0; y < b->Height(); ++y)
-    for (int x = 0; x < b->Width(); ++x) {
-      if (unfocused.GetPixel(x, y) == focused.GetPixel(x, y)) continue;
-      const bool edge =
-          ((x == ring.Left || x == ring.Right - 1) && y >= ring.Top && y < ring.Bottom) ||
-          ((y == ring.Top || y == ring.Bottom - 1) && x >= ring.Left && x < ring.Right);
-      ++(edge ? onRing : elsewhere);
-    }
-  EXPECT_GT(onRing, 0);
-  EXPECT_EQ(elsewhere, 0) << "the caption changed";
+  const TFocusChange change = FocusChange(b, other);
+  EXPECT_GT(change.OnRing, 0);
+  EXPECT_EQ(change.Elsewhere, 0) << "the caption changed";
   delete b;
   delete other;
 }
