@@ -51,14 +51,8 @@ class ServerAwayDesktopTest : public ProgramDesktopTest {
 
   // The customer box's item of customer `Ico` chosen by the keyboard.
   void ChooseCustomer(const std::string& Ico) {
-    const std::string item = server_->Value(
-        "select count(*) + 1 from adresar where lic_vnitro <> 'N' and concat(nazevpodni, ', ', "
-        "posta) < (select concat(nazevpodni, ', ', posta) from adresar where ico = '" +
-        Ico + "')");
-    ClickAt(411 + 8 + 100, 50 + 10);
-    Keys("Escape Home");
-    X("key --delay 5 --repeat " + item + " Down");
-    Settle();
+    ProgramDesktopTest::ChooseCustomer(
+        Ico, [this](const std::string& sql) { return server_->Value(sql); });
   }
   void LoadPrices() { ClickAt(411 + 266 + 42, 48 + 12); }  // "načíst ceny"
   // A price typed into the pc cell of the selection's row `Row` (from 1, as

@@ -151,14 +151,7 @@ TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
   // Enter in the customer box loads the customer's prices: customer X
   // chosen by the keyboard, as far down the box as the box lists it.
   const std::string ico = "26012341";
-  const std::string item = ClientValue(
-      "select count(*) + 1 from adresar where lic_vnitro <> 'N' and concat(nazevpodni, ', ', "
-      "posta) < (select concat(nazevpodni, ', ', posta) from adresar where ico = '" +
-      ico + "')");
-  ClickAt(411 + 8 + 100, 50 + 10);
-  Keys("Escape Home");
-  X("key --delay 5 --repeat " + item + " Down");
-  Settle();
+  ChooseCustomer(ico, ClientValue);
   Keys("Return");
   const std::string pricedSeeds =
       ClientValue("select count(distinct druh, odruda, stupen) from kceny where ico = '" + ico +

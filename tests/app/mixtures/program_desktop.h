@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -119,6 +120,20 @@ class ProgramDesktopTest : public ::testing::Test {
       if (ToDialog("Tervan05 - mixolvar", 25)) return true;
     }
     return false;
+  }
+  // The customer box's item of customer `Ico` chosen by the keyboard, as far
+  // down the box as the box lists it; `value` answers a query on the
+  // database the program uses.
+  void ChooseCustomer(const std::string& Ico,
+                      const std::function<std::string(const std::string&)>& value) {
+    const std::string item = value(
+        "select count(*) + 1 from adresar where lic_vnitro <> 'N' and concat(nazevpodni, ', ', "
+        "posta) < (select concat(nazevpodni, ', ', posta) from adresar where ico = '" +
+        Ico + "')");
+    ClickAt(411 + 8 + 100, 50 + 10);
+    Keys("Escape Home");
+    X("key --delay 5 --repeat " + item + " Down");
+    Settle();
   }
   static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
   void Shot(const std::string& name) {
