@@ -571,6 +571,14 @@ void TCustomGrid::EditorTextChanged() {}
 
 void TCustomGrid::FocusLeft() {}
 
+void TCustomGrid::FocusLost(HWND To) {
+  const HWND root = GetAncestorRoot(Handle());
+  if (To ? To == Handle() || IsChild(Handle(), To) || GetAncestorRoot(To) != root
+         : IsWindowVisible(root))
+    return;
+  FocusLeft();
+}
+
 bool TCustomGrid::CanEditShow() const {
   return options_.Contains(goEditing) && !options_.Contains(goRowSelect) && col_ >= fixedCols_ &&
          row_ >= fixedRows_;
@@ -689,7 +697,7 @@ void TCustomGrid::WndProc(TMessage& Message) {
       if (options_.Contains(goRowSelect)) InvalidateRow(row_);
       auto to = static_cast<HWND>(Message.WParam);
       TCustomControl::WndProc(Message);
-      if (!to || !IsChild(Handle(), to)) FocusLeft();
+      FocusLost(to);
       return;
     }
     default:

@@ -187,9 +187,13 @@ class TCustomGrid : public TCustomControl {
   virtual bool CanEditAcceptKey(char Key) const;
   // The user changed the editor's text; the base does nothing.
   virtual void EditorTextChanged();
-  // The focus went from the grid and its editor to another window; the
-  // base does nothing.
+  // The focus went from the grid and its editor to another control of its
+  // form, or the form went away; the base does nothing.
   virtual void FocusLeft();
+  // The grid or its editor lost the focus to `To`: FocusLeft unless the
+  // focus stays within the grid, or another window of the program (a
+  // message, another form) only took the activation for a while.
+  void FocusLost(HWND To);
   // The whole notches in the wheel turns so far (positive: away from the
   // user); the rest is kept for the next turn.
   int TakeWheelNotches(int WheelDelta);

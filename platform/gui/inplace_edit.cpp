@@ -100,8 +100,7 @@ void TInplaceEdit::WndProc(TMessage& Message) {
     case WM_KILLFOCUS: {
       auto to = static_cast<HWND>(Message.WParam);
       TCustomEdit::WndProc(Message);
-      HWND grid = grid_->Handle();
-      if (!to || (to != grid && !IsChild(grid, to))) grid_->FocusLeft();
+      grid_->FocusLost(to);
       return;
     }
     default:

@@ -143,7 +143,13 @@ HWND SetFocus(HWND wnd) {
   }
   old = d.focus;
   d.focus = 0;
-  if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, wnd);
+  if (old && IsWindow(old)) {
+    SendMessage(old, WM_KILLFOCUS, wnd);
+    // The leaving window's handling gave the focus elsewhere (a message it
+    // showed gave the focus back to it when it closed): that stands, and
+    // the window it holds keeps hearing when it goes.
+    if (d.focus) return old;
+  }
   if (wnd && IsWindow(wnd)) {
     d.focus = wnd;
     SendMessage(wnd, WM_SETFOCUS, old);

@@ -512,6 +512,28 @@ void TWinControl::MainWndProc(TMessage& Message) {
   }
 }
 
+namespace {
+
+// Whether the button of a press is still held. A press handled after its
+// release was taken elsewhere (a modal window shown on the way, say a
+// message from the focus leaving another control, dropped the release)
+// must not take the capture: no release would ever end it, and every
+// later click would go to this window.
+bool PressHeld(UINT Msg) {
+  switch (Msg) {
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      return GetAsyncKeyState(VK_RBUTTON) < 0;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+      return GetAsyncKeyState(VK_MBUTTON) < 0;
+    default:
+      return GetAsyncKeyState(VK_LBUTTON) < 0;
+  }
+}
+
+}  // namespace
+
 bool TWinControl::IsControlMouseMsg(TMessage& Message) {
   TControl* target = mouseControl_;
   TPoint p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
@@ -525,7 +547,7 @@ bool TWinControl::IsControlMouseMsg(TMessage& Message) {
               Message.Msg == WM_RBUTTONDBLCLK || Message.Msg == WM_MBUTTONDBLCLK;
   bool up =
       Message.Msg == WM_LBUTTONUP || Message.Msg == WM_RBUTTONUP || Message.Msg == WM_MBUTTONUP;
-  if (down && target->ControlStyle().Contains(csCaptureMouse)) {
+  if (down && target->ControlStyle().Contains(csCaptureMouse) && PressHeld(Message.Msg)) {
     mouseControl_ = target;
     SetCapture(handle_);
   }
@@ -533,6 +555,9 @@ bool TWinControl::IsControlMouseMsg(TMessage& Message) {
   m.LParam = MAKELPARAM(p.X - target->Left(), p.Y - target->Top());
   target->WindowProc(m);
   Message.Result = m.Result;
+  // A modal window shown by the press took the capture and the release
+  // with it: the child holds the mouse no longer.
+  if (down && mouseControl_ == target && GetCapture() != handle_) mouseControl_ = nullptr;
   if (up && mouseControl_ == target && !(Message.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))) {
     mouseControl_ = nullptr;
     if (GetCapture() == handle_) ReleaseCapture();
@@ -669,7 +694,7 @@ void TWinControl::WndProc(TMessage& Message) {
       if (Message.Msg >= WM_MOUSEMOVE && Message.Msg <= WM_MBUTTONDBLCLK) {
         if (IsControlMouseMsg(Message)) return;
         if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) &&
-            ControlStyle().Contains(csCaptureMouse))
+            ControlStyle().Contains(csCaptureMouse) && PressHeld(Message.Msg))
           SetCapture(handle_);
         if ((Message.Msg == WM_LBUTTONUP) && GetCapture() == handle_) ReleaseCapture();
       }

@@ -322,4 +322,27 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   ASSERT_TRUE(Alive()) << fail("the program ended");
 }
 
+// The shortest road the soak found to a window that no longer answered: a
+// price the field refuses left in the grid's editor, then a click on the
+// customer box. The focus leaving the grid says the refusal while the
+// press is handled; the message takes the release, and the press must not
+// keep the mouse afterwards: once the message is closed, the refusal is
+// not said again and a click on the mixture channel's caption folds it.
+TEST_F(ProgramSoakTest, RefusedPriceLeftInTheGridThenTheCustomerBoxLeavesTheWindowAnswering) {
+  ASSERT_TRUE(StartProgram("86")) << install_->Output();
+  EditPrice(3, "period");
+  ClickAt(411 + 8 + 100, 50 + 10);  // the customer box
+  EXPECT_NE(MessageText().find("'.' is not a valid floating point value"), std::string::npos);
+  Keys("Return");
+  EXPECT_FALSE(ToDialog(kMessageCaption, 15)) << "the refusal is said once";
+  CloseOthers();
+
+  const int open = WindowWidth();
+  ClickAt(30, 12);
+  EXPECT_TRUE(WaitWidth(open, false)) << "the mixture channel did not fold";
+  Shot("refused_price_customer_box.png");
+  EXPECT_TRUE(OtherWindows().empty());
+  ASSERT_TRUE(Alive()) << install_->Output();
+}
+
 }  // namespace

@@ -57,11 +57,13 @@ class ServerAwayDesktopTest : public ProgramDesktopTest {
   void LoadPrices() { ClickAt(411 + 266 + 42, 48 + 12); }  // "načíst ceny"
   // A price typed into the pc cell of the selection's row `Row` (from 1, as
   // the grid shows it from its top) and Enter.
-  void TypePrice(int Row, const std::string& Keys_) {
+  void TypePrice(int Row, const std::string& Keys_) { EditPrice(Row, Keys_ + " Return"); }
+  // The pc cell's text replaced by the keys `Keys_`, left in its editor.
+  void EditPrice(int Row, const std::string& Keys_) {
     const int pcX = 411 + 8 + 12 + 101 + 76 + 26 + 63 + 35;
     ClickAt(pcX, 82 + 19 + 9 + (Row - 1) * 18);
     Keys("F2 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
-    Keys(Keys_ + " Return");
+    Keys(Keys_);
   }
 
   // The text of the message dialog up now, copied by Ctrl+C ("" when no

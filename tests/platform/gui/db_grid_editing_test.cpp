@@ -114,6 +114,42 @@ TEST_F(GridEditing, ANumberFieldRefusesLettersAndATextThatIsNoNumber) {
   EXPECT_EQ(Stored(1, 2), "0.25");
 }
 
+// A refused value is said when the focus goes to another control of the
+// form, not when another window of the program (the message saying it, a
+// second form) takes the activation for a while: that would say it again
+// from inside its own message.
+TEST_F(GridEditing, ARefusedValueIsSaidWhenAnotherControlTakesTheFocusNotAnotherWindow) {
+  auto* other = new TButton(form_);
+  other->SetParent(form_);
+  other->SetBounds(10, 290, 80, 24);
+  grid->SetSelectedIndex(2);
+  Key(VK_RETURN, None, '\r');
+  Clipboard("abc");
+  Key('A', Ctrl);
+  Key('V', Ctrl);
+  ASSERT_EQ(EditorText(), "abc");
+
+  HWND window = CreateWindowEx(0, "TTest", "", WS_POPUP, 0, 0, 50, 50, 0,
+                               MakeWndProc([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                                 return DefWindowProc(h, m, w, l);
+                               }));
+  ShowWindow(window, SW_SHOW);
+  SetFocus(window);
+  Pump();
+  EXPECT_TRUE(errors.empty());
+  DestroyWindow(window);
+  Pump();
+  grid->InplaceEditor()->SetFocus();
+  Pump();
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(EditorText(), "abc");
+
+  other->SetFocus();
+  Pump();
+  EXPECT_EQ(errors, (std::vector<std::string>{"'abc' is not a valid floating point value."}));
+  EXPECT_EQ(Stored(1, 2), "0.25");
+}
+
 TEST_F(GridEditing, EscapeUndoesTypingThenTheWholeRecord) {
   Key(VK_RIGHT);
   Type("Vojtěška");

@@ -396,6 +396,40 @@ TEST_F(WindowSystem, KeysGoToTheFocusWithKeyStateAndCharacters) {
   EXPECT_GE(GetKeyState(VK_MENU), 0);
 }
 
+// A window that, losing the focus, gives it elsewhere (a message it shows
+// hands the focus back to it when it closes) decides where it is: the
+// window asked for does not take it too.
+TEST_F(WindowSystem, AFocusGivenElsewhereWhileTheOldWindowLosesItStands) {
+  Log log;
+  HWND top = Keep(LoggingWindow(log, "top", {}));
+  bool giveBack = true;
+  HWND first = CreateWindowEx(0, "TTest", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top,
+                              MakeWndProc([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                if (m == WM_SETFOCUS) log.Add("first got focus");
+                                if (m == WM_KILLFOCUS) {
+                                  log.Add("first lost focus");
+                                  if (giveBack) {
+                                    giveBack = false;
+                                    SetFocus(h);
+                                  }
+                                }
+                                return DefWindowProc(h, m, wp, lp);
+                              }));
+  HWND second = LoggingWindow(log, "second", {WM_SETFOCUS, WM_KILLFOCUS}, WS_CHILD | WS_VISIBLE,
+                              top, Bounds(20, 0, 10, 10));
+  ShowWindow(top, SW_SHOW);
+  SetFocus(first);
+  log.lines.clear();
+  SetFocus(second);
+  EXPECT_EQ(GetFocus(), first);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"first lost focus", "first got focus"}));
+
+  log.lines.clear();
+  SetFocus(second);
+  EXPECT_EQ(GetFocus(), second);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"first lost focus", "second 7"}));
+}
+
 TEST_F(WindowSystem, PeekingByWindowAndNumbersTakesOnlyWhatMatchesAndKeepsTheOrder) {
   Log log;
   const std::vector<UINT> watched{WM_USER, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN};
