@@ -226,6 +226,10 @@ TEST_F(HttpScripted, FailuresRaise) {
 // Replies no sound server makes: each ends within seconds (Timeout 2 here;
 // bodies without end: WholeReplyLimits) with the document or a clear
 // error, and nothing past a Content-Length or a chunked body's end is read.
+// Headers without end stop at the header's size bound: 64 KiB of lines
+// (some 5000 of interim replies) read as fast as a busy machine reads
+// them, which under the sanitizers can take several seconds; their bound
+// stays below the 30 s the script server goes on sending.
 // Interim (1xx) replies are skipped for the final one, a 204 has no body,
 // and Content-Length lines that differ are refused.
 TEST_F(HttpScripted, HostileRepliesEndBounded) {
@@ -233,9 +237,10 @@ TEST_F(HttpScripted, HostileRepliesEndBounded) {
     std::string name;
     int code;             // 0: success
     std::string message;  // the start of the failure's text, or the body
+    int seconds = 5;      // the most it may take
   };
   const std::vector<Case> cases = {
-      {"endless-header", 404, "Response header longer than 65536 bytes"},
+      {"endless-header", 404, "Response header longer than 65536 bytes", 20},
       {"slow-header", 404, "Timeout"},
       {"longer-body", 0, "0123456789"},
       {"chunked", 0, "Wikipedia in\r\n\r\nchunks."},
@@ -246,7 +251,7 @@ TEST_F(HttpScripted, HostileRepliesEndBounded) {
       {"continue", 0, "ok"},
       {"processing-404", 404, "Not Found"},
       {"switching", 404, "Protocol switch not asked for: HTTP/1.1 101 Switching Protocols"},
-      {"endless-continue", 404, "Response header longer than 65536 bytes"},
+      {"endless-continue", 404, "Response header longer than 65536 bytes", 20},
       {"no-content", 0, ""},
       {"two-lengths", 404, "Conflicting Content-Length: 100 and 5"},
       {"same-lengths", 0, "five!"},
@@ -270,7 +275,7 @@ TEST_F(HttpScripted, HostileRepliesEndBounded) {
         EXPECT_EQ(E.Message().substr(0, c.message.size()), c.message);
       }
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(c.seconds));
   }
 }
 

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +31,9 @@
 #include "tests/db/drivers/mysql/test_server.h"
 #include "tests/support/x11_test_support.h"
 #include "tests/export/external_tools.h"
+
+// Last: its macros (Bool, None) would meet the names of the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -103,8 +107,47 @@ class OfferRoadTest : public ::testing::Test {
     Settle();
   }
   void Type(const std::string& text) {
+    KeepKeysFor(text);
     X("type --delay 40 " + ShellQuote(text));
     Settle();
+  }
+  // xdotool types a letter that no key of the display gives by binding a
+  // spare key to it for the moment of the press: a busy program reads the
+  // press after the key was given back, and the letter is lost. Every
+  // letter beyond ASCII of `text` (UTF-8) is bound here to a spare key of
+  // its own for good, so that xdotool finds it on the keyboard.
+  void KeepKeysFor(const std::string& text) {
+    Display* dpy = XOpenDisplay(display_.c_str());
+    if (!dpy) {
+      ADD_FAILURE() << "cannot open " << display_;
+      return;
+    }
+    int low = 0, high = 0, width = 0;
+    XDisplayKeycodes(dpy, &low, &high);
+    KeySym* map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(low), high - low + 1, &width);
+    const auto keys = [&](int code) { return map + (code - low) * width; };
+    const auto bound = [&](KeySym sym) {
+      return std::find(keys(low), keys(high + 1), sym) != keys(high + 1);
+    };
+    int spare = high;
+    for (const char16_t letter : Cp1250ToUtf16(Utf8ToCp1250(text))) {
+      if (letter < 0x80) continue;
+      // Latin-1 letters are their own key symbols, the others the Unicode ones.
+      KeySym sym = letter < 0x100 ? letter : 0x01000000 | letter;
+      if (bound(sym)) continue;
+      while (spare >= low &&
+             std::any_of(keys(spare), keys(spare + 1), [](KeySym k) { return k != NoSymbol; }))
+        --spare;
+      if (spare < low) {
+        ADD_FAILURE() << "no spare key for " << static_cast<int>(letter);
+        break;
+      }
+      XChangeKeyboardMapping(dpy, spare, 1, &sym, 1);
+      keys(spare)[0] = sym;
+    }
+    XSync(dpy, False);
+    XFree(map);
+    XCloseDisplay(dpy);
   }
   static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
   void Shot(const std::string& name) {
