@@ -109,6 +109,27 @@ TEngineProfile AdoMariaDBProfile() {
   // same moment; texts compare with trailing blanks ignored and
   // case-insensitively.
   profile.RefusedPairs = {"timestamp fraction", "trailing blanks", "letter case"};
+
+  // The generator draws what the native path draws; the ODBC driver cannot
+  // read back a key a trigger set.
+  profile.Generator.FilledKeys = {generator::TKeyFill::kAutoIncrement,
+                                  generator::TKeyFill::kPlusTrigger};
+  profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
+                                  generator::TCollation::kAccentInsensitive,
+                                  generator::TCollation::kExact};
+  profile.Generator.MyISAM = true;
+  profile.Generator.ZeroDates = true;
+  profile.Generator.StrictMode = true;
+  profile.Generator.TriggerKeysUnknown = true;
+  profile.Generator.Skipped = {
+      {"key filled by PlusTrigger", open_faults::kTriggerKey},
+      {"dataset: default constant", open_faults::kDefaults},
+      {"dataset: default now", open_faults::kDefaults},
+      {"text past its width", open_faults::kCutText},
+      {"keyless table with an inexact column", open_faults::kKeyless},
+      {"insert of a filled key", open_faults::kReadOnlyKeyInsert},
+      {"edit of a filled key", open_faults::kReadOnlyKeyEdit},
+  };
   return profile;
 }
 
@@ -138,6 +159,36 @@ TEngineProfile AdoPostgreSQLProfile() {
   profile.FractionTimestampColumn = "TIMESTAMP";
   profile.TextHoldsZeroByte = false;
   profile.FailureAbortsTransaction = true;
+
+  // The generator draws what the native path draws; the ODBC driver cannot
+  // read back a key a trigger set.
+  profile.Generator.FilledKeys = {
+      generator::TKeyFill::kSerial,           generator::TKeyFill::kIdentity,
+      generator::TKeyFill::kIdentityAlways,   generator::TKeyFill::kSequenceDefault,
+      generator::TKeyFill::kGeneratorTrigger, generator::TKeyFill::kPlusTrigger};
+  profile.Generator.OffsetMoments = true;
+  profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
+                                  generator::TCollation::kAccentInsensitive,
+                                  generator::TCollation::kExact};
+  profile.Generator.SessionTimeZone = true;
+  profile.Generator.TriggerKeysUnknown = true;
+  profile.Generator.Skipped = {
+      {"key filled by PlusTrigger", open_faults::kTriggerKey},
+      {"dataset: key filled by Serial", open_faults::kFilledKey},
+      {"dataset: key filled by Identity", open_faults::kFilledKey},
+      {"dataset: key filled by SequenceDefault", open_faults::kFilledKey},
+      {"dataset: key filled by GeneratorTrigger", open_faults::kFilledKey},
+      {"dataset: default constant", open_faults::kDefaults},
+      {"dataset: default now", open_faults::kDefaults},
+      {"computed column", open_faults::kComputed},
+      {"text past its width", open_faults::kCutText},
+      {"keyless table with an inexact column", open_faults::kKeyless},
+      {"log trigger", open_faults::kLogKey},
+      {"edit of a new row", open_faults::kNewRow},
+      {"insert of a filled key", open_faults::kReadOnlyKeyInsert},
+      {"edit of a filled key", open_faults::kReadOnlyKeyEdit},
+      {"insert of no value", open_faults::kNothingToWrite},
+  };
   return profile;
 }
 
@@ -180,5 +231,31 @@ TEngineProfile AdoSQLiteProfile() {
                           "double digits", "single digits",
                           "moment with T", "moment with zero fraction",
                           "date with midnight", "real sum"};
+
+  // The generator draws what the native path draws; the ODBC driver cannot
+  // read back a key a trigger set, and dates, moments and decimals locate
+  // no row (see the refused pairs).
+  profile.Generator.FilledKeys = {generator::TKeyFill::kRowid,
+                                  generator::TKeyFill::kRowidAutoincrement,
+                                  generator::TKeyFill::kPlusTrigger};
+  profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
+                                  generator::TCollation::kExact};
+  profile.Generator.InexactKinds = {generator::TKind::kDouble, generator::TKind::kSingle,
+                                    generator::TKind::kDate, generator::TKind::kTimestamp,
+                                    generator::TKind::kDecimal};
+  profile.Generator.TriggerKeysUnknown = true;
+  profile.Generator.Skipped = {
+      {"dataset: default constant", open_faults::kDefaults},
+      {"dataset: default now", open_faults::kDefaults},
+      {"text past its width", open_faults::kCutText},
+      {"keyless table with an inexact column", open_faults::kKeyless},
+      {"edit of a new row", open_faults::kNewRow},
+      {"float key", open_faults::kInexactKey},
+      {"text with a zero byte", open_faults::kInexactKey},
+      {"insert of a filled key", open_faults::kReadOnlyKeyInsert},
+      {"edit of a filled key", open_faults::kReadOnlyKeyEdit},
+      {"default constant", open_faults::kTextDefault},
+      {"decimal", open_faults::kDecimalText},
+  };
   return profile;
 }

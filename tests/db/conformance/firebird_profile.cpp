@@ -136,5 +136,24 @@ TEngineProfile FirebirdProfile() {
   // pair's millionth-of-a-second literal; it takes no "T" between a date
   // and its time, and no time in a date.
   profile.UnstorablePairs = {"time fraction", "moment with T", "date with midnight"};
+
+  // The generator: keys an identity or a generator's trigger fills or a
+  // trigger changes, the collations that ignore case and accents.
+  profile.Generator.FilledKeys = {generator::TKeyFill::kIdentity,
+                                  generator::TKeyFill::kGeneratorTrigger,
+                                  generator::TKeyFill::kPlusTrigger};
+  profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
+                                  generator::TCollation::kAccentInsensitive};
+  profile.Generator.Skipped = {
+      {"key filled by PlusTrigger", open_faults::kTriggerKey},
+      {"dataset: key filled by Identity", open_faults::kFilledKey},
+      {"dataset: key filled by GeneratorTrigger", open_faults::kFilledKey},
+      {"dataset: default constant", open_faults::kDefaults},
+      {"dataset: default now", open_faults::kDefaults},
+      {"computed column", open_faults::kComputed},
+      {"keyless table with an inexact column", open_faults::kKeyless},
+      {"edit of a new row", open_faults::kNewRow},
+      {"text past its width", open_faults::kCutText},
+  };
   return profile;
 }

@@ -76,5 +76,24 @@ TEngineProfile MySQLProfile() {
   // DATETIME drops the fraction, so both rows hold the same moment; texts
   // are compared with trailing blanks ignored and case-insensitively.
   profile.RefusedPairs = {"single digits", "timestamp fraction", "trailing blanks", "letter case"};
+
+  // The generator: keys AUTO_INCREMENT numbers and a trigger changes,
+  // MyISAM tables, zero dates, strict sessions, the collations that ignore
+  // case, accents or nothing.
+  profile.Generator.FilledKeys = {generator::TKeyFill::kAutoIncrement,
+                                  generator::TKeyFill::kPlusTrigger};
+  profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
+                                  generator::TCollation::kAccentInsensitive,
+                                  generator::TCollation::kExact};
+  profile.Generator.MyISAM = true;
+  profile.Generator.ZeroDates = true;
+  profile.Generator.StrictMode = true;
+  profile.Generator.Skipped = {
+      {"key filled by PlusTrigger", open_faults::kTriggerKey},
+      {"dataset: default constant", open_faults::kDefaults},
+      {"dataset: default now", open_faults::kDefaults},
+      {"text past its width", open_faults::kCutText},
+      {"keyless table with an inexact column", open_faults::kKeyless},
+  };
   return profile;
 }

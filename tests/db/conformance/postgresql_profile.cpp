@@ -64,5 +64,30 @@ TEngineProfile PostgreSQLProfile() {
   // holds a moment with offset in the session's local time, and money
   // compares with no number literal.
   profile.RefusedPairs = {"single digits", "offset", "money"};
+
+  // The generator: keys a sequence, an identity or a trigger fills or a
+  // trigger changes, moments with offsets, nondeterministic collations, a
+  // session time zone with daylight saving.
+  profile.Generator.FilledKeys = {
+      generator::TKeyFill::kSerial,           generator::TKeyFill::kIdentity,
+      generator::TKeyFill::kIdentityAlways,   generator::TKeyFill::kSequenceDefault,
+      generator::TKeyFill::kGeneratorTrigger, generator::TKeyFill::kPlusTrigger};
+  profile.Generator.OffsetMoments = true;
+  profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
+                                  generator::TCollation::kAccentInsensitive,
+                                  generator::TCollation::kExact};
+  profile.Generator.SessionTimeZone = true;
+  profile.Generator.Skipped = {
+      {"dataset: key filled by Serial", open_faults::kFilledKey},
+      {"dataset: key filled by Identity", open_faults::kFilledKey},
+      {"dataset: key filled by SequenceDefault", open_faults::kFilledKey},
+      {"dataset: key filled by GeneratorTrigger", open_faults::kFilledKey},
+      {"text past its width", open_faults::kCutText},
+      {"keyless table with an inexact column", open_faults::kKeyless},
+      {"offset moment key", open_faults::kOffsetKey},
+      {"edit of a new row", open_faults::kNewRow},
+      {"dataset: default constant", open_faults::kDefaults},
+      {"dataset: default now", open_faults::kDefaults},
+  };
   return profile;
 }

@@ -71,5 +71,19 @@ TEngineProfile SQLiteProfile() {
   // Refused row pair: the wide decimals are one and the same number once
   // stored.
   profile.RefusedPairs = {"wide decimal"};
+
+  // The generator: keys numbered as the row's number (with and without
+  // AUTOINCREMENT) and changed by a trigger after the insert, NOCASE.
+  profile.Generator.FilledKeys = {generator::TKeyFill::kRowid,
+                                  generator::TKeyFill::kRowidAutoincrement,
+                                  generator::TKeyFill::kPlusTrigger};
+  profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
+                                  generator::TCollation::kExact};
+  profile.Generator.Skipped = {
+      {"dataset: default constant", open_faults::kDefaults},
+      {"dataset: default now", open_faults::kDefaults},
+      {"text past its width", open_faults::kCutText},
+      {"keyless table with an inexact column", open_faults::kKeyless},
+  };
   return profile;
 }
