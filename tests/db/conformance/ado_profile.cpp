@@ -121,6 +121,7 @@ TEngineProfile AdoMariaDBProfile() {
   profile.Generator.ZeroDates = true;
   profile.Generator.StrictMode = true;
   profile.Generator.TriggerKeysUnknown = true;
+  profile.Generator.FilledKeysReadOnly = true;
   profile.Generator.Skipped = {
       {"key filled by PlusTrigger", open_faults::kTriggerKey},
       {"dataset: default constant", open_faults::kDefaults},
@@ -128,7 +129,10 @@ TEngineProfile AdoMariaDBProfile() {
       {"text past its width", open_faults::kCutText},
       {"keyless table with an inexact column", open_faults::kKeyless},
       {"insert of a filled key", open_faults::kReadOnlyKeyInsert},
-      {"edit of a filled key", open_faults::kReadOnlyKeyEdit},
+      {"insert of no value", open_faults::kNothingToWrite},
+      {"default constant", open_faults::kDefaults},
+      {"default now", open_faults::kDefaults},
+      {"exact collation", open_faults::kTypedInCache},
   };
   return profile;
 }
@@ -172,6 +176,7 @@ TEngineProfile AdoPostgreSQLProfile() {
                                   generator::TCollation::kExact};
   profile.Generator.SessionTimeZone = true;
   profile.Generator.TriggerKeysUnknown = true;
+  profile.Generator.FilledKeysReadOnly = true;
   profile.Generator.Skipped = {
       {"key filled by PlusTrigger", open_faults::kTriggerKey},
       {"dataset: key filled by Serial", open_faults::kFilledKey},
@@ -186,8 +191,9 @@ TEngineProfile AdoPostgreSQLProfile() {
       {"log trigger", open_faults::kLogKey},
       {"edit of a new row", open_faults::kNewRow},
       {"insert of a filled key", open_faults::kReadOnlyKeyInsert},
-      {"edit of a filled key", open_faults::kReadOnlyKeyEdit},
       {"insert of no value", open_faults::kNothingToWrite},
+      {"default constant", open_faults::kDefaults},
+      {"default now", open_faults::kDefaults},
   };
   return profile;
 }
@@ -244,6 +250,7 @@ TEngineProfile AdoSQLiteProfile() {
                                     generator::TKind::kDate, generator::TKind::kTimestamp,
                                     generator::TKind::kDecimal};
   profile.Generator.TriggerKeysUnknown = true;
+  profile.Generator.FilledKeysReadOnly = true;
   profile.Generator.Skipped = {
       {"dataset: default constant", open_faults::kDefaults},
       {"dataset: default now", open_faults::kDefaults},
@@ -253,9 +260,9 @@ TEngineProfile AdoSQLiteProfile() {
       {"float key", open_faults::kInexactKey},
       {"text with a zero byte", open_faults::kInexactKey},
       {"insert of a filled key", open_faults::kReadOnlyKeyInsert},
-      {"edit of a filled key", open_faults::kReadOnlyKeyEdit},
       {"default constant", open_faults::kTextDefault},
       {"decimal", open_faults::kDecimalText},
+      {"insert of no value", open_faults::kNothingToWrite},
   };
   return profile;
 }

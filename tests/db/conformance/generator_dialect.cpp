@@ -125,16 +125,16 @@ std::string TGenDialect::ColumnDefinition(const TGenTable& table, int i, bool sc
     return name + " " + type;
   }
   if (c.ComputedFrom >= 0) {
-    const std::string twice = "(" + ColumnName(c.ComputedFrom) + " * 2)";
+    const std::string derived = "(" + ColumnName(c.ComputedFrom) + " - 1)";
     switch (family_) {
       case TFamily::kMariaDB:
-        return name + " INTEGER AS " + twice + " PERSISTENT";
+        return name + " INTEGER AS " + derived + " PERSISTENT";
       case TFamily::kPostgreSQL:
-        return name + " INTEGER GENERATED ALWAYS AS " + twice + " STORED";
+        return name + " INTEGER GENERATED ALWAYS AS " + derived + " STORED";
       case TFamily::kSQLite:
-        return name + " INTEGER GENERATED ALWAYS AS " + twice + " VIRTUAL";
+        return name + " INTEGER GENERATED ALWAYS AS " + derived + " VIRTUAL";
       case TFamily::kFirebird:
-        return name + " COMPUTED BY " + twice;
+        return name + " COMPUTED BY " + derived;
     }
   }
   if (filled) {
@@ -412,8 +412,8 @@ std::string TGenDialect::Select(const TGenTable& table, const TGenQuery& q, cons
       for (size_t i = 0; i < table.Columns.size(); ++i) columns.push_back(static_cast<int>(i));
     for (int i : columns) {
       const std::string name = prefix + ColumnName(i);
-      add(judgeCasts ? Read(table.Columns[static_cast<size_t>(i)], name) + " AS " + ColumnName(i)
-                     : name);
+      // (No alias: ORDER BY names the column, not its text.)
+      add(judgeCasts ? Read(table.Columns[static_cast<size_t>(i)], name) : name);
     }
   }
   const TGenColumn integer;

@@ -149,8 +149,12 @@ class TDrawer {
 
   TGenColumn TextColumn(TKind kind, int width) {
     TGenColumn c{.Kind = kind, .Width = width};
-    if (!shapes_.Collations.empty() && Allowed("collation") && random_.Chance(30))
-      c.Collation = random_.Pick(shapes_.Collations);
+    if (!shapes_.Collations.empty() && Allowed("collation") && random_.Chance(30)) {
+      const TCollation collation = random_.Pick(shapes_.Collations);
+      static const char* const names[] = {"", "case-insensitive collation",
+                                          "accent-insensitive collation", "exact collation"};
+      if (Allowed(names[static_cast<int>(collation)])) c.Collation = collation;
+    }
     return c;
   }
 
@@ -395,6 +399,10 @@ class TDrawer {
     if (!IsKey(i) && c.NotNull && family_ != TFamily::kMariaDB && Allowed("null into not null") &&
         random_.Chance(4))
       return Null();
+    // A key the server numbers, typed by the user: far from its numbers (a
+    // sequence or counter does not follow such a key).
+    if (IsFilledKey(i) && s_.Table.Fill != TKeyFill::kPlusTrigger)
+      return V(std::to_string(1000 + random_.Below(50)));
     return DrawValue(c, IsKey(i), true);
   }
   // Whether the key locates its row by the engine's exact comparison (so
@@ -465,13 +473,7 @@ class TDrawer {
             if (!Writable(i)) continue;
             if (IsFilledKey(i) && s_.Table.Fill != TKeyFill::kPlusTrigger) {
               if (!Allowed("insert of a filled key") || !random_.Chance(15)) continue;
-              const bool numbered = s_.Table.Fill == TKeyFill::kAutoIncrement ||
-                                    s_.Table.Fill == TKeyFill::kRowid ||
-                                    s_.Table.Fill == TKeyFill::kRowidAutoincrement;
-              // A sequence does not follow a key set by hand: far from its
-              // numbers.
-              step.Sets.push_back({i, V(std::to_string(numbered ? 1 + random_.Below(12)
-                                                                : 1000 + random_.Below(50)))});
+              step.Sets.push_back({i, StepValue(i)});
             } else if (!MayStayUnset(i) || random_.Chance(60)) {
               step.Sets.push_back(
                   {i, IsFilledKey(i) ? V(std::to_string(random_.Below(10))) : StepValue(i)});

@@ -12,7 +12,9 @@
 //            "offset moment key", "key filled by <fill>" (KeyFillName
 //            without its "k": "key filled by PlusTrigger")
 //   columns: "default constant", "default now", "computed column",
-//            "long text", "binary value", "decimal", "collation",
+//            "long text", "binary value", "decimal", "collation" (any),
+//            "case-insensitive collation", "accent-insensitive collation",
+//            "exact collation",
 //            "text with a zero byte", "text past its width"
 //   tables:  "MyISAM", "log trigger", "zero dates"
 //   session: "strict mode", "session time zone"

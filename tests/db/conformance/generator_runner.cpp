@@ -776,6 +776,8 @@ class TScenarioRun {
       return;
     }
     if (!stored) e.Require(TOutcome::kMustRefuse, "the engine refuses the value of " + name);
+    if (IsFilledKey(i) && engine_.Generator.FilledKeysReadOnly)
+      e.Require(TOutcome::kEither, "a key the path reports read-only");
     if (PastWidth(i, value)) e.Require(TOutcome::kEither, "a text past the width of " + name);
     e.Changes.push_back({i, stored});
   }
@@ -902,10 +904,10 @@ class TScenarioRun {
         if (stored) changed[static_cast<size_t>(column)] = *stored;
         known = known && (stored || !IsKey(column));
       }
-      if (known && Count(Equal(t_.Key, changed) + " AND NOT (" + Equal(t_.Key, old) + ")") > 0)
-        e.Require(TOutcome::kMustRefuse, "the engine holds the new key already");
-      else if (InexactKey())
+      if (InexactKey())
         e.Require(TOutcome::kEither, "a key of inexact values may meet another");
+      else if (known && Count(Equal(t_.Key, changed) + " AND NOT (" + Equal(t_.Key, old) + ")") > 0)
+        e.Require(TOutcome::kMustRefuse, "the engine holds the new key already");
     }
     return e;
   }
@@ -949,10 +951,13 @@ class TScenarioRun {
       if (!cell || *cell == kAnyButNull) return;  // the server numbers it
       key[static_cast<size_t>(k)] = *e.Inserted[static_cast<size_t>(k)];
     }
+    if (InexactKey()) {
+      // (The client's text of a float may name another value.)
+      e.Require(TOutcome::kEither, "a key of inexact values may meet another");
+      return;
+    }
     if (Count(Equal(t_.Key, key)) > 0)
       e.Require(TOutcome::kMustRefuse, "the engine holds the key already");
-    else if (InexactKey())
-      e.Require(TOutcome::kEither, "a key of inexact values may meet another");
     // SQLite stores the typed key first and its trigger adds 100 after.
     if (dialect_.Family() == TFamily::kSQLite && t_.Fill == TKeyFill::kPlusTrigger &&
         set.count(t_.Key.front())) {

@@ -43,7 +43,7 @@ struct TGenColumn {
   // The column's DEFAULT: a constant (a value's text), "now" for
   // CURRENT_TIMESTAMP, "" for none.
   std::string Default{};
-  // Computed as twice column ComputedFrom (an integer), else -1.
+  // Computed as column ComputedFrom (an integer) minus 1, else -1.
   int ComputedFrom = -1;
   TCollation Collation = TCollation::kDefault;
 };

@@ -61,7 +61,7 @@ inline constexpr char kTriggerKey[] =
     "known open fault: a trigger changes the key the user typed, the cache keeps the typed key "
     "and the next edit of the new row reaches another row";
 inline constexpr char kDefaults[] =
-    "known open fault: a dataset insert writes NULL over the server's DEFAULT";
+    "known open fault: an insert writes NULL over the server's DEFAULT";
 inline constexpr char kCutText[] =
     "known open fault: the layer cuts a text longer than its column before the server sees it";
 inline constexpr char kKeyless[] =
@@ -83,9 +83,6 @@ inline constexpr char kInexactKey[] =
 inline constexpr char kReadOnlyKeyInsert[] =
     "known open fault: a key the user types into a column the path reports read-only "
     "(auto-increment) is dropped and the server numbers the new row";
-inline constexpr char kReadOnlyKeyEdit[] =
-    "known open fault: an edit of a column the path reports read-only (auto-increment) is "
-    "dropped and the post reports success";
 inline constexpr char kNothingToWrite[] =
     "known open fault: an insert into a table whose every column the server fills is refused "
     "(\"no column of it can be written\")";
@@ -94,6 +91,9 @@ inline constexpr char kTextDefault[] =
     "text is read as a column name)";
 inline constexpr char kDecimalText[] =
     "known open fault: a decimal is written cut to its column's precision in characters";
+inline constexpr char kTypedInCache[] =
+    "known open fault: after an edit the cache holds the typed text, not the one the server "
+    "stored (CHAR drops trailing blanks), and a NO PAD collation then locates no row";
 }  // namespace open_faults
 
 struct TGeneratorShapes {
@@ -104,7 +104,7 @@ struct TGeneratorShapes {
   bool OffsetMoments = false;
   // Text comparisons a column can declare besides the database's.
   std::vector<generator::TCollation> Collations;
-  // Computed columns (twice another column), DEFAULT CURRENT_TIMESTAMP.
+  // Computed columns (another column minus 1), DEFAULT CURRENT_TIMESTAMP.
   bool Computed = true;
   bool DefaultNow = true;
   // Triggers: one that adds 100 to the key (where kPlusTrigger is a filled
@@ -125,6 +125,9 @@ struct TGeneratorShapes {
   // A row just inserted whose key a trigger set may stay read-only (the
   // path cannot read back what the trigger stored).
   bool TriggerKeysUnknown = false;
+  // The path reports a key the server numbers read-only: a value the user
+  // types into it may be refused.
+  bool FilledKeysReadOnly = false;
   // Shapes not drawn, by the generator's name of the shape, each with its
   // reason ("known open fault: ..." while a fault is open).
   std::vector<std::pair<std::string, std::string>> Skipped;

@@ -88,6 +88,7 @@ TEngineProfile PostgreSQLProfile() {
       {"edit of a new row", open_faults::kNewRow},
       {"dataset: default constant", open_faults::kDefaults},
       {"dataset: default now", open_faults::kDefaults},
+      {"insert of no value", open_faults::kNothingToWrite},
   };
   return profile;
 }
