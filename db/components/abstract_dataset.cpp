@@ -198,9 +198,17 @@ void TDbAbstractDataset::InternalAddRecord(TRecordBuffer Buffer, bool Append) {
   if (!cachedRows_) return;
   RunRowOperation([&] {
     cachedRows_->MoveToInsertRow();
-    RecordAccessor->SetRowBuffer(buffer);
-    StoreRowToResultSet(cachedRows_.Get(), FieldTable(), RecordAccessor.get());
-    cachedRows_->InsertRow();
+    try {
+      RecordAccessor->SetRowBuffer(buffer);
+      StoreRowToResultSet(cachedRows_.Get(), FieldTable(), RecordAccessor.get());
+      cachedRows_->InsertRow();
+    } catch (...) {
+      // A refused row leaves the cache on its empty insert row: back to the
+      // current row, which the records read next (else they read blanks,
+      // and an edit of them would post blanks or nothing).
+      cachedRows_->MoveToCurrentRow();
+      throw;
+    }
   });
   const int32_t row = cachedRows_->GetRow();
   ++FetchedRowCount;

@@ -1,0 +1,61 @@
+// Scripts the generator found failing, shrunk and kept as cases: each runs
+// on the engine paths it names, judged by the engine's own client as the
+// generator judges it (generator_runner.h), and must keep the model.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/db/conformance/client_judge.h"
+#include "tests/db/conformance/generator_runner.h"
+
+namespace generator {
+namespace {
+
+using client_judge::JudgedTest;
+
+const std::vector<TScenario>& FoundCases() {
+  static const std::vector<TScenario> cases = {
+      // A dataset insert refused (its key is taken) leaves the cache on its
+      // empty insert row: the record the cursor returns to read blank, and
+      // an edit of it posted blanks or nothing.
+      {.Name = "an edit of the current record after a refused insert",
+       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
+                   "Firebird"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kDouble}}, .Key = {0}},
+       .Rows =
+           {{V("0"), V("-1.5")}, {V("4"), V("-1.5")}, {V("9"), V("-1.5")}, {V("5"), V("-0.001")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kInsert, .Sets = {{0, V("2")}, {1, V("-1.5")}}},
+                 {.Kind = TStepKind::kInsert, .Sets = {{0, V("4")}, {1, V("1234567.125")}}},
+                 {.Kind = TStepKind::kEdit, .Row = 5, .Sets = {{0, V("1")}}}}},
+  };
+  return cases;
+}
+
+class GeneratorCasesTest : public JudgedTest {};
+
+INSTANTIATE_TEST_SUITE_P(Engines, GeneratorCasesTest, testing::ValuesIn(EngineProfiles()),
+                         [](const testing::TestParamInfo<TEngineProfile>& info) {
+                           return info.param.Name;
+                         });
+
+TEST_P(GeneratorCasesTest, FoundScriptsKeepTheModel) {
+  const TEngineProfile& engine = GetParam();
+  TGenRunner runner(engine, *Judge, PathTag(engine.Name) + "c");
+  for (const TScenario& scenario : FoundCases()) {
+    if (std::find(scenario.Engines.begin(), scenario.Engines.end(), engine.Name) ==
+        scenario.Engines.end())
+      continue;
+    const TVerdict verdict = runner.Run(scenario);
+    EXPECT_FALSE(verdict.Failed) << scenario.Name << ": " << verdict.Class << "\n"
+                                 << verdict.Detail;
+  }
+  runner.CleanUp();
+}
+
+}  // namespace
+}  // namespace generator
