@@ -7,6 +7,7 @@
 #include "db/components/sequence.h"
 #include "db/components/update_sql.h"
 #include "db/core/messages.h"
+#include "platform/data/db_error.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
 #include "platform/data/numeric_fields.h"
@@ -179,13 +180,30 @@ void TDbAbstractDataset::InternalPost() {
         field->SetValue(Variant(value));
     }
   }
-  TDataSet::InternalPost();
+  CheckRequiredValues();
   TDbRowBuffer* buffer = RequireCurrentBuffer();
   TDbHourGlassBracket hourGlass(Connection());
   if (State() == dsInsert)
     InternalAddRecord(reinterpret_cast<TRecordBuffer>(buffer), false);
   else
     PostEditedRow();
+}
+
+void TDbAbstractDataset::CheckRequiredValues() {
+  TDbRowBuffer* buffer = RequireCurrentBuffer();
+  RecordAccessor->SetRowBuffer(buffer);
+  std::string noDate;
+  for (int i = 0; i < Fields()->Count(); ++i) {
+    TField* field = Fields()->Fields(i);
+    if (!field->Required() || field->ReadOnly() || field->FieldKind() != fkData || !field->IsNull())
+      continue;
+    // A date the server holds that is no date (a zero date) reads as null,
+    // yet the row has its value.
+    const int32_t column = ColumnOf(field);
+    if (column >= 1 && RecordAccessor->NoDateText(column, noDate)) continue;
+    field->FocusControl();
+    DatabaseErrorFmt(SFieldRequired, {field->DisplayName()});
+  }
 }
 
 void TDbAbstractDataset::InternalAddRecord(TRecordBuffer Buffer, bool Append) {

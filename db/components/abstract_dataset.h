@@ -110,6 +110,10 @@ class TDbAbstractDataset : public TDbAbstractRODataset {
   void Notification(TComponent* AComponent, TOperation Operation) override;
   // Writes the edited record into the cached result set.
   void PostEditedRow();
+  // "Field '%s' must have a value" for a required, writable data field
+  // that holds no value (the post checks of the platform's dataset, but
+  // for a date the server holds that is no date).
+  void CheckRequiredValues();
 
   const Ref<IDbCachedResultSet>& CachedRows() const { return cachedRows_; }
 

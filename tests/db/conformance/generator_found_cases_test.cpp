@@ -32,6 +32,18 @@ const std::vector<TScenario>& FoundCases() {
        .Steps = {{.Kind = TStepKind::kInsert, .Sets = {{0, V("2")}, {1, V("-1.5")}}},
                  {.Kind = TStepKind::kInsert, .Sets = {{0, V("4")}, {1, V("1234567.125")}}},
                  {.Kind = TStepKind::kEdit, .Row = 5, .Sets = {{0, V("1")}}}}},
+      // A zero date in a NOT NULL column reads as null in the dataset, yet
+      // the row holds it: an edit of another column posts.
+      {.Name = "an edit of a row with a zero date in a NOT NULL column",
+       .Engines = {"MySQL", "AdoMariaDB"},
+       .Table = {.Columns = {{.Kind = TKind::kDate},
+                             {.Kind = TKind::kVarchar, .Width = 9},
+                             {.Kind = TKind::kTimestamp, .NotNull = true}},
+                 .Key = {0}},
+       .Rows = {{V("1970-01-01"), V("a"), V("0000-00-00 00:00:00")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, V("b")}}}}},
   };
   return cases;
 }
