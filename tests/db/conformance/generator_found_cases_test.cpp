@@ -44,6 +44,33 @@ const std::vector<TScenario>& FoundCases() {
        .Dataset = true,
        .Query = {},
        .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, V("b")}}}}},
+      // An edit of a key the server numbers, which the ADO paths report
+      // read-only: written, or refused, never dropped with success.
+      {.Name = "an edit of an AUTO_INCREMENT key",
+       .Engines = {"MySQL", "AdoMariaDB"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kChar, .Width = 3}},
+                 .Key = {0},
+                 .Fill = TKeyFill::kAutoIncrement},
+       .Rows = {{Null(), V("a")}, {Null(), V("b")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{0, V("1000")}}}}},
+      {.Name = "an edit of a SERIAL key",
+       .Engines = {"PostgreSQL", "AdoPostgreSQL"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kChar, .Width = 3}},
+                 .Key = {0},
+                 .Fill = TKeyFill::kSerial},
+       .Rows = {{Null(), V("a")}, {Null(), V("b")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{0, V("1000")}}}}},
+      {.Name = "an edit of an AUTOINCREMENT key",
+       .Engines = {"SQLite", "AdoSQLite"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kChar, .Width = 3}},
+                 .Key = {0},
+                 .Fill = TKeyFill::kRowidAutoincrement},
+       .Rows = {{Null(), V("a")}, {Null(), V("b")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{0, V("1000")}}}}},
   };
   return cases;
 }
