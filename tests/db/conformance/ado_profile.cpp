@@ -260,6 +260,7 @@ TEngineProfile AdoSQLiteProfile() {
       {"float key", open_faults::kInexactKey},
       {"text with a zero byte", open_faults::kInexactKey},
       {"insert of a filled key", open_faults::kReadOnlyKeyInsert},
+      {"default now", open_faults::kDefaults},
       {"default constant", open_faults::kTextDefault},
       {"decimal", open_faults::kDecimalText},
       {"insert of no value", open_faults::kNothingToWrite},

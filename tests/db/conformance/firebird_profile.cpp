@@ -144,6 +144,7 @@ TEngineProfile FirebirdProfile() {
                                   generator::TKeyFill::kPlusTrigger};
   profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
                                   generator::TCollation::kAccentInsensitive};
+  profile.Generator.Utf8CodePage = "UTF8";
   profile.Generator.Skipped = {
       {"key filled by PlusTrigger", open_faults::kTriggerKey},
       {"dataset: key filled by Identity", open_faults::kFilledKey},

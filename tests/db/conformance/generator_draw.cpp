@@ -212,6 +212,8 @@ class TDrawer {
     if (shapes_.StrictMode && Allowed("strict mode")) s_.Session.StrictMode = random_.Chance(20);
     if (shapes_.SessionTimeZone && Allowed("session time zone"))
       s_.Session.Prague = random_.Chance(50);
+    if (!shapes_.Utf8CodePage.empty() && Allowed("utf8 session"))
+      s_.Session.Utf8 = random_.Chance(25);
   }
 
   std::string DrawText(int length, bool key, bool zeroByte) {

@@ -17,7 +17,7 @@
 //            "exact collation",
 //            "text with a zero byte", "text past its width"
 //   tables:  "MyISAM", "log trigger", "zero dates"
-//   session: "strict mode", "session time zone"
+//   session: "strict mode", "session time zone", "utf8 session"
 //   queries: "subset select", "aliased query", "expression column",
 //            "subquery", "not null filter", "order and limit", "with query",
 //            "self-join", "second table"

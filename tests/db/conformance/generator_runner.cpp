@@ -513,11 +513,14 @@ class TScenarioRun {
   // --- Setting up ----------------------------------------------------------------
 
   void Prepare() {
+    // The client waits for a lock a few seconds at most (SQLite's client
+    // and Firebird's layer set theirs): a statement that hangs fails.
     switch (dialect_.Family()) {
       case TFamily::kMariaDB:
-        Exec("SET SESSION sql_mode = ''");
+        Exec("SET SESSION sql_mode = '', lock_wait_timeout = 10, innodb_lock_wait_timeout = 10");
         break;
       case TFamily::kPostgreSQL:
+        Exec("SET lock_timeout = '10s'");
         Exec(s_.Session.Prague ? "SET TimeZone = 'Europe/Prague'" : "RESET TimeZone");
         break;
       default:
@@ -540,6 +543,12 @@ class TScenarioRun {
     try {
       connection_ = std::make_unique<TDbConnection>(nullptr);
       engine_.SetUpComponent(*connection_);
+      if (s_.Session.Utf8) {
+        TStringList properties;
+        properties.Assign(connection_->Properties());
+        properties.SetValues("codepage", engine_.Generator.Utf8CodePage);
+        connection_->SetProperties(&properties);
+      }
       connection_->Connect();
       std::vector<std::string> session;
       if (s_.Session.StrictMode) session.push_back("SET SESSION sql_mode = 'STRICT_ALL_TABLES'");
@@ -641,7 +650,10 @@ class TScenarioRun {
     for (const auto& [column, value] : sets) {
       const auto at = std::find(selected.begin(), selected.end(), column);
       if (at == selected.end() || column >= static_cast<int>(t_.Columns.size())) continue;
-      out.push_back({static_cast<int>(at - selected.begin()) + 1, Column(column), value});
+      TGenValue typed = value;
+      if (s_.Session.Utf8 && IsText(Column(column).Kind) && !typed.Null)
+        typed.Text = Cp1250ToUtf8(typed.Text);
+      out.push_back({static_cast<int>(at - selected.begin()) + 1, Column(column), typed});
     }
     return out;
   }
@@ -710,7 +722,7 @@ class TScenarioRun {
     if (e.Targets.size() > 1) e.Require(TOutcome::kEither, "rows the result shows alike");
     if (inserted_.count(id) &&
         (t_.Fill == TKeyFill::kPlusTrigger || t_.Fill == TKeyFill::kGeneratorTrigger) &&
-        (engine_.Generator.TriggerKeysUnknown || dialect_.Family() == TFamily::kSQLite))
+        TriggerKeyUnknown())
       e.Require(TOutcome::kEither, "a new row whose key a trigger set");
     const std::vector<int> selected = Selected();
     const bool keyShown = !t_.Key.empty() && std::all_of(t_.Key.begin(), t_.Key.end(), [&](int k) {
@@ -733,6 +745,11 @@ class TScenarioRun {
     } else if (Count(Equal(exact, row.Cells)) != 1) {
       e.Require(TOutcome::kEither, "the exact columns do not single the row out");
     }
+  }
+  // Whether the path may not read back a key a trigger set (SQLite's
+  // trigger changes the row after it is stored).
+  bool TriggerKeyUnknown() const {
+    return engine_.Generator.TriggerKeysUnknown || dialect_.Family() == TFamily::kSQLite;
   }
   // Whether a key column holds floats (whose literals the engine may
   // compare otherwise than the values it stores).
@@ -1030,6 +1047,14 @@ class TScenarioRun {
       const int id = nextId_++;
       model_.push_back({id, left->front()});
       seen_[id] = left->front();
+      // A key a trigger changed where the path cannot read it back: the
+      // layer holds the key typed.
+      const int key = t_.Key.empty() ? -1 : t_.Key.front();
+      if (t_.Fill == TKeyFill::kPlusTrigger && TriggerKeyUnknown())
+        for (const auto& [column, value] : step.Sets)
+          if (column == key)
+            if (const auto typed = LayerValue(column, value))
+              seen_[id][static_cast<size_t>(column)] = *typed;
       inserted_.insert(id);
       lastInserted_ = id;
       if (s_.Dataset)

@@ -184,6 +184,7 @@ std::string ScenarioAsCase(const TScenario& s) {
   std::string session = "{";
   Member(session, s.Session.StrictMode, "StrictMode", "true");
   Member(session, s.Session.Prague, "Prague", "true");
+  Member(session, s.Session.Utf8, "Utf8", "true");
   session += "}";
 
   const TGenQuery& q = s.Query;

@@ -106,6 +106,9 @@ struct TGenStep {
 struct TGenSession {
   bool StrictMode = false;  // sql_mode STRICT_ALL_TABLES
   bool Prague = false;      // TimeZone Europe/Prague
+  // The connection's character set is UTF-8: the texts the program hands
+  // the layer and reads from it are UTF-8 then.
+  bool Utf8 = false;
 };
 
 struct TScenario {

@@ -118,6 +118,9 @@ struct TGeneratorShapes {
   // PostgreSQL: a session time zone with daylight saving (the moments are
   // drawn far from its changes).
   bool SessionTimeZone = false;
+  // The connection's code page property (the driver's "codepage") set to
+  // this UTF-8 name in some sessions (empty: never).
+  std::string Utf8CodePage;
   // Kinds whose values this path may not locate a row by (a post of a row
   // they must locate may then be refused).
   std::vector<generator::TKind> InexactKinds = {generator::TKind::kDouble,

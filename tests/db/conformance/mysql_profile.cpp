@@ -88,6 +88,7 @@ TEngineProfile MySQLProfile() {
   profile.Generator.MyISAM = true;
   profile.Generator.ZeroDates = true;
   profile.Generator.StrictMode = true;
+  profile.Generator.Utf8CodePage = "utf8mb4";
   profile.Generator.Skipped = {
       {"key filled by PlusTrigger", open_faults::kTriggerKey},
       {"dataset: default constant", open_faults::kDefaults},

@@ -77,6 +77,7 @@ TEngineProfile PostgreSQLProfile() {
                                   generator::TCollation::kAccentInsensitive,
                                   generator::TCollation::kExact};
   profile.Generator.SessionTimeZone = true;
+  profile.Generator.Utf8CodePage = "UTF8";
   profile.Generator.Skipped = {
       {"dataset: key filled by Serial", open_faults::kFilledKey},
       {"dataset: key filled by Identity", open_faults::kFilledKey},
