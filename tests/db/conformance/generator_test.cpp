@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -74,6 +75,33 @@ TEST_P(GeneratorTest, RandomScriptsKeepTheModel) {
   }
   std::cout << index << " scenarios on " << engine.Name << std::endl;
   runner.CleanUp();
+}
+
+// A seed draws one scenario (a failure is replayed from its seed), and a
+// path's profile keeps the shapes it leaves out from every scenario.
+TEST(GeneratorDrawTest, ASeedDrawsOneScenarioWithoutTheShapesLeftOut) {
+  EXPECT_EQ(ScenarioAsCase(DrawScenario(7, EngineProfiles().front())),
+            ScenarioAsCase(DrawScenario(7, EngineProfiles().front())));
+  EXPECT_NE(ScenarioAsCase(DrawScenario(7, EngineProfiles().front())),
+            ScenarioAsCase(DrawScenario(8, EngineProfiles().front())));
+  for (TEngineProfile engine : EngineProfiles()) {
+    SCOPED_TRACE(engine.Name);
+    engine.Generator.Skipped = {
+        {"insert", ""}, {"keyless table", ""}, {"MyISAM", ""}, {"dataset: edit", ""}};
+    int drawn = 0;  // scenarios drawn with a shape left out
+    for (uint64_t seed = 0; seed < 300; ++seed) {
+      const TScenario s = DrawScenario(ScenarioSeed(1, seed), engine);
+      bool leftOut = s.Table.Key.empty() || s.Table.MyISAM;
+      for (const TGenStep& step : s.Steps) {
+        const bool editOfAColumn = step.Kind == TStepKind::kEdit && !step.Sets.empty() &&
+                                   std::find(s.Table.Key.begin(), s.Table.Key.end(),
+                                             step.Sets.front().first) == s.Table.Key.end();
+        leftOut = leftOut || step.Kind == TStepKind::kInsert || (s.Dataset && editOfAColumn);
+      }
+      drawn += leftOut ? 1 : 0;
+    }
+    EXPECT_EQ(drawn, 0);
+  }
 }
 
 }  // namespace
