@@ -216,8 +216,10 @@ void TDbGenericCachedResolver::DefineUpdateColumns(TDbResolverParameters& column
     const bool changed =
         !newRowAccessor->SameValue(oldRowAccessor->RowBuffer(), newRowAccessor->RowBuffer(), i);
     if (!Metadata->IsWritable(i)) {
-      // Left out, the change would be lost while the post reports success.
-      if (changed) throw EDbSQLException(Format(SColumnNotWritable, Metadata->GetColumnName(i)));
+      // Left out, the change would be lost while the post reports success
+      // (a result with no writable column at all says so below).
+      if (changed && HasWritableColumn())
+        throw EDbSQLException(Format(SColumnNotWritable, Metadata->GetColumnName(i)));
       continue;
     }
     if (changed || (UpdateAll && HoldsExactly(i) && ValueReadExactly(newRowAccessor, i)))

@@ -132,7 +132,7 @@ TEngineProfile AdoMariaDBProfile() {
       {"insert of no value", open_faults::kNothingToWrite},
       {"default constant", open_faults::kDefaults},
       {"default now", open_faults::kDefaults},
-      {"exact collation", open_faults::kTypedInCache},
+      {"trailing blanks in a CHAR", open_faults::kTypedInCache},
   };
   return profile;
 }
@@ -260,6 +260,7 @@ TEngineProfile AdoSQLiteProfile() {
       {"float key", open_faults::kInexactKey},
       {"text with a zero byte", open_faults::kInexactKey},
       {"insert of a filled key", open_faults::kReadOnlyKeyInsert},
+      {"dataset: expression column", open_faults::kExpressionTyped},
       {"default now", open_faults::kDefaults},
       {"default constant", open_faults::kTextDefault},
       {"decimal", open_faults::kDecimalText},

@@ -262,7 +262,10 @@ class TDrawer {
           length = c.Width + 1 + random_.Below(3);
         else if (form < 45)
           length = 0;
-        return V(DrawText(length, false, ZeroBytesAllowed(step)));
+        std::string text = DrawText(length, false, ZeroBytesAllowed(step));
+        if (c.Kind == TKind::kChar && step && !Allowed("trailing blanks in a CHAR"))
+          while (!text.empty() && text.back() == ' ') text.pop_back();
+        return V(text);
       }
       case TKind::kLongText:
         return V(DrawText(random_.Chance(10) ? 100 + random_.Below(40) : random_.Below(40), false,

@@ -15,7 +15,8 @@
 //            "long text", "binary value", "decimal", "collation" (any),
 //            "case-insensitive collation", "accent-insensitive collation",
 //            "exact collation",
-//            "text with a zero byte", "text past its width"
+//            "text with a zero byte", "text past its width",
+//            "trailing blanks in a CHAR" (typed by the user)
 //   tables:  "MyISAM", "log trigger", "zero dates"
 //   session: "strict mode", "session time zone", "utf8 session"
 //   queries: "subset select", "aliased query", "expression column",

@@ -93,7 +93,15 @@ inline constexpr char kDecimalText[] =
     "known open fault: a decimal is written cut to its column's precision in characters";
 inline constexpr char kTypedInCache[] =
     "known open fault: after an edit the cache holds the typed text, not the one the server "
-    "stored (CHAR drops trailing blanks), and a NO PAD collation then locates no row";
+    "stored (a CHAR drops trailing blanks), and a row without a key is then located by a text "
+    "the server does not hold";
+inline constexpr char kUtf8Width[] =
+    "known open fault: in a UTF-8 session a text is cut at its column's width in bytes, "
+    "inside a character";
+// Why shapes are left out where the engine path cannot have them.
+inline constexpr char kExpressionTyped[] =
+    "the ODBC driver types an expression column by the rows it reads (an empty result makes it "
+    "a text), and the dataset's fields refuse the changed type on refresh";
 }  // namespace open_faults
 
 struct TGeneratorShapes {

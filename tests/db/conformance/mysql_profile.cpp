@@ -95,7 +95,7 @@ TEngineProfile MySQLProfile() {
       {"dataset: default now", open_faults::kDefaults},
       {"text past its width", open_faults::kCutText},
       {"keyless table with an inexact column", open_faults::kKeyless},
-      {"exact collation", open_faults::kTypedInCache},
+      {"trailing blanks in a CHAR", open_faults::kTypedInCache},
   };
   return profile;
 }

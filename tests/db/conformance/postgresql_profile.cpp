@@ -89,6 +89,7 @@ TEngineProfile PostgreSQLProfile() {
       {"edit of a new row", open_faults::kNewRow},
       {"dataset: default constant", open_faults::kDefaults},
       {"dataset: default now", open_faults::kDefaults},
+      {"utf8 session", open_faults::kUtf8Width},
       {"insert of no value", open_faults::kNothingToWrite},
   };
   return profile;
