@@ -194,3 +194,16 @@ void CopyColumnInfoList(const TDbColumnInfoList& from, TDbColumnInfoList& to) {
     to.Add(copy);
   }
 }
+
+std::vector<std::string> QueryFirstColumn(IDbConnection* connection, const std::string& sql,
+                                          const std::vector<std::string>& parameters) {
+  Ref<IDbPreparedStatement> query = connection->PrepareStatement(sql);
+  for (size_t i = 0; i < parameters.size(); ++i)
+    query->SetString(static_cast<int32_t>(i) + 1, parameters[i]);
+  std::vector<std::string> values;
+  Ref<IDbResultSet> rs = query->ExecuteQueryPrepared();
+  while (rs->Next()) values.push_back(rs->GetString(1));
+  rs->Close();
+  query->Close();
+  return values;
+}

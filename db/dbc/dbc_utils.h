@@ -2,8 +2,8 @@
 // Free routines that every driver shares: reading the protocol out of a
 // connection URL and splitting the URL into its parts, looking up a
 // statement option with fall-backs, the SQL type conversion rule and type
-// names, re-raising a failure as EDbSQLException, and copying column
-// descriptions.
+// names, re-raising a failure as EDbSQLException, copying column
+// descriptions, and reading one column of a catalog question.
 //
 // A connection URL reads
 //   "dbc:" protocol ":" [ "//" host [ ":" port ] "/" ] database [ "?" name=value { ";" name=value }
@@ -17,6 +17,7 @@
 #include "db/dbc/dbc_types.h"
 
 class TStrings;
+class IDbConnection;
 class IDbStatement;
 class TDbColumnInfoList;
 
@@ -61,3 +62,9 @@ std::string GetSqlTypeName(TDbSQLType sqlType);
 // Appends to `to` a copy of every description of `from`, default value
 // left empty.
 void CopyColumnInfoList(const TDbColumnInfoList& from, TDbColumnInfoList& to);
+
+// The first column of every row of a prepared query, each row's text, with
+// the texts `parameters` bound to its markers in order (a catalog question
+// about one table). The query's failure propagates.
+std::vector<std::string> QueryFirstColumn(IDbConnection* connection, const std::string& sql,
+                                          const std::vector<std::string>& parameters);

@@ -973,6 +973,11 @@ bool TDbRowAccessor::IsAssignedNull(int32_t ColumnIndex) {
   return Slot(rowBuffer_, ColumnIndex)[0] == kNullAssigned;
 }
 
+bool TDbRowAccessor::IsUnset(int32_t ColumnIndex) {
+  CheckColumnIndex(ColumnIndex);
+  return Slot(rowBuffer_, ColumnIndex)[0] == 1;
+}
+
 void TDbRowAccessor::SetNotNull(int32_t ColumnIndex) {
   CheckColumnConversion(ColumnIndex, stString);
   uint8_t* slot = Slot(rowBuffer_, ColumnIndex);

@@ -260,6 +260,9 @@ class TDbRowAccessor : public TObject {
   // True when the column was made null by one of the null-making setters
   // (not merely never set).
   bool IsAssignedNull(int32_t ColumnIndex);
+  // True when nobody set the column: it holds no value and was not made
+  // null (a new or cleared buffer's column).
+  bool IsUnset(int32_t ColumnIndex);
   void SetNotNull(int32_t ColumnIndex);
   void SetBoolean(int32_t ColumnIndex, bool Value);
   void SetByte(int32_t ColumnIndex, int8_t Value);
