@@ -207,3 +207,18 @@ std::vector<std::string> QueryFirstColumn(IDbConnection* connection, const std::
   query->Close();
   return values;
 }
+
+bool IsUtf8CodePage(const std::string& codePage) {
+  std::string name;
+  for (char c : UpperCase(Trim(codePage)))
+    if (c != '-' && c != '_') name += c;
+  return name.rfind("UTF8", 0) == 0 || name == "UNICODE" || name == "UNICODEFSS";
+}
+
+size_t CharacterCount(std::string_view text, bool utf8) {
+  if (!utf8) return text.size();
+  size_t count = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  return count;
+}

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/dbc/dbc_types.h"
@@ -68,3 +69,11 @@ void CopyColumnInfoList(const TDbColumnInfoList& from, TDbColumnInfoList& to);
 // about one table). The query's failure propagates.
 std::vector<std::string> QueryFirstColumn(IDbConnection* connection, const std::string& sql,
                                           const std::vector<std::string>& parameters);
+
+// Whether a connection's "codepage" names UTF-8 under any engine's name
+// ("UTF8", "utf8mb4", "UTF-8", "UNICODE_FSS", PostgreSQL's "UNICODE"): its
+// texts are UTF-8 bytes, a character one to four of them.
+bool IsUtf8CodePage(const std::string& codePage);
+// The characters of a text: its bytes, or in UTF-8 the bytes that begin a
+// character.
+size_t CharacterCount(std::string_view text, bool utf8);
