@@ -7,6 +7,7 @@
 #include "db/components/sequence.h"
 #include "db/components/update_sql.h"
 #include "db/core/messages.h"
+#include "db/dbc/generic_cached_resolver.h"
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
@@ -180,7 +181,10 @@ void TDbAbstractDataset::InternalPost() {
         field->SetValue(Variant(value));
     }
   }
-  CheckRequiredValues();
+  if (State() == dsInsert)
+    CheckRequiredFieldsOfNewRow();
+  else
+    CheckRequiredValues();
   TDbRowBuffer* buffer = RequireCurrentBuffer();
   TDbHourGlassBracket hourGlass(Connection());
   if (State() == dsInsert)
@@ -204,6 +208,26 @@ void TDbAbstractDataset::CheckRequiredValues() {
     field->FocusControl();
     DatabaseErrorFmt(SFieldRequired, {field->DisplayName()});
   }
+}
+
+void TDbAbstractDataset::CheckRequiredFieldsOfNewRow() {
+  for (int i = 0; i < Fields()->Count(); ++i) {
+    TField* field = Fields()->Fields(i);
+    if (field->Required() && !field->ReadOnly() && field->FieldKind() == fkData &&
+        field->IsNull() && !ServerMayFill(field->FieldNo())) {
+      field->FocusControl();
+      DatabaseErrorFmt(SFieldRequired, {field->DisplayName()});
+    }
+  }
+}
+
+bool TDbAbstractDataset::ServerMayFill(int32_t Column) {
+  if (!cachedRows_ || Column < 1) return false;
+  if (auto* resolver = dynamic_cast<TDbGenericCachedResolver*>(defaultResolver_.Get()))
+    return resolver->ServerMayFill(Column);
+  const Ref<IDbResultSetMetadata> metadata = cachedRows_->GetMetadata();
+  return Column <= metadata->GetColumnCount() &&
+         (metadata->IsAutoIncrement(Column) || !metadata->GetDefaultValue(Column).empty());
 }
 
 void TDbAbstractDataset::InternalAddRecord(TRecordBuffer Buffer, bool Append) {

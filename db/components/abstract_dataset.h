@@ -120,6 +120,13 @@ class TDbAbstractDataset : public TDbAbstractRODataset {
  private:
   // The current record buffer, else EDbDatabaseError "Internal error".
   TDbRowBuffer* RequireCurrentBuffer();
+  // The required-field check of a new record: a required field left null
+  // raises "Field '%s' must have a value" unless the server may fill its
+  // column (its DEFAULT, auto-increment or identity, a computed column, a
+  // trigger before the INSERT; asked of the driver's resolver).
+  void CheckRequiredFieldsOfNewRow();
+  // Whether the server may fill the result column of a new row.
+  bool ServerMayFill(int32_t Column);
   bool LocateDeltaRecord(TDataSet* Delta);
   void ApplyDeltaValues(TDataSet* Delta);
   void ReplaceResolver();

@@ -4,6 +4,7 @@
 #include "db/dbc/generic_cached_resolver.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "db/core/messages.h"
 #include "db/core/select_schema.h"
@@ -49,12 +50,14 @@ constexpr char kPostSavepoint[] = "mx_post_row";
 // its rows before it writes.
 class TDbPostUnit {
  public:
-  explicit TDbPostUnit(IDbConnection* connection)
+  // `savepoint`: inside the caller's transaction too (else only in
+  // auto-commit).
+  explicit TDbPostUnit(IDbConnection* connection, bool savepoint = true)
       : connection_(dynamic_cast<TDbAbstractConnection*>(connection)) {
     if (!connection_) return;
     if (!connection_->InTransaction()) {
       if (connection_->BeginOwnTransaction()) kind_ = kOwnTransaction;
-    } else if (connection_->SupportsSavepoints()) {
+    } else if (savepoint && connection_->SupportsSavepoints()) {
       connection_->SetSavepoint(kPostSavepoint);
       kind_ = kSavepoint;
     }
@@ -92,6 +95,33 @@ class TDbPostUnit {
   Kind kind_ = kNone;
 };
 
+// A new row's stored form cannot be known (the engine could not read it
+// back): it is not aimed at by a guess.
+constexpr char SNewRowNotKnown[] =
+    "Cannot post the row: the server did not show how it stored the new row";
+constexpr char SNoRowReturned[] = "Cannot post the row: the server returned no row of it";
+
+bool IsNameCharacter(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return std::isalnum(u) || c == '_' || c == '$' || u >= 0x80;
+}
+
+// Whether a trigger's source assigns or reads "NEW.<column>" (the name
+// compared without regard to letter case, plain or quoted).
+bool MentionsNewColumn(const std::string& source, const std::string& column) {
+  const std::string text = UpperCase(source);
+  const std::string name = UpperCase(column);
+  for (size_t at = text.find("NEW."); at != std::string::npos; at = text.find("NEW.", at + 1)) {
+    if (at > 0 && IsNameCharacter(text[at - 1])) continue;
+    size_t from = at + 4;
+    if (from < text.size() && (text[from] == '"' || text[from] == '`' || text[from] == '[')) ++from;
+    if (text.compare(from, name.size(), name) != 0) continue;
+    const size_t end = from + name.size();
+    if (end >= text.size() || !IsNameCharacter(text[end])) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TDbGenericCachedResolver::TDbGenericCachedResolver(const Ref<IDbStatement>& statement,
@@ -100,10 +130,10 @@ TDbGenericCachedResolver::TDbGenericCachedResolver(const Ref<IDbStatement>& stat
       Metadata(metadata),
       DatabaseMetadata(Connection->GetMetadata()) {
   // The engine's convertor: it knows which names its server needs quoted.
-  IdentifierConvertor = DatabaseMetadata
-                            ? DatabaseMetadata->GetIdentifierConvertor()
-                            : Ref<IDbIdentifierConvertor>(
-                                  new TDbDefaultIdentifierConvertor(DatabaseMetadata));
+  IdentifierConvertor =
+      DatabaseMetadata
+          ? DatabaseMetadata->GetIdentifierConvertor()
+          : Ref<IDbIdentifierConvertor>(new TDbDefaultIdentifierConvertor(DatabaseMetadata));
   CalcDefaults = TextToBoolean(GetStatementProperty(statement.Get(), "defaults", "true"));
   UpdateAll = UpperCase(GetStatementProperty(statement.Get(), "update", "changed")) == "ALL";
   WhereAll = UpperCase(GetStatementProperty(statement.Get(), "where", "keyonly")) == "ALL";
@@ -222,7 +252,8 @@ void TDbGenericCachedResolver::DefineUpdateColumns(TDbResolverParameters& column
         throw EDbSQLException(Format(SColumnNotWritable, Metadata->GetColumnName(i)));
       continue;
     }
-    if (changed || (UpdateAll && HoldsExactly(i) && ValueReadExactly(newRowAccessor, i)))
+    if (changed ||
+        (UpdateAll && HoldsExactly(i) && ValueReadExactly(newRowAccessor, i) && !ServerComputes(i)))
       columns.push_back(
           {i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), true, std::string()});
   }
@@ -434,6 +465,14 @@ void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateTy
                                              TDbRowAccessor* OldRowAccessor,
                                              TDbRowAccessor* NewRowAccessor) {
   if (UpdateType == utDeleted && OldRowAccessor->RowBuffer()->UpdateType == utInserted) return;
+  if (UpdateType == utInserted && NewRowReading() != TNewRowReading::kNone) {
+    InsertAndReadBack(NewRowAccessor);
+    return;
+  }
+  // (The index of a packed buffer head, copied.)
+  const int32_t row = OldRowAccessor->RowBuffer()->Index;
+  if ((UpdateType == utModified || UpdateType == utDeleted) && unknownRows_.count(row) > 0)
+    throw EDbSQLException(SNewRowNotKnown);
   TDbResolverParameters columns;
   std::string sql;
   switch (UpdateType) {
@@ -504,7 +543,8 @@ std::string TDbGenericCachedResolver::BuildDefaultsQuery(const TDbResolverParame
 }
 
 void TDbGenericCachedResolver::FillDefaultValues(IDbCachedResultSet*, TDbRowAccessor* RowAccessor) {
-  if (!CalcDefaults) return;
+  // A row read back after its INSERT shows the server's defaults itself.
+  if (!CalcDefaults || NewRowReading() != TNewRowReading::kNone) return;
   TDbResolverParameters columns;
   DefineCalcColumns(columns, RowAccessor);
   const std::string sql = BuildDefaultsQuery(columns);
@@ -548,4 +588,131 @@ void TDbGenericCachedResolver::FillDefaultValues(IDbCachedResultSet*, TDbRowAcce
   }
   if (rs) rs->Close();
   statement->Close();
+}
+
+TDbGenericCachedResolver::TNewRowReading TDbGenericCachedResolver::NewRowReading() {
+  return TNewRowReading::kNone;
+}
+
+std::string TDbGenericCachedResolver::NewRowQuery(const std::string&, const std::string&) {
+  return std::string();
+}
+
+std::string TDbGenericCachedResolver::InsertOfDefaults(const std::string& table) {
+  return "INSERT INTO " + table + " DEFAULT VALUES";
+}
+
+bool TDbGenericCachedResolver::ReadsBackColumn(int32_t columnIndex) {
+  const TDbSQLType type = Metadata->GetColumnType(columnIndex);
+  return type != stUnknown && type != stUnicodeStream;
+}
+
+std::vector<std::string> TDbGenericCachedResolver::BeforeInsertTriggers(const std::string&,
+                                                                        const std::string&,
+                                                                        const std::string&) {
+  return {};
+}
+
+bool TDbGenericCachedResolver::ServerComputes(int32_t) { return false; }
+
+bool TDbGenericCachedResolver::ServerMayFill(int32_t columnIndex) {
+  if (Metadata->IsAutoIncrement(columnIndex) || !Metadata->GetDefaultValue(columnIndex).empty() ||
+      !Metadata->IsWritable(columnIndex))
+    return true;
+  if (!HasTableAndColumn(columnIndex)) return false;
+  if (!triggersRead_) {
+    triggersRead_ = true;
+    triggers_ = BeforeInsertTriggers(Metadata->GetCatalogName(columnIndex),
+                                     Metadata->GetSchemaName(columnIndex),
+                                     Metadata->GetTableName(columnIndex));
+  }
+  const std::string column = Metadata->GetColumnName(columnIndex);
+  return std::any_of(triggers_.begin(), triggers_.end(),
+                     [&](const std::string& source) { return MentionsNewColumn(source, column); });
+}
+
+void TDbGenericCachedResolver::InsertAndReadBack(TDbRowAccessor* newRowAccessor) {
+  const std::string table = DefineTableName();
+  TDbResolverParameters all;
+  DefineInsertColumns(all);
+  if (all.empty()) throw EDbSQLException(SNoWritableColumn);
+  // The columns the row was given: a NULL the user chose is written, a
+  // column nobody set is the server's.
+  TDbResolverParameters columns;
+  for (const TDbResolverParameter& p : all)
+    if (!newRowAccessor->IsUnset(p.ColumnIndex)) columns.push_back(p);
+  // The result's columns of the table, read back as the server stored them.
+  std::vector<int32_t> returned;
+  std::string list;
+  for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
+    if (!HasTableAndColumn(i) || !ReadsBackColumn(i)) continue;
+    list += (list.empty() ? "" : ",") + IdentifierConvertor->Quote(Metadata->GetColumnName(i));
+    returned.push_back(i);
+  }
+  std::string sql;
+  if (columns.empty()) {
+    sql = InsertOfDefaults(table);
+  } else {
+    std::string names, markers;
+    for (const TDbResolverParameter& p : columns) {
+      names += (names.empty() ? "" : ",") + IdentifierConvertor->Quote(p.ColumnName);
+      markers += markers.empty() ? "?" : ",?";
+    }
+    sql = Format("INSERT INTO %s (%s) VALUES (%s)", table, names, markers);
+  }
+  const bool returning = NewRowReading() == TNewRowReading::kReturning && !list.empty();
+  if (returning) sql += " RETURNING " + list;
+  // In auto-commit the INSERT and the reading of its row are one
+  // transaction.
+  TDbPostUnit unit(Connection.Get(), false);
+  Ref<IDbPreparedStatement> statement = Connection->PrepareStatement(sql);
+  FillStatement(statement.Get(), columns, nullptr, newRowAccessor, false);
+  Ref<IDbStatement> query;
+  Ref<IDbResultSet> rs;
+  if (returning) {
+    rs = statement->ExecuteQueryPrepared();
+  } else {
+    statement->ExecuteUpdatePrepared();
+    if (!list.empty() && NewRowReading() == TNewRowReading::kQuery) {
+      query = Connection->CreateStatement();
+      // A table the query cannot read so (one without row numbers) keeps
+      // the row as written.
+      try {
+        rs = query->ExecuteQuery(NewRowQuery(table, list));
+      } catch (const EDbSQLException&) {
+        rs = nullptr;
+      }
+    }
+  }
+  if (rs) {
+    if (rs->Next()) {
+      for (size_t position = 0; position < returned.size(); ++position) {
+        const int32_t column = returned[position];
+        const auto from = static_cast<int32_t>(position) + 1;
+        // Streams arrive as the server's texts (or bytes).
+        TDbSQLType type = Metadata->GetColumnType(column);
+        if (type == stAsciiStream || type == stBinaryStream) type = stString;
+        VisitSqlType(type, [&](auto tag) {
+          constexpr TDbSQLType T = decltype(tag)::Type;
+          if constexpr (T != stUnknown && T != stUnicodeStream) {
+            std::string text;
+            const auto value = GetExactSqlValue<T>(*rs, from, text);
+            if (rs->WasNull())
+              newRowAccessor->SetNull(column);
+            else
+              newRowAccessor->Set<T>(column, value);
+          }
+        });
+      }
+    } else if (returning) {
+      throw EDbSQLException(SNoRowReturned);
+    } else {
+      const int32_t row = newRowAccessor->RowBuffer()->Index;
+      unknownRows_.insert(row);
+    }
+    rs->Close();
+  }
+  if (query) query->Close();
+  statement->Close();
+  unit.Keep();
 }

@@ -33,6 +33,18 @@
 // text the engine does not compare, a binary stream), the post is refused,
 // as another row could then match all the others.
 //
+// A new row where the engine can tell how it was stored (NewRowReading):
+// the INSERT names only the columns the user set (a NULL chosen among
+// them), so that the server's DEFAULT, sequence, identity, auto-increment
+// or trigger fills the others and computed columns are never written; the
+// row the server stored is read back into the cache (RETURNING, or the
+// engine's query of the row just inserted), in auto-commit in one
+// transaction with the INSERT. No defaults query runs before. A new row
+// whose stored form cannot be read back (the engine's query finds it no
+// more) stays read-only: an edit or delete of it is refused rather than
+// aimed by a guess. Elsewhere the spec's INSERT of every writable column,
+// with the defaults query's values, stands.
+//
 // Options (statement, then connection): "defaults" (default true: compute
 // defaults), "update" ("ALL": set every writable column, otherwise only
 // the changed ones), "where" ("ALL": locate rows by every searchable
@@ -40,6 +52,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +139,40 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // row those values cannot locate. Nothing here.
   virtual void CheckLocatingValues(TDbRowAccessor* oldRowAccessor);
 
+  // How the engine tells the row an INSERT stored.
+  enum class TNewRowReading {
+    kNone,       // it does not: every writable column is written, as read
+    kReturning,  // INSERT ... RETURNING <the result's columns>
+    kQuery       // NewRowQuery, run right after the INSERT
+  };
+  // kNone here.
+  virtual TNewRowReading NewRowReading();
+  // The query that reads the row the INSERT just stored: its columns
+  // `columns` (quoted, joined by ",") of `table`. No row: the row cannot
+  // be known. Empty here.
+  virtual std::string NewRowQuery(const std::string& table, const std::string& columns);
+  // The INSERT of a row whose every column is left to the server:
+  // "INSERT INTO <table> DEFAULT VALUES" here.
+  virtual std::string InsertOfDefaults(const std::string& table);
+  // Whether the column may be read back from the new row (its type can be
+  // read exactly: not stUnknown or stUnicodeStream here).
+  virtual bool ReadsBackColumn(int32_t columnIndex);
+  // The sources of the table's triggers that run before an INSERT (or a
+  // superset of them), for ServerMayFill; none here.
+  virtual std::vector<std::string> BeforeInsertTriggers(const std::string& catalog,
+                                                        const std::string& schema,
+                                                        const std::string& table);
+  // Whether the server computes the column (a generated column the
+  // result's metadata reports writable): an edit that writes every column
+  // leaves it out. No here.
+  virtual bool ServerComputes(int32_t columnIndex);
+  // Whether the server may give a new row's column a value the user left
+  // unset: an auto-increment or identity column, one with a DEFAULT, one
+  // never written (computed), or one a trigger before the INSERT assigns
+  // ("NEW.<column>" in its source; the sources read once). A dataset does
+  // not require such a column in a new row.
+  bool ServerMayFill(int32_t columnIndex);
+
   // The statements a post sends (exposed for engine resolvers).
   std::string FormInsertStatement(TDbResolverParameters& columns, TDbRowAccessor* newRowAccessor);
   std::string FormUpdateStatement(TDbResolverParameters& columns, TDbRowAccessor* oldRowAccessor,
@@ -163,6 +210,14 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   bool WhereIsKey = false;
 
  private:
+  // Writes a new row (NewRowReading is not kNone) and reads it back.
+  void InsertAndReadBack(TDbRowAccessor* newRowAccessor);
+  // The rows (by their buffers' Index) inserted whose stored form is not
+  // known: they take no further post.
+  std::set<int32_t> unknownRows_;
+  // The sources of BeforeInsertTriggers, read once.
+  std::vector<std::string> triggers_;
+  bool triggersRead_ = false;
   // Counts the rows the WHERE of the statement just formed matches and
   // raises unless it is exactly one: nothing is changed then.
   void CheckOneRowMatches(const TDbResolverParameters& columns, TDbRowAccessor* oldRowAccessor,

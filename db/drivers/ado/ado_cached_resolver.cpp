@@ -2,6 +2,7 @@
 
 #include "db/drivers/ado/ado_cached_resolver.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "db/dbc/row_accessor.h"
@@ -9,6 +10,8 @@
 #include "db/drivers/ado/ado_connection.h"
 #include "db/drivers/ado/ado_utils.h"
 #include "db/drivers/kit/mariadb_tables.h"
+#include "db/drivers/kit/postgresql_tables.h"
+#include "db/drivers/kit/sqlite_tables.h"
 #include "platform/ado/ado_command.h"
 #include "platform/ado/ado_connection.h"
 #include "platform/ado/ado_recordset.h"
@@ -42,6 +45,12 @@ TDbAdoCachedResolver::TDbAdoCachedResolver(const std::shared_ptr<TAdoConnection>
   const std::string upperName = UpperCase(dbmsName);
   mariaDb_ = upperName.find("MARIADB") != std::string::npos ||
              upperName.find("MYSQL") != std::string::npos;
+  postgreSql_ = upperName.find("POSTGRES") != std::string::npos;
+  sqlite_ = upperName.find("SQLITE") != std::string::npos;
+  if (postgreSql_ || (mariaDb_ && MariaDbReturnsInsertedRows(dbmsName)))
+    newRowReading_ = TNewRowReading::kReturning;
+  else if (sqlite_)
+    newRowReading_ = TNewRowReading::kQuery;
   comparesLongTexts_ = ComparesLongTextsFor(dbmsName);
   identityCommand_->SetActiveConnection(connection);
   identityCommand_->SetCommandText(IdentityQueryFor(dbmsName));
@@ -86,7 +95,8 @@ void TDbAdoCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdat
                                          TDbRowAccessor* OldRowAccessor,
                                          TDbRowAccessor* NewRowAccessor) {
   TDbGenericCachedResolver::PostRowUpdate(Sender, UpdateType, OldRowAccessor, NewRowAccessor);
-  if (UpdateType != utInserted) return;
+  // A row read back holds its number already.
+  if (UpdateType != utInserted || newRowReading_ != TNewRowReading::kNone) return;
   const int32_t column = AutoIncrementColumn();
   if (column == 0 || !OldRowAccessor->IsNull(column)) return;
   try {
@@ -126,4 +136,38 @@ std::string TDbAdoCachedResolver::BuildDefaultsQuery(const TDbResolverParameters
   for (TDbResolverParameter& p : adjusted)
     if (p.ColumnIndex == autoColumn) p.DefaultValue = "NULL";
   return TDbGenericCachedResolver::BuildDefaultsQuery(adjusted);
+}
+
+TDbGenericCachedResolver::TNewRowReading TDbAdoCachedResolver::NewRowReading() {
+  return newRowReading_;
+}
+
+std::string TDbAdoCachedResolver::NewRowQuery(const std::string& table,
+                                              const std::string& columns) {
+  return sqlite_ ? SQLiteNewRowQuery(table, columns) : std::string();
+}
+
+std::string TDbAdoCachedResolver::InsertOfDefaults(const std::string& table) {
+  return mariaDb_ ? "INSERT INTO " + table + " () VALUES ()"
+                  : TDbGenericCachedResolver::InsertOfDefaults(table);
+}
+
+std::vector<std::string> TDbAdoCachedResolver::BeforeInsertTriggers(const std::string& catalog,
+                                                                    const std::string& schema,
+                                                                    const std::string& table) {
+  if (mariaDb_)
+    return MariaDbBeforeInsertTriggers(Connection.Get(), catalog.empty() ? schema : catalog, table);
+  if (postgreSql_) return PostgreSqlBeforeInsertTriggers(Connection.Get(), schema, table);
+  return {};
+}
+
+bool TDbAdoCachedResolver::ServerComputes(int32_t columnIndex) {
+  if (!postgreSql_ || Metadata->GetTableName(columnIndex).empty()) return false;
+  if (!generatedRead_) {
+    generatedRead_ = true;
+    generated_ = PostgreSqlGeneratedColumns(Connection.Get(), Metadata->GetSchemaName(columnIndex),
+                                            Metadata->GetTableName(columnIndex));
+  }
+  const std::string name = Metadata->GetColumnName(columnIndex);
+  return std::find(generated_.begin(), generated_.end(), name) != generated_.end();
 }

@@ -1,10 +1,12 @@
 #pragma once
 // TDbAdoCachedResolver: writes the changes of a cached ADO result back with
-// the generic resolver's statements, and after an insert that left the
-// result's auto-increment column null reads the value the data source
-// gave it into the new row. The identity query is the data source's own
-// ("SELECT @@IDENTITY" where the engine knows it, the last-value functions
-// of the others). A row whose locating value of a column the source hands
+// the generic resolver's statements. A new row is read back as the data
+// source's engine stored it (see the generic resolver): with INSERT ...
+// RETURNING on PostgreSQL and MariaDB 10.5 and later, by its row number on
+// SQLite. On other engines, after an insert that left the result's
+// auto-increment column null, the value the data source gave it is read
+// into the new row with the data source's own identity query ("SELECT
+// @@IDENTITY"). A row whose locating value of a column the source hands
 // only rendered when it has a fraction (a SQLite NUMERIC or DECIMAL
 // column: an integer's exact digits, a double's 15) has such a value is
 // refused with nothing sent: two stored doubles may read alike, and the
@@ -43,6 +45,16 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   // shorter one (MariaDB or MySQL, PostgreSQL, SQLite).
   bool ComparesLongTexts() override { return comparesLongTexts_; }
 
+  TNewRowReading NewRowReading() override;
+  std::string NewRowQuery(const std::string& table, const std::string& columns) override;
+  std::string InsertOfDefaults(const std::string& table) override;
+  std::vector<std::string> BeforeInsertTriggers(const std::string& catalog,
+                                                const std::string& schema,
+                                                const std::string& table) override;
+  // A PostgreSQL column generated from others (the ODBC driver reports it
+  // writable); the table's are read once.
+  bool ServerComputes(int32_t columnIndex) override;
+
   // Raises when the statement that posts the change locates its row by a
   // rendered value (nothing is sent then).
   void CheckLocatingValues(TDbRowAccessor* oldRowAccessor) override;
@@ -58,8 +70,16 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   // Per column (0-based): a moment shown in the session's time zone.
   std::vector<bool> sessionMoments_;
   int32_t autoColumn_ = -1;
-  // The data source is a MariaDB or MySQL server.
+  // The data source is a MariaDB or MySQL server, a PostgreSQL server, a
+  // SQLite file.
   bool mariaDb_ = false;
+  bool postgreSql_ = false;
+  bool sqlite_ = false;
+  // How the data source's engine tells a new row.
+  TNewRowReading newRowReading_ = TNewRowReading::kNone;
+  // The generated columns of a PostgreSQL table, once read.
+  std::vector<std::string> generated_;
+  bool generatedRead_ = false;
   // The data source compares a long text with "=".
   bool comparesLongTexts_ = false;
 };

@@ -28,6 +28,30 @@ std::string TDbInterbase6ResultSetMetadata::GetDefaultValue(int32_t column) {
   return info.DefaultValue;
 }
 
+bool TDbInterbase6ResultSetMetadata::IsAutoIncrement(int32_t column) {
+  TDbColumnInfo& info = ColumnInfo(column);
+  if (!DefaultsRead && Catalog) ReadDefaults();
+  return info.AutoIncrement;
+}
+
+bool TDbInterbase6ResultSetMetadata::IsWritable(int32_t column) {
+  TDbColumnInfo& info = ColumnInfo(column);
+  if (!DefaultsRead && Catalog) ReadDefaults();
+  return info.Writable;
+}
+
+bool TDbInterbase6ResultSetMetadata::IsDefinitelyWritable(int32_t column) {
+  TDbColumnInfo& info = ColumnInfo(column);
+  if (!DefaultsRead && Catalog) ReadDefaults();
+  return info.DefinitelyWritable;
+}
+
+bool TDbInterbase6ResultSetMetadata::IsReadOnly(int32_t column) {
+  TDbColumnInfo& info = ColumnInfo(column);
+  if (!DefaultsRead && Catalog) ReadDefaults();
+  return info.ReadOnly;
+}
+
 void TDbInterbase6ResultSetMetadata::ReadDefaults() {
   // The names are exact: "_" and "%" in them are no wildcards. (A backslash
   // of the name stays as it is: it is never followed by a bare wildcard.)
@@ -61,6 +85,12 @@ void TDbInterbase6ResultSetMetadata::ReadDefaults() {
       if (rows->GetStringByName("TABLE_NAME") == info.TableName &&
           rows->GetStringByName("COLUMN_NAME") == info.ColumnName) {
         info.DefaultValue = rows->GetStringByName("COLUMN_DEF");
+        info.AutoIncrement = rows->GetBooleanByName("AUTO_INCREMENT");
+        if (!rows->GetBooleanByName("WRITABLE")) {
+          info.Writable = false;
+          info.DefinitelyWritable = false;
+          info.ReadOnly = true;
+        }
         break;
       }
     }

@@ -2,7 +2,10 @@
 
 #include "db/drivers/kit/mariadb_tables.h"
 
+#include <cctype>
 #include <utility>
+
+#include "db/dbc/dbc_utils.h"
 
 bool TDbMariaDbTableEngines::RollsBack(IDbConnection* connection, IDbResultSetMetadata* metadata) {
   for (int32_t i = 1; i <= metadata->GetColumnCount(); ++i) {
@@ -33,4 +36,36 @@ bool TDbMariaDbTableEngines::RollsBack(IDbConnection* connection, IDbResultSetMe
 std::string MariaDbSessionMomentTerm(const std::string& quotedName) {
   return "(" + quotedName + " BETWEEN ? - INTERVAL 3 HOUR AND ? + INTERVAL 3 HOUR AND CAST(" +
          quotedName + " AS DATETIME(6))=?)";
+}
+
+bool MariaDbReturnsInsertedRows(const std::string& serverText) {
+  if (serverText.find("MariaDB") == std::string::npos) return false;
+  // The first "major.minor" of the text.
+  for (size_t at = 0; at < serverText.size(); ++at) {
+    if (!std::isdigit(static_cast<unsigned char>(serverText[at]))) continue;
+    size_t end = at;
+    int major = 0, minor = 0;
+    while (end < serverText.size() && std::isdigit(static_cast<unsigned char>(serverText[end])))
+      major = major * 10 + (serverText[end++] - '0');
+    if (end >= serverText.size() || serverText[end] != '.') {
+      at = end;
+      continue;
+    }
+    ++end;
+    while (end < serverText.size() && std::isdigit(static_cast<unsigned char>(serverText[end])))
+      minor = minor * 10 + (serverText[end++] - '0');
+    return major > 10 || (major == 10 && minor >= 5);
+  }
+  return false;
+}
+
+std::vector<std::string> MariaDbBeforeInsertTriggers(IDbConnection* connection,
+                                                     const std::string& database,
+                                                     const std::string& table) {
+  return QueryFirstColumn(
+      connection,
+      "SELECT ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = "
+      "COALESCE(NULLIF(?, ''), DATABASE()) AND EVENT_OBJECT_TABLE = ? AND ACTION_TIMING = "
+      "'BEFORE' AND EVENT_MANIPULATION = 'INSERT'",
+      {database, table});
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "db/dbc/dbc_interfaces.h"
 
@@ -33,3 +34,14 @@ class TDbMariaDbTableEngines {
 // moments of the three hours on either side of the value, and each is
 // compared as it reads. Three parameter markers, each taking the value.
 std::string MariaDbSessionMomentTerm(const std::string& quotedName);
+
+// Whether a server that describes itself by `serverText` (its version
+// text, or a product name with it) ends an INSERT with RETURNING and the
+// new row's columns: MariaDB from 10.5 on.
+bool MariaDbReturnsInsertedRows(const std::string& serverText);
+
+// The statements of the table's triggers that run before an INSERT (the
+// database: the connection's own when empty).
+std::vector<std::string> MariaDbBeforeInsertTriggers(IDbConnection* connection,
+                                                     const std::string& database,
+                                                     const std::string& table);

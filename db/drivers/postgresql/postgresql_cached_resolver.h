@@ -7,10 +7,8 @@
 // read in: once that session has ended, a post raises "Connection is not
 // opened yet".
 //
-// A new row is written with the columns it was given (a column nobody set
-// is left to the server: its default, an identity or a serial value) and
-// the server's row is read back into the cache with RETURNING, so the cache
-// shows what the table holds (identity and generated columns among it).
+// A new row is written with the columns it was given and read back with
+// RETURNING (see the generic resolver).
 
 #include "db/dbc/generic_cached_resolver.h"
 #include "db/drivers/postgresql/postgresql_session.h"
@@ -31,10 +29,14 @@ class TDbPostgreSQLCachedResolver : public TDbGenericCachedResolver {
   bool LocatesExactly(int32_t columnIndex) override;
   // "SELECT <defaults>" without a table.
   std::string BuildDefaultsQuery(const TDbResolverParameters& columns) override;
+  // INSERT ... RETURNING.
+  TNewRowReading NewRowReading() override;
+  // Not a large object's number.
+  bool ReadsBackColumn(int32_t columnIndex) override;
+  std::vector<std::string> BeforeInsertTriggers(const std::string& catalog,
+                                                const std::string& schema,
+                                                const std::string& table) override;
 
  private:
-  // Writes a new row and reads the server's row back into it.
-  void InsertAndReadBack(TDbRowAccessor* newRowAccessor);
-
   Ref<TDbPostgreSQLSession> Session;
 };

@@ -1,0 +1,549 @@
+// New rows, through the cached result set and through the dataset: the user
+// sets some columns and leaves the others to the server (a key it numbers by
+// auto-increment, sequence, identity or generator, one a trigger sets or
+// moves, DEFAULT values, computed columns). The table then holds the row as
+// the server stored it, the layer reads the new row so, and an edit and a
+// delete of that row reach it alone. The engine's own client makes the
+// tables and reads every row after each step.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/components/connection.h"
+#include "db/components/query.h"
+#include "platform/data/field.h"
+#include "platform/data/fields.h"
+#include "platform/rtl/code_page.h"
+#include "tests/db/conformance/client_judge.h"
+
+namespace new_rows {
+
+using client_judge::FamilyOf;
+using client_judge::JudgedTest;
+
+// One new row: the client runs Setup (cp1250 texts), the layer reads
+// Select and inserts a row with Values (column, text) set and every other
+// column left unset, then sets the new row's column "v" to 6, then deletes
+// it. After each step the client reads Columns of Table (sorted rows,
+// "a|b|..."). NewRow: the first columns of the new row as the layer reads
+// it after the insert. Without Edited and Deleted the row the server
+// stored cannot be known: its edit and its delete are refused with
+// nothing changed.
+struct TNewRowCase {
+  std::string Name;
+  std::vector<std::string> Setup;
+  std::string Select;
+  std::vector<std::pair<std::string, std::string>> Values;
+  std::string Table;
+  std::vector<std::string> Columns;
+  std::vector<std::string> Inserted;
+  std::string NewRow;
+  std::vector<std::string> Edited;
+  std::vector<std::string> Deleted;
+  // Engines whose catalog does not list the last column (the ODBC driver
+  // of SQLite files a generated one): the layer cannot read it back.
+  std::vector<std::string> Unlisted = {};
+};
+
+// "when the column `ts` holds a value"
+const char kStamped[] = "CASE WHEN ts IS NULL THEN 'no' ELSE 'ok' END";
+
+std::vector<TNewRowCase> MariaDBCases() {
+  return {
+      {"a trigger moves the key the user typed",
+       {"DROP TABLE IF EXISTS nr_t", "CREATE TABLE nr_t (id INT PRIMARY KEY, v INT)",
+        "INSERT INTO nr_t VALUES (1, 0), (7, 0)",
+        "CREATE TRIGGER nr_t_bi BEFORE INSERT ON nr_t FOR EACH ROW SET NEW.id = NEW.id + 100"},
+       "SELECT id, v FROM nr_t ORDER BY id",
+       {{"id", "7"}, {"v", "5"}},
+       "nr_t",
+       {"id", "v"},
+       {"1|0", "7|0", "107|5"},
+       "107|5",
+       {"1|0", "7|0", "107|6"},
+       {"1|0", "7|0"}},
+      {"a trigger fills the key",
+       {"DROP TABLE IF EXISTS nr_k", "CREATE TABLE nr_k (id INT NOT NULL PRIMARY KEY, v INT)",
+        "INSERT INTO nr_k VALUES (1, 0)",
+        "CREATE TRIGGER nr_k_bi BEFORE INSERT ON nr_k FOR EACH ROW "
+        "SET NEW.id = COALESCE(NULLIF(NEW.id, 0), 500)"},
+       "SELECT id, v FROM nr_k ORDER BY id",
+       {{"v", "5"}},
+       "nr_k",
+       {"id", "v"},
+       {"1|0", "500|5"},
+       "500|5",
+       {"1|0", "500|6"},
+       {"1|0"}},
+      {"defaults fill the columns the user left",
+       {"DROP TABLE IF EXISTS nr_d",
+        "CREATE TABLE nr_d (id INT AUTO_INCREMENT PRIMARY KEY, v INT, d INT DEFAULT 42, "
+        "n INT NOT NULL DEFAULT 43, ts DATETIME DEFAULT CURRENT_TIMESTAMP)",
+        "INSERT INTO nr_d (v) VALUES (0)"},
+       "SELECT id, v, d, n, ts FROM nr_d ORDER BY id",
+       {{"v", "5"}},
+       "nr_d",
+       {"id", "v", "d", "n", kStamped},
+       {"1|0|42|43|ok", "2|5|42|43|ok"},
+       "2|5|42|43",
+       {"1|0|42|43|ok", "2|6|42|43|ok"},
+       {"1|0|42|43|ok"}},
+      {"computed columns are the server's",
+       {"DROP TABLE IF EXISTS nr_c",
+        "CREATE TABLE nr_c (id INT PRIMARY KEY, v INT, g INT AS (v * 2) VIRTUAL, "
+        "p INT AS (v + 1) PERSISTENT)",
+        "INSERT INTO nr_c (id, v) VALUES (1, 0)"},
+       "SELECT id, v, g, p FROM nr_c ORDER BY id",
+       {{"id", "3"}, {"v", "5"}},
+       "nr_c",
+       {"id", "v", "g", "p"},
+       {"1|0|0|1", "3|5|10|6"},
+       "3|5|10|6",
+       {"1|0|0|1", "3|6|12|7"},
+       {"1|0|0|1"}},
+  };
+}
+
+// The PostgreSQL tables are cf_*: the test database is shared with the
+// driver suites.
+std::vector<TNewRowCase> PostgreSQLCases() {
+  return {
+      {"a trigger moves the key the user typed",
+       {"DROP TABLE IF EXISTS cf_nr_t",
+        "CREATE OR REPLACE FUNCTION cf_nr_t_f() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$BEGIN NEW.id := NEW.id + 100; RETURN NEW; END$$",
+        "CREATE TABLE cf_nr_t (id INT PRIMARY KEY, v INT)",
+        "INSERT INTO cf_nr_t VALUES (1, 0), (7, 0)",
+        "CREATE TRIGGER cf_nr_t_bi BEFORE INSERT ON cf_nr_t FOR EACH ROW "
+        "EXECUTE FUNCTION cf_nr_t_f()"},
+       "SELECT id, v FROM cf_nr_t ORDER BY id",
+       {{"id", "7"}, {"v", "5"}},
+       "cf_nr_t",
+       {"id", "v"},
+       {"1|0", "7|0", "107|5"},
+       "107|5",
+       {"1|0", "7|0", "107|6"},
+       {"1|0", "7|0"}},
+      {"a trigger fills the key",
+       {"DROP TABLE IF EXISTS cf_nr_k",
+        "CREATE OR REPLACE FUNCTION cf_nr_k_f() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$BEGIN NEW.id := COALESCE(NEW.id, 500); RETURN NEW; END$$",
+        "CREATE TABLE cf_nr_k (id INT NOT NULL PRIMARY KEY, v INT)",
+        "INSERT INTO cf_nr_k VALUES (1, 0)",
+        "CREATE TRIGGER cf_nr_k_bi BEFORE INSERT ON cf_nr_k FOR EACH ROW "
+        "EXECUTE FUNCTION cf_nr_k_f()"},
+       "SELECT id, v FROM cf_nr_k ORDER BY id",
+       {{"v", "5"}},
+       "cf_nr_k",
+       {"id", "v"},
+       {"1|0", "500|5"},
+       "500|5",
+       {"1|0", "500|6"},
+       {"1|0"}},
+      {"another table's key numbered by a trigger",
+       {"DROP TABLE IF EXISTS cf_nr_w", "DROP TABLE IF EXISTS cf_nr_lg",
+        "CREATE TABLE cf_nr_w (id SERIAL PRIMARY KEY, v INT)",
+        "CREATE TABLE cf_nr_lg (id SERIAL PRIMARY KEY, w INT)",
+        "INSERT INTO cf_nr_w (v) VALUES (0), (0)",
+        "CREATE OR REPLACE FUNCTION cf_nr_w_f() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$BEGIN INSERT INTO cf_nr_lg (w) VALUES (NEW.id); RETURN NEW; END$$",
+        "CREATE TRIGGER cf_nr_w_ai AFTER INSERT ON cf_nr_w FOR EACH ROW "
+        "EXECUTE FUNCTION cf_nr_w_f()"},
+       "SELECT id, v FROM cf_nr_w ORDER BY id",
+       {{"v", "5"}},
+       "cf_nr_w",
+       {"id", "v"},
+       {"1|0", "2|0", "3|5"},
+       "3|5",
+       {"1|0", "2|0", "3|6"},
+       {"1|0", "2|0"}},
+      {"defaults fill the columns the user left",
+       {"DROP TABLE IF EXISTS cf_nr_d",
+        "CREATE TABLE cf_nr_d (id SERIAL PRIMARY KEY, v INT, d INT DEFAULT 42, "
+        "n INT NOT NULL DEFAULT 43, ts TIMESTAMP DEFAULT CURRENT_TIMESTAMP)",
+        "INSERT INTO cf_nr_d (v) VALUES (0)"},
+       "SELECT id, v, d, n, ts FROM cf_nr_d ORDER BY id",
+       {{"v", "5"}},
+       "cf_nr_d",
+       {"id", "v", "d", "n", kStamped},
+       {"1|0|42|43|ok", "2|5|42|43|ok"},
+       "2|5|42|43",
+       {"1|0|42|43|ok", "2|6|42|43|ok"},
+       {"1|0|42|43|ok"}},
+      {"an identity key by default",
+       {"DROP TABLE IF EXISTS cf_nr_i",
+        "CREATE TABLE cf_nr_i (id INT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, v INT)",
+        "INSERT INTO cf_nr_i (v) VALUES (0)"},
+       "SELECT id, v FROM cf_nr_i ORDER BY id",
+       {{"v", "5"}},
+       "cf_nr_i",
+       {"id", "v"},
+       {"1|0", "2|5"},
+       "2|5",
+       {"1|0", "2|6"},
+       {"1|0"}},
+      {"an identity key always",
+       {"DROP TABLE IF EXISTS cf_nr_a",
+        "CREATE TABLE cf_nr_a (id INT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, v INT)",
+        "INSERT INTO cf_nr_a (v) VALUES (0)"},
+       "SELECT id, v FROM cf_nr_a ORDER BY id",
+       {{"v", "5"}},
+       "cf_nr_a",
+       {"id", "v"},
+       {"1|0", "2|5"},
+       "2|5",
+       {"1|0", "2|6"},
+       {"1|0"}},
+      {"computed columns are the server's",
+       {"DROP TABLE IF EXISTS cf_nr_c",
+        "CREATE TABLE cf_nr_c (id INT PRIMARY KEY, v INT, g INT GENERATED ALWAYS AS (v * 2) "
+        "STORED)",
+        "INSERT INTO cf_nr_c (id, v) VALUES (1, 0)"},
+       "SELECT id, v, g FROM cf_nr_c ORDER BY id",
+       {{"id", "3"}, {"v", "5"}},
+       "cf_nr_c",
+       {"id", "v", "g"},
+       {"1|0|0", "3|5|10"},
+       "3|5|10",
+       {"1|0|0", "3|6|12"},
+       {"1|0|0"}},
+  };
+}
+
+std::vector<TNewRowCase> SQLiteCases() {
+  return {
+      {"a trigger moves the key the user typed",
+       {"DROP TABLE IF EXISTS nr_t", "CREATE TABLE nr_t (id INT PRIMARY KEY, v INT)",
+        "INSERT INTO nr_t VALUES (1, 0), (17, 0)",
+        "CREATE TRIGGER nr_t_ai AFTER INSERT ON nr_t BEGIN "
+        "UPDATE nr_t SET id = id + 100 WHERE rowid = NEW.rowid; END"},
+       "SELECT id, v FROM nr_t ORDER BY id",
+       {{"id", "7"}, {"v", "5"}},
+       "nr_t",
+       {"id", "v"},
+       {"1|0", "17|0", "107|5"},
+       "107|5",
+       {"1|0", "17|0", "107|6"},
+       {"1|0", "17|0"}},
+      {"a trigger renumbers the new row",
+       {"DROP TABLE IF EXISTS nr_r", "CREATE TABLE nr_r (id INTEGER PRIMARY KEY, v INT)",
+        "INSERT INTO nr_r VALUES (1, 0), (17, 0)",
+        "CREATE TRIGGER nr_r_ai AFTER INSERT ON nr_r BEGIN "
+        "UPDATE nr_r SET id = id + 100 WHERE id = NEW.id; END"},
+       "SELECT id, v FROM nr_r ORDER BY id",
+       {{"id", "7"}, {"v", "5"}},
+       "nr_r",
+       {"id", "v"},
+       {"1|0", "17|0", "107|5"},
+       "",
+       {},
+       {}},
+      {"a table without row numbers",
+       {"DROP TABLE IF EXISTS nr_n",
+        "CREATE TABLE nr_n (id INT PRIMARY KEY, v INT DEFAULT 4) WITHOUT ROWID",
+        "INSERT INTO nr_n VALUES (1, 0)"},
+       "SELECT id, v FROM nr_n ORDER BY id",
+       {{"id", "3"}, {"v", "5"}},
+       "nr_n",
+       {"id", "v"},
+       {"1|0", "3|5"},
+       "3|5",
+       {"1|0", "3|6"},
+       {"1|0"}},
+      {"defaults fill the columns the user left",
+       {"DROP TABLE IF EXISTS nr_d",
+        "CREATE TABLE nr_d (id INTEGER PRIMARY KEY, v INT, d INT DEFAULT 42, "
+        "n INT NOT NULL DEFAULT 43, ts TIMESTAMP DEFAULT CURRENT_TIMESTAMP)",
+        "INSERT INTO nr_d (v) VALUES (0)"},
+       "SELECT id, v, d, n, ts FROM nr_d ORDER BY id",
+       {{"v", "5"}},
+       "nr_d",
+       {"id", "v", "d", "n", kStamped},
+       {"1|0|42|43|ok", "2|5|42|43|ok"},
+       "2|5|42|43",
+       {"1|0|42|43|ok", "2|6|42|43|ok"},
+       {"1|0|42|43|ok"}},
+      {"computed columns are the engine's",
+       {"DROP TABLE IF EXISTS nr_c",
+        "CREATE TABLE nr_c (id INTEGER PRIMARY KEY, v INT, g INT GENERATED ALWAYS AS (v * 2) "
+        "STORED)",
+        "INSERT INTO nr_c (id, v) VALUES (1, 0)"},
+       "SELECT id, v, g FROM nr_c ORDER BY id",
+       {{"id", "3"}, {"v", "5"}},
+       "nr_c",
+       {"id", "v", "g"},
+       {"1|0|0", "3|5|10"},
+       "3|5|10",
+       {"1|0|0", "3|6|12"},
+       {"1|0|0"},
+       {"AdoSQLite"}},
+  };
+}
+
+std::vector<TNewRowCase> FirebirdCases() {
+  // The engine has no DROP TABLE IF EXISTS.
+  auto drop = [](const std::string& table) {
+    return "EXECUTE BLOCK AS BEGIN IF (EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE "
+           "RDB$RELATION_NAME = '" +
+           table + "')) THEN EXECUTE STATEMENT 'DROP TABLE " + table + "'; END";
+  };
+  return {
+      {"a trigger moves the key the user typed",
+       {drop("NR_T"), "CREATE TABLE nr_t (id INT NOT NULL PRIMARY KEY, v INT)",
+        "INSERT INTO nr_t VALUES (1, 0)", "INSERT INTO nr_t VALUES (7, 0)",
+        "CREATE TRIGGER nr_t_bi FOR nr_t BEFORE INSERT AS BEGIN NEW.id = NEW.id + 100; END"},
+       "SELECT id, v FROM nr_t ORDER BY id",
+       {{"ID", "7"}, {"V", "5"}},
+       "nr_t",
+       {"id", "v"},
+       {"1|0", "7|0", "107|5"},
+       "107|5",
+       {"1|0", "7|0", "107|6"},
+       {"1|0", "7|0"}},
+      {"a generator's trigger fills the key",
+       {drop("NR_G"), "RECREATE SEQUENCE nr_gen",
+        "CREATE TABLE nr_g (id INT NOT NULL PRIMARY KEY, v INT)",
+        "CREATE TRIGGER nr_g_bi FOR nr_g BEFORE INSERT AS BEGIN "
+        "IF (NEW.id IS NULL) THEN NEW.id = NEXT VALUE FOR nr_gen; END",
+        "INSERT INTO nr_g (v) VALUES (0)"},
+       "SELECT id, v FROM nr_g ORDER BY id",
+       {{"V", "5"}},
+       "nr_g",
+       {"id", "v"},
+       {"1|0", "2|5"},
+       "2|5",
+       {"1|0", "2|6"},
+       {"1|0"}},
+      {"defaults fill the columns the user left",
+       {drop("NR_D"),
+        "CREATE TABLE nr_d (id INT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, v INT, "
+        "d INT DEFAULT 42, n INT DEFAULT 43 NOT NULL, ts TIMESTAMP DEFAULT CURRENT_TIMESTAMP)",
+        "INSERT INTO nr_d (v) VALUES (0)"},
+       "SELECT id, v, d, n, ts FROM nr_d ORDER BY id",
+       {{"V", "5"}},
+       "nr_d",
+       {"id", "v", "d", "n", kStamped},
+       {"1|0|42|43|ok", "2|5|42|43|ok"},
+       "2|5|42|43",
+       {"1|0|42|43|ok", "2|6|42|43|ok"},
+       {"1|0|42|43|ok"}},
+      {"computed columns are the server's",
+       {drop("NR_C"),
+        "CREATE TABLE nr_c (id INT NOT NULL PRIMARY KEY, v INT, g COMPUTED BY (v * 2))",
+        "INSERT INTO nr_c (id, v) VALUES (1, 0)"},
+       "SELECT id, v, g FROM nr_c ORDER BY id",
+       {{"ID", "3"}, {"V", "5"}},
+       "nr_c",
+       {"id", "v", "g"},
+       {"1|0|0", "3|5|10"},
+       "3|5|10",
+       {"1|0|0", "3|6|12"},
+       {"1|0|0"}},
+  };
+}
+
+std::vector<TNewRowCase> CasesOf(const std::string& family) {
+  if (family == "MariaDB") return MariaDBCases();
+  if (family == "PostgreSQL") return PostgreSQLCases();
+  if (family == "SQLite") return SQLiteCases();
+  if (family == "Firebird") return FirebirdCases();
+  return {};
+}
+
+// The values of a row as "a|b|..." (a null as "<null>").
+std::string Joined(const std::vector<std::string>& values) {
+  std::string text;
+  for (const std::string& value : values) text += (text.empty() ? "" : "|") + value;
+  return text;
+}
+
+// The first columns of `row` ("a|b|c|..."), as many as `like` has.
+std::string Prefix(const std::string& row, const std::string& like) {
+  const auto bars = std::count(like.begin(), like.end(), '|');
+  size_t at = 0;
+  for (long i = 0;; ++i) {
+    const size_t bar = row.find('|', at);
+    if (bar == std::string::npos) return row;
+    if (i == bars) return row.substr(0, bar);
+    at = bar + 1;
+  }
+}
+
+// The steps of a case on one path, each answering the layer's message when
+// it was refused, else "".
+class TNewRowSteps {
+ public:
+  virtual ~TNewRowSteps() = default;
+  virtual std::string Insert(const std::vector<std::pair<std::string, std::string>>& values) = 0;
+  // The new row's values as the layer reads them now.
+  virtual std::string Row() = 0;
+  virtual std::string Edit(const std::string& column, const std::string& value) = 0;
+  virtual std::string Delete() = 0;
+
+ protected:
+  template <class F>
+  static std::string Refusal(F&& step) {
+    try {
+      step();
+    } catch (const Exception& e) {
+      return e.Message().empty() ? "(no message)" : e.Message();
+    }
+    return "";
+  }
+};
+
+class TResultSetSteps : public TNewRowSteps {
+ public:
+  TResultSetSteps(const Ref<IDbConnection>& connection, const std::string& select) {
+    Ref<IDbStatement> statement = connection->CreateStatement();
+    statement->SetResultSetConcurrency(raUpdatable);
+    rs_ = statement->ExecuteQuery(select);
+  }
+  std::string Insert(const std::vector<std::pair<std::string, std::string>>& values) override {
+    return Refusal([&] {
+      rs_->MoveToInsertRow();
+      for (const auto& [column, value] : values) rs_->UpdateString(rs_->FindColumn(column), value);
+      rs_->InsertRow();
+    });
+  }
+  std::string Row() override {
+    std::vector<std::string> values;
+    for (int32_t i = 1; i <= rs_->GetMetadata()->GetColumnCount(); ++i)
+      values.push_back(rs_->IsNull(i) ? std::string("<null>") : rs_->GetString(i));
+    return Joined(values);
+  }
+  std::string Edit(const std::string& column, const std::string& value) override {
+    return Refusal([&] {
+      rs_->UpdateString(rs_->FindColumn(column), value);
+      rs_->UpdateRow();
+    });
+  }
+  std::string Delete() override {
+    return Refusal([&] { rs_->DeleteRow(); });
+  }
+
+ private:
+  Ref<IDbResultSet> rs_;
+};
+
+class TDatasetSteps : public TNewRowSteps {
+ public:
+  // `updateAll`: an edit writes every column.
+  TDatasetSteps(const TEngineProfile& engine, const std::string& select, bool updateAll)
+      : connection_(nullptr), query_(nullptr) {
+    engine.SetUpComponent(connection_);
+    query_.SetConnection(&connection_);
+    if (updateAll) query_.SetUpdateMode(umUpdateAll);
+    query_.SQL()->SetText(select);
+    query_.Open();
+  }
+  std::string Insert(const std::vector<std::pair<std::string, std::string>>& values) override {
+    return Refusal([&] {
+      query_.Append();
+      for (const auto& [column, value] : values) query_.FieldByName(column)->SetAsString(value);
+      query_.Post();
+    });
+  }
+  std::string Row() override {
+    std::vector<std::string> values;
+    for (int i = 0; i < query_.Fields()->Count(); ++i) {
+      TField* field = query_.Fields()->Fields(i);
+      values.push_back(field->IsNull() ? std::string("<null>") : field->AsString());
+    }
+    return Joined(values);
+  }
+  std::string Edit(const std::string& column, const std::string& value) override {
+    return Refusal([&] {
+      query_.Edit();
+      query_.FieldByName(column)->SetAsString(value);
+      query_.Post();
+    });
+  }
+  std::string Delete() override {
+    return Refusal([&] { query_.Delete(); });
+  }
+
+ private:
+  TDbConnection connection_;
+  TDbQuery query_;
+};
+
+class NewRowsTest : public JudgedTest {
+ protected:
+  std::vector<std::string> Rows(const TNewRowCase& c) {
+    std::vector<std::string> columns;
+    for (const std::string& column : c.Columns) columns.push_back(Cp1250ToUtf8(column));
+    std::vector<std::string> rows = Judge->Rows(c.Table, columns);
+    for (std::string& row : rows) row = Utf8ToCp1250(row);
+    return rows;
+  }
+  static std::vector<std::string> Sorted(std::vector<std::string> rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  void RunCase(const TNewRowCase& c, bool dataset, bool updateAll);
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, NewRowsTest, testing::ValuesIn(EngineProfiles()),
+                         [](const testing::TestParamInfo<TEngineProfile>& info) {
+                           return info.param.Name;
+                         });
+
+// Each case on both paths: the insert, the edit and the delete of the new
+// row each end with the table as the user's step made it and the server
+// stored it; the layer reads the new row as stored.
+TEST_P(NewRowsTest, ANewRowIsTheServersAndPostsToItself) {
+  enum TPath { kResultSet, kDataset, kDatasetWritingAll };
+  for (const TNewRowCase& c : CasesOf(FamilyOf(GetParam())))
+    for (TPath path : {kResultSet, kDataset, kDatasetWritingAll}) {
+      // Computed columns are never written, also by an edit that writes
+      // every column.
+      if (path == kDatasetWritingAll && c.Name.find("computed") == std::string::npos) continue;
+      SCOPED_TRACE(c.Name + (path == kResultSet ? ", result set"
+                             : path == kDataset ? ", dataset"
+                                                : ", dataset writing every column"));
+      RunCase(c, path != kResultSet, path == kDatasetWritingAll);
+    }
+}
+
+void NewRowsTest::RunCase(const TNewRowCase& c, bool dataset, bool updateAll) {
+  for (const std::string& sql : c.Setup)
+    if (!Judge->Exec(Cp1250ToUtf8(sql))) {
+      ADD_FAILURE() << sql << ": " << Judge->Error;
+      return;
+    }
+  std::unique_ptr<TNewRowSteps> steps;
+  if (dataset)
+    steps = std::make_unique<TDatasetSteps>(GetParam(), c.Select, updateAll);
+  else
+    steps = std::make_unique<TResultSetSteps>(GetParam().Connect(), c.Select);
+  const std::string inserted = steps->Insert(c.Values);
+  if (!inserted.empty()) {
+    ADD_FAILURE() << "the insert was refused: " << inserted;
+    return;
+  }
+  EXPECT_EQ(Rows(c), Sorted(c.Inserted)) << "after the insert";
+  std::string newRow = c.NewRow;  // (empty: not checked)
+  if (std::count(c.Unlisted.begin(), c.Unlisted.end(), GetParam().Name) > 0)
+    newRow.resize(newRow.rfind('|'));
+  if (!newRow.empty()) {
+    EXPECT_EQ(Prefix(steps->Row(), newRow), newRow) << "the new row as the layer reads it";
+  }
+  const bool known = !c.Edited.empty();
+  // The column of the edit, as the engine's catalog names it.
+  const std::string v = GetParam().CatalogNamesInUpperCase ? "V" : "v";
+  std::vector<std::string> before = Rows(c);
+  const std::string edited = steps->Edit(v, "6");
+  EXPECT_EQ(edited.empty(), known) << "the edit of the new row: " << edited;
+  EXPECT_EQ(Rows(c), edited.empty() ? Sorted(c.Edited) : before) << "after the edit";
+  before = Rows(c);
+  const std::string deleted = steps->Delete();
+  EXPECT_EQ(deleted.empty(), known) << "the delete of the new row: " << deleted;
+  EXPECT_EQ(Rows(c), deleted.empty() ? Sorted(c.Deleted) : before) << "after the delete";
+}
+
+}  // namespace new_rows
