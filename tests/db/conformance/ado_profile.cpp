@@ -123,15 +123,10 @@ TEngineProfile AdoMariaDBProfile() {
   profile.Generator.TriggerKeysUnknown = true;
   profile.Generator.FilledKeysReadOnly = true;
   profile.Generator.Skipped = {
-      {"key filled by PlusTrigger", open_faults::kTriggerKey},
-      {"dataset: default constant", open_faults::kDefaults},
-      {"dataset: default now", open_faults::kDefaults},
-      {"text past its width", open_faults::kCutText},
       {"keyless table with an inexact column", open_faults::kKeyless},
-      {"insert of a filled key", open_faults::kReadOnlyKeyInsert},
       {"insert of no value", open_faults::kNothingToWrite},
-      {"default constant", open_faults::kDefaults},
-      {"default now", open_faults::kDefaults},
+      {"insert of a filled key", open_faults::kReadOnlyKeyInsert},
+      {"text past its width in a row located by values", open_faults::kTypedInCache},
       {"trailing blanks in a CHAR", open_faults::kTypedInCache},
   };
   return profile;
@@ -178,22 +173,9 @@ TEngineProfile AdoPostgreSQLProfile() {
   profile.Generator.TriggerKeysUnknown = true;
   profile.Generator.FilledKeysReadOnly = true;
   profile.Generator.Skipped = {
-      {"key filled by PlusTrigger", open_faults::kTriggerKey},
-      {"dataset: key filled by Serial", open_faults::kFilledKey},
-      {"dataset: key filled by Identity", open_faults::kFilledKey},
-      {"dataset: key filled by SequenceDefault", open_faults::kFilledKey},
-      {"dataset: key filled by GeneratorTrigger", open_faults::kFilledKey},
-      {"dataset: default constant", open_faults::kDefaults},
-      {"dataset: default now", open_faults::kDefaults},
-      {"computed column", open_faults::kComputed},
-      {"text past its width", open_faults::kCutText},
       {"keyless table with an inexact column", open_faults::kKeyless},
-      {"log trigger", open_faults::kLogKey},
-      {"edit of a new row", open_faults::kNewRow},
       {"insert of a filled key", open_faults::kReadOnlyKeyInsert},
       {"insert of no value", open_faults::kNothingToWrite},
-      {"default constant", open_faults::kDefaults},
-      {"default now", open_faults::kDefaults},
   };
   return profile;
 }
@@ -252,19 +234,13 @@ TEngineProfile AdoSQLiteProfile() {
   profile.Generator.TriggerKeysUnknown = true;
   profile.Generator.FilledKeysReadOnly = true;
   profile.Generator.Skipped = {
-      {"dataset: default constant", open_faults::kDefaults},
-      {"dataset: default now", open_faults::kDefaults},
-      {"text past its width", open_faults::kCutText},
       {"keyless table with an inexact column", open_faults::kKeyless},
-      {"edit of a new row", open_faults::kNewRow},
       {"float key", open_faults::kInexactKey},
       {"text with a zero byte", open_faults::kInexactKey},
+      {"insert of no value", open_faults::kNothingToWrite},
       {"insert of a filled key", open_faults::kReadOnlyKeyInsert},
       {"dataset: expression column", open_faults::kExpressionTyped},
-      {"default now", open_faults::kDefaults},
-      {"default constant", open_faults::kTextDefault},
       {"decimal", open_faults::kDecimalText},
-      {"insert of no value", open_faults::kNothingToWrite},
   };
   return profile;
 }

@@ -146,15 +146,7 @@ TEngineProfile FirebirdProfile() {
                                   generator::TCollation::kAccentInsensitive};
   profile.Generator.Utf8CodePage = "UTF8";
   profile.Generator.Skipped = {
-      {"key filled by PlusTrigger", open_faults::kTriggerKey},
-      {"dataset: key filled by Identity", open_faults::kFilledKey},
-      {"dataset: key filled by GeneratorTrigger", open_faults::kFilledKey},
-      {"dataset: default constant", open_faults::kDefaults},
-      {"dataset: default now", open_faults::kDefaults},
-      {"computed column", open_faults::kComputed},
       {"keyless table with an inexact column", open_faults::kKeyless},
-      {"edit of a new row", open_faults::kNewRow},
-      {"text past its width", open_faults::kCutText},
   };
   return profile;
 }

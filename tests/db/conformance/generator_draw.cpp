@@ -3,6 +3,7 @@
 #include "tests/db/conformance/generator_draw.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -31,9 +32,14 @@ uint64_t ScenarioSeed(uint64_t runSeed, uint64_t index) {
 
 bool ShapeSkipped(const TEngineProfile& engine, bool dataset, const std::string& shape,
                   std::string* reason) {
+  static const bool drawOpenFaults = [] {
+    const char* value = std::getenv("MX_GEN_OPEN_FAULTS");
+    return value && std::string(value) == "1";
+  }();
   const std::string path = (dataset ? "dataset: " : "result set: ") + shape;
   for (const auto& [name, why] : engine.Generator.Skipped)
-    if (name == shape || name == path) {
+    if ((name == shape || name == path) &&
+        !(drawOpenFaults && why.rfind("known open fault", 0) == 0)) {
       if (reason) *reason = why;
       return true;
     }
@@ -258,7 +264,8 @@ class TDrawer {
         const int form = random_.Below(100);
         if (form < 25)
           length = std::max(0, c.Width - random_.Below(2));
-        else if (form < 40 && step && Allowed("text past its width"))
+        else if (form < 40 && step && Allowed("text past its width") &&
+                 !(locatedByValues_ && !Allowed("text past its width in a row located by values")))
           length = c.Width + 1 + random_.Below(3);
         else if (form < 45)
           length = 0;
@@ -426,6 +433,10 @@ class TDrawer {
 
   void DrawSteps() {
     const std::vector<int> selected = Selected();
+    locatedByValues_ =
+        s_.Table.Key.empty() || std::any_of(s_.Table.Key.begin(), s_.Table.Key.end(), [&](int k) {
+          return std::find(selected.begin(), selected.end(), k) == selected.end();
+        });
     std::vector<int> keys, others;
     for (int i : selected) {
       if (!Writable(i)) continue;
@@ -518,6 +529,9 @@ class TDrawer {
   bool dataset_ = false;
   bool zeroDates_ = false;
   bool exactOnly_ = false;
+  // The rows of the query are located by their values (no key, or a key
+  // the query does not read).
+  bool locatedByValues_ = false;
   TScenario s_;
 };
 

@@ -16,7 +16,9 @@
 //            "case-insensitive collation", "accent-insensitive collation",
 //            "exact collation",
 //            "text with a zero byte", "text past its width",
-//            "trailing blanks in a CHAR" (typed by the user)
+//            "trailing blanks in a CHAR" (typed by the user),
+//            "text past its width in a row located by values" (no key,
+//            or a key the query does not read)
 //   tables:  "MyISAM", "log trigger", "zero dates"
 //   session: "strict mode", "session time zone", "utf8 session"
 //   queries: "subset select", "aliased query", "expression column",
@@ -58,7 +60,9 @@ class TRandom {
 uint64_t ScenarioSeed(uint64_t runSeed, uint64_t index);
 
 // Whether the engine path leaves the shape out (for the dataset or the
-// cached result set path); the reason in `reason`.
+// cached result set path); the reason in `reason`. With MX_GEN_OPEN_FAULTS=1
+// in the environment the shapes left out for a known open fault are drawn
+// too (to see whether the fault is still there).
 bool ShapeSkipped(const TEngineProfile& engine, bool dataset, const std::string& shape,
                   std::string* reason = nullptr);
 

@@ -675,7 +675,11 @@ class TScenarioRun {
         const TSets sets = LayerSets(step.Sets);
         if (place == 0 || sets.empty()) return;
         const TLayerResult result = path_->Cancel(place, sets);
-        if (result.Raised) {
+        // A text past its width may be refused as it is set.
+        const bool pastWidth =
+            std::any_of(step.Sets.begin(), step.Sets.end(),
+                        [&](const auto& set) { return PastWidth(set.first, set.second); });
+        if (result.Raised && (result.Unexpected || !pastWidth)) {
           Fail(result.Unexpected ? "unexpected exception" : "cancel raised", result.Message);
           return;
         }

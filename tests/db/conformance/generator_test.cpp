@@ -8,6 +8,8 @@
 //                   draws the same scenarios in the same order
 //   MX_GEN_FAULTS   how many failing scenarios a run reports before it
 //                   stops (default 1)
+//   MX_GEN_OPEN_FAULTS=1  draws the shapes the profiles leave out for a
+//                   known open fault too
 
 #include <gtest/gtest.h>
 

@@ -90,11 +90,8 @@ TEngineProfile MySQLProfile() {
   profile.Generator.StrictMode = true;
   profile.Generator.Utf8CodePage = "utf8mb4";
   profile.Generator.Skipped = {
-      {"key filled by PlusTrigger", open_faults::kTriggerKey},
-      {"dataset: default constant", open_faults::kDefaults},
-      {"dataset: default now", open_faults::kDefaults},
-      {"text past its width", open_faults::kCutText},
       {"keyless table with an inexact column", open_faults::kKeyless},
+      {"text past its width in a row located by values", open_faults::kTypedInCache},
       {"trailing blanks in a CHAR", open_faults::kTypedInCache},
   };
   return profile;

@@ -79,18 +79,9 @@ TEngineProfile PostgreSQLProfile() {
   profile.Generator.SessionTimeZone = true;
   profile.Generator.Utf8CodePage = "UTF8";
   profile.Generator.Skipped = {
-      {"dataset: key filled by Serial", open_faults::kFilledKey},
-      {"dataset: key filled by Identity", open_faults::kFilledKey},
-      {"dataset: key filled by SequenceDefault", open_faults::kFilledKey},
-      {"dataset: key filled by GeneratorTrigger", open_faults::kFilledKey},
-      {"text past its width", open_faults::kCutText},
       {"keyless table with an inexact column", open_faults::kKeyless},
       {"offset moment key", open_faults::kOffsetKey},
-      {"edit of a new row", open_faults::kNewRow},
-      {"dataset: default constant", open_faults::kDefaults},
-      {"dataset: default now", open_faults::kDefaults},
       {"utf8 session", open_faults::kUtf8Width},
-      {"insert of no value", open_faults::kNothingToWrite},
   };
   return profile;
 }

@@ -80,9 +80,6 @@ TEngineProfile SQLiteProfile() {
   profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
                                   generator::TCollation::kExact};
   profile.Generator.Skipped = {
-      {"dataset: default constant", open_faults::kDefaults},
-      {"dataset: default now", open_faults::kDefaults},
-      {"text past its width", open_faults::kCutText},
       {"keyless table with an inexact column", open_faults::kKeyless},
   };
   return profile;
