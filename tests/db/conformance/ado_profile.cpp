@@ -123,11 +123,11 @@ TEngineProfile AdoMariaDBProfile() {
   profile.Generator.TriggerKeysUnknown = true;
   profile.Generator.FilledKeysReadOnly = true;
   profile.Generator.Skipped = {
-      {"keyless table with an inexact column", open_faults::kKeyless},
-      {"insert of no value", open_faults::kNothingToWrite},
-      {"insert of a filled key", open_faults::kReadOnlyKeyInsert},
-      {"text past its width in a row located by values", open_faults::kTypedInCache},
-      {"trailing blanks in a CHAR", open_faults::kTypedInCache},
+      {"keyless table with an inexact column", left_out::kKeyless},
+      {"insert of no value", left_out::kNothingToWrite},
+      {"insert of a filled key", left_out::kReadOnlyKeyInsert},
+      {"text past its width in a row located by values", left_out::kTypedInCache},
+      {"trailing blanks in a CHAR", left_out::kTypedInCache},
   };
   return profile;
 }
@@ -173,9 +173,9 @@ TEngineProfile AdoPostgreSQLProfile() {
   profile.Generator.TriggerKeysUnknown = true;
   profile.Generator.FilledKeysReadOnly = true;
   profile.Generator.Skipped = {
-      {"keyless table with an inexact column", open_faults::kKeyless},
-      {"insert of a filled key", open_faults::kReadOnlyKeyInsert},
-      {"insert of no value", open_faults::kNothingToWrite},
+      {"keyless table with an inexact column", left_out::kKeyless},
+      {"insert of a filled key", left_out::kReadOnlyKeyInsert},
+      {"insert of no value", left_out::kNothingToWrite},
   };
   return profile;
 }
@@ -234,13 +234,13 @@ TEngineProfile AdoSQLiteProfile() {
   profile.Generator.TriggerKeysUnknown = true;
   profile.Generator.FilledKeysReadOnly = true;
   profile.Generator.Skipped = {
-      {"keyless table with an inexact column", open_faults::kKeyless},
-      {"float key", open_faults::kInexactKey},
-      {"text with a zero byte", open_faults::kInexactKey},
-      {"insert of no value", open_faults::kNothingToWrite},
-      {"insert of a filled key", open_faults::kReadOnlyKeyInsert},
-      {"dataset: expression column", open_faults::kExpressionTyped},
-      {"decimal", open_faults::kDecimalText},
+      {"keyless table with an inexact column", left_out::kKeyless},
+      {"float key", left_out::kInexactKey},
+      {"text with a zero byte", left_out::kInexactKey},
+      {"insert of no value", left_out::kNothingToWrite},
+      {"insert of a filled key", left_out::kReadOnlyKeyInsert},
+      {"dataset: expression column", left_out::kExpressionTyped},
+      {"decimal", left_out::kDecimalText},
   };
   return profile;
 }

@@ -146,7 +146,7 @@ TEngineProfile FirebirdProfile() {
                                   generator::TCollation::kAccentInsensitive};
   profile.Generator.Utf8CodePage = "UTF8";
   profile.Generator.Skipped = {
-      {"keyless table with an inexact column", open_faults::kKeyless},
+      {"keyless table with an inexact column", left_out::kKeyless},
   };
   return profile;
 }

@@ -56,28 +56,12 @@ enum class TCollation : uint8_t {
 
 // Why shapes are left out while a fault of the layer is open (the
 // profiles' TGeneratorShapes::Skipped); empty once the faults are fixed.
-namespace open_faults {
-inline constexpr char kTriggerKey[] =
-    "known open fault: a trigger changes the key the user typed, the cache keeps the typed key "
-    "and the next edit of the new row reaches another row";
-inline constexpr char kDefaults[] =
-    "known open fault: an insert writes NULL over the server's DEFAULT";
-inline constexpr char kCutText[] =
-    "known open fault: the layer cuts a text longer than its column before the server sees it";
+namespace left_out {
 inline constexpr char kKeyless[] =
     "known open fault: a row without a key is refused when one of its columns cannot locate it, "
     "though the others single it out";
-inline constexpr char kFilledKey[] =
-    "known open fault: a dataset Append where the server fills the key is refused "
-    "(\"Field 'c0' must have a value\")";
-inline constexpr char kComputed[] =
-    "known open fault: an insert into a table with a computed column writes the computed column";
 inline constexpr char kOffsetKey[] =
     "known open fault: a timestamptz key is refused as a column that cannot locate the row";
-inline constexpr char kNewRow[] =
-    "known open fault: an edit of a row just inserted is refused when the server filled its key";
-inline constexpr char kLogKey[] =
-    "known open fault: the new row takes the key of the row a trigger inserted into another table";
 inline constexpr char kInexactKey[] =
     "known open fault: a key the ODBC driver reads rounded or cut at a zero byte edits another row";
 inline constexpr char kReadOnlyKeyInsert[] =
@@ -86,11 +70,9 @@ inline constexpr char kReadOnlyKeyInsert[] =
 inline constexpr char kNothingToWrite[] =
     "known open fault: an insert into a table whose every column the server fills is refused "
     "(\"no column of it can be written\")";
-inline constexpr char kTextDefault[] =
-    "known open fault: an insert into a table with a text DEFAULT is refused (the default's "
-    "text is read as a column name)";
 inline constexpr char kDecimalText[] =
-    "known open fault: a decimal is written cut to its column's precision in characters";
+    "known open fault: a decimal the ODBC driver describes as a text as wide as its digits is "
+    "taken for a text longer than its column";
 inline constexpr char kTypedInCache[] =
     "known open fault: after an edit the cache holds the typed text, not the one the server "
     "stored (a CHAR drops trailing blanks), and a row without a key is then located by a text "
@@ -102,7 +84,7 @@ inline constexpr char kUtf8Width[] =
 inline constexpr char kExpressionTyped[] =
     "the ODBC driver types an expression column by the rows it reads (an empty result makes it "
     "a text), and the dataset's fields refuse the changed type on refresh";
-}  // namespace open_faults
+}  // namespace left_out
 
 struct TGeneratorShapes {
   // Keys the server fills (none: the generator draws only keys the user sets).

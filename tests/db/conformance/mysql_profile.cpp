@@ -90,9 +90,9 @@ TEngineProfile MySQLProfile() {
   profile.Generator.StrictMode = true;
   profile.Generator.Utf8CodePage = "utf8mb4";
   profile.Generator.Skipped = {
-      {"keyless table with an inexact column", open_faults::kKeyless},
-      {"text past its width in a row located by values", open_faults::kTypedInCache},
-      {"trailing blanks in a CHAR", open_faults::kTypedInCache},
+      {"keyless table with an inexact column", left_out::kKeyless},
+      {"text past its width in a row located by values", left_out::kTypedInCache},
+      {"trailing blanks in a CHAR", left_out::kTypedInCache},
   };
   return profile;
 }

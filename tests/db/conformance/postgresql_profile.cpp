@@ -79,9 +79,9 @@ TEngineProfile PostgreSQLProfile() {
   profile.Generator.SessionTimeZone = true;
   profile.Generator.Utf8CodePage = "UTF8";
   profile.Generator.Skipped = {
-      {"keyless table with an inexact column", open_faults::kKeyless},
-      {"offset moment key", open_faults::kOffsetKey},
-      {"utf8 session", open_faults::kUtf8Width},
+      {"keyless table with an inexact column", left_out::kKeyless},
+      {"offset moment key", left_out::kOffsetKey},
+      {"utf8 session", left_out::kUtf8Width},
   };
   return profile;
 }

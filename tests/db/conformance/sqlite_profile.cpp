@@ -80,7 +80,7 @@ TEngineProfile SQLiteProfile() {
   profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
                                   generator::TCollation::kExact};
   profile.Generator.Skipped = {
-      {"keyless table with an inexact column", open_faults::kKeyless},
+      {"keyless table with an inexact column", left_out::kKeyless},
   };
   return profile;
 }
