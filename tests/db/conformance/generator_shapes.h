@@ -54,8 +54,9 @@ enum class TCollation : uint8_t {
 
 }  // namespace generator
 
-// Why shapes are left out while a fault of the layer is open (the
-// profiles' TGeneratorShapes::Skipped); empty once the faults are fixed.
+// Why the profiles leave shapes out (TGeneratorShapes::Skipped): a fault
+// of the layer still open ("known open fault: ...", gone once it is
+// fixed), or what an engine path cannot have.
 namespace left_out {
 inline constexpr char kKeyless[] =
     "known open fault: a row without a key is refused when one of its columns cannot locate it, "
@@ -80,7 +81,6 @@ inline constexpr char kTypedInCache[] =
 inline constexpr char kUtf8Width[] =
     "known open fault: in a UTF-8 session a text is cut at its column's width in bytes, "
     "inside a character";
-// Why shapes are left out where the engine path cannot have them.
 inline constexpr char kExpressionTyped[] =
     "the ODBC driver types an expression column by the rows it reads (an empty result makes it "
     "a text), and the dataset's fields refuse the changed type on refresh";
