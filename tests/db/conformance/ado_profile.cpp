@@ -110,18 +110,8 @@ TEngineProfile AdoMariaDBProfile() {
   // case-insensitively.
   profile.RefusedPairs = {"timestamp fraction", "trailing blanks", "letter case"};
 
-  // The generator draws what the native path draws; the ODBC driver cannot
-  // read back a key a trigger set.
-  profile.Generator.FilledKeys = {generator::TKeyFill::kAutoIncrement,
-                                  generator::TKeyFill::kPlusTrigger};
-  profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
-                                  generator::TCollation::kAccentInsensitive,
-                                  generator::TCollation::kExact};
-  profile.Generator.MyISAM = true;
-  profile.Generator.ZeroDates = true;
-  profile.Generator.StrictMode = true;
-  profile.Generator.TriggerKeysUnknown = true;
-  profile.Generator.FilledKeysReadOnly = true;
+  profile.Generator = generator::MariaDBShapes();
+  generator::OverOdbc(profile.Generator);
   profile.Generator.Skipped = {
       {"keyless table with an inexact column", left_out::kKeyless},
       {"insert of no value", left_out::kNothingToWrite},
@@ -159,19 +149,8 @@ TEngineProfile AdoPostgreSQLProfile() {
   profile.TextHoldsZeroByte = false;
   profile.FailureAbortsTransaction = true;
 
-  // The generator draws what the native path draws; the ODBC driver cannot
-  // read back a key a trigger set.
-  profile.Generator.FilledKeys = {
-      generator::TKeyFill::kSerial,           generator::TKeyFill::kIdentity,
-      generator::TKeyFill::kIdentityAlways,   generator::TKeyFill::kSequenceDefault,
-      generator::TKeyFill::kGeneratorTrigger, generator::TKeyFill::kPlusTrigger};
-  profile.Generator.OffsetMoments = true;
-  profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
-                                  generator::TCollation::kAccentInsensitive,
-                                  generator::TCollation::kExact};
-  profile.Generator.SessionTimeZone = true;
-  profile.Generator.TriggerKeysUnknown = true;
-  profile.Generator.FilledKeysReadOnly = true;
+  profile.Generator = generator::PostgreSQLShapes();
+  generator::OverOdbc(profile.Generator);
   profile.Generator.Skipped = {
       {"keyless table with an inexact column", left_out::kKeyless},
       {"insert of a filled key", left_out::kReadOnlyKeyInsert},
@@ -220,19 +199,13 @@ TEngineProfile AdoSQLiteProfile() {
                           "moment with T", "moment with zero fraction",
                           "date with midnight", "real sum"};
 
-  // The generator draws what the native path draws; the ODBC driver cannot
-  // read back a key a trigger set, and dates, moments and decimals locate
-  // no row (see the refused pairs).
-  profile.Generator.FilledKeys = {generator::TKeyFill::kRowid,
-                                  generator::TKeyFill::kRowidAutoincrement,
-                                  generator::TKeyFill::kPlusTrigger};
-  profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
-                                  generator::TCollation::kExact};
+  // The generator: dates, moments and decimals locate no row (see the
+  // refused pairs).
+  profile.Generator = generator::SQLiteShapes();
+  generator::OverOdbc(profile.Generator);
   profile.Generator.InexactKinds = {generator::TKind::kDouble, generator::TKind::kSingle,
                                     generator::TKind::kDate, generator::TKind::kTimestamp,
                                     generator::TKind::kDecimal};
-  profile.Generator.TriggerKeysUnknown = true;
-  profile.Generator.FilledKeysReadOnly = true;
   profile.Generator.Skipped = {
       {"keyless table with an inexact column", left_out::kKeyless},
       {"float key", left_out::kInexactKey},

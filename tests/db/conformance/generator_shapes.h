@@ -125,3 +125,16 @@ struct TGeneratorShapes {
   // reason ("known open fault: ..." while a fault is open).
   std::vector<std::pair<std::string, std::string>> Skipped;
 };
+
+namespace generator {
+
+// What the tables of an engine family can have, alike on its native path
+// and over ADO (each profile adds where its path differs).
+TGeneratorShapes MariaDBShapes();
+TGeneratorShapes PostgreSQLShapes();
+TGeneratorShapes SQLiteShapes();
+// Where a path over ADO differs: the ODBC driver cannot read back a key a
+// trigger set, and reports a key the server numbers read-only.
+void OverOdbc(TGeneratorShapes& shapes);
+
+}  // namespace generator

@@ -77,17 +77,7 @@ TEngineProfile MySQLProfile() {
   // are compared with trailing blanks ignored and case-insensitively.
   profile.RefusedPairs = {"single digits", "timestamp fraction", "trailing blanks", "letter case"};
 
-  // The generator: keys AUTO_INCREMENT numbers and a trigger changes,
-  // MyISAM tables, zero dates, strict sessions, the collations that ignore
-  // case, accents or nothing.
-  profile.Generator.FilledKeys = {generator::TKeyFill::kAutoIncrement,
-                                  generator::TKeyFill::kPlusTrigger};
-  profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
-                                  generator::TCollation::kAccentInsensitive,
-                                  generator::TCollation::kExact};
-  profile.Generator.MyISAM = true;
-  profile.Generator.ZeroDates = true;
-  profile.Generator.StrictMode = true;
+  profile.Generator = generator::MariaDBShapes();
   profile.Generator.Utf8CodePage = "utf8mb4";
   profile.Generator.Skipped = {
       {"keyless table with an inexact column", left_out::kKeyless},

@@ -65,18 +65,7 @@ TEngineProfile PostgreSQLProfile() {
   // compares with no number literal.
   profile.RefusedPairs = {"single digits", "offset", "money"};
 
-  // The generator: keys a sequence, an identity or a trigger fills or a
-  // trigger changes, moments with offsets, nondeterministic collations, a
-  // session time zone with daylight saving.
-  profile.Generator.FilledKeys = {
-      generator::TKeyFill::kSerial,           generator::TKeyFill::kIdentity,
-      generator::TKeyFill::kIdentityAlways,   generator::TKeyFill::kSequenceDefault,
-      generator::TKeyFill::kGeneratorTrigger, generator::TKeyFill::kPlusTrigger};
-  profile.Generator.OffsetMoments = true;
-  profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
-                                  generator::TCollation::kAccentInsensitive,
-                                  generator::TCollation::kExact};
-  profile.Generator.SessionTimeZone = true;
+  profile.Generator = generator::PostgreSQLShapes();
   profile.Generator.Utf8CodePage = "UTF8";
   profile.Generator.Skipped = {
       {"keyless table with an inexact column", left_out::kKeyless},

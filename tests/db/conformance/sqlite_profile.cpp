@@ -72,13 +72,7 @@ TEngineProfile SQLiteProfile() {
   // stored.
   profile.RefusedPairs = {"wide decimal"};
 
-  // The generator: keys numbered as the row's number (with and without
-  // AUTOINCREMENT) and changed by a trigger after the insert, NOCASE.
-  profile.Generator.FilledKeys = {generator::TKeyFill::kRowid,
-                                  generator::TKeyFill::kRowidAutoincrement,
-                                  generator::TKeyFill::kPlusTrigger};
-  profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
-                                  generator::TCollation::kExact};
+  profile.Generator = generator::SQLiteShapes();
   profile.Generator.Skipped = {
       {"keyless table with an inexact column", left_out::kKeyless},
   };
