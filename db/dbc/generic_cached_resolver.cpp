@@ -33,9 +33,6 @@ constexpr char SNoWritableColumn[] = "Cannot post the row: no column of it can b
 // A changed column the result cannot write (an auto-increment column the
 // driver reports read-only, a computed column).
 constexpr char SColumnNotWritable[] = "Cannot post the row: its column %s cannot be written";
-// A row without a key whose column cannot take part in its WHERE.
-constexpr char SColumnCannotLocate[] =
-    "Cannot post the row: the table has no key and its column %s cannot locate the row";
 
 // The savepoint a post sets inside the caller's transaction.
 constexpr char kPostSavepoint[] = "mx_post_row";
@@ -169,10 +166,11 @@ bool TDbGenericCachedResolver::ColumnsPinned() {
 
 bool TDbGenericCachedResolver::CheckKeyColumn(int32_t columnIndex) {
   if (!HasTableAndColumn(columnIndex)) return false;
-  // Catalogs report long texts unsearchable (not by every operator); an
-  // engine that compares them by "=" says so itself.
+  // Catalogs report long texts and binary values unsearchable (not by
+  // every operator); an engine that compares them by "=" says so itself.
   const TDbSQLType type = Metadata->GetColumnType(columnIndex);
-  if (!Metadata->IsSearchable(columnIndex) && type != stAsciiStream && type != stUnicodeStream)
+  if (!Metadata->IsSearchable(columnIndex) && type != stAsciiStream && type != stUnicodeStream &&
+      type != stBinaryStream)
     return false;
   return LocatesExactly(columnIndex);
 }
@@ -182,8 +180,9 @@ bool TDbGenericCachedResolver::LocatesExactly(int32_t columnIndex) {
     case stAsciiStream:
     case stUnicodeStream:
       return ComparesLongTexts() && HoldsExactly(columnIndex);
-    case stUnknown:
     case stBinaryStream:
+      return ComparesBinaries() && HoldsExactly(columnIndex);
+    case stUnknown:
       return false;
     default:
       return HoldsExactly(columnIndex);
@@ -298,12 +297,9 @@ void TDbGenericCachedResolver::DefineWhereKeyColumns(TDbResolverParameters& colu
     });
   }
   // Never an UPDATE or DELETE that would reach every row of the table.
+  // Without the key the columns that locate a row are counted first: the
+  // row is written only when they single it out.
   if (WhereColumns.empty()) throw EDbSQLException(SRowCannotBeLocated);
-  // Without the key every column of the row tells it from the others.
-  if (!WhereIsKey)
-    for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
-      if (HasTableAndColumn(i) && !CheckKeyColumn(i))
-        throw EDbSQLException(Format(SColumnCannotLocate, Metadata->GetColumnName(i)));
   for (const TDbResolverParameter& p : WhereColumns)
     columns.push_back({p.ColumnIndex, p.ColumnName, p.ColumnType, p.NewValue, std::string()});
 }

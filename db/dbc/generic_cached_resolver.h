@@ -28,10 +28,10 @@
 // (the two instances share its name), a derived table, a WITH query, a
 // function's rows or renamed columns, or that combines SELECTs, is refused
 // whatever the driver tells of its columns. A WHERE without the primary
-// key names a row by all its values: when one of the row's columns
-// cannot take part in it (a value the cache does not hold exactly, a long
-// text the engine does not compare, a binary stream), the post is refused,
-// as another row could then match all the others.
+// key names a row by all its values that can locate it (not a value the
+// cache does not hold exactly, nor a long text or binary value the engine
+// does not compare); those are counted first, and the post goes only when
+// they single out one row.
 //
 // A new row where the engine can tell how it was stored (NewRowReading):
 // the INSERT names only the columns the user set (a NULL chosen among
@@ -93,8 +93,8 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
                      TDbRowAccessor* OldRowAccessor, TDbRowAccessor* NewRowAccessor) override;
 
   // Whether the column may locate a row in a WHERE over all columns: a
-  // searchable column (or a long text, which catalogs report unsearchable)
-  // whose values locate exactly. (The drivers of the other engines know
+  // searchable column (or a long text or binary value, which catalogs
+  // report unsearchable) whose values locate exactly. (The drivers of the other engines know
   // this operation as IsWhereColumnUsable and override it here.)
   virtual bool CheckKeyColumn(int32_t columnIndex);
   // Whether the cache holds the column's values exactly as the server does,
@@ -110,6 +110,10 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // by "=" as it compares shorter texts, so that such a column (a key
   // among them) may locate a row. Not here.
   virtual bool ComparesLongTexts() { return false; }
+  // Whether the engine compares a binary value of any length with a bound
+  // one by "=", byte for byte, so that such a column may locate a row. Not
+  // here.
+  virtual bool ComparesBinaries() { return false; }
   virtual std::string BuildDefaultsQuery(const TDbResolverParameters& columns);
   // Whether the table undoes a write that is rolled back (an engine may
   // keep tables that cannot: a post by the key is then counted before it

@@ -121,6 +121,15 @@ int32_t TDbAdoCachedResolver::LocatingTerm(int32_t column, const std::string& qu
     term = MariaDbSessionMomentTerm(quotedName);
     return 3;
   }
+  // The SQLite ODBC driver hands a text only up to its first zero byte: the
+  // value names every stored text it begins and a zero byte follows (the
+  // stored texts from it up to it followed by the byte 1).
+  const TDbSQLType type = Metadata->GetColumnType(column);
+  if (sqlite_ && (type == stString || type == stAsciiStream || type == stUnicodeString ||
+                  type == stUnicodeStream)) {
+    term = "(" + quotedName + " >= ? AND " + quotedName + " < ? || char(1))";
+    return 2;
+  }
   return TDbGenericCachedResolver::LocatingTerm(column, quotedName, accessor, term);
 }
 

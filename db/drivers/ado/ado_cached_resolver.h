@@ -12,7 +12,9 @@
 // refused with nothing sent: two stored doubles may read alike, and the
 // rendering would name the other one. A MariaDB TIMESTAMP, shown in the
 // session's time zone, locates every moment that reads as its value
-// (MariaDbSessionMomentTerm).
+// (MariaDbSessionMomentTerm). A SQLite text, which the ODBC driver hands
+// only up to its first zero byte, locates every stored text that reads as
+// it: two rows that read alike are then not posted to.
 
 #include <memory>
 #include <vector>
@@ -44,6 +46,8 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   // Where the data source's engine compares a long text with "=" as a
   // shorter one (MariaDB or MySQL, PostgreSQL, SQLite).
   bool ComparesLongTexts() override { return comparesLongTexts_; }
+  // And a binary value (the same engines), byte for byte.
+  bool ComparesBinaries() override { return comparesLongTexts_; }
 
   TNewRowReading NewRowReading() override;
   std::string NewRowQuery(const std::string& table, const std::string& columns) override;

@@ -12,6 +12,8 @@ class TDbInterbase6CachedResolver : public TDbGenericCachedResolver {
 
   // A text blob compares with "=".
   bool ComparesLongTexts() override { return true; }
+  // A binary value compares byte for byte with a bound one.
+  bool ComparesBinaries() override { return true; }
   std::string BuildDefaultsQuery(const TDbResolverParameters& columns) override;
   TNewRowReading NewRowReading() override { return TNewRowReading::kReturning; }
   // The sources of the table's triggers that run before a change.

@@ -45,6 +45,8 @@ class TDbMySQLCachedResolver : public TDbGenericCachedResolver {
   bool ValueReadExactly(TDbRowAccessor* accessor, int32_t column) override;
   // TEXT columns compare with "=" as VARCHAR ones do.
   bool ComparesLongTexts() override { return true; }
+  // A binary value compares byte for byte with a bound one.
+  bool ComparesBinaries() override { return true; }
   // INSERT ... RETURNING on a server that has it (MariaDB 10.5 and later).
   TNewRowReading NewRowReading() override;
   // "INSERT INTO <table> () VALUES ()".

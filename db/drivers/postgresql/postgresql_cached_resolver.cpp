@@ -2,13 +2,33 @@
 
 #include "db/drivers/postgresql/postgresql_cached_resolver.h"
 
+#include <utility>
+
 #include "db/drivers/kit/postgresql_tables.h"
 #include "db/drivers/postgresql/postgresql_connection.h"
 
 TDbPostgreSQLCachedResolver::TDbPostgreSQLCachedResolver(const Ref<TDbPostgreSQLSession>& session,
                                                          const Ref<IDbStatement>& statement,
-                                                         const Ref<IDbResultSetMetadata>& metadata)
-    : TDbGenericCachedResolver(statement, metadata), Session(session) {}
+                                                         const Ref<IDbResultSetMetadata>& metadata,
+                                                         std::vector<bool> sessionMoments)
+    : TDbGenericCachedResolver(statement, metadata),
+      Session(session),
+      sessionMoments_(std::move(sessionMoments)) {}
+
+bool TDbPostgreSQLCachedResolver::SessionMoment(int32_t columnIndex) const {
+  const auto index = static_cast<size_t>(columnIndex - 1);
+  return index < sessionMoments_.size() && sessionMoments_[index];
+}
+
+int32_t TDbPostgreSQLCachedResolver::LocatingTerm(int32_t column, const std::string& quotedName,
+                                                  TDbRowAccessor* accessor, std::string& term) {
+  if (!SessionMoment(column))
+    return TDbGenericCachedResolver::LocatingTerm(column, quotedName, accessor, term);
+  term = "(" + quotedName + " BETWEEN CAST(? AS TIMESTAMPTZ) - INTERVAL '3 hours' AND CAST(? AS " +
+         "TIMESTAMPTZ) + INTERVAL '3 hours' AND (" + quotedName +
+         " AT TIME ZONE current_setting('TimeZone')) = CAST(? AS TIMESTAMP))";
+  return 3;
+}
 
 void TDbPostgreSQLCachedResolver::FillDefaultValues(IDbCachedResultSet* Sender,
                                                     TDbRowAccessor* RowAccessor) {
@@ -50,8 +70,14 @@ bool TDbPostgreSQLCachedResolver::CheckKeyColumn(int32_t columnIndex) {
 
 bool TDbPostgreSQLCachedResolver::LocatesExactly(int32_t columnIndex) {
   const TDbSQLType type = Metadata->GetColumnType(columnIndex);
-  return type != stUnknown && type != stUnicodeStream && type != stBinaryStream &&
-         !Metadata->IsCurrency(columnIndex) && HoldsExactly(columnIndex);
+  if (SessionMoment(columnIndex)) return true;
+  // A bytea value compares byte for byte; a large object's number does not.
+  if (type == stBinaryStream) {
+    auto pg = RefCast<IDbPostgreSQLConnection>(Connection);
+    return !(pg && pg->GetOidAsBlob()) && HoldsExactly(columnIndex);
+  }
+  return type != stUnknown && type != stUnicodeStream && !Metadata->IsCurrency(columnIndex) &&
+         HoldsExactly(columnIndex);
 }
 
 std::string TDbPostgreSQLCachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {

@@ -21,6 +21,8 @@ class TDbSQLiteCachedResolver : public TDbGenericCachedResolver {
   std::string BuildDefaultsQuery(const TDbResolverParameters& columns) override;
   // A text of any length compares with "=" (a TEXT key among them).
   bool ComparesLongTexts() override { return true; }
+  // A binary value compares byte for byte with a bound one.
+  bool ComparesBinaries() override { return true; }
   bool BindHeldValue(TDbRowAccessor* accessor, int32_t column, IDbPreparedStatement* statement,
                      int32_t index) override;
   TNewRowReading NewRowReading() override { return TNewRowReading::kQuery; }
