@@ -113,11 +113,8 @@ TEngineProfile AdoMariaDBProfile() {
   profile.Generator = generator::MariaDBShapes();
   generator::OverOdbc(profile.Generator);
   profile.Generator.Skipped = {
-      {"keyless table with an inexact column", left_out::kKeyless},
       {"insert of no value", left_out::kNothingToWrite},
       {"insert of a filled key", left_out::kReadOnlyKeyInsert},
-      {"text past its width in a row located by values", left_out::kTypedInCache},
-      {"trailing blanks in a CHAR", left_out::kTypedInCache},
   };
   return profile;
 }
@@ -152,7 +149,6 @@ TEngineProfile AdoPostgreSQLProfile() {
   profile.Generator = generator::PostgreSQLShapes();
   generator::OverOdbc(profile.Generator);
   profile.Generator.Skipped = {
-      {"keyless table with an inexact column", left_out::kKeyless},
       {"insert of a filled key", left_out::kReadOnlyKeyInsert},
       {"insert of no value", left_out::kNothingToWrite},
   };

@@ -145,8 +145,5 @@ TEngineProfile FirebirdProfile() {
   profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
                                   generator::TCollation::kAccentInsensitive};
   profile.Generator.Utf8CodePage = "UTF8";
-  profile.Generator.Skipped = {
-      {"keyless table with an inexact column", left_out::kKeyless},
-  };
   return profile;
 }

@@ -59,10 +59,8 @@ enum class TCollation : uint8_t {
 // fixed), or what an engine path cannot have.
 namespace left_out {
 inline constexpr char kKeyless[] =
-    "known open fault: a row without a key is refused when one of its columns cannot locate it, "
-    "though the others single it out";
-inline constexpr char kOffsetKey[] =
-    "known open fault: a timestamptz key is refused as a column that cannot locate the row";
+    "known open fault: a row without a key is refused when one of its columns cannot locate it "
+    "(a decimal the ODBC driver hands rounded), though the others single it out";
 inline constexpr char kInexactKey[] =
     "known open fault: a key the ODBC driver reads rounded or cut at a zero byte edits another row";
 inline constexpr char kReadOnlyKeyInsert[] =
@@ -74,13 +72,6 @@ inline constexpr char kNothingToWrite[] =
 inline constexpr char kDecimalText[] =
     "known open fault: a decimal the ODBC driver describes as a text as wide as its digits is "
     "taken for a text longer than its column";
-inline constexpr char kTypedInCache[] =
-    "known open fault: after an edit the cache holds the typed text, not the one the server "
-    "stored (a CHAR drops trailing blanks), and a row without a key is then located by a text "
-    "the server does not hold";
-inline constexpr char kUtf8Width[] =
-    "known open fault: in a UTF-8 session a text is cut at its column's width in bytes, "
-    "inside a character";
 inline constexpr char kExpressionTyped[] =
     "the ODBC driver types an expression column by the rows it reads (an empty result makes it "
     "a text), and the dataset's fields refuse the changed type on refresh";

@@ -79,10 +79,5 @@ TEngineProfile MySQLProfile() {
 
   profile.Generator = generator::MariaDBShapes();
   profile.Generator.Utf8CodePage = "utf8mb4";
-  profile.Generator.Skipped = {
-      {"keyless table with an inexact column", left_out::kKeyless},
-      {"text past its width in a row located by values", left_out::kTypedInCache},
-      {"trailing blanks in a CHAR", left_out::kTypedInCache},
-  };
   return profile;
 }

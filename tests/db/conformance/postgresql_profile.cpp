@@ -68,10 +68,5 @@ TEngineProfile PostgreSQLProfile() {
 
   profile.Generator = generator::PostgreSQLShapes();
   profile.Generator.Utf8CodePage = "UTF8";
-  profile.Generator.Skipped = {
-      {"keyless table with an inexact column", left_out::kKeyless},
-      {"offset moment key", left_out::kOffsetKey},
-      {"utf8 session", left_out::kUtf8Width},
-  };
   return profile;
 }

@@ -73,8 +73,5 @@ TEngineProfile SQLiteProfile() {
   profile.RefusedPairs = {"wide decimal"};
 
   profile.Generator = generator::SQLiteShapes();
-  profile.Generator.Skipped = {
-      {"keyless table with an inexact column", left_out::kKeyless},
-  };
   return profile;
 }
