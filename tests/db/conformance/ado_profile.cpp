@@ -114,6 +114,7 @@ TEngineProfile AdoMariaDBProfile() {
   generator::OverOdbc(profile.Generator);
   profile.Generator.Skipped = {
       {"insert of no value", left_out::kNothingToWrite},
+      {"text past its width in a row located by values", left_out::kTypedInCache},
       {"insert of a filled key", left_out::kReadOnlyKeyInsert},
   };
   return profile;

@@ -493,6 +493,16 @@ class TScenarioRun {
     stored_[key] = result;
     return result;
   }
+  // A row as the layer reads it: where the path's texts cannot hold a
+  // zero byte, a text ends at its first one.
+  TCells Held(TCells cells) const {
+    if (engine_.TextHoldsZeroByte) return cells;
+    for (size_t i = 0; i < cells.size(); ++i)
+      if (IsText(t_.Columns[i].Kind) && cells[i] != kNullText)
+        if (const size_t zero = cells[i].find('\0'); zero != std::string::npos)
+          cells[i].resize(zero);
+    return cells;
+  }
   // The value as the engine stores it when the layer writes it (nullopt:
   // refused): the dataset stores an empty long text or binary value as
   // NULL (its blob stream hands an empty stream on as no value).
@@ -618,7 +628,7 @@ class TScenarioRun {
       groups_.push_back(matches);
     }
     seen_.clear();
-    for (const TModelRow& m : model_) seen_[m.Id] = m.Cells;
+    for (const TModelRow& m : model_) seen_[m.Id] = Held(m.Cells);
   }
 
   // --- Steps -----------------------------------------------------------------------

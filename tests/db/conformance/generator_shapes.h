@@ -69,6 +69,10 @@ inline constexpr char kReadOnlyKeyInsert[] =
 inline constexpr char kNothingToWrite[] =
     "known open fault: an insert into a table whose every column the server fills is refused "
     "(\"no column of it can be written\")";
+inline constexpr char kTypedInCache[] =
+    "known open fault: after an edit the cache holds the typed text, not the one the server "
+    "stored (cut at its width by a MariaDB without strict mode), and a row without a key is then "
+    "located by a text the server does not hold";
 inline constexpr char kDecimalText[] =
     "known open fault: a decimal the ODBC driver describes as a text as wide as its digits is "
     "taken for a text longer than its column";
