@@ -346,6 +346,11 @@ std::string TGenDialect::Literal(const TGenColumn& c, const TGenValue& value) co
 }
 
 std::string TGenDialect::Read(const TGenColumn& c, const std::string& expression) const {
+  // SQLite's text of a float has 15 digits, which two floats may share: all
+  // 17 tell them apart.
+  if (family_ == TFamily::kSQLite && (c.Kind == TKind::kDouble || c.Kind == TKind::kSingle))
+    return "CASE WHEN " + expression + " IS NULL THEN NULL ELSE printf('%.17g', " + expression +
+           ") END";
   if (family_ != TFamily::kFirebird) return expression;
   return "CAST(" + expression + " AS VARCHAR(200)" +
          (c.Kind == TKind::kBinary ? " CHARACTER SET OCTETS" : "") + ")";
@@ -392,7 +397,10 @@ int TGenDialect::WhereColumn(const TGenTable& table, TWhere where) {
 
 std::string TGenDialect::Select(const TGenTable& table, const TGenQuery& q, const TGenNames& n,
                                 bool forJudge) const {
-  const bool judgeCasts = forJudge && family_ == TFamily::kFirebird;
+  // (The client reads Firebird's columns, and SQLite's floats, through an
+  // expression.)
+  const bool judgeCasts =
+      forJudge && (family_ == TFamily::kFirebird || family_ == TFamily::kSQLite);
   const bool aliased = q.Aliased || q.Join != TJoin::kNone;
   const std::string prefix = aliased ? "a." : "";
   std::string sql;

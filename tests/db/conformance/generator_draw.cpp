@@ -185,7 +185,8 @@ class TDrawer {
                 {6, true},
                 {6, any},
                 {3, any && shapes_.OffsetMoments},
-                {8, any && integer >= 0 && shapes_.Computed && Allowed("computed column")}});
+                {8, any && integer >= 0 && shapes_.Computed && Allowed("computed column") &&
+                        (!s_.Table.Key.empty() || Allowed("computed column in a keyless table"))}});
     if (kind == 12) return {.Kind = TKind::kInt, .ComputedFrom = integer};
     TGenColumn c;
     switch (kind) {

@@ -12,6 +12,7 @@
 //            "offset moment key", "key filled by <fill>" (KeyFillName
 //            without its "k": "key filled by PlusTrigger")
 //   columns: "default constant", "default now", "computed column",
+//            "computed column in a keyless table",
 //            "long text", "binary value", "decimal", "collation" (any),
 //            "case-insensitive collation", "accent-insensitive collation",
 //            "exact collation",

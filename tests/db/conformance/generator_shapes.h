@@ -73,6 +73,9 @@ inline constexpr char kTypedInCache[] =
     "known open fault: after an edit the cache holds the typed text, not the one the server "
     "stored (cut at its width by a MariaDB without strict mode), and a row without a key is then "
     "located by a text the server does not hold";
+inline constexpr char kStaleComputed[] =
+    "known open fault: after an edit the cache holds a computed column's old value, and a row "
+    "without a key is then located by a value the server does not hold";
 inline constexpr char kDecimalText[] =
     "known open fault: a decimal the ODBC driver describes as a text as wide as its digits is "
     "taken for a text longer than its column";

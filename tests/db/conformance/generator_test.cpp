@@ -19,7 +19,9 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <thread>
 
+#include "platform/rtl/exceptions.h"
 #include "tests/db/conformance/client_judge.h"
 #include "tests/db/conformance/generator_draw.h"
 #include "tests/db/conformance/generator_runner.h"
@@ -29,7 +31,25 @@ namespace {
 
 using client_judge::JudgedTest;
 
-class GeneratorTest : public JudgedTest {};
+class GeneratorTest : public JudgedTest {
+ protected:
+  void SetUp() override {
+    // The random runs start beside the suite's other cases: another test
+    // process may be making the suite's database (Firebird's file) at this
+    // moment, and this one's first connection then fails. It tries again,
+    // a few times.
+    if (GetParam().Available())
+      for (int attempt = 0; attempt < 5; ++attempt) {
+        try {
+          GetParam().Connect()->Close();
+          break;
+        } catch (const Exception&) {
+          std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+      }
+    JudgedTest::SetUp();
+  }
+};
 
 INSTANTIATE_TEST_SUITE_P(Engines, GeneratorTest, testing::ValuesIn(EngineProfiles()),
                          [](const testing::TestParamInfo<TEngineProfile>& info) {
