@@ -30,6 +30,9 @@ constexpr char SRowCannotBeLocated[] =
     "Cannot post the row: the table has no key or searchable column to locate it";
 // Nothing of the row could be written: posting would change nothing.
 constexpr char SNoWritableColumn[] = "Cannot post the row: no column of it can be written";
+// A value the user set in a column the result cannot write (an
+// auto-increment column a driver reports read-only, a computed column).
+constexpr char SColumnNotWritable[] = "Cannot post the row: its column %s cannot be written";
 
 // The savepoint a post sets inside the caller's transaction.
 constexpr char kPostSavepoint[] = "mx_post_row";
@@ -295,8 +298,12 @@ void TDbGenericCachedResolver::DefineWhereKeyColumns(TDbResolverParameters& colu
 }
 
 void TDbGenericCachedResolver::DefineWhereAllColumns(TDbResolverParameters& columns) {
+  // A column the result cannot write (one the server computes from the
+  // others) adds nothing to them, and the cache may hold it as it was
+  // before the row's last edit.
+  const bool writable = HasWritableColumn();
   for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
-    if (CheckKeyColumn(i))
+    if (CheckKeyColumn(i) && (!writable || (Metadata->IsWritable(i) && !ServerComputes(i))))
       columns.push_back(
           {i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), false, std::string()});
 }
@@ -619,11 +626,16 @@ bool TDbGenericCachedResolver::ServerMayFill(int32_t columnIndex) {
 
 void TDbGenericCachedResolver::InsertAndReadBack(TDbRowAccessor* newRowAccessor) {
   const std::string table = DefineTableName();
+  // A value the user gave a column the result cannot write is refused, not
+  // dropped.
+  for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
+    if (HasTableAndColumn(i) && !Metadata->IsWritable(i) && !newRowAccessor->IsUnset(i))
+      throw EDbSQLException(Format(SColumnNotWritable, Metadata->GetColumnName(i)));
   TDbResolverParameters all;
   DefineInsertColumns(all);
-  if (all.empty()) throw EDbSQLException(SNoWritableColumn);
   // The columns the row was given: a NULL the user chose is written, a
-  // column nobody set is the server's.
+  // column nobody set is the server's (every one of them: the row is the
+  // server's defaults).
   TDbResolverParameters columns;
   for (const TDbResolverParameter& p : all)
     if (!newRowAccessor->IsUnset(p.ColumnIndex)) columns.push_back(p);

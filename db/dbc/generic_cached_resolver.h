@@ -168,7 +168,7 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
                                                         const std::string& table);
   // Whether the server computes the column (a generated column the
   // result's metadata reports writable): an edit that writes every column
-  // leaves it out. No here.
+  // leaves it out, and it locates no row. No here.
   virtual bool ServerComputes(int32_t columnIndex);
   // Whether the server may give a new row's column a value the user left
   // unset: an auto-increment or identity column, one with a DEFAULT, one

@@ -171,11 +171,18 @@ std::vector<std::string> TDbAdoCachedResolver::BeforeInsertTriggers(const std::s
 }
 
 bool TDbAdoCachedResolver::ServerComputes(int32_t columnIndex) {
-  if (!postgreSql_ || Metadata->GetTableName(columnIndex).empty()) return false;
+  if ((!postgreSql_ && !mariaDb_) || Metadata->GetTableName(columnIndex).empty()) return false;
   if (!generatedRead_) {
     generatedRead_ = true;
-    generated_ = PostgreSqlGeneratedColumns(Connection.Get(), Metadata->GetSchemaName(columnIndex),
-                                            Metadata->GetTableName(columnIndex));
+    const std::string schema = Metadata->GetSchemaName(columnIndex);
+    const std::string table = Metadata->GetTableName(columnIndex);
+    if (postgreSql_) {
+      generated_ = PostgreSqlGeneratedColumns(Connection.Get(), schema, table);
+    } else {
+      const std::string catalog = Metadata->GetCatalogName(columnIndex);
+      generated_ =
+          MariaDbGeneratedColumns(Connection.Get(), catalog.empty() ? schema : catalog, table);
+    }
   }
   const std::string name = Metadata->GetColumnName(columnIndex);
   return std::find(generated_.begin(), generated_.end(), name) != generated_.end();

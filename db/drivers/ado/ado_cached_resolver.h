@@ -55,8 +55,8 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   std::vector<std::string> BeforeInsertTriggers(const std::string& catalog,
                                                 const std::string& schema,
                                                 const std::string& table) override;
-  // A PostgreSQL column generated from others (the ODBC driver reports it
-  // writable); the table's are read once.
+  // A PostgreSQL or MariaDB column generated from others (the ODBC driver
+  // reports it writable); the table's are read once.
   bool ServerComputes(int32_t columnIndex) override;
 
   // Raises when the statement that posts the change locates its row by a
@@ -81,7 +81,7 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   bool sqlite_ = false;
   // How the data source's engine tells a new row.
   TNewRowReading newRowReading_ = TNewRowReading::kNone;
-  // The generated columns of a PostgreSQL table, once read.
+  // The generated columns of a PostgreSQL or MariaDB table, once read.
   std::vector<std::string> generated_;
   bool generatedRead_ = false;
   // The data source compares a long text with "=".

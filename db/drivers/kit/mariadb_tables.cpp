@@ -69,3 +69,13 @@ std::vector<std::string> MariaDbBeforeInsertTriggers(IDbConnection* connection,
       "'BEFORE' AND EVENT_MANIPULATION = 'INSERT'",
       {database, table});
 }
+
+std::vector<std::string> MariaDbGeneratedColumns(IDbConnection* connection,
+                                                 const std::string& database,
+                                                 const std::string& table) {
+  return QueryFirstColumn(connection,
+                          "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                          "COALESCE(NULLIF(?, ''), DATABASE()) AND TABLE_NAME = ? AND "
+                          "COALESCE(GENERATION_EXPRESSION, '') <> ''",
+                          {database, table});
+}

@@ -45,3 +45,9 @@ bool MariaDbReturnsInsertedRows(const std::string& serverText);
 std::vector<std::string> MariaDbBeforeInsertTriggers(IDbConnection* connection,
                                                      const std::string& database,
                                                      const std::string& table);
+
+// The names of the table's generated columns (virtual, stored or
+// persistent: the server computes them).
+std::vector<std::string> MariaDbGeneratedColumns(IDbConnection* connection,
+                                                 const std::string& database,
+                                                 const std::string& table);
