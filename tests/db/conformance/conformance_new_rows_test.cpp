@@ -304,16 +304,17 @@ std::vector<TNewRowCase> SQLiteCases() {
       {"defaults fill the columns the user left",
        {"DROP TABLE IF EXISTS nr_d",
         "CREATE TABLE nr_d (id INTEGER PRIMARY KEY, v INT, d INT DEFAULT 42, "
-        "n INT NOT NULL DEFAULT 43, ts TIMESTAMP DEFAULT CURRENT_TIMESTAMP)",
+        "n INT NOT NULL DEFAULT 43, t VARCHAR(2) DEFAULT 'x', "
+        "ts TIMESTAMP DEFAULT CURRENT_TIMESTAMP)",
         "INSERT INTO nr_d (v) VALUES (0)"},
-       "SELECT id, v, d, n, ts FROM nr_d ORDER BY id",
+       "SELECT id, v, d, n, t, ts FROM nr_d ORDER BY id",
        {{"v", "5"}},
        "nr_d",
-       {"id", "v", "d", "n", kStamped},
-       {"1|0|42|43|ok", "2|5|42|43|ok"},
-       "2|5|42|43",
-       {"1|0|42|43|ok", "2|6|42|43|ok"},
-       {"1|0|42|43|ok"}},
+       {"id", "v", "d", "n", "t", kStamped},
+       {"1|0|42|43|x|ok", "2|5|42|43|x|ok"},
+       "2|5|42|43|x",
+       {"1|0|42|43|x|ok", "2|6|42|43|x|ok"},
+       {"1|0|42|43|x|ok"}},
       {"every column left to the engine",
        {"DROP TABLE IF EXISTS nr_e",
         "CREATE TABLE nr_e (id INTEGER PRIMARY KEY AUTOINCREMENT, v INT DEFAULT 4)",
@@ -614,6 +615,47 @@ TEST_P(NewRowsTest, AKeyTypedIntoANumberedColumnIsStoredAsTypedOrRefused) {
     }
   }
   Judge->Exec(DropTable("cf_ak"));
+}
+
+// A row of nothing but a key the server numbers: inserted with no value
+// given, it is the server's, and the layer reads its number.
+TEST_P(NewRowsTest, ARowOfOnlyANumberedKeyIsTheServers) {
+  for (bool dataset : {false, true}) {
+    SCOPED_TRACE(dataset ? "dataset" : "result set");
+    ASSERT_TRUE(Judge->Exec(DropTable("cf_ok"))) << Judge->Error;
+    ASSERT_TRUE(Judge->Exec(Dialect("CREATE TABLE cf_ok (id {key})"))) << Judge->Error;
+    std::unique_ptr<TNewRowSteps> steps;
+    const std::string select = "SELECT id FROM cf_ok";
+    if (dataset)
+      steps = std::make_unique<TDatasetSteps>(GetParam(), select, false);
+    else
+      steps = std::make_unique<TResultSetSteps>(GetParam().Connect(), select);
+    EXPECT_EQ(steps->Insert({}), "");
+    const std::vector<std::string> rows = Judge->Rows("cf_ok", {"id"});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(steps->Row(), rows[0]);
+  }
+  Judge->Exec(DropTable("cf_ok"));
+}
+
+// A decimal written whole: every digit of the value typed arrives.
+TEST_P(NewRowsTest, ADecimalArrivesWithEveryDigit) {
+  for (bool dataset : {false, true}) {
+    SCOPED_TRACE(dataset ? "dataset" : "result set");
+    ASSERT_TRUE(Judge->Exec(DropTable("cf_dc"))) << Judge->Error;
+    ASSERT_TRUE(
+        Judge->Exec("CREATE TABLE cf_dc (id INTEGER NOT NULL PRIMARY KEY, d DECIMAL(10,2))"))
+        << Judge->Error;
+    std::unique_ptr<TNewRowSteps> steps;
+    const std::string select = "SELECT id, d FROM cf_dc";
+    if (dataset)
+      steps = std::make_unique<TDatasetSteps>(GetParam(), select, false);
+    else
+      steps = std::make_unique<TResultSetSteps>(GetParam().Connect(), select);
+    EXPECT_EQ(steps->Insert({{StoredName("id"), "2"}, {StoredName("d"), "99999999.99"}}), "");
+    EXPECT_EQ(Judge->Rows("cf_dc", {"id", "d"}), std::vector<std::string>{"2|99999999.99"});
+  }
+  Judge->Exec(DropTable("cf_dc"));
 }
 
 void NewRowsTest::RunCase(const TNewRowCase& c, bool dataset, bool updateAll) {
