@@ -30,7 +30,7 @@ constexpr char SRowCannotBeLocated[] =
     "Cannot post the row: the table has no key or searchable column to locate it";
 // Nothing of the row could be written: posting would change nothing.
 constexpr char SNoWritableColumn[] = "Cannot post the row: no column of it can be written";
-// A value the user set in a column the result cannot write (an
+// A value the user set or changed in a column the result cannot write (an
 // auto-increment column a driver reports read-only, a computed column).
 constexpr char SColumnNotWritable[] = "Cannot post the row: its column %s cannot be written";
 
@@ -239,11 +239,18 @@ void TDbGenericCachedResolver::DefineUpdateColumns(TDbResolverParameters& column
                                                    TDbRowAccessor* oldRowAccessor,
                                                    TDbRowAccessor* newRowAccessor) {
   for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
-    if (!HasTableAndColumn(i) || !Metadata->IsWritable(i)) continue;
+    if (!HasTableAndColumn(i)) continue;
     // With "update=all" the unchanged columns go back too, except one whose
     // value the cache does not hold exactly: writing it would change it.
     const bool changed =
         !newRowAccessor->SameValue(oldRowAccessor->RowBuffer(), newRowAccessor->RowBuffer(), i);
+    if (!Metadata->IsWritable(i)) {
+      // Left out, the change would be lost while the post reports success
+      // (a result with no writable column at all says so below).
+      if (changed && HasWritableColumn())
+        throw EDbSQLException(Format(SColumnNotWritable, Metadata->GetColumnName(i)));
+      continue;
+    }
     if (changed ||
         (UpdateAll && HoldsExactly(i) && ValueReadExactly(newRowAccessor, i) && !ServerComputes(i)))
       columns.push_back(

@@ -65,5 +65,13 @@ TEngineProfile PostgreSQLProfile() {
   // session's local time, locates every moment that reads so: two only
   // where the session's zone turns its clocks back.)
   profile.RefusedPairs = {"single digits", "money"};
+
+  profile.Generator = generator::PostgreSQLShapes();
+  profile.Generator.Utf8CodePage = "UTF8";
+  profile.Generator.Skipped = {
+      {"keyless table with an inexact column", left_out::kKeyless},
+      {"offset moment key", left_out::kOffsetKey},
+      {"utf8 session", left_out::kUtf8Width},
+  };
   return profile;
 }
