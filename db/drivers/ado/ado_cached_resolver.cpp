@@ -77,18 +77,12 @@ int32_t TDbAdoCachedResolver::AutoIncrementColumn() {
   return autoColumn_;
 }
 
-void TDbAdoCachedResolver::CheckLocatingValues(TDbRowAccessor* oldRowAccessor) {
-  for (const TDbResolverParameter& key : WhereColumns) {
-    const size_t column = static_cast<size_t>(key.ColumnIndex - 1);
-    if (column >= fractionsRendered_.size() || !fractionsRendered_[column]) continue;
-    bool isNull = true;
-    const std::string text = oldRowAccessor->GetString(key.ColumnIndex, isNull);
-    if (isNull || text.find_first_of(".eE") == std::string::npos) continue;
-    throw EDbSQLException(Format(
-        "Cannot post the row: the data source hands the value %s of column %s rounded, so it "
-        "cannot locate the row",
-        text, key.ColumnName));
-  }
+bool TDbAdoCachedResolver::ValueLocates(TDbRowAccessor* accessor, int32_t column) {
+  const auto index = static_cast<size_t>(column - 1);
+  if (index >= fractionsRendered_.size() || !fractionsRendered_[index]) return true;
+  bool isNull = true;
+  const std::string text = accessor->GetString(column, isNull);
+  return isNull || text.find_first_of(".eE") == std::string::npos;
 }
 
 void TDbAdoCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdateType UpdateType,
@@ -186,4 +180,10 @@ bool TDbAdoCachedResolver::ServerComputes(int32_t columnIndex) {
   }
   const std::string name = Metadata->GetColumnName(columnIndex);
   return std::find(generated_.begin(), generated_.end(), name) != generated_.end();
+}
+
+void TDbAdoCachedResolver::KeepStoredForm(TDbRowAccessor* newRowAccessor,
+                                          const TDbResolverParameters& written) {
+  // The data source's texts reach the layer in the system's code page.
+  if (mariaDb_) KeepMariaDbStoredTexts(*this, *Metadata, newRowAccessor, written, false);
 }
