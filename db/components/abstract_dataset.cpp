@@ -181,10 +181,7 @@ void TDbAbstractDataset::InternalPost() {
         field->SetValue(Variant(value));
     }
   }
-  if (State() == dsInsert)
-    CheckRequiredFieldsOfNewRow();
-  else
-    CheckRequiredValues();
+  CheckRequiredValues();
   TDbRowBuffer* buffer = RequireCurrentBuffer();
   TDbHourGlassBracket hourGlass(Connection());
   if (State() == dsInsert)
@@ -205,19 +202,10 @@ void TDbAbstractDataset::CheckRequiredValues() {
     // yet the row has its value.
     const int32_t column = ColumnOf(field);
     if (column >= 1 && RecordAccessor->NoDateText(column, noDate)) continue;
+    // A new row leaves a column the server may fill to the server.
+    if (State() == dsInsert && ServerMayFill(field->FieldNo())) continue;
     field->FocusControl();
     DatabaseErrorFmt(SFieldRequired, {field->DisplayName()});
-  }
-}
-
-void TDbAbstractDataset::CheckRequiredFieldsOfNewRow() {
-  for (int i = 0; i < Fields()->Count(); ++i) {
-    TField* field = Fields()->Fields(i);
-    if (field->Required() && !field->ReadOnly() && field->FieldKind() == fkData &&
-        field->IsNull() && !ServerMayFill(field->FieldNo())) {
-      field->FocusControl();
-      DatabaseErrorFmt(SFieldRequired, {field->DisplayName()});
-    }
   }
 }
 

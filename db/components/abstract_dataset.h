@@ -112,7 +112,8 @@ class TDbAbstractDataset : public TDbAbstractRODataset {
   void PostEditedRow();
   // "Field '%s' must have a value" for a required, writable data field
   // that holds no value (the post checks of the platform's dataset, but
-  // for a date the server holds that is no date).
+  // for a date the server holds that is no date, and in a new record for a
+  // column the server may fill).
   void CheckRequiredValues();
 
   const Ref<IDbCachedResultSet>& CachedRows() const { return cachedRows_; }
@@ -120,12 +121,9 @@ class TDbAbstractDataset : public TDbAbstractRODataset {
  private:
   // The current record buffer, else EDbDatabaseError "Internal error".
   TDbRowBuffer* RequireCurrentBuffer();
-  // The required-field check of a new record: a required field left null
-  // raises "Field '%s' must have a value" unless the server may fill its
-  // column (its DEFAULT, auto-increment or identity, a computed column, a
-  // trigger before the INSERT; asked of the driver's resolver).
-  void CheckRequiredFieldsOfNewRow();
-  // Whether the server may fill the result column of a new row.
+  // Whether the server may fill the result column of a new row (its
+  // DEFAULT, auto-increment or identity, a computed column, a trigger
+  // before the INSERT; asked of the driver's resolver).
   bool ServerMayFill(int32_t Column);
   bool LocateDeltaRecord(TDataSet* Delta);
   void ApplyDeltaValues(TDataSet* Delta);

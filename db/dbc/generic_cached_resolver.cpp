@@ -28,10 +28,13 @@ constexpr char SRowNotLocated[] =
 // No key and no searchable column: the row cannot be named in a WHERE.
 constexpr char SRowCannotBeLocated[] =
     "Cannot post the row: the table has no key or searchable column to locate it";
+// The row's values in those columns name no row (each held otherwise than
+// the server holds it).
+constexpr char SNoValueLocates[] = "Cannot post the row: none of its values can locate it";
 // Nothing of the row could be written: posting would change nothing.
 constexpr char SNoWritableColumn[] = "Cannot post the row: no column of it can be written";
-// A changed column the result cannot write (an auto-increment column the
-// driver reports read-only, a computed column).
+// A value the user set or changed in a column the result cannot write (an
+// auto-increment column a driver reports read-only, a computed column).
 constexpr char SColumnNotWritable[] = "Cannot post the row: its column %s cannot be written";
 
 // The savepoint a post sets inside the caller's transaction.
@@ -305,8 +308,12 @@ void TDbGenericCachedResolver::DefineWhereKeyColumns(TDbResolverParameters& colu
 }
 
 void TDbGenericCachedResolver::DefineWhereAllColumns(TDbResolverParameters& columns) {
+  // A column the result cannot write (one the server computes from the
+  // others) adds nothing to them, and the cache may hold it as it was
+  // before the row's last edit.
+  const bool writable = HasWritableColumn();
   for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
-    if (CheckKeyColumn(i))
+    if (CheckKeyColumn(i) && (!writable || (Metadata->IsWritable(i) && !ServerComputes(i))))
       columns.push_back(
           {i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), false, std::string()});
 }
@@ -330,27 +337,33 @@ std::string TDbGenericCachedResolver::FormWhereClause(TDbResolverParameters& col
   std::string result;
   size_t position = columns.size() - WhereColumns.size();
   lastWhereFirst_ = position;
+  lastWhereSkipped_ = false;
   for (const TDbResolverParameter& key : WhereColumns) {
-    if (!result.empty()) result += " AND ";
     const std::string name = IdentifierConvertor->Quote(key.ColumnName);
-    std::string noDate;
+    std::string noDate, term;
     if (oldRowAccessor->IsNull(key.ColumnIndex) &&
         !oldRowAccessor->NoDateText(key.ColumnIndex, noDate) &&
         !BindHeldValue(oldRowAccessor, key.ColumnIndex, nullptr, 0)) {
-      result += name + " IS NULL ";
+      term = name + " IS NULL ";
       columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(position));
+    } else if (!ValueLocates(oldRowAccessor, key.ColumnIndex)) {
+      // The others name the row, counted first.
+      columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(position));
+      lastWhereSkipped_ = true;
+      continue;
     } else {
-      std::string term;
       const int32_t markers = LocatingTerm(key.ColumnIndex, name, oldRowAccessor, term);
-      result += term;
       // The value once for each marker.
       const TDbResolverParameter value = columns[position];
       columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(position),
                      static_cast<size_t>(markers - 1), value);
       position += static_cast<size_t>(markers);
     }
+    result += (result.empty() ? "" : " AND ") + term;
   }
-  if (!result.empty()) result = " WHERE " + result;
+  // Never an UPDATE or DELETE that would reach every row of the table.
+  if (result.empty()) throw EDbSQLException(SNoValueLocates);
+  result = " WHERE " + result;
   lastWhereClause_ = result;
   return result;
 }
@@ -434,7 +447,26 @@ bool TDbGenericCachedResolver::BindHeldValue(TDbRowAccessor*, int32_t, IDbPrepar
   return false;
 }
 
-void TDbGenericCachedResolver::CheckLocatingValues(TDbRowAccessor*) {}
+bool TDbGenericCachedResolver::ValueLocates(TDbRowAccessor*, int32_t) { return true; }
+
+void TDbGenericCachedResolver::KeepStoredForm(TDbRowAccessor*, const TDbResolverParameters&) {}
+
+bool TDbGenericCachedResolver::DeclaredText(int32_t columnIndex, int32_t& width, bool& fixed) {
+  if (!DatabaseMetadata || !HasTableAndColumn(columnIndex)) return false;
+  Ref<IDbResultSet> rows = DatabaseMetadata->GetColumns(
+      Metadata->GetCatalogName(columnIndex), Metadata->GetSchemaName(columnIndex),
+      Metadata->GetTableName(columnIndex), Metadata->GetColumnName(columnIndex));
+  if (!rows) return false;
+  rows->BeforeFirst();
+  const std::string name = Metadata->GetColumnName(columnIndex);
+  while (rows->Next()) {
+    if (rows->GetStringByName("COLUMN_NAME") != name) continue;
+    width = rows->GetIntByName("COLUMN_SIZE");
+    fixed = UpperCase(Trim(rows->GetStringByName("TYPE_NAME"))) == "CHAR";
+    return width > 0;
+  }
+  return false;
+}
 
 void BindRowValue(IDbPreparedStatement* Statement, int32_t Index, TDbRowAccessor* Accessor,
                   int32_t Column, TDbSQLType Type) {
@@ -492,12 +524,11 @@ void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateTy
     statement->ExecuteUpdatePrepared();
     return;
   }
-  CheckLocatingValues(OldRowAccessor);
   // The write and its row count are one unit: a statement that reached
   // other rows than the one (a kept catalog naming a key the table no
   // longer has) is undone before the error is raised.
   TDbPostUnit unit(Connection.Get());
-  if (!WhereIsKey || !unit.Undoable() || !TableRollsBack())
+  if (!WhereIsKey || lastWhereSkipped_ || !unit.Undoable() || !TableRollsBack())
     CheckOneRowMatches(columns, OldRowAccessor, NewRowAccessor);
   Ref<IDbPreparedStatement> statement = Connection->PrepareStatement(sql);
   FillStatement(statement.Get(), columns, OldRowAccessor, NewRowAccessor, false);
@@ -505,6 +536,7 @@ void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateTy
   statement->Close();
   if (count != 1) throw EDbSQLException(Format(SRowNotLocated, count));
   unit.Keep();
+  if (UpdateType == utModified) KeepStoredForm(NewRowAccessor, columns);
 }
 
 void TDbGenericCachedResolver::CheckOneRowMatches(const TDbResolverParameters& columns,
@@ -629,11 +661,16 @@ bool TDbGenericCachedResolver::ServerMayFill(int32_t columnIndex) {
 
 void TDbGenericCachedResolver::InsertAndReadBack(TDbRowAccessor* newRowAccessor) {
   const std::string table = DefineTableName();
+  // A value the user gave a column the result cannot write is refused, not
+  // dropped.
+  for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
+    if (HasTableAndColumn(i) && !Metadata->IsWritable(i) && !newRowAccessor->IsUnset(i))
+      throw EDbSQLException(Format(SColumnNotWritable, Metadata->GetColumnName(i)));
   TDbResolverParameters all;
   DefineInsertColumns(all);
-  if (all.empty()) throw EDbSQLException(SNoWritableColumn);
   // The columns the row was given: a NULL the user chose is written, a
-  // column nobody set is the server's.
+  // column nobody set is the server's (every one of them: the row is the
+  // server's defaults).
   TDbResolverParameters columns;
   for (const TDbResolverParameter& p : all)
     if (!newRowAccessor->IsUnset(p.ColumnIndex)) columns.push_back(p);

@@ -138,10 +138,16 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // a write sends it back as it is. None here.
   virtual bool BindHeldValue(TDbRowAccessor* accessor, int32_t column,
                              IDbPreparedStatement* statement, int32_t index);
-  // Called once an UPDATE or DELETE is formed (WhereColumns name the row by
-  // the old image's values), before anything is sent: raises to refuse a
-  // row those values cannot locate. Nothing here.
-  virtual void CheckLocatingValues(TDbRowAccessor* oldRowAccessor);
+  // Called once an UPDATE was written, with the statement's parameters
+  // (those taken from the new image are the columns written): brings them
+  // in the new image to the form the server stored them in, where the
+  // engine's own rule changes a value on its way. Nothing here.
+  virtual void KeepStoredForm(TDbRowAccessor* newRowAccessor, const TDbResolverParameters& written);
+  // Whether the row of `accessor` holds the column's value so that it can
+  // locate the row (a value the source hands only rendered may stand for
+  // another): a value that cannot takes no part in the WHERE, which is
+  // then counted first (refused when no value is left). Yes here.
+  virtual bool ValueLocates(TDbRowAccessor* accessor, int32_t column);
 
   // How the engine tells the row an INSERT stored.
   enum class TNewRowReading {
@@ -168,7 +174,7 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
                                                         const std::string& table);
   // Whether the server computes the column (a generated column the
   // result's metadata reports writable): an edit that writes every column
-  // leaves it out. No here.
+  // leaves it out, and it locates no row. No here.
   virtual bool ServerComputes(int32_t columnIndex);
   // Whether the server may give a new row's column a value the user left
   // unset: an auto-increment or identity column, one with a DEFAULT, one
@@ -176,6 +182,11 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // ("NEW.<column>" in its source; the sources read once). A dataset does
   // not require such a column in a new row.
   bool ServerMayFill(int32_t columnIndex);
+
+  // The width (characters) and the kind of a text column of the result as
+  // the catalog declares it: fixed (CHAR) or not; false when the catalog
+  // tells none.
+  bool DeclaredText(int32_t columnIndex, int32_t& width, bool& fixed);
 
   // The statements a post sends (exposed for engine resolvers).
   std::string FormInsertStatement(TDbResolverParameters& columns, TDbRowAccessor* newRowAccessor);
@@ -226,9 +237,11 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // raises unless it is exactly one: nothing is changed then.
   void CheckOneRowMatches(const TDbResolverParameters& columns, TDbRowAccessor* oldRowAccessor,
                           TDbRowAccessor* newRowAccessor);
-  // The WHERE clause last formed and the position of its first parameter.
+  // The WHERE clause last formed and the position of its first parameter;
+  // whether a value of WhereColumns took no part in it.
   std::string lastWhereClause_;
   size_t lastWhereFirst_ = 0;
+  bool lastWhereSkipped_ = false;
   bool HasTableAndColumn(int32_t columnIndex);
   // Whether any column of the result can be written to its table.
   bool HasWritableColumn();

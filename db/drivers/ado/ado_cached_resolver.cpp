@@ -77,18 +77,12 @@ int32_t TDbAdoCachedResolver::AutoIncrementColumn() {
   return autoColumn_;
 }
 
-void TDbAdoCachedResolver::CheckLocatingValues(TDbRowAccessor* oldRowAccessor) {
-  for (const TDbResolverParameter& key : WhereColumns) {
-    const size_t column = static_cast<size_t>(key.ColumnIndex - 1);
-    if (column >= fractionsRendered_.size() || !fractionsRendered_[column]) continue;
-    bool isNull = true;
-    const std::string text = oldRowAccessor->GetString(key.ColumnIndex, isNull);
-    if (isNull || text.find_first_of(".eE") == std::string::npos) continue;
-    throw EDbSQLException(Format(
-        "Cannot post the row: the data source hands the value %s of column %s rounded, so it "
-        "cannot locate the row",
-        text, key.ColumnName));
-  }
+bool TDbAdoCachedResolver::ValueLocates(TDbRowAccessor* accessor, int32_t column) {
+  const auto index = static_cast<size_t>(column - 1);
+  if (index >= fractionsRendered_.size() || !fractionsRendered_[index]) return true;
+  bool isNull = true;
+  const std::string text = accessor->GetString(column, isNull);
+  return isNull || text.find_first_of(".eE") == std::string::npos;
 }
 
 void TDbAdoCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdateType UpdateType,
@@ -171,12 +165,25 @@ std::vector<std::string> TDbAdoCachedResolver::BeforeInsertTriggers(const std::s
 }
 
 bool TDbAdoCachedResolver::ServerComputes(int32_t columnIndex) {
-  if (!postgreSql_ || Metadata->GetTableName(columnIndex).empty()) return false;
+  if ((!postgreSql_ && !mariaDb_) || Metadata->GetTableName(columnIndex).empty()) return false;
   if (!generatedRead_) {
     generatedRead_ = true;
-    generated_ = PostgreSqlGeneratedColumns(Connection.Get(), Metadata->GetSchemaName(columnIndex),
-                                            Metadata->GetTableName(columnIndex));
+    const std::string schema = Metadata->GetSchemaName(columnIndex);
+    const std::string table = Metadata->GetTableName(columnIndex);
+    if (postgreSql_) {
+      generated_ = PostgreSqlGeneratedColumns(Connection.Get(), schema, table);
+    } else {
+      const std::string catalog = Metadata->GetCatalogName(columnIndex);
+      generated_ =
+          MariaDbGeneratedColumns(Connection.Get(), catalog.empty() ? schema : catalog, table);
+    }
   }
   const std::string name = Metadata->GetColumnName(columnIndex);
   return std::find(generated_.begin(), generated_.end(), name) != generated_.end();
+}
+
+void TDbAdoCachedResolver::KeepStoredForm(TDbRowAccessor* newRowAccessor,
+                                          const TDbResolverParameters& written) {
+  // The data source's texts reach the layer in the system's code page.
+  if (mariaDb_) KeepMariaDbStoredTexts(*this, *Metadata, newRowAccessor, written, false);
 }

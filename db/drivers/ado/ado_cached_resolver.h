@@ -6,11 +6,11 @@
 // SQLite. On other engines, after an insert that left the result's
 // auto-increment column null, the value the data source gave it is read
 // into the new row with the data source's own identity query ("SELECT
-// @@IDENTITY"). A row whose locating value of a column the source hands
-// only rendered when it has a fraction (a SQLite NUMERIC or DECIMAL
-// column: an integer's exact digits, a double's 15) has such a value is
-// refused with nothing sent: two stored doubles may read alike, and the
-// rendering would name the other one. A MariaDB TIMESTAMP, shown in the
+// @@IDENTITY"). A value of a column the source hands only rendered when
+// it has a fraction (a SQLite NUMERIC or DECIMAL column: an integer's
+// exact digits, a double's 15) locates no row: two stored doubles may read
+// alike, and the rendering would name the other one; the row's other
+// values, counted first, may. A MariaDB TIMESTAMP, shown in the
 // session's time zone, locates every moment that reads as its value
 // (MariaDbSessionMomentTerm). A SQLite text, which the ODBC driver hands
 // only up to its first zero byte, locates every stored text that reads as
@@ -55,13 +55,17 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   std::vector<std::string> BeforeInsertTriggers(const std::string& catalog,
                                                 const std::string& schema,
                                                 const std::string& table) override;
-  // A PostgreSQL column generated from others (the ODBC driver reports it
-  // writable); the table's are read once.
+  // On MariaDB or MySQL a text written as the server stores it
+  // (MariaDbStoredText).
+  void KeepStoredForm(TDbRowAccessor* newRowAccessor,
+                      const TDbResolverParameters& written) override;
+  // A PostgreSQL or MariaDB column generated from others (the ODBC driver
+  // reports it writable); the table's are read once.
   bool ServerComputes(int32_t columnIndex) override;
 
-  // Raises when the statement that posts the change locates its row by a
-  // rendered value (nothing is sent then).
-  void CheckLocatingValues(TDbRowAccessor* oldRowAccessor) override;
+  // Not a value the source hands only rendered (a SQLite NUMERIC or
+  // DECIMAL value with a fraction).
+  bool ValueLocates(TDbRowAccessor* accessor, int32_t column) override;
 
   // The 1-based auto-increment column whose value is read back (0: none).
   int32_t AutoIncrementColumn();
@@ -81,7 +85,7 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   bool sqlite_ = false;
   // How the data source's engine tells a new row.
   TNewRowReading newRowReading_ = TNewRowReading::kNone;
-  // The generated columns of a PostgreSQL table, once read.
+  // The generated columns of a PostgreSQL or MariaDB table, once read.
   std::vector<std::string> generated_;
   bool generatedRead_ = false;
   // The data source compares a long text with "=".

@@ -407,6 +407,7 @@ Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetColumns(const std::string& catalog,
       // declared without one) keeps each value as it was given: the
       // integer 1 and the text '1' read alike, so it locates no row.
       if (s.GetStringByName("TYPE_NAME").empty()) t.UpdateBooleanByName("SEARCHABLE", false);
+      t.UpdateStringByName("TYPE_NAME", s.GetStringByName("TYPE_NAME"));
     };
     const std::string lookupCatalog = LookupQualifier(tableCatalog);
     CopyTableRows(

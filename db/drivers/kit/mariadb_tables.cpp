@@ -2,10 +2,12 @@
 
 #include "db/drivers/kit/mariadb_tables.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
 #include "db/dbc/dbc_utils.h"
+#include "db/dbc/row_accessor.h"
 
 bool TDbMariaDbTableEngines::RollsBack(IDbConnection* connection, IDbResultSetMetadata* metadata) {
   for (int32_t i = 1; i <= metadata->GetColumnCount(); ++i) {
@@ -68,4 +70,43 @@ std::vector<std::string> MariaDbBeforeInsertTriggers(IDbConnection* connection,
       "COALESCE(NULLIF(?, ''), DATABASE()) AND EVENT_OBJECT_TABLE = ? AND ACTION_TIMING = "
       "'BEFORE' AND EVENT_MANIPULATION = 'INSERT'",
       {database, table});
+}
+
+std::vector<std::string> MariaDbGeneratedColumns(IDbConnection* connection,
+                                                 const std::string& database,
+                                                 const std::string& table) {
+  return QueryFirstColumn(connection,
+                          "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                          "COALESCE(NULLIF(?, ''), DATABASE()) AND TABLE_NAME = ? AND "
+                          "COALESCE(GENERATION_EXPRESSION, '') <> ''",
+                          {database, table});
+}
+
+std::string MariaDbStoredText(const std::string& text, int32_t width, bool fixed, bool utf8) {
+  std::string stored = text;
+  // The first `width` characters.
+  size_t characters = 0, end = 0;
+  for (; end < stored.size(); ++end) {
+    const bool begins = !utf8 || (static_cast<unsigned char>(stored[end]) & 0xC0) != 0x80;
+    if (begins && characters++ == static_cast<size_t>(std::max(width, 0))) break;
+  }
+  stored.resize(end);
+  if (fixed)
+    while (!stored.empty() && stored.back() == ' ') stored.pop_back();
+  return stored;
+}
+
+void KeepMariaDbStoredTexts(TDbGenericCachedResolver& resolver, IDbResultSetMetadata& metadata,
+                            TDbRowAccessor* newRowAccessor, const TDbResolverParameters& written,
+                            bool utf8) {
+  for (const TDbResolverParameter& p : written) {
+    if (!p.NewValue || metadata.GetColumnType(p.ColumnIndex) != stString) continue;
+    bool isNull = true;
+    const std::string text = newRowAccessor->GetString(p.ColumnIndex, isNull);
+    int32_t width = 0;
+    bool fixed = false;
+    if (isNull || !resolver.DeclaredText(p.ColumnIndex, width, fixed)) continue;
+    const std::string stored = MariaDbStoredText(text, width, fixed, utf8);
+    if (stored != text) newRowAccessor->SetString(p.ColumnIndex, stored);
+  }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/dbc/dbc_interfaces.h"
+#include "db/dbc/generic_cached_resolver.h"
 
 // Whether writes to a table can be rolled back: its engine keeps
 // transactions (InnoDB does; MyISAM, Aria, MEMORY and CSV do not). A
@@ -45,3 +46,23 @@ bool MariaDbReturnsInsertedRows(const std::string& serverText);
 std::vector<std::string> MariaDbBeforeInsertTriggers(IDbConnection* connection,
                                                      const std::string& database,
                                                      const std::string& table);
+
+// The names of the table's generated columns (virtual, stored or
+// persistent: the server computes them).
+std::vector<std::string> MariaDbGeneratedColumns(IDbConnection* connection,
+                                                 const std::string& database,
+                                                 const std::string& table);
+
+// A text as a MariaDB server without a strict sql_mode stores it in a text
+// column of `width` characters, fixed (CHAR) or not: cut to the width (the
+// server warns), and a CHAR's trailing blanks dropped as it reads. In
+// `utf8` the text is UTF-8 bytes (else one byte a character).
+std::string MariaDbStoredText(const std::string& text, int32_t width, bool fixed, bool utf8);
+
+// After an UPDATE the resolver wrote (its parameters `written`): each text
+// column written from the new image becomes in it the text the server
+// stored (MariaDbStoredText, the column as `resolver`'s catalog declares
+// it).
+void KeepMariaDbStoredTexts(TDbGenericCachedResolver& resolver, IDbResultSetMetadata& metadata,
+                            TDbRowAccessor* newRowAccessor, const TDbResolverParameters& written,
+                            bool utf8);

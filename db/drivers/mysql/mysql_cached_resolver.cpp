@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "db/dbc/dbc_utils.h"
 #include "db/dbc/row_accessor.h"
 #include "db/drivers/kit/mariadb_tables.h"
 #include "db/drivers/mysql/mysql_connection.h"
@@ -43,6 +44,12 @@ TDbGenericCachedResolver::TNewRowReading TDbMySQLCachedResolver::NewRowReading()
 
 std::string TDbMySQLCachedResolver::InsertOfDefaults(const std::string& table) {
   return "INSERT INTO " + table + " () VALUES ()";
+}
+
+void TDbMySQLCachedResolver::KeepStoredForm(TDbRowAccessor* newRowAccessor,
+                                            const TDbResolverParameters& written) {
+  KeepMariaDbStoredTexts(*this, *Metadata, newRowAccessor, written,
+                         IsUtf8CodePage(Session->CodePage()));
 }
 
 std::vector<std::string> TDbMySQLCachedResolver::BeforeInsertTriggers(const std::string& catalog,

@@ -54,6 +54,10 @@ class TDbMySQLCachedResolver : public TDbGenericCachedResolver {
   std::vector<std::string> BeforeInsertTriggers(const std::string& catalog,
                                                 const std::string& schema,
                                                 const std::string& table) override;
+  // A text written as the server stores it (MariaDbStoredText): the cache
+  // then names its row as the table holds it.
+  void KeepStoredForm(TDbRowAccessor* newRowAccessor,
+                      const TDbResolverParameters& written) override;
 
  private:
   // The first auto-increment integer column (1-based), 0 when none; looked

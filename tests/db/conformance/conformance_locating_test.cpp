@@ -89,7 +89,20 @@ std::vector<TJudgedCase> SQLiteCases(bool ado) {
   named.Watched = {"SELECT id, note FROM cf_mw ORDER BY id"};
   named.Before = "1|x";
   named.Edited = "1|y";
-  return {real, zero, named};
+  // A decimal the ODBC driver hands rendered locates no row; the text
+  // beside it does.
+  TJudgedCase decimal;
+  decimal.Name = "no key, a decimal beside a text";
+  decimal.Setup = {"DROP TABLE IF EXISTS cf_nd",
+                   "CREATE TABLE cf_nd (s VARCHAR(5), d DECIMAL(10,2), note VARCHAR(10))",
+                   "INSERT INTO cf_nd VALUES ('a', -0.5, 'x'), ('b', 0.01, 'x')"};
+  decimal.Select = "SELECT s, d, note FROM cf_nd ORDER BY s";
+  decimal.Row = 2;
+  decimal.Column = 3;
+  decimal.Watched = {"SELECT s, note FROM cf_nd ORDER BY s"};
+  decimal.Before = "b|x";
+  decimal.Edited = "b|y";
+  return {real, zero, named, decimal};
 }
 
 std::vector<TJudgedCase> PostgreSQLCases(bool ado) {

@@ -65,9 +65,10 @@ class TextWidthsTest : public JudgedTest {
     ASSERT_TRUE(Judge->Exec("INSERT INTO cf_tw VALUES (1, 'ab')")) << Judge->Error;
   }
 
-  // The rows as the client reads them ("id|t", cp1250).
-  std::vector<std::string> Rows() {
-    std::vector<std::string> rows = Judge->Rows("cf_tw", {"id", "t"});
+  // The rows as the client reads them (cp1250).
+  std::vector<std::string> Rows(const std::string& table = "cf_tw",
+                                const std::vector<std::string>& columns = {"id", "t"}) {
+    std::vector<std::string> rows = Judge->Rows(table, columns);
     for (std::string& row : rows) row = Utf8ToCp1250(row);
     return rows;
   }
@@ -162,6 +163,64 @@ TEST_P(TextWidthsTest, ATextIsStoredWholeOrRefused) {
   if (FamilyOf(GetParam()) == "MariaDB")
     layerSetup = {"SET SESSION sql_mode = 'STRICT_ALL_TABLES'"};
   RunCases(GetParam().SetUpComponent, false, layerSetup);
+}
+
+// A MariaDB session without a strict sql_mode cuts a text longer than its
+// column and drops a CHAR's trailing blanks: the cache then holds the text
+// as the server stored it, so that the next edit of a row without a key
+// finds the row. A text too long goes through the cached result set (the
+// dataset refuses it), trailing blanks through both.
+TEST_P(TextWidthsTest, ATextTheServerCutsIsHeldAsItStoredIt) {
+  if (FamilyOf(GetParam()) != "MariaDB") GTEST_SKIP() << "a MariaDB session without strict mode";
+  struct Case {
+    const char* Name;
+    const char* Column;
+    std::string Text;
+    bool Dataset;
+    std::string Stored;
+  };
+  const Case cases[] = {{"a text past its width", "t", "abcdef", false, "abc|a|2"},
+                        {"a CHAR with trailing blanks", "c", "x  ", false, "a|x|2"},
+                        {"a CHAR with trailing blanks", "c", "x  ", true, "a|x|2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + (c.Dataset ? ", dataset" : ", result set"));
+    ASSERT_TRUE(Judge->Exec(DropTable("cf_tc"))) << Judge->Error;
+    ASSERT_TRUE(
+        Judge->Exec("CREATE TABLE cf_tc (t VARCHAR(3), c CHAR(3) CHARACTER SET utf8mb4 COLLATE "
+                    "utf8mb4_nopad_bin, n INT)"))
+        << Judge->Error;
+    ASSERT_TRUE(Judge->Exec("INSERT INTO cf_tc VALUES ('a', 'a', 1)")) << Judge->Error;
+    TDbConnection connection(nullptr);
+    GetParam().SetUpComponent(connection);
+    connection.Connect();
+    try {
+      if (!c.Dataset) {
+        Ref<IDbStatement> statement = connection.DbcConnection()->CreateStatement();
+        statement->SetResultSetConcurrency(raUpdatable);
+        Ref<IDbResultSet> rs = statement->ExecuteQuery("SELECT t, c, n FROM cf_tc");
+        ASSERT_TRUE(rs->Next());
+        rs->UpdateString(rs->FindColumn(c.Column), c.Text);
+        rs->UpdateRow();
+        rs->UpdateInt(3, 2);
+        rs->UpdateRow();
+      } else {
+        TDbQuery query(nullptr);
+        query.SetConnection(&connection);
+        query.SQL()->SetText("SELECT t, c, n FROM cf_tc");
+        query.Open();
+        query.Edit();
+        query.FieldByName(c.Column)->SetAsString(c.Text);
+        query.Post();
+        query.Edit();
+        query.FieldByName("n")->SetAsInteger(2);
+        query.Post();
+      }
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.Message();
+    }
+    EXPECT_EQ(Rows("cf_tc", {"t", "c", "n"}), std::vector<std::string>{c.Stored});
+  }
+  Judge->Exec(DropTable("cf_tc"));
 }
 
 // A PostgreSQL connection in UTF-8: the widths count characters, not the
