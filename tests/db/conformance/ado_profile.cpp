@@ -112,11 +112,6 @@ TEngineProfile AdoMariaDBProfile() {
 
   profile.Generator = generator::MariaDBShapes();
   generator::OverOdbc(profile.Generator);
-  profile.Generator.Skipped = {
-      {"insert of no value", left_out::kNothingToWrite},
-      {"text past its width in a row located by values", left_out::kTypedInCache},
-      {"insert of a filled key", left_out::kReadOnlyKeyInsert},
-  };
   return profile;
 }
 
@@ -149,10 +144,6 @@ TEngineProfile AdoPostgreSQLProfile() {
 
   profile.Generator = generator::PostgreSQLShapes();
   generator::OverOdbc(profile.Generator);
-  profile.Generator.Skipped = {
-      {"insert of a filled key", left_out::kReadOnlyKeyInsert},
-      {"insert of no value", left_out::kNothingToWrite},
-  };
   return profile;
 }
 
@@ -204,13 +195,9 @@ TEngineProfile AdoSQLiteProfile() {
                                     generator::TKind::kDate, generator::TKind::kTimestamp,
                                     generator::TKind::kDecimal};
   profile.Generator.Skipped = {
-      {"keyless table with an inexact column", left_out::kKeyless},
-      {"float key", left_out::kInexactKey},
-      {"text with a zero byte", left_out::kInexactKey},
-      {"insert of no value", left_out::kNothingToWrite},
-      {"insert of a filled key", left_out::kReadOnlyKeyInsert},
+      {"text with a zero byte", left_out::kZeroByteKey},
+      {"text past its width", left_out::kLongTextRead},
       {"dataset: expression column", left_out::kExpressionTyped},
-      {"decimal", left_out::kDecimalText},
   };
   return profile;
 }

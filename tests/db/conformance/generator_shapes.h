@@ -58,27 +58,12 @@ enum class TCollation : uint8_t {
 // of the layer still open ("known open fault: ...", gone once it is
 // fixed), or what an engine path cannot have.
 namespace left_out {
-inline constexpr char kKeyless[] =
-    "known open fault: a row without a key is refused when one of its columns cannot locate it "
-    "(a decimal the ODBC driver hands rounded), though the others single it out";
-inline constexpr char kInexactKey[] =
-    "known open fault: a key the ODBC driver reads rounded or cut at a zero byte edits another row";
-inline constexpr char kReadOnlyKeyInsert[] =
-    "known open fault: a key the user types into a column the path reports read-only "
-    "(auto-increment) is dropped and the server numbers the new row";
-inline constexpr char kNothingToWrite[] =
-    "known open fault: an insert into a table whose every column the server fills is refused "
-    "(\"no column of it can be written\")";
-inline constexpr char kTypedInCache[] =
-    "known open fault: after an edit the cache holds the typed text, not the one the server "
-    "stored (cut at its width by a MariaDB without strict mode), and a row without a key is then "
-    "located by a text the server does not hold";
-inline constexpr char kStaleComputed[] =
-    "known open fault: after an edit the cache holds a computed column's old value, and a row "
-    "without a key is then located by a value the server does not hold";
-inline constexpr char kDecimalText[] =
-    "known open fault: a decimal the ODBC driver describes as a text as wide as its digits is "
-    "taken for a text longer than its column";
+inline constexpr char kZeroByteKey[] =
+    "known open fault: a text the ODBC driver reads cut at a zero byte takes another row's key, "
+    "and a post of that other row is refused (\"2 rows matched\")";
+inline constexpr char kLongTextRead[] =
+    "known open fault: a text longer than its column, which SQLite keeps whole, cannot be read "
+    "back (\"Data truncated: a value of column c1 is longer than its declared size\")";
 inline constexpr char kExpressionTyped[] =
     "the ODBC driver types an expression column by the rows it reads (an empty result makes it "
     "a text), and the dataset's fields refuse the changed type on refresh";

@@ -73,8 +73,5 @@ TEngineProfile SQLiteProfile() {
   profile.RefusedPairs = {"wide decimal"};
 
   profile.Generator = generator::SQLiteShapes();
-  profile.Generator.Skipped = {
-      {"computed column in a keyless table", left_out::kStaleComputed},
-  };
   return profile;
 }
