@@ -164,6 +164,11 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // The INSERT of a row whose every column is left to the server:
   // "INSERT INTO <table> DEFAULT VALUES" here.
   virtual std::string InsertOfDefaults(const std::string& table);
+  // Whether, in auto-commit, the INSERT and the reading of its row need a
+  // transaction of their own (an engine whose row-returning statement is
+  // not committed by itself, or whose reading is a second statement). Yes
+  // here.
+  virtual bool InsertNeedsOwnTransaction();
   // Whether the column may be read back from the new row (its type can be
   // read exactly: not stUnknown or stUnicodeStream here).
   virtual bool ReadsBackColumn(int32_t columnIndex);
