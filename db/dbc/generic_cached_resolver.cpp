@@ -130,10 +130,10 @@ TDbGenericCachedResolver::TDbGenericCachedResolver(const Ref<IDbStatement>& stat
       Metadata(metadata),
       DatabaseMetadata(Connection->GetMetadata()) {
   // The engine's convertor: it knows which names its server needs quoted.
-  IdentifierConvertor =
-      DatabaseMetadata
-          ? DatabaseMetadata->GetIdentifierConvertor()
-          : Ref<IDbIdentifierConvertor>(new TDbDefaultIdentifierConvertor(DatabaseMetadata));
+  IdentifierConvertor = DatabaseMetadata
+                            ? DatabaseMetadata->GetIdentifierConvertor()
+                            : Ref<IDbIdentifierConvertor>(
+                                  new TDbDefaultIdentifierConvertor(DatabaseMetadata));
   CalcDefaults = TextToBoolean(GetStatementProperty(statement.Get(), "defaults", "true"));
   UpdateAll = UpperCase(GetStatementProperty(statement.Get(), "update", "changed")) == "ALL";
   WhereAll = UpperCase(GetStatementProperty(statement.Get(), "where", "keyonly")) == "ALL";
