@@ -130,10 +130,10 @@ TDbGenericCachedResolver::TDbGenericCachedResolver(const Ref<IDbStatement>& stat
       Metadata(metadata),
       DatabaseMetadata(Connection->GetMetadata()) {
   // The engine's convertor: it knows which names its server needs quoted.
-  IdentifierConvertor =
-      DatabaseMetadata
-          ? DatabaseMetadata->GetIdentifierConvertor()
-          : Ref<IDbIdentifierConvertor>(new TDbDefaultIdentifierConvertor(DatabaseMetadata));
+  IdentifierConvertor = DatabaseMetadata
+                            ? DatabaseMetadata->GetIdentifierConvertor()
+                            : Ref<IDbIdentifierConvertor>(
+                                  new TDbDefaultIdentifierConvertor(DatabaseMetadata));
   CalcDefaults = TextToBoolean(GetStatementProperty(statement.Get(), "defaults", "true"));
   UpdateAll = UpperCase(GetStatementProperty(statement.Get(), "update", "changed")) == "ALL";
   WhereAll = UpperCase(GetStatementProperty(statement.Get(), "where", "keyonly")) == "ALL";
@@ -630,6 +630,8 @@ std::string TDbGenericCachedResolver::InsertOfDefaults(const std::string& table)
   return "INSERT INTO " + table + " DEFAULT VALUES";
 }
 
+bool TDbGenericCachedResolver::InsertNeedsOwnTransaction() { return true; }
+
 bool TDbGenericCachedResolver::ReadsBackColumn(int32_t columnIndex) {
   const TDbSQLType type = Metadata->GetColumnType(columnIndex);
   return type != stUnknown && type != stUnicodeStream;
@@ -696,8 +698,8 @@ void TDbGenericCachedResolver::InsertAndReadBack(TDbRowAccessor* newRowAccessor)
   const bool returning = NewRowReading() == TNewRowReading::kReturning && !list.empty();
   if (returning) sql += " RETURNING " + list;
   // In auto-commit the INSERT and the reading of its row are one
-  // transaction.
-  TDbPostUnit unit(Connection.Get(), false);
+  // transaction where the engine needs one.
+  TDbPostUnit unit(InsertNeedsOwnTransaction() ? Connection.Get() : nullptr, false);
   Ref<IDbPreparedStatement> statement = Connection->PrepareStatement(sql);
   FillStatement(statement.Get(), columns, nullptr, newRowAccessor, false);
   Ref<IDbStatement> query;

@@ -39,11 +39,11 @@
 // or trigger fills the others and computed columns are never written; the
 // row the server stored is read back into the cache (RETURNING, or the
 // engine's query of the row just inserted), in auto-commit in one
-// transaction with the INSERT. No defaults query runs before. A new row
-// whose stored form cannot be read back (the engine's query finds it no
-// more) stays read-only: an edit or delete of it is refused rather than
-// aimed by a guess. Elsewhere the spec's INSERT of every writable column,
-// with the defaults query's values, stands.
+// transaction with the INSERT where the engine needs one. No defaults
+// query runs before. A new row whose stored form cannot be read back (the
+// engine's query finds it no more) stays read-only: an edit or delete of
+// it is refused rather than aimed by a guess. Elsewhere the INSERT writes
+// every writable column, with the defaults query's values.
 //
 // Options (statement, then connection): "defaults" (default true: compute
 // defaults), "update" ("ALL": set every writable column, otherwise only
@@ -94,8 +94,9 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
 
   // Whether the column may locate a row in a WHERE over all columns: a
   // searchable column (or a long text or binary value, which catalogs
-  // report unsearchable) whose values locate exactly. (The drivers of the other engines know
-  // this operation as IsWhereColumnUsable and override it here.)
+  // report unsearchable) whose values locate exactly. (The drivers of the
+  // other engines know this operation as IsWhereColumnUsable and override
+  // it here.)
   virtual bool CheckKeyColumn(int32_t columnIndex);
   // Whether the cache holds the column's values exactly as the server does,
   // so that "column = value" finds the row (not so for streams, columns of
@@ -164,6 +165,11 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // The INSERT of a row whose every column is left to the server:
   // "INSERT INTO <table> DEFAULT VALUES" here.
   virtual std::string InsertOfDefaults(const std::string& table);
+  // Whether, in auto-commit, the INSERT and the reading of its row need a
+  // transaction of their own (an engine whose row-returning statement is
+  // not committed by itself, or whose reading is a second statement). Yes
+  // here.
+  virtual bool InsertNeedsOwnTransaction();
   // Whether the column may be read back from the new row (its type can be
   // read exactly: not stUnknown or stUnicodeStream here).
   virtual bool ReadsBackColumn(int32_t columnIndex);

@@ -50,6 +50,9 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   bool ComparesBinaries() override { return comparesLongTexts_; }
 
   TNewRowReading NewRowReading() override;
+  // The data source commits an INSERT ... RETURNING by itself in auto-commit;
+  // a SQLite row number is read on the same connection right after it.
+  bool InsertNeedsOwnTransaction() override { return false; }
   std::string NewRowQuery(const std::string& table, const std::string& columns) override;
   std::string InsertOfDefaults(const std::string& table) override;
   std::vector<std::string> BeforeInsertTriggers(const std::string& catalog,

@@ -22,34 +22,30 @@ TDbInterbase6ResultSetMetadata::TDbInterbase6ResultSetMetadata(
     TDbAbstractResultSet* resultSet)
     : TDbAbstractResultSetMetadata(nullptr, sql, resultSet), Catalog(catalog) {}
 
-std::string TDbInterbase6ResultSetMetadata::GetDefaultValue(int32_t column) {
+TDbColumnInfo& TDbInterbase6ResultSetMetadata::CatalogColumn(int32_t column) {
   TDbColumnInfo& info = ColumnInfo(column);
   if (!DefaultsRead && Catalog) ReadDefaults();
-  return info.DefaultValue;
+  return info;
+}
+
+std::string TDbInterbase6ResultSetMetadata::GetDefaultValue(int32_t column) {
+  return CatalogColumn(column).DefaultValue;
 }
 
 bool TDbInterbase6ResultSetMetadata::IsAutoIncrement(int32_t column) {
-  TDbColumnInfo& info = ColumnInfo(column);
-  if (!DefaultsRead && Catalog) ReadDefaults();
-  return info.AutoIncrement;
+  return CatalogColumn(column).AutoIncrement;
 }
 
 bool TDbInterbase6ResultSetMetadata::IsWritable(int32_t column) {
-  TDbColumnInfo& info = ColumnInfo(column);
-  if (!DefaultsRead && Catalog) ReadDefaults();
-  return info.Writable;
+  return CatalogColumn(column).Writable;
 }
 
 bool TDbInterbase6ResultSetMetadata::IsDefinitelyWritable(int32_t column) {
-  TDbColumnInfo& info = ColumnInfo(column);
-  if (!DefaultsRead && Catalog) ReadDefaults();
-  return info.DefinitelyWritable;
+  return CatalogColumn(column).DefinitelyWritable;
 }
 
 bool TDbInterbase6ResultSetMetadata::IsReadOnly(int32_t column) {
-  TDbColumnInfo& info = ColumnInfo(column);
-  if (!DefaultsRead && Catalog) ReadDefaults();
-  return info.ReadOnly;
+  return CatalogColumn(column).ReadOnly;
 }
 
 void TDbInterbase6ResultSetMetadata::ReadDefaults() {

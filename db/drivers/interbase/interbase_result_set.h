@@ -54,6 +54,8 @@ class TDbInterbase6ResultSetMetadata : public TDbAbstractResultSetMetadata {
   // Reads the catalog's defaults, identities and computed columns of the
   // result's tables once.
   void ReadDefaults();
+  // The column's description with what the catalog tells of it.
+  TDbColumnInfo& CatalogColumn(int32_t column);
   Ref<IDbDatabaseMetadata> Catalog;
   bool DefaultsRead = false;
 };

@@ -49,6 +49,8 @@ class TDbMySQLCachedResolver : public TDbGenericCachedResolver {
   bool ComparesBinaries() override { return true; }
   // INSERT ... RETURNING on a server that has it (MariaDB 10.5 and later).
   TNewRowReading NewRowReading() override;
+  // An INSERT ... RETURNING is committed by itself in auto-commit.
+  bool InsertNeedsOwnTransaction() override { return false; }
   // "INSERT INTO <table> () VALUES ()".
   std::string InsertOfDefaults(const std::string& table) override;
   std::vector<std::string> BeforeInsertTriggers(const std::string& catalog,

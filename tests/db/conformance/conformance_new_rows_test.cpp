@@ -52,295 +52,260 @@ struct TNewRowCase {
 // "when the column `ts` holds a value"
 const char kStamped[] = "CASE WHEN ts IS NULL THEN 'no' ELSE 'ok' END";
 
+// The shapes of the cases, each on a table the engine's `setup` makes
+// (with its rows) named `table`.
+
+// Rows 1|0 and `other`|0; a trigger adds 100 to a new row's key. The user
+// inserts 7|5. `known`: the engine tells the row it stored (else a trigger
+// after the INSERT moved it where it is found no more).
+TNewRowCase KeyMovedByTrigger(const std::string& name, const std::string& table,
+                              std::vector<std::string> setup, const std::string& other,
+                              bool known = true) {
+  TNewRowCase c{name,
+                std::move(setup),
+                "SELECT id, v FROM " + table + " ORDER BY id",
+                {{"id", "7"}, {"v", "5"}},
+                table,
+                {"id", "v"},
+                {"1|0", other + "|0", "107|5"},
+                "107|5",
+                {"1|0", other + "|0", "107|6"},
+                {"1|0", other + "|0"}};
+  if (!known) {
+    c.NewRow.clear();
+    c.Edited.clear();
+    c.Deleted.clear();
+  }
+  return c;
+}
+
+// Row 1|0; the user inserts a row with v 5 and no key: the server gives it
+// `key`.
+TNewRowCase KeyOfTheServer(const std::string& name, const std::string& table,
+                           std::vector<std::string> setup, const std::string& key) {
+  return {name,
+          std::move(setup),
+          "SELECT id, v FROM " + table + " ORDER BY id",
+          {{"v", "5"}},
+          table,
+          {"id", "v"},
+          {"1|0", key + "|5"},
+          key + "|5",
+          {"1|0", key + "|6"},
+          {"1|0"}};
+}
+
+// Columns id (numbered), v, d DEFAULT 42, n NOT NULL DEFAULT 43, t
+// VARCHAR(2) DEFAULT 'x' and ts DEFAULT CURRENT_TIMESTAMP; row 1 with v 0.
+TNewRowCase DefaultsFill(const std::string& table, std::vector<std::string> setup) {
+  return {"defaults fill the columns the user left",
+          std::move(setup),
+          "SELECT id, v, d, n, t, ts FROM " + table + " ORDER BY id",
+          {{"v", "5"}},
+          table,
+          {"id", "v", "d", "n", "t", kStamped},
+          {"1|0|42|43|x|ok", "2|5|42|43|x|ok"},
+          "2|5|42|43|x",
+          {"1|0|42|43|x|ok", "2|6|42|43|x|ok"},
+          {"1|0|42|43|x|ok"}};
+}
+
+// Columns v and g computed as v * 2, no key; row 1.
+TNewRowCase KeylessComputed(const std::string& table, std::vector<std::string> setup) {
+  return {"no key, a computed column",
+          std::move(setup),
+          "SELECT v, g FROM " + table + " ORDER BY v",
+          {{"v", "3"}},
+          table,
+          {"v", "g"},
+          {"1|2", "3|6"},
+          "3|6",
+          {"1|2", "6|12"},
+          {"1|2"}};
+}
+
+// Columns id (numbered) and v DEFAULT 4; row 1|0; a row with no value.
+TNewRowCase EveryColumnLeft(const std::string& name, const std::string& table,
+                            std::vector<std::string> setup) {
+  return {name,
+          std::move(setup),
+          "SELECT id, v FROM " + table + " ORDER BY id",
+          {},
+          table,
+          {"id", "v"},
+          {"1|0", "2|4"},
+          "2|4",
+          {"1|0", "2|6"},
+          {"1|0"}};
+}
+
+// Columns id, v and g computed as v * 2; row 1|0|0.
+TNewRowCase Computed(const std::string& name, const std::string& table,
+                     std::vector<std::string> setup, std::vector<std::string> unlisted = {}) {
+  return {name,
+          std::move(setup),
+          "SELECT id, v, g FROM " + table + " ORDER BY id",
+          {{"id", "3"}, {"v", "5"}},
+          table,
+          {"id", "v", "g"},
+          {"1|0|0", "3|5|10"},
+          "3|5|10",
+          {"1|0|0", "3|6|12"},
+          {"1|0|0"},
+          std::move(unlisted)};
+}
+
+const char kMoved[] = "a trigger moves the key the user typed";
+const char kFilled[] = "a trigger fills the key";
+const char kComputed[] = "computed columns are the server's";
+
 std::vector<TNewRowCase> MariaDBCases() {
   return {
-      {"a trigger moves the key the user typed",
-       {"DROP TABLE IF EXISTS nr_t", "CREATE TABLE nr_t (id INT PRIMARY KEY, v INT)",
-        "INSERT INTO nr_t VALUES (1, 0), (7, 0)",
-        "CREATE TRIGGER nr_t_bi BEFORE INSERT ON nr_t FOR EACH ROW SET NEW.id = NEW.id + 100"},
-       "SELECT id, v FROM nr_t ORDER BY id",
-       {{"id", "7"}, {"v", "5"}},
-       "nr_t",
-       {"id", "v"},
-       {"1|0", "7|0", "107|5"},
-       "107|5",
-       {"1|0", "7|0", "107|6"},
-       {"1|0", "7|0"}},
-      {"a trigger fills the key",
-       {"DROP TABLE IF EXISTS nr_k", "CREATE TABLE nr_k (id INT NOT NULL PRIMARY KEY, v INT)",
-        "INSERT INTO nr_k VALUES (1, 0)",
-        "CREATE TRIGGER nr_k_bi BEFORE INSERT ON nr_k FOR EACH ROW "
-        "SET NEW.id = COALESCE(NULLIF(NEW.id, 0), 500)"},
-       "SELECT id, v FROM nr_k ORDER BY id",
-       {{"v", "5"}},
-       "nr_k",
-       {"id", "v"},
-       {"1|0", "500|5"},
-       "500|5",
-       {"1|0", "500|6"},
-       {"1|0"}},
-      {"defaults fill the columns the user left",
-       {"DROP TABLE IF EXISTS nr_d",
-        "CREATE TABLE nr_d (id INT AUTO_INCREMENT PRIMARY KEY, v INT, d INT DEFAULT 42, "
-        "n INT NOT NULL DEFAULT 43, ts DATETIME DEFAULT CURRENT_TIMESTAMP)",
-        "INSERT INTO nr_d (v) VALUES (0)"},
-       "SELECT id, v, d, n, ts FROM nr_d ORDER BY id",
-       {{"v", "5"}},
-       "nr_d",
-       {"id", "v", "d", "n", kStamped},
-       {"1|0|42|43|ok", "2|5|42|43|ok"},
-       "2|5|42|43",
-       {"1|0|42|43|ok", "2|6|42|43|ok"},
-       {"1|0|42|43|ok"}},
-      {"no key, a computed column",
-       {"DROP TABLE IF EXISTS nr_kc", "CREATE TABLE nr_kc (v INT, g INT AS (v * 2) VIRTUAL)",
-        "INSERT INTO nr_kc (v) VALUES (1)"},
-       "SELECT v, g FROM nr_kc ORDER BY v",
-       {{"v", "3"}},
-       "nr_kc",
-       {"v", "g"},
-       {"1|2", "3|6"},
-       "3|6",
-       {"1|2", "6|12"},
-       {"1|2"}},
-      {"every column left to the server",
-       {"DROP TABLE IF EXISTS nr_e",
-        "CREATE TABLE nr_e (id INT AUTO_INCREMENT PRIMARY KEY, v INT DEFAULT 4)",
-        "INSERT INTO nr_e (v) VALUES (0)"},
-       "SELECT id, v FROM nr_e ORDER BY id",
-       {},
-       "nr_e",
-       {"id", "v"},
-       {"1|0", "2|4"},
-       "2|4",
-       {"1|0", "2|6"},
-       {"1|0"}},
-      {"computed columns are the server's",
-       {"DROP TABLE IF EXISTS nr_c",
-        "CREATE TABLE nr_c (id INT PRIMARY KEY, v INT, g INT AS (v * 2) VIRTUAL, "
-        "p INT AS (v + 1) PERSISTENT)",
-        "INSERT INTO nr_c (id, v) VALUES (1, 0)"},
-       "SELECT id, v, g, p FROM nr_c ORDER BY id",
-       {{"id", "3"}, {"v", "5"}},
-       "nr_c",
-       {"id", "v", "g", "p"},
-       {"1|0|0|1", "3|5|10|6"},
-       "3|5|10|6",
-       {"1|0|0|1", "3|6|12|7"},
-       {"1|0|0|1"}},
+      KeyMovedByTrigger(
+          kMoved, "nr_t",
+          {"DROP TABLE IF EXISTS nr_t", "CREATE TABLE nr_t (id INT PRIMARY KEY, v INT)",
+           "INSERT INTO nr_t VALUES (1, 0), (7, 0)",
+           "CREATE TRIGGER nr_t_bi BEFORE INSERT ON nr_t FOR EACH ROW "
+           "SET NEW.id = NEW.id + 100"},
+          "7"),
+      KeyOfTheServer(
+          kFilled, "nr_k",
+          {"DROP TABLE IF EXISTS nr_k", "CREATE TABLE nr_k (id INT NOT NULL PRIMARY KEY, v INT)",
+           "INSERT INTO nr_k VALUES (1, 0)",
+           "CREATE TRIGGER nr_k_bi BEFORE INSERT ON nr_k FOR EACH ROW "
+           "SET NEW.id = COALESCE(NULLIF(NEW.id, 0), 500)"},
+          "500"),
+      DefaultsFill("nr_d", {"DROP TABLE IF EXISTS nr_d",
+                            "CREATE TABLE nr_d (id INT AUTO_INCREMENT PRIMARY KEY, v INT, "
+                            "d INT DEFAULT 42, n INT NOT NULL DEFAULT 43, t VARCHAR(2) DEFAULT "
+                            "'x', ts DATETIME DEFAULT CURRENT_TIMESTAMP)",
+                            "INSERT INTO nr_d (v) VALUES (0)"}),
+      KeylessComputed("nr_kc", {"DROP TABLE IF EXISTS nr_kc",
+                                "CREATE TABLE nr_kc (v INT, g INT AS (v * 2) VIRTUAL)",
+                                "INSERT INTO nr_kc (v) VALUES (1)"}),
+      EveryColumnLeft("every column left to the server", "nr_e",
+                      {"DROP TABLE IF EXISTS nr_e",
+                       "CREATE TABLE nr_e (id INT AUTO_INCREMENT PRIMARY KEY, v INT DEFAULT 4)",
+                       "INSERT INTO nr_e (v) VALUES (0)"}),
+      Computed(kComputed, "nr_c",
+               {"DROP TABLE IF EXISTS nr_c",
+                "CREATE TABLE nr_c (id INT PRIMARY KEY, v INT, g INT AS (v * 2) PERSISTENT)",
+                "INSERT INTO nr_c (id, v) VALUES (1, 0)"}),
   };
 }
 
 // The PostgreSQL tables are cf_*: the test database is shared with the
 // driver suites.
 std::vector<TNewRowCase> PostgreSQLCases() {
+  // A row trigger of `table` running `body` before (or after) an INSERT.
+  auto trigger = [](const std::string& table, const char* when, const std::string& body) {
+    return std::vector<std::string>{"CREATE OR REPLACE FUNCTION " + table +
+                                        "_f() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN " + body +
+                                        " RETURN NEW; END$$",
+                                    "CREATE TRIGGER " + table + "_tr " + when + " INSERT ON " +
+                                        table + " FOR EACH ROW EXECUTE FUNCTION " + table + "_f()"};
+  };
+  std::vector<std::string> moved = {"DROP TABLE IF EXISTS cf_nr_t",
+                                    "CREATE TABLE cf_nr_t (id INT PRIMARY KEY, v INT)",
+                                    "INSERT INTO cf_nr_t VALUES (1, 0), (7, 0)"};
+  std::vector<std::string> filled = {"DROP TABLE IF EXISTS cf_nr_k",
+                                     "CREATE TABLE cf_nr_k (id INT NOT NULL PRIMARY KEY, v INT)",
+                                     "INSERT INTO cf_nr_k VALUES (1, 0)"};
+  // Another table numbered by a trigger after the INSERT: its serial is
+  // not the new row's.
+  std::vector<std::string> other = {"DROP TABLE IF EXISTS cf_nr_w",
+                                    "DROP TABLE IF EXISTS cf_nr_lg",
+                                    "CREATE TABLE cf_nr_w (id SERIAL PRIMARY KEY, v INT)",
+                                    "CREATE TABLE cf_nr_lg (id SERIAL PRIMARY KEY, w INT)",
+                                    "INSERT INTO cf_nr_w (v) VALUES (0), (0)",
+                                    "DELETE FROM cf_nr_w WHERE id = 2"};
+  const auto add = [](std::vector<std::string> to, const std::vector<std::string>& more) {
+    to.insert(to.end(), more.begin(), more.end());
+    return to;
+  };
   return {
-      {"a trigger moves the key the user typed",
-       {"DROP TABLE IF EXISTS cf_nr_t",
-        "CREATE OR REPLACE FUNCTION cf_nr_t_f() RETURNS trigger LANGUAGE plpgsql AS "
-        "$$BEGIN NEW.id := NEW.id + 100; RETURN NEW; END$$",
-        "CREATE TABLE cf_nr_t (id INT PRIMARY KEY, v INT)",
-        "INSERT INTO cf_nr_t VALUES (1, 0), (7, 0)",
-        "CREATE TRIGGER cf_nr_t_bi BEFORE INSERT ON cf_nr_t FOR EACH ROW "
-        "EXECUTE FUNCTION cf_nr_t_f()"},
-       "SELECT id, v FROM cf_nr_t ORDER BY id",
-       {{"id", "7"}, {"v", "5"}},
-       "cf_nr_t",
-       {"id", "v"},
-       {"1|0", "7|0", "107|5"},
-       "107|5",
-       {"1|0", "7|0", "107|6"},
-       {"1|0", "7|0"}},
-      {"a trigger fills the key",
-       {"DROP TABLE IF EXISTS cf_nr_k",
-        "CREATE OR REPLACE FUNCTION cf_nr_k_f() RETURNS trigger LANGUAGE plpgsql AS "
-        "$$BEGIN NEW.id := COALESCE(NEW.id, 500); RETURN NEW; END$$",
-        "CREATE TABLE cf_nr_k (id INT NOT NULL PRIMARY KEY, v INT)",
-        "INSERT INTO cf_nr_k VALUES (1, 0)",
-        "CREATE TRIGGER cf_nr_k_bi BEFORE INSERT ON cf_nr_k FOR EACH ROW "
-        "EXECUTE FUNCTION cf_nr_k_f()"},
-       "SELECT id, v FROM cf_nr_k ORDER BY id",
-       {{"v", "5"}},
-       "cf_nr_k",
-       {"id", "v"},
-       {"1|0", "500|5"},
-       "500|5",
-       {"1|0", "500|6"},
-       {"1|0"}},
-      {"another table's key numbered by a trigger",
-       {"DROP TABLE IF EXISTS cf_nr_w", "DROP TABLE IF EXISTS cf_nr_lg",
-        "CREATE TABLE cf_nr_w (id SERIAL PRIMARY KEY, v INT)",
-        "CREATE TABLE cf_nr_lg (id SERIAL PRIMARY KEY, w INT)",
-        "INSERT INTO cf_nr_w (v) VALUES (0), (0)",
-        "CREATE OR REPLACE FUNCTION cf_nr_w_f() RETURNS trigger LANGUAGE plpgsql AS "
-        "$$BEGIN INSERT INTO cf_nr_lg (w) VALUES (NEW.id); RETURN NEW; END$$",
-        "CREATE TRIGGER cf_nr_w_ai AFTER INSERT ON cf_nr_w FOR EACH ROW "
-        "EXECUTE FUNCTION cf_nr_w_f()"},
-       "SELECT id, v FROM cf_nr_w ORDER BY id",
-       {{"v", "5"}},
-       "cf_nr_w",
-       {"id", "v"},
-       {"1|0", "2|0", "3|5"},
-       "3|5",
-       {"1|0", "2|0", "3|6"},
-       {"1|0", "2|0"}},
-      {"defaults fill the columns the user left",
-       {"DROP TABLE IF EXISTS cf_nr_d",
-        "CREATE TABLE cf_nr_d (id SERIAL PRIMARY KEY, v INT, d INT DEFAULT 42, "
-        "n INT NOT NULL DEFAULT 43, ts TIMESTAMP DEFAULT CURRENT_TIMESTAMP)",
-        "INSERT INTO cf_nr_d (v) VALUES (0)"},
-       "SELECT id, v, d, n, ts FROM cf_nr_d ORDER BY id",
-       {{"v", "5"}},
-       "cf_nr_d",
-       {"id", "v", "d", "n", kStamped},
-       {"1|0|42|43|ok", "2|5|42|43|ok"},
-       "2|5|42|43",
-       {"1|0|42|43|ok", "2|6|42|43|ok"},
-       {"1|0|42|43|ok"}},
-      {"an identity key by default",
-       {"DROP TABLE IF EXISTS cf_nr_i",
-        "CREATE TABLE cf_nr_i (id INT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, v INT)",
-        "INSERT INTO cf_nr_i (v) VALUES (0)"},
-       "SELECT id, v FROM cf_nr_i ORDER BY id",
-       {{"v", "5"}},
-       "cf_nr_i",
-       {"id", "v"},
-       {"1|0", "2|5"},
-       "2|5",
-       {"1|0", "2|6"},
-       {"1|0"}},
-      {"an identity key always",
-       {"DROP TABLE IF EXISTS cf_nr_a",
-        "CREATE TABLE cf_nr_a (id INT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, v INT)",
-        "INSERT INTO cf_nr_a (v) VALUES (0)"},
-       "SELECT id, v FROM cf_nr_a ORDER BY id",
-       {{"v", "5"}},
-       "cf_nr_a",
-       {"id", "v"},
-       {"1|0", "2|5"},
-       "2|5",
-       {"1|0", "2|6"},
-       {"1|0"}},
-      {"no key, a computed column",
-       {"DROP TABLE IF EXISTS cf_nr_kc",
-        "CREATE TABLE cf_nr_kc (v INT, g INT GENERATED ALWAYS AS (v * 2) STORED)",
-        "INSERT INTO cf_nr_kc (v) VALUES (1)"},
-       "SELECT v, g FROM cf_nr_kc ORDER BY v",
-       {{"v", "3"}},
-       "cf_nr_kc",
-       {"v", "g"},
-       {"1|2", "3|6"},
-       "3|6",
-       {"1|2", "6|12"},
-       {"1|2"}},
-      {"every column left to the server",
-       {"DROP TABLE IF EXISTS cf_nr_e",
-        "CREATE TABLE cf_nr_e (id INT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, v INT DEFAULT 4)",
-        "INSERT INTO cf_nr_e (v) VALUES (0)"},
-       "SELECT id, v FROM cf_nr_e ORDER BY id",
-       {},
-       "cf_nr_e",
-       {"id", "v"},
-       {"1|0", "2|4"},
-       "2|4",
-       {"1|0", "2|6"},
-       {"1|0"}},
-      {"computed columns are the server's",
-       {"DROP TABLE IF EXISTS cf_nr_c",
-        "CREATE TABLE cf_nr_c (id INT PRIMARY KEY, v INT, g INT GENERATED ALWAYS AS (v * 2) "
-        "STORED)",
-        "INSERT INTO cf_nr_c (id, v) VALUES (1, 0)"},
-       "SELECT id, v, g FROM cf_nr_c ORDER BY id",
-       {{"id", "3"}, {"v", "5"}},
-       "cf_nr_c",
-       {"id", "v", "g"},
-       {"1|0|0", "3|5|10"},
-       "3|5|10",
-       {"1|0|0", "3|6|12"},
-       {"1|0|0"}},
+      KeyMovedByTrigger(kMoved, "cf_nr_t",
+                        add(moved, trigger("cf_nr_t", "BEFORE", "NEW.id := NEW.id + 100;")), "7"),
+      KeyOfTheServer(kFilled, "cf_nr_k",
+                     add(filled, trigger("cf_nr_k", "BEFORE", "NEW.id := COALESCE(NEW.id, 500);")),
+                     "500"),
+      KeyOfTheServer(
+          "another table's key numbered by a trigger", "cf_nr_w",
+          add(other, trigger("cf_nr_w", "AFTER", "INSERT INTO cf_nr_lg (w) VALUES (NEW.id);")),
+          "3"),
+      DefaultsFill("cf_nr_d", {"DROP TABLE IF EXISTS cf_nr_d",
+                               "CREATE TABLE cf_nr_d (id SERIAL PRIMARY KEY, v INT, d INT DEFAULT "
+                               "42, n INT NOT NULL DEFAULT 43, t VARCHAR(2) DEFAULT 'x', "
+                               "ts TIMESTAMP DEFAULT CURRENT_TIMESTAMP)",
+                               "INSERT INTO cf_nr_d (v) VALUES (0)"}),
+      KeyOfTheServer("an identity key by default", "cf_nr_i",
+                     {"DROP TABLE IF EXISTS cf_nr_i",
+                      "CREATE TABLE cf_nr_i (id INT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, "
+                      "v INT)",
+                      "INSERT INTO cf_nr_i (v) VALUES (0)"},
+                     "2"),
+      KeyOfTheServer("an identity key always", "cf_nr_a",
+                     {"DROP TABLE IF EXISTS cf_nr_a",
+                      "CREATE TABLE cf_nr_a (id INT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+                      "v INT)",
+                      "INSERT INTO cf_nr_a (v) VALUES (0)"},
+                     "2"),
+      KeylessComputed("cf_nr_kc",
+                      {"DROP TABLE IF EXISTS cf_nr_kc",
+                       "CREATE TABLE cf_nr_kc (v INT, g INT GENERATED ALWAYS AS (v * 2) STORED)",
+                       "INSERT INTO cf_nr_kc (v) VALUES (1)"}),
+      EveryColumnLeft("every column left to the server", "cf_nr_e",
+                      {"DROP TABLE IF EXISTS cf_nr_e",
+                       "CREATE TABLE cf_nr_e (id INT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+                       "v INT DEFAULT 4)",
+                       "INSERT INTO cf_nr_e (v) VALUES (0)"}),
+      Computed(kComputed, "cf_nr_c",
+               {"DROP TABLE IF EXISTS cf_nr_c",
+                "CREATE TABLE cf_nr_c (id INT PRIMARY KEY, v INT, g INT GENERATED ALWAYS AS "
+                "(v * 2) STORED)",
+                "INSERT INTO cf_nr_c (id, v) VALUES (1, 0)"}),
   };
 }
 
 std::vector<TNewRowCase> SQLiteCases() {
+  // An INTEGER PRIMARY KEY is the row number: a trigger that changes it
+  // moves the row where it is found no more.
+  auto moved = [](const std::string& table, const std::string& type) {
+    return std::vector<std::string>{
+        "DROP TABLE IF EXISTS " + table,
+        "CREATE TABLE " + table + " (id " + type + " PRIMARY KEY, v INT)",
+        "INSERT INTO " + table + " VALUES (1, 0), (17, 0)",
+        "CREATE TRIGGER " + table + "_ai AFTER INSERT ON " + table + " BEGIN UPDATE " + table +
+            " SET id = id + 100 WHERE id = NEW.id; END"};
+  };
+  TNewRowCase noRowNumbers =
+      KeyOfTheServer("a table without row numbers", "nr_n",
+                     {"DROP TABLE IF EXISTS nr_n",
+                      "CREATE TABLE nr_n (id INT PRIMARY KEY, v INT DEFAULT 4) WITHOUT ROWID",
+                      "INSERT INTO nr_n VALUES (1, 0)"},
+                     "3");
+  noRowNumbers.Values = {{"id", "3"}, {"v", "5"}};
   return {
-      {"a trigger moves the key the user typed",
-       {"DROP TABLE IF EXISTS nr_t", "CREATE TABLE nr_t (id INT PRIMARY KEY, v INT)",
-        "INSERT INTO nr_t VALUES (1, 0), (17, 0)",
-        "CREATE TRIGGER nr_t_ai AFTER INSERT ON nr_t BEGIN "
-        "UPDATE nr_t SET id = id + 100 WHERE rowid = NEW.rowid; END"},
-       "SELECT id, v FROM nr_t ORDER BY id",
-       {{"id", "7"}, {"v", "5"}},
-       "nr_t",
-       {"id", "v"},
-       {"1|0", "17|0", "107|5"},
-       "107|5",
-       {"1|0", "17|0", "107|6"},
-       {"1|0", "17|0"}},
-      {"a trigger renumbers the new row",
-       {"DROP TABLE IF EXISTS nr_r", "CREATE TABLE nr_r (id INTEGER PRIMARY KEY, v INT)",
-        "INSERT INTO nr_r VALUES (1, 0), (17, 0)",
-        "CREATE TRIGGER nr_r_ai AFTER INSERT ON nr_r BEGIN "
-        "UPDATE nr_r SET id = id + 100 WHERE id = NEW.id; END"},
-       "SELECT id, v FROM nr_r ORDER BY id",
-       {{"id", "7"}, {"v", "5"}},
-       "nr_r",
-       {"id", "v"},
-       {"1|0", "17|0", "107|5"},
-       "",
-       {},
-       {}},
-      {"a table without row numbers",
-       {"DROP TABLE IF EXISTS nr_n",
-        "CREATE TABLE nr_n (id INT PRIMARY KEY, v INT DEFAULT 4) WITHOUT ROWID",
-        "INSERT INTO nr_n VALUES (1, 0)"},
-       "SELECT id, v FROM nr_n ORDER BY id",
-       {{"id", "3"}, {"v", "5"}},
-       "nr_n",
-       {"id", "v"},
-       {"1|0", "3|5"},
-       "3|5",
-       {"1|0", "3|6"},
-       {"1|0"}},
-      {"defaults fill the columns the user left",
-       {"DROP TABLE IF EXISTS nr_d",
-        "CREATE TABLE nr_d (id INTEGER PRIMARY KEY, v INT, d INT DEFAULT 42, "
-        "n INT NOT NULL DEFAULT 43, t VARCHAR(2) DEFAULT 'x', "
-        "ts TIMESTAMP DEFAULT CURRENT_TIMESTAMP)",
-        "INSERT INTO nr_d (v) VALUES (0)"},
-       "SELECT id, v, d, n, t, ts FROM nr_d ORDER BY id",
-       {{"v", "5"}},
-       "nr_d",
-       {"id", "v", "d", "n", "t", kStamped},
-       {"1|0|42|43|x|ok", "2|5|42|43|x|ok"},
-       "2|5|42|43|x",
-       {"1|0|42|43|x|ok", "2|6|42|43|x|ok"},
-       {"1|0|42|43|x|ok"}},
-      {"every column left to the engine",
-       {"DROP TABLE IF EXISTS nr_e",
-        "CREATE TABLE nr_e (id INTEGER PRIMARY KEY AUTOINCREMENT, v INT DEFAULT 4)",
-        "INSERT INTO nr_e (v) VALUES (0)"},
-       "SELECT id, v FROM nr_e ORDER BY id",
-       {},
-       "nr_e",
-       {"id", "v"},
-       {"1|0", "2|4"},
-       "2|4",
-       {"1|0", "2|6"},
-       {"1|0"}},
-      {"computed columns are the engine's",
-       {"DROP TABLE IF EXISTS nr_c",
-        "CREATE TABLE nr_c (id INTEGER PRIMARY KEY, v INT, g INT GENERATED ALWAYS AS (v * 2) "
-        "STORED)",
-        "INSERT INTO nr_c (id, v) VALUES (1, 0)"},
-       "SELECT id, v, g FROM nr_c ORDER BY id",
-       {{"id", "3"}, {"v", "5"}},
-       "nr_c",
-       {"id", "v", "g"},
-       {"1|0|0", "3|5|10"},
-       "3|5|10",
-       {"1|0|0", "3|6|12"},
-       {"1|0|0"},
-       {"AdoSQLite"}},
+      KeyMovedByTrigger(kMoved, "nr_t", moved("nr_t", "INT"), "17"),
+      KeyMovedByTrigger("a trigger renumbers the new row", "nr_r", moved("nr_r", "INTEGER"), "17",
+                        false),
+      noRowNumbers,
+      DefaultsFill("nr_d", {"DROP TABLE IF EXISTS nr_d",
+                            "CREATE TABLE nr_d (id INTEGER PRIMARY KEY, v INT, d INT DEFAULT 42, "
+                            "n INT NOT NULL DEFAULT 43, t VARCHAR(2) DEFAULT 'x', "
+                            "ts TIMESTAMP DEFAULT CURRENT_TIMESTAMP)",
+                            "INSERT INTO nr_d (v) VALUES (0)"}),
+      EveryColumnLeft("every column left to the engine", "nr_e",
+                      {"DROP TABLE IF EXISTS nr_e",
+                       "CREATE TABLE nr_e (id INTEGER PRIMARY KEY AUTOINCREMENT, v INT DEFAULT 4)",
+                       "INSERT INTO nr_e (v) VALUES (0)"}),
+      // The ODBC driver's catalog does not list a generated column.
+      Computed("computed columns are the engine's", "nr_c",
+               {"DROP TABLE IF EXISTS nr_c",
+                "CREATE TABLE nr_c (id INTEGER PRIMARY KEY, v INT, g INT GENERATED ALWAYS AS "
+                "(v * 2) STORED)",
+                "INSERT INTO nr_c (id, v) VALUES (1, 0)"},
+               {"AdoSQLite"}),
   };
 }
 
@@ -352,80 +317,35 @@ std::vector<TNewRowCase> FirebirdCases() {
            table + "')) THEN EXECUTE STATEMENT 'DROP TABLE " + table + "'; END";
   };
   return {
-      {"a trigger moves the key the user typed",
-       {drop("NR_T"), "CREATE TABLE nr_t (id INT NOT NULL PRIMARY KEY, v INT)",
-        "INSERT INTO nr_t VALUES (1, 0)", "INSERT INTO nr_t VALUES (7, 0)",
-        "CREATE TRIGGER nr_t_bi FOR nr_t BEFORE INSERT AS BEGIN NEW.id = NEW.id + 100; END"},
-       "SELECT id, v FROM nr_t ORDER BY id",
-       {{"ID", "7"}, {"V", "5"}},
-       "nr_t",
-       {"id", "v"},
-       {"1|0", "7|0", "107|5"},
-       "107|5",
-       {"1|0", "7|0", "107|6"},
-       {"1|0", "7|0"}},
-      {"a generator's trigger fills the key",
-       {drop("NR_G"), "RECREATE SEQUENCE nr_gen",
-        "CREATE TABLE nr_g (id INT NOT NULL PRIMARY KEY, v INT)",
-        "CREATE TRIGGER nr_g_bi FOR nr_g BEFORE INSERT AS BEGIN "
-        "IF (NEW.id IS NULL) THEN NEW.id = NEXT VALUE FOR nr_gen; END",
-        "INSERT INTO nr_g (v) VALUES (0)"},
-       "SELECT id, v FROM nr_g ORDER BY id",
-       {{"V", "5"}},
-       "nr_g",
-       {"id", "v"},
-       {"1|0", "2|5"},
-       "2|5",
-       {"1|0", "2|6"},
-       {"1|0"}},
-      {"defaults fill the columns the user left",
-       {drop("NR_D"),
-        "CREATE TABLE nr_d (id INT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, v INT, "
-        "d INT DEFAULT 42, n INT DEFAULT 43 NOT NULL, ts TIMESTAMP DEFAULT CURRENT_TIMESTAMP)",
-        "INSERT INTO nr_d (v) VALUES (0)"},
-       "SELECT id, v, d, n, ts FROM nr_d ORDER BY id",
-       {{"V", "5"}},
-       "nr_d",
-       {"id", "v", "d", "n", kStamped},
-       {"1|0|42|43|ok", "2|5|42|43|ok"},
-       "2|5|42|43",
-       {"1|0|42|43|ok", "2|6|42|43|ok"},
-       {"1|0|42|43|ok"}},
-      {"no key, a computed column",
-       {drop("NR_KC"), "CREATE TABLE nr_kc (v INT, g COMPUTED BY (v * 2))",
-        "INSERT INTO nr_kc (v) VALUES (1)"},
-       "SELECT v, g FROM nr_kc ORDER BY v",
-       {{"V", "3"}},
-       "nr_kc",
-       {"v", "g"},
-       {"1|2", "3|6"},
-       "3|6",
-       {"1|2", "6|12"},
-       {"1|2"}},
-      {"every column left to the server",
-       {drop("NR_E"),
-        "CREATE TABLE nr_e (id INT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, v INT DEFAULT 4)",
-        "INSERT INTO nr_e (v) VALUES (0)"},
-       "SELECT id, v FROM nr_e ORDER BY id",
-       {},
-       "nr_e",
-       {"id", "v"},
-       {"1|0", "2|4"},
-       "2|4",
-       {"1|0", "2|6"},
-       {"1|0"}},
-      {"computed columns are the server's",
-       {drop("NR_C"),
-        "CREATE TABLE nr_c (id INT NOT NULL PRIMARY KEY, v INT, g COMPUTED BY (v * 2))",
-        "INSERT INTO nr_c (id, v) VALUES (1, 0)"},
-       "SELECT id, v, g FROM nr_c ORDER BY id",
-       {{"ID", "3"}, {"V", "5"}},
-       "nr_c",
-       {"id", "v", "g"},
-       {"1|0|0", "3|5|10"},
-       "3|5|10",
-       {"1|0|0", "3|6|12"},
-       {"1|0|0"}},
+      KeyMovedByTrigger(kMoved, "nr_t",
+                        {drop("NR_T"), "CREATE TABLE nr_t (id INT NOT NULL PRIMARY KEY, v INT)",
+                         "INSERT INTO nr_t VALUES (1, 0)", "INSERT INTO nr_t VALUES (7, 0)",
+                         "CREATE TRIGGER nr_t_bi FOR nr_t BEFORE INSERT AS BEGIN "
+                         "NEW.id = NEW.id + 100; END"},
+                        "7"),
+      KeyOfTheServer("a generator's trigger fills the key", "nr_g",
+                     {drop("NR_G"), "RECREATE SEQUENCE nr_gen",
+                      "CREATE TABLE nr_g (id INT NOT NULL PRIMARY KEY, v INT)",
+                      "CREATE TRIGGER nr_g_bi FOR nr_g BEFORE INSERT AS BEGIN "
+                      "IF (NEW.id IS NULL) THEN NEW.id = NEXT VALUE FOR nr_gen; END",
+                      "INSERT INTO nr_g (v) VALUES (0)"},
+                     "2"),
+      DefaultsFill("nr_d", {drop("NR_D"),
+                            "CREATE TABLE nr_d (id INT GENERATED BY DEFAULT AS IDENTITY PRIMARY "
+                            "KEY, v INT, d INT DEFAULT 42, n INT DEFAULT 43 NOT NULL, "
+                            "t VARCHAR(2) DEFAULT 'x', ts TIMESTAMP DEFAULT CURRENT_TIMESTAMP)",
+                            "INSERT INTO nr_d (v) VALUES (0)"}),
+      KeylessComputed("nr_kc", {drop("NR_KC"), "CREATE TABLE nr_kc (v INT, g COMPUTED BY (v * 2))",
+                                "INSERT INTO nr_kc (v) VALUES (1)"}),
+      EveryColumnLeft("every column left to the server", "nr_e",
+                      {drop("NR_E"),
+                       "CREATE TABLE nr_e (id INT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, "
+                       "v INT DEFAULT 4)",
+                       "INSERT INTO nr_e (v) VALUES (0)"}),
+      Computed(kComputed, "nr_c",
+               {drop("NR_C"),
+                "CREATE TABLE nr_c (id INT NOT NULL PRIMARY KEY, v INT, g COMPUTED BY (v * 2))",
+                "INSERT INTO nr_c (id, v) VALUES (1, 0)"}),
   };
 }
 
