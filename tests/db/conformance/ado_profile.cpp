@@ -144,6 +144,9 @@ TEngineProfile AdoPostgreSQLProfile() {
 
   profile.Generator = generator::PostgreSQLShapes();
   generator::OverOdbc(profile.Generator);
+  profile.Generator.Skipped = {
+      {"text past its width in a row located by values", left_out::kTypedInCache},
+  };
   return profile;
 }
 

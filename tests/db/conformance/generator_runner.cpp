@@ -945,6 +945,12 @@ class TScenarioRun {
 
   void ExpectInsert(TExpectation& e, const TGenStep& step) {
     if (s_.Query.Join != TJoin::kNone) e.Require(TOutcome::kMustRefuse, "a query over two tables");
+    // A result of computed columns only may not name its table (the ODBC
+    // driver of SQLite names none for them): such a query is read-only.
+    const std::vector<int> selected = Selected();
+    if (std::all_of(selected.begin(), selected.end(),
+                    [&](int i) { return Column(i).ComputedFrom >= 0; }))
+      e.Require(TOutcome::kEither, "a result of computed columns only");
     std::map<int, TGenValue> set;
     for (const auto& [column, value] : step.Sets)
       if (!LayerSets({{column, value}}).empty()) set[column] = value;

@@ -64,6 +64,10 @@ inline constexpr char kZeroByteKey[] =
 inline constexpr char kLongTextRead[] =
     "known open fault: a text longer than its column, which SQLite keeps whole, cannot be read "
     "back (\"Data truncated: a value of column c1 is longer than its declared size\")";
+inline constexpr char kTypedInCache[] =
+    "known open fault: after an edit the cache holds the typed text, not the one the server "
+    "stored (PostgreSQL drops the blanks past a VARCHAR's width), and a row without a key is then "
+    "located by a text the server does not hold";
 inline constexpr char kExpressionTyped[] =
     "the ODBC driver types an expression column by the rows it reads (an empty result makes it "
     "a text), and the dataset's fields refuse the changed type on refresh";
