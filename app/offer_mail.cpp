@@ -3,6 +3,7 @@
 #include "app/address_book.h"
 #include "app/busy_window.h"
 #include "app/connect_database.h"
+#include "app/failure_texts.h"
 #include "app/main_form.h"
 #include "db/components/read_only_query.h"
 #include "net/sync_smtp_cli.h"
@@ -186,7 +187,10 @@ TOfferMailResult SendOfferMail(const TOfferMailRequest& Request) {
     protocol += "CHYBA při odesílání emailu!\r\n" + detail + "\r\n";
   } else {
     result.Outcome = omFailed;
-    result.Message = "CHYBA při odesílání e-mailu!\r" + result.Error;
+    // What happened and what to do in the program's words; the client's
+    // line follows as the detail.
+    result.Message =
+        "CHYBA při odesílání e-mailu!\r" + MailFailureText(settings.Host, result.Error);
     protocol += "CHYBA při odesílání emailu!\r\n" + result.Error + "\r\n";
   }
   protocol += kRule + "\r\n \r\n";
@@ -195,12 +199,17 @@ TOfferMailResult SendOfferMail(const TOfferMailRequest& Request) {
   if (Request.Connection) {
     TBusyWindow writing("Zápis do evidence emailů");
     ForceDirs(GetAppDir() + "protokol");
+    auto write = [&] { AppendMailProtocol(Request.Connection, Request.CostCentre, protocol); };
     try {
-      AppendMailProtocol(Request.Connection, Request.CostCentre, protocol);
+      if (!Request.RunOnDatabase)
+        write();
+      else if (!Request.RunOnDatabase(write, result.ProtocolError) && result.ProtocolError.empty())
+        result.ProtocolError = "Spojení s databázovým serverem bylo přerušeno.";
     } catch (const Exception& E) {
-      result.ProtocolError = E.Message();
-      result.Message += "\r\rZápis do evidence emailů se nezdařil:\r" + E.Message();
+      result.ProtocolError = WithDetail("Databázový server zápis odmítl.", E.Message());
     }
+    if (!result.ProtocolError.empty())
+      result.Message += "\r\rZápis do evidence emailů se nezdařil:\r" + result.ProtocolError;
   }
   return result;
 }
