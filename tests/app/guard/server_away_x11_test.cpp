@@ -1,10 +1,15 @@
 // The salesperson's road with the database server taken away mid-work, on
 // the program itself under a window manager: the program says in Czech
 // what it could not do, goes on, keeps the price edits it could not write
-// and stores them once the server is back; the mariadb client reads what
+// (showing them as typed) and stores them once the server is back; every
+// command finds the server back by itself; what the screen shows agrees
+// with itself while the server is away. The mariadb client reads what
 // reached the server.
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include "platform/rtl/code_page.h"
 #include "tests/app/guard/server_away_desktop.h"
@@ -45,12 +50,16 @@ TEST_F(ServerAwayTest, PriceEditWhileTheServerIsAwayIsKeptAndStoredWhenItIsBack)
   const std::string said = MessageText();
   Shot("server_away_price_message.png");
   EXPECT_NE(said.find(kLost), std::string::npos) << said;
-  EXPECT_NE(said.find("80.25"), std::string::npos) << said;
+  EXPECT_NE(said.find("80,25"), std::string::npos) << "the decimal comma as typed: " << said;
   EXPECT_EQ(said.find("already exists"), std::string::npos) << said;
   Keys("Return");
   EXPECT_FALSE(ToDialog(kMessageCaption, 10)) << "one message only";
   Keys("Return");
   ASSERT_TRUE(Alive()) << install_->Output();
+  // The cell shows the price the program holds, as typed.
+  EXPECT_EQ(TextAt(kPriceCellX, PriceRowY(3), true), "80.25");
+  ClickAt(kPriceCellX - 100, PriceRowY(1));
+  Shot("server_away_price_kept.png");
   // Storing while the server is away: said, nothing lost.
   ClickAt(411 + 354 + 42, 48 + 12);  // "uložit ceny"
   const std::string refused = MessageText();
@@ -106,6 +115,156 @@ TEST_F(ServerAwayTest, EnterInTheCustomerBoxWhileTheServerIsAwaySaysSoAndLoadsWh
       << install_->Output();
   EXPECT_FALSE(ToDialog(kMessageCaption, 5)) << "loaded without a message";
   ASSERT_TRUE(Alive()) << install_->Output();
+}
+
+// The server goes and comes back. The first command that meets it away
+// says so; once it is back, every command works at once, each after the
+// server dropped the program's session again (as a restart leaves it):
+// "uložit složení", "do nabídky", "v nabídce", "Vložit osivo do směsi" and
+// Ctrl+Del in the price grid.
+TEST_F(ServerAwayTest, EveryCommandFindsTheServerBackByItself) {
+  ASSERT_TRUE(StartProgram("84")) << install_->Output();
+  ChooseCustomer(kCustomerX);
+  LoadPrices();
+  ASSERT_NE(server_->WaitFor("select count(*) from _84_kvyber2 where pc <> 0", "0"), "0");
+  // A seed into the mixture: the price grid's menu on its first row, its
+  // first item.
+  const int seedX = 411 + 8 + 12 + 50;
+  ClickAt(seedX, PriceRowY(1), 3);
+  ClickAt(seedX + 30, PriceRowY(1) + 10);
+  ASSERT_EQ(server_->WaitFor("select count(*) from _84_psmes", "1"), "1") << install_->Output();
+  // Its share lowered to 60 %: room for another seed.
+  ClickAt(kMixShareX, kMixRow1Y);
+  Keys("F2 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+  Type("60");
+  Keys("Return Up");
+  ASSERT_EQ(server_->WaitFor("select procent from _84_psmes", "60"), "60");
+
+  server_->Stop();
+  LoadPrices();
+  const std::string away = MessageText();
+  EXPECT_NE(away.find(kLost), std::string::npos) << away;
+  Keys("Return");
+  ASSERT_TRUE(server_->Start());
+  auto quiet = [&](const char* what) {
+    if (ToDialog(kMessageCaption, 5)) {
+      ADD_FAILURE() << what << ": " << MessageText(1);
+      Keys("Return");
+    }
+    ASSERT_TRUE(Alive()) << install_->Output();
+  };
+
+  // "uložit složení", the name typed into its prompt.
+  ClickAt(13 + 38, 556 + 12);
+  ASSERT_TRUE(ToDialog()) << "no name prompt";
+  Type("Obnova 84");
+  Keys("Return");
+  EXPECT_EQ(server_->WaitFor("select count(*) from ksmes where nazevs = 'Obnova 84'", "1"), "1");
+  quiet("uložit složení");
+
+  // "do nabídky": confirmed, the quantity and price proposed, no extra
+  // text, "připojit".
+  DropProgramSessions();
+  ClickAt(93 + 38, 556 + 12);
+  for (const char* step : {"confirmation", "quantity", "price"}) {
+    ASSERT_TRUE(ToDialog()) << "no " << step;
+    Keys("Return");
+  }
+  ASSERT_TRUE(ToDialog("Doplnit text")) << "no extra-text dialog";
+  Keys("Escape");
+  ASSERT_TRUE(ToDialog("Mixolvar")) << "no choice";
+  Keys("Return");
+  EXPECT_EQ(server_->WaitFor("select count(*) from _84_nsmes where naz_odru = 'konec'", "1"), "1");
+  quiet("do nabídky");
+
+  // "v nabídce": the offer in the output form; "zpět", the offer kept.
+  DropProgramSessions();
+  ClickAt(333 + 37, 556 + 12);
+  const std::string output = WindowNamed(Cp1250ToUtf8("Tervan05 tisk - náhled výstupu"), 150);
+  ASSERT_FALSE(output.empty()) << "no preview: " << MessageText(1);
+  for (int i = 0; i < 4; ++i) Settle();
+  Shot("server_away_back_offer.png");
+  X("mousemove --window " + output + " " + std::to_string(kFrameLeft + 100 + 44) + " " +
+    std::to_string(kTitleArea + 550 + 12) + " click 1");  // "zpět"
+  ASSERT_TRUE(ToDialog()) << "no question about the offer";
+  Keys("Return");  // "ponechat"
+  EXPECT_EQ(server_->Value("select count(*) from _84_nsmes where naz_odru = 'konec'"), "1");
+  quiet("v nabídce");
+
+  // "Vložit osivo do směsi" on the third row.
+  DropProgramSessions();
+  ClickAt(seedX, PriceRowY(3), 3);
+  ClickAt(seedX + 30, PriceRowY(3) + 10);
+  EXPECT_EQ(server_->WaitFor("select group_concat(procent order by id) from _84_psmes", "60,40"),
+            "60,40");
+  quiet("Vložit osivo do směsi");
+
+  // Ctrl+Del on the fifth row of the price grid, "smazat" chosen.
+  DropProgramSessions();
+  const std::string rows = server_->Value("select count(*) from _84_kvyber2");
+  ClickAt(seedX, PriceRowY(5));
+  Keys("ctrl+Delete");
+  ASSERT_TRUE(ToDialog()) << "no question";
+  Keys("shift+Tab Return");
+  EXPECT_EQ(
+      server_->WaitFor("select count(*) from _84_kvyber2", std::to_string(std::stoi(rows) - 1)),
+      std::to_string(std::stoi(rows) - 1));
+  quiet("Ctrl+Del");
+  Shot("server_away_back.png");
+}
+
+// While the server is away: a double click on a seed of the catalogue
+// strip is said and leaves the price grid as it was; "konec" says in Czech
+// that the prices could not be stored, and "storno" leaves the customer
+// box with the customer whose prices are shown.
+TEST_F(ServerAwayTest, TheScreenAgreesWithItselfWhileTheServerIsAway) {
+  ASSERT_TRUE(StartProgram("85")) << install_->Output();
+  ChooseCustomer(kCustomerX);
+  LoadPrices();
+  ASSERT_NE(server_->WaitFor("select count(*) from _85_kvyber2 where pc <> 0", "0"), "0");
+  const std::string customer = TextAt(411 + 8 + 100, 50 + 10, false);
+  ASSERT_FALSE(customer.empty());
+  const std::string firstPrice = TextAt(kPriceCellX, PriceRowY(1), true);
+  ASSERT_FALSE(firstPrice.empty());
+
+  server_->Stop();
+  // The catalogue strip opened by the price grid's menu ("Doplnit osivo",
+  // its last item), its first seed double-clicked at once: the strip
+  // closes by itself once the pointer has been outside it for a second.
+  const int narrow = WindowWidth();
+  ClickAt(411 + 8 + 12 + 50, PriceRowY(2));
+  X("key Menu Up Return");
+  int wide = narrow;
+  for (int i = 0; i < 100 && wide < narrow + 200; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    wide = WindowWidth();
+  }
+  ASSERT_GT(wide, narrow + 200) << "the catalogue strip did not open";
+  const int seedX = wide - 2 * kFrameLeft - 258 + 13 + 12 + 50;
+  X(At(seedX, 26 + 19 + 9) + " click --repeat 2 --delay 100 1");
+  const std::string said = MessageText();
+  Shot("server_away_catalogue_message.png");
+  EXPECT_NE(said.find(kLost), std::string::npos) << said;
+  Keys("Return");
+  ClickAt(411 + 100, 30);  // away from the strip: it closes
+  Settle();
+  Shot("server_away_catalogue_kept.png");
+  EXPECT_EQ(TextAt(kPriceCellX, PriceRowY(1), true), firstPrice) << "the price grid emptied";
+
+  // "konec": the question says what happened in Czech; Enter is "storno".
+  X("mousemove --window " + window_ + " " + std::to_string(kFrameLeft + 411 + 439 + 43) +
+    " 672 click 1");
+  const std::string asked = MessageText();
+  Shot("server_away_exit_question.png");
+  EXPECT_NE(asked.find(Cp1250ToUtf8("Ceny se nepodařilo uložit")), std::string::npos) << asked;
+  EXPECT_NE(asked.find(kLost), std::string::npos) << asked;
+  EXPECT_NE(asked.find(Cp1250ToUtf8("Ukončit program bez uložení cen?")), std::string::npos)
+      << asked;
+  Keys("Return");
+  ASSERT_TRUE(Alive()) << install_->Output();
+  EXPECT_EQ(TextAt(411 + 8 + 100, 50 + 10, false), customer) << "the customer box was emptied";
+  EXPECT_EQ(TextAt(kPriceCellX, PriceRowY(1), true), firstPrice);
+  Shot("server_away_exit_storno.png");
 }
 
 }  // namespace
