@@ -168,6 +168,7 @@ TEST_F(EditsKeptRoadTest, MixtureRowsComeFromSeedsAndNoShareOrPlanPriceIsNegativ
   Keys("Return");
   Shot("edits_kept_typed_into_empty_mixture.png");
   EXPECT_FALSE(ToDialog("Tervan05 - mixolvar", 10)) << MessageText(1);
+  EXPECT_EQ(TextAt(kMixShareX, kMixRow1Y, true), "") << "a row without a seed";
   ClickAt(13 + 38, 556 + 12);  // "uložit složení": nothing to save, nothing asked
   EXPECT_FALSE(ToDialog("Tervan05 - mixolvar", 10)) << MessageText(1);
   EXPECT_EQ(Sql("select count(*) from _77_psmes"), "0");
