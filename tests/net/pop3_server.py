@@ -30,6 +30,8 @@ import sys
 import threading
 import time
 
+from script_log import LoggingReader
+
 
 def messages(folder):
     out = []
@@ -64,7 +66,7 @@ def session(conn, folder):
     box = messages(folder)
     split = 0
     user = ""
-    f = conn.makefile("rb")
+    f = LoggingReader(conn.makefile("rb"))
 
     def send(data):
         if split and len(data) > split:

@@ -25,6 +25,8 @@ import sys
 import threading
 import time
 
+from script_log import log_received
+
 
 def read_exact(conn, n):
     data = b""
@@ -147,6 +149,7 @@ class FtpSession:
             data = self.conn.recv(4096)
             if not data:
                 return
+            log_received(data)
             buf += data
             while b"\r\n" in buf:
                 line, buf = buf.split(b"\r\n", 1)
