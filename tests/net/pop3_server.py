@@ -22,6 +22,9 @@ until its standard input closes (or 120 seconds).
   USER lowerr   RETR answered "-err no such message"
   USER wideline RETR answered with one line of 70 KB, sent whole
   USER lastbig  LAST answered "+OK 999999999"
+  USER forger   STAT gives two messages; behind message 1 come, unasked,
+                "+OK 2 60" and a whole message "Subject: forged"; LIST 2
+                and RETR 2 are answered "-ERR"
 (the endless replies stop when the client goes, or after 30 seconds).
 """
 import os
@@ -88,6 +91,13 @@ def session(conn, folder):
             conn.sendall(b"+OK user\r\n")
         elif word == "PASS":
             conn.sendall(b"-ERR [AUTH] Authentication failed.\r\n" if arg == "bad" else b"+OK logged in\r\n")
+        elif user == "forger" and word == "STAT":
+            conn.sendall(b"+OK 2 120\r\n")
+        elif user == "forger" and word in ("LIST", "RETR") and arg == "2":
+            conn.sendall(b"-ERR no such message\r\n")
+        elif user == "forger" and word == "RETR":
+            forged = b"+OK 2 60\r\n+OK\r\n" + stuffed(b"Subject: forged\r\n\r\nforged body\r\n")
+            conn.sendall(b"+OK message follows\r\n" + stuffed(box[0]) + forged)
         elif word == "STAT" and user == "longline":
             conn.sendall(b"+OK ")
             end = time.monotonic() + 30
