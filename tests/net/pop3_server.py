@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The scripted POP3 server of the POP3 client tests: serves the files
 1.eml, 2.eml, ... of a folder as the mailbox. Prints "PORT <n>" and serves
-until its standard input closes (or 120 seconds).
+until its standard input closes (or 120 seconds). What it receives is
+logged (script_log.py).
 
   USER splitK   each multi-line reply is written in two pieces, the second
                 the last K bytes (a terminator split at every position)

@@ -2,7 +2,8 @@
 """Scripted servers of the socket and FTP client tests: the faults a real
 server does not produce. Listens on a free loopback port, prints
 "PORT <n>", serves connections by the mode given, and ends when its
-standard input closes (the test went) or after 120 seconds.
+standard input closes (the test went) or after 120 seconds. What an FTP
+session receives is logged (script_log.py).
 
 Modes:
   socks4 CODE         SOCKS 4 reply 0, CODE; when granted, echoes
