@@ -294,12 +294,15 @@ void THttpCli::StartRequest(THttpRequest Kind) {
   ResetFraming();
   failure_.clear();
   failureCode_ = 0;
-  location_ = URL;
+  // A fragment names a place in the document for the client alone; it is
+  // never sent (RFC 9110, 7.1).
+  const std::string url = URL.substr(0, URL.find('#'));
+  location_ = url;
   bool urlUser = false;
   // The path and query go into the request line percent-encoded where they
   // hold bytes a request line cannot carry (RFC 3986, 2.1).
   if (Proxy.empty()) {
-    const TUrlParts u = ParseUrl(URL, requestPath_);
+    const TUrlParts u = ParseUrl(url, requestPath_);
     urlUser = !u.User.empty();
     requestPath_ = RequestTarget(u.Path);
     targetHost_ = HostField(u.Host, u.Port);
@@ -309,7 +312,7 @@ void THttpCli::StartRequest(THttpRequest Kind) {
     connectHost_ = u.Host;
     connectPort_ = u.Port.empty() ? "80" : u.Port;
   } else {
-    const TUrlParts u = ParseUrl(URL);
+    const TUrlParts u = ParseUrl(url);
     urlUser = !u.User.empty();
     targetHost_ = HostField(u.Host, u.Port);
     documentName_ = u.Path;

@@ -1014,6 +1014,8 @@ TEST_F(HttpScripted, EveryCallerTextPassesTheRequestGate) {
       {std::string("/echo/a\0b", 9), "GET /echo/a%00b HTTP/1.0"},
       {"/echo/q?x=1 2&y=\n", "GET /echo/q?x=1%202&y=%0A HTTP/1.0"},
       {"/echo/p%20q", "GET /echo/p%20q HTTP/1.0"},
+      // A fragment belongs to the client: it never reaches the server.
+      {"/echo/f?x=1#part\r\nX-Injected: 1", "GET /echo/f?x=1 HTTP/1.0"},
   };
   for (const Path& p : paths) {
     SCOPED_TRACE(p.requestLine);

@@ -242,16 +242,15 @@ TEST_F(Pop3Scripted, HostileMailboxesEndBounded) {
   }
 
   {
-    // A reply line without end: the line limit ends it, and the session.
+    // A reply line without end: the line limit ends it, and the session,
+    // well before the Timeout would (the error says which of the two did).
     errors_.clear();
     TMailPOP pop;
     Configure(pop, "longline");
-    pop.Timeout = 2;
+    pop.Timeout = 20;
     pop.Connect();
     ASSERT_TRUE(pop.Login());
-    const auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(pop.GetStat());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
     EXPECT_EQ(errors_, std::vector<std::string>{"2009 line longer than 65536 bytes"});
     EXPECT_FALSE(pop.IsConnected());
   }

@@ -587,6 +587,12 @@ TEST_F(SmtpClientTest, EveryCommandPassesTheLineGate) {
       EXPECT_EQ(cli_.State(), smtpReady);
     }
   }
+  // Through the waiting calls the refusal is the error a caller shows.
+  cli_.RcptName()->Clear();
+  cli_.RcptName()->Add("jana@test.invalid");
+  cli_.SetFromName("jana@test.invalid\r\nRSET");
+  EXPECT_FALSE(cli_.MailSync());
+  EXPECT_EQ(cli_.ErrorMessage(), "500 SMTP command contains a line break");
   ASSERT_TRUE(cli_.QuitSync());
   EXPECT_EQ(server_->Received(), "QUIT\r\n");
 }
