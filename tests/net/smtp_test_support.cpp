@@ -118,6 +118,11 @@ bool PythonSmtpServer::HasEvent(const std::vector<std::string>& texts) const {
   return false;
 }
 
+std::string PythonSmtpServer::Received() const {
+  std::ifstream in(folder_ + "received.log", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 std::string PythonSmtpServer::MessageFile(int n) const {
   return folder_ + std::to_string(n) + ".eml";
 }

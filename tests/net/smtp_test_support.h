@@ -33,6 +33,8 @@ class PythonSmtpServer {
   std::vector<std::string> Events() const;
   // Whether an event line contains every one of the texts.
   bool HasEvent(const std::vector<std::string>& texts) const;
+  // The bytes the server received so far, every session's, as they came.
+  std::string Received() const;
   // The path of message n (1-based) and how many were stored.
   std::string MessageFile(int n) const;
   int MessageCount() const;
