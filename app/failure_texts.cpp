@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "net/mail_address.h"
 #include "platform/data/db_error.h"
 #include "platform/net/winsock.h"
 #include "platform/report/rp_printer.h"
@@ -112,6 +113,18 @@ std::string MailFailureText(const std::string& Host, const std::string& Error) {
     text = server +
            " e-mail nepřevzal.\r\nZkontrolujte adresy a nastavení poštovního serveru a "
            "odeslání opakujte.";
+  return WithDetail(text, Error);
+}
+
+std::string UnusableAddressText(const std::string& Address, const std::string& Error) {
+  const std::string text =
+      LocalPartNeedsUtf8(Address)
+          ? "Adresu " + Address +
+                " nelze použít: poštovní server nepřijímá adresy s písmeny s diakritikou před "
+                "znakem @.\r\nZjistěte u adresáta adresu bez diakritiky a odeslání opakujte."
+          : "Adresu " + Address +
+                " nelze použít: její část za znakem @ není platný název domény.\r\nOpravte "
+                "adresu a odeslání opakujte.";
   return WithDetail(text, Error);
 }
 

@@ -20,6 +20,12 @@ std::string PrintFailureText(const std::string& Reason);
 // mail server named in the settings.
 std::string MailFailureText(const std::string& Host, const std::string& Error);
 
+// A mail address that cannot go out as written (the mail client refused
+// it before anything was sent: letters outside ASCII before "@" where the
+// server takes no such address, or a domain that is no valid name), from
+// the address as written and the client's error line.
+std::string UnusableAddressText(const std::string& Address, const std::string& Error);
+
 // A new folder that could not be made: the name typed and the system's
 // error number (EINVAL for a name with "/", which would reach into another
 // folder).

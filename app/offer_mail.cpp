@@ -121,6 +121,9 @@ TOfferMailResult SendOfferMail(const TOfferMailRequest& Request) {
   TBusyWindow busy("Odesílám email pro:\r" + items[0]);
 
   bool delivered = false;
+  // An address the client would not send as written (refused before any
+  // of the mail went out).
+  std::string unusable;
   {
     TSyncSmtpCli cli;
     try {
@@ -154,6 +157,7 @@ TOfferMailResult SendOfferMail(const TOfferMailRequest& Request) {
           result.Outcome = omPartly;
       }
       result.Error = cli.ErrorMessage();
+      if (cli.RequestResult() == smtpAddressRefused) unusable = cli.RefusedAddress();
       if (!delivered && result.Error.empty()) result.Error = "500 Not connected";
     } catch (const Exception& E) {
       delivered = false;
@@ -185,6 +189,12 @@ TOfferMailResult SendOfferMail(const TOfferMailRequest& Request) {
                                "; neodeslán pro: " + RefusedText(result.Refused);
     result.Message = "CHYBA při odesílání e-mailu!\r" + detail;
     protocol += "CHYBA při odesílání emailu!\r\n" + detail + "\r\n";
+  } else if (!unusable.empty()) {
+    // Nothing went to anybody: not to another address in place of the one
+    // written either.
+    result.Outcome = omNotSent;
+    result.Message = "E-mail nebyl odeslán!\r" + UnusableAddressText(unusable, result.Error);
+    protocol += "CHYBA při odesílání emailu!\r\n" + result.Error + "\r\n";
   } else {
     result.Outcome = omFailed;
     // What happened and what to do in the program's words; the client's

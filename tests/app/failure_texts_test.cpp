@@ -52,6 +52,13 @@ TEST(FailureTextsTest, EachReasonGetsItsCzechTextWithTheReasonAsDetail) {
        "Poštovní server smtp.firma.cz odmítl přihlášení.", "535 5.7.8 Authentication failed"},
       {MailFailureText("", "500 Not connected"),
        "V nastavení programu není uveden poštovní server.", "500 Not connected"},
+      {UnusableAddressText("nákup@agro.example", "600 Address cannot be used as written: x"),
+       "Adresu nákup@agro.example nelze použít: poštovní server nepřijímá adresy s písmeny s "
+       "diakritikou před znakem @.",
+       "600 Address cannot be used as written: x"},
+      {UnusableAddressText("info@osiva..example", "600 x"),
+       "Adresu info@osiva..example nelze použít: její část za znakem @ není platný název domény.",
+       "600 x"},
       {FolderFailureText("nabídky/2026", EINVAL),
        "Složku \"nabídky/2026\" nelze vytvořit: název složky nesmí obsahovat znak \"/\".", ""},
       {FolderFailureText("nabídky", EEXIST), "Složka \"nabídky\" už existuje.", "File exists"},

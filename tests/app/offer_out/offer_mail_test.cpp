@@ -220,6 +220,32 @@ TEST_F(OfferMailTest, AMailThatDidNotGoWholeIsReportedAndRecordedAsSuch) {
   }
 }
 
+// Addresses with Czech letters: a domain goes out in its IDNA form and the
+// mail arrives there; a local part cannot go to this server (it offers no
+// SMTPUTF8): nothing goes to anybody, the program says in Czech that the
+// address cannot be used (never that the mail went out), and the protocol
+// records the failure.
+TEST_F(OfferMailTest, AnAddressGoesOutAsWrittenOrNotAtAll) {
+  const TOfferMailResult local = SendOfferMail(Request("nákup@agro-brtnice.example", "63"));
+  EXPECT_EQ(local.Outcome, omNotSent);
+  EXPECT_EQ(local.Message.rfind("E-mail nebyl odeslán!\rAdresu nákup@agro-brtnice.example nelze "
+                                "použít: poštovní server nepřijímá adresy s písmeny s diakritikou",
+                                0),
+            0u)
+      << local.Message;
+  EXPECT_EQ(local.Message.find("úspěšně"), std::string::npos);
+  EXPECT_EQ(server_->MessageCount(), 0);
+  EXPECT_FALSE(server_->HasEvent({"\"rcpt\""})) << "an address went out";
+  EXPECT_NE(Protocol("63").find("|CHYBA při odesílání emailu!|"), std::string::npos);
+
+  const TOfferMailResult domain = SendOfferMail(Request("info@osiva-žďár.example", "64"));
+  EXPECT_EQ(domain.Outcome, omSent) << domain.Message;
+  EXPECT_EQ(domain.Message, "E-mail úspěšně odeslán!");
+  EXPECT_EQ(server_->MessageCount(), 1);
+  EXPECT_TRUE(server_->HasEvent({"\"rcpt\"", "info@xn--osiva-r-mwa72b30b.example"}))
+      << server_->Received();
+}
+
 // Refused before anything goes: no address, or an item that is no address
 // (wherever it stands); nothing reaches the server and no protocol is
 // written.
