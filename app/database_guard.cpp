@@ -119,6 +119,18 @@ bool TDatabaseGuard::Ready(std::string* Failure) {
   return Reconnect(Failure);
 }
 
+bool TDatabaseGuard::RunOnce(const std::function<void()>& Step, std::string& Detail) {
+  try {
+    Step();
+    return true;
+  } catch (const Exception& e) {
+    if (!IsConnectionLost(e)) throw;
+    lost_ = true;
+    Detail = e.Message();
+  }
+  return false;
+}
+
 bool TDatabaseGuard::Run(const std::function<void()>& Step, TStepKind Kind, std::string* Failure) {
   if (!active_ || depth_ > 0) {
     Step();
@@ -127,28 +139,14 @@ bool TDatabaseGuard::Run(const std::function<void()>& Step, TStepKind Kind, std:
   if (!Ready(Failure)) return false;
   TDepth depth(depth_);
   std::string detail;
-  try {
-    Step();
-    return true;
-  } catch (const Exception& e) {
-    if (!IsConnectionLost(e)) throw;
-    lost_ = true;
-    detail = e.Message();
-  }
+  if (RunOnce(Step, detail)) return true;
   if (Kind == TStepKind::WritesOnce) {
     Fail(WithDetail(kWriteInterruptedText, detail), Failure);
     return false;
   }
   // Once more on a new session: what the first run did is done again.
   if (!Reconnect(Failure)) return false;
-  try {
-    Step();
-    return true;
-  } catch (const Exception& e) {
-    if (!IsConnectionLost(e)) throw;
-    lost_ = true;
-    detail = e.Message();
-  }
+  if (RunOnce(Step, detail)) return true;
   Fail(WithDetail(kConnectionLostText, detail), Failure);
   return false;
 }

@@ -70,6 +70,9 @@ class TDatabaseGuard {
 
  private:
   bool Reconnect(std::string* Failure);
+  // Runs the step; false, with the error's text in Detail and the session
+  // marked lost, when it lost its session. Other errors propagate.
+  bool RunOnce(const std::function<void()>& Step, std::string& Detail);
   // Connects to the server with the connection's settings on a connection
   // of its own and lets it go; raises what the connect raises.
   void AskServer();

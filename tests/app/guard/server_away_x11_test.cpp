@@ -212,15 +212,7 @@ TEST_F(ServerAwayTest, TheServerAwayAndBackAgain) {
   // "do nabídky": confirmed, the quantity and price proposed, no extra
   // text, "připojit".
   DropProgramSessions();
-  ClickAt(93 + 38, 556 + 12);
-  for (const char* step : {"confirmation", "quantity", "price"}) {
-    ASSERT_TRUE(ToDialog()) << "no " << step;
-    Keys("Return");
-  }
-  ASSERT_TRUE(ToDialog("Doplnit text")) << "no extra-text dialog";
-  Keys("Escape");
-  ASSERT_TRUE(ToDialog("Mixolvar")) << "no choice";
-  Keys("Return");
+  ASSERT_TRUE(OfferMixture("Return"));
   EXPECT_EQ(server_->WaitFor("select count(*) from _84_nsmes where naz_odru = 'konec'", "1"), "1");
   quiet("do nabídky");
 
@@ -287,15 +279,7 @@ TEST_F(ServerAwayTest, AMailGoesOnlyToTheAddressWrittenAndIsRecorded) {
   Keys("Return");
   ASSERT_EQ(server_->WaitFor("select count(*) from _86_psmes", "3"), "3");
   ChooseCustomer(kCustomerX);
-  ClickAt(93 + 38, 556 + 12);
-  for (const char* step : {"confirmation", "quantity", "price"}) {
-    ASSERT_TRUE(ToDialog()) << "no " << step;
-    Keys("Return");
-  }
-  ASSERT_TRUE(ToDialog("Doplnit text")) << "no extra-text dialog";
-  Keys("Escape");
-  ASSERT_TRUE(ToDialog("Mixolvar")) << "no choice";
-  Keys("Tab Return");  // "tisk nabídky"
+  ASSERT_TRUE(OfferMixture("Tab Return"));  // "tisk nabídky"
   const std::string output = WindowNamed(Cp1250ToUtf8("Tervan05 tisk - náhled výstupu"), 150);
   ASSERT_FALSE(output.empty()) << install_->Output();
   for (int i = 0; i < 4; ++i) Settle();

@@ -148,6 +148,31 @@ class ProgramDesktopTest : public ::testing::Test {
     Keys(GridCell ? "F2 ctrl+a ctrl+c Escape" : "ctrl+a ctrl+c");
     return Clipboard();
   }
+  // "do nabídky" for the mixture shown: confirmed, the quantity and the
+  // price proposed taken, no extra text; the last question answered with
+  // `ChoiceKeys` ("Return": "připojit", "Tab Return": "tisk nabídky").
+  // False (after a failure) when a dialog did not come.
+  bool OfferMixture(const std::string& ChoiceKeys) {
+    ClickAt(93 + 38, 556 + 12);
+    for (const char* step : {"confirmation", "quantity", "price"}) {
+      if (!ToDialog()) {
+        ADD_FAILURE() << "no " << step;
+        return false;
+      }
+      Keys("Return");
+    }
+    if (!ToDialog("Doplnit text")) {
+      ADD_FAILURE() << "no extra-text dialog";
+      return false;
+    }
+    Keys("Escape");
+    if (!ToDialog("Mixolvar")) {
+      ADD_FAILURE() << "no choice";
+      return false;
+    }
+    Keys(ChoiceKeys);
+    return true;
+  }
   // "načíst směs" pressed until its question is up (a busy machine may lose
   // the first click to the box's list), then pointed at; false when none came.
   bool LoadMixture() {

@@ -311,13 +311,18 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   const std::string folderDialog = Window("Tervan05 - složka pro doklad");
   ASSERT_FALSE(folderDialog.empty()) << "no folder dialog";
   Shot("offer_road_folder.png");
+  // "Nová složka", the name typed, Enter.
+  auto newFolder = [&](const std::string& name) {
+    ClickAt(folderDialog, 302 + 43, 225 + 12);
+    dialog = Window("Nová složka");
+    ASSERT_FALSE(dialog.empty()) << "no new-folder prompt";
+    PointAt(dialog);
+    Type(Cp1250ToUtf8(name));
+    Shot("offer_road_new_folder.png");
+    Keys("Return");
+  };
   // A name with "/" would reach into another folder: refused in Czech.
-  ClickAt(folderDialog, 302 + 43, 225 + 12);
-  dialog = Window("Nová složka");
-  ASSERT_FALSE(dialog.empty()) << "no new-folder prompt";
-  PointAt(dialog);
-  Type(Cp1250ToUtf8("nabídky/2026"));
-  Keys("Return");
+  newFolder("nabídky/2026");
   const std::string slash = MessageText("Tervan05");
   Shot("offer_road_folder_slash.png");
   EXPECT_NE(slash.find(Cp1250ToUtf8("název složky nesmí obsahovat znak \"/\"")), std::string::npos)
@@ -325,13 +330,7 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   EXPECT_EQ(slash.find("IO-Error"), std::string::npos) << slash;
   Keys("Return");
   PointAt(folderDialog);
-  ClickAt(folderDialog, 302 + 43, 225 + 12);
-  dialog = Window("Nová složka");
-  ASSERT_FALSE(dialog.empty()) << "no new-folder prompt";
-  PointAt(dialog);
-  Type(Cp1250ToUtf8("nabídky"));
-  Shot("offer_road_new_folder.png");
-  Keys("Return");
+  newFolder("nabídky");
   Shot("offer_road_folder_made.png");
   ClickAt(folderDialog, 302 + 43, 20 + 12);  // OK
   dialog = Window("Tervan05");
