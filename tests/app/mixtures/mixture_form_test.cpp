@@ -26,6 +26,7 @@
 #include "platform/gui/window_system.h"
 #include "platform/gui/label.h"
 #include "platform/gui/menus.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/paths.h"
 #include "tests/app/main_form/form_support.h"
 #include "tests/db/drivers/mysql/test_server.h"
@@ -215,6 +216,16 @@ TEST_F(MixtureFormTest, GridChangesReachTheRunningPriceAndTheCommands) {
     EXPECT_EQ(Label("Label4"), RunningPriceText(std::stod(sums.substr(tab + 1)))) << what;
   };
   expectShown("loaded");
+
+  // A negative share is refused by its field; the data set makes no row of
+  // its own (rows come from chosen seeds).
+  form_->smes->First();
+  form_->smes->Edit();
+  EXPECT_THROW(form_->smes->FieldByName("procent")->SetAsFloat(-20), Exception);
+  form_->smes->Cancel();
+  EXPECT_THROW(form_->smes->Append(), EAbort);
+  EXPECT_EQ(form_->smes->State(), dsBrowse);
+  EXPECT_EQ(ClientValue("select count(*), min(procent) >= 0 from _61_psmes"), "2\t1");
 
   // The grid's Ctrl+Del deletes through the data set.
   form_->smes->Last();
