@@ -263,8 +263,8 @@ void TForm1::ShowProgramError(const Exception& E) {
 void TForm1::NoteBeforeReconnect() {
   // Closing the connection closes every dataset on it: those open now (the
   // customers, the saved mixtures, the mixture, the catalogue channel, ...)
-  // open again on the new session. A failed attempt closed them already:
-  // the list of the first one is kept.
+  // open again on the new session. An attempt that failed after closing
+  // them keeps the list it made.
   CollectOpenDatasets(this, Zmysqldatabase1, reopenAfterReconnect_);
   // The rows the grids stand on stay current on the new session.
   if (osivo && osivo->Active()) selectionRow_ = osivo->RecNo();

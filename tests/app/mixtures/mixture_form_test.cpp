@@ -276,6 +276,35 @@ TEST_F(MixtureFormTest, GridChangesReachTheRunningPriceAndTheCommands) {
       << messages_[0];
 }
 
+// A share typed while the server had dropped the program's session: the
+// write fails and is said; the next command makes the session again and
+// the share typed is written there, then saved with the mixture.
+TEST_F(MixtureFormTest, AShareTypedWhileTheSessionWasLostIsWrittenByTheReconnection) {
+  form_->scComboBox2->SetText("Parková směs");
+  M().scButton2Click();
+  ASSERT_EQ(form_->smes->RecordCount(), 2);
+  FormDemo().Run("kill " + ClientValue("select id from information_schema.processlist where "
+                                       "db = '" + FormDemo().Name() +
+                                       "' and id <> connection_id() limit 1"));
+  messages_.clear();
+  form_->smes->First();
+  form_->smes->Edit();
+  try {
+    form_->smes->FieldByName("procent")->SetAsFloat(55);  // the share's change writes it
+  } catch (...) {
+    app_->HandleException(form_);  // as a grid's key handling hands it on
+  }
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].rfind("Spojení s databázovým serverem bylo přerušeno.", 0), 0u)
+      << messages_[0];
+  typed_ = "Parková směs";
+  M().scButton3Click();  // "uložit složení"
+  EXPECT_EQ(messages_.size(), 1u) << messages_.back();
+  EXPECT_EQ(ClientValue("select group_concat(procent order by id) from ksmes where nazevs = "
+                        "'Parková směs'"),
+            "55,39.5");
+}
+
 // What the mixture shows right after "uložit složení" is what ksmes holds:
 // a seed in several stock batches keeps the purchase price of the batch it
 // was taken from (the reload after the save does not price it anew).
