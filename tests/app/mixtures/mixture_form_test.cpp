@@ -283,9 +283,10 @@ TEST_F(MixtureFormTest, AShareTypedWhileTheSessionWasLostIsWrittenByTheReconnect
   form_->scComboBox2->SetText("Parková směs");
   M().scButton2Click();
   ASSERT_EQ(form_->smes->RecordCount(), 2);
-  FormDemo().Run("kill " + ClientValue("select id from information_schema.processlist where "
-                                       "db = '" + FormDemo().Name() +
-                                       "' and id <> connection_id() limit 1"));
+  const std::string session =
+      ClientValue("select id from information_schema.processlist where db = '" + FormDemo().Name() +
+                  "' and id <> connection_id() limit 1");
+  FormDemo().Run("kill " + session);
   messages_.clear();
   form_->smes->First();
   form_->smes->Edit();
