@@ -2,9 +2,11 @@
 """SMTP server of the SMTP client tests, made with aiosmtpd and handlers of
 our own.
 
-  smtp_server.py DIR [LIFETIME]
+  smtp_server.py DIR [LIFETIME [HOST PORT]]
 
-Listens on a free loopback port and prints "PORT <n>" when ready. It stops
+Listens on a free loopback port (on HOST and PORT when given: a program
+that always asks port 25 finds it on a loopback address of its own) and
+prints "PORT <n>" when ready. It stops
 when its standard input closes (the test ends) or after LIFETIME seconds
 (120 by default), whichever comes first.
 
@@ -43,6 +45,7 @@ CHALLENGE = b"<1896.697170952@postoffice.reston.mci.net>"
 
 directory = sys.argv[1]
 lifetime = float(sys.argv[2]) if len(sys.argv) > 2 else 120.0
+listen = (sys.argv[3], int(sys.argv[4])) if len(sys.argv) > 4 else ("127.0.0.1", 0)
 counter = {"session": 0, "message": 0}
 
 
@@ -179,7 +182,7 @@ def main():
                         auth_require_tls=False, data_size_limit=None, enable_SMTPUTF8=True,
                         loop=loop)
 
-    server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0))
+    server = loop.run_until_complete(loop.create_server(factory, *listen))
     print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
 
     def stdin_closed():
