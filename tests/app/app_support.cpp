@@ -46,6 +46,11 @@ std::unique_ptr<DemoDatabase>& SuiteDemoSlot() {
 }
 }  // namespace
 
+const std::string& TestRuntimeFolder() {
+  static ScratchDir dir;
+  return dir.Path();
+}
+
 const DemoDatabase& SuiteDemo() {
   if (!SuiteDemoSlot()) SuiteDemoSlot() = std::make_unique<DemoDatabase>();
   return *SuiteDemoSlot();
@@ -93,8 +98,10 @@ pid_t ProgramInstall::Start(const std::vector<std::string>& args, const std::str
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::string(*e).rfind("DISPLAY=", 0) != 0 &&
-        std::string(*e).rfind("MIXOLVAR_HEADLESS=", 0) != 0)
+        std::string(*e).rfind("MIXOLVAR_HEADLESS=", 0) != 0 &&
+        std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0)
       env.push_back(*e);
+  env.push_back("XDG_RUNTIME_DIR=" + TestRuntimeFolder());
   if (!display.empty())
     env.push_back("DISPLAY=" + display);
   else if (askHeadless)

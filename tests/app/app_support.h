@@ -52,7 +52,8 @@ class ProgramInstall {
   ~ProgramInstall();
 
   // Starts the program in its folder, on the X display `display` (none
-  // when ""); its output goes to a file. Returns the process id.
+  // when ""), with the test's runtime folder; its output goes to a file.
+  // Returns the process id.
   // Without a display the copy is asked to run on its headless screen
   // unless `askHeadless` is false.
   pid_t Start(const std::vector<std::string>& args = {"/S"}, const std::string& display = "",
@@ -74,6 +75,12 @@ class ProgramInstall {
   std::string program_;
   std::vector<pid_t> running_;
 };
+
+// The runtime folder (XDG_RUNTIME_DIR) of every copy this test program
+// starts, which holds their single-copy locks: a folder of the test
+// process's own, so that a copy of the program the user has open elsewhere
+// is none of the test's business.
+const std::string& TestRuntimeFolder();
 
 // The LogOn section aimed at the test server and the suite's demo database.
 std::string TestLogOn(const std::string& password = "", const std::string& port = "",
