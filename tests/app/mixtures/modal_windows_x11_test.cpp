@@ -20,11 +20,7 @@ namespace {
 class ModalWindowsTest : public ProgramDesktopTest {
  protected:
   void TearDown() override {
-    if (display_.empty()) return;
-    const std::string tables =
-        Sql("select group_concat(table_name) from information_schema.tables where table_schema = "
-            "database() and table_name like '\\_88\\_%'");
-    if (!tables.empty() && tables != "NULL" && tables[0] != '(') Sql("drop table " + tables);
+    if (!display_.empty()) DropWorkTables("88");
   }
   // The shown windows whose name matches the pattern (UTF-8 names; a
   // letter beyond ASCII is matched by "."), as xdotool gives their ids.
