@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
       if (i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
       other = FindOtherApplicationWindow("MixolVar");
     }
-    if (other &&
-        (IsOtherWindowIconic(other) ? RestoreOtherWindow(other) : ActivateOtherWindow(other)))
+    if (other && (IsOtherWindowIconic(other) ? RestoreOtherWindow(other)
+                                             : ActivateOtherWindow(other)))
       SayToStderr("Program již běží; jeho okno je v popředí.");
     else
       SayToStderr("Program již běží.");

@@ -355,7 +355,8 @@ void TForm::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent == activeControl_) activeControl_ = nullptr;
   if (Operation == opRemove && AComponent == menu_) menu_ = nullptr;
   if (Operation == opRemove && AComponent == windowMenu_) windowMenu_ = nullptr;
-  if (Operation == opRemove && AComponent == mdiClient_) mdiClient_ = nullptr;
+  if (Operation == opRemove && AComponent == mdiClient_)
+    mdiClient_ = nullptr;
 }
 
 void TForm::WndProc(TMessage& Message) {

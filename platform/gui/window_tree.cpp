@@ -574,7 +574,8 @@ bool DestroyWindow(HWND h) {
   }
   bool wasVisible = w->visible;
   TRect oldRect = w->rect;
-  const bool hadKeyboard = std::find(tree.begin(), tree.end(), KeyboardTarget()) != tree.end();
+  const bool hadKeyboard =
+      std::find(tree.begin(), tree.end(), KeyboardTarget()) != tree.end();
   ForgetInputOf(tree);
   ForgetHotKeysOf(tree);
   if (w->driver) w->driver->Hide();
@@ -922,8 +923,8 @@ LRESULT HitOwnFrame(const Window& w, TPoint local) {
   const int width = w.rect.Width(), height = w.rect.Height();
   const int left = w.client.Left, top = w.client.Top;
   const int right = width - w.client.Right, bottom = height - w.client.Bottom;
-  const bool onLeft = left > 0 && local.X<left, onRight = right> 0 && local.X >= width - right;
-  const bool onTop = top > 0 && local.Y<top, onBottom = bottom> 0 && local.Y >= height - bottom;
+  const bool onLeft = left > 0 && local.X < left, onRight = right > 0 && local.X >= width - right;
+  const bool onTop = top > 0 && local.Y < top, onBottom = bottom > 0 && local.Y >= height - bottom;
   if (!onLeft && !onRight && !onTop && !onBottom) return 0;
   constexpr int corner = 12;
   const bool nearLeft = local.X < corner, nearRight = local.X >= width - corner;

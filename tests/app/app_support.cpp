@@ -188,8 +188,9 @@ void ProgramInstall::StartWatcher(pid_t pid) {
   if (posix_spawnp(&watcher, "gdb", &actions, nullptr, argv.data(), environ) == 0)
     watchers_[pid] = watcher;
   posix_spawn_file_actions_destroy(&actions);
-  // The copy runs on once the debugger holds it (it reads the program's
-  // symbols first): a stop before that would go unseen.
+  // Until the debugger holds the copy, a stop would go unseen: the test
+  // goes on once it does (the copy halts while the debugger reads its
+  // symbols and sets its breakpoints, then runs on).
   for (int i = 0; i < 600 && ReadWholeFile(log).find("Attaching to") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }

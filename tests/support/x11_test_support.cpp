@@ -111,8 +111,7 @@ bool PumpDisplayUntil(TApplication& App, const std::function<bool()>& Done, int 
 }
 
 void SettleDisplay(TApplication& App, int Ms) {
-  PumpDisplayUntil(
-      App, [] { return false; }, Ms);
+  PumpDisplayUntil(App, [] { return false; }, Ms);
 }
 
 void RunOnDisplay(TApplication& App, const std::string& Display, const std::string& Script) {
