@@ -140,9 +140,11 @@ pid_t ProgramInstall::Start(const std::vector<std::string>& args, const std::str
 namespace {
 
 // What the watcher does: every signal but the fatal and ending ones passes
-// unseen; at each stop (a signal, the application asked to end, exit) the
-// stacks of every thread and the signal's number and sender are written,
-// and the copy goes on (the signal delivered) until it has ended.
+// unseen; at each stop (a signal, the application asked to end, exit or
+// _exit called) the stacks of every thread and the signal's number and
+// sender are written, and the copy goes on (the signal delivered) until it
+// has ended. (Breakpoints, not a catch of the exit system call: that would
+// stop the copy at every system call it makes.)
 constexpr const char* kWatchScript = R"(set pagination off
 set confirm off
 set print thread-events off
@@ -150,15 +152,17 @@ set print inferior-events off
 handle all nostop noprint pass
 handle SIGSEGV SIGBUS SIGILL SIGFPE SIGABRT SIGTERM SIGQUIT SIGHUP stop print pass
 handle SIGINT stop print nopass
-catch syscall exit_group
+set breakpoint pending on
 break TApplication::Terminate
+break exit
+break _exit
 define hook-stop
 echo \n==== the program stopped\n
 thread apply all bt 25
 echo ==== stacks written\n
-print $_siginfo.si_signo
-print $_siginfo._sifields._kill.si_pid
+printf "stopped by signal %d, sent by process %d\n", $_siginfo.si_signo, $_siginfo._sifields._kill.si_pid
 end
+echo ==== watching\n
 )";
 
 std::string SignalName(int signal) {
@@ -188,10 +192,10 @@ void ProgramInstall::StartWatcher(pid_t pid) {
   if (posix_spawnp(&watcher, "gdb", &actions, nullptr, argv.data(), environ) == 0)
     watchers_[pid] = watcher;
   posix_spawn_file_actions_destroy(&actions);
-  // Until the debugger holds the copy, a stop would go unseen: the test
-  // goes on once it does (the copy halts while the debugger reads its
-  // symbols and sets its breakpoints, then runs on).
-  for (int i = 0; i < 600 && ReadWholeFile(log).find("Attaching to") == std::string::npos; ++i)
+  // Until the debugger watches, an end would go unseen: the test goes on
+  // once its breakpoints are set (the copy halts while the debugger reads
+  // its symbols, then runs on), or after a minute without.
+  for (int i = 0; i < 1200 && ReadWholeFile(log).find("==== watching") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
