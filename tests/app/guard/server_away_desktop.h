@@ -38,6 +38,7 @@ class ServerAwayDesktopTest : public ProgramDesktopTest {
     ws.Pc = Pc;
     ws.SaleWrite = true;
     install_ = std::make_unique<ProgramInstall>("mixolvar", ws, server_->LogOn());
+    if (watch_) install_->WatchCopies();
     pid_ = install_->Start({"/S"}, display_);
     if (pid_ <= 0) return false;
     window_ = FindWindow();
@@ -81,4 +82,6 @@ class ServerAwayDesktopTest : public ProgramDesktopTest {
   std::unique_ptr<PrivateDemoServer> server_;
   std::unique_ptr<ProgramInstall> install_;
   pid_t pid_ = -1;
+  // The program is started under a debugger's watch (ProgramInstall::WatchCopies).
+  bool watch_ = false;
 };

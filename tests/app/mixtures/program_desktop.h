@@ -209,6 +209,15 @@ class ProgramDesktopTest : public ::testing::Test {
         TestServerClient().TryRun(FormDemo().Name(), "SET CHARACTER SET cp1250;\n" + sql, "cp1250");
     return r.status == 0 ? r.output.substr(0, r.output.find('\n')) : "(" + r.output + ")";
   }
+  // Drops the work tables of workstation `Pc`: a program ended by a kill
+  // leaves them, and its price lock, to the next case.
+  static void DropWorkTables(const std::string& Pc) {
+    const std::string tables =
+        Sql("select group_concat(table_name) from information_schema.tables where table_schema = "
+            "database() and table_name like '\\_" +
+            Pc + "\\_%'");
+    if (!tables.empty() && tables != "NULL" && tables[0] != '(') Sql("drop table " + tables);
+  }
   // Polls until `sql` gives `expected` (at most 20 s); the last answer.
   static std::string WaitFor(const std::string& sql, const std::string& expected) {
     std::string last;
