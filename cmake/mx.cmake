@@ -316,17 +316,20 @@ endfunction()
 # the sanitizer build only.
 set(MX_TEST_PROGRAMS "" CACHE STRING "Test programs to build by default (empty: all)")
 
-# mx_test(<target> [DEPS ...] [LOCK <resource>] [DESKTOP_SUITES <suite>...])
+# mx_test(<target> [DEPS ...] [LOCK <resource>] [FREE_SUITES <suite>...]
+#         [DESKTOP_SUITES <suite>...])
 # One GoogleTest executable per test folder, made of every .cpp file in it,
 # registered with CTest case by case. Cases of a suite that share outside
 # state (the database server's tables) name a LOCK: CTest then runs them one
 # at a time, while other suites still run in parallel. The cases of
+# FREE_SUITES keep outside state of their own and do not take the LOCK. The
+# cases of
 # DESKTOP_SUITES show windows on the tests' X displays and type and click
 # there: they also take the x11_display lock of the window-system suites,
 # so that no other test's window takes the keyboard focus from theirs.
 # With MX_UNITY the test files are compiled in batches too.
 function(mx_test target)
-  cmake_parse_arguments(A "" "LOCK" "DEPS;DESKTOP_SUITES" ${ARGN})
+  cmake_parse_arguments(A "" "LOCK" "DEPS;DESKTOP_SUITES;FREE_SUITES" ${ARGN})
   set(lock_property)
   if(A_LOCK)
     # Cases that run one at a time form the longest chains: a high cost
@@ -370,7 +373,18 @@ function(mx_test target)
   if(MX_TEST_PROGRAMS AND NOT target IN_LIST MX_TEST_PROGRAMS)
     return()
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+  set(filter)
+  if(A_FREE_SUITES)
+    list(TRANSFORM A_FREE_SUITES APPEND ".*" OUTPUT_VARIABLE free)
+    list(TRANSFORM free PREPEND "*")
+    list(JOIN free ":" free)
+    set(filter TEST_FILTER "-${free}")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${free}"
+                         TEST_LIST ${target}_FREE_TESTS
+                         PROPERTIES TIMEOUT 300 COST 1000
+                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${filter}
                        PROPERTIES TIMEOUT 300 ${lock_property}
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   if(A_DESKTOP_SUITES)

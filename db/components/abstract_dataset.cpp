@@ -7,6 +7,8 @@
 #include "db/components/sequence.h"
 #include "db/components/update_sql.h"
 #include "db/core/messages.h"
+#include "db/dbc/generic_cached_resolver.h"
+#include "platform/data/db_error.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
 #include "platform/data/numeric_fields.h"
@@ -179,13 +181,41 @@ void TDbAbstractDataset::InternalPost() {
         field->SetValue(Variant(value));
     }
   }
-  TDataSet::InternalPost();
+  CheckRequiredValues();
   TDbRowBuffer* buffer = RequireCurrentBuffer();
   TDbHourGlassBracket hourGlass(Connection());
   if (State() == dsInsert)
     InternalAddRecord(reinterpret_cast<TRecordBuffer>(buffer), false);
   else
     PostEditedRow();
+}
+
+void TDbAbstractDataset::CheckRequiredValues() {
+  TDbRowBuffer* buffer = RequireCurrentBuffer();
+  RecordAccessor->SetRowBuffer(buffer);
+  std::string noDate;
+  for (int i = 0; i < Fields()->Count(); ++i) {
+    TField* field = Fields()->Fields(i);
+    if (!field->Required() || field->ReadOnly() || field->FieldKind() != fkData || !field->IsNull())
+      continue;
+    // A date the server holds that is no date (a zero date) reads as null,
+    // yet the row has its value.
+    const int32_t column = ColumnOf(field);
+    if (column >= 1 && RecordAccessor->NoDateText(column, noDate)) continue;
+    // A new row leaves a column the server may fill to the server.
+    if (State() == dsInsert && ServerMayFill(field->FieldNo())) continue;
+    field->FocusControl();
+    DatabaseErrorFmt(SFieldRequired, {field->DisplayName()});
+  }
+}
+
+bool TDbAbstractDataset::ServerMayFill(int32_t Column) {
+  if (!cachedRows_ || Column < 1) return false;
+  if (auto* resolver = dynamic_cast<TDbGenericCachedResolver*>(defaultResolver_.Get()))
+    return resolver->ServerMayFill(Column);
+  const Ref<IDbResultSetMetadata> metadata = cachedRows_->GetMetadata();
+  return Column <= metadata->GetColumnCount() &&
+         (metadata->IsAutoIncrement(Column) || !metadata->GetDefaultValue(Column).empty());
 }
 
 void TDbAbstractDataset::InternalAddRecord(TRecordBuffer Buffer, bool Append) {
@@ -198,9 +228,17 @@ void TDbAbstractDataset::InternalAddRecord(TRecordBuffer Buffer, bool Append) {
   if (!cachedRows_) return;
   RunRowOperation([&] {
     cachedRows_->MoveToInsertRow();
-    RecordAccessor->SetRowBuffer(buffer);
-    StoreRowToResultSet(cachedRows_.Get(), FieldTable(), RecordAccessor.get());
-    cachedRows_->InsertRow();
+    try {
+      RecordAccessor->SetRowBuffer(buffer);
+      StoreRowToResultSet(cachedRows_.Get(), FieldTable(), RecordAccessor.get());
+      cachedRows_->InsertRow();
+    } catch (...) {
+      // A refused row leaves the cache on its empty insert row: back to the
+      // current row, which the records read next (else they read blanks,
+      // and an edit of them would post blanks or nothing).
+      cachedRows_->MoveToCurrentRow();
+      throw;
+    }
   });
   const int32_t row = cachedRows_->GetRow();
   ++FetchedRowCount;

@@ -110,12 +110,21 @@ class TDbAbstractDataset : public TDbAbstractRODataset {
   void Notification(TComponent* AComponent, TOperation Operation) override;
   // Writes the edited record into the cached result set.
   void PostEditedRow();
+  // "Field '%s' must have a value" for a required, writable data field
+  // that holds no value (the post checks of the platform's dataset, but
+  // for a date the server holds that is no date, and in a new record for a
+  // column the server may fill).
+  void CheckRequiredValues();
 
   const Ref<IDbCachedResultSet>& CachedRows() const { return cachedRows_; }
 
  private:
   // The current record buffer, else EDbDatabaseError "Internal error".
   TDbRowBuffer* RequireCurrentBuffer();
+  // Whether the server may fill the result column of a new row (its
+  // DEFAULT, auto-increment or identity, a computed column, a trigger
+  // before the INSERT; asked of the driver's resolver).
+  bool ServerMayFill(int32_t Column);
   bool LocateDeltaRecord(TDataSet* Delta);
   void ApplyDeltaValues(TDataSet* Delta);
   void ReplaceResolver();

@@ -13,6 +13,7 @@
 #include "db/core/text_utils.h"
 #include "db/core/variant_conversion.h"
 #include "db/dbc/abstract_cached_result_set.h"
+#include "db/dbc/dbc_utils.h"
 #include "platform/data/data_classes.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
@@ -341,6 +342,7 @@ void TDbAbstractRODataset::InternalOpen() {
 
 void TDbAbstractRODataset::InternalInitFieldDefs() {
   FieldDefs()->Clear();
+  utf8Texts_ = connection_ && IsUtf8CodePage(connection_->Properties()->Values("codepage"));
   Ref<IDbResultSet> result = queryResult_;
   const bool temporary = !result;
   if (temporary) {
@@ -354,9 +356,11 @@ void TDbAbstractRODataset::InternalInitFieldDefs() {
     const int32_t count = metadata->GetColumnCount();
     for (int32_t i = 1; i <= count; ++i) {
       const TFieldType type = DbcTypeToFieldType(metadata->GetColumnType(i));
-      const int32_t size = type == ftString || type == ftBytes || type == ftWideString
-                               ? metadata->GetPrecision(i)
-                               : 0;
+      int32_t size = type == ftString || type == ftBytes || type == ftWideString
+                         ? metadata->GetPrecision(i)
+                         : 0;
+      // Room for the bytes of as many UTF-8 characters as the column holds.
+      if (type == ftString && utf8Texts_ && size > 0 && size <= 0x7fffffff / 4) size *= 4;
       const std::string label = metadata->GetColumnLabel(i);
       std::string name = label;
       for (int n = 1; FieldDefs()->IndexOf(name) >= 0; ++n) name = Format("%s_%d", {label, n});
@@ -1040,6 +1044,19 @@ void TDbAbstractRODataset::SetFieldData(TField* Field, const void* Buffer) {
 
 bool TDbAbstractRODataset::SetFieldText(TField* Field, std::string_view Text) {
   if (Field->DataType() != ftString) return false;
+  // The width of the field's column in characters (the field's size when
+  // the result tells none); never more than the record's room.
+  const int32_t column = Field->FieldKind() == fkData ? Field->FieldNo() : 0;
+  int32_t width = Field->Size();
+  if (queryResult_ && column >= 1 && column <= queryResult_->GetMetadata()->GetColumnCount()) {
+    const int32_t precision = queryResult_->GetMetadata()->GetPrecision(column);
+    if (precision > 0) width = std::min(width, precision);
+  }
+  const size_t characters = CharacterCount(Text, utf8Texts_);
+  if (width >= 0 && (characters > static_cast<size_t>(width) ||
+                     Text.size() > static_cast<size_t>(std::max(Field->Size(), 0))))
+    throw EDbDatabaseError(Format(STextLongerThanColumn, Field->FieldName(), width,
+                                  static_cast<int32_t>(std::min<size_t>(characters, 0x7fffffff))));
   // Validation handlers read the zero-terminated form; the row takes the
   // whole text.
   std::string buffer(Text);

@@ -204,6 +204,10 @@ class TDbAbstractRODataset : public TDataSet {
   void SetFieldData(TField* Field, const void* Buffer) override;
   void SetFieldData(TField* Field, const void* Buffer, bool NativeFormat) override;
   // A string field's whole text (zero bytes included) into the row buffer.
+  // A text of more characters than its column holds (the result's width,
+  // counted in the characters of the connection's encoding) is refused at
+  // once: "Field '%s' holds at most %d characters; the text has %d", and
+  // the record keeps its value. Nothing is ever cut.
   bool SetFieldText(TField* Field, std::string_view Text) override;
   // The exact decimal text of a number field whose record keeps a decimal
   // column whole (a float or currency field over the server's decimal):
@@ -380,6 +384,9 @@ class TDbAbstractRODataset : public TDataSet {
   bool filterFieldsBound_ = false;
   TUpdateStatusSet showRecordTypes_{usUnmodified, usModified, usInserted};
   TDbDatasetOptions options_{doCalcDefaults};
+  // The connection's texts are UTF-8 (its "codepage"): a string field's
+  // record keeps four bytes for each character of its column's width.
+  bool utf8Texts_ = false;
   Ref<IDbPreparedStatement> preparedQuery_;
   Ref<IDbResultSet> queryResult_;
   TDbFieldTable fieldTable_;

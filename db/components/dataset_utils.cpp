@@ -235,6 +235,9 @@ void StoreRowToResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTabl
     // A date the server holds that is no date shows as null; left as it
     // was read, the result's row keeps it as the server holds it.
     if (Accessor->NoDateText(source, noDate)) continue;
+    // A column the record never set (null, not made null) is left as the
+    // row holds it: a new row leaves it to the server's DEFAULT.
+    if (Accessor->IsUnset(source)) continue;
     VisitSqlType(TransferType(field->DataType(), Accessor, source), [&](auto tag) {
       constexpr TDbSQLType T = decltype(tag)::Type;
       if constexpr (T != stUnknown && T != stUnicodeStream) {

@@ -69,7 +69,8 @@ void LoadRowFromResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTab
                           TDbRowAccessor* Accessor, int32_t ColumnCount = -1);
 // The other way round, for data fields only, into the result set's current
 // (edited or insert) row; a field still holding the no-date it was read
-// with (null to the field) leaves its column as the row holds it.
+// with (null to the field), or one the record never set, leaves its column
+// as the row holds it.
 void StoreRowToResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTable,
                          TDbRowAccessor* Accessor, int32_t ColumnCount = -1);
 

@@ -93,6 +93,9 @@ inline constexpr char SCanNotAccessBlobRecord[] =
     "Cannot access blob record in column %d with type %s";
 inline constexpr char SRowDataIsNotAvailable[] = "Row data is not available";
 inline constexpr char SResolverIsNotSpecified[] = "Resolver is not specified for this ResultSet";
+// A text longer than its column, refused before anything is cut.
+inline constexpr char STextLongerThanColumn[] =
+    "Field '%s' holds at most %d characters; the text has %d";
 // Base objects and collections.
 inline constexpr char SClonningIsNotSupported[] = "Clonning is not supported by this class";
 inline constexpr char SImmutableOpIsNotAllowed[] =

@@ -194,3 +194,31 @@ void CopyColumnInfoList(const TDbColumnInfoList& from, TDbColumnInfoList& to) {
     to.Add(copy);
   }
 }
+
+std::vector<std::string> QueryFirstColumn(IDbConnection* connection, const std::string& sql,
+                                          const std::vector<std::string>& parameters) {
+  Ref<IDbPreparedStatement> query = connection->PrepareStatement(sql);
+  for (size_t i = 0; i < parameters.size(); ++i)
+    query->SetString(static_cast<int32_t>(i) + 1, parameters[i]);
+  std::vector<std::string> values;
+  Ref<IDbResultSet> rs = query->ExecuteQueryPrepared();
+  while (rs->Next()) values.push_back(rs->GetString(1));
+  rs->Close();
+  query->Close();
+  return values;
+}
+
+bool IsUtf8CodePage(const std::string& codePage) {
+  std::string name;
+  for (char c : UpperCase(Trim(codePage)))
+    if (c != '-' && c != '_') name += c;
+  return name.rfind("UTF8", 0) == 0 || name == "UNICODE" || name == "UNICODEFSS";
+}
+
+size_t CharacterCount(std::string_view text, bool utf8) {
+  if (!utf8) return text.size();
+  size_t count = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  return count;
+}

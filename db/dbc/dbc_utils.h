@@ -2,8 +2,8 @@
 // Free routines that every driver shares: reading the protocol out of a
 // connection URL and splitting the URL into its parts, looking up a
 // statement option with fall-backs, the SQL type conversion rule and type
-// names, re-raising a failure as EDbSQLException, and copying column
-// descriptions.
+// names, re-raising a failure as EDbSQLException, copying column
+// descriptions, and reading one column of a catalog question.
 //
 // A connection URL reads
 //   "dbc:" protocol ":" [ "//" host [ ":" port ] "/" ] database [ "?" name=value { ";" name=value }
@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/dbc/dbc_types.h"
 
 class TStrings;
+class IDbConnection;
 class IDbStatement;
 class TDbColumnInfoList;
 
@@ -61,3 +63,17 @@ std::string GetSqlTypeName(TDbSQLType sqlType);
 // Appends to `to` a copy of every description of `from`, default value
 // left empty.
 void CopyColumnInfoList(const TDbColumnInfoList& from, TDbColumnInfoList& to);
+
+// The first column of every row of a prepared query, each row's text, with
+// the texts `parameters` bound to its markers in order (a catalog question
+// about one table). The query's failure propagates.
+std::vector<std::string> QueryFirstColumn(IDbConnection* connection, const std::string& sql,
+                                          const std::vector<std::string>& parameters);
+
+// Whether a connection's "codepage" names UTF-8 under any engine's name
+// ("UTF8", "utf8mb4", "UTF-8", "UNICODE_FSS", PostgreSQL's "UNICODE"): its
+// texts are UTF-8 bytes, a character one to four of them.
+bool IsUtf8CodePage(const std::string& codePage);
+// The characters of a text: its bytes, or in UTF-8 the bytes that begin a
+// character.
+size_t CharacterCount(std::string_view text, bool utf8);

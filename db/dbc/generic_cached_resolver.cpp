@@ -4,6 +4,7 @@
 #include "db/dbc/generic_cached_resolver.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "db/core/messages.h"
 #include "db/core/select_schema.h"
@@ -27,11 +28,14 @@ constexpr char SRowNotLocated[] =
 // No key and no searchable column: the row cannot be named in a WHERE.
 constexpr char SRowCannotBeLocated[] =
     "Cannot post the row: the table has no key or searchable column to locate it";
+// The row's values in those columns name no row (each held otherwise than
+// the server holds it).
+constexpr char SNoValueLocates[] = "Cannot post the row: none of its values can locate it";
 // Nothing of the row could be written: posting would change nothing.
 constexpr char SNoWritableColumn[] = "Cannot post the row: no column of it can be written";
-// A row without a key whose column cannot take part in its WHERE.
-constexpr char SColumnCannotLocate[] =
-    "Cannot post the row: the table has no key and its column %s cannot locate the row";
+// A value the user set or changed in a column the result cannot write (an
+// auto-increment column a driver reports read-only, a computed column).
+constexpr char SColumnNotWritable[] = "Cannot post the row: its column %s cannot be written";
 
 // The savepoint a post sets inside the caller's transaction.
 constexpr char kPostSavepoint[] = "mx_post_row";
@@ -46,12 +50,14 @@ constexpr char kPostSavepoint[] = "mx_post_row";
 // its rows before it writes.
 class TDbPostUnit {
  public:
-  explicit TDbPostUnit(IDbConnection* connection)
+  // `savepoint`: inside the caller's transaction too (else only in
+  // auto-commit).
+  explicit TDbPostUnit(IDbConnection* connection, bool savepoint = true)
       : connection_(dynamic_cast<TDbAbstractConnection*>(connection)) {
     if (!connection_) return;
     if (!connection_->InTransaction()) {
       if (connection_->BeginOwnTransaction()) kind_ = kOwnTransaction;
-    } else if (connection_->SupportsSavepoints()) {
+    } else if (savepoint && connection_->SupportsSavepoints()) {
       connection_->SetSavepoint(kPostSavepoint);
       kind_ = kSavepoint;
     }
@@ -88,6 +94,33 @@ class TDbPostUnit {
   TDbAbstractConnection* connection_;
   Kind kind_ = kNone;
 };
+
+// A new row's stored form cannot be known (the engine could not read it
+// back): it is not aimed at by a guess.
+constexpr char SNewRowNotKnown[] =
+    "Cannot post the row: the server did not show how it stored the new row";
+constexpr char SNoRowReturned[] = "Cannot post the row: the server returned no row of it";
+
+bool IsNameCharacter(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return std::isalnum(u) || c == '_' || c == '$' || u >= 0x80;
+}
+
+// Whether a trigger's source assigns or reads "NEW.<column>" (the name
+// compared without regard to letter case, plain or quoted).
+bool MentionsNewColumn(const std::string& source, const std::string& column) {
+  const std::string text = UpperCase(source);
+  const std::string name = UpperCase(column);
+  for (size_t at = text.find("NEW."); at != std::string::npos; at = text.find("NEW.", at + 1)) {
+    if (at > 0 && IsNameCharacter(text[at - 1])) continue;
+    size_t from = at + 4;
+    if (from < text.size() && (text[from] == '"' || text[from] == '`' || text[from] == '[')) ++from;
+    if (text.compare(from, name.size(), name) != 0) continue;
+    const size_t end = from + name.size();
+    if (end >= text.size() || !IsNameCharacter(text[end])) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -136,10 +169,11 @@ bool TDbGenericCachedResolver::ColumnsPinned() {
 
 bool TDbGenericCachedResolver::CheckKeyColumn(int32_t columnIndex) {
   if (!HasTableAndColumn(columnIndex)) return false;
-  // Catalogs report long texts unsearchable (not by every operator); an
-  // engine that compares them by "=" says so itself.
+  // Catalogs report long texts and binary values unsearchable (not by
+  // every operator); an engine that compares them by "=" says so itself.
   const TDbSQLType type = Metadata->GetColumnType(columnIndex);
-  if (!Metadata->IsSearchable(columnIndex) && type != stAsciiStream && type != stUnicodeStream)
+  if (!Metadata->IsSearchable(columnIndex) && type != stAsciiStream && type != stUnicodeStream &&
+      type != stBinaryStream)
     return false;
   return LocatesExactly(columnIndex);
 }
@@ -149,8 +183,9 @@ bool TDbGenericCachedResolver::LocatesExactly(int32_t columnIndex) {
     case stAsciiStream:
     case stUnicodeStream:
       return ComparesLongTexts() && HoldsExactly(columnIndex);
-    case stUnknown:
     case stBinaryStream:
+      return ComparesBinaries() && HoldsExactly(columnIndex);
+    case stUnknown:
       return false;
     default:
       return HoldsExactly(columnIndex);
@@ -207,12 +242,20 @@ void TDbGenericCachedResolver::DefineUpdateColumns(TDbResolverParameters& column
                                                    TDbRowAccessor* oldRowAccessor,
                                                    TDbRowAccessor* newRowAccessor) {
   for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
-    if (!HasTableAndColumn(i) || !Metadata->IsWritable(i)) continue;
+    if (!HasTableAndColumn(i)) continue;
     // With "update=all" the unchanged columns go back too, except one whose
     // value the cache does not hold exactly: writing it would change it.
     const bool changed =
         !newRowAccessor->SameValue(oldRowAccessor->RowBuffer(), newRowAccessor->RowBuffer(), i);
-    if (changed || (UpdateAll && HoldsExactly(i) && ValueReadExactly(newRowAccessor, i)))
+    if (!Metadata->IsWritable(i)) {
+      // Left out, the change would be lost while the post reports success
+      // (a result with no writable column at all says so below).
+      if (changed && HasWritableColumn())
+        throw EDbSQLException(Format(SColumnNotWritable, Metadata->GetColumnName(i)));
+      continue;
+    }
+    if (changed ||
+        (UpdateAll && HoldsExactly(i) && ValueReadExactly(newRowAccessor, i) && !ServerComputes(i)))
       columns.push_back(
           {i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), true, std::string()});
   }
@@ -257,19 +300,20 @@ void TDbGenericCachedResolver::DefineWhereKeyColumns(TDbResolverParameters& colu
     });
   }
   // Never an UPDATE or DELETE that would reach every row of the table.
+  // Without the key the columns that locate a row are counted first: the
+  // row is written only when they single it out.
   if (WhereColumns.empty()) throw EDbSQLException(SRowCannotBeLocated);
-  // Without the key every column of the row tells it from the others.
-  if (!WhereIsKey)
-    for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
-      if (HasTableAndColumn(i) && !CheckKeyColumn(i))
-        throw EDbSQLException(Format(SColumnCannotLocate, Metadata->GetColumnName(i)));
   for (const TDbResolverParameter& p : WhereColumns)
     columns.push_back({p.ColumnIndex, p.ColumnName, p.ColumnType, p.NewValue, std::string()});
 }
 
 void TDbGenericCachedResolver::DefineWhereAllColumns(TDbResolverParameters& columns) {
+  // A column the result cannot write (one the server computes from the
+  // others) adds nothing to them, and the cache may hold it as it was
+  // before the row's last edit.
+  const bool writable = HasWritableColumn();
   for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
-    if (CheckKeyColumn(i))
+    if (CheckKeyColumn(i) && (!writable || (Metadata->IsWritable(i) && !ServerComputes(i))))
       columns.push_back(
           {i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), false, std::string()});
 }
@@ -293,27 +337,33 @@ std::string TDbGenericCachedResolver::FormWhereClause(TDbResolverParameters& col
   std::string result;
   size_t position = columns.size() - WhereColumns.size();
   lastWhereFirst_ = position;
+  lastWhereSkipped_ = false;
   for (const TDbResolverParameter& key : WhereColumns) {
-    if (!result.empty()) result += " AND ";
     const std::string name = IdentifierConvertor->Quote(key.ColumnName);
-    std::string noDate;
+    std::string noDate, term;
     if (oldRowAccessor->IsNull(key.ColumnIndex) &&
         !oldRowAccessor->NoDateText(key.ColumnIndex, noDate) &&
         !BindHeldValue(oldRowAccessor, key.ColumnIndex, nullptr, 0)) {
-      result += name + " IS NULL ";
+      term = name + " IS NULL ";
       columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(position));
+    } else if (!ValueLocates(oldRowAccessor, key.ColumnIndex)) {
+      // The others name the row, counted first.
+      columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(position));
+      lastWhereSkipped_ = true;
+      continue;
     } else {
-      std::string term;
       const int32_t markers = LocatingTerm(key.ColumnIndex, name, oldRowAccessor, term);
-      result += term;
       // The value once for each marker.
       const TDbResolverParameter value = columns[position];
       columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(position),
                      static_cast<size_t>(markers - 1), value);
       position += static_cast<size_t>(markers);
     }
+    result += (result.empty() ? "" : " AND ") + term;
   }
-  if (!result.empty()) result = " WHERE " + result;
+  // Never an UPDATE or DELETE that would reach every row of the table.
+  if (result.empty()) throw EDbSQLException(SNoValueLocates);
+  result = " WHERE " + result;
   lastWhereClause_ = result;
   return result;
 }
@@ -397,7 +447,28 @@ bool TDbGenericCachedResolver::BindHeldValue(TDbRowAccessor*, int32_t, IDbPrepar
   return false;
 }
 
-void TDbGenericCachedResolver::CheckLocatingValues(TDbRowAccessor*) {}
+bool TDbGenericCachedResolver::ValueLocates(TDbRowAccessor*, int32_t) { return true; }
+
+void TDbGenericCachedResolver::KeepStoredForm(TDbRowAccessor*, const TDbResolverParameters&) {}
+
+bool TDbGenericCachedResolver::DeclaredText(int32_t columnIndex, int32_t& width, bool& fixed) {
+  if (!DatabaseMetadata || !HasTableAndColumn(columnIndex)) return false;
+  // The table's whole catalog, as the result's description read it (kept
+  // by the connection's catalog: no query of its own).
+  Ref<IDbResultSet> rows = DatabaseMetadata->GetColumns(
+      Metadata->GetCatalogName(columnIndex), Metadata->GetSchemaName(columnIndex),
+      Metadata->GetTableName(columnIndex), std::string());
+  if (!rows) return false;
+  rows->BeforeFirst();
+  const std::string name = Metadata->GetColumnName(columnIndex);
+  while (rows->Next()) {
+    if (rows->GetStringByName("COLUMN_NAME") != name) continue;
+    width = rows->GetIntByName("COLUMN_SIZE");
+    fixed = UpperCase(Trim(rows->GetStringByName("TYPE_NAME"))) == "CHAR";
+    return width > 0;
+  }
+  return false;
+}
 
 void BindRowValue(IDbPreparedStatement* Statement, int32_t Index, TDbRowAccessor* Accessor,
                   int32_t Column, TDbSQLType Type) {
@@ -424,6 +495,14 @@ void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateTy
                                              TDbRowAccessor* OldRowAccessor,
                                              TDbRowAccessor* NewRowAccessor) {
   if (UpdateType == utDeleted && OldRowAccessor->RowBuffer()->UpdateType == utInserted) return;
+  if (UpdateType == utInserted && NewRowReading() != TNewRowReading::kNone) {
+    InsertAndReadBack(NewRowAccessor);
+    return;
+  }
+  // (The index of a packed buffer head, copied.)
+  const int32_t row = OldRowAccessor->RowBuffer()->Index;
+  if ((UpdateType == utModified || UpdateType == utDeleted) && unknownRows_.count(row) > 0)
+    throw EDbSQLException(SNewRowNotKnown);
   TDbResolverParameters columns;
   std::string sql;
   switch (UpdateType) {
@@ -447,12 +526,11 @@ void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateTy
     statement->ExecuteUpdatePrepared();
     return;
   }
-  CheckLocatingValues(OldRowAccessor);
   // The write and its row count are one unit: a statement that reached
   // other rows than the one (a kept catalog naming a key the table no
   // longer has) is undone before the error is raised.
   TDbPostUnit unit(Connection.Get());
-  if (!WhereIsKey || !unit.Undoable() || !TableRollsBack())
+  if (!WhereIsKey || lastWhereSkipped_ || !unit.Undoable() || !TableRollsBack())
     CheckOneRowMatches(columns, OldRowAccessor, NewRowAccessor);
   Ref<IDbPreparedStatement> statement = Connection->PrepareStatement(sql);
   FillStatement(statement.Get(), columns, OldRowAccessor, NewRowAccessor, false);
@@ -460,6 +538,7 @@ void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateTy
   statement->Close();
   if (count != 1) throw EDbSQLException(Format(SRowNotLocated, count));
   unit.Keep();
+  if (UpdateType == utModified) KeepStoredForm(NewRowAccessor, columns);
 }
 
 void TDbGenericCachedResolver::CheckOneRowMatches(const TDbResolverParameters& columns,
@@ -494,7 +573,8 @@ std::string TDbGenericCachedResolver::BuildDefaultsQuery(const TDbResolverParame
 }
 
 void TDbGenericCachedResolver::FillDefaultValues(IDbCachedResultSet*, TDbRowAccessor* RowAccessor) {
-  if (!CalcDefaults) return;
+  // A row read back after its INSERT shows the server's defaults itself.
+  if (!CalcDefaults || NewRowReading() != TNewRowReading::kNone) return;
   TDbResolverParameters columns;
   DefineCalcColumns(columns, RowAccessor);
   const std::string sql = BuildDefaultsQuery(columns);
@@ -538,4 +618,138 @@ void TDbGenericCachedResolver::FillDefaultValues(IDbCachedResultSet*, TDbRowAcce
   }
   if (rs) rs->Close();
   statement->Close();
+}
+
+TDbGenericCachedResolver::TNewRowReading TDbGenericCachedResolver::NewRowReading() {
+  return TNewRowReading::kNone;
+}
+
+std::string TDbGenericCachedResolver::NewRowQuery(const std::string&, const std::string&) {
+  return std::string();
+}
+
+std::string TDbGenericCachedResolver::InsertOfDefaults(const std::string& table) {
+  return "INSERT INTO " + table + " DEFAULT VALUES";
+}
+
+bool TDbGenericCachedResolver::InsertNeedsOwnTransaction() { return true; }
+
+bool TDbGenericCachedResolver::ReadsBackColumn(int32_t columnIndex) {
+  const TDbSQLType type = Metadata->GetColumnType(columnIndex);
+  return type != stUnknown && type != stUnicodeStream;
+}
+
+std::vector<std::string> TDbGenericCachedResolver::BeforeInsertTriggers(const std::string&,
+                                                                        const std::string&,
+                                                                        const std::string&) {
+  return {};
+}
+
+bool TDbGenericCachedResolver::ServerComputes(int32_t) { return false; }
+
+bool TDbGenericCachedResolver::ServerMayFill(int32_t columnIndex) {
+  if (Metadata->IsAutoIncrement(columnIndex) || !Metadata->GetDefaultValue(columnIndex).empty() ||
+      !Metadata->IsWritable(columnIndex))
+    return true;
+  if (!HasTableAndColumn(columnIndex)) return false;
+  if (!triggersRead_) {
+    triggersRead_ = true;
+    triggers_ = BeforeInsertTriggers(Metadata->GetCatalogName(columnIndex),
+                                     Metadata->GetSchemaName(columnIndex),
+                                     Metadata->GetTableName(columnIndex));
+  }
+  const std::string column = Metadata->GetColumnName(columnIndex);
+  return std::any_of(triggers_.begin(), triggers_.end(),
+                     [&](const std::string& source) { return MentionsNewColumn(source, column); });
+}
+
+void TDbGenericCachedResolver::InsertAndReadBack(TDbRowAccessor* newRowAccessor) {
+  const std::string table = DefineTableName();
+  // A value the user gave a column the result cannot write is refused, not
+  // dropped.
+  for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
+    if (HasTableAndColumn(i) && !Metadata->IsWritable(i) && !newRowAccessor->IsUnset(i))
+      throw EDbSQLException(Format(SColumnNotWritable, Metadata->GetColumnName(i)));
+  TDbResolverParameters all;
+  DefineInsertColumns(all);
+  // The columns the row was given: a NULL the user chose is written, a
+  // column nobody set is the server's (every one of them: the row is the
+  // server's defaults).
+  TDbResolverParameters columns;
+  for (const TDbResolverParameter& p : all)
+    if (!newRowAccessor->IsUnset(p.ColumnIndex)) columns.push_back(p);
+  // The result's columns of the table, read back as the server stored them.
+  std::vector<int32_t> returned;
+  std::string list;
+  for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
+    if (!HasTableAndColumn(i) || !ReadsBackColumn(i)) continue;
+    list += (list.empty() ? "" : ",") + IdentifierConvertor->Quote(Metadata->GetColumnName(i));
+    returned.push_back(i);
+  }
+  std::string sql;
+  if (columns.empty()) {
+    sql = InsertOfDefaults(table);
+  } else {
+    std::string names, markers;
+    for (const TDbResolverParameter& p : columns) {
+      names += (names.empty() ? "" : ",") + IdentifierConvertor->Quote(p.ColumnName);
+      markers += markers.empty() ? "?" : ",?";
+    }
+    sql = Format("INSERT INTO %s (%s) VALUES (%s)", table, names, markers);
+  }
+  const bool returning = NewRowReading() == TNewRowReading::kReturning && !list.empty();
+  if (returning) sql += " RETURNING " + list;
+  // In auto-commit the INSERT and the reading of its row are one
+  // transaction where the engine needs one.
+  TDbPostUnit unit(InsertNeedsOwnTransaction() ? Connection.Get() : nullptr, false);
+  Ref<IDbPreparedStatement> statement = Connection->PrepareStatement(sql);
+  FillStatement(statement.Get(), columns, nullptr, newRowAccessor, false);
+  Ref<IDbStatement> query;
+  Ref<IDbResultSet> rs;
+  if (returning) {
+    rs = statement->ExecuteQueryPrepared();
+  } else {
+    statement->ExecuteUpdatePrepared();
+    if (!list.empty() && NewRowReading() == TNewRowReading::kQuery) {
+      query = Connection->CreateStatement();
+      // A table the query cannot read so (one without row numbers) keeps
+      // the row as written.
+      try {
+        rs = query->ExecuteQuery(NewRowQuery(table, list));
+      } catch (const EDbSQLException&) {
+        rs = nullptr;
+      }
+    }
+  }
+  if (rs) {
+    if (rs->Next()) {
+      for (size_t position = 0; position < returned.size(); ++position) {
+        const int32_t column = returned[position];
+        const auto from = static_cast<int32_t>(position) + 1;
+        // Streams arrive as the server's texts (or bytes).
+        TDbSQLType type = Metadata->GetColumnType(column);
+        if (type == stAsciiStream || type == stBinaryStream) type = stString;
+        VisitSqlType(type, [&](auto tag) {
+          constexpr TDbSQLType T = decltype(tag)::Type;
+          if constexpr (T != stUnknown && T != stUnicodeStream) {
+            std::string text;
+            const auto value = GetExactSqlValue<T>(*rs, from, text);
+            if (rs->WasNull())
+              newRowAccessor->SetNull(column);
+            else
+              newRowAccessor->Set<T>(column, value);
+          }
+        });
+      }
+    } else if (returning) {
+      throw EDbSQLException(SNoRowReturned);
+    } else {
+      const int32_t row = newRowAccessor->RowBuffer()->Index;
+      unknownRows_.insert(row);
+    }
+    rs->Close();
+  }
+  if (query) query->Close();
+  statement->Close();
+  unit.Keep();
 }

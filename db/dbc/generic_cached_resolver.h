@@ -28,10 +28,22 @@
 // (the two instances share its name), a derived table, a WITH query, a
 // function's rows or renamed columns, or that combines SELECTs, is refused
 // whatever the driver tells of its columns. A WHERE without the primary
-// key names a row by all its values: when one of the row's columns
-// cannot take part in it (a value the cache does not hold exactly, a long
-// text the engine does not compare, a binary stream), the post is refused,
-// as another row could then match all the others.
+// key names a row by all its values that can locate it (not a value the
+// cache does not hold exactly, nor a long text or binary value the engine
+// does not compare); those are counted first, and the post goes only when
+// they single out one row.
+//
+// A new row where the engine can tell how it was stored (NewRowReading):
+// the INSERT names only the columns the user set (a NULL chosen among
+// them), so that the server's DEFAULT, sequence, identity, auto-increment
+// or trigger fills the others and computed columns are never written; the
+// row the server stored is read back into the cache (RETURNING, or the
+// engine's query of the row just inserted), in auto-commit in one
+// transaction with the INSERT where the engine needs one. No defaults
+// query runs before. A new row whose stored form cannot be read back (the
+// engine's query finds it no more) stays read-only: an edit or delete of
+// it is refused rather than aimed by a guess. Elsewhere the INSERT writes
+// every writable column, with the defaults query's values.
 //
 // Options (statement, then connection): "defaults" (default true: compute
 // defaults), "update" ("ALL": set every writable column, otherwise only
@@ -40,6 +52,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,9 +93,10 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
                      TDbRowAccessor* OldRowAccessor, TDbRowAccessor* NewRowAccessor) override;
 
   // Whether the column may locate a row in a WHERE over all columns: a
-  // searchable column (or a long text, which catalogs report unsearchable)
-  // whose values locate exactly. (The drivers of the other engines know
-  // this operation as IsWhereColumnUsable and override it here.)
+  // searchable column (or a long text or binary value, which catalogs
+  // report unsearchable) whose values locate exactly. (The drivers of the
+  // other engines know this operation as IsWhereColumnUsable and override
+  // it here.)
   virtual bool CheckKeyColumn(int32_t columnIndex);
   // Whether the cache holds the column's values exactly as the server does,
   // so that "column = value" finds the row (not so for streams, columns of
@@ -97,6 +111,10 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // by "=" as it compares shorter texts, so that such a column (a key
   // among them) may locate a row. Not here.
   virtual bool ComparesLongTexts() { return false; }
+  // Whether the engine compares a binary value of any length with a bound
+  // one by "=", byte for byte, so that such a column may locate a row. Not
+  // here.
+  virtual bool ComparesBinaries() { return false; }
   virtual std::string BuildDefaultsQuery(const TDbResolverParameters& columns);
   // Whether the table undoes a write that is rolled back (an engine may
   // keep tables that cannot: a post by the key is then counted before it
@@ -121,10 +139,60 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // a write sends it back as it is. None here.
   virtual bool BindHeldValue(TDbRowAccessor* accessor, int32_t column,
                              IDbPreparedStatement* statement, int32_t index);
-  // Called once an UPDATE or DELETE is formed (WhereColumns name the row by
-  // the old image's values), before anything is sent: raises to refuse a
-  // row those values cannot locate. Nothing here.
-  virtual void CheckLocatingValues(TDbRowAccessor* oldRowAccessor);
+  // Called once an UPDATE was written, with the statement's parameters
+  // (those taken from the new image are the columns written): brings them
+  // in the new image to the form the server stored them in, where the
+  // engine's own rule changes a value on its way. Nothing here.
+  virtual void KeepStoredForm(TDbRowAccessor* newRowAccessor, const TDbResolverParameters& written);
+  // Whether the row of `accessor` holds the column's value so that it can
+  // locate the row (a value the source hands only rendered may stand for
+  // another): a value that cannot takes no part in the WHERE, which is
+  // then counted first (refused when no value is left). Yes here.
+  virtual bool ValueLocates(TDbRowAccessor* accessor, int32_t column);
+
+  // How the engine tells the row an INSERT stored.
+  enum class TNewRowReading {
+    kNone,       // it does not: every writable column is written, as read
+    kReturning,  // INSERT ... RETURNING <the result's columns>
+    kQuery       // NewRowQuery, run right after the INSERT
+  };
+  // kNone here.
+  virtual TNewRowReading NewRowReading();
+  // The query that reads the row the INSERT just stored: its columns
+  // `columns` (quoted, joined by ",") of `table`. No row: the row cannot
+  // be known. Empty here.
+  virtual std::string NewRowQuery(const std::string& table, const std::string& columns);
+  // The INSERT of a row whose every column is left to the server:
+  // "INSERT INTO <table> DEFAULT VALUES" here.
+  virtual std::string InsertOfDefaults(const std::string& table);
+  // Whether, in auto-commit, the INSERT and the reading of its row need a
+  // transaction of their own (an engine whose row-returning statement is
+  // not committed by itself, or whose reading is a second statement). Yes
+  // here.
+  virtual bool InsertNeedsOwnTransaction();
+  // Whether the column may be read back from the new row (its type can be
+  // read exactly: not stUnknown or stUnicodeStream here).
+  virtual bool ReadsBackColumn(int32_t columnIndex);
+  // The sources of the table's triggers that run before an INSERT (or a
+  // superset of them), for ServerMayFill; none here.
+  virtual std::vector<std::string> BeforeInsertTriggers(const std::string& catalog,
+                                                        const std::string& schema,
+                                                        const std::string& table);
+  // Whether the server computes the column (a generated column the
+  // result's metadata reports writable): an edit that writes every column
+  // leaves it out, and it locates no row. No here.
+  virtual bool ServerComputes(int32_t columnIndex);
+  // Whether the server may give a new row's column a value the user left
+  // unset: an auto-increment or identity column, one with a DEFAULT, one
+  // never written (computed), or one a trigger before the INSERT assigns
+  // ("NEW.<column>" in its source; the sources read once). A dataset does
+  // not require such a column in a new row.
+  bool ServerMayFill(int32_t columnIndex);
+
+  // The width (characters) and the kind of a text column of the result as
+  // the catalog declares it: fixed (CHAR) or not; false when the catalog
+  // tells none.
+  bool DeclaredText(int32_t columnIndex, int32_t& width, bool& fixed);
 
   // The statements a post sends (exposed for engine resolvers).
   std::string FormInsertStatement(TDbResolverParameters& columns, TDbRowAccessor* newRowAccessor);
@@ -163,13 +231,23 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   bool WhereIsKey = false;
 
  private:
+  // Writes a new row (NewRowReading is not kNone) and reads it back.
+  void InsertAndReadBack(TDbRowAccessor* newRowAccessor);
+  // The rows (by their buffers' Index) inserted whose stored form is not
+  // known: they take no further post.
+  std::set<int32_t> unknownRows_;
+  // The sources of BeforeInsertTriggers, read once.
+  std::vector<std::string> triggers_;
+  bool triggersRead_ = false;
   // Counts the rows the WHERE of the statement just formed matches and
   // raises unless it is exactly one: nothing is changed then.
   void CheckOneRowMatches(const TDbResolverParameters& columns, TDbRowAccessor* oldRowAccessor,
                           TDbRowAccessor* newRowAccessor);
-  // The WHERE clause last formed and the position of its first parameter.
+  // The WHERE clause last formed and the position of its first parameter;
+  // whether a value of WhereColumns took no part in it.
   std::string lastWhereClause_;
   size_t lastWhereFirst_ = 0;
+  bool lastWhereSkipped_ = false;
   bool HasTableAndColumn(int32_t columnIndex);
   // Whether any column of the result can be written to its table.
   bool HasWritableColumn();

@@ -231,7 +231,6 @@ TDbRowAccessor::TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo, TDbRowLayou
     const TDbColumnInfo& info = *ColumnsInfo.Column(i);
     const int32_t size = GetColumnSize(info, Layout);
     columnTypes_.push_back(info.ColumnType);
-    columnPrecisions_.push_back(info.Precision);
     convertible_.push_back(ConvertibleSqlTypes(info.ColumnType));
     columnLengths_.push_back(size);
     columnOffsets_.push_back(total);
@@ -574,7 +573,7 @@ void TDbRowAccessor::CopyRowFrom(const TDbRowAccessor& Source, const TDbRowBuffe
   for (const int32_t i : copyTexts_) {
     if (Source.Slot(source, i)[0] != 0) continue;
     if (TypeOf(i) == stString)
-      StoreText(i, Source.Load<stString>(source, i), true);
+      StoreText(i, Source.Load<stString>(source, i));
     else
       StoreCheckedDecimal(i, Source.Load<stBigDecimal>(source, i));
   }
@@ -731,15 +730,12 @@ void TDbRowAccessor::CheckInPlaceArea(int32_t ColumnIndex) const {
                ColumnIndex));
 }
 
-void TDbRowAccessor::StoreText(int32_t ColumnIndex, std::string_view Value, bool Whole) {
+void TDbRowAccessor::StoreText(int32_t ColumnIndex, std::string_view Value) {
   if (compact_) {
-    // The store keeps what the area cannot hold. A text read from a row
-    // source stays whole (an engine may hold texts longer than their
-    // column's declared width); one a caller sets is cut at that width, as
-    // the fixed layout cuts it.
-    const int32_t width = columnPrecisions_[static_cast<size_t>(ColumnIndex - 1)];
-    if (!Whole && width > 0 && Value.size() > static_cast<size_t>(width))
-      Value = Value.substr(0, static_cast<size_t>(width));
+    // The store keeps what the area cannot hold: a text stays whole,
+    // whatever its column's declared width (an engine may hold longer
+    // texts; a text the user set goes whole to the server, whose rule
+    // decides).
     StoreCompactText(TakeValueArea(ColumnIndex), LengthOf(ColumnIndex), Value);
     return;
   }
@@ -971,6 +967,11 @@ void TDbRowAccessor::SetNull(int32_t ColumnIndex) {
 bool TDbRowAccessor::IsAssignedNull(int32_t ColumnIndex) {
   CheckColumnIndex(ColumnIndex);
   return Slot(rowBuffer_, ColumnIndex)[0] == kNullAssigned;
+}
+
+bool TDbRowAccessor::IsUnset(int32_t ColumnIndex) {
+  CheckColumnIndex(ColumnIndex);
+  return Slot(rowBuffer_, ColumnIndex)[0] == 1;
 }
 
 void TDbRowAccessor::SetNotNull(int32_t ColumnIndex) {

@@ -260,6 +260,9 @@ class TDbRowAccessor : public TObject {
   // True when the column was made null by one of the null-making setters
   // (not merely never set).
   bool IsAssignedNull(int32_t ColumnIndex);
+  // True when nobody set the column: it holds no value and was not made
+  // null (a new or cleared buffer's column).
+  bool IsUnset(int32_t ColumnIndex);
   void SetNotNull(int32_t ColumnIndex);
   void SetBoolean(int32_t ColumnIndex, bool Value);
   void SetByte(int32_t ColumnIndex, int8_t Value);
@@ -394,9 +397,10 @@ class TDbRowAccessor : public TObject {
   template <TDbSQLType From>
   void Assign(int32_t ColumnIndex, const TDbSqlValue<From>& Value);
   // Writers of the column's own type into RowBuffer (null flag cleared).
-  // A text set by a caller is cut at the column's width; one read from a
-  // row source (Whole) is kept whole where the layout can (compact).
-  void StoreText(int32_t ColumnIndex, std::string_view Value, bool Whole = false);
+  // A text is kept whole where the layout can (compact: the server decides
+  // what a text longer than its column becomes); the fixed layout cuts it
+  // at the room of its area.
+  void StoreText(int32_t ColumnIndex, std::string_view Value);
   void StoreBytes(int32_t ColumnIndex, const uint8_t* Data, size_t Count);
   void StoreDecimal(int32_t ColumnIndex, const TDbDecimal& Value);
   // A decimal whose text is a decimal number (checked, or read from another
@@ -423,8 +427,6 @@ class TDbRowAccessor : public TObject {
   std::vector<int32_t> columnLengths_;
   std::vector<int32_t> columnOffsets_;
   std::vector<int32_t> columnScales_;
-  // Per column: the width the layout was computed from.
-  std::vector<int32_t> columnPrecisions_;
   bool compact_ = false;
   // The texts of a compact accessor without a row store.
   std::unique_ptr<TDbRowStore> ownTextStore_;
@@ -642,7 +644,7 @@ void TDbRowAccessor::Put(int32_t ColumnIndex, const TDbSqlValue<T>& Value) {
   } else if constexpr (T == stBigDecimal) {
     StoreDecimal(ColumnIndex, Value);
   } else if constexpr (T == stString) {
-    StoreText(ColumnIndex, Value, true);
+    StoreText(ColumnIndex, Value);
   } else if constexpr (T == stUnicodeString) {
     SetUnicodeString(ColumnIndex, Value);
   } else if constexpr (T == stBytes) {

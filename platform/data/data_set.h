@@ -181,10 +181,11 @@ class TDataSet : public TComponent {
   // current record. The base does nothing.
   virtual void SetFieldData(TField* Field, const void* Buffer);
   virtual void SetFieldData(TField* Field, const void* Buffer, bool NativeFormat);
-  // Writes the whole Text of a string field (zero bytes included) into the
+  // Writes the whole Text of a string field (zero bytes included, however
+  // long: the dataset refuses what its record cannot hold) into the
   // current record as SetFieldData does; false when the dataset keeps only
-  // zero-terminated text (the caller writes through SetFieldData then).
-  // The base keeps none.
+  // zero-terminated text (the caller writes through SetFieldData then, cut
+  // to the field's size). The base keeps none.
   virtual bool SetFieldText(TField* Field, std::string_view Text);
   // A stream over a blob field of the current record; the caller frees it.
   // The base has none.

@@ -77,9 +77,11 @@ bool TStringField::GetAsBoolean() const {
 Variant TStringField::GetAsVariant() const { return Variant(GetAsString()); }
 
 void TStringField::SetAsString(const std::string& Value) {
-  // The whole text where the dataset keeps its length.
+  // The whole text where the dataset keeps its length: the dataset decides
+  // what a text longer than the field's size does. Elsewhere it is cut to
+  // the size.
   if (TDataSet* dataSet = DataSet()) {
-    std::string text = Value.substr(0, static_cast<size_t>(std::max(Size(), 0)));
+    std::string text = Value;
     if (transliterate_) TranslatePieces(dataSet, text, true);
     if (dataSet->SetFieldText(this, text)) return;
   }

@@ -1,7 +1,8 @@
 #pragma once
 // Text fields. TStringField exchanges a zero-terminated buffer of Size+1
-// bytes (a longer text is cut to Size bytes) and passes it through the
-// dataset's Translate when Transliterate is on. TWideStringField exchanges
+// bytes (a longer text is cut to Size bytes, unless the dataset takes the
+// whole text: SetFieldText) and passes it through the dataset's Translate
+// when Transliterate is on. TWideStringField exchanges
 // the address of a std::u16string.
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "db/drivers/ado/ado_cached_resolver.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "db/dbc/row_accessor.h"
@@ -9,6 +10,8 @@
 #include "db/drivers/ado/ado_connection.h"
 #include "db/drivers/ado/ado_utils.h"
 #include "db/drivers/kit/mariadb_tables.h"
+#include "db/drivers/kit/postgresql_tables.h"
+#include "db/drivers/kit/sqlite_tables.h"
 #include "platform/ado/ado_command.h"
 #include "platform/ado/ado_connection.h"
 #include "platform/ado/ado_recordset.h"
@@ -42,6 +45,12 @@ TDbAdoCachedResolver::TDbAdoCachedResolver(const std::shared_ptr<TAdoConnection>
   const std::string upperName = UpperCase(dbmsName);
   mariaDb_ = upperName.find("MARIADB") != std::string::npos ||
              upperName.find("MYSQL") != std::string::npos;
+  postgreSql_ = upperName.find("POSTGRES") != std::string::npos;
+  sqlite_ = upperName.find("SQLITE") != std::string::npos;
+  if (postgreSql_ || (mariaDb_ && MariaDbReturnsInsertedRows(dbmsName)))
+    newRowReading_ = TNewRowReading::kReturning;
+  else if (sqlite_)
+    newRowReading_ = TNewRowReading::kQuery;
   comparesLongTexts_ = ComparesLongTextsFor(dbmsName);
   identityCommand_->SetActiveConnection(connection);
   identityCommand_->SetCommandText(IdentityQueryFor(dbmsName));
@@ -68,25 +77,20 @@ int32_t TDbAdoCachedResolver::AutoIncrementColumn() {
   return autoColumn_;
 }
 
-void TDbAdoCachedResolver::CheckLocatingValues(TDbRowAccessor* oldRowAccessor) {
-  for (const TDbResolverParameter& key : WhereColumns) {
-    const size_t column = static_cast<size_t>(key.ColumnIndex - 1);
-    if (column >= fractionsRendered_.size() || !fractionsRendered_[column]) continue;
-    bool isNull = true;
-    const std::string text = oldRowAccessor->GetString(key.ColumnIndex, isNull);
-    if (isNull || text.find_first_of(".eE") == std::string::npos) continue;
-    throw EDbSQLException(Format(
-        "Cannot post the row: the data source hands the value %s of column %s rounded, so it "
-        "cannot locate the row",
-        text, key.ColumnName));
-  }
+bool TDbAdoCachedResolver::ValueLocates(TDbRowAccessor* accessor, int32_t column) {
+  const auto index = static_cast<size_t>(column - 1);
+  if (index >= fractionsRendered_.size() || !fractionsRendered_[index]) return true;
+  bool isNull = true;
+  const std::string text = accessor->GetString(column, isNull);
+  return isNull || text.find_first_of(".eE") == std::string::npos;
 }
 
 void TDbAdoCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdateType UpdateType,
                                          TDbRowAccessor* OldRowAccessor,
                                          TDbRowAccessor* NewRowAccessor) {
   TDbGenericCachedResolver::PostRowUpdate(Sender, UpdateType, OldRowAccessor, NewRowAccessor);
-  if (UpdateType != utInserted) return;
+  // A row read back holds its number already.
+  if (UpdateType != utInserted || newRowReading_ != TNewRowReading::kNone) return;
   const int32_t column = AutoIncrementColumn();
   if (column == 0 || !OldRowAccessor->IsNull(column)) return;
   try {
@@ -111,6 +115,15 @@ int32_t TDbAdoCachedResolver::LocatingTerm(int32_t column, const std::string& qu
     term = MariaDbSessionMomentTerm(quotedName);
     return 3;
   }
+  // The SQLite ODBC driver hands a text only up to its first zero byte: the
+  // value names every stored text it begins and a zero byte follows (the
+  // stored texts from it up to it followed by the byte 1).
+  const TDbSQLType type = Metadata->GetColumnType(column);
+  if (sqlite_ && (type == stString || type == stAsciiStream || type == stUnicodeString ||
+                  type == stUnicodeStream)) {
+    term = "(" + quotedName + " >= ? AND " + quotedName + " < ? || char(1))";
+    return 2;
+  }
   return TDbGenericCachedResolver::LocatingTerm(column, quotedName, accessor, term);
 }
 
@@ -126,4 +139,51 @@ std::string TDbAdoCachedResolver::BuildDefaultsQuery(const TDbResolverParameters
   for (TDbResolverParameter& p : adjusted)
     if (p.ColumnIndex == autoColumn) p.DefaultValue = "NULL";
   return TDbGenericCachedResolver::BuildDefaultsQuery(adjusted);
+}
+
+TDbGenericCachedResolver::TNewRowReading TDbAdoCachedResolver::NewRowReading() {
+  return newRowReading_;
+}
+
+std::string TDbAdoCachedResolver::NewRowQuery(const std::string& table,
+                                              const std::string& columns) {
+  return sqlite_ ? SQLiteNewRowQuery(table, columns) : std::string();
+}
+
+std::string TDbAdoCachedResolver::InsertOfDefaults(const std::string& table) {
+  return mariaDb_ ? "INSERT INTO " + table + " () VALUES ()"
+                  : TDbGenericCachedResolver::InsertOfDefaults(table);
+}
+
+std::vector<std::string> TDbAdoCachedResolver::BeforeInsertTriggers(const std::string& catalog,
+                                                                    const std::string& schema,
+                                                                    const std::string& table) {
+  if (mariaDb_)
+    return MariaDbBeforeInsertTriggers(Connection.Get(), catalog.empty() ? schema : catalog, table);
+  if (postgreSql_) return PostgreSqlBeforeInsertTriggers(Connection.Get(), schema, table);
+  return {};
+}
+
+bool TDbAdoCachedResolver::ServerComputes(int32_t columnIndex) {
+  if ((!postgreSql_ && !mariaDb_) || Metadata->GetTableName(columnIndex).empty()) return false;
+  if (!generatedRead_) {
+    generatedRead_ = true;
+    const std::string schema = Metadata->GetSchemaName(columnIndex);
+    const std::string table = Metadata->GetTableName(columnIndex);
+    if (postgreSql_) {
+      generated_ = PostgreSqlGeneratedColumns(Connection.Get(), schema, table);
+    } else {
+      const std::string catalog = Metadata->GetCatalogName(columnIndex);
+      generated_ =
+          MariaDbGeneratedColumns(Connection.Get(), catalog.empty() ? schema : catalog, table);
+    }
+  }
+  const std::string name = Metadata->GetColumnName(columnIndex);
+  return std::find(generated_.begin(), generated_.end(), name) != generated_.end();
+}
+
+void TDbAdoCachedResolver::KeepStoredForm(TDbRowAccessor* newRowAccessor,
+                                          const TDbResolverParameters& written) {
+  // The data source's texts reach the layer in the system's code page.
+  if (mariaDb_) KeepMariaDbStoredTexts(*this, *Metadata, newRowAccessor, written, false);
 }

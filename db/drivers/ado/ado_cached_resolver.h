@@ -1,16 +1,20 @@
 #pragma once
 // TDbAdoCachedResolver: writes the changes of a cached ADO result back with
-// the generic resolver's statements, and after an insert that left the
-// result's auto-increment column null reads the value the data source
-// gave it into the new row. The identity query is the data source's own
-// ("SELECT @@IDENTITY" where the engine knows it, the last-value functions
-// of the others). A row whose locating value of a column the source hands
-// only rendered when it has a fraction (a SQLite NUMERIC or DECIMAL
-// column: an integer's exact digits, a double's 15) has such a value is
-// refused with nothing sent: two stored doubles may read alike, and the
-// rendering would name the other one. A MariaDB TIMESTAMP, shown in the
+// the generic resolver's statements. A new row is read back as the data
+// source's engine stored it (see the generic resolver): with INSERT ...
+// RETURNING on PostgreSQL and MariaDB 10.5 and later, by its row number on
+// SQLite. On other engines, after an insert that left the result's
+// auto-increment column null, the value the data source gave it is read
+// into the new row with the data source's own identity query ("SELECT
+// @@IDENTITY"). A value of a column the source hands only rendered when
+// it has a fraction (a SQLite NUMERIC or DECIMAL column: an integer's
+// exact digits, a double's 15) locates no row: two stored doubles may read
+// alike, and the rendering would name the other one; the row's other
+// values, counted first, may. A MariaDB TIMESTAMP, shown in the
 // session's time zone, locates every moment that reads as its value
-// (MariaDbSessionMomentTerm).
+// (MariaDbSessionMomentTerm). A SQLite text, which the ODBC driver hands
+// only up to its first zero byte, locates every stored text that reads as
+// it: two rows that read alike are then not posted to.
 
 #include <memory>
 #include <vector>
@@ -42,10 +46,29 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   // Where the data source's engine compares a long text with "=" as a
   // shorter one (MariaDB or MySQL, PostgreSQL, SQLite).
   bool ComparesLongTexts() override { return comparesLongTexts_; }
+  // And a binary value (the same engines), byte for byte.
+  bool ComparesBinaries() override { return comparesLongTexts_; }
 
-  // Raises when the statement that posts the change locates its row by a
-  // rendered value (nothing is sent then).
-  void CheckLocatingValues(TDbRowAccessor* oldRowAccessor) override;
+  TNewRowReading NewRowReading() override;
+  // The data source commits an INSERT ... RETURNING by itself in auto-commit;
+  // a SQLite row number is read on the same connection right after it.
+  bool InsertNeedsOwnTransaction() override { return false; }
+  std::string NewRowQuery(const std::string& table, const std::string& columns) override;
+  std::string InsertOfDefaults(const std::string& table) override;
+  std::vector<std::string> BeforeInsertTriggers(const std::string& catalog,
+                                                const std::string& schema,
+                                                const std::string& table) override;
+  // On MariaDB or MySQL a text written as the server stores it
+  // (MariaDbStoredText).
+  void KeepStoredForm(TDbRowAccessor* newRowAccessor,
+                      const TDbResolverParameters& written) override;
+  // A PostgreSQL or MariaDB column generated from others (the ODBC driver
+  // reports it writable); the table's are read once.
+  bool ServerComputes(int32_t columnIndex) override;
+
+  // Not a value the source hands only rendered (a SQLite NUMERIC or
+  // DECIMAL value with a fraction).
+  bool ValueLocates(TDbRowAccessor* accessor, int32_t column) override;
 
   // The 1-based auto-increment column whose value is read back (0: none).
   int32_t AutoIncrementColumn();
@@ -58,8 +81,16 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   // Per column (0-based): a moment shown in the session's time zone.
   std::vector<bool> sessionMoments_;
   int32_t autoColumn_ = -1;
-  // The data source is a MariaDB or MySQL server.
+  // The data source is a MariaDB or MySQL server, a PostgreSQL server, a
+  // SQLite file.
   bool mariaDb_ = false;
+  bool postgreSql_ = false;
+  bool sqlite_ = false;
+  // How the data source's engine tells a new row.
+  TNewRowReading newRowReading_ = TNewRowReading::kNone;
+  // The generated columns of a PostgreSQL or MariaDB table, once read.
+  std::vector<std::string> generated_;
+  bool generatedRead_ = false;
   // The data source compares a long text with "=".
   bool comparesLongTexts_ = false;
 };

@@ -79,8 +79,19 @@ bool TDbAdoDatabaseMetadata::SourceQualifiers(std::string& catalog, std::string&
   if (!schema.empty() && catalog.empty() && !naming->SchemasInStatements &&
       naming->CatalogsInStatements)
     std::swap(catalog, schema);
-  return (catalog.empty() || naming->CatalogsInStatements) &&
-         (schema.empty() || naming->SchemasInStatements);
+  return (catalog.empty() || naming->CatalogsInStatements || OwnDatabase(catalog)) &&
+         (schema.empty() || naming->SchemasInStatements || OwnDatabase(schema));
+}
+
+bool TDbAdoDatabaseMetadata::OwnDatabase(const std::string& qualifier) {
+  if (LowerCase(qualifier) != "main") return false;
+  Ref<IDbAdoConnection> c = RefCast<IDbAdoConnection>(GetConnection());
+  const std::shared_ptr<TAdoConnection> ado = c ? c->GetAdoConnection() : nullptr;
+  return ado && UpperCase(ado->DbmsName()).find("SQLITE") != std::string::npos;
+}
+
+std::string TDbAdoDatabaseMetadata::LookupQualifier(const std::string& qualifier) {
+  return OwnDatabase(qualifier) ? std::string() : qualifier;
 }
 
 std::string TDbAdoDatabaseMetadata::ExactPattern(const std::string& name) {
@@ -396,11 +407,13 @@ Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetColumns(const std::string& catalog,
       // declared without one) keeps each value as it was given: the
       // integer 1 and the text '1' read alike, so it locates no row.
       if (s.GetStringByName("TYPE_NAME").empty()) t.UpdateBooleanByName("SEARCHABLE", false);
+      t.UpdateStringByName("TYPE_NAME", s.GetStringByName("TYPE_NAME"));
     };
+    const std::string lookupCatalog = LookupQualifier(tableCatalog);
     CopyTableRows(
-        *target, adSchemaColumns, tableSchema, tableNamePattern, true,
+        *target, adSchemaColumns, LookupQualifier(tableSchema), tableNamePattern, true,
         [&](const std::string& schema, const std::string& table) {
-          return std::vector<std::string>{tableCatalog, schema, table, columnNamePattern};
+          return std::vector<std::string>{lookupCatalog, schema, table, columnNamePattern};
         },
         "ORDINAL_POSITION", row);
   });
@@ -448,10 +461,11 @@ Ref<IDbResultSet> TDbAdoDatabaseMetadata::ReadTableRowset(
   return CachedCatalog(key, layout, [&](const Ref<IDbVirtualResultSet>& target) {
     std::string tableCatalog = catalog, tableSchema = schemaName;
     if (!SourceQualifiers(tableCatalog, tableSchema)) return;
+    const std::string lookupCatalog = LookupQualifier(tableCatalog);
     CopyTableRows(
-        *target, schema, tableSchema, table, pattern,
+        *target, schema, LookupQualifier(tableSchema), table, pattern,
         [&](const std::string& schemaArg, const std::string& tableArg) {
-          return std::vector<std::string>{tableCatalog, schemaArg, tableArg};
+          return std::vector<std::string>{lookupCatalog, schemaArg, tableArg};
         },
         "", row, accept);
   });

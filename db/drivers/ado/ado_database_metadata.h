@@ -235,8 +235,14 @@ class TDbAdoDatabaseMetadata : public TDbAbstractDatabaseMetadata {
   // those it folds them to.
   bool StoresCase(bool quoted, TAdoNaming::TCase letters);
   // Brings a catalog and a schema to the qualifiers the data source takes;
-  // false when it takes no such qualifier.
+  // false when it takes no such qualifier (but its own database's name).
   bool SourceQualifiers(std::string& catalog, std::string& schema);
+  // Whether a qualifier names the data source's own database where the
+  // source knows no others in its catalog: "main" of a SQLite file.
+  bool OwnDatabase(const std::string& qualifier);
+  // The qualifier as the source's catalog is asked with it (its own
+  // database: none).
+  std::string LookupQualifier(const std::string& qualifier);
   // A name as a catalog pattern that matches that name alone.
   std::string ExactPattern(const std::string& name);
 

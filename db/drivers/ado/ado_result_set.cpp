@@ -367,7 +367,10 @@ void TDbAdoResultSet::Open() {
     // values are longer than declared (a numeric without a precision, a
     // driver that counts the size otherwise) is sized by its values.
     if (native == nkUnsigned64) column->Precision = std::max(column->Precision, 20);
-    if (native == nkDecimal) column->Precision = column->Precision + 2;
+    // (So does a decimal the source describes as text: a SQLite DECIMAL.)
+    if (native == nkDecimal ||
+        (descriptions[static_cast<size_t>(i)].Flags & kColumnFractionsRendered) != 0)
+      column->Precision = column->Precision + 2;
     if (native == nkDecimal || native == nkText || native == nkBytes)
       column->Precision = std::max<int32_t>(
           column->Precision,

@@ -1,6 +1,19 @@
 #include "db/drivers/interbase/interbase_cached_resolver.h"
 
+#include "db/dbc/dbc_utils.h"
+
 std::string TDbInterbase6CachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {
   return columns.empty() ? std::string()
                          : "SELECT " + DefaultValuesList(columns) + " FROM RDB$DATABASE";
+}
+
+std::vector<std::string> TDbInterbase6CachedResolver::BeforeInsertTriggers(
+    const std::string&, const std::string&, const std::string& table) {
+  // Odd trigger types run before their action (those of several actions
+  // among them); the database's own triggers have no table.
+  return QueryFirstColumn(Connection.Get(),
+                          "SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME = "
+                          "? AND MOD(RDB$TRIGGER_TYPE, 2) = 1 AND "
+                          "COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0",
+                          {table});
 }

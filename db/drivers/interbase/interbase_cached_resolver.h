@@ -1,7 +1,8 @@
 #pragma once
 // TDbInterbase6CachedResolver: the statements that write a cached result
-// back to an Interbase/Firebird table. Column defaults are read back with
-// "SELECT <defaults> FROM RDB$DATABASE".
+// back to an Interbase/Firebird table. A new row is read back with
+// INSERT ... RETURNING (see the generic resolver); column defaults
+// otherwise come from "SELECT <defaults> FROM RDB$DATABASE".
 
 #include "db/dbc/generic_cached_resolver.h"
 
@@ -11,5 +12,12 @@ class TDbInterbase6CachedResolver : public TDbGenericCachedResolver {
 
   // A text blob compares with "=".
   bool ComparesLongTexts() override { return true; }
+  // A binary value compares byte for byte with a bound one.
+  bool ComparesBinaries() override { return true; }
   std::string BuildDefaultsQuery(const TDbResolverParameters& columns) override;
+  TNewRowReading NewRowReading() override { return TNewRowReading::kReturning; }
+  // The sources of the table's triggers that run before a change.
+  std::vector<std::string> BeforeInsertTriggers(const std::string& catalog,
+                                                const std::string& schema,
+                                                const std::string& table) override;
 };

@@ -351,13 +351,13 @@ Ref<IDbResultSet> TDbInterbase6DatabaseMetadata::GetColumns(const std::string& C
               "JOIN RDB$FIELDS b ON (b.RDB$FIELD_NAME = a.RDB$FIELD_SOURCE) LEFT JOIN "
               "RDB$TYPES c ON (b.RDB$FIELD_TYPE = c.RDB$TYPE and c.RDB$FIELD_NAME = "
               "'RDB$FIELD_TYPE')";
-    // An identity column's values come from its generator: the next one is
-    // its default.
+    // A computed column (column 15) is never written. An identity column's
+    // values come from its generator (column 16): the next one is its
+    // default.
+    const std::string from = " FROM RDB$RELATION_FIELDS a";
+    sql.insert(sql.find(from), ", b.RDB$COMPUTED_SOURCE");
     const bool identities = !interbase5 && KnowsIdentityColumns();
-    if (identities) {
-      const std::string from = " FROM RDB$RELATION_FIELDS a";
-      sql.insert(sql.find(from), ", a.RDB$GENERATOR_NAME");
-    }
+    if (identities) sql.insert(sql.find(from), ", a.RDB$GENERATOR_NAME");
     if (!conditions.empty()) sql += " WHERE " + conditions;
     sql += " ORDER BY a.RDB$RELATION_NAME, a.RDB$FIELD_POSITION";
     Ref<IDbResultSet> rows = Query(sql);
@@ -366,8 +366,9 @@ Ref<IDbResultSet> TDbInterbase6DatabaseMetadata::GetColumns(const std::string& C
       if (Trim(defaultText).empty()) defaultText = rows->GetString(14);
       defaultText = Trim(defaultText);
       if (UpperCase(defaultText.substr(0, 7)) == "DEFAULT") defaultText = Trim(defaultText.substr(7));
-      const bool identity = identities && !rows->IsNull(15);
-      if (identity) defaultText = "NEXT VALUE FOR " + QuotedName(Trim(rows->GetString(15)));
+      const bool computed = !rows->IsNull(15);
+      const bool identity = identities && !rows->IsNull(16);
+      if (identity) defaultText = "NEXT VALUE FOR " + QuotedName(Trim(rows->GetString(16)));
       const std::string name = rows->GetString(2);
       const int scale = rows->GetInt(6);
       result->MoveToInsertRow();
@@ -390,9 +391,9 @@ Ref<IDbResultSet> TDbInterbase6DatabaseMetadata::GetColumns(const std::string& C
       result->UpdateBooleanByName("AUTO_INCREMENT", identity);
       result->UpdateBooleanByName("CASE_SENSITIVE", name != UpperCase(name));
       result->UpdateBooleanByName("SEARCHABLE", true);
-      result->UpdateBooleanByName("WRITABLE", true);
-      result->UpdateBooleanByName("DEFINITELYWRITABLE", true);
-      result->UpdateBooleanByName("READONLY", false);
+      result->UpdateBooleanByName("WRITABLE", !computed);
+      result->UpdateBooleanByName("DEFINITELYWRITABLE", !computed);
+      result->UpdateBooleanByName("READONLY", computed);
       result->InsertRow();
     }
     rows->Close();

@@ -22,10 +22,30 @@ TDbInterbase6ResultSetMetadata::TDbInterbase6ResultSetMetadata(
     TDbAbstractResultSet* resultSet)
     : TDbAbstractResultSetMetadata(nullptr, sql, resultSet), Catalog(catalog) {}
 
-std::string TDbInterbase6ResultSetMetadata::GetDefaultValue(int32_t column) {
+TDbColumnInfo& TDbInterbase6ResultSetMetadata::CatalogColumn(int32_t column) {
   TDbColumnInfo& info = ColumnInfo(column);
   if (!DefaultsRead && Catalog) ReadDefaults();
-  return info.DefaultValue;
+  return info;
+}
+
+std::string TDbInterbase6ResultSetMetadata::GetDefaultValue(int32_t column) {
+  return CatalogColumn(column).DefaultValue;
+}
+
+bool TDbInterbase6ResultSetMetadata::IsAutoIncrement(int32_t column) {
+  return CatalogColumn(column).AutoIncrement;
+}
+
+bool TDbInterbase6ResultSetMetadata::IsWritable(int32_t column) {
+  return CatalogColumn(column).Writable;
+}
+
+bool TDbInterbase6ResultSetMetadata::IsDefinitelyWritable(int32_t column) {
+  return CatalogColumn(column).DefinitelyWritable;
+}
+
+bool TDbInterbase6ResultSetMetadata::IsReadOnly(int32_t column) {
+  return CatalogColumn(column).ReadOnly;
 }
 
 void TDbInterbase6ResultSetMetadata::ReadDefaults() {
@@ -61,6 +81,12 @@ void TDbInterbase6ResultSetMetadata::ReadDefaults() {
       if (rows->GetStringByName("TABLE_NAME") == info.TableName &&
           rows->GetStringByName("COLUMN_NAME") == info.ColumnName) {
         info.DefaultValue = rows->GetStringByName("COLUMN_DEF");
+        info.AutoIncrement = rows->GetBooleanByName("AUTO_INCREMENT");
+        if (!rows->GetBooleanByName("WRITABLE")) {
+          info.Writable = false;
+          info.DefinitelyWritable = false;
+          info.ReadOnly = true;
+        }
         break;
       }
     }

@@ -43,9 +43,19 @@ class TDbInterbase6ResultSetMetadata : public TDbAbstractResultSetMetadata {
   bool ColumnTypesSettled() override { return true; }
   // The column's default expression as the catalog gives it ("" for none).
   std::string GetDefaultValue(int32_t column) override;
+  // An identity column, as the catalog tells.
+  bool IsAutoIncrement(int32_t column) override;
+  // Not a computed column (the catalog tells), nor one of no table.
+  bool IsWritable(int32_t column) override;
+  bool IsDefinitelyWritable(int32_t column) override;
+  bool IsReadOnly(int32_t column) override;
 
  private:
+  // Reads the catalog's defaults, identities and computed columns of the
+  // result's tables once.
   void ReadDefaults();
+  // The column's description with what the catalog tells of it.
+  TDbColumnInfo& CatalogColumn(int32_t column);
   Ref<IDbDatabaseMetadata> Catalog;
   bool DefaultsRead = false;
 };

@@ -2,7 +2,12 @@
 
 #include "db/drivers/kit/mariadb_tables.h"
 
+#include <algorithm>
+#include <cctype>
 #include <utility>
+
+#include "db/dbc/dbc_utils.h"
+#include "db/dbc/row_accessor.h"
 
 bool TDbMariaDbTableEngines::RollsBack(IDbConnection* connection, IDbResultSetMetadata* metadata) {
   for (int32_t i = 1; i <= metadata->GetColumnCount(); ++i) {
@@ -33,4 +38,75 @@ bool TDbMariaDbTableEngines::RollsBack(IDbConnection* connection, IDbResultSetMe
 std::string MariaDbSessionMomentTerm(const std::string& quotedName) {
   return "(" + quotedName + " BETWEEN ? - INTERVAL 3 HOUR AND ? + INTERVAL 3 HOUR AND CAST(" +
          quotedName + " AS DATETIME(6))=?)";
+}
+
+bool MariaDbReturnsInsertedRows(const std::string& serverText) {
+  if (serverText.find("MariaDB") == std::string::npos) return false;
+  // The first "major.minor" of the text.
+  for (size_t at = 0; at < serverText.size(); ++at) {
+    if (!std::isdigit(static_cast<unsigned char>(serverText[at]))) continue;
+    size_t end = at;
+    int major = 0, minor = 0;
+    while (end < serverText.size() && std::isdigit(static_cast<unsigned char>(serverText[end])))
+      major = major * 10 + (serverText[end++] - '0');
+    if (end >= serverText.size() || serverText[end] != '.') {
+      at = end;
+      continue;
+    }
+    ++end;
+    while (end < serverText.size() && std::isdigit(static_cast<unsigned char>(serverText[end])))
+      minor = minor * 10 + (serverText[end++] - '0');
+    return major > 10 || (major == 10 && minor >= 5);
+  }
+  return false;
+}
+
+std::vector<std::string> MariaDbBeforeInsertTriggers(IDbConnection* connection,
+                                                     const std::string& database,
+                                                     const std::string& table) {
+  return QueryFirstColumn(
+      connection,
+      "SELECT ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = "
+      "COALESCE(NULLIF(?, ''), DATABASE()) AND EVENT_OBJECT_TABLE = ? AND ACTION_TIMING = "
+      "'BEFORE' AND EVENT_MANIPULATION = 'INSERT'",
+      {database, table});
+}
+
+std::vector<std::string> MariaDbGeneratedColumns(IDbConnection* connection,
+                                                 const std::string& database,
+                                                 const std::string& table) {
+  return QueryFirstColumn(connection,
+                          "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                          "COALESCE(NULLIF(?, ''), DATABASE()) AND TABLE_NAME = ? AND "
+                          "COALESCE(GENERATION_EXPRESSION, '') <> ''",
+                          {database, table});
+}
+
+std::string MariaDbStoredText(const std::string& text, int32_t width, bool fixed, bool utf8) {
+  std::string stored = text;
+  // The first `width` characters.
+  size_t characters = 0, end = 0;
+  for (; end < stored.size(); ++end) {
+    const bool begins = !utf8 || (static_cast<unsigned char>(stored[end]) & 0xC0) != 0x80;
+    if (begins && characters++ == static_cast<size_t>(std::max(width, 0))) break;
+  }
+  stored.resize(end);
+  if (fixed)
+    while (!stored.empty() && stored.back() == ' ') stored.pop_back();
+  return stored;
+}
+
+void KeepMariaDbStoredTexts(TDbGenericCachedResolver& resolver, IDbResultSetMetadata& metadata,
+                            TDbRowAccessor* newRowAccessor, const TDbResolverParameters& written,
+                            bool utf8) {
+  for (const TDbResolverParameter& p : written) {
+    if (!p.NewValue || metadata.GetColumnType(p.ColumnIndex) != stString) continue;
+    bool isNull = true;
+    const std::string text = newRowAccessor->GetString(p.ColumnIndex, isNull);
+    int32_t width = 0;
+    bool fixed = false;
+    if (isNull || !resolver.DeclaredText(p.ColumnIndex, width, fixed)) continue;
+    const std::string stored = MariaDbStoredText(text, width, fixed, utf8);
+    if (stored != text) newRowAccessor->SetString(p.ColumnIndex, stored);
+  }
 }

@@ -6,8 +6,10 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "db/dbc/dbc_interfaces.h"
+#include "db/dbc/generic_cached_resolver.h"
 
 // Whether writes to a table can be rolled back: its engine keeps
 // transactions (InnoDB does; MyISAM, Aria, MEMORY and CSV do not). A
@@ -33,3 +35,34 @@ class TDbMariaDbTableEngines {
 // moments of the three hours on either side of the value, and each is
 // compared as it reads. Three parameter markers, each taking the value.
 std::string MariaDbSessionMomentTerm(const std::string& quotedName);
+
+// Whether a server that describes itself by `serverText` (its version
+// text, or a product name with it) ends an INSERT with RETURNING and the
+// new row's columns: MariaDB from 10.5 on.
+bool MariaDbReturnsInsertedRows(const std::string& serverText);
+
+// The statements of the table's triggers that run before an INSERT (the
+// database: the connection's own when empty).
+std::vector<std::string> MariaDbBeforeInsertTriggers(IDbConnection* connection,
+                                                     const std::string& database,
+                                                     const std::string& table);
+
+// The names of the table's generated columns (virtual, stored or
+// persistent: the server computes them).
+std::vector<std::string> MariaDbGeneratedColumns(IDbConnection* connection,
+                                                 const std::string& database,
+                                                 const std::string& table);
+
+// A text as a MariaDB server without a strict sql_mode stores it in a text
+// column of `width` characters, fixed (CHAR) or not: cut to the width (the
+// server warns), and a CHAR's trailing blanks dropped as it reads. In
+// `utf8` the text is UTF-8 bytes (else one byte a character).
+std::string MariaDbStoredText(const std::string& text, int32_t width, bool fixed, bool utf8);
+
+// After an UPDATE the resolver wrote (its parameters `written`): each text
+// column written from the new image becomes in it the text the server
+// stored (MariaDbStoredText, the column as `resolver`'s catalog declares
+// it).
+void KeepMariaDbStoredTexts(TDbGenericCachedResolver& resolver, IDbResultSetMetadata& metadata,
+                            TDbRowAccessor* newRowAccessor, const TDbResolverParameters& written,
+                            bool utf8);

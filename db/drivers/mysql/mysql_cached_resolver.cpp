@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "db/dbc/dbc_utils.h"
 #include "db/dbc/row_accessor.h"
 #include "db/drivers/kit/mariadb_tables.h"
 #include "db/drivers/mysql/mysql_connection.h"
@@ -18,6 +19,13 @@ bool CarriesEveryCharacter(const std::string& codePage) {
          name.rfind("utf32", 0) == 0 || name == "binary";
 }
 
+// The server's version text ("10.11.6-MariaDB-..."), empty when unknown.
+std::string ServerInfo(TDbMySQLSession& session) {
+  const char* info =
+      session.IsOpen() ? session.PlainDriver()->GetServerInfo(session.Handle()) : nullptr;
+  return info ? info : "";
+}
+
 }  // namespace
 
 TDbMySQLCachedResolver::TDbMySQLCachedResolver(const Ref<TDbMySQLSession>& session,
@@ -27,7 +35,28 @@ TDbMySQLCachedResolver::TDbMySQLCachedResolver(const Ref<TDbMySQLSession>& sessi
     : TDbGenericCachedResolver(statement, metadata),
       Session(session),
       forms_(std::move(forms)),
-      carriesEveryCharacter_(CarriesEveryCharacter(session->CodePage())) {}
+      carriesEveryCharacter_(CarriesEveryCharacter(session->CodePage())),
+      returnsInsertedRows_(MariaDbReturnsInsertedRows(ServerInfo(*session))) {}
+
+TDbGenericCachedResolver::TNewRowReading TDbMySQLCachedResolver::NewRowReading() {
+  return returnsInsertedRows_ ? TNewRowReading::kReturning : TNewRowReading::kNone;
+}
+
+std::string TDbMySQLCachedResolver::InsertOfDefaults(const std::string& table) {
+  return "INSERT INTO " + table + " () VALUES ()";
+}
+
+void TDbMySQLCachedResolver::KeepStoredForm(TDbRowAccessor* newRowAccessor,
+                                            const TDbResolverParameters& written) {
+  KeepMariaDbStoredTexts(*this, *Metadata, newRowAccessor, written,
+                         IsUtf8CodePage(Session->CodePage()));
+}
+
+std::vector<std::string> TDbMySQLCachedResolver::BeforeInsertTriggers(const std::string& catalog,
+                                                                      const std::string& schema,
+                                                                      const std::string& table) {
+  return MariaDbBeforeInsertTriggers(Connection.Get(), catalog.empty() ? schema : catalog, table);
+}
 
 TDbMySQLValueForm TDbMySQLCachedResolver::FormOf(int32_t column) const {
   const auto index = static_cast<size_t>(column - 1);
@@ -84,7 +113,9 @@ void TDbMySQLCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpd
                                            TDbRowAccessor* NewRowAccessor) {
   Session->CheckOpen();
   TDbGenericCachedResolver::PostRowUpdate(Sender, UpdateType, OldRowAccessor, NewRowAccessor);
-  const int32_t autoColumn = UpdateType == utInserted ? AutoColumnIndex() : 0;
+  // A row read back holds its number already.
+  const int32_t autoColumn =
+      UpdateType == utInserted && !returnsInsertedRows_ ? AutoColumnIndex() : 0;
   if (autoColumn <= 0 || !OldRowAccessor->IsNull(autoColumn)) return;
   Ref<IDbStatement> statement = Connection->CreateStatement();
   Ref<IDbResultSet> rs;

@@ -1,7 +1,9 @@
 #pragma once
-// TDbMySQLCachedResolver: the generic resolver for MySQL results; after an
-// inserted row is written without a value for its auto-increment column, it
-// reads the value the server assigned into the cached row. It writes in the
+// TDbMySQLCachedResolver: the generic resolver for MySQL results. A server
+// that has INSERT ... RETURNING (MariaDB 10.5 and later) hands the new row
+// as it stored it (see the generic resolver); on an older one, after an
+// inserted row is written without a value for its auto-increment column,
+// the value the server assigned is read into the cached row. It writes in the
 // server session the result was read in: once that session has ended, a
 // post raises "Connection is not opened yet".
 //
@@ -43,6 +45,21 @@ class TDbMySQLCachedResolver : public TDbGenericCachedResolver {
   bool ValueReadExactly(TDbRowAccessor* accessor, int32_t column) override;
   // TEXT columns compare with "=" as VARCHAR ones do.
   bool ComparesLongTexts() override { return true; }
+  // A binary value compares byte for byte with a bound one.
+  bool ComparesBinaries() override { return true; }
+  // INSERT ... RETURNING on a server that has it (MariaDB 10.5 and later).
+  TNewRowReading NewRowReading() override;
+  // An INSERT ... RETURNING is committed by itself in auto-commit.
+  bool InsertNeedsOwnTransaction() override { return false; }
+  // "INSERT INTO <table> () VALUES ()".
+  std::string InsertOfDefaults(const std::string& table) override;
+  std::vector<std::string> BeforeInsertTriggers(const std::string& catalog,
+                                                const std::string& schema,
+                                                const std::string& table) override;
+  // A text written as the server stores it (MariaDbStoredText): the cache
+  // then names its row as the table holds it.
+  void KeepStoredForm(TDbRowAccessor* newRowAccessor,
+                      const TDbResolverParameters& written) override;
 
  private:
   // The first auto-increment integer column (1-based), 0 when none; looked
@@ -57,4 +74,6 @@ class TDbMySQLCachedResolver : public TDbGenericCachedResolver {
   std::vector<TDbMySQLValueForm> forms_;
   // The session's character set carries every character.
   bool carriesEveryCharacter_;
+  // The server ends an INSERT with RETURNING.
+  bool returnsInsertedRows_;
 };

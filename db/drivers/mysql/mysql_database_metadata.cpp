@@ -352,9 +352,15 @@ Ref<IDbResultSet> TDbMySQLDatabaseMetadata::GetColumns(const std::string& Catalo
             "AUTO_INCREMENT", LowerCase(Trim(rs->GetStringByName("Extra"))) == "auto_increment");
         result->UpdateBooleanByName("CASE_SENSITIVE", convertor->IsCaseSensitive(field));
         result->UpdateBooleanByName("SEARCHABLE", true);
-        result->UpdateBooleanByName("WRITABLE", true);
-        result->UpdateBooleanByName("DEFINITELYWRITABLE", true);
-        result->UpdateBooleanByName("READONLY", false);
+        // A generated column (virtual, stored or persistent) is the
+        // server's: never written.
+        const std::string extra = UpperCase(rs->GetStringByName("Extra"));
+        const bool generated = extra.find("VIRTUAL GENERATED") != std::string::npos ||
+                               extra.find("STORED GENERATED") != std::string::npos ||
+                               extra.find("PERSISTENT GENERATED") != std::string::npos;
+        result->UpdateBooleanByName("WRITABLE", !generated);
+        result->UpdateBooleanByName("DEFINITELYWRITABLE", !generated);
+        result->UpdateBooleanByName("READONLY", generated);
         result->InsertRow();
       }
       rs->Close();

@@ -30,6 +30,11 @@ bool TDbMySQLSession::Run(const std::string& sql) {
   return true;
 }
 
+bool TDbMySQLSession::TakesBackslashEscapes() {
+  char escaped[3] = {};
+  return plainDriver_->RealEscapeString(Handle(), escaped, "\\", 1) == 2;
+}
+
 int32_t TDbMySQLSession::AffectedRows() {
   const int64_t count = plainDriver_->GetAffectedRows(Handle());
   if (count == -1) return -1;

@@ -64,6 +64,9 @@ class TDbMySQLSession : public TInterfacedObject {
   bool Run(const std::string& sql);
   // The number of columns of the last statement (0: it returned no rows).
   uint32_t FieldCount() { return plainDriver_->GetFieldCount(Handle()); }
+  // Whether the session takes a backslash in a string as an escape (its
+  // sql_mode lacks NO_BACKSLASH_ESCAPES), as the client's escaping tells.
+  bool TakesBackslashEscapes();
   // The affected-row count of the last statement as a 32-bit value (-1 for
   // the client's error value; a count beyond the range raises ERangeError).
   int32_t AffectedRows();

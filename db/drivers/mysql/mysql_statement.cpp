@@ -61,7 +61,8 @@ bool TDbMySQLStatement::Run(const std::string& sql) {
 Ref<IDbResultSet> TDbMySQLStatement::ExecuteQuery(const std::string& sql) {
   // A statement that cannot return rows is refused before it runs: it must
   // not change data and then complain.
-  if (MySqlStatementReturnsNoRows(sql)) throw EDbSQLException(SCanNotOpenResultSet);
+  if (MySqlStatementReturnsNoRows(sql, Session->TakesBackslashEscapes()))
+    throw EDbSQLException(SCanNotOpenResultSet);
   PrepareQuery(sql);
   // A failure the client has no error for still opens no result: callers
   // get an error, never a missing result set.

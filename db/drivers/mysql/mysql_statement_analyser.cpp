@@ -32,7 +32,10 @@ struct TScanToken {
 
 class TStatementScanner {
  public:
-  explicit TStatementScanner(std::string_view sql) : sql_(sql) {}
+  // `backslashEscapes`: a backslash in a string escapes the next character
+  // (a session without them doubles a quote instead).
+  explicit TStatementScanner(std::string_view sql, bool backslashEscapes = true)
+      : sql_(sql), backslashEscapes_(backslashEscapes) {}
 
   // The next token; empty at the end.
   TScanToken Next() {
@@ -68,7 +71,7 @@ class TStatementScanner {
       const char quote = c;
       ++pos_;
       while (pos_ < sql_.size() && sql_[pos_] != quote) {
-        if (sql_[pos_] == '\\') ++pos_;
+        if (backslashEscapes_ && sql_[pos_] == '\\') ++pos_;
         ++pos_;
       }
       ++pos_;
@@ -140,6 +143,7 @@ class TStatementScanner {
   }
 
   std::string_view sql_;
+  bool backslashEscapes_;
   size_t pos_ = 0;
 };
 
@@ -197,9 +201,9 @@ std::string_view WithoutStatementSettings(std::string_view sql) {
 
 }  // namespace
 
-bool MySqlStatementReturnsNoRows(std::string_view sql) {
+bool MySqlStatementReturnsNoRows(std::string_view sql, bool backslashEscapes) {
   sql = WithoutStatementSettings(sql);
-  TStatementScanner scanner(sql);
+  TStatementScanner scanner(sql, backslashEscapes);
   const TScanToken first = scanner.Next();
   if (!first.Word) return false;
   if (IsOneOf(first.Text, {"INSERT", "REPLACE", "DELETE"})) {

@@ -25,8 +25,9 @@ class TDbMySQLStatementAnalyser : public TDbGenericStatementAnalyser {
 // True for a statement that never returns rows (INSERT, UPDATE, DELETE,
 // REPLACE without RETURNING, the definition statements, SET, transaction
 // and lock statements, ...). Unknown and row-returning statements give
-// false.
-bool MySqlStatementReturnsNoRows(std::string_view sql);
+// false. `backslashEscapes`: the session takes a backslash in a string as
+// an escape (without, it doubles a quote).
+bool MySqlStatementReturnsNoRows(std::string_view sql, bool backslashEscapes = true);
 
 // A table a statement names: its database (empty: the current one) and its
 // name as the server stores it.

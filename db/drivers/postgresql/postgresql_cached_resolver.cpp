@@ -2,23 +2,33 @@
 
 #include "db/drivers/postgresql/postgresql_cached_resolver.h"
 
-#include "db/dbc/row_accessor.h"
-#include "db/dbc/sql_exception.h"
-#include "db/dbc/sql_type_dispatch.h"
+#include <utility>
+
+#include "db/drivers/kit/postgresql_tables.h"
 #include "db/drivers/postgresql/postgresql_connection.h"
-#include "platform/rtl/format.h"
-
-namespace {
-
-constexpr char SNoWritableColumn[] = "Cannot post the row: no column of it can be written";
-constexpr char SNoRowReturned[] = "Cannot post the row: the server returned no row of it";
-
-}  // namespace
 
 TDbPostgreSQLCachedResolver::TDbPostgreSQLCachedResolver(const Ref<TDbPostgreSQLSession>& session,
                                                          const Ref<IDbStatement>& statement,
-                                                         const Ref<IDbResultSetMetadata>& metadata)
-    : TDbGenericCachedResolver(statement, metadata), Session(session) {}
+                                                         const Ref<IDbResultSetMetadata>& metadata,
+                                                         std::vector<bool> sessionMoments)
+    : TDbGenericCachedResolver(statement, metadata),
+      Session(session),
+      sessionMoments_(std::move(sessionMoments)) {}
+
+bool TDbPostgreSQLCachedResolver::SessionMoment(int32_t columnIndex) const {
+  const auto index = static_cast<size_t>(columnIndex - 1);
+  return index < sessionMoments_.size() && sessionMoments_[index];
+}
+
+int32_t TDbPostgreSQLCachedResolver::LocatingTerm(int32_t column, const std::string& quotedName,
+                                                  TDbRowAccessor* accessor, std::string& term) {
+  if (!SessionMoment(column))
+    return TDbGenericCachedResolver::LocatingTerm(column, quotedName, accessor, term);
+  term = "(" + quotedName + " BETWEEN CAST(? AS TIMESTAMPTZ) - INTERVAL '3 hours' AND CAST(? AS " +
+         "TIMESTAMPTZ) + INTERVAL '3 hours' AND (" + quotedName +
+         " AT TIME ZONE current_setting('TimeZone')) = CAST(? AS TIMESTAMP))";
+  return 3;
+}
 
 void TDbPostgreSQLCachedResolver::FillDefaultValues(IDbCachedResultSet* Sender,
                                                     TDbRowAccessor* RowAccessor) {
@@ -31,80 +41,24 @@ void TDbPostgreSQLCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender,
                                                 TDbRowAccessor* OldRowAccessor,
                                                 TDbRowAccessor* NewRowAccessor) {
   Session->CheckOpen();
-  if (UpdateType == utInserted) {
-    InsertAndReadBack(NewRowAccessor);
-    return;
-  }
   TDbGenericCachedResolver::PostRowUpdate(Sender, UpdateType, OldRowAccessor, NewRowAccessor);
 }
 
-void TDbPostgreSQLCachedResolver::InsertAndReadBack(TDbRowAccessor* newRowAccessor) {
-  const std::string table = DefineTableName();
-  TDbResolverParameters all;
-  DefineInsertColumns(all);
-  if (all.empty()) throw EDbSQLException(SNoWritableColumn);
-  // The columns the row was given: a NULL the user chose is written, a
-  // column nobody set (and no catalog default filled) is the server's.
-  TDbResolverParameters columns;
-  for (const TDbResolverParameter& p : all)
-    if (!newRowAccessor->IsNull(p.ColumnIndex) || newRowAccessor->IsAssignedNull(p.ColumnIndex))
-      columns.push_back(p);
-  // The result's columns of the table, read back as the server stored them.
-  std::vector<int32_t> returned;
-  std::string returning;
-  for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
-    if (Metadata->GetTableName(i).empty() || Metadata->GetColumnName(i).empty()) continue;
-    const TDbSQLType type = Metadata->GetColumnType(i);
-    if (type == stUnknown || type == stUnicodeStream ||
-        (type == stBinaryStream && RefCast<IDbPostgreSQLConnection>(Connection) &&
-         RefCast<IDbPostgreSQLConnection>(Connection)->GetOidAsBlob()))
-      continue;
-    returning +=
-        (returning.empty() ? "" : ",") + IdentifierConvertor->Quote(Metadata->GetColumnName(i));
-    returned.push_back(i);
-  }
-  std::string sql;
-  if (columns.empty()) {
-    sql = Format("INSERT INTO %s DEFAULT VALUES", table);
-  } else {
-    std::string names, markers;
-    for (const TDbResolverParameter& p : columns) {
-      names += (names.empty() ? "" : ",") + IdentifierConvertor->Quote(p.ColumnName);
-      markers += markers.empty() ? "?" : ",?";
-    }
-    sql = Format("INSERT INTO %s (%s) VALUES (%s)", table, names, markers);
-  }
-  if (!returning.empty()) sql += " RETURNING " + returning;
-  Ref<IDbPreparedStatement> statement = Connection->PrepareStatement(sql);
-  FillStatement(statement.Get(), columns, nullptr, newRowAccessor, false);
-  if (returning.empty()) {
-    statement->ExecuteUpdatePrepared();
-    return;
-  }
-  Ref<IDbResultSet> rs = statement->ExecuteQueryPrepared();
-  // A statement that returns rows is not committed by the statement itself.
-  if (Connection->GetAutoCommit()) Connection->Commit();
-  if (!rs->Next()) throw EDbSQLException(SNoRowReturned);
-  for (size_t position = 0; position < returned.size(); ++position) {
-    const int32_t column = returned[position];
-    const auto from = static_cast<int32_t>(position) + 1;
-    // Streams arrive as the server's texts (binary ones decoded).
-    TDbSQLType type = Metadata->GetColumnType(column);
-    if (type == stAsciiStream || type == stBinaryStream) type = stString;
-    VisitSqlType(type, [&](auto tag) {
-      constexpr TDbSQLType T = decltype(tag)::Type;
-      if constexpr (T != stUnknown && T != stUnicodeStream) {
-        std::string text;
-        const auto value = GetExactSqlValue<T>(*rs, from, text);
-        if (rs->WasNull())
-          newRowAccessor->SetNull(column);
-        else
-          newRowAccessor->Set<T>(column, value);
-      }
-    });
-  }
-  rs->Close();
-  statement->Close();
+TDbGenericCachedResolver::TNewRowReading TDbPostgreSQLCachedResolver::NewRowReading() {
+  return TNewRowReading::kReturning;
+}
+
+bool TDbPostgreSQLCachedResolver::ReadsBackColumn(int32_t columnIndex) {
+  // A large object's number is no value of the row to read back.
+  auto pg = RefCast<IDbPostgreSQLConnection>(Connection);
+  if (Metadata->GetColumnType(columnIndex) == stBinaryStream && pg && pg->GetOidAsBlob())
+    return false;
+  return TDbGenericCachedResolver::ReadsBackColumn(columnIndex);
+}
+
+std::vector<std::string> TDbPostgreSQLCachedResolver::BeforeInsertTriggers(
+    const std::string&, const std::string& schema, const std::string& table) {
+  return PostgreSqlBeforeInsertTriggers(Connection.Get(), schema, table);
 }
 
 bool TDbPostgreSQLCachedResolver::CheckKeyColumn(int32_t columnIndex) {
@@ -116,8 +70,14 @@ bool TDbPostgreSQLCachedResolver::CheckKeyColumn(int32_t columnIndex) {
 
 bool TDbPostgreSQLCachedResolver::LocatesExactly(int32_t columnIndex) {
   const TDbSQLType type = Metadata->GetColumnType(columnIndex);
-  return type != stUnknown && type != stUnicodeStream && type != stBinaryStream &&
-         !Metadata->IsCurrency(columnIndex) && HoldsExactly(columnIndex);
+  if (SessionMoment(columnIndex)) return true;
+  // A bytea value compares byte for byte; a large object's number does not.
+  if (type == stBinaryStream) {
+    auto pg = RefCast<IDbPostgreSQLConnection>(Connection);
+    return !(pg && pg->GetOidAsBlob()) && HoldsExactly(columnIndex);
+  }
+  return type != stUnknown && type != stUnicodeStream && !Metadata->IsCurrency(columnIndex) &&
+         HoldsExactly(columnIndex);
 }
 
 std::string TDbPostgreSQLCachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {

@@ -320,6 +320,13 @@ void TDbPostgreSQLResultSet::ReleaseRows() {
 
 std::vector<bool> TDbPostgreSQLResultSet::MomentTextColumns() const { return momentTexts_; }
 
+std::vector<bool> TDbPostgreSQLResultSet::SessionMomentColumns() const {
+  std::vector<bool> moments(forms_.size(), false);
+  for (size_t i = 0; i < forms_.size(); ++i)
+    moments[i] = forms_[i] == tfZoned && !momentTexts_[i] && ownTypes_[i] == stTimestamp;
+  return moments;
+}
+
 bool TDbPostgreSQLResultSet::RowHasDateWithoutDayCount() {
   if (RowNo < 1 || RowNo > LastRowNo || !QueryHandle) return false;
   const int row = ClientRow();

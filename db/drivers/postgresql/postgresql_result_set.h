@@ -90,6 +90,9 @@ class TDbPostgreSQLResultSet : public TDbAbstractResultSet, public IDbRowSource 
   // getters read as the server means them (a time with a time zone, a date
   // column retyped as text by FitColumnsToValues).
   std::vector<bool> MomentTextColumns() const;
+  // Per column: a moment with a time zone read as the session's local time
+  // (its offset dropped), held as a timestamp.
+  std::vector<bool> SessionMomentColumns() const;
   // The value of type T (a date-time getter's) of a server text of such a
   // column: its offset from UTC dropped (the value is the time it shows);
   // an endless date or a date before Christ raises.

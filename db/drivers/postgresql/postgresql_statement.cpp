@@ -146,9 +146,9 @@ Ref<IDbResultSet> TDbPostgreSQLStatement::CreateResultSet(const std::string& sql
   // gathered first, to learn the longest value of each column.
   if (streamed && !nativeResultSet->StreamFitsLayout()) nativeResultSet->GatherStream();
   nativeResultSet->FitColumnsToValues();
-  Ref<IDbCachedResolver> resolver(
-      new TDbPostgreSQLCachedResolver(Session, Ref<IDbStatement>(static_cast<IDbStatement*>(this)),
-                                      nativeResultSet->GetMetadata()));
+  Ref<IDbCachedResolver> resolver(new TDbPostgreSQLCachedResolver(
+      Session, Ref<IDbStatement>(static_cast<IDbStatement*>(this)), nativeResultSet->GetMetadata(),
+      nativeResultSet->SessionMomentColumns()));
   Ref<TDbCachedResultSet> cached(new TDbPostgreSQLCachedResultSet(
       Ref<IDbResultSet>(nativeResultSet), sql, resolver, nativeResultSet->MomentTextColumns()));
   cached->SetConcurrency(raUpdatable);

@@ -1,9 +1,11 @@
 #pragma once
 // TDbSQLiteCachedResolver: writes a cached SQLite result back with the
-// generated INSERT, UPDATE and DELETE statements, and gives a row inserted
-// with its auto-increment column (an INTEGER PRIMARY KEY) null the number
-// the engine chose (SELECT LAST_INSERT_ROWID()). Column defaults of a new
-// row are computed by one SELECT of the default expressions.
+// generated INSERT, UPDATE and DELETE statements. A new row is read back
+// by the row number the engine gave it (LAST_INSERT_ROWID()), after its
+// triggers ran: so it shows the number of an INTEGER PRIMARY KEY, the
+// defaults and what a trigger after the INSERT changed (see the generic
+// resolver). A row a trigger gave another row number is found no more and
+// stays read-only.
 
 #include <string>
 
@@ -16,19 +18,16 @@ class TDbSQLiteCachedResolver : public TDbGenericCachedResolver {
                           const Ref<IDbResultSetMetadata>& metadata,
                           std::shared_ptr<TDbSQLiteHeldValues> held = nullptr);
 
-  void PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdateType UpdateType,
-                     TDbRowAccessor* OldRowAccessor, TDbRowAccessor* NewRowAccessor) override;
   std::string BuildDefaultsQuery(const TDbResolverParameters& columns) override;
   // A text of any length compares with "=" (a TEXT key among them).
   bool ComparesLongTexts() override { return true; }
+  // A binary value compares byte for byte with a bound one.
+  bool ComparesBinaries() override { return true; }
   bool BindHeldValue(TDbRowAccessor* accessor, int32_t column, IDbPreparedStatement* statement,
                      int32_t index) override;
+  TNewRowReading NewRowReading() override { return TNewRowReading::kQuery; }
+  std::string NewRowQuery(const std::string& table, const std::string& columns) override;
 
  private:
-  // The first auto-increment integer column (1-based), 0 when none; found
-  // on first use.
-  int32_t AutoIncrementColumn();
-
-  int32_t autoIncrementColumn_ = -1;
   std::shared_ptr<TDbSQLiteHeldValues> held_;
 };

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "db/dbc/metadata_column_defs.h"
+#include "db/dbc/sql_exception.h"
 #include "db/dbc/virtual_result_set.h"
 #include "db/drivers/sqlite/sqlite_utils.h"
 #include "platform/rtl/format.h"
@@ -237,10 +238,23 @@ Ref<IDbResultSet> TDbSQLiteDatabaseMetadata::GetColumns(const std::string& Catal
                                  TableNamePattern, ColumnNamePattern);
   return CachedCatalog(key, ColumnsColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
     const std::string database = DatabaseOf(Catalog, SchemaPattern);
-    Ref<IDbResultSet> rows = Query(PragmaOf(database, "table_info", TableNamePattern));
+    // table_xinfo lists generated columns too (column 7: 2 and 3), and the
+    // hidden ones of a virtual table (1); an engine before 3.26 has only
+    // table_info.
+    Ref<IDbResultSet> rows;
+    bool extended = true;
+    try {
+      rows = Query(PragmaOf(database, "table_xinfo", TableNamePattern));
+    } catch (const EDbSQLException&) {
+      extended = false;
+      rows = Query(PragmaOf(database, "table_info", TableNamePattern));
+    }
     const std::string columnPattern = ColumnNamePattern.empty() ? "%" : ColumnNamePattern;
     while (rows->Next()) {
-      if (!MatchesLike(columnPattern, rows->GetString(2))) continue;
+      const int32_t hidden = extended ? rows->GetInt(7) : 0;
+      if (hidden == 1 || !MatchesLike(columnPattern, rows->GetString(2))) continue;
+      // A generated column is the engine's: never written.
+      const bool generated = hidden == 2 || hidden == 3;
       const std::string declared = rows->GetString(3);
       int32_t precision = 0, decimals = 0;
       const TDbSQLType type = ConvertSQLiteTypeToSQLType(declared, precision, decimals);
@@ -266,9 +280,9 @@ Ref<IDbResultSet> TDbSQLiteDatabaseMetadata::GetColumns(const std::string& Catal
       result->UpdateBooleanByName("AUTO_INCREMENT", key && Trim(typeName) == "INTEGER");
       result->UpdateBooleanByName("CASE_SENSITIVE", false);
       result->UpdateBooleanByName("SEARCHABLE", true);
-      result->UpdateBooleanByName("WRITABLE", true);
-      result->UpdateBooleanByName("DEFINITELYWRITABLE", true);
-      result->UpdateBooleanByName("READONLY", false);
+      result->UpdateBooleanByName("WRITABLE", !generated);
+      result->UpdateBooleanByName("DEFINITELYWRITABLE", !generated);
+      result->UpdateBooleanByName("READONLY", generated);
       result->InsertRow();
     }
     rows->Close();

@@ -285,10 +285,13 @@ TEST_F(UpdatableQueryTest, TextsWithAZeroByteKeepTheirLengthOnEveryPath) {
   EXPECT_EQ(Server("odruda")[0], "nová\0poznámka\0"s);
   EXPECT_EQ(Server("HEX(stupen)")[0], "4B00");
   EXPECT_EQ(Server("HEX(druh)")[6], "00");
-  // A field's width still cuts the text, zero bytes counted.
+  // A text longer than the field's column is refused at once, zero bytes
+  // counted, and never cut; the record keeps its value.
   query_.First();
   query_.Edit();
-  query_.FieldByName("stupen")->SetAsString("\0\0\0\0"s);
+  EXPECT_THROW(query_.FieldByName("stupen")->SetAsString("\0\0\0\0"s), EDbDatabaseError);
+  EXPECT_EQ(query_.FieldByName("stupen")->AsString(), "K\0"s);
+  query_.FieldByName("stupen")->SetAsString("\0\0"s);
   query_.Post();
   EXPECT_EQ(Server("HEX(stupen)")[0], "0000");
   Open();

@@ -109,6 +109,16 @@ TEngineProfile AdoMariaDBProfile() {
   // same moment; texts compare with trailing blanks ignored and
   // case-insensitively.
   profile.RefusedPairs = {"timestamp fraction", "trailing blanks", "letter case"};
+
+  profile.Generator = generator::MariaDBShapes();
+  generator::OverOdbc(profile.Generator);
+  profile.Generator.Skipped = {
+      {"keyless table with an inexact column", left_out::kKeyless},
+      {"insert of no value", left_out::kNothingToWrite},
+      {"insert of a filled key", left_out::kReadOnlyKeyInsert},
+      {"text past its width in a row located by values", left_out::kTypedInCache},
+      {"trailing blanks in a CHAR", left_out::kTypedInCache},
+  };
   return profile;
 }
 
@@ -138,6 +148,14 @@ TEngineProfile AdoPostgreSQLProfile() {
   profile.FractionTimestampColumn = "TIMESTAMP";
   profile.TextHoldsZeroByte = false;
   profile.FailureAbortsTransaction = true;
+
+  profile.Generator = generator::PostgreSQLShapes();
+  generator::OverOdbc(profile.Generator);
+  profile.Generator.Skipped = {
+      {"keyless table with an inexact column", left_out::kKeyless},
+      {"insert of a filled key", left_out::kReadOnlyKeyInsert},
+      {"insert of no value", left_out::kNothingToWrite},
+  };
   return profile;
 }
 
@@ -180,5 +198,22 @@ TEngineProfile AdoSQLiteProfile() {
                           "double digits", "single digits",
                           "moment with T", "moment with zero fraction",
                           "date with midnight", "real sum"};
+
+  // The generator: dates, moments and decimals locate no row (see the
+  // refused pairs).
+  profile.Generator = generator::SQLiteShapes();
+  generator::OverOdbc(profile.Generator);
+  profile.Generator.InexactKinds = {generator::TKind::kDouble, generator::TKind::kSingle,
+                                    generator::TKind::kDate, generator::TKind::kTimestamp,
+                                    generator::TKind::kDecimal};
+  profile.Generator.Skipped = {
+      {"keyless table with an inexact column", left_out::kKeyless},
+      {"float key", left_out::kInexactKey},
+      {"text with a zero byte", left_out::kInexactKey},
+      {"insert of no value", left_out::kNothingToWrite},
+      {"insert of a filled key", left_out::kReadOnlyKeyInsert},
+      {"dataset: expression column", left_out::kExpressionTyped},
+      {"decimal", left_out::kDecimalText},
+  };
   return profile;
 }

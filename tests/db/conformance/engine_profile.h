@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db/dbc/dbc_interfaces.h"
+#include "tests/db/conformance/generator_shapes.h"
 
 class TDbConnection;
 
@@ -87,6 +88,9 @@ struct TEngineProfile {
   std::vector<std::string> UnstorablePairs;
   // Cases that cannot apply to the engine, by name, each with the reason.
   std::vector<std::pair<std::string, std::string>> SkippedCases;
+
+  // What the generator of random scripts draws for the engine.
+  TGeneratorShapes Generator;
 };
 
 inline void PrintTo(const TEngineProfile& profile, std::ostream* os) { *os << profile.Name; }

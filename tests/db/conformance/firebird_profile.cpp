@@ -136,5 +136,17 @@ TEngineProfile FirebirdProfile() {
   // pair's millionth-of-a-second literal; it takes no "T" between a date
   // and its time, and no time in a date.
   profile.UnstorablePairs = {"time fraction", "moment with T", "date with midnight"};
+
+  // The generator: keys an identity or a generator's trigger fills or a
+  // trigger changes, the collations that ignore case and accents.
+  profile.Generator.FilledKeys = {generator::TKeyFill::kIdentity,
+                                  generator::TKeyFill::kGeneratorTrigger,
+                                  generator::TKeyFill::kPlusTrigger};
+  profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
+                                  generator::TCollation::kAccentInsensitive};
+  profile.Generator.Utf8CodePage = "UTF8";
+  profile.Generator.Skipped = {
+      {"keyless table with an inexact column", left_out::kKeyless},
+  };
   return profile;
 }

@@ -76,5 +76,13 @@ TEngineProfile MySQLProfile() {
   // DATETIME drops the fraction, so both rows hold the same moment; texts
   // are compared with trailing blanks ignored and case-insensitively.
   profile.RefusedPairs = {"single digits", "timestamp fraction", "trailing blanks", "letter case"};
+
+  profile.Generator = generator::MariaDBShapes();
+  profile.Generator.Utf8CodePage = "utf8mb4";
+  profile.Generator.Skipped = {
+      {"keyless table with an inexact column", left_out::kKeyless},
+      {"text past its width in a row located by values", left_out::kTypedInCache},
+      {"trailing blanks in a CHAR", left_out::kTypedInCache},
+  };
   return profile;
 }

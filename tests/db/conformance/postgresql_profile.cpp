@@ -60,9 +60,18 @@ TEngineProfile PostgreSQLProfile() {
   profile.TextHoldsZeroByte = false;
   // After a failed statement a transaction accepts nothing but its end.
   profile.FailureAbortsTransaction = true;
-  // Refused row pairs: a single float reaches the client rounded; the cache
-  // holds a moment with offset in the session's local time, and money
-  // compares with no number literal.
-  profile.RefusedPairs = {"single digits", "offset", "money"};
+  // Refused row pairs: a single float reaches the client rounded, and money
+  // compares with no number literal. (A moment with offset, held in the
+  // session's local time, locates every moment that reads so: two only
+  // where the session's zone turns its clocks back.)
+  profile.RefusedPairs = {"single digits", "money"};
+
+  profile.Generator = generator::PostgreSQLShapes();
+  profile.Generator.Utf8CodePage = "UTF8";
+  profile.Generator.Skipped = {
+      {"keyless table with an inexact column", left_out::kKeyless},
+      {"offset moment key", left_out::kOffsetKey},
+      {"utf8 session", left_out::kUtf8Width},
+  };
   return profile;
 }

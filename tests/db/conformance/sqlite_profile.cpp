@@ -71,5 +71,10 @@ TEngineProfile SQLiteProfile() {
   // Refused row pair: the wide decimals are one and the same number once
   // stored.
   profile.RefusedPairs = {"wide decimal"};
+
+  profile.Generator = generator::SQLiteShapes();
+  profile.Generator.Skipped = {
+      {"keyless table with an inexact column", left_out::kKeyless},
+  };
   return profile;
 }

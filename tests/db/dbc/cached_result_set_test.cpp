@@ -445,9 +445,10 @@ TEST(VirtualResultSet, EditsInMemoryWithoutResolver) {
   rs->SetType(rkScrollInsensitive);
   rs->SetConcurrency(raUpdatable);
   rs->MoveToInsertRow();
+  // A text longer than the column's width stays whole.
   rs->UpdateString(1, std::string(300, 'a'));
   rs->InsertRow();
-  EXPECT_EQ(rs->GetString(1), std::string(255, 'a'));
+  EXPECT_EQ(rs->GetString(1), std::string(300, 'a'));
   rs->UpdateInt(1, 42);
   rs->UpdateRow();
   EXPECT_EQ(rs->GetStringByName("NAME"), "42");

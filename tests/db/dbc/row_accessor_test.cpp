@@ -184,8 +184,8 @@ struct TextCase {
   int32_t Precision;
   std::string Written;
   std::string Read;
-  // What the compact layout reads where it differs: a text column without
-  // a width keeps the text it has no width to cut at.
+  // What the compact layout reads where it differs: it keeps a text whole,
+  // whatever the column's width; the fixed one cuts it at its room.
   const char* CompactRead = nullptr;
 };
 
@@ -214,9 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{stString, 10, std::string("a\0b", 3), std::string("a\0b", 3)},
         TextCase{stTime, 0, "-838:59:59.5", "-838:59:59"},
         TextCase{stTimestamp, 0, "9999-12-31 23:59:59.999999", "9999-12-31 23:59:59"},
-        TextCase{stString, 10, "abcdefghijKLM", "abcdefghij"},
+        TextCase{stString, 10, "abcdefghijKLM", "abcdefghij", "abcdefghijKLM"},
         TextCase{stString, 0, "abc", "", "abc"},
-        TextCase{stString, 20, std::string(30, 'x'), std::string(20, 'x')},
+        TextCase{stString, 20, std::string(30, 'x'), std::string(20, 'x'),
+                 "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
         TextCase{stUnicodeString, 3, "Žluť", "Žlu"},
         TextCase{stBytes, 3, std::string("a\0bc", 4), std::string("a\0b", 3)},
         TextCase{stBytes, 3, "", ""}, TextCase{stDate, 0, "2004-05-06 13:45:00", "2004-05-06"},
@@ -714,13 +715,14 @@ TEST(RowAccessorCompact, TextsTakeTheRoomOfTheirValueAndStayWhole) {
         EXPECT_EQ(fixed.GetInt(4, isNull), 7);
       }
 
-      // A caller's text is cut at the width; texts alike in value are the
+      // A caller's text is kept whole too, whatever the width (the server
+      // decides what a longer one becomes); texts alike in value are the
       // same however they are kept.
       TDbRowBuffer* edited = cache.AllocateRowBuffer();
       cache.SetString(1, v.Text);
       cache.SetString(3, v.Text);
-      EXPECT_EQ(cache.GetString(1, isNull), v.Text.substr(0, 40));
-      EXPECT_EQ(cache.GetString(3, isNull), v.Text.substr(0, 5));
+      EXPECT_EQ(cache.GetString(1, isNull), v.Text);
+      EXPECT_EQ(cache.GetString(3, isNull), v.Text);
       cache.SetString(1, v.Text.substr(0, 40));
       EXPECT_TRUE(cache.SameValue(row, edited, 1) == (v.Text.size() <= 40));
       EXPECT_EQ(cache.CompareBuffers(row, edited, {1}, {true}) == 0, v.Text.size() <= 40);

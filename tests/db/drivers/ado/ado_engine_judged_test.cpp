@@ -265,13 +265,13 @@ TEST_F(AdoSQLiteJudged, AKeptCatalogOfAReplacedTableTypesNoRow) {
   Exec("CREATE TABLE remade (v REAL PRIMARY KEY, note VARCHAR(10))");
   Exec("INSERT INTO remade VALUES (0.5, 'x')");
   {
-    // The catalog of the table as it is now: read by a post (refused: the
-    // source describes the key as a single float, which cannot locate the
-    // row, and without it the row's WHERE would leave that column out).
+    // The catalog of the table as it is now: read by a post (the source
+    // describes the key as a single float, which cannot locate the row;
+    // the other column, counted first, singles it out).
     Ref<IDbResultSet> rs = Query(Connection, "SELECT v, note FROM remade", true);
     ASSERT_TRUE(rs->Next());
     rs->UpdateString(2, "y");
-    EXPECT_THROW(rs->UpdateRow(), EDbSQLException);
+    EXPECT_NO_THROW(rs->UpdateRow());
   }
   Exec("DROP TABLE remade");
   Exec("CREATE TABLE remade (v NUMERIC PRIMARY KEY, note VARCHAR(10))");

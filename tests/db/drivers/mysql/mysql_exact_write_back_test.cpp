@@ -115,10 +115,9 @@ TEST_F(ExactWriteBackTest, AnEditChangesOnlyItsRow) {
 
 // Rows the layer cannot tell apart are never changed: identical rows, and
 // single floats, whose text the server rounds (16777216 and 16777217 both
-// read as 16777200). The WHERE of identical rows is counted before anything
-// is sent, so neither row changes, and the edit is refused with the count;
-// a single float cannot take part in the WHERE of a row without a key, so
-// that edit is refused before the count.
+// read as 16777200). The WHERE of a row without a key is counted before
+// anything is sent (a single float takes no part in it), so neither row
+// changes, and the edit is refused with the count.
 TEST_F(ExactWriteBackTest, RowsThatCannotBeToldApartAreNotChanged) {
   struct Case {
     const char* Type;
@@ -129,9 +128,9 @@ TEST_F(ExactWriteBackTest, RowsThatCannotBeToldApartAreNotChanged) {
   const Case cases[] = {
       {"INT", "1", "1", "Cannot post the row: 2 rows matched the key of the row instead of 1"},
       {"FLOAT", "16777216", "16777217",
-       "Cannot post the row: the table has no key and its column v cannot locate the row"},
+       "Cannot post the row: 2 rows matched the key of the row instead of 1"},
       {"FLOAT", "0.1", "0.5",
-       "Cannot post the row: the table has no key and its column v cannot locate the row"},
+       "Cannot post the row: 2 rows matched the key of the row instead of 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Type) + " " + c.First + " " + c.Second);

@@ -1,12 +1,12 @@
 // What a statement does, told from its first words: whether it can return
 // rows, and which tables a definition statement changes.
 
-#include "db/drivers/mysql/mysql_statement_analyser.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "db/drivers/mysql/mysql_statement_analyser.h"
 
 namespace {
 
@@ -33,6 +33,10 @@ TEST(MySQLStatementScan, StatementsThatReturnNoRows) {
   };
   for (const auto& [sql, noRows] : cases)
     EXPECT_EQ(MySqlStatementReturnsNoRows(sql), noRows) << sql;
+  // A session without backslash escapes: a backslash before a quote is a
+  // character of the string, and the string ends at that quote.
+  const char* returning = "INSERT INTO t VALUES ('a\\') RETURNING id";
+  EXPECT_FALSE(MySqlStatementReturnsNoRows(returning, false));
 }
 
 TEST(MySQLStatementScan, DefinitionsNameTheTablesTheyChange) {

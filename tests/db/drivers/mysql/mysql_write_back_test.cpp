@@ -171,7 +171,7 @@ TEST_F(MySQLWriteBackTest, AnUpdateThatMissesItsRowFailsAndKeepsTheRow) {
 
 TEST_F(MySQLWriteBackTest, ARowThatCannotBeNamedIsNeverWritten) {
   Exec({"DROP TABLE IF EXISTS nokey", "CREATE TABLE nokey (b BLOB, t TEXT)",
-        "INSERT INTO nokey VALUES ('x', 'a'), ('y', 'b')"});
+        "INSERT INTO nokey VALUES ('x', 'a'), ('x', 'a')"});
   Ref<IDbResultSet> rs = OpenUpdatable("SELECT b, t FROM nokey");
   ASSERT_TRUE(rs->Next());
   EXPECT_THROW(rs->DeleteRow(), EDbSQLException);

@@ -29,7 +29,7 @@ TEST_F(PostgreSQLDatasetPairsTest, AnEditThroughTheDatasetReachesItsOwnRowOrNone
       {"int8", "9007199254740992", "9007199254740993", false},
       {"float8", "0.1", "0.10000000000000002", false},
       {"date", "0044-03-15 BC", "0044-03-15", false},
-      {"timestamptz", "2024-01-02 10:00:00+00", "2024-01-02 10:00:00.5+00", true},
+      {"timestamptz", "2024-01-02 10:00:00+00", "2024-01-02 10:00:00.5+00", false},
   };
   const PgTestServer& server = PgTestServer::Get();
   TDbConnection connection(nullptr);

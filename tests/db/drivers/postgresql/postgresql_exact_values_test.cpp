@@ -179,9 +179,9 @@ TEST_F(PostgreSQLExactValuesTest, ZonesFractionsAndSignsReadAlikeOnEveryPath) {
 // Pairs of rows whose keys differ only where a lossy reading would make
 // them equal: an edit and a delete through the cache reach their own row,
 // or are refused with nothing changed (a timestamp with a time zone is read
-// as local time, which two instants of the hour the clocks go back share;
-// money compares with no number; a single float's text is not its value;
-// binary values do not locate a row).
+// as local time, which two instants of the hour the clocks go back share:
+// it names both;
+// money compares with no number; a single float's text is not its value).
 TEST_F(PostgreSQLExactValuesTest, EditsReachTheirOwnRowOrNone) {
   struct Case {
     const char* Type;
@@ -199,7 +199,7 @@ TEST_F(PostgreSQLExactValuesTest, EditsReachTheirOwnRowOrNone) {
       {"timestamp", "2024-01-02 10:00:00", "2024-01-02 10:00:00.5", false},
       {"time", "10:00:00", "10:00:00.000001", false},
       {"timestamptz", "2024-10-27 02:30:00+02", "2024-10-27 02:30:00+01", true},
-      {"timestamptz", "2024-01-02 10:00:00+00", "2024-01-02 10:00:00.5+00", true},
+      {"timestamptz", "2024-01-02 10:00:00+00", "2024-01-02 10:00:00.5+00", false},
       {"int8", "9007199254740992", "9007199254740993", false},
       {"int8", "-9223372036854775808", "9223372036854775807", false},
       {"float4", "0.1", "0.100000009", true},
@@ -209,7 +209,7 @@ TEST_F(PostgreSQLExactValuesTest, EditsReachTheirOwnRowOrNone) {
       {"timestamp", "0044-03-15 10:00:00 BC", "0044-03-15 10:00:00.5 BC", false},
       {"time", "23:59:59.999999", "24:00:00", false},
       {"timetz", "10:00:00+02", "10:00:00+01", false},
-      {"bytea", "\\x41", "\\x4100", true},
+      {"bytea", "\\x41", "\\x4100", false},
       {"varchar(5)", "a", "a ", false},
       {"numeric(40,30)", "1.000000000000000000000000000001", "1.000000000000000000000000000002",
        false},

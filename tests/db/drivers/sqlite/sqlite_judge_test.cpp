@@ -721,9 +721,10 @@ TEST_F(SQLiteJudgeTest, StoredValuesReadAsStoredInEveryColumn) {
 // or deleting the second through the cached result or the updatable dataset
 // reaches the second row only, the first stays as it was; with the column
 // as the table's key and as one of the columns that locate a row without a
-// key. (A blob column locates no row: there the post is refused and nothing
-// changes; a dataset cannot load a value its field cannot hold, a text
-// that is no number in an integer field, an infinite decimal.)
+// key. (A blob locates its row by its bytes, apart from a text of them; a
+// dataset cannot load a value its field cannot hold, a text that is no
+// number in an integer field, an infinite decimal: there the post is
+// refused and nothing changes.)
 TEST_F(SQLiteJudgeTest, TwoFormsOfOneValueAreTwoRows) {
   struct Pair {
     const char* Type;
@@ -740,7 +741,7 @@ TEST_F(SQLiteJudgeTest, TwoFormsOfOneValueAreTwoRows) {
       {"TIME", Text("10:00:00"), Text("10:00:00.000")},
       {"", Int64(12), Text("12")},
       {"", Double(1.5), Text("1.5")},
-      {"BLOB", Text("ab"), Blob("ab"), true},
+      {"BLOB", Text("ab"), Blob("ab")},
       {"VARCHAR(10)", Text("ab"), Blob("ab")},
       {"BIGINT", Int64(12), Text("12abc"), false, true},
       {"DECIMAL(10,2)", Text("Infinity"), Double(std::numeric_limits<double>::infinity()), false,

@@ -1,0 +1,21 @@
+#pragma once
+// What a PostgreSQL server's catalog tells of the table a result writes to,
+// for the drivers that reach such a server (natively and over ODBC).
+
+#include <string>
+#include <vector>
+
+#include "db/dbc/dbc_interfaces.h"
+
+// The sources of the functions of the table's row triggers that run before
+// an INSERT (the schema: the one the search path finds the table in when
+// empty).
+std::vector<std::string> PostgreSqlBeforeInsertTriggers(IDbConnection* connection,
+                                                        const std::string& schema,
+                                                        const std::string& table);
+
+// The names of the table's generated columns (the server computes them; a
+// write may give them no value but DEFAULT).
+std::vector<std::string> PostgreSqlGeneratedColumns(IDbConnection* connection,
+                                                    const std::string& schema,
+                                                    const std::string& table);

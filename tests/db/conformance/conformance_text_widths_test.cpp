@@ -1,0 +1,238 @@
+// Texts and the width of their column, through the cached result set and
+// through the dataset, in an edit and in a new row: a text that fits (in
+// characters, whatever bytes the connection's encoding gives it) is stored
+// whole; one longer than its column is handed whole to the server, whose
+// own rule decides (MariaDB in strict mode, PostgreSQL and Firebird refuse
+// it, SQLite keeps it), or refused by the layer at once. The layer never
+// cuts a text, never inside a character. The engine's own client makes the
+// table and reads it after each post.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "db/components/connection.h"
+#include "db/components/query.h"
+#include "platform/data/field.h"
+#include "platform/data/fields.h"
+#include "platform/rtl/code_page.h"
+#include "platform/rtl/string_list.h"
+#include "tests/db/conformance/client_judge.h"
+
+namespace text_widths {
+
+using client_judge::FamilyOf;
+using client_judge::JudgedTest;
+
+struct TWidthCase {
+  const char* Name;
+  int Width;
+  std::string Text;  // cp1250
+  // The text has at most Width characters: it must be stored.
+  bool Fits;
+};
+
+const std::vector<TWidthCase>& WidthCases() {
+  static const std::vector<TWidthCase> cases = {
+      {"eight letters into five", 5, "abcdefgh", false},
+      {"Czech letters that fit", 20, kCzech.substr(0, 16), true},
+      {"five Czech letters into five", 5, "žluťo", true},
+      {"six Czech letters into five", 5, "žluťou", false},
+  };
+  return cases;
+}
+
+class TextWidthsTest : public JudgedTest {
+ protected:
+  void TearDown() override {
+    if (Judge) Judge->Exec(DropTable("cf_tw"));
+  }
+
+  // The column type of a text of `width` characters that holds Czech
+  // letters on the engine.
+  std::string TextType(int width) {
+    const std::string type = "VARCHAR(" + std::to_string(width) + ")";
+    return FamilyOf(GetParam()) == "MariaDB" ? type + " CHARACTER SET utf8mb4" : type;
+  }
+
+  // The table anew, row 1 holding 'ab'.
+  void Fill(int width) {
+    ASSERT_TRUE(Judge->Exec(DropTable("cf_tw"))) << Judge->Error;
+    ASSERT_TRUE(Judge->Exec("CREATE TABLE cf_tw (id INTEGER NOT NULL PRIMARY KEY, t " +
+                            TextType(width) + ")"))
+        << Judge->Error;
+    ASSERT_TRUE(Judge->Exec("INSERT INTO cf_tw VALUES (1, 'ab')")) << Judge->Error;
+  }
+
+  // The rows as the client reads them (cp1250).
+  std::vector<std::string> Rows(const std::string& table = "cf_tw",
+                                const std::vector<std::string>& columns = {"id", "t"}) {
+    std::vector<std::string> rows = Judge->Rows(table, columns);
+    for (std::string& row : rows) row = Utf8ToCp1250(row);
+    return rows;
+  }
+
+  // Sets column t of row 1, or of a new row 2, to `text` (in the bytes of
+  // the connection's encoding) through the cached result set or the
+  // dataset of `connection`; the layer's message when it refused, else "".
+  std::string Post(TDbConnection& connection, bool dataset, bool insert, const std::string& text) {
+    try {
+      if (!dataset) {
+        Ref<IDbStatement> statement = connection.DbcConnection()->CreateStatement();
+        statement->SetResultSetConcurrency(raUpdatable);
+        Ref<IDbResultSet> rs = statement->ExecuteQuery("SELECT id, t FROM cf_tw");
+        if (insert) {
+          rs->MoveToInsertRow();
+          rs->UpdateInt(1, 2);
+          rs->UpdateString(2, text);
+          rs->InsertRow();
+        } else {
+          EXPECT_TRUE(rs->Next());
+          rs->UpdateString(2, text);
+          rs->UpdateRow();
+        }
+        return "";
+      }
+      TDbQuery query(nullptr);
+      query.SetConnection(&connection);
+      query.SQL()->SetText("SELECT id, t FROM cf_tw");
+      query.Open();
+      if (insert) {
+        query.Append();
+        query.Fields()->Fields(0)->SetAsInteger(2);
+      } else {
+        query.Edit();
+      }
+      query.Fields()->Fields(1)->SetAsString(text);
+      query.Post();
+    } catch (const Exception& e) {
+      return e.Message().empty() ? "(no message)" : e.Message();
+    }
+    return "";
+  }
+
+  // Every case on both paths, edit and new row, on a connection set up by
+  // `setUp` whose texts are in UTF-8 (else cp1250); `layerSetup` runs on it.
+  void RunCases(const std::function<void(TDbConnection&)>& setUp, bool utf8,
+                const std::vector<std::string>& layerSetup) {
+    for (const TWidthCase& c : WidthCases())
+      for (bool dataset : {false, true})
+        for (bool insert : {false, true}) {
+          SCOPED_TRACE(std::string(c.Name) + (dataset ? ", dataset" : ", result set") +
+                       (insert ? ", new row" : ", edit"));
+          ASSERT_NO_FATAL_FAILURE(Fill(c.Width));
+          TDbConnection connection(nullptr);
+          setUp(connection);
+          connection.Connect();
+          for (const std::string& sql : layerSetup)
+            connection.DbcConnection()->CreateStatement()->ExecuteUpdate(sql);
+          const std::vector<std::string> before = Rows();
+          const std::string error =
+              Post(connection, dataset, insert, utf8 ? Cp1250ToUtf8(c.Text) : c.Text);
+          const std::vector<std::string> after = Rows();
+          if (!error.empty()) {
+            EXPECT_FALSE(c.Fits) << "a text that fits was refused: " << error;
+            // The dataset refuses at once, naming the field and its width.
+            if (dataset) {
+              EXPECT_NE(
+                  error.find("'" + StoredName("t") + "' holds at most " + std::to_string(c.Width)),
+                  std::string::npos)
+                  << error;
+            }
+            EXPECT_EQ(after, before) << "refused (" << error << "), yet rows changed";
+            continue;
+          }
+          const std::vector<std::string> expected =
+              insert ? std::vector<std::string>{"1|ab", "2|" + c.Text}
+                     : std::vector<std::string>{"1|" + c.Text};
+          EXPECT_EQ(after, expected) << "the text was not stored whole";
+        }
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, TextWidthsTest, testing::ValuesIn(EngineProfiles()),
+                         [](const testing::TestParamInfo<TEngineProfile>& info) {
+                           return info.param.Name;
+                         });
+
+// The engine's connection as its profile makes it; a MariaDB session in
+// strict mode, so that the server's own rule refuses a text too long.
+TEST_P(TextWidthsTest, ATextIsStoredWholeOrRefused) {
+  std::vector<std::string> layerSetup;
+  if (FamilyOf(GetParam()) == "MariaDB")
+    layerSetup = {"SET SESSION sql_mode = 'STRICT_ALL_TABLES'"};
+  RunCases(GetParam().SetUpComponent, false, layerSetup);
+}
+
+// A MariaDB session without a strict sql_mode cuts a text longer than its
+// column and drops a CHAR's trailing blanks: the cache then holds the text
+// as the server stored it, so that the next edit of a row without a key
+// finds the row. A text too long goes through the cached result set (the
+// dataset refuses it), trailing blanks through both.
+TEST_P(TextWidthsTest, ATextTheServerCutsIsHeldAsItStoredIt) {
+  if (FamilyOf(GetParam()) != "MariaDB") GTEST_SKIP() << "a MariaDB session without strict mode";
+  struct Case {
+    const char* Name;
+    const char* Column;
+    std::string Text;
+    bool Dataset;
+    std::string Stored;
+  };
+  const Case cases[] = {{"a text past its width", "t", "abcdef", false, "abc|a|2"},
+                        {"a CHAR with trailing blanks", "c", "x  ", false, "a|x|2"},
+                        {"a CHAR with trailing blanks", "c", "x  ", true, "a|x|2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + (c.Dataset ? ", dataset" : ", result set"));
+    ASSERT_TRUE(Judge->Exec(DropTable("cf_tc"))) << Judge->Error;
+    ASSERT_TRUE(
+        Judge->Exec("CREATE TABLE cf_tc (t VARCHAR(3), c CHAR(3) CHARACTER SET utf8mb4 COLLATE "
+                    "utf8mb4_nopad_bin, n INT)"))
+        << Judge->Error;
+    ASSERT_TRUE(Judge->Exec("INSERT INTO cf_tc VALUES ('a', 'a', 1)")) << Judge->Error;
+    TDbConnection connection(nullptr);
+    GetParam().SetUpComponent(connection);
+    connection.Connect();
+    try {
+      if (!c.Dataset) {
+        Ref<IDbStatement> statement = connection.DbcConnection()->CreateStatement();
+        statement->SetResultSetConcurrency(raUpdatable);
+        Ref<IDbResultSet> rs = statement->ExecuteQuery("SELECT t, c, n FROM cf_tc");
+        ASSERT_TRUE(rs->Next());
+        rs->UpdateString(rs->FindColumn(c.Column), c.Text);
+        rs->UpdateRow();
+        rs->UpdateInt(3, 2);
+        rs->UpdateRow();
+      } else {
+        TDbQuery query(nullptr);
+        query.SetConnection(&connection);
+        query.SQL()->SetText("SELECT t, c, n FROM cf_tc");
+        query.Open();
+        query.Edit();
+        query.FieldByName(c.Column)->SetAsString(c.Text);
+        query.Post();
+        query.Edit();
+        query.FieldByName("n")->SetAsInteger(2);
+        query.Post();
+      }
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.Message();
+    }
+    EXPECT_EQ(Rows("cf_tc", {"t", "c", "n"}), std::vector<std::string>{c.Stored});
+  }
+  Judge->Exec(DropTable("cf_tc"));
+}
+
+// A PostgreSQL connection in UTF-8: the widths count characters, not the
+// bytes of the encoding.
+TEST_P(TextWidthsTest, WidthsCountCharactersOfAnyEncoding) {
+  if (GetParam().Name != "PostgreSQL") GTEST_SKIP() << "a PostgreSQL connection in UTF-8";
+  RunCases(
+      [&](TDbConnection& connection) {
+        GetParam().SetUpComponent(connection);
+        connection.Properties()->SetValues("codepage", "UTF8");
+      },
+      true, {});
+}
+
+}  // namespace text_widths

@@ -1,0 +1,456 @@
+// The four engine families' SQL for the generator's scenarios.
+
+#include "tests/db/conformance/generator_dialect.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/rtl/code_page.h"
+#include "tests/db/conformance/client_judge.h"
+#include "tests/db/conformance/engine_profile.h"
+
+namespace generator {
+
+TFamily FamilyFor(const TEngineProfile& engine) {
+  const std::string family = client_judge::FamilyOf(engine);
+  if (family == "PostgreSQL") return TFamily::kPostgreSQL;
+  if (family == "SQLite") return TFamily::kSQLite;
+  if (family == "Firebird") return TFamily::kFirebird;
+  return TFamily::kMariaDB;
+}
+
+TGenNames::TGenNames(const std::string& tag)
+    : Table("gt_" + tag),
+      Scratch("gs_" + tag),
+      Log("gl_" + tag),
+      Second("gj_" + tag),
+      Sequence("gq_" + tag),
+      Trigger("gr_" + tag),
+      LogTrigger("gp_" + tag) {}
+
+namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : bytes) {
+    out += digits[static_cast<unsigned char>(c) >> 4];
+    out += digits[static_cast<unsigned char>(c) & 15];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string TGenDialect::TypeOf(const TGenColumn& c) const {
+  const std::string width = "(" + std::to_string(c.Width) + ")";
+  switch (c.Kind) {
+    case TKind::kInt:
+      return family_ == TFamily::kSQLite ? "INT" : "INTEGER";
+    case TKind::kBigInt:
+      return "BIGINT";
+    case TKind::kVarchar:
+      return "VARCHAR" + width;
+    case TKind::kChar:
+      return "CHAR" + width;
+    case TKind::kLongText:
+      return family_ == TFamily::kFirebird ? "BLOB SUB_TYPE TEXT" : "TEXT";
+    case TKind::kBinary:
+      switch (family_) {
+        case TFamily::kMariaDB:
+          return "LONGBLOB";
+        case TFamily::kPostgreSQL:
+          return "BYTEA";
+        case TFamily::kSQLite:
+          return "BLOB";
+        case TFamily::kFirebird:
+          return "BLOB SUB_TYPE BINARY";
+      }
+      break;
+    case TKind::kDecimal:
+      return family_ == TFamily::kPostgreSQL ? "NUMERIC(10,2)" : "DECIMAL(10,2)";
+    case TKind::kDouble:
+      return family_ == TFamily::kMariaDB || family_ == TFamily::kSQLite ? "DOUBLE"
+                                                                         : "DOUBLE PRECISION";
+    case TKind::kSingle:
+      return family_ == TFamily::kMariaDB || family_ == TFamily::kFirebird ? "FLOAT" : "REAL";
+    case TKind::kDate:
+      return "DATE";
+    case TKind::kTimestamp:
+      return family_ == TFamily::kMariaDB ? "DATETIME" : "TIMESTAMP";
+    case TKind::kOffsetTimestamp:
+      return "TIMESTAMPTZ";
+  }
+  return "INTEGER";
+}
+
+// The collation clause of a text column ("" for the database's).
+static std::string CollationClause(TFamily family, TCollation collation) {
+  if (collation == TCollation::kDefault) return "";
+  switch (family) {
+    case TFamily::kMariaDB:
+      return collation == TCollation::kCaseInsensitive     ? " COLLATE utf8mb4_czech_ci"
+             : collation == TCollation::kAccentInsensitive ? " COLLATE utf8mb4_general_ci"
+                                                           : " COLLATE utf8mb4_nopad_bin";
+    case TFamily::kPostgreSQL:
+      return collation == TCollation::kCaseInsensitive     ? " COLLATE gn_ci"
+             : collation == TCollation::kAccentInsensitive ? " COLLATE gn_ai"
+                                                           : " COLLATE \"C\"";
+    case TFamily::kSQLite:
+      return collation == TCollation::kExact ? " COLLATE BINARY" : " COLLATE NOCASE";
+    case TFamily::kFirebird:
+      return collation == TCollation::kCaseInsensitive     ? " COLLATE UNICODE_CI"
+             : collation == TCollation::kAccentInsensitive ? " COLLATE UNICODE_CI_AI"
+                                                           : " COLLATE UTF8";
+  }
+  return "";
+}
+
+std::string TGenDialect::ColumnDefinition(const TGenTable& table, int i, bool scratch,
+                                          const TGenNames& n) const {
+  const TGenColumn& c = table.Columns[static_cast<size_t>(i)];
+  const std::string name = ColumnName(i);
+  const bool filled = !table.Key.empty() && table.Key.front() == i && table.Fill != TKeyFill::kNone;
+  const bool key = std::find(table.Key.begin(), table.Key.end(), i) != table.Key.end();
+  if (scratch) {
+    // Every value of the column's type, constraints aside.
+    std::string type = c.ComputedFrom >= 0 ? "INTEGER" : TypeOf(c);
+    if (IsText(c.Kind) && family_ == TFamily::kFirebird && c.Kind != TKind::kLongText)
+      type += " CHARACTER SET UTF8";
+    return name + " " + type;
+  }
+  if (c.ComputedFrom >= 0) {
+    const std::string derived = "(" + ColumnName(c.ComputedFrom) + " - 1)";
+    switch (family_) {
+      case TFamily::kMariaDB:
+        return name + " INTEGER AS " + derived + " PERSISTENT";
+      case TFamily::kPostgreSQL:
+        return name + " INTEGER GENERATED ALWAYS AS " + derived + " STORED";
+      case TFamily::kSQLite:
+        return name + " INTEGER GENERATED ALWAYS AS " + derived + " VIRTUAL";
+      case TFamily::kFirebird:
+        return name + " COMPUTED BY " + derived;
+    }
+  }
+  if (filled) {
+    switch (table.Fill) {
+      case TKeyFill::kAutoIncrement:
+        return name + " INTEGER NOT NULL AUTO_INCREMENT";
+      case TKeyFill::kSerial:
+        return name + " SERIAL";
+      case TKeyFill::kIdentity:
+        return name + " INTEGER GENERATED BY DEFAULT AS IDENTITY";
+      case TKeyFill::kIdentityAlways:
+        return name + " INTEGER GENERATED ALWAYS AS IDENTITY";
+      case TKeyFill::kSequenceDefault:
+        return name + " INTEGER DEFAULT nextval('" + n.Sequence + "')";
+      case TKeyFill::kRowid:
+        return name + " INTEGER PRIMARY KEY";
+      case TKeyFill::kRowidAutoincrement:
+        return name + " INTEGER PRIMARY KEY AUTOINCREMENT";
+      default:
+        break;  // the triggers' keys are ordinary columns
+    }
+  }
+  std::string out = name + " " + TypeOf(c);
+  if (IsText(c.Kind) && family_ == TFamily::kFirebird && c.Kind != TKind::kLongText)
+    out += " CHARACTER SET UTF8";
+  const std::string collation = IsText(c.Kind) ? CollationClause(family_, c.Collation) : "";
+  if (family_ != TFamily::kFirebird) out += collation;
+  std::string defaultClause;
+  if (c.Default == "now")
+    defaultClause = " DEFAULT CURRENT_TIMESTAMP";
+  else if (!c.Default.empty())
+    defaultClause = " DEFAULT " + Literal(c, V(c.Default));
+  out += defaultClause;
+  if (c.NotNull || key) out += " NOT NULL";
+  if (family_ == TFamily::kFirebird) out += collation;
+  return out;
+}
+
+std::vector<std::string> TGenDialect::Create(const TGenTable& table, const TGenNames& n) const {
+  std::vector<std::string> out;
+  const std::string key0 = table.Key.empty() ? "" : ColumnName(table.Key.front());
+  const bool sequence =
+      table.Fill == TKeyFill::kSequenceDefault || table.Fill == TKeyFill::kGeneratorTrigger;
+  if (sequence) out.push_back("CREATE SEQUENCE " + n.Sequence);
+  if (family_ == TFamily::kPostgreSQL) {
+    out.push_back(
+        "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'gn_ci') THEN "
+        "CREATE COLLATION gn_ci (provider = icu, locale = 'und-u-ks-level2', deterministic = "
+        "false); END IF; IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'gn_ai') "
+        "THEN CREATE COLLATION gn_ai (provider = icu, locale = 'und-u-ks-level1', deterministic "
+        "= false); END IF; END $$");
+  }
+  for (bool scratch : {false, true}) {
+    std::string sql = "CREATE TABLE " + (scratch ? n.Scratch : n.Table) + " (";
+    for (size_t i = 0; i < table.Columns.size(); ++i) {
+      sql += (i ? ", " : "") + ColumnDefinition(table, static_cast<int>(i), scratch, n);
+    }
+    const bool rowid =
+        table.Fill == TKeyFill::kRowid || table.Fill == TKeyFill::kRowidAutoincrement;
+    if (!scratch && !table.Key.empty() && !rowid) {
+      sql += ", PRIMARY KEY (";
+      for (size_t i = 0; i < table.Key.size(); ++i)
+        sql += (i ? ", " : "") + ColumnName(table.Key[i]);
+      sql += ")";
+    }
+    sql += ")";
+    if (family_ == TFamily::kMariaDB) sql += table.MyISAM ? " ENGINE=MyISAM" : " ENGINE=InnoDB";
+    out.push_back(sql);
+  }
+  // The key's trigger.
+  if (table.Fill == TKeyFill::kPlusTrigger || table.Fill == TKeyFill::kGeneratorTrigger) {
+    const bool plus = table.Fill == TKeyFill::kPlusTrigger;
+    switch (family_) {
+      case TFamily::kMariaDB:
+        out.push_back("CREATE TRIGGER " + n.Trigger + " BEFORE INSERT ON " + n.Table +
+                      " FOR EACH ROW SET NEW." + key0 + " = NEW." + key0 + " + 100");
+        break;
+      case TFamily::kPostgreSQL:
+        out.push_back("CREATE OR REPLACE FUNCTION " + n.Trigger +
+                      "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " +
+                      (plus ? "NEW." + key0 + " := NEW." + key0 + " + 100;"
+                            : "IF NEW." + key0 + " IS NULL THEN NEW." + key0 + " := nextval('" +
+                                  n.Sequence + "'); END IF;") +
+                      " RETURN NEW; END $$");
+        out.push_back("CREATE TRIGGER " + n.Trigger + " BEFORE INSERT ON " + n.Table +
+                      " FOR EACH ROW EXECUTE FUNCTION " + n.Trigger + "()");
+        break;
+      case TFamily::kSQLite:
+        // A trigger cannot change the new row before it is stored: it
+        // changes the stored row after.
+        out.push_back("CREATE TRIGGER " + n.Trigger + " AFTER INSERT ON " + n.Table +
+                      " BEGIN UPDATE " + n.Table + " SET " + key0 + " = " + key0 +
+                      " + 100 WHERE rowid = NEW.rowid; END");
+        break;
+      case TFamily::kFirebird:
+        out.push_back("CREATE TRIGGER " + n.Trigger + " FOR " + n.Table +
+                      " ACTIVE BEFORE INSERT POSITION 0 AS BEGIN " +
+                      (plus ? "NEW." + key0 + " = NEW." + key0 + " + 100;"
+                            : "IF (NEW." + key0 + " IS NULL) THEN NEW." + key0 +
+                                  " = NEXT VALUE FOR " + n.Sequence + ";") +
+                      " END");
+        break;
+    }
+  }
+  if (table.LogTrigger) {
+    const std::string log = "INSERT INTO " + n.Log + " (n) VALUES (1)";
+    switch (family_) {
+      case TFamily::kMariaDB:
+        out.push_back("CREATE TABLE " + n.Log +
+                      " (id INTEGER AUTO_INCREMENT PRIMARY KEY, n INTEGER)");
+        out.push_back("CREATE TRIGGER " + n.LogTrigger + " AFTER INSERT ON " + n.Table +
+                      " FOR EACH ROW " + log);
+        break;
+      case TFamily::kPostgreSQL:
+        out.push_back("CREATE TABLE " + n.Log + " (id SERIAL PRIMARY KEY, n INTEGER)");
+        out.push_back("CREATE OR REPLACE FUNCTION " + n.LogTrigger +
+                      "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " + log +
+                      "; RETURN NEW; END $$");
+        out.push_back("CREATE TRIGGER " + n.LogTrigger + " AFTER INSERT ON " + n.Table +
+                      " FOR EACH ROW EXECUTE FUNCTION " + n.LogTrigger + "()");
+        break;
+      case TFamily::kSQLite:
+        out.push_back("CREATE TABLE " + n.Log + " (id INTEGER PRIMARY KEY, n INTEGER)");
+        out.push_back("CREATE TRIGGER " + n.LogTrigger + " AFTER INSERT ON " + n.Table + " BEGIN " +
+                      log + "; END");
+        break;
+      case TFamily::kFirebird:
+        out.push_back("CREATE TABLE " + n.Log +
+                      " (id INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, n INTEGER)");
+        out.push_back("CREATE TRIGGER " + n.LogTrigger + " FOR " + n.Table +
+                      " ACTIVE AFTER INSERT POSITION 1 AS BEGIN " + log + "; END");
+        break;
+    }
+  }
+  out.push_back("CREATE TABLE " + n.Second + " (n INTEGER)");
+  out.push_back("INSERT INTO " + n.Second + " (n) VALUES (1)");
+  return out;
+}
+
+std::string TGenDialect::DropTable(const std::string& name) const {
+  switch (family_) {
+    case TFamily::kPostgreSQL:
+      return "DROP TABLE IF EXISTS " + name + " CASCADE";
+    case TFamily::kFirebird:
+      return "EXECUTE BLOCK AS BEGIN IF (EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE "
+             "RDB$RELATION_NAME = '" +
+             Upper(name) + "')) THEN EXECUTE STATEMENT 'DROP TABLE " + name + "'; END";
+    default:
+      return "DROP TABLE IF EXISTS " + name;
+  }
+}
+
+std::vector<std::string> TGenDialect::Drop(const TGenNames& n) const {
+  // The table first: its triggers name the log table and the sequence.
+  std::vector<std::string> out = {DropTable(n.Table), DropTable(n.Scratch), DropTable(n.Log),
+                                  DropTable(n.Second)};
+  if (family_ == TFamily::kPostgreSQL) out.push_back("DROP SEQUENCE IF EXISTS " + n.Sequence);
+  if (family_ == TFamily::kFirebird)
+    out.push_back(
+        "EXECUTE BLOCK AS BEGIN IF (EXISTS(SELECT 1 FROM RDB$GENERATORS WHERE "
+        "RDB$GENERATOR_NAME = '" +
+        Upper(n.Sequence) + "')) THEN EXECUTE STATEMENT 'DROP SEQUENCE " + n.Sequence + "'; END");
+  return out;
+}
+
+std::string TGenDialect::Literal(const TGenColumn& c, const TGenValue& value) const {
+  if (value.Null) return "NULL";
+  switch (c.Kind) {
+    case TKind::kInt:
+    case TKind::kBigInt:
+    case TKind::kDecimal:
+    case TKind::kDouble:
+    case TKind::kSingle:
+      return value.Text;
+    case TKind::kBinary:
+      switch (family_) {
+        case TFamily::kPostgreSQL:
+          return "'\\x" + Hex(value.Text) + "'::bytea";
+        default:
+          return "X'" + Hex(value.Text) + "'";
+      }
+    case TKind::kVarchar:
+    case TKind::kChar:
+    case TKind::kLongText: {
+      // A zero byte is a character of its own where a literal cannot hold
+      // one.
+      const std::string zero = family_ == TFamily::kSQLite     ? "' || char(0) || '"
+                               : family_ == TFamily::kFirebird ? "' || ASCII_CHAR(0) || '"
+                                                               : "\\0";
+      std::string out = "'";
+      for (char ch : Cp1250ToUtf8(value.Text)) {
+        if (ch == '\'')
+          out += "''";
+        else if (ch == '\\' && family_ == TFamily::kMariaDB)
+          out += "\\\\";
+        else if (ch == '\0')
+          out += zero;
+        else
+          out += ch;
+      }
+      return out + "'";
+    }
+    case TKind::kDate:
+    case TKind::kTimestamp:
+    case TKind::kOffsetTimestamp:
+      return "'" + value.Text + "'";
+  }
+  return "NULL";
+}
+
+std::string TGenDialect::Read(const TGenColumn& c, const std::string& expression) const {
+  if (family_ != TFamily::kFirebird) return expression;
+  return "CAST(" + expression + " AS VARCHAR(200)" +
+         (c.Kind == TKind::kBinary ? " CHARACTER SET OCTETS" : "") + ")";
+}
+
+std::string TGenDialect::InsertRow(const TGenTable& table, const std::string& tableName,
+                                   const std::vector<TGenValue>& row) const {
+  std::string names, values;
+  for (size_t i = 0; i < table.Columns.size() && i < row.size(); ++i) {
+    const TGenColumn& c = table.Columns[i];
+    if (c.ComputedFrom >= 0) continue;
+    const bool filled = !table.Key.empty() && table.Key.front() == static_cast<int>(i) &&
+                        table.Fill != TKeyFill::kNone && table.Fill != TKeyFill::kPlusTrigger;
+    if (filled && row[i].Null) continue;
+    names += (names.empty() ? "" : ", ") + ColumnName(static_cast<int>(i));
+    values += (values.empty() ? "" : ", ") + Literal(c, row[i]);
+  }
+  if (names.empty()) {
+    return family_ == TFamily::kMariaDB ? "INSERT INTO " + tableName + " () VALUES ()"
+                                        : "INSERT INTO " + tableName + " DEFAULT VALUES";
+  }
+  return "INSERT INTO " + tableName + " (" + names + ") VALUES (" + values + ")";
+}
+
+int TGenDialect::WhereColumn(const TGenTable& table, TWhere where) {
+  const int count = static_cast<int>(table.Columns.size());
+  if (where == TWhere::kSubquery) {
+    if (!table.Key.empty()) return table.Key.front();
+    for (int i = 0; i < count; ++i) {
+      const TKind kind = table.Columns[static_cast<size_t>(i)].Kind;
+      if (kind == TKind::kInt || kind == TKind::kBigInt || kind == TKind::kVarchar) return i;
+    }
+    return -1;
+  }
+  if (where == TWhere::kNotNull) {
+    for (int i = count - 1; i >= 0; --i) {
+      const TGenColumn& c = table.Columns[static_cast<size_t>(i)];
+      const bool key = std::find(table.Key.begin(), table.Key.end(), i) != table.Key.end();
+      if (!c.NotNull && !key && c.ComputedFrom < 0) return i;
+    }
+  }
+  return -1;
+}
+
+std::string TGenDialect::Select(const TGenTable& table, const TGenQuery& q, const TGenNames& n,
+                                bool forJudge) const {
+  const bool judgeCasts = forJudge && family_ == TFamily::kFirebird;
+  const bool aliased = q.Aliased || q.Join != TJoin::kNone;
+  const std::string prefix = aliased ? "a." : "";
+  std::string sql;
+  if (q.With)
+    sql += std::string("WITH gw AS (SELECT 1 AS one") +
+           (family_ == TFamily::kFirebird ? " FROM RDB$DATABASE" : "") + ") ";
+  std::string items;
+  auto add = [&](const std::string& item) { items += (items.empty() ? "" : ", ") + item; };
+  if (q.Columns.empty() && !judgeCasts) {
+    // (A star among other columns names its table.)
+    add(q.Join != TJoin::kNone || (q.Expression && aliased) ? "a.*"
+        : q.Expression                                      ? n.Table + ".*"
+                                                            : "*");
+  } else {
+    std::vector<int> columns = q.Columns;
+    if (columns.empty())
+      for (size_t i = 0; i < table.Columns.size(); ++i) columns.push_back(static_cast<int>(i));
+    for (int i : columns) {
+      const std::string name = prefix + ColumnName(i);
+      // (No alias: ORDER BY names the column, not its text.)
+      add(judgeCasts ? Read(table.Columns[static_cast<size_t>(i)], name) : name);
+    }
+  }
+  const TGenColumn integer;
+  if (q.Expression) add(judgeCasts ? Read(integer, "1 + 1") + " AS gx" : "1 + 1 AS gx");
+  if (q.Join == TJoin::kSelf) {
+    const std::string on = ColumnName(table.Key.empty() ? 0 : table.Key.front());
+    add(judgeCasts ? Read(integer, "b." + on) + " AS gb" : "b." + on + " AS gb");
+  } else if (q.Join == TJoin::kSecond) {
+    add(judgeCasts ? Read(integer, "b.n") + " AS gb" : "b.n AS gb");
+  }
+  sql += "SELECT " + items + " FROM " + n.Table + (aliased ? " a" : "");
+  if (q.Join == TJoin::kSelf) {
+    const std::string on = ColumnName(table.Key.empty() ? 0 : table.Key.front());
+    sql += " JOIN " + n.Table + " b ON b." + on + " = a." + on;
+  } else if (q.Join == TJoin::kSecond) {
+    sql += " CROSS JOIN " + n.Second + " b";
+  }
+  const int where = WhereColumn(table, q.Where);
+  if (q.Where == TWhere::kSubquery) {
+    sql += where >= 0 ? " WHERE " + prefix + ColumnName(where) + " IN (SELECT s." +
+                            ColumnName(where) + " FROM " + n.Table + " s)"
+                      : " WHERE EXISTS (SELECT 1 FROM " + n.Table + " s)";
+  } else if (q.Where == TWhere::kNotNull && where >= 0) {
+    sql += " WHERE " + prefix + ColumnName(where) + " IS NOT NULL";
+  }
+  if (q.OrderBy >= 0)
+    sql += " ORDER BY " + prefix + ColumnName(q.OrderBy) + (q.Descending ? " DESC" : "");
+  if (q.Limit > 0)
+    sql += (family_ == TFamily::kFirebird ? " ROWS " : " LIMIT ") + std::to_string(q.Limit);
+  return sql;
+}
+
+std::string TGenDialect::SelectAll(const TGenTable& table, const std::string& tableName) const {
+  std::string items;
+  for (size_t i = 0; i < table.Columns.size(); ++i)
+    items += (i ? ", " : "") + Read(table.Columns[i], ColumnName(static_cast<int>(i)));
+  return "SELECT " + items + " FROM " + tableName;
+}
+
+}  // namespace generator

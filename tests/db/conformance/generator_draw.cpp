@@ -1,0 +1,546 @@
+// Drawing the generator's scenarios.
+
+#include "tests/db/conformance/generator_draw.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/db/conformance/engine_profile.h"
+#include "tests/db/conformance/generator_dialect.h"
+
+namespace generator {
+
+uint64_t TRandom::Next() {
+  uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+int TRandom::Below(int count) {
+  return count <= 0 ? 0 : static_cast<int>(Next() % static_cast<uint64_t>(count));
+}
+
+uint64_t ScenarioSeed(uint64_t runSeed, uint64_t index) {
+  TRandom random(runSeed ^ (index * 0xD1B54A32D192ED03ULL));
+  return random.Next();
+}
+
+bool ShapeSkipped(const TEngineProfile& engine, bool dataset, const std::string& shape,
+                  std::string* reason) {
+  static const bool drawOpenFaults = [] {
+    const char* value = std::getenv("MX_GEN_OPEN_FAULTS");
+    return value && std::string(value) == "1";
+  }();
+  const std::string path = (dataset ? "dataset: " : "result set: ") + shape;
+  for (const auto& [name, why] : engine.Generator.Skipped)
+    if ((name == shape || name == path) &&
+        !(drawOpenFaults && why.rfind("known open fault", 0) == 0)) {
+      if (reason) *reason = why;
+      return true;
+    }
+  return false;
+}
+
+namespace {
+
+// One character of the texts drawn (cp1250): letters with and without
+// accents in both cases, a quote, a question mark, a blank.
+const std::vector<std::string> kLetters = {"a", "b", "x", "Z", "á", "č", "ř", "ž", "ů",
+                                           "ě", "Ř", "Š", "?", "'", " ", "ň", "ď", "A"};
+// Key texts come from few letters, so that two of them meet under a
+// comparison that ignores case, accents or trailing blanks.
+const std::vector<std::string> kKeyLetters = {"a", "A", "á", "b", "č", "Č", " ", "?"};
+
+class TDrawer {
+ public:
+  TDrawer(uint64_t seed, const TEngineProfile& engine)
+      : random_(seed), engine_(engine), shapes_(engine.Generator), family_(FamilyFor(engine)) {}
+
+  TScenario Draw() {
+    s_.Engines = {engine_.Name};
+    dataset_ = engine_.SetUpComponent && random_.Chance(50);
+    s_.Dataset = dataset_;
+    DrawTable();
+    DrawSession();
+    DrawRows();
+    DrawQuery();
+    DrawSteps();
+    return s_;
+  }
+
+ private:
+  bool Allowed(const std::string& shape) const { return !ShapeSkipped(engine_, dataset_, shape); }
+  // A weighted choice among the allowed options (-1 when none is).
+  int Choose(const std::vector<std::pair<int, bool>>& weights) {
+    int total = 0;
+    for (const auto& [weight, allowed] : weights) total += allowed ? weight : 0;
+    int at = random_.Below(total);
+    for (size_t i = 0; i < weights.size(); ++i) {
+      if (!weights[i].second) continue;
+      if (at < weights[i].first) return static_cast<int>(i);
+      at -= weights[i].first;
+    }
+    return -1;
+  }
+  TGenColumn& Column(int i) { return s_.Table.Columns[static_cast<size_t>(i)]; }
+  bool IsKey(int i) const {
+    return std::find(s_.Table.Key.begin(), s_.Table.Key.end(), i) != s_.Table.Key.end();
+  }
+  bool IsFilledKey(int i) const {
+    return !s_.Table.Key.empty() && s_.Table.Key.front() == i && s_.Table.Fill != TKeyFill::kNone;
+  }
+
+  void DrawTable() {
+    TGenTable& t = s_.Table;
+    std::vector<TKeyFill> fills;
+    for (TKeyFill fill : shapes_.FilledKeys)
+      if (Allowed(std::string("key filled by ") + (KeyFillName(fill) + 1))) fills.push_back(fill);
+    const int key = Choose({{12, Allowed("keyless table")},
+                            {20, Allowed("integer key")},
+                            {6, Allowed("bigint key")},
+                            {12, Allowed("text key")},
+                            {8, Allowed("composite key")},
+                            {5, Allowed("float key")},
+                            {5, Allowed("date key")},
+                            {5, Allowed("moment key")},
+                            {4, shapes_.OffsetMoments && Allowed("offset moment key")},
+                            {23, !fills.empty()}});
+    switch (key) {
+      case 1:
+        t.Columns.push_back({.Kind = TKind::kInt});
+        break;
+      case 2:
+        t.Columns.push_back({.Kind = TKind::kBigInt});
+        break;
+      case 3:
+        t.Columns.push_back(TextColumn(TKind::kVarchar, 1 + random_.Below(6)));
+        break;
+      case 4:
+        t.Columns.push_back({.Kind = TKind::kInt});
+        t.Columns.push_back(TextColumn(TKind::kVarchar, 1 + random_.Below(4)));
+        break;
+      case 5:
+        t.Columns.push_back({.Kind = random_.Chance(60) ? TKind::kDouble : TKind::kSingle});
+        break;
+      case 6:
+        t.Columns.push_back({.Kind = TKind::kDate});
+        break;
+      case 7:
+        t.Columns.push_back({.Kind = TKind::kTimestamp});
+        break;
+      case 8:
+        t.Columns.push_back({.Kind = TKind::kOffsetTimestamp});
+        break;
+      case 9:
+        t.Columns.push_back({.Kind = TKind::kInt});
+        t.Fill = random_.Pick(fills);
+        break;
+      default:
+        break;  // no key
+    }
+    for (size_t i = 0; i < t.Columns.size(); ++i) t.Key.push_back(static_cast<int>(i));
+
+    exactOnly_ = t.Key.empty() && !Allowed("keyless table with an inexact column");
+    const int others = 1 + random_.Below(4);
+    for (int n = 0; n < others; ++n) t.Columns.push_back(OtherColumn());
+    if (shapes_.MyISAM && Allowed("MyISAM")) t.MyISAM = random_.Chance(25);
+    if (shapes_.LogTrigger && Allowed("log trigger")) t.LogTrigger = random_.Chance(12);
+    zeroDates_ = shapes_.ZeroDates && !exactOnly_ && Allowed("zero dates") && random_.Chance(30);
+  }
+
+  TGenColumn TextColumn(TKind kind, int width) {
+    TGenColumn c{.Kind = kind, .Width = width};
+    if (!shapes_.Collations.empty() && Allowed("collation") && random_.Chance(30)) {
+      const TCollation collation = random_.Pick(shapes_.Collations);
+      static const char* const names[] = {"", "case-insensitive collation",
+                                          "accent-insensitive collation", "exact collation"};
+      if (Allowed(names[static_cast<int>(collation)])) c.Collation = collation;
+    }
+    return c;
+  }
+
+  TGenColumn OtherColumn() {
+    const int columns = static_cast<int>(s_.Table.Columns.size());
+    int integer = -1;  // an integer column a computed one can double
+    for (int i = 0; i < columns; ++i)
+      if (Column(i).Kind == TKind::kInt && Column(i).ComputedFrom < 0 && !IsFilledKey(i))
+        integer = i;
+    // (A keyless table may be limited to the kinds that locate a row.)
+    const bool any = !exactOnly_;
+    const int kind =
+        Choose({{20, true},
+                {4, true},
+                {22, true},
+                {6, true},
+                {6, any && Allowed("long text")},
+                {5, any && Allowed("binary value")},
+                {7, any && Allowed("decimal")},
+                {6, any},
+                {4, any},
+                {6, true},
+                {6, any},
+                {3, any && shapes_.OffsetMoments},
+                {8, any && integer >= 0 && shapes_.Computed && Allowed("computed column")}});
+    if (kind == 12) return {.Kind = TKind::kInt, .ComputedFrom = integer};
+    TGenColumn c;
+    switch (kind) {
+      case 2:
+        c = TextColumn(TKind::kVarchar, 1 + random_.Below(10));
+        break;
+      case 3:
+        c = TextColumn(TKind::kChar, 1 + random_.Below(6));
+        break;
+      default:
+        c.Kind = static_cast<TKind>(kind);
+        break;
+    }
+    c.NotNull = random_.Chance(20);
+    const bool constant = c.Kind == TKind::kInt || c.Kind == TKind::kVarchar ||
+                          c.Kind == TKind::kDecimal || c.Kind == TKind::kDate;
+    if (constant && Allowed("default constant") && random_.Chance(15)) {
+      c.Default = c.Kind == TKind::kInt       ? "42"
+                  : c.Kind == TKind::kVarchar ? "x"
+                  : c.Kind == TKind::kDecimal ? "1.50"
+                                              : "2000-01-01";
+    } else if (c.Kind == TKind::kTimestamp && shapes_.DefaultNow && Allowed("default now") &&
+               random_.Chance(40)) {
+      c.Default = "now";
+    }
+    return c;
+  }
+
+  void DrawSession() {
+    if (shapes_.StrictMode && Allowed("strict mode")) s_.Session.StrictMode = random_.Chance(20);
+    if (shapes_.SessionTimeZone && Allowed("session time zone"))
+      s_.Session.Prague = random_.Chance(50);
+    if (!shapes_.Utf8CodePage.empty() && Allowed("utf8 session"))
+      s_.Session.Utf8 = random_.Chance(25);
+  }
+
+  std::string DrawText(int length, bool key, bool zeroByte) {
+    std::string text;
+    for (int i = 0; i < length; ++i) text += random_.Pick(key ? kKeyLetters : kLetters);
+    if (!key && length >= 2 && random_.Chance(10)) text.back() = ' ';
+    if (zeroByte && length >= 1 && random_.Chance(8))
+      text[static_cast<size_t>(random_.Below(length))] = '\0';
+    return text;
+  }
+
+  // Another program stores a zero byte wherever the engine's texts hold
+  // one; the user types one only where the path's texts do.
+  bool ZeroBytesAllowed(bool step) const {
+    return (engine_.TextHoldsZeroByte || !step) && family_ != TFamily::kPostgreSQL &&
+           Allowed("text with a zero byte");
+  }
+
+  // A value of the column; `key` draws from a small set so that rows
+  // meet, `step` is a value the user types (else one another program
+  // stored).
+  TGenValue DrawValue(const TGenColumn& c, bool key, bool step) {
+    static const std::vector<std::string> dates = {"2024-01-01", "1999-12-31", "2005-03-15",
+                                                   "2024-02-29", "1970-01-01", "2038-01-19"};
+    static const std::vector<std::string> times = {"10:00:00", "23:59:59", "00:00:00", "12:30:45"};
+    switch (c.Kind) {
+      case TKind::kInt:
+        if (key) return V(std::to_string(random_.Below(10)));
+        return V(random_.Pick(std::vector<std::string>{"0", "1", "2", "3", "5", "7", "10", "42",
+                                                       "-1", "-100", "2147483647", "9"}));
+      case TKind::kBigInt:
+        if (key)
+          return V(
+              random_.Pick(std::vector<std::string>{"1", "2", "3", "4", "9000000000000000123"}));
+        return V(random_.Pick(std::vector<std::string>{"0", "1", "-1", "9000000000000000123",
+                                                       "-9000000000000000000", "12345678901"}));
+      case TKind::kVarchar:
+      case TKind::kChar: {
+        if (key)
+          return V(DrawText(1 + random_.Below(std::min(c.Width, 3)), true, ZeroBytesAllowed(step)));
+        int length = random_.Below(std::max(1, c.Width - 1));
+        const int form = random_.Below(100);
+        if (form < 25)
+          length = std::max(0, c.Width - random_.Below(2));
+        else if (form < 40 && step && Allowed("text past its width") &&
+                 !(locatedByValues_ && !Allowed("text past its width in a row located by values")))
+          length = c.Width + 1 + random_.Below(3);
+        else if (form < 45)
+          length = 0;
+        std::string text = DrawText(length, false, ZeroBytesAllowed(step));
+        if (c.Kind == TKind::kChar && step && !Allowed("trailing blanks in a CHAR"))
+          while (!text.empty() && text.back() == ' ') text.pop_back();
+        return V(text);
+      }
+      case TKind::kLongText:
+        return V(DrawText(random_.Chance(10) ? 100 + random_.Below(40) : random_.Below(40), false,
+                          ZeroBytesAllowed(step)));
+      case TKind::kBinary: {
+        std::string bytes;
+        const int length = 1 + random_.Below(12);
+        for (int i = 0; i < length; ++i) {
+          char b = static_cast<char>(0x21 + random_.Below(0x5e));
+          if (b == '|' || b == '\\') b = 'q';
+          bytes += b;
+        }
+        return V(bytes);
+      }
+      case TKind::kDecimal:
+        return V(random_.Pick(std::vector<std::string>{"12.34", "-0.50", "0.00", "99999999.99",
+                                                       "1.10", "3.00", "0.01"}));
+      case TKind::kDouble:
+        if (key)
+          return V(random_.Pick(
+              std::vector<std::string>{"0.1", "0.10000000000000002", "2.5", "-1.5", "3"}));
+        return V(random_.Pick(std::vector<std::string>{
+            "0.1", "2.5", "-1.5", "1e10", "0.10000000000000002", "3", "1234567.125", "-0.001"}));
+      case TKind::kSingle:
+        // (Values a single float holds exactly.)
+        return V(random_.Pick(std::vector<std::string>{"0.5", "2.25", "-3", "1024.75", "0.125"}));
+      case TKind::kDate:
+        return V(random_.Pick(dates));
+      case TKind::kTimestamp:
+        return V(random_.Pick(dates) + " " + random_.Pick(times));
+      case TKind::kOffsetTimestamp: {
+        // Far from any change of daylight saving time.
+        static const std::vector<std::string> days = {"2024-01-15", "2023-11-20", "2024-07-15",
+                                                      "2005-03-15"};
+        std::string moment = random_.Pick(days) + " " + random_.Pick(times);
+        if (!step && random_.Chance(40))
+          moment += random_.Pick(std::vector<std::string>{"+00", "+01", "+02", "-05"});
+        return V(moment);
+      }
+    }
+    return Null();
+  }
+
+  void DrawRows() {
+    const TGenTable& t = s_.Table;
+    const int rows = random_.Chance(10) ? 0 : 1 + random_.Below(6);
+    for (int r = 0; r < rows; ++r) {
+      std::vector<TGenValue> row;
+      for (int i = 0; i < static_cast<int>(t.Columns.size()); ++i) {
+        const TGenColumn& c = t.Columns[static_cast<size_t>(i)];
+        if (c.ComputedFrom >= 0) {
+          row.push_back(Null());
+        } else if (IsFilledKey(i)) {
+          const bool numbered = t.Fill == TKeyFill::kAutoIncrement || t.Fill == TKeyFill::kRowid ||
+                                t.Fill == TKeyFill::kRowidAutoincrement;
+          if (t.Fill == TKeyFill::kPlusTrigger || (numbered && random_.Chance(30)))
+            row.push_back(V(std::to_string(1 + random_.Below(9))));
+          else
+            row.push_back(Null());
+        } else if (IsKey(i)) {
+          row.push_back(DrawValue(c, true, false));
+        } else if (zeroDates_ && (c.Kind == TKind::kDate || c.Kind == TKind::kTimestamp) &&
+                   random_.Chance(35)) {
+          row.push_back(V(c.Kind == TKind::kDate ? "0000-00-00" : "0000-00-00 00:00:00"));
+        } else if (!c.NotNull && random_.Chance(15)) {
+          row.push_back(Null());
+        } else {
+          row.push_back(DrawValue(c, false, false));
+        }
+      }
+      s_.Rows.push_back(row);
+    }
+  }
+
+  // Whether an insert may leave the column unset (the server fills,
+  // computes or defaults it, or it takes NULL).
+  bool MayStayUnset(int i) const {
+    const TGenColumn& c = s_.Table.Columns[static_cast<size_t>(i)];
+    if (c.ComputedFrom >= 0) return true;
+    if (IsFilledKey(i)) return s_.Table.Fill != TKeyFill::kPlusTrigger;
+    return !IsKey(i) && (!c.NotNull || !c.Default.empty());
+  }
+
+  void DrawQuery() {
+    TGenQuery& q = s_.Query;
+    const TGenTable& t = s_.Table;
+    const int count = static_cast<int>(t.Columns.size());
+    const int join = Choose({{92, true}, {4, Allowed("self-join")}, {4, Allowed("second table")}});
+    q.Join = join == 1 ? TJoin::kSelf : join == 2 ? TJoin::kSecond : TJoin::kNone;
+    if (Allowed("subset select") && random_.Chance(25)) {
+      for (int i = 0; i < count; ++i)
+        if (!MayStayUnset(i) || IsKey(i) || random_.Chance(60)) q.Columns.push_back(i);
+    } else if (random_.Chance(50)) {
+      for (int i = 0; i < count; ++i) q.Columns.push_back(i);
+      if (random_.Chance(30))
+        for (int i = count - 1; i > 0; --i)
+          std::swap(q.Columns[static_cast<size_t>(i)],
+                    q.Columns[static_cast<size_t>(random_.Below(i + 1))]);
+    }
+    q.Aliased = Allowed("aliased query") && random_.Chance(25);
+    q.Expression = Allowed("expression column") && random_.Chance(12);
+    const int where =
+        Choose({{78, true}, {12, Allowed("subquery")}, {10, Allowed("not null filter")}});
+    q.Where = where == 1 ? TWhere::kSubquery : where == 2 ? TWhere::kNotNull : TWhere::kAll;
+    if (Allowed("order and limit") && random_.Chance(30)) {
+      std::vector<int> sortable;
+      for (int i = 0; i < count; ++i) {
+        const TKind kind = t.Columns[static_cast<size_t>(i)].Kind;
+        if (kind != TKind::kBinary && kind != TKind::kLongText) sortable.push_back(i);
+      }
+      if (!sortable.empty()) {
+        q.OrderBy = random_.Pick(sortable);
+        q.Descending = random_.Chance(50);
+        if (random_.Chance(25)) q.Limit = 1 + random_.Below(4);
+      }
+    }
+    q.With = Allowed("with query") && random_.Chance(12);
+  }
+
+  std::vector<int> Selected() const {
+    std::vector<int> columns = s_.Query.Columns;
+    if (columns.empty())
+      for (size_t i = 0; i < s_.Table.Columns.size(); ++i) columns.push_back(static_cast<int>(i));
+    return columns;
+  }
+  bool Writable(int i) const {
+    return s_.Table.Columns[static_cast<size_t>(i)].ComputedFrom < 0 &&
+           !(IsFilledKey(i) && s_.Table.Fill == TKeyFill::kIdentityAlways);
+  }
+  // A value the user types into the column: now and then NULL.
+  TGenValue StepValue(int i) {
+    const TGenColumn& c = s_.Table.Columns[static_cast<size_t>(i)];
+    if (!IsKey(i) && !c.NotNull && random_.Chance(10)) return Null();
+    // A NULL the server refuses (a MariaDB server without strict mode
+    // stores a NOT NULL column's implicit default instead).
+    if (!IsKey(i) && c.NotNull && family_ != TFamily::kMariaDB && Allowed("null into not null") &&
+        random_.Chance(4))
+      return Null();
+    // A key the server numbers, typed by the user: far from its numbers (a
+    // sequence or counter does not follow such a key).
+    if (IsFilledKey(i) && s_.Table.Fill != TKeyFill::kPlusTrigger)
+      return V(std::to_string(1000 + random_.Below(50)));
+    return DrawValue(c, IsKey(i), true);
+  }
+  // Whether the key locates its row by the engine's exact comparison (so
+  // another program can name the row by it).
+  bool KeyNamesRows() const {
+    if (s_.Table.Key.empty()) return false;
+    for (int i : s_.Table.Key) {
+      const TKind kind = s_.Table.Columns[static_cast<size_t>(i)].Kind;
+      if (kind == TKind::kDouble || kind == TKind::kSingle) return false;
+    }
+    const std::vector<int> selected = Selected();
+    for (int i : s_.Table.Key)
+      if (std::find(selected.begin(), selected.end(), i) == selected.end()) return false;
+    return true;
+  }
+
+  void DrawSteps() {
+    const std::vector<int> selected = Selected();
+    locatedByValues_ =
+        s_.Table.Key.empty() || std::any_of(s_.Table.Key.begin(), s_.Table.Key.end(), [&](int k) {
+          return std::find(selected.begin(), selected.end(), k) == selected.end();
+        });
+    std::vector<int> keys, others;
+    for (int i : selected) {
+      if (!Writable(i)) continue;
+      if (IsKey(i) && IsFilledKey(i) && !Allowed("edit of a filled key")) continue;
+      (IsKey(i) ? keys : others).push_back(i);
+    }
+    const int steps = 1 + random_.Below(8);
+    int rows = static_cast<int>(s_.Rows.size());
+    bool inserted = false;
+    for (int n = 0; n < steps; ++n) {
+      TGenStep step;
+      const int kind = Choose({{34, Allowed("edit") && !others.empty()},
+                               {22, Allowed("insert")},
+                               {12, Allowed("delete")},
+                               {7, Allowed("cancel") && !others.empty()},
+                               {7, Allowed("refresh")},
+                               {10, Allowed("key edit") && !keys.empty()}});
+      if (kind < 0) break;
+      step.Kind = kind == 1   ? TStepKind::kInsert
+                  : kind == 2 ? TStepKind::kDelete
+                  : kind == 3 ? TStepKind::kCancel
+                  : kind == 4 ? TStepKind::kRefresh
+                              : TStepKind::kEdit;
+      step.Row = 1 + random_.Below(std::max(1, rows));
+      // Row 0: the row the last insert made.
+      if (inserted && Allowed("edit of a new row") && random_.Chance(40)) step.Row = 0;
+      switch (kind) {
+        case 0:
+        case 3: {
+          const int sets = 1 + random_.Below(std::min(2, static_cast<int>(others.size())));
+          std::vector<int> pool = others;
+          for (int k = 0; k < sets; ++k) {
+            const size_t at = static_cast<size_t>(random_.Below(static_cast<int>(pool.size())));
+            step.Sets.push_back({pool[at], StepValue(pool[at])});
+            pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(at));
+          }
+          break;
+        }
+        case 5: {
+          const int key = random_.Pick(keys);
+          step.Sets.push_back({key, StepValue(key)});
+          if (!others.empty() && random_.Chance(30)) {
+            const int other = random_.Pick(others);
+            step.Sets.push_back({other, StepValue(other)});
+          }
+          break;
+        }
+        case 1:
+          for (int i : selected) {
+            if (!Writable(i)) continue;
+            if (IsFilledKey(i) && s_.Table.Fill != TKeyFill::kPlusTrigger) {
+              if (!Allowed("insert of a filled key") || !random_.Chance(15)) continue;
+              step.Sets.push_back({i, StepValue(i)});
+            } else if (!MayStayUnset(i) || random_.Chance(60)) {
+              step.Sets.push_back(
+                  {i, IsFilledKey(i) ? V(std::to_string(random_.Below(10))) : StepValue(i)});
+            }
+          }
+          if (step.Sets.empty() && !Allowed("insert of no value")) continue;
+          ++rows;
+          inserted = true;
+          break;
+        default:
+          break;
+      }
+      if ((step.Kind == TStepKind::kEdit || step.Kind == TStepKind::kDelete) &&
+          s_.Query.Join == TJoin::kNone && KeyNamesRows() && random_.Chance(12)) {
+        std::vector<int> changeable;
+        for (int i = 0; i < static_cast<int>(s_.Table.Columns.size()); ++i)
+          if (!IsKey(i) && Writable(i)) changeable.push_back(i);
+        const int other = Choose({{60, Allowed("other program's change") && !changeable.empty()},
+                                  {40, Allowed("other program's delete")}});
+        if (other == 0) {
+          step.Other = TOther::kChange;
+          const int column = random_.Pick(changeable);
+          TGenValue value = DrawValue(s_.Table.Columns[static_cast<size_t>(column)], false, false);
+          step.OtherSet = {column, value};
+        } else if (other == 1) {
+          step.Other = TOther::kDelete;
+        }
+      }
+      s_.Steps.push_back(step);
+    }
+  }
+
+  TRandom random_;
+  const TEngineProfile& engine_;
+  const TGeneratorShapes& shapes_;
+  TFamily family_;
+  bool dataset_ = false;
+  bool zeroDates_ = false;
+  bool exactOnly_ = false;
+  // The rows of the query are located by their values (no key, or a key
+  // the query does not read).
+  bool locatedByValues_ = false;
+  TScenario s_;
+};
+
+}  // namespace
+
+TScenario DrawScenario(uint64_t seed, const TEngineProfile& engine) {
+  TScenario scenario = TDrawer(seed, engine).Draw();
+  scenario.Name = "seed " + std::to_string(seed);
+  return scenario;
+}
+
+}  // namespace generator

@@ -1,0 +1,72 @@
+#pragma once
+// Drawing scenarios from a seed: a table of the shapes an engine path can
+// have (its profile's TGeneratorShapes), rows, a query and an edit script.
+// The same seed and profile always give the same scenario.
+//
+// The shapes have names; a profile's TGeneratorShapes::Skipped names those
+// the path leaves out ("<shape>", or "dataset: <shape>" / "result set:
+// <shape>" for one path of the layer):
+//   keys:    "keyless table", "keyless table with an inexact column"
+//            (a column that cannot locate a row), "integer key", "bigint key", "text key",
+//            "composite key", "float key", "date key", "moment key",
+//            "offset moment key", "key filled by <fill>" (KeyFillName
+//            without its "k": "key filled by PlusTrigger")
+//   columns: "default constant", "default now", "computed column",
+//            "long text", "binary value", "decimal", "collation" (any),
+//            "case-insensitive collation", "accent-insensitive collation",
+//            "exact collation",
+//            "text with a zero byte", "text past its width",
+//            "trailing blanks in a CHAR" (typed by the user),
+//            "text past its width in a row located by values" (no key,
+//            or a key the query does not read)
+//   tables:  "MyISAM", "log trigger", "zero dates"
+//   session: "strict mode", "session time zone", "utf8 session"
+//   queries: "subset select", "aliased query", "expression column",
+//            "subquery", "not null filter", "order and limit", "with query",
+//            "self-join", "second table"
+//   steps:   "insert", "edit", "key edit", "delete", "cancel", "refresh",
+//            "edit of a filled key", "insert of a filled key" (a value the
+//            user types into a key the server fills), "insert of no value",
+//            "null into not null", "other program's change",
+//            "other program's delete", "edit of a new row"
+
+#include <cstdint>
+#include <string>
+
+#include "tests/db/conformance/generator_scenario.h"
+
+struct TEngineProfile;
+
+namespace generator {
+
+// A deterministic source of choices (splitmix64).
+class TRandom {
+ public:
+  explicit TRandom(uint64_t seed) : state_(seed) {}
+  uint64_t Next();
+  // 0 .. count - 1 (0 when count <= 0).
+  int Below(int count);
+  bool Chance(int percent) { return Below(100) < percent; }
+  template <class T>
+  const T& Pick(const std::vector<T>& items) {
+    return items[static_cast<size_t>(Below(static_cast<int>(items.size())))];
+  }
+
+ private:
+  uint64_t state_;
+};
+
+// The seed of a run's index-th scenario.
+uint64_t ScenarioSeed(uint64_t runSeed, uint64_t index);
+
+// Whether the engine path leaves the shape out (for the dataset or the
+// cached result set path); the reason in `reason`. With MX_GEN_OPEN_FAULTS=1
+// in the environment the shapes left out for a known open fault are drawn
+// too (to see whether the fault is still there).
+bool ShapeSkipped(const TEngineProfile& engine, bool dataset, const std::string& shape,
+                  std::string* reason = nullptr);
+
+// A scenario for the engine path, named after the seed.
+TScenario DrawScenario(uint64_t seed, const TEngineProfile& engine);
+
+}  // namespace generator

@@ -1,0 +1,100 @@
+// Scripts the generator found failing, shrunk and kept as cases: each runs
+// on the engine paths it names, judged by the engine's own client as the
+// generator judges it (generator_runner.h), and must keep the model.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/db/conformance/client_judge.h"
+#include "tests/db/conformance/generator_runner.h"
+
+namespace generator {
+namespace {
+
+using client_judge::JudgedTest;
+
+const std::vector<TScenario>& FoundCases() {
+  static const std::vector<TScenario> cases = {
+      // A dataset insert refused (its key is taken) leaves the cache on its
+      // empty insert row: the record the cursor returns to read blank, and
+      // an edit of it posted blanks or nothing.
+      {.Name = "an edit of the current record after a refused insert",
+       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
+                   "Firebird"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kDouble}}, .Key = {0}},
+       .Rows =
+           {{V("0"), V("-1.5")}, {V("4"), V("-1.5")}, {V("9"), V("-1.5")}, {V("5"), V("-0.001")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kInsert, .Sets = {{0, V("2")}, {1, V("-1.5")}}},
+                 {.Kind = TStepKind::kInsert, .Sets = {{0, V("4")}, {1, V("1234567.125")}}},
+                 {.Kind = TStepKind::kEdit, .Row = 5, .Sets = {{0, V("1")}}}}},
+      // A zero date in a NOT NULL column reads as null in the dataset, yet
+      // the row holds it: an edit of another column posts.
+      {.Name = "an edit of a row with a zero date in a NOT NULL column",
+       .Engines = {"MySQL", "AdoMariaDB"},
+       .Table = {.Columns = {{.Kind = TKind::kDate},
+                             {.Kind = TKind::kVarchar, .Width = 9},
+                             {.Kind = TKind::kTimestamp, .NotNull = true}},
+                 .Key = {0}},
+       .Rows = {{V("1970-01-01"), V("a"), V("0000-00-00 00:00:00")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, V("b")}}}}},
+      // An edit of a key the server numbers, which the ADO paths report
+      // read-only: written, or refused, never dropped with success.
+      {.Name = "an edit of an AUTO_INCREMENT key",
+       .Engines = {"MySQL", "AdoMariaDB"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kChar, .Width = 3}},
+                 .Key = {0},
+                 .Fill = TKeyFill::kAutoIncrement},
+       .Rows = {{Null(), V("a")}, {Null(), V("b")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{0, V("1000")}}}}},
+      {.Name = "an edit of a SERIAL key",
+       .Engines = {"PostgreSQL", "AdoPostgreSQL"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kChar, .Width = 3}},
+                 .Key = {0},
+                 .Fill = TKeyFill::kSerial},
+       .Rows = {{Null(), V("a")}, {Null(), V("b")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{0, V("1000")}}}}},
+      {.Name = "an edit of an AUTOINCREMENT key",
+       .Engines = {"SQLite", "AdoSQLite"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kChar, .Width = 3}},
+                 .Key = {0},
+                 .Fill = TKeyFill::kRowidAutoincrement},
+       .Rows = {{Null(), V("a")}, {Null(), V("b")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{0, V("1000")}}}}},
+  };
+  return cases;
+}
+
+class GeneratorCasesTest : public JudgedTest {};
+
+INSTANTIATE_TEST_SUITE_P(Engines, GeneratorCasesTest, testing::ValuesIn(EngineProfiles()),
+                         [](const testing::TestParamInfo<TEngineProfile>& info) {
+                           return info.param.Name;
+                         });
+
+TEST_P(GeneratorCasesTest, FoundScriptsKeepTheModel) {
+  const TEngineProfile& engine = GetParam();
+  TGenRunner runner(engine, *Judge, PathTag(engine.Name) + "c");
+  for (const TScenario& scenario : FoundCases()) {
+    if (std::find(scenario.Engines.begin(), scenario.Engines.end(), engine.Name) ==
+        scenario.Engines.end())
+      continue;
+    const TVerdict verdict = runner.Run(scenario);
+    EXPECT_FALSE(verdict.Failed) << scenario.Name << ": " << verdict.Class << "\n"
+                                 << verdict.Detail;
+  }
+  runner.CleanUp();
+}
+
+}  // namespace
+}  // namespace generator

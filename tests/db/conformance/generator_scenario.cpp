@@ -1,0 +1,232 @@
+// Scenarios printed as C++ initializers.
+
+#include "tests/db/conformance/generator_scenario.h"
+
+#include <cstdio>
+
+#include "platform/rtl/code_page.h"
+
+namespace generator {
+
+const char* KeyFillName(TKeyFill fill) {
+  switch (fill) {
+    case TKeyFill::kNone:
+      return "kNone";
+    case TKeyFill::kAutoIncrement:
+      return "kAutoIncrement";
+    case TKeyFill::kSerial:
+      return "kSerial";
+    case TKeyFill::kIdentity:
+      return "kIdentity";
+    case TKeyFill::kIdentityAlways:
+      return "kIdentityAlways";
+    case TKeyFill::kSequenceDefault:
+      return "kSequenceDefault";
+    case TKeyFill::kRowid:
+      return "kRowid";
+    case TKeyFill::kRowidAutoincrement:
+      return "kRowidAutoincrement";
+    case TKeyFill::kGeneratorTrigger:
+      return "kGeneratorTrigger";
+    case TKeyFill::kPlusTrigger:
+      return "kPlusTrigger";
+  }
+  return "?";
+}
+
+const char* KindName(TKind kind) {
+  switch (kind) {
+    case TKind::kInt:
+      return "kInt";
+    case TKind::kBigInt:
+      return "kBigInt";
+    case TKind::kVarchar:
+      return "kVarchar";
+    case TKind::kChar:
+      return "kChar";
+    case TKind::kLongText:
+      return "kLongText";
+    case TKind::kBinary:
+      return "kBinary";
+    case TKind::kDecimal:
+      return "kDecimal";
+    case TKind::kDouble:
+      return "kDouble";
+    case TKind::kSingle:
+      return "kSingle";
+    case TKind::kDate:
+      return "kDate";
+    case TKind::kTimestamp:
+      return "kTimestamp";
+    case TKind::kOffsetTimestamp:
+      return "kOffsetTimestamp";
+  }
+  return "?";
+}
+
+const char* CollationName(TCollation collation) {
+  switch (collation) {
+    case TCollation::kDefault:
+      return "kDefault";
+    case TCollation::kCaseInsensitive:
+      return "kCaseInsensitive";
+    case TCollation::kAccentInsensitive:
+      return "kAccentInsensitive";
+    case TCollation::kExact:
+      return "kExact";
+  }
+  return "?";
+}
+
+namespace {
+
+// A C++ string literal of a cp1250 text, written as UTF-8; control bytes
+// as three-digit octal escapes (a digit after them cannot extend them).
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : Cp1250ToUtf8(text)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\%03o", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string Value(const TGenValue& value) {
+  return value.Null ? "Null()" : "V(" + Quoted(value.Text) + ")";
+}
+
+std::string Ints(const std::vector<int>& values) {
+  std::string out = "{";
+  for (size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + std::to_string(values[i]);
+  return out + "}";
+}
+
+// Adds ".Name = text" to a list of members unless the member keeps its
+// default.
+void Member(std::string& out, bool set, const char* name, const std::string& text) {
+  if (!set) return;
+  if (out.size() > 1) out += ", ";
+  out += std::string(".") + name + " = " + text;
+}
+
+std::string Column(const TGenColumn& c) {
+  std::string out = "{";
+  Member(out, true, "Kind", std::string("TKind::") + KindName(c.Kind));
+  Member(out, c.Width != 0, "Width", std::to_string(c.Width));
+  Member(out, c.NotNull, "NotNull", "true");
+  Member(out, !c.Default.empty(), "Default", Quoted(c.Default));
+  Member(out, c.ComputedFrom >= 0, "ComputedFrom", std::to_string(c.ComputedFrom));
+  Member(out, c.Collation != TCollation::kDefault, "Collation",
+         std::string("TCollation::") + CollationName(c.Collation));
+  return out + "}";
+}
+
+std::string Sets(const std::vector<std::pair<int, TGenValue>>& sets) {
+  std::string out = "{";
+  for (size_t i = 0; i < sets.size(); ++i)
+    out += (i ? ", {" : "{") + std::to_string(sets[i].first) + ", " + Value(sets[i].second) + "}";
+  return out + "}";
+}
+
+const char* StepKindName(TStepKind kind) {
+  switch (kind) {
+    case TStepKind::kEdit:
+      return "kEdit";
+    case TStepKind::kInsert:
+      return "kInsert";
+    case TStepKind::kDelete:
+      return "kDelete";
+    case TStepKind::kCancel:
+      return "kCancel";
+    case TStepKind::kRefresh:
+      return "kRefresh";
+  }
+  return "?";
+}
+
+}  // namespace
+
+std::string ScenarioAsCase(const TScenario& s) {
+  std::string engines = "{";
+  for (size_t i = 0; i < s.Engines.size(); ++i) engines += (i ? ", " : "") + Quoted(s.Engines[i]);
+  engines += "}";
+
+  std::string columns = "{";
+  for (size_t i = 0; i < s.Table.Columns.size(); ++i)
+    columns += (i ? ",\n                 " : "") + Column(s.Table.Columns[i]);
+  columns += "}";
+  std::string table = "{";
+  Member(table, true, "Columns", columns);
+  Member(table, !s.Table.Key.empty(), "Key", Ints(s.Table.Key));
+  Member(table, s.Table.Fill != TKeyFill::kNone, "Fill",
+         std::string("TKeyFill::") + KeyFillName(s.Table.Fill));
+  Member(table, s.Table.MyISAM, "MyISAM", "true");
+  Member(table, s.Table.LogTrigger, "LogTrigger", "true");
+  table += "}";
+
+  std::string rows = "{";
+  for (size_t r = 0; r < s.Rows.size(); ++r) {
+    rows += r ? ",\n          {" : "{";
+    for (size_t i = 0; i < s.Rows[r].size(); ++i) rows += (i ? ", " : "") + Value(s.Rows[r][i]);
+    rows += "}";
+  }
+  rows += "}";
+
+  std::string session = "{";
+  Member(session, s.Session.StrictMode, "StrictMode", "true");
+  Member(session, s.Session.Prague, "Prague", "true");
+  Member(session, s.Session.Utf8, "Utf8", "true");
+  session += "}";
+
+  const TGenQuery& q = s.Query;
+  std::string query = "{";
+  Member(query, !q.Columns.empty(), "Columns", Ints(q.Columns));
+  Member(query, q.Aliased, "Aliased", "true");
+  Member(query, q.Expression, "Expression", "true");
+  Member(query, q.Where != TWhere::kAll, "Where",
+         q.Where == TWhere::kSubquery ? "TWhere::kSubquery" : "TWhere::kNotNull");
+  Member(query, q.OrderBy >= 0, "OrderBy", std::to_string(q.OrderBy));
+  Member(query, q.Descending, "Descending", "true");
+  Member(query, q.Limit != 0, "Limit", std::to_string(q.Limit));
+  Member(query, q.With, "With", "true");
+  Member(query, q.Join != TJoin::kNone, "Join",
+         q.Join == TJoin::kSelf ? "TJoin::kSelf" : "TJoin::kSecond");
+  query += "}";
+
+  std::string steps = "{";
+  for (size_t i = 0; i < s.Steps.size(); ++i) {
+    const TGenStep& step = s.Steps[i];
+    std::string one = "{";
+    Member(one, true, "Kind", std::string("TStepKind::") + StepKindName(step.Kind));
+    Member(one, step.Row != 1, "Row", std::to_string(step.Row));
+    Member(one, !step.Sets.empty(), "Sets", Sets(step.Sets));
+    Member(one, step.Other != TOther::kNone, "Other",
+           step.Other == TOther::kChange ? "TOther::kChange" : "TOther::kDelete");
+    Member(one, step.Other == TOther::kChange, "OtherSet",
+           "{" + std::to_string(step.OtherSet.first) + ", " + Value(step.OtherSet.second) + "}");
+    steps += (i ? ",\n           " : "") + one + "}";
+  }
+  steps += "}";
+
+  std::string out = "{";
+  Member(out, true, "Name", Quoted(s.Name));
+  Member(out, true, "Engines", engines);
+  out += ",\n .Table = " + table;
+  out += ",\n .Rows = " + rows;
+  if (s.Dataset) out += ",\n .Dataset = true";
+  if (session != "{}") out += ",\n .Session = " + session;
+  out += ",\n .Query = " + query;
+  out += ",\n .Steps = " + steps;
+  return out + "}";
+}
+
+}  // namespace generator

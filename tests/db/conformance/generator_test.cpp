@@ -1,0 +1,110 @@
+// The generator on every engine path: random tables, queries and edit
+// scripts for a bounded time, each judged by the engine's own client. The
+// run's seed is printed first; a failing scenario is shrunk and printed as
+// a case of generator_found_cases_test.cpp.
+//
+//   MX_GEN_SECONDS  how long each engine path runs (default 20)
+//   MX_GEN_SEED     the run's seed (default a fresh one): the same seed
+//                   draws the same scenarios in the same order
+//   MX_GEN_FAULTS   how many failing scenarios a run reports before it
+//                   stops (default 1)
+//   MX_GEN_OPEN_FAULTS=1  draws the shapes the profiles leave out for a
+//                   known open fault too
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <string>
+
+#include "tests/db/conformance/client_judge.h"
+#include "tests/db/conformance/generator_draw.h"
+#include "tests/db/conformance/generator_runner.h"
+
+namespace generator {
+namespace {
+
+using client_judge::JudgedTest;
+
+class GeneratorTest : public JudgedTest {};
+
+INSTANTIATE_TEST_SUITE_P(Engines, GeneratorTest, testing::ValuesIn(EngineProfiles()),
+                         [](const testing::TestParamInfo<TEngineProfile>& info) {
+                           return info.param.Name;
+                         });
+
+uint64_t RunSeed() {
+  if (const char* text = std::getenv("MX_GEN_SEED")) return std::strtoull(text, nullptr, 10);
+  std::random_device device;
+  return (static_cast<uint64_t>(device()) << 32) ^ device();
+}
+
+int EnvCount(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  const int count = text ? std::atoi(text) : 0;
+  return count > 0 ? count : fallback;
+}
+
+TEST_P(GeneratorTest, RandomScriptsKeepTheModel) {
+  using Clock = std::chrono::steady_clock;
+  const TEngineProfile& engine = GetParam();
+  const uint64_t seed = RunSeed();
+  const int seconds = EnvCount("MX_GEN_SECONDS", 20);
+  int faults = EnvCount("MX_GEN_FAULTS", 1);
+  std::cout << "generator seed: " << seed << " (" << engine.Name << ", " << seconds
+            << " s; MX_GEN_SEED=" << seed << " replays it)" << std::endl;
+  for (const auto& [shape, reason] : engine.Generator.Skipped)
+    std::cout << "[ skipped  ] " << engine.Name << " " << shape << ": " << reason << "\n";
+  TGenRunner runner(engine, *Judge, PathTag(engine.Name) + "r");
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+  uint64_t index = 0;
+  for (; index < 1000000 && Clock::now() < deadline; ++index) {
+    const TScenario scenario = DrawScenario(ScenarioSeed(seed, index), engine);
+    const TVerdict verdict = runner.Run(scenario);
+    if (!verdict.Failed) continue;
+    const TScenario shrunk =
+        runner.Shrink(scenario, verdict, 200, Clock::now() + std::chrono::seconds(120));
+    const TVerdict again = runner.Run(shrunk);
+    ADD_FAILURE() << "scenario " << index << " of MX_GEN_SEED=" << seed << " on " << engine.Name
+                  << ": " << verdict.Class << "\n"
+                  << verdict.Detail << "\n\nshrunk (" << again.Class << "):\n"
+                  << again.Detail << "\n\nas a case:\n"
+                  << ScenarioAsCase(shrunk);
+    if (--faults == 0) break;
+  }
+  std::cout << index << " scenarios on " << engine.Name << std::endl;
+  runner.CleanUp();
+}
+
+// A seed draws one scenario (a failure is replayed from its seed), and a
+// path's profile keeps the shapes it leaves out from every scenario.
+TEST(GeneratorDrawTest, ASeedDrawsOneScenarioWithoutTheShapesLeftOut) {
+  EXPECT_EQ(ScenarioAsCase(DrawScenario(7, EngineProfiles().front())),
+            ScenarioAsCase(DrawScenario(7, EngineProfiles().front())));
+  EXPECT_NE(ScenarioAsCase(DrawScenario(7, EngineProfiles().front())),
+            ScenarioAsCase(DrawScenario(8, EngineProfiles().front())));
+  for (TEngineProfile engine : EngineProfiles()) {
+    SCOPED_TRACE(engine.Name);
+    engine.Generator.Skipped = {
+        {"insert", ""}, {"keyless table", ""}, {"MyISAM", ""}, {"dataset: edit", ""}};
+    int drawn = 0;  // scenarios drawn with a shape left out
+    for (uint64_t seed = 0; seed < 300; ++seed) {
+      const TScenario s = DrawScenario(ScenarioSeed(1, seed), engine);
+      bool leftOut = s.Table.Key.empty() || s.Table.MyISAM;
+      for (const TGenStep& step : s.Steps) {
+        const bool editOfAColumn = step.Kind == TStepKind::kEdit && !step.Sets.empty() &&
+                                   std::find(s.Table.Key.begin(), s.Table.Key.end(),
+                                             step.Sets.front().first) == s.Table.Key.end();
+        leftOut = leftOut || step.Kind == TStepKind::kInsert || (s.Dataset && editOfAColumn);
+      }
+      drawn += leftOut ? 1 : 0;
+    }
+    EXPECT_EQ(drawn, 0);
+  }
+}
+
+}  // namespace
+}  // namespace generator
