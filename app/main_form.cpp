@@ -5,14 +5,17 @@
 
 #include "app/busy_window.h"
 #include "app/connect_database.h"
+#include "app/database_guard.h"
+#include "app/failure_texts.h"
 #include "app/main_form_description.h"
 #include "app/mixture_commands.h"
 #include "app/offer_builder.h"
-#include "app/program_dialogs.h"
-#include "app/program_skin.h"
 #include "app/price_grid.h"
 #include "app/price_store.h"
+#include "app/program_dialogs.h"
+#include "app/program_skin.h"
 #include "app/sql_helpers.h"
+#include "app/sql_text.h"
 #include "app/work_tables.h"
 #include "db/components/component_classes.h"
 #include "db/components/connection.h"
@@ -22,6 +25,7 @@
 #include "db/components/sql_processor.h"
 #include "platform/data/data_classes.h"
 #include "platform/data/field.h"
+#include "platform/data/fields.h"
 #include "platform/gui/application.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/button.h"
@@ -39,11 +43,12 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/paths.h"
+#include "platform/rtl/text.h"
+#include "ui/skin/side_channel.h"
 #include "ui/skin/skin_button.h"
 #include "ui/skin/skin_classes.h"
 #include "ui/skin/skin_combo_box.h"
 #include "ui/skin/skin_panel.h"
-#include "ui/skin/side_channel.h"
 #include "ui/visual/one_instance.h"
 #include "ui/visual/sys_info_component.h"
 #include "util/helpers.h"
@@ -88,22 +93,6 @@ const char* const kPriceFormat = "# ##0.00";
 constexpr int kMinClientWidth = 968;
 constexpr int kMinClientHeight = 640;
 
-// Whether a database error says the server or the session is gone (the
-// client library's codes for a lost or refused connection).
-bool ConnectionLostError(const Exception& E) {
-  if (auto* db = dynamic_cast<const EDbDatabaseError*>(&E)) {
-    const int code = db->ErrorCode();
-    if (code == 2002 || code == 2003 || code == 2006 || code == 2013 || code == 2055 ||
-        code == 1927 || code == 4031)
-      return true;
-  }
-  const std::string& text = E.Message();
-  for (const char* part : {"gone away", "Lost connection", "Can't connect", "not connected",
-                           "Connection was killed", "closed connection"})
-    if (text.find(part) != std::string::npos) return true;
-  return false;
-}
-
 // The open datasets on Connection among the components Owner holds, and
 // among the components those hold in turn, each added once to Open.
 void CollectOpenDatasets(TComponent* Owner, TDbConnection* Connection,
@@ -117,11 +106,6 @@ void CollectOpenDatasets(TComponent* Owner, TDbConnection* Connection,
     CollectOpenDatasets(c, Connection, Open);
   }
 }
-
-const char* const kConnectionLost =
-    "Spojení s databázovým serverem bylo přerušeno.\r\nZkontrolujte síť a běh databázového "
-    "serveru a akci opakujte: program se při ní znovu připojí. Neuložené úpravy cen zůstávají "
-    "v pracovních tabulkách serveru.";
 
 // What a price edit that could not be written says (`What`: the value,
 // its field and its seed).
@@ -237,6 +221,12 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     VcSysInfo1 = new TVcSysInfo(this);
     VcSysInfo1->SetName("VcSysInfo1");
   });
+  guard_ = std::make_unique<TDatabaseGuard>(Zmysqldatabase1);
+  guard_->BeforeReconnect = [this] { NoteBeforeReconnect(); };
+  guard_->AfterReconnect = [this] { RestoreAfterReconnect(); };
+  guard_->OnMessage = [this](const std::string& Text) {
+    ShowMainMessage(Text + UnwrittenPricesNote(unwrittenPrices_.size()));
+  };
   OnCreate = [this](TObject*) {
     // SQL texts and number conversions use "." as the decimal separator.
     FormatSettings.DecimalSeparator = '.';
@@ -261,74 +251,93 @@ TForm1::~TForm1() { *alive_ = false; }
 
 void TForm1::ShowProgramError(const Exception& E) {
   if (dynamic_cast<const EAbort*>(&E)) return;
-  if (connected_ && ConnectionLostError(E)) {
-    connectionLost_ = true;
-    ShowMainMessage(kConnectionLost);
+  if (guard_->Active() && TDatabaseGuard::IsConnectionLost(E)) {
+    guard_->MarkLost();
+    ShowMainMessage(WithDetail(kConnectionLostText, E.Message()) +
+                    UnwrittenPricesNote(unwrittenPrices_.size()));
     return;
   }
-  if (dynamic_cast<const EDatabaseError*>(&E))
-    ShowMainMessage("Chyba databáze:\r\n" + E.Message());
-  else
-    ShowMainMessage(E.Message());
+  ShowMainMessage(ProgramErrorText(E));
 }
 
-bool TForm1::EnsureConnected() {
-  if (!connectionLost_) return true;
+void TForm1::NoteBeforeReconnect() {
   // Closing the connection closes every dataset on it: those open now (the
   // customers, the saved mixtures, the mixture, the catalogue channel, ...)
-  // open again on the new session. A failed attempt closed them already:
-  // the list of the first one is kept.
+  // open again on the new session. An attempt that failed after closing
+  // them keeps the list it made.
   CollectOpenDatasets(this, Zmysqldatabase1, reopenAfterReconnect_);
-  try {
-    try {
-      Zmysqldatabase1->Disconnect();
-    } catch (...) {
-    }
-    Zmysqldatabase1->Connect();
-    RunStatement(Zmysqldatabase1, "set @@session.sql_mode=\"\"");
-    // The start-up opened these: open again even when a failed command
-    // closed one before the loss was found. The selection opens below.
-    for (TDataSet* d : {static_cast<TDataSet*>(partner), static_cast<TDataSet*>(ssmesi),
-                        static_cast<TDataSet*>(smes), static_cast<TDataSet*>(cenosivo)})
-      if (d && std::find(reopenAfterReconnect_.begin(), reopenAfterReconnect_.end(), d) ==
-                   reopenAfterReconnect_.end())
-        reopenAfterReconnect_.push_back(d);
-    for (TDataSet* d : reopenAfterReconnect_) {
-      if (d == osivo || d->Active()) continue;
-      auto* q = dynamic_cast<TDbAbstractRODataset*>(d);
-      if (q && q->SQL()->Text().empty()) continue;
-      d->Open();
-    }
-    // The price locks this workstation held: kept, taken again where the
-    // server lost them, or refused where another workstation took them.
-    const TPriceLocks held = Locks;
-    Locks = RetakePriceLocks(Zmysqldatabase1, Connection.Database, Workstation.PcNumber, held);
-    StoreEnabled = (Locks.SaleChecked && Locks.SaleAllowed) ||
-                   (Locks.PurchaseChecked && Locks.PurchaseAllowed);
-    if (scButton8) scButton8->SetEnabled(StoreEnabled);
-    if (held.SaleAllowed && !Locks.SaleAllowed)
-      ShowMainMessage(LockRefusedMessage(Locks.SaleHolder));
-    if (held.PurchaseAllowed && !Locks.PurchaseAllowed)
-      ShowMainMessage(LockRefusedMessage(Locks.PurchaseHolder));
-    // The work tables are ordinary tables: they outlive the session, and a
-    // server that lost them gets them rebuilt for the loaded customer.
-    if (!TableExists(Zmysqldatabase1, Connection.Database, Workstation.WorkPrefix() + "_kvyber2"))
-      WorkTableScript->Run(CurrentCustomer);
-    // The prices typed while the server was away, in the order typed.
-    while (!unwrittenPrices_.empty()) {
-      RunStatement(Zmysqldatabase1, unwrittenPrices_.front());
-      unwrittenPrices_.erase(unwrittenPrices_.begin());
-    }
-    OpenSelection();
-    ApplyAccessLayout();
-    connectionLost_ = false;
-    reopenAfterReconnect_.clear();
-    return true;
-  } catch (const Exception& e) {
-    ShowMainMessage(std::string(kConnectionLost) + "\r\n\r\nPřipojení se nezdařilo: " +
-                    e.Message() + UnwrittenPricesNote(unwrittenPrices_.size()));
-    return false;
+  // The rows the grids stand on stay current on the new session.
+  if (osivo && osivo->Active()) selectionRow_ = osivo->RecNo();
+  if (smes && smes->Active()) mixtureRow_ = smes->RecNo();
+  // A share or price typed into the mixture grid that the lost session
+  // did not take: written again once the mixture is open on the new one.
+  if (smes && smes->Active() && smes->State() == dsEdit) {
+    pendingMixtureRow_ = smes->FieldByName("id")->AsInteger();
+    pendingMixtureValues_.clear();
+    for (const char* name : {"pc", "procent"})
+      if (TField* f = smes->FindField(name))
+        if (!f->IsNull()) pendingMixtureValues_.emplace_back(name, f->AsString());
   }
+}
+
+void TForm1::RestoreAfterReconnect() {
+  RunStatement(Zmysqldatabase1, "set @@session.sql_mode=\"\"");
+  // The price locks this workstation held: kept, taken again where the
+  // server lost them, or refused where another workstation took them.
+  const TPriceLocks held = Locks;
+  Locks = RetakePriceLocks(Zmysqldatabase1, Connection.Database, Workstation.PcNumber, held);
+  StoreEnabled =
+      (Locks.SaleChecked && Locks.SaleAllowed) || (Locks.PurchaseChecked && Locks.PurchaseAllowed);
+  if (scButton8) scButton8->SetEnabled(StoreEnabled);
+  if (held.SaleAllowed && !Locks.SaleAllowed) ShowMainMessage(LockRefusedMessage(Locks.SaleHolder));
+  if (held.PurchaseAllowed && !Locks.PurchaseAllowed)
+    ShowMainMessage(LockRefusedMessage(Locks.PurchaseHolder));
+  // The work tables are ordinary tables: they outlive the session, and a
+  // server that lost them, or a building that did not finish, gets them
+  // built for the loaded customer.
+  if (selectionUnfinished_ ||
+      !TableExists(Zmysqldatabase1, Connection.Database, Workstation.WorkPrefix() + "_kvyber2")) {
+    WorkTableScript->Run(CurrentCustomer);
+    selectionUnfinished_ = false;
+  }
+  // The prices typed while the server was away, in the order typed.
+  while (!unwrittenPrices_.empty()) {
+    RunStatement(Zmysqldatabase1, unwrittenPrices_.front().Statement);
+    unwrittenPrices_.erase(unwrittenPrices_.begin());
+  }
+  // The start-up opened these: open again even when a failed command
+  // closed one before the loss was found. The selection and the mixture
+  // open with their formats and handlers.
+  for (TDataSet* d : {static_cast<TDataSet*>(partner), static_cast<TDataSet*>(ssmesi),
+                      static_cast<TDataSet*>(smes), static_cast<TDataSet*>(cenosivo)})
+    if (d && std::find(reopenAfterReconnect_.begin(), reopenAfterReconnect_.end(), d) ==
+                 reopenAfterReconnect_.end())
+      reopenAfterReconnect_.push_back(d);
+  for (TDataSet* d : reopenAfterReconnect_) {
+    if (d == osivo || d->Active()) continue;
+    auto* q = dynamic_cast<TDbAbstractRODataset*>(d);
+    if (q && q->SQL()->Text().empty()) continue;
+    if (d == smes && Mixtures && Mixtures->Editor())
+      Mixtures->Editor()->Reopen();
+    else
+      d->Open();
+  }
+  OpenSelection();
+  ApplyAccessLayout();
+  reopenAfterReconnect_.clear();
+  if (selectionRow_ > 0 && selectionRow_ <= osivo->RecordCount()) osivo->SetRecNo(selectionRow_);
+  if (mixtureRow_ > 0 && smes && smes->Active() && mixtureRow_ <= smes->RecordCount())
+    smes->SetRecNo(mixtureRow_);
+  selectionRow_ = mixtureRow_ = 0;
+  if (pendingMixtureRow_ && smes && smes->Active() &&
+      smes->Locate("id", Variant(pendingMixtureRow_), {})) {
+    smes->Edit();
+    for (const auto& [name, value] : pendingMixtureValues_)
+      smes->FieldByName(name)->SetAsString(value);
+    smes->CheckBrowseMode();
+  }
+  pendingMixtureRow_ = 0;
+  pendingMixtureValues_.clear();
 }
 
 void TForm1::ShowMainMessage(const std::string& Text) {
@@ -385,7 +394,7 @@ bool TForm1::RunStartup() {
     Application->Terminate();
     return false;
   }
-  connected_ = true;
+  guard_->SetActive(true);
   const TDateTime startTime = Now();
 
   RunStatement(Zmysqldatabase1, "set @@session.sql_mode=\"\"");
@@ -426,46 +435,57 @@ bool TForm1::RunStartup() {
   return true;
 }
 
+std::string TForm1::StorePricesBeforeEnd() {
+  std::string failure;
+  try {
+    if (!guard_->Run([this] { zapisceny(); }, TStepKind::Repeatable, &failure))
+      failure = "Ceny se nepodařilo uložit. " + failure;
+  } catch (const Exception& e) {
+    failure = e.Message();  // the store's own words, with the server's detail
+  }
+  // A store that failed closed the selection: it shows again where it can.
+  if (!failure.empty() && !osivo->Active()) {
+    try {
+      OpenSelection();
+      ApplyAccessLayout();
+    } catch (...) {
+    }
+  }
+  return failure;
+}
+
 bool TForm1::Ukonitmixolvar1Click(TObject*) {
   if (!MayDropUnsavedMixture()) return false;
-  if (connected_ && connectionLost_) EnsureConnected();
-  if (connected_ && osivo && scComboBox1) {
-    scComboBox1->SetItemIndex(0);
-    scComboBox1->SetText("");
+  if (guard_->Active() && osivo && scComboBox1) {
     TWorkstationSettings flags = ReadWorkstationSettings(WorkstationFile);
     Workstation.SaleWriteFlag = flags.SaleWriteFlag;
     Workstation.PurchaseWriteFlag = flags.PurchaseWriteFlag;
     Workstation.SaleAccessFlag = flags.SaleAccessFlag;
     Workstation.PurchaseAccessFlag = flags.PurchaseAccessFlag;
     if ((Workstation.SaleWrite() || Workstation.PurchaseWrite()) && scButton8->Enabled()) {
-      std::string failure;
-      try {
-        zapisceny();
-      } catch (const Exception& e) {
-        failure = e.Message();
-      }
-      if (!failure.empty()) {
-        if (!osivo->Active()) {
-          try {
-            OpenSelection();
-            ApplyAccessLayout();
-          } catch (...) {
-          }
-        }
-        if (!Ask(
-                "Ceny se nepodařilo uložit:\r\n" + failure + "\r\nUkončit program bez uložení cen?",
-                "ukončit", "storno", TQuestionDefault::Keep))
-          return false;
-      }
+      const std::string failure = StorePricesBeforeEnd();
+      if (!failure.empty() && !Ask(failure + "\r\n\r\nUkončit program bez uložení cen?", "ukončit",
+                                   "storno", TQuestionDefault::Keep))
+        return false;  // the customer and the prices stay as they were
     }
+    // Only now that the program ends: the box is emptied as the exit's
+    // first step asks, and nothing on the screen contradicts it.
+    scComboBox1->SetItemIndex(0);
+    scComboBox1->SetText("");
     osivo->Close();
   }
   try {
     ReleaseWorkstation();
   } catch (const Exception& e) {
     // The server is gone: the tables go with the session or at the next start.
-    connected_ = false;
-    ShowMainMessage("Pracovní tabulky se nepodařilo odstranit:\r\n" + e.Message());
+    guard_->SetActive(false);
+    ShowMainMessage(
+        TDatabaseGuard::IsConnectionLost(e)
+            ? WithDetail("Pracovní tabulky stanice se nepodařilo odstranit: databázový "
+                         "server není dostupný.\r\nOdstraní je příští spuštění "
+                         "programu na této stanici.",
+                         e.Message())
+            : WithDetail("Pracovní tabulky stanice se nepodařilo odstranit.", e.Message()));
   }
   Application->Terminate();
   return true;
@@ -479,9 +499,9 @@ bool TForm1::MayDropUnsavedMixture() {
 }
 
 void TForm1::ReleaseWorkstation() {
-  if (!connected_) return;
-  connected_ = false;
-  if (connectionLost_) {
+  if (!guard_->Active()) return;
+  guard_->SetActive(false);
+  if (guard_->Lost() || !guard_->SessionAnswers()) {
     // The work tables are ordinary tables that outlive a session: a
     // connection lost meanwhile is made again (nothing else rebuilt) so
     // that they go as at every end.
@@ -490,7 +510,6 @@ void TForm1::ReleaseWorkstation() {
     } catch (...) {
     }
     Zmysqldatabase1->Connect();
-    connectionLost_ = false;
   }
   RemoveWorkTables(Zmysqldatabase1, Workstation.PcNumber);
   Zmysqldatabase1->Disconnect();
@@ -551,7 +570,11 @@ void TForm1::FormCreate() {
       what = " " + osivo->FieldByName("naz_dru")->AsString() + " " +
              osivo->FieldByName("naz_odru")->AsString() + " " +
              osivo->FieldByName("stupen")->AsString();
-    return Ask("Opravdu smazat řádek" + what + "?", "smazat", "storno", TQuestionDefault::Keep);
+    // Confirmed, the row goes through the database guard here; the grid
+    // deletes nothing itself.
+    if (Ask("Opravdu smazat řádek" + what + "?", "smazat", "storno", TQuestionDefault::Keep))
+      DeleteSelectionRow();
+    return false;
   };
   scDBGrid1->OnDrawColumnCell = [this](TObject*, const TRect& Rect, int DataCol, TColumn* Column,
                                        TGridDrawState State) {
@@ -597,7 +620,13 @@ void TForm1::OpenSelection() {
   auto format = [this](const char* name, const char* picture) {
     if (TField* f = osivo->FindField(name)) {
       std::string fmt = picture;
-      f->OnGetText = [fmt](TField* Sender, std::string& Text, bool DisplayText) {
+      f->OnGetText = [this, fmt](TField* Sender, std::string& Text, bool DisplayText) {
+        // A price typed while the server was away shows as typed until
+        // the reconnection writes it.
+        if (const TUnwrittenPrice* kept = UnwrittenPriceOf(Sender)) {
+          Text = DisplayText ? FormatDisplayNumber(fmt, kept->Value) : SqlNumber(kept->Value);
+          return;
+        }
         if (Sender->IsNull())
           Text.clear();
         else if (DisplayText)
@@ -710,7 +739,9 @@ void TForm1::ApplyAccessLayout() {
 }
 
 void TForm1::scButton1Click(TObject*) {
-  if (!EnsureConnected()) return;
+  // A server that went away meanwhile is said (or met with a new session)
+  // now, also when the prices shown are the ones asked for.
+  if (!guard_->Ready()) return;
   if (Workstation.PurchaseWrite()) MixtureUnsaved = false;
   const int index = scComboBox1->ItemIndex();
   if (index < 0) {
@@ -724,12 +755,7 @@ void TForm1::scButton1Click(TObject*) {
     partner->SetRecNo(index);
     ico = partner->FieldByName("ico")->AsString();
   }
-  if ((index == 0 && CurrentCustomer.empty()) || (index >= 1 && ico == CurrentCustomer)) {
-    // The customer's prices are the ones shown: nothing is loaded, but a
-    // server that went away meanwhile is said now, not at a later command.
-    FirstColumn(Zmysqldatabase1, "select 1");
-    return;
-  }
+  if ((index == 0 && CurrentCustomer.empty()) || (index >= 1 && ico == CurrentCustomer)) return;
   if (MixtureUnsaved &&
       !Ask("Neuložená směs. Pokračovat?", "pokračovat", "storno", TQuestionDefault::Keep))
     return;
@@ -739,30 +765,41 @@ void TForm1::scButton1Click(TObject*) {
   Workstation.PurchaseWriteFlag = flags.PurchaseWriteFlag;
   Workstation.SaleAccessFlag = flags.SaleAccessFlag;
   Workstation.PurchaseAccessFlag = flags.PurchaseAccessFlag;
-  if ((Workstation.SaleWrite() || Workstation.PurchaseWrite()) && scButton8->Enabled()) {
-    try {
+  const std::string caption = index >= 1 ? "Ceny pro: " + scComboBox1->GetText()
+                                         : std::string("Ceny pro: (běžný zákazník)");
+  bool stored = !(Workstation.SaleWrite() || Workstation.PurchaseWrite()) || !scButton8->Enabled();
+  auto load = [&] {
+    // The previous customer's prices are stored once: a repeat on a new
+    // session goes on from the load.
+    if (!stored) {
       zapisceny();
-    } catch (const EPriceStoreError& e) {
-      // The edits stay in the selection; nothing else is loaded over them.
-      ShowMainMessage(e.Message());
-      OpenSelection();
-      ApplyAccessLayout();
-      return;
+      stored = true;
     }
+    BoundsChanged = false;
+    osivo->Close();
+    // Until the selection is whole, a reconnection builds it again for the
+    // customer shown.
+    selectionUnfinished_ = true;
+    {
+      TBusyWindow busy("Načítám ceny zákazníka...");
+      WorkTableScript->Run(ico);
+    }
+    selectionUnfinished_ = false;
+    CurrentCustomer = ico;
+    Label6->SetCaption(caption);
+    OpenSelection();
+    osivo->First();
+    ApplyAccessLayout();
+    if (Mixtures) Mixtures->PricesChanged();
+  };
+  try {
+    guard_->Run(load, TStepKind::Repeatable);
+  } catch (const EPriceStoreError& e) {
+    // The edits stay in the selection; nothing else is loaded over them.
+    ShowMainMessage(e.Message());
+    OpenSelection();
+    ApplyAccessLayout();
   }
-  BoundsChanged = false;
-  osivo->Close();
-  CurrentCustomer = ico;
-  Label6->SetCaption(index >= 1 ? "Ceny pro: " + scComboBox1->GetText()
-                                : std::string("Ceny pro: (běžný zákazník)"));
-  {
-    TBusyWindow busy("Načítám ceny zákazníka...");
-    WorkTableScript->Run(ico);
-  }
-  OpenSelection();
-  osivo->First();
-  ApplyAccessLayout();
-  if (Mixtures) Mixtures->PricesChanged();
 }
 
 void TForm1::zapisceny() {
@@ -777,7 +814,7 @@ void TForm1::zapisceny() {
 }
 
 void TForm1::scButton8Click(TObject*) {
-  if (!EnsureConnected()) return;
+  if (!guard_->Ready()) return;
   if (!Ask("Opravdu zapsat ceny pro\r\n" + Label6->Caption() + "?", "OK", "storno")) return;
   std::string druh, odruda;
   if (!osivo->IsEmpty()) {
@@ -785,10 +822,15 @@ void TForm1::scButton8Click(TObject*) {
     odruda = osivo->FieldByName("odruda")->AsString();
   }
   try {
-    zapisceny();
+    guard_->Run([this] { zapisceny(); }, TStepKind::Repeatable);
   } catch (const EPriceStoreError& e) {
     ShowMainMessage(e.Message());
-    if (!osivo->Active()) OpenSelection();
+  }
+  if (!osivo->Active()) {
+    // A session lost in the store and not made again: the next step
+    // reconnects and opens the selection.
+    if (guard_->Lost()) return;
+    OpenSelection();
   }
   if (!druh.empty()) osivo->Locate("druh;odruda", VarArrayOf({Variant(druh), Variant(odruda)}), {});
   AttachPriceHandlers(true, true);
@@ -816,11 +858,42 @@ void TForm1::pepsatcenyzkaznkaobecnmi1Click(TObject*) {
     return;
   }
   if (!Ask("Opravdu přepsat ceny zákazníka?", "OK", "storno", TQuestionDefault::Keep)) return;
-  osivo->CheckBrowseMode();
+  guard_->Run(
+      [this] {
+        osivo->CheckBrowseMode();
+        const int row = osivo->RecNo();
+        RunStatement(Zmysqldatabase1, GeneralPricesStatement(Workstation.WorkPrefix(), PriceTable));
+        osivo->Refresh();
+        if (row > 0) osivo->SetRecNo(row);
+      },
+      TStepKind::Repeatable);
+}
+
+void TForm1::DeleteSelectionRow() {
+  if (!osivo->Active() || osivo->IsEmpty()) return;
+  // The row as the user saw it: a reconnection opens the selection anew,
+  // and the row is found there again by its values.
   const int row = osivo->RecNo();
-  RunStatement(Zmysqldatabase1, GeneralPricesStatement(Workstation.WorkPrefix(), PriceTable));
-  osivo->Refresh();
-  if (row > 0) osivo->SetRecNo(row);
+  auto values = [this] {
+    std::string all;
+    for (int i = 0; i < osivo->FieldCount(); ++i)
+      all += osivo->Fields()->Fields(i)->AsString() + '\x1F';
+    return all;
+  };
+  const std::string seen = values();
+  guard_->Run(
+      [&] {
+        if (osivo->RecNo() != row || values() != seen) {
+          osivo->DisableControls();
+          osivo->First();
+          while (!osivo->Eof() && values() != seen) osivo->Next();
+          const bool found = !osivo->Eof();
+          osivo->EnableControls();
+          if (!found) return;  // gone already
+        }
+        osivo->Delete();
+      },
+      TStepKind::WritesOnce);
 }
 
 void TForm1::ShowRecordAtScreenRow(int RecNo, int ScreenRow) {
@@ -869,7 +942,9 @@ void TForm1::PriceChanged(TField* Field) {
       Workstation.WorkPrefix(), name, value, osivo->FieldByName("druh")->AsString(),
       osivo->FieldByName("odruda")->AsString(), osivo->FieldByName("stupen")->AsString());
   if (bound) BoundsChanged = true;
-  if (connectionLost_) {
+  // Inside the field's change the selection cannot be opened anew: a lost
+  // session keeps the edit, and the guard writes it once it reconnects.
+  if (guard_->Lost()) {
     KeepUnwrittenPrice(statement, Field);
     return;
   }
@@ -878,8 +953,8 @@ void TForm1::PriceChanged(TField* Field) {
     RunStatement(Zmysqldatabase1, statement);
   } catch (const Exception& e) {
     osivo->EnableControls();
-    if (!connected_ || !ConnectionLostError(e)) throw;
-    connectionLost_ = true;
+    if (!guard_->Active() || !TDatabaseGuard::IsConnectionLost(e)) throw;
+    guard_->MarkLost();
     KeepUnwrittenPrice(statement, Field);
     return;
   }
@@ -904,16 +979,41 @@ void TForm1::PriceChanged(TField* Field) {
 }
 
 void TForm1::KeepUnwrittenPrice(const std::string& Statement, TField* Field) {
-  unwrittenPrices_.push_back(Statement);
-  const std::string what = Field->AsString() + " (" + Field->FieldName() + ", " +
-                           osivo->FieldByName("naz_dru")->AsString() + " " +
+  TUnwrittenPrice kept{Statement,
+                       Field->FieldName(),
+                       osivo->FieldByName("druh")->AsString(),
+                       osivo->FieldByName("odruda")->AsString(),
+                       osivo->FieldByName("stupen")->AsString(),
+                       Field->AsFloat()};
+  unwrittenPrices_.push_back(kept);
+  // The value as the user writes it: with the decimal comma.
+  const std::string what = ReplaceAllText(Field->AsString(), ".", ",") + " (" + Field->FieldName() +
+                           ", " + osivo->FieldByName("naz_dru")->AsString() + " " +
                            osivo->FieldByName("naz_odru")->AsString() + " " +
                            osivo->FieldByName("stupen")->AsString() + ")";
-  // The row shows what the table holds; posting the edit would fail too.
+  // The row keeps what the table holds (posting the edit would fail too);
+  // its price cells show the kept value (UnwrittenPriceOf).
   if (osivo->State() == dsEdit) osivo->Cancel();
-  // Said once the key's own handling is through, not from inside the
-  // field's change.
+  // Once the key's own handling is through, not from inside the field's
+  // change: a server that is back takes the price at once, through the
+  // guard's reconnection; else the user is told it is kept.
   PostThreadCall(GetCurrentThreadId(), [this, alive = alive_, what] {
-    if (*alive) ShowMainMessage(UnwrittenPriceMessage(what));
+    if (!*alive) return;
+    std::string failure;
+    if (guard_->Active() && guard_->Ready(&failure)) return;
+    ShowMainMessage(UnwrittenPriceMessage(what));
   });
+}
+
+const TForm1::TUnwrittenPrice* TForm1::UnwrittenPriceOf(TField* Field) const {
+  if (unwrittenPrices_.empty() || !osivo || !osivo->Active()) return nullptr;
+  const std::string druh = osivo->FieldByName("druh")->AsString();
+  const std::string odruda = osivo->FieldByName("odruda")->AsString();
+  const std::string stupen = osivo->FieldByName("stupen")->AsString();
+  // The last edit of the seed's price counts, as its statements run in order.
+  for (auto it = unwrittenPrices_.rbegin(); it != unwrittenPrices_.rend(); ++it)
+    if (it->Field == Field->FieldName() && it->Druh == druh && it->Odruda == odruda &&
+        it->Stupen == stupen)
+      return &*it;
+  return nullptr;
 }

@@ -23,6 +23,7 @@
 #include "util/db_search.h"
 
 class TBitmap;
+class TDatabaseGuard;
 class TDataSet;
 class TDataSource;
 class TDBGrid;
@@ -147,8 +148,15 @@ class TForm1 : public TForm {
   // every batch of the seed, with the checks of the field.
   void PriceChanged(TField* Field);
   // A price edit that the server could not take (its connection is lost):
-  // kept for the reconnection and said.
+  // kept for the reconnection, shown in its cells and said.
   void KeepUnwrittenPrice(const std::string& Statement, TField* Field);
+  // Ctrl+Del in the price grid, once confirmed: the current row deleted
+  // from the selection through the database guard (found again when a
+  // reconnection opened the selection anew).
+  void DeleteSelectionRow();
+  // The guard every database step of the program's commands runs through
+  // (database_guard.h); it acts once the start-up has connected.
+  TDatabaseGuard& Guard() { return *guard_; }
   // Reopens the selection on the work table and sets its formats.
   void OpenSelection();
 
@@ -198,13 +206,20 @@ class TForm1 : public TForm {
   std::string StoreScriptFile = "dotaz.txt";
 
  private:
-  // Errors that escape a handler: said in the main message dialog; a lost
-  // connection in Czech with what to do, and the next action reconnects.
+  // Errors that escape a handler: said in the main message dialog in
+  // Czech, with the library's text as the detail; a lost connection with
+  // what to do, and the next database step reconnects.
   void ShowProgramError(const Exception& E);
-  // Before every database action: reconnects after a lost connection and
-  // reopens the selection; false (after saying so) when the server is
-  // still out of reach.
-  bool EnsureConnected();
+  // The guard's reconnection work: the datasets open on the old session
+  // (and an edit of the mixture not yet written) are noted; on the new
+  // session the settings, the price locks, the work tables, the kept price
+  // edits and every noted dataset are made again.
+  void NoteBeforeReconnect();
+  void RestoreAfterReconnect();
+  // Stores the loaded customer's prices before the program ends (the exit,
+  // the settings restart): "" when stored, else what the user reads about
+  // the failure.
+  std::string StorePricesBeforeEnd();
   void ShowMainMessage(const std::string& Text);
   void ShowMainInformation(const std::string& Text);
   // Makes record RecNo current at the grid's data row ScreenRow (from 0),
@@ -217,14 +232,31 @@ class TForm1 : public TForm {
   void StorePricesCommand();
   bool started_ = false;
   bool priceChanging_ = false;
-  bool connected_ = false;
-  bool connectionLost_ = false;
+  std::unique_ptr<TDatabaseGuard> guard_;
   // The datasets open on the connection when it was found lost: a
   // reconnect opens each again (kept until one succeeds).
   std::vector<TDataSet*> reopenAfterReconnect_;
-  // The statements of price edits typed while the server was away, written
-  // by the next reconnection (EnsureConnected) before the selection opens.
-  std::vector<std::string> unwrittenPrices_;
+  // A mixture row edited in its grid whose writing failed with the
+  // session: its id and the values typed, written again on the new session.
+  int pendingMixtureRow_ = 0;
+  // The rows of the price grid and the mixture grid (from 1) when the
+  // session was let go.
+  int selectionRow_ = 0;
+  int mixtureRow_ = 0;
+  std::vector<std::pair<std::string, std::string>> pendingMixtureValues_;
+  // The work tables hold a selection whose building did not finish: the
+  // next reconnection builds it again for CurrentCustomer.
+  bool selectionUnfinished_ = false;
+  // The price edits typed while the server was away, written by the next
+  // reconnection before the selection opens; until then their cells show
+  // them.
+  struct TUnwrittenPrice {
+    std::string Statement, Field, Druh, Odruda, Stupen;
+    double Value = 0;
+  };
+  std::vector<TUnwrittenPrice> unwrittenPrices_;
+  // The kept price of `Field` in the selection's current row, if any.
+  const TUnwrittenPrice* UnwrittenPriceOf(TField* Field) const;
   // False once the form is gone (for calls queued to run later).
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

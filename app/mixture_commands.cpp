@@ -1,6 +1,7 @@
 #include "app/mixture_commands.h"
 
 #include "app/catalogue_channel.h"
+#include "app/database_guard.h"
 #include "app/grid_menu.h"
 #include "app/main_form.h"
 #include "app/order_entry.h"
@@ -91,8 +92,13 @@ TMixtureCommands::TMixtureCommands(TForm1& Form) : form_(Form) {
          [this] { Smazatuloenousms1Click(); });
     scDBGrid2->SetPopupMenu(scPopupMenu2);
     MoveToRowOnRightButton(scDBGrid2);
-    // Ctrl+Del asks in the program's words and look, as the menu does.
-    scDBGrid2->OnConfirmDelete = [this] { return ConfirmRowDelete(); };
+    // Ctrl+Del asks in the program's words and look, as the menu does, and
+    // deletes through the database guard as the menu does; the grid
+    // deletes nothing itself.
+    scDBGrid2->OnConfirmDelete = [this] {
+      if (ConfirmRowDelete()) DeleteRow();
+      return false;
+    };
   }
 
   // The price grid's menu.
@@ -253,7 +259,8 @@ void TMixtureCommands::Vloitdosmsi1Click() {
     TForm1::MessageProc()("Není vybráno osivo! Osivo nebylo vloženo.");
     return;
   }
-  Pull();
+  // The seed of the row the user chose, read before a reconnection could
+  // open the selection anew.
   TDataSet* s = form_.osivo;
   TSeedValues seed;
   seed.Druh = s->FieldByName("druh")->AsString();
@@ -264,8 +271,15 @@ void TMixtureCommands::Vloitdosmsi1Click() {
   seed.Nomenkla = s->FieldByName("nomenkla")->AsString();
   seed.Nc = s->FieldByName("nc")->AsFloat();
   seed.Pc = s->FieldByName("pc")->AsFloat();
-  const bool added = editor_->AddSeed(seed);
-  Push();
+  bool added = false;
+  const bool ran = form_.Guard().Run(
+      [&] {
+        Pull();
+        added = editor_->AddSeed(seed);
+        Push();
+      },
+      TStepKind::WritesOnce);
+  if (!ran) return;
   if (!added)
     TForm1::MessageProc()("Směs má již 100 %! Osivo nebylo vloženo.\r\n"
                           "Nejprve snižte procento některé složky směsi.");
@@ -284,9 +298,24 @@ bool TMixtureCommands::ConfirmRowDelete() {
 
 void TMixtureCommands::Smazataktivndek1Click() {
   if (!form_.smes || !form_.smes->Active() || form_.smes->IsEmpty() || !ConfirmRowDelete()) return;
-  Pull();
-  editor_->DeleteCurrentRow();
-  Push();
+  DeleteRow();
+}
+
+void TMixtureCommands::DeleteRow() {
+  TDbQuery* smes = form_.smes;
+  if (smes->State() == dsEdit) smes->Cancel();
+  // The row the user chose, found again by its id when a reconnection
+  // opened the mixture anew.
+  const int id = smes->FieldByName("id")->AsInteger();
+  form_.Guard().Run(
+      [&] {
+        if (smes->FieldByName("id")->AsInteger() != id && !smes->Locate("id", Variant(id), {}))
+          return;  // gone already
+        Pull();
+        editor_->DeleteCurrentRow();
+        Push();
+      },
+      TStepKind::WritesOnce);
 }
 
 void TMixtureCommands::SetMixtureCaption(const std::string& Name) {
@@ -319,8 +348,10 @@ void TMixtureCommands::AfterRebuild() {
 
 void TMixtureCommands::scButton3Click() {
   if (!form_.smes || !form_.smes->Active()) return;
+  TDatabaseGuard& guard = form_.Guard();
+  // An edit still in the grid is written first.
+  if (!guard.Run([this] { form_.smes->CheckBrowseMode(); }, TStepKind::Repeatable)) return;
   Pull();
-  if (form_.smes->State() == dsEdit || form_.smes->State() == dsInsert) form_.smes->Post();
   if (form_.smes->IsEmpty()) return;
   std::string name = state_.Name;
   // Cancelled: nothing changes, the mixture stays unsaved if it was.
@@ -329,20 +360,32 @@ void TMixtureCommands::scButton3Click() {
     TForm1::MessageProc()("Nelze ukládat s prázdným názvem!");
     return;
   }
-  if (name != state_.Name && SavedMixtureIdents(form_.Zmysqldatabase1, name) != 0 &&
-      !TForm1::QuestionProc()("Směs " + name + " už je uložena.\r\nPřepsat ji?", "přepsat",
-                              "storno", TQuestionDefault::Keep))
+  int saved = 0;
+  if (name != state_.Name &&
+      !guard.Run([&] { saved = SavedMixtureIdents(form_.Zmysqldatabase1, name); },
+                 TStepKind::Repeatable))
     return;
-  SaveMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix(), name);
-  state_.Name = name;
-  SetMixtureCaption(name);
-  RefillNames();
-  // The stored rows as they are: the screen shows what was stored.
-  LoadSavedMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix(), name, false);
-  AfterRebuild();
-  state_.Unsaved = false;
-  Push();
-  form_.ApplyAccessLayout();
+  if (saved != 0 && !TForm1::QuestionProc()("Směs " + name + " už je uložena.\r\nPřepsat ji?",
+                                            "přepsat", "storno", TQuestionDefault::Keep))
+    return;
+  // The save replaces the mixture of that name in one transaction, and the
+  // rest builds the work table again: a repeat on a new session does the
+  // same once more.
+  guard.Run(
+      [&] {
+        Pull();
+        SaveMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix(), name);
+        state_.Name = name;
+        SetMixtureCaption(name);
+        RefillNames();
+        // The stored rows as they are: the screen shows what was stored.
+        LoadSavedMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix(), name, false);
+        AfterRebuild();
+        state_.Unsaved = false;
+        Push();
+        form_.ApplyAccessLayout();
+      },
+      TStepKind::Repeatable);
 }
 
 void TMixtureCommands::scButton2Click() {
@@ -351,32 +394,41 @@ void TMixtureCommands::scButton2Click() {
                                                 "storno", TQuestionDefault::Keep))
     return;
   const std::string name = form_.scComboBox2 ? form_.scComboBox2->GetText() : std::string();
+  TDatabaseGuard& guard = form_.Guard();
   // "No" leaves everything as it was: the mixture, its name and state.
   if (name.empty()) {
     if (!TForm1::QuestionProc()("Opravdu načíst prázdnou směs?", "OK", "storno",
                                 TQuestionDefault::Act))
       return;
-    EmptyMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix());
-    editor_->Reopen();
-    state_.LastRowId = 0;
-    SetMixtureCaption("");
-    editor_->Recompute();
-    state_.Name.clear();
-    state_.Idents = "0";
-    state_.Unsaved = false;
-    Push();
+    guard.Run(
+        [this] {
+          EmptyMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix());
+          editor_->Reopen();
+          state_.LastRowId = 0;
+          SetMixtureCaption("");
+          editor_->Recompute();
+          state_.Name.clear();
+          state_.Idents = "0";
+          state_.Unsaved = false;
+          Push();
+        },
+        TStepKind::Repeatable);
     return;
   }
   if (!TForm1::QuestionProc()("Opravdu načíst směs\r\n" + name + "?", "OK", "storno",
                               TQuestionDefault::Act))
     return;
-  LoadSavedMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix(), name);
-  AfterRebuild();
-  state_.Name = name;
-  SetMixtureCaption(name);
-  state_.Unsaved = false;
-  Push();
-  form_.ApplyAccessLayout();
+  guard.Run(
+      [&] {
+        LoadSavedMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix(), name);
+        AfterRebuild();
+        state_.Name = name;
+        SetMixtureCaption(name);
+        state_.Unsaved = false;
+        Push();
+        form_.ApplyAccessLayout();
+      },
+      TStepKind::Repeatable);
 }
 
 void TMixtureCommands::Smazatuloenousms1Click() {
@@ -386,14 +438,18 @@ void TMixtureCommands::Smazatuloenousms1Click() {
     return;
   }
   if (TForm1::QuestionProc()("Opravdu smazat směs\r\n" + state_.Name + "?", "OK", "storno",
-                             TQuestionDefault::Keep)) {
-    DeleteSavedMixture(form_.Zmysqldatabase1, state_.Name);
-    EmptyMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix());
-    editor_->Reopen();
-    state_.LastRowId = 0;
-    RefillNames();
-    state_.Unsaved = false;
-  }
+                             TQuestionDefault::Keep) &&
+      !form_.Guard().Run(
+          [this] {
+            DeleteSavedMixture(form_.Zmysqldatabase1, state_.Name);
+            EmptyMixture(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix());
+            editor_->Reopen();
+            state_.LastRowId = 0;
+            RefillNames();
+            state_.Unsaved = false;
+          },
+          TStepKind::Repeatable))
+    return;  // the mixture and its name stay as they were
   editor_->Recompute();
   state_.Name.clear();
   state_.Idents = "0";
@@ -435,14 +491,20 @@ void TMixtureCommands::scDBGrid3DblClick() {
   TCatalogueSeed seed{c->FieldByName("nomenkla")->AsString(), c->FieldByName("druh")->AsString(),
                       c->FieldByName("odruda")->AsString(),   c->FieldByName("stupen")->AsString(),
                       c->FieldByName("naz_dru")->AsString(),  c->FieldByName("naz_odru")->AsString()};
-  form_.osivo->Close();
-  AddCatalogueSeed(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix(), seed);
-  form_.OpenSelection();
-  Pull();
-  if (form_.smes && form_.smes->Active()) editor_->Reopen();
-  form_.ApplyAccessLayout();
-  form_.osivo->Locate("nomenkla", Variant(seed.Nomenkla), {});
-  if (form_.scSideChannel2 && form_.scSideChannel2->Popped()) form_.scSideChannel2->Push(true);
+  // The selection stays open until the seed is in its table: a server that
+  // is away leaves the price grid as it was.
+  const bool added = form_.Guard().Run(
+      [&] {
+        AddCatalogueSeed(form_.Zmysqldatabase1, form_.Workstation.WorkPrefix(), seed);
+        form_.OpenSelection();
+        Pull();
+        if (form_.smes && form_.smes->Active()) editor_->Reopen();
+        form_.ApplyAccessLayout();
+        form_.osivo->Locate("nomenkla", Variant(seed.Nomenkla), {});
+      },
+      TStepKind::WritesOnce);
+  if (added && form_.scSideChannel2 && form_.scSideChannel2->Popped())
+    form_.scSideChannel2->Push(true);
 }
 
 void TMixtureCommands::scSideChannel1Pop() {
@@ -496,5 +558,8 @@ void TMixtureCommands::scSideChannel2Push() {
 void TMixtureCommands::ShowPriceList(bool Short) {
   TPriceListReport* report = Short ? Ttiskjc : Ttisk;
   report->PcNumber = form_.Workstation.PcNumber;
+  // The preview reads the selection when it runs the report; it stays open
+  // until its window closes, so only its start is a step of the guard.
+  if (!form_.Guard().Ready()) return;
   report->BandRep1->Preview();
 }

@@ -83,6 +83,8 @@ class TMixtureCommands {
   // Whether the mixture grid's current row may go: asked as "Opravdu
   // smazat řádek … ze směsi?", Enter keeps it (Ctrl+Del and the menu alike).
   bool ConfirmRowDelete();
+  // Deletes the mixture grid's current row through the database guard.
+  void DeleteRow();
   TForm1& form_;
   TMixtureState state_;
   std::unique_ptr<TMixtureEditor> editor_;

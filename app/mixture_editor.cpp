@@ -8,6 +8,7 @@
 #include "app/sql_text.h"
 #include "db/components/query.h"
 #include "platform/data/field.h"
+#include "platform/rtl/exceptions.h"
 #include "util/helpers.h"
 
 namespace {
@@ -53,10 +54,18 @@ TPercentColours PercentCellColours(double PercentTotal) {
   return {};
 }
 
-TMixtureEditor::TMixtureEditor(TDbConnection* Connection, TDbQuery* Mixture,
-                               std::string WorkPrefix, TMixtureState& State)
-    : connection_(Connection), mixture_(Mixture), workPrefix_(std::move(WorkPrefix)),
-      state_(State) {}
+const char* const kNegativePercentText = "Záporné procento! Nelze pokračovat!";
+
+TMixtureEditor::TMixtureEditor(TDbConnection* Connection, TDbQuery* Mixture, std::string WorkPrefix,
+                               TMixtureState& State)
+    : connection_(Connection),
+      mixture_(Mixture),
+      workPrefix_(std::move(WorkPrefix)),
+      state_(State) {
+  // A row of the mixture is made only by choosing a seed (AddSeed): typing
+  // into the grid (an empty one, Down on the last row, Insert) makes none.
+  if (mixture_) mixture_->BeforeInsert = [](TDataSet*) { Abort(); };
+}
 
 void TMixtureEditor::Reopen() {
   mixture_->Close();
@@ -72,8 +81,13 @@ void TMixtureEditor::Reopen() {
           Text = DisplayText ? FormatDisplayNumber("### ##0.00", Sender->AsFloat())
                              : Sender->AsString();
       };
-  if (TField* f = mixture_->FindField("procent"))
+  if (TField* f = mixture_->FindField("procent")) {
+    // A share is never below 0: a negative one would make a negative price.
+    f->OnValidate = [](TField* Sender) {
+      if (!Sender->IsNull() && Sender->AsFloat() < 0) throw Exception(kNegativePercentText);
+    };
     f->OnChange = [this](TField*) { PercentChanged(); };
+  }
   mixture_->AfterDelete = [this](TDataSet*) { RowDeleted(); };
 }
 

@@ -20,6 +20,9 @@ class TDbConnection;
 class TDataSet;
 class TDbQuery;
 
+// What a negative share typed into the mixture grid is refused with.
+extern const char* const kNegativePercentText;
+
 // One row's share and prices (absent: the value cannot be formed).
 struct TMixtureLine {
   double Percent = 0;
@@ -76,7 +79,8 @@ class TMixtureEditor {
                  TMixtureState& State);
 
   // Opens the mixture data set on the work table again, with the display
-  // formats and the percentage handler.
+  // formats and the percentage handlers (a negative share is refused with
+  // kNegativePercentText). Rows are never inserted through the data set.
   void Reopen();
   // Recomputes PercentTotal and the two totals (posting a pending edit)
   // and reports them through OnTotals.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/connect_database.h"
+#include "app/database_guard.h"
 #include "app/main_form.h"
 #include "app/offer_report.h"
 #include "app/offer_xls.h"
@@ -225,6 +226,12 @@ TForm6* TOfferBuilder::OutputForm() {
     Form6 = ::Form6 ? ::Form6 : new TForm6(&form_);
     // The sending protocol goes through the main form's connection.
     if (!Form6->MailSettings.Connection) Form6->MailSettings.Connection = form_.Zmysqldatabase1;
+    // A row appended twice would record the sending twice: not repeated.
+    if (!Form6->MailSettings.RunOnDatabase)
+      Form6->MailSettings.RunOnDatabase = [this](const std::function<void()>& Write,
+                                                 std::string& Failure) {
+        return form_.Guard().Run(Write, TStepKind::WritesOnce, &Failure);
+      };
   }
   return Form6;
 }
@@ -297,32 +304,43 @@ void TOfferBuilder::scButton7Click() {
   QuantityText = quantity;
   PriceText = price;
   ExtraText = extra;
-  if (AddMixtureToOffer(form_.Zmysqldatabase1, PcNumber, {name, price, quantity, unit}))
-    SetOfferButton(true);
-  // The mixture grid shows the renumbered ids.
-  smes->Refresh();
+  // The mixture's rows and its closing row go into the offer once: a
+  // session lost on the way is said, not the mixture added again.
+  bool created = false;
+  if (!form_.Guard().Run(
+          [&] {
+            created =
+                AddMixtureToOffer(form_.Zmysqldatabase1, PcNumber, {name, price, quantity, unit});
+            // The mixture grid shows the renumbered ids.
+            smes->Refresh();
+          },
+          TStepKind::WritesOnce))
+    return;
+  if (created) SetOfferButton(true);
   if (choice == 0) return;
 
-  PreviewOffer();
+  if (!PreviewOffer()) return;
   if (TForm1::QuestionProc() &&
       TForm1::QuestionProc()("Uložit nabídku do souboru XLS?", "uložit", "neukládat",
                              TQuestionDefault::Act) &&
       OnExportXls)
     OnExportXls();
   tiskn->Close();
-  if (TForm1::QuestionProc() &&
-      TForm1::QuestionProc()("Smazat uloženou aktuelní nabídku?", "smazat", "ponechat",
-                             TQuestionDefault::Keep)) {
-    DropOffer(form_.Zmysqldatabase1, PcNumber);
-    SetOfferButton(false);
-  }
+  AskToDropOffer();
 }
 
-void TOfferBuilder::PreviewOffer() {
-  tiskn->Close();
-  tiskn->SQL()->Clear();
-  tiskn->SQL()->Add(OfferReportSql(PcNumber));
-  tiskn->Open();
+bool TOfferBuilder::PreviewOffer() {
+  // The offer is read through the database guard; the preview that follows
+  // stays open until its window closes and reads nothing more.
+  const bool read = form_.Guard().Run(
+      [this] {
+        tiskn->Close();
+        tiskn->SQL()->Clear();
+        tiskn->SQL()->Add(OfferReportSql(PcNumber));
+        tiskn->Open();
+      },
+      TStepKind::Repeatable);
+  if (!read) return false;
   TForm6* form = OutputForm();
   form->SetTag(1);
   form->SetPosition(poOwnerFormCenter);
@@ -333,18 +351,23 @@ void TOfferBuilder::PreviewOffer() {
   TBandReport1->RpMemo1->Lines()->SetText(ExtraText);
   TBandReport1->BandRep1->Preview();
   if (Application) Application->ProcessMessages();
+  return true;
+}
+
+void TOfferBuilder::AskToDropOffer() {
+  if (TForm1::QuestionProc() &&
+      TForm1::QuestionProc()("Smazat uloženou aktuelní nabídku?", "smazat", "ponechat",
+                             TQuestionDefault::Keep) &&
+      form_.Guard().Run([this] { DropOffer(form_.Zmysqldatabase1, PcNumber); },
+                        TStepKind::Repeatable))
+    SetOfferButton(false);
 }
 
 void TOfferBuilder::scButton11Click() {
   if (PcNumber.empty()) PcNumber = form_.Workstation.PcNumber;
   if (CostCentre.empty()) CostCentre = form_.Workstation.CostCentre;
   if (Customer.empty() && form_.scComboBox1) Customer = form_.scComboBox1->GetText();
-  PreviewOffer();
+  if (!PreviewOffer()) return;
   tiskn->Close();
-  if (TForm1::QuestionProc() &&
-      TForm1::QuestionProc()("Smazat uloženou aktuelní nabídku?", "smazat", "ponechat",
-                             TQuestionDefault::Keep)) {
-    DropOffer(form_.Zmysqldatabase1, PcNumber);
-    SetOfferButton(false);
-  }
+  AskToDropOffer();
 }

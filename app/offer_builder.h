@@ -103,8 +103,12 @@ class TOfferBuilder {
 
  private:
   void Message(const std::string& Text);
-  // The offer in the output form until it closes (steps of the preview).
-  void PreviewOffer();
+  // The offer in the output form until it closes (steps of the preview);
+  // false when the offer could not be read (said).
+  bool PreviewOffer();
+  // "Smazat uloženou aktuelní nabídku?": on "smazat" the offer table goes
+  // and "v nabídce" is disabled.
+  void AskToDropOffer();
   void SetOfferButton(bool Enabled);
   TForm1& form_;
 };

@@ -3,6 +3,7 @@
 #include "app/address_book.h"
 #include "app/busy_window.h"
 #include "app/connect_database.h"
+#include "app/failure_texts.h"
 #include "app/main_form.h"
 #include "db/components/read_only_query.h"
 #include "net/sync_smtp_cli.h"
@@ -120,6 +121,9 @@ TOfferMailResult SendOfferMail(const TOfferMailRequest& Request) {
   TBusyWindow busy("Odesílám email pro:\r" + items[0]);
 
   bool delivered = false;
+  // An address the client would not send as written (refused before any
+  // of the mail went out).
+  std::string unusable;
   {
     TSyncSmtpCli cli;
     try {
@@ -153,6 +157,7 @@ TOfferMailResult SendOfferMail(const TOfferMailRequest& Request) {
           result.Outcome = omPartly;
       }
       result.Error = cli.ErrorMessage();
+      if (cli.RequestResult() == smtpAddressRefused) unusable = cli.RefusedAddress();
       if (!delivered && result.Error.empty()) result.Error = "500 Not connected";
     } catch (const Exception& E) {
       delivered = false;
@@ -184,9 +189,18 @@ TOfferMailResult SendOfferMail(const TOfferMailRequest& Request) {
                                "; neodeslán pro: " + RefusedText(result.Refused);
     result.Message = "CHYBA při odesílání e-mailu!\r" + detail;
     protocol += "CHYBA při odesílání emailu!\r\n" + detail + "\r\n";
+  } else if (!unusable.empty()) {
+    // Nothing went to anybody: not to another address in place of the one
+    // written either.
+    result.Outcome = omNotSent;
+    result.Message = "E-mail nebyl odeslán!\r" + UnusableAddressText(unusable, result.Error);
+    protocol += "CHYBA při odesílání emailu!\r\n" + result.Error + "\r\n";
   } else {
     result.Outcome = omFailed;
-    result.Message = "CHYBA při odesílání e-mailu!\r" + result.Error;
+    // What happened and what to do in the program's words; the client's
+    // line follows as the detail.
+    result.Message =
+        "CHYBA při odesílání e-mailu!\r" + MailFailureText(settings.Host, result.Error);
     protocol += "CHYBA při odesílání emailu!\r\n" + result.Error + "\r\n";
   }
   protocol += kRule + "\r\n \r\n";
@@ -195,12 +209,17 @@ TOfferMailResult SendOfferMail(const TOfferMailRequest& Request) {
   if (Request.Connection) {
     TBusyWindow writing("Zápis do evidence emailů");
     ForceDirs(GetAppDir() + "protokol");
+    auto write = [&] { AppendMailProtocol(Request.Connection, Request.CostCentre, protocol); };
     try {
-      AppendMailProtocol(Request.Connection, Request.CostCentre, protocol);
+      if (!Request.RunOnDatabase)
+        write();
+      else if (!Request.RunOnDatabase(write, result.ProtocolError) && result.ProtocolError.empty())
+        result.ProtocolError = "Spojení s databázovým serverem bylo přerušeno.";
     } catch (const Exception& E) {
-      result.ProtocolError = E.Message();
-      result.Message += "\r\rZápis do evidence emailů se nezdařil:\r" + E.Message();
+      result.ProtocolError = WithDetail("Databázový server zápis odmítl.", E.Message());
     }
+    if (!result.ProtocolError.empty())
+      result.Message += "\r\rZápis do evidence emailů se nezdařil:\r" + result.ProtocolError;
   }
   return result;
 }

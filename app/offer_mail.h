@@ -13,6 +13,7 @@
 // Thread rule: user-interface thread (the client waits in its message loop,
 // and the connection belongs to that thread).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ TOfferMailSettings ReadOfferMailSettings(const std::string& IniFile);
 struct TOfferMailRequest {
   // The protocol row's connection (null: no protocol is written).
   TDbConnection* Connection = nullptr;
+  // How the protocol row's write reaches the database: the program's
+  // database guard (a session lost since the last command is made anew
+  // first); false, with the reason in Failure, when it could not be
+  // written. Unset, the row is written directly.
+  std::function<bool(const std::function<void()>& Write, std::string& Failure)> RunOnDatabase;
   std::string PcNumber = "99";
   std::string CostCentre = "99";
   // The address field: addresses separated by ";".

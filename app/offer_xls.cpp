@@ -56,9 +56,10 @@ void WriteFieldCell(TNativeExcel& Sheet, int Row, int Column, TField* Field) {
       Sheet.WriteIntegerAt(Row, Column, Field->AsInteger());
       break;
     case ftLargeint:
-      // The writer keeps the low 16 bits of any integer.
+      // Written whole: beyond 32 bits as a number cell, or refused where a
+      // number cell would round it.
       if (auto* large = dynamic_cast<TLargeintField*>(Field))
-        Sheet.WriteIntegerAt(Row, Column, static_cast<int>(large->AsLargeInt()));
+        Sheet.WriteValueAt(Row, Column, Variant(static_cast<int64_t>(large->AsLargeInt())));
       break;
     default:
       break;

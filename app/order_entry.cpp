@@ -2,10 +2,11 @@
 
 #include <memory>
 
+#include "app/database_guard.h"
 #include "app/main_form.h"
 #include "app/other_forms.h"
-#include "app/program_skin.h"
 #include "app/plan_entry.h"
+#include "app/program_skin.h"
 #include "app/sql_helpers.h"
 #include "app/sql_text.h"
 #include "db/components/query.h"
@@ -14,9 +15,9 @@
 #include "platform/gui/combo_box.h"
 #include "platform/gui/headless_backend.h"
 #include "platform/gui/label.h"
+#include "platform/rtl/ini_file.h"
 #include "ui/skin/skin_button.h"
 #include "ui/skin/skin_group_box.h"
-#include "platform/rtl/ini_file.h"
 
 TOrderSettings ReadOrderSettings(const std::string& FileName) {
   TOrderSettings s;
@@ -187,7 +188,7 @@ int ListedCustomer(TCustomComboBox* Box) {
 void OrderEntry(TForm1& Form) {
   TDbQuery* smes = Form.smes;
   if (!smes || !smes->Active() || !Form.scComboBox1 || !Form.partner) return;
-  smes->CheckBrowseMode();
+  if (!Form.Guard().Run([smes] { smes->CheckBrowseMode(); }, TStepKind::Repeatable)) return;
   if (smes->IsEmpty()) {
     Tell("Prázdná směs! Nelze pokračovat!");
     return;
@@ -208,7 +209,9 @@ void OrderEntry(TForm1& Form) {
     return;
 
   TOrderSettings settings = ReadOrderSettings(Form.WorkstationFile);
-  ReadIdentificationNames(Form.Zmysqldatabase1, settings);
+  if (!Form.Guard().Run([&] { ReadIdentificationNames(Form.Zmysqldatabase1, settings); },
+                        TStepKind::Repeatable))
+    return;
   Form.Workstation.UnitOfMeasure = settings.Unit;
   int ident = 0;
   if (!IdentificationProc()(IdentificationItems(settings), IdentificationEnabled(settings),
@@ -261,6 +264,8 @@ void OrderEntry(TForm1& Form) {
   row.Dressing = settings.Dressing;
   row.Price = price;
   row.Note = CompositionNote(Form.MixtureName, Form.MixtureIdents, lines);
-  RunStatement(Form.Zmysqldatabase1, OrderInsertStatement(row));
+  if (!Form.Guard().Run([&] { RunStatement(Form.Zmysqldatabase1, OrderInsertStatement(row)); },
+                        TStepKind::WritesOnce))
+    return;
   Tell("Záznam v zásobníku objednávek uložen!", true);
 }

@@ -1,12 +1,13 @@
 #include "app/output_form.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "app/address_book.h"
 #include "app/address_book_list.h"
+#include "app/failure_texts.h"
 #include "app/offer_mail_client.h"
 #include "app/program_dialogs.h"
 #include "app/program_skin.h"
@@ -15,6 +16,7 @@
 #include "platform/os/printers.h"
 #include "platform/report/band_rep.h"
 #include "platform/report/preview.h"
+#include "platform/report/rp_printer.h"
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/safe_file.h"
@@ -193,6 +195,12 @@ TForm6::TForm6(TComponent* AOwner) : TDialogForm(AOwner) {
   VcDirDlg1->NamePrompt = "Název:";
   VcDirDlg1->Effect = deExplode;
   VcDirDlg1->RelatePos = brActiveWindow;
+  // A new folder that could not be made is said in the program's words.
+  VcDirDlg1->OnFolderError = [this](TObject*) {
+    if (MessageProc())
+      MessageProc()(FolderFailureText(VcDirDlg1->FolderErrorName, VcDirDlg1->FolderErrorCode),
+                    false);
+  };
 
   scButton9->OnClick = [this](TObject*) { scButton9Click(); };
   scButton8->OnClick = [this](TObject*) { scButton8Click(); };
@@ -339,8 +347,11 @@ void TForm6::Button2Click() {
   } reset{printer};
   try {
     Report->Print();
+  } catch (const ERpPrintError& e) {
+    if (MessageProc()) MessageProc()(PrintFailureText(e.Message()), false);
   } catch (const Exception& e) {
-    if (MessageProc()) MessageProc()("Nabídku se nepodařilo vytisknout.\r\n" + e.Message(), false);
+    if (MessageProc())
+      MessageProc()(WithDetail("Nabídku se nepodařilo vytisknout.", e.Message()), false);
   }
   // The print ran the report again: the preview shows the new pages.
   RpPreview1->SetPrinter(printer);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/connect_database.h"
+#include "app/database_guard.h"
 #include "app/main_form.h"
 #include "app/program_dialogs.h"
 #include "app/sql_helpers.h"
@@ -165,13 +166,23 @@ std::string PlanInsertStatement(const TPlanRow& Row) {
 void PlanEntry(TForm1& Form) {
   TDbQuery* smes = Form.smes;
   if (!smes || !smes->Active()) return;
-  smes->CheckBrowseMode();
+  if (!Form.Guard().Run([smes] { smes->CheckBrowseMode(); }, TStepKind::Repeatable)) return;
   if (smes->IsEmpty()) {
     Say("Prázdná směs! Nelze pokračovat!");
     return;
   }
   if (Form.MixtureUnsaved) {
     Say("Neuložená směs! Nelze pokračovat!");
+    return;
+  }
+  // The running sale price as the panel shows it; a caption that is no
+  // number (no price worked out) is written as 0. A negative price is
+  // refused, as the order and the offer refuse it.
+  const TLabel* priceLabel = dynamic_cast<TLabel*>(Form.FindComponent("Label4"));
+  std::string price = PriceWithoutBlanks(priceLabel ? priceLabel->Caption() : std::string());
+  if (!IsNumber(price)) price = "0";
+  if (AmountKind(price) == TAmountKind::Negative) {
+    Say(PriceRefusal(price));
     return;
   }
   const std::string boxText = Form.scComboBox1 ? Form.scComboBox1->GetText() : std::string();
@@ -189,14 +200,11 @@ void PlanEntry(TForm1& Form) {
     return;
   }
   quantity = DecimalPointText(quantity);
-  // The running sale price as the panel shows it; a caption that is no
-  // number (no price worked out) is written as 0.
-  const TLabel* priceLabel = dynamic_cast<TLabel*>(Form.FindComponent("Label4"));
-  std::string price = PriceWithoutBlanks(priceLabel ? priceLabel->Caption() : std::string());
-  if (!IsNumber(price)) price = "0";
   smes->First();
   TPlanRow row{smes->FieldByName("idents")->AsString(), quantity, boxText,
                FormatDateTime("yyyy-mm-dd", Date()), price};
-  RunStatement(Form.Zmysqldatabase1, PlanInsertStatement(row));
+  if (!Form.Guard().Run([&] { RunStatement(Form.Zmysqldatabase1, PlanInsertStatement(row)); },
+                        TStepKind::WritesOnce))
+    return;
   Say("Směs uložena do plánu!", true);
 }

@@ -10,8 +10,8 @@ namespace {
 
 constexpr const char* kMask = "## ##0.00";
 
-TRpLabel* Label(TComponent* owner, TRpBand* band, double left, double top, const std::string& text,
-                int size, TFontStyles style = {}) {
+TRpLabel* ListLabel(TComponent* owner, TRpBand* band, double left, double top,
+                    const std::string& text, int size, TFontStyles style = {}) {
   auto* l = new TRpLabel(owner);
   l->SetBand(band);
   l->SetBounds(left, top, 40, size * 0.45);
@@ -23,15 +23,15 @@ TRpLabel* Label(TComponent* owner, TRpBand* band, double left, double top, const
 
 // Right-aligned text ending at `right`.
 template <class T>
-T* EndAt(T* control, double right, double width = 30) {
+T* ListEndAt(T* control, double right, double width = 30) {
   control->SetLeft(right - width);
   control->SetWidth(width);
   control->SetAlignment(taRightJustify);
   return control;
 }
 
-TRpDBText* Field(TComponent* owner, TRpBand* band, double left, double top,
-                 const std::string& field, int size) {
+TRpDBText* ListField(TComponent* owner, TRpBand* band, double left, double top,
+                     const std::string& field, int size) {
   auto* t = new TRpDBText(owner);
   t->SetBand(band);
   t->SetBounds(left, top, 40, 3.8);
@@ -92,29 +92,29 @@ TPriceListReport::TPriceListReport(TComponent* AOwner, TDbConnection* Connection
   page->SetData(sdPageNumber);
   page->SetText("Strana:");
   page->Font()->SetSize(8);
-  EndAt(page, 189.7);
-  RpLabel1 = Label(this, RpBand1, 0, 4.0, "AKTUÁLNÍ CENY ZÁKAZNÍKA", 15, {fsBold});
+  ListEndAt(page, 189.7);
+  RpLabel1 = ListLabel(this, RpBand1, 0, 4.0, "AKTUÁLNÍ CENY ZÁKAZNÍKA", 15, {fsBold});
   RpLabel1->SetName("RpLabel1");
   RpLabel1->SetAlignToBand(true);
   RpLabel1->SetAlignment(taCenter);
-  RpLabel2 = Label(this, RpBand1, 0, 10.6, "", 15, {fsBold});
+  RpLabel2 = ListLabel(this, RpBand1, 0, 10.6, "", 15, {fsBold});
   RpLabel2->SetName("RpLabel2");
   RpLabel2->SetAlignToBand(true);
   RpLabel2->SetAlignment(taCenter);
   auto title = [this](double left, const char* text) {
-    return Label(this, RpBand1, left, 19.3, text, 8, {fsItalic});
+    return ListLabel(this, RpBand1, left, 19.3, text, 8, {fsItalic});
   };
   if (Short) {
     for (double left : {1.3, 99.2}) title(left, "druh, odrůda, stupeň");
-    for (double right : {89.7, 187.6}) EndAt(title(0, "prodej.cena"), right);
+    for (double right : {89.7, 187.6}) ListEndAt(title(0, "prodej.cena"), right);
   } else {
     title(1.3, "druh");
     title(56.9, "odrůda");
     title(91.3, "stupeň");
-    EndAt(title(0, "prodej.cena"), 126.7);
-    EndAt(title(0, "eur"), 146.8);
-    EndAt(title(0, "výk.cena od"), 167.5);
-    EndAt(title(0, "výk.cena do"), 188.6);
+    ListEndAt(title(0, "prodej.cena"), 126.7);
+    ListEndAt(title(0, "eur"), 146.8);
+    ListEndAt(title(0, "výk.cena od"), 167.5);
+    ListEndAt(title(0, "výk.cena do"), 188.6);
   }
   Line(this, RpBand1, 21.7, 189.4);
 
@@ -123,19 +123,19 @@ TPriceListReport::TPriceListReport(TComponent* AOwner, TDbConnection* Connection
   RpBand3->SetHeight(4.0);
   RpBand3->SetReport(BandRep1);
   if (Short) {
-    RpLabel4 = Label(this, RpBand3, 1.3, 0, "", 9);
+    RpLabel4 = ListLabel(this, RpBand3, 1.3, 0, "", 9);
     RpLabel4->SetName("RpLabel4");
     RpLabel4->SetWidth(70);
     RpLabel4->SetAutoSize(false);  // a long name stops before the price
-    EndAt(Field(this, RpBand3, 0, 0, "pc", 9), 90.2, 20)->SetMask(kMask);
+    ListEndAt(ListField(this, RpBand3, 0, 0, "pc", 9), 90.2, 20)->SetMask(kMask);
   } else {
-    Field(this, RpBand3, 1.3, 0, "naz_dru", 9);
-    Field(this, RpBand3, 56.9, 0, "naz_odru", 9);
-    Field(this, RpBand3, 91.3, 0, "stupen", 9);
-    EndAt(Field(this, RpBand3, 0, 0, "pc", 9), 127.3, 20)->SetMask(kMask);
-    EndAt(Field(this, RpBand3, 0, 0, "ec", 9), 147.1, 20)->SetMask(kMask);
-    EndAt(Field(this, RpBand3, 0, 0, "ncd", 9), 168.3, 20)->SetMask(kMask);
-    EndAt(Field(this, RpBand3, 0, 0, "nch", 9), 189.4, 20)->SetMask(kMask);
+    ListField(this, RpBand3, 1.3, 0, "naz_dru", 9);
+    ListField(this, RpBand3, 56.9, 0, "naz_odru", 9);
+    ListField(this, RpBand3, 91.3, 0, "stupen", 9);
+    ListEndAt(ListField(this, RpBand3, 0, 0, "pc", 9), 127.3, 20)->SetMask(kMask);
+    ListEndAt(ListField(this, RpBand3, 0, 0, "ec", 9), 147.1, 20)->SetMask(kMask);
+    ListEndAt(ListField(this, RpBand3, 0, 0, "ncd", 9), 168.3, 20)->SetMask(kMask);
+    ListEndAt(ListField(this, RpBand3, 0, 0, "nch", 9), 189.4, 20)->SetMask(kMask);
   }
   RpBand3->BeforePrint = [this](TObject*, bool&) {
     RpBand3->SetColor(BandRep1->RecordNumber() % 2 == 0 ? TColor(16777215) : TColor(15131875));
@@ -153,7 +153,7 @@ TPriceListReport::TPriceListReport(TComponent* AOwner, TDbConnection* Connection
   RpBand4->SetHeight(Short ? 7.9 : 9.3);
   RpBand4->SetReport(BandRep1);
   Line(this, RpBand4, 0.5, 189.4);
-  Label(this, RpBand4, 1.3, 2.6, "Tervan05 - mixolvar: ceny zákazníka", 7);
+  ListLabel(this, RpBand4, 1.3, 2.6, "Tervan05 - mixolvar: ceny zákazníka", 7);
 
   BandRep1->BeforePrint = [this](TObject*, bool&) {
     RpLabel2->SetCaption(OwnerCaption ? OwnerCaption() : std::string());

@@ -3,6 +3,7 @@
 #include <set>
 #include <tuple>
 
+#include "app/failure_texts.h"
 #include "app/fixed_name_file.h"
 #include "app/sql_text.h"
 #include "db/components/connection.h"
@@ -88,7 +89,7 @@ void StoreCustomerPrices(TDbConnection* Connection, const std::string& PriceTabl
       // A rollback that fails closes the connection, which discards the
       // transaction on the server just the same.
     }
-    throw EPriceStoreError(std::string("Ceny se nepodařilo uložit, původní ceny zůstaly!\r\n") +
-                           e.what());
+    throw EPriceStoreError(
+        WithDetail("Ceny se nepodařilo uložit, původní ceny zůstaly!", e.what()));
   }
 }

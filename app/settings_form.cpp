@@ -367,14 +367,8 @@ void TForm1::RestartForNewSettings() {
   // force until now, as the exit command stores them.
   if (osivo && osivo->Active() && (Workstation.SaleWrite() || Workstation.PurchaseWrite()) &&
       scButton8 && scButton8->Enabled()) {
-    std::string failure;
-    try {
-      zapisceny();
-    } catch (const Exception& e) {
-      failure = e.Message();
-    }
-    if (!failure.empty() && !Ask("Ceny se nepodařilo uložit:\r\n" + failure +
-                                     "\r\nRestartovat program bez uložení cen?",
+    const std::string failure = StorePricesBeforeEnd();
+    if (!failure.empty() && !Ask(failure + "\r\n\r\nRestartovat program bez uložení cen?",
                                  "restartovat", "storno", TQuestionDefault::Keep)) {
       ShowMainMessage("Nové nastavení platí od příštího spuštění programu.");
       return;

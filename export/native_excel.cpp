@@ -1,15 +1,18 @@
 #include "export/native_excel.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "export/export_classes.h"
-#include "platform/rtl/safe_file.h"
 #include "platform/gui/font.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/paths.h"
+#include "platform/rtl/safe_file.h"
 #include "platform/rtl/text.h"
 
 namespace {
@@ -57,6 +60,13 @@ uint8_t AlignmentBits(TExcelAlignment a) {
   return 0;
 }
 
+// The shortest text that reads back as the value ("nan", "inf", "1e+300").
+std::string NumberText(double Value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value);
+  return std::string(buffer, result.ptr);
+}
+
 }  // namespace
 
 TNativeExcel::TNativeExcel(TComponent* AOwner) : TComponent(AOwner) { WriteHeader(); }
@@ -73,8 +83,10 @@ void TNativeExcel::SetBIFF(TBIFFVersion Value) {
   WriteHeader();
 }
 
+// A name without a file part keeps no extension: ".XLS" alone would make it
+// a hidden file in the current or the named folder.
 void TNativeExcel::SetFileName(const std::string& Value) {
-  if (AnsiUpperCase(ExtractFileExt(Value)) == ".XLS")
+  if (ExtractFileName(Value).empty() || AnsiUpperCase(ExtractFileExt(Value)) == ".XLS")
     FFileName = Value;
   else
     FFileName = ChangeFileExt(Value, ".XLS");
@@ -84,12 +96,14 @@ void TNativeExcel::SetRow(int Value) {
   if (Value < 1 || Value > kLastRow)
     throw EExcelError(Format("Row %d is outside the sheet (1 to %d)", Value, kLastRow));
   FRow = static_cast<uint16_t>(Value);
+  FPastEnd = false;
 }
 
 void TNativeExcel::SetColumn(int Value) {
   if (Value < 1 || Value > kLastColumn)
     throw EExcelError(Format("Column %d is outside the sheet (1 to %d)", Value, kLastColumn));
   FColumn = static_cast<uint16_t>(Value);
+  FPastEnd = false;
 }
 
 std::string TNativeExcel::GetVersion() const {
@@ -99,6 +113,7 @@ std::string TNativeExcel::GetVersion() const {
 void TNativeExcel::WriteHeader() {
   FOpen = true;
   FFontCount = 0;
+  FPastEnd = false;
   FStream.clear();
   const bool biff2 = FBIFF == bvBIFF2;
   static constexpr uint16_t kBofIds[] = {0x0009, 0x0209, 0x0409, 0x0809};
@@ -196,8 +211,16 @@ void TNativeExcel::SetColumnsWidth(int First, int Last, int Width) {
   WriteWord(static_cast<uint16_t>(Width * 256));
 }
 
-// The record header and the 7-byte cell prefix at the cursor.
+// The record header and the 7-byte cell prefix at the cursor. A cursor that
+// wrapped past the last cell stands on a row or column written before:
+// writing there could replace a value, so the cell is refused (a closed sheet
+// restarts empty, with nothing to replace).
 void TNativeExcel::WriteCellPrefix(uint16_t Id, uint16_t BodyLength) {
+  if (FPastEnd && FOpen)
+    throw EExcelError(
+        Format("The cursor has moved past the sheet's last cell; set Row and Column before "
+               "writing at row %d, column %d",
+               static_cast<int>(FRow), static_cast<int>(FColumn)));
   WriteRecordHeader(Id, BodyLength);
   WriteWord(static_cast<uint16_t>(FRow - 1));
   WriteWord(static_cast<uint16_t>(FColumn - 1));
@@ -217,7 +240,8 @@ void TNativeExcel::WriteCellPrefix(uint16_t Id, uint16_t BodyLength) {
   WriteByte(attr3);
 }
 
-// Moves the cursor after a cell record, wrapping at the sheet's edges.
+// Moves the cursor after a cell record, wrapping at the sheet's edges. A wrap
+// that cannot reach a new row or column marks the cursor as past the end.
 void TNativeExcel::MoveCursor() {
   switch (FMoveAfterEnter) {
     case maNone:
@@ -227,7 +251,10 @@ void TNativeExcel::MoveCursor() {
         ++FColumn;
       } else {
         FColumn = 1;
-        if (FRow < kLastRow) ++FRow;
+        if (FRow < kLastRow)
+          ++FRow;
+        else
+          FPastEnd = true;
       }
       break;
     case maLeft:
@@ -235,7 +262,10 @@ void TNativeExcel::MoveCursor() {
         --FColumn;
       } else {
         FColumn = kLastColumn;
-        if (FRow > 1) --FRow;
+        if (FRow > 1)
+          --FRow;
+        else
+          FPastEnd = true;
       }
       break;
     case maDown:
@@ -243,7 +273,10 @@ void TNativeExcel::MoveCursor() {
         ++FRow;
       } else {
         FRow = 1;
-        if (FColumn < kLastColumn) ++FColumn;
+        if (FColumn < kLastColumn)
+          ++FColumn;
+        else
+          FPastEnd = true;
       }
       break;
     case maUp:
@@ -251,7 +284,10 @@ void TNativeExcel::MoveCursor() {
         --FRow;
       } else {
         FRow = kLastRow;
-        if (FColumn >= 2) --FColumn;
+        if (FColumn >= 2)
+          --FColumn;
+        else
+          FPastEnd = true;
       }
       break;
   }
@@ -276,6 +312,8 @@ void TNativeExcel::WriteInteger(int Value) {
 }
 
 void TNativeExcel::WriteNumber(double Value) {
+  // Readers would show such a cell as a text ("NaN", "INF"), not a number.
+  if (!std::isfinite(Value)) throw EExcelError("A number cell cannot hold " + NumberText(Value));
   WriteCellPrefix(kNumber, kCellPrefixLength + 8);
   uint64_t bits;
   std::memcpy(&bits, &Value, 8);
@@ -313,6 +351,20 @@ void TNativeExcel::WriteBoolErr(int Kind) {
   MoveCursor();
 }
 
+// An integer beyond 32 bits goes into a number cell where a double holds it
+// exactly; rounding it would write another number.
+void TNativeExcel::WriteLargeInteger(int64_t Value) {
+  if (Value >= INT_MIN && Value <= INT_MAX) {
+    WriteInteger(static_cast<int>(Value));
+    return;
+  }
+  const double number = static_cast<double>(Value);
+  if (number >= 0x1p63 || static_cast<int64_t>(number) != Value)
+    throw EExcelError("The integer " + IntToStr(Value) +
+                      " cannot be held exactly in a number cell");
+  WriteNumber(number);
+}
+
 void TNativeExcel::WriteValue(const Variant& Value) {
   switch (VarType(Value)) {
     case varEmpty:
@@ -321,19 +373,32 @@ void TNativeExcel::WriteValue(const Variant& Value) {
     case varNull:
       WriteBoolErr(2);
       break;
+    case varShortInt:
     case varSmallint:
     case varInteger:
     case varByte:
+    case varWord:
       WriteInteger(Value.AsInteger());
+      break;
+    case varLongWord:
+    case varInt64:
+      WriteLargeInteger(Value.AsInt64());
       break;
     case varSingle:
     case varDouble:
     case varCurrency:
       WriteNumber(Value.AsDouble());
       break;
-    case varDate:
-      WriteString(DateTimeToStr(Value.AsDateTime()));
+    case varDate: {
+      // Outside the years 1 to 9999 the date-time text would be "0.0.0000".
+      const TDateTime date = Value.AsDateTime();
+      int year, month, day;
+      DecodeDate(date, year, month, day);
+      if (year == 0)
+        throw EExcelError("The date value " + NumberText(date) + " is outside the years 1 to 9999");
+      WriteString(DateTimeToStr(date));
       break;
+    }
     case varOleStr:
     case varStrArg:
     case varString:
@@ -368,19 +433,33 @@ void TNativeExcel::GoTo(int Row, int Column) {
   SetColumn(Column);
 }
 
-void TNativeExcel::WriteIntegerAt(int Row, int Column, int Value) {
+// Places the cursor and writes the cell; when the cell is refused the cursor
+// returns to where it was.
+template <typename Write>
+void TNativeExcel::WriteAt(int Row, int Column, Write&& WriteCell) {
+  const uint16_t row = FRow, column = FColumn;
+  const bool pastEnd = FPastEnd;
   GoTo(Row, Column);
-  WriteInteger(Value);
+  try {
+    WriteCell();
+  } catch (...) {
+    FRow = row;
+    FColumn = column;
+    FPastEnd = pastEnd;
+    throw;
+  }
+}
+
+void TNativeExcel::WriteIntegerAt(int Row, int Column, int Value) {
+  WriteAt(Row, Column, [&] { WriteInteger(Value); });
 }
 
 void TNativeExcel::WriteNumberAt(int Row, int Column, double Value) {
-  GoTo(Row, Column);
-  WriteNumber(Value);
+  WriteAt(Row, Column, [&] { WriteNumber(Value); });
 }
 
 void TNativeExcel::WriteValueAt(int Row, int Column, const Variant& Value) {
-  GoTo(Row, Column);
-  WriteValue(Value);
+  WriteAt(Row, Column, [&] { WriteValue(Value); });
 }
 
 // --- Published properties ------------------------------------------------------

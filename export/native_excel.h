@@ -19,8 +19,9 @@
 
 class TFont;
 
-// Raised for a cell position, column range, width or kind outside the sheet
-// format; nothing is written then.
+// Raised for a cell position, column range, width, kind or value outside the
+// sheet format, and for a cell past the sheet's last one; nothing is written
+// then.
 MX_DECLARE_EXCEPTION(EExcelError, Exception);
 
 enum TBIFFVersion { bvBIFF2, bvBIFF3, bvBIFF4, bvBIFF5 };
@@ -65,7 +66,9 @@ class TNativeExcel : public TComponent {
 
   const std::string& GetFileName() const { return FFileName; }
   // Stores the name with its extension changed to ".XLS" when it is another
-  // one (letter case ignored, so "a.xls" stays as it is).
+  // one (letter case ignored, so "a.xls" stays as it is). A name of no file
+  // (empty, or ending in a folder separator) is stored as it is, and
+  // SaveToFile refuses it.
   void SetFileName(const std::string& Value);
 
   uint16_t GetRow() const { return FRow; }
@@ -75,6 +78,11 @@ class TNativeExcel : public TComponent {
   void SetRow(int Value);
   void SetColumn(int Value);
 
+  // After each cell the cursor moves on, wrapping at the sheet's edges to the
+  // next row or column. From the last cell in its direction (the bottom
+  // right for maRight and maDown, the top left for maLeft and maUp) it wraps
+  // back onto a row or column already written: the next cell write then
+  // raises EExcelError, until Row or Column is set or a new sheet begins.
   TMoveAfterEnter GetMoveAfterEnter() const { return FMoveAfterEnter; }
   void SetMoveAfterEnter(TMoveAfterEnter Value) { FMoveAfterEnter = Value; }
 
@@ -96,8 +104,10 @@ class TNativeExcel : public TComponent {
   // Writes the sheet to FileName. The file is written under a temporary name
   // in the target folder and renamed when complete, so a failure (missing or
   // unwritable folder, full disk) raises EFCreateError or EWriteError and
-  // leaves neither a partial file nor a changed old one. A sheet not yet ended by EndFile is
-  // saved with an EOF record after its cells (the writer itself stays open).
+  // leaves neither a partial file nor a changed old one; a name of no file
+  // raises EFCreateError "Cannot create file "". It names no file". A sheet
+  // not yet ended by EndFile is saved with an EOF record after its cells (the
+  // writer itself stays open).
   void SaveToFile();
 
   // --- Records ------------------------------------------------------------
@@ -115,8 +125,10 @@ class TNativeExcel : public TComponent {
   // Cell writers at the cursor; each moves the cursor afterwards
   // (MoveAfterEnter).
   void WriteBlank();
-  // The low 16 bits of the value.
+  // An integer cell for 0..65535, a number cell for other values.
   void WriteInteger(int Value);
+  // NaN and the infinities, which a number cell cannot hold, raise
+  // EExcelError.
   void WriteNumber(double Value);
   // A zero-terminated text (nullptr writes an empty label).
   void WriteText(const char* Text);
@@ -126,15 +138,18 @@ class TNativeExcel : public TComponent {
   // 7 #NUM!, 8 #N/A. Other kinds raise EExcelError.
   void WriteBoolErr(int Kind);
   void WriteBoolean(bool Flag) { WriteBoolErr(Flag ? 0 : 1); }
-  // By the variant's type: empty → blank; null → #NULL!; Smallint, Integer,
-  // Byte → integer; Single, Double, Currency → number; Date → label with the
-  // date-time text; strings → label; Dispatch, Error, Unknown and "any" →
-  // #N/A; Boolean → boolean; Variant → #VALUE!. Other types (Int64, Word,
-  // LongWord, ShortInt, arrays) write nothing and leave the cursor.
+  // By the variant's type: empty → blank; null → #NULL!; integers of every
+  // width → WriteInteger, or a number cell for those beyond 32 bits (one a
+  // double would round, beyond 2^53, raises EExcelError); Single, Double,
+  // Currency → number; Date → label with the date-time text (a value outside
+  // the years 1 to 9999, NaN included, raises EExcelError); strings → label;
+  // Dispatch, Error, Unknown and "any" → #N/A; Boolean → boolean; Variant →
+  // #VALUE!. Arrays write nothing and leave the cursor.
   void WriteValue(const Variant& Value);
 
   // Set Row and Column, then write at the cursor. A position outside the
-  // sheet raises EExcelError before anything is written.
+  // sheet or a refused value raises EExcelError, and the cursor stays where
+  // it was.
   void WriteIntegerAt(int Row, int Column, int Value);
   void WriteNumberAt(int Row, int Column, double Value);
   void WriteValueAt(int Row, int Column, const Variant& Value);
@@ -153,6 +168,9 @@ class TNativeExcel : public TComponent {
   void WriteBytes(const void* Data, size_t Count);
   void MoveCursor();
   void GoTo(int Row, int Column);
+  template <typename Write>
+  void WriteAt(int Row, int Column, Write&& WriteCell);
+  void WriteLargeInteger(int64_t Value);
 
   std::string FStream;  // the records written so far
   bool FOpen = false;
@@ -165,6 +183,7 @@ class TNativeExcel : public TComponent {
   uint16_t FRow = 1;
   uint16_t FColumn = 1;
   TMoveAfterEnter FMoveAfterEnter = maRight;
+  bool FPastEnd = false;  // the cursor wrapped from the last cell onto written ones
   bool FShading = false;
   bool FHidden = false;
   bool FLocked = true;

@@ -1,7 +1,5 @@
 #include "export/print_pdf.h"
 
-#include <cmath>
-
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,19 +9,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "export/export_classes.h"
-#include "platform/rtl/safe_file.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/jpeg_image.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/paths.h"
+#include "platform/rtl/safe_file.h"
 #include "platform/rtl/text.h"
 
 namespace {
@@ -84,15 +83,18 @@ class TDeflater {
   z_stream z_{};
 };
 
-// A text string of the document information. Plain ASCII goes into a literal
-// string with "\", "(" and ")" escaped, so that a title such as "Offer
-// (draft)" cannot end the string early; a text with other (cp1250) letters is
-// written in UTF-16 with its byte-order mark, the one form in which readers
-// show such letters as they are.
+// A text string of the document information. Printable ASCII goes into a
+// literal string with "\", "(" and ")" escaped, so that a title such as
+// "Offer (draft)" cannot end the string early. Any other byte goes the UTF-16
+// way, with its byte-order mark: readers take a literal string's bytes in
+// their own encoding, where a line end is any of CR, LF or CR LF, some
+// control bytes are accents and cp1250's letters are other letters; in
+// UTF-16 each character reads as it is.
 std::string InfoText(const std::string& text) {
-  const bool ascii = std::all_of(text.begin(), text.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii) {
+  const bool printable = std::all_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+  });
+  if (!printable) {
     std::string out = "<FEFF";
     for (char16_t c : Cp1250ToUtf16(text)) out += IntToHex(static_cast<uint16_t>(c), 4);
     return out + ">";
@@ -415,11 +417,14 @@ void TPrintPDF::DrawImage(int X, int Y, const TBitmap& Bitmap, ImageKind Kind, i
     sx = FPageWidth / (lx * 13);
     sy = FPageHeight / (ly * 8);
   }
-  // True size is rounded, so a page picture meets the media box's edges.
-  const int64_t w = FActualSize ? std::llround(Bitmap.GetWidth() * sx)
-                                : static_cast<int64_t>(Bitmap.GetWidth() * sx);
-  const int64_t h = FActualSize ? std::llround(Bitmap.GetHeight() * sy)
-                                : static_cast<int64_t>(Bitmap.GetHeight() * sy);
+  // True size is rounded, so a page picture meets the media box's edges. A
+  // bitmap smaller than a point takes one: at size 0 it would not show.
+  const auto points = [this](int pixels, double scale) {
+    return std::max<int64_t>(
+        1, FActualSize ? std::llround(pixels * scale) : static_cast<int64_t>(pixels * scale));
+  };
+  const int64_t w = points(Bitmap.GetWidth(), sx);
+  const int64_t h = points(Bitmap.GetHeight(), sy);
 
   // The image file first: a failure leaves the page's content unchanged.
   const int n = FImageCount + 1;

@@ -49,8 +49,9 @@ class TPrintPDF : public TComponent {
   // The file written by EndDoc, used as it stands.
   const std::string& GetFileName() const { return FFileName; }
   void SetFileName(const std::string& Value) { FFileName = Value; }
-  // Entries of the document information (cp1250 texts; a text with letters
-  // outside ASCII is written in UTF-16).
+  // Entries of the document information (cp1250 texts; a text with any byte
+  // other than printable ASCII is written in UTF-16, so that readers read
+  // line ends, control bytes and letters exactly).
   const std::string& GetTITLE() const { return FTitle; }
   void SetTITLE(const std::string& Value) { FTitle = Value; }
   const std::string& GetAuthor() const { return FAuthor; }
@@ -96,7 +97,8 @@ class TPrintPDF : public TComponent {
   // on a copy) placed at X, Y (points from the page's top left corner).
   // The bitmap's size on the page is figured from the screen's pixels per
   // inch; a bitmap made at another resolution says which, and takes the
-  // same place as its screen-resolution twin.
+  // same place as its screen-resolution twin. It takes at least one point
+  // each way.
   void DrawBitmap(int X, int Y, const TBitmap& Bitmap, int PixelsPerInch = ScreenPixelsPerInch);
   // The same with a JPEG image (default quality).
   void DrawBitmapJpeg(int X, int Y, const TBitmap& Bitmap, int PixelsPerInch = ScreenPixelsPerInch);

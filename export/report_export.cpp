@@ -8,6 +8,7 @@
 #include "export/progress_window.h"
 #include "platform/gui/application.h"
 #include "platform/gui/color_quantizer.h"
+#include "platform/gui/image_codecs.h"
 #include "platform/gui/metafile.h"
 #include "platform/report/band_rep.h"
 #include "platform/report/preview.h"
@@ -62,11 +63,41 @@ void ToIndexed(const TBitmap& page, TBitmap& indexed) {
   }
 }
 
+// The most pixels of one page image: the largest picture the platform takes
+// (A4 at some 830 pixels per inch), beyond which a JPEG page image fails
+// anyway. The memory an export holds follows the pixels: some 5 bytes each
+// for a report's pages in indexed images (340 MB at the bound), up to 16 for
+// JPEG images or a preview's 24-bit pages (1 GB), where a resolution of
+// thousands would ask for tens of gigabytes. A printer needs no more than 600
+// pixels per inch (35 million on A4).
+constexpr double kMaxPagePixels = static_cast<double>(MaxPicturePixels);
+
+// Refuses a page whose image would not fit that bound, before anything is
+// rendered: its size in pixels as the rendering figures it, in doubles, so
+// that no resolution overflows.
+void CheckPageImageSize(const TMetafile& Page, int Number, int Resolution, int Zoom) {
+  const double scale = static_cast<double>(Resolution) * Zoom / 100.0 / Page.GetUnitsPerInch();
+  const double w = std::max(1.0, std::round(Page.GetExtent().cx * scale));
+  const double h = std::max(1.0, std::round(Page.GetExtent().cy * scale));
+  if (w * h <= kMaxPagePixels) return;
+  const std::string at = Zoom == 100
+                             ? Format("při rozlišení %d dpi", Resolution)
+                             : Format("při rozlišení %d dpi a zvětšení %d %%", Resolution, Zoom);
+  throw Exception(
+      Format("Obraz stránky %d by %s měl %.0f × %.0f pixelů, víc než %d milionů. "
+             "Zvolte menší rozlišení.",
+             Number, at, w, h, static_cast<int>(kMaxPagePixels / 1e6)));
+}
+
 }  // namespace
 
 bool TReportExport::ExportToPDF(const std::string& FileName, bool Flate, bool FromPreview) {
   lastError_.clear();
   try {
+    // Below one pixel per inch a page would be an empty picture.
+    if (resolution_ < 1)
+      throw Exception(
+          Format("Rozlišení exportu musí být alespoň 1 dpi (zadáno %d dpi).", resolution_));
     TRpPrinter* pages = nullptr;
     if (FromPreview) {
       if (!preview_ || !preview_->Printer()) throw Exception("The preview shows no report");
@@ -85,6 +116,9 @@ bool TReportExport::ExportToPDF(const std::string& FileName, bool Flate, bool Fr
     progress->Show();
     progress->ShowNow();
     if (count == 0) throw Exception("The report has no pages");
+    TBandRep* report = pages->Report();
+    const int zoom = report ? report->Zoom() : 100;
+    for (int i = 1; i <= count; ++i) CheckPageImageSize(*pages->Pages(i), i, resolution_, zoom);
 
     TPrintPDF pdf(nullptr);
     pdf.SetFileName(FileName + ".PDF");
@@ -97,8 +131,6 @@ bool TReportExport::ExportToPDF(const std::string& FileName, bool Flate, bool Fr
     const double units = first.GetUnitsPerInch();
     pdf.SetPageWidth(static_cast<int>(std::lround(first.GetExtent().cx * 72 / units)));
     pdf.SetPageHeight(static_cast<int>(std::lround(first.GetExtent().cy * 72 / units)));
-    TBandRep* report = pages->Report();
-    const int zoom = report ? report->Zoom() : 100;
     TBitmap page, indexed;
     for (int i = 1; i <= count; ++i) {
       progress->Accion->SetCaption(Format("Strana... %d z %d", i, count));

@@ -13,6 +13,10 @@
 // writer places a bitmap by its resolution, so the page takes the same
 // room at any resolution.
 //
+// A Resolution below 1, or one at which a page image would have more pixels
+// than the platform's largest picture (2^26: A4 at some 830 pixels per
+// inch), is refused before anything is rendered, with a Czech reason.
+//
 // Errors are not raised: they are shown through the application's error
 // message ("Chyba při exportu tisku" and the reason) and the result is
 // false; no file is left (an existing one stays as it was). A source with

@@ -20,6 +20,12 @@
 // with it. Display events show commands as "> "
 // line, replies as "< " line and notes as "! " text; the password is never
 // shown (PASS lines read "PASS ********" in OnDisplay and OnCommand).
+// What the caller sets never becomes another command: every command line
+// passes one gate (SendCommand), and one holding a CR, LF or NUL (from
+// UserName, PassWord, HostDirName, HostFileName, LocalFileName, HostName
+// through a proxy, or an OnCommand handler) is not sent; the request ends
+// with 501 and ErrorMessage "501 FTP command contains a line break" (or
+// "... a NUL byte"), the session in step.
 // Misuse (an operation while another runs, no connection, an empty name)
 // raises FtpException, unless OnError is assigned.
 // Thread rule: a client and its sockets belong to the thread that created
@@ -262,6 +268,9 @@ class TCustomFtpCli : public TComponent {
   virtual void BeginSessionQuote();
 
  protected:
+  // Shows a command and sends it; the gate every command passes: a line
+  // with a CR, LF or NUL is not sent, and the running request ends with
+  // 501 "501 FTP command contains a line break" (or "... a NUL byte").
   virtual void SendCommand(const std::string& Line);
   virtual void FireDisplay(const std::string& Msg);
   virtual bool FireReadyToTransmit();
@@ -281,6 +290,8 @@ class TCustomFtpCli : public TComponent {
   void ForceError(int Code, const std::string& Line, bool Overwrite = false);
 
  private:
+  // Bytes read from or written to the data connection in one go.
+  static constexpr int kDataBlock = 65536;
   using ReplyFn = void (TCustomFtpCli::*)();
   enum Step : int {
     stConnect = 1,
@@ -314,6 +325,8 @@ class TCustomFtpCli : public TComponent {
                       std::initializer_list<int> Accepted, ReplyFn After = nullptr,
                       bool SkipReadyTest = false);
   void CheckReady();
+  // Ends the running request with a command the gate refused.
+  void RefuseCommand(const std::string& Line);
   void Done(int Error);
   void StartMulti(TFtpRequest Kind, std::initializer_list<int> Steps);
   void Sequencer();
@@ -365,8 +378,8 @@ class TCustomFtpCli : public TComponent {
 
   std::unique_ptr<TAsyncSocket> control_, data_;
   HWND window_ = 0;
-  std::string hostName_, port_ = "ftp", localAddr_ = "0.0.0.0", userName_, passWord_,
-                         hostDirName_, hostFileName_, localFileName_;
+  std::string hostName_, port_ = "ftp", localAddr_ = "0.0.0.0", userName_, passWord_, hostDirName_,
+                         hostFileName_, localFileName_;
   bool displayFileFlag_ = false;
   char typeChar_ = 'I';
   std::string errorMessage_;

@@ -27,8 +27,7 @@ bool TFtpClient::WaitForCompletion() {
   RestartDeadline();
   replyDeadline_ = GetTickCount() + static_cast<uint32_t>(replyTimeLimit_) * 1000u;
   for (;;) {
-    if (ClientState() == ftpReady || ClientState() == ftpInternalReady)
-      return CommandResult() == 0;
+    if (ClientState() == ftpReady || ClientState() == ftpInternalReady) return CommandResult() == 0;
     // Tick counts compared as signed numbers survive their wrap.
     const int32_t left = static_cast<int32_t>(deadline_ - GetTickCount());
     if (ApplicationTerminating() || ControlSocket()->Terminated() || (timeout_ > 0 && left < 0)) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/message_pump.h"
+#include "net/protocol_line.h"
 #include "net/url.h"
 #include "platform/gui/window_system.h"
 #include "platform/net/winsock.h"
@@ -103,6 +104,18 @@ std::string RequestTarget(const std::string& path) {
   return out;
 }
 
+// The Host line's value (RFC 9110, 7.2): the host, and its port unless it
+// is the scheme's own.
+std::string HostField(const std::string& host, const std::string& port) {
+  return port.empty() || port == "80" ? host : host + ":" + port;
+}
+
+// A status that sends the client elsewhere (RFC 9110, 15.4): every 3xx but
+// 304 (a reply to a condition) and 305 and 306 (deprecated and unused).
+bool IsRedirection(int code) {
+  return code >= 300 && code < 400 && code != 304 && code != 305 && code != 306;
+}
+
 bool ParseCount(const std::string& text, int64_t& value) {
   const std::string t = Trim(text);
   if (t.empty() || t.size() > 18) return false;
@@ -171,9 +184,8 @@ std::string Base64Text(const std::string& Bytes) {
 
 THttpCli::THttpCli(TComponent* AOwner)
     : TComponent(AOwner), responseHeaders_(std::make_unique<TStringList>()) {
-  window_ = AllocateHWnd([this](HWND, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-    return WindowProcedure(m, w, l);
-  });
+  window_ = AllocateHWnd(
+      [this](HWND, UINT m, WPARAM w, LPARAM l) -> LRESULT { return WindowProcedure(m, w, l); });
   socket_ = std::make_unique<TAsyncSocket>();
   socket_->OnDnsLookupDone = [this](TObject*, uint16_t e) { DnsDone(e); };
   socket_->OnSessionConnected = [this](TObject*, uint16_t e) { Connected(e); };
@@ -282,27 +294,32 @@ void THttpCli::StartRequest(THttpRequest Kind) {
   ResetFraming();
   failure_.clear();
   failureCode_ = 0;
-  location_ = URL;
+  // A fragment names a place in the document for the client alone; it is
+  // never sent (RFC 9110, 7.1).
+  const std::string url = URL.substr(0, URL.find('#'));
+  location_ = url;
   bool urlUser = false;
+  // The path and query go into the request line percent-encoded where they
+  // hold bytes a request line cannot carry (RFC 3986, 2.1).
   if (Proxy.empty()) {
-    const TUrlParts u = ParseUrl(URL, requestPath_);
+    const TUrlParts u = ParseUrl(url, requestPath_);
     urlUser = !u.User.empty();
-    requestPath_ = u.Path;
-    targetHost_ = u.Host;
-    documentName_ = requestPath_;
+    requestPath_ = RequestTarget(u.Path);
+    targetHost_ = HostField(u.Host, u.Port);
+    documentName_ = u.Path;
     if (!u.User.empty()) Username = u.User;
     if (!u.Pass.empty()) Password = u.Pass;
     connectHost_ = u.Host;
     connectPort_ = u.Port.empty() ? "80" : u.Port;
   } else {
-    const TUrlParts u = ParseUrl(URL);
+    const TUrlParts u = ParseUrl(url);
     urlUser = !u.User.empty();
-    targetHost_ = u.Host;
+    targetHost_ = HostField(u.Host, u.Port);
     documentName_ = u.Path;
     if (!u.User.empty()) Username = u.User;
     if (!u.Pass.empty()) Password = u.Pass;
     requestPath_ = (u.Proto.empty() ? std::string("http") : u.Proto) + "://" + u.Host +
-                   (u.Port.empty() ? "" : ":" + u.Port) + u.Path;
+                   (u.Port.empty() ? "" : ":" + u.Port) + RequestTarget(u.Path);
     const TUrlParts p = ParseUrl(Proxy);
     connectHost_ = p.Host;
     connectPort_ = p.Port.empty() ? ProxyPort : p.Port;
@@ -338,6 +355,7 @@ void THttpCli::NoteUrlCredentials() {
 
 void THttpCli::ResetFraming() {
   headerBytes_ = 0;
+  interim_ = false;
   locationHeader_.clear();
   chunked_ = false;
   chunkState_ = chunkSize;
@@ -429,6 +447,7 @@ void THttpCli::Connected(uint16_t Error) {
   if (OnSessionConnected) OnSessionConnected(this);
   SetState(httpWaitingHeader);
   SendRequest();
+  if (state_ != httpWaitingHeader) return;  // refused by the gate
   if (currentRequest_ == httpRqPost) {
     if (OnSendBegin) OnSendBegin(this);
     sending_ = true;
@@ -438,8 +457,9 @@ void THttpCli::Connected(uint16_t Error) {
 }
 
 void THttpCli::SendRequest() {
-  const char* method =
-      currentRequest_ == httpRqPost ? "POST" : currentRequest_ == httpRqHead ? "HEAD" : "GET";
+  const char* method = currentRequest_ == httpRqPost   ? "POST"
+                       : currentRequest_ == httpRqHead ? "HEAD"
+                                                       : "GET";
   if (OnRequestHeaderBegin) OnRequestHeaderBegin(this);
   std::vector<std::string> lines;
   lines.push_back(std::string(method) + " " + requestPath_ + " HTTP/1.0");
@@ -472,25 +492,41 @@ void THttpCli::SendRequest() {
   std::vector<std::pair<std::string, std::string>> secrets;
   for (std::string& line : lines) {
     const size_t basic = line.find(": Basic ");
-    if (basic == std::string::npos || (line.rfind("Authorization", 0) != 0 &&
-                                       line.rfind("Proxy-Authorization", 0) != 0))
+    if (basic == std::string::npos ||
+        (line.rfind("Authorization", 0) != 0 && line.rfind("Proxy-Authorization", 0) != 0))
       continue;
     std::string shown = line.substr(0, basic) + ": Basic ********";
     secrets.emplace_back(shown, line);
     line = shown;
   }
   if (OnBeforeHeaderSend) OnBeforeHeaderSend(this, method, lines);
+  // The gate of the request: every line as it goes out, whatever property
+  // or handler it came from, is one line; a request that cannot be sent
+  // whole is not sent at all.
+  auto gate = [this](const std::string& line, bool first) {
+    const std::string bad = LineBreakOrNul(line);
+    if (bad.empty()) return true;
+    const size_t colon = line.find(':');
+    const std::string what = first || colon == std::string::npos
+                                 ? std::string("HTTP request line")
+                                 : "HTTP header " + line.substr(0, std::min<size_t>(colon, 40));
+    Fail(3, what + " contains " + bad);
+    Finish();
+    return false;
+  };
   std::string text;
-  for (const std::string& line : lines) {
-    std::string sent = line;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string sent = lines[i];
     if (OnCommand) OnCommand(this, sent);
     for (const auto& [shown, real] : secrets)
       if (sent == shown) sent = real;
+    if (!gate(sent, i == 0)) return;
     if (!sent.empty()) text += sent + "\r\n";
   }
   if (OnRequestHeaderEnd) OnRequestHeaderEnd(this);
   std::string end;
   if (OnCommand) OnCommand(this, end);
+  if (!gate(end, false)) return;
   text += end.empty() ? std::string("\r\n") : end + "\r\n\r\n";
   socket_->SendString(text);
 }
@@ -573,7 +609,9 @@ void THttpCli::HeaderLine(std::string Raw) {
   ++headerLines_;
   std::string line = Raw;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  if (headerLines_ == 1 && Lower(line.substr(0, 6)) == "<html>") {
+  // A reply may be a document without a header, but not after an interim
+  // reply: only a status line may follow one.
+  if (headerLines_ == 1 && !interim_ && Lower(line.substr(0, 6)) == "<html>") {
     // No header at all: the whole response is the document.
     if (contentType_.empty()) contentType_ = "text/html";
     inHeader_ = false;
@@ -675,6 +713,7 @@ void THttpCli::HeaderEnd() {
     // An interim reply announces the final one: its lines are dropped and
     // the next header is read. The header's size bound goes on counting, so
     // interim replies without end meet it.
+    interim_ = true;
     responseHeaders_->Clear();
     headerLines_ = 0;
     responseCode_ = 0;
@@ -687,8 +726,17 @@ void THttpCli::HeaderEnd() {
     return;
   }
   inHeader_ = false;
-  if (!locationHeader_.empty()) {
-    Relocate(locationHeader_);
+  // A status counts for what it says: only a redirection is followed, and
+  // one that names no place to go is no document (its body is a note).
+  // Any other status keeps its own body, a Location line or not.
+  if (responseCode_ >= 300 && responseCode_ < 400 && responseCode_ != 304) {
+    if (!IsRedirection(responseCode_) || Trim(locationHeader_).empty()) {
+      Fail(404,
+           "Redirection without a usable location: " + responseHeaders_->Strings(0).substr(0, 80));
+      Finish();
+      return;
+    }
+    Relocate(Trim(locationHeader_));
     if (state_ == httpReady) return;
   }
   if (relocating_) {
@@ -733,7 +781,8 @@ void THttpCli::Body(const char* Data, int Len) {
   }
   // A body never goes past its Content-Length: bytes behind it are no part
   // of the document, and the document is whole once it is there.
-  if (contentLength_ >= 0) Len = static_cast<int>(std::min<int64_t>(Len, contentLength_ - receivedBytes_));
+  if (contentLength_ >= 0)
+    Len = static_cast<int>(std::min<int64_t>(Len, contentLength_ - receivedBytes_));
   if (Len > 0 && !Deliver(Data, Len)) return;
   if (contentLength_ >= 0 && receivedBytes_ >= contentLength_) DocComplete();
 }
@@ -768,8 +817,7 @@ bool THttpCli::Deliver(const char* Data, int Len) {
     }
   }
   if (!stored) {
-    Fail(5, "Error writing the document after " + std::to_string(receivedBytes_) + " bytes" +
-                why);
+    Fail(5, "Error writing the document after " + std::to_string(receivedBytes_) + " bytes" + why);
     Finish();
     return false;
   }
@@ -801,8 +849,8 @@ void THttpCli::Chunks(const char* Data, int Len) {
     const char c = Data[i++];
     if (c != '\n') {
       if (chunkLine_.size() >= kMaxChunkLine) {
-        Fail(5, "Bad chunked document: line longer than " + std::to_string(kMaxChunkLine) +
-                    " bytes");
+        Fail(5,
+             "Bad chunked document: line longer than " + std::to_string(kMaxChunkLine) + " bytes");
         Finish();
         return;
       }
@@ -933,7 +981,7 @@ void THttpCli::Relocate(const std::string& Value) {
   }
   const std::string path = RequestTarget(u.Path.empty() ? std::string("/") : u.Path);
   const std::string port = u.Port.empty() ? std::string("80") : u.Port;
-  targetHost_ = u.Host;
+  targetHost_ = HostField(u.Host, u.Port);
   location_ = "http://" + u.Host + (u.Port.empty() ? std::string() : ":" + u.Port) + path;
   if (Proxy.empty()) {
     connectHost_ = u.Host;
@@ -991,6 +1039,7 @@ void THttpCli::RunRequest(THttpRequest Kind) {
     if (ReplyTimeLimit > 0) wait = std::min(wait, static_cast<int32_t>(replyDeadline_ - now) + 1);
     WaitMessage(std::max(wait, 0));
   }
-  if (responseCode_ > 399) throw EHttpException(responseText_, static_cast<uint16_t>(responseCode_));
+  if (responseCode_ > 399)
+    throw EHttpException(responseText_, static_cast<uint16_t>(responseCode_));
   if (!failure_.empty()) throw EHttpException(failure_, failureCode_);
 }

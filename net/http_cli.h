@@ -2,12 +2,26 @@
 // THttpCli: an event-driven HTTP/1.0 client on one TAsyncSocket. A request
 // resolves the server (or the proxy), connects, sends the request line and
 // the header lines in a fixed order, reads the response header line by
-// line (the socket's line mode), skips interim replies (1xx but 101),
-// follows "location" lines on a new connection (a POST goes on as a GET),
+// line (the socket's line mode), skips interim replies (1xx but 101; after
+// one only a status line may come), follows the "location" of a redirection
+// (3xx but 304, 305 and 306) on a new connection (a POST goes on as a GET),
 // and delivers the body to ReceiveStream and OnDocData until the server
-// closes the connection. Replies to HEAD, 204 and 304 have no body,
-// whatever their header says. Response header lines never change what a
-// later request sends.
+// closes the connection. Every other status counts for what it says: its
+// own body is the document, a Location line or not. Replies to HEAD, 204
+// and 304 have no body, whatever their header says. Response header lines
+// never change what a later request sends. The Host line names the port
+// when it is not 80.
+//
+// What the caller sets never becomes another header or request: the URL's
+// path and query go into the request line percent-encoded where they hold
+// a control, a space or a byte above 126 (RFC 3986), and every line of the
+// request passes one gate as it goes out (after OnBeforeHeaderSend and
+// OnCommand): a CR, LF or NUL in a header value (Agent, Accept, Reference,
+// Sender, AcceptLanguage, Cookie, ContentTypePost, the Range bounds, a
+// handler's line) or in the host refuses the whole request before a byte
+// of it is sent, with EHttpException code 3 "HTTP header User-Agent
+// contains a line break" (or "HTTP request line contains ...", "... a NUL
+// byte").
 //
 // Get, Post and Head wait, running the message loop and sleeping in its
 // poll, until the request is over; they raise EHttpException for a status
@@ -15,8 +29,9 @@
 // such host, no connection, no progress within Timeout seconds, a header
 // over 64 KB or not whole within ReplyTimeLimit, a reply without a
 // well-formed status line, Content-Length lines that differ, a protocol
-// switch, a relocation to another scheme or to a host that is no plain
-// name or address, a SOCKS refusal in the proxy's words), and for a body
+// switch, a redirection without a location, a relocation to another scheme
+// or to a host that is no plain name or address, a SOCKS refusal in the
+// proxy's words), for a request the gate refused (code 3), and for a body
 // that is not whole: shorter than its Content-Length, a chunked body
 // without its last chunk, empty without a length, a body the receive
 // stream could not store, one cut by ReplyTimeLimit or ReplySizeLimit, or
@@ -90,16 +105,15 @@ using TCookieRcvdEvent =
 // as it was goes out with its real value.
 using TBeforeHeaderSendEvent = std::function<void(TObject* Sender, const std::string& Method,
                                                   std::vector<std::string>& Headers)>;
-using THttpRequestDone =
-    std::function<void(TObject* Sender, THttpRequest RqType, uint16_t Error)>;
+using THttpRequestDone = std::function<void(TObject* Sender, THttpRequest RqType, uint16_t Error)>;
 
 class THttpCli : public TComponent {
  public:
   explicit THttpCli(TComponent* AOwner = nullptr);
   ~THttpCli() override;
 
-  std::string URL, LocalAddr = "0.0.0.0", Proxy, ProxyPort = "80", Sender, Agent =
-      "Mozilla/3.0 (compatible)",
+  std::string URL,
+      LocalAddr = "0.0.0.0", Proxy, ProxyPort = "80", Sender, Agent = "Mozilla/3.0 (compatible)",
       Accept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*", AcceptLanguage,
       Reference, Username, Password, ProxyUsername, ProxyPassword, Cookie,
       ContentTypePost = "application/x-www-form-urlencoded", ContentRangeBegin, ContentRangeEnd;
@@ -161,7 +175,7 @@ class THttpCli : public TComponent {
   int64_t ReceivedBytes() const { return receivedBytes_; }
   int64_t SentBytes() const { return sentBytes_; }
   uint16_t DoneError() const { return doneError_; }
-  // The request path and Host of the last request sent.
+  // The request target and the Host line's value of the last request.
   const std::string& RequestPath() const { return requestPath_; }
   const std::string& TargetHost() const { return targetHost_; }
   TAsyncSocket* Socket() const { return socket_.get(); }
@@ -176,8 +190,8 @@ class THttpCli : public TComponent {
   // OnDocData per chunk, OnDocEnd; OnRequestDone last. OnSocketError passes
   // on the socket's OnError, OnSocksConnected and OnSocksError the socket's
   // SOCKS events. OnTrace and OnSocksAuthState are never fired.
-  TNotifyEvent OnSessionConnected, OnRequestHeaderBegin, OnRequestHeaderEnd, OnSendBegin,
-      OnSendEnd, OnHeaderBegin, OnHeaderData, OnHeaderEnd, OnLocationChange, OnDocBegin, OnDocEnd,
+  TNotifyEvent OnSessionConnected, OnRequestHeaderBegin, OnRequestHeaderEnd, OnSendBegin, OnSendEnd,
+      OnHeaderBegin, OnHeaderData, OnHeaderEnd, OnLocationChange, OnDocBegin, OnDocEnd,
       OnStateChange, OnSocketError, OnTrace;
   TDocDataEvent OnDocData, OnSendData;
   TCookieRcvdEvent OnCookie;
@@ -249,6 +263,8 @@ class THttpCli : public TComponent {
   // failure.
   std::string locationHeader_, socksError_;
   bool relocating_ = false, inHeader_ = false, sending_ = false, docBegun_ = false;
+  // An interim (1xx) reply came: the next line must be a status line.
+  bool interim_ = false;
   int headerLines_ = 0, relocations_ = 0;
   // A failure of the client or of the document, reported by the
   // synchronous requests.

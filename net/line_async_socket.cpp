@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 #include "net/message_pump.h"
@@ -33,6 +34,12 @@ int TCustomLineAsyncSocket::RcvdCount() {
   if (lineMode_) return static_cast<int>(lineLength_);
   if (Collected() > 0) return static_cast<int>(Collected());
   return TCustomSocksAsyncSocket::RcvdCount();
+}
+
+int TCustomLineAsyncSocket::UnreadCount() {
+  const int waiting =
+      HSocket() == INVALID_SOCKET ? 0 : std::max(TCustomSocksAsyncSocket::RcvdCount(), 0);
+  return static_cast<int>(std::min<size_t>(Collected() + static_cast<size_t>(waiting), INT32_MAX));
 }
 
 void TCustomLineAsyncSocket::NotifyLineLimitExceeded(int RcvdLength, bool& ClearData) {
@@ -79,9 +86,8 @@ void TCustomLineAsyncSocket::EditLine(int& Count) {
       }
     } else if (c == 9) {
       const size_t lineStart = buf_.rfind('\n');
-      const size_t from = lineStart == std::string::npos || lineStart < start_
-                              ? start_
-                              : lineStart + 1;
+      const size_t from =
+          lineStart == std::string::npos || lineStart < start_ ? start_ : lineStart + 1;
       const size_t column = buf_.size() - from;
       const size_t blanks = 8 - column % 8;
       buf_.append(blanks, ' ');
@@ -224,8 +230,7 @@ int TCustomSyncAsyncSocket::WaitForFlag(const bool& Flag) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(waitTimeout_);
   while (!Flag) {
-    if ((waitTimeout_ > 0 && Clock::now() >= deadline) || ApplicationTerminating() ||
-        Terminated())
+    if ((waitTimeout_ > 0 && Clock::now() >= deadline) || ApplicationTerminating() || Terminated())
       return 12001;
     PumpMessages();
     if (Flag) break;

@@ -26,8 +26,7 @@
 
 constexpr UINT WM_SOCKET_LINE_MODE = WM_USER + 20;
 
-using TLineLimitEvent =
-    std::function<void(TObject* Sender, int RcvdLength, bool& ClearData)>;
+using TLineLimitEvent = std::function<void(TObject* Sender, int RcvdLength, bool& ClearData)>;
 
 class TCustomLineAsyncSocket : public TCustomSocksAsyncSocket {
  public:
@@ -49,6 +48,10 @@ class TCustomLineAsyncSocket : public TCustomSocksAsyncSocket {
   // In line mode: what is left of the line being delivered (0 between
   // lines).
   int RcvdCount() override;
+  // Bytes received and not read yet, in line mode or not: the line being
+  // delivered, those collected towards the next lines and those waiting in
+  // the system.
+  int UnreadCount();
 
  protected:
   virtual void NotifyLineLimitExceeded(int RcvdLength, bool& ClearData);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "net/mime_headers.h"
-#include "platform/gui/window_system.h"
-
 #include "net/mail_message.h"
 #include "net/mail_message_list.h"
 #include "net/message_pump.h"
+#include "net/mime_headers.h"
+#include "net/protocol_line.h"
+#include "platform/gui/window_system.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/text.h"
 
@@ -40,8 +40,7 @@ int ReplyNumber(const std::string& text, int n, int fallback) {
 
 }  // namespace
 
-TMailPOP::TMailPOP(TComponent* AOwner)
-    : TComponent(AOwner) {
+TMailPOP::TMailPOP(TComponent* AOwner) : TComponent(AOwner) {
   socket_ = std::make_unique<TAsyncSocket>();
   socket_->SetLineMode(true);
   socket_->SetLineEnd("\n");
@@ -99,11 +98,33 @@ TMailPOP::~TMailPOP() {
   socket_->OnLineLimitExceeded = nullptr;
 }
 
-void TMailPOP::SendText(const std::string& Line) {
+bool TMailPOP::SendText(const std::string& Line, bool Answered) {
   PumpMessages();
+  // The gate of every command: a line break in a caller's text would send
+  // a command of its own, and every reply after it would answer the
+  // command before.
+  const std::string bad = LineBreakOrNul(Line);
+  if (!bad.empty()) {
+    replyStatus_ = "-ERR";
+    replyText_ = "POP3 command contains " + bad;
+    if (OnError) OnError(this, 2012, replyText_);
+    return false;
+  }
+  // Whatever came before the command was sent answers nothing the client
+  // asked: read as this command's reply, it would pass for it.
+  if (Answered && (!lines_.empty() || socket_->UnreadCount() > 0)) {
+    std::string first = lines_.empty() ? std::string() : lines_.front();
+    while (!first.empty() && (first.back() == '\n' || first.back() == '\r')) first.pop_back();
+    replyStatus_ = "-ERR";
+    replyText_ = "data before the command " + Line.substr(0, Line.find(' ')) +
+                 " was sent: " + first.substr(0, 80);
+    ReportError(2013);
+    return false;
+  }
   if (socket_->State() == wsConnected) socket_->SendString(Line + "\r\n");
   if (OnSendTextToSocket)
     OnSendTextToSocket(this, Line.rfind("PASS ", 0) == 0 ? "PASS ********" : Line);
+  return true;
 }
 
 bool TMailPOP::ReadLine(std::string& Line) {
@@ -184,16 +205,16 @@ bool TMailPOP::RetrievalInTime() {
 }
 
 void TMailPOP::ReportReplyTimeLimit() {
-  replyText_ = "retrieval not over within ReplyTimeLimit (" + std::to_string(ReplyTimeLimit) +
-               " s)";
+  replyText_ =
+      "retrieval not over within ReplyTimeLimit (" + std::to_string(ReplyTimeLimit) + " s)";
   ReportError(2008);
 }
 
 bool TMailPOP::CountRetrieved(int64_t Bytes) {
   retrievalBytes_ += Bytes;
   if (ReplySizeLimit <= 0 || retrievalBytes_ <= ReplySizeLimit) return true;
-  replyText_ = "retrieval longer than ReplySizeLimit (" + std::to_string(ReplySizeLimit) +
-               " bytes)";
+  replyText_ =
+      "retrieval longer than ReplySizeLimit (" + std::to_string(ReplySizeLimit) + " bytes)";
   ReportError(2004);
   return false;
 }
@@ -243,11 +264,9 @@ void TMailPOP::Connect() {
 
 bool TMailPOP::Login() {
   if (!connected_) throw Exception("Invalid Op. Not connected.");
-  SendText("USER " + UserId);
-  if (!ReadReply()) return false;
+  if (!SendText("USER " + UserId) || !ReadReply()) return false;
   if (replyStatus_ != "-ERR") {
-    SendText("PASS " + UserPasswd);
-    if (!ReadReply()) return false;
+    if (!SendText("PASS " + UserPasswd) || !ReadReply()) return false;
     if (replyStatus_ != "-ERR") {
       loggedIn_ = true;
       return true;
@@ -259,8 +278,7 @@ bool TMailPOP::Login() {
 
 bool TMailPOP::GetStat() {
   if (!connected_) throw Exception("Not connected.");
-  SendText("STAT");
-  if (!ReadReply()) return false;
+  if (!SendText("STAT") || !ReadReply()) return false;
   if (replyStatus_ == "-ERR") {
     ReportError(2006);
     return false;
@@ -268,8 +286,7 @@ bool TMailPOP::GetStat() {
   messageCount_ = ReplyNumber(replyText_, 1, 0);
   newMessageCount_ = 0;
   lastSupported_ = true;
-  SendText("LAST");
-  if (!ReadReply()) return false;
+  if (!SendText("LAST") || !ReadReply()) return false;
   // The highest message number accessed: one beyond the mailbox (or no
   // number) tells nothing, as a server without LAST.
   const int last = ReplyNumber(replyText_, 1, -1);
@@ -285,11 +302,12 @@ bool TMailPOP::RetrieveMessage(int Number, bool HeaderOnly, TMailMsg* Msg) {
   if (!inRetrieveAll_) StartRetrieval();
   if (!RetrievalInTime() || !CountRetrieved(kPopMessageCost)) return false;
   if (OnBeforeRetrieve) OnBeforeRetrieve(this, static_cast<uint16_t>(Number));
-  SendText("LIST " + std::to_string(Number));
-  if (!ReadReply()) return false;
+  if (!SendText("LIST " + std::to_string(Number)) || !ReadReply()) return false;
   const int size = ReplyNumber(replyText_, 2, 100);
-  SendText(HeaderOnly ? "TOP " + std::to_string(Number) + " 0" : "RETR " + std::to_string(Number));
-  if (!ReadReply()) return false;
+  if (!SendText(HeaderOnly ? "TOP " + std::to_string(Number) + " 0"
+                           : "RETR " + std::to_string(Number)) ||
+      !ReadReply())
+    return false;
   if (replyStatus_ == "-ERR") {
     ReportError(2004);
     return false;
@@ -426,8 +444,7 @@ int TMailPOP::RetrieveAll(TMailMsgList* List) {
 }
 
 std::string TMailPOP::GetUIDL(int Number) {
-  SendText("UIDL " + std::to_string(Number));
-  if (!ReadReply()) return {};
+  if (!SendText("UIDL " + std::to_string(Number)) || !ReadReply()) return {};
   if (replyStatus_ == "-ERR") {
     ReportError(2006);
     return {};
@@ -438,8 +455,7 @@ std::string TMailPOP::GetUIDL(int Number) {
 
 bool TMailPOP::Delete(int Number) {
   if (!connected_) throw Exception("Not connected.");
-  SendText("DELE " + std::to_string(Number));
-  if (!ReadReply()) return false;
+  if (!SendText("DELE " + std::to_string(Number)) || !ReadReply()) return false;
   if (replyStatus_ == "-ERR") {
     ReportError(2006);
     return false;
@@ -450,7 +466,9 @@ bool TMailPOP::Delete(int Number) {
 
 void TMailPOP::Disconnect() {
   if (!connected_) return;
-  SendText("QUIT");
+  // No reply is read: what is still on its way (a retrieval cancelled
+  // halfway) ends with the session.
+  SendText("QUIT", false);
   socket_->Flush();
   socket_->Close();
   connected_ = false;

@@ -20,10 +20,17 @@
 // or DELE refused, 2008 no reply or no progress within Timeout, or a
 // retrieval not over within ReplyTimeLimit, 2009 a line longer than the
 // line limit (the command fails: nothing behind it is read as a reply),
-// 2010 a reply whose status is neither "+OK" nor "-ERR" (case counts);
-// each closes the connection and fires OnError(code, reply text). 2011 a
-// message that came whole but cannot be read (parts nested too deeply,
-// say) fails that message alone: OnError fires and the session goes on.
+// 2010 a reply whose status is neither "+OK" nor "-ERR" (case counts),
+// 2013 data that came before its command was sent (a reply nobody asked
+// for would pass for the next command's, and every reply after it would
+// answer the command before); each closes the connection and fires
+// OnError(code, reply text). 2011 a message that came whole but cannot be
+// read (parts nested too deeply, say) fails that message alone: OnError
+// fires and the session goes on. 2012 a command refused by the gate every
+// command passes: a CR, LF or NUL in UserId or UserPasswd would send a
+// command of the caller's text; nothing is sent, the operation answers
+// false, OnError fires ("POP3 command contains a line break", or "... a
+// NUL byte") and the session stays as it was.
 // Nothing raises out of a retrieval but misuse (no connection). The
 // password never reaches OnSendTextToSocket (it reads "PASS ********").
 // Messages are removed only by an explicit Delete of one message. A LAST
@@ -115,7 +122,10 @@ class TMailPOP : public TComponent {
   void Disconnect();
 
  private:
-  void SendText(const std::string& Line);
+  // Sends one command through the gate (error 2012) after checking that
+  // nothing came unasked (error 2013; not checked when no reply will be
+  // read). False when it was not sent.
+  bool SendText(const std::string& Line, bool Answered = true);
   // Waits for one reply line; false (error 2008) when none came in time.
   bool ReadReply();
   bool ReadLine(std::string& Line);

@@ -475,18 +475,21 @@ std::vector<std::string> DisplayNameWords(std::string_view Name, std::string_vie
   return EncodeHeaderWords(Name, Charset);
 }
 
-std::vector<std::string> EncodeAddressList(std::string_view Text, std::string_view Charset) {
+std::vector<std::string> EncodeAddressList(
+    std::string_view Text, std::string_view Charset,
+    const std::function<std::string(const std::string&)>& Address) {
   if (IsPrintableAscii(Text)) return {std::string(Text)};
   std::vector<std::string> pieces;
   const std::vector<std::string_view> elements = SplitAddressList(Text);
   for (size_t i = 0; i < elements.size(); ++i) {
     const std::string name = DisplayNameOf(elements[i], false);
-    const std::string address = AddressOf(elements[i], true);
-    if (name.empty() || name == address.substr(1, address.size() - 2)) {
-      pieces.push_back(address);
+    const std::string address = AddressOf(elements[i], false);
+    const std::string sent = "<" + (Address ? Address(address) : address) + ">";
+    if (name.empty() || name == address) {
+      pieces.push_back(sent);
     } else {
       std::vector<std::string> words = DisplayNameWords(name, Charset);
-      words.back() += " " + address;
+      words.back() += " " + sent;
       pieces.insert(pieces.end(), words.begin(), words.end());
     }
     if (i + 1 < elements.size()) pieces.back() += ",";

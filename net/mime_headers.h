@@ -9,6 +9,7 @@
 // Thread rule: the routines keep no state between calls; any thread may
 // call them.
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,8 +85,11 @@ std::vector<std::string> DisplayNameWords(std::string_view Name, std::string_vie
 // An address list (system text) for a header field: unchanged when it is
 // printable ASCII; otherwise every element as its display name
 // (DisplayNameWords) followed by its address in angle brackets, elements
-// separated by commas. The pieces go on separate header lines.
-std::vector<std::string> EncodeAddressList(std::string_view Text, std::string_view Charset);
+// separated by commas. The pieces go on separate header lines. `Address`,
+// when given, gives the form each address goes out in.
+std::vector<std::string> EncodeAddressList(
+    std::string_view Text, std::string_view Charset,
+    const std::function<std::string(const std::string&)>& Address = {});
 // A parameter of a part header: name="value" for printable ASCII (quotes
 // and backslashes escaped), else the charset form of RFC 2231 in UTF-8
 // (name*=utf-8''...).

@@ -1,15 +1,16 @@
 #include "net/smtp_client.h"
 
 #include <algorithm>
-
 #include <cstring>
 
 #include "net/async_socket.h"
 #include "net/base64_stream.h"
 #include "net/hmac_md5.h"
+#include "net/mail_address.h"
 #include "net/mail_date.h"
 #include "net/mime_charset.h"
 #include "net/mime_headers.h"
+#include "net/protocol_line.h"
 #include "net/quoted_printable.h"
 #include "platform/gui/window_system.h"
 #include "platform/net/winsock.h"
@@ -49,11 +50,11 @@ int SmtpParseInteger(std::string_view Line, char& Next) {
 }
 
 // Header values are one line each: a line break in a value would start a
-// field of its own.
+// field of its own (a NUL goes the same way).
 std::string OneLine(std::string_view Value) {
   std::string s(Value);
   for (char& c : s)
-    if (c == '\r' || c == '\n') c = ' ';
+    if (c == '\r' || c == '\n' || c == '\0') c = ' ';
   return s;
 }
 
@@ -62,7 +63,23 @@ void AddField(TStringList& Lines, const std::string& Name, const std::vector<std
   for (size_t i = 1; i < Pieces.size(); ++i) Lines.Add(" " + Pieces[i]);
 }
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+// Which addresses of the mail a check covers.
+constexpr int kAddressSender = 1, kAddressRecipients = 2, kAddressHeader = 4;
+
+// An envelope address text: "<" + address + ">", or the text as it stands
+// when it holds its own angle brackets (the address is then what they
+// enclose).
+struct TEnvelopeAddress {
+  std::string before, address, after;
+};
+TEnvelopeAddress SplitEnvelope(const std::string& Text) {
+  const std::string a = Trim(Text);
+  const size_t open = a.find('<');
+  if (open == std::string::npos || a.find('>') == std::string::npos) return {"<", a, ">"};
+  const size_t close = a.find('>', open);
+  if (close == std::string::npos) return {"", a, ""};
+  return {a.substr(0, open + 1), a.substr(open + 1, close - open - 1), a.substr(close)};
+}
 
 // The step of a compound request to run next: the first of the set in this
 // order; stepNone when the set is empty (RSET is never run by a sequence).
@@ -227,8 +244,10 @@ void TCustomSmtpClient::SendRequest(TSmtpRequest Request, const std::string& Cmd
                                     std::vector<int> OkResponses, TContinuation Done,
                                     const std::string& Shown) {
   EnsureConnected();
-  // A line break would smuggle a command of its own into the session.
-  if (HasLineBreak(Cmd)) throw SmtpException("SMTP command contains a line break");
+  // The gate of every command: a line break would smuggle a command of its
+  // own into the session.
+  const std::string bad = LineBreakOrNul(Cmd);
+  if (!bad.empty()) throw SmtpException("SMTP command contains " + bad);
   if (!compound_) requestType_ = Request;
   if (OkResponses.size() > kMaxOkResponses) OkResponses.resize(kMaxOkResponses);
   okResponses_ = std::move(OkResponses);
@@ -318,6 +337,13 @@ void TCustomSmtpClient::ProcessReply() {
   NotifyDisplay("< " + lastResponse_);
   char next;
   statusCode_ = SmtpParseInteger(lastResponse_, next);
+  if (currentStep_ == stepEhlo && statusCode_ == 250) {
+    // An extension the reply offers: "250-KEYWORD params" or "250 KEYWORD"
+    // (EhloDone forgets it when the reply ends refused).
+    const std::string keyword =
+        UpperCase(Trim(lastResponse_.substr(std::min<size_t>(4, lastResponse_.size()))));
+    if (keyword.substr(0, keyword.find(' ')) == "SMTPUTF8") utf8Offered_ = true;
+  }
   if (next == '-') return;  // the reply goes on
   if (okResponses_.empty()) {
     requestResult_ = statusCode_ < 500 ? 0 : statusCode_;
@@ -351,6 +377,7 @@ void TCustomSmtpClient::Connect() {
   receiveCount_ = 0;
   requestResult_ = 0;
   esmtpSupported_ = false;
+  utf8Offered_ = utf8Mail_ = false;
   sendingMessage_ = false;
   SetState(smtpDnsLookup);
   socket_->OnDataSent = nullptr;
@@ -435,17 +462,22 @@ std::string TCustomSmtpClient::MachineName() const {
 
 void TCustomSmtpClient::Helo() {
   currentStep_ = stepHelo;
+  utf8Offered_ = utf8Mail_ = false;
   SendRequest(smtpRqHelo, "HELO " + MachineName(), {250}, nullptr);
 }
 
 void TCustomSmtpClient::Ehlo() {
   currentStep_ = stepEhlo;
+  utf8Offered_ = utf8Mail_ = false;
   SendRequest(smtpRqEhlo, "EHLO " + MachineName(), {250}, [this] { EhloDone(); });
 }
 
 void TCustomSmtpClient::EhloDone() {
   if (!connected_) return;  // the session-closed path ends the request
-  if (requestResult_ == 0) esmtpSupported_ = true;
+  if (requestResult_ == 0)
+    esmtpSupported_ = true;
+  else
+    utf8Offered_ = false;
   NotifyRequestDone(static_cast<uint16_t>(requestResult_));
 }
 
@@ -456,23 +488,81 @@ void TCustomSmtpClient::Vrfy() {
 
 std::string TCustomSmtpClient::MailAddressLine(const std::string& Verb,
                                                const std::string& Address) const {
-  const std::string a = Trim(Address);
-  if (a.find('<') != std::string::npos && a.find('>') != std::string::npos) return Verb + ":" + a;
-  return Verb + ":<" + a + ">";
+  const TEnvelopeAddress e = SplitEnvelope(Address);
+  // Checked by RefuseAddresses before anything of the mail goes out.
+  std::string wire = e.address, why;
+  AddressOnWire(e.address, utf8Mail_, wire, why);
+  return Verb + ":" + e.before + wire + e.after;
+}
+
+std::vector<std::string> TCustomSmtpClient::MailAddresses(int Scope) const {
+  std::vector<std::string> out;
+  if (Scope & kAddressSender) out.push_back(SplitEnvelope(fromName_).address);
+  if (Scope & kAddressRecipients)
+    for (int i = 0; i < rcptName_->Count(); ++i)
+      out.push_back(SplitEnvelope(rcptName_->Strings(i)).address);
+  if ((Scope & kAddressHeader) && !ownHeaders_)
+    for (const std::string* field :
+         {&hdrReplyTo_, &hdrReturnPath_, &hdrFrom_, &hdrTo_, &hdrCc_, &hdrSender_}) {
+      const std::string value = OneLine(*field);
+      for (std::string_view e : SplitAddressList(value)) out.push_back(AddressOf(e, false));
+    }
+  return out;
+}
+
+bool TCustomSmtpClient::MailNeedsUtf8() const {
+  for (const std::string& a : MailAddresses(kAddressSender | kAddressRecipients | kAddressHeader))
+    if (LocalPartNeedsUtf8(a)) return true;
+  return false;
+}
+
+bool TCustomSmtpClient::RefuseAddresses(TSmtpRequest Request, int Scope, bool Utf8) {
+  refusedAddress_.clear();
+  for (const std::string& a : MailAddresses(Scope)) {
+    std::string wire, why;
+    if (AddressOnWire(a, Utf8, wire, why)) continue;
+    refusedAddress_ = a;
+    FailRequest(Request,
+                std::to_string(smtpAddressRefused) + " Address cannot be used as written: " + a +
+                    " (" + why + ")",
+                smtpAddressRefused);
+    return true;
+  }
+  return false;
+}
+
+std::vector<std::string> TCustomSmtpClient::HeaderAddresses(const std::string& Value) const {
+  return EncodeAddressList(OneLine(Value), textCharSet_, [this](const std::string& Address) {
+    std::string wire = Address, why;
+    AddressOnWire(Address, utf8Mail_, wire, why);
+    return wire;
+  });
 }
 
 void TCustomSmtpClient::MailFrom() {
   currentStep_ = stepMailFrom;
-  SendRequest(smtpRqMailFrom, MailAddressLine("MAIL FROM", fromName_), {250}, nullptr);
+  EnsureConnected();
+  // The transaction runs under SMTPUTF8 when an address needs it and the
+  // server offers it; otherwise such an address refuses the mail here.
+  const bool utf8 = utf8Offered_ && MailNeedsUtf8();
+  if (RefuseAddresses(smtpRqMailFrom, kAddressSender | kAddressRecipients | kAddressHeader, utf8))
+    return;
+  utf8Mail_ = utf8;
+  SendRequest(smtpRqMailFrom, MailAddressLine("MAIL FROM", fromName_) + (utf8 ? " SMTPUTF8" : ""),
+              {250}, nullptr);
 }
 
 void TCustomSmtpClient::RcptTo() {
   if (rcptName_->Count() == 0) throw SmtpException("RcptName list is empty");
-  for (int i = 0; i < rcptName_->Count(); ++i)
-    if (HasLineBreak(rcptName_->Strings(i)))
-      throw SmtpException("SMTP command contains a line break");
+  // Every recipient before the first is sent: none goes out when one
+  // cannot.
+  for (int i = 0; i < rcptName_->Count(); ++i) {
+    const std::string bad = LineBreakOrNul(rcptName_->Strings(i));
+    if (!bad.empty()) throw SmtpException("SMTP command contains " + bad);
+  }
   EnsureConnected();
   currentStep_ = stepRcptTo;
+  if (RefuseAddresses(smtpRqRcptTo, kAddressRecipients, utf8Mail_)) return;
   refusedRcpt_->Clear();
   acceptedRcpt_ = 0;
   itemCount_ = -1;
@@ -516,6 +606,7 @@ void TCustomSmtpClient::Quit() {
 
 void TCustomSmtpClient::Rset() {
   currentStep_ = stepRset;
+  utf8Mail_ = false;
   SendRequest(smtpRqRset, "RSET", {250}, nullptr);
 }
 
@@ -528,8 +619,8 @@ void TCustomSmtpClient::Abort() {
 
 // --- Authentication -------------------------------------------------------------------------
 
-void TCustomSmtpClient::FailRequest(const std::string& Response, int Result) {
-  if (!compound_) requestType_ = smtpRqAuth;
+void TCustomSmtpClient::FailRequest(TSmtpRequest Request, const std::string& Response, int Result) {
+  if (!compound_) requestType_ = Request;
   requestDone_ = false;
   lastResponse_ = Response;
   statusCode_ = Result;
@@ -542,12 +633,12 @@ void TCustomSmtpClient::Auth() {
   EnsureConnected();
   currentStep_ = stepAuth;
   if (!esmtpSupported_) {
-    FailRequest("500 ESMTP not supported.", 500);
+    FailRequest(smtpRqAuth, "500 ESMTP not supported.", 500);
     return;
   }
   switch (authType_) {
     case smtpAuthNone:
-      FailRequest("500 No Authorization Type Selected.", 500);
+      FailRequest(smtpRqAuth, "500 No Authorization Type Selected.", 500);
       return;
     case smtpAuthPlain: {
       // Authorization and authentication identity are both the user name.
@@ -594,7 +685,7 @@ void TCustomSmtpClient::AuthCramMd5Answer() {
     return;
   }
   if (lastResponse_.size() < 5) {
-    FailRequest("500 Malformed MD5 Challege: " + lastResponse_, 500);
+    FailRequest(smtpRqAuth, "500 Malformed MD5 Challege: " + lastResponse_, 500);
     return;
   }
   const std::string challenge = DecodeBase64Text(std::string_view(lastResponse_).substr(4));
@@ -606,13 +697,20 @@ void TCustomSmtpClient::AuthCramMd5Answer() {
 // --- Compound requests ----------------------------------------------------------------------
 
 void TCustomSmtpClient::Open() {
-  StartSteps(smtpRqOpen, authType_ == smtpAuthNone ? TSmtpStepSet{stepConnect, stepHelo}
+  // Only EHLO learns whether the server takes addresses in UTF-8.
+  const TSmtpStep greeting = MailNeedsUtf8() ? stepEhlo : stepHelo;
+  StartSteps(smtpRqOpen, authType_ == smtpAuthNone ? TSmtpStepSet{stepConnect, greeting}
                                                    : TSmtpStepSet{stepConnect, stepEhlo, stepAuth});
 }
 
 void TCustomSmtpClient::Mail() {
   // Checked here, before anything is sent, rather than after MAIL FROM.
   if (rcptName_->Count() == 0) throw SmtpException("RcptName list is empty");
+  EnsureConnected();
+  errorMessage_.clear();
+  if (RefuseAddresses(smtpRqMail, kAddressSender | kAddressRecipients | kAddressHeader,
+                      utf8Offered_ && MailNeedsUtf8()))
+    return;
   StartSteps(smtpRqMail, {stepMailFrom, stepRcptTo, stepData});
 }
 
@@ -740,6 +838,7 @@ void TCustomSmtpClient::Data() {
   // Checked before anything is prepared: a running message must not lose
   // its lines to a request that cannot start.
   EnsureConnected();
+  if (RefuseAddresses(smtpRqData, kAddressHeader, utf8Mail_)) return;
   ComposeHeader();
   currentStep_ = stepData;
   SendRequest(smtpRqData, "DATA", {354}, [this] { StartMessage(); });
@@ -765,7 +864,7 @@ void TCustomSmtpClient::ComposeHeader() {
   if (ownHeaders_) return;
   TStringList& h = *headerLines_;
   auto addresses = [&](const std::string& Name, const std::string& Value) {
-    AddField(h, Name, EncodeAddressList(OneLine(Value), textCharSet_));
+    AddField(h, Name, HeaderAddresses(Value));
   };
   if (!Trim(hdrReplyTo_).empty()) addresses("Reply-To: ", hdrReplyTo_);
   if (!Trim(hdrReturnPath_).empty()) addresses("Return-Path: ", hdrReturnPath_);
@@ -783,7 +882,9 @@ void TCustomSmtpClient::ComposeHeader() {
   h.Add("Date: " + MailDateText(Now(), UtcOffset()));
   // Every message is identified; the right side is the sender's domain.
   std::string domain = AddressOf(OneLine(hdrFrom_.empty() ? fromName_ : hdrFrom_), false);
-  domain = domain.find('@') == std::string::npos ? std::string() : domain.substr(domain.rfind('@') + 1);
+  domain =
+      domain.find('@') == std::string::npos ? std::string() : domain.substr(domain.rfind('@') + 1);
+  if (!DomainToAscii(std::string(domain), domain)) domain.clear();
   if (domain.empty() || !IsPrintableAscii(domain) ||
       domain.find_first_of(" <>\"()[]\\,;:") != std::string::npos)
     domain = "localhost.localdomain";

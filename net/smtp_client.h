@@ -30,6 +30,23 @@
 // Credentials never show: the AUTH lines reach OnDisplay and OnCommand with
 // their payload replaced by "********".
 //
+// Every command line passes one gate before it is sent: a line holding a
+// CR, LF or NUL (from a caller's property) is refused with SmtpException
+// "SMTP command contains a line break" (or "... a NUL byte").
+//
+// Addresses go out as written, never as another address: a domain with
+// letters outside ASCII in its IDNA form ("xn--..."), in the envelope and
+// in the header's address fields alike. A local part with such letters
+// goes out only in UTF-8 under the SMTPUTF8 extension: when the server
+// offers it in its EHLO reply, MAIL FROM carries "SMTPUTF8" and the
+// addresses of the envelope and of the header go in UTF-8. (Open greets
+// with EHLO when an address of the mail needs it.) Where the server does
+// not offer it, or a domain is no valid name, the mail is refused before
+// anything of it is sent: the request (Mail, MailFrom, RcptTo or Data) ends
+// with smtpAddressRefused as RequestResult, StatusCode and OnRequestDone's
+// code, ErrorMessage "600 Address cannot be used as written: " + the
+// address + the reason, and RefusedAddress the address as written.
+//
 // Thread rule: a client, its socket and its events belong to the thread
 // that created it (the user-interface thread).
 
@@ -91,6 +108,11 @@ using TSmtpStepSet = TSet<TSmtpStep>;
 // Misuse of the client: a request while another runs, a command without a
 // session, a connect while connected, no recipients.
 MX_DECLARE_EXCEPTION(SmtpException, Exception);
+
+// The code of a mail refused before anything of it was sent because an
+// address cannot go out as written (see the class comment): no reply code
+// of a server (those are below 600) and no socket error.
+constexpr int smtpAddressRefused = 600;
 
 // The hidden window's message that reports a finished request.
 constexpr UINT WM_SMTP_REQUEST_DONE = WM_USER + 1;
@@ -181,6 +203,11 @@ class TCustomSmtpClient : public TComponent {
   // The recipients the server refused in the last RCPT TO step, as
   // "address=reply line".
   TStringList* RefusedRcpt() const { return refusedRcpt_.get(); }
+  // The address (system text, as written) that made the last request end
+  // with smtpAddressRefused; empty when none did.
+  const std::string& RefusedAddress() const { return refusedAddress_; }
+  // The server offered SMTPUTF8 in its reply to the session's EHLO.
+  bool Utf8Offered() const { return utf8Offered_; }
   // The socket of the session.
   TAsyncSocket* Socket() const { return socket_.get(); }
 
@@ -212,7 +239,8 @@ class TCustomSmtpClient : public TComponent {
   // compound one with 426 "426 Operation aborted.").
   virtual void Abort();
   // Connect and HELO, or connect, EHLO and AUTH when AuthType asks for
-  // authentication.
+  // authentication; EHLO instead of HELO when an address of the mail has
+  // a local part outside ASCII (a server that refuses it gets HELO).
   virtual void Open();
   // MAIL FROM, RCPT TO for every recipient, DATA with the message.
   virtual void Mail();
@@ -278,7 +306,16 @@ class TCustomSmtpClient : public TComponent {
   void AuthLoginUser();
   void AuthLoginPassword();
   void AuthCramMd5Answer();
-  void FailRequest(const std::string& Response, int Result);
+  void FailRequest(TSmtpRequest Request, const std::string& Response, int Result);
+  // The addresses of the mail (system text): the envelope sender, the
+  // recipients, the elements of the header's address fields, as Scope
+  // (kAddress... bits) selects.
+  std::vector<std::string> MailAddresses(int Scope) const;
+  // An address of the mail has a local part outside ASCII.
+  bool MailNeedsUtf8() const;
+  // Ends Request with smtpAddressRefused when an address of Scope cannot go
+  // out (in UTF-8 when Utf8); true then.
+  bool RefuseAddresses(TSmtpRequest Request, int Scope, bool Utf8);
   void SendNextRcptTo();
   void RcptToContinue();
   void ComposeHeader();
@@ -290,6 +327,8 @@ class TCustomSmtpClient : public TComponent {
   void AbortTransfer(const std::string& Response);
   std::string MachineName() const;
   std::string MailAddressLine(const std::string& Verb, const std::string& Address) const;
+  // The address list of a header field with each address in its wire form.
+  std::vector<std::string> HeaderAddresses(const std::string& Value) const;
 
   std::unique_ptr<TAsyncSocket> socket_;
   HWND window_ = 0;
@@ -307,6 +346,9 @@ class TCustomSmtpClient : public TComponent {
 
   bool connected_ = false;
   bool esmtpSupported_ = false;
+  // SMTPUTF8 was offered by the last EHLO; the running transaction uses it.
+  bool utf8Offered_ = false, utf8Mail_ = false;
+  std::string refusedAddress_;
   TSmtpRequest requestType_ = smtpRqConnect;
   bool requestDone_ = true;
   std::unique_ptr<char[]> receiveBuffer_;

@@ -74,7 +74,10 @@ bool TSyncSmtpCli::RunSync(void (TCustomSmtpClient::*Request)()) {
   try {
     (this->*Request)();
     return WaitForReady();
-  } catch (const std::exception&) {
+  } catch (const std::exception& E) {
+    // A request refused before it reached the server (a caller's text that
+    // would break its command line, say) leaves its reason as the error.
+    if (ErrorMessage().empty()) SetError(500, std::string("500 ") + E.what());
     return false;
   }
 }

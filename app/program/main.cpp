@@ -19,6 +19,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/backend/x11_backend.h"
 #include "platform/gui/window_system.h"
+#include "platform/os/named_mutex.h"
 #include "platform/rtl/code_page.h"
 #include "ui/visual/vc_application.h"
 
@@ -96,6 +97,15 @@ int main(int argc, char** argv) {
     app.CreateForm(dtext);
     app.CreateForm(idtsm);
     app.Run();
+    // The single-instance component ended this copy while the main form was
+    // made: another copy of the program, from another file, holds the lock
+    // of this desktop session.
+    if (vc->PreviousInstanceFound()) {
+      const std::string session = DesktopSession();
+      SayToStderr("Program již běží: v tomto sezení (" +
+                  (session.empty() ? std::string("bez obrazovky") : "obrazovka " + session) +
+                  ") běží jeho jiná kopie. Tato kopie končí.");
+    }
   }
   FreeVcApplication();
   return status;

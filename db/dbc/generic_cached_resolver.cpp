@@ -453,9 +453,11 @@ void TDbGenericCachedResolver::KeepStoredForm(TDbRowAccessor*, const TDbResolver
 
 bool TDbGenericCachedResolver::DeclaredText(int32_t columnIndex, int32_t& width, bool& fixed) {
   if (!DatabaseMetadata || !HasTableAndColumn(columnIndex)) return false;
+  // The table's whole catalog, as the result's description read it (kept
+  // by the connection's catalog: no query of its own).
   Ref<IDbResultSet> rows = DatabaseMetadata->GetColumns(
       Metadata->GetCatalogName(columnIndex), Metadata->GetSchemaName(columnIndex),
-      Metadata->GetTableName(columnIndex), Metadata->GetColumnName(columnIndex));
+      Metadata->GetTableName(columnIndex), std::string());
   if (!rows) return false;
   rows->BeforeFirst();
   const std::string name = Metadata->GetColumnName(columnIndex);

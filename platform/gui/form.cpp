@@ -132,6 +132,24 @@ void TForm::SetVisible(bool Value) {
   }
 }
 
+namespace {
+
+// The window a modal form belongs to while it is open: the program's window
+// the user worked in when it was shown (the active one), so that the form
+// stays above that window even where it is not the form's usual owner (a
+// message over a preview that the main form owns). 0: the usual owner.
+HWND ModalOwnerOf(HWND form) {
+  HWND active = GetActiveWindow();
+  if (!active || !IsWindowVisible(active) || GetWindowThreadId(active) != GetCurrentThreadId())
+    return 0;
+  // Never the form itself or a window it owns.
+  for (HWND o = active; o; o = GetParent(o))
+    if (o == form) return 0;
+  return active;
+}
+
+}  // namespace
+
 TModalResult TForm::ShowModal() {
   if (Visible() || !Enabled() || modal_)
     throw EInvalidOperation("Cannot make a visible window modal");
@@ -140,6 +158,10 @@ TModalResult TForm::ShowModal() {
   modal_ = true;
   HWND previousActive = GetActiveWindow();
   HandleNeeded();
+  const HWND usualOwner = GetParent(Handle());
+  HWND owner = ModalOwnerOf(Handle());
+  if (owner == usualOwner) owner = 0;
+  if (owner) ::SetParent(Handle(), owner);
   std::vector<HWND> disabled;
   for (HWND h : GetTopLevelWindows()) {
     // Another thread's windows are not this thread's to look at.
@@ -153,6 +175,7 @@ TModalResult TForm::ShowModal() {
     for (HWND h : disabled)
       if (IsWindow(h)) EnableWindow(h, true);
     if (Visible()) Hide();
+    if (owner && HandleAllocated()) ::SetParent(Handle(), IsWindow(usualOwner) ? usualOwner : 0);
     modal_ = false;
     if (previousActive && IsWindow(previousActive)) SetActiveWindow(previousActive);
   };

@@ -135,7 +135,9 @@ HWND SetFocus(HWND wnd) {
   if (wnd) {
     Window* w = Find(wnd);
     if (!w || (w->style & WS_DISABLED) || w->messageOnly) return 0;
+    // Nothing in a window that a modal one disabled takes the keyboard.
     HWND root = GetAncestorRoot(wnd);
+    if (!IsWindowEnabled(root)) return 0;
     if (root != d.active) {
       SetActiveWindow(root);
       if (d.focus == wnd) return old;
@@ -378,7 +380,10 @@ void InputMouseLeave() { MouseOver(0); }
 HWND desktop::KeyboardTarget() {
   Desktop& d = Desk();
   HWND target = d.menuWindow && IsWindow(d.menuWindow) ? d.menuWindow : GetFocus();
-  return target ? target : GetActiveWindow();
+  if (!target) target = GetActiveWindow();
+  // Keys go nowhere while the window's top-level window is disabled (a
+  // modal form disables the others), as clicks do.
+  return target && IsWindowEnabled(GetAncestorRoot(target)) ? target : 0;
 }
 
 namespace {

@@ -144,13 +144,24 @@ void ApplyMinMax(Window& w, int& cx, int& cy) {
   cy = std::clamp(cy, mmi.ptMinTrackSize.Y, std::max(mmi.ptMinTrackSize.Y, mmi.ptMaxTrackSize.Y));
 }
 
-// Owned windows that are shown and enabled, the topmost first.
-std::vector<HWND> EnabledOwnedWindows(HWND owner) {
+// Owned windows that are shown and enabled, the topmost first; without
+// such a window, the modal window shown above that blocks this one (a
+// window owned by another window the modal loop disabled, or by a window
+// owned by this one).
+std::vector<HWND> EnabledWindowsOver(HWND owner) {
   std::vector<HWND> out;
+  auto takes = [](const Window& o) {
+    return o.visible && !o.minimized && !(o.style & WS_DISABLED) &&
+           TraitsOf(o).Kind != TWindowKind::Popup;
+  };
   for (Window* o : OwnTopLevels())
-    if (o->owner == owner && o->visible && !o->minimized && !(o->style & WS_DISABLED) &&
-        TraitsOf(*o).Kind != TWindowKind::Popup)
-      out.push_back(o->handle);
+    if (o->owner == owner && takes(*o)) out.push_back(o->handle);
+  if (out.empty())
+    for (Window* o : OwnTopLevels())
+      if (o->handle != owner && takes(*o) && TraitsOf(*o).Modal) {
+        out.push_back(o->handle);
+        break;
+      }
   return out;
 }
 
@@ -440,10 +451,10 @@ HWND SetActiveWindowFrom(HWND wnd, bool fromBackend) {
   if (wnd) wnd = GetAncestorRoot(wnd);
   Window* w = Find(wnd);
   if (wnd && (!w || w->messageOnly)) return 0;
-  // A window disabled by a modal one it owns passes the activation on.
+  // A window disabled by a modal one passes the activation on to it.
   if (w && (w->style & WS_DISABLED)) {
-    std::vector<HWND> owned = EnabledOwnedWindows(wnd);
-    if (!owned.empty()) return SetActiveWindowFrom(owned.front(), false);
+    std::vector<HWND> over = EnabledWindowsOver(wnd);
+    if (!over.empty()) return SetActiveWindowFrom(over.front(), false);
   }
   if (wnd == old) {
     if (w && w->visible && !fromBackend) RaiseTopLevel(*w, true);

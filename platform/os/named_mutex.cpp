@@ -27,11 +27,9 @@ bool OwnFolder(const std::string& path) {
 
 // Bytes outside letters, digits, ".", "-" and "_" are written as "%XX", so
 // that every name gives its own file name and none leaves the folder.
-std::string FileNameOf(std::string_view name) {
-  for (std::string_view prefix : {"Global\\", "Local\\"})
-    if (name.substr(0, prefix.size()) == prefix) name.remove_prefix(prefix.size());
-  std::string out = "mutex-";
-  for (char c : name) {
+std::string Escaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
     auto u = static_cast<unsigned char>(c);
     if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '.' ||
         c == '-' || c == '_')
@@ -39,7 +37,18 @@ std::string FileNameOf(std::string_view name) {
     else
       out += "%" + IntToHex(u, 2);
   }
-  return out + ".lock";
+  return out;
+}
+
+// "mutex-<name>.lock" for a name of every session, "mutex-<name>@<session>.lock"
+// for a session's own ("@" never comes out of Escaped, so no name of one
+// kind spells a file of the other).
+std::string FileNameOf(std::string_view name) {
+  constexpr std::string_view kGlobal = "Global\\", kLocal = "Local\\";
+  if (name.substr(0, kGlobal.size()) == kGlobal)
+    return "mutex-" + Escaped(name.substr(kGlobal.size())) + ".lock";
+  if (name.substr(0, kLocal.size()) == kLocal) name.remove_prefix(kLocal.size());
+  return "mutex-" + Escaped(name) + "@" + Escaped(DesktopSession()) + ".lock";
 }
 
 bool LockWithin(int fd, int operation, int timeoutMs) {
@@ -53,6 +62,18 @@ bool LockWithin(int fd, int operation, int timeoutMs) {
 }
 
 }  // namespace
+
+std::string DesktopSession() {
+  const char* value = std::getenv("DISPLAY");
+  std::string display = value ? value : "";
+  const std::size_t colon = display.rfind(':');
+  if (colon == std::string::npos) return {};
+  std::string host = display.substr(0, colon);
+  std::string number = display.substr(colon + 1);
+  number = number.substr(0, number.find('.'));
+  if (host == "unix") host.clear();
+  return host + ":" + number;
+}
 
 std::string RuntimeFolder() {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {

@@ -9,8 +9,13 @@
 // when the process ends, however it ends. Whether it already existed is
 // decided under a short exclusive lock on the folder, so two processes
 // starting at the same moment cannot both find it new. Names are
-// case-sensitive, as on the original platform; the "Global\" and "Local\"
-// prefixes are ignored.
+// case-sensitive, as on the original platform.
+//
+// A mutex belongs to the desktop session of the process that makes it (its
+// X display, DesktopSession()): the same name on another display is
+// another mutex, as a named mutex covers one logon session. A name with the
+// prefix "Global\" is one mutex for every session of the user; "Local\"
+// names the session's own, as a name without prefix does.
 //
 // Thread rule: an object belongs to one thread at a time; the lock is the
 // process's.
@@ -39,6 +44,11 @@ class TNamedMutex {
   bool alreadyExisted_ = false;
   std::string path_;
 };
+
+// The desktop session of this process: the X display named by DISPLAY
+// without its screen number (":1", ":1.0" and "unix:1" are one session,
+// "otherhost:1" another), or "" for a process without a display.
+std::string DesktopSession();
 
 // The folder that holds the lock files (a platform path with a trailing
 // "/"), made on first use with owner-only access; "" when none can be made.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,16 +53,39 @@ class ProgramInstall {
   ~ProgramInstall();
 
   // Starts the program in its folder, on the X display `display` (none
-  // when ""); its output goes to a file. Returns the process id.
+  // when ""), with the test's runtime folder; its output goes to a file.
+  // Returns the process id.
   // Without a display the copy is asked to run on its headless screen
   // unless `askHeadless` is false.
   pid_t Start(const std::vector<std::string>& args = {"/S"}, const std::string& display = "",
               bool askHeadless = true);
   // Waits at most `seconds` for the process to end; true (with its exit
-  // status) when it did.
+  // status) when it did, also when an earlier wait saw it end.
   bool WaitExit(pid_t pid, double seconds, int* status = nullptr);
   // Ends the process (SIGTERM) and reaps it.
   void Kill(pid_t pid);
+
+  // Copies started from now on are watched by a debugger where gdb is at
+  // hand: attached in batch mode from the start, it writes the stacks of
+  // every thread when the copy asks its application to end, calls exit,
+  // or gets a fatal or ending signal (with the sender's process id). Such
+  // a copy runs without the leak check at its exit, which would attach to
+  // its threads itself.
+  void WatchCopies() { watch_ = true; }
+  // Whether a debugger watches (watched) the copy.
+  bool Watched(pid_t pid) const { return watchers_.count(pid) != 0; }
+  // How a copy that ended ended, for a test that found it gone: its exit
+  // status or the signal that ended it (once WaitExit reaped it), then
+  // what the copies wrote and what the debugger saw.
+  std::string HowItEnded(pid_t pid) const;
+  // The stacks of every thread of a running copy that stopped answering:
+  // its watcher interrupts it, else gdb attaches for a moment; "" without
+  // gdb.
+  std::string Stacks(pid_t pid);
+  // Ends (SIGKILL) every process that runs this installation's program file
+  // but was not started here (the new copy a restart of the program
+  // started), and waits at most 10 s for them to be gone.
+  void EndCopiesStartedElsewhere();
   // What the program wrote on its standard output and error (UTF-8).
   std::string Output() const;
   // The program's folder as the file system spells it (UTF-8).
@@ -69,11 +93,23 @@ class ProgramInstall {
   const std::string& ProgramPath() const { return program_; }
 
  private:
+  void StartWatcher(pid_t pid);
+  std::string WatchLog(pid_t pid) const;
+
   ScratchDir dir_;
   std::string folder_;
   std::string program_;
   std::vector<pid_t> running_;
+  bool watch_ = false;
+  std::map<pid_t, pid_t> watchers_;  // a copy's debugger
+  std::map<pid_t, int> ended_;       // a reaped copy's wait status
 };
+
+// The runtime folder (XDG_RUNTIME_DIR) of every copy this test program
+// starts, which holds their single-copy locks: a folder of the test
+// process's own, so that a copy of the program the user has open elsewhere
+// is none of the test's business.
+const std::string& TestRuntimeFolder();
 
 // The LogOn section aimed at the test server and the suite's demo database.
 std::string TestLogOn(const std::string& password = "", const std::string& port = "",

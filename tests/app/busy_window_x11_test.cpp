@@ -1,7 +1,7 @@
 // The built program on an X display with a window manager: the busy window
 // stands over the start-up's work tables and over a customer's load from
 // 50,000 stock batches with its text drawn, and goes when the load fails
-// (its session killed on the server).
+// (the statement it waits in killed on the server).
 
 #include <signal.h>
 
@@ -137,7 +137,7 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
   // stock is locked by another session meanwhile, so the load's statement
   // waits on the server for as long as this test needs; the price tables
   // by a second one, so that the load, once past the stock, waits again
-  // at its next step until its session is killed.
+  // at its next step until that statement is killed.
   int left = 0, top = 0;
   for (const std::string& line :
        Lines(RunCommand("DISPLAY=" + display_ + " xwininfo -id " + main).output)) {
@@ -196,14 +196,15 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
   RunCommand("DISPLAY=" + display_ + " import -window root " +
              ShellQuote(ArtifactDir() + "mixolvar_busy_customer_screen.png"));
 
-  // The load fails: the program's session is killed on the server while the
-  // busy window stands. The window goes; the program says what happened
-  // and runs on.
+  // The load fails: the statement the program's session waits in is killed
+  // on the server while the busy window stands (a session killed whole
+  // would be made again and the load repeated). The window goes; the
+  // program says what happened and runs on.
   const std::vector<std::string> sessions =
       Lines(big.Run("select id from information_schema.processlist where db = '" + big.Name() +
                     "' and id <> connection_id() and id <> " + priceLockerId));
   ASSERT_FALSE(sessions.empty());
-  for (const std::string& id : sessions) big.Run("kill " + id);
+  for (const std::string& id : sessions) big.Run("kill query " + id);
   for (int i = 0; i < 400 && !Visible(program, "Mixolvar", 0).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(Visible(program, "Mixolvar", 0).empty())

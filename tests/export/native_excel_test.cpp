@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "export/export_classes.h"
@@ -84,6 +85,12 @@ class NativeExcelTest : public ::testing::Test {
     xls.SaveToFile();
     ReadWithXlrd(dir.Path() + "sheet.xls");
     return Records(ReadWholeFile(dir.Path() + "sheet.xls"));
+  }
+  // Saves the sheet and returns what xlrd reads in it.
+  std::string ReadBack() {
+    xls.SetFileName(dir.Path() + "sheet.xls");
+    xls.SaveToFile();
+    return ReadWithXlrd(dir.Path() + "sheet.xls");
   }
   // The cell records (after BOF, CODEPAGE and DIMENSIONS, before EOF).
   std::vector<Record> Cells() {
@@ -204,8 +211,8 @@ TEST_F(NativeExcelTest, BooleanAndErrorKinds) {
   for (int kind = 0; kind <= 8; ++kind) EXPECT_EQ(Hex(cells[kind].body.substr(7)), expected[kind]);
 }
 
-// Each variant type gives its cell kind; types without one write nothing and
-// leave the cursor.
+// Each variant type gives its cell kind; an array has none, writes nothing
+// and leaves the cursor.
 TEST_F(NativeExcelTest, ValuesByVariantType) {
   const TDateTime date = 46000.5;
   const std::string dateText = DateTimeToStr(date);
@@ -228,8 +235,9 @@ TEST_F(NativeExcelTest, ValuesByVariantType) {
       {Variant(true), 0x0005, Bytes({1, 0})},
       {Variant::FromError(7), 0x0005, Bytes({0x2A, 1})},
       {Variant(Ref<IInterface>()), 0x0005, Bytes({0x2A, 1})},
-      {Variant(static_cast<long long>(5)), 0, ""},
-      {Variant(static_cast<uint16_t>(5)), 0, ""},
+      {Variant(static_cast<long long>(5)), 0x0002, Bytes({5, 0})},
+      {Variant(static_cast<uint16_t>(5)), 0x0002, Bytes({5, 0})},
+      {VarArrayCreate({0, 2}, varVariant), 0, ""},
   };
   xls.SetMoveAfterEnter(maDown);
   for (const Case& c : cases) {
@@ -250,6 +258,67 @@ TEST_F(NativeExcelTest, ValuesByVariantType) {
   ASSERT_EQ(cells.size(), i + 1);
   EXPECT_EQ(Hex(cells[i].body.substr(0, 4)), "13 00 01 00");
   EXPECT_EQ(xls.GetRow(), 21);
+}
+
+// Integers of every width keep their value: in an integer cell where it
+// fits, else in a number cell, which holds every integer up to 2^53 and the
+// larger ones a double holds exactly. One a double would round is refused
+// and writes nothing.
+TEST_F(NativeExcelTest, IntegersOfEveryWidthKeepTheirValue) {
+  struct Case {
+    Variant value;
+    const char* read;  // xlrd's value; nullptr: refused
+  };
+  const Case cases[] = {
+      {Variant(5LL), "5.0"},
+      {Variant(-70000LL), "-70000.0"},
+      {Variant(9007199254740992LL), "9007199254740992.0"},  // 2^53
+      {Variant(-9007199254740992LL), "-9007199254740992.0"},
+      {Variant(1LL << 60), "1.152921504606847e+18"},
+      {Variant(std::numeric_limits<long long>::min()), "-9.223372036854776e+18"},
+      {Variant(9007199254740993LL), nullptr},
+      {Variant(std::numeric_limits<long long>::max()), nullptr},
+      {Variant(static_cast<uint16_t>(65535)), "65535.0"},
+      {Variant(static_cast<uint32_t>(4294967295u)), "4294967295.0"},
+      {Variant(static_cast<int8_t>(-5)), "-5.0"},
+  };
+  xls.SetMoveAfterEnter(maDown);
+  std::string expected;
+  for (const Case& c : cases) {
+    const int row = xls.GetRow();
+    if (c.read) {
+      xls.WriteValue(c.value);
+      expected += "cell " + std::to_string(row - 1) + " 0 number " + c.read + " 0 0 1 0\n";
+    } else {
+      EXPECT_THROW(xls.WriteValue(c.value), EExcelError) << c.value.AsInt64();
+      EXPECT_EQ(xls.GetRow(), row);
+    }
+  }
+  EXPECT_EQ(ReadBack(), expected);
+}
+
+// A number cell cannot hold NaN or an infinity, and a date label needs a
+// date of the years 1 to 9999 (else its text would be "0.0.0000"): such
+// values are refused and change nothing, while the calendar's ends are
+// written.
+TEST_F(NativeExcelTest, NumbersAndDatesACellCannotHoldAreRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double v : {nan, inf, -inf}) {
+    EXPECT_THROW(xls.WriteNumber(v), EExcelError) << v;
+    EXPECT_THROW(xls.WriteNumberAt(3, 3, v), EExcelError) << v;
+    EXPECT_THROW(xls.WriteValue(Variant(v)), EExcelError) << v;
+    EXPECT_THROW(xls.WriteValueAt(4, 4, Variant(static_cast<float>(v))), EExcelError) << v;
+  }
+  for (double v : {nan, inf, -inf, 1e300, -1e18, 2958466.0, -693594.0})
+    EXPECT_THROW(xls.WriteValue(Variant::FromDateTime(v)), EExcelError) << v;
+  EXPECT_EQ(xls.GetRow(), 1);
+  EXPECT_EQ(xls.GetColumn(), 1);
+  for (double v : {-1.0, 2958465.5, -693593.0}) xls.WriteValue(Variant::FromDateTime(v));
+  EXPECT_EQ(ReadBack(),
+            "cell 0 0 text 29.12.1899 0 0 1 0\n"
+            "cell 0 1 text 31.12.9999 12:00:00 0 0 1 0\n"
+            "cell 0 2 text 1.1.0001 0 0 1 0\n");
 }
 
 TEST_F(NativeExcelTest, LongLabelKeepsItsFirst255Bytes) {
@@ -327,6 +396,49 @@ TEST_F(NativeExcelTest, CursorMovesAndWrapsAtTheEdges) {
 }
 
 // --- Bad input -----------------------------------------------------------------
+
+// The cursor never wraps past the sheet's last cell in its direction onto a
+// cell written before: the next write is refused until the cursor is placed
+// again. A new sheet starts with nothing to replace.
+TEST_F(NativeExcelTest, WritingPastTheSheetsLastCellIsRefused) {
+  struct Case {
+    TMoveAfterEnter move;
+    int row, column;          // the last cell
+    int wrapRow, wrapColumn;  // where the cursor would wrap to
+  };
+  const Case cases[] = {
+      {maRight, 65535, 256, 65535, 1},
+      {maDown, 65535, 256, 1, 256},
+      {maUp, 1, 1, 65535, 1},
+      {maLeft, 1, 1, 1, 256},  // last: xlrd reads its rows
+  };
+  for (const Case& c : cases) {
+    xls.BeginFile();
+    xls.SetMoveAfterEnter(c.move);
+    xls.WriteValueAt(c.wrapRow, c.wrapColumn, Variant("first"));
+    xls.WriteValueAt(c.row, c.column, Variant("last"));
+    EXPECT_THROW(xls.WriteString("lost"), EExcelError) << c.move;
+    EXPECT_THROW(xls.WriteBlank(), EExcelError) << c.move;
+    xls.WriteValueAt(2, 2, Variant("placed"));
+    xls.SetFileName(dir.Path() + "edge.xls");
+    xls.SaveToFile();
+    const std::vector<Record> all = Records(ReadWholeFile(dir.Path() + "edge.xls"));
+    ASSERT_EQ(all.size(), 3u + 3u + 1u) << c.move;
+    const std::pair<int, int> cells[] = {{c.wrapRow, c.wrapColumn}, {c.row, c.column}, {2, 2}};
+    for (size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(Hex(all[3 + i].body.substr(0, 4)),
+                Hex(Bytes({(cells[i].first - 1) & 0xFF, (cells[i].first - 1) >> 8,
+                           (cells[i].second - 1) & 0xFF, (cells[i].second - 1) >> 8})))
+          << c.move << " " << i;
+  }
+  EXPECT_EQ(ReadWithXlrd(dir.Path() + "edge.xls"),
+            "cell 0 0 text last 0 0 1 0\n"
+            "cell 0 255 text first 0 0 1 0\n"
+            "cell 1 1 text placed 0 0 1 0\n");
+  xls.WriteValueAt(1, 1, Variant("last"));
+  xls.EndFile();
+  EXPECT_NO_THROW(xls.WriteString("new sheet"));
+}
 
 TEST_F(NativeExcelTest, PositionsOutsideTheSheetAreRefusedAndWriteNothing) {
   xls.WriteIntegerAt(7, 3, 1);
@@ -419,10 +531,15 @@ TEST_F(NativeExcelTest, FontHeights) {
 
 TEST_F(NativeExcelTest, FileNameEndsInXls) {
   const std::pair<const char*, const char*> cases[] = {
-      {"offer.txt", "offer.XLS"},         {"offer", "offer.XLS"},
-      {"offer.xls", "offer.xls"},         {"a.b.Xls", "a.b.Xls"},
-      {"A_S..xls", "A_S..xls"},           {"", ".XLS"},
+      {"offer.txt", "offer.XLS"},
+      {"offer", "offer.XLS"},
+      {"offer.xls", "offer.xls"},
+      {"a.b.Xls", "a.b.Xls"},
+      {"A_S..xls", "A_S..xls"},
       {"dir.d\\name", "dir.d\\name.XLS"},
+      {"", ""},
+      {"folder/", "folder/"},
+      {"folder\\", "folder\\"},
   };
   for (const auto& [given, stored] : cases) {
     xls.SetFileName(given);
@@ -459,6 +576,22 @@ TEST_F(NativeExcelTest, FailedSaveLeavesNoFile) {
     EXPECT_THROW(xls.SaveToFile(), EFCreateError) << target;
   }
   EXPECT_EQ(dir.Listing(), "folder.xls plain");
+  // A name of no file (none, or a folder's) is refused, not saved as a
+  // hidden ".XLS" in the current folder or the named one.
+  const std::filesystem::path current = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  for (const std::string& name : {std::string(), dir.Path() + "folder.xls/"}) {
+    xls.SetFileName(name);
+    try {
+      xls.SaveToFile();
+      ADD_FAILURE() << "saved as " << xls.GetFileName();
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + name + "\". It names no file");
+    }
+  }
+  std::filesystem::current_path(current);
+  EXPECT_EQ(dir.Listing(), "folder.xls plain");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path() + "folder.xls"));
   try {
     xls.SetFileName(targets[0]);
     xls.SaveToFile();

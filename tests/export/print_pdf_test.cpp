@@ -268,7 +268,18 @@ TEST_F(PrintPdfTest, OnePageWithOneImage) {
   ExpectQuadrants(Render(file, 1, dir), 52, 0, 506, 778, page, 2, "page 1");
 }
 
-// Document information as written and as pdfinfo shows it.
+// The document title as qpdf reads it: "u:" and the text (as UTF-8) for a
+// text string, "b:" and hexadecimal digits for bytes that are no text.
+std::string TitleReadByQpdf(const std::string& pdf) {
+  return RunCommand("qpdf --json=2 --json-key=qpdf " + ShellQuote(pdf) +
+                    " | /usr/bin/python3 -c 'import json, sys; sys.stdout.buffer.write(json.load("
+                    "sys.stdin)[\"qpdf\"][1][\"obj:1 0 R\"][\"value\"][\"/Title\"].encode())'")
+      .output;
+}
+
+// Document information as written, and as qpdf and pdfinfo read it: line
+// ends and bytes that are other letters in the literal strings' encoding
+// are read exactly too.
 TEST_F(PrintPdfTest, InfoTextsReadAsGiven) {
   struct Case {
     std::string title, written;
@@ -277,21 +288,24 @@ TEST_F(PrintPdfTest, InfoTextsReadAsGiven) {
       {"Offer (draft) \\ 1", "(Offer \\(draft\\) \\\\ 1)"},
       {"", "()"},
       {"Nabídka č. 5", "<FEFF004E0061006200ED0064006B00610020010D002E00200035>"},
+      {"a\r\nb\rc\nd", "<FEFF0061000D000A0062000D0063000A0064>"},
+      {std::string("\0|\x18|\x1B|\x7F|\t", 9), "<FEFF0000007C0018007C001B007C007F007C0009>"},
   };
   for (const Case& c : cases) {
-    pdf.SetFileName(dir.Path() + "i.pdf");
+    const std::string file = dir.Path() + "i.pdf";
+    pdf.SetFileName(file);
     pdf.SetTITLE(c.title);
     pdf.BeginDoc();
     pdf.EndDoc();
-    const PdfFile f(dir.Path() + "i.pdf");
+    const PdfFile f(file);
     EXPECT_NE(f.Object(1).find("\r\n/Title " + c.written + "\r\n"), std::string::npos)
         << f.Object(1);
-    ExpectReadersAccept(dir.Path() + "i.pdf", 1, 612, 792);
-    const CommandResult info = RunCommand("pdfinfo " + ShellQuote(dir.Path() + "i.pdf"));
-    std::smatch m;
-    const std::string shown =
-        std::regex_search(info.output, m, std::regex("Title: *([^\n]*)\n")) ? m[1].str() : "";
-    EXPECT_EQ(shown, Cp1250ToUtf8(c.title)) << info.output;
+    ExpectReadersAccept(file, 1, 612, 792);
+    const std::string text = Cp1250ToUtf8(c.title);
+    EXPECT_EQ(TitleReadByQpdf(file), "u:" + text);
+    const std::string info = RunCommand("pdfinfo " + ShellQuote(file)).output;
+    const size_t at = info.find_first_not_of(' ', info.find("Title:") + 6);
+    EXPECT_EQ(info.substr(std::min(at, info.size()), text.size() + 1), text + "\n") << info;
   }
 }
 
@@ -407,6 +421,27 @@ TEST_F(PrintPdfTest, PagesOfDifferentBitmapsRenderAsDrawn) {
   ExpectQuadrants(page2, 300, 500, 102, 83, bitmaps[2], 2, "page 2, second image");
   ExpectQuadrants(page3, 52, 0, 506, 778, bitmaps[3], 24, "page 3 (JPEG)");
   EXPECT_EQ(page2.At(20, 20), static_cast<TColor>(0xFFFFFF));  // outside the images
+}
+
+// A bitmap smaller than a point still takes one point on the page, by the
+// page's room and at its true size alike, and shows there.
+TEST_F(PrintPdfTest, BitmapsSmallerThanAPointStillShow) {
+  TBitmap dot(1, 1, pf24bit);
+  dot.SetPixel(0, 0, 0x0000FF);
+  for (bool actual : {false, true}) {
+    const std::string file = dir.Path() + "dot.pdf";
+    pdf.SetFileName(file);
+    pdf.SetCompress(false);
+    pdf.SetActualSize(actual);
+    pdf.BeginDoc();
+    pdf.DrawBitmap(100, 100, dot, actual ? 300 : 96);
+    pdf.EndDoc();
+    EXPECT_EQ(PdfFile(file).StreamData(2), "q\r\n1 0 0 1 100 691 cm\r\n/Im1 Do\r\nQ\r\n") << actual;
+    const Rendering r = Render(file, 1, dir);
+    ASSERT_EQ(r.width, 612);
+    EXPECT_TRUE(Near(r.At(100, 100), 0x0000FF, 2))
+        << actual << ": 0x" << std::hex << r.At(100, 100);
+  }
 }
 
 // --- Errors and temporary files ---------------------------------------------------

@@ -75,8 +75,7 @@ TEST(ReportExport, FivePagesPassTheCheckAndLookLikeTheRenderedPages) {
     expected.GetCanvas().SetStretchBltMode(HALFTONE);
     const double px = dpi / 72.0;
     expected.GetCanvas().StretchDraw(
-        {0, 0, static_cast<int>(595 * px + 0.5), static_cast<int>(842 * px + 0.5)},
-        rendered);
+        {0, 0, static_cast<int>(595 * px + 0.5), static_cast<int>(842 * px + 0.5)}, rendered);
     const BlockDifference d = CompareBlocks(expected, shown, 8);
     EXPECT_LT(d.mean, 3.0) << page;
     EXPECT_LT(d.max, 60) << page;
@@ -132,6 +131,52 @@ TEST(ReportExport, FailuresAreShownAndLeaveNoFile) {
     EXPECT_EQ(errors.messages.size(), 1u);
   }
   EXPECT_EQ(dir.Listing(), "") << "no file and no temporary files";
+}
+
+// A page image needs at least one pixel per inch, and at most the 67 million
+// pixels of the largest picture (memory grows with them): other resolutions
+// are refused in Czech before anything is rendered, and leave no file. At 1
+// pixel per inch the page is a picture of 8 x 12 pixels on its paper.
+TEST(ReportExport, ResolutionsWithoutAPageImageOrTooLargeForMemoryAreRefused) {
+  ScratchDir dir;
+  auto f = MakeShortList(10);
+  f->report->Prepare();
+  TReportExport exporter(nullptr);
+  exporter.SetReport(f->report);
+  struct Case {
+    int resolution, zoom;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {0, 100, "Rozlišení exportu musí být alespoň 1 dpi (zadáno 0 dpi)."},
+      {-5, 100, "Rozlišení exportu musí být alespoň 1 dpi (zadáno -5 dpi)."},
+      {5000, 100,
+       "Obraz stránky 1 by při rozlišení 5000 dpi měl 41339 × 58465 pixelů, víc než 67 milionů. "
+       "Zvolte menší rozlišení."},
+      {840, 100,
+       "Obraz stránky 1 by při rozlišení 840 dpi měl 6945 × 9822 pixelů, víc než 67 milionů. "
+       "Zvolte menší rozlišení."},
+      {800, 200,
+       "Obraz stránky 1 by při rozlišení 800 dpi a zvětšení 200 % měl 13228 × 18709 pixelů, víc "
+       "než 67 milionů. Zvolte menší rozlišení."},
+  };
+  for (const Case& c : cases) {
+    ShownErrors errors;
+    exporter.SetResolution(c.resolution);
+    f->report->SetZoom(c.zoom);
+    EXPECT_FALSE(exporter.ExportToPDF(dir.Path() + "offer", true, false)) << c.resolution;
+    EXPECT_EQ(exporter.LastError(), c.reason);
+    ASSERT_EQ(errors.messages.size(), 1u) << c.resolution;
+    EXPECT_EQ(errors.messages[0], std::string("Chyba při exportu tisku\r\n") + c.reason);
+    EXPECT_EQ(dir.Listing(), "") << c.resolution;
+  }
+  f->report->SetZoom(100);
+  exporter.SetResolution(1);
+  ASSERT_TRUE(exporter.ExportToPDF(dir.Path() + "offer", true, false)) << exporter.LastError();
+  const std::string file = dir.Path() + "offer.PDF";
+  EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(file)).status, 0);
+  const std::string images = RunCommand("pdfimages -list " + ShellQuote(file)).output;
+  EXPECT_TRUE(std::regex_search(images, std::regex("\\s8\\s+12\\s+index"))) << images;
 }
 
 }  // namespace

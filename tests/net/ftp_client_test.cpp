@@ -702,6 +702,97 @@ TEST_F(FtpScripted, DownloadsEndAtTheirLimitsAndLocalErrors) {
   }
 }
 
+// Every command passes one gate: a CR, LF or NUL in any property that
+// reaches a command line, or in a line an OnCommand handler writes, ends
+// the request with 501 before the command is sent. The session stays in
+// step (the next command gets its own reply), and no text of the caller's
+// reaches the server as a command of its own.
+TEST(FtpGate, EveryCommandPassesTheLineGate) {
+  ScriptServer server({"ftp"});
+  ASSERT_TRUE(server.Started());
+  ScratchDir dir;
+  WriteFile(dir.Path() + "up", "data");
+  using Setter = std::function<void(FtpSteps&, const std::string&)>;
+  struct Case {
+    const char* property;
+    Setter set;
+    void (TCustomFtpCli::*request)();
+    bool logIn;  // the request runs in a session; else it opens one
+  };
+  const auto file = [](FtpSteps& c, const std::string& v) { c.SetHostFileName("f" + v); };
+  const Case cases[] = {
+      {"UserName", [](FtpSteps& c, const std::string& v) { c.SetUserName("data" + v); },
+       &TCustomFtpCli::BeginOpen, false},
+      {"PassWord", [](FtpSteps& c, const std::string& v) { c.SetPassWord("pw" + v); },
+       &TCustomFtpCli::BeginOpen, false},
+      {"HostName through a proxy",
+       [&](FtpSteps& c, const std::string& v) {
+         c.SetConnectionType(ftpProxy);
+         c.SetProxyServer("127.0.0.1");
+         c.SetProxyPort(server.Port());
+         c.SetHostName("files.example" + v);
+       },
+       &TCustomFtpCli::BeginOpen, false},
+      {"HostDirName", [](FtpSteps& c, const std::string& v) { c.SetHostDirName("d" + v); },
+       &TCustomFtpCli::SendCwd, true},
+      {"HostFileName (SIZE)", file, &TCustomFtpCli::SendSize, true},
+      {"HostFileName (RETR)", file, &TCustomFtpCli::BeginGet, true},
+      {"HostFileName (STOR)", file, &TCustomFtpCli::BeginPut, true},
+      {"HostFileName (LIST)", file, &TCustomFtpCli::BeginList, true},
+      {"HostFileName (DELE)", file, &TCustomFtpCli::SendDele, true},
+      {"HostFileName (MKD)", file, &TCustomFtpCli::SendMkd, true},
+      {"HostFileName (RMD)", file, &TCustomFtpCli::SendRmd, true},
+      {"HostFileName (RNFR)", file, &TCustomFtpCli::BeginRename, true},
+      {"LocalFileName (RNTO)",
+       [](FtpSteps& c, const std::string& v) { c.SetLocalFileName("g" + v); },
+       &TCustomFtpCli::BeginRename, true},
+      {"LocalFileName (a raw command)",
+       [](FtpSteps& c, const std::string& v) { c.SetLocalFileName("NOOP" + v); },
+       &TCustomFtpCli::SendQuote, true},
+      {"OnCommand",
+       [](FtpSteps& c, const std::string& v) {
+         c.OnCommand = [v](TObject*, std::string& line) {
+           if (line == "SYST") line += v;
+         };
+       },
+       &TCustomFtpCli::SendSyst, true},
+  };
+  const std::vector<std::pair<std::string, std::string>> injections = {
+      {"\r\nDELE victim", "a line break"},
+      {"\nDELE victim", "a line break"},
+      {"\rDELE victim", "a line break"},
+      {std::string("\0DELE victim", 12), "a NUL byte"}};
+  for (const Case& c : cases) {
+    FtpSteps cli;
+    cli.SetHostName("127.0.0.1");
+    cli.SetPort(server.Port());
+    cli.SetUserName("data");
+    cli.SetPassWord("pw");
+    cli.SetPassive(true);
+    cli.SetTimeout(10);
+    cli.SetHostFileName("a");
+    cli.SetLocalFileName(dir.Path() + "up");
+    if (c.logIn) {
+      ASSERT_TRUE(cli.Open()) << cli.ErrorMessage();
+    }
+    for (const auto& [injected, what] : injections) {
+      SCOPED_TRACE(std::string(c.property) + " with " + what);
+      c.set(cli, injected);
+      EXPECT_FALSE(cli.RunSync(c.request));
+      EXPECT_EQ(cli.ErrorMessage(), "501 FTP command contains " + what);
+      if (!c.logIn) {
+        cli.Abort();
+        continue;
+      }
+      // In step: the next command gets its own reply.
+      cli.SetHostFileName("plain");
+      ASSERT_TRUE(cli.Size()) << cli.ErrorMessage();
+      EXPECT_EQ(cli.RemoteFileSize(), 100);
+    }
+  }
+  EXPECT_EQ(server.Received().find("victim"), std::string::npos) << server.Received();
+}
+
 // A local file that cannot be written ends a download from the real
 // server at once, with that cause.
 TEST_F(FtpRealServer, ALocalWriteErrorEndsTheDownloadAtOnce) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <utime.h>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,7 +126,9 @@ TEST_F(HttpScripted, RequestHeaderOrderCredentialsAndProxy) {
       "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"
       "Referer: http://ref.example/\r\n"
       "User-Agent: Mozilla/3.0 (compatible)\r\n"
-      "Host: 127.0.0.1\r\n"
+      "Host: 127.0.0.1:" +
+      server_.Port() +
+      "\r\n"
       "Pragma: no-cache\r\n"
       "Authorization: Basic " +
       Base64Text("anna:tajne") + "\r\n";
@@ -251,6 +254,7 @@ TEST_F(HttpScripted, HostileRepliesEndBounded) {
       {"continue", 0, "ok"},
       {"processing-404", 404, "Not Found"},
       {"switching", 404, "Protocol switch not asked for: HTTP/1.1 101 Switching Protocols"},
+      {"continue-html", 404, "Reply without a status line: <html>not a reply"},
       {"endless-continue", 404, "Response header longer than 65536 bytes", 20},
       {"no-content", 0, ""},
       {"two-lengths", 404, "Conflicting Content-Length: 100 and 5"},
@@ -818,7 +822,8 @@ TEST(HttpIpv6, LiteralUrlsConnect) {
   cli.URL = "http://[::1]:" + server.Port() + "/echo/v6";
   ASSERT_NO_THROW(cli.Get()) << cli.ResponseText();
   EXPECT_EQ(body.DataString().substr(0, body.DataString().find("\r\n")), "GET /echo/v6 HTTP/1.0");
-  EXPECT_NE(body.DataString().find("Host: [::1]\r\n"), std::string::npos) << body.DataString();
+  EXPECT_NE(body.DataString().find("Host: [::1]:" + server.Port() + "\r\n"), std::string::npos)
+      << body.DataString();
   // A relocation to a path on it stays there.
   body.SetSize(0);
   cli.URL = "http://[::1]:" + server.Port() + "/redirect?to=/echo/again";
@@ -933,6 +938,183 @@ TEST_F(HttpScripted, RelocationBytesNeverReachTheRequestLine) {
       EXPECT_EQ(E.ErrorCode(), 404);
       EXPECT_EQ(E.Message(), c.firstLine);
     }
+  }
+}
+
+// Every line of a request passes one gate: a CR, LF or NUL in any header
+// value a caller sets (or a handler writes), or in the host a proxy is
+// asked for, refuses the whole request before a byte of it is sent. The
+// URL's path and query go out percent-encoded instead.
+TEST_F(HttpScripted, EveryCallerTextPassesTheRequestGate) {
+  using Setter = std::function<void(THttpCli&, const std::string&)>;
+  struct Case {
+    std::string header;  // the line the refusal names
+    Setter set;
+  };
+  const std::vector<Case> cases = {
+      {"User-Agent", [](THttpCli& c, const std::string& v) { c.Agent = v; }},
+      {"Accept", [](THttpCli& c, const std::string& v) { c.Accept = v; }},
+      {"Referer", [](THttpCli& c, const std::string& v) { c.Reference = v; }},
+      {"From", [](THttpCli& c, const std::string& v) { c.Sender = v; }},
+      {"Accept-Language", [](THttpCli& c, const std::string& v) { c.AcceptLanguage = v; }},
+      {"Cookie", [](THttpCli& c, const std::string& v) { c.Cookie = v; }},
+      {"Range", [](THttpCli& c, const std::string& v) { c.ContentRangeBegin = "1" + v; }},
+      {"Range", [](THttpCli& c, const std::string& v) { c.ContentRangeEnd = "2" + v; }},
+      {"Content-Type", [](THttpCli& c, const std::string& v) { c.ContentTypePost = "a/b" + v; }},
+      {"X-Own",
+       [](THttpCli& c, const std::string& v) {
+         c.OnBeforeHeaderSend = [v](TObject*, const std::string&, std::vector<std::string>& h) {
+           h.push_back("X-Own: " + v);
+         };
+       }},
+      {"HTTP request line",
+       [this](THttpCli& c, const std::string& v) {
+         c.URL = "http://docs.example" + v + "/doc";
+         c.Proxy = "127.0.0.1";
+         c.ProxyPort = server_.Port();
+       }},
+  };
+  const std::vector<std::pair<std::string, std::string>> injections = {
+      {"\r\nX-Injected: 1", "a line break"},
+      {"\nX-Injected: 1", "a line break"},
+      {"\rX-Injected: 1", "a line break"},
+      {std::string("\0X-Injected: 1", 14), "a NUL byte"}};
+  TStringStream post("name=value");
+  for (const Case& c : cases) {
+    for (const auto& [injected, what] : injections) {
+      SCOPED_TRACE(c.header + " with " + what);
+      THttpCli cli;
+      cli.Timeout = 10;
+      cli.ReceiveStream = &body_;
+      cli.PostStream = &post;
+      cli.URL = Url("/echo/gate");
+      c.set(cli, "value" + injected);
+      const size_t before = server_.Received().size();
+      try {
+        cli.Post();
+        ADD_FAILURE() << "sent: " << Body().substr(0, 200);
+      } catch (const EHttpException& E) {
+        EXPECT_EQ(E.ErrorCode(), 3);
+        const std::string name =
+            c.header == "HTTP request line" ? c.header : "HTTP header " + c.header;
+        EXPECT_EQ(E.Message(), name + " contains " + what);
+      }
+      EXPECT_EQ(server_.Received().substr(before), "");
+    }
+  }
+  EXPECT_EQ(server_.Received().find("X-Injected"), std::string::npos);
+
+  struct Path {
+    std::string path, requestLine;
+  };
+  const std::vector<Path> paths = {
+      {"/echo/x\r\nX-Injected: 1", "GET /echo/x%0D%0AX-Injected:%201 HTTP/1.0"},
+      {"/echo/a b", "GET /echo/a%20b HTTP/1.0"},
+      {"/echo/a\rb", "GET /echo/a%0Db HTTP/1.0"},
+      {std::string("/echo/a\0b", 9), "GET /echo/a%00b HTTP/1.0"},
+      {"/echo/q?x=1 2&y=\n", "GET /echo/q?x=1%202&y=%0A HTTP/1.0"},
+      {"/echo/p%20q", "GET /echo/p%20q HTTP/1.0"},
+      // A fragment belongs to the client: it never reaches the server.
+      {"/echo/f?x=1#part\r\nX-Injected: 1", "GET /echo/f?x=1 HTTP/1.0"},
+  };
+  for (const Path& p : paths) {
+    SCOPED_TRACE(p.requestLine);
+    Reset();
+    const size_t before = server_.Received().size();
+    cli_.URL = Url(p.path);
+    ASSERT_NO_THROW(cli_.Get()) << cli_.ResponseText();
+    const std::string received = server_.Received().substr(before);
+    EXPECT_EQ(received.substr(0, received.find("\r\n")), p.requestLine);
+    EXPECT_EQ(received.find("\r\nX-Injected"), std::string::npos) << received;
+  }
+  // Through a proxy the absolute URL carries the path encoded.
+  Reset();
+  THttpCli viaProxy;
+  viaProxy.ReceiveStream = &body_;
+  viaProxy.URL = "http://docs.example/a b?c=\r\nX-Injected: 1";
+  viaProxy.Proxy = "127.0.0.1";
+  viaProxy.ProxyPort = server_.Port();
+  ASSERT_NO_THROW(viaProxy.Get());
+  EXPECT_EQ(Body().substr(0, Body().find("\r\n")),
+            "GET http://docs.example/a%20b?c=%0D%0AX-Injected:%201 HTTP/1.0");
+}
+
+// A status counts for what it says: a Location line is followed on a
+// redirection only; any other status keeps its own body (a 4xx or 5xx is
+// an error, a 2xx the document) and no request goes to the place it names.
+// A redirection without a usable location is no document, whatever its
+// body says.
+TEST_F(HttpScripted, AStatusCountsForWhatItSays) {
+  ScriptServer elsewhere({}, "http_server.py");
+  ASSERT_TRUE(elsewhere.Started());
+  const std::string there = "http://127.0.0.1:" + elsewhere.Port() + "/echo/doc";
+  struct Case {
+    std::string path;
+    int code;              // of the exception; 0: success
+    std::string message;   // the exception's, or the body
+    bool followed = false;
+  };
+  const std::vector<Case> cases = {
+      {"/status/404?body=gone&location=" + there, 404, "Not Found"},
+      {"/status/500?body=broken&location=" + there, 500, "Internal Server Error"},
+      {"/status/403?body=no&location=" + there, 403, "Forbidden"},
+      {"/status/401?body=who&location=" + there, 401, "Unauthorized"},
+      {"/status/200?body=own&location=" + there, 0, "own"},
+      {"/status/201?body=created&location=" + there, 0, "created"},
+      {"/status/302?body=moved,%20nowhere.", 404,
+       "Redirection without a usable location: HTTP/1.0 302 Found"},
+      {"/status/302?body=moved,%20nowhere.&location=", 404,
+       "Redirection without a usable location: HTTP/1.0 302 Found"},
+      {"/status/300?body=moved,%20nowhere.", 404,
+       "Redirection without a usable location: HTTP/1.0 300 Multiple Choices"},
+      {"/status/305?body=proxy&location=" + there, 404,
+       "Redirection without a usable location: HTTP/1.0 305 Use Proxy"},
+      {"/status/307?location=" + there, 0, "GET /echo/doc HTTP/1.0", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Reset();
+    const size_t before = elsewhere.Received().size();
+    cli_.URL = Url(c.path);
+    if (c.code == 0) {
+      ASSERT_NO_THROW(cli_.Get()) << cli_.ResponseText();
+      EXPECT_EQ(Body().substr(0, c.followed ? Body().find("\r\n") : std::string::npos), c.message);
+    } else {
+      try {
+        cli_.Get();
+        ADD_FAILURE() << "a success: " << cli_.ResponseCode() << " " << Body().substr(0, 80);
+      } catch (const EHttpException& E) {
+        EXPECT_EQ(E.ErrorCode(), c.code);
+        EXPECT_EQ(E.Message(), c.message);
+      }
+    }
+    EXPECT_EQ(elsewhere.Received().size() > before, c.followed);
+  }
+}
+
+// The Host line names the port of the document asked for, unless it is
+// 80: directly, through a proxy and after a relocation to another port.
+TEST_F(HttpScripted, TheHostLineNamesThePort) {
+  ScriptServer other({}, "http_server.py");
+  ASSERT_TRUE(other.Started());
+  cli_.URL = Url("/redirect?to=http://127.0.0.1:" + other.Port() + "/echo/moved");
+  ASSERT_NO_THROW(cli_.Get());
+  EXPECT_NE(server_.Received().find("\r\nHost: 127.0.0.1:" + server_.Port() + "\r\n"),
+            std::string::npos);
+  EXPECT_NE(Body().find("\r\nHost: 127.0.0.1:" + other.Port() + "\r\n"), std::string::npos)
+      << Body();
+  for (const std::string& port : {std::string(":8080"), std::string(""), std::string(":80")}) {
+    Reset();
+    THttpCli viaProxy;
+    viaProxy.ReceiveStream = &body_;
+    viaProxy.URL = "http://docs.example" + port + "/a";
+    viaProxy.Proxy = "127.0.0.1";
+    viaProxy.ProxyPort = server_.Port();
+    ASSERT_NO_THROW(viaProxy.Get());
+    EXPECT_NE(Body().find(std::string("\r\nHost: docs.example") + (port == ":8080" ? port : "") +
+                          "\r\n"),
+              std::string::npos)
+        << Body();
   }
 }
 

@@ -15,6 +15,10 @@ serves until its standard input closes (or 120 seconds), HTTP/1.0 only.
                    milliseconds apart, with Content-Length (/paced-nolen/
                    the same without)
   /hostile/NAME    a reply no sound server makes (HOSTILE below)
+  /status/CODE?location=L&body=B
+                   a reply with that status, a Location line with L when
+                   given (even empty), and B as its body
+Every byte received is logged (script_log.py).
 Any request whose path is an absolute URL (a proxy request) is echoed,
 unless its path is /redirect or /paced (then served as above).
 With the argument "ipv6" the server listens on [::1] instead.
@@ -26,6 +30,8 @@ import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlparse
+
+from script_log import LoggingReader
 
 
 # Each hostile reply ends when the client goes, or after 30 seconds.
@@ -87,6 +93,10 @@ HOSTILE = {
     "processing-404": (b"HTTP/1.1 102 Processing\r\n\r\n"
                        b"HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", 0),
     "switching": (b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: other\r\n\r\nother", 0),
+    # A redirection that names no place to go, its body a note.
+    "moved-nowhere": (b"HTTP/1.0 302 Found\r\nContent-Length: 15\r\n\r\nmoved, nowhere.", 0),
+    # Anything but a status line after an interim reply.
+    "continue-html": (b"HTTP/1.1 100 Continue\r\n\r\n<html>not a reply", 0),
     "endless-continue": ("endless", b"", b"HTTP/1.1 100 Continue\r\n\r\n", 0),
     # Replies without a body, whatever follows their header.
     "no-content": (b"HTTP/1.0 204 No Content\r\n\r\nthirteen byte", 0),
@@ -112,6 +122,10 @@ class Handler(BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+    def setup(self):
+        super().setup()
+        self.rfile = LoggingReader(self.rfile)
 
     def body(self, code, data, length=True, reason=None, extra=()):
         self.send_response(code, reason)
@@ -209,6 +223,10 @@ class Handler(BaseHTTPRequestHandler):
             self.paced(p, False)
         elif p.startswith("/hostile/"):
             self.hostile(HOSTILE[p[9:]])
+        elif p.startswith("/status/"):
+            q = parse_qs(url.query, keep_blank_values=True)
+            extra = (("Location", q["location"][0]),) if "location" in q else ()
+            self.body(int(p[8:]), q.get("body", [""])[0].encode("latin-1"), extra=extra)
         elif p == "/missing":
             self.body(404, b"no such document", reason="Not Found")
         elif p == "/stall":

@@ -21,7 +21,21 @@ from email import policy
 def main():
     with open(sys.argv[1], "rb") as f:
         raw = f.read()
-    msg = email.message_from_bytes(raw, policy=policy.default)
+    # A header in UTF-8 (RFC 6532, mail sent under SMTPUTF8) is read as
+    # UTF-8 text; the local parts outside ASCII it allows are no defect
+    # there, though the package names them one in any header.
+    head = raw.split(b"\r\n\r\n", 1)[0]
+    allowed = set()
+    if not head.isascii():
+        try:
+            text = raw.decode("utf-8")
+        except UnicodeDecodeError:
+            text = None
+        if text is not None:
+            allowed.add("NonASCIILocalPartDefect")
+            msg = email.message_from_string(text, policy=policy.default)
+    if not allowed:
+        msg = email.message_from_bytes(raw, policy=policy.default)
     defects = []
     text = None
     text_charset = None
@@ -47,6 +61,7 @@ def main():
         value = msg.get(name)
         if value is not None:
             defects += [type(d).__name__ for d in getattr(value, "defects", ())]
+    defects = [d for d in defects if d not in allowed]
     out = sys.stdout
     out.write("defects\t%s\n" % ",".join(defects))
     for name in ("subject", "from", "to", "cc"):

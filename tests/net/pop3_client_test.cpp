@@ -38,15 +38,10 @@ std::string Message(const std::string& subject, const std::vector<std::string>& 
   return m;
 }
 
-class Pop3Scripted : public ::testing::Test {
+// The scripted server serving the mailbox files_ (StartServer).
+class Pop3Fixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    files_.push_back(Message("empty", {}));
-    files_.push_back(Message("dots", {"first", ".", "..", ".x", "..y", "", "last line"}));
-    std::vector<std::string> big;
-    for (int i = 0; big.size() * 100 < (10u << 20); ++i)
-      big.push_back((i % 97 == 0 ? "." : "") + std::string(99, static_cast<char>('a' + i % 26)));
-    files_.push_back(Message("big", big));
+  void StartServer() {
     for (size_t i = 0; i < files_.size(); ++i)
       std::ofstream(dir_.Path() + std::to_string(i + 1) + ".eml", std::ios::binary) << files_[i];
     server_ = std::make_unique<ScriptServer>(std::vector<std::string>{dir_.Path()},
@@ -78,6 +73,29 @@ class Pop3Scripted : public ::testing::Test {
   std::vector<std::string> files_;
   std::unique_ptr<ScriptServer> server_;
   std::vector<std::string> sent_, errors_;
+};
+
+// Three messages: empty, dot-stuffed lines, 10 MB.
+class Pop3Scripted : public Pop3Fixture {
+ protected:
+  void SetUp() override {
+    files_.push_back(Message("empty", {}));
+    files_.push_back(Message("dots", {"first", ".", "..", ".x", "..y", "", "last line"}));
+    std::vector<std::string> big;
+    for (int i = 0; big.size() * 100 < (10u << 20); ++i)
+      big.push_back((i % 97 == 0 ? "." : "") + std::string(99, static_cast<char>('a' + i % 26)));
+    files_.push_back(Message("big", big));
+    StartServer();
+  }
+};
+
+// Three small messages, for what the wire carries.
+class Pop3Wire : public Pop3Fixture {
+ protected:
+  void SetUp() override {
+    for (const char* subject : {"empty", "second", "third"}) files_.push_back(Message(subject, {}));
+    StartServer();
+  }
 };
 
 }  // namespace
@@ -224,16 +242,15 @@ TEST_F(Pop3Scripted, HostileMailboxesEndBounded) {
   }
 
   {
-    // A reply line without end: the line limit ends it, and the session.
+    // A reply line without end: the line limit ends it, and the session,
+    // well before the Timeout would (the error says which of the two did).
     errors_.clear();
     TMailPOP pop;
     Configure(pop, "longline");
-    pop.Timeout = 2;
+    pop.Timeout = 20;
     pop.Connect();
     ASSERT_TRUE(pop.Login());
-    const auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(pop.GetStat());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
     EXPECT_EQ(errors_, std::vector<std::string>{"2009 line longer than 65536 bytes"});
     EXPECT_FALSE(pop.IsConnected());
   }
@@ -365,6 +382,63 @@ TEST_F(Pop3Scripted, Failures) {
   EXPECT_FALSE(pop.Retrieve(9, &msg));
   EXPECT_EQ(errors_, std::vector<std::string>{"2004 no such message"});
   EXPECT_FALSE(pop.IsConnected());
+}
+
+// Every command passes one gate: a CR, LF or NUL in UserId or UserPasswd
+// refuses the command before it is sent (error 2012), so no command of the
+// caller's text reaches the server and the replies stay in step.
+TEST_F(Pop3Wire, EveryCommandPassesTheLineGate) {
+  struct Case {
+    const char* property;
+    std::string TMailPOP::*field;
+  };
+  const std::vector<std::pair<std::string, std::string>> injections = {
+      {"\r\nDELE 1", "a line break"},
+      {"\nDELE 1", "a line break"},
+      {"\rDELE 1", "a line break"},
+      {std::string("\0DELE 1", 7), "a NUL byte"}};
+  for (const Case& c : {Case{"UserId", &TMailPOP::UserId}, Case{"UserPasswd", &TMailPOP::UserPasswd}}) {
+    for (const auto& [injected, what] : injections) {
+      SCOPED_TRACE(std::string(c.property) + " with " + what);
+      errors_.clear();
+      TMailPOP pop;
+      Configure(pop, "anna");
+      pop.*c.field = "u" + injected;
+      pop.Connect();
+      ASSERT_TRUE(pop.IsConnected());
+      EXPECT_FALSE(pop.Login());
+      EXPECT_FALSE(pop.LoggedIn());
+      EXPECT_EQ(errors_, std::vector<std::string>{"2012 POP3 command contains " + what});
+      // Nothing went out of step: the session goes on with sound values.
+      pop.UserId = "anna";
+      pop.UserPasswd = "tajne-heslo";
+      ASSERT_TRUE(pop.Login());
+      ASSERT_TRUE(pop.GetStat());
+      EXPECT_EQ(pop.MessageCount(), 3);
+      pop.Disconnect();
+    }
+  }
+  EXPECT_EQ(server_->Received().find("DELE"), std::string::npos);
+}
+
+// Data that comes before its command was sent is no reply to it: a server
+// that sends, behind message 1, an unasked LIST reply and a whole forged
+// message fails the session (error 2013) when LIST 2 is to go out; the
+// forged message is never taken for message 2.
+TEST_F(Pop3Wire, DataBeforeItsCommandIsAProtocolError) {
+  TMailPOP pop;
+  Configure(pop, "forger");
+  pop.Connect();
+  ASSERT_TRUE(pop.Login());
+  ASSERT_TRUE(pop.GetStat());
+  ASSERT_EQ(pop.MessageCount(), 2);
+  TMailMsgList list(nullptr);
+  EXPECT_EQ(pop.RetrieveAll(&list), 2);
+  EXPECT_EQ(list.GetItem(0)->Subject(), "empty");
+  EXPECT_EQ(list.GetItem(1)->Subject(), "");
+  EXPECT_EQ(errors_, std::vector<std::string>{"2013 data before the command LIST was sent: +OK 2 60"});
+  EXPECT_FALSE(pop.IsConnected());
+  EXPECT_EQ(server_->Received().find("LIST 2"), std::string::npos);
 }
 
 // --- The real server ------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The scripted POP3 server of the POP3 client tests: serves the files
 1.eml, 2.eml, ... of a folder as the mailbox. Prints "PORT <n>" and serves
-until its standard input closes (or 120 seconds).
+until its standard input closes (or 120 seconds). What it receives is
+logged (script_log.py).
 
   USER splitK   each multi-line reply is written in two pieces, the second
                 the last K bytes (a terminator split at every position)
@@ -22,6 +23,9 @@ until its standard input closes (or 120 seconds).
   USER lowerr   RETR answered "-err no such message"
   USER wideline RETR answered with one line of 70 KB, sent whole
   USER lastbig  LAST answered "+OK 999999999"
+  USER forger   STAT gives two messages; behind message 1 come, unasked,
+                "+OK 2 60" and a whole message "Subject: forged"; LIST 2
+                and RETR 2 are answered "-ERR"
 (the endless replies stop when the client goes, or after 30 seconds).
 """
 import os
@@ -29,6 +33,8 @@ import socket
 import sys
 import threading
 import time
+
+from script_log import LoggingReader
 
 
 def messages(folder):
@@ -64,7 +70,7 @@ def session(conn, folder):
     box = messages(folder)
     split = 0
     user = ""
-    f = conn.makefile("rb")
+    f = LoggingReader(conn.makefile("rb"))
 
     def send(data):
         if split and len(data) > split:
@@ -86,6 +92,13 @@ def session(conn, folder):
             conn.sendall(b"+OK user\r\n")
         elif word == "PASS":
             conn.sendall(b"-ERR [AUTH] Authentication failed.\r\n" if arg == "bad" else b"+OK logged in\r\n")
+        elif user == "forger" and word == "STAT":
+            conn.sendall(b"+OK 2 120\r\n")
+        elif user == "forger" and word in ("LIST", "RETR") and arg == "2":
+            conn.sendall(b"-ERR no such message\r\n")
+        elif user == "forger" and word == "RETR":
+            forged = b"+OK 2 60\r\n+OK\r\n" + stuffed(b"Subject: forged\r\n\r\nforged body\r\n")
+            conn.sendall(b"+OK message follows\r\n" + stuffed(box[0]) + forged)
         elif word == "STAT" and user == "longline":
             conn.sendall(b"+OK ")
             end = time.monotonic() + 30

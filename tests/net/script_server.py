@@ -2,7 +2,8 @@
 """Scripted servers of the socket and FTP client tests: the faults a real
 server does not produce. Listens on a free loopback port, prints
 "PORT <n>", serves connections by the mode given, and ends when its
-standard input closes (the test went) or after 120 seconds.
+standard input closes (the test went) or after 120 seconds. What an FTP
+session receives is logged (script_log.py).
 
 Modes:
   socks4 CODE         SOCKS 4 reply 0, CODE; when granted, echoes
@@ -24,6 +25,8 @@ import struct
 import sys
 import threading
 import time
+
+from script_log import log_received
 
 
 def read_exact(conn, n):
@@ -126,7 +129,8 @@ class FtpSession:
     they go (426 when the client breaks the data connection off), "trickle"
     1000 bytes every 0.2 s without end, "short-announced" 100 bytes of the
     200 its 150 reply announces with a clean close and 226, "announced-big"
-    a 150 reply announcing 999999999999 bytes. User "pasv-bare" gets a passive reply
+    a 150 reply announcing 999999999999 bytes. CWD, DELE, MKD, RMD, RNFR,
+    RNTO and SYST are answered as done. User "pasv-bare" gets a passive reply
     without parentheses, "pasv-octet" one with an octet of 300. After PORT
     the file goes over an active connection from 127.0.0.1; for user
     "active-stranger" one from 127.0.0.2 with other bytes comes first."""
@@ -147,6 +151,7 @@ class FtpSession:
             data = self.conn.recv(4096)
             if not data:
                 return
+            log_received(data)
             buf += data
             while b"\r\n" in buf:
                 line, buf = buf.split(b"\r\n", 1)
@@ -285,6 +290,14 @@ class FtpSession:
                 self.send("226 done\r\n")
             self.listener.close()
             self.listener = None
+        elif word in ("CWD", "DELE", "RMD", "RNTO"):
+            self.send("250 %s done\r\n" % word)
+        elif word == "MKD":
+            self.send('257 "%s" created\r\n' % arg)
+        elif word == "RNFR":
+            self.send("350 ready for RNTO\r\n")
+        elif word == "SYST":
+            self.send("215 UNIX Type: L8\r\n")
         elif word == "QUIT":
             self.send("221 bye\r\n")
             return False

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 const std::string kFolder = std::string(MX_SOURCE_DIR) + "/tests/net/";
@@ -19,8 +20,12 @@ std::string EnvText(const char* Name) {
   return v ? v : "";
 }
 
-ScriptServer::ScriptServer(const std::vector<std::string>& ModeAndArgs,
-                           const std::string& Script) {
+ScriptServer::ScriptServer(const std::vector<std::string>& ModeAndArgs, const std::string& Script) {
+  char log[] = "/tmp/script-server-XXXXXX";
+  const int fd = mkstemp(log);
+  if (fd < 0) return;
+  close(fd);
+  log_ = log;
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0) return;
   if (pipe2(out, O_CLOEXEC) != 0) {
@@ -38,6 +43,7 @@ ScriptServer::ScriptServer(const std::vector<std::string>& ModeAndArgs,
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     dup2(in[0], 0);
     dup2(out[1], 1);
+    setenv("SCRIPT_LOG", log_.c_str(), 1);
     execv("/usr/bin/python3", argv.data());
     _exit(127);
   }
@@ -68,11 +74,21 @@ ScriptServer::ScriptServer(const std::vector<std::string>& ModeAndArgs,
 
 ScriptServer::~ScriptServer() {
   if (stdin_ >= 0) close(stdin_);
-  if (pid_ <= 0) return;
-  for (int i = 0; i < 50; ++i) {
-    if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-    usleep(20 * 1000);
+  if (pid_ > 0) {
+    bool ended = false;
+    for (int i = 0; i < 50 && !ended; ++i) {
+      ended = waitpid(pid_, nullptr, WNOHANG) == pid_;
+      if (!ended) usleep(20 * 1000);
+    }
+    if (!ended) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
   }
-  kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
+  if (!log_.empty()) unlink(log_.c_str());
+}
+
+std::string ScriptServer::Received() const {
+  std::ifstream in(log_, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }

@@ -2,7 +2,9 @@
 // The scripted servers of tests/net (script_server.py, http_server.py,
 // pop3_server.py) as child processes:
 // started on a free loopback port with a mode, stopped (with their
-// connections) when the object goes, however the test ends.
+// connections) when the object goes, however the test ends. Each server
+// appends every byte it receives, on any connection, to a log file of
+// its own (the environment's SCRIPT_LOG), which Received reads.
 
 #include <sys/types.h>
 
@@ -19,11 +21,14 @@ class ScriptServer {
 
   bool Started() const { return port_ > 0; }
   std::string Port() const { return std::to_string(port_); }
+  // The bytes the server received so far, as they came.
+  std::string Received() const;
 
  private:
   pid_t pid_ = -1;
   int stdin_ = -1;
   int port_ = 0;
+  std::string log_;
 };
 
 // The value of an environment variable, or empty.

@@ -19,6 +19,7 @@
 #include "net/async_socket.h"
 #include "net/base64_stream.h"
 #include "net/hmac_md5.h"
+#include "net/mail_address.h"
 #include "net/mail_date.h"
 #include "net/sync_smtp_cli.h"
 #include "platform/rtl/code_page.h"
@@ -541,6 +542,186 @@ TEST_F(SmtpClientTest, LineBreaksCannotSmuggleCommandsOrFields) {
   const std::string raw = ReadWholeFile(server_->MessageFile(2));
   EXPECT_NE(raw.find("\r\nSubject: offer  Bcc: evil@test.invalid\r\n"), std::string::npos);
   EXPECT_EQ(raw.find("\r\nBcc:"), std::string::npos);
+}
+
+// Every command passes one gate: a CR, LF or NUL in any property that
+// reaches a command line refuses that command before a byte of it is sent.
+TEST_F(SmtpClientTest, EveryCommandPassesTheLineGate) {
+  using Setter = std::function<void(TSyncSmtpCli&, const std::string&)>;
+  struct Case {
+    const char* property;
+    Setter set;
+    void (TCustomSmtpClient::*request)();
+  };
+  const Case cases[] = {
+      {"SignOn (HELO)", [](TSyncSmtpCli& c, const std::string& v) { c.SetSignOn(v); },
+       &TCustomSmtpClient::Helo},
+      {"SignOn (EHLO)", [](TSyncSmtpCli& c, const std::string& v) { c.SetSignOn(v); },
+       &TCustomSmtpClient::Ehlo},
+      {"FromName", [](TSyncSmtpCli& c, const std::string& v) { c.SetFromName(v); },
+       &TCustomSmtpClient::MailFrom},
+      {"RcptName",
+       [](TSyncSmtpCli& c, const std::string& v) {
+         c.RcptName()->Clear();
+         c.RcptName()->Add("jana@test.invalid");
+         c.RcptName()->Add(v);
+       },
+       &TCustomSmtpClient::RcptTo},
+      {"HdrTo (VRFY)", [](TSyncSmtpCli& c, const std::string& v) { c.SetHdrTo(v); },
+       &TCustomSmtpClient::Vrfy},
+  };
+  ASSERT_TRUE(cli_.ConnectSync()) << cli_.ErrorMessage();
+  for (const Case& c : cases) {
+    for (const std::string& injected :
+         {std::string("\r\nRSET"), std::string("\nRSET"), std::string("\rRSET"),
+          std::string("\0RSET", 5)}) {
+      SCOPED_TRACE(std::string(c.property) + " with " + (injected[0] == '\0' ? "NUL" : "line end"));
+      c.set(cli_, "jana@test.invalid" + injected);
+      try {
+        (cli_.*c.request)();
+        ADD_FAILURE() << "sent";
+      } catch (const SmtpException& E) {
+        EXPECT_EQ(E.Message(), injected[0] == '\0' ? "SMTP command contains a NUL byte"
+                                                   : "SMTP command contains a line break");
+      }
+      EXPECT_EQ(cli_.State(), smtpReady);
+    }
+  }
+  // Through the waiting calls the refusal is the error a caller shows.
+  cli_.RcptName()->Clear();
+  cli_.RcptName()->Add("jana@test.invalid");
+  cli_.SetFromName("jana@test.invalid\r\nRSET");
+  EXPECT_FALSE(cli_.MailSync());
+  EXPECT_EQ(cli_.ErrorMessage(), "500 SMTP command contains a line break");
+  ASSERT_TRUE(cli_.QuitSync());
+  EXPECT_EQ(server_->Received(), "QUIT\r\n");
+}
+
+// The forms of an address on the wire: a domain with Czech letters in its
+// IDNA form (the values Python's own IDNA codec gives), the local part
+// never changed: in UTF-8 only where that is allowed, else refused.
+TEST(MailAddressForms, DomainsInIdnaFormAndLocalPartsAsWritten) {
+  struct Domain {
+    std::string in, out;  // out empty: no valid name
+  } domains[] = {
+      {"osiva-žďár.example", "xn--osiva-r-mwa72b30b.example"},
+      {"Osiva-ŽĎÁR.example", "xn--osiva-r-mwa72b30b.example"},
+      {"žluťoučký-kůň.cz", "xn--luouk-k-z2a6lsyxjlexh.cz"},
+      {"dvořák.example", "xn--dvok-7na33e.example"},
+      {"bücher.example", "xn--bcher-kva.example"},
+      {"agro-brtnice.example", "agro-brtnice.example"},
+      {"ex€mple.cz", ""},
+      {"dvořák..example", ""},
+      {"dvořák .example", ""},
+      {"dvořák_x.example", ""},
+      {"mikro-µ.example", ""},
+      {"-dvořák.example", ""},
+  };
+  for (const Domain& d : domains) {
+    std::string ascii;
+    EXPECT_EQ(DomainToAscii(d.in, ascii), !d.out.empty()) << d.in;
+    if (!d.out.empty()) {
+      EXPECT_EQ(ascii, d.out) << d.in;
+    }
+  }
+  struct Address {
+    std::string in;
+    bool utf8;
+    std::string wire;  // empty: cannot go out
+  } addresses[] = {
+      {"nákup@agro-brtnice.example", false, ""},
+      {"nákup@agro-brtnice.example", true, Cp1250ToUtf8("nákup") + "@agro-brtnice.example"},
+      {"info@osiva-žďár.example", false, "info@xn--osiva-r-mwa72b30b.example"},
+      {"Nákup@Dvořák.example", true, Cp1250ToUtf8("Nákup") + "@xn--dvok-7na33e.example"},
+      {"info@ex€mple.cz", true, ""},
+      {"\"a@b\"@dvořák.example", false, "\"a@b\"@xn--dvok-7na33e.example"},
+  };
+  for (const Address& a : addresses) {
+    std::string wire, why;
+    EXPECT_EQ(AddressOnWire(a.in, a.utf8, wire, why), !a.wire.empty()) << a.in;
+    if (!a.wire.empty()) {
+      EXPECT_EQ(wire, a.wire) << a.in;
+    }
+    EXPECT_EQ(LocalPartNeedsUtf8(a.in), a.in[0] == 'n' || a.in[0] == 'N') << a.in;
+  }
+}
+
+// Addresses go out as written, never as other addresses: a domain with
+// Czech letters in its IDNA form, in the envelope and in the header; a
+// local part with them in UTF-8 under SMTPUTF8 where the server offers it
+// (Open then greets with EHLO), and nowhere else: without the offer, or
+// with a domain that is no name, the mail is refused before anything of
+// it is sent, with a code of its own, naming the address.
+TEST_F(SmtpClientTest, AddressesGoOutAsWrittenOrNotAtAll) {
+  const std::string idna = "xn--osiva-r-mwa72b30b.example";
+  const std::string nakup = Cp1250ToUtf8("nákup");
+  struct Case {
+    std::string signOn, sender, recipient;
+    std::string mail, rcpt, fromField, toField;  // as they arrive; mail empty: refused
+  };
+  const Case cases[] = {
+      {"plain", "tervan@test.invalid", "info@osiva-žďár.example",
+       "MAIL FROM:<tervan@test.invalid>", "RCPT TO:<info@" + idna + ">",
+       "From: tervan@test.invalid", "To: <info@" + idna + ">"},
+      {"plain", "prodej@dvořák.example", "jana@test.invalid",
+       "MAIL FROM:<prodej@xn--dvok-7na33e.example>", "RCPT TO:<jana@test.invalid>",
+       "From: <prodej@xn--dvok-7na33e.example>", "To: jana@test.invalid"},
+      {"utf8", "tervan@test.invalid", "nákup@agro-brtnice.example",
+       "MAIL FROM:<tervan@test.invalid> SMTPUTF8", "RCPT TO:<" + nakup + "@agro-brtnice.example>",
+       "From: tervan@test.invalid", "To: <" + nakup + "@agro-brtnice.example>"},
+      {"utf8", "nákup@osiva-žďár.example", "jana@test.invalid",
+       "MAIL FROM:<" + nakup + "@" + idna + "> SMTPUTF8", "RCPT TO:<jana@test.invalid>",
+       "From: <" + nakup + "@" + idna + ">", "To: jana@test.invalid"},
+      {"plain", "tervan@test.invalid", "nákup@agro-brtnice.example", "", "", "", ""},
+      {"utf8", "tervan@test.invalid", "info@ex€mple.cz", "", "", "", ""},
+  };
+  int messages = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signOn + " " + c.sender + " -> " + c.recipient);
+    commands_.clear();
+    cli_.SetSignOn(c.signOn);
+    cli_.SetFromName(c.sender);
+    cli_.SetHdrFrom(c.sender);
+    cli_.RcptName()->Clear();
+    cli_.RcptName()->Add(c.recipient);
+    cli_.SetHdrTo(c.recipient);
+    const size_t before = server_->Received().size();
+    ASSERT_TRUE(cli_.OpenSync()) << cli_.ErrorMessage();
+    const bool utf8 = LocalPartNeedsUtf8(c.sender) || LocalPartNeedsUtf8(c.recipient);
+    EXPECT_EQ(CommandsStarting(utf8 ? "EHLO" : "HELO").size(), 1u);
+    const bool sent = cli_.MailSync();
+    const std::string received = server_->Received().substr(before);
+    if (c.mail.empty()) {
+      EXPECT_FALSE(sent);
+      EXPECT_EQ(cli_.StatusCode(), smtpAddressRefused);
+      EXPECT_EQ(cli_.RequestResult(), smtpAddressRefused);
+      EXPECT_EQ(cli_.RefusedAddress(), c.recipient);
+      EXPECT_EQ(cli_.ErrorMessage().rfind("600 Address cannot be used as written: " + c.recipient +
+                                              " (",
+                                          0),
+                0u)
+          << cli_.ErrorMessage();
+      EXPECT_EQ(received.find("MAIL"), std::string::npos) << received;
+      EXPECT_EQ(received.find("RCPT"), std::string::npos) << received;
+    } else {
+      ASSERT_TRUE(sent) << cli_.ErrorMessage();
+      EXPECT_EQ(cli_.RefusedAddress(), "");
+      EXPECT_NE(received.find("\r\n" + c.mail + "\r\n"), std::string::npos) << received;
+      EXPECT_NE(received.find("\r\n" + c.rcpt + "\r\n"), std::string::npos) << received;
+      const std::string raw = "\r\n" + ReadWholeFile(server_->MessageFile(++messages));
+      EXPECT_NE(raw.find("\r\n" + c.fromField + "\r\n"), std::string::npos) << raw;
+      EXPECT_NE(raw.find("\r\n" + c.toField + "\r\n"), std::string::npos) << raw;
+      // Python reads the recipient as it went out.
+      const std::string recipient = c.rcpt.substr(9, c.rcpt.size() - 10);
+      EXPECT_NE(CheckMail(server_->MessageFile(messages)).to.find(recipient), std::string::npos);
+    }
+    // Nothing but the bytes the wire allows outside SMTPUTF8.
+    if (!utf8 || c.mail.empty()) {
+      for (char ch : received) EXPECT_LT(static_cast<unsigned char>(ch), 0x80) << received;
+    }
+    cli_.AbortSync();
+  }
+  EXPECT_EQ(server_->MessageCount(), messages);
 }
 
 // Misuse is refused at the call; a connect that cannot be made is a failed

@@ -2,9 +2,11 @@
 """SMTP server of the SMTP client tests, made with aiosmtpd and handlers of
 our own.
 
-  smtp_server.py DIR [LIFETIME]
+  smtp_server.py DIR [LIFETIME [HOST PORT]]
 
-Listens on a free loopback port and prints "PORT <n>" when ready. It stops
+Listens on a free loopback port (on HOST and PORT when given: a program
+that always asks port 25 finds it on a loopback address of its own) and
+prints "PORT <n>" when ready. It stops
 when its standard input closes (the test ends) or after LIFETIME seconds
 (120 by default), whichever comes first.
 
@@ -15,12 +17,16 @@ beyond the usual is chosen by the name the client gives in HELO or EHLO:
   nodata     the DATA command is refused with 554
   hangup     the connection is closed right after the 354 reply to DATA
   stall      the reply to the final "." comes after 20 seconds
+  utf8...    the EHLO reply offers SMTPUTF8 (no other session does, and
+             MAIL FROM with SMTPUTF8 is refused there)
 Recipients whose local part begins with "bad" are refused with 550.
 AUTH PLAIN, LOGIN and CRAM-MD5 accept the user "jan" with the password
 "tajne heslo"; the CRAM-MD5 challenge is the one of RFC 2195.
 
 What happens is written to DIR/events.log, one JSON object per line
-(session number, event, details), and every message accepted is stored as
+(session number, event, details), the bytes received (every session's, as
+they came) are appended to DIR/received.log, and every message accepted is
+stored as
 DIR/<n>.eml (the bytes received, transparency dots removed) with
 DIR/<n>.json (envelope sender and recipients, session name).
 """
@@ -39,6 +45,7 @@ CHALLENGE = b"<1896.697170952@postoffice.reston.mci.net>"
 
 directory = sys.argv[1]
 lifetime = float(sys.argv[2]) if len(sys.argv) > 2 else 120.0
+listen = (sys.argv[3], int(sys.argv[4])) if len(sys.argv) > 4 else ("127.0.0.1", 0)
 counter = {"session": 0, "message": 0}
 
 
@@ -62,6 +69,9 @@ class Handler:
 
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
         log(session.number, "ehlo", name=hostname)
+        session.utf8 = hostname.startswith("utf8")
+        if not session.utf8:
+            responses = [r for r in responses if r[4:] != "SMTPUTF8"]
         if hostname == "noehlo":
             session.host_name = None
             session.extended_smtp = False
@@ -72,7 +82,9 @@ class Handler:
         return responses
 
     async def handle_MAIL(self, server, session, envelope, address, options):
-        log(session.number, "mail", address=address)
+        log(session.number, "mail", address=address, options=options)
+        if "SMTPUTF8" in options and not getattr(session, "utf8", False):
+            return "555 5.5.4 SMTPUTF8 not offered"
         envelope.mail_from = address
         return "250 OK"
 
@@ -128,6 +140,11 @@ class TestSMTP(SMTP):
         self.greeted = False
         log(self.session.number, "connect")
 
+    def data_received(self, data):
+        with open(os.path.join(directory, "received.log"), "ab") as f:
+            f.write(data)
+        super().data_received(data)
+
     def connection_lost(self, error):
         log(self.session.number, "lost")
         super().connection_lost(error)
@@ -158,10 +175,14 @@ def main():
     handler = Handler()
 
     def factory():
+        # SMTPUTF8 is offered in the sessions that ask for it (handle_EHLO);
+        # commands are read as UTF-8 in all of them, so that whatever bytes
+        # a client sends arrive and are logged.
         return TestSMTP(handler, hostname="mail.test.invalid", authenticator=authenticator,
-                        auth_require_tls=False, data_size_limit=None, loop=loop)
+                        auth_require_tls=False, data_size_limit=None, enable_SMTPUTF8=True,
+                        loop=loop)
 
-    server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0))
+    server = loop.run_until_complete(loop.create_server(factory, *listen))
     print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
 
     def stdin_closed():

@@ -46,7 +46,9 @@ bool RunLoopUntil(const std::function<bool()>& done, int ms) {
   return true;
 }
 
-PythonSmtpServer::PythonSmtpServer(const std::string& folder, int lifetime) : folder_(folder) {
+PythonSmtpServer::PythonSmtpServer(const std::string& folder, int lifetime, const std::string& host,
+                                   int port)
+    : folder_(folder) {
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0) return;
   if (pipe2(out, O_CLOEXEC) != 0) {
@@ -55,14 +57,19 @@ PythonSmtpServer::PythonSmtpServer(const std::string& folder, int lifetime) : fo
     return;
   }
   const std::string life = std::to_string(lifetime);
+  const std::string portText = std::to_string(port);
   pid_ = fork();
   if (pid_ == 0) {
     // The server goes with the test process, however that ends.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     dup2(in[0], 0);
     dup2(out[1], 1);
-    execl("/usr/bin/python3", "python3", kServerScript.c_str(), folder.c_str(), life.c_str(),
-          static_cast<char*>(nullptr));
+    if (host.empty())
+      execl("/usr/bin/python3", "python3", kServerScript.c_str(), folder.c_str(), life.c_str(),
+            static_cast<char*>(nullptr));
+    else
+      execl("/usr/bin/python3", "python3", kServerScript.c_str(), folder.c_str(), life.c_str(),
+            host.c_str(), portText.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(in[0]);
@@ -116,6 +123,11 @@ bool PythonSmtpServer::HasEvent(const std::vector<std::string>& texts) const {
     if (all) return true;
   }
   return false;
+}
+
+std::string PythonSmtpServer::Received() const {
+  std::ifstream in(folder_ + "received.log", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string PythonSmtpServer::MessageFile(int n) const {

@@ -20,8 +20,11 @@ bool RunLoopUntil(const std::function<bool()>& done, int ms = 5000);
 class PythonSmtpServer {
  public:
   // `folder` receives events.log and the messages; `lifetime` bounds the
-  // server's life in seconds.
-  explicit PythonSmtpServer(const std::string& folder, int lifetime = 120);
+  // server's life in seconds. With `host` and `port` it listens there (a
+  // loopback address of the test's own, so that a program that always
+  // asks port 25 finds it) instead of on a free port.
+  explicit PythonSmtpServer(const std::string& folder, int lifetime = 120,
+                            const std::string& host = "", int port = 0);
   ~PythonSmtpServer();
   PythonSmtpServer(const PythonSmtpServer&) = delete;
   PythonSmtpServer& operator=(const PythonSmtpServer&) = delete;
@@ -33,6 +36,8 @@ class PythonSmtpServer {
   std::vector<std::string> Events() const;
   // Whether an event line contains every one of the texts.
   bool HasEvent(const std::vector<std::string>& texts) const;
+  // The bytes the server received so far, every session's, as they came.
+  std::string Received() const;
   // The path of message n (1-based) and how many were stored.
   std::string MessageFile(int n) const;
   int MessageCount() const;

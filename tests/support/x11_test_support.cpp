@@ -17,6 +17,10 @@
 #include "platform/gui/backend/x11_backend.h"
 #include "tests/platform/gui/backend/x11_events.h"
 
+// Last: its macros (Bool, None) would meet the names of the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace {
 
 const char* Named(const char* variable) {
@@ -130,4 +134,55 @@ bool WaitForWindow(TApplication& App, TOtherClient& Other, HWND Wnd, int Ms) {
   if (!x11) return false;
   return PumpDisplayUntil(
       App, [&] { return Other.Viewable(x11->NativeWindow(Wnd)); }, Ms);
+}
+
+namespace {
+
+// The display, opened for one question and closed with the object.
+struct OpenDisplay {
+  explicit OpenDisplay(const std::string& name) : dpy(XOpenDisplay(name.c_str())) {}
+  ~OpenDisplay() {
+    if (dpy) XCloseDisplay(dpy);
+  }
+  Display* dpy;
+};
+
+// The child of the root that holds the window (its frame, or the window).
+::Window TopOf(Display* dpy, ::Window w) {
+  for (;;) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    if (parent == root || !parent) return w;
+    w = parent;
+  }
+}
+
+}  // namespace
+
+unsigned long TransientFor(const std::string& Display, unsigned long Window) {
+  OpenDisplay d(Display);
+  ::Window owner = 0;
+  if (!d.dpy || !XGetTransientForHint(d.dpy, Window, &owner)) return 0;
+  return owner;
+}
+
+bool StackedAbove(const std::string& Display, unsigned long Upper, unsigned long Lower) {
+  OpenDisplay d(Display);
+  if (!d.dpy) return false;
+  const ::Window upper = TopOf(d.dpy, Upper), lower = TopOf(d.dpy, Lower);
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!upper || !lower ||
+      !XQueryTree(d.dpy, DefaultRootWindow(d.dpy), &root, &parent, &children, &count))
+    return false;
+  // The root's children come from the bottom up.
+  int upperAt = -1, lowerAt = -1;
+  for (unsigned i = 0; i < count; ++i) {
+    if (children[i] == upper) upperAt = static_cast<int>(i);
+    if (children[i] == lower) lowerAt = static_cast<int>(i);
+  }
+  if (children) XFree(children);
+  return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
 }

@@ -58,6 +58,13 @@ void SettleDisplay(TApplication& App, int Ms);
 // own while the loop serves the display (for at most about 5 s, then it
 // waits for the script to end), and pumps once more.
 void RunOnDisplay(TApplication& App, const std::string& Display, const std::string& Script);
+// What another client of the display `Display` reads of two top-level
+// windows (ids as xdotool gives them): the window that `Window` is
+// transient for (WM_TRANSIENT_FOR, 0: none), and whether `Upper` is stacked
+// above `Lower` (their frames compared, where a window manager framed them).
+unsigned long TransientFor(const std::string& Display, unsigned long Window);
+bool StackedAbove(const std::string& Display, unsigned long Upper, unsigned long Lower);
+
 // Pumps until `Other` sees the window (of the installed X backend)
 // viewable; false when it does not within `Ms` milliseconds.
 bool WaitForWindow(TApplication& App, TOtherClient& Other, HWND Wnd, int Ms = 3000);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <memory>
 
 #include "platform/gui/directory_list_box.h"
@@ -154,8 +155,11 @@ void TVcDirDlg::NewFolderClick(TObject*) {
   if (!InputQuery(caption, prompt, name) || IsBlank(name)) return;
   const std::string folder = AppendBackslash(dirList_->Directory()) + name;
   // A name is one folder: a separator in it would reach into another one.
-  const bool made = name.find('/') == std::string::npos && CreateDir(folder);
+  const bool separator = name.find('/') != std::string::npos;
+  const bool made = !separator && CreateDir(folder);
   if (!made) {
+    FolderErrorName = name;
+    FolderErrorCode = separator ? EINVAL : errno;
     if (OnFolderError) OnFolderError(this);
     else MessageBox(0, "IO-Error!\rCould not create folder.", "", MB_OK | MB_ICONWARNING);
     return;

@@ -30,6 +30,10 @@ class TVcDirDlg : public TVcBaseDialog {
   std::string Path;
   bool ShowLabelDir = false;
   TNotifyEvent OnFolderError;
+  // While OnFolderError runs: the name typed for the new folder and the
+  // system's error number of the failure (EINVAL for a name with "/").
+  std::string FolderErrorName;
+  int FolderErrorCode = 0;
   // The texts of the form, for a program in another language: the path and
   // drive captions, the new-folder button (its name dialog is captioned with
   // it, "&" left out) and the name dialog's prompt before the folder.

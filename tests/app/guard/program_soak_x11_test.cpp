@@ -2,10 +2,14 @@
 // logged on to a private server with the demo database, gets random
 // clicks, keys, price edits, customer loads, stores, searches, visits of
 // its settings and answers to its dialogs, while the test stops and starts
-// the database server at random. The program must never end, never stop
-// answering (a checkpoint closes what is open and makes the main window
-// fold its mixture channel and open it again), and the prices it stored
-// without a word are those of its selection, read by the mariadb client.
+// the database server at random. The program must never end but by a
+// command of its own that the keys reached (then it is started again),
+// never stop answering (a checkpoint closes what is open and makes the
+// main window fold its mixture channel and open it again), and the prices
+// it stored without a word are those of its selection, read by the mariadb
+// client. A debugger watches the program: a run that finds an end says how
+// the program ended (exit status or signal, its output, the stacks at the
+// end), one that finds it not answering says where its threads stand.
 //
 // The run is seeded; the seed is printed so that a failure can be
 // replayed: MX_SOAK_SEED=<seed>. It lasts 75 s, or MX_SOAK_SECONDS.
@@ -28,6 +32,33 @@ using Clock = std::chrono::steady_clock;
 
 class ProgramSoakTest : public ServerAwayDesktopTest {
  protected:
+  // The program ended by a command of its own that the keys reached (Tab
+  // to a button, then Return or space): "konec", or the settings stored,
+  // after which it starts anew. The debugger's stacks at the end say who
+  // asked the application to end. "" for any other end.
+  std::string EndAskedFor() {
+    if (!install_->Watched(pid_)) return "";
+    const std::string how = install_->HowItEnded(pid_);
+    if (how.find("ended with exit status 0\n") == std::string::npos) return "";
+    if (how.find(" in TForm1::Ukonitmixolvar1Click ") != std::string::npos) return "konec";
+    if (how.find(" in TForm1::RestartForNewSettings ") != std::string::npos)
+      return "the settings stored (a restart)";
+    return "";
+  }
+  // After such an end: the new copy a restart started goes, the server
+  // comes up and the program is started again as at the beginning. ""
+  // when it runs again, else what went wrong.
+  std::string StartAgain(std::vector<std::string>& Log) {
+    const std::string asked = EndAskedFor();
+    if (asked.empty()) return "the program ended";
+    Log.push_back("the program ended by " + asked + "; started again");
+    install_->EndCopiesStartedElsewhere();
+    if (!server_->Running()) {
+      if (!server_->Start()) return "the server did not start";
+      Log.push_back("server started");
+    }
+    return StartProgram("85") ? "" : "the program did not start again";
+  }
   // (A pattern: the names are UTF-8, the literals cp1250.)
   static constexpr const char* kSettingsCaption = "Mixolvar - nastaven.*";
 
@@ -151,6 +182,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   std::cout << "soak seed: " << seed << " (MX_SOAK_SEED=" << seed << "), " << seconds << " s"
             << std::endl;
   RecordProperty("soak_seed", std::to_string(seed));
+  watch_ = true;
   std::mt19937 random(seed);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   ASSERT_TRUE(StartProgram("85")) << install_->Output();
@@ -160,26 +192,28 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
       "Prior", "Home",   "End",  "F2",    "BackSpace",   "Delete",    "Menu",   "1",      "7",
       "comma", "period", "a",    "space", "ctrl+Delete", "ctrl+Next", "Insert"};
   std::vector<std::string> log;
+  int askedEnds = 0;
   auto fail = [&](const std::string& what) {
     std::string last;
     for (std::size_t i = log.size() > 12 ? log.size() - 12 : 0; i < log.size(); ++i)
       last += "  " + log[i] + "\n";
     Shot("soak_failure.png");
     return what + " (MX_SOAK_SEED=" + std::to_string(seed) + ")\nlast steps:\n" + last +
-           install_->Output();
+           (Alive() ? install_->Output() : install_->HowItEnded(pid_));
   };
   // Where the program's threads are, for a program that stopped answering.
-  auto stacks = [&] {
-    if (RunCommand("command -v gdb").status != 0) return std::string();
-    return "\nthe program's threads:\n" +
-           RunCommand("timeout 60 gdb -p " + std::to_string(pid_) +
-                      " -batch -ex 'thread apply all bt 30' 2>&1 | grep '^#\\|^Thread'")
-               .output;
+  auto stacks = [&] { return "\nthe program's threads:\n" + install_->Stacks(pid_); };
+  // A program that ended by a command of its own goes on as a new copy;
+  // "" when it runs.
+  auto goOn = [&]() -> std::string {
+    if (Alive()) return "";
+    ++askedEnds;
+    return StartAgain(log);
   };
   auto checkpoint = [&](const char* when) {
     log.push_back(std::string("checkpoint ") + when);
     CloseOthers();
-    return Alive() && MainWindowAnswers();
+    return goOn().empty() && MainWindowAnswers();
   };
 
   const auto end = Clock::now() + std::chrono::seconds(seconds);
@@ -284,7 +318,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
         }
         break;
     }
-    ASSERT_TRUE(Alive()) << fail("the program ended");
+    if (const std::string ended = goOn(); !ended.empty()) FAIL() << fail(ended);
     if (Clock::now() >= nextCheckpoint) {
       ASSERT_TRUE(checkpoint("on the way")) << fail("the program stopped answering") << stacks();
       nextCheckpoint = Clock::now() + std::chrono::seconds(20);
@@ -320,6 +354,31 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   EXPECT_EQ(StoreDifference(), "") << fail("the stored prices differ from the selection");
   Shot("soak_end.png");
   ASSERT_TRUE(Alive()) << fail("the program ended");
+  std::cout << "soak: the program ended by a command of its own " << askedEnds
+            << " times and was started again" << std::endl;
+}
+
+// The end the soak once found (the program gone, nothing said): after a
+// checkpoint the keys "Delete shift+Tab F2 Escape", "BackSpace", "Menu
+// Return Tab a" reach "konec" (shift+Tab from the first control goes round
+// to the last) and press it. The program stores the prices, drops its work
+// tables and ends with status 0, as the command says; the debugger's stacks
+// tell this end from a fault (the soak then goes on with a new copy).
+TEST_F(ProgramSoakTest, KonecReachedByTheKeysIsAnEndAskedFor) {
+  watch_ = true;
+  ASSERT_TRUE(StartProgram("85")) << install_->Output();
+  ASSERT_TRUE(MainWindowAnswers());
+  Keys("Delete shift+Tab F2 Escape");
+  Keys("BackSpace");
+  Keys("Menu Return Tab a");
+  int status = -1;
+  ASSERT_TRUE(install_->WaitExit(pid_, 60, &status)) << "konec did not end the program";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(install_->Output(), "");
+  EXPECT_EQ(server_->Value("show tables like '\\_85\\_%'"), "");
+  const std::string how = install_->HowItEnded(pid_);
+  EXPECT_NE(how.find("the copy ended with exit status 0"), std::string::npos) << how;
+  EXPECT_EQ(EndAskedFor(), "konec") << how;
 }
 
 // The shortest road the soak found to a window that no longer answered: a

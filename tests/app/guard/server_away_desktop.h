@@ -38,6 +38,7 @@ class ServerAwayDesktopTest : public ProgramDesktopTest {
     ws.Pc = Pc;
     ws.SaleWrite = true;
     install_ = std::make_unique<ProgramInstall>("mixolvar", ws, server_->LogOn());
+    if (watch_) install_->WatchCopies();
     pid_ = install_->Start({"/S"}, display_);
     if (pid_ <= 0) return false;
     window_ = FindWindow();
@@ -66,20 +67,21 @@ class ServerAwayDesktopTest : public ProgramDesktopTest {
     Keys(Keys_);
   }
 
-  // The text of the message dialog up now, copied by Ctrl+C ("" when no
-  // dialog came within `tries` looks); the dialog stays open.
-  std::string MessageText(int tries = 50) {
-    if (!ToDialog(kMessageCaption, tries)) return "";
-    // (xclip stays to serve what it put there: its streams go nowhere.)
-    RunCommand("DISPLAY=" + ShellQuote(display_) +
-               " xclip -selection clipboard -i /dev/null >/dev/null 2>&1");
-    Keys("ctrl+c");
-    const CommandResult clip =
-        RunCommand("DISPLAY=" + ShellQuote(display_) + " xclip -selection clipboard -o");
-    return clip.status == 0 ? clip.output : "";
+  // The price grid's pc cell of row `Row` (from 1, as the grid shows it).
+  static constexpr int kPriceCellX = 411 + 8 + 12 + 101 + 76 + 26 + 63 + 35;
+  static int PriceRowY(int Row) { return 82 + 19 + 9 + (Row - 1) * 18; }
+  // The server drops every session of the program, as a server restarted
+  // between two commands leaves them.
+  void DropProgramSessions() {
+    const CommandResult ids =
+        server_->Run("select id from information_schema.processlist where user = 'salesperson'");
+    for (const std::string& id : Lines(ids.output))
+      if (!id.empty()) server_->Run("kill " + id);
   }
 
   std::unique_ptr<PrivateDemoServer> server_;
   std::unique_ptr<ProgramInstall> install_;
   pid_t pid_ = -1;
+  // The program is started under a debugger's watch (ProgramInstall::WatchCopies).
+  bool watch_ = false;
 };

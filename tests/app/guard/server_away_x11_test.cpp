@@ -1,13 +1,23 @@
 // The salesperson's road with the database server taken away mid-work, on
 // the program itself under a window manager: the program says in Czech
 // what it could not do, goes on, keeps the price edits it could not write
-// and stores them once the server is back; the mariadb client reads what
-// reached the server.
+// (showing them as typed) and stores them once the server is back; what
+// the screen shows agrees with itself while the server is away; every
+// command finds the server back by itself, the record of a mail too; a
+// mail goes only to the address written. The mariadb client reads what
+// reached the server, the scripted mail server what reached it.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <thread>
 
 #include "platform/rtl/code_page.h"
 #include "tests/app/guard/server_away_desktop.h"
+#include "tests/net/smtp_test_support.h"
 
 namespace {
 
@@ -45,12 +55,16 @@ TEST_F(ServerAwayTest, PriceEditWhileTheServerIsAwayIsKeptAndStoredWhenItIsBack)
   const std::string said = MessageText();
   Shot("server_away_price_message.png");
   EXPECT_NE(said.find(kLost), std::string::npos) << said;
-  EXPECT_NE(said.find("80.25"), std::string::npos) << said;
+  EXPECT_NE(said.find("80,25"), std::string::npos) << "the decimal comma as typed: " << said;
   EXPECT_EQ(said.find("already exists"), std::string::npos) << said;
   Keys("Return");
   EXPECT_FALSE(ToDialog(kMessageCaption, 10)) << "one message only";
   Keys("Return");
   ASSERT_TRUE(Alive()) << install_->Output();
+  // The cell shows the price the program holds, as typed.
+  EXPECT_EQ(TextAt(kPriceCellX, PriceRowY(3), true), "80.25");
+  ClickAt(kPriceCellX - 100, PriceRowY(1));
+  Shot("server_away_price_kept.png");
   // Storing while the server is away: said, nothing lost.
   ClickAt(411 + 354 + 42, 48 + 12);  // "uložit ceny"
   const std::string refused = MessageText();
@@ -105,6 +119,212 @@ TEST_F(ServerAwayTest, EnterInTheCustomerBoxWhileTheServerIsAwaySaysSoAndLoadsWh
             priced)
       << install_->Output();
   EXPECT_FALSE(ToDialog(kMessageCaption, 5)) << "loaded without a message";
+  ASSERT_TRUE(Alive()) << install_->Output();
+}
+
+// The server goes and comes back. While it is away the screen agrees with
+// itself: a double click on a seed of the catalogue strip is said and
+// leaves the price grid as it was; "konec" says in Czech that the prices
+// could not be stored, and "storno" leaves the customer box with the
+// customer whose prices are shown. Once it is back every command works at
+// once, each after the server dropped the program's session again (as a
+// restart leaves it): "Vložit osivo do směsi", "uložit složení", "do
+// nabídky", "v nabídce" and Ctrl+Del in the price grid.
+TEST_F(ServerAwayTest, TheServerAwayAndBackAgain) {
+  ASSERT_TRUE(StartProgram("84")) << install_->Output();
+  ChooseCustomer(kCustomerX);
+  LoadPrices();
+  ASSERT_NE(server_->WaitFor("select count(*) from _84_kvyber2 where pc <> 0", "0"), "0");
+  const std::string customer = TextAt(411 + 8 + 100, 50 + 10, false);
+  ASSERT_FALSE(customer.empty());
+  const std::string firstPrice = TextAt(kPriceCellX, PriceRowY(1), true);
+  ASSERT_FALSE(firstPrice.empty());
+
+  server_->Stop();
+  // The catalogue strip opened by the price grid's menu ("Doplnit osivo",
+  // its last item), its first seed double-clicked at once: the strip
+  // closes by itself once the pointer has been outside it for a second.
+  const int seedX = 411 + 8 + 12 + 50;
+  const int narrow = WindowWidth();
+  ClickAt(seedX, PriceRowY(2));
+  X("key Menu Up Return");
+  int wide = narrow;
+  for (int i = 0; i < 100 && wide < narrow + 200; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    wide = WindowWidth();
+  }
+  ASSERT_GT(wide, narrow + 200) << "the catalogue strip did not open";
+  X(At(wide - 2 * kFrameLeft - 258 + 13 + 12 + 50, 26 + 19 + 9) +
+    " click --repeat 2 --delay 100 1");
+  const std::string said = MessageText();
+  Shot("server_away_catalogue_message.png");
+  EXPECT_NE(said.find(kLost), std::string::npos) << said;
+  Keys("Return");
+  ClickAt(411 + 100, 30);  // away from the strip: it closes
+  Settle();
+  Shot("server_away_catalogue_kept.png");
+  EXPECT_EQ(TextAt(kPriceCellX, PriceRowY(1), true), firstPrice) << "the price grid emptied";
+
+  // "konec": the question says what happened in Czech; Enter is "storno".
+  X("mousemove --window " + window_ + " " + std::to_string(kFrameLeft + 411 + 439 + 43) +
+    " 672 click 1");
+  const std::string asked = MessageText();
+  Shot("server_away_exit_question.png");
+  EXPECT_NE(asked.find(Cp1250ToUtf8("Ceny se nepodařilo uložit")), std::string::npos) << asked;
+  EXPECT_NE(asked.find(kLost), std::string::npos) << asked;
+  EXPECT_NE(asked.find(Cp1250ToUtf8("Ukončit program bez uložení cen?")), std::string::npos)
+      << asked;
+  Keys("Return");
+  ASSERT_TRUE(Alive()) << install_->Output();
+  EXPECT_EQ(TextAt(411 + 8 + 100, 50 + 10, false), customer) << "the customer box was emptied";
+  EXPECT_EQ(TextAt(kPriceCellX, PriceRowY(1), true), firstPrice);
+  Shot("server_away_exit_storno.png");
+
+  ASSERT_TRUE(server_->Start());
+  auto quiet = [&](const char* what) {
+    if (ToDialog(kMessageCaption, 5)) {
+      ADD_FAILURE() << what << ": " << MessageText(1);
+      Keys("Return");
+    }
+    ASSERT_TRUE(Alive()) << install_->Output();
+  };
+  // A seed into the mixture: the price grid's menu on its first row, its
+  // first item ("Vložit osivo do směsi"); its share lowered to 60 %.
+  ClickAt(seedX, PriceRowY(1), 3);
+  ClickAt(seedX + 30, PriceRowY(1) + 10);
+  ASSERT_EQ(server_->WaitFor("select count(*) from _84_psmes", "1"), "1") << MessageText(1);
+  quiet("Vložit osivo do směsi");
+  ClickAt(kMixShareX, kMixRow1Y);
+  Keys("F2 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+  Type("60");
+  Keys("Return Up");
+  ASSERT_EQ(server_->WaitFor("select procent from _84_psmes", "60"), "60");
+
+  // "uložit složení", the name typed into its prompt.
+  DropProgramSessions();
+  ClickAt(13 + 38, 556 + 12);
+  ASSERT_TRUE(ToDialog()) << "no name prompt";
+  Type("Obnova 84");
+  Keys("Return");
+  EXPECT_EQ(server_->WaitFor("select count(*) from ksmes where nazevs = 'Obnova 84'", "1"), "1");
+  quiet("uložit složení");
+
+  // "do nabídky": confirmed, the quantity and price proposed, no extra
+  // text, "připojit".
+  DropProgramSessions();
+  ASSERT_TRUE(OfferMixture("Return"));
+  EXPECT_EQ(server_->WaitFor("select count(*) from _84_nsmes where naz_odru = 'konec'", "1"), "1");
+  quiet("do nabídky");
+
+  // "v nabídce": the offer in the output form; "zpět", the offer kept.
+  DropProgramSessions();
+  ClickAt(333 + 37, 556 + 12);
+  const std::string output = WindowNamed(Cp1250ToUtf8("Tervan05 tisk - náhled výstupu"), 150);
+  ASSERT_FALSE(output.empty()) << "no preview: " << MessageText(1);
+  for (int i = 0; i < 4; ++i) Settle();
+  Shot("server_away_back_offer.png");
+  X("mousemove --window " + output + " " + std::to_string(kFrameLeft + 100 + 44) + " " +
+    std::to_string(kTitleArea + 550 + 12) + " click 1");  // "zpět"
+  ASSERT_TRUE(ToDialog()) << "no question about the offer";
+  Keys("Return");  // "ponechat"
+  EXPECT_EQ(server_->Value("select count(*) from _84_nsmes where naz_odru = 'konec'"), "1");
+  quiet("v nabídce");
+
+  // "Vložit osivo do směsi" on the third row: the missing 40 %.
+  DropProgramSessions();
+  ClickAt(seedX, PriceRowY(3), 3);
+  ClickAt(seedX + 30, PriceRowY(3) + 10);
+  EXPECT_EQ(server_->WaitFor("select group_concat(procent order by id) from _84_psmes", "60,40"),
+            "60,40");
+  quiet("Vložit osivo do směsi");
+
+  // Ctrl+Del on the fifth row of the price grid, "smazat" chosen.
+  DropProgramSessions();
+  const std::string rows = server_->Value("select count(*) from _84_kvyber2");
+  ClickAt(seedX, PriceRowY(5));
+  Keys("ctrl+Delete");
+  ASSERT_TRUE(ToDialog()) << "no question";
+  Keys("shift+Tab Return");
+  EXPECT_EQ(
+      server_->WaitFor("select count(*) from _84_kvyber2", std::to_string(std::stoi(rows) - 1)),
+      std::to_string(std::stoi(rows) - 1));
+  quiet("Ctrl+Del");
+  Shot("server_away_back.png");
+}
+
+// "odeslat e-mail programem" from the offer's preview, to the scripted mail
+// server on port 25 of a loopback address of this test's own: an address
+// with a Czech letter before "@" is refused in Czech and nothing goes out;
+// one with Czech letters in its domain goes to the domain's IDNA form, and
+// the sending's record reaches protokol although the server dropped the
+// program's session meanwhile; with the mail server gone the program says
+// in Czech what happened.
+TEST_F(ServerAwayTest, AMailGoesOnlyToTheAddressWrittenAndIsRecorded) {
+  if (geteuid() != 0) GTEST_SKIP() << "port 25 needs root";
+  const std::string host = "127.0." + std::to_string(getpid() % 200 + 20) + ".25";
+  ScratchDir mailDir;
+  auto mail = std::make_unique<PythonSmtpServer>(mailDir.Path(), 300, host, 25);
+  ASSERT_TRUE(mail->Started()) << "the scripted mail server did not start on " << host;
+  ASSERT_TRUE(StartProgram("86")) << install_->Output();
+  const std::string service = install_->Folder() + "../dispo05/";
+  RunCommand("mkdir -p " + ShellQuote(service));
+  std::ofstream(service + "vtervan.ini")
+      << "[TServisni]\nScEdit9_text=" << host << "\nScEdit10_text=nabidky@tervan.test\n";
+
+  // A saved mixture loaded, the customer chosen, "do nabídky" with its
+  // proposals, "tisk nabídky": the offer's preview.
+  ClickAt(8 + 100, 520 + 10);
+  Keys("Escape Down Down Down");
+  ASSERT_TRUE(LoadMixture()) << "no question at loading";
+  Keys("Return");
+  ASSERT_EQ(server_->WaitFor("select count(*) from _86_psmes", "3"), "3");
+  ChooseCustomer(kCustomerX);
+  ASSERT_TRUE(OfferMixture("Tab Return"));  // "tisk nabídky"
+  const std::string output = WindowNamed(Cp1250ToUtf8("Tervan05 tisk - náhled výstupu"), 150);
+  ASSERT_FALSE(output.empty()) << install_->Output();
+  for (int i = 0; i < 4; ++i) Settle();
+  auto in = [&](int x, int y) {
+    return "mousemove --window " + output + " " + std::to_string(kFrameLeft + x) + " " +
+           std::to_string(kTitleArea + y);
+  };
+  // The address pasted into the field, "odeslat e-mail programem"; what
+  // the program says.
+  auto send = [&](const std::string& address, const std::string& shot) {
+    RunCommand("printf %s " + ShellQuote(Cp1250ToUtf8(address)) + " | DISPLAY=" +
+               ShellQuote(display_) + " xclip -selection clipboard -i >/dev/null 2>&1");
+    X(in(8 + 70, 208 + 10) + " click 1");
+    Keys("ctrl+a ctrl+v");
+    X(in(8 + 90, 494 + 12) + " click 1");
+    const std::string said = MessageText(150, "Tervan05");
+    Shot("server_away_mail_" + shot + ".png");
+    Keys("Return");
+    return said;
+  };
+
+  const std::string refused = send("nákup@agro-brtnice.example", "refused");
+  EXPECT_NE(refused.find(Cp1250ToUtf8("E-mail nebyl odeslán!")), std::string::npos) << refused;
+  EXPECT_NE(refused.find(Cp1250ToUtf8("Adresu nákup@agro-brtnice.example nelze použít")),
+            std::string::npos)
+      << refused;
+  EXPECT_EQ(refused.find(Cp1250ToUtf8("úspěšně")), std::string::npos) << refused;
+  EXPECT_FALSE(mail->HasEvent({"\"rcpt\""})) << mail->Received();
+
+  DropProgramSessions();
+  const std::string sent = send("info@osiva-žďár.example", "sent");
+  EXPECT_NE(sent.find(Cp1250ToUtf8("E-mail úspěšně odeslán!")), std::string::npos) << sent;
+  EXPECT_EQ(sent.find(Cp1250ToUtf8("Zápis do evidence")), std::string::npos) << sent;
+  EXPECT_TRUE(mail->HasEvent({"\"rcpt\"", "info@xn--osiva-r-mwa72b30b.example"}))
+      << mail->Received();
+  EXPECT_EQ(server_->Value("select count(*) from protokol where stredisko = '10' and typ = 'email' "
+                           "and text like '%info@osiva-žďár.example%'"),
+            "1");
+
+  mail.reset();
+  const std::string gone = send("info@osiva.example", "gone");
+  EXPECT_NE(gone.find(Cp1250ToUtf8("Poštovní server " + host + " odmítl spojení")),
+            std::string::npos)
+      << gone;
+  EXPECT_NE(gone.find("Podrobnosti: 500"), std::string::npos) << gone;
   ASSERT_TRUE(Alive()) << install_->Output();
 }
 

@@ -165,6 +165,17 @@ class MainFormTest : public ::testing::Test {
     InputKey(VK_RETURN, false);
     Pump();
   }
+  // The program's session id on the server.
+  std::string SessionId() {
+    TDbQuery q(nullptr);
+    q.SetConnection(form_->Zmysqldatabase1);
+    q.SQL()->Add("select connection_id()");
+    q.Open();
+    return q.Fields()->Fields(0)->AsString();
+  }
+  // The server drops the program's session, as a server restarted between
+  // two commands leaves it.
+  void DropSession() { FormDemo().Run("kill " + SessionId()); }
   TBitmap Screen() {
     FlushWindows();
     return dynamic_cast<THeadlessBackend&>(GetScreenBackend()).Capture();
@@ -442,51 +453,65 @@ TEST_F(MainFormTest, ClosingHidesToTheTrayAndTheTrayExitOrKonecStoreAndDropTheWo
   }
 }
 
-// A connection the server dropped: said in Czech in the program's dialog,
-// and the next action connects again and goes on.
-TEST_F(MainFormTest, ALostConnectionIsSaidAndTheNextActionReconnects) {
+// A session the server dropped (as a server restarted between two commands
+// leaves it) is made again by the next command, which then does its work
+// without a word: loading a customer, storing, a price edit, Ctrl+Del in the
+// price grid, loading the prices shown once more.
+TEST_F(MainFormTest, EachCommandMakesASessionTheServerDroppedAgainAndGoesOn) {
   Start("01", Flags{});
-  std::string id;
-  {
-    TDbQuery q(nullptr);
-    q.SetConnection(form_->Zmysqldatabase1);
-    q.SQL()->Add("select connection_id()");
-    q.Open();
-    id = q.Fields()->Fields(0)->AsString();
-  }
-  FormDemo().Run("kill " + id);
+  bool answer = true;
+  TForm1::QuestionProc() = [&](const std::string&, const std::string&, const std::string&,
+                               TQuestionDefault) { return answer; };
+  const std::string before = SessionId();
+
   ChooseCustomer(kCustomerX);
-  Click(form_->scButton1);
-  ASSERT_FALSE(messages_.empty());
-  EXPECT_EQ(messages_.back().rfind("Spojení s databázovým serverem bylo přerušeno.", 0), 0u)
-      << messages_.back();
-  messages_.clear();
-  Click(form_->scButton1);
+  DropSession();
+  Click(form_->scButton1);  // "načíst ceny"
   EXPECT_TRUE(messages_.empty()) << messages_.front();
   EXPECT_EQ(form_->CurrentCustomer, kCustomerX);
   EXPECT_EQ(ClientValue("select count(*) from _01_kvyber2 where nomenkla = '2070011'"), "1");
 
-  // "načíst ceny" for the customer already loaded loads nothing, but a
-  // connection lost meanwhile is said at once, not left for a later command.
-  {
-    TDbQuery q(nullptr);
-    q.SetConnection(form_->Zmysqldatabase1);
-    q.SQL()->Add("select connection_id()");
-    q.Open();
-    id = q.Fields()->Fields(0)->AsString();
-  }
-  FormDemo().Run("kill " + id);
-  messages_.clear();
+  DropSession();
+  ASSERT_TRUE(form_->osivo->Locate("nomenkla", Variant("1010011"), {}));
+  EditCell("pc", "61,5");  // the write finds the session gone; kept, then written
+  Pump();
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(ClientValue("select group_concat(distinct pc) from _01_kvyber2 where nomenkla = "
+                        "'1010011'"),
+            "61.5");
+
+  DropSession();
+  Click(form_->scButton8);  // "uložit ceny"
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(ClientValue(std::string("select pc from kceny where ico = '") + kCustomerX +
+                        "' and nomenkla = '1010011'"),
+            "61.5");
+
+  DropSession();
+  const std::string rows = ClientValue("select count(*) from _01_kvyber2");
+  ASSERT_TRUE(form_->osivo->Locate("nomenkla", Variant("2070011"), {}));
+  form_->scDBGrid1->SetFocus();
+  InputKey(VK_CONTROL, true);
+  Key(VK_DELETE);
+  InputKey(VK_CONTROL, false);
+  Pump();
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(ClientValue("select count(*) from _01_kvyber2 where nomenkla = '2070011'"), "0");
+  EXPECT_EQ(std::stoi(ClientValue("select count(*) from _01_kvyber2")), std::stoi(rows) - 1);
+
+  // The prices shown asked for again: nothing loaded, the session made anew.
+  DropSession();
   Click(form_->scButton1);
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].rfind("Spojení s databázovým serverem bylo přerušeno.", 0), 0u)
-      << messages_[0];
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
   EXPECT_EQ(form_->CurrentCustomer, kCustomerX);
+  EXPECT_NE(SessionId(), before);
+  TForm1::QuestionProc() = nullptr;
 }
 
 // A reconnect opens again every dataset of the program that the lost
 // connection closed: the customers, the saved mixtures, the mixture and the
-// catalogue channel, which lists its seeds as before.
+// catalogue channel, which lists its seeds as before; the price grid stays
+// on its row.
 TEST_F(MainFormTest, AReconnectOpensEveryDatasetAgain) {
   Start("01", Flags{});
   std::vector<TDataSet*> open;  // every open dataset the form holds, at any depth
@@ -501,23 +526,13 @@ TEST_F(MainFormTest, AReconnectOpensEveryDatasetAgain) {
   ASSERT_NE(std::find(open.begin(), open.end(), form_->cenosivo), open.end());
   const int catalogue = form_->cenosivo->RecordCount();
   ASSERT_GT(catalogue, 0);
-  {
-    TDbQuery q(nullptr);
-    q.SetConnection(form_->Zmysqldatabase1);
-    q.SQL()->Add("select connection_id()");
-    q.Open();
-    FormDemo().Run("kill " + q.Fields()->Fields(0)->AsString());
-  }
-  // "načíst ceny" says the loss; pressed again, it connects anew.
-  Click(form_->scButton1);
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].rfind("Spojení s databázovým serverem bylo přerušeno.", 0), 0u)
-      << messages_[0];
-  messages_.clear();
-  Click(form_->scButton1);
+  form_->osivo->SetRecNo(7);
+  DropSession();
+  Click(form_->scButton1);  // "načíst ceny" for the prices shown
   EXPECT_TRUE(messages_.empty()) << messages_.front();
   for (TDataSet* d : open) EXPECT_TRUE(d->Active()) << d->Name();
   EXPECT_EQ(form_->cenosivo->RecordCount(), catalogue);
+  EXPECT_EQ(form_->osivo->RecNo(), 7);
 }
 
 // After a lost connection the price lock is rebuilt with the rest: a lock
@@ -528,18 +543,10 @@ TEST_F(MainFormTest, AReconnectTakesThePriceLockAgainOrSaysWhoHasIt) {
     SCOPED_TRACE(takenByAnother ? "taken by PC 02" : "lost by the server");
     Start("01", Flags{});
     ASSERT_TRUE(form_->scButton8->Enabled());
-    {
-      TDbQuery q(nullptr);
-      q.SetConnection(form_->Zmysqldatabase1);
-      q.SQL()->Add("select connection_id()");
-      q.Open();
-      FormDemo().Run("kill " + q.Fields()->Fields(0)->AsString());
-    }
+    DropSession();
     FormDemo().Run("drop table _01_zsmes");
     if (takenByAnother) FormDemo().Run("create table _02_zsmes select * from ksmes limit 1, 0");
     ChooseCustomer(kCustomerX);
-    Click(form_->scButton1);
-    messages_.clear();
     Click(form_->scButton1);
     EXPECT_EQ(FormDemo().Run("show tables like '\\_01\\_zsmes'"),
               takenByAnother ? "" : "_01_zsmes\n");

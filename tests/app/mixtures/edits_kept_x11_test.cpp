@@ -3,7 +3,9 @@
 // MX_TEST_WM_DISPLAY says the tests have one, driven by xdotool as a
 // salesperson drives it: what keeps the salesperson's work and the shared
 // tables sound. A negative quantity or price goes neither into the plan nor
-// into the order queue; "nastavení → uložit" over an unsaved mixture asks
+// into the order queue, a negative share not into the mixture, a mixture
+// whose price is negative not into the plan; typing into the empty mixture
+// grid makes no row; "nastavení → uložit" over an unsaved mixture asks
 // before the restart, and Enter keeps the mixture; the season warning
 // comes once for each value left, in a dialog that carries its position,
 // and a refused season does not stay. The tables and the settings file are
@@ -141,6 +143,63 @@ TEST_F(EditsKeptRoadTest, NegativeQuantitiesAndPricesAreRefused) {
   EXPECT_EQ(Sql(counts), before) << "a negative amount was stored";
   EXPECT_EQ(Sql("select count(*) from kplansmes where mnozstvi < 0 or pc < 0"), "0");
   EXPECT_EQ(Sql("select count(*) from objnet where mnozstvi < 0 or pc < 0"), "0");
+  install.Kill(pid);
+}
+
+// Typed into the empty mixture grid, "50" makes no row (nothing to save,
+// nothing to delete). A share of -20 typed into a loaded mixture is refused
+// in Czech and the share stays. A mixture stored with a negative share (by
+// an older program), its running price below 0, goes not into the plan.
+TEST_F(EditsKeptRoadTest, MixtureRowsComeFromSeedsAndNoShareOrPlanPriceIsNegative) {
+  Sql("delete from ksmes where idents = 9077");
+  ASSERT_EQ(
+      Sql("insert into ksmes (druh, odruda, stupen, naz_dru, naz_odru, procent, cena, pc, nazevs, "
+          "idents, nomenkla) select druh, odruda, stupen, naz_dru, naz_odru, -100, 40, 50, "
+          "'zz zaporna', 9077, nomenkla from cenik where naz_odru <> '' limit 1"),
+      "");
+  ProgramInstall install("mixolvar", Pc77(), LogOn());
+  const pid_t pid = Start(install);
+  ASSERT_GT(pid, 0);
+  ASSERT_FALSE(window_.empty()) << install.Output();
+  const std::string plans = Sql("select count(*) from kplansmes");
+
+  ClickAt(kMixShareX, kMixRow1Y);
+  Type("50");
+  Keys("Return");
+  Shot("edits_kept_typed_into_empty_mixture.png");
+  EXPECT_FALSE(ToDialog("Tervan05 - mixolvar", 10)) << MessageText(1);
+  EXPECT_EQ(TextAt(kMixShareX, kMixRow1Y, true), "") << "a row without a seed";
+  ClickAt(13 + 38, 556 + 12);  // "uložit složení": nothing to save, nothing asked
+  EXPECT_FALSE(ToDialog("Tervan05 - mixolvar", 10)) << MessageText(1);
+  EXPECT_EQ(Sql("select count(*) from _77_psmes"), "0");
+
+  LoadSavedMixture();
+  ClickAt(kMixShareX, kMixRow1Y + kRowH);
+  Keys("F2 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+  Type("-20");
+  Keys("Return");
+  const std::string refused = MessageText();
+  Shot("edits_kept_negative_share.png");
+  EXPECT_NE(refused.find(Cp1250ToUtf8("Záporné procento! Nelze pokračovat!")), std::string::npos)
+      << refused;
+  Keys("Return");
+  Keys("Escape");
+  EXPECT_EQ(Sql("select group_concat(procent order by id) from _77_psmes"), "50,30,20");
+
+  // The mixture of the negative share, its name typed into the box.
+  ClickAt(8 + 100, 520 + 10);
+  Keys("Escape ctrl+a");
+  Type("zz zaporna");
+  ASSERT_TRUE(LoadMixture()) << "no question at loading";
+  Keys("Return");
+  ASSERT_EQ(WaitFor("select group_concat(procent) from _77_psmes", "-100"), "-100");
+  ClickAt(173 + 38, 556 + 12);  // "do plánu"
+  const std::string plan = MessageText();
+  Shot("edits_kept_plan_negative_price.png");
+  EXPECT_NE(plan.find(Cp1250ToUtf8("Záporná cena! Nelze pokračovat!")), std::string::npos) << plan;
+  Keys("Return");
+  EXPECT_EQ(Sql("select count(*) from kplansmes"), plans);
+  Sql("delete from ksmes where idents = 9077");
   install.Kill(pid);
 }
 

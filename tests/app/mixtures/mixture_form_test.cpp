@@ -23,9 +23,10 @@
 #include "platform/gui/custom_panel.h"
 #include "platform/gui/db_grid.h"
 #include "platform/gui/db_grid_columns.h"
-#include "platform/gui/window_system.h"
 #include "platform/gui/label.h"
 #include "platform/gui/menus.h"
+#include "platform/gui/window_system.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/paths.h"
 #include "tests/app/main_form/form_support.h"
 #include "tests/db/drivers/mysql/test_server.h"
@@ -216,6 +217,16 @@ TEST_F(MixtureFormTest, GridChangesReachTheRunningPriceAndTheCommands) {
   };
   expectShown("loaded");
 
+  // A negative share is refused by its field; the data set makes no row of
+  // its own (rows come from chosen seeds).
+  form_->smes->First();
+  form_->smes->Edit();
+  EXPECT_THROW(form_->smes->FieldByName("procent")->SetAsFloat(-20), Exception);
+  form_->smes->Cancel();
+  EXPECT_THROW(form_->smes->Append(), EAbort);
+  EXPECT_EQ(form_->smes->State(), dsBrowse);
+  EXPECT_EQ(ClientValue("select count(*), min(procent) >= 0 from _61_psmes"), "2\t1");
+
   // The grid's Ctrl+Del deletes through the data set.
   form_->smes->Last();
   form_->smes->Delete();
@@ -263,6 +274,36 @@ TEST_F(MixtureFormTest, GridChangesReachTheRunningPriceAndTheCommands) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].rfind("Směs má již 100 %! Osivo nebylo vloženo.", 0), 0u)
       << messages_[0];
+}
+
+// A share typed while the server had dropped the program's session: the
+// write fails and is said; the next command makes the session again and
+// the share typed is written there, then saved with the mixture.
+TEST_F(MixtureFormTest, AShareTypedWhileTheSessionWasLostIsWrittenByTheReconnection) {
+  form_->scComboBox2->SetText("Parková směs");
+  M().scButton2Click();
+  ASSERT_EQ(form_->smes->RecordCount(), 2);
+  const std::string session =
+      ClientValue("select id from information_schema.processlist where db = '" + FormDemo().Name() +
+                  "' and id <> connection_id() limit 1");
+  FormDemo().Run("kill " + session);
+  messages_.clear();
+  form_->smes->First();
+  form_->smes->Edit();
+  try {
+    form_->smes->FieldByName("procent")->SetAsFloat(55);  // the share's change writes it
+  } catch (...) {
+    app_->HandleException(form_);  // as a grid's key handling hands it on
+  }
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].rfind("Spojení s databázovým serverem bylo přerušeno.", 0), 0u)
+      << messages_[0];
+  typed_ = "Parková směs";
+  M().scButton3Click();  // "uložit složení"
+  EXPECT_EQ(messages_.size(), 1u) << messages_.back();
+  EXPECT_EQ(ClientValue("select group_concat(procent order by id) from ksmes where nazevs = "
+                        "'Parková směs'"),
+            "55,39.5");
 }
 
 // What the mixture shows right after "uložit složení" is what ksmes holds:

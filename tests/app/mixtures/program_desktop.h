@@ -97,19 +97,81 @@ class ProgramDesktopTest : public ::testing::Test {
     X("type --delay 40 -- " + ShellQuote(text));  // a text may begin with "-"
     Settle();
   }
+  // The visible window captioned `Caption` (UTF-8) once it is up, "" when
+  // none came within `tries` looks.
+  std::string WindowNamed(const std::string& Caption, int tries = 50) {
+    for (int i = 0; i < tries; ++i) {
+      CommandResult found = X("search --onlyvisible --name \"^" + Caption + "$\"");
+      if (found.status == 0 && !found.output.empty())
+        return found.output.substr(0, found.output.find('\n'));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return "";
+  }
   // Points at a dialog captioned `Caption` once it is up (the window
   // manager gives it the keys); false when none came.
   bool ToDialog(const std::string& Caption = "Tervan05 - mixolvar", int tries = 50) {
-    for (int i = 0; i < tries; ++i) {
-      CommandResult found = X("search --onlyvisible --name \"^" + Caption + "$\"");
-      if (found.status == 0 && !found.output.empty()) {
-        X("mousemove --window " + found.output.substr(0, found.output.find('\n')) + " 30 30");
-        Settle();
-        return true;
+    const std::string window = WindowNamed(Caption, tries);
+    if (window.empty()) return false;
+    X("mousemove --window " + window + " 30 30");
+    Settle();
+    return true;
+  }
+  // What the display's clipboard holds ("" when xclip cannot read it).
+  std::string Clipboard() {
+    const CommandResult clip =
+        RunCommand("DISPLAY=" + ShellQuote(display_) + " xclip -selection clipboard -o");
+    return clip.status == 0 ? clip.output : "";
+  }
+  // Empties the clipboard. (xclip stays to serve what it put there: its
+  // streams go nowhere.)
+  void ClearClipboard() {
+    RunCommand("DISPLAY=" + ShellQuote(display_) +
+               " xclip -selection clipboard -i /dev/null >/dev/null 2>&1");
+  }
+  // The text of the message dialog captioned `Caption` up now, copied by
+  // Ctrl+C ("" when no dialog came within `tries` looks); the dialog stays
+  // open.
+  std::string MessageText(int tries = 50, const std::string& Caption = "Tervan05 - mixolvar") {
+    if (!ToDialog(Caption, tries)) return "";
+    ClearClipboard();
+    Keys("ctrl+c");
+    return Clipboard();
+  }
+  // The text of the main window's control at x, y that takes the keys when
+  // clicked (a grid cell opened by F2, an edit), all of it copied; the
+  // grid's editor is closed again without a change. "" when nothing gave a
+  // text.
+  std::string TextAt(int x, int y, bool GridCell) {
+    ClearClipboard();
+    ClickAt(x, y);
+    Keys(GridCell ? "F2 ctrl+a ctrl+c Escape" : "ctrl+a ctrl+c");
+    return Clipboard();
+  }
+  // "do nabídky" for the mixture shown: confirmed, the quantity and the
+  // price proposed taken, no extra text; the last question answered with
+  // `ChoiceKeys` ("Return": "připojit", "Tab Return": "tisk nabídky").
+  // False (after a failure) when a dialog did not come.
+  bool OfferMixture(const std::string& ChoiceKeys) {
+    ClickAt(93 + 38, 556 + 12);
+    for (const char* step : {"confirmation", "quantity", "price"}) {
+      if (!ToDialog()) {
+        ADD_FAILURE() << "no " << step;
+        return false;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      Keys("Return");
     }
-    return false;
+    if (!ToDialog("Doplnit text")) {
+      ADD_FAILURE() << "no extra-text dialog";
+      return false;
+    }
+    Keys("Escape");
+    if (!ToDialog("Mixolvar")) {
+      ADD_FAILURE() << "no choice";
+      return false;
+    }
+    Keys(ChoiceKeys);
+    return true;
   }
   // "načíst směs" pressed until its question is up (a busy machine may lose
   // the first click to the box's list), then pointed at; false when none came.
@@ -146,6 +208,15 @@ class ProgramDesktopTest : public ::testing::Test {
     CommandResult r =
         TestServerClient().TryRun(FormDemo().Name(), "SET CHARACTER SET cp1250;\n" + sql, "cp1250");
     return r.status == 0 ? r.output.substr(0, r.output.find('\n')) : "(" + r.output + ")";
+  }
+  // Drops the work tables of workstation `Pc`: a program ended by a kill
+  // leaves them, and its price lock, to the next case.
+  static void DropWorkTables(const std::string& Pc) {
+    const std::string tables =
+        Sql("select group_concat(table_name) from information_schema.tables where table_schema = "
+            "database() and table_name like '\\_" +
+            Pc + "\\_%'");
+    if (!tables.empty() && tables != "NULL" && tables[0] != '(') Sql("drop table " + tables);
   }
   // Polls until `sql` gives `expected` (at most 20 s); the last answer.
   static std::string WaitFor(const std::string& sql, const std::string& expected) {

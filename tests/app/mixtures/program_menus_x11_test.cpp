@@ -2,7 +2,7 @@
 // where MX_TEST_WM_DISPLAY says the tests have one), driven by xdotool as a
 // salesperson drives it: a question shows a typed "&" as it is; the
 // mixture grid's menu on the right button acts on the row pointed at; after the server dropped the
-// program's session, "načíst ceny" says so, connects anew when pressed again, and the catalogue
+// program's session, "načíst ceny" connects anew at once, and the catalogue
 // channel lists its seeds again, so that one can be added from it; the search dialog of the price
 // grid's title in the program's look. The tables are read by the mariadb client; screenshots are
 // kept as artifacts.
@@ -97,10 +97,9 @@ TEST_F(ProgramMenusRoadTest, TheMixtureMenuDeletesTheRowRightClicked) {
 }
 
 // A typed "&" in a question as it is. The server drops the program's
-// session; "načíst ceny" says it in Czech,
-// pressed again it connects anew; the catalogue channel, opened from the
-// price grid's menu, lists its seeds, and a double click adds one to the
-// price selection. The search dialog of the price grid's title shows in
+// session; "načíst ceny" connects anew at once; the catalogue channel,
+// opened from the price grid's menu, lists its seeds, and a double click
+// adds one to the price selection. The search dialog of the price grid's title shows in
 // the program's look (the picture).
 TEST_F(ProgramMenusRoadTest, TheCatalogueChannelListsAgainAfterAReconnect) {
   ProgramInstall install("mixolvar", Pc76(), LogOn());
@@ -135,11 +134,7 @@ TEST_F(ProgramMenusRoadTest, TheCatalogueChannelListsAgainAfterAReconnect) {
   std::stringstream list(ids);
   for (std::string id; std::getline(list, id, ',');) Sql("kill " + id);
 
-  ClickAt(266 + 411 + 42, 48 + 12);  // "načíst ceny"
-  ASSERT_TRUE(ToDialog("Tervan05 - mixolvar")) << "the loss is not said";
-  Shot("program_menus_connection_lost.png");
-  Keys("Return");
-  ClickAt(266 + 411 + 42, 48 + 12);
+  ClickAt(266 + 411 + 42, 48 + 12);  // "načíst ceny": it connects anew, without a word
   EXPECT_FALSE(ToDialog("Tervan05 - mixolvar", 10)) << "connecting anew failed";
 
   // "Doplnit osivo" from the price grid's menu, by the keyboard: the

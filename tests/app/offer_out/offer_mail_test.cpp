@@ -162,7 +162,8 @@ TEST_F(OfferMailTest, SendsTheOfferWholeAndRecordsIt) {
   EXPECT_EQ(LoadAddressBook(r.AddressBookFile).size(), 1u);
 }
 
-// Each way a mail does not go whole: the right message, the failure in the
+// Each way a mail does not go whole: the right message (in Czech what
+// happened, the client's line after it as the detail), the failure in the
 // protocol, and never the success message.
 TEST_F(OfferMailTest, AMailThatDidNotGoWholeIsReportedAndRecordedAsSuch) {
   struct Case {
@@ -172,22 +173,24 @@ TEST_F(OfferMailTest, AMailThatDidNotGoWholeIsReportedAndRecordedAsSuch) {
     std::string port;
     TOfferMailOutcome outcome;
     const char* message;  // the start of the message
+    const char* detail;   // the client's line, after "Podrobnosti: "
     int stored;           // messages the server stored by then
   };
+  const std::string server = "CHYBA při odesílání e-mailu!\rPoštovní server 127.0.0.1 ";
   const Case cases[] = {
       {"refused recipient", "jana@firma.test;bad.petr@osiva.test;eva@osiva.test", "", "", omPartly,
        "CHYBA při odesílání e-mailu!\rE-mail odeslán jen pro: jana@firma.test, eva@osiva.test; "
        "neodeslán pro: bad.petr@osiva.test (550 5.1.1 <bad.petr@osiva.test>: No such user here)",
-       1},
+       "", 1},
       {"every recipient refused", "bad1@firma.test;bad2@osiva.test", "", "", omFailed,
-       "CHYBA při odesílání e-mailu!\r550 5.1.1 <bad1@firma.test>", 0},
-      {"refused DATA", "jana@firma.test", "nodata", "", omFailed,
-       "CHYBA při odesílání e-mailu!\r554 5.5.1 Transaction failed", 0},
-      {"dropped connection", "jana@firma.test", "hangup", "", omFailed,
-       "CHYBA při odesílání e-mailu!\r", 0},
-      {"stalled server", "jana@firma.test", "stall", "", omFailed,
-       "CHYBA při odesílání e-mailu!\r426 Timeout", 0},
-      {"no server", "jana@firma.test", "", "1", omFailed, "CHYBA při odesílání e-mailu!\r500 ", 0},
+       "e-mail nepřevzal.", "550 5.1.1 <bad1@firma.test>", 0},
+      {"refused DATA", "jana@firma.test", "nodata", "", omFailed, "e-mail nepřevzal.",
+       "554 5.5.1 Transaction failed", 0},
+      {"dropped connection", "jana@firma.test", "hangup", "", omFailed, "ukončil spojení", "", 0},
+      {"stalled server", "jana@firma.test", "stall", "", omFailed, "neodpověděl včas.",
+       "426 Timeout", 0},
+      {"no server", "jana@firma.test", "", "1", omFailed, "odmítl spojení",
+       "500 Connection refused (Winsock error #10061)", 0},
   };
   int centre = 50;
   for (const Case& c : cases) {
@@ -200,7 +203,14 @@ TEST_F(OfferMailTest, AMailThatDidNotGoWholeIsReportedAndRecordedAsSuch) {
     const TOfferMailResult result = SendOfferMail(r);
     EXPECT_EQ(result.Outcome, c.outcome);
     EXPECT_FALSE(result.Information);
-    EXPECT_EQ(result.Message.rfind(c.message, 0), 0u) << result.Message;
+    const std::string start = c.outcome == omPartly ? std::string(c.message)
+                              : *c.message          ? server + c.message
+                                                    : "CHYBA při odesílání e-mailu!\r";
+    EXPECT_EQ(result.Message.rfind(start, 0), 0u) << result.Message;
+    if (*c.detail) {
+      EXPECT_NE(result.Message.find(std::string("Podrobnosti: ") + c.detail), std::string::npos)
+          << result.Message;
+    }
     EXPECT_EQ(result.Message.find("úspěšně"), std::string::npos);
     EXPECT_EQ(server_->MessageCount() - before, c.stored);
     const std::string protocol = Protocol(cc);
@@ -208,6 +218,32 @@ TEST_F(OfferMailTest, AMailThatDidNotGoWholeIsReportedAndRecordedAsSuch) {
     EXPECT_EQ(protocol.find("Čas vygenerovaného emailu"), std::string::npos) << protocol;
     EXPECT_FALSE(pracuji->Visible());
   }
+}
+
+// Addresses with Czech letters: a domain goes out in its IDNA form and the
+// mail arrives there; a local part cannot go to this server (it offers no
+// SMTPUTF8): nothing goes to anybody, the program says in Czech that the
+// address cannot be used (never that the mail went out), and the protocol
+// records the failure.
+TEST_F(OfferMailTest, AnAddressGoesOutAsWrittenOrNotAtAll) {
+  const TOfferMailResult local = SendOfferMail(Request("nákup@agro-brtnice.example", "63"));
+  EXPECT_EQ(local.Outcome, omNotSent);
+  EXPECT_EQ(local.Message.rfind("E-mail nebyl odeslán!\rAdresu nákup@agro-brtnice.example nelze "
+                                "použít: poštovní server nepřijímá adresy s písmeny s diakritikou",
+                                0),
+            0u)
+      << local.Message;
+  EXPECT_EQ(local.Message.find("úspěšně"), std::string::npos);
+  EXPECT_EQ(server_->MessageCount(), 0);
+  EXPECT_FALSE(server_->HasEvent({"\"rcpt\""})) << "an address went out";
+  EXPECT_NE(Protocol("63").find("|CHYBA při odesílání emailu!|"), std::string::npos);
+
+  const TOfferMailResult domain = SendOfferMail(Request("info@osiva-žďár.example", "64"));
+  EXPECT_EQ(domain.Outcome, omSent) << domain.Message;
+  EXPECT_EQ(domain.Message, "E-mail úspěšně odeslán!");
+  EXPECT_EQ(server_->MessageCount(), 1);
+  EXPECT_TRUE(server_->HasEvent({"\"rcpt\"", "info@xn--osiva-r-mwa72b30b.example"}))
+      << server_->Received();
 }
 
 // Refused before anything goes: no address, or an item that is no address

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "db/components/connection.h"
+#include "db/components/read_only_query.h"
+#include "platform/data/field.h"
 #include "platform/gui/font.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/paths.h"
@@ -134,4 +136,23 @@ TEST(OfferXls, WritesTheOfferTableAsTheSheet) {
                               ",Kostrava cervena,Repka,25,,,Smes lucni\n"
                               ",,,,1234.5,2.5,\n"))
       << convert.output;
+}
+
+// A 64-bit column of the offer goes into its cell whole, not cut to 32 bits.
+TEST(OfferXls, LargeIntegersKeepTheirValue) {
+  MX_REQUIRE_OFFER_DB();
+  ScratchDir dir;
+  auto connection = ConnectOfferDatabase();
+  TDbReadOnlyQuery offer(nullptr);
+  offer.SetConnection(connection.get());
+  offer.SQL()->SetText(
+      "select 1 id, 11 druh, 101 odruda, 'C1' stupen, 'Jetel' naz_dru, 'Start' naz_odru,"
+      " 5000000000 procent, 1.5 cena, 2.5 pc, 'Směs' nazevs"
+      " union all select 2, 12, 102, 'C2', 'Jílek', 'Ťapka', -3000000000, 1.5, 2.5, 'Směs'");
+  offer.Open();
+  ASSERT_EQ(offer.FieldByName("procent")->DataType(), ftLargeint);
+  const std::string file = ExportOfferXls(&offer, dir.Path() + "velka.xls", nullptr, 0);
+  const std::string sheet = ReadSheet(MapFilePath(file));
+  EXPECT_NE(sheet.find("cell 1 3 number 5000000000.0\n"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("cell 2 3 number -3000000000.0\n"), std::string::npos) << sheet;
 }

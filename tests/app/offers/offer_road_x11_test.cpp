@@ -1,14 +1,14 @@
 // The salesperson's road to an offer through the program itself, on an X
 // display of its own with a window manager (run where MX_TEST_WM_DISPLAY
-// says the tests have one), driven by xdotool: a saved mixture loaded, "do
-// nabídky" with its questions answered, the offer previewed in the output
-// form, its PDF saved with "do složky" into a folder "nabídky" made with
-// the folder dialog's new-folder button, the output form closed and the
-// offer kept. The program is installed in a folder whose name holds Czech
-// letters. The offer table is read by the mariadb client, the PDF by qpdf;
-// screenshots are kept as artifacts.
-// MX_TEST_ROAD_DISPLAY may name a display with a window manager for this
-// test alone; otherwise it starts one of its own.
+// says the tests have one), driven by xdotool: the price list's preview
+// printed on a machine without printers (said in Czech), a saved mixture
+// loaded, "do nabídky" with its questions answered, the offer previewed in
+// the output form, its PDF saved with "do složky" into a folder "nabídky"
+// made with the folder dialog's new-folder button (after a name with "/"
+// was refused in Czech), the output form closed and the offer kept. The program is installed in a
+// folder whose name holds Czech letters. The offer table is read by the mariadb client, the PDF by
+// qpdf; screenshots are kept as artifacts. MX_TEST_ROAD_DISPLAY may name a display with a window
+// manager for this test alone; otherwise it starts one of its own.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -154,6 +154,19 @@ class OfferRoadTest : public ::testing::Test {
     RunCommand("import -display " + ShellQuote(display_) + " -window root -resize 50% " +
                ShellQuote(ArtifactDir() + name));
   }
+  // The text of the message dialog `Caption` up now, copied by Ctrl+C ("" when
+  // none came); the dialog stays open.
+  std::string MessageText(const std::string& Caption) {
+    const std::string dialog = Window(Caption, 50);
+    if (dialog.empty()) return "";
+    PointAt(dialog);
+    RunCommand("DISPLAY=" + ShellQuote(display_) +
+               " xclip -selection clipboard -i /dev/null >/dev/null 2>&1");
+    Keys("ctrl+c");
+    const CommandResult clip =
+        RunCommand("DISPLAY=" + ShellQuote(display_) + " xclip -selection clipboard -o");
+    return clip.status == 0 ? clip.output : "";
+  }
   // The first line of the answer.
   std::string Query(const std::string& sql) {
     CommandResult r =
@@ -195,7 +208,15 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
       << "[TServisni]\nScEdit2_text=Osiva Vysočina, s.r.o.\n"
          "ScEdit4_text=Havlíčkova 12, 586 01 Jihlava\nScEdit5_text=IČO 25312341\n";
   TestServerClient().TryRun(FormDemo().Name(), "drop table if exists _72_nsmes", "cp1250");
+  // A machine without printers: the program's print server is nowhere.
+  const char* cups = std::getenv("CUPS_SERVER");
+  const std::string cupsBefore = cups ? cups : "";
+  setenv("CUPS_SERVER", (install.Folder() + "no-cups.sock").c_str(), 1);
   const pid_t pid = install.Start({"/S"}, display_);
+  if (cups)
+    setenv("CUPS_SERVER", cupsBefore.c_str(), 1);
+  else
+    unsetenv("CUPS_SERVER");
   ASSERT_GT(pid, 0);
   // The program starts its work tables first: on a small, busy machine under the
   // sanitizers that takes well over half a minute.
@@ -203,6 +224,23 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   ASSERT_FALSE(main.empty()) << install.Output();
   ASSERT_EQ(WaitFor("select count(*) > 0 from _72_kvyber2", "1"), "1") << install.Output();
   Settle();
+
+  // "tisk cen": the price list's preview; its "Tisk" says in Czech that
+  // there is no printer, the library's text after it; "Zavřít".
+  ClickAt(main, kFrameLeft + 411 + 442 + 43, kTitleArea + 48 + 12);
+  const std::string preview = Window("Náhled tisku - Aktuální ceny zákazníka");
+  ASSERT_FALSE(preview.empty()) << install.Output();
+  Settle();
+  ClickAt(preview, 400 + 35, 5 + 12);  // "Tisk"
+  const std::string noPrinter = MessageText("Tervan05 - mixolvar");
+  Shot("offer_road_no_printer.png");
+  EXPECT_NE(noPrinter.find(
+                Cp1250ToUtf8("Tisk se nezdařil: v počítači není nainstalována žádná tiskárna.")),
+            std::string::npos)
+      << noPrinter;
+  EXPECT_NE(noPrinter.find("Podrobnosti: No printer is installed"), std::string::npos) << noPrinter;
+  Keys("Return");
+  ClickAt(preview, 474 + 35, 5 + 12);  // "Zavřít"
 
   // "Luční směs Vysočina" chosen in the mixture box and loaded.
   ClickAt(main, kFrameLeft + 8 + 100, kTitleArea + 520 + 10);
@@ -273,13 +311,26 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   const std::string folderDialog = Window("Tervan05 - složka pro doklad");
   ASSERT_FALSE(folderDialog.empty()) << "no folder dialog";
   Shot("offer_road_folder.png");
-  ClickAt(folderDialog, 302 + 43, 225 + 12);
-  dialog = Window("Nová složka");
-  ASSERT_FALSE(dialog.empty()) << "no new-folder prompt";
-  PointAt(dialog);
-  Type(Cp1250ToUtf8("nabídky"));
-  Shot("offer_road_new_folder.png");
+  // "Nová složka", the name typed, Enter.
+  auto newFolder = [&](const std::string& name) {
+    ClickAt(folderDialog, 302 + 43, 225 + 12);
+    dialog = Window("Nová složka");
+    ASSERT_FALSE(dialog.empty()) << "no new-folder prompt";
+    PointAt(dialog);
+    Type(Cp1250ToUtf8(name));
+    Shot("offer_road_new_folder.png");
+    Keys("Return");
+  };
+  // A name with "/" would reach into another folder: refused in Czech.
+  newFolder("nabídky/2026");
+  const std::string slash = MessageText("Tervan05");
+  Shot("offer_road_folder_slash.png");
+  EXPECT_NE(slash.find(Cp1250ToUtf8("název složky nesmí obsahovat znak \"/\"")), std::string::npos)
+      << slash;
+  EXPECT_EQ(slash.find("IO-Error"), std::string::npos) << slash;
   Keys("Return");
+  PointAt(folderDialog);
+  newFolder("nabídky");
   Shot("offer_road_folder_made.png");
   ClickAt(folderDialog, 302 + 43, 20 + 12);  // OK
   dialog = Window("Tervan05");

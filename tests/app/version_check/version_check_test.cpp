@@ -508,6 +508,33 @@ TEST(VersionCheckLimits, AnEndlessVersionFileEndsAtItsSizeLimit) {
   }
 }
 
+// A redirection that names no place to go is no version file: its note is
+// not taken for one, the check finds nothing new and keeps no file.
+TEST(VersionCheckLimits, ARedirectionToNowhereIsNoVersionFile) {
+  ScriptServer http({}, "http_server.py");
+  ASSERT_TRUE(http.Started());
+  Scratch scratch;
+  const std::string program = scratch.Path() + "tervan/mixolvar/";
+  fs::create_directories(program);
+  WriteFile(program + "mixolvar", "program");
+  TVersionCheckArgs a;
+  a.DateFile = SystemPath(program + "mixolvar");
+  a.ProgramDir = SystemPath(program);
+  a.DownloadDir = SystemPath(program);
+  a.Timeout = 10;
+  a.UseTransport = true;
+  a.Transport = "http";
+  a.Host = "http://127.0.0.1:" + http.Port();
+  a.RemoteDir = "hostile";
+  a.VersionFile = "moved-nowhere";
+  const TVersionCheckResult r = CheckNewVersion(a);
+  EXPECT_EQ(r.Result, "N");
+  const std::string trace = ReadFile(scratch.Path() + "tervan/ftplog/vtervan.log");
+  EXPECT_NE(trace.find("moved-nowhere - chyba cteni, pripojeni"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("moved-nowhere - ok"), std::string::npos) << trace;
+  EXPECT_FALSE(fs::exists(program + a.VersionFile));
+}
+
 // --- The main form's start-up driver --------------------------------------------------
 
 class UpdateDriver : public ::testing::Test {

@@ -120,6 +120,77 @@ TEST_F(ApplicationTest, ModalFormReturnsItsResultWhileOtherTimersFire) {
   EXPECT_THROW(mainForm->ShowModal(), EInvalidOperation) << "a visible form cannot become modal";
 }
 
+// A modal form belongs to the window it was shown over: a message shown
+// from a second form of the program (a preview over the main form) is owned
+// by that form while it is open, comes forward again when that form or the
+// main form is pressed, and only it takes the keys (Enter, Escape); then it
+// goes back to its usual owner and the preview is active again.
+TEST_F(ApplicationTest, AModalFormStaysOverTheFormItWasShownFromAndTakesTheInput) {
+  TForm* mainForm = nullptr;
+  TForm* preview = nullptr;
+  TForm* message = nullptr;
+  app_->CreateForm(mainForm);
+  app_->CreateForm(preview);
+  app_->CreateForm(message);
+  mainForm->SetBounds(0, 0, 300, 200);
+  preview->SetBounds(0, 250, 600, 400);
+  message->SetBounds(150, 350, 200, 100);
+  mainForm->Show();
+  preview->Show();
+  ASSERT_EQ(GetActiveWindow(), preview->Handle());
+  std::vector<std::string> keys;
+  preview->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState) {
+    keys.push_back("preview " + std::to_string(key));
+  };
+  message->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState) {
+    keys.push_back("message " + std::to_string(key));
+  };
+  const HWND usualOwner = GetParent(message->Handle());
+  HWND ownerWhileOpen = 0;
+  std::vector<HWND> activeAfterPress;
+  std::vector<bool> messageOnTop;
+  int step = 0;
+  TWndMethod inherited = message->WindowProc;
+  RestoreWindowProc restore{message, inherited};
+  message->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_TIMER && m.WParam == 9) {
+      // Each press was handled before this tick: what it left.
+      activeAfterPress.push_back(GetActiveWindow());
+      messageOnTop.push_back(WindowFromPoint({200, 400}) == message->Handle());
+      if (step == 0) {
+        InputMouse({500, 600}, WM_LBUTTONDOWN);  // on the preview, beside the message
+        InputMouse({500, 600}, WM_LBUTTONUP);
+      } else if (step == 1) {
+        InputMouse({20, 20}, WM_LBUTTONDOWN);  // on the main form
+        InputMouse({20, 20}, WM_LBUTTONUP);
+      } else if (step == 2) {
+        InputKey(VK_RETURN, true);
+        InputKey(VK_RETURN, false);
+        InputKey(VK_ESCAPE, true);
+        InputKey(VK_ESCAPE, false);
+      } else {
+        KillTimer(message->Handle(), 9);
+        message->SetModalResult(mrOk);
+      }
+      ++step;
+      return;
+    }
+    inherited(m);
+  };
+  message->OnShow = [&](TObject*) {
+    ownerWhileOpen = GetParent(message->Handle());
+    SetTimer(message->Handle(), 9, 20);
+  };
+  EXPECT_EQ(message->ShowModal(), mrOk);
+  EXPECT_EQ(ownerWhileOpen, preview->Handle());
+  EXPECT_EQ(activeAfterPress, std::vector<HWND>(4, message->Handle()));
+  EXPECT_EQ(messageOnTop, std::vector<bool>(4, true));
+  EXPECT_EQ(keys, (std::vector<std::string>{"message 13", "message 27"}));
+  EXPECT_EQ(GetParent(message->Handle()), usualOwner);
+  EXPECT_EQ(GetActiveWindow(), preview->Handle());
+  EXPECT_TRUE(IsWindowEnabled(preview->Handle()) && IsWindowEnabled(mainForm->Handle()));
+}
+
 TEST_F(ApplicationTest, ModalFormStaysWhenCloseIsRefused) {
   TForm* mainForm = nullptr;
   TForm* dialog = nullptr;

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "platform/os/last_error.h"
 
@@ -22,15 +23,26 @@ class NamedMutexTest : public ::testing::Test {
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     old_ = old ? old : "";
     setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    const char* display = std::getenv("DISPLAY");
+    display_ = display ? std::optional<std::string>(display) : std::nullopt;
+    unsetenv("DISPLAY");
   }
   void TearDown() override {
+    SetDisplay(display_ ? display_->c_str() : nullptr);
     if (old_.empty())
       unsetenv("XDG_RUNTIME_DIR");
     else
       setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
     fs::remove_all(dir_);
   }
+  static void SetDisplay(const char* display) {
+    if (display)
+      setenv("DISPLAY", display, 1);
+    else
+      unsetenv("DISPLAY");
+  }
   std::string dir_, old_;
+  std::optional<std::string> display_;
 };
 
 // A child process that takes the mutex, says so through a pipe and waits
@@ -120,6 +132,38 @@ TEST_F(NamedMutexTest, NamesStayInsideTheFolder) {
   ASSERT_TRUE(m.Valid());
   EXPECT_EQ(fs::path(m.LockFile()).parent_path(), fs::path(dir_) / "tervan");
   EXPECT_EQ(fs::path(m.LockFile()).filename(), "mutex-..%5C..%5Cetc%2Fpasswd.lock");
+  SetDisplay("../:1");
+  TNamedMutex local("../x");
+  EXPECT_EQ(fs::path(local.LockFile()).filename(), "mutex-..%2Fx@..%2F%3A1.lock");
+}
+
+// A mutex belongs to the desktop session (the X display) it was made in;
+// a "Global\\" one spans them. A holder on display :1 is seen from:
+TEST_F(NamedMutexTest, EachDisplayIsASessionOfItsOwn) {
+  SetDisplay(":1");
+  const pid_t local = Holder("MIXOLVAR.EXE"), global = Holder("Global\\TERVAN");
+  ASSERT_GT(local, 0);
+  ASSERT_GT(global, 0);
+  struct Case {
+    const char* display;  // null: none
+    bool sameSession;
+  } cases[] = {
+      {":1", true},   {":1.0", true},         {"unix:1.1", true}, {":2", false},
+      {":10", false}, {"otherhost:1", false}, {nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SetDisplay(c.display);
+    EXPECT_EQ(DesktopSession().empty(), c.display == nullptr);
+    EXPECT_EQ(TNamedMutex("MIXOLVAR.EXE").AlreadyExisted(), c.sameSession)
+        << (c.display ? c.display : "no display");
+    EXPECT_EQ(TNamedMutex("Local\\MIXOLVAR.EXE").AlreadyExisted(), c.sameSession);
+    EXPECT_TRUE(TNamedMutex("Global\\TERVAN").AlreadyExisted());
+    EXPECT_FALSE(TNamedMutex("TERVAN").AlreadyExisted());
+  }
+  for (pid_t pid : {local, global}) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
 }
 
 }  // namespace
