@@ -470,6 +470,21 @@ bool TDbGenericCachedResolver::DeclaredText(int32_t columnIndex, int32_t& width,
   return false;
 }
 
+void TDbGenericCachedResolver::HoldStoredTexts(
+    TDbRowAccessor* newRowAccessor, const TDbResolverParameters& written,
+    const std::function<std::string(const std::string&, int32_t, bool)>& stored) {
+  for (const TDbResolverParameter& p : written) {
+    if (!p.NewValue || Metadata->GetColumnType(p.ColumnIndex) != stString) continue;
+    bool isNull = true;
+    const std::string text = newRowAccessor->GetString(p.ColumnIndex, isNull);
+    int32_t width = 0;
+    bool fixed = false;
+    if (isNull || !DeclaredText(p.ColumnIndex, width, fixed)) continue;
+    const std::string held = stored(text, width, fixed);
+    if (held != text) newRowAccessor->SetString(p.ColumnIndex, held);
+  }
+}
+
 void BindRowValue(IDbPreparedStatement* Statement, int32_t Index, TDbRowAccessor* Accessor,
                   int32_t Column, TDbSQLType Type) {
   // A date that is none goes back as the server's own text of it.

@@ -51,6 +51,7 @@
 // column, otherwise by the primary key when the result holds all of it).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -193,6 +194,12 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // the catalog declares it: fixed (CHAR) or not; false when the catalog
   // tells none.
   bool DeclaredText(int32_t columnIndex, int32_t& width, bool& fixed);
+  // After an UPDATE written with the parameters `written`: each text column
+  // written from the new image, whose declaration the catalog tells, becomes
+  // in it `stored(text, width, fixed)`, the text as the engine stored it.
+  void HoldStoredTexts(
+      TDbRowAccessor* newRowAccessor, const TDbResolverParameters& written,
+      const std::function<std::string(const std::string&, int32_t, bool)>& stored);
 
   // The statements a post sends (exposed for engine resolvers).
   std::string FormInsertStatement(TDbResolverParameters& columns, TDbRowAccessor* newRowAccessor);

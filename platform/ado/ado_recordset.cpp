@@ -1171,6 +1171,10 @@ bool TAdoRecordset::BeginResult(Stream& s) {
         // A time's text is as long as its fraction, whatever its size.
         if (d.Type == adDBTime && !t.Chunked)
           t.Width = std::max<size_t>(t.Width, 64 * sizeof(SQLWCHAR));
+        // SQLite keeps a text of any length whatever its column declares:
+        // bound at the declared size, a longer one is read again whole
+        // (the rows then come one a fetch).
+        if (sqlite) t.Chunked = true;
         break;
     }
     anyChunked = anyChunked || t.Chunked;

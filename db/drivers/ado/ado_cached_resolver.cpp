@@ -185,5 +185,12 @@ bool TDbAdoCachedResolver::ServerComputes(int32_t columnIndex) {
 void TDbAdoCachedResolver::KeepStoredForm(TDbRowAccessor* newRowAccessor,
                                           const TDbResolverParameters& written) {
   // The data source's texts reach the layer in the system's code page.
-  if (mariaDb_) KeepMariaDbStoredTexts(*this, *Metadata, newRowAccessor, written, false);
+  if (mariaDb_)
+    HoldStoredTexts(newRowAccessor, written, [](const std::string& text, int32_t width, bool fixed) {
+      return MariaDbStoredText(text, width, fixed, false);
+    });
+  if (postgreSql_)
+    HoldStoredTexts(newRowAccessor, written, [](const std::string& text, int32_t width, bool) {
+      return PostgreSqlStoredText(text, width, false);
+    });
 }

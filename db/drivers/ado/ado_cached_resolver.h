@@ -58,8 +58,8 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   std::vector<std::string> BeforeInsertTriggers(const std::string& catalog,
                                                 const std::string& schema,
                                                 const std::string& table) override;
-  // On MariaDB or MySQL a text written as the server stores it
-  // (MariaDbStoredText).
+  // On MariaDB or MySQL, and on PostgreSQL, a text written as the server
+  // stores it (MariaDbStoredText, PostgreSqlStoredText).
   void KeepStoredForm(TDbRowAccessor* newRowAccessor,
                       const TDbResolverParameters& written) override;
   // A PostgreSQL or MariaDB column generated from others (the ODBC driver

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "db/dbc/dbc_utils.h"
-#include "db/dbc/row_accessor.h"
 
 bool TDbMariaDbTableEngines::RollsBack(IDbConnection* connection, IDbResultSetMetadata* metadata) {
   for (int32_t i = 1; i <= metadata->GetColumnCount(); ++i) {
@@ -94,19 +93,4 @@ std::string MariaDbStoredText(const std::string& text, int32_t width, bool fixed
   if (fixed)
     while (!stored.empty() && stored.back() == ' ') stored.pop_back();
   return stored;
-}
-
-void KeepMariaDbStoredTexts(TDbGenericCachedResolver& resolver, IDbResultSetMetadata& metadata,
-                            TDbRowAccessor* newRowAccessor, const TDbResolverParameters& written,
-                            bool utf8) {
-  for (const TDbResolverParameter& p : written) {
-    if (!p.NewValue || metadata.GetColumnType(p.ColumnIndex) != stString) continue;
-    bool isNull = true;
-    const std::string text = newRowAccessor->GetString(p.ColumnIndex, isNull);
-    int32_t width = 0;
-    bool fixed = false;
-    if (isNull || !resolver.DeclaredText(p.ColumnIndex, width, fixed)) continue;
-    const std::string stored = MariaDbStoredText(text, width, fixed, utf8);
-    if (stored != text) newRowAccessor->SetString(p.ColumnIndex, stored);
-  }
 }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "db/dbc/dbc_interfaces.h"
-#include "db/dbc/generic_cached_resolver.h"
 
 // Whether writes to a table can be rolled back: its engine keeps
 // transactions (InnoDB does; MyISAM, Aria, MEMORY and CSV do not). A
@@ -58,11 +57,3 @@ std::vector<std::string> MariaDbGeneratedColumns(IDbConnection* connection,
 // server warns), and a CHAR's trailing blanks dropped as it reads. In
 // `utf8` the text is UTF-8 bytes (else one byte a character).
 std::string MariaDbStoredText(const std::string& text, int32_t width, bool fixed, bool utf8);
-
-// After an UPDATE the resolver wrote (its parameters `written`): each text
-// column written from the new image becomes in it the text the server
-// stored (MariaDbStoredText, the column as `resolver`'s catalog declares
-// it).
-void KeepMariaDbStoredTexts(TDbGenericCachedResolver& resolver, IDbResultSetMetadata& metadata,
-                            TDbRowAccessor* newRowAccessor, const TDbResolverParameters& written,
-                            bool utf8);

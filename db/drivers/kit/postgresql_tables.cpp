@@ -2,6 +2,8 @@
 
 #include "db/drivers/kit/postgresql_tables.h"
 
+#include <algorithm>
+
 #include "db/dbc/dbc_utils.h"
 
 namespace {
@@ -35,4 +37,15 @@ std::vector<std::string> PostgreSqlGeneratedColumns(IDbConnection* connection,
                                       "c.relnamespace WHERE a.attgenerated <> '' AND") +
                               kTableCondition,
                           {table, schema, schema});
+}
+
+std::string PostgreSqlStoredText(const std::string& text, int32_t width, bool utf8) {
+  // Where the first `width` characters end.
+  size_t characters = 0, end = 0;
+  for (; end < text.size(); ++end) {
+    const bool begins = !utf8 || (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
+    if (begins && characters++ == static_cast<size_t>(std::max(width, 0))) break;
+  }
+  if (text.find_first_not_of(' ', end) != std::string::npos) return text;
+  return text.substr(0, end);
 }

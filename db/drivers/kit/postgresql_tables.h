@@ -14,6 +14,13 @@ std::vector<std::string> PostgreSqlBeforeInsertTriggers(IDbConnection* connectio
                                                         const std::string& schema,
                                                         const std::string& table);
 
+// A text as a PostgreSQL server stores it in a text column of `width`
+// characters (VARCHAR or CHAR): where every character past the width is a
+// blank, cut to the width without a word; otherwise as it is (a longer
+// text the server refuses). In `utf8` the text is UTF-8 bytes (else one
+// byte a character).
+std::string PostgreSqlStoredText(const std::string& text, int32_t width, bool utf8);
+
 // The names of the table's generated columns (the server computes them; a
 // write may give them no value but DEFAULT).
 std::vector<std::string> PostgreSqlGeneratedColumns(IDbConnection* connection,

@@ -48,8 +48,11 @@ std::string TDbMySQLCachedResolver::InsertOfDefaults(const std::string& table) {
 
 void TDbMySQLCachedResolver::KeepStoredForm(TDbRowAccessor* newRowAccessor,
                                             const TDbResolverParameters& written) {
-  KeepMariaDbStoredTexts(*this, *Metadata, newRowAccessor, written,
-                         IsUtf8CodePage(Session->CodePage()));
+  const bool utf8 = IsUtf8CodePage(Session->CodePage());
+  HoldStoredTexts(newRowAccessor, written,
+                  [utf8](const std::string& text, int32_t width, bool fixed) {
+                    return MariaDbStoredText(text, width, fixed, utf8);
+                  });
 }
 
 std::vector<std::string> TDbMySQLCachedResolver::BeforeInsertTriggers(const std::string& catalog,

@@ -4,8 +4,11 @@
 
 #include <utility>
 
+#include "db/dbc/dbc_utils.h"
 #include "db/drivers/kit/postgresql_tables.h"
 #include "db/drivers/postgresql/postgresql_connection.h"
+#include "platform/rtl/string_list.h"
+#include "platform/rtl/text.h"
 
 TDbPostgreSQLCachedResolver::TDbPostgreSQLCachedResolver(const Ref<TDbPostgreSQLSession>& session,
                                                          const Ref<IDbStatement>& statement,
@@ -82,4 +85,12 @@ bool TDbPostgreSQLCachedResolver::LocatesExactly(int32_t columnIndex) {
 
 std::string TDbPostgreSQLCachedResolver::BuildDefaultsQuery(const TDbResolverParameters& columns) {
   return columns.empty() ? std::string() : "SELECT " + DefaultValuesList(columns);
+}
+
+void TDbPostgreSQLCachedResolver::KeepStoredForm(TDbRowAccessor* newRowAccessor,
+                                                 const TDbResolverParameters& written) {
+  const bool utf8 = IsUtf8CodePage(Trim(Connection->GetParameters()->Values("codepage")));
+  HoldStoredTexts(newRowAccessor, written, [utf8](const std::string& text, int32_t width, bool) {
+    return PostgreSqlStoredText(text, width, utf8);
+  });
 }

@@ -49,6 +49,10 @@ class TDbPostgreSQLCachedResolver : public TDbGenericCachedResolver {
   std::vector<std::string> BeforeInsertTriggers(const std::string& catalog,
                                                 const std::string& schema,
                                                 const std::string& table) override;
+  // A text written as the server stores it (PostgreSqlStoredText: blanks
+  // past the column's width dropped).
+  void KeepStoredForm(TDbRowAccessor* newRowAccessor,
+                      const TDbResolverParameters& written) override;
 
  private:
   // A moment with a time zone: the column is such a moment.

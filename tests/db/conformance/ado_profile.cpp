@@ -144,9 +144,6 @@ TEngineProfile AdoPostgreSQLProfile() {
 
   profile.Generator = generator::PostgreSQLShapes();
   generator::OverOdbc(profile.Generator);
-  profile.Generator.Skipped = {
-      {"text past its width in a row located by values", left_out::kTypedInCache},
-  };
   return profile;
 }
 
@@ -199,7 +196,6 @@ TEngineProfile AdoSQLiteProfile() {
                                     generator::TKind::kDecimal};
   profile.Generator.Skipped = {
       {"text with a zero byte", left_out::kZeroByteKey},
-      {"text past its width", left_out::kLongTextRead},
       {"dataset: expression column", left_out::kExpressionTyped},
   };
   return profile;

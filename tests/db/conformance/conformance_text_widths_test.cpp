@@ -223,6 +223,67 @@ TEST_P(TextWidthsTest, ATextTheServerCutsIsHeldAsItStoredIt) {
   Judge->Exec(DropTable("cf_tc"));
 }
 
+// SQLite keeps a text longer than its column's declared width: another
+// program's, or one the layer handed whole. The result set reads it back
+// whole, beside rows that fit.
+TEST_P(TextWidthsTest, ATextSQLiteKeptPastItsWidthReadsWhole) {
+  if (FamilyOf(GetParam()) != "SQLite") GTEST_SKIP() << "SQLite keeps texts past their width";
+  const std::string long_text = kCzech + std::string(3000, 'x') + "konec";
+  ASSERT_NO_FATAL_FAILURE(Fill(1));
+  ASSERT_TRUE(Judge->Exec("INSERT INTO cf_tw VALUES (2, '" + Cp1250ToUtf8(long_text) + "')"))
+      << Judge->Error;
+  ASSERT_TRUE(Judge->Exec("INSERT INTO cf_tw VALUES (3, 'c')")) << Judge->Error;
+  const std::vector<std::string> expected = {"1|ab", "2|" + long_text, "3|c"};
+  ASSERT_EQ(Rows(), expected);
+  TDbConnection connection(nullptr);
+  GetParam().SetUpComponent(connection);
+  connection.Connect();
+  try {
+    std::vector<std::string> read;
+    Ref<IDbResultSet> rs = connection.DbcConnection()->CreateStatement()->ExecuteQuery(
+        "SELECT id, t FROM cf_tw ORDER BY id");
+    while (rs->Next()) read.push_back(rs->GetString(1) + "|" + rs->GetString(2));
+    EXPECT_EQ(read, expected);
+  } catch (const Exception& e) {
+    ADD_FAILURE() << e.Message();
+  }
+}
+
+// PostgreSQL stores a text whose characters past its column's width are
+// all blanks cut to the width, without a word: the row is then held as
+// stored, so that the next post of a row without a key finds it.
+TEST_P(TextWidthsTest, BlanksPostgreSqlDropsPastTheWidthAreHeldAsItStoredThem) {
+  if (FamilyOf(GetParam()) != "PostgreSQL") GTEST_SKIP() << "PostgreSQL's rule for blanks";
+  const struct {
+    const char* Column;
+    std::string Text;
+    std::string Stored;
+  } cases[] = {{"t", "ab    ", "ab |a|2"}, {"t", "abc ", "abc|a|2"}, {"c", "x     ", "a|x|2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Column) + " = '" + c.Text + "'");
+    ASSERT_TRUE(Judge->Exec(DropTable("cf_tc"))) << Judge->Error;
+    ASSERT_TRUE(Judge->Exec("CREATE TABLE cf_tc (t VARCHAR(3), c CHAR(3), n INT)")) << Judge->Error;
+    ASSERT_TRUE(Judge->Exec("INSERT INTO cf_tc VALUES ('a', 'a', 1)")) << Judge->Error;
+    TDbConnection connection(nullptr);
+    GetParam().SetUpComponent(connection);
+    connection.Connect();
+    try {
+      Ref<IDbStatement> statement = connection.DbcConnection()->CreateStatement();
+      statement->SetResultSetConcurrency(raUpdatable);
+      Ref<IDbResultSet> rs = statement->ExecuteQuery("SELECT t, c, n FROM cf_tc");
+      ASSERT_TRUE(rs->Next());
+      rs->UpdateString(rs->FindColumn(c.Column), c.Text);
+      rs->UpdateRow();
+      rs->UpdateInt(3, 2);
+      rs->UpdateRow();
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.Message();
+    }
+    EXPECT_EQ(Rows("cf_tc", {"t", "rtrim(c)", "n"}), std::vector<std::string>{c.Stored});
+  }
+  Judge->Exec(DropTable("cf_tc"));
+}
+
 // A PostgreSQL connection in UTF-8: the widths count characters, not the
 // bytes of the encoding.
 TEST_P(TextWidthsTest, WidthsCountCharactersOfAnyEncoding) {

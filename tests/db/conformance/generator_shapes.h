@@ -59,15 +59,9 @@ enum class TCollation : uint8_t {
 // fixed), or what an engine path cannot have.
 namespace left_out {
 inline constexpr char kZeroByteKey[] =
-    "known open fault: a text the ODBC driver reads cut at a zero byte takes another row's key, "
-    "and a post of that other row is refused (\"2 rows matched\")";
-inline constexpr char kLongTextRead[] =
-    "known open fault: a text longer than its column, which SQLite keeps whole, cannot be read "
-    "back (\"Data truncated: a value of column c1 is longer than its declared size\")";
-inline constexpr char kTypedInCache[] =
-    "known open fault: after an edit the cache holds the typed text, not the one the server "
-    "stored (PostgreSQL drops the blanks past a VARCHAR's width), and a row without a key is then "
-    "located by a text the server does not hold";
+    "the ODBC driver hands a SQLite text only up to its first zero byte: two keys that read "
+    "alike locate both rows, and a post of either is refused (\"2 rows matched\"), nothing "
+    "written";
 inline constexpr char kExpressionTyped[] =
     "the ODBC driver types an expression column by the rows it reads (an empty result makes it "
     "a text), and the dataset's fields refuse the changed type on refresh";
