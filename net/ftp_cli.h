@@ -350,6 +350,10 @@ class TCustomFtpCli : public TComponent {
   // naming a host other than the control connection's.
   bool ReadPassiveReply();
   void ConnectPassiveData(std::function<void(uint16_t)> OnConnected);
+  // ConnectPassiveData; when it raises, the transfer ends with `Code` (its
+  // reason as the error message, the data connection and the local file
+  // closed) and false is returned.
+  bool ConnectPassiveOrEnd(int Code, std::function<void(uint16_t)> OnConnected);
   void StartReceive(TFtpRequest Kind, const char* Word);
   void StartSend(TFtpRequest Kind, bool Append);
   void ReceiveAccept();

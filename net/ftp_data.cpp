@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "net/ftp_cli.h"
@@ -168,21 +170,24 @@ void TCustomFtpCli::StartReceive(TFtpRequest Kind, const char* Word) {
       return;
     }
   }
-  if (passive_) {
-    try {
-      ConnectPassiveData([this](uint16_t e) { ReceiveConnected(e); });
-    } catch (const Exception& E) {
-      ForceError(550, "550 " + std::string(E.ClassName()) + ": " + E.Message());
-      CloseData();
-      CloseLocalFile();
-      Done(550);
-      return;
-    }
-  }
+  if (passive_ && !ConnectPassiveOrEnd(550, [this](uint16_t e) { ReceiveConnected(e); })) return;
   SetState(ftpWaitingResponse);
   next_ = &TCustomFtpCli::FirstReceiveReply;
   replyPending_ = true;
   SendCommand(transferWord_ + (hostFileName_.empty() ? "" : " " + hostFileName_));
+}
+
+bool TCustomFtpCli::ConnectPassiveOrEnd(int Code, std::function<void(uint16_t)> OnConnected) {
+  try {
+    ConnectPassiveData(std::move(OnConnected));
+    return true;
+  } catch (const Exception& E) {
+    ForceError(Code, std::to_string(Code) + " " + std::string(E.ClassName()) + ": " + E.Message());
+    CloseData();
+    CloseLocalFile();
+    Done(Code);
+    return false;
+  }
 }
 
 // Opens the data connection to the address of the last PASV reply; the
@@ -433,14 +438,7 @@ void TCustomFtpCli::StartSend(TFtpRequest Kind, bool Append) {
   }
   const std::string line = (Append ? "APPE " : "STOR ") + hostFileName_;
   if (passive_) {
-    try {
-      ConnectPassiveData([this](uint16_t e) { SendConnected(e); });
-    } catch (const Exception& E) {
-      ForceError(426, "426 " + std::string(E.ClassName()) + ": " + E.Message());
-      CloseData();
-      CloseLocalFile();
-      Done(426);
-    }
+    ConnectPassiveOrEnd(426, [this](uint16_t e) { SendConnected(e); });
     return;
   }
   SetState(ftpWaitingResponse);
