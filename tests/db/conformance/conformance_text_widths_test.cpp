@@ -166,28 +166,40 @@ TEST_P(TextWidthsTest, ATextIsStoredWholeOrRefused) {
 }
 
 // A MariaDB session without a strict sql_mode cuts a text longer than its
-// column and drops a CHAR's trailing blanks: the cache then holds the text
-// as the server stored it, so that the next edit of a row without a key
-// finds the row. A text too long goes through the cached result set (the
-// dataset refuses it), trailing blanks through both.
-TEST_P(TextWidthsTest, ATextTheServerCutsIsHeldAsItStoredIt) {
-  if (FamilyOf(GetParam()) != "MariaDB") GTEST_SKIP() << "a MariaDB session without strict mode";
+// column and drops a CHAR's trailing blanks; PostgreSQL drops blanks past
+// the width: the cache then holds the text as the server stored it, so
+// that the next edit of a row without a key finds the row. A text too long
+// goes through the cached result set (the dataset refuses it), trailing
+// blanks through both.
+TEST_P(TextWidthsTest, ATextTheServerChangesIsHeldAsItStoredIt) {
+  const std::string family = FamilyOf(GetParam());
   struct Case {
+    const char* Family;
     const char* Name;
     const char* Column;
     std::string Text;
     bool Dataset;
     std::string Stored;
   };
-  const Case cases[] = {{"a text past its width", "t", "abcdef", false, "abc|a|2"},
-                        {"a CHAR with trailing blanks", "c", "x  ", false, "a|x|2"},
-                        {"a CHAR with trailing blanks", "c", "x  ", true, "a|x|2"}};
+  const Case cases[] = {
+      {"MariaDB", "a text past its width", "t", "abcdef", false, "abc|a|2"},
+      {"MariaDB", "a CHAR with trailing blanks", "c", "x  ", false, "a|x|2"},
+      {"MariaDB", "a CHAR with trailing blanks", "c", "x  ", true, "a|x|2"},
+      // PostgreSQL cuts a text whose characters past the width are all
+      // blanks, without a word.
+      {"PostgreSQL", "blanks past the width", "t", "ab    ", false, "ab |a|2"},
+      {"PostgreSQL", "a blank past the width", "t", "abc ", false, "abc|a|2"},
+      {"PostgreSQL", "blanks past a CHAR's width", "c", "x     ", false, "a|x|2"}};
+  if (family != "MariaDB" && family != "PostgreSQL")
+    GTEST_SKIP() << "MariaDB without strict mode and PostgreSQL change such texts";
   for (const Case& c : cases) {
+    if (c.Family != family) continue;
     SCOPED_TRACE(std::string(c.Name) + (c.Dataset ? ", dataset" : ", result set"));
     ASSERT_TRUE(Judge->Exec(DropTable("cf_tc"))) << Judge->Error;
+    const std::string charType =
+        family == "MariaDB" ? "CHAR(3) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin" : "CHAR(3)";
     ASSERT_TRUE(
-        Judge->Exec("CREATE TABLE cf_tc (t VARCHAR(3), c CHAR(3) CHARACTER SET utf8mb4 COLLATE "
-                    "utf8mb4_nopad_bin, n INT)"))
+        Judge->Exec("CREATE TABLE cf_tc (t VARCHAR(3), c " + charType + ", n INT)"))
         << Judge->Error;
     ASSERT_TRUE(Judge->Exec("INSERT INTO cf_tc VALUES ('a', 'a', 1)")) << Judge->Error;
     TDbConnection connection(nullptr);
@@ -218,7 +230,7 @@ TEST_P(TextWidthsTest, ATextTheServerCutsIsHeldAsItStoredIt) {
     } catch (const Exception& e) {
       ADD_FAILURE() << e.Message();
     }
-    EXPECT_EQ(Rows("cf_tc", {"t", "c", "n"}), std::vector<std::string>{c.Stored});
+    EXPECT_EQ(Rows("cf_tc", {"t", "rtrim(c)", "n"}), std::vector<std::string>{c.Stored});
   }
   Judge->Exec(DropTable("cf_tc"));
 }
@@ -247,41 +259,6 @@ TEST_P(TextWidthsTest, ATextSQLiteKeptPastItsWidthReadsWhole) {
   } catch (const Exception& e) {
     ADD_FAILURE() << e.Message();
   }
-}
-
-// PostgreSQL stores a text whose characters past its column's width are
-// all blanks cut to the width, without a word: the row is then held as
-// stored, so that the next post of a row without a key finds it.
-TEST_P(TextWidthsTest, BlanksPostgreSqlDropsPastTheWidthAreHeldAsItStoredThem) {
-  if (FamilyOf(GetParam()) != "PostgreSQL") GTEST_SKIP() << "PostgreSQL's rule for blanks";
-  const struct {
-    const char* Column;
-    std::string Text;
-    std::string Stored;
-  } cases[] = {{"t", "ab    ", "ab |a|2"}, {"t", "abc ", "abc|a|2"}, {"c", "x     ", "a|x|2"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.Column) + " = '" + c.Text + "'");
-    ASSERT_TRUE(Judge->Exec(DropTable("cf_tc"))) << Judge->Error;
-    ASSERT_TRUE(Judge->Exec("CREATE TABLE cf_tc (t VARCHAR(3), c CHAR(3), n INT)")) << Judge->Error;
-    ASSERT_TRUE(Judge->Exec("INSERT INTO cf_tc VALUES ('a', 'a', 1)")) << Judge->Error;
-    TDbConnection connection(nullptr);
-    GetParam().SetUpComponent(connection);
-    connection.Connect();
-    try {
-      Ref<IDbStatement> statement = connection.DbcConnection()->CreateStatement();
-      statement->SetResultSetConcurrency(raUpdatable);
-      Ref<IDbResultSet> rs = statement->ExecuteQuery("SELECT t, c, n FROM cf_tc");
-      ASSERT_TRUE(rs->Next());
-      rs->UpdateString(rs->FindColumn(c.Column), c.Text);
-      rs->UpdateRow();
-      rs->UpdateInt(3, 2);
-      rs->UpdateRow();
-    } catch (const Exception& e) {
-      ADD_FAILURE() << e.Message();
-    }
-    EXPECT_EQ(Rows("cf_tc", {"t", "rtrim(c)", "n"}), std::vector<std::string>{c.Stored});
-  }
-  Judge->Exec(DropTable("cf_tc"));
 }
 
 // A PostgreSQL connection in UTF-8: the widths count characters, not the
