@@ -118,6 +118,9 @@ bool TReportExport::ExportToPDF(const std::string& FileName, bool Flate, bool Fr
     if (count == 0) throw Exception("The report has no pages");
     TBandRep* report = pages->Report();
     const int zoom = report ? report->Zoom() : 100;
+    // Nor below one per cent of the page's size.
+    if (zoom < 1)
+      throw Exception(Format("Zvětšení exportu musí být alespoň 1 %% (zadáno %d %%).", zoom));
     for (int i = 1; i <= count; ++i) CheckPageImageSize(*pages->Pages(i), i, resolution_, zoom);
 
     TPrintPDF pdf(nullptr);

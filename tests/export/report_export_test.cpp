@@ -133,9 +133,9 @@ TEST(ReportExport, FailuresAreShownAndLeaveNoFile) {
   EXPECT_EQ(dir.Listing(), "") << "no file and no temporary files";
 }
 
-// A page image needs at least one pixel per inch, and at most the 67 million
-// pixels of the largest picture (memory grows with them): other resolutions
-// are refused in Czech before anything is rendered, and leave no file. At 1
+// A page image needs at least one pixel per inch and a zoom of at least one
+// per cent, and at most the 67 million pixels of the largest picture (memory
+// grows with them): other resolutions and zooms are refused in Czech before anything is rendered, and leave no file. At 1
 // pixel per inch the page is a picture of 8 x 12 pixels on its paper.
 TEST(ReportExport, ResolutionsWithoutAPageImageOrTooLargeForMemoryAreRefused) {
   ScratchDir dir;
@@ -150,6 +150,8 @@ TEST(ReportExport, ResolutionsWithoutAPageImageOrTooLargeForMemoryAreRefused) {
   const Case cases[] = {
       {0, 100, "Rozlišení exportu musí být alespoň 1 dpi (zadáno 0 dpi)."},
       {-5, 100, "Rozlišení exportu musí být alespoň 1 dpi (zadáno -5 dpi)."},
+      {300, 0, "Zvětšení exportu musí být alespoň 1 % (zadáno 0 %)."},
+      {300, -50, "Zvětšení exportu musí být alespoň 1 % (zadáno -50 %)."},
       {5000, 100,
        "Obraz stránky 1 by při rozlišení 5000 dpi měl 41339 × 58465 pixelů, víc než 67 milionů. "
        "Zvolte menší rozlišení."},
