@@ -18,6 +18,7 @@
 #include "platform/rtl/code_page.h"
 #include "tests/app/guard/server_away_desktop.h"
 #include "tests/net/smtp_test_support.h"
+#include "tests/support/x11_test_support.h"
 
 namespace {
 
@@ -288,8 +289,11 @@ TEST_F(ServerAwayTest, AMailGoesOnlyToTheAddressWrittenAndIsRecorded) {
            std::to_string(kTitleArea + y);
   };
   // The address pasted into the field, "odeslat e-mail programem"; what
-  // the program says.
-  auto send = [&](const std::string& address, const std::string& shot) {
+  // the program says. With `pressBack`, "zpět" is clicked while the message
+  // is up: the message stays above the full-screen preview it belongs to,
+  // the preview stays, and Enter answers the message without pressing the
+  // preview's focused button (no second message).
+  auto send = [&](const std::string& address, const std::string& shot, bool pressBack = false) {
     RunCommand("printf %s " + ShellQuote(Cp1250ToUtf8(address)) + " | DISPLAY=" +
                ShellQuote(display_) + " xclip -selection clipboard -i >/dev/null 2>&1");
     X(in(8 + 70, 208 + 10) + " click 1");
@@ -297,7 +301,24 @@ TEST_F(ServerAwayTest, AMailGoesOnlyToTheAddressWrittenAndIsRecorded) {
     X(in(8 + 90, 494 + 12) + " click 1");
     const std::string said = MessageText(150, "Tervan05");
     Shot("server_away_mail_" + shot + ".png");
+    const std::string message = pressBack ? WindowNamed("Tervan05", 10) : "";
+    if (!message.empty()) {
+      EXPECT_EQ(TransientFor(display_, std::stoul(message)), std::stoul(output));
+      X(in(100 + 44, 550 + 12) + " click 1");
+      Settle();
+      Shot("server_away_mail_" + shot + "_after_zpet.png");
+      EXPECT_TRUE(StackedAbove(display_, std::stoul(message), std::stoul(output)))
+          << "the message went behind the preview";
+      EXPECT_FALSE(WindowNamed(Cp1250ToUtf8("Tervan05 tisk - náhled výstupu"), 5).empty())
+          << "zpět closed the preview under its message";
+    } else if (pressBack) {
+      ADD_FAILURE() << "no message to answer";
+    }
     Keys("Return");
+    if (pressBack) {
+      Settle();
+      EXPECT_TRUE(WindowNamed("Tervan05", 5).empty()) << "Enter pressed a button of the preview";
+    }
     return said;
   };
 
@@ -310,7 +331,7 @@ TEST_F(ServerAwayTest, AMailGoesOnlyToTheAddressWrittenAndIsRecorded) {
   EXPECT_FALSE(mail->HasEvent({"\"rcpt\""})) << mail->Received();
 
   DropProgramSessions();
-  const std::string sent = send("info@osiva-žďár.example", "sent");
+  const std::string sent = send("info@osiva-žďár.example", "sent", true);
   EXPECT_NE(sent.find(Cp1250ToUtf8("E-mail úspěšně odeslán!")), std::string::npos) << sent;
   EXPECT_EQ(sent.find(Cp1250ToUtf8("Zápis do evidence")), std::string::npos) << sent;
   EXPECT_TRUE(mail->HasEvent({"\"rcpt\"", "info@xn--osiva-r-mwa72b30b.example"}))
