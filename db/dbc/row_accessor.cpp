@@ -280,18 +280,22 @@ void TDbRowAccessor::InitBuffer(TDbRowBuffer* Buffer) const {
 }
 
 void TDbRowAccessor::DropTextKeptApart(uint8_t* Slot, int32_t ColumnIndex) const {
-  using row_accessor_detail::kTextKeptApart;
-  if (Slot[0] != 0) return;
   uint8_t* data = Slot + 1;
   const int32_t width = LengthOf(ColumnIndex) - 4;
-  if (Peek<uint32_t>(data + width) != kTextKeptApart) return;
+  if (Slot[0] != 0 || Peek<uint32_t>(data + width) != row_accessor_detail::kTextKeptApart) return;
   delete Peek<std::string*>(data);
   data[0] = 0;
   Poke<uint32_t>(data + width, 0);
 }
 
 void TDbRowAccessor::ReleaseBlobs(TDbRowBuffer* Buffer) const {
-  for (const int32_t i : openTextColumns_) DropTextKeptApart(Slot(Buffer, i), i);
+  // (Every column becomes null below: a text kept apart only goes.)
+  for (const int32_t i : openTextColumns_) {
+    const uint8_t* slot = Slot(Buffer, i);
+    if (slot[0] == 0 &&
+        Peek<uint32_t>(slot + 1 + LengthOf(i) - 4) == row_accessor_detail::kTextKeptApart)
+      delete Peek<std::string*>(slot + 1);
+  }
   if (hasBlobs_) {
     for (const int32_t i : streamColumns_) {
       uint8_t* slot = Slot(Buffer, i);
@@ -768,23 +772,13 @@ void TDbRowAccessor::StoreText(int32_t ColumnIndex, std::string_view Value) {
   }
   // The text, zero-terminated within the width, then its length.
   const int32_t width = LengthOf(ColumnIndex) - 4;
-  std::string shown;
   if (IsOpenText(ColumnIndex)) {
-    using row_accessor_detail::kTextKeptApart;
-    uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
-    if (Value.size() >= static_cast<size_t>(width)) {
-      // Copied before the text it replaces (which Value may show) goes.
-      auto* kept = new std::string(Value);
-      DropTextKeptApart(slot, ColumnIndex);
-      uint8_t* data = TakeValueArea(ColumnIndex);
-      Poke(data, kept);
-      Poke<uint32_t>(data + width, kTextKeptApart);
+    const uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
+    if (Value.size() >= static_cast<size_t>(width) ||
+        (slot[0] == 0 &&
+         Peek<uint32_t>(slot + 1 + width) == row_accessor_detail::kTextKeptApart)) {
+      StoreOpenText(ColumnIndex, Value);
       return;
-    }
-    if (slot[0] == 0 && Peek<uint32_t>(slot + 1 + width) == kTextKeptApart) {
-      shown.assign(Value);
-      Value = shown;
-      DropTextKeptApart(slot, ColumnIndex);
     }
   }
   const size_t n = std::min(Value.size(), static_cast<size_t>(width - 1));
@@ -792,6 +786,23 @@ void TDbRowAccessor::StoreText(int32_t ColumnIndex, std::string_view Value) {
   std::memcpy(data, Value.data(), n);
   data[n] = 0;
   Poke<uint32_t>(data + width, static_cast<uint32_t>(n));
+}
+
+void TDbRowAccessor::StoreOpenText(int32_t ColumnIndex, std::string_view Value) {
+  const int32_t width = LengthOf(ColumnIndex) - 4;
+  uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
+  // Copied before the text kept apart (which Value may show) goes.
+  if (Value.size() < static_cast<size_t>(width)) {
+    const std::string text(Value);
+    DropTextKeptApart(slot, ColumnIndex);
+    StoreText(ColumnIndex, text);
+    return;
+  }
+  auto* kept = new std::string(Value);
+  DropTextKeptApart(slot, ColumnIndex);
+  uint8_t* data = TakeValueArea(ColumnIndex);
+  Poke(data, kept);
+  Poke<uint32_t>(data + width, row_accessor_detail::kTextKeptApart);
 }
 
 void TDbRowAccessor::StoreBytes(int32_t ColumnIndex, const uint8_t* Data, size_t Count) {

@@ -410,6 +410,8 @@ class TDbRowAccessor : public TObject {
   // what a text longer than its column becomes; an open area of the fixed
   // layout); the fixed layout cuts it at the room of its other areas.
   void StoreText(int32_t ColumnIndex, std::string_view Value);
+  // StoreText into an open area that keeps a text apart or is to keep one.
+  void StoreOpenText(int32_t ColumnIndex, std::string_view Value);
   void StoreBytes(int32_t ColumnIndex, const uint8_t* Data, size_t Count);
   void StoreDecimal(int32_t ColumnIndex, const TDbDecimal& Value);
   // A decimal whose text is a decimal number (checked, or read from another
