@@ -922,10 +922,13 @@ int TDbAbstractRODataset::GetFieldTextView(TField* Field, std::string_view& Text
   if (slot[0] != 0) return 0;
   const char* text = reinterpret_cast<const char*>(slot + 1);
   const auto stored = GetNative<uint32_t>(slot + 1 + direct->Width);
+  // A text longer than the area (an engine's that keeps texts past their
+  // column's width) is kept apart: the accessor reads it.
+  if (stored == row_accessor_detail::kTextKeptApart) return GetFieldTextViewChecked(Field, Text);
   const size_t length = stored < static_cast<uint32_t>(direct->Width)
                             ? stored
                             : strnlen(text, static_cast<size_t>(direct->Width - 1));
-  Text = std::string_view(text, std::min(length, static_cast<size_t>(std::max(Field->Size(), 0))));
+  Text = std::string_view(text, length);
   return 1;
 }
 
@@ -938,12 +941,11 @@ int TDbAbstractRODataset::GetFieldTextViewChecked(TField* Field, std::string_vie
   TDbRowAccessor& accessor = *RecordAccessor;
   accessor.SetRowBuffer(row);
   bool isNull = false;
-  // The whole text with its length (zero bytes included) up to the
-  // field's width.
-  const std::string_view text = accessor.Get<stString>(column, isNull);
-  if (isNull) return 0;
-  Text = text.substr(0, static_cast<size_t>(std::max(Field->Size(), 0)));
-  return 1;
+  // The whole text with its length (zero bytes included): the record's
+  // room is the field's size, or none where the engine keeps texts past
+  // their column's width.
+  Text = accessor.Get<stString>(column, isNull);
+  return isNull ? 0 : 1;
 }
 
 int TDbAbstractRODataset::GetBlobFieldText(TField* Field, std::string& Text) {

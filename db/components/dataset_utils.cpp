@@ -155,14 +155,19 @@ std::unique_ptr<TDbColumnInfoList> FieldsToColumnInfos(const TDbFieldTable& Fiel
     column->ColumnType = FieldTypeToDbcType(field->DataType());
     column->ColumnName = field->FieldName();
     column->Precision = field->Size();
+    const TFieldType type = field->DataType();
+    const int32_t source = field->FieldNo();
+    // A text the engine keeps past its column's width is read whole: the
+    // record keeps it apart from the row when it is longer than the field.
+    if (type == ftString && IsLoadedKind(field) && source >= 1 && source <= resultColumns &&
+        !Metadata->IsWidthBound(source))
+      column->WidthBound = false;
     // A number field over a decimal column keeps the decimal itself (its
     // exact text, room for its digits, sign, point and a leading zero):
     // its double would round a wide decimal, and the rounded value would
     // go back to the server as if the user had set it. A column of no
     // stated precision (an unconstrained numeric) gets room for 255
     // characters; a longer value is refused when read, never rounded.
-    const TFieldType type = field->DataType();
-    const int32_t source = field->FieldNo();
     if ((type == ftFloat || type == ftCurrency) && IsLoadedKind(field) && source >= 1 &&
         source <= resultColumns && Metadata->GetColumnType(source) == stBigDecimal) {
       column->ColumnType = stBigDecimal;

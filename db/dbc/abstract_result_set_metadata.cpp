@@ -345,6 +345,10 @@ bool TDbAbstractResultSetMetadata::IsCurrency(int32_t column) {
 
 bool TDbAbstractResultSetMetadata::IsExact(int32_t column) { return ColumnInfo(column).Exact; }
 
+bool TDbAbstractResultSetMetadata::IsWidthBound(int32_t column) {
+  return ColumnInfo(column).WidthBound;
+}
+
 TDbNullability TDbAbstractResultSetMetadata::IsNullable(int32_t column) {
   EnsureLoaded();
   return ColumnInfo(column).Nullable;

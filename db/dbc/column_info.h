@@ -38,6 +38,10 @@ class TDbColumnInfo : public TObject {
   // time-zone offset), so that the column can neither name a row nor be
   // written back unchanged.
   bool Exact = true;
+  // Whether the engine keeps the column's texts within its precision (the
+  // declared width); false where it keeps a text whole whatever the column
+  // declares, so that a text read may be longer than the precision.
+  bool WidthBound = true;
 
   // The display name of ColumnType ("Integer", "String", ...).
   std::string GetColumnTypeName() const;

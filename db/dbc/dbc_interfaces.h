@@ -692,5 +692,10 @@ class IDbResultSetMetadata : public virtual IInterface {
   // server's value whole (every driver answers this per column): a column
   // that is not may not locate a row or be written back unchanged.
   virtual bool IsExact(int32_t column) = 0;
+  // Whether the column's texts are never longer than its precision (the
+  // declared width): false where the engine keeps a text whole whatever
+  // the column declares, so that a reader must not size its room by the
+  // precision.
+  virtual bool IsWidthBound(int32_t column) = 0;
 };
 MX_REGISTER_INTERFACE(IDbResultSetMetadata);

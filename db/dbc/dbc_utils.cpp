@@ -191,6 +191,7 @@ void CopyColumnInfoList(const TDbColumnInfoList& from, TDbColumnInfoList& to) {
     copy->Writable = source->Writable;
     copy->DefinitelyWritable = source->DefinitelyWritable;
     copy->Exact = source->Exact;
+    copy->WidthBound = source->WidthBound;
     to.Add(copy);
   }
 }

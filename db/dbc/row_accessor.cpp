@@ -200,7 +200,8 @@ int32_t TDbRowAccessor::GetColumnSize(const TDbColumnInfo& ColumnInfo, TDbRowLay
       return CheckedAdd(row_accessor_detail::kExtendedSize,
                         CheckedAdd(std::max(precision, kDecimalTextMinimum), 1));
     case stString:
-      return CheckedAdd(precision, 1 + 4);
+      // An open area has room for the pointer to a text kept apart.
+      return CheckedAdd(ColumnInfo.WidthBound ? precision : std::max(precision, 7), 1 + 4);
     case stUnicodeString:
       return CheckedAdd(CheckedMul(precision, 2), 2);
     case stBytes:
@@ -235,6 +236,9 @@ TDbRowAccessor::TDbRowAccessor(const TDbColumnInfoList& ColumnsInfo, TDbRowLayou
     columnLengths_.push_back(size);
     columnOffsets_.push_back(total);
     columnScales_.push_back(info.Scale);
+    const bool open = !compact_ && info.ColumnType == stString && !info.WidthBound;
+    openTexts_.push_back(open ? 1 : 0);
+    if (open) openTextColumns_.push_back(i + 1);
     total = CheckedAdd(total, CheckedAdd(size, 1));
     if (IsStreamType(info.ColumnType)) {
       hasBlobs_ = true;
@@ -275,7 +279,23 @@ void TDbRowAccessor::InitBuffer(TDbRowBuffer* Buffer) const {
   std::memset(Buffer->Columns(), 1, static_cast<size_t>(columnsSize_));
 }
 
+void TDbRowAccessor::DropTextKeptApart(uint8_t* Slot, int32_t ColumnIndex) const {
+  uint8_t* data = Slot + 1;
+  const int32_t width = LengthOf(ColumnIndex) - 4;
+  if (Slot[0] != 0 || Peek<uint32_t>(data + width) != row_accessor_detail::kTextKeptApart) return;
+  delete Peek<std::string*>(data);
+  data[0] = 0;
+  Poke<uint32_t>(data + width, 0);
+}
+
 void TDbRowAccessor::ReleaseBlobs(TDbRowBuffer* Buffer) const {
+  // (Every column becomes null below: a text kept apart only goes.)
+  for (const int32_t i : openTextColumns_) {
+    const uint8_t* slot = Slot(Buffer, i);
+    if (slot[0] == 0 &&
+        Peek<uint32_t>(slot + 1 + LengthOf(i) - 4) == row_accessor_detail::kTextKeptApart)
+      delete Peek<std::string*>(slot + 1);
+  }
   if (hasBlobs_) {
     for (const int32_t i : streamColumns_) {
       uint8_t* slot = Slot(Buffer, i);
@@ -328,6 +348,14 @@ void TDbRowAccessor::DisposeBuffer(TDbRowBuffer* Buffer) const {
 }
 
 void TDbRowAccessor::CopyBlobs(TDbRowBuffer* Source, TDbRowBuffer* Dest, bool Clone) const {
+  // A text kept apart: Dest gets a copy of its own.
+  for (const int32_t i : openTextColumns_) {
+    uint8_t* data = Slot(Dest, i) + 1;
+    if (Slot(Dest, i)[0] == 0 &&
+        Peek<uint32_t>(data + LengthOf(i) - 4) == row_accessor_detail::kTextKeptApart)
+      Poke<std::string*>(data, new std::string(*Peek<const std::string*>(data)));
+  }
+  if (!hasBlobs_) return;
   for (int32_t i = 1; i <= columnCount_; ++i) {
     if (!IsStreamType(TypeOf(i))) continue;
     uint8_t* slot = Slot(Dest, i);
@@ -344,14 +372,14 @@ void TDbRowAccessor::CopyBuffer(TDbRowBuffer* Source, TDbRowBuffer* Dest) const 
   if (Source == Dest) return;
   ClearBuffer(Dest);
   std::memcpy(Dest, Source, static_cast<size_t>(rowSize_));
-  if (hasBlobs_) CopyBlobs(Source, Dest, false);
+  if (hasBlobs_ || !openTextColumns_.empty()) CopyBlobs(Source, Dest, false);
 }
 
 void TDbRowAccessor::CloneBuffer(TDbRowBuffer* Source, TDbRowBuffer* Dest) const {
   if (Source == Dest) return;
   ClearBuffer(Dest);
   std::memcpy(Dest, Source, static_cast<size_t>(rowSize_));
-  if (hasBlobs_) CopyBlobs(Source, Dest, true);
+  if (hasBlobs_ || !openTextColumns_.empty()) CopyBlobs(Source, Dest, true);
 }
 
 void TDbRowAccessor::MoveBuffer(TDbRowBuffer* Source, TDbRowBuffer* Dest) const {
@@ -526,8 +554,11 @@ void TDbRowAccessor::PlanCopyFrom(const TDbRowAccessor& Source) {
   for (int32_t i = 1; i <= columnCount_; ++i) {
     const TDbSQLType type = TypeOf(i);
     // A text or decimal of either layout is stored value by value unless
-    // both layouts are fixed (then its area is alike, as every other one).
-    if ((type == stString || type == stBigDecimal) && (compact_ || Source.compact_)) {
+    // both layouts are fixed (then its area is alike, as every other one),
+    // and so is a text of an open area of either (which may be kept apart).
+    const auto index = static_cast<size_t>(i - 1);
+    if ((type == stString || type == stBigDecimal) &&
+        (compact_ || Source.compact_ || openTexts_[index] || Source.openTexts_[index])) {
       copyTexts_.push_back(i);
       continue;
     }
@@ -724,10 +755,10 @@ void TDbRowAccessor::StoreCompactText(uint8_t* Area, int32_t AreaSize, std::stri
 }
 
 void TDbRowAccessor::CheckInPlaceArea(int32_t ColumnIndex) const {
-  if (compact_ && (TypeOf(ColumnIndex) == stString || TypeOf(ColumnIndex) == stBigDecimal))
-    throw EDbSQLException(
-        Format("Column %d keeps its text apart from the row: it cannot be written in place",
-               ColumnIndex));
+  if ((compact_ && (TypeOf(ColumnIndex) == stString || TypeOf(ColumnIndex) == stBigDecimal)) ||
+      IsOpenText(ColumnIndex))
+    throw EDbSQLException(Format(
+        "Column %d keeps its text apart from the row: it cannot be written in place", ColumnIndex));
 }
 
 void TDbRowAccessor::StoreText(int32_t ColumnIndex, std::string_view Value) {
@@ -741,11 +772,37 @@ void TDbRowAccessor::StoreText(int32_t ColumnIndex, std::string_view Value) {
   }
   // The text, zero-terminated within the width, then its length.
   const int32_t width = LengthOf(ColumnIndex) - 4;
+  if (IsOpenText(ColumnIndex)) {
+    const uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
+    if (Value.size() >= static_cast<size_t>(width) ||
+        (slot[0] == 0 &&
+         Peek<uint32_t>(slot + 1 + width) == row_accessor_detail::kTextKeptApart)) {
+      StoreOpenText(ColumnIndex, Value);
+      return;
+    }
+  }
   const size_t n = std::min(Value.size(), static_cast<size_t>(width - 1));
   uint8_t* data = TakeValueArea(ColumnIndex);
   std::memcpy(data, Value.data(), n);
   data[n] = 0;
   Poke<uint32_t>(data + width, static_cast<uint32_t>(n));
+}
+
+void TDbRowAccessor::StoreOpenText(int32_t ColumnIndex, std::string_view Value) {
+  const int32_t width = LengthOf(ColumnIndex) - 4;
+  uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
+  // Copied before the text kept apart (which Value may show) goes.
+  if (Value.size() < static_cast<size_t>(width)) {
+    const std::string text(Value);
+    DropTextKeptApart(slot, ColumnIndex);
+    StoreText(ColumnIndex, text);
+    return;
+  }
+  auto* kept = new std::string(Value);
+  DropTextKeptApart(slot, ColumnIndex);
+  uint8_t* data = TakeValueArea(ColumnIndex);
+  Poke(data, kept);
+  Poke<uint32_t>(data + width, row_accessor_detail::kTextKeptApart);
 }
 
 void TDbRowAccessor::StoreBytes(int32_t ColumnIndex, const uint8_t* Data, size_t Count) {
@@ -819,10 +876,11 @@ const char* TDbRowAccessor::GetPChar(int32_t ColumnIndex, bool& IsNull) {
   uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
   IsNull = slot[0] != 0;
   if (IsNull) return nullptr;
-  // A text of either layout is zero-terminated where it lies.
+  // A text of either layout is zero-terminated where it lies (a text kept
+  // apart too).
   if (TypeOf(ColumnIndex) == stString)
-    return compact_ ? Load<stString>(rowBuffer_, ColumnIndex).data()
-                    : reinterpret_cast<const char*>(slot + 1);
+    return compact_ || IsOpenText(ColumnIndex) ? Load<stString>(rowBuffer_, ColumnIndex).data()
+                                               : reinterpret_cast<const char*>(slot + 1);
   std::string_view text;
   if (StoreTextOf(ColumnIndex, text))
     textBuffer_.assign(text);
@@ -961,6 +1019,7 @@ void TDbRowAccessor::SetNull(int32_t ColumnIndex) {
     ReleaseSlotBlob(LoadBlob(slot + 1));
     Poke<IDbBlob*>(slot + 1, nullptr);
   }
+  if (IsOpenText(ColumnIndex)) DropTextKeptApart(slot, ColumnIndex);
   slot[0] = kNullAssigned;
 }
 
@@ -977,6 +1036,8 @@ bool TDbRowAccessor::IsUnset(int32_t ColumnIndex) {
 void TDbRowAccessor::SetNotNull(int32_t ColumnIndex) {
   CheckColumnConversion(ColumnIndex, stString);
   uint8_t* slot = Slot(rowBuffer_, ColumnIndex);
+  // A text kept apart goes: the column holds the empty text.
+  if (IsOpenText(ColumnIndex)) DropTextKeptApart(slot, ColumnIndex);
   // The value area of a null column holds no value; it is zeroed so that the
   // column reads as its type's empty value (an empty text is terminated, a
   // BigDecimal's text empty).

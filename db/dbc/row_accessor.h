@@ -25,15 +25,23 @@
 // offsets and are always copied with memcpy.
 //
 // That is the fixed layout, the one of a dataset's record buffers, whose
-// fields are written in place (GetColumnData). The rows of a cache use the
-// compact layout (TDbRowLayout::Compact), where a text takes the room of its
-// value instead of its column's width: a String area and the text part of
-// a BigDecimal area are a short text area of C+2 bytes (C from 8 to 14,
-// after the column's width): a length byte, then the text zero-terminated
-// when it has at most C bytes; else the byte 0xFF, then a pointer to the
-// text kept by the row store (its length (uint32), the bytes, a zero). A
-// text is so kept whole, whatever the column's declared width; the store
-// keeps it until the store goes (a text replaced in a row is not reused).
+// fields are written in place (GetColumnData). A String column whose engine
+// keeps texts longer than the column's width (TDbColumnInfo::WidthBound
+// false) has an open area there: room for at least 7 characters, a text
+// that fits kept in it as above, a longer one kept apart from the row (the
+// area then begins with a pointer to the text, a std::string the buffer
+// owns, and its length is kTextKeptApart); such an area is not written in
+// place, and a copy of the buffer gets a copy of the text.
+//
+// The rows of a cache use the compact layout (TDbRowLayout::Compact), where
+// a text takes the room of its value instead of its column's width: a
+// String area and the text part of a BigDecimal area are a short text area
+// of C+2 bytes (C from 8 to 14, after the column's width): a length byte,
+// then the text zero-terminated when it has at most C bytes; else the byte
+// 0xFF, then a pointer to the text kept by the row store (its length
+// (uint32), the bytes, a zero). A text is so kept whole, whatever the
+// column's declared width; the store keeps it until the store goes (a text
+// replaced in a row is not reused).
 //
 // For a stream column the null flag also marks who owns the slot: while it
 // is not 0 the slot bytes are no reference and are never released; while it
@@ -220,6 +228,7 @@ class TDbRowAccessor : public TObject {
   // The column's value area inside RowBuffer; IsNull receives the null flag.
   // Not for a String or BigDecimal column of the compact layout, whose
   // area is no place to write a text in (raises).
+  // Nor for an open String column of the fixed layout.
   void* GetColumnData(int32_t ColumnIndex, bool& IsNull);
   int32_t GetColumnDataSize(int32_t ColumnIndex);
   // Also true for a stream column without a blob or with an empty one.
@@ -398,9 +407,11 @@ class TDbRowAccessor : public TObject {
   void Assign(int32_t ColumnIndex, const TDbSqlValue<From>& Value);
   // Writers of the column's own type into RowBuffer (null flag cleared).
   // A text is kept whole where the layout can (compact: the server decides
-  // what a text longer than its column becomes); the fixed layout cuts it
-  // at the room of its area.
+  // what a text longer than its column becomes; an open area of the fixed
+  // layout); the fixed layout cuts it at the room of its other areas.
   void StoreText(int32_t ColumnIndex, std::string_view Value);
+  // StoreText into an open area that keeps a text apart or is to keep one.
+  void StoreOpenText(int32_t ColumnIndex, std::string_view Value);
   void StoreBytes(int32_t ColumnIndex, const uint8_t* Data, size_t Count);
   void StoreDecimal(int32_t ColumnIndex, const TDbDecimal& Value);
   // A decimal whose text is a decimal number (checked, or read from another
@@ -415,6 +426,12 @@ class TDbRowAccessor : public TObject {
   TDbRowStore& TextStore();
   // Raises for a column whose area cannot be written in place.
   void CheckInPlaceArea(int32_t ColumnIndex) const;
+  bool IsOpenText(int32_t ColumnIndex) const {
+    return openTexts_[static_cast<size_t>(ColumnIndex - 1)] != 0;
+  }
+  // Frees the text an open area of `Slot` keeps apart, if any (the slot
+  // holding a value); the area then holds no text.
+  void DropTextKeptApart(uint8_t* Slot, int32_t ColumnIndex) const;
   // Settles how CopyRowFrom copies rows of Source's layout.
   void PlanCopyFrom(const TDbRowAccessor& Source);
 
@@ -428,6 +445,10 @@ class TDbRowAccessor : public TObject {
   std::vector<int32_t> columnOffsets_;
   std::vector<int32_t> columnScales_;
   bool compact_ = false;
+  // Per column: 1 for an open String area of the fixed layout; and those
+  // columns (1-based).
+  std::vector<uint8_t> openTexts_;
+  std::vector<int32_t> openTextColumns_;
   // The texts of a compact accessor without a row store.
   std::unique_ptr<TDbRowStore> ownTextStore_;
   // How rows of the accessor with the layout number copyPlanSource_ are
@@ -463,6 +484,9 @@ constexpr int32_t kExtendedSize = 10;
 // The length of a String value written through GetColumnData: none kept,
 // the text runs to its terminator.
 constexpr uint32_t kTextToTerminator = 0xFFFFFFFF;
+// The length of an open String area whose text is kept apart: the area
+// begins with a pointer to it (a std::string the buffer owns).
+constexpr uint32_t kTextKeptApart = 0xFFFFFFFE;
 // The length byte of a compact text area whose text the store keeps.
 constexpr uint8_t kKeptText = 0xFF;
 
@@ -520,6 +544,7 @@ TDbSqlValue<T> TDbRowAccessor::Load(TDbRowBuffer* Buffer, int32_t ColumnIndex) c
     if (compact_) return LoadCompactText(data);
     const int32_t width = LengthOf(ColumnIndex) - 4;
     const uint32_t stored = LoadRaw<uint32_t>(data + width);
+    if (stored == kTextKeptApart) return *LoadRaw<const std::string*>(data);
     const char* text = reinterpret_cast<const char*>(data);
     // A length that cannot be one (kTextToTerminator among them): the text
     // was written through GetColumnData and runs to its terminator.

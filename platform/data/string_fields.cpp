@@ -34,12 +34,13 @@ void TranslatePieces(TDataSet* DataSet, std::string& Text, bool ToOem) {
 
 bool TStringField::GetValue(std::string& Value) const {
   // Straight from the dataset's record when it can show it: the whole
-  // text, zero bytes included.
+  // text, zero bytes included, as long as the record keeps it (an engine
+  // may keep a text longer than its column's width).
   std::string_view text;
   const int view = GetTextView(text);
   if (view >= 0) {
     if (view == 0) return false;
-    Value.assign(text.data(), std::min<size_t>(text.size(), std::max(Size(), 0)));
+    Value.assign(text);
     if (transliterate_ && DataSet()->TranslatesText()) TranslatePieces(DataSet(), Value, false);
     return true;
   }
@@ -56,8 +57,7 @@ std::string TStringField::GetAsString() const {
   std::string_view text;
   const int view = GetTextView(text);
   if (view == 0) return std::string();
-  if (view > 0 && !(transliterate_ && DataSet()->TranslatesText()))
-    return std::string(text.data(), std::min<size_t>(text.size(), std::max(Size(), 0)));
+  if (view > 0 && !(transliterate_ && DataSet()->TranslatesText())) return std::string(text);
   std::string value;
   GetValue(value);
   return value;

@@ -144,6 +144,8 @@ void TDbSQLiteResultSet::Open() {
     column->Precision = precision;
     column->Scale = decimals;
     column->ColumnDisplaySize = precision;
+    // The engine keeps a value whole whatever its column declares.
+    column->WidthBound = false;
   }
   BinaryColumns.assign(static_cast<size_t>(ColumnCount), 0);
   for (int i = 0; i < ColumnCount; ++i)

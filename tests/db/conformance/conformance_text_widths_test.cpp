@@ -273,4 +273,43 @@ TEST_P(TextWidthsTest, WidthsCountCharactersOfAnyEncoding) {
       true, {});
 }
 
+// SQLite keeps a text longer than its column's declared width (another
+// program's, or one the cached result set handed whole). The dataset shows
+// every such text whole, and a post of another column of its row leaves it
+// as the table holds it.
+TEST_P(TextWidthsTest, ATextSQLiteKeptPastItsWidthReadsWholeInTheDataset) {
+  if (FamilyOf(GetParam()) != "SQLite") GTEST_SKIP() << "SQLite keeps texts past their width";
+  const std::string longText = kCzech + std::string(3000, 'x') + "konec";
+  ASSERT_NO_FATAL_FAILURE(Fill(1));
+  ASSERT_TRUE(Judge->Exec("ALTER TABLE cf_tw ADD COLUMN n INT")) << Judge->Error;
+  ASSERT_TRUE(Judge->Exec("INSERT INTO cf_tw VALUES (2, '" + Cp1250ToUtf8(longText) + "', 2)"))
+      << Judge->Error;
+  ASSERT_TRUE(Judge->Exec("INSERT INTO cf_tw VALUES (3, 'c', 3)")) << Judge->Error;
+  TDbConnection connection(nullptr);
+  GetParam().SetUpComponent(connection);
+  connection.Connect();
+  try {
+    TDbQuery query(nullptr);
+    query.SetConnection(&connection);
+    query.SQL()->SetText("SELECT id, t, n FROM cf_tw ORDER BY id");
+    query.Open();
+    std::vector<std::string> read;
+    for (; !query.Eof(); query.Next())
+      read.push_back(query.FieldByName("id")->AsString() + "|" +
+                     query.FieldByName("t")->AsString());
+    EXPECT_EQ(read, (std::vector<std::string>{"1|ab", "2|" + longText, "3|c"}));
+    // Another column of the rows whose texts are past the width.
+    for (int row : {1, 2}) {
+      query.SetRecNo(row);
+      query.Edit();
+      query.FieldByName("n")->SetAsInteger(10 * row);
+      query.Post();
+    }
+  } catch (const Exception& e) {
+    ADD_FAILURE() << e.Message();
+  }
+  EXPECT_EQ(Rows("cf_tw", {"id", "t", "n"}),
+            (std::vector<std::string>{"1|ab|10", "2|" + longText + "|20", "3|c|3"}));
+}
+
 }  // namespace text_widths

@@ -749,6 +749,61 @@ TEST(RowAccessorCompact, TextsTakeTheRoomOfTheirValueAndStayWhole) {
   fixed.DisposeRowBuffer();
 }
 
+// A record's text column whose engine keeps texts past their width: a text
+// longer than the area is kept apart, owned by each buffer that holds it
+// (the sanitizer catches one freed twice or never), and read whole.
+TEST(RowAccessorOpenText, ATextPastTheWidthIsKeptApartAndOwnedByItsBuffer) {
+  auto columns = MakeColumns({{stString, 1}, {stInteger}});
+  columns->Column(0)->WidthBound = false;
+  TDbRowAccessor record(*columns);
+  EXPECT_EQ(record.RowSize(), 6 + (1 + 8 + 4) + (1 + 4));
+  const std::string longText = "Žluťoučký " + std::string(3000, 'x');
+  const std::string texts[] = {"a", "abcdefg", "abcdefgh", longText, "", "ab"};
+  bool isNull = true;
+  TDbRowBuffer* row = record.AllocateRowBuffer();
+  TDbRowBuffer* copy = record.AllocateBuffer();
+  TDbRowBuffer* clone = record.AllocateBuffer();
+  for (const std::string& before : texts)
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(before.size() * 10000 + text.size());
+      record.SetRowBuffer(row);
+      record.SetString(1, before);
+      record.SetInt(2, 5);
+      // The text replaces one it may be made of.
+      if (text == before)
+        record.Set<stString>(1, record.Get<stString>(1, isNull));
+      else
+        record.SetString(1, text);
+      EXPECT_EQ(record.GetString(1, isNull), text);
+      EXPECT_STREQ(record.GetPChar(1, isNull), text.c_str());
+      record.CopyBuffer(row, copy);
+      record.CloneBuffer(row, clone);
+      record.ClearBuffer(row);
+      for (TDbRowBuffer* other : {copy, clone}) {
+        record.SetRowBuffer(other);
+        EXPECT_EQ(record.GetString(1, isNull), text);
+        EXPECT_FALSE(isNull);
+        EXPECT_EQ(record.GetInt(2, isNull), 5);
+      }
+      record.SetNull(1);
+      EXPECT_TRUE(record.IsNull(1));
+    }
+  // From a cache's row, whole; no area to write a text in place.
+  TDbRowAccessor cache(*columns, TDbRowLayout::Compact);
+  TDbRowBuffer* cached = cache.AllocateRowBuffer();
+  cache.Put<stString>(1, longText);
+  record.SetRowBuffer(row);
+  record.ClearBuffer(row);
+  record.CopyRowFrom(cache, cached);
+  EXPECT_EQ(record.GetString(1, isNull), longText);
+  EXPECT_EQ(SqlMessage([&] { record.GetColumnData(1, isNull); }),
+            "Column 1 keeps its text apart from the row: it cannot be written in place");
+  cache.DisposeRowBuffer();
+  record.DisposeBuffer(copy);
+  record.DisposeBuffer(clone);
+  record.DisposeRowBuffer();
+}
+
 TEST(RowAccessorCompare, OrdersByColumnsAndDirections) {
   auto columns =
       MakeColumns({{stInteger}, {stBoolean}, {stString, 10}, {stBinaryStream}, {stDouble}});
