@@ -354,6 +354,10 @@ class TCustomFtpCli : public TComponent {
   // reason as the error message, the data connection and the local file
   // closed) and false is returned.
   bool ConnectPassiveOrEnd(int Code, std::function<void(uint16_t)> OnConnected);
+  // Ends a transfer whose closing reply (after the data) is no success: the
+  // reply's line is the error, the local file and the data connection are
+  // closed, `Display` is shown, and the transfer is done with its code.
+  void EndFailedTransfer(const char* Display);
   void StartReceive(TFtpRequest Kind, const char* Word);
   void StartSend(TFtpRequest Kind, bool Append);
   void ReceiveAccept();

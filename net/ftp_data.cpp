@@ -267,10 +267,14 @@ void TCustomFtpCli::SecondReceiveReply() {
     EndTest(receivingClosed_);
     return;
   }
+  EndFailedTransfer("! RETR/LIST/NLST Failed");
+}
+
+void TCustomFtpCli::EndFailedTransfer(const char* Display) {
   SetErrorMessage(lastReplyLine_);
   CloseLocalFile();
   CloseData();
-  FireDisplay("! RETR/LIST/NLST Failed");
+  FireDisplay(Display);
   commandResult_ = replyCode_;
   Done(replyCode_);
 }
@@ -554,12 +558,7 @@ void TCustomFtpCli::SecondSendReply() {
     EndTest(sendingClosed_);
     return;
   }
-  SetErrorMessage(lastReplyLine_);
-  CloseLocalFile();
-  CloseData();
-  FireDisplay("! STOR Failed");
-  commandResult_ = replyCode_;
-  Done(replyCode_);
+  EndFailedTransfer("! STOR Failed");
 }
 
 void TCustomFtpCli::SendClosed(uint16_t Error) {
