@@ -105,8 +105,9 @@ void TCustomSocksAsyncSocket::Connect() {
       (socksLevel_ == "4" && socksUsercode_.size() + 9 > kMessageSize) ||
       (socksLevel_ == "5" && socksAuthentication_ == socksAuthenticateUsercode &&
        socksUsercode_.size() + socksPassword_.size() + 3 > kMessageSize)) {
-    RaiseSocketError("connect: socks request too long");
-    return;
+    // Raised whatever OnError is, as the gate above: a caller that handles
+    // errors by the event would otherwise wait for a connection never made.
+    throw ESocketException("connect: socks request too long");
   }
   try {
     const std::uint16_t proxyPort = AsyncSocketResolvePort(socksPort_, Proto());

@@ -1281,7 +1281,7 @@ TEST_F(HttpScripted, UrlsGoOutAsServersReadThem) {
 
 // A NUL in the SOCKS 4 user code would end it there and hand the proxy the
 // rest as tunnelled bytes: the request is refused before the proxy is
-// connected to.
+// connected to, as one too long for the proxy's request is.
 TEST(HttpSocks, ATextTheHandshakeCannotCarryIsRefused) {
   ScriptServer socks({"socks4", "90"});
   ASSERT_TRUE(socks.Started());
@@ -1304,6 +1304,19 @@ TEST(HttpSocks, ATextTheHandshakeCannotCarryIsRefused) {
     EXPECT_EQ(E.Message(), "can't connect: SOCKS user code contains a NUL byte");
   }
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  // A user code too long for the request fails as soon, never at Timeout.
+  cli.SetSocksServer("127.0.0.1");
+  cli.SetSocksPort(socks.Port());
+  cli.SetSocksLevel("4");
+  cli.SetSocksUsercode(std::string(300, 'u'));
+  const auto t1 = std::chrono::steady_clock::now();
+  try {
+    cli.Get();
+    ADD_FAILURE() << "sent: " << body.DataString().substr(0, 80);
+  } catch (const EHttpException& E) {
+    EXPECT_EQ(E.Message(), "can't connect: connect: socks request too long");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(2));
   EXPECT_EQ(socks.Received(), "");
   EXPECT_EQ(body.DataString(), "");
 }
