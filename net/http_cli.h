@@ -53,16 +53,17 @@
 // before a byte of it is read, one without a length (chunked, or ending at
 // the close) when it grows past it.
 //
-// Credentials given in the URL replace Username and Password and go out as
-// a Basic Authorization line, never in the request line; OnCommand shows
-// credential lines masked. They go only to the host and port of the URL
-// (or of the relocation that named them), never to another host a
+// Credentials given in the URL (percent-decoded: "u%40x" is "u@x"; the
+// scheme may be written in any case) replace Username and Password and go
+// out as a Basic Authorization line, never in the request line; OnCommand
+// shows credential lines masked. They go only to the host and port of the
+// URL (or of the relocation that named them), never to another host a
 // relocation or a later URL leads to; Username and Password set by the
 // caller go to the host of the URL they are used with. The Cookie the
 // caller set goes only to the host and port of the URL, never to another
-// a relocation leads to. A relocation's path
-// goes into the request line percent-encoded where it holds bytes a
-// request line cannot carry.
+// a relocation leads to. A relocation's path goes into the request line
+// percent-encoded where it holds bytes a request line cannot carry, its
+// other bytes as they came.
 // Thread rule: a client belongs to the thread that created it.
 
 #include <cstdint>
