@@ -15,6 +15,7 @@
 #include "net/url.h"
 #include "platform/gui/window_system.h"
 #include "platform/net/winsock.h"
+#include "platform/rtl/code_page.h"
 #include "platform/rtl/text.h"
 
 namespace {
@@ -102,6 +103,15 @@ std::string RequestTarget(const std::string& path) {
     }
   }
   return out;
+}
+
+// The path and query of a URL the program gives, as a request line
+// carries them: its texts are system text, which servers read as UTF-8
+// once percent-decoded (RFC 3987, 3.1), and a query without a path asks
+// for "/" (RFC 9112, 3.2.1).
+std::string ProgramTarget(const std::string& path) {
+  const std::string p = path.empty() || path[0] == '?' ? "/" + path : path;
+  return RequestTarget(Cp1250ToUtf8(p));
 }
 
 // The Host line's value (RFC 9110, 7.2): the host, and its port unless it
@@ -304,7 +314,7 @@ void THttpCli::StartRequest(THttpRequest Kind) {
   if (Proxy.empty()) {
     const TUrlParts u = ParseUrl(url, requestPath_);
     urlUser = !u.User.empty();
-    requestPath_ = RequestTarget(u.Path);
+    requestPath_ = ProgramTarget(u.Path);
     targetHost_ = HostField(u.Host, u.Port);
     documentName_ = u.Path;
     if (!u.User.empty()) Username = u.User;
@@ -319,7 +329,7 @@ void THttpCli::StartRequest(THttpRequest Kind) {
     if (!u.User.empty()) Username = u.User;
     if (!u.Pass.empty()) Password = u.Pass;
     requestPath_ = (u.Proto.empty() ? std::string("http") : u.Proto) + "://" + u.Host +
-                   (u.Port.empty() ? "" : ":" + u.Port) + RequestTarget(u.Path);
+                   (u.Port.empty() ? "" : ":" + u.Port) + ProgramTarget(u.Path);
     const TUrlParts p = ParseUrl(Proxy);
     connectHost_ = p.Host;
     connectPort_ = p.Port.empty() ? ProxyPort : p.Port;
@@ -335,6 +345,9 @@ void THttpCli::StartRequest(THttpRequest Kind) {
   } else {
     credentialsFor_ = TargetKey();
   }
+  // The Cookie the caller set belongs to the origin of URL alone: a
+  // relocation to another host or port does not carry it there.
+  cookieFor_ = TargetKey();
   ComputeDocumentName();
   deadline_ = DeadlineIn(Timeout);
   replyDeadline_ = DeadlineIn(ReplyTimeLimit);
@@ -426,10 +439,15 @@ void THttpCli::ConnectTo(const std::string& Address) {
     socket_->SetLineLimit(kMaxLine);
     socket_->SetLineMode(true);
     socket_->Connect();
-  } catch (const Exception&) {
+  } catch (const Exception& E) {
     const int e = socket_->LastError();
-    Fail(404, "can't connect: " + WinsockErrorText(e) + " (Error #" + std::to_string(e) + ")",
-         static_cast<uint16_t>(e));
+    // A refusal of the socket itself (a SOCKS setting it cannot send, say)
+    // is told in its own words.
+    if (e == 0)
+      Fail(404, "can't connect: " + E.Message());
+    else
+      Fail(404, "can't connect: " + WinsockErrorText(e) + " (Error #" + std::to_string(e) + ")",
+           static_cast<uint16_t>(e));
     Finish();
   }
 }
@@ -451,6 +469,8 @@ void THttpCli::Connected(uint16_t Error) {
   if (currentRequest_ == httpRqPost) {
     if (OnSendBegin) OnSendBegin(this);
     sending_ = true;
+    // A POST relocated by 307 or 308 sends its body again, whole.
+    sentBytes_ = 0;
     PostStream->Seek(0, soBeginning);
     SendPostData();
   }
@@ -480,7 +500,7 @@ void THttpCli::SendRequest() {
   if (!Proxy.empty() && !ProxyUsername.empty())
     lines.push_back("Proxy-Authorization: Basic " +
                     Base64Text(ProxyUsername + ":" + ProxyPassword));
-  if (!Cookie.empty()) lines.push_back("Cookie: " + Cookie);
+  if (!Cookie.empty() && TargetKey() == cookieFor_) lines.push_back("Cookie: " + Cookie);
   if (!ContentRangeBegin.empty() || !ContentRangeEnd.empty()) {
     lines.push_back("Range: bytes=" + ContentRangeBegin + "-" + ContentRangeEnd);
     ContentRangeBegin.clear();
@@ -1005,7 +1025,11 @@ void THttpCli::LocationClosed() {
   documentName_ = ParseUrl(location_).Path;
   ComputeDocumentName();
   relocating_ = false;
-  if (currentRequest_ == httpRqPost) currentRequest_ = httpRqGet;
+  // 301, 302 and 303 (and 300) send a POST on as a GET; 307 and 308 keep
+  // the method (RFC 9110, 15.4.8 and 15.4.9): the same body is posted to
+  // the new place, never a GET that would pass for the POST's success.
+  if (currentRequest_ == httpRqPost && responseCode_ != 307 && responseCode_ != 308)
+    currentRequest_ = httpRqGet;
   socket_->OnSessionClosed = [this](TObject*, uint16_t e) { Closed(e); };
   if (OnLocationChange) OnLocationChange(this);
   responseHeaders_->Clear();

@@ -4,8 +4,9 @@
 // the header lines in a fixed order, reads the response header line by
 // line (the socket's line mode), skips interim replies (1xx but 101; after
 // one only a status line may come), follows the "location" of a redirection
-// (3xx but 304, 305 and 306) on a new connection (a POST goes on as a GET),
-// and delivers the body to ReceiveStream and OnDocData until the server
+// (3xx but 304, 305 and 306) on a new connection (a POST goes on as a GET
+// after 300 to 303, and as the same POST with the same body after 307 and
+// 308), and delivers the body to ReceiveStream and OnDocData until the server
 // closes the connection. Every other status counts for what it says: its
 // own body is the document, a Location line or not. Replies to HEAD, 204
 // and 304 have no body, whatever their header says. Response header lines
@@ -13,8 +14,9 @@
 // when it is not 80.
 //
 // What the caller sets never becomes another header or request: the URL's
-// path and query go into the request line percent-encoded where they hold
-// a control, a space or a byte above 126 (RFC 3986), and every line of the
+// path and query (system text, taken to UTF-8 first) go into the request
+// line percent-encoded where they hold a control, a space or a byte above
+// 126 (RFC 3986); a query without a path asks for "/". Every line of the
 // request passes one gate as it goes out (after OnBeforeHeaderSend and
 // OnCommand): a CR, LF or NUL in a header value (Agent, Accept, Reference,
 // Sender, AcceptLanguage, Cookie, ContentTypePost, the Range bounds, a
@@ -51,14 +53,17 @@
 // before a byte of it is read, one without a length (chunked, or ending at
 // the close) when it grows past it.
 //
-// Credentials given in the URL replace Username and Password and go out as
-// a Basic Authorization line, never in the request line; OnCommand shows
-// credential lines masked. They go only to the host and port of the URL
-// (or of the relocation that named them), never to another host a
+// Credentials given in the URL (percent-decoded: "u%40x" is "u@x"; the
+// scheme may be written in any case) replace Username and Password and go
+// out as a Basic Authorization line, never in the request line; OnCommand
+// shows credential lines masked. They go only to the host and port of the
+// URL (or of the relocation that named them), never to another host a
 // relocation or a later URL leads to; Username and Password set by the
-// caller go to the host of the URL they are used with. A relocation's path
-// goes into the request line percent-encoded where it holds bytes a
-// request line cannot carry.
+// caller go to the host of the URL they are used with. The Cookie the
+// caller set goes only to the host and port of the URL, never to another
+// a relocation leads to. A relocation's path goes into the request line
+// percent-encoded where it holds bytes a request line cannot carry, its
+// other bytes as they came.
 // Thread rule: a client belongs to the thread that created it.
 
 #include <cstdint>
@@ -281,6 +286,9 @@ class THttpCli : public TComponent {
   // The host ("host:port") and the credentials a URL or a relocation last
   // named.
   std::string credentialsFromUrl_, urlUser_, urlPass_;
+  // The "host:port" of the URL the request started with: the only one the
+  // caller's Cookie goes to.
+  std::string cookieFor_;
   // Bytes of the response header so far (and of a chunked body's trailer).
   int64_t headerBytes_ = 0;
   bool chunked_ = false;

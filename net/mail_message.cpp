@@ -13,6 +13,7 @@
 #include "net/mime_charset.h"
 #include "net/mime_error.h"
 #include "net/mime_headers.h"
+#include "net/protocol_line.h"
 #include "net/quoted_printable.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/paths.h"
@@ -38,6 +39,18 @@ void AddEncodedField(std::vector<std::string>& h, const std::string& name,
                      const std::vector<std::string>& pieces) {
   h.push_back(name + pieces.front());
   for (size_t i = 1; i < pieces.size(); ++i) h.push_back(" " + pieces[i]);
+}
+
+// The Subject field's pieces: encoded words where its text needs them, and
+// for all of it when a word is too long for a header line.
+std::vector<std::string> SubjectPieces(const std::string& subject, const std::string& charset,
+                                       bool always) {
+  std::vector<std::string> pieces = EncodeHeaderWords(subject, charset, always);
+  std::vector<std::string> folded;
+  for (size_t i = 0; i < pieces.size(); ++i)
+    if (!FoldHeaderLine((i == 0 ? "Subject: " : " ") + pieces[i], false, folded))
+      return EncodeHeaderWords(subject, charset, true);
+  return pieces;
 }
 
 // Base64 lines of 76 characters for the bytes.
@@ -388,14 +401,14 @@ void TMailMsg::FillRawMail() {
   std::string encoding = "8Bit";
   if (textEncoding_ == teBase64) {
     // The subject goes out encoded; the property keeps the plain text.
-    AddEncodedField(h, "Subject: ", EncodeHeaderWords(subject_, charSet_, true));
+    AddEncodedField(h, "Subject: ", SubjectPieces(subject_, charSet_, true));
     std::string text;
     for (const std::string& line : b) text += line + "\r\n";
     b.clear();
     AppendBase64Lines(SystemToCharset(text, charSet_), b);
     encoding = "base64";
   } else {
-    AddEncodedField(h, "Subject: ", EncodeHeaderWords(subject_, charSet_));
+    AddEncodedField(h, "Subject: ", SubjectPieces(subject_, charSet_, false));
     for (std::string& line : b) {
       line = SystemToCharset(line, charSet_);
       // The SMTP transfer takes a line beginning with "." as its own.
@@ -434,6 +447,20 @@ void TMailMsg::FillRawMail() {
     b.push_back("");
   }
   for (int i = 0; i < extraHeaders_->Count(); ++i) h.push_back(extraHeaders_->Strings(i));
+  // Every field is lines of the header as composed: a CR, LF or NUL in a
+  // value (or an extra line) would end it there and start a field of the
+  // caller's making; a line longer than a header line may be is folded.
+  std::vector<std::string> header;
+  std::string name;
+  for (const std::string& line : h) {
+    if (line.empty() || (line[0] != ' ' && line[0] != '\t')) name = line.substr(0, line.find(':'));
+    const std::string bad = LineBreakOrNul(line);
+    if (!bad.empty()) throw EMimeError("Header field " + name + " contains " + bad + ".");
+    const bool list = name == "From" || name == "To" || name == "CC" || name == "Reply-To";
+    if (!FoldHeaderLine(line, list, header))
+      throw EMimeError("Header field " + name + " holds a word too long for a line.");
+  }
+  h.swap(header);
 
   rawMail_->BeginUpdate();
   for (std::string& line : h) rawMail_->Add(line);

@@ -104,9 +104,14 @@ class TMailMsg : public TComponent {
   std::string UIDL;
 
   // Composes RawMail. EMimeError "\"From\" address not complete." when From
-  // holds no at sign; file errors of the attachments pass out; an encoding
-  // cancelled through an attachment's CancelEncoding raises EAbort. RawMail
-  // stays empty in every such case.
+  // holds no at sign, "Header field To contains a line break." (or "... a
+  // NUL byte.") when a field's value (or an extra header line) holds a CR,
+  // LF or NUL; header lines longer than 998 bytes are folded at white
+  // space (an address list between its addresses; a subject with a word
+  // too long for a line goes out in encoded words), and a word too long
+  // for any line raises EMimeError as well; file errors of the attachments
+  // pass out; an encoding cancelled through an attachment's CancelEncoding
+  // raises EAbort. RawMail stays empty in every such case.
   void FillRawMail();
   // RawMail := a copy of Lines, then Parse. The lines are the message's
   // bytes (see above on reading a message file).

@@ -312,6 +312,60 @@ std::vector<std::string> EncodeHeaderWords(std::string_view Text, std::string_vi
   return words;
 }
 
+bool FoldHeaderLine(std::string_view Line, bool AddressList, std::vector<std::string>& Lines) {
+  std::vector<std::string> out;
+  std::string rest(Line);
+  while (rest.size() > kMaxHeaderLine) {
+    // The last comma between addresses that leaves the head short enough,
+    // and the last blank (not the one a continuation line begins with).
+    size_t comma = std::string::npos, blank = std::string::npos;
+    bool quoted = false;
+    int angle = 0, comment = 0;
+    size_t start = 0;
+    while (start < rest.size() && (rest[start] == ' ' || rest[start] == '\t')) ++start;
+    for (size_t i = start; i <= kMaxHeaderLine && i < rest.size(); ++i) {
+      const char c = rest[i];
+      if (quoted) {
+        if (c == '\\')
+          ++i;
+        else if (c == '"')
+          quoted = false;
+      } else if (c == '"') {
+        quoted = true;
+      } else if (c == '<') {
+        ++angle;
+      } else if (c == '>' && angle > 0) {
+        --angle;
+      } else if (c == '(') {
+        ++comment;
+      } else if (c == ')' && comment > 0) {
+        --comment;
+      } else if (c == ',' && angle == 0 && comment == 0 && i + 1 <= kMaxHeaderLine) {
+        comma = i + 1;
+      }
+      if ((c == ' ' || c == '\t') && i > start) blank = i;
+    }
+    size_t cut;
+    std::string next;
+    if (AddressList && comma != std::string::npos) {
+      cut = comma;
+      size_t from = comma;
+      while (from < rest.size() && (rest[from] == ' ' || rest[from] == '\t')) ++from;
+      next = " " + rest.substr(from);
+    } else if (blank != std::string::npos) {
+      cut = blank;
+      next = rest.substr(blank);
+    } else {
+      return false;
+    }
+    out.push_back(rest.substr(0, cut));
+    rest = std::move(next);
+  }
+  out.push_back(std::move(rest));
+  Lines.insert(Lines.end(), out.begin(), out.end());
+  return true;
+}
+
 namespace {
 
 // An address text read as RFC 5322 reads it: quoted strings are kept whole

@@ -61,6 +61,17 @@ std::string DecodeHeaderWords(std::string_view Text);
 std::vector<std::string> EncodeHeaderWords(std::string_view Text, std::string_view Charset,
                                            bool Always = false);
 
+// The longest line of a message header without its CR LF (RFC 5322,
+// 2.1.1).
+constexpr size_t kMaxHeaderLine = 998;
+// One header line as lines of at most kMaxHeaderLine bytes: folded (a line
+// break put before white space, which unfolding takes out again) as late
+// as each line allows; in an address list (AddressList) after a comma
+// between addresses where one is near, a blank added in front of the
+// address that follows. False (Lines untouched) when a word is too long to
+// fit on a line of its own; a line that fits comes back whole.
+bool FoldHeaderLine(std::string_view Line, bool AddressList, std::vector<std::string>& Lines);
+
 // Address texts are read with quoted strings kept whole: a parenthesis,
 // comma, apostrophe or angle bracket inside quotes is part of the name.
 // The bare address of an address text: what lies between "<" and ">"

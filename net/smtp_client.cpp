@@ -58,9 +58,17 @@ std::string OneLine(std::string_view Value) {
   return s;
 }
 
-void AddField(TStringList& Lines, const std::string& Name, const std::vector<std::string>& Pieces) {
-  Lines.Add(Name + Pieces.front());
-  for (size_t i = 1; i < Pieces.size(); ++i) Lines.Add(" " + Pieces[i]);
+// The lines of a field: the first piece on the field's line, the others on
+// continuation lines, each folded to a header line's length. False (and
+// nothing added) when a word of it is too long for a line.
+bool AddField(TStringList& Lines, const std::string& Name, const std::vector<std::string>& Pieces,
+              bool AddressList) {
+  std::vector<std::string> folded;
+  for (size_t i = 0; i < Pieces.size(); ++i)
+    if (!FoldHeaderLine(i == 0 ? Name + Pieces[i] : " " + Pieces[i], AddressList, folded))
+      return false;
+  for (const std::string& line : folded) Lines.Add(line);
+  return true;
 }
 
 // Which addresses of the mail a check covers.
@@ -528,6 +536,34 @@ bool TCustomSmtpClient::RefuseAddresses(TSmtpRequest Request, int Scope, bool Ut
                 smtpAddressRefused);
     return true;
   }
+  if (!(Scope & kAddressHeader) || ownHeaders_) return false;
+  // Every element of an address field fits a header line of its own, after
+  // the longest field name: the fields fold between their addresses.
+  const std::string charset = TextCharSet();
+  for (const std::string* field :
+       {&hdrReplyTo_, &hdrReturnPath_, &hdrFrom_, &hdrTo_, &hdrCc_, &hdrSender_}) {
+    const std::string value = OneLine(*field);
+    for (std::string_view e : SplitAddressList(value)) {
+      const std::vector<std::string> pieces =
+          EncodeAddressList(e, charset, [Utf8](const std::string& Address) {
+            std::string wire = Address, why;
+            AddressOnWire(Address, Utf8, wire, why);
+            return wire;
+          });
+      std::vector<std::string> folded;
+      if (std::all_of(pieces.begin(), pieces.end(), [&folded](const std::string& p) {
+            return FoldHeaderLine("Return-Path: " + p + ",", true, folded);
+          }))
+        continue;
+      refusedAddress_ = Trim(e);
+      FailRequest(Request,
+                  std::to_string(smtpAddressRefused) +
+                      " Address cannot be used as written: " + refusedAddress_.substr(0, 200) +
+                      " (too long for a header line)",
+                  smtpAddressRefused);
+      return true;
+    }
+  }
   return false;
 }
 
@@ -863,15 +899,22 @@ void TCustomSmtpClient::ComposeHeader() {
   headerLines_->Clear();
   if (ownHeaders_) return;
   TStringList& h = *headerLines_;
+  // Checked by RefuseAddresses: every address fits a line.
   auto addresses = [&](const std::string& Name, const std::string& Value) {
-    AddField(h, Name, HeaderAddresses(Value));
+    const std::vector<std::string> pieces = HeaderAddresses(Value);
+    if (AddField(h, Name, pieces, true)) return;
+    h.Add(Name + pieces.front());
+    for (size_t i = 1; i < pieces.size(); ++i) h.Add(" " + pieces[i]);
   };
   if (!Trim(hdrReplyTo_).empty()) addresses("Reply-To: ", hdrReplyTo_);
   if (!Trim(hdrReturnPath_).empty()) addresses("Return-Path: ", hdrReturnPath_);
   if (!hdrFrom_.empty()) addresses("From: ", hdrFrom_);
   if (!hdrTo_.empty()) addresses("To: ", hdrTo_);
   if (!hdrCc_.empty()) addresses("Cc: ", hdrCc_);
-  AddField(h, "Subject: ", EncodeHeaderWords(OneLine(hdrSubject_), textCharSet_));
+  // A word too long for a line goes out in encoded words, which fold.
+  const std::string subject = OneLine(hdrSubject_);
+  if (!AddField(h, "Subject: ", EncodeHeaderWords(subject, textCharSet_), false))
+    AddField(h, "Subject: ", EncodeHeaderWords(subject, textCharSet_, true), false);
   if (!Trim(hdrSender_).empty())
     addresses("Sender: ", hdrSender_);
   else if (!Trim(hdrFrom_).empty())

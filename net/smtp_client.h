@@ -30,6 +30,12 @@
 // Credentials never show: the AUTH lines reach OnDisplay and OnCommand with
 // their payload replaced by "********".
 //
+// Header lines go out at most 998 bytes long: fields are folded at their
+// white space, address lists between their addresses, and a subject with
+// a word too long for a line goes out in encoded words. A header address
+// too long for any line refuses the mail as an address that cannot be
+// used as written does (below).
+//
 // Every command line passes one gate before it is sent: a line holding a
 // CR, LF or NUL (from a caller's property) is refused with SmtpException
 // "SMTP command contains a line break" (or "... a NUL byte").

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "net/protocol_line.h"
 #include "platform/rtl/text.h"
 
 namespace {
@@ -80,6 +81,23 @@ void TCustomSocksAsyncSocket::Connect() {
     RaiseSocketError("tcp is the only protocol supported thru socks server");
     return;
   }
+  // The texts the handshake carries pass a gate before the proxy is even
+  // connected to: a SOCKS 4 user code and host name end at their NUL, so
+  // one inside would hand the proxy the rest as tunnelled bytes; a CR or
+  // LF is in no user, password or host name, and proxies log and pass them
+  // on as lines. ESocketException whatever OnError is: nothing is sent.
+  const bool four = socksLevel_ == "4" || socksLevel_ == "4A";
+  const bool auth5 = socksLevel_ == "5" && socksAuthentication_ == socksAuthenticateUsercode;
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"user code", four || auth5 ? &socksUsercode_ : nullptr},
+      {"password", auth5 ? &socksPassword_ : nullptr},
+      {"host name", socksLevel_ != "4" ? &Addr() : nullptr}};
+  for (const auto& [what, text] : texts) {
+    if (!text) continue;
+    const std::string bad = LineBreakOrNul(*text);
+    if (!bad.empty())
+      throw ESocketException(std::string("SOCKS ") + what + " contains " + bad);
+  }
   // What does not fit the message buffer is refused before connecting.
   const size_t userAndHost = socksUsercode_.size() + Addr().size();
   if ((socksLevel_ == "5" && Addr().size() + 7 > kMessageSize) ||
@@ -87,8 +105,9 @@ void TCustomSocksAsyncSocket::Connect() {
       (socksLevel_ == "4" && socksUsercode_.size() + 9 > kMessageSize) ||
       (socksLevel_ == "5" && socksAuthentication_ == socksAuthenticateUsercode &&
        socksUsercode_.size() + socksPassword_.size() + 3 > kMessageSize)) {
-    RaiseSocketError("connect: socks request too long");
-    return;
+    // Raised whatever OnError is, as the gate above: a caller that handles
+    // errors by the event would otherwise wait for a connection never made.
+    throw ESocketException("connect: socks request too long");
   }
   try {
     const std::uint16_t proxyPort = AsyncSocketResolvePort(socksPort_, Proto());

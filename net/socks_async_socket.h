@@ -16,6 +16,10 @@
 //   20012 unassigned error #n           20013 internal error
 //   20015 authentication failed         20016 request rejected or failed
 //   20017 the destination of a SOCKS 4 request cannot be resolved
+// Connect refuses, with ESocketException "SOCKS user code
+// contains a NUL byte" (or "a line break"; "password", "host name") and
+// before connecting to the proxy, a user code, password or destination
+// name the handshake would send with a CR, LF or NUL in it.
 // Every close forgets SocksServer and SocksPort and sets SocksLevel back to
 // "5"; the user code, password and authentication choice are kept.
 // Thread rule: as TCustomAsyncSocket.

@@ -1,5 +1,7 @@
 #include "net/url.h"
 
+#include <cctype>
+
 namespace {
 
 bool StartsNoCase(const std::string& s, const char* prefix) {
@@ -25,6 +27,33 @@ bool SchemeChars(const std::string& s) {
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
       return false;
   return true;
+}
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "%" and two hexadecimal digits stand for their byte; any other "%" stays.
+std::string PercentDecoded(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
 }
 
 // A URL's components (RFC 3986, section 3), the fragment left out.
@@ -171,8 +200,10 @@ TUrlParts ParseUrl(const std::string& Url, const std::string& BasePath) {
   }
   std::string rest;
   const size_t sep = u.find("://");
-  if (sep != std::string::npos && SchemeChars(u.substr(0, sep))) {
-    p.Proto = u.substr(0, sep);
+  // A scheme is case-insensitive (RFC 3986, 3.1): it is kept in lower case.
+  if (sep != std::string::npos && SchemeChars(LowerAscii(u.substr(0, sep))) &&
+      std::isalpha(static_cast<unsigned char>(u[0]))) {
+    p.Proto = LowerAscii(u.substr(0, sep));
     rest = u.substr(sep + 3);
   } else if (u[0] == '/') {
     p.Proto = "http";
@@ -202,8 +233,10 @@ TUrlParts ParseUrl(const std::string& Url, const std::string& BasePath) {
   if (at != std::string::npos) {
     const std::string user = authority.substr(0, at);
     const size_t colon = user.find(':');
-    p.User = user.substr(0, colon);
-    if (colon != std::string::npos) p.Pass = user.substr(colon + 1);
+    // User and password are percent-encoded in a URL (RFC 3986, 3.2.1):
+    // "%40" is how a "@" of a user name or a password is written.
+    p.User = PercentDecoded(user.substr(0, colon));
+    if (colon != std::string::npos) p.Pass = PercentDecoded(user.substr(colon + 1));
   }
   // A bracketed IPv6 literal keeps its colons.
   size_t searchFrom = 0;

@@ -6,10 +6,11 @@
 //                   relative to the base path and give only a path
 //   DirectoryOfPath the path up to and including its last "/" or ":" before
 //                   any "?" (empty when there is none)
-// A scheme is recognised before "://" only when written in lower-case
-// letters, digits, "+", "-" and "."; a URL beginning with "/" is a path,
-// one beginning with "//" keeps its host in the path. An IPv6 literal in
-// brackets stays whole as the host.
+// A scheme is recognised before "://" when it is a letter followed by
+// letters, digits, "+", "-" and "." in any case, and given in lower case;
+// a URL beginning with "/" is a path, one beginning with "//" keeps its
+// host in the path. An IPv6 literal in brackets stays whole as the host.
+// User and password come percent-decoded ("u%40x" is "u@x").
 
 #include <string>
 

@@ -35,7 +35,9 @@ TEST(Url, PartsTable) {
       {"./y", "nodir", "", "", "", "", "", "/y"},
       {"/abs/p.htm", "", "http", "", "", "", "", "/abs/p.htm"},
       {"//host.example/p", "", "http", "", "", "", "", "/host.example/p"},
-      {"HTTP://host.example/p", "", "http", "", "", "", "", "/host.example/p"},
+      {"HTTP://host.example/p", "", "http", "", "", "host.example", "", "/p"},
+      {"Http://u%40x:p%3Aw%2F@host.example/", "", "http", "u@x", "p:w/", "host.example", "", "/"},
+      {"http://a%zz%4:b%@h/", "", "http", "a%zz%4", "b%", "h", "", "/"},
       {"host.example:81/p", "", "", "", "", "host.example", "81", "/p"},
       {"mailto:jana@test.invalid", "", "mailto", "jana", "", "test.invalid", "", ""},
       {"", "", "", "", "", "", "", ""},
@@ -1144,4 +1146,177 @@ TEST(HttpAddresses, BadLiteralsAndSocksRefusalsFailClearly) {
   } catch (const EHttpException& E) {
     EXPECT_EQ(E.Message(), "SOCKS: connection refused (Error #20008)");
   }
+}
+
+// The Cookie the caller set goes only to the origin (host and port) of the
+// URL: again on a relocation within it, never on one to another port or
+// host name, directly or through a proxy.
+TEST_F(HttpScripted, ACookieStaysWithItsOrigin) {
+  ScriptServer other{{}, "http_server.py"};
+  ASSERT_TRUE(other.Started());
+  const std::string cookie = "Cookie: sid=s3cret\r\n";
+  struct Case {
+    bool proxy;
+    std::string url, to;
+    bool sent;
+  };
+  const std::string here = "127.0.0.1:" + server_.Port();
+  const std::vector<Case> cases = {
+      {false, "http://" + here + "/redirect", "/echo/same", true},
+      {false, "http://" + here + "/redirect", "http://" + here + "/echo/again", true},
+      {false, "http://" + here + "/redirect", "http://127.0.0.1:" + other.Port() + "/echo/port",
+       false},
+      {false, "http://" + here + "/redirect", "http://localhost:" + server_.Port() + "/echo/name",
+       false},
+      {true, "http://docs.example:8123/redirect", "/doc", true},
+      {true, "http://docs.example:8123/redirect", "//otherhost:8123/doc", false},
+      {true, "http://docs.example:8123/redirect", "//docs.example:8124/doc", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url + " -> " + c.to);
+    Reset();
+    THttpCli cli;
+    cli.Timeout = 10;
+    cli.ReceiveStream = &body_;
+    cli.Cookie = "sid=s3cret";
+    if (c.proxy) {
+      cli.Proxy = "127.0.0.1";
+      cli.ProxyPort = server_.Port();
+    }
+    const size_t before = server_.Received().size();
+    cli.URL = c.url + "?to=" + c.to;
+    ASSERT_NO_THROW(cli.Get()) << cli.ResponseText();
+    // The first request had it; the echo is the relocated one.
+    EXPECT_NE(server_.Received().find(cookie, before), std::string::npos);
+    EXPECT_EQ(Body().find(cookie) != std::string::npos, c.sent) << Body();
+  }
+}
+
+// A POST answered 307 or 308 posts the same body to the new place; 301,
+// 302 and 303 go on as a GET without it.
+TEST_F(HttpScripted, APostRelocatedBy307Or308StaysAPost) {
+  struct Case {
+    int code;
+    bool post;
+  };
+  for (const Case& c : {Case{307, true}, Case{308, true}, Case{301, false}, Case{302, false},
+                        Case{303, false}}) {
+    SCOPED_TRACE(c.code);
+    Reset();
+    TStringStream post("k=v&x=1");
+    cli_.PostStream = &post;
+    cli_.URL = Url("/redirect?code=" + std::to_string(c.code) + "&to=/echo/doc");
+    ASSERT_NO_THROW(cli_.Post()) << cli_.ResponseText();
+    EXPECT_EQ(Body().substr(0, Body().find("\r\n")),
+              std::string(c.post ? "POST" : "GET") + " /echo/doc HTTP/1.0");
+    EXPECT_EQ(Body().find("\r\nBODY k=v&x=1") != std::string::npos, c.post) << Body();
+    EXPECT_EQ(cli_.CurrentRequest(), c.post ? httpRqPost : httpRqGet);
+    if (c.post) {
+      EXPECT_EQ(cli_.SentBytes(), 7);
+    }
+  }
+  cli_.PostStream = nullptr;
+}
+
+// URLs as servers read them: the program's texts (Windows-1250) go out as
+// percent-encoded UTF-8, bytes of a server's Location as they came; a
+// query without a path asks for "/"; a scheme in any case is a scheme;
+// user and password are percent-decoded.
+TEST_F(HttpScripted, UrlsGoOutAsServersReadThem) {
+  struct Case {
+    std::string url;          // after "http://127.0.0.1:P", or a whole URL
+    std::string requestLine;  // what the server received first
+  };
+  const std::string here = "127.0.0.1:" + server_.Port();
+  const std::vector<Case> cases = {
+      {"http://" + here + "/echo/p\xF8\xEDli\x9A?q=\xE8" "aj",
+       "GET /echo/p%C5%99%C3%ADli%C5%A1?q=%C4%8Daj HTTP/1.0"},
+      {"http://" + here + "?x=1", "GET /?x=1 HTTP/1.0"},
+      {"HTTP://" + here + "/echo/caps", "GET /echo/caps HTTP/1.0"},
+      {"hTtP://" + here + "/echo/mixed", "GET /echo/mixed HTTP/1.0"},
+      {"http://" + here + "/redirect?to=/echo/%F8%9A",
+       "GET /redirect?to=/echo/%F8%9A HTTP/1.0\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    Reset();
+    const size_t before = server_.Received().size();
+    cli_.URL = c.url;
+    try {
+      cli_.Get();
+    } catch (const EHttpException& E) {
+      EXPECT_EQ(E.ErrorCode(), 404) << E.Message();  // "/?x=1" is no document here
+    }
+    const std::string received = server_.Received().substr(before);
+    EXPECT_EQ(received.substr(0, c.requestLine.size()), c.requestLine) << received;
+  }
+  // The relocation's bytes (the last case) went on as they came, not taken
+  // to UTF-8.
+  EXPECT_EQ(Body().substr(0, Body().find("\r\n")), "GET /echo/%F8%9A HTTP/1.0");
+  // Through a proxy the absolute URL says the same.
+  Reset();
+  THttpCli viaProxy;
+  viaProxy.ReceiveStream = &body_;
+  viaProxy.Proxy = "127.0.0.1";
+  viaProxy.ProxyPort = server_.Port();
+  const std::vector<std::pair<std::string, std::string>> proxied = {
+      {"http://docs.example:8123?x=1", "GET http://docs.example:8123/?x=1 HTTP/1.0"},
+      {"HTTP://docs.example/\xE8", "GET http://docs.example/%C4%8D HTTP/1.0"}};
+  for (const auto& [url, line] : proxied) {
+    Reset();
+    viaProxy.URL = url;
+    ASSERT_NO_THROW(viaProxy.Get()) << viaProxy.ResponseText();
+    EXPECT_EQ(Body().substr(0, Body().find("\r\n")), line);
+  }
+  // "%40" and "%3A" in the credentials are the "@" and ":" they stand for.
+  Reset();
+  cli_.Username.clear();
+  cli_.Password.clear();
+  cli_.URL = "http://u%40x:p%3Aw@" + here + "/echo/credentials";
+  ASSERT_NO_THROW(cli_.Get()) << cli_.ResponseText();
+  EXPECT_NE(Body().find("Authorization: Basic " + Base64Text("u@x:p:w") + "\r\n"),
+            std::string::npos)
+      << Body();
+}
+
+// A NUL in the SOCKS 4 user code would end it there and hand the proxy the
+// rest as tunnelled bytes: the request is refused before the proxy is
+// connected to, as one too long for the proxy's request is.
+TEST(HttpSocks, ATextTheHandshakeCannotCarryIsRefused) {
+  ScriptServer socks({"socks4", "90"});
+  ASSERT_TRUE(socks.Started());
+  THttpCli cli;
+  TStringStream body;
+  cli.ReceiveStream = &body;
+  cli.Timeout = 10;
+  cli.URL = "http://127.0.0.1:9/x";
+  cli.SetSocksServer("127.0.0.1");
+  cli.SetSocksPort(socks.Port());
+  cli.SetSocksLevel("4");
+  const char user[] = "u\0GET /evil HTTP/1.0";
+  cli.SetSocksUsercode(std::string(user, sizeof user - 1));
+  const auto t0 = std::chrono::steady_clock::now();
+  try {
+    cli.Get();
+    ADD_FAILURE() << "sent: " << body.DataString().substr(0, 80);
+  } catch (const EHttpException& E) {
+    EXPECT_EQ(E.ErrorCode(), 404);
+    EXPECT_EQ(E.Message(), "can't connect: SOCKS user code contains a NUL byte");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  // A user code too long for the request fails as soon, never at Timeout.
+  cli.SetSocksServer("127.0.0.1");
+  cli.SetSocksPort(socks.Port());
+  cli.SetSocksLevel("4");
+  cli.SetSocksUsercode(std::string(300, 'u'));
+  const auto t1 = std::chrono::steady_clock::now();
+  try {
+    cli.Get();
+    ADD_FAILURE() << "sent: " << body.DataString().substr(0, 80);
+  } catch (const EHttpException& E) {
+    EXPECT_EQ(E.Message(), "can't connect: connect: socks request too long");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(2));
+  EXPECT_EQ(socks.Received(), "");
+  EXPECT_EQ(body.DataString(), "");
 }

@@ -166,7 +166,8 @@ class Handler(BaseHTTPRequestHandler):
         self.echo()
 
     def redirect(self, url):
-        q = parse_qs(url.query)
+        # Latin-1: "%F8" in the query is the byte 0xF8 in the Location.
+        q = parse_qs(url.query, encoding="latin-1")
         self.send_response(int(q.get("code", ["302"])[0]))
         self.send_header("Location", q["to"][0])
         self.send_header("Content-Length", "0")

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -496,4 +498,74 @@ TEST(MailMessage, PublishedProperties) {
   EXPECT_EQ(msg->TextEncoding(), teBase64);
   EXPECT_EQ(info->FindProperty("CharSet")->GetText(msg), "windows-1250");
   EXPECT_EQ(info->FindProperty("ClearRawMailAfterParse")->GetText(msg), "True");
+}
+
+// A composed header holds no line a value did not make: a CR, LF or NUL in
+// a field's value refuses the message (RawMail stays empty). Lines longer
+// than 998 bytes fold, To between its addresses; a word too long for a line
+// goes out in encoded words; Python reads each field back whole.
+TEST(MailMessage, ComposedHeaderLinesAreTheirOwnAndFold) {
+  using Setter = std::function<void(TMailMsg&, const std::string&)>;
+  const std::vector<std::pair<std::string, Setter>> fields = {
+      {"From", [](TMailMsg& m, const std::string& v) { m.SetFrom("obchod@firma.cz" + v); }},
+      {"To", [](TMailMsg& m, const std::string& v) { m.SetSendTo("eva@zakaznik.cz" + v); }},
+      {"CC", [](TMailMsg& m, const std::string& v) { m.SetCC("petr@zakaznik.cz" + v); }},
+      {"Reply-To", [](TMailMsg& m, const std::string& v) { m.SetReplyTo("o@firma.cz" + v); }},
+      {"X-Mailer", [](TMailMsg& m, const std::string& v) { m.SetXMailer("mixolvar" + v); }},
+      {"In-Reply-To", [](TMailMsg& m, const std::string& v) { m.InReplyTo = "<a@b>" + v; }},
+      {"X-Own", [](TMailMsg& m, const std::string& v) { m.ExtraHeaders()->Add("X-Own: 1" + v); }},
+  };
+  const std::vector<std::pair<std::string, std::string>> injections = {
+      {"\r\nBcc: evil@test.invalid", "a line break"},
+      {"\nBcc: evil@test.invalid", "a line break"},
+      {std::string("\0Bcc", 4), "a NUL byte"}};
+  for (const auto& [name, set] : fields) {
+    for (const auto& [injected, what] : injections) {
+      SCOPED_TRACE(name + " with " + what);
+      TMailMsg msg;
+      msg.SetFrom("obchod@firma.cz");
+      msg.SetSendTo("eva@zakaznik.cz");
+      set(msg, injected);
+      try {
+        msg.FillRawMail();
+        ADD_FAILURE() << RawText(msg, false);
+      } catch (const EMimeError& E) {
+        EXPECT_EQ(E.Message(), "Header field " + name + " contains " + what + ".");
+      }
+      EXPECT_EQ(msg.RawMail()->Count(), 0);
+    }
+  }
+
+  std::string words, to;
+  while (words.size() < 1500) words += "nabidka smesi " + std::to_string(words.size()) + " ";
+  words.pop_back();
+  for (int i = 1; i <= 60; ++i)
+    to += (i > 1 ? ", " : "") + ("odberatel" + std::to_string(i) + "@test.invalid");
+  ScratchDir dir;
+  for (const std::string& subject : {words, std::string(1200, 'x')}) {
+    for (const TTextEncoding encoding : {te8Bit, teBase64}) {
+      SCOPED_TRACE(subject.substr(0, 10));
+      TMailMsg msg;
+      msg.SetFrom("obchod@firma.cz");
+      msg.SetSendTo(to);
+      msg.SetSubject(subject);
+      msg.SetTextEncoding(encoding);
+      msg.Text()->Add("text");
+      msg.FillRawMail();
+      const std::string raw = RawText(msg, true);
+      size_t longest = 0;
+      for (int i = 0; i < msg.RawMail()->Count(); ++i)
+        longest = std::max(longest, msg.RawMail()->Strings(i).size());
+      EXPECT_LE(longest, 998u);
+      EXPECT_NE(raw.find(",\r\n odberatel"), std::string::npos);
+      const std::string file = dir.Path() + "folded.eml";
+      std::ofstream(file, std::ios::binary) << raw;
+      const CommandResult read =
+          RunCommand("python3 " + ShellQuote(kReference) + " read " + ShellQuote(file));
+      ASSERT_EQ(read.status, 0) << read.output;
+      const Findings python = ReadFindings(read.output);
+      EXPECT_EQ(python.find("subject")->second, Hex(subject));
+      EXPECT_EQ(python.find("to")->second, Hex(to));
+    }
+  }
 }

@@ -3,7 +3,7 @@
 server does not produce. Listens on a free loopback port, prints
 "PORT <n>", serves connections by the mode given, and ends when its
 standard input closes (the test went) or after 120 seconds. What an FTP
-session receives is logged (script_log.py).
+session or a SOCKS proxy receives is logged (script_log.py).
 
 Modes:
   socks4 CODE         SOCKS 4 reply 0, CODE; when granted, echoes
@@ -35,6 +35,7 @@ def read_exact(conn, n):
         part = conn.recv(n - len(data))
         if not part:
             raise EOFError
+        log_received(part)
         data += part
     return data
 
@@ -53,6 +54,7 @@ def echo(conn):
         data = conn.recv(65536)
         if not data:
             return
+        log_received(data)
         conn.sendall(data)
 
 

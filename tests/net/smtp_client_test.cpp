@@ -922,3 +922,59 @@ TEST(SmtpHostileServer, ASlowButMovingTransferSucceeds) {
   EXPECT_TRUE(cli.MailSync()) << cli.ErrorMessage();
   EXPECT_GT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
 }
+
+// Header lines are at most 998 bytes: a long subject folds at its blanks,
+// a word too long for a line goes out in encoded words, a Czech subject in
+// encoded words of its own, a To of 60 addresses folds between them; the
+// server takes every line and Python reads each field back whole. A
+// display name too long for any line refuses the mail before anything of
+// it is sent.
+TEST_F(SmtpClientTest, LongHeaderLinesFoldAndReadBackWhole) {
+  std::string words, czech, to;
+  while (words.size() < 1500) words += "nabidka smesi " + std::to_string(words.size()) + " ";
+  words.pop_back();
+  while (czech.size() < 1500) czech += "Cenová nabídka směsí ";
+  czech.pop_back();
+  for (int i = 1; i <= 60; ++i)
+    to += (i > 1 ? ", " : "") + ("odberatel" + std::to_string(i) + "@test.invalid");
+  struct Case {
+    std::string subject, to;
+  };
+  const Case cases[] = {{words, "jana@test.invalid"},
+                        {std::string(1200, 'x'), "jana@test.invalid"},
+                        {czech, "jana@test.invalid"},
+                        {"Cenova nabidka", to}};
+  int message = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subject.substr(0, 20) + " to " + c.to.substr(0, 20));
+    cli_.SetHdrSubject(c.subject);
+    cli_.SetHdrTo(c.to);
+    ASSERT_TRUE(cli_.OpenSync()) << cli_.ErrorMessage();
+    ASSERT_TRUE(cli_.MailSync()) << cli_.ErrorMessage();
+    ASSERT_TRUE(cli_.QuitSync()) << cli_.ErrorMessage();
+    const MailCheck m = CheckMail(server_->MessageFile(++message));
+    ASSERT_TRUE(m.ok) << m.raw;
+    EXPECT_LE(m.longestLine, 998);
+    EXPECT_EQ(m.subject, Cp1250ToUtf8(c.subject));
+    EXPECT_EQ(m.to, c.to);
+  }
+  // The To field broke between addresses, each line ending with a comma.
+  const std::string raw = ReadWholeFile(server_->MessageFile(message));
+  const size_t field = raw.find("\r\nTo: odberatel1@");
+  ASSERT_NE(field, std::string::npos);
+  const size_t end = raw.find("\r\nSubject:", field);
+  EXPECT_NE(raw.substr(field, end - field).find(",\r\n odberatel"), std::string::npos);
+
+  const std::string name = "\"" + std::string(1000, 'n') + "\" <jana@test.invalid>";
+  cli_.SetHdrSubject("Cenova nabidka");
+  cli_.SetHdrTo(name);
+  const size_t before = server_->Received().size();
+  ASSERT_TRUE(cli_.OpenSync()) << cli_.ErrorMessage();
+  EXPECT_FALSE(cli_.MailSync());
+  EXPECT_EQ(cli_.RequestResult(), smtpAddressRefused);
+  EXPECT_EQ(cli_.RefusedAddress(), name);
+  EXPECT_EQ(cli_.ErrorMessage().rfind("600 Address cannot be used as written: ", 0), 0u)
+      << cli_.ErrorMessage();
+  EXPECT_EQ(server_->Received().find("MAIL", before), std::string::npos);
+  EXPECT_EQ(server_->MessageCount(), message);
+}

@@ -389,3 +389,49 @@ TEST(SyncWait, WaitsWithoutSpinning) {
   EXPECT_LT(waited, 5.0);
   EXPECT_LT(cpu, 0.15) << "the wait used the processor";
 }
+
+// Every text the SOCKS handshake sends passes a gate before the proxy is
+// connected to: a NUL ends a SOCKS 4 user code or 4A host name early and
+// hands the proxy the rest as tunnelled bytes; a CR or LF is in no user
+// code, password or host name. The refusal names the text; nothing
+// reaches the proxy.
+TEST(SocksLayer, TextsTheHandshakeCannotCarryAreRefused) {
+  struct Case {
+    std::string level, field;
+    bool auth;
+  };
+  const std::vector<Case> cases = {
+      {"4", "user code", false},  {"4A", "user code", false}, {"4A", "host name", false},
+      {"5", "user code", true},   {"5", "password", true},    {"5", "host name", false},
+  };
+  const std::vector<std::pair<std::string, std::string>> injections = {
+      {std::string("\0GET /evil HTTP/1.0", 20), "a NUL byte"},
+      {"\r\nGET /evil", "a line break"},
+      {"\nx", "a line break"}};
+  ScriptServer server4({"socks4", "90"}), server5({"socks5-auth", "1"});
+  ASSERT_TRUE(server4.Started() && server5.Started());
+  for (const Case& c : cases) {
+    for (const auto& [injected, what] : injections) {
+      SCOPED_TRACE(c.level + " " + c.field + " with " + what);
+      TAsyncSocket s;
+      Recorder r;
+      r.Attach(s);
+      ThroughProxy(s, c.level == "5" ? server5.Port() : server4.Port(), c.level);
+      if (c.auth) s.SetSocksAuthentication(socksAuthenticateUsercode);
+      s.SetSocksUsercode(c.field == "user code" ? "user" + injected : "user");
+      s.SetSocksPassword(c.field == "password" ? "pw" + injected : "pw");
+      s.SetAddr(c.field == "host name" ? "docs.example" + injected : "127.0.0.1");
+      try {
+        s.Connect();
+        ADD_FAILURE() << "connected";
+      } catch (const ESocketException& E) {
+        EXPECT_EQ(E.Message(), "SOCKS " + c.field + " contains " + what);
+      }
+      EXPECT_EQ(s.State(), wsClosed);
+      EXPECT_TRUE(r.events.empty());
+    }
+  }
+  // What a proxy accepted before any of this is nothing at all.
+  EXPECT_EQ(server4.Received(), "");
+  EXPECT_EQ(server5.Received(), "");
+}
