@@ -98,10 +98,12 @@ std::string Nearest(const std::string& digits) { return FloatToStr(std::strtod(d
 // Table cf_vd (id, d of `type`) holding 1|0 (the client reads its 0 as
 // `zero`): d set to `digits` in row 1, and in a new row 2, is stored as
 // those digits (the client's text `stored`). The result set shows them, the
-// dataset's float field the double nearest to them.
+// dataset's float field the double nearest to them. `mayRefuse`: the paths
+// whose dataset has room for fewer digits (refused, nothing written).
 std::vector<TValueCase> Decimals(const TFamilySql& sql, const std::string& type,
                                  const std::string& digits, const std::string& stored,
-                                 const std::string& zero) {
+                                 const std::string& zero,
+                                 const std::vector<std::string>& mayRefuse = {}) {
   const std::vector<std::string> setup = {
       sql.Drop("cf_vd"), "CREATE TABLE cf_vd (id INT NOT NULL PRIMARY KEY, d " + type + ")",
       "INSERT INTO cf_vd VALUES (1, 0)"};
@@ -110,9 +112,9 @@ std::vector<TValueCase> Decimals(const TFamilySql& sql, const std::string& type,
   const std::string name = "a decimal of every digit, " + type;
   return {
       {name + ", edit", setup, select, 1, {{"d", digits}}, judged, {"1|" + stored},
-       "1|" + digits, "1|" + Nearest(digits)},
+       "1|" + digits, "1|" + Nearest(digits), mayRefuse},
       {name + ", new row", setup, select, 0, {{"id", "2"}, {"d", digits}}, judged,
-       {"1|" + zero, "2|" + stored}, "2|" + digits, "2|" + Nearest(digits)},
+       {"1|" + zero, "2|" + stored}, "2|" + digits, "2|" + Nearest(digits), mayRefuse},
   };
 }
 
@@ -154,8 +156,10 @@ std::vector<TValueCase> PostgreSQLCases() {
   const TFamilySql sql{[](const std::string& t) { return "DROP TABLE IF EXISTS " + t; }};
   std::vector<TValueCase> cases;
   Add(cases, EmptyBytes(sql, "BYTEA", "OCTET_LENGTH"));
+  // The ODBC driver describes a numeric without precision as one of 28
+  // digits: a dataset over it has room for so many.
   Add(cases, Decimals(sql, "NUMERIC", "98765432109876543210987654321.123456789",
-                      "98765432109876543210987654321.123456789", "0"));
+                      "98765432109876543210987654321.123456789", "0", {"AdoPostgreSQL"}));
   // A date before Christ and the date of the same digits after him, each
   // the key of its row: an edit of either reaches its own row.
   const std::vector<std::string> bcSetup = {
@@ -184,6 +188,17 @@ std::vector<TValueCase> PostgreSQLCases() {
                      {{"id", "2"}, {"u", value}}, "SELECT id, u FROM cf_vt",
                      {"1|<null>", "2|" + value}});
   }
+  // A json column (which has no equality) of a table without a key: written
+  // from its text, never locating the row.
+  const std::vector<std::string> jsonSetup = {sql.Drop("cf_vj"),
+                                              "CREATE TABLE cf_vj (v INT, j JSON)",
+                                              "INSERT INTO cf_vj VALUES (1, '{\"a\": 1}')"};
+  cases.push_back({"a json column of a table without a key", jsonSetup, "SELECT v, j FROM cf_vj",
+                   1, {{"j", "{\"b\": [2, 3]}"}}, "SELECT v, j FROM cf_vj",
+                   {"1|{\"b\": [2, 3]}"}, "1|{\"b\": [2, 3]}"});
+  cases.push_back({"another column beside json without a key", jsonSetup,
+                   "SELECT v, j FROM cf_vj", 1, {{"v", "2"}}, "SELECT v, j FROM cf_vj",
+                   {"2|{\"a\": 1}"}, "2|{\"a\": 1}"});
   // Doubles that are no finite number: an edit of another column of their
   // rows leaves them as stored.
   const std::vector<std::string> infSetup = {
@@ -206,7 +221,7 @@ std::vector<TValueCase> SQLiteCases() {
   Add(cases, EmptyBytes(sql, "BLOB", "LENGTH"));
   // Infinite doubles: the dataset moves to their rows, and an edit of
   // another column of those rows leaves them as stored.
-  for (const char* type : {"DOUBLE", "REAL"}) {
+  for (const char* type : {"DOUBLE", "REAL", "NUMERIC", "DECIMAL(10,2)"}) {
     const std::vector<std::string> setup = {
         sql.Drop("cf_vf"),
         std::string("CREATE TABLE cf_vf (id INTEGER PRIMARY KEY, f ") + type + ", v INT)",
