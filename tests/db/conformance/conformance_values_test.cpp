@@ -134,21 +134,28 @@ std::vector<TValueCase> MariaDBCases() {
                       "0.000000000000000000000000000000"));
   // The top values of an unsigned 64-bit integer, in a table keyed by id.
   const std::vector<std::string> unsignedSetup = {
-      sql.Drop("cf_vu"), "CREATE TABLE cf_vu (id INT NOT NULL PRIMARY KEY, u BIGINT UNSIGNED)",
-      "INSERT INTO cf_vu VALUES (1, 18446744073709551615), (2, 0)"};
-  const std::string unsignedSelect = "SELECT id, u FROM cf_vu ORDER BY id";
+      sql.Drop("cf_vu"),
+      "CREATE TABLE cf_vu (id INT NOT NULL PRIMARY KEY, u BIGINT UNSIGNED, v INT)",
+      "INSERT INTO cf_vu VALUES (1, 18446744073709551615, 0), (2, 0, 0)"};
+  const std::string unsignedSelect = "SELECT id, u, v FROM cf_vu ORDER BY id";
+  const std::string unsignedJudged = "SELECT id, u, v FROM cf_vu";
+  const std::string top = "18446744073709551615";
+  const std::string belowTop = "18446744073709551614";
   cases.push_back({"the largest unsigned integer but one over the largest", unsignedSetup,
-                   unsignedSelect, 1, {{"u", "18446744073709551614"}}, "SELECT id, u FROM cf_vu",
-                   {"1|18446744073709551614", "2|0"}, "1|18446744073709551614",
-                   "1|" + Nearest("18446744073709551614")});
+                   unsignedSelect, 1, {{"u", belowTop}}, unsignedJudged,
+                   {"1|" + belowTop + "|0", "2|0|0"}, "1|" + belowTop + "|0",
+                   "1|" + Nearest(belowTop) + "|0"});
   cases.push_back({"the largest unsigned integer over 0", unsignedSetup, unsignedSelect, 2,
-                   {{"u", "18446744073709551615"}}, "SELECT id, u FROM cf_vu",
-                   {"1|18446744073709551615", "2|18446744073709551615"},
-                   "2|18446744073709551615", "2|" + Nearest("18446744073709551615")});
+                   {{"u", top}}, unsignedJudged, {"1|" + top + "|0", "2|" + top + "|0"},
+                   "2|" + top + "|0", "2|" + Nearest(top) + "|0"});
+  cases.push_back({"another column beside the largest unsigned integer", unsignedSetup,
+                   unsignedSelect, 1, {{"v", "7"}}, unsignedJudged,
+                   {"1|" + top + "|7", "2|0|0"}, "1|" + top + "|7",
+                   "1|" + Nearest(top) + "|7"});
   cases.push_back({"a new row of the largest unsigned integer", unsignedSetup, unsignedSelect, 0,
-                   {{"id", "3"}, {"u", "18446744073709551615"}}, "SELECT id, u FROM cf_vu",
-                   {"1|18446744073709551615", "2|0", "3|18446744073709551615"},
-                   "3|18446744073709551615", "3|" + Nearest("18446744073709551615")});
+                   {{"id", "3"}, {"u", top}}, unsignedJudged,
+                   {"1|" + top + "|0", "2|0|0", "3|" + top + "|<null>"},
+                   "3|" + top + "|<null>", "3|" + Nearest(top) + "|<null>"});
   return cases;
 }
 
