@@ -163,10 +163,11 @@ std::vector<TValueCase> PostgreSQLCases() {
   const TFamilySql sql{[](const std::string& t) { return "DROP TABLE IF EXISTS " + t; }};
   std::vector<TValueCase> cases;
   Add(cases, EmptyBytes(sql, "BYTEA", "OCTET_LENGTH"));
-  // The ODBC driver describes a numeric without precision as one of 28
-  // digits: a dataset over it has room for so many.
   Add(cases, Decimals(sql, "NUMERIC", "98765432109876543210987654321.123456789",
-                      "98765432109876543210987654321.123456789", "0", {"AdoPostgreSQL"}));
+                      "98765432109876543210987654321.123456789", "0"));
+  // A numeric whose declared digits have no room for the number: refused.
+  Add(cases, Decimals(sql, "NUMERIC(12,2)", "98765432109876543210.5", "", "0.00",
+                      {"PostgreSQL", "AdoPostgreSQL"}));
   // A date before Christ and the date of the same digits after him, each
   // the key of its row: an edit of either reaches its own row.
   const std::vector<std::string> bcSetup = {
