@@ -53,8 +53,10 @@ int16_t RuleCode(const std::string& action) {
 // are the same value. Not so json and xml (no equality), nor the geometric
 // types (none, or one by area or within a tolerance).
 bool HasEquality(const std::string& typeName) {
-  const std::string element = !typeName.empty() && typeName[0] == '_' ? typeName.substr(1) : typeName;
-  for (const char* none : {"json", "xml", "point", "lseg", "path", "box", "polygon", "line", "circle"})
+  const std::string element =
+      !typeName.empty() && typeName[0] == '_' ? typeName.substr(1) : typeName;
+  for (const char* none :
+       {"json", "xml", "point", "lseg", "path", "box", "polygon", "line", "circle"})
     if (element == none) return false;
   return true;
 }

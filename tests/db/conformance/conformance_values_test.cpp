@@ -6,8 +6,9 @@
 // double; an unsigned 64-bit integer keeps its top values; a date before
 // Christ is never taken for the date of the same digits after him; an
 // infinite double is read and kept; a column the server takes from a text
-// literal (a uuid) is written from its text. The engine's own client makes
-// the tables and reads them after each post.
+// literal (a uuid, json) is written from its text, and one without an
+// equality never locates a row. The engine's own client makes the tables
+// and reads them after each post.
 
 #include <gtest/gtest.h>
 
@@ -56,8 +57,6 @@ struct TValueCase {
   std::optional<std::string> DatasetShown = std::nullopt;
   // The engine paths that may refuse the post (with nothing changed).
   std::vector<std::string> MayRefuse = {};
-  // The engine paths the case concerns (empty: every path of the family).
-  std::vector<std::string> Only = {};
 };
 
 // The case lists of an engine family; `drop` spells the statement that
@@ -81,19 +80,39 @@ std::vector<TValueCase> EmptyBytes(const TFamilySql& sql, const std::string& typ
       "SELECT " + sql.Cast("id") + ", " + sql.Cast(length + "(b)") + " FROM cf_vb";
   const std::string select = "SELECT id, b FROM cf_vb ORDER BY id";
   return {
-      {"empty bytes over a value, " + type, setup, select, 1, {{"b", "", true}}, judged,
-       {"1|0", "2|<null>"}, "1|"},
-      {"empty bytes over a null, " + type, setup, select, 2, {{"b", "", true}}, judged,
-       {"1|1", "2|0"}, "2|"},
-      {"a new row of empty bytes, " + type, setup, select, 0, {{"id", "3"}, {"b", "", true}},
-       judged, {"1|1", "2|<null>", "3|0"}, "3|"},
+      {"empty bytes over a value, " + type,
+       setup,
+       select,
+       1,
+       {{"b", "", true}},
+       judged,
+       {"1|0", "2|<null>"},
+       "1|"},
+      {"empty bytes over a null, " + type,
+       setup,
+       select,
+       2,
+       {{"b", "", true}},
+       judged,
+       {"1|1", "2|0"},
+       "2|"},
+      {"a new row of empty bytes, " + type,
+       setup,
+       select,
+       0,
+       {{"id", "3"}, {"b", "", true}},
+       judged,
+       {"1|1", "2|<null>", "3|0"},
+       "3|"},
   };
 }
 
 // --- Decimals -----------------------------------------------------------------------
 
 // A float field's text of the double nearest to the digits.
-std::string Nearest(const std::string& digits) { return FloatToStr(std::strtod(digits.c_str(), nullptr)); }
+std::string Nearest(const std::string& digits) {
+  return FloatToStr(std::strtod(digits.c_str(), nullptr));
+}
 
 // Table cf_vd (id, d of `type`) holding 1|0 (the client reads its 0 as
 // `zero`): d set to `digits` in row 1, and in a new row 2, is stored as
@@ -111,10 +130,26 @@ std::vector<TValueCase> Decimals(const TFamilySql& sql, const std::string& type,
   const std::string select = "SELECT id, d FROM cf_vd ORDER BY id";
   const std::string name = "a decimal of every digit, " + type;
   return {
-      {name + ", edit", setup, select, 1, {{"d", digits}}, judged, {"1|" + stored},
-       "1|" + digits, "1|" + Nearest(digits), mayRefuse},
-      {name + ", new row", setup, select, 0, {{"id", "2"}, {"d", digits}}, judged,
-       {"1|" + zero, "2|" + stored}, "2|" + digits, "2|" + Nearest(digits), mayRefuse},
+      {name + ", edit",
+       setup,
+       select,
+       1,
+       {{"d", digits}},
+       judged,
+       {"1|" + stored},
+       "1|" + digits,
+       "1|" + Nearest(digits),
+       mayRefuse},
+      {name + ", new row",
+       setup,
+       select,
+       0,
+       {{"id", "2"}, {"d", digits}},
+       judged,
+       {"1|" + zero, "2|" + stored},
+       "2|" + digits,
+       "2|" + Nearest(digits),
+       mayRefuse},
   };
 }
 
@@ -141,21 +176,42 @@ std::vector<TValueCase> MariaDBCases() {
   const std::string unsignedJudged = "SELECT id, u, v FROM cf_vu";
   const std::string top = "18446744073709551615";
   const std::string belowTop = "18446744073709551614";
-  cases.push_back({"the largest unsigned integer but one over the largest", unsignedSetup,
-                   unsignedSelect, 1, {{"u", belowTop}}, unsignedJudged,
-                   {"1|" + belowTop + "|0", "2|0|0"}, "1|" + belowTop + "|0",
+  cases.push_back({"the largest unsigned integer but one over the largest",
+                   unsignedSetup,
+                   unsignedSelect,
+                   1,
+                   {{"u", belowTop}},
+                   unsignedJudged,
+                   {"1|" + belowTop + "|0", "2|0|0"},
+                   "1|" + belowTop + "|0",
                    "1|" + Nearest(belowTop) + "|0"});
-  cases.push_back({"the largest unsigned integer over 0", unsignedSetup, unsignedSelect, 2,
-                   {{"u", top}}, unsignedJudged, {"1|" + top + "|0", "2|" + top + "|0"},
-                   "2|" + top + "|0", "2|" + Nearest(top) + "|0"});
-  cases.push_back({"another column beside the largest unsigned integer", unsignedSetup,
-                   unsignedSelect, 1, {{"v", "7"}}, unsignedJudged,
-                   {"1|" + top + "|7", "2|0|0"}, "1|" + top + "|7",
+  cases.push_back({"the largest unsigned integer over 0",
+                   unsignedSetup,
+                   unsignedSelect,
+                   2,
+                   {{"u", top}},
+                   unsignedJudged,
+                   {"1|" + top + "|0", "2|" + top + "|0"},
+                   "2|" + top + "|0",
+                   "2|" + Nearest(top) + "|0"});
+  cases.push_back({"another column beside the largest unsigned integer",
+                   unsignedSetup,
+                   unsignedSelect,
+                   1,
+                   {{"v", "7"}},
+                   unsignedJudged,
+                   {"1|" + top + "|7", "2|0|0"},
+                   "1|" + top + "|7",
                    "1|" + Nearest(top) + "|7"});
-  cases.push_back({"a new row of the largest unsigned integer", unsignedSetup, unsignedSelect, 0,
-                   {{"id", "3"}, {"u", top}}, unsignedJudged,
+  cases.push_back({"a new row of the largest unsigned integer",
+                   unsignedSetup,
+                   unsignedSelect,
+                   0,
+                   {{"id", "3"}, {"u", top}},
+                   unsignedJudged,
                    {"1|" + top + "|0", "2|0|0", "3|" + top + "|<null>"},
-                   "3|" + top + "|<null>", "3|" + Nearest(top) + "|<null>"});
+                   "3|" + top + "|<null>",
+                   "3|" + Nearest(top) + "|<null>"});
   return cases;
 }
 
@@ -175,11 +231,25 @@ std::vector<TValueCase> PostgreSQLCases() {
       "INSERT INTO cf_vbc VALUES ('0044-03-15 BC', 0), ('0044-03-15', 0)"};
   const std::string bcSelect = "SELECT d, v FROM cf_vbc ORDER BY d";
   const std::string bcJudged = "SELECT d, v FROM cf_vbc";
-  cases.push_back({"a date before Christ", bcSetup, bcSelect, 1, {{"v", "7"}}, bcJudged,
-                   {"0044-03-15 BC|7", "0044-03-15|0"}, std::nullopt, std::nullopt,
+  cases.push_back({"a date before Christ",
+                   bcSetup,
+                   bcSelect,
+                   1,
+                   {{"v", "7"}},
+                   bcJudged,
+                   {"0044-03-15 BC|7", "0044-03-15|0"},
+                   "0044-03-15 BC|7",
+                   std::nullopt,
                    {"AdoPostgreSQL"}});
-  cases.push_back({"the date of the same digits after Christ", bcSetup, bcSelect, 2, {{"v", "7"}},
-                   bcJudged, {"0044-03-15 BC|0", "0044-03-15|7"}, std::nullopt, std::nullopt,
+  cases.push_back({"the date of the same digits after Christ",
+                   bcSetup,
+                   bcSelect,
+                   2,
+                   {{"v", "7"}},
+                   bcJudged,
+                   {"0044-03-15 BC|0", "0044-03-15|7"},
+                   "0044-03-15|7",
+                   std::nullopt,
                    {"AdoPostgreSQL"}});
   // Columns the server takes from a text literal.
   for (const auto& [type, value] : std::vector<std::pair<std::string, std::string>>{
@@ -190,10 +260,20 @@ std::vector<TValueCase> PostgreSQLCases() {
         sql.Drop("cf_vt"), "CREATE TABLE cf_vt (id INT PRIMARY KEY, u " + type + ")",
         "INSERT INTO cf_vt VALUES (1, NULL)"};
     const std::string select = "SELECT id, u FROM cf_vt ORDER BY id";
-    cases.push_back({"a column of type " + type, setup, select, 1, {{"u", value}},
-                     "SELECT id, u FROM cf_vt", {"1|" + value}, "1|" + value});
-    cases.push_back({"a new row with a column of type " + type, setup, select, 0,
-                     {{"id", "2"}, {"u", value}}, "SELECT id, u FROM cf_vt",
+    cases.push_back({"a column of type " + type,
+                     setup,
+                     select,
+                     1,
+                     {{"u", value}},
+                     "SELECT id, u FROM cf_vt",
+                     {"1|" + value},
+                     "1|" + value});
+    cases.push_back({"a new row with a column of type " + type,
+                     setup,
+                     select,
+                     0,
+                     {{"id", "2"}, {"u", value}},
+                     "SELECT id, u FROM cf_vt",
                      {"1|<null>", "2|" + value}});
   }
   // A json column (which has no equality) of a table without a key: written
@@ -201,12 +281,22 @@ std::vector<TValueCase> PostgreSQLCases() {
   const std::vector<std::string> jsonSetup = {sql.Drop("cf_vj"),
                                               "CREATE TABLE cf_vj (v INT, j JSON)",
                                               "INSERT INTO cf_vj VALUES (1, '{\"a\": 1}')"};
-  cases.push_back({"a json column of a table without a key", jsonSetup, "SELECT v, j FROM cf_vj",
-                   1, {{"j", "{\"b\": [2, 3]}"}}, "SELECT v, j FROM cf_vj",
-                   {"1|{\"b\": [2, 3]}"}, "1|{\"b\": [2, 3]}"});
-  cases.push_back({"another column beside json without a key", jsonSetup,
-                   "SELECT v, j FROM cf_vj", 1, {{"v", "2"}}, "SELECT v, j FROM cf_vj",
-                   {"2|{\"a\": 1}"}, "2|{\"a\": 1}"});
+  cases.push_back({"a json column of a table without a key",
+                   jsonSetup,
+                   "SELECT v, j FROM cf_vj",
+                   1,
+                   {{"j", "{\"b\": [2, 3]}"}},
+                   "SELECT v, j FROM cf_vj",
+                   {"1|{\"b\": [2, 3]}"},
+                   "1|{\"b\": [2, 3]}"});
+  cases.push_back({"another column beside json without a key",
+                   jsonSetup,
+                   "SELECT v, j FROM cf_vj",
+                   1,
+                   {{"v", "2"}},
+                   "SELECT v, j FROM cf_vj",
+                   {"2|{\"a\": 1}"},
+                   "2|{\"a\": 1}"});
   // Doubles that are no finite number: an edit of another column of their
   // rows leaves them as stored.
   const std::vector<std::string> infSetup = {
@@ -216,9 +306,13 @@ std::vector<TValueCase> PostgreSQLCases() {
   for (int row = 1; row <= 3; ++row) {
     std::vector<std::string> stored = infStored;
     stored[static_cast<size_t>(row - 1)].back() = '7';
-    cases.push_back({"another column beside " + infStored[static_cast<size_t>(row - 1)], infSetup,
-                     "SELECT id, f, v FROM cf_vf ORDER BY id", row, {{"v", "7"}},
-                     "SELECT id, f, v FROM cf_vf", stored});
+    cases.push_back({"another column beside " + infStored[static_cast<size_t>(row - 1)],
+                     infSetup,
+                     "SELECT id, f, v FROM cf_vf ORDER BY id",
+                     row,
+                     {{"v", "7"}},
+                     "SELECT id, f, v FROM cf_vf",
+                     stored});
   }
   return cases;
 }
@@ -238,10 +332,14 @@ std::vector<TValueCase> SQLiteCases() {
     for (int row = 1; row <= 3; ++row) {
       std::vector<std::string> edited = stored;
       edited[static_cast<size_t>(row - 1)].back() = '7';
-      cases.push_back({std::string("another column beside ") + stored[static_cast<size_t>(row - 1)] +
-                           ", " + type,
-                       setup, "SELECT id, f, v FROM cf_vf ORDER BY id", row, {{"v", "7"}},
-                       "SELECT id, f, v FROM cf_vf", edited});
+      cases.push_back({std::string("another column beside ") +
+                           stored[static_cast<size_t>(row - 1)] + ", " + type,
+                       setup,
+                       "SELECT id, f, v FROM cf_vf ORDER BY id",
+                       row,
+                       {{"v", "7"}},
+                       "SELECT id, f, v FROM cf_vf",
+                       edited});
     }
   }
   return cases;
@@ -330,7 +428,8 @@ std::string ValuesTest::Post(const TValueCase& c, bool dataset, std::string& sho
       for (int i = 1; i < c.Row; ++i) query.Next();
       query.Edit();
     }
-    for (const TSet& set : c.Sets) query.FieldByName(StoredName(set.Column))->SetAsString(set.Value);
+    for (const TSet& set : c.Sets)
+      query.FieldByName(StoredName(set.Column))->SetAsString(set.Value);
     query.Post();
     for (int i = 0; i < query.Fields()->Count(); ++i) {
       TField* field = query.Fields()->Fields(i);
@@ -374,9 +473,6 @@ void ValuesTest::RunCase(const TValueCase& c, bool dataset) {
 // Every case of the engine's family on both paths.
 TEST_P(ValuesTest, AValueIsStoredAndShownAsSetOrRefused) {
   for (const TValueCase& c : CasesOf(FamilyOf(GetParam()))) {
-    if (!c.Only.empty() &&
-        std::find(c.Only.begin(), c.Only.end(), GetParam().Name) == c.Only.end())
-      continue;
     for (bool dataset : {false, true}) {
       SCOPED_TRACE(c.Name + (dataset ? ", dataset" : ", result set"));
       RunCase(c, dataset);
