@@ -22,6 +22,7 @@
 #include "platform/rtl/arithmetic.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/format_settings.h"
 #include "platform/rtl/text.h"
 
 namespace {
@@ -1045,6 +1046,18 @@ void TDbAbstractRODataset::SetFieldData(TField* Field, const void* Buffer) {
 }
 
 bool TDbAbstractRODataset::SetFieldText(TField* Field, std::string_view Text) {
+  if (Field->DataType() == ftFloat || Field->DataType() == ftCurrency) {
+    if (!IsExactDecimalColumn(Field)) return false;
+    std::string number = Trim(std::string(Text));
+    if (FormatSettings.DecimalSeparator != '.')
+      std::replace(number.begin(), number.end(), FormatSettings.DecimalSeparator, '.');
+    double nearest = 0;
+    if (!IsDecimalNumberText(number) || !DecimalTextToFloat(number, nearest)) return false;
+    // Validation handlers read the nearest double; the row takes the digits.
+    const std::string_view digits(number);
+    PutFieldData(Field, &nearest, &digits);
+    return true;
+  }
   if (Field->DataType() != ftString) return false;
   // The width of the field's column in characters (the field's size when
   // the result tells none); never more than the record's room.
@@ -1118,9 +1131,13 @@ void TDbAbstractRODataset::PutFieldData(TField* Field, const void* Buffer,
         break;
       case ftFloat:
       case ftCurrency:
-        // A decimal column takes the shortest text of the double, the
-        // number the user set ("0.1", not every binary digit of it).
-        accessor.SetDouble(column, GetNative<double>(Buffer));
+        // A decimal column takes the digits the user typed (SetFieldText),
+        // else the shortest text of the double, the number the user set
+        // ("0.1", not every binary digit of it).
+        if (Text)
+          accessor.SetString(column, std::string(*Text));
+        else
+          accessor.SetDouble(column, GetNative<double>(Buffer));
         break;
       default: {
         accessor.SetNotNull(column);

@@ -208,6 +208,11 @@ class TDbAbstractRODataset : public TDataSet {
   // counted in the characters of the connection's encoding) is refused at
   // once: "Field '%s' holds at most %d characters; the text has %d", and
   // the record keeps its value. Nothing is ever cut.
+  // A float or currency field whose record keeps a decimal column whole
+  // takes the digits of a decimal number text (with the format's decimal
+  // separator or a point) as they are, never through a double: a number
+  // the record's column has no room for is refused. Another text of such
+  // a field is left to the field (false).
   bool SetFieldText(TField* Field, std::string_view Text) override;
   // The exact decimal text of a number field whose record keeps a decimal
   // column whole (a float or currency field over the server's decimal):
@@ -347,7 +352,8 @@ class TDbAbstractRODataset : public TDataSet {
   const Ref<IDbPreparedStatement>& PreparedQuery() const { return preparedQuery_; }
 
  private:
-  // SetFieldData's work; a string field's whole text in Text when given.
+  // SetFieldData's work; a string field's whole text, or a decimal
+  // column's exact number text, in Text when given.
   void PutFieldData(TField* Field, const void* Buffer, const std::string_view* Text);
   void SqlChanged();
   // Whether the dataset takes values from Source, through its parameter or

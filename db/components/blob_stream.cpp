@@ -19,7 +19,9 @@ TDbBlobStream::TDbBlobStream(TField* Field, const Ref<IDbBlob>& Blob, TBlobStrea
 TDbBlobStream::~TDbBlobStream() {
   if (mode_ == bmRead) return;
   try {
-    if (blob_) blob_->SetStream(Memory() ? this : nullptr);
+    // What was written is the value, also when it is nothing (empty, not
+    // null: a null is the field's Clear).
+    if (blob_) blob_->SetStream(this);
     if (field_ && field_->DataSet())
       field_->DataSet()->DataEvent(deFieldChange, reinterpret_cast<intptr_t>(field_));
   } catch (const Exception& e) {

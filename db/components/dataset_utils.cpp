@@ -166,12 +166,13 @@ std::unique_ptr<TDbColumnInfoList> FieldsToColumnInfos(const TDbFieldTable& Fiel
     // exact text, room for its digits, sign, point and a leading zero):
     // its double would round a wide decimal, and the rounded value would
     // go back to the server as if the user had set it. A column of no
-    // stated precision (an unconstrained numeric) gets room for 255
-    // characters; a longer value is refused when read, never rounded.
+    // stated precision (an unconstrained numeric, whose precision is not
+    // width bound) gets room for 255 characters; a longer value is refused
+    // when read or set, never rounded.
     if ((type == ftFloat || type == ftCurrency) && IsLoadedKind(field) && source >= 1 &&
         source <= resultColumns && Metadata->GetColumnType(source) == stBigDecimal) {
       column->ColumnType = stBigDecimal;
-      const int32_t digits = Metadata->GetPrecision(source);
+      const int32_t digits = Metadata->IsWidthBound(source) ? Metadata->GetPrecision(source) : 0;
       column->Precision = std::max(
           column->Precision, digits > 0 && digits <= kDecimalRoom - 3 ? digits + 3 : kDecimalRoom);
     }

@@ -71,11 +71,8 @@ TByteDynArray TDbAbstractBlob::GetBytes() {
 }
 
 void TDbAbstractBlob::SetBytes(const TByteDynArray& value) {
-  if (value.empty())
-    Clear();
-  else
-    SetString(std::string(value.begin(), value.end()));
-  updated_ = true;
+  // Empty bytes are a value of length 0, not a null.
+  SetString(std::string(value.begin(), value.end()));
 }
 
 std::unique_ptr<TStream> TDbAbstractBlob::GetStream() {

@@ -40,7 +40,8 @@ class TDbColumnInfo : public TObject {
   bool Exact = true;
   // Whether the engine keeps the column's texts within its precision (the
   // declared width); false where it keeps a text whole whatever the column
-  // declares, so that a text read may be longer than the precision.
+  // declares, so that a text read may be longer than the precision; for a
+  // decimal, that the column declares no precision (any number of digits).
   bool WidthBound = true;
 
   // The display name of ColumnType ("Integer", "String", ...).

@@ -695,7 +695,7 @@ class IDbResultSetMetadata : public virtual IInterface {
   // Whether the column's texts are never longer than its precision (the
   // declared width): false where the engine keeps a text whole whatever
   // the column declares, so that a reader must not size its room by the
-  // precision.
+  // precision (a decimal column: false when it declares no precision).
   virtual bool IsWidthBound(int32_t column) = 0;
 };
 MX_REGISTER_INTERFACE(IDbResultSetMetadata);

@@ -146,11 +146,8 @@ TByteDynArray TDbPackedBlob::GetBytes() {
 }
 
 void TDbPackedBlob::SetBytes(const TByteDynArray& value) {
-  if (value.empty())
-    Clear();
-  else
-    SetString(std::string(value.begin(), value.end()));
-  updated_ = true;
+  // Empty bytes are a value of length 0, not a null.
+  SetString(std::string(value.begin(), value.end()));
 }
 
 std::unique_ptr<TStream> TDbPackedBlob::GetStream() {

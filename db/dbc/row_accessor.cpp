@@ -1140,10 +1140,7 @@ void TDbRowAccessor::SetUnicodeString(int32_t ColumnIndex, const std::u16string&
 
 void TDbRowAccessor::SetBytes(int32_t ColumnIndex, const TByteDynArray& Value) {
   CheckColumnConversion(ColumnIndex, stBytes);
-  if (Value.empty()) {
-    SetNull(ColumnIndex);
-    return;
-  }
+  // Empty bytes are a value of length 0, not a null.
   if (TypeOf(ColumnIndex) != stBytes) {
     SetString(ColumnIndex, BytesToString(Value));
     return;

@@ -30,6 +30,7 @@
 // digits, and the statement's setters of BigDecimal, Time and Timestamp pass
 // the exact text beside the binary value (IDbExactParameters).
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -301,8 +302,9 @@ void UpdateSqlValue(IDbResultSet& target, int32_t column, const TDbSqlValue<T>& 
     target.UpdateDouble(column, value);
   else if constexpr (T == stBigDecimal) {
     // A decimal with its text goes as the text, which the target reads
-    // exactly.
-    if (value.Text.empty())
+    // exactly; one that is no finite number (a double's infinity a column
+    // of the engine keeps) as its value, for which no decimal text stands.
+    if (value.Text.empty() || !std::isfinite(value.Value))
       target.UpdateBigDecimal(column, value.Value);
     else
       target.UpdateString(column, std::string(value.Text));

@@ -119,9 +119,11 @@ void TAdoConnection::Open(const std::string& connectionString, const std::string
   naming_ = ReadNaming(dbc);
   const bool sqliteSource = driverName.find("sqlite3odbc") != std::string::npos;
   const bool mariaDbSource = driverName.find("maodbc") != std::string::npos;
+  const bool postgreSqlSource = driverName.find("psqlodbc") != std::string::npos;
   sizesBound_ = !sqliteSource && mariaDbSource;
   dataAbilities_ = GetDataAbilities(dbc) | (sqliteSource ? TAdoRecordset::kSQLiteSource : 0) |
                    (mariaDbSource ? TAdoRecordset::kMariaDBSource : 0) |
+                   (postgreSqlSource ? TAdoRecordset::kPostgreSQLSource : 0) |
                    (sizesBound_ ? TAdoRecordset::kDeclaredSizesBound : 0);
   if (sqliteSource) {
     // The SQLite driver: texts are UTF-8 by the file format.

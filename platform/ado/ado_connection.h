@@ -118,8 +118,9 @@ class TAdoConnection : public std::enable_shared_from_this<TAdoConnection> {
   // numeric without a precision).
   bool DeclaredSizesBoundValues() const { return sizesBound_; }
   // What the recordsets of the connection read by (TAdoRecordset's
-  // kGetData*, kSQLiteSource, kMariaDBSource and kDeclaredSizesBound bits), asked of the
-  // driver once when the connection opens.
+  // kGetData*, kSQLiteSource, kMariaDBSource, kPostgreSQLSource and
+  // kDeclaredSizesBound bits), asked of the driver once when the
+  // connection opens.
   uint32_t DataAbilities() const { return dataAbilities_; }
   // How the source names things (empty answers while closed).
   const TAdoNaming& Naming() const { return naming_; }

@@ -30,6 +30,20 @@ enum TReader : uint8_t {
 // is no date the driver reads either (it is kept cut, and reads as none).
 constexpr size_t kMomentTextRoom = 64;
 
+// Whether values of a PostgreSQL type (by the name its driver gives; an
+// array's is its element's with "_" before it) compare by "=" as equal
+// exactly when they are the same value. Not so json and xml (no equality),
+// nor the geometric types (none, or one by area or within a tolerance),
+// nor a type the driver does not know (it names json so: "unknown").
+bool PostgreSQLTypeHasEquality(const std::string& typeName) {
+  const std::string name = LowerCase(typeName);
+  const std::string element = !name.empty() && name[0] == '_' ? name.substr(1) : name;
+  for (const char* none : {"json", "xml", "point", "lseg", "path", "box", "polygon", "line",
+                           "circle", "unknown"})
+    if (element == none) return false;
+  return true;
+}
+
 TCellKind KindOfType(int32_t type) {
   switch (type) {
     case adSmallInt: case adInteger: case adBoolean: case adTinyInt: case adUnsignedTinyInt:
@@ -1092,6 +1106,13 @@ bool TAdoRecordset::BeginResult(Stream& s) {
     } else if ((getData & kMariaDBSource) != 0 && (d.Type == adDBDate || d.Type == adDBTimeStamp)) {
       d.Flags |= kColumnStoredTexts;
       if (UpperCase(typeName) == "TIMESTAMP") d.Flags |= kColumnSessionMoment;
+    } else if ((getData & kPostgreSQLSource) != 0 &&
+               (d.Type == adDBDate || !PostgreSQLTypeHasEquality(typeName))) {
+      // Its driver reads a date before Christ as the date of the same
+      // digits after him, in parts and as text alike: the value read may
+      // be either, so it names no row. Nor does a value of a type without
+      // an equality of its values.
+      d.Flags |= kColumnRendered;
     }
     d.DefinedSize = size > 0x7fffffff ? -1 : static_cast<int32_t>(size);
     d.Precision = d.DefinedSize;

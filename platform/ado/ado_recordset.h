@@ -186,6 +186,10 @@ class TAdoRecordset {
   // The source is a MariaDB or MySQL server (its dates are read as its
   // texts, kColumnStoredTexts).
   static constexpr uint32_t kMariaDBSource = 16;
+  // The source is a PostgreSQL server (its driver hands a date before
+  // Christ as the date of the same digits after him: a date column is
+  // marked kColumnRendered).
+  static constexpr uint32_t kPostgreSQLSource = 32;
   // Beside them: the source keeps every value within the size it gives for
   // its column (TAdoConnection::DeclaredSizesBoundValues), so that texts
   // and decimals of a given size (a text up to 65535 characters) are bound

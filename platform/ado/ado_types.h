@@ -49,7 +49,8 @@ enum : int32_t {
 enum : uint32_t { kColumnWritable = 0x04, kColumnWriteUnknown = 0x08, kColumnLong = 0x80 };
 // Beside them, what the data source's driver hands of a column's stored
 // values: a rendering of them (SQLite's driver writes a stored double with
-// 15 significant digits), so that no value read names its row; for a
+// 15 significant digits, PostgreSQL's a date before Christ as one after
+// him), so that no value read names its row; for a
 // numeric column, the exact text of an integer but such a rendering of a
 // value with a fraction or an exponent (a double); or, for a date, time or
 // timestamp column of a SQLite file, whose stored texts its driver would

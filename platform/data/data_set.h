@@ -185,7 +185,9 @@ class TDataSet : public TComponent {
   // long: the dataset refuses what its record cannot hold) into the
   // current record as SetFieldData does; false when the dataset keeps only
   // zero-terminated text (the caller writes through SetFieldData then, cut
-  // to the field's size). The base keeps none.
+  // to the field's size). A dataset may also take the text of a float or
+  // currency field whose number it keeps whole as decimal digits (false
+  // otherwise: the field writes its double). The base keeps none.
   virtual bool SetFieldText(TField* Field, std::string_view Text);
   // A stream over a blob field of the current record; the caller frees it.
   // The base has none.

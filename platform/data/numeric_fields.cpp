@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/data/data_set.h"
 #include "platform/data/db_error.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/numbers.h"
@@ -174,15 +175,25 @@ double TFloatField::GetAsFloat() const {
 Variant TFloatField::GetAsVariant() const { return Variant(GetAsFloat()); }
 
 void TFloatField::SetAsString(const std::string& Value) {
-  if (Value.empty())
+  if (Value.empty()) {
     Clear();
-  else
-    SetAsFloat(static_cast<double>(StrToFloat(Value)));
+    return;
+  }
+  // A dataset that keeps the column's number whole takes its digits as
+  // typed, not the double nearest to them.
+  if (TDataSet* dataSet = DataSet(); dataSet && dataSet->SetFieldText(this, Value)) return;
+  SetAsFloat(static_cast<double>(StrToFloat(Value)));
 }
 
 void TFloatField::SetAsFloat(double Value) { SetData(&Value); }
 
-void TFloatField::SetVarValue(const Variant& Value) { SetAsFloat(Value.AsDouble()); }
+void TFloatField::SetVarValue(const Variant& Value) {
+  // A text is a number as typed (see SetAsString).
+  if (Value.VarType() == varString || Value.VarType() == varOleStr)
+    SetAsString(Value.AsString());
+  else
+    SetAsFloat(Value.AsDouble());
+}
 
 void TFloatField::GetText(std::string& Text, bool) const {
   double value;

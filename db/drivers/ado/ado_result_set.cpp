@@ -271,6 +271,8 @@ void TDbAdoResultSet::Open() {
     throw EDbSQLException(SCanNotRetrieveResultSetData);
   const std::shared_ptr<TAdoConnection>& connection = recordset_->ActiveConnection();
   mariaDb_ = connection && (connection->DataAbilities() & TAdoRecordset::kMariaDBSource) != 0;
+  const bool postgreSql =
+      connection && (connection->DataAbilities() & TAdoRecordset::kPostgreSQLSource) != 0;
   if (recordset_->ForwardOnly() && !SizesBoundValues()) recordset_->KeepAllRows();
   forwardOnly_ = recordset_->ForwardOnly();
   SetType(forwardOnly_ ? rkForwardOnly : rkScrollInsensitive);
@@ -371,6 +373,11 @@ void TDbAdoResultSet::Open() {
     if (native == nkDecimal ||
         (descriptions[static_cast<size_t>(i)].Flags & kColumnFractionsRendered) != 0)
       column->Precision = column->Precision + 2;
+    // PostgreSQL's driver describes a numeric without a precision (any
+    // number of digits) as one of 28 digits, 6 of them decimals: such a
+    // column's precision bounds no value written.
+    if (native == nkDecimal && postgreSql && size == 28 && column->Scale == 6)
+      column->WidthBound = false;
     if (native == nkDecimal || native == nkText || native == nkBytes)
       column->Precision = std::max<int32_t>(
           column->Precision,

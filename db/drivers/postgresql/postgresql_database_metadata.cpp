@@ -48,6 +48,19 @@ int16_t RuleCode(const std::string& action) {
   return 3;
 }
 
+// Whether values of the type (by its catalog name; an array's is its
+// element's with "_" before it) compare by "=" as equal exactly when they
+// are the same value. Not so json and xml (no equality), nor the geometric
+// types (none, or one by area or within a tolerance).
+bool HasEquality(const std::string& typeName) {
+  const std::string element =
+      !typeName.empty() && typeName[0] == '_' ? typeName.substr(1) : typeName;
+  for (const char* none :
+       {"json", "xml", "point", "lseg", "path", "box", "polygon", "line", "circle"})
+    if (element == none) return false;
+  return true;
+}
+
 // The deferrability code of a foreign key.
 int16_t DeferrabilityCode(bool deferrable, bool initiallyDeferred) {
   if (!deferrable) return 7;
@@ -808,7 +821,9 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetColumns(const std::string& C
       result->UpdateIntByName("CHAR_OCTET_LENGTH", columnSize);
       result->UpdateIntByName("ORDINAL_POSITION", rows->GetIntByName("attnum"));
       result->UpdateBooleanByName("CASE_SENSITIVE", convertor->IsCaseSensitive(columnName));
-      result->UpdateBooleanByName("SEARCHABLE", true);
+      // A type without an equality of its values (json, xml, the
+      // geometric ones, and arrays of them) cannot locate a row.
+      result->UpdateBooleanByName("SEARCHABLE", HasEquality(typeName));
       result->UpdateBooleanByName("WRITABLE", writable);
       result->UpdateBooleanByName("DEFINITELYWRITABLE", writable);
       result->UpdateBooleanByName("READONLY", !writable);

@@ -265,6 +265,8 @@ void TDbPostgreSQLResultSet::Open() {
     // A numeric without declared precision may have any number of digits:
     // it is sized by its values as unbounded texts are.
     unsized_[static_cast<size_t>(i)] = typeOid == kPgNumericOid && modifier < 4;
+    // Its precision (its longest value read) bounds no value written.
+    if (unsized_[static_cast<size_t>(i)]) column->WidthBound = false;
     if (column->Precision == 0)
       column->Precision = std::max({modifier - 4, PlainDriver->PQfsize(QueryHandle, i), 0});
     if (((column->ColumnType == stString || column->ColumnType == stUnicodeString) &&

@@ -40,12 +40,10 @@ void TDbPostgreSQLResultSetMetadata::LoadColumn(int32_t position, TDbColumnInfo&
   // keeps stUnknown here and the driver's own type again below.
   column.ColumnType = stUnknown;
   TDbAbstractResultSetMetadata::LoadColumn(position, column, schema);
-  // A column of a type the layer cannot hold stays read-only, whatever the
-  // catalog says of its table column.
-  if (!column.ColumnName.empty() && column.ColumnType == stUnknown) {
-    column.ReadOnly = true;
-    column.Writable = false;
-    column.DefinitelyWritable = false;
-  }
+  // A column of a type the layer has no type for (a uuid, json, an enum,
+  // an array) is held as the server's text of its value, and the server
+  // takes a value of it from a text literal: it is written as the catalog
+  // says its table column may be. Whether it can locate a row is the
+  // catalog's too (a type without equality cannot).
   column.ColumnType = type;
 }

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr char SNoFiniteDecimal[] =
-    "The decimal of column %d is no finite number and cannot be held by a row buffer: %s";
-
 // Two values of one column type: decimals and floats by their values.
 long double NumberOf(const TDbDecimal& value) { return value.Value; }
 long double NumberOf(long double value) { return value; }
@@ -249,12 +246,6 @@ void TDbSQLiteCachedResultSet::FetchInto(TDbRowAccessor& accessor) {
   CheckAvailable();
   TDbRowBuffer* row = RowAccessor->RowBuffer();
   if (row != InsertedRow && held_->HoldsRow(row->Index)) {
-    // A decimal that is no finite number has no place in a row buffer
-    // (its decimal would read as another number): refused, never changed.
-    for (int32_t column = 1; column <= RowAccessor->ColumnCount(); ++column)
-      if (ColumnsInfo->Column(column - 1)->ColumnType == stBigDecimal && Held(column) &&
-          !std::isfinite(GetBigDecimal(column)))
-        throw EDbSQLException(Format(SNoFiniteDecimal, column, GetString(column)));
     accessor.FetchFrom(this);
     return;
   }

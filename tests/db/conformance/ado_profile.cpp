@@ -144,6 +144,9 @@ TEngineProfile AdoPostgreSQLProfile() {
 
   profile.Generator = generator::PostgreSQLShapes();
   generator::OverOdbc(profile.Generator);
+  // The ODBC driver reads a date before Christ as the date of the same
+  // digits after him: a date names no row.
+  profile.Generator.InexactKinds.push_back(generator::TKind::kDate);
   return profile;
 }
 

@@ -293,7 +293,11 @@ TEST(AbstractBlobTest, TellsEmptyFromZeroLength) {
   EXPECT_FALSE(blob->IsEmpty());
   EXPECT_EQ(blob->Length(), 0);
   EXPECT_TRUE(blob->IsUpdated());
+  // Empty bytes are a value of length 0, as an empty text; Clear makes null.
   blob->SetBytes({});
+  EXPECT_FALSE(blob->IsEmpty());
+  EXPECT_EQ(blob->Length(), 0);
+  blob->Clear();
   EXPECT_TRUE(blob->IsEmpty());
   EXPECT_TRUE(TDbAbstractBlob::CreateFromBuffer(nullptr, -5)->IsEmpty());
 }

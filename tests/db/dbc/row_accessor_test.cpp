@@ -122,7 +122,7 @@ TEST(RowAccessorBuffers, NullsMadeOnPurposeAreToldFromUnsetColumns) {
   f.acc.SetInt(1, 5);
   f.acc.SetNull(1);
   f.acc.SetPChar(2, nullptr);
-  f.acc.SetBytes(3, {});
+  f.acc.SetNull(3);
   f.acc.SetBlob(4, nullptr);
   for (int32_t i = 1; i <= 4; ++i) {
     EXPECT_TRUE(f.acc.IsNull(i)) << i;
@@ -506,8 +506,11 @@ TEST(RowAccessorValues, PCharAndBytesEdgeCases) {
   EXPECT_STREQ(f.acc.GetPChar(2, f.isNull), "0");
   f.acc.SetBytes(3, {1, 2, 3, 4, 5, 6});
   EXPECT_EQ(f.acc.GetBytes(3, f.isNull), (TByteDynArray{1, 2, 3, 4}));
+  // Empty bytes are a value of length 0, not a null.
   f.acc.SetBytes(3, {});
-  EXPECT_TRUE(f.acc.IsNull(3));
+  EXPECT_FALSE(f.acc.IsNull(3));
+  EXPECT_TRUE(f.acc.GetBytes(3, f.isNull).empty());
+  EXPECT_FALSE(f.isNull);
 
   // A text written into the area GetColumnData hands out (after SetNotNull,
   // within GetColumnDataSize) reads to its terminator, over a null column

@@ -270,9 +270,12 @@ TEST_F(PostgreSQLStatementTest, ColumnsAreDescribedByTheirServerTypes) {
   EXPECT_FALSE(md->IsExact(16));
   EXPECT_TRUE(md->IsExact(15));
   EXPECT_EQ(md->GetPrecision(17), 32);  // interval
-  // An unknown type reads as text, read-only.
+  // A type the layer has no type for reads as text, written from its text;
+  // a point has no equality: it locates no row.
   EXPECT_EQ(md->GetPrecision(18), 255);
-  EXPECT_TRUE(md->IsReadOnly(18));
+  EXPECT_FALSE(md->IsReadOnly(18));
+  EXPECT_TRUE(md->IsWritable(18));
+  EXPECT_FALSE(md->IsSearchable(18));
   EXPECT_EQ(md->GetPrecision(20), 255);  // labelled "expr"
   // The names come from the catalog.
   EXPECT_EQ(md->GetTableName(10), "ty");

@@ -723,8 +723,8 @@ TEST_F(SQLiteJudgeTest, StoredValuesReadAsStoredInEveryColumn) {
 // as the table's key and as one of the columns that locate a row without a
 // key. (A blob locates its row by its bytes, apart from a text of them; a
 // dataset cannot load a value its field cannot hold, a text that is no
-// number in an integer field, an infinite decimal: there the post is
-// refused and nothing changes.)
+// number in an integer field: there the post is refused and nothing
+// changes. An infinite double in a decimal column is held as it is.)
 TEST_F(SQLiteJudgeTest, TwoFormsOfOneValueAreTwoRows) {
   struct Pair {
     const char* Type;
@@ -744,8 +744,7 @@ TEST_F(SQLiteJudgeTest, TwoFormsOfOneValueAreTwoRows) {
       {"BLOB", Text("ab"), Blob("ab")},
       {"VARCHAR(10)", Text("ab"), Blob("ab")},
       {"BIGINT", Int64(12), Text("12abc"), false, true},
-      {"DECIMAL(10,2)", Text("Infinity"), Double(std::numeric_limits<double>::infinity()), false,
-       true},
+      {"DECIMAL(10,2)", Text("Infinity"), Double(std::numeric_limits<double>::infinity())},
       {"BOOLEAN", Text("Y"), Int64(1)},
   };
   int n = 0;

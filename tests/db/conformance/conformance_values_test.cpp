@@ -1,0 +1,483 @@
+// Values of every kind the engines hold, set by the user through the cached
+// result set and through the dataset, in an edit and in a new row: each is
+// stored exactly as set and shown so afterwards, or the post is refused
+// with nothing changed. Empty bytes are a value of their own (not null, not
+// left out); a decimal reaches the server as its digits, never through a
+// double; an unsigned 64-bit integer keeps its top values; a date before
+// Christ is never taken for the date of the same digits after him; an
+// infinite double is read and kept; a column the server takes from a text
+// literal (a uuid, json) is written from its text, and one without an
+// equality never locates a row. The engine's own client makes the tables
+// and reads them after each post.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/components/connection.h"
+#include "db/components/query.h"
+#include "platform/data/field.h"
+#include "platform/data/fields.h"
+#include "platform/rtl/code_page.h"
+#include "platform/rtl/numbers.h"
+#include "tests/db/conformance/client_judge.h"
+
+namespace values {
+
+using client_judge::FamilyOf;
+using client_judge::JudgedTest;
+
+// One value the user sets: a text (cp1250), or bytes.
+struct TSet {
+  std::string Column;
+  std::string Value;
+  bool Bytes = false;
+};
+
+// One case: the client runs Setup; the layer reads Select and sets Sets in
+// its Row-th row (from 1), or in a new row (Row 0), and posts. The client
+// then reads Judged (sorted rows "a|b|..."): Stored, or, when the layer
+// refused, the rows as they were. Shown: the layer's row after the post,
+// through the result set's getters and (DatasetShown, else Shown) the
+// dataset's fields ("<null>" for a null; not checked when absent).
+struct TValueCase {
+  std::string Name;
+  std::vector<std::string> Setup;
+  std::string Select;
+  int Row = 1;
+  std::vector<TSet> Sets;
+  std::string Judged;
+  std::vector<std::string> Stored;
+  std::optional<std::string> Shown = std::nullopt;
+  std::optional<std::string> DatasetShown = std::nullopt;
+  // The engine paths that may refuse the post (with nothing changed).
+  std::vector<std::string> MayRefuse = {};
+};
+
+// The case lists of an engine family; `drop` spells the statement that
+// drops a table when it exists, `cast` a column read by the client.
+struct TFamilySql {
+  std::function<std::string(const std::string&)> Drop;
+  std::function<std::string(const std::string&)> Cast = [](const std::string& c) { return c; };
+};
+
+// --- Empty bytes --------------------------------------------------------------------
+
+// Table cf_vb (id, b of `type`) holding 1|'x' and 2|NULL: each row's b set
+// to empty bytes, and a new row 3 with empty bytes, are stored with length
+// 0 (`length` the engine's function of a byte count) and shown empty.
+std::vector<TValueCase> EmptyBytes(const TFamilySql& sql, const std::string& type,
+                                   const std::string& length) {
+  const std::vector<std::string> setup = {
+      sql.Drop("cf_vb"), "CREATE TABLE cf_vb (id INT NOT NULL PRIMARY KEY, b " + type + ")",
+      "INSERT INTO cf_vb VALUES (1, 'x')", "INSERT INTO cf_vb VALUES (2, NULL)"};
+  const std::string judged =
+      "SELECT " + sql.Cast("id") + ", " + sql.Cast(length + "(b)") + " FROM cf_vb";
+  const std::string select = "SELECT id, b FROM cf_vb ORDER BY id";
+  return {
+      {"empty bytes over a value, " + type,
+       setup,
+       select,
+       1,
+       {{"b", "", true}},
+       judged,
+       {"1|0", "2|<null>"},
+       "1|"},
+      {"empty bytes over a null, " + type,
+       setup,
+       select,
+       2,
+       {{"b", "", true}},
+       judged,
+       {"1|1", "2|0"},
+       "2|"},
+      {"a new row of empty bytes, " + type,
+       setup,
+       select,
+       0,
+       {{"id", "3"}, {"b", "", true}},
+       judged,
+       {"1|1", "2|<null>", "3|0"},
+       "3|"},
+  };
+}
+
+// --- Decimals -----------------------------------------------------------------------
+
+// A float field's text of the double nearest to the digits.
+std::string Nearest(const std::string& digits) {
+  return FloatToStr(std::strtod(digits.c_str(), nullptr));
+}
+
+// Table cf_vd (id, d of `type`) holding 1|0 (the client reads its 0 as
+// `zero`): d set to `digits` in row 1, and in a new row 2, is stored as
+// those digits (the client's text `stored`). The result set shows them, the
+// dataset's float field the double nearest to them. `mayRefuse`: the paths
+// whose dataset has room for fewer digits (refused, nothing written).
+std::vector<TValueCase> Decimals(const TFamilySql& sql, const std::string& type,
+                                 const std::string& digits, const std::string& stored,
+                                 const std::string& zero,
+                                 const std::vector<std::string>& mayRefuse = {}) {
+  const std::vector<std::string> setup = {
+      sql.Drop("cf_vd"), "CREATE TABLE cf_vd (id INT NOT NULL PRIMARY KEY, d " + type + ")",
+      "INSERT INTO cf_vd VALUES (1, 0)"};
+  const std::string judged = "SELECT " + sql.Cast("id") + ", " + sql.Cast("d") + " FROM cf_vd";
+  const std::string select = "SELECT id, d FROM cf_vd ORDER BY id";
+  const std::string name = "a decimal of every digit, " + type;
+  return {
+      {name + ", edit",
+       setup,
+       select,
+       1,
+       {{"d", digits}},
+       judged,
+       {"1|" + stored},
+       "1|" + digits,
+       "1|" + Nearest(digits),
+       mayRefuse},
+      {name + ", new row",
+       setup,
+       select,
+       0,
+       {{"id", "2"}, {"d", digits}},
+       judged,
+       {"1|" + zero, "2|" + stored},
+       "2|" + digits,
+       "2|" + Nearest(digits),
+       mayRefuse},
+  };
+}
+
+template <class T>
+void Add(std::vector<T>& to, std::vector<T> more) {
+  for (T& c : more) to.push_back(std::move(c));
+}
+
+std::vector<TValueCase> MariaDBCases() {
+  const TFamilySql sql{[](const std::string& t) { return "DROP TABLE IF EXISTS " + t; }};
+  std::vector<TValueCase> cases;
+  Add(cases, EmptyBytes(sql, "BLOB", "LENGTH"));
+  Add(cases, EmptyBytes(sql, "VARBINARY(10)", "LENGTH"));
+  Add(cases, Decimals(sql, "DECIMAL(65,30)",
+                      "12345678901234567890123456789012345.000000000000000000000000000001",
+                      "12345678901234567890123456789012345.000000000000000000000000000001",
+                      "0.000000000000000000000000000000"));
+  // The top values of an unsigned 64-bit integer, in a table keyed by id.
+  const std::vector<std::string> unsignedSetup = {
+      sql.Drop("cf_vu"),
+      "CREATE TABLE cf_vu (id INT NOT NULL PRIMARY KEY, u BIGINT UNSIGNED, v INT)",
+      "INSERT INTO cf_vu VALUES (1, 18446744073709551615, 0), (2, 0, 0)"};
+  const std::string unsignedSelect = "SELECT id, u, v FROM cf_vu ORDER BY id";
+  const std::string unsignedJudged = "SELECT id, u, v FROM cf_vu";
+  const std::string top = "18446744073709551615";
+  const std::string belowTop = "18446744073709551614";
+  cases.push_back({"the largest unsigned integer but one over the largest",
+                   unsignedSetup,
+                   unsignedSelect,
+                   1,
+                   {{"u", belowTop}},
+                   unsignedJudged,
+                   {"1|" + belowTop + "|0", "2|0|0"},
+                   "1|" + belowTop + "|0",
+                   "1|" + Nearest(belowTop) + "|0"});
+  cases.push_back({"the largest unsigned integer over 0",
+                   unsignedSetup,
+                   unsignedSelect,
+                   2,
+                   {{"u", top}},
+                   unsignedJudged,
+                   {"1|" + top + "|0", "2|" + top + "|0"},
+                   "2|" + top + "|0",
+                   "2|" + Nearest(top) + "|0"});
+  cases.push_back({"another column beside the largest unsigned integer",
+                   unsignedSetup,
+                   unsignedSelect,
+                   1,
+                   {{"v", "7"}},
+                   unsignedJudged,
+                   {"1|" + top + "|7", "2|0|0"},
+                   "1|" + top + "|7",
+                   "1|" + Nearest(top) + "|7"});
+  cases.push_back({"a new row of the largest unsigned integer",
+                   unsignedSetup,
+                   unsignedSelect,
+                   0,
+                   {{"id", "3"}, {"u", top}},
+                   unsignedJudged,
+                   {"1|" + top + "|0", "2|0|0", "3|" + top + "|<null>"},
+                   "3|" + top + "|<null>",
+                   "3|" + Nearest(top) + "|<null>"});
+  return cases;
+}
+
+std::vector<TValueCase> PostgreSQLCases() {
+  const TFamilySql sql{[](const std::string& t) { return "DROP TABLE IF EXISTS " + t; }};
+  std::vector<TValueCase> cases;
+  Add(cases, EmptyBytes(sql, "BYTEA", "OCTET_LENGTH"));
+  Add(cases, Decimals(sql, "NUMERIC", "98765432109876543210987654321.123456789",
+                      "98765432109876543210987654321.123456789", "0"));
+  // A numeric whose declared digits have no room for the number: refused.
+  Add(cases, Decimals(sql, "NUMERIC(12,2)", "98765432109876543210.5", "", "0.00",
+                      {"PostgreSQL", "AdoPostgreSQL"}));
+  // A date before Christ and the date of the same digits after him, each
+  // the key of its row: an edit of either reaches its own row.
+  const std::vector<std::string> bcSetup = {
+      sql.Drop("cf_vbc"), "CREATE TABLE cf_vbc (d DATE PRIMARY KEY, v INT)",
+      "INSERT INTO cf_vbc VALUES ('0044-03-15 BC', 0), ('0044-03-15', 0)"};
+  const std::string bcSelect = "SELECT d, v FROM cf_vbc ORDER BY d";
+  const std::string bcJudged = "SELECT d, v FROM cf_vbc";
+  cases.push_back({"a date before Christ",
+                   bcSetup,
+                   bcSelect,
+                   1,
+                   {{"v", "7"}},
+                   bcJudged,
+                   {"0044-03-15 BC|7", "0044-03-15|0"},
+                   "0044-03-15 BC|7",
+                   std::nullopt,
+                   {"AdoPostgreSQL"}});
+  cases.push_back({"the date of the same digits after Christ",
+                   bcSetup,
+                   bcSelect,
+                   2,
+                   {{"v", "7"}},
+                   bcJudged,
+                   {"0044-03-15 BC|0", "0044-03-15|7"},
+                   "0044-03-15|7",
+                   std::nullopt,
+                   {"AdoPostgreSQL"}});
+  // Columns the server takes from a text literal.
+  for (const auto& [type, value] : std::vector<std::pair<std::string, std::string>>{
+           {"UUID", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"},
+           {"INET", "192.168.0.1"},
+           {"MACADDR", "08:00:2b:01:02:03"}}) {
+    const std::vector<std::string> setup = {
+        sql.Drop("cf_vt"), "CREATE TABLE cf_vt (id INT PRIMARY KEY, u " + type + ")",
+        "INSERT INTO cf_vt VALUES (1, NULL)"};
+    const std::string select = "SELECT id, u FROM cf_vt ORDER BY id";
+    cases.push_back({"a column of type " + type,
+                     setup,
+                     select,
+                     1,
+                     {{"u", value}},
+                     "SELECT id, u FROM cf_vt",
+                     {"1|" + value},
+                     "1|" + value});
+    cases.push_back({"a new row with a column of type " + type,
+                     setup,
+                     select,
+                     0,
+                     {{"id", "2"}, {"u", value}},
+                     "SELECT id, u FROM cf_vt",
+                     {"1|<null>", "2|" + value}});
+  }
+  // A json column (which has no equality) of a table without a key: written
+  // from its text, never locating the row.
+  const std::vector<std::string> jsonSetup = {sql.Drop("cf_vj"),
+                                              "CREATE TABLE cf_vj (v INT, j JSON)",
+                                              "INSERT INTO cf_vj VALUES (1, '{\"a\": 1}')"};
+  cases.push_back({"a json column of a table without a key",
+                   jsonSetup,
+                   "SELECT v, j FROM cf_vj",
+                   1,
+                   {{"j", "{\"b\": [2, 3]}"}},
+                   "SELECT v, j FROM cf_vj",
+                   {"1|{\"b\": [2, 3]}"},
+                   "1|{\"b\": [2, 3]}"});
+  cases.push_back({"another column beside json without a key",
+                   jsonSetup,
+                   "SELECT v, j FROM cf_vj",
+                   1,
+                   {{"v", "2"}},
+                   "SELECT v, j FROM cf_vj",
+                   {"2|{\"a\": 1}"},
+                   "2|{\"a\": 1}"});
+  // Doubles that are no finite number: an edit of another column of their
+  // rows leaves them as stored.
+  const std::vector<std::string> infSetup = {
+      sql.Drop("cf_vf"), "CREATE TABLE cf_vf (id INT PRIMARY KEY, f DOUBLE PRECISION, v INT)",
+      "INSERT INTO cf_vf VALUES (1, 'Infinity', 0), (2, '-Infinity', 0), (3, 'NaN', 0)"};
+  const std::vector<std::string> infStored = {"1|Infinity|0", "2|-Infinity|0", "3|NaN|0"};
+  for (int row = 1; row <= 3; ++row) {
+    std::vector<std::string> stored = infStored;
+    stored[static_cast<size_t>(row - 1)].back() = '7';
+    cases.push_back({"another column beside " + infStored[static_cast<size_t>(row - 1)],
+                     infSetup,
+                     "SELECT id, f, v FROM cf_vf ORDER BY id",
+                     row,
+                     {{"v", "7"}},
+                     "SELECT id, f, v FROM cf_vf",
+                     stored});
+  }
+  return cases;
+}
+
+std::vector<TValueCase> SQLiteCases() {
+  const TFamilySql sql{[](const std::string& t) { return "DROP TABLE IF EXISTS " + t; }};
+  std::vector<TValueCase> cases;
+  Add(cases, EmptyBytes(sql, "BLOB", "LENGTH"));
+  // Infinite doubles: the dataset moves to their rows, and an edit of
+  // another column of those rows leaves them as stored.
+  for (const char* type : {"DOUBLE", "REAL", "NUMERIC", "DECIMAL(10,2)"}) {
+    const std::vector<std::string> setup = {
+        sql.Drop("cf_vf"),
+        std::string("CREATE TABLE cf_vf (id INTEGER PRIMARY KEY, f ") + type + ", v INT)",
+        "INSERT INTO cf_vf VALUES (1, 9e999, 0), (2, -9e999, 0), (3, 1.5, 0)"};
+    const std::vector<std::string> stored = {"1|Inf|0", "2|-Inf|0", "3|1.5|0"};
+    for (int row = 1; row <= 3; ++row) {
+      std::vector<std::string> edited = stored;
+      edited[static_cast<size_t>(row - 1)].back() = '7';
+      cases.push_back({std::string("another column beside ") +
+                           stored[static_cast<size_t>(row - 1)] + ", " + type,
+                       setup,
+                       "SELECT id, f, v FROM cf_vf ORDER BY id",
+                       row,
+                       {{"v", "7"}},
+                       "SELECT id, f, v FROM cf_vf",
+                       edited});
+    }
+  }
+  return cases;
+}
+
+std::vector<TValueCase> FirebirdCases() {
+  const TFamilySql sql{
+      [](const std::string& t) {
+        return "EXECUTE BLOCK AS BEGIN IF (EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE "
+               "RDB$RELATION_NAME = UPPER('" +
+               t + "'))) THEN EXECUTE STATEMENT 'DROP TABLE " + t + "'; END";
+      },
+      [](const std::string& c) { return "CAST(" + c + " AS VARCHAR(200))"; }};
+  std::vector<TValueCase> cases;
+  Add(cases, EmptyBytes(sql, "BLOB SUB_TYPE BINARY", "OCTET_LENGTH"));
+  Add(cases, EmptyBytes(sql, "VARCHAR(10) CHARACTER SET OCTETS", "OCTET_LENGTH"));
+  Add(cases, Decimals(sql, "DECIMAL(18,9)", "-999999999.000000001", "-999999999.000000001",
+                      "0.000000000"));
+  return cases;
+}
+
+std::vector<TValueCase> CasesOf(const std::string& family) {
+  if (family == "MariaDB") return MariaDBCases();
+  if (family == "PostgreSQL") return PostgreSQLCases();
+  if (family == "SQLite") return SQLiteCases();
+  if (family == "Firebird") return FirebirdCases();
+  return {};
+}
+
+class ValuesTest : public JudgedTest {
+ protected:
+  // The rows of the case's query as the client reads them (cp1250).
+  std::vector<std::string> Rows(const TValueCase& c) {
+    std::vector<std::string> rows = Judge->Rows(Cp1250ToUtf8(c.Judged));
+    for (std::string& row : rows) row = Utf8ToCp1250(row);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  // The case's post on one path; the layer's message when it was refused,
+  // else "". `shown` receives the row as the layer shows it afterwards.
+  std::string Post(const TValueCase& c, bool dataset, std::string& shown);
+  void RunCase(const TValueCase& c, bool dataset);
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, ValuesTest, testing::ValuesIn(EngineProfiles()),
+                         [](const testing::TestParamInfo<TEngineProfile>& info) {
+                           return info.param.Name;
+                         });
+
+std::string ValuesTest::Post(const TValueCase& c, bool dataset, std::string& shown) {
+  try {
+    if (!dataset) {
+      Ref<IDbStatement> statement = GetParam().Connect()->CreateStatement();
+      statement->SetResultSetConcurrency(raUpdatable);
+      Ref<IDbResultSet> rs = statement->ExecuteQuery(c.Select);
+      if (c.Row == 0) {
+        rs->MoveToInsertRow();
+      } else {
+        for (int i = 0; i < c.Row; ++i)
+          if (!rs->Next()) return "(the query has no row " + std::to_string(c.Row) + ")";
+      }
+      for (const TSet& set : c.Sets) {
+        const int32_t column = rs->FindColumn(StoredName(set.Column));
+        if (set.Bytes)
+          rs->UpdateBytes(column, TByteDynArray(set.Value.begin(), set.Value.end()));
+        else
+          rs->UpdateString(column, set.Value);
+      }
+      if (c.Row == 0)
+        rs->InsertRow();
+      else
+        rs->UpdateRow();
+      for (int32_t i = 1; i <= rs->GetMetadata()->GetColumnCount(); ++i)
+        shown += (i > 1 ? "|" : "") + (rs->IsNull(i) ? std::string("<null>") : rs->GetString(i));
+      return "";
+    }
+    TDbConnection connection(nullptr);
+    GetParam().SetUpComponent(connection);
+    TDbQuery query(nullptr);
+    query.SetConnection(&connection);
+    query.SQL()->SetText(c.Select);
+    query.Open();
+    if (c.Row == 0) {
+      query.Append();
+    } else {
+      for (int i = 1; i < c.Row; ++i) query.Next();
+      query.Edit();
+    }
+    for (const TSet& set : c.Sets)
+      query.FieldByName(StoredName(set.Column))->SetAsString(set.Value);
+    query.Post();
+    for (int i = 0; i < query.Fields()->Count(); ++i) {
+      TField* field = query.Fields()->Fields(i);
+      std::string value = field->IsNull() ? std::string("<null>") : field->AsString();
+      // A field of bytes reads its whole size: zeros after the value.
+      if (field->DataType() == ftBytes) value.erase(value.find_last_not_of('\0') + 1);
+      shown += (i > 0 ? "|" : "") + value;
+    }
+  } catch (const Exception& e) {
+    return e.Message().empty() ? "(no message)" : e.Message();
+  }
+  return "";
+}
+
+void ValuesTest::RunCase(const TValueCase& c, bool dataset) {
+  for (const std::string& sql : c.Setup)
+    if (!Judge->Exec(Cp1250ToUtf8(sql))) {
+      ADD_FAILURE() << sql << ": " << Judge->Error;
+      return;
+    }
+  const std::vector<std::string> before = Rows(c);
+  std::string shown;
+  const std::string error = Post(c, dataset, shown);
+  const std::vector<std::string> after = Rows(c);
+  if (!error.empty()) {
+    const bool mayRefuse =
+        std::find(c.MayRefuse.begin(), c.MayRefuse.end(), GetParam().Name) != c.MayRefuse.end();
+    EXPECT_TRUE(mayRefuse) << "refused: " << error;
+    EXPECT_EQ(after, before) << "refused (" << error << "), yet rows changed";
+    return;
+  }
+  std::vector<std::string> stored = c.Stored;
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(after, stored) << "after the post";
+  const std::optional<std::string>& expected = dataset && c.DatasetShown ? c.DatasetShown : c.Shown;
+  if (expected) {
+    EXPECT_EQ(shown, *expected) << "the row as the layer shows it after the post";
+  }
+}
+
+// Every case of the engine's family on both paths.
+TEST_P(ValuesTest, AValueIsStoredAndShownAsSetOrRefused) {
+  for (const TValueCase& c : CasesOf(FamilyOf(GetParam()))) {
+    for (bool dataset : {false, true}) {
+      SCOPED_TRACE(c.Name + (dataset ? ", dataset" : ", result set"));
+      RunCase(c, dataset);
+    }
+  }
+}
+
+}  // namespace values
