@@ -504,13 +504,9 @@ class TScenarioRun {
     return cells;
   }
   // The value as the engine stores it when the layer writes it (nullopt:
-  // refused): the dataset stores an empty long text or binary value as
-  // NULL (its blob stream hands an empty stream on as no value).
+  // refused): an empty text or empty bytes are a value of length 0 on
+  // every path and cursor.
   std::optional<std::string> LayerValue(int i, const TGenValue& value) {
-    const TKind kind = Column(i).Kind;
-    if (s_.Dataset && !value.Null && value.Text.empty() &&
-        (kind == TKind::kLongText || kind == TKind::kBinary))
-      return std::string(kNullText);
     return Stored(i, value);
   }
   // Whether the value is a text longer than its column.
