@@ -43,6 +43,7 @@ class TSysTrayIcon;
 class TVcOneInstance;
 class TVcSysInfo;
 class TWorkTableScript;
+class TWorkstationLock;
 
 // The program's icon, drawn here: the window manager shows it for the
 // program's windows.
@@ -233,6 +234,9 @@ class TForm1 : public TForm {
   bool started_ = false;
   bool priceChanging_ = false;
   std::unique_ptr<TDatabaseGuard> guard_;
+  // The workstation's claim (workstation_lock.h), held from the start-up
+  // on and taken again by every reconnection.
+  std::unique_ptr<TWorkstationLock> workstationLock_;
   // The datasets open on the connection when it was found lost: a
   // reconnect opens each again (kept until one succeeds).
   std::vector<TDataSet*> reopenAfterReconnect_;
