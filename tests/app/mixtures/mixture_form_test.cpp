@@ -256,6 +256,17 @@ TEST_F(MixtureFormTest, GridChangesReachTheRunningPriceAndTheCommands) {
   EXPECT_EQ(enter_.back(), TQuestionDefault::Keep);
   EXPECT_FALSE(app_->Terminated());
   EXPECT_EQ(ClientValue("select count(*) from _61_psmes"), "1");
+
+  // A price edited meanwhile concerns no mixture: nothing is asked, and
+  // the price is written.
+  questions_.clear();
+  form_->osivo->First();
+  form_->osivo->Edit();
+  form_->osivo->FieldByName("pc")->SetAsString("55.5");
+  app_->ProcessMessages();
+  EXPECT_EQ(questions_, std::vector<std::string>{});
+  EXPECT_EQ(ClientValue("select count(*) > 0 from _61_kvyber2 where pc = 55.5"), "1");
+  EXPECT_TRUE(form_->MixtureUnsaved);
   answer_ = true;
 
   // A percentage typed in the grid: saved again, then edited.
