@@ -153,6 +153,26 @@ TEST_F(MixtureFormTest, ComposeSaveLoadAndDelete) {
   EXPECT_EQ(ClientValue("select count(*), max(idents) from ksmes"), ksmes);
   EXPECT_TRUE(form_->MixtureUnsaved);
 
+  // A name longer than ksmes holds (60) is refused before anything is
+  // written; the mixture stays on the screen as it was.
+  const std::vector<std::string> said = messages_;
+  for (std::size_t length : {61u, 164u}) {
+    messages_.clear();
+    typed_ = std::string(length, '\x9e');  // "ž"
+    M().scButton3Click();
+    EXPECT_EQ(messages_, std::vector<std::string>{"Název směsi je příliš dlouhý: má " +
+                                                  std::to_string(length) +
+                                                  " znaků, databáze jich pojme nejvýše 60.\r\n"
+                                                  "Zkraťte ho; nic nebylo uloženo."});
+    EXPECT_EQ(ClientValue("select count(*), max(idents) from ksmes"), ksmes);
+    EXPECT_TRUE(form_->MixtureUnsaved);
+    EXPECT_EQ(FormDemo().Run("select group_concat(procent order by id) from _61_psmes"),
+              "50,30,20\n");
+    EXPECT_EQ(form_->smes->RecordCount(), 3);
+    EXPECT_EQ(Label("Label4"), RunningPriceText(std::stod(pc)));
+  }
+  messages_ = said;
+
   // Saved under a new name with quotes, a backslash and ";": a new identity.
   const std::string name = "Moje \"směs\"; 'A' \\ ž";
   typed_ = name;
