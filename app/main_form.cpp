@@ -287,6 +287,13 @@ void TForm1::RestoreAfterReconnect() {
   // copy holds it. Taken over by another copy meanwhile, they are that
   // copy's: this one ends without writing or dropping anything.
   if (workstationLock_ && workstationLock_->Retake() != TClaim::Taken) {
+    // The prices kept for the work tables go with this copy; the records
+    // of mails that went out belong to the shared protocol and are written.
+    unwrittenPrices_.clear();
+    try {
+      if (Offers) Offers->HeldMailProtocol.WriteAll(Zmysqldatabase1);
+    } catch (const Exception&) {
+    }
     PostThreadCall(GetCurrentThreadId(), [alive = alive_] {
       if (*alive && Application) Application->Terminate();
     });

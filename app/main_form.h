@@ -1,7 +1,8 @@
 #pragma once
 // TForm1: the program's main window. Its first showing runs the program's
 // start-up work: the connection and workstation settings, the connection
-// with its history row, the price-writing locks, the workstation's work
+// with its history row, the workstation's claim (a second copy for the
+// same workstation ends there), the price-writing locks, the workstation's work
 // tables and the work-table script for the general prices. Closing the
 // window minimises the program to the notification area (tray_menu.cpp);
 // the icon's menu restores it or ends it. Ending, like "konec", stores the

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr std::size_t kLockNameLimit = 64;
+constexpr int kTakeWaitSeconds = 3;
 
 std::string BootId() {
   std::ifstream file("/proc/sys/kernel/random/boot_id");
@@ -135,7 +136,10 @@ void TWorkstationLock::WriteClaim() {
 
 TClaim TWorkstationLock::Take() {
   held_ = false;
-  if (!GetLock(0)) return TClaim::HeldElsewhere;
+  // A copy that has just ended (killed, or restarting the program) frees
+  // the lock once the server has seen its session go: a moment is waited
+  // for that.
+  if (!GetLock(kTakeWaitSeconds)) return TClaim::HeldElsewhere;
   // A copy on this machine whose session the server dropped holds no lock
   // until it reconnects: its claim row still names it.
   const std::string holder = ClaimHolder();

@@ -39,8 +39,9 @@ class TWorkstationLock {
   TWorkstationLock(TDbConnection* Connection, const std::string& Database,
                    const std::string& PcNumber);
 
-  // At the start, before any work table is touched: takes the lock without
-  // waiting and writes the claim row. HeldElsewhere when another session
+  // At the start, before any work table is touched: takes the lock (waiting
+  // a few seconds for a session that is just ending) and writes the claim
+  // row. HeldElsewhere when another session
   // holds the lock, or when the claim row names a copy that still runs on
   // this machine (it lost its session and has not yet reconnected).
   // Database errors propagate.
