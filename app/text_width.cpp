@@ -1,5 +1,7 @@
 #include "app/text_width.h"
 
+#include <exception>
+
 #include "app/sql_helpers.h"
 
 int ColumnWidth(TDbConnection* Connection, const std::string& Table, const std::string& Column) {

@@ -8,6 +8,7 @@
 //
 // Thread rule: user-interface thread (the connection component's).
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
