@@ -91,6 +91,10 @@ bool TDatabaseGuard::Reconnect(std::string* Failure) {
     if (AfterReconnect) AfterReconnect();
     lost_ = false;
     return true;
+  } catch (const EReconnectRefused& e) {
+    active_ = false;
+    Fail(e.Message(), Failure);
+    return false;
   } catch (const Exception& e) {
     Fail(std::string(kConnectionLostText) + "\r\n\r\nPřipojení se nezdařilo: " + e.Message(),
          Failure);

@@ -21,10 +21,19 @@
 #include <functional>
 #include <string>
 
-class Exception;
+#include "platform/rtl/exceptions.h"
 class TDbConnection;
 
 enum class TStepKind { Repeatable, WritesOnce };
+
+// Raised by the owner's reconnection work when this copy must not go on on
+// the new session (its workstation is another copy's now): the guard says
+// its text as it is and acts no more.
+class EReconnectRefused : public Exception {
+ public:
+  using Exception::Exception;
+  const char* ClassName() const noexcept override { return "EReconnectRefused"; }
+};
 
 // What the user reads when the session was found lost: what happened and
 // what to do.

@@ -17,6 +17,7 @@
 #include "app/sql_helpers.h"
 #include "app/sql_text.h"
 #include "app/work_tables.h"
+#include "app/workstation_lock.h"
 #include "db/components/component_classes.h"
 #include "db/components/connection.h"
 #include "db/components/database_error.h"
@@ -282,6 +283,22 @@ void TForm1::NoteBeforeReconnect() {
 
 void TForm1::RestoreAfterReconnect() {
   RunStatement(Zmysqldatabase1, "set @@session.sql_mode=\"\"");
+  // The workstation first: its work tables are touched only while this
+  // copy holds it. Taken over by another copy meanwhile, they are that
+  // copy's: this one ends without writing or dropping anything.
+  if (workstationLock_ && workstationLock_->Retake() != TClaim::Taken) {
+    // The prices kept for the work tables go with this copy; the records
+    // of mails that went out belong to the shared protocol and are written.
+    unwrittenPrices_.clear();
+    try {
+      if (Offers) Offers->HeldMailProtocol.WriteAll(Zmysqldatabase1);
+    } catch (const Exception&) {
+    }
+    PostThreadCall(GetCurrentThreadId(), [alive = alive_] {
+      if (*alive && Application) Application->Terminate();
+    });
+    throw EReconnectRefused(WorkstationTakenOverText(Workstation.PcNumber));
+  }
   // The price locks this workstation held: kept, taken again where the
   // server lost them, or refused where another workstation took them.
   const TPriceLocks held = Locks;
@@ -304,6 +321,17 @@ void TForm1::RestoreAfterReconnect() {
   while (!unwrittenPrices_.empty()) {
     RunStatement(Zmysqldatabase1, unwrittenPrices_.front().Statement);
     unwrittenPrices_.erase(unwrittenPrices_.begin());
+  }
+  // The records of mails that went out while the server was away.
+  while (Offers && !Offers->HeldMailProtocol.Empty()) {
+    try {
+      Offers->HeldMailProtocol.WriteAll(Zmysqldatabase1);
+    } catch (const Exception& e) {
+      if (TDatabaseGuard::IsConnectionLost(e)) throw;
+      Offers->HeldMailProtocol.DropFirst();
+      ShowMainMessage(WithDetail(
+          "Záznam odeslaného e-mailu se do evidence emailů nepodařilo zapsat.", e.Message()));
+    }
   }
   // The start-up opened these: open again even when a failed command
   // closed one before the loss was found. The selection and the mixture
@@ -387,6 +415,21 @@ bool TForm1::RunStartup() {
   if (!ConnectDatabase(Zmysqldatabase1, request)) {
     ShowMainMessage("Chyba připojení k SQL!\r\nSpojení se serverem neúspěšné!");
     // A probe that answered leaves its connection open.
+    try {
+      Zmysqldatabase1->Disconnect();
+    } catch (...) {
+    }
+    Application->Terminate();
+    return false;
+  }
+  // The workstation's work tables belong to one running copy: a second
+  // copy for the same number (on another display or computer) ends here,
+  // before it touches them.
+  workstationLock_ =
+      std::make_unique<TWorkstationLock>(Zmysqldatabase1, Connection.Database, Workstation.PcNumber);
+  if (workstationLock_->Take() != TClaim::Taken) {
+    workstationLock_.reset();
+    ShowMainMessage(WorkstationBusyText(Workstation.PcNumber));
     try {
       Zmysqldatabase1->Disconnect();
     } catch (...) {
@@ -510,6 +553,12 @@ void TForm1::ReleaseWorkstation() {
     } catch (...) {
     }
     Zmysqldatabase1->Connect();
+    // On the new session the tables are dropped only while they are still
+    // this copy's.
+    if (workstationLock_ && workstationLock_->Retake() != TClaim::Taken) {
+      Zmysqldatabase1->Disconnect();
+      return;
+    }
   }
   RemoveWorkTables(Zmysqldatabase1, Workstation.PcNumber);
   Zmysqldatabase1->Disconnect();
@@ -934,9 +983,7 @@ void TForm1::PriceChanged(TField* Field) {
     ShowMainMessage("Hranice horní VC < dolní VC!");
     value = "0";
   }
-  if (MixtureUnsaved &&
-      !Ask("Neuložená směs. Pokračovat?", "pokračovat", "storno", TQuestionDefault::Keep))
-    return;
+  // A price edit leaves the mixture as it is: nothing to ask about it.
   const int row = osivo->RecNo();
   const std::string statement = PriceEditStatement(
       Workstation.WorkPrefix(), name, value, osivo->FieldByName("druh")->AsString(),

@@ -1,7 +1,8 @@
 #pragma once
 // TForm1: the program's main window. Its first showing runs the program's
 // start-up work: the connection and workstation settings, the connection
-// with its history row, the price-writing locks, the workstation's work
+// with its history row, the workstation's claim (a second copy for the
+// same workstation ends there), the price-writing locks, the workstation's work
 // tables and the work-table script for the general prices. Closing the
 // window minimises the program to the notification area (tray_menu.cpp);
 // the icon's menu restores it or ends it. Ending, like "konec", stores the
@@ -43,6 +44,7 @@ class TSysTrayIcon;
 class TVcOneInstance;
 class TVcSysInfo;
 class TWorkTableScript;
+class TWorkstationLock;
 
 // The program's icon, drawn here: the window manager shows it for the
 // program's windows.
@@ -233,6 +235,9 @@ class TForm1 : public TForm {
   bool started_ = false;
   bool priceChanging_ = false;
   std::unique_ptr<TDatabaseGuard> guard_;
+  // The workstation's claim (workstation_lock.h), held from the start-up
+  // on and taken again by every reconnection.
+  std::unique_ptr<TWorkstationLock> workstationLock_;
   // The datasets open on the connection when it was found lost: a
   // reconnect opens each again (kept until one succeeds).
   std::vector<TDataSet*> reopenAfterReconnect_;

@@ -9,6 +9,7 @@
 #include "app/price_list_report.h"
 #include "app/saved_mixtures.h"
 #include "app/text_prompt.h"
+#include "app/text_width.h"
 #include "db/components/query.h"
 #include "db/components/read_only_query.h"
 #include "platform/data/field.h"
@@ -358,6 +359,19 @@ void TMixtureCommands::scButton3Click() {
   if (!NameProc()("Uložit směs pod názvem:", name)) return;
   if (name.empty()) {
     TForm1::MessageProc()("Nelze ukládat s prázdným názvem!");
+    return;
+  }
+  // A name longer than the column would be stored cut, and the mixture
+  // then found under no name: refused before anything is written.
+  std::string tooLong;
+  if (!guard.Run(
+          [&] {
+            tooLong = TextsTooLong(form_.Zmysqldatabase1, "ksmes", {{"nazevs", name, "Název směsi"}});
+          },
+          TStepKind::Repeatable))
+    return;
+  if (!tooLong.empty()) {
+    TForm1::MessageProc()(tooLong);
     return;
   }
   int saved = 0;

@@ -232,6 +232,11 @@ TForm6* TOfferBuilder::OutputForm() {
                                                  std::string& Failure) {
         return form_.Guard().Run(Write, TStepKind::WritesOnce, &Failure);
       };
+    if (!Form6->MailSettings.SessionReady)
+      Form6->MailSettings.SessionReady = [this](std::string& Failure) {
+        return form_.Guard().Ready(&Failure);
+      };
+    if (!Form6->MailSettings.Held) Form6->MailSettings.Held = &HeldMailProtocol;
   }
   return Form6;
 }

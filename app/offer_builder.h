@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/offer_mail.h"
+
 class TDbConnection;
 class TDbQuery;
 class TForm1;
@@ -100,6 +102,10 @@ class TOfferBuilder {
   std::string ExtraText;
   std::string QuantityText;
   std::string PriceText;
+
+  // The protocol lines of mails that went out while the database server
+  // was away (offer_mail.h): written by the next reconnection.
+  THeldMailProtocol HeldMailProtocol;
 
  private:
   void Message(const std::string& Text);

@@ -91,6 +91,68 @@ void AppendMailProtocol(TDbConnection* Connection, const std::string& CostCentre
   if (made == 0) Execute(Connection, append, {{"text", Text}, {"centre", CostCentre}});
 }
 
+bool THeldMailProtocol::Holds(const std::string& Key) const {
+  if (Key.empty()) return false;
+  for (const TEntry& e : entries_)
+    if (e.Key == Key) return true;
+  return false;
+}
+
+void THeldMailProtocol::WriteAll(TDbConnection* Connection) {
+  while (!entries_.empty()) {
+    AppendMailProtocol(Connection, entries_.front().CostCentre, entries_.front().Text);
+    entries_.erase(entries_.begin());
+  }
+}
+
+void THeldMailProtocol::DropFirst() {
+  if (!entries_.empty()) entries_.erase(entries_.begin());
+}
+
+std::string OfferMailKey(const TOfferMailRequest& Request) {
+  return Request.Addresses + '\x1F' + Request.Customer + '\x1F' + Request.CostCentre + '\x1F' +
+         Request.ExtraText;
+}
+
+namespace {
+
+const char* const kRecordWaits =
+    "Záznam o odeslání do evidence emailů zatím chybí: databázový server není dostupný. "
+    "Program ho zapíše sám, jakmile se k serveru znovu připojí.";
+
+// A sending asked again whose lines wait: nothing is sent; the lines are
+// written now where the session is there.
+TOfferMailResult AlreadySent(const TOfferMailRequest& Request, const std::string& Key) {
+  TOfferMailResult result;
+  result.Outcome = omSent;
+  result.SentBefore = true;
+  result.Information = true;
+  std::string failure;
+  try {
+    // Making the session anew writes what waits (the program's
+    // reconnection); a session that was there all along writes it here.
+    if ((!Request.SessionReady || Request.SessionReady(failure)) && Request.Held->Holds(Key)) {
+      auto write = [&] { Request.Held->WriteAll(Request.Connection); };
+      if (!Request.RunOnDatabase)
+        write();
+      else
+        Request.RunOnDatabase(write, failure);
+    }
+  } catch (const Exception& E) {
+    failure = E.Message();
+  }
+  result.Message = "Tento e-mail už byl odeslán, znovu se neposílá.";
+  if (Request.Held->Holds(Key)) {
+    result.ProtocolHeld = true;
+    result.Message += std::string("\r\r") + kRecordWaits;
+  } else {
+    result.Message += "\rJeho záznam je nyní zapsán do evidence emailů.";
+  }
+  return result;
+}
+
+}  // namespace
+
 TOfferMailResult SendOfferMail(const TOfferMailRequest& Request) {
   TOfferMailResult result;
   const std::vector<std::string> items = AddressItems(Request.Addresses);
@@ -105,6 +167,9 @@ TOfferMailResult SendOfferMail(const TOfferMailRequest& Request) {
     result.Message = "Chybná e-mail adresa: " + bad + "\rE-mail nebyl odeslán!";
     return result;
   }
+  const std::string key = OfferMailKey(Request);
+  if (Request.Connection && Request.Held && Request.Held->Holds(key))
+    return AlreadySent(Request, key);
 
   const std::string book =
       Request.AddressBookFile.empty() ? AddressBookFileName() : Request.AddressBookFile;
@@ -210,6 +275,16 @@ TOfferMailResult SendOfferMail(const TOfferMailRequest& Request) {
     TBusyWindow writing("Zápis do evidence emailů");
     ForceDirs(GetAppDir() + "protokol");
     auto write = [&] { AppendMailProtocol(Request.Connection, Request.CostCentre, protocol); };
+    // Without the session nothing of the lines reaches the server: they
+    // wait for it, and the mail that went out is not sent again for them.
+    std::string away;
+    if (Request.Held && Request.SessionReady && !Request.SessionReady(away)) {
+      const bool wentOut = delivered || result.Outcome == omPartly;
+      Request.Held->Hold({wentOut ? key : std::string(), Request.CostCentre, protocol});
+      result.ProtocolHeld = true;
+      result.Message += std::string("\r\r") + kRecordWaits;
+      return result;
+    }
     try {
       if (!Request.RunOnDatabase)
         write();

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/smtp_client.h"
@@ -37,6 +38,31 @@ std::string ServiceIniFileName(const std::vector<std::string>& Params);
 // Reads the settings (a missing file or key gives the empty defaults).
 TOfferMailSettings ReadOfferMailSettings(const std::string& IniFile);
 
+// The protocol lines of sendings that went out while the database server
+// could not be reached: the program holds them and writes them once it has
+// its session again, as it holds a price typed meanwhile. A sending whose
+// lines are held went out: asked again, it is not sent a second time.
+class THeldMailProtocol {
+ public:
+  struct TEntry {
+    std::string Key;  // OfferMailKey of a sending that went out ("" for one that did not)
+    std::string CostCentre;
+    std::string Text;
+  };
+  bool Empty() const { return entries_.empty(); }
+  // Whether the lines of the sending `Key` wait here.
+  bool Holds(const std::string& Key) const;
+  void Hold(TEntry Entry) { entries_.push_back(std::move(Entry)); }
+  // Appends the held lines to protokol in the order held; each is dropped
+  // once written. Errors propagate with the failing entry still first.
+  void WriteAll(TDbConnection* Connection);
+  // Drops the first entry (one the server refused for good).
+  void DropFirst();
+
+ private:
+  std::vector<TEntry> entries_;
+};
+
 struct TOfferMailRequest {
   // The protocol row's connection (null: no protocol is written).
   TDbConnection* Connection = nullptr;
@@ -45,6 +71,13 @@ struct TOfferMailRequest {
   // first); false, with the reason in Failure, when it could not be
   // written. Unset, the row is written directly.
   std::function<bool(const std::function<void()>& Write, std::string& Failure)> RunOnDatabase;
+  // Whether the session is there before the protocol is written (the
+  // guard's reconnection); false, with the reason in Failure, when nothing
+  // can reach the server now. Unset, the session is taken as there.
+  std::function<bool(std::string& Failure)> SessionReady;
+  // Where the protocol lines wait when the session is not there (null:
+  // they are not kept, and the failure is said).
+  THeldMailProtocol* Held = nullptr;
   std::string PcNumber = "99";
   std::string CostCentre = "99";
   // The address field: addresses separated by ";".
@@ -95,7 +128,15 @@ struct TOfferMailResult {
   std::string ProtocolError;
   // Whether the address field went into the address book.
   bool Remembered = false;
+  // The protocol lines wait in the request's Held for the server.
+  bool ProtocolHeld = false;
+  // The sending went out earlier and was not sent again.
+  bool SentBefore = false;
 };
+
+// What makes two sendings the same one: the addresses, the customer, the
+// cost centre and the extra text.
+std::string OfferMailKey(const TOfferMailRequest& Request);
 
 // Sends the offer: checks the addresses (every item must be an address),
 // remembers the field in the address book, reads the settings, shows the
@@ -103,7 +144,11 @@ struct TOfferMailResult {
 // session, and appends the protocol lines to the cost centre's row. Errors
 // of the connection, the server, the attachment or the client end as
 // omFailed or omPartly; a database error while writing the protocol is kept
-// in ProtocolError.
+// in ProtocolError. With Held given, a sending whose lines wait there went
+// out before: it is not sent again, its lines are written when the session
+// is there (SentBefore); and lines that cannot reach the server because
+// the session is not there are held (ProtocolHeld), the message saying the
+// mail went out and only its record waits.
 TOfferMailResult SendOfferMail(const TOfferMailRequest& Request);
 
 // Appends `Text` to the cost centre's "email" row of protokol, creating the

@@ -9,6 +9,7 @@
 #include "app/program_skin.h"
 #include "app/sql_helpers.h"
 #include "app/sql_text.h"
+#include "app/text_width.h"
 #include "db/components/query.h"
 #include "platform/data/field.h"
 #include "platform/gui/application.h"
@@ -264,6 +265,28 @@ void OrderEntry(TForm1& Form) {
   row.Dressing = settings.Dressing;
   row.Price = price;
   row.Note = CompositionNote(Form.MixtureName, Form.MixtureIdents, lines);
+  // Every text fits its column, or nothing is written.
+  std::string tooLong;
+  if (!Form.Guard().Run(
+          [&] {
+            tooLong = TextsTooLong(Form.Zmysqldatabase1, "objnet",
+                                   {{"dealer", row.Dealer, "Číslo dealera"},
+                                    {"sezona", row.Season, "Text sezony"},
+                                    {"ico", row.Ico, "IČO zákazníka"},
+                                    {"druh", row.Species, "Číslo druhu směsi"},
+                                    {"codruda", row.Variety, "Číslo odrůdy směsi"},
+                                    {"mj", row.Unit, "Text měrné jednotky"},
+                                    {"obal", row.Packaging, "Text obalu"},
+                                    {"sklad", row.Store, "Číslo skladu"},
+                                    {"moridlo", row.Dressing, "Text mořidla"},
+                                    {"pozna1", row.Note, "Popis složení směsi"}});
+          },
+          TStepKind::Repeatable))
+    return;
+  if (!tooLong.empty()) {
+    Tell(tooLong);
+    return;
+  }
   if (!Form.Guard().Run([&] { RunStatement(Form.Zmysqldatabase1, OrderInsertStatement(row)); },
                         TStepKind::WritesOnce))
     return;

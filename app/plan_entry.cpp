@@ -11,6 +11,7 @@
 #include "app/sql_text.h"
 #include "app/startup_settings.h"
 #include "app/text_prompt.h"
+#include "app/text_width.h"
 #include "db/components/query.h"
 #include "platform/data/field.h"
 #include "platform/gui/application.h"
@@ -203,6 +204,19 @@ void PlanEntry(TForm1& Form) {
   smes->First();
   TPlanRow row{smes->FieldByName("idents")->AsString(), quantity, boxText,
                FormatDateTime("yyyy-mm-dd", Date()), price};
+  // The customer's text fits its column, or nothing is written.
+  std::string tooLong;
+  if (!Form.Guard().Run(
+          [&] {
+            tooLong = TextsTooLong(Form.Zmysqldatabase1, "kplansmes",
+                                   {{"majitelsmesi", row.Customer, "Text zákazníka"}});
+          },
+          TStepKind::Repeatable))
+    return;
+  if (!tooLong.empty()) {
+    Say(tooLong);
+    return;
+  }
   if (!Form.Guard().Run([&] { RunStatement(Form.Zmysqldatabase1, PlanInsertStatement(row)); },
                         TStepKind::WritesOnce))
     return;

@@ -143,6 +143,13 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
     cpc = number(other, "cpc", "Číslo PC mixolvar:", 10, 158, 18);
     cst = number(other, "cst", "Číslo střediska mixolvar:", 10, 158, 44);
     dea = number(other, "dea", "Číslo dealera mixolvar:", 10, 158, 70);
+    // The numbers are written into text columns of the shared tables (the
+    // history's pc and stredisko, the order queue's dealer and sklad): no
+    // more characters than those hold.
+    cpc->SetMaxLength(2);
+    cst->SetMaxLength(4);
+    dea->SetMaxLength(6);
+    so->SetMaxLength(6);
     mj = edit(other, "mj", "Měrná jednotka:", 236, 340, 18, 40, "kg");
     mj->SetCharCase(ecLowerCase);
     mj->SetMaxLength(2);

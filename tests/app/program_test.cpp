@@ -237,4 +237,48 @@ TEST_F(ProgramTest, PriceLocksBetweenTwoWorkstations) {
   EXPECT_EQ(SuiteDemo().Run("show tables like '\\_0_\\_zsmes'"), "_01_zsmes\n");
 }
 
+// A copy for workstation 47 runs without a display; a second copy of the
+// same program for the same workstation, started on a display (another
+// desktop session, which the single-copy lock lets through), says in Czech
+// that the workstation's program already runs, and ends once that is
+// answered, leaving the first one's work tables as they are. Once the
+// first copy dies without its exit, the server has freed its workstation
+// with its session: a new copy takes it.
+TEST_F(ProgramTest, ASecondCopyForTheSameWorkstationIsRefusedOnAnotherDisplay) {
+  const char* display = std::getenv("MX_TEST_DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "MX_TEST_DISPLAY names no display";
+  ProgramInstall install("mixolvar_station", {.Pc = "47"});
+  const int rows = std::stoi(HistoryRows("47"));
+  const pid_t first = install.Start();
+  ASSERT_TRUE(WaitStarted("47")) << install.Output();
+  ASSERT_TRUE(WaitHistoryRows("47", rows + 1));
+  // A row of the first copy's mixture work table, which every start makes
+  // anew.
+  SuiteDemo().Run("set sql_mode = ''; insert into _47_psmes (nazevs) values ('kopie 47')");
+  ASSERT_EQ(SuiteDemo().Run("select count(*) from _47_psmes"), "1\n");
+
+  const pid_t second = install.Start({"/S"}, display);
+  const std::string xdo = std::string("DISPLAY=") + display + " xdotool ";
+  const CommandResult message = RunCommand(std::string("DISPLAY=") + display +
+                                           " timeout 60 xdotool search --sync --name "
+                                           "'^Tervan05 - mixolvar$'");
+  ASSERT_EQ(message.status, 0) << install.Output();
+  RunCommand(std::string("DISPLAY=") + display + " import -window root " +
+             ShellQuote(ArtifactDir() + "mixolvar_second_copy_refused.png"));
+  EXPECT_EQ(SuiteDemo().Run("select count(*) from _47_psmes"), "1\n");
+  RunCommand(xdo + "windowfocus --sync " + Lines(message.output).at(0) + " key Return");
+  int status = -1;
+  ASSERT_TRUE(install.WaitExit(second, 30, &status)) << install.Output();
+  EXPECT_EQ(status, 0) << install.Output();
+  EXPECT_FALSE(install.WaitExit(first, 0.2)) << "the first copy ended";
+  EXPECT_EQ(SuiteDemo().Run("select count(*) from _47_psmes"), "1\n");
+  EXPECT_NE(SuiteDemo().Run("show tables like '\\_47\\_kvyber2'"), "");
+
+  install.Kill(first);
+  const pid_t third = install.Start();
+  ASSERT_TRUE(WaitHistoryRows("47", rows + 3));
+  EXPECT_EQ(WaitForAnswer("select count(*) from _47_psmes", "0\n", 60), "0\n") << install.Output();
+  EXPECT_FALSE(install.WaitExit(third, 0.2)) << install.Output();
+}
+
 }  // namespace

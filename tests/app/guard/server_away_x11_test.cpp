@@ -349,4 +349,72 @@ TEST_F(ServerAwayTest, AMailGoesOnlyToTheAddressWrittenAndIsRecorded) {
   ASSERT_TRUE(Alive()) << install_->Output();
 }
 
+// "odeslat e-mail programem" with the database server away: the mail goes
+// out, and the message says so and that only its record is missing. The
+// same sending asked again once the server is back sends nothing: the
+// record is written, once.
+TEST_F(ServerAwayTest, AMailWhoseRecordFailedIsNotSentAgain) {
+  if (geteuid() != 0) GTEST_SKIP() << "port 25 needs root";
+  const std::string host = "127.0." + std::to_string(getpid() % 200 + 20) + ".26";
+  ScratchDir mailDir;
+  auto mail = std::make_unique<PythonSmtpServer>(mailDir.Path(), 300, host, 25);
+  ASSERT_TRUE(mail->Started()) << "the scripted mail server did not start on " << host;
+  ASSERT_TRUE(StartProgram("88")) << install_->Output();
+  const std::string service = install_->Folder() + "../dispo05/";
+  RunCommand("mkdir -p " + ShellQuote(service));
+  std::ofstream(service + "vtervan.ini")
+      << "[TServisni]\nScEdit9_text=" << host << "\nScEdit10_text=nabidky@tervan.test\n";
+  ClickAt(8 + 100, 520 + 10);
+  Keys("Escape Down Down Down");
+  ASSERT_TRUE(LoadMixture()) << "no question at loading";
+  Keys("Return");
+  ASSERT_EQ(server_->WaitFor("select count(*) from _88_psmes", "3"), "3");
+  ChooseCustomer(kCustomerX);
+  ASSERT_TRUE(OfferMixture("Tab Return"));  // "tisk nabídky"
+  const std::string output = WindowNamed(Cp1250ToUtf8("Tervan05 tisk - náhled výstupu"), 150);
+  ASSERT_FALSE(output.empty()) << install_->Output();
+  for (int i = 0; i < 4; ++i) Settle();
+  auto in = [&](int x, int y) {
+    return "mousemove --window " + output + " " + std::to_string(kFrameLeft + x) + " " +
+           std::to_string(kTitleArea + y);
+  };
+  const std::string address = "odbyt@osiva.example";
+  RunCommand("printf %s " + ShellQuote(address) + " | DISPLAY=" + ShellQuote(display_) +
+             " xclip -selection clipboard -i >/dev/null 2>&1");
+  X(in(8 + 70, 208 + 10) + " click 1");
+  Keys("ctrl+a ctrl+v");
+  // How many sendings to the address the protocol records.
+  const std::string recorded =
+      "select coalesce(sum((length(text) - length(replace(text, '" + address + "', ''))) div " +
+      std::to_string(address.size()) + "), 0) from protokol where typ = 'email'";
+  const std::string before = server_->Value(recorded);
+  ASSERT_EQ(before, "0");
+
+  server_->Stop();
+  X(in(8 + 90, 494 + 12) + " click 1");  // "odeslat e-mail programem"
+  const std::string sent = MessageText(150, "Tervan05");
+  Shot("server_away_mail_record_held.png");
+  Keys("Return");
+  EXPECT_NE(sent.find(Cp1250ToUtf8("E-mail úspěšně odeslán!")), std::string::npos) << sent;
+  EXPECT_NE(sent.find(Cp1250ToUtf8("do evidence emailů zatím chybí")), std::string::npos) << sent;
+  EXPECT_EQ(sent.find(Cp1250ToUtf8("akci opakujte")), std::string::npos) << sent;
+  auto mails = [&] {
+    int n = 0;
+    for (const std::string& e : mail->Events())
+      if (e.find("\"rcpt\"") != std::string::npos && e.find(address) != std::string::npos) ++n;
+    return n;
+  };
+  EXPECT_EQ(mails(), 1) << mail->Received();
+
+  ASSERT_TRUE(server_->Start());
+  X(in(8 + 90, 494 + 12) + " click 1");  // the same sending again
+  const std::string again = MessageText(150, "Tervan05");
+  Shot("server_away_mail_record_written.png");
+  Keys("Return");
+  EXPECT_EQ(again.find(Cp1250ToUtf8("E-mail úspěšně odeslán!")), std::string::npos) << again;
+  EXPECT_EQ(mails(), 1) << "sent again: " << mail->Received();
+  EXPECT_EQ(server_->WaitFor(recorded, "1"), "1") << again;
+  ASSERT_TRUE(Alive()) << install_->Output();
+}
+
 }  // namespace

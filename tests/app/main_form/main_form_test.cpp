@@ -5,6 +5,9 @@
 // refused by another one's lock.
 
 #include "app/main_form.h"
+#include "app/sql_helpers.h"
+#include "app/work_tables.h"
+#include "app/workstation_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -457,6 +460,30 @@ TEST_F(MainFormTest, ClosingHidesToTheTrayAndTheTrayExitOrKonecStoreAndDropTheWo
 // leaves it) is made again by the next command, which then does its work
 // without a word: loading a customer, storing, a price edit, Ctrl+Del in the
 // price grid, loading the prices shown once more.
+// The server dropped the program's session (as a restart does) and another
+// copy took the workstation meanwhile: the next command says so in Czech,
+// the program ends, and its exit neither stores nor drops anything of the
+// work tables, which are the other copy's now.
+TEST_F(MainFormTest, AWorkstationTakenOverWhileTheSessionWasGoneIsLeftToTheOtherCopy) {
+  Start("64", Flags{});
+  auto other = ConnectDemo();
+  const TSqlParams lock{{"name", WorkstationLockName(FormDemo().Name(), "64")}};
+  ASSERT_EQ(FirstColumn(other.get(), "select get_lock(:name, 0)", lock),
+            std::vector<std::string>{"0"})
+      << "the program holds its workstation";
+  DropSession();
+  ASSERT_EQ(FirstColumn(other.get(), "select get_lock(:name, 10)", lock),
+            std::vector<std::string>{"1"});
+  Click(form_->scButton1);  // "načíst ceny"
+  Pump();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].rfind(WorkstationTakenOverText("64"), 0), 0u) << messages_[0];
+  EXPECT_TRUE(app_->Terminated());
+  form_->Ukonitmixolvar1Click(nullptr);
+  EXPECT_EQ(FormDemo().Run("show tables like '\\_64\\_kvyber2'"), "_64_kvyber2\n");
+  RemoveWorkTables(other.get(), "64");
+}
+
 TEST_F(MainFormTest, EachCommandMakesASessionTheServerDroppedAgainAndGoesOn) {
   Start("01", Flags{});
   bool answer = true;

@@ -153,6 +153,26 @@ TEST_F(MixtureFormTest, ComposeSaveLoadAndDelete) {
   EXPECT_EQ(ClientValue("select count(*), max(idents) from ksmes"), ksmes);
   EXPECT_TRUE(form_->MixtureUnsaved);
 
+  // A name longer than ksmes holds (60) is refused before anything is
+  // written; the mixture stays on the screen as it was.
+  const std::vector<std::string> said = messages_;
+  for (std::size_t length : {61u, 164u}) {
+    messages_.clear();
+    typed_ = std::string(length, '\x9e');  // "ž"
+    M().scButton3Click();
+    EXPECT_EQ(messages_, std::vector<std::string>{"Název směsi je příliš dlouhý: má " +
+                                                  std::to_string(length) +
+                                                  " znaků, databáze jich pojme nejvýše 60.\r\n"
+                                                  "Zkraťte ho; nic nebylo uloženo."});
+    EXPECT_EQ(ClientValue("select count(*), max(idents) from ksmes"), ksmes);
+    EXPECT_TRUE(form_->MixtureUnsaved);
+    EXPECT_EQ(FormDemo().Run("select group_concat(procent order by id) from _61_psmes"),
+              "50,30,20\n");
+    EXPECT_EQ(form_->smes->RecordCount(), 3);
+    EXPECT_EQ(Label("Label4"), RunningPriceText(std::stod(pc)));
+  }
+  messages_ = said;
+
   // Saved under a new name with quotes, a backslash and ";": a new identity.
   const std::string name = "Moje \"směs\"; 'A' \\ ž";
   typed_ = name;
@@ -256,6 +276,17 @@ TEST_F(MixtureFormTest, GridChangesReachTheRunningPriceAndTheCommands) {
   EXPECT_EQ(enter_.back(), TQuestionDefault::Keep);
   EXPECT_FALSE(app_->Terminated());
   EXPECT_EQ(ClientValue("select count(*) from _61_psmes"), "1");
+
+  // A price edited meanwhile concerns no mixture: nothing is asked, and
+  // the price is written.
+  questions_.clear();
+  form_->osivo->First();
+  form_->osivo->Edit();
+  form_->osivo->FieldByName("pc")->SetAsString("55.5");
+  app_->ProcessMessages();
+  EXPECT_EQ(questions_, std::vector<std::string>{});
+  EXPECT_EQ(ClientValue("select count(*) > 0 from _61_kvyber2 where pc = 55.5"), "1");
+  EXPECT_TRUE(form_->MixtureUnsaved);
   answer_ = true;
 
   // A percentage typed in the grid: saved again, then edited.

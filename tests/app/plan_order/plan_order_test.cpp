@@ -420,6 +420,15 @@ TEST_F(PlanOrderForm, PlanAndOrderRefuseWithoutWritingAnything) {
   }
   confirm_ = true;
 
+  // A customer text longer than the plan's column holds (100).
+  messages_.clear();
+  form_->scComboBox1->SetText(std::string(101, '\x9e'));  // "ž"
+  typed_ = {std::string("1")};
+  Click("scButton5");
+  EXPECT_EQ(messages_, std::vector<std::string>{
+                           "Text zákazníka je příliš dlouhý: má 101 znaků, databáze jich pojme "
+                           "nejvýše 100.\r\nZkraťte ho; nic nebylo uloženo."});
+
   // The customer: none, a typed text that names no listed customer, a
   // listed name edited after it was chosen.
   for (const std::string& text : {std::string(), std::string("Firma, která není v seznamu"),
