@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <variant>
 
 #include "platform/gui/bitmap.h"
@@ -40,6 +41,7 @@ struct TextRecord {
   std::string text;
   bool clipped;
   TRect clip;
+  int width;  // as laid out; 0: not given
 };
 struct PictureRecord {
   TRect rect;
@@ -167,12 +169,37 @@ class Player {
   void operator()(const TextRecord& r) {
     TBrush saved = c_.GetBrush();
     c_.GetBrush().SetStyle(bsClear);
+    int textWidth = c_.TextWidth(r.text);
+    std::optional<TFont> recorded;
+    int lower = 0;  // a smaller font keeps the line's baseline
+    if (r.width > 0) {
+      // Glyphs hinted at a low resolution come out wider than the layout
+      // measured them: the line takes a smaller font until it fits the
+      // width it was laid out for (a font of one pixel at the least).
+      const int room = std::max(1, m_.Width(r.width));
+      for (int step = 0; step < 64 && textWidth > room; ++step) {
+        TFont smaller = c_.GetFont();
+        const int h = smaller.GetHeight();
+        if (std::abs(h) <= 1) break;
+        if (!recorded) recorded = smaller;
+        smaller.SetHeight(h < 0 ? h + 1 : h - 1);
+        c_.SetFont(smaller);
+        textWidth = c_.TextWidth(r.text);
+      }
+      if (recorded) {
+        const int ascent = c_.GetTextMetrics().tmAscent;
+        TFont smaller = c_.GetFont();
+        c_.SetFont(*recorded);
+        lower = c_.GetTextMetrics().tmAscent - ascent;
+        c_.SetFont(smaller);
+      }
+    }
     int x = m_.X(r.at.X);
     if (r.align == TA_RIGHT)
-      x -= c_.TextWidth(r.text);
+      x -= textWidth;
     else if (r.align == TA_CENTER)
-      x -= c_.TextWidth(r.text) / 2;
-    const int y = m_.Y(r.at.Y);
+      x -= textWidth / 2;
+    const int y = m_.Y(r.at.Y) + lower;
     if (r.clipped) {
       c_.SaveDC();
       c_.IntersectClipRect(m_.Rect(r.clip));
@@ -181,6 +208,7 @@ class Player {
     } else {
       c_.TextOut(x, y, r.text);
     }
+    if (recorded) c_.SetFont(*recorded);
     c_.SetBrush(saved);
   }
   void operator()(const PictureRecord& r) {
@@ -274,15 +302,15 @@ void TMetafileCanvas::Ellipse(const TRect& rect) {
 
 void TMetafileCanvas::Line(TPoint a, TPoint b) { target_.records_.push_back({LineRecord{a, b}}); }
 
-void TMetafileCanvas::TextOut(int x, int y, const std::string& text, unsigned align) {
+void TMetafileCanvas::TextOut(int x, int y, const std::string& text, unsigned align, int width) {
   if (text.empty()) return;
-  target_.records_.push_back({TextRecord{{x, y}, align, text, false, {}}});
+  target_.records_.push_back({TextRecord{{x, y}, align, text, false, {}, std::max(0, width)}});
 }
 
 void TMetafileCanvas::TextRect(const TRect& clip, int x, int y, const std::string& text,
-                               unsigned align) {
+                               unsigned align, int width) {
   if (text.empty()) return;
-  target_.records_.push_back({TextRecord{{x, y}, align, text, true, clip}});
+  target_.records_.push_back({TextRecord{{x, y}, align, text, true, clip, std::max(0, width)}});
 }
 
 void TMetafileCanvas::StretchDraw(const TRect& rect, std::shared_ptr<const TGraphic> graphic) {
