@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 #include <variant>
 
 #include "platform/gui/bitmap.h"
@@ -170,28 +169,27 @@ class Player {
     TBrush saved = c_.GetBrush();
     c_.GetBrush().SetStyle(bsClear);
     int textWidth = c_.TextWidth(r.text);
-    std::optional<TFont> recorded;
+    bool shrunk = false;
+    TFont recorded;
     int lower = 0;  // a smaller font keeps the line's baseline
     if (r.width > 0) {
       // Glyphs hinted at a low resolution come out wider than the layout
       // measured them: the line takes a smaller font until it fits the
       // width it was laid out for (a font of one pixel at the least).
       const int room = std::max(1, m_.Width(r.width));
-      for (int step = 0; step < 64 && textWidth > room; ++step) {
-        TFont smaller = c_.GetFont();
-        const int h = smaller.GetHeight();
-        if (std::abs(h) <= 1) break;
-        if (!recorded) recorded = smaller;
-        smaller.SetHeight(h < 0 ? h + 1 : h - 1);
-        c_.SetFont(smaller);
-        textWidth = c_.TextWidth(r.text);
-      }
-      if (recorded) {
+      if (textWidth > room) {
+        recorded = c_.GetFont();
         const int ascent = c_.GetTextMetrics().tmAscent;
-        TFont smaller = c_.GetFont();
-        c_.SetFont(*recorded);
-        lower = c_.GetTextMetrics().tmAscent - ascent;
-        c_.SetFont(smaller);
+        for (int step = 0; step < 64 && textWidth > room; ++step) {
+          TFont smaller = c_.GetFont();
+          const int h = smaller.GetHeight();
+          if (std::abs(h) <= 1) break;
+          smaller.SetHeight(h < 0 ? h + 1 : h - 1);
+          c_.SetFont(smaller);
+          textWidth = c_.TextWidth(r.text);
+          shrunk = true;
+        }
+        lower = ascent - c_.GetTextMetrics().tmAscent;
       }
     }
     int x = m_.X(r.at.X);
@@ -208,7 +206,7 @@ class Player {
     } else {
       c_.TextOut(x, y, r.text);
     }
-    if (recorded) c_.SetFont(*recorded);
+    if (shrunk) c_.SetFont(recorded);
     c_.SetBrush(saved);
   }
   void operator()(const PictureRecord& r) {
