@@ -20,10 +20,62 @@ int WinsockNumber(const std::string& Error) {
   return at == std::string::npos ? 0 : std::atoi(Error.c_str() + at + 16);
 }
 
+// The system's reason for a failed network call in Czech, with the name
+// the system gives the error; the internet clients' lines carry it as a
+// number of the socket interface.
+std::string SocketReason(int Number) {
+  switch (Number) {
+    case WSAECONNREFUSED: return "Spojení bylo odmítnuto (ECONNREFUSED)";
+    case WSAETIMEDOUT: return "Vypršel čas pro navázání spojení (ETIMEDOUT)";
+    case WSAECONNRESET: return "Spojení bylo zrušeno druhou stranou (ECONNRESET)";
+    case WSAECONNABORTED: return "Spojení bylo přerušeno (ECONNABORTED)";
+    case WSAENETDOWN: return "Síť není v provozu (ENETDOWN)";
+    case WSAENETUNREACH: return "Síť není dosažitelná (ENETUNREACH)";
+    case WSAEHOSTDOWN: return "Počítač není v provozu (EHOSTDOWN)";
+    case WSAEHOSTUNREACH: return "K počítači nevede žádná cesta (EHOSTUNREACH)";
+    case WSAEADDRNOTAVAIL: return "Požadovanou adresu nelze použít (EADDRNOTAVAIL)";
+    case WSAENOTCONN: return "Spojení není navázáno (ENOTCONN)";
+    case WSAHOST_NOT_FOUND: return "Název počítače nebyl nalezen (EAI_NONAME)";
+    case WSATRY_AGAIN: return "Název počítače teď nelze přeložit, zkuste to později (EAI_AGAIN)";
+    case WSANO_RECOVERY: return "Při překladu názvu počítače nastala chyba (EAI_FAIL)";
+    case WSANO_DATA: return "K názvu počítače není žádná adresa (EAI_NODATA)";
+    default: return "Chyba síťového spojení č. " + std::to_string(Number);
+  }
+}
+
+// A detail whose line ends in "(Winsock error #N)" (a client's reply line
+// made of a socket error: "500 Connection refused (Winsock error #10061)")
+// says the system's reason in Czech in that line's place.
+std::string SystemReasonInCzech(const std::string& Detail) {
+  const std::size_t at = Detail.find("(Winsock error #");
+  if (at == std::string::npos) return Detail;
+  const std::size_t close = Detail.find(')', at);
+  if (close == std::string::npos) return Detail;
+  const std::size_t lineStart = Detail.rfind('\n', at);
+  const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+  return Detail.substr(0, from) + SocketReason(WinsockNumber(Detail)) + Detail.substr(close + 1);
+}
+
+// The system's reason for a failed file call in Czech, with the name the
+// system gives it.
+std::string FileReason(int Error) {
+  switch (Error) {
+    case EEXIST: return "Soubor již existuje (EEXIST)";
+    case EACCES: return "Přístup odepřen (EACCES)";
+    case EPERM: return "Operace není povolena (EPERM)";
+    case EROFS: return "Systém souborů je pouze pro čtení (EROFS)";
+    case ENAMETOOLONG: return "Název souboru je příliš dlouhý (ENAMETOOLONG)";
+    case ENOENT: return "Soubor nebo složka neexistuje (ENOENT)";
+    case ENOSPC: return "Na zařízení není volné místo (ENOSPC)";
+    case ENOTDIR: return "Část cesty není složka (ENOTDIR)";
+    default: return SystemErrorText(Error);
+  }
+}
+
 }  // namespace
 
 std::string WithDetail(const std::string& Text, const std::string& Detail) {
-  return Detail.empty() ? Text : Text + "\r\n\r\nPodrobnosti: " + Detail;
+  return Detail.empty() ? Text : Text + "\r\n\r\nPodrobnosti: " + SystemReasonInCzech(Detail);
 }
 
 std::string PrintFailureText(const std::string& Reason) {
@@ -137,17 +189,17 @@ std::string FolderFailureText(const std::string& Name, int Error) {
   if (Error == EEXIST)
     return WithDetail("Složka \"" + Name +
                           "\" už existuje.\r\nZvolte jiný název, nebo vyberte existující složku.",
-                      SystemErrorText(Error));
+                      FileReason(Error));
   if (Error == EACCES || Error == EPERM || Error == EROFS)
     return WithDetail(folder +
                           " nelze vytvořit: do této složky nemáte právo zapisovat.\r\nVyberte "
                           "jinou složku.",
-                      SystemErrorText(Error));
+                      FileReason(Error));
   if (Error == ENAMETOOLONG)
     return WithDetail(folder + " nelze vytvořit: název je příliš dlouhý.\r\nZvolte kratší název.",
-                      SystemErrorText(Error));
+                      FileReason(Error));
   return WithDetail(folder + " se nepodařilo vytvořit.\r\nZvolte jiný název nebo jinou složku.",
-                    Error ? SystemErrorText(Error) : std::string());
+                    Error ? FileReason(Error) : std::string());
 }
 
 std::string ProgramErrorText(const Exception& E) {

@@ -10,7 +10,9 @@
 class Exception;
 
 // Czech text, then the library's own text as its detail after an empty
-// line ("" adds nothing).
+// line ("" adds nothing). A line of the detail made of a socket error
+// ("500 Connection refused (Winsock error #10061)") says the system's
+// reason in Czech instead ("Spojení bylo odmítnuto (ECONNREFUSED)").
 std::string WithDetail(const std::string& Text, const std::string& Detail);
 
 // A print that failed, from the report engine's reason.

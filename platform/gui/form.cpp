@@ -202,6 +202,12 @@ TModalResult TForm::ShowModal() {
         HandleApplicationException(this);
       }
       if (Application && Application->Terminated()) modalResult_ = mrCancel;
+      // The form's window went with a window that owned it (the program
+      // freed the form it was shown over): nothing is left to answer, so
+      // the form ends as cancelled, whatever its closing handlers say, and
+      // the other windows take input again.
+      const bool windowGone = !HandleAllocated();
+      if (windowGone && modalResult_ == mrNone) modalResult_ = mrCancel;
       if (modalResult_ != mrNone) {
         try {
           CloseModal();
@@ -210,6 +216,7 @@ TModalResult TForm::ShowModal() {
           // that always fails would otherwise hold it open for ever.
           HandleApplicationException(this);
         }
+        if (windowGone && modalResult_ == mrNone) modalResult_ = mrCancel;
         if (modalResult_ != mrNone) break;
       }
     }

@@ -40,6 +40,7 @@ struct TextRecord {
   std::string text;
   bool clipped;
   TRect clip;
+  int width;  // as laid out; 0: not given
 };
 struct PictureRecord {
   TRect rect;
@@ -167,12 +168,36 @@ class Player {
   void operator()(const TextRecord& r) {
     TBrush saved = c_.GetBrush();
     c_.GetBrush().SetStyle(bsClear);
+    int textWidth = c_.TextWidth(r.text);
+    bool shrunk = false;
+    TFont recorded;
+    int lower = 0;  // a smaller font keeps the line's baseline
+    if (r.width > 0) {
+      // Glyphs hinted at a low resolution come out wider than the layout
+      // measured them: the line takes a smaller font until it fits the
+      // width it was laid out for (a font of one pixel at the least).
+      const int room = std::max(1, m_.Width(r.width));
+      if (textWidth > room) {
+        recorded = c_.GetFont();
+        const int ascent = c_.GetTextMetrics().tmAscent;
+        for (int step = 0; step < 64 && textWidth > room; ++step) {
+          TFont smaller = c_.GetFont();
+          const int h = smaller.GetHeight();
+          if (std::abs(h) <= 1) break;
+          smaller.SetHeight(h < 0 ? h + 1 : h - 1);
+          c_.SetFont(smaller);
+          textWidth = c_.TextWidth(r.text);
+          shrunk = true;
+        }
+        lower = ascent - c_.GetTextMetrics().tmAscent;
+      }
+    }
     int x = m_.X(r.at.X);
     if (r.align == TA_RIGHT)
-      x -= c_.TextWidth(r.text);
+      x -= textWidth;
     else if (r.align == TA_CENTER)
-      x -= c_.TextWidth(r.text) / 2;
-    const int y = m_.Y(r.at.Y);
+      x -= textWidth / 2;
+    const int y = m_.Y(r.at.Y) + lower;
     if (r.clipped) {
       c_.SaveDC();
       c_.IntersectClipRect(m_.Rect(r.clip));
@@ -181,6 +206,7 @@ class Player {
     } else {
       c_.TextOut(x, y, r.text);
     }
+    if (shrunk) c_.SetFont(recorded);
     c_.SetBrush(saved);
   }
   void operator()(const PictureRecord& r) {
@@ -274,15 +300,15 @@ void TMetafileCanvas::Ellipse(const TRect& rect) {
 
 void TMetafileCanvas::Line(TPoint a, TPoint b) { target_.records_.push_back({LineRecord{a, b}}); }
 
-void TMetafileCanvas::TextOut(int x, int y, const std::string& text, unsigned align) {
+void TMetafileCanvas::TextOut(int x, int y, const std::string& text, unsigned align, int width) {
   if (text.empty()) return;
-  target_.records_.push_back({TextRecord{{x, y}, align, text, false, {}}});
+  target_.records_.push_back({TextRecord{{x, y}, align, text, false, {}, std::max(0, width)}});
 }
 
 void TMetafileCanvas::TextRect(const TRect& clip, int x, int y, const std::string& text,
-                               unsigned align) {
+                               unsigned align, int width) {
   if (text.empty()) return;
-  target_.records_.push_back({TextRecord{{x, y}, align, text, true, clip}});
+  target_.records_.push_back({TextRecord{{x, y}, align, text, true, clip, std::max(0, width)}});
 }
 
 void TMetafileCanvas::StretchDraw(const TRect& rect, std::shared_ptr<const TGraphic> graphic) {

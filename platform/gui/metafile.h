@@ -107,10 +107,14 @@ class TMetafileCanvas {
   void Line(TPoint a, TPoint b);
   // One line of text in the font, its cell's top at y, placed at x by
   // `align` (TA_LEFT: starts at x; TA_RIGHT: ends at x; TA_CENTER: centred
-  // on x). The background shows through.
-  void TextOut(int x, int y, const std::string& text, unsigned align = TA_LEFT);
+  // on x). The background shows through. `width` (0: not given) is the
+  // line's width as its layout measured it: a target whose glyphs come out
+  // wider (small letters hinted at a screen's resolution) draws the line in
+  // a font a little smaller, so that it stays within that width whole.
+  void TextOut(int x, int y, const std::string& text, unsigned align = TA_LEFT, int width = 0);
   // The same, clipped to `clip`.
-  void TextRect(const TRect& clip, int x, int y, const std::string& text, unsigned align = TA_LEFT);
+  void TextRect(const TRect& clip, int x, int y, const std::string& text, unsigned align = TA_LEFT,
+                int width = 0);
   // Draws the picture stretched onto `rect` (shared, not copied: the
   // caller keeps it unchanged).
   void StretchDraw(const TRect& rect, std::shared_ptr<const TGraphic> graphic);

@@ -1015,7 +1015,10 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SYSCOMMAND:
       switch (wp & 0xFFF0) {
         case SC_CLOSE:
-          SendMessage(wnd, WM_CLOSE);
+          // A window that takes no input (a modal form runs over it) is not
+          // closed under that form: the form's loop would outlive the
+          // windows it was shown over. The close asked meanwhile is refused.
+          if (IsWindowEnabled(wnd)) SendMessage(wnd, WM_CLOSE);
           break;
         case SC_MINIMIZE:
           ShowWindow(wnd, SW_MINIMIZE);

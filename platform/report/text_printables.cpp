@@ -51,11 +51,14 @@ void TRpCustomText::Print(TRpPrintContext& Context) {
   clipBox.Top -= leading;  // accents above capitals stay whole
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int y = box.Top - leading + lineHeight * static_cast<int>(i);
+    // Each line's measured width goes with it: drawn at another resolution
+    // it is kept within that width, whole, as at the page's own.
+    const int width = Context.Measurer->TextWidth(font, lines[i]);
     if (clip) {
       if (y >= box.Bottom) break;
-      canvas.TextRect(clipBox, x, y, lines[i], align);
+      canvas.TextRect(clipBox, x, y, lines[i], align, width);
     } else {
-      canvas.TextOut(x, y, lines[i], align);
+      canvas.TextOut(x, y, lines[i], align, width);
     }
   }
 }

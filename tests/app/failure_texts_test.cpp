@@ -1,6 +1,7 @@
 // What the program says when a printer, the mail server or a new folder
 // fails: the Czech text that fits the library's reason, with that reason
-// after it as the detail.
+// after it as the detail (the system's reason of a failed network or file
+// call in Czech, with the system's name of the error).
 
 #include "app/failure_texts.h"
 
@@ -42,12 +43,11 @@ TEST(FailureTextsTest, EachReasonGetsItsCzechTextWithTheReasonAsDetail) {
        "Tisk se nezdařil: tiskárna nebo tisková služba úlohu nepřijala.",
        "The printer refused the job: busy"},
       {MailFailureText("smtp.firma.cz", "500 Connection refused (Winsock error #10061)"),
-       "Poštovní server smtp.firma.cz odmítl spojení",
-       "500 Connection refused (Winsock error #10061)"},
+       "Poštovní server smtp.firma.cz odmítl spojení", "Spojení bylo odmítnuto (ECONNREFUSED)"},
       {MailFailureText("smtp.firma.cz", "426 Timeout"),
        "Poštovní server smtp.firma.cz neodpověděl včas.", "426 Timeout"},
       {MailFailureText("posta.nikde", "500 Host not found (Winsock error #11001)"),
-       "Poštovní server posta.nikde nebyl nalezen.", "500 Host not found (Winsock error #11001)"},
+       "Poštovní server posta.nikde nebyl nalezen.", "Název počítače nebyl nalezen (EAI_NONAME)"},
       {MailFailureText("smtp.firma.cz", "535 5.7.8 Authentication failed"),
        "Poštovní server smtp.firma.cz odmítl přihlášení.", "535 5.7.8 Authentication failed"},
       {MailFailureText("", "500 Not connected"),
@@ -61,10 +61,11 @@ TEST(FailureTextsTest, EachReasonGetsItsCzechTextWithTheReasonAsDetail) {
        "600 x"},
       {FolderFailureText("nabídky/2026", EINVAL),
        "Složku \"nabídky/2026\" nelze vytvořit: název složky nesmí obsahovat znak \"/\".", ""},
-      {FolderFailureText("nabídky", EEXIST), "Složka \"nabídky\" už existuje.", "File exists"},
+      {FolderFailureText("nabídky", EEXIST), "Složka \"nabídky\" už existuje.",
+       "Soubor již existuje (EEXIST)"},
       {FolderFailureText("nabídky", EACCES),
        "Složku \"nabídky\" nelze vytvořit: do této složky nemáte právo zapisovat.",
-       "Permission denied"},
+       "Přístup odepřen (EACCES)"},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.begins);

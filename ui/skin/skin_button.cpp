@@ -466,11 +466,16 @@ void TscButton::DrawCaption(TCanvas& Canvas) {
 
 void TscButton::DrawFocus(TCanvas& Canvas) {
   // These looks show the focus by a bold caption, as long as the bold
-  // letters keep the caption on its lines: a caption that would break onto
-  // one more line keeps its letters and gets the focus rectangle.
+  // letters keep the caption on its lines and within the button: a caption
+  // that would break onto one more line, or run past the button's edges (a
+  // word is never broken), keeps its letters and gets the focus rectangle.
   const bool bold = UIStyle() == MacOS || UIStyle() == BlueGlass;
-  if (bold && (!glyph_.Empty() ||
-               MeasureCaption(Canvas, true).Height() <= MeasureCaption(Canvas, false).Height()))
+  auto boldFits = [&] {
+    const TRect boldNeed = MeasureCaption(Canvas, true);
+    return boldNeed.Height() <= MeasureCaption(Canvas, false).Height() &&
+           boldNeed.Width() <= ClientRect().Width();
+  };
+  if (bold && (!glyph_.Empty() || boldFits()))
     boldCaption_ = true;
   else
     TscCustomButton::DrawFocus(Canvas);

@@ -1,11 +1,17 @@
 // The random-input soak: the program itself under a window manager,
 // logged on to a private server with the demo database, gets random
 // clicks, keys, price edits, customer loads, stores, searches, visits of
-// its settings and answers to its dialogs, while the test stops and starts
+// its settings, its previews (the price list's, the offer's output form),
+// the window manager's close of any of its windows (messages over a
+// preview included), the mail command (the database server away or not),
+// a second copy for the same workstation on the same display and on
+// another one, and answers to its dialogs, while the test stops and starts
 // the database server at random. The program must never end but by a
 // command of its own that the keys reached (then it is started again),
 // never stop answering (a checkpoint closes what is open and makes the
-// main window fold its mixture channel and open it again), and the prices
+// main window fold its mixture channel and open it again; a program whose
+// main window does not answer with no window of its own left to answer is
+// frozen), a second copy must end without taking the workstation, and the prices
 // it stored without a word are those of its selection, read by the mariadb
 // client. A debugger watches the program: a run that finds an end says how
 // the program ended (exit status or signal, its output, the stacks at the
@@ -15,16 +21,24 @@
 // replayed: MX_SOAK_SEED=<seed>. It lasts 75 s, or MX_SOAK_SECONDS.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/rtl/code_page.h"
 #include "tests/app/guard/server_away_desktop.h"
+#include "tests/export/external_tools.h"
+#include "tests/net/smtp_test_support.h"
+#include "tests/support/x11_test_support.h"
 
 namespace {
 
@@ -63,16 +77,138 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
   static constexpr const char* kSettingsCaption = "Mixolvar - nastaven.*";
 
   // The program's windows shown now besides the main window: its
-  // dialogs and forms by their captions.
+  // dialogs, forms and previews (every visible window of its process).
   std::vector<std::string> OtherWindows() {
     std::vector<std::string> found;
-    const CommandResult r =
-        X("search --onlyvisible --name \"^(" + std::string(kMessageCaption) +
-          "|Hledat|Mixolvar - nastaven.*|Tervan05 tisk - n.*hled v.*stupu|Doplnit text)$\"");
-    for (const std::string& line : Lines(r.output))
-      if (!line.empty() && line != window_) found.push_back(line);
+    for (const std::string& line : ProgramWindows())
+      if (line != window_) found.push_back(line);
     return found;
   }
+  // Every visible window of the running copy on `Display` ("" : the soak's).
+  std::vector<std::string> ProgramWindows(pid_t Pid = -1, const std::string& Display = "") {
+    std::vector<std::string> found;
+    const CommandResult r =
+        RunCommand("DISPLAY=" + ShellQuote(Display.empty() ? display_ : Display) +
+                   " xdotool search --onlyvisible --pid " + std::to_string(Pid < 0 ? pid_ : Pid));
+    // Windows with a caption: forms, dialogs, previews (not a hint or an
+    // open menu's list).
+    for (const std::string& line : Lines(r.output))
+      if (!line.empty() && !WindowName(line, Display).empty()) found.push_back(line);
+    return found;
+  }
+  std::string WindowName(const std::string& Window, const std::string& Display = "") {
+    const CommandResult r =
+        RunCommand("DISPLAY=" + ShellQuote(Display.empty() ? display_ : Display) +
+                   " xdotool getwindowname " + Window);
+    std::string name = r.output;
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+  }
+  // The window manager's close (WM_DELETE_WINDOW) on the window.
+  void CloseByWindowManager(const std::string& Window) {
+    RunCommand("DISPLAY=" + ShellQuote(display_) + " python3 " +
+               ShellQuote(SourceRoot() + "tests/app/close_window.py") + " " + Window);
+    Settle();
+  }
+  // The main window comes back from where its close put it (the program
+  // keeps running in the notification area; here, iconified): mapped
+  // again, as a user restores it.
+  void RestoreMainWindow() {
+    const CommandResult r = X("search --name \"^Tervan05 - mixolvar - definice cen$\"");
+    for (const std::string& id : Lines(r.output))
+      if (!id.empty()) X("windowmap " + id);
+    Settle();
+  }
+  // A second copy of the program for the same workstation, on the soak's
+  // display or on another one: it must end by itself (a message it shows is
+  // answered with Enter) and never run beside the first. "" when it ended
+  // so, else what it did; `Log` gets what it said.
+  std::string SecondCopy(bool Elsewhere, std::vector<std::string>& Log) {
+    if (Elsewhere && !otherDisplay_) otherDisplay_ = std::make_unique<TPrivateDisplay>(false);
+    const std::string display = Elsewhere ? otherDisplay_->Name() : display_;
+    if (display.empty()) return "";  // no second display: nothing to try
+    const pid_t copy = install_->Start({"/S"}, display);
+    if (copy <= 0) return "the second copy did not start";
+    int runningLooks = 0;
+    for (int i = 0; i < 240; ++i) {
+      if (install_->WaitExit(copy, 0.25)) return "";
+      for (const std::string& w : ProgramWindows(copy, display)) {
+        const std::string name = WindowName(w, display);
+        if (name == kMessageCaption) {
+          RunCommand("DISPLAY=" + ShellQuote(display) + " xdotool mousemove --window " + w +
+                     " 20 20 key --delay 30 ctrl+c");
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          const CommandResult said = RunCommand("DISPLAY=" + ShellQuote(display) +
+                                                " xclip -selection clipboard -o 2>/dev/null");
+          Log.push_back("the second copy said: " + said.output);
+          RunCommand("DISPLAY=" + ShellQuote(display) + " xdotool key --delay 30 Return");
+        } else if (name == "Tervan05 - mixolvar - definice cen" && ++runningLooks > 8) {
+          install_->Kill(copy);
+          return "a second copy for the same workstation runs beside the first (on " +
+                 std::string(Elsewhere ? "another display" : "the same display") + ")";
+        }
+      }
+    }
+    install_->Kill(copy);
+    return "the second copy did not end within a minute";
+  }
+  // The offer's output form: a saved mixture loaded for a customer, "do
+  // nabídky" with its proposals, "tisk nabídky"; its window, "" when a
+  // step did not come (said in `Log`).
+  std::string OfferOutputForm(std::vector<std::string>& Log) {
+    const std::string caption = Cp1250ToUtf8("Tervan05 tisk - náhled výstupu");
+    CloseOthers();
+    ClickAt(411 + 8 + 100, 50 + 10);  // a customer
+    Keys("Escape Home Down Down Return");
+    ClickAt(8 + 100, 520 + 10);  // a saved mixture
+    Keys("Escape Down Down Down");
+    if (!LoadMixture()) return Log.push_back("no question at loading"), "";
+    Keys("Return");
+    ClickAt(93 + 38, 556 + 12);  // "do nabídky"
+    for (int step = 0; step < 3; ++step) {
+      if (!ToDialog(kMessageCaption, 25))
+        return Log.push_back("no question " + std::to_string(step) + " of the offer"), "";
+      Keys("Return");
+    }
+    if (!ToDialog("Doplnit text", 25)) return Log.push_back("no extra-text dialog"), "";
+    Keys("Escape");
+    if (!ToDialog("Mixolvar", 25)) return Log.push_back("no choice"), "";
+    Keys("Tab Return");  // "tisk nabídky"
+    return WindowNamed(caption, 100);
+  }
+  // The output form's mail command to a fresh address, the database server
+  // taken away first; what the program said ("" when no output form or no
+  // message came).
+  std::string SendMail(int Number, std::vector<std::string>& Log) {
+    const std::string service = install_->Folder() + "../dispo05/";
+    RunCommand("mkdir -p " + ShellQuote(service));
+    std::ofstream(service + "vtervan.ini")
+        << "[TServisni]\nScEdit9_text=" << mailHost_ << "\nScEdit10_text=nabidky@tervan.test\n";
+    if (!server_->Running()) {
+      if (!server_->Start()) return "";
+      Log.push_back("server started");
+    }
+    const std::string output = OfferOutputForm(Log);
+    if (output.empty()) return "";
+    Settle();
+    if (server_->Running()) {
+      server_->Stop();
+      Log.push_back("server stopped");
+    }
+    auto in = [&](int x, int y) {
+      return "mousemove --window " + output + " " + std::to_string(kFrameLeft + x) + " " +
+             std::to_string(kTitleArea + y);
+    };
+    const std::string address = "soak" + std::to_string(Number) + "@osiva.example";
+    RunCommand("printf %s " + ShellQuote(address) + " | DISPLAY=" + ShellQuote(display_) +
+               " xclip -selection clipboard -i >/dev/null 2>&1");
+    X(in(8 + 70, 208 + 10) + " click 1");
+    Keys("ctrl+a ctrl+v");
+    X(in(8 + 90, 494 + 12) + " click 1");
+    return MessageText(100, "Tervan05");
+  }
+  std::unique_ptr<TPrivateDisplay> otherDisplay_;
+  std::string mailHost_ = "127.0.0.1";
   bool Shown(const std::string& Caption) {
     const CommandResult r = X("search --onlyvisible --name \"^" + Caption + "$\"");
     return r.status == 0 && !r.output.empty();
@@ -186,6 +322,19 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   std::mt19937 random(seed);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   ASSERT_TRUE(StartProgram("85")) << install_->Output();
+  // The mail server the settings name: a scripted one on port 25 of a
+  // loopback address of the soak's own where the soak may take that port,
+  // else an address where none answers.
+  ScratchDir mailDir;
+  std::unique_ptr<PythonSmtpServer> mail;
+  if (geteuid() == 0) {
+    mailHost_ = "127.0." + std::to_string(getpid() % 200 + 20) + ".25";
+    mail = std::make_unique<PythonSmtpServer>(mailDir.Path(), 600, mailHost_, 25);
+  }
+  bool mailed = false;
+  int closes = 0, previews = 0;
+  std::string mailSaid = "not tried";
+  bool secondCopyHere = false, secondCopyElsewhere = false;
 
   const std::vector<std::string> keys = {
       "Down",  "Up",     "Left", "Right", "Tab",         "shift+Tab", "Return", "Escape", "Next",
@@ -203,6 +352,17 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   };
   // Where the program's threads are, for a program that stopped answering.
   auto stacks = [&] { return "\nthe program's threads:\n" + install_->Stacks(pid_); };
+  // A program that does not answer: frozen when no window of its own is
+  // left to answer (a modal loop whose window went), else which are shown.
+  auto frozen = [&] {
+    std::string shown;
+    for (const std::string& w : ProgramWindows()) shown += " \"" + WindowName(w) + "\"";
+    return shown.empty() || shown == " \"Tervan05 - mixolvar - definice cen\""
+               ? std::string(
+                     "the program froze: its main window takes no input and no window "
+                     "of it is left to answer")
+               : "the program stopped answering; its windows shown:" + shown;
+  };
   // A program that ended by a command of its own goes on as a new copy;
   // "" when it runs.
   auto goOn = [&]() -> std::string {
@@ -217,6 +377,9 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   };
 
   const auto end = Clock::now() + std::chrono::seconds(seconds);
+  auto someMoment = [&] { return Clock::now() + std::chrono::seconds(5 + pick(seconds * 2 / 3)); };
+  const auto secondCopyHereAt = someMoment(), secondCopyElsewhereAt = someMoment(),
+             mailAt = someMoment();
   auto nextToggle = Clock::now() + std::chrono::seconds(8 + pick(12));
   auto nextCheckpoint = Clock::now() + std::chrono::seconds(20);
   while (Clock::now() < end) {
@@ -234,7 +397,31 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
     // is typed into it is never Enter, and it is closed before other input.
     if (Shown(kSettingsCaption)) Keys("Escape");
     const bool up = server_->Running();
-    switch (pick(12)) {
+    // Once a run each, at a moment drawn at its start: a second copy on the
+    // same display and on another, and the offer's mail command with the
+    // server away.
+    if (!secondCopyHere && Clock::now() >= secondCopyHereAt) {
+      secondCopyHere = true;
+      log.push_back("a second copy on the same display");
+      const std::string copy = SecondCopy(false, log);
+      if (!copy.empty()) FAIL() << fail(copy);
+    }
+    if (!secondCopyElsewhere && Clock::now() >= secondCopyElsewhereAt) {
+      secondCopyElsewhere = true;
+      log.push_back("a second copy on another display");
+      const std::string copy = SecondCopy(true, log);
+      if (!copy.empty()) FAIL() << fail(copy);
+    }
+    if (!mailed && Clock::now() >= mailAt) {
+      mailed = true;
+      log.push_back("mail with the server away");
+      const std::string said = SendMail(static_cast<int>(seed % 1000), log);
+      mailSaid = said.empty() ? log.back() : said;
+      std::replace(mailSaid.begin(), mailSaid.end(), '\n', ' ');
+      log.push_back("mail said: " + said.substr(0, 200));
+      if (!said.empty()) Keys("Return");
+    }
+    switch (pick(16)) {
       case 0:
       case 1: {  // a click anywhere on the main form but its bottom right
         int x = pick(968), y = 20 + pick(600);
@@ -308,6 +495,39 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
         Keys(typed + "Escape");
         break;
       }
+      case 12:  // a preview: the price list's ("tisk cen") or the offer's output form
+        ++previews;
+        if (pick(2)) {
+          log.push_back("price list preview");
+          ClickAt(411 + 442 + 42, 48 + 12);
+        } else {
+          log.push_back("offer output form");
+          ClickAt(333 + 37, 556 + 12);
+        }
+        break;
+      case 13: {  // "Tisk" in a preview (no printer: a message over it)
+        const std::vector<std::string> others = OtherWindows();
+        if (others.empty()) break;
+        log.push_back("keys in a preview: Tab Return");
+        X("mousemove --window " + others.back() + " 20 20");
+        Keys("Tab Return");
+        break;
+      }
+      case 14:
+      case 15: {  // the window manager's close on a window of the program,
+                  // mostly one over the main window when there is one
+        std::vector<std::string> windows = OtherWindows();
+        if (windows.empty() || pick(4) == 0) windows = ProgramWindows();
+        if (windows.empty()) break;
+        const std::string w = windows[pick(static_cast<int>(windows.size()))];
+        const bool mainWindow = w == window_;
+        log.push_back("window manager's close of " +
+                      (mainWindow ? "the main window" : WindowName(w)));
+        CloseByWindowManager(w);
+        ++closes;
+        if (mainWindow) RestoreMainWindow();
+        break;
+      }
       default:  // a dialog up is answered at random
         if (!OtherWindows().empty()) {
           const std::string answer =
@@ -320,7 +540,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
     }
     if (const std::string ended = goOn(); !ended.empty()) FAIL() << fail(ended);
     if (Clock::now() >= nextCheckpoint) {
-      ASSERT_TRUE(checkpoint("on the way")) << fail("the program stopped answering") << stacks();
+      ASSERT_TRUE(checkpoint("on the way")) << fail(frozen()) << stacks();
       nextCheckpoint = Clock::now() + std::chrono::seconds(20);
     }
   }
@@ -330,7 +550,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   if (!server_->Running()) {
     ASSERT_TRUE(server_->Start());
   }
-  ASSERT_TRUE(checkpoint("at the end")) << fail("the program stopped answering") << stacks();
+  ASSERT_TRUE(checkpoint("at the end")) << fail(frozen()) << stacks();
   // A session lost while the server was away is found by the first
   // command, which says so and is to be repeated (the program connects
   // again then); a grid edit that the field refuses says so when the
@@ -355,7 +575,8 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   Shot("soak_end.png");
   ASSERT_TRUE(Alive()) << fail("the program ended");
   std::cout << "soak: the program ended by a command of its own " << askedEnds
-            << " times and was started again" << std::endl;
+            << " times and was started again; " << previews << " previews, " << closes
+            << " closes by the window manager; the mail: " << mailSaid << std::endl;
 }
 
 // The end the soak once found (the program gone, nothing said): after a

@@ -345,7 +345,9 @@ TEST_F(ServerAwayTest, AMailGoesOnlyToTheAddressWrittenAndIsRecorded) {
   EXPECT_NE(gone.find(Cp1250ToUtf8("Poštovní server " + host + " odmítl spojení")),
             std::string::npos)
       << gone;
-  EXPECT_NE(gone.find("Podrobnosti: 500"), std::string::npos) << gone;
+  EXPECT_NE(gone.find(Cp1250ToUtf8("Podrobnosti: Spojení bylo odmítnuto (ECONNREFUSED)")),
+            std::string::npos)
+      << gone;
   ASSERT_TRUE(Alive()) << install_->Output();
 }
 

@@ -173,7 +173,7 @@ TEST_F(OfferMailTest, AMailThatDidNotGoWholeIsReportedAndRecordedAsSuch) {
     std::string port;
     TOfferMailOutcome outcome;
     const char* message;  // the start of the message
-    const char* detail;   // the client's line, after "Podrobnosti: "
+    const char* detail;   // after "Podrobnosti: " (a socket error in Czech)
     int stored;           // messages the server stored by then
   };
   const std::string server = "CHYBA při odesílání e-mailu!\rPoštovní server 127.0.0.1 ";
@@ -190,7 +190,7 @@ TEST_F(OfferMailTest, AMailThatDidNotGoWholeIsReportedAndRecordedAsSuch) {
       {"stalled server", "jana@firma.test", "stall", "", omFailed, "neodpověděl včas.",
        "426 Timeout", 0},
       {"no server", "jana@firma.test", "", "1", omFailed, "odmítl spojení",
-       "500 Connection refused (Winsock error #10061)", 0},
+       "Spojení bylo odmítnuto (ECONNREFUSED)", 0},
   };
   int centre = 50;
   for (const Case& c : cases) {

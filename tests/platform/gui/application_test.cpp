@@ -191,6 +191,71 @@ TEST_F(ApplicationTest, AModalFormStaysOverTheFormItWasShownFromAndTakesTheInput
   EXPECT_TRUE(IsWindowEnabled(preview->Handle()) && IsWindowEnabled(mainForm->Handle()));
 }
 
+// No modal loop outlives the windows it was shown over. A message over a
+// preview that frees itself when closed: the window manager's close of the
+// preview (it takes no input meanwhile) is refused, the message is answered
+// and only then the preview closes. The program freeing the preview under
+// the message ends the message too, as cancelled, and the main form takes
+// input again (the fixture's guard would end a loop left running).
+TEST_F(ApplicationTest, AModalFormEndsOrHoldsItsOwnerWhenTheOwnerIsClosed) {
+  TForm* mainForm = nullptr;
+  TForm* preview = nullptr;
+  TForm* message = nullptr;
+  app_->CreateForm(mainForm);
+  app_->CreateForm(preview);
+  app_->CreateForm(message);
+  mainForm->SetBounds(0, 0, 300, 200);
+  preview->SetBounds(0, 250, 600, 400);
+  message->SetBounds(150, 350, 200, 100);
+  preview->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
+  mainForm->Show();
+  int clicks = 0;
+  mainForm->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++clicks; };
+
+  for (bool programFrees : {false, true}) {
+    SCOPED_TRACE(programFrees ? "the program frees the preview" : "the window manager closes it");
+    preview->Show();
+    ASSERT_EQ(GetActiveWindow(), preview->Handle());
+    const HWND previewWindow = preview->Handle();
+    bool previewThere = false;
+    int ticks = 0;
+    TWndMethod inherited = mainForm->WindowProc;
+    RestoreWindowProc restore{mainForm, inherited};
+    mainForm->WindowProc = [&](TMessage& m) {
+      if (m.Msg == WM_TIMER && m.WParam == 9) {
+        ++ticks;
+        if (ticks == 1 && programFrees) preview->Release();
+        if (ticks == 1 && !programFrees) InputClose(previewWindow);
+        if (ticks == 3) previewThere = IsWindow(previewWindow);
+        if (ticks == 4 && !programFrees) message->SetModalResult(mrOk);
+        if (ticks == 20) message->SetModalResult(mrAbort);  // left running: a failure
+        return;
+      }
+      inherited(m);
+    };
+    message->OnShow = [&](TObject*) { SetTimer(mainForm->Handle(), 9, 10); };
+    const TModalResult result = message->ShowModal();
+    KillTimer(mainForm->Handle(), 9);
+    EXPECT_EQ(result, programFrees ? mrCancel : mrOk);
+    EXPECT_LT(ticks, 20);
+    EXPECT_EQ(previewThere, !programFrees) << "a close asked under the message waits";
+    EXPECT_FALSE(app_->Terminated());
+    ASSERT_TRUE(IsWindowEnabled(mainForm->Handle()));
+    if (!programFrees && IsWindow(previewWindow)) {
+      EXPECT_TRUE(IsWindowEnabled(previewWindow));
+      InputClose(previewWindow);  // answered: the preview closes now
+    }
+    EXPECT_TRUE(Pump([&] { return !IsWindow(previewWindow); }));
+    app_->CreateForm(preview);
+    preview->SetBounds(0, 250, 600, 400);
+    preview->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
+  }
+  const int before = clicks;
+  InputMouse({20, 20}, WM_LBUTTONDOWN);
+  InputMouse({20, 20}, WM_LBUTTONUP);
+  EXPECT_TRUE(Pump([&] { return clicks > before; })) << "the main form takes input";
+}
+
 TEST_F(ApplicationTest, ModalFormStaysWhenCloseIsRefused) {
   TForm* mainForm = nullptr;
   TForm* dialog = nullptr;

@@ -80,4 +80,41 @@ TEST(Printables, WrappedTextBreaksAlikeAtEveryResolution) {
   EXPECT_EQ(lines(600), atScreen);
 }
 
+// The lines of a long text are laid out once for the page; every
+// resolution the page is drawn at (the preview's zooms at 96 pixels per
+// inch, a print) shows each line whole, as a page that does not clip the
+// text shows it: nothing runs past the box the lines were broken for.
+TEST(Printables, WrappedLinesAreWholeAtEveryResolution) {
+  auto render = [](bool clipped, int dpi, int zoom) {
+    auto f = MakeOffer(1, 1);
+    auto* memo = dynamic_cast<TRpMemo*>(f->owner->FindComponent("RpMemo1"));
+    memo->Lines()->Clear();
+    memo->Lines()->Add(
+        "Osivo dodáme do Žďáru nad Sázavou, Brtnice a Nového Města na Moravě do čtrnácti dnů "
+        "od objednávky; žluťoučký kůň úpěl ďábelské ódy pro Žďár, Brtnici i Třebíč. Ceny platí "
+        "do konce sezóny, bez DPH a bez dopravy, pro odběr nejméně jedné palety. Nabídka "
+        "platí třicet dní ode dne vystavení, pokud se strany nedohodnou jinak.");
+    memo->SetWidth(120);  // room beside it for what would run past
+    memo->Font()->SetSize(7);  // the letterhead's small bold lines
+    memo->Font()->SetStyle({fsBold});
+    memo->SetAutoStretch(!clipped);  // a stretching memo does not clip its lines
+    f->report->Prepare();
+    TBitmap page = TRpPrinter::RenderPage(*f->report->Printer()->Pages(1), dpi, zoom);
+    const double px = dpi * zoom / 100.0 / 25.4;
+    const int x0 = static_cast<int>(15.3 * px), y0 = static_cast<int>(97.5 * px);
+    TBitmap box(static_cast<int>(185 * px) - x0, static_cast<int>(122 * px) - y0, pf24bit);
+    box.GetCanvas().CopyRect({0, 0, box.GetWidth(), box.GetHeight()}, page.GetCanvas(),
+                             {x0, y0, x0 + box.GetWidth(), y0 + box.GetHeight()});
+    return box;
+  };
+  const std::pair<int, int> scales[] = {{96, 50},  {96, 75},  {96, 100}, {96, 125},
+                                        {96, 150}, {96, 200}, {150, 100}, {300, 100}};
+  for (auto [dpi, zoom] : scales) {
+    SCOPED_TRACE("at " + std::to_string(dpi) + " pixels per inch, zoom " + std::to_string(zoom));
+    const TBitmap clipped = render(true, dpi, zoom), whole = render(false, dpi, zoom);
+    ASSERT_EQ(clipped.GetWidth(), whole.GetWidth());
+    EXPECT_EQ(CompareBlocks(clipped, whole, 1).max, 0) << "a line's end was cut at its box";
+  }
+}
+
 }  // namespace

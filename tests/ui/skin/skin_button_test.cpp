@@ -225,28 +225,32 @@ TEST_F(SkinButtons, FocusMarks) {
   }
 }
 
-// A caption that fits its button on one line, but would not in bold,
-// keeps its letters and its line when focused in the MacOS look: the focus
-// shows by the rectangle.
+// A caption that fits its button, but would not in bold, keeps its
+// letters and its lines when focused in the MacOS look: the focus shows by
+// the rectangle. Two words would break onto one more line; one word would
+// run past both edges of the button.
 TEST_F(SkinButtons, FocusKeepsTheCaptionsLines) {
-  TscButton* b = NewButton("Long", 40, 40, MacOS);
-  b->SetCaption("do objednávky");
-  TBitmap probe(1, 1);
-  TCanvas& c = probe.GetCanvas();
-  c.SetFont(b->GetFont());
-  TRect plain;
-  c.DrawText(b->Caption(), plain, DT_SINGLELINE | DT_CALCRECT);
-  c.GetFont().SetStyle(c.GetFont().GetStyle() | fsBold);
-  TRect bold;
-  c.DrawText(b->Caption(), bold, DT_SINGLELINE | DT_CALCRECT);
-  ASSERT_GT(bold.Width(), plain.Width() + 2);
-  b->SetBounds(40, 40, plain.Width() + 2, 25);
-  auto* other = NewButton("Other", 200, 40, MacOS);
-  const TFocusChange change = FocusChange(b, other);
-  EXPECT_GT(change.OnRing, 0);
-  EXPECT_EQ(change.Elsewhere, 0) << "the caption changed";
-  delete b;
-  delete other;
+  for (const char* caption : {"do objednávky", "převzít"}) {
+    SCOPED_TRACE(caption);
+    TscButton* b = NewButton("Long", 40, 40, MacOS);
+    b->SetCaption(caption);
+    TBitmap probe(1, 1);
+    TCanvas& c = probe.GetCanvas();
+    c.SetFont(b->GetFont());
+    TRect plain;
+    c.DrawText(b->Caption(), plain, DT_SINGLELINE | DT_CALCRECT);
+    c.GetFont().SetStyle(c.GetFont().GetStyle() | fsBold);
+    TRect bold;
+    c.DrawText(b->Caption(), bold, DT_SINGLELINE | DT_CALCRECT);
+    ASSERT_GT(bold.Width(), plain.Width() + 2);
+    b->SetBounds(40, 40, plain.Width() + 2, 25);
+    auto* other = NewButton("Other", 200, 40, MacOS);
+    const TFocusChange change = FocusChange(b, other);
+    EXPECT_GT(change.OnRing, 0);
+    EXPECT_EQ(change.Elsewhere, 0) << "the caption changed";
+    delete b;
+    delete other;
+  }
 }
 
 // The glyph's place by Layout (all divisions towards zero), and the two

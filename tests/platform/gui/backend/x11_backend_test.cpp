@@ -377,6 +377,65 @@ TEST(X11Desktop, UnderAWindowManagerWindowsStayPutMinimizeRestoreAndClose) {
   }
 }
 
+// The window manager's close of a window a modal form was shown over (a
+// preview that frees itself when closed, a message over it) waits for the
+// answer: the preview stays, the message's loop ends when it is answered,
+// and then the preview closes and the main form takes input again.
+TEST(X11Desktop, TheWindowManagersCloseUnderAModalFormWaitsForItsAnswer) {
+  if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
+  TWmDesktop desktop;
+  ASSERT_TRUE(desktop.Open());
+  auto& other = desktop.other;
+  auto& x11 = *desktop.x11;
+  std::unique_ptr<TForm> mainForm(MakeLayoutForm());
+  mainForm->SetBounds(40, 40, 240, 160);
+  mainForm->Show();
+  TForm* preview = MakeLayoutForm();  // frees itself
+  preview->SetBounds(100, 120, 300, 200);
+  preview->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
+  preview->Show();
+  const HWND previewWindow = preview->Handle();
+  const unsigned long px = x11.NativeWindow(previewWindow);
+  ASSERT_TRUE(SettleUntil(x11, [&] { return other.Viewable(px); }));
+  other.Focus(px);
+  ASSERT_TRUE(SettleUntil(x11, [&] { return GetActiveWindow() == previewWindow; }));
+
+  std::unique_ptr<TForm> message(MakeLayoutForm());
+  message->SetBounds(150, 150, 160, 80);
+  bool messageViewable = false, previewThere = false, messageThere = false;
+  TWndMethod inherited = message->WindowProc;
+  message->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_TIMER && m.WParam == 9) {
+      KillTimer(message->Handle(), 9);
+      const unsigned long mx = x11.NativeWindow(message->Handle());
+      messageViewable = SettleUntil(x11, [&] { return other.Viewable(mx); });
+      SendCloseRequest(x11, previewWindow);
+      for (int i = 0; i < 15 && IsWindow(previewWindow); ++i) {  // the close's round trip
+        Settle(x11);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      previewThere = IsWindow(previewWindow);
+      messageThere = message->HandleAllocated() && other.Viewable(mx);
+      message->SetModalResult(mrOk);
+      return;
+    }
+    inherited(m);
+  };
+  message->OnShow = [&](TObject*) { SetTimer(message->Handle(), 9, 10); };
+  EXPECT_EQ(message->ShowModal(), mrOk);
+  message->WindowProc = inherited;
+  EXPECT_TRUE(messageViewable);
+  EXPECT_TRUE(previewThere) << "the preview was closed under the message";
+  EXPECT_TRUE(messageThere);
+  EXPECT_TRUE(IsWindowEnabled(mainForm->Handle()));
+  if (IsWindow(previewWindow)) {
+    SendCloseRequest(x11, previewWindow);
+    EXPECT_TRUE(SettleUntil(x11, [&] { return !IsWindow(previewWindow); }))
+        << "answered, the preview closes";
+  }
+  EXPECT_EQ(x11.ErrorCount(), 0);
+}
+
 // Runs a shell command on the display with a window manager while the loop
 // serves the display; its output.
 std::string OnWmDisplay(TX11Backend& x11, const std::string& command) {
