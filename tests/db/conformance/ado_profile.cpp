@@ -194,9 +194,12 @@ TEngineProfile AdoSQLiteProfile() {
   profile.Generator.InexactKinds = {generator::TKind::kDouble, generator::TKind::kSingle,
                                     generator::TKind::kDate, generator::TKind::kTimestamp,
                                     generator::TKind::kDecimal};
+  // (The ODBC driver hands a float as its text of 15 digits.)
+  profile.Generator.FloatsShownRounded = true;
   profile.Generator.Skipped = {
       {"text with a zero byte", left_out::kZeroByteKey},
       {"dataset: expression column", left_out::kExpressionTyped},
+      {"computed column shown after an insert", left_out::kComputedNotReadBack},
   };
   return profile;
 }

@@ -21,6 +21,8 @@
 //            "text past its width in a row located by values" (no key,
 //            or a key the query does not read)
 //   tables:  "MyISAM", "log trigger", "zero dates"
+//   shown:   "computed column shown after an insert" (what the layer shows
+//            of it is not judged)
 //   session: "strict mode", "session time zone", "utf8 session"
 //   queries: "subset select", "aliased query", "expression column",
 //            "subquery", "not null filter", "order and limit", "with query",

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,14 +57,19 @@ constexpr char kNullText[] = "<null>";
 // CURRENT_TIMESTAMP default).
 constexpr char kAnyButNull[] = "\x01";
 
+// A row's cells; a cell read escaped (TGenDialect::Read) is unescaped.
 std::vector<std::string> Split(const std::string& row) {
-  std::vector<std::string> cells;
-  size_t start = 0;
-  for (size_t at = row.find('|'); at != std::string::npos; at = row.find('|', start)) {
-    cells.push_back(row.substr(start, at - start));
-    start = at + 1;
+  std::vector<std::string> cells(1);
+  for (size_t at = 0; at < row.size(); ++at) {
+    const char c = row[at];
+    if (c == '|') {
+      cells.emplace_back();
+    } else if (c == '\\' && at + 1 < row.size() && (row[at + 1] == '!' || row[at + 1] == '\\')) {
+      cells.back() += row[++at] == '!' ? '|' : '\\';
+    } else {
+      cells.back() += c;
+    }
   }
-  cells.push_back(row.substr(start));
   return cells;
 }
 
@@ -196,12 +204,27 @@ TLayerResult Guarded(const std::function<void()>& step, const std::function<void
   return result;
 }
 
+// A value the layer shows, in the form its kind is read in: integers,
+// texts and bytes as texts, other numbers as a double, dates and moments
+// as a TDateTime.
+struct TShown {
+  bool Null = false;
+  std::string Text{};
+  double Number = 0;
+  TDateTime Moment = 0;
+};
+
 // The layer's side: a path that opens the query and plays the steps.
 class TLayerPath {
  public:
   virtual ~TLayerPath() = default;
   virtual void Open() = 0;
   virtual int Count() = 0;
+  // What the layer shows in row `row` (from 1) for the first columns of
+  // its result, of the kinds given; false when the row is a deleted one
+  // the result keeps.
+  virtual bool Shown(int row, const std::vector<TGenColumn>& columns,
+                     std::vector<TShown>& shown) = 0;
   virtual TLayerResult Edit(int row, const TSets& sets, const std::function<void()>& meanwhile) = 0;
   // `row` is the new row's place once posted.
   virtual TLayerResult Insert(const TSets& sets, const std::function<void()>& meanwhile,
@@ -230,6 +253,47 @@ class TResultSetPath : public TLayerPath {
     rs_ = statement->ExecuteQuery(select_);
   }
   int Count() override { return rs_->Last() ? rs_->GetRow() : 0; }
+  bool Shown(int row, const std::vector<TGenColumn>& columns,
+             std::vector<TShown>& shown) override {
+    Reach(row);
+    if (rs_->RowDeleted()) return false;
+    shown.clear();
+    for (size_t k = 0; k < columns.size(); ++k) {
+      const int i = static_cast<int>(k) + 1;
+      TShown value;
+      value.Null = rs_->IsNull(i);
+      if (!value.Null) switch (columns[k].Kind) {
+          case TKind::kInt:
+          case TKind::kBigInt:
+            value.Text = std::to_string(rs_->GetLong(i));
+            break;
+          case TKind::kBinary: {
+            const TByteDynArray bytes = rs_->GetBytes(i);
+            value.Text.assign(bytes.begin(), bytes.end());
+            break;
+          }
+          case TKind::kDecimal:
+          case TKind::kDouble:
+            value.Number = rs_->GetDouble(i);
+            break;
+          case TKind::kSingle:
+            value.Number = rs_->GetFloat(i);
+            break;
+          case TKind::kDate:
+            value.Moment = rs_->GetDate(i);
+            break;
+          case TKind::kTimestamp:
+          case TKind::kOffsetTimestamp:
+            value.Moment = rs_->GetTimestamp(i);
+            break;
+          default:
+            value.Text = rs_->GetString(i);
+            break;
+        }
+      shown.push_back(value);
+    }
+    return true;
+  }
   TLayerResult Edit(int row, const TSets& sets, const std::function<void()>& meanwhile) override {
     return Guarded(
         [&] {
@@ -309,6 +373,33 @@ class TDatasetPath : public TLayerPath {
     query_->Open();
   }
   int Count() override { return query_->RecordCount(); }
+  bool Shown(int row, const std::vector<TGenColumn>& columns,
+             std::vector<TShown>& shown) override {
+    Reach(row);
+    shown.clear();
+    for (size_t k = 0; k < columns.size(); ++k) {
+      const TField& field = *query_->Fields()->Fields(static_cast<int>(k));
+      TShown value;
+      value.Null = field.IsNull();
+      if (!value.Null) switch (columns[k].Kind) {
+          case TKind::kDecimal:
+          case TKind::kDouble:
+          case TKind::kSingle:
+            value.Number = field.AsFloat();
+            break;
+          case TKind::kDate:
+          case TKind::kTimestamp:
+          case TKind::kOffsetTimestamp:
+            value.Moment = field.AsDateTime();
+            break;
+          default:
+            value.Text = field.AsString();
+            break;  // integers, texts, bytes
+        }
+      shown.push_back(value);
+    }
+    return true;
+  }
   TLayerResult Edit(int row, const TSets& sets, const std::function<void()>& meanwhile) override {
     return Guarded(
         [&] {
@@ -421,9 +512,11 @@ class TScenarioRun {
       Prepare();
       if (!verdict_.Failed) OpenLayer();
       if (!verdict_.Failed) MapPositions();
+      if (!verdict_.Failed) CheckShown();
       for (size_t i = 0; i < s_.Steps.size() && !verdict_.Failed; ++i) {
         step_ = static_cast<int>(i);
         Play(s_.Steps[i]);
+        if (!verdict_.Failed) CheckShown();
       }
     } catch (const std::exception& e) {
       Fail("generator error", e.what());
@@ -450,6 +543,7 @@ class TScenarioRun {
   // A cell as the value a literal names.
   TGenValue FromCell(int i, const std::string& cell) const {
     if (cell == kNullText) return Null();
+    if (Column(i).Kind == TKind::kBinary) return V(dialect_.Bytes(cell));
     return V(IsText(Column(i).Kind) ? Utf8ToCp1250(cell) : cell);
   }
   // "c = <literal>" (or IS NULL) for each column, joined by AND.
@@ -512,6 +606,17 @@ class TScenarioRun {
         (kind == TKind::kLongText || kind == TKind::kBinary))
       return std::string(kNullText);
     return Stored(i, value);
+  }
+  // Whether the layer holds `stored` where it holds `seen` (a path that
+  // shows floats rounded cannot tell them apart).
+  bool Holds(int i, const std::optional<std::string>& stored, const std::string& seen) const {
+    if (stored == seen) return true;
+    const TKind kind = Column(i).Kind;
+    if (!stored || !engine_.Generator.FloatsShownRounded || *stored == kNullText ||
+        seen == kNullText || (kind != TKind::kDouble && kind != TKind::kSingle))
+      return false;
+    const double a = std::strtod(stored->c_str(), nullptr), b = std::strtod(seen.c_str(), nullptr);
+    return std::abs(a - b) <= 1e-14 * std::abs(b);
   }
   // Whether the value is a text longer than its column.
   bool PastWidth(int i, const TGenValue& value) const {
@@ -596,27 +701,42 @@ class TScenarioRun {
   void MapPositions() {
     const std::vector<TCells> rows = Read(dialect_.Select(t_, s_.Query, names_, true));
     const int count = path_->Count();
+    seen_.clear();
+    for (const TModelRow& m : model_) seen_[m.Id] = Held(m.Cells);
     if (count != static_cast<int>(rows.size())) {
       Fail("the layer read other rows than the engine", "the layer read " + std::to_string(count) +
                                                             " rows of " + query_ + ", the engine " +
                                                             std::to_string(rows.size()));
       return;
     }
+    // Each row the layer shows is the model row whose values it shows (the
+    // engine may order rows the query leaves in a tie otherwise for the
+    // client's reading of them); the rows it shows alike are a group.
     const std::vector<int> selected = Selected();
+    std::vector<TGenColumn> columns;
+    for (int i : selected) columns.push_back(Column(i));
     positions_.clear();
     groups_.clear();
     std::set<int> taken;
-    for (const TCells& row : rows) {
+    std::vector<TShown> shown;
+    for (int place = 1; place <= count; ++place) {
       std::vector<int> matches;
+      path_->Shown(place, columns, shown);
       for (const TModelRow& m : model_) {
+        const TCells held = Held(m.Cells);
         bool same = true;
         for (size_t k = 0; k < selected.size() && same; ++k)
-          same = m.Cells[static_cast<size_t>(selected[k])] == row[k];
+          same = ShowsCell(selected[k], held[static_cast<size_t>(selected[k])], shown[k]);
         if (same) matches.push_back(m.Id);
       }
-      if (matches.empty())
-        throw std::runtime_error("no row of the table reads as " + Printable(row) + " in " +
-                                 query_);
+      if (matches.empty()) {
+        TCells row;
+        for (size_t n = 0; n < selected.size(); ++n) row.push_back(ShownText(columns[n], shown[n]));
+        Fail("the layer shows other values than the table holds",
+             "row " + std::to_string(place) + " of " + query_ + " shows " + Printable(row) +
+                 ", which no row of the table holds\n" + Compare(Cells(model_), rows));
+        return;
+      }
       int chosen = matches.front();
       for (int id : matches)
         if (!taken.count(id)) {
@@ -627,8 +747,121 @@ class TScenarioRun {
       positions_.push_back(chosen);
       groups_.push_back(matches);
     }
-    seen_.clear();
-    for (const TModelRow& m : model_) seen_[m.Id] = Held(m.Cells);
+  }
+
+  // --- What the layer shows ------------------------------------------------------
+
+  // Whether the layer's value of column i shows the cell the model holds
+  // for it (as the client reads it).
+  bool ShowsCell(int i, const std::string& cell, const TShown& shown) const {
+    const TGenColumn& c = Column(i);
+    // (A zero date is shown as none.)
+    if (cell.rfind("0000-", 0) == 0 && !IsText(c.Kind)) return true;
+    if (cell == kNullText || shown.Null) return cell == kNullText && shown.Null;
+    switch (c.Kind) {
+      case TKind::kInt:
+      case TKind::kBigInt:
+        return shown.Text == cell;
+      case TKind::kBinary:
+        return shown.Text == dialect_.Bytes(cell);
+      case TKind::kDecimal:
+      case TKind::kDouble:
+      case TKind::kSingle: {
+        const double number = std::strtod(cell.c_str(), nullptr);
+        // (Firebird's client reads a float as a text of 16 digits.)
+        if ((engine_.Generator.FloatsShownRounded || dialect_.Family() == TFamily::kFirebird) &&
+            c.Kind != TKind::kDecimal)
+          return std::abs(shown.Number - number) <= 1e-14 * std::abs(number);
+        return c.Kind == TKind::kSingle
+                   ? static_cast<float>(shown.Number) == static_cast<float>(number)
+                   : shown.Number == number;
+      }
+      case TKind::kDate:
+      case TKind::kTimestamp:
+      case TKind::kOffsetTimestamp:
+        // (The fraction of a second of a moment the server filled aside.)
+        return std::abs(shown.Moment - Moment(cell)) < 1.0 / 86400;
+      default: {
+        std::string text = s_.Session.Utf8 ? shown.Text : Cp1250ToUtf8(shown.Text);
+        // (A path whose texts may end at a zero byte may also show it.)
+        if (!engine_.TextHoldsZeroByte && cell.find('\0') == std::string::npos)
+          text = text.substr(0, text.find('\0'));
+        std::string expected = cell;
+        if (c.Kind == TKind::kChar) {
+          // (A CHAR is shown with or without its trailing blanks.)
+          while (!text.empty() && text.back() == ' ') text.pop_back();
+          while (!expected.empty() && expected.back() == ' ') expected.pop_back();
+        }
+        return text == expected;
+      }
+    }
+  }
+  std::string ShownText(const TGenColumn& column, const TShown& shown) const {
+    if (shown.Null) return kNullText;
+    switch (column.Kind) {
+      case TKind::kDecimal:
+      case TKind::kDouble:
+      case TKind::kSingle: {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", shown.Number);
+        return text;
+      }
+      case TKind::kDate:
+      case TKind::kTimestamp:
+      case TKind::kOffsetTimestamp:
+        return FormatDateTime("yyyy-mm-dd hh:nn:ss", shown.Moment);
+      case TKind::kBinary:
+        return shown.Text;
+      default:
+        return IsText(column.Kind) && !s_.Session.Utf8 ? Cp1250ToUtf8(shown.Text) : shown.Text;
+    }
+  }
+
+  // After the layer opened the query and after every step: the layer
+  // shows as many rows as the result holds, and each row the columns of
+  // the model row it is (as the layer read or posted them).
+  void CheckShown() {
+    const std::vector<int> selected = Selected();
+    std::vector<TGenColumn> columns;
+    for (int i : selected) columns.push_back(Column(i));
+    const int count = path_->Count();
+    if (count != static_cast<int>(positions_.size())) {
+      Fail("the layer shows other rows than the table holds",
+           "the layer shows " + std::to_string(count) + " rows, the model " +
+               std::to_string(positions_.size()));
+      return;
+    }
+    std::vector<TShown> shown;
+    for (size_t p = 0; p < positions_.size(); ++p) {
+      const int id = positions_[p];
+      const auto seen = seen_.find(id);
+      if (id < 0 || seen == seen_.end()) continue;
+      if (!path_->Shown(static_cast<int>(p) + 1, columns, shown)) {
+        Fail("the layer shows other rows than the table holds",
+             "row " + std::to_string(p + 1) + " is shown deleted");
+        return;
+      }
+      for (size_t k = 0; k < selected.size(); ++k) {
+        const std::string& cell = seen->second[static_cast<size_t>(selected[k])];
+        if (ShowsCell(selected[k], cell, shown[k])) continue;
+        // A key a trigger changed, which the path may read back or not.
+        const TGenColumn& c = Column(selected[k]);
+        if (IsFilledKey(selected[k]) && t_.Fill == TKeyFill::kPlusTrigger && !shown[k].Null &&
+            cell != kNullText && shown[k].Text == std::to_string(std::stol(cell) + 100))
+          continue;
+        // (A shape the path leaves out.)
+        if (c.ComputedFrom >= 0 && inserted_.count(id) &&
+            ShapeSkipped(engine_, s_.Dataset, "computed column shown after an insert"))
+          continue;
+        TCells row;
+        for (size_t n = 0; n < selected.size(); ++n) row.push_back(ShownText(columns[n], shown[n]));
+        Fail("the layer shows other values than the table holds",
+             "row " + std::to_string(p + 1) + ", column " + TGenDialect::ColumnName(selected[k]) +
+                 ": the layer shows " + Printable(row) + "\nthe model holds " +
+                 Printable(seen->second));
+        return;
+      }
+    }
   }
 
   // --- Steps -----------------------------------------------------------------------
@@ -902,7 +1135,7 @@ class TScenarioRun {
       if (const auto seen = seen_.find(id); seen != seen_.end())
         for (const auto& [column, value] : step.Sets)
           if (!LayerSets({{column, value}}).empty() &&
-              LayerValue(column, value) == seen->second[static_cast<size_t>(column)])
+              Holds(column, LayerValue(column, value), seen->second[static_cast<size_t>(column)]))
             held.insert(column);
     e.NoOp = step.Kind == TStepKind::kEdit && !held.empty() &&
              held.size() == LayerSets(step.Sets).size();

@@ -65,6 +65,9 @@ inline constexpr char kZeroByteKey[] =
 inline constexpr char kExpressionTyped[] =
     "the ODBC driver types an expression column by the rows it reads (an empty result makes it "
     "a text), and the dataset's fields refuse the changed type on refresh";
+inline constexpr char kComputedNotReadBack[] =
+    "known open fault: the ODBC driver names no table for SQLite's computed column, so a new "
+    "row's value of it is not read back and the layer shows NULL where the table holds one";
 }  // namespace left_out
 
 struct TGeneratorShapes {
@@ -96,6 +99,8 @@ struct TGeneratorShapes {
   // they must locate may then be refused).
   std::vector<generator::TKind> InexactKinds = {generator::TKind::kDouble,
                                                 generator::TKind::kSingle};
+  // The path shows a float rounded to 15 significant digits.
+  bool FloatsShownRounded = false;
   // A row just inserted whose key a trigger set may stay read-only (the
   // path cannot read back what the trigger stored).
   bool TriggerKeysUnknown = false;
