@@ -112,6 +112,7 @@ TEngineProfile AdoMariaDBProfile() {
 
   profile.Generator = generator::MariaDBShapes();
   generator::OverOdbc(profile.Generator);
+  profile.Generator.Skipped = {{"text with a control byte", left_out::kControlByte}};
   return profile;
 }
 

@@ -101,7 +101,9 @@ TDateTime Moment(const std::string& text) {
     return at + length <= text.size() ? std::stoi(text.substr(at, length)) : 0;
   };
   TDateTime value = EncodeDate(number(0, 4), number(5, 2), number(8, 2));
-  if (text.size() >= 19) value += EncodeTime(number(11, 2), number(14, 2), number(17, 2), 0);
+  // (Before 1899-12-30 a TDateTime counts its time of day away from 0.)
+  if (text.size() >= 19)
+    value = ComposeDateTime(value, EncodeTime(number(11, 2), number(14, 2), number(17, 2), 0));
   return value;
 }
 
@@ -129,10 +131,10 @@ void SetOnResult(IDbResultSet& rs, const TLayerSet& set) {
       rs.UpdateLong(i, std::stoll(text));
       break;
     case TKind::kDouble:
-      rs.UpdateDouble(i, std::stod(text));
+      rs.UpdateDouble(i, std::strtod(text.c_str(), nullptr));
       break;
     case TKind::kSingle:
-      rs.UpdateFloat(i, std::stof(text));
+      rs.UpdateFloat(i, std::strtof(text.c_str(), nullptr));
       break;
     case TKind::kDate:
       rs.UpdateDate(i, Moment(text));
@@ -162,7 +164,7 @@ void SetOnField(TField& field, const TLayerSet& set) {
       break;
     case TKind::kDouble:
     case TKind::kSingle:
-      field.SetAsFloat(std::stod(text));
+      field.SetAsFloat(std::strtod(text.c_str(), nullptr));
       break;
     case TKind::kDate:
     case TKind::kTimestamp:
@@ -534,7 +536,14 @@ class TScenarioRun {
     for (const std::string& row : judge_.Rows(sql)) rows.push_back(Split(row));
     return rows;
   }
-  std::vector<TCells> ReadTable() { return Read(dialect_.SelectAll(t_, names_.Table)); }
+  std::vector<TCells> ReadTable() {
+    std::vector<TCells> rows = Read(dialect_.SelectAll(t_, names_.Table));
+    for (const TCells& row : rows)
+      if (row.size() != t_.Columns.size())
+        throw std::runtime_error("the client read a row of " + std::to_string(row.size()) +
+                                 " values: " + Printable(row));
+    return rows;
+  }
   const TGenColumn& Column(int i) const { return t_.Columns[static_cast<size_t>(i)]; }
   bool IsKey(int i) const { return std::find(t_.Key.begin(), t_.Key.end(), i) != t_.Key.end(); }
   bool IsFilledKey(int i) const {
@@ -768,8 +777,10 @@ class TScenarioRun {
       case TKind::kDouble:
       case TKind::kSingle: {
         const double number = std::strtod(cell.c_str(), nullptr);
-        // (Firebird's client reads a float as a text of 16 digits.)
-        if ((engine_.Generator.FloatsShownRounded || dialect_.Family() == TFamily::kFirebird) &&
+        // (Firebird's client reads a float as a text of 16 digits, SQLite's
+        // printf may miss the last.)
+        if ((engine_.Generator.FloatsShownRounded || dialect_.Family() == TFamily::kFirebird ||
+             dialect_.Family() == TFamily::kSQLite) &&
             c.Kind != TKind::kDecimal)
           return std::abs(shown.Number - number) <= 1e-14 * std::abs(number);
         return c.Kind == TKind::kSingle
