@@ -112,7 +112,8 @@ TEngineProfile AdoMariaDBProfile() {
 
   profile.Generator = generator::MariaDBShapes();
   generator::OverOdbc(profile.Generator);
-  profile.Generator.Skipped = {{"text with a control byte", left_out::kControlByte}};
+  profile.Generator.Skipped = {{"text with a control byte", left_out::kControlByte},
+                               {"text over the whole code page", left_out::kCodePageText}};
   return profile;
 }
 

@@ -250,8 +250,9 @@ class TDrawer {
     for (int i = 0; i < length; ++i)
       text += key           ? random_.Pick(kKeyLetters)
               : form < 60   ? random_.Pick(kLetters)
-              : form < 80   ? random_.Pick(random_.Chance(50) ? kMarked : kLetters)
-                            : random_.Pick(CodePage());
+              : form < 80 || !Allowed("text over the whole code page")
+                  ? random_.Pick(random_.Chance(50) ? kMarked : kLetters)
+                  : random_.Pick(CodePage());
     if (!Allowed("text with a control byte"))
       for (char& c : text)
         if (c != '\0' && static_cast<unsigned char>(c) < 0x20) c = 'x';
@@ -303,6 +304,9 @@ class TDrawer {
         else if (form < 45)
           length = 0;
         std::string text = DrawText(length, false, ZeroBytesAllowed(step));
+        // Past the width by blanks only: some engines store the text cut.
+        if (length > c.Width && random_.Chance(40))
+          for (size_t k = static_cast<size_t>(c.Width); k < text.size(); ++k) text[k] = ' ';
         if (c.Kind == TKind::kChar && step && !Allowed("trailing blanks in a CHAR"))
           while (!text.empty() && text.back() == ' ') text.pop_back();
         return V(text);
@@ -335,7 +339,9 @@ class TDrawer {
         if (shapes_.FloatsShownRounded && random_.Chance(20)) return V("1e308");
         return V(random_.Pick(std::vector<std::string>{
             "0.1", "2.5", "-1.5", "1e10", "0.10000000000000002", "3", "1234567.125", "-0.001",
-            shapes_.FloatsShownRounded ? "1e308" : "1.7976931348623157e308", "-1e-300", "4.9406564584124654e-324",
+            shapes_.FloatsShownRounded ? "1e308" : "1.7976931348623157e308", "-1e-300",
+            // (Firebird's client takes no literal of a subnormal float.)
+            family_ == TFamily::kFirebird ? "1e-300" : "4.9406564584124654e-324",
             "123456789012345678"}));
       case TKind::kSingle:
         // (Values a single float holds exactly.)

@@ -519,6 +519,7 @@ class TScenarioRun {
         step_ = static_cast<int>(i);
         Play(s_.Steps[i]);
         if (!verdict_.Failed) CheckShown();
+        if (!verdict_.Failed) CheckOtherTables();
       }
     } catch (const std::exception& e) {
       Fail("generator error", e.what());
@@ -660,6 +661,29 @@ class TScenarioRun {
     for (const std::vector<TGenValue>& row : s_.Rows)
       Exec(dialect_.InsertRow(t_, names_.Table, row));
     for (const TCells& cells : ReadTable()) model_.push_back({nextId_++, cells});
+    logRows_ = t_.LogTrigger ? LogRows() : 0;
+  }
+
+  // The rows the log trigger wrote.
+  long LogRows() {
+    const std::vector<TCells> rows = Read("SELECT " + dialect_.Read(TGenColumn{}, "COUNT(*)") +
+                                          " FROM " + names_.Log);
+    return rows.empty() ? -1 : std::stol(rows[0][0]);
+  }
+  // After every step, the other tables the scenario touches: the log
+  // trigger wrote a row for each row the layer inserted, and the second
+  // table of a join holds its one row.
+  void CheckOtherTables() {
+    if (t_.LogTrigger && LogRows() != logRows_)
+      Fail("another table is not as the user's steps made it",
+           "the log trigger's table holds " + std::to_string(LogRows()) + " rows, the model " +
+               std::to_string(logRows_));
+    const std::vector<TCells> second =
+        Read("SELECT " + dialect_.Read(TGenColumn{}, "n") + " FROM " + names_.Second);
+    if (second.size() != 1 || second[0].size() != 1 || second[0][0] != "1")
+      Fail("another table is not as the user's steps made it",
+           "the second table of the join holds " + std::to_string(second.size()) +
+               " rows, not its one row");
   }
 
   void OpenLayer() {
@@ -1167,8 +1191,10 @@ class TScenarioRun {
       Change(e, column, value);
       // A value the layer holds already, which another program changed
       // since: it may stay the other program's.
+      // So may one the layer cannot tell from the value it holds.
       if (held.count(column) &&
-          Find(id)->Cells[static_cast<size_t>(column)] != seen_[id][static_cast<size_t>(column)])
+          (Find(id)->Cells[static_cast<size_t>(column)] != seen_[id][static_cast<size_t>(column)] ||
+           LayerValue(column, value) != seen_[id][static_cast<size_t>(column)]))
         e.Changes.back().second = std::nullopt;
       keyChanged = keyChanged || IsKey(column);
     }
@@ -1310,6 +1336,7 @@ class TScenarioRun {
       model_ = before;
       const int id = nextId_++;
       model_.push_back({id, left->front()});
+      ++logRows_;
       seen_[id] = left->front();
       // A key a trigger changed where the path cannot read it back: the
       // layer holds the key typed.
@@ -1448,6 +1475,7 @@ class TScenarioRun {
   std::vector<int> positions_;
   std::vector<std::vector<int>> groups_;
   std::set<int> inserted_;  // rows the layer inserted
+  long logRows_ = 0;        // the rows the log trigger's table holds
   int lastInserted_ = -1;
   std::map<std::string, std::optional<std::string>> stored_;
   // The rows as the layer holds them (read, or as it posted them).
