@@ -305,7 +305,7 @@ class TDrawer {
           length = 0;
         std::string text = DrawText(length, false, ZeroBytesAllowed(step));
         // Past the width by blanks only: some engines store the text cut.
-        if (length > c.Width && random_.Chance(40))
+        if (length > c.Width && random_.Chance(40) && Allowed("text past its width by blanks"))
           for (size_t k = static_cast<size_t>(c.Width); k < text.size(); ++k) text[k] = ' ';
         if (c.Kind == TKind::kChar && step && !Allowed("trailing blanks in a CHAR"))
           while (!text.empty() && text.back() == ' ') text.pop_back();

@@ -22,7 +22,7 @@
 //            or a key the query does not read),
 //            "empty bytes" (typed by the user; left out on every path while
 //            a fault is open), "stored empty bytes", "text with a control byte",
-//            "text over the whole code page",
+//            "text over the whole code page", "text past its width by blanks",
 //            "moment far from today" (typed by the user), "day zero"
 //            (1899-12-30)
 //   tables:  "MyISAM", "log trigger", "zero dates"

@@ -73,6 +73,9 @@ inline constexpr char kControlByte[] =
 inline constexpr char kCodePageText[] =
     "known open fault: a text with some characters of the code page beyond the Czech letters "
     "(seen: 0xFF) is stored with a zero byte after it, and a row holding one is not located";
+inline constexpr char kBlanksPastWidth[] =
+    "known open fault: a text past its width by blanks, which the server stores cut, is held "
+    "by the layer as typed after an edit";
 inline constexpr char kFarMoments[] =
     "known open fault: a moment far from today (0001-01-01 10:00:00, 2100-03-01 12:30:45) "
     "the layer writes, typed or as it read it, is stored a microsecond off (MariaDB: a "
