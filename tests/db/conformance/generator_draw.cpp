@@ -307,6 +307,9 @@ class TDrawer {
         // Past the width by blanks only: some engines store the text cut.
         if (length > c.Width && random_.Chance(40) && Allowed("text past its width by blanks"))
           for (size_t k = static_cast<size_t>(c.Width); k < text.size(); ++k) text[k] = ' ';
+        if (length > c.Width && !Allowed("text past its width by blanks") &&
+            text.find_first_not_of(' ', static_cast<size_t>(c.Width)) == std::string::npos)
+          text.back() = 'x';
         if (c.Kind == TKind::kChar && step && !Allowed("trailing blanks in a CHAR"))
           while (!text.empty() && text.back() == ' ') text.pop_back();
         return V(text);
