@@ -46,10 +46,11 @@ TDbSqlValue<T> PgTextValue(std::string_view text, TDbBlobArena* arena) {
   return ReadTextValue<T>(text, kPostgreSqlTextPolicy, isNull, arena, TDbConversionContext{});
 }
 
-// Trailing blanks and control characters cut off.
+// A CHAR's padding cut off: its trailing blanks (a control byte before
+// them is the value's own).
 std::string_view TrimTrailing(std::string_view text) {
   size_t size = text.size();
-  while (size > 0 && static_cast<unsigned char>(text[size - 1]) <= ' ') --size;
+  while (size > 0 && text[size - 1] == ' ') --size;
   return text.substr(0, size);
 }
 

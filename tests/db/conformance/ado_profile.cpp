@@ -112,6 +112,8 @@ TEngineProfile AdoMariaDBProfile() {
 
   profile.Generator = generator::MariaDBShapes();
   generator::OverOdbc(profile.Generator);
+  profile.Generator.Skipped = {{"text with a control byte", left_out::kControlByte},
+                               {"text over the whole code page", left_out::kCodePageText}};
   return profile;
 }
 
@@ -197,9 +199,12 @@ TEngineProfile AdoSQLiteProfile() {
   profile.Generator.InexactKinds = {generator::TKind::kDouble, generator::TKind::kSingle,
                                     generator::TKind::kDate, generator::TKind::kTimestamp,
                                     generator::TKind::kDecimal};
+  // (The ODBC driver hands a float as its text of 15 digits.)
+  profile.Generator.FloatsShownRounded = true;
   profile.Generator.Skipped = {
       {"text with a zero byte", left_out::kZeroByteKey},
       {"dataset: expression column", left_out::kExpressionTyped},
+      {"computed column shown after an insert", left_out::kComputedNotReadBack},
   };
   return profile;
 }

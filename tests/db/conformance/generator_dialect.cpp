@@ -347,13 +347,45 @@ std::string TGenDialect::Literal(const TGenColumn& c, const TGenValue& value) co
 
 std::string TGenDialect::Read(const TGenColumn& c, const std::string& expression) const {
   // SQLite's text of a float has 15 digits, which two floats may share: all
-  // 17 tell them apart.
+  // 17 tell them apart (its printf gives more than 16 with the "!" flag).
   if (family_ == TFamily::kSQLite && (c.Kind == TKind::kDouble || c.Kind == TKind::kSingle))
-    return "CASE WHEN " + expression + " IS NULL THEN NULL ELSE printf('%.17g', " + expression +
+    return "CASE WHEN " + expression + " IS NULL THEN NULL ELSE printf('%!.17g', " + expression +
            ") END";
-  if (family_ != TFamily::kFirebird) return expression;
-  return "CAST(" + expression + " AS VARCHAR(200)" +
-         (c.Kind == TKind::kBinary ? " CHARACTER SET OCTETS" : "") + ")";
+  // The client joins a row's values with "|": a text or a binary value
+  // has its backslashes doubled and its "|" read as "\!" (Split undoes
+  // it); bytes are read as hexadecimal digits where the engine has them.
+  const bool binary = c.Kind == TKind::kBinary;
+  if (binary && family_ == TFamily::kMariaDB) return "HEX(" + expression + ")";
+  if (binary && family_ == TFamily::kPostgreSQL) return "encode(" + expression + ", 'hex')";
+  if (binary && family_ == TFamily::kSQLite)
+    return "CASE WHEN " + expression + " IS NULL THEN NULL ELSE hex(" + expression + ") END";
+  std::string read = expression;
+  if (IsText(c.Kind) || binary) {
+    // (PostgreSQL replaces nothing under a collation that ignores case.)
+    if (family_ == TFamily::kPostgreSQL) read = "(" + expression + " COLLATE \"C\")";
+    const std::string slash = binary ? "x'5C'" : family_ == TFamily::kMariaDB ? "'\\\\'" : "'\\'";
+    const std::string slashes =
+        binary ? "x'5C5C'" : family_ == TFamily::kMariaDB ? "'\\\\\\\\'" : "'\\\\'";
+    const std::string bar = binary ? "x'7C'" : "'|'";
+    const std::string escapedBar =
+        binary ? "x'5C21'" : family_ == TFamily::kMariaDB ? "'\\\\!'" : "'\\!'";
+    read = "REPLACE(REPLACE(" + read + ", " + slash + ", " + slashes + "), " + bar + ", " +
+           escapedBar + ")";
+  }
+  if (family_ != TFamily::kFirebird) return read;
+  return "CAST(" + read + " AS VARCHAR(" + (IsText(c.Kind) || binary ? "8000" : "200") + ")" +
+         (binary ? " CHARACTER SET OCTETS" : "") + ")";
+}
+
+std::string TGenDialect::Bytes(const std::string& cell) const {
+  if (family_ == TFamily::kFirebird) return cell;
+  std::string bytes;
+  auto digit = [](char c) {
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+  };
+  for (size_t i = 0; i + 1 < cell.size(); i += 2)
+    bytes += static_cast<char>(digit(cell[i]) * 16 + digit(cell[i + 1]));
+  return bytes;
 }
 
 std::string TGenDialect::InsertRow(const TGenTable& table, const std::string& tableName,
@@ -397,10 +429,8 @@ int TGenDialect::WhereColumn(const TGenTable& table, TWhere where) {
 
 std::string TGenDialect::Select(const TGenTable& table, const TGenQuery& q, const TGenNames& n,
                                 bool forJudge) const {
-  // (The client reads Firebird's columns, and SQLite's floats, through an
-  // expression.)
-  const bool judgeCasts =
-      forJudge && (family_ == TFamily::kFirebird || family_ == TFamily::kSQLite);
+  // (The client reads its columns through expressions: see Read.)
+  const bool judgeCasts = forJudge;
   const bool aliased = q.Aliased || q.Join != TJoin::kNone;
   const std::string prefix = aliased ? "a." : "";
   std::string sql;

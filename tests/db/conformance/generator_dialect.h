@@ -47,8 +47,11 @@ class TGenDialect {
   // The value as a literal of the column's type (UTF-8), for the engine's
   // client.
   std::string Literal(const TGenColumn& column, const TGenValue& value) const;
-  // An expression as the client reads it in a select list.
+  // An expression as the client reads it in a select list (a text or a
+  // binary value escaped, see Read's body).
   std::string Read(const TGenColumn& column, const std::string& expression) const;
+  // The bytes of a binary value from the client's cell of it.
+  std::string Bytes(const std::string& cell) const;
   // The statement that inserts a row of the table's columns (NULL where
   // the server fills or computes the column is left to the server).
   std::string InsertRow(const TGenTable& table, const std::string& tableName,

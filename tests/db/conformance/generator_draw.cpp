@@ -37,7 +37,12 @@ bool ShapeSkipped(const TEngineProfile& engine, bool dataset, const std::string&
     return value && std::string(value) == "1";
   }();
   const std::string path = (dataset ? "dataset: " : "result set: ") + shape;
-  for (const auto& [name, why] : engine.Generator.Skipped)
+  // Open faults of every path.
+  std::vector<std::pair<std::string, std::string>> skipped = engine.Generator.Skipped;
+  skipped.insert(skipped.end(), {{"empty bytes", left_out::kEmptyBytes},
+                                 {"moment far from today", left_out::kFarMoments}});
+  if (FamilyFor(engine) == TFamily::kSQLite) skipped.push_back({"day zero", left_out::kDayZero});
+  for (const auto& [name, why] : skipped)
     if ((name == shape || name == path) &&
         !(drawOpenFaults && why.rfind("known open fault", 0) == 0)) {
       if (reason) *reason = why;
@@ -54,7 +59,23 @@ const std::vector<std::string> kLetters = {"a", "b", "x", "Z", "á", "č", "ř",
                                            "ě", "Ř", "Š", "?", "'", " ", "ň", "ď", "A"};
 // Key texts come from few letters, so that two of them meet under a
 // comparison that ignores case, accents or trailing blanks.
-const std::vector<std::string> kKeyLetters = {"a", "A", "á", "b", "č", "Č", " ", "?"};
+const std::vector<std::string> kKeyLetters = {"a", "A", "á", "b", "č", "Č", " ", "?", "\\", "%", "_"};
+
+// Every character of the code page but the zero byte (drawn on its own)
+// and the bytes cp1250 leaves undefined.
+const std::vector<std::string>& CodePage() {
+  static const std::vector<std::string> characters = [] {
+    std::vector<std::string> out;
+    for (int byte = 1; byte < 256; ++byte)
+      if (byte != 0x81 && byte != 0x83 && byte != 0x88 && byte != 0x90 && byte != 0x98)
+        out.push_back(std::string(1, static_cast<char>(byte)));
+    return out;
+  }();
+  return characters;
+}
+// Characters that mean something in SQL literals, patterns and the
+// client's rows, drawn more often than their share.
+const std::vector<std::string> kMarked = {"\\", "'", "\"", "%", "_", "|", "\t", "\n", "\r", "\x7f", "\x01"};
 
 class TDrawer {
  public:
@@ -225,7 +246,16 @@ class TDrawer {
 
   std::string DrawText(int length, bool key, bool zeroByte) {
     std::string text;
-    for (int i = 0; i < length; ++i) text += random_.Pick(key ? kKeyLetters : kLetters);
+    const int form = random_.Below(100);  // letters, the marked characters, the whole code page
+    for (int i = 0; i < length; ++i)
+      text += key           ? random_.Pick(kKeyLetters)
+              : form < 60   ? random_.Pick(kLetters)
+              : form < 80 || !Allowed("text over the whole code page")
+                  ? random_.Pick(random_.Chance(50) ? kMarked : kLetters)
+                  : random_.Pick(CodePage());
+    if (!Allowed("text with a control byte"))
+      for (char& c : text)
+        if (c != '\0' && static_cast<unsigned char>(c) < 0x20) c = 'x';
     if (!key && length >= 2 && random_.Chance(10)) text.back() = ' ';
     if (zeroByte && length >= 1 && random_.Chance(8))
       text[static_cast<size_t>(random_.Below(length))] = '\0';
@@ -243,20 +273,23 @@ class TDrawer {
   // meet, `step` is a value the user types (else one another program
   // stored).
   TGenValue DrawValue(const TGenColumn& c, bool key, bool step) {
-    static const std::vector<std::string> dates = {"2024-01-01", "1999-12-31", "2005-03-15",
-                                                   "2024-02-29", "1970-01-01", "2038-01-19"};
+    static const std::vector<std::string> dates = {
+        "2024-01-01", "1999-12-31", "2005-03-15", "2024-02-29", "1970-01-01", "2038-01-19",
+        "0001-01-01", "9999-12-31", "1899-12-30", "1900-02-28", "1582-10-15", "2100-03-01"};
     static const std::vector<std::string> times = {"10:00:00", "23:59:59", "00:00:00", "12:30:45"};
     switch (c.Kind) {
       case TKind::kInt:
         if (key) return V(std::to_string(random_.Below(10)));
         return V(random_.Pick(std::vector<std::string>{"0", "1", "2", "3", "5", "7", "10", "42",
-                                                       "-1", "-100", "2147483647", "9"}));
+                                                       "-1", "-100", "2147483647", "9",
+                                                       "-2147483647"}));
       case TKind::kBigInt:
         if (key)
           return V(
               random_.Pick(std::vector<std::string>{"1", "2", "3", "4", "9000000000000000123"}));
-        return V(random_.Pick(std::vector<std::string>{"0", "1", "-1", "9000000000000000123",
-                                                       "-9000000000000000000", "12345678901"}));
+        return V(random_.Pick(std::vector<std::string>{
+            "0", "1", "-1", "9000000000000000123", "-9000000000000000000", "12345678901",
+            "9223372036854775807", "-9223372036854775807"}));
       case TKind::kVarchar:
       case TKind::kChar: {
         if (key)
@@ -271,39 +304,64 @@ class TDrawer {
         else if (form < 45)
           length = 0;
         std::string text = DrawText(length, false, ZeroBytesAllowed(step));
+        // Past the width by blanks only: some engines store the text cut.
+        if (length > c.Width && random_.Chance(40) && Allowed("text past its width by blanks"))
+          for (size_t k = static_cast<size_t>(c.Width); k < text.size(); ++k) text[k] = ' ';
+        if (length > c.Width && !Allowed("text past its width by blanks") &&
+            text.find_first_not_of(' ', static_cast<size_t>(c.Width)) == std::string::npos)
+          text.back() = 'x';
         if (c.Kind == TKind::kChar && step && !Allowed("trailing blanks in a CHAR"))
           while (!text.empty() && text.back() == ' ') text.pop_back();
         return V(text);
       }
       case TKind::kLongText:
-        return V(DrawText(random_.Chance(10) ? 100 + random_.Below(40) : random_.Below(40), false,
-                          ZeroBytesAllowed(step)));
+        return V(DrawText(random_.Chance(3)    ? 1000 + random_.Below(1000)
+                          : random_.Chance(10) ? 100 + random_.Below(40)
+                                               : random_.Below(40),
+                          false, ZeroBytesAllowed(step)));
       case TKind::kBinary: {
+        // Every byte; now and then a long value, or none (where empty
+        // bytes are drawn).
         std::string bytes;
-        const int length = 1 + random_.Below(12);
-        for (int i = 0; i < length; ++i) {
-          char b = static_cast<char>(0x21 + random_.Below(0x5e));
-          if (b == '|' || b == '\\') b = 'q';
-          bytes += b;
-        }
+        int length = 1 + random_.Below(12);
+        if (random_.Chance(4)) length = 1000 + random_.Below(2000);
+        if (random_.Chance(6) && Allowed(step ? "empty bytes" : "stored empty bytes")) length = 0;
+        const bool high = random_.Chance(50);
+        for (int i = 0; i < length; ++i)
+          bytes += static_cast<char>(high ? random_.Below(256) : 0x21 + random_.Below(0x5e));
         return V(bytes);
       }
       case TKind::kDecimal:
         return V(random_.Pick(std::vector<std::string>{"12.34", "-0.50", "0.00", "99999999.99",
-                                                       "1.10", "3.00", "0.01"}));
+                                                       "1.10", "3.00", "0.01", "-99999999.99",
+                                                       "-0.01"}));
       case TKind::kDouble:
         if (key)
           return V(random_.Pick(
               std::vector<std::string>{"0.1", "0.10000000000000002", "2.5", "-1.5", "3"}));
+        if (shapes_.FloatsShownRounded && random_.Chance(20)) return V("1e308");
         return V(random_.Pick(std::vector<std::string>{
-            "0.1", "2.5", "-1.5", "1e10", "0.10000000000000002", "3", "1234567.125", "-0.001"}));
+            "0.1", "2.5", "-1.5", "1e10", "0.10000000000000002", "3", "1234567.125", "-0.001",
+            shapes_.FloatsShownRounded ? "1e308" : "1.7976931348623157e308", "-1e-300",
+            // (Firebird's client takes no literal of a subnormal float.)
+            family_ == TFamily::kFirebird ? "1e-300" : "4.9406564584124654e-324",
+            "123456789012345678"}));
       case TKind::kSingle:
         // (Values a single float holds exactly.)
-        return V(random_.Pick(std::vector<std::string>{"0.5", "2.25", "-3", "1024.75", "0.125"}));
-      case TKind::kDate:
-        return V(random_.Pick(dates));
-      case TKind::kTimestamp:
-        return V(random_.Pick(dates) + " " + random_.Pick(times));
+        return V(random_.Pick(std::vector<std::string>{"0.5", "2.25", "-3", "1024.75", "0.125",
+                                                       "-0.0078125", "65536"}));
+      case TKind::kDate: {
+        std::string date = random_.Pick(dates);
+        if (date == "1899-12-30" && !Allowed("day zero")) date = "1900-01-01";
+        return V(date);
+      }
+      case TKind::kTimestamp: {
+        // (The first six dates are near today.)
+        const bool far = Allowed("moment far from today");
+        std::string date = dates[static_cast<size_t>(random_.Below(far ? static_cast<int>(dates.size()) : 6))];
+        if (date == "1899-12-30" && !Allowed("day zero")) date = "1900-01-01";
+        return V(date + " " + random_.Pick(times));
+      }
       case TKind::kOffsetTimestamp: {
         // Far from any change of daylight saving time.
         static const std::vector<std::string> days = {"2024-01-15", "2023-11-20", "2024-07-15",

@@ -19,8 +19,15 @@
 //            "text with a zero byte", "text past its width",
 //            "trailing blanks in a CHAR" (typed by the user),
 //            "text past its width in a row located by values" (no key,
-//            or a key the query does not read)
+//            or a key the query does not read),
+//            "empty bytes" (typed by the user; left out on every path while
+//            a fault is open), "stored empty bytes", "text with a control byte",
+//            "text over the whole code page", "text past its width by blanks",
+//            "moment far from today" (typed by the user), "day zero"
+//            (1899-12-30)
 //   tables:  "MyISAM", "log trigger", "zero dates"
+//   shown:   "computed column shown after an insert" (what the layer shows
+//            of it is not judged)
 //   session: "strict mode", "session time zone", "utf8 session"
 //   queries: "subset select", "aliased query", "expression column",
 //            "subquery", "not null filter", "order and limit", "with query",

@@ -18,6 +18,23 @@ using client_judge::JudgedTest;
 
 const std::vector<TScenario>& FoundCases() {
   static const std::vector<TScenario> cases = {
+      // A CHAR is padded with blanks only: a control byte before them is
+      // the value's own, shown and located by.
+      {.Name = "a CHAR ending in a control byte",
+       .Engines = {"PostgreSQL"},
+       .Table = {.Columns = {{.Kind = TKind::kChar, .Width = 4}, {.Kind = TKind::kInt}}},
+       .Rows = {{V("a\031"), V("1")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, V("2")}}}}},
+      // A text past its width by blanks only, which the server stores cut:
+      // the layer holds it as stored.
+      {.Name = "an edit to a text past its width by blanks",
+       .Engines = {"PostgreSQL", "AdoPostgreSQL"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kVarchar, .Width = 3}},
+                 .Key = {0}},
+       .Rows = {{V("1"), V("a")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, V("abc  ")}}}}},
       // A dataset insert refused (its key is taken) leaves the cache on its
       // empty insert row: the record the cursor returns to read blank, and
       // an edit of it posted blanks or nothing.

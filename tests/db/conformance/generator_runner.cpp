@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,14 +57,19 @@ constexpr char kNullText[] = "<null>";
 // CURRENT_TIMESTAMP default).
 constexpr char kAnyButNull[] = "\x01";
 
+// A row's cells; a cell read escaped (TGenDialect::Read) is unescaped.
 std::vector<std::string> Split(const std::string& row) {
-  std::vector<std::string> cells;
-  size_t start = 0;
-  for (size_t at = row.find('|'); at != std::string::npos; at = row.find('|', start)) {
-    cells.push_back(row.substr(start, at - start));
-    start = at + 1;
+  std::vector<std::string> cells(1);
+  for (size_t at = 0; at < row.size(); ++at) {
+    const char c = row[at];
+    if (c == '|') {
+      cells.emplace_back();
+    } else if (c == '\\' && at + 1 < row.size() && (row[at + 1] == '!' || row[at + 1] == '\\')) {
+      cells.back() += row[++at] == '!' ? '|' : '\\';
+    } else {
+      cells.back() += c;
+    }
   }
-  cells.push_back(row.substr(start));
   return cells;
 }
 
@@ -93,7 +101,9 @@ TDateTime Moment(const std::string& text) {
     return at + length <= text.size() ? std::stoi(text.substr(at, length)) : 0;
   };
   TDateTime value = EncodeDate(number(0, 4), number(5, 2), number(8, 2));
-  if (text.size() >= 19) value += EncodeTime(number(11, 2), number(14, 2), number(17, 2), 0);
+  // (Before 1899-12-30 a TDateTime counts its time of day away from 0.)
+  if (text.size() >= 19)
+    value = ComposeDateTime(value, EncodeTime(number(11, 2), number(14, 2), number(17, 2), 0));
   return value;
 }
 
@@ -121,10 +131,10 @@ void SetOnResult(IDbResultSet& rs, const TLayerSet& set) {
       rs.UpdateLong(i, std::stoll(text));
       break;
     case TKind::kDouble:
-      rs.UpdateDouble(i, std::stod(text));
+      rs.UpdateDouble(i, std::strtod(text.c_str(), nullptr));
       break;
     case TKind::kSingle:
-      rs.UpdateFloat(i, std::stof(text));
+      rs.UpdateFloat(i, std::strtof(text.c_str(), nullptr));
       break;
     case TKind::kDate:
       rs.UpdateDate(i, Moment(text));
@@ -154,7 +164,7 @@ void SetOnField(TField& field, const TLayerSet& set) {
       break;
     case TKind::kDouble:
     case TKind::kSingle:
-      field.SetAsFloat(std::stod(text));
+      field.SetAsFloat(std::strtod(text.c_str(), nullptr));
       break;
     case TKind::kDate:
     case TKind::kTimestamp:
@@ -196,12 +206,27 @@ TLayerResult Guarded(const std::function<void()>& step, const std::function<void
   return result;
 }
 
+// A value the layer shows, in the form its kind is read in: integers,
+// texts and bytes as texts, other numbers as a double, dates and moments
+// as a TDateTime.
+struct TShown {
+  bool Null = false;
+  std::string Text{};
+  double Number = 0;
+  TDateTime Moment = 0;
+};
+
 // The layer's side: a path that opens the query and plays the steps.
 class TLayerPath {
  public:
   virtual ~TLayerPath() = default;
   virtual void Open() = 0;
   virtual int Count() = 0;
+  // What the layer shows in row `row` (from 1) for the first columns of
+  // its result, of the kinds given; false when the row is a deleted one
+  // the result keeps.
+  virtual bool Shown(int row, const std::vector<TGenColumn>& columns,
+                     std::vector<TShown>& shown) = 0;
   virtual TLayerResult Edit(int row, const TSets& sets, const std::function<void()>& meanwhile) = 0;
   // `row` is the new row's place once posted.
   virtual TLayerResult Insert(const TSets& sets, const std::function<void()>& meanwhile,
@@ -230,6 +255,47 @@ class TResultSetPath : public TLayerPath {
     rs_ = statement->ExecuteQuery(select_);
   }
   int Count() override { return rs_->Last() ? rs_->GetRow() : 0; }
+  bool Shown(int row, const std::vector<TGenColumn>& columns,
+             std::vector<TShown>& shown) override {
+    Reach(row);
+    if (rs_->RowDeleted()) return false;
+    shown.clear();
+    for (size_t k = 0; k < columns.size(); ++k) {
+      const int i = static_cast<int>(k) + 1;
+      TShown value;
+      value.Null = rs_->IsNull(i);
+      if (!value.Null) switch (columns[k].Kind) {
+          case TKind::kInt:
+          case TKind::kBigInt:
+            value.Text = std::to_string(rs_->GetLong(i));
+            break;
+          case TKind::kBinary: {
+            const TByteDynArray bytes = rs_->GetBytes(i);
+            value.Text.assign(bytes.begin(), bytes.end());
+            break;
+          }
+          case TKind::kDecimal:
+          case TKind::kDouble:
+            value.Number = rs_->GetDouble(i);
+            break;
+          case TKind::kSingle:
+            value.Number = rs_->GetFloat(i);
+            break;
+          case TKind::kDate:
+            value.Moment = rs_->GetDate(i);
+            break;
+          case TKind::kTimestamp:
+          case TKind::kOffsetTimestamp:
+            value.Moment = rs_->GetTimestamp(i);
+            break;
+          default:
+            value.Text = rs_->GetString(i);
+            break;
+        }
+      shown.push_back(value);
+    }
+    return true;
+  }
   TLayerResult Edit(int row, const TSets& sets, const std::function<void()>& meanwhile) override {
     return Guarded(
         [&] {
@@ -309,6 +375,33 @@ class TDatasetPath : public TLayerPath {
     query_->Open();
   }
   int Count() override { return query_->RecordCount(); }
+  bool Shown(int row, const std::vector<TGenColumn>& columns,
+             std::vector<TShown>& shown) override {
+    Reach(row);
+    shown.clear();
+    for (size_t k = 0; k < columns.size(); ++k) {
+      const TField& field = *query_->Fields()->Fields(static_cast<int>(k));
+      TShown value;
+      value.Null = field.IsNull();
+      if (!value.Null) switch (columns[k].Kind) {
+          case TKind::kDecimal:
+          case TKind::kDouble:
+          case TKind::kSingle:
+            value.Number = field.AsFloat();
+            break;
+          case TKind::kDate:
+          case TKind::kTimestamp:
+          case TKind::kOffsetTimestamp:
+            value.Moment = field.AsDateTime();
+            break;
+          default:
+            value.Text = field.AsString();
+            break;  // integers, texts, bytes
+        }
+      shown.push_back(value);
+    }
+    return true;
+  }
   TLayerResult Edit(int row, const TSets& sets, const std::function<void()>& meanwhile) override {
     return Guarded(
         [&] {
@@ -421,9 +514,12 @@ class TScenarioRun {
       Prepare();
       if (!verdict_.Failed) OpenLayer();
       if (!verdict_.Failed) MapPositions();
+      if (!verdict_.Failed) CheckShown();
       for (size_t i = 0; i < s_.Steps.size() && !verdict_.Failed; ++i) {
         step_ = static_cast<int>(i);
         Play(s_.Steps[i]);
+        if (!verdict_.Failed) CheckShown();
+        if (!verdict_.Failed) CheckOtherTables();
       }
     } catch (const std::exception& e) {
       Fail("generator error", e.what());
@@ -441,7 +537,14 @@ class TScenarioRun {
     for (const std::string& row : judge_.Rows(sql)) rows.push_back(Split(row));
     return rows;
   }
-  std::vector<TCells> ReadTable() { return Read(dialect_.SelectAll(t_, names_.Table)); }
+  std::vector<TCells> ReadTable() {
+    std::vector<TCells> rows = Read(dialect_.SelectAll(t_, names_.Table));
+    for (const TCells& row : rows)
+      if (row.size() != t_.Columns.size())
+        throw std::runtime_error("the client read a row of " + std::to_string(row.size()) +
+                                 " values: " + Printable(row));
+    return rows;
+  }
   const TGenColumn& Column(int i) const { return t_.Columns[static_cast<size_t>(i)]; }
   bool IsKey(int i) const { return std::find(t_.Key.begin(), t_.Key.end(), i) != t_.Key.end(); }
   bool IsFilledKey(int i) const {
@@ -450,6 +553,7 @@ class TScenarioRun {
   // A cell as the value a literal names.
   TGenValue FromCell(int i, const std::string& cell) const {
     if (cell == kNullText) return Null();
+    if (Column(i).Kind == TKind::kBinary) return V(dialect_.Bytes(cell));
     return V(IsText(Column(i).Kind) ? Utf8ToCp1250(cell) : cell);
   }
   // "c = <literal>" (or IS NULL) for each column, joined by AND.
@@ -509,6 +613,17 @@ class TScenarioRun {
   std::optional<std::string> LayerValue(int i, const TGenValue& value) {
     return Stored(i, value);
   }
+  // Whether the layer holds `stored` where it holds `seen` (a path that
+  // shows floats rounded cannot tell them apart).
+  bool Holds(int i, const std::optional<std::string>& stored, const std::string& seen) const {
+    if (stored == seen) return true;
+    const TKind kind = Column(i).Kind;
+    if (!stored || !engine_.Generator.FloatsShownRounded || *stored == kNullText ||
+        seen == kNullText || (kind != TKind::kDouble && kind != TKind::kSingle))
+      return false;
+    const double a = std::strtod(stored->c_str(), nullptr), b = std::strtod(seen.c_str(), nullptr);
+    return std::abs(a - b) <= 1e-14 * std::abs(b);
+  }
   // Whether the value is a text longer than its column.
   bool PastWidth(int i, const TGenValue& value) const {
     const TGenColumn& c = Column(i);
@@ -542,6 +657,29 @@ class TScenarioRun {
     for (const std::vector<TGenValue>& row : s_.Rows)
       Exec(dialect_.InsertRow(t_, names_.Table, row));
     for (const TCells& cells : ReadTable()) model_.push_back({nextId_++, cells});
+    logRows_ = t_.LogTrigger ? LogRows() : 0;
+  }
+
+  // The rows the log trigger wrote.
+  long LogRows() {
+    const std::vector<TCells> rows = Read("SELECT " + dialect_.Read(TGenColumn{}, "COUNT(*)") +
+                                          " FROM " + names_.Log);
+    return rows.empty() ? -1 : std::stol(rows[0][0]);
+  }
+  // After every step, the other tables the scenario touches: the log
+  // trigger wrote a row for each row the layer inserted, and the second
+  // table of a join holds its one row.
+  void CheckOtherTables() {
+    if (t_.LogTrigger && LogRows() != logRows_)
+      Fail("another table is not as the user's steps made it",
+           "the log trigger's table holds " + std::to_string(LogRows()) + " rows, the model " +
+               std::to_string(logRows_));
+    const std::vector<TCells> second =
+        Read("SELECT " + dialect_.Read(TGenColumn{}, "n") + " FROM " + names_.Second);
+    if (second.size() != 1 || second[0].size() != 1 || second[0][0] != "1")
+      Fail("another table is not as the user's steps made it",
+           "the second table of the join holds " + std::to_string(second.size()) +
+               " rows, not its one row");
   }
 
   void OpenLayer() {
@@ -592,27 +730,42 @@ class TScenarioRun {
   void MapPositions() {
     const std::vector<TCells> rows = Read(dialect_.Select(t_, s_.Query, names_, true));
     const int count = path_->Count();
+    seen_.clear();
+    for (const TModelRow& m : model_) seen_[m.Id] = Held(m.Cells);
     if (count != static_cast<int>(rows.size())) {
       Fail("the layer read other rows than the engine", "the layer read " + std::to_string(count) +
                                                             " rows of " + query_ + ", the engine " +
                                                             std::to_string(rows.size()));
       return;
     }
+    // Each row the layer shows is the model row whose values it shows (the
+    // engine may order rows the query leaves in a tie otherwise for the
+    // client's reading of them); the rows it shows alike are a group.
     const std::vector<int> selected = Selected();
+    std::vector<TGenColumn> columns;
+    for (int i : selected) columns.push_back(Column(i));
     positions_.clear();
     groups_.clear();
     std::set<int> taken;
-    for (const TCells& row : rows) {
+    std::vector<TShown> shown;
+    for (int place = 1; place <= count; ++place) {
       std::vector<int> matches;
+      path_->Shown(place, columns, shown);
       for (const TModelRow& m : model_) {
+        const TCells held = Held(m.Cells);
         bool same = true;
         for (size_t k = 0; k < selected.size() && same; ++k)
-          same = m.Cells[static_cast<size_t>(selected[k])] == row[k];
+          same = ShowsCell(selected[k], held[static_cast<size_t>(selected[k])], shown[k]);
         if (same) matches.push_back(m.Id);
       }
-      if (matches.empty())
-        throw std::runtime_error("no row of the table reads as " + Printable(row) + " in " +
-                                 query_);
+      if (matches.empty()) {
+        TCells row;
+        for (size_t n = 0; n < selected.size(); ++n) row.push_back(ShownText(columns[n], shown[n]));
+        Fail("the layer shows other values than the table holds",
+             "row " + std::to_string(place) + " of " + query_ + " shows " + Printable(row) +
+                 ", which no row of the table holds\n" + Compare(Cells(model_), rows));
+        return;
+      }
       int chosen = matches.front();
       for (int id : matches)
         if (!taken.count(id)) {
@@ -623,8 +776,123 @@ class TScenarioRun {
       positions_.push_back(chosen);
       groups_.push_back(matches);
     }
-    seen_.clear();
-    for (const TModelRow& m : model_) seen_[m.Id] = Held(m.Cells);
+  }
+
+  // --- What the layer shows ------------------------------------------------------
+
+  // Whether the layer's value of column i shows the cell the model holds
+  // for it (as the client reads it).
+  bool ShowsCell(int i, const std::string& cell, const TShown& shown) const {
+    const TGenColumn& c = Column(i);
+    // (A zero date is shown as none.)
+    if (cell.rfind("0000-", 0) == 0 && !IsText(c.Kind)) return true;
+    if (cell == kNullText || shown.Null) return cell == kNullText && shown.Null;
+    switch (c.Kind) {
+      case TKind::kInt:
+      case TKind::kBigInt:
+        return shown.Text == cell;
+      case TKind::kBinary:
+        return shown.Text == dialect_.Bytes(cell);
+      case TKind::kDecimal:
+      case TKind::kDouble:
+      case TKind::kSingle: {
+        const double number = std::strtod(cell.c_str(), nullptr);
+        // (Firebird's client reads a float as a text of 16 digits, SQLite's
+        // printf may miss the last.)
+        if ((engine_.Generator.FloatsShownRounded || dialect_.Family() == TFamily::kFirebird ||
+             dialect_.Family() == TFamily::kSQLite) &&
+            c.Kind != TKind::kDecimal)
+          return std::abs(shown.Number - number) <= 1e-14 * std::abs(number);
+        return c.Kind == TKind::kSingle
+                   ? static_cast<float>(shown.Number) == static_cast<float>(number)
+                   : shown.Number == number;
+      }
+      case TKind::kDate:
+      case TKind::kTimestamp:
+      case TKind::kOffsetTimestamp:
+        // (The fraction of a second of a moment the server filled aside.)
+        return std::abs(shown.Moment - Moment(cell)) < 1.0 / 86400;
+      default: {
+        std::string text = s_.Session.Utf8 ? shown.Text : Cp1250ToUtf8(shown.Text);
+        // (A path whose texts may end at a zero byte may also show it.)
+        if (!engine_.TextHoldsZeroByte && cell.find('\0') == std::string::npos)
+          text = text.substr(0, text.find('\0'));
+        std::string expected = cell;
+        if (c.Kind == TKind::kChar) {
+          // (A CHAR is shown with or without its trailing blanks.)
+          while (!text.empty() && text.back() == ' ') text.pop_back();
+          while (!expected.empty() && expected.back() == ' ') expected.pop_back();
+        }
+        return text == expected;
+      }
+    }
+  }
+  std::string ShownText(const TGenColumn& column, const TShown& shown) const {
+    if (shown.Null) return kNullText;
+    switch (column.Kind) {
+      case TKind::kDecimal:
+      case TKind::kDouble:
+      case TKind::kSingle: {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", shown.Number);
+        return text;
+      }
+      case TKind::kDate:
+      case TKind::kTimestamp:
+      case TKind::kOffsetTimestamp:
+        return FormatDateTime("yyyy-mm-dd hh:nn:ss", shown.Moment);
+      case TKind::kBinary:
+        return shown.Text;
+      default:
+        return IsText(column.Kind) && !s_.Session.Utf8 ? Cp1250ToUtf8(shown.Text) : shown.Text;
+    }
+  }
+
+  // After the layer opened the query and after every step: the layer
+  // shows as many rows as the result holds, and each row the columns of
+  // the model row it is (as the layer read or posted them).
+  void CheckShown() {
+    const std::vector<int> selected = Selected();
+    std::vector<TGenColumn> columns;
+    for (int i : selected) columns.push_back(Column(i));
+    const int count = path_->Count();
+    if (count != static_cast<int>(positions_.size())) {
+      Fail("the layer shows other rows than the table holds",
+           "the layer shows " + std::to_string(count) + " rows, the model " +
+               std::to_string(positions_.size()));
+      return;
+    }
+    std::vector<TShown> shown;
+    for (size_t p = 0; p < positions_.size(); ++p) {
+      const int id = positions_[p];
+      const auto seen = seen_.find(id);
+      if (id < 0 || seen == seen_.end()) continue;
+      if (!path_->Shown(static_cast<int>(p) + 1, columns, shown)) {
+        Fail("the layer shows other rows than the table holds",
+             "row " + std::to_string(p + 1) + " is shown deleted");
+        return;
+      }
+      for (size_t k = 0; k < selected.size(); ++k) {
+        const std::string& cell = seen->second[static_cast<size_t>(selected[k])];
+        if (ShowsCell(selected[k], cell, shown[k])) continue;
+        // A key a trigger changed, which the path may read back or not.
+        const TGenColumn& c = Column(selected[k]);
+        if (IsFilledKey(selected[k]) && t_.Fill == TKeyFill::kPlusTrigger && !shown[k].Null &&
+            cell != kNullText && shown[k].Text == std::to_string(std::stol(cell) + 100))
+          continue;
+        // (A shape the path leaves out.)
+        if (c.ComputedFrom >= 0 && inserted_.count(id) &&
+            ShapeSkipped(engine_, s_.Dataset, "computed column shown after an insert"))
+          continue;
+        TCells row;
+        for (size_t n = 0; n < selected.size(); ++n) row.push_back(ShownText(columns[n], shown[n]));
+        Fail("the layer shows other values than the table holds",
+             "row " + std::to_string(p + 1) + ", column " + TGenDialect::ColumnName(selected[k]) +
+                 ": the layer shows " + Printable(row) + "\nthe model holds " +
+                 Printable(seen->second));
+        return;
+      }
+    }
   }
 
   // --- Steps -----------------------------------------------------------------------
@@ -898,7 +1166,7 @@ class TScenarioRun {
       if (const auto seen = seen_.find(id); seen != seen_.end())
         for (const auto& [column, value] : step.Sets)
           if (!LayerSets({{column, value}}).empty() &&
-              LayerValue(column, value) == seen->second[static_cast<size_t>(column)])
+              Holds(column, LayerValue(column, value), seen->second[static_cast<size_t>(column)]))
             held.insert(column);
     e.NoOp = step.Kind == TStepKind::kEdit && !held.empty() &&
              held.size() == LayerSets(step.Sets).size();
@@ -919,8 +1187,10 @@ class TScenarioRun {
       Change(e, column, value);
       // A value the layer holds already, which another program changed
       // since: it may stay the other program's.
+      // So may one the layer cannot tell from the value it holds.
       if (held.count(column) &&
-          Find(id)->Cells[static_cast<size_t>(column)] != seen_[id][static_cast<size_t>(column)])
+          (Find(id)->Cells[static_cast<size_t>(column)] != seen_[id][static_cast<size_t>(column)] ||
+           LayerValue(column, value) != seen_[id][static_cast<size_t>(column)]))
         e.Changes.back().second = std::nullopt;
       keyChanged = keyChanged || IsKey(column);
     }
@@ -1062,6 +1332,7 @@ class TScenarioRun {
       model_ = before;
       const int id = nextId_++;
       model_.push_back({id, left->front()});
+      ++logRows_;
       seen_[id] = left->front();
       // A key a trigger changed where the path cannot read it back: the
       // layer holds the key typed.
@@ -1200,6 +1471,7 @@ class TScenarioRun {
   std::vector<int> positions_;
   std::vector<std::vector<int>> groups_;
   std::set<int> inserted_;  // rows the layer inserted
+  long logRows_ = 0;        // the rows the log trigger's table holds
   int lastInserted_ = -1;
   std::map<std::string, std::optional<std::string>> stored_;
   // The rows as the layer holds them (read, or as it posted them).
