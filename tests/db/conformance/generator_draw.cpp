@@ -39,8 +39,7 @@ bool ShapeSkipped(const TEngineProfile& engine, bool dataset, const std::string&
   const std::string path = (dataset ? "dataset: " : "result set: ") + shape;
   // Open faults of every path.
   std::vector<std::pair<std::string, std::string>> skipped = engine.Generator.Skipped;
-  skipped.insert(skipped.end(), {{"empty bytes", left_out::kEmptyBytes},
-                                 {"moment far from today", left_out::kFarMoments}});
+  skipped.push_back({"moment far from today", left_out::kFarMoments});
   if (FamilyFor(engine) == TFamily::kSQLite) skipped.push_back({"day zero", left_out::kDayZero});
   for (const auto& [name, why] : skipped)
     if ((name == shape || name == path) &&

@@ -20,8 +20,8 @@
 //            "trailing blanks in a CHAR" (typed by the user),
 //            "text past its width in a row located by values" (no key,
 //            or a key the query does not read),
-//            "empty bytes" (typed by the user; left out on every path while
-//            a fault is open), "stored empty bytes", "text with a control byte",
+//            "empty bytes" (typed by the user), "stored empty bytes",
+//            "text with a control byte",
 //            "text over the whole code page", "text past its width by blanks",
 //            "moment far from today" (typed by the user), "day zero"
 //            (1899-12-30)

@@ -65,8 +65,6 @@ inline constexpr char kZeroByteKey[] =
 inline constexpr char kExpressionTyped[] =
     "the ODBC driver types an expression column by the rows it reads (an empty result makes it "
     "a text), and the dataset's fields refuse the changed type on refresh";
-inline constexpr char kEmptyBytes[] =
-    "known open fault: empty bytes the user sets are not written (the column keeps its value)";
 inline constexpr char kControlByte[] =
     "known open fault: a text with a control byte (0x01-0x1F) is stored with a zero byte after "
     "it";
