@@ -96,7 +96,9 @@ bool TDatabaseGuard::Reconnect(std::string* Failure) {
     Fail(e.Message(), Failure);
     return false;
   } catch (const Exception& e) {
-    Fail(std::string(kConnectionLostText) + "\r\n\r\nPřipojení se nezdařilo: " + e.Message(),
+    // The client's own text is the detail, after the Czech line.
+    Fail(WithDetail(std::string(kConnectionLostText) + "\r\n\r\nPřipojení se nezdařilo.",
+                    e.Message()),
          Failure);
     return false;
   }

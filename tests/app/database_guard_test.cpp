@@ -127,7 +127,9 @@ TEST_F(DatabaseGuardTest, AServerThatDoesNotAnswerLeavesTheDatasetsOpenAndIsSaid
   ASSERT_EQ(said_.size(), 1u);
   EXPECT_EQ(failure, said_[0]);
   EXPECT_EQ(said_[0].rfind(kConnectionLostText, 0), 0u) << said_[0];
-  EXPECT_NE(said_[0].find("Připojení se nezdařilo: "), std::string::npos) << said_[0];
+  // The client's text comes as the detail, never in the Czech sentence.
+  EXPECT_NE(said_[0].find("Připojení se nezdařilo.\r\n\r\nPodrobnosti: "), std::string::npos)
+      << said_[0];
 
   connection_->SetPort(port);
   EXPECT_TRUE(guard_->Run([&] { ++runs; }, TStepKind::Repeatable));

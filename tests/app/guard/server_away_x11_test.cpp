@@ -22,14 +22,51 @@
 
 namespace {
 
-class ServerAwayTest : public ServerAwayDesktopTest {};
-
 // (The clipboard holds UTF-8; the test's literals are cp1250.)
 const std::string kLost = Cp1250ToUtf8("Spojení s databázovým serverem bylo přerušeno");
 
 // The first customer and another one of the demo (the selection of the
 // second differs from the first's).
 const std::string kCustomerX = "26012341";
+
+class ServerAwayTest : public ServerAwayDesktopTest {
+ protected:
+  // The program for workstation `Pc`, its mail server the scripted one on
+  // `Host`: a saved mixture loaded, the first customer chosen, "do nabídky"
+  // with its proposals, "tisk nabídky". Returns the offer preview's window
+  // ("" when it did not come).
+  std::string OfferPreviewMailingTo(const std::string& Pc, const std::string& Host) {
+    if (!StartProgram(Pc)) {
+      ADD_FAILURE() << install_->Output();
+      return "";
+    }
+    const std::string service = install_->Folder() + "../dispo05/";
+    RunCommand("mkdir -p " + ShellQuote(service));
+    std::ofstream(service + "vtervan.ini")
+        << "[TServisni]\nScEdit9_text=" << Host << "\nScEdit10_text=nabidky@tervan.test\n";
+    ClickAt(8 + 100, 520 + 10);
+    Keys("Escape Down Down Down");
+    if (!LoadMixture()) {
+      ADD_FAILURE() << "no question at loading";
+      return "";
+    }
+    Keys("Return");
+    if (server_->WaitFor("select count(*) from _" + Pc + "_psmes", "3") != "3") {
+      ADD_FAILURE() << "the saved mixture did not load";
+      return "";
+    }
+    ChooseCustomer(kCustomerX);
+    if (!OfferMixture("Tab Return")) return "";  // "tisk nabídky"
+    const std::string output = WindowNamed(Cp1250ToUtf8("Tervan05 tisk - náhled výstupu"), 150);
+    for (int i = 0; i < 4 && !output.empty(); ++i) Settle();
+    return output;
+  }
+  // xdotool's move to (X, Y) of the preview's client area.
+  static std::string InPreview(const std::string& Output, int X, int Y) {
+    return "mousemove --window " + Output + " " + std::to_string(kFrameLeft + X) + " " +
+           std::to_string(kTitleArea + Y);
+  }
+};
 
 TEST_F(ServerAwayTest, PriceEditWhileTheServerIsAwayIsKeptAndStoredWhenItIsBack) {
   ASSERT_TRUE(StartProgram("82")) << install_->Output();
@@ -266,28 +303,9 @@ TEST_F(ServerAwayTest, AMailGoesOnlyToTheAddressWrittenAndIsRecorded) {
   ScratchDir mailDir;
   auto mail = std::make_unique<PythonSmtpServer>(mailDir.Path(), 300, host, 25);
   ASSERT_TRUE(mail->Started()) << "the scripted mail server did not start on " << host;
-  ASSERT_TRUE(StartProgram("86")) << install_->Output();
-  const std::string service = install_->Folder() + "../dispo05/";
-  RunCommand("mkdir -p " + ShellQuote(service));
-  std::ofstream(service + "vtervan.ini")
-      << "[TServisni]\nScEdit9_text=" << host << "\nScEdit10_text=nabidky@tervan.test\n";
-
-  // A saved mixture loaded, the customer chosen, "do nabídky" with its
-  // proposals, "tisk nabídky": the offer's preview.
-  ClickAt(8 + 100, 520 + 10);
-  Keys("Escape Down Down Down");
-  ASSERT_TRUE(LoadMixture()) << "no question at loading";
-  Keys("Return");
-  ASSERT_EQ(server_->WaitFor("select count(*) from _86_psmes", "3"), "3");
-  ChooseCustomer(kCustomerX);
-  ASSERT_TRUE(OfferMixture("Tab Return"));  // "tisk nabídky"
-  const std::string output = WindowNamed(Cp1250ToUtf8("Tervan05 tisk - náhled výstupu"), 150);
+  const std::string output = OfferPreviewMailingTo("86", host);
   ASSERT_FALSE(output.empty()) << install_->Output();
-  for (int i = 0; i < 4; ++i) Settle();
-  auto in = [&](int x, int y) {
-    return "mousemove --window " + output + " " + std::to_string(kFrameLeft + x) + " " +
-           std::to_string(kTitleArea + y);
-  };
+  auto in = [&](int x, int y) { return InPreview(output, x, y); };
   // The address pasted into the field, "odeslat e-mail programem"; what
   // the program says. With `pressBack`, "zpět" is clicked while the message
   // is up: the message stays above the full-screen preview it belongs to,
@@ -361,34 +379,18 @@ TEST_F(ServerAwayTest, AMailWhoseRecordFailedIsNotSentAgain) {
   ScratchDir mailDir;
   auto mail = std::make_unique<PythonSmtpServer>(mailDir.Path(), 300, host, 25);
   ASSERT_TRUE(mail->Started()) << "the scripted mail server did not start on " << host;
-  ASSERT_TRUE(StartProgram("88")) << install_->Output();
-  const std::string service = install_->Folder() + "../dispo05/";
-  RunCommand("mkdir -p " + ShellQuote(service));
-  std::ofstream(service + "vtervan.ini")
-      << "[TServisni]\nScEdit9_text=" << host << "\nScEdit10_text=nabidky@tervan.test\n";
-  ClickAt(8 + 100, 520 + 10);
-  Keys("Escape Down Down Down");
-  ASSERT_TRUE(LoadMixture()) << "no question at loading";
-  Keys("Return");
-  ASSERT_EQ(server_->WaitFor("select count(*) from _88_psmes", "3"), "3");
-  ChooseCustomer(kCustomerX);
-  ASSERT_TRUE(OfferMixture("Tab Return"));  // "tisk nabídky"
-  const std::string output = WindowNamed(Cp1250ToUtf8("Tervan05 tisk - náhled výstupu"), 150);
+  const std::string output = OfferPreviewMailingTo("88", host);
   ASSERT_FALSE(output.empty()) << install_->Output();
-  for (int i = 0; i < 4; ++i) Settle();
-  auto in = [&](int x, int y) {
-    return "mousemove --window " + output + " " + std::to_string(kFrameLeft + x) + " " +
-           std::to_string(kTitleArea + y);
-  };
+  auto in = [&](int x, int y) { return InPreview(output, x, y); };
   const std::string address = "odbyt@osiva.example";
   RunCommand("printf %s " + ShellQuote(address) + " | DISPLAY=" + ShellQuote(display_) +
              " xclip -selection clipboard -i >/dev/null 2>&1");
   X(in(8 + 70, 208 + 10) + " click 1");
   Keys("ctrl+a ctrl+v");
   // How many sendings to the address the protocol records.
-  const std::string recorded =
-      "select coalesce(sum((length(text) - length(replace(text, '" + address + "', ''))) div " +
-      std::to_string(address.size()) + "), 0) from protokol where typ = 'email'";
+  const std::string recorded = "select coalesce(sum((length(text) - length(replace(text, '" +
+                               address + "', ''))) div " + std::to_string(address.size()) +
+                               "), 0) from protokol where typ = 'email'";
   const std::string before = server_->Value(recorded);
   ASSERT_EQ(before, "0");
 

@@ -158,6 +158,27 @@ void Add(std::vector<T>& to, std::vector<T> more) {
   for (T& c : more) to.push_back(std::move(c));
 }
 
+// An edit of column v of table cf_vf(id, f, v), one case a row, beside
+// what `stored` says the rows hold ("id|f|v", v 0): the edited row ends with
+// v 7, the others as they were.
+std::vector<TValueCase> EditsBeside(const std::vector<std::string>& setup,
+                                    const std::vector<std::string>& stored,
+                                    const std::string& suffix) {
+  std::vector<TValueCase> cases;
+  for (size_t row = 1; row <= stored.size(); ++row) {
+    std::vector<std::string> edited = stored;
+    edited[row - 1].back() = '7';
+    cases.push_back({"another column beside " + stored[row - 1] + suffix,
+                     setup,
+                     "SELECT id, f, v FROM cf_vf ORDER BY id",
+                     static_cast<int>(row),
+                     {{"v", "7"}},
+                     "SELECT id, f, v FROM cf_vf",
+                     edited});
+  }
+  return cases;
+}
+
 std::vector<TValueCase> MariaDBCases() {
   const TFamilySql sql{[](const std::string& t) { return "DROP TABLE IF EXISTS " + t; }};
   std::vector<TValueCase> cases;
@@ -302,18 +323,7 @@ std::vector<TValueCase> PostgreSQLCases() {
   const std::vector<std::string> infSetup = {
       sql.Drop("cf_vf"), "CREATE TABLE cf_vf (id INT PRIMARY KEY, f DOUBLE PRECISION, v INT)",
       "INSERT INTO cf_vf VALUES (1, 'Infinity', 0), (2, '-Infinity', 0), (3, 'NaN', 0)"};
-  const std::vector<std::string> infStored = {"1|Infinity|0", "2|-Infinity|0", "3|NaN|0"};
-  for (int row = 1; row <= 3; ++row) {
-    std::vector<std::string> stored = infStored;
-    stored[static_cast<size_t>(row - 1)].back() = '7';
-    cases.push_back({"another column beside " + infStored[static_cast<size_t>(row - 1)],
-                     infSetup,
-                     "SELECT id, f, v FROM cf_vf ORDER BY id",
-                     row,
-                     {{"v", "7"}},
-                     "SELECT id, f, v FROM cf_vf",
-                     stored});
-  }
+  Add(cases, EditsBeside(infSetup, {"1|Infinity|0", "2|-Infinity|0", "3|NaN|0"}, ""));
   return cases;
 }
 
@@ -328,19 +338,7 @@ std::vector<TValueCase> SQLiteCases() {
         sql.Drop("cf_vf"),
         std::string("CREATE TABLE cf_vf (id INTEGER PRIMARY KEY, f ") + type + ", v INT)",
         "INSERT INTO cf_vf VALUES (1, 9e999, 0), (2, -9e999, 0), (3, 1.5, 0)"};
-    const std::vector<std::string> stored = {"1|Inf|0", "2|-Inf|0", "3|1.5|0"};
-    for (int row = 1; row <= 3; ++row) {
-      std::vector<std::string> edited = stored;
-      edited[static_cast<size_t>(row - 1)].back() = '7';
-      cases.push_back({std::string("another column beside ") +
-                           stored[static_cast<size_t>(row - 1)] + ", " + type,
-                       setup,
-                       "SELECT id, f, v FROM cf_vf ORDER BY id",
-                       row,
-                       {{"v", "7"}},
-                       "SELECT id, f, v FROM cf_vf",
-                       edited});
-    }
+    Add(cases, EditsBeside(setup, {"1|Inf|0", "2|-Inf|0", "3|1.5|0"}, std::string(", ") + type));
   }
   return cases;
 }

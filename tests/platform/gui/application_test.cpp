@@ -7,6 +7,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/gui/custom_panel.h"
@@ -47,6 +48,20 @@ class ApplicationTest : public ::testing::Test {
     delete app_;
     MSG msg;
     for (int i = 0; i < 1000 && PeekMessage(msg, PM_REMOVE); ++i) DispatchMessage(msg);
+  }
+  // The program's main form, a second form (a preview) below it and a
+  // message's form over the preview, none of them shown yet.
+  std::tuple<TForm*, TForm*, TForm*> MainPreviewAndMessage() {
+    TForm* mainForm = nullptr;
+    TForm* preview = nullptr;
+    TForm* message = nullptr;
+    app_->CreateForm(mainForm);
+    app_->CreateForm(preview);
+    app_->CreateForm(message);
+    mainForm->SetBounds(0, 0, 300, 200);
+    preview->SetBounds(0, 250, 600, 400);
+    message->SetBounds(150, 350, 200, 100);
+    return {mainForm, preview, message};
   }
   // Handles messages until `done` holds; false when the guard expired or
   // the count ran out first.
@@ -126,15 +141,8 @@ TEST_F(ApplicationTest, ModalFormReturnsItsResultWhileOtherTimersFire) {
 // main form is pressed, and only it takes the keys (Enter, Escape); then it
 // goes back to its usual owner and the preview is active again.
 TEST_F(ApplicationTest, AModalFormStaysOverTheFormItWasShownFromAndTakesTheInput) {
-  TForm* mainForm = nullptr;
-  TForm* preview = nullptr;
-  TForm* message = nullptr;
-  app_->CreateForm(mainForm);
-  app_->CreateForm(preview);
-  app_->CreateForm(message);
-  mainForm->SetBounds(0, 0, 300, 200);
-  preview->SetBounds(0, 250, 600, 400);
-  message->SetBounds(150, 350, 200, 100);
+  TForm *mainForm, *preview, *message;
+  std::tie(mainForm, preview, message) = MainPreviewAndMessage();
   mainForm->Show();
   preview->Show();
   ASSERT_EQ(GetActiveWindow(), preview->Handle());
@@ -198,15 +206,8 @@ TEST_F(ApplicationTest, AModalFormStaysOverTheFormItWasShownFromAndTakesTheInput
 // the message ends the message too, as cancelled, and the main form takes
 // input again (the fixture's guard would end a loop left running).
 TEST_F(ApplicationTest, AModalFormEndsOrHoldsItsOwnerWhenTheOwnerIsClosed) {
-  TForm* mainForm = nullptr;
-  TForm* preview = nullptr;
-  TForm* message = nullptr;
-  app_->CreateForm(mainForm);
-  app_->CreateForm(preview);
-  app_->CreateForm(message);
-  mainForm->SetBounds(0, 0, 300, 200);
-  preview->SetBounds(0, 250, 600, 400);
-  message->SetBounds(150, 350, 200, 100);
+  TForm *mainForm, *preview, *message;
+  std::tie(mainForm, preview, message) = MainPreviewAndMessage();
   preview->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
   mainForm->Show();
   int clicks = 0;
