@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "db/core/text_utils.h"
@@ -191,6 +192,29 @@ bool ReadFraction(std::string_view text, size_t position, int& micros) {
   micros = value;
   return true;
 }
+
+}  // namespace
+
+int64_t DayFractionMicros(long double days) {
+  const long double fraction = std::fabs(days - std::trunc(days));
+  const int64_t micros = static_cast<int64_t>(std::llround(fraction * kMicrosPerDay));
+  // A day count held in a double far from day 0 is spaced wider than a
+  // microsecond (1.3 us in 2100, 10 us in year 1): a value within two
+  // spacings of a whole millisecond is that millisecond, its microseconds
+  // being the double's rounding. (A finer count read from a server is no
+  // double, and the doubles that hold one exactly lie 125 us or more off a
+  // whole millisecond.)
+  const double held = static_cast<double>(days);
+  if (static_cast<long double>(held) != days) return micros;
+  const long double spacing =
+      static_cast<long double>(std::nextafter(std::fabs(held), HUGE_VAL) - std::fabs(held)) *
+      kMicrosPerDay;
+  if (spacing < 1) return micros;
+  const int64_t millis = static_cast<int64_t>(std::llround(fraction * (kMicrosPerDay / 1000))) * 1000;
+  return static_cast<long double>(std::llabs(millis - micros)) <= 2 * spacing ? millis : micros;
+}
+
+namespace {
 
 // Cuts a count of microseconds to `decimals` digits of a second (as the
 // server cuts fractions it has no room for).
@@ -397,8 +421,7 @@ TDateTime DurationPartsToDays(const TDbMomentParts& parts) {
 std::string TimestampText(long double days, int decimals) {
   if (!std::isfinite(days)) return std::string();
   long double date = std::trunc(days);
-  int64_t micros = static_cast<int64_t>(std::llround(std::fabs(days - date) * kMicrosPerDay));
-  micros = CutMicros(micros, decimals);
+  int64_t micros = CutMicros(DayFractionMicros(days), decimals);
   const int64_t microsPerDay = static_cast<int64_t>(kMicrosPerDay);
   if (micros >= microsPerDay) {
     micros -= microsPerDay;

@@ -93,7 +93,13 @@ TDateTime CompactDateTimeTextToDays(std::string_view text);
 // text by the layer's fixed positions (AnsiSqlTextToDateTime).
 TDateTime TextToDateTime(std::string_view text);
 
-// "yyyy-mm-dd hh:mm:ss" of a day count, rounded to the microsecond, with
+// The time of day of a day count (|fraction|) in microseconds, rounded to
+// the nearest microsecond; a value held in a double spaced wider than a
+// microsecond (far from 1899-12-30) and near a whole millisecond, to that
+// millisecond.
+int64_t DayFractionMicros(long double days);
+
+// "yyyy-mm-dd hh:mm:ss" of a day count, rounded as DayFractionMicros, with
 // `decimals` digits of the fraction (0..6, the rest cut off; -1: as many as
 // the value needs, none for a whole second). Empty for a day count outside
 // years 1..9999.

@@ -130,7 +130,7 @@ constexpr int64_t kMicrosPerDayInt = 86400000000LL;
 int64_t TimeLineMicros(long double days) {
   const long double date = std::trunc(days);
   return static_cast<int64_t>(date) * kMicrosPerDayInt +
-         static_cast<int64_t>(std::llround(std::fabs(days - date) * kMicrosPerDay));
+         DayFractionMicros(days);
 }
 
 long double DaysOfTimeLine(int64_t micros) {

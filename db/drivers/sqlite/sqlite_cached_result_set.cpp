@@ -195,10 +195,10 @@ TByteDynArray TDbSQLiteCachedResultSet::GetBytes(int32_t columnIndex) {
 TDateTime TDbSQLiteCachedResultSet::GetDate(int32_t columnIndex) {
   if (const TSQLiteStoredValue* value = Readable(columnIndex, stDate)) {
     CheckColumnConversion(columnIndex, stDate);
-    const TDateTime day = std::trunc(SQLiteMomentOf(HeldText(*value, columnIndex), false));
+    TDateTime day = 0;
     // A text that is no date reads as null, as on the forward-only result.
-    if (day == 0) LastWasNull = true;
-    return day;
+    if (!SQLiteMomentReads(HeldText(*value, columnIndex), false, day)) LastWasNull = true;
+    return std::trunc(day);
   }
   return TDbCachedResultSet::GetDate(columnIndex);
 }
@@ -215,8 +215,8 @@ TDateTime TDbSQLiteCachedResultSet::GetTime(int32_t columnIndex) {
 TDateTime TDbSQLiteCachedResultSet::GetTimestamp(int32_t columnIndex) {
   if (const TSQLiteStoredValue* value = Readable(columnIndex, stTimestamp)) {
     CheckColumnConversion(columnIndex, stTimestamp);
-    const TDateTime moment = SQLiteMomentOf(HeldText(*value, columnIndex), false);
-    if (moment == 0) LastWasNull = true;
+    TDateTime moment = 0;
+    if (!SQLiteMomentReads(HeldText(*value, columnIndex), false, moment)) LastWasNull = true;
     return moment;
   }
   return TDbCachedResultSet::GetTimestamp(columnIndex);

@@ -219,8 +219,9 @@ bool TDbSQLiteResultSet::KeptExactly(size_t index, TDbSQLType type,
           // of the driver) or holds what cp1250 does not.
           return !BinaryColumns[index] && SQLiteSqlText(TypedText(index)) == stored;
         case stDate: {
-          const TDateTime day = std::trunc(SQLiteMomentOf(stored, false));
-          return day != 0 && DateLiteralText(day) == stored;
+          TDateTime day = 0;
+          return SQLiteMomentReads(stored, false, day) &&
+                 DateLiteralText(std::trunc(day)) == stored;
         }
         case stTime: {
           const TDateTime moment = SQLiteMomentOf(stored, true);
@@ -509,9 +510,9 @@ TByteDynArray TDbSQLiteResultSet::GetBytes(int32_t columnIndex) {
 TDateTime TDbSQLiteResultSet::GetDate(int32_t columnIndex) {
   CheckColumnConversion(columnIndex, stDate);
   const std::string_view text = RawValue(columnIndex);
-  const TDateTime value = text.data() ? std::trunc(SQLiteMomentOf(text, false)) : 0;
-  if (value == 0) LastWasNull = true;
-  return value;
+  TDateTime value = 0;
+  if (!text.data() || !SQLiteMomentReads(text, false, value)) LastWasNull = true;
+  return std::trunc(value);
 }
 
 TDateTime TDbSQLiteResultSet::GetTime(int32_t columnIndex) {
@@ -536,8 +537,8 @@ TDateTime TDbSQLiteResultSet::GetTimestamp(int32_t columnIndex) {
   }
   CheckColumnConversion(columnIndex, stTimestamp);
   const std::string_view text = RawValue(columnIndex);
-  const TDateTime value = text.data() ? SQLiteMomentOf(text, false) : 0;
-  if (value == 0) LastWasNull = true;
+  TDateTime value = 0;
+  if (!text.data() || !SQLiteMomentReads(text, false, value)) LastWasNull = true;
   return value;
 }
 
@@ -708,9 +709,9 @@ void TDbSQLiteResultSet::FetchInto(TDbRowAccessor& accessor) {
           continue;
         }
         // A text that is no date stays null, as the getters read it.
-        TDateTime moment = SQLiteMomentOf(text, false);
+        TDateTime moment = 0;
+        if (!SQLiteMomentReads(text, false, moment)) continue;
         if (type == stDate) moment = std::trunc(moment);
-        if (moment == 0) continue;
         if (type == stDate)
           accessor.Put<stDate>(column, moment);
         else

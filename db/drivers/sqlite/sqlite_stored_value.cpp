@@ -244,6 +244,14 @@ TDateTime SQLiteMomentOf(std::string_view text, bool timeOfDay) {
   return DecodeCompactTimestampText(text);
 }
 
+bool SQLiteMomentReads(std::string_view text, bool timeOfDay, TDateTime& value) {
+  value = SQLiteMomentOf(text, timeOfDay);
+  if (value != 0) return true;
+  TDbMomentParts parts;
+  long double days = 0;
+  return !timeOfDay && ReadDateTimeText(text, parts) && MomentPartsToDays(parts, days);
+}
+
 std::string SQLiteBytesOf(TSQLiteValueKind kind, std::string_view text, bool binaryColumn) {
   if (kind == svText && binaryColumn) return DecodeSQLiteString(text);
   return std::string(text);

@@ -73,6 +73,9 @@ bool SQLiteBooleanOf(std::string_view text);
 // fixed positions or the compact digits; 0 when none reads. `timeOfDay`:
 // the time texts ("hh:mm:ss[.f]") first.
 TDateTime SQLiteMomentOf(std::string_view text, bool timeOfDay);
+// As SQLiteMomentOf, saying whether the text reads as a date-time at all:
+// day 0 (1899-12-30) is a date like any other, not the mark of none.
+bool SQLiteMomentReads(std::string_view text, bool timeOfDay, TDateTime& value);
 // The bytes of a value: a blob's and a text's own, except a text of a
 // binary column, which earlier versions of the driver wrote coded
 // (EncodeSQLiteString) and which is read decoded.

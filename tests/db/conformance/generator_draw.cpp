@@ -37,10 +37,7 @@ bool ShapeSkipped(const TEngineProfile& engine, bool dataset, const std::string&
     return value && std::string(value) == "1";
   }();
   const std::string path = (dataset ? "dataset: " : "result set: ") + shape;
-  // Open faults of every path.
-  std::vector<std::pair<std::string, std::string>> skipped = engine.Generator.Skipped;
-  skipped.push_back({"moment far from today", left_out::kFarMoments});
-  if (FamilyFor(engine) == TFamily::kSQLite) skipped.push_back({"day zero", left_out::kDayZero});
+  const std::vector<std::pair<std::string, std::string>>& skipped = engine.Generator.Skipped;
   for (const auto& [name, why] : skipped)
     if ((name == shape || name == path) &&
         !(drawOpenFaults && why.rfind("known open fault", 0) == 0)) {

@@ -74,12 +74,6 @@ inline constexpr char kCodePageText[] =
 inline constexpr char kBlanksPastWidth[] =
     "known open fault: a text past its width by blanks, which the server stores cut, is held "
     "by the layer as typed after an edit";
-inline constexpr char kFarMoments[] =
-    "known open fault: a moment far from today (0001-01-01 10:00:00, 2100-03-01 12:30:45) "
-    "the layer writes, typed or as it read it, is stored a microsecond off (MariaDB: a "
-    "second): its time of day is cut, not rounded";
-inline constexpr char kDayZero[] =
-    "known open fault: the layer shows a SQLite date 1899-12-30 as NULL";
 inline constexpr char kComputedNotReadBack[] =
     "known open fault: the ODBC driver names no table for SQLite's computed column, so a new "
     "row's value of it is not read back and the layer shows NULL where the table holds one";

@@ -158,6 +158,36 @@ TEST(ExactText, DateTimesKeepTheirMicroseconds) {
   EXPECT_EQ(DateText(days), "2004-12-31");
 }
 
+// A day count held in a double far from 1899-12-30 is spaced wider than a
+// microsecond: its time is written as the moment set, never a microsecond
+// (or, cut to whole seconds, a second) before it; near today a double
+// keeps its microseconds.
+TEST(ExactText, DateTimesInADoubleAreWrittenAsSet) {
+  const struct {
+    int Year, Month, Day, Hour, Minute, Second, MSec;
+    int Decimals;
+    const char* Written;
+  } cases[] = {
+      {1, 1, 1, 10, 0, 0, 0, 0, "0001-01-01 10:00:00"},
+      {1, 1, 1, 10, 0, 0, 0, -1, "0001-01-01 10:00:00"},
+      {1, 1, 1, 23, 59, 59, 999, 3, "0001-01-01 23:59:59.999"},
+      {2100, 3, 1, 12, 30, 45, 0, 6, "2100-03-01 12:30:45.000000"},
+      {1582, 10, 15, 0, 0, 1, 0, 0, "1582-10-15 00:00:01"},
+      {9999, 12, 31, 23, 59, 59, 0, -1, "9999-12-31 23:59:59"},
+      {2024, 2, 29, 10, 0, 0, 1, -1, "2024-02-29 10:00:00.001"},
+  };
+  for (const auto& c : cases) {
+    const TDateTime value = ComposeDateTime(EncodeDate(c.Year, c.Month, c.Day),
+                                            EncodeTime(c.Hour, c.Minute, c.Second, c.MSec));
+    EXPECT_EQ(TimestampText(value, c.Decimals), c.Written) << c.Written;
+  }
+  TDbMomentParts parts;
+  ASSERT_TRUE(ReadDateTimeText("2024-02-29 10:00:00.000001", parts));
+  long double days = 0;
+  ASSERT_TRUE(MomentPartsToDays(parts, days));
+  EXPECT_EQ(TimestampText(static_cast<double>(days), -1), "2024-02-29 10:00:00.000001");
+}
+
 TEST(ExactText, TimesRunBeyondADayAndBelowZero) {
   const struct {
     const char* Text;
