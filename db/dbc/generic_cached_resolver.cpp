@@ -654,6 +654,8 @@ bool TDbGenericCachedResolver::ReadsBackColumn(int32_t columnIndex) {
   return type != stUnknown && type != stUnicodeStream;
 }
 
+std::string TDbGenericCachedResolver::UnnamedColumnOfTable(int32_t) { return {}; }
+
 std::vector<std::string> TDbGenericCachedResolver::BeforeInsertTriggers(const std::string&,
                                                                         const std::string&,
                                                                         const std::string&) {
@@ -697,8 +699,10 @@ void TDbGenericCachedResolver::InsertAndReadBack(TDbRowAccessor* newRowAccessor)
   std::vector<int32_t> returned;
   std::string list;
   for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
-    if (!HasTableAndColumn(i) || !ReadsBackColumn(i)) continue;
-    list += (list.empty() ? "" : ",") + IdentifierConvertor->Quote(Metadata->GetColumnName(i));
+    const std::string name =
+        HasTableAndColumn(i) ? Metadata->GetColumnName(i) : UnnamedColumnOfTable(i);
+    if (name.empty() || !ReadsBackColumn(i)) continue;
+    list += (list.empty() ? "" : ",") + IdentifierConvertor->Quote(name);
     returned.push_back(i);
   }
   std::string sql;

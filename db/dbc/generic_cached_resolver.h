@@ -174,6 +174,10 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // Whether the column may be read back from the new row (its type can be
   // read exactly: not stUnknown or stUnicodeStream here).
   virtual bool ReadsBackColumn(int32_t columnIndex);
+  // The written table's column that a result column naming no table still
+  // is, read back from the new row with the others (an engine's computed
+  // column its driver describes so); "" for none (always here).
+  virtual std::string UnnamedColumnOfTable(int32_t columnIndex);
   // The sources of the table's triggers that run before an INSERT (or a
   // superset of them), for ServerMayFill; none here.
   virtual std::vector<std::string> BeforeInsertTriggers(const std::string& catalog,

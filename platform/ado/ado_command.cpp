@@ -109,7 +109,42 @@ Variant FromOutputText(const TAdoParameter& p, const std::string& raw) {
   }
 }
 
-void Prepare(TBoundParameter& b, const TAdoParameter& p) {
+// UTF-8 of a wide text; a lone surrogate becomes "?".
+std::string Utf16ToUtf8(const std::u16string& text) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t u = text[i];
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      u = 0x10000 + ((u - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (u >= 0xD800 && u < 0xE000) {
+      u = '?';
+    }
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (u >> 18));
+      out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+// narrowUtf8Texts: texts go to the driver as UTF-8 bytes of their exact
+// length (the MariaDB driver's conversion of wide texts appends a zero byte
+// to some, e.g. those with a control character).
+void Prepare(TBoundParameter& b, const TAdoParameter& p, bool narrowUtf8Texts) {
   const Variant& v = p.Value();
   const bool isNull = v.IsNull() || v.IsEmpty();
   const bool output = p.Direction() == adParamOutput || p.Direction() == adParamInputOutput ||
@@ -212,6 +247,19 @@ void Prepare(TBoundParameter& b, const TAdoParameter& p) {
       break;
     }
     default: {
+      if (narrowUtf8Texts && !output) {
+        b.CType = SQL_C_CHAR;
+        std::string text;
+        if (!isNull)
+          text = v.VarType() == varOleStr ? Utf16ToUtf8(v.AsWideString())
+                                          : Cp1250ToUtf8(v.AsString());
+        b.Buffer.assign(text.begin(), text.end());
+        b.Buffer.resize(text.size() + 1, 0);
+        b.SqlType = text.size() > 8000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
+        b.ColumnSize = std::max<size_t>(text.size(), 1);
+        b.Indicator = static_cast<SQLLEN>(text.size());
+        break;
+      }
       // Texts of every kind, and values of no stated type, as wide text.
       b.CType = SQL_C_WCHAR;
       std::u16string text;
@@ -274,7 +322,9 @@ std::shared_ptr<TAdoRecordset> TAdoCommand::Execute(int64_t& recordsAffected, in
   for (int32_t i = 0; i < parameters_.Count(); ++i) {
     TAdoParameter& p = parameters_.Item(i);
     TBoundParameter& b = bound[static_cast<size_t>(i)];
-    Prepare(b, p);
+    Prepare(b, p,
+            connection_->NarrowTextIsUtf8() &&
+                (connection_->DataAbilities() & TAdoRecordset::kMariaDBSource) != 0);
     SQLSMALLINT direction = SQL_PARAM_INPUT;
     if (p.Direction() == adParamOutput || p.Direction() == adParamReturnValue)
       direction = SQL_PARAM_OUTPUT;

@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "db/core/select_schema.h"
+#include "db/core/statement_analyser.h"
+#include "db/core/tokenizer.h"
+#include "db/dbc/abstract_result_set_metadata.h"
+#include "db/dbc/dbc_utils.h"
 #include "db/dbc/row_accessor.h"
 #include "db/dbc/sql_exception.h"
 #include "db/drivers/ado/ado_connection.h"
@@ -15,6 +20,7 @@
 #include "platform/ado/ado_command.h"
 #include "platform/ado/ado_connection.h"
 #include "platform/ado/ado_recordset.h"
+#include "platform/rtl/collation.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text.h"
 
@@ -143,6 +149,58 @@ std::string TDbAdoCachedResolver::BuildDefaultsQuery(const TDbResolverParameters
 
 TDbGenericCachedResolver::TNewRowReading TDbAdoCachedResolver::NewRowReading() {
   return newRowReading_;
+}
+
+std::string TDbAdoCachedResolver::UnnamedColumnOfTable(int32_t columnIndex) {
+  if (!sqlite_ || !Metadata->GetTableName(columnIndex).empty()) return {};
+  // (The driver describes such a column by its label alone.)
+  std::string name = Metadata->GetColumnName(columnIndex);
+  if (name.empty()) name = Metadata->GetColumnLabel(columnIndex);
+  if (name.empty()) return {};
+  if (!unnamedComputedRead_) {
+    unnamedComputedRead_ = true;
+    auto* described = dynamic_cast<TDbAbstractResultSetMetadata*>(Metadata.Get());
+    Ref<IDbDriver> driver = Connection->GetDriver();
+    Ref<IDbTokenizer> tokenizer = driver ? driver->GetTokenizer() : nullptr;
+    Ref<IDbStatementAnalyser> analyser = driver ? driver->GetStatementAnalyser() : nullptr;
+    Ref<IDbSelectSchema> schema;
+    if (described && tokenizer && analyser)
+      schema = analyser->SelectSchemaFromSql(tokenizer, described->QueryText());
+    // One stored table, read once.
+    if (!schema || schema->TableCount() != 1 || !schema->PinsColumnsToTables()) return {};
+    schema->ResolveReferences(IdentifierConvertor);
+    const TDbTableRef* table = schema->TableAt(0);
+    if (!table || table->Derived || table->Table.empty()) return {};
+    try {
+      const std::vector<std::string> computed = QueryFirstColumn(
+          Connection.Get(),
+          "SELECT name FROM pragma_table_xinfo(?" + std::string(table->Schema.empty() ? "" : ", ?") +
+              ") WHERE hidden IN (2, 3)",
+          table->Schema.empty() ? std::vector<std::string>{table->Table}
+                                : std::vector<std::string>{table->Table, table->Schema});
+      // A computed column counts where the SELECT list names it as itself
+      // (or by "*"); a label of another expression names no column.
+      for (const std::string& column : computed) {
+        bool named = false, other = false, star = false;
+        for (int i = 0; i < schema->FieldCount(); ++i) {
+          const TDbFieldRef* f = schema->FieldAt(i);
+          if (f->IsField && f->Field == "*") star = true;
+          const std::string& label = f->Alias.empty() ? f->Field : f->Alias;
+          if (!SameText(label, column)) continue;
+          if (f->IsField && SameText(f->Field, column))
+            named = true;
+          else
+            other = true;
+        }
+        if ((named || star) && !other) unnamedComputed_.push_back(column);
+      }
+    } catch (const EDbSQLException&) {
+      // An engine without the pragma's table: nothing is read back so.
+    }
+  }
+  for (const std::string& column : unnamedComputed_)
+    if (SameText(column, name)) return column;
+  return {};
 }
 
 std::string TDbAdoCachedResolver::NewRowQuery(const std::string& table,

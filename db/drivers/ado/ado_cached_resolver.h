@@ -50,6 +50,10 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   bool ComparesBinaries() override { return comparesLongTexts_; }
 
   TNewRowReading NewRowReading() override;
+  // On SQLite, whose ODBC driver names no table for a computed column: a
+  // column of the SELECT list that names a computed column of the one
+  // table the query reads.
+  std::string UnnamedColumnOfTable(int32_t columnIndex) override;
   // The data source commits an INSERT ... RETURNING by itself in auto-commit;
   // a SQLite row number is read on the same connection right after it.
   bool InsertNeedsOwnTransaction() override { return false; }
@@ -91,6 +95,10 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   // The generated columns of a PostgreSQL or MariaDB table, once read.
   std::vector<std::string> generated_;
   bool generatedRead_ = false;
+  // SQLite: the computed columns of the one table the query reads, as the
+  // SELECT list names them (UnnamedColumnOfTable).
+  std::vector<std::string> unnamedComputed_;
+  bool unnamedComputedRead_ = false;
   // The data source compares a long text with "=".
   bool comparesLongTexts_ = false;
 };

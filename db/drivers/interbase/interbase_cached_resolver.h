@@ -16,6 +16,10 @@ class TDbInterbase6CachedResolver : public TDbGenericCachedResolver {
   bool ComparesBinaries() override { return true; }
   std::string BuildDefaultsQuery(const TDbResolverParameters& columns) override;
   TNewRowReading NewRowReading() override { return TNewRowReading::kReturning; }
+  // A text written past its column's width by blanks alone is held as the
+  // server stores it: cut to the width.
+  void KeepStoredForm(TDbRowAccessor* newRowAccessor,
+                      const TDbResolverParameters& written) override;
   // The sources of the table's triggers that run before a change.
   std::vector<std::string> BeforeInsertTriggers(const std::string& catalog,
                                                 const std::string& schema,

@@ -378,7 +378,10 @@ Ref<IDbResultSet> TDbInterbase6DatabaseMetadata::GetColumns(const std::string& C
           "DATA_TYPE",
           static_cast<int16_t>(FieldTypeToSqlType(rows->GetInt(8), rows->GetInt(9))));
       result->UpdateStringByName("TYPE_NAME", rows->GetString(7));
-      result->UpdateIntByName("COLUMN_SIZE", rows->GetInt(5));
+      // A text's size in characters (its bytes grow with the character set).
+      result->UpdateIntByName("COLUMN_SIZE",
+                              !rows->IsNull(11) && rows->GetInt(11) > 0 ? rows->GetInt(11)
+                                                                        : rows->GetInt(5));
       result->UpdateIntByName("DECIMAL_DIGITS", scale < 0 ? -scale : 0);
       result->UpdateIntByName("NUM_PREC_RADIX", 10);
       result->UpdateIntByName("NULLABLE", rows->GetInt(4) != 0 ? 0 : 1);

@@ -112,8 +112,6 @@ TEngineProfile AdoMariaDBProfile() {
 
   profile.Generator = generator::MariaDBShapes();
   generator::OverOdbc(profile.Generator);
-  profile.Generator.Skipped = {{"text with a control byte", left_out::kControlByte},
-                               {"text over the whole code page", left_out::kCodePageText}};
   return profile;
 }
 
@@ -204,7 +202,6 @@ TEngineProfile AdoSQLiteProfile() {
   profile.Generator.Skipped = {
       {"text with a zero byte", left_out::kZeroByteKey},
       {"dataset: expression column", left_out::kExpressionTyped},
-      {"computed column shown after an insert", left_out::kComputedNotReadBack},
   };
   return profile;
 }

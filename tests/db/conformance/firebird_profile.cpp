@@ -145,6 +145,5 @@ TEngineProfile FirebirdProfile() {
   profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
                                   generator::TCollation::kAccentInsensitive};
   profile.Generator.Utf8CodePage = "UTF8";
-  profile.Generator.Skipped = {{"text past its width by blanks", left_out::kBlanksPastWidth}};
   return profile;
 }

@@ -127,6 +127,35 @@ const std::vector<TScenario>& FoundCases() {
        .Query = {},
        .Steps = {{.Kind = TStepKind::kInsert,
                   .Sets = {{0, V("6")}, {1, V("1899-12-30")}, {2, V("1899-12-30 00:00:00")}}}}},
+      // Texts with control bytes and characters of the code page past the
+      // Czech letters, inserted and set by an edit: stored as set, located.
+      {.Name = "texts with control bytes and the code page's last character",
+       .Engines = {"AdoMariaDB"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kVarchar, .Width = 9}},
+                 .Key = {0}},
+       .Rows = {{V("1"), V("a\001")}, {V("2"), V("\u02d9")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, V("\037b\u02d9")}}},
+                 {.Kind = TStepKind::kInsert, .Sets = {{0, V("3")}, {1, V("\u02d9\002")}}},
+                 {.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{0, V("4")}}}}},
+      // A text past its width by blanks only, which the server stores cut:
+      // the layer holds it as stored.
+      {.Name = "an edit to a text past its width by blanks",
+       .Engines = {"Firebird"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kVarchar, .Width = 3}},
+                 .Key = {0}},
+       .Rows = {{V("1"), V("a")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, V("abc  ")}}}}},
+      // A computed column of a new row: shown as the table holds it.
+      {.Name = "a computed column after an insert",
+       .Engines = {"AdoSQLite"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kInt, .ComputedFrom = 0}},
+                 .Key = {0}},
+       .Rows = {{V("1"), Null()}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kInsert, .Sets = {{0, V("10")}}},
+                 {.Kind = TStepKind::kEdit, .Sets = {{0, V("11")}}}}},
   };
   return cases;
 }

@@ -65,18 +65,6 @@ inline constexpr char kZeroByteKey[] =
 inline constexpr char kExpressionTyped[] =
     "the ODBC driver types an expression column by the rows it reads (an empty result makes it "
     "a text), and the dataset's fields refuse the changed type on refresh";
-inline constexpr char kControlByte[] =
-    "known open fault: a text with a control byte (0x01-0x1F) is stored with a zero byte after "
-    "it";
-inline constexpr char kCodePageText[] =
-    "known open fault: a text with some characters of the code page beyond the Czech letters "
-    "(seen: 0xFF) is stored with a zero byte after it, and a row holding one is not located";
-inline constexpr char kBlanksPastWidth[] =
-    "known open fault: a text past its width by blanks, which the server stores cut, is held "
-    "by the layer as typed after an edit";
-inline constexpr char kComputedNotReadBack[] =
-    "known open fault: the ODBC driver names no table for SQLite's computed column, so a new "
-    "row's value of it is not read back and the layer shows NULL where the table holds one";
 }  // namespace left_out
 
 struct TGeneratorShapes {
