@@ -8,6 +8,7 @@
 #include "net/base64_stream.h"
 #include "net/mime_charset.h"
 #include "net/quoted_printable.h"
+#include "net/url.h"
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/string_list.h"
@@ -105,27 +106,6 @@ std::vector<Param> ParseParams(std::string_view field) {
   return params;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-std::string PercentDecode(std::string_view s) {
-  std::string result;
-  result.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && HexDigit(s[i + 1]) >= 0 && HexDigit(s[i + 2]) >= 0) {
-      result += static_cast<char>(HexDigit(s[i + 1]) * 16 + HexDigit(s[i + 2]));
-      i += 2;
-    } else {
-      result += s[i];
-    }
-  }
-  return result;
-}
-
 // Splits "charset'language'text" of an extended parameter value; false
 // when the value has not both quotes.
 bool SplitExtended(std::string_view value, std::string& charset, std::string_view& text) {
@@ -218,8 +198,8 @@ std::string HeaderParamValue(std::string_view Field, std::string_view Name) {
     if (p.name != name + "*") continue;
     std::string charset;
     std::string_view text;
-    if (!SplitExtended(p.value, charset, text)) return PercentDecode(p.value);
-    return CharsetToSystem(PercentDecode(text), charset);
+    if (!SplitExtended(p.value, charset, text)) return PercentDecoded(p.value);
+    return CharsetToSystem(PercentDecoded(text), charset);
   }
   // name*0, name*1 ... (each perhaps with a trailing "*" for an encoded piece).
   std::string joined, charset;
@@ -242,7 +222,7 @@ std::string HeaderParamValue(std::string_view Field, std::string_view Name) {
       std::string_view rest;
       if (SplitExtended(piece->value, charset, rest)) text = rest;
     }
-    joined += encoded ? PercentDecode(text) : std::string(text);
+    joined += encoded ? PercentDecoded(text) : std::string(text);
   }
   if (any) return charset.empty() ? joined : CharsetToSystem(joined, charset);
   for (const Param& p : params)

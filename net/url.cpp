@@ -42,20 +42,6 @@ int HexValue(char c) {
   return -1;
 }
 
-// "%" and two hexadecimal digits stand for their byte; any other "%" stays.
-std::string PercentDecoded(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 // A URL's components (RFC 3986, section 3), the fragment left out.
 struct TRef {
   bool hasScheme = false, hasAuthority = false, hasQuery = false;
@@ -121,6 +107,20 @@ std::string RemoveDotSegments(std::string in) {
 }
 
 }  // namespace
+
+std::string PercentDecoded(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
 
 std::string ResolveUrl(const std::string& Base, const std::string& Ref) {
   const TRef b = SplitRef(Base);

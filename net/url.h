@@ -13,6 +13,7 @@
 // User and password come percent-decoded ("u%40x" is "u@x").
 
 #include <string>
+#include <string_view>
 
 struct TUrlParts {
   std::string Proto, User, Pass, Host, Port, Path;
@@ -21,3 +22,5 @@ struct TUrlParts {
 TUrlParts ParseUrl(const std::string& Url, const std::string& BasePath = {});
 std::string DirectoryOfPath(const std::string& Path);
 std::string ResolveUrl(const std::string& Base, const std::string& Ref);
+// "%" and two hexadecimal digits stand for their byte; any other "%" stays.
+std::string PercentDecoded(std::string_view Text);
