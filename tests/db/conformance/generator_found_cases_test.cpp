@@ -29,7 +29,7 @@ const std::vector<TScenario>& FoundCases() {
       // A text past its width by blanks only, which the server stores cut:
       // the layer holds it as stored.
       {.Name = "an edit to a text past its width by blanks",
-       .Engines = {"PostgreSQL", "AdoPostgreSQL"},
+       .Engines = {"PostgreSQL", "AdoPostgreSQL", "Firebird"},
        .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kVarchar, .Width = 3}},
                  .Key = {0}},
        .Rows = {{V("1"), V("a")}},
@@ -138,15 +138,6 @@ const std::vector<TScenario>& FoundCases() {
        .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, V("\037b\u02d9")}}},
                  {.Kind = TStepKind::kInsert, .Sets = {{0, V("3")}, {1, V("\u02d9\002")}}},
                  {.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{0, V("4")}}}}},
-      // A text past its width by blanks only, which the server stores cut:
-      // the layer holds it as stored.
-      {.Name = "an edit to a text past its width by blanks",
-       .Engines = {"Firebird"},
-       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kVarchar, .Width = 3}},
-                 .Key = {0}},
-       .Rows = {{V("1"), V("a")}},
-       .Query = {},
-       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, V("abc  ")}}}}},
       // A computed column of a new row: shown as the table holds it.
       {.Name = "a computed column after an insert",
        .Engines = {"AdoSQLite"},
