@@ -50,14 +50,14 @@ constexpr char kPostSavepoint[] = "mx_post_row";
 // its rows before it writes.
 class TDbPostUnit {
  public:
-  // `savepoint`: inside the caller's transaction too (else only in
-  // auto-commit).
-  explicit TDbPostUnit(IDbConnection* connection, bool savepoint = true)
+  // `ownTransaction`: in auto-commit in a transaction of its own (else the
+  // statement commits itself there).
+  explicit TDbPostUnit(IDbConnection* connection, bool ownTransaction = true)
       : connection_(dynamic_cast<TDbAbstractConnection*>(connection)) {
     if (!connection_) return;
     if (!connection_->InTransaction()) {
-      if (connection_->BeginOwnTransaction()) kind_ = kOwnTransaction;
-    } else if (savepoint && connection_->SupportsSavepoints()) {
+      if (ownTransaction && connection_->BeginOwnTransaction()) kind_ = kOwnTransaction;
+    } else if (connection_->SupportsSavepoints()) {
       connection_->SetSavepoint(kPostSavepoint);
       kind_ = kSavepoint;
     }
@@ -719,8 +719,11 @@ void TDbGenericCachedResolver::InsertAndReadBack(TDbRowAccessor* newRowAccessor)
   const bool returning = NewRowReading() == TNewRowReading::kReturning && !list.empty();
   if (returning) sql += " RETURNING " + list;
   // In auto-commit the INSERT and the reading of its row are one
-  // transaction where the engine needs one.
-  TDbPostUnit unit(InsertNeedsOwnTransaction() ? Connection.Get() : nullptr, false);
+  // transaction where the engine needs one. Inside the caller's
+  // transaction they run under a savepoint: a refused INSERT leaves the
+  // transaction as it was (an engine that spoils a transaction on an
+  // error would otherwise take every earlier post of it with it).
+  TDbPostUnit unit(Connection.Get(), InsertNeedsOwnTransaction());
   Ref<IDbPreparedStatement> statement = Connection->PrepareStatement(sql);
   FillStatement(statement.Get(), columns, nullptr, newRowAccessor, false);
   Ref<IDbStatement> query;

@@ -39,7 +39,9 @@
 // or trigger fills the others and computed columns are never written; the
 // row the server stored is read back into the cache (RETURNING, or the
 // engine's query of the row just inserted), in auto-commit in one
-// transaction with the INSERT where the engine needs one. No defaults
+// transaction with the INSERT where the engine needs one, inside the
+// caller's transaction under a savepoint (a refused INSERT leaves the
+// transaction as it was). No defaults
 // query runs before. A new row whose stored form cannot be read back (the
 // engine's query finds it no more) stays read-only: an edit or delete of
 // it is refused rather than aimed by a guess. Elsewhere the INSERT writes

@@ -594,6 +594,7 @@ class TDrawer {
 
 TScenario DrawScenario(uint64_t seed, const TEngineProfile& engine) {
   TScenario scenario = TDrawer(seed, engine).Draw();
+  DrawModes(seed, engine, scenario);
   scenario.Name = "seed " + std::to_string(seed);
   return scenario;
 }

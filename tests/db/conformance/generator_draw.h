@@ -37,6 +37,9 @@
 //            user types into a key the server fills), "insert of no value",
 //            "null into not null", "other program's change",
 //            "other program's delete", "edit of a new row"
+//   modes:   "update all", "where all", "isolation level" (tiReadCommitted),
+//            "transaction", "auto-commit off", "rollback", "cached updates",
+//            "cancel updates"
 
 #include <cstdint>
 #include <string>
@@ -76,5 +79,10 @@ bool ShapeSkipped(const TEngineProfile& engine, bool dataset, const std::string&
 
 // A scenario for the engine path, named after the seed.
 TScenario DrawScenario(uint64_t seed, const TEngineProfile& engine);
+
+// Draws the layer's modes into a scenario drawn from the seed
+// (generator_modes.cpp): its steps are put in transactions or held as
+// cached updates.
+void DrawModes(uint64_t seed, const TEngineProfile& engine, TScenario& scenario);
 
 }  // namespace generator

@@ -147,6 +147,32 @@ const std::vector<TScenario>& FoundCases() {
        .Query = {},
        .Steps = {{.Kind = TStepKind::kInsert, .Sets = {{0, V("10")}}},
                  {.Kind = TStepKind::kEdit, .Sets = {{0, V("11")}}}}},
+      // An insert refused inside a transaction (its key is taken) leaves
+      // the transaction as it was: the edit before it is committed.
+      {.Name = "a refused insert inside a transaction",
+       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
+                   "Firebird"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kVarchar, .Width = 5}},
+                 .Key = {0}},
+       .Rows = {{V("1"), V("a")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kStartTransaction},
+                 {.Kind = TStepKind::kEdit, .Sets = {{1, V("b")}}},
+                 {.Kind = TStepKind::kInsert, .Sets = {{0, V("1")}, {1, V("c")}}},
+                 {.Kind = TStepKind::kCommit}},
+       .Modes = {.Level = TLevel::kReadCommitted}},
+      {.Name = "a refused insert inside a transaction, dataset",
+       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
+                   "Firebird"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kVarchar, .Width = 5}},
+                 .Key = {0}},
+       .Rows = {{V("1"), V("a")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kAutoCommitOff},
+                 {.Kind = TStepKind::kEdit, .Sets = {{1, V("b")}}},
+                 {.Kind = TStepKind::kInsert, .Sets = {{0, V("1")}, {1, V("c")}}},
+                 {.Kind = TStepKind::kCommit}}},
   };
   return cases;
 }

@@ -19,6 +19,7 @@
 
 #include "db/components/connection.h"
 #include "db/components/query.h"
+#include "db/dbc/abstract_cached_result_set.h"
 #include "db/dbc/dbc_interfaces.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
@@ -234,14 +235,17 @@ class TLayerPath {
   virtual TLayerResult Delete(int row, const std::function<void()>& meanwhile) = 0;
   virtual TLayerResult Cancel(int row, const TSets& sets) = 0;
   virtual TLayerResult Refresh() = 0;
+  // Cached updates: writes the held posts, or drops them.
+  virtual TLayerResult ApplyUpdates() = 0;
+  virtual TLayerResult CancelUpdates() = 0;
   // Whether a deleted row keeps its place (the cached result set).
   virtual bool DeletedRowsStay() const = 0;
 };
 
 class TResultSetPath : public TLayerPath {
  public:
-  TResultSetPath(TDbConnection& connection, std::string select)
-      : connection_(connection), select_(std::move(select)) {}
+  TResultSetPath(TDbConnection& connection, std::string select, const TGenModes& modes)
+      : connection_(connection), select_(std::move(select)), modes_(modes) {}
   ~TResultSetPath() override {
     try {
       if (rs_) rs_->Close();
@@ -250,9 +254,14 @@ class TResultSetPath : public TLayerPath {
   }
 
   void Open() override {
-    Ref<IDbStatement> statement = connection_.DbcConnection()->CreateStatement();
+    TStringList properties;
+    properties.SetValues("update", modes_.Update == TUpdateMode::kAll ? "all" : "changed");
+    properties.SetValues("where", modes_.Where == TWhereMode::kAll ? "all" : "keyonly");
+    Ref<IDbStatement> statement =
+        connection_.DbcConnection()->CreateStatementWithParams(&properties);
     statement->SetResultSetConcurrency(raUpdatable);
     rs_ = statement->ExecuteQuery(select_);
+    if (modes_.Cached) Cached().SetCachedUpdates(true);
   }
   int Count() override { return rs_->Last() ? rs_->GetRow() : 0; }
   bool Shown(int row, const std::vector<TGenColumn>& columns,
@@ -345,6 +354,12 @@ class TResultSetPath : public TLayerPath {
         },
         [] {});
   }
+  TLayerResult ApplyUpdates() override {
+    return Guarded([&] { Cached().PostUpdates(); }, [] {});
+  }
+  TLayerResult CancelUpdates() override {
+    return Guarded([&] { Cached().CancelUpdates(); }, [] {});
+  }
   bool DeletedRowsStay() const override { return true; }
 
  private:
@@ -352,15 +367,21 @@ class TResultSetPath : public TLayerPath {
     if (!rs_->MoveAbsolute(row))
       throw std::runtime_error("the result has no row " + std::to_string(row));
   }
+  IDbCachedResultSet& Cached() {
+    Ref<IDbCachedResultSet> cached = RefCast<IDbCachedResultSet>(rs_);
+    if (!cached) throw std::runtime_error("the result set holds no cached updates");
+    return *cached;
+  }
   TDbConnection& connection_;
   std::string select_;
+  TGenModes modes_;
   Ref<IDbResultSet> rs_;
 };
 
 class TDatasetPath : public TLayerPath {
  public:
-  TDatasetPath(TDbConnection& connection, std::string select)
-      : connection_(connection), select_(std::move(select)) {}
+  TDatasetPath(TDbConnection& connection, std::string select, const TGenModes& modes)
+      : connection_(connection), select_(std::move(select)), modes_(modes) {}
   ~TDatasetPath() override {
     try {
       if (query_) query_->Close();
@@ -372,7 +393,10 @@ class TDatasetPath : public TLayerPath {
     query_ = std::make_unique<TDbQuery>(nullptr);
     query_->SetConnection(&connection_);
     query_->SQL()->SetText(select_);
+    query_->SetUpdateMode(modes_.Update == TUpdateMode::kAll ? umUpdateAll : umUpdateChanged);
+    query_->SetWhereMode(modes_.Where == TWhereMode::kAll ? wmWhereAll : wmWhereKeyOnly);
     query_->Open();
+    if (modes_.Cached) query_->SetCachedUpdates(true);
   }
   int Count() override { return query_->RecordCount(); }
   bool Shown(int row, const std::vector<TGenColumn>& columns,
@@ -447,6 +471,12 @@ class TDatasetPath : public TLayerPath {
   TLayerResult Refresh() override {
     return Guarded([&] { query_->Refresh(); }, [] {});
   }
+  TLayerResult ApplyUpdates() override {
+    return Guarded([&] { query_->ApplyUpdates(); }, [] {});
+  }
+  TLayerResult CancelUpdates() override {
+    return Guarded([&] { query_->CancelUpdates(); }, [] {});
+  }
   bool DeletedRowsStay() const override { return false; }
 
  private:
@@ -461,6 +491,7 @@ class TDatasetPath : public TLayerPath {
   }
   TDbConnection& connection_;
   std::string select_;
+  TGenModes modes_;
   std::unique_ptr<TDbQuery> query_;
 };
 
@@ -498,6 +529,23 @@ struct TModelRow {
   TCells Cells;
 };
 
+enum class TBlock : uint8_t { kNone, kTransaction, kCached };
+
+// A row as the posts of a block leave it.
+struct TPendingRow {
+  int Id;
+  TPattern Cells;
+};
+
+// A post of a block: what it must do, and the rows once it is written.
+struct THeld {
+  TOutcome Outcome;
+  std::string Why;
+  std::vector<TPendingRow> After;
+  bool Loose;   // the rows are not known exactly
+  bool Insert;  // the post inserts a row (the log trigger writes one)
+};
+
 class TScenarioRun {
  public:
   TScenarioRun(const TEngineProfile& engine, TClientJudge& judge, const TGenDialect& dialect,
@@ -514,6 +562,7 @@ class TScenarioRun {
       Prepare();
       if (!verdict_.Failed) OpenLayer();
       if (!verdict_.Failed) MapPositions();
+      if (!verdict_.Failed && s_.Modes.Cached) BeginBlock(TBlock::kCached);
       if (!verdict_.Failed) CheckShown();
       for (size_t i = 0; i < s_.Steps.size() && !verdict_.Failed; ++i) {
         step_ = static_cast<int>(i);
@@ -631,6 +680,391 @@ class TScenarioRun {
     return static_cast<int>(value.Text.size()) > c.Width;  // cp1250: a byte a character
   }
 
+
+  // --- Modes: transactions and cached updates -----------------------------------
+
+  // Whether a transaction of the layer's connection holds its statements
+  // until Commit (at tiNone some paths commit every statement on its own,
+  // and Commit and Rollback change nothing there).
+  bool TransactionHolds() const {
+    return s_.Modes.Level != TLevel::kNone || engine_.DefaultLevelIsTransactional;
+  }
+
+  // A block of posts begins: a transaction, or the posts held as cached
+  // updates since the last apply or cancel. Inside it model_ stays the
+  // rows the client reads (the committed ones); pending_ follows the
+  // posts as patterns.
+  void BeginBlock(TBlock block) {
+    block_ = block;
+    // A table that keeps no transactions takes every post at once.
+    holding_ = block == TBlock::kCached || (TransactionHolds() && !t_.MyISAM);
+    pending_.clear();
+    for (const TModelRow& m : model_) pending_.push_back({m.Id, TPattern(m.Cells.begin(), m.Cells.end())});
+    held_.clear();
+    touched_.clear();
+    loose_ = false;
+    pendingLog_ = 0;
+    startPositions_ = positions_;
+    startGroups_ = groups_;
+    startSeen_ = seen_;
+    startInserted_ = inserted_;
+    startLastInserted_ = lastInserted_;
+  }
+  void EndBlock() {
+    block_ = TBlock::kNone;
+    holding_ = false;
+    pending_.clear();
+    held_.clear();
+    touched_.clear();
+    pendingLog_ = 0;
+    if (s_.Modes.Cached) BeginBlock(TBlock::kCached);
+  }
+  // Whether the rows the client counts may differ from those the layer's
+  // post meets (a post of the block changed rows the client cannot see
+  // yet): an outcome counted from them may go either way.
+  bool Unseen() const { return holding_ && !held_.empty(); }
+
+  void StartTransaction(bool autoCommitOff) {
+    if (block_ != TBlock::kNone) return;
+    // The values the client tries in the scratch table while no
+    // transaction of the layer holds a lock (SQLite's locks the file).
+    for (size_t at = static_cast<size_t>(step_) + 1; at < s_.Steps.size(); ++at) {
+      const TGenStep& step = s_.Steps[at];
+      if (step.Kind == TStepKind::kCommit || step.Kind == TStepKind::kRollback) break;
+      for (const auto& [column, value] : step.Sets)
+        if (column < static_cast<int>(t_.Columns.size())) LayerValue(column, value);
+    }
+    for (int i = 0; i < static_cast<int>(t_.Columns.size()); ++i)
+      if (!Column(i).Default.empty() && Column(i).Default != "now") Stored(i, V(Column(i).Default));
+    const TLayerResult result = Guarded(
+        [&] {
+          if (autoCommitOff)
+            connection_->SetAutoCommit(false);
+          else
+            connection_->StartTransaction();
+        },
+        [] {});
+    if (result.Raised) {
+      Fail(result.Unexpected ? "unexpected exception" : "the transaction did not start",
+           result.Message);
+      return;
+    }
+    autoCommitOff_ = autoCommitOff;
+    BeginBlock(TBlock::kTransaction);
+  }
+
+  void EndTransaction(bool commit) {
+    if (block_ != TBlock::kTransaction) return;
+    const TLayerResult result = Guarded(
+        [&] {
+          if (commit)
+            connection_->Commit();
+          else
+            connection_->Rollback();
+          if (autoCommitOff_) connection_->SetAutoCommit(true);
+        },
+        [] {});
+    if (result.Raised) {
+      Fail(result.Unexpected ? "unexpected exception"
+                             : commit ? "commit raised" : "rollback raised",
+           result.Message);
+      return;
+    }
+    const std::vector<TCells> after = ReadTable();
+    if (!commit) {
+      // Rolled back: the table is as the last commit left it (a table
+      // that keeps no transactions holds every post).
+      if (!SameRows(after, Cells(model_)))
+        Fail("the rollback left the table other than the transaction found it",
+             Compare(Cells(model_), after));
+    } else if (!holding_) {
+      if (!SameRows(after, Cells(model_)))
+        Fail("the commit changed the table", Compare(Cells(model_), after));
+    } else {
+      TakeRows(pending_, after, "the commit");
+    }
+    if (verdict_.Failed) return;
+    // The log trigger's rows (its table keeps transactions).
+    if (commit) logRows_ += pendingLog_;
+    EndBlock();
+    // The layer shows what it posted; read again, what the table holds.
+    CheckShown();
+    if (verdict_.Failed) return;
+    const TLayerResult refresh = path_->Refresh();
+    if (refresh.Raised) {
+      Fail(refresh.Unexpected ? "unexpected exception" : "refresh raised", refresh.Message);
+      return;
+    }
+    MapPositions();
+  }
+
+  void ApplyUpdates() {
+    if (block_ != TBlock::kCached) return;
+    const TLayerResult result = path_->ApplyUpdates();
+    const std::vector<TCells> after = ReadTable();
+    if (result.Unexpected) {
+      Fail("unexpected exception", result.Message);
+      return;
+    }
+    const size_t n = held_.size();
+    size_t mustRefuse = n;  // the first held post that must be refused
+    bool mayRefuse = false;
+    for (size_t k = n; k-- > 0;) {
+      if (held_[k].Outcome == TOutcome::kMustRefuse) mustRefuse = k;
+      mayRefuse = mayRefuse || held_[k].Outcome != TOutcome::kMustPost;
+    }
+    if (result.Raised && !mayRefuse) {
+      Fail("apply refused where every held post can work",
+           "the layer said: " + result.Message + "\n" + Compare(Cells(model_), after));
+      return;
+    }
+    if (!result.Raised && mustRefuse < n) {
+      Fail("applied where a held post must be refused",
+           held_[mustRefuse].Why + "\n" + Compare(Cells(model_), after));
+      return;
+    }
+    // The held posts written: all; or, refused, none where the dataset
+    // writes them in one transaction (on a table that keeps
+    // transactions), else those before the one refused.
+    std::vector<size_t> written;
+    if (!result.Raised) {
+      written = {n};
+    } else {
+      written.push_back(0);
+      if (!s_.Dataset || t_.MyISAM)
+        for (size_t k = 1; k < n && k <= mustRefuse; ++k)
+          if (held_[k].Outcome != TOutcome::kMustPost) written.push_back(k);
+    }
+    bool taken = false;
+    for (size_t k : written) {
+      if (k == 0) {
+        taken = SameRows(after, Cells(model_));
+      } else if (held_[k - 1].Loose) {
+        TakeRows(held_[k - 1].After, after, "");
+        taken = true;
+      } else {
+        taken = Matching(held_[k - 1].After, after).has_value();
+        if (taken) TakeRows(held_[k - 1].After, after, "");
+      }
+      if (taken) {
+        for (size_t i = 0; i < k; ++i) logRows_ += held_[i].Insert ? 1 : 0;
+        break;
+      }
+    }
+    if (!taken) {
+      std::string detail = result.Raised ? "the layer said: " + result.Message + "\n" : "";
+      Fail("the table is not as the user's steps made it",
+           detail + "after the apply, expected the held posts written" +
+               (result.Raised ? " (none, or those before the refused one)" : "") + ":" +
+               PrintPatterns(held_.empty() ? Patterns(model_) : held_.back().After) + "\n" +
+               Compare(Cells(model_), after));
+      return;
+    }
+    if (!result.Raised) {
+      const bool loose = loose_;
+      EndBlock();
+      if (loose) {
+        // (Rows not known exactly: the query read again.)
+        const TLayerResult refresh = path_->Refresh();
+        if (refresh.Raised) {
+          Fail(refresh.Unexpected ? "unexpected exception" : "refresh raised", refresh.Message);
+          return;
+        }
+        MapPositions();
+        if (!verdict_.Failed) BeginBlock(TBlock::kCached);
+      }
+      return;
+    }
+    // Refused: what is still held is dropped, and the query read again.
+    const TLayerResult cancel = path_->CancelUpdates();
+    if (cancel.Raised) {
+      Fail(cancel.Unexpected ? "unexpected exception" : "cancel of the held posts raised",
+           cancel.Message);
+      return;
+    }
+    EndBlock();
+    const TLayerResult refresh = path_->Refresh();
+    if (refresh.Raised) {
+      Fail(refresh.Unexpected ? "unexpected exception" : "refresh raised", refresh.Message);
+      return;
+    }
+    MapPositions();
+    if (!verdict_.Failed) BeginBlock(TBlock::kCached);
+  }
+
+  void CancelUpdates() {
+    if (block_ != TBlock::kCached) return;
+    const TLayerResult result = path_->CancelUpdates();
+    if (result.Raised) {
+      Fail(result.Unexpected ? "unexpected exception" : "cancel of the held posts raised",
+           result.Message);
+      return;
+    }
+    const std::vector<TCells> after = ReadTable();
+    if (!SameRows(after, Cells(model_))) {
+      Fail("the cancel of the held posts changed the table", Compare(Cells(model_), after));
+      return;
+    }
+    // The layer shows the rows as before the first held post; the cached
+    // result set keeps a new row in its place, deleted.
+    int inserts = 0;
+    for (const THeld& h : held_) inserts += h.Insert ? 1 : 0;
+    positions_ = startPositions_;
+    groups_ = startGroups_;
+    seen_ = startSeen_;
+    inserted_ = startInserted_;
+    lastInserted_ = startLastInserted_;
+    if (path_->DeletedRowsStay())
+      for (int k = 0; k < inserts; ++k) {
+        positions_.push_back(-1);
+        groups_.push_back({});
+      }
+    EndBlock();
+  }
+
+  // A post inside a block: the client reads the table as before; the
+  // pending rows take the post.
+  void Hold(const TGenStep& step, TExpectation e, const TLayerResult& result, int place, int id,
+            int newPlace) {
+    if (result.Unexpected) {
+      Fail("unexpected exception", result.Message);
+      return;
+    }
+    const std::vector<TCells> after = ReadTable();
+    if (!SameRows(after, Cells(model_))) {
+      Fail(block_ == TBlock::kCached ? "a held post reached the table"
+                                     : "a post in a transaction reached the table before the commit",
+           (result.Raised ? "the layer said: " + result.Message + "\n" : std::string()) +
+               Compare(Cells(model_), after));
+      return;
+    }
+    if (result.Raised) {
+      // Refused at once: nothing is pending.
+      if (e.Outcome == TOutcome::kMustPost)
+        Fail("refused where the post can work", "the layer said: " + result.Message);
+      return;
+    }
+    if (block_ == TBlock::kTransaction && e.Outcome == TOutcome::kMustRefuse && !e.NoOp) {
+      Fail("posted where it must be refused", e.Why);
+      return;
+    }
+    // A post of values the layer holds may send nothing: the held rows
+    // are not told exactly then.
+    bool loose = e.NoOp;
+    if (e.NoOp && e.Outcome == TOutcome::kMustRefuse) e.Require(TOutcome::kEither, "");
+    if (step.Kind == TStepKind::kInsert) {
+      const int newId = nextId_++;
+      pending_.push_back({newId, e.Inserted});
+      ++pendingLog_;
+      inserted_.insert(newId);
+      lastInserted_ = newId;
+      if (s_.Dataset)
+        positions_.insert(positions_.begin() + std::clamp(newPlace - 1, 0,
+                                                          static_cast<int>(positions_.size())),
+                          newId);
+      else
+        positions_.push_back(newId);
+      groups_.insert(
+          groups_.begin() + std::clamp(newPlace - 1, 0, static_cast<int>(groups_.size())),
+          std::vector<int>{newId});
+      touched_.insert(newId);
+    } else {
+      // Rows the result shows alike: which one the post reaches is not
+      // known.
+      loose = loose || e.Targets.size() != 1;
+      const int target = e.Targets.empty() ? id : e.Targets.front();
+      auto at = std::find_if(pending_.begin(), pending_.end(),
+                             [&](const TPendingRow& row) { return row.Id == target; });
+      touched_.insert(target);
+      if (at == pending_.end()) {
+        // (A row another program deleted: the layer holds the post, its
+        // values not judged.)
+        loose = true;
+        seen_.erase(id);
+        if (e.Remove) Replace(id, -1, place);
+      } else if (e.Remove) {
+        pending_.erase(at);
+        Replace(target, -1, place);
+      } else {
+        for (const auto& [column, stored] : e.Changes) at->Cells[static_cast<size_t>(column)] = stored;
+        for (size_t i = 0; i < t_.Columns.size(); ++i)
+          if (t_.Columns[i].ComputedFrom >= 0) at->Cells[i] = std::nullopt;
+        for (const auto& [column, stored] : e.Changes)
+          if (stored && seen_.count(target)) seen_[target][static_cast<size_t>(column)] = *stored;
+        Replace(target, target, place);
+      }
+    }
+    loose_ = loose_ || loose;
+    held_.push_back({e.Outcome, e.Why, pending_, loose_, step.Kind == TStepKind::kInsert});
+  }
+
+  static std::vector<TPendingRow> Patterns(const std::vector<TModelRow>& rows) {
+    std::vector<TPendingRow> out;
+    for (const TModelRow& m : rows) out.push_back({m.Id, TPattern(m.Cells.begin(), m.Cells.end())});
+    return out;
+  }
+  static std::string PrintPatterns(const std::vector<TPendingRow>& rows) {
+    std::string out;
+    for (const TPendingRow& row : rows) out += "\n  " + Printable(row.Cells);
+    return out;
+  }
+  // Which row of `after` each pending row is (by place in `rows`), every
+  // row taken once; nullopt when they do not pair off.
+  static std::optional<std::vector<size_t>> Matching(const std::vector<TPendingRow>& rows,
+                                                     const std::vector<TCells>& after) {
+    if (rows.size() != after.size()) return std::nullopt;
+    std::vector<size_t> chosen(rows.size());
+    std::vector<bool> used(after.size(), false);
+    // (Few rows: a search that tries each free row in turn is bounded.)
+    long budget = 100000;
+    std::function<bool(size_t)> pair = [&](size_t r) {
+      if (r == rows.size()) return true;
+      for (size_t a = 0; a < after.size(); ++a) {
+        if (used[a] || !Matches(rows[r].Cells, after[a])) continue;
+        if (--budget < 0) return false;
+        used[a] = true;
+        chosen[r] = a;
+        if (pair(r + 1)) return true;
+        used[a] = false;
+      }
+      return false;
+    };
+    if (!pair(0)) return std::nullopt;
+    return chosen;
+  }
+  // The model takes the rows the client reads at the end of a block, each
+  // as the pending row it pairs with; `what` names the end when they must
+  // pair ("": taken as they are when they do not).
+  void TakeRows(const std::vector<TPendingRow>& rows, const std::vector<TCells>& after,
+                const std::string& what) {
+    const auto chosen = loose_ && what.empty() ? std::nullopt : Matching(rows, after);
+    if (!chosen) {
+      if (!what.empty() && !loose_) {
+        Fail("the table is not as the user's steps made it",
+             "after " + what + ", expected:" + PrintPatterns(rows) + "\n" +
+                 Compare(Cells(model_), after));
+        return;
+      }
+      // Rows the block's posts left unknown: the rows read are the model.
+      model_.clear();
+      seen_.clear();
+      for (const TCells& cells : after) model_.push_back({nextId_++, cells});
+      for (const TModelRow& m : model_) seen_[m.Id] = Held(m.Cells);
+      positions_.assign(positions_.size(), -1);
+      return;
+    }
+    model_.clear();
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const int id = rows[r].Id;
+      const TCells& cells = after[(*chosen)[r]];
+      model_.push_back({id, cells});
+      // A new row: the layer holds what the server stored (a key a
+      // trigger changed where the path cannot read it back aside).
+      if (!seen_.count(id) && !(t_.Fill == TKeyFill::kPlusTrigger && TriggerKeyUnknown()))
+        seen_[id] = Held(cells);
+    }
+  }
+
   // --- Setting up ----------------------------------------------------------------
 
   void Prepare() {
@@ -687,6 +1121,8 @@ class TScenarioRun {
     try {
       connection_ = std::make_unique<TDbConnection>(nullptr);
       engine_.SetUpComponent(*connection_);
+      if (s_.Modes.Level == TLevel::kReadCommitted)
+        connection_->SetTransactIsolationLevel(tiReadCommitted);
       if (s_.Session.Utf8) {
         TStringList properties;
         properties.Assign(connection_->Properties());
@@ -700,9 +1136,9 @@ class TScenarioRun {
       for (const std::string& sql : session)
         connection_->DbcConnection()->CreateStatement()->ExecuteUpdate(sql);
       if (s_.Dataset)
-        path_ = std::make_unique<TDatasetPath>(*connection_, query_);
+        path_ = std::make_unique<TDatasetPath>(*connection_, query_, s_.Modes);
       else
-        path_ = std::make_unique<TResultSetPath>(*connection_, query_);
+        path_ = std::make_unique<TResultSetPath>(*connection_, query_, s_.Modes);
       path_->Open();
     } catch (const Exception& e) {
       Fail("the query did not open", query_ + ": " + e.Message());
@@ -936,14 +1372,41 @@ class TScenarioRun {
     current_ = &step;
     switch (step.Kind) {
       case TStepKind::kRefresh: {
+        // Inside a transaction the layer reads rows the client cannot.
+        if (block_ == TBlock::kTransaction && holding_) return;
+        if (block_ == TBlock::kCached && !held_.empty()) {
+          // The dataset refuses to drop what is held; the result set
+          // path's refresh is a new result.
+          if (!s_.Dataset) return;
+          const TLayerResult result = path_->Refresh();
+          if (!result.Raised || result.Unexpected)
+            Fail(result.Unexpected ? "unexpected exception" : "refresh dropped the held posts",
+                 result.Message);
+          return;
+        }
         const TLayerResult result = path_->Refresh();
         if (result.Raised) {
           Fail(result.Unexpected ? "unexpected exception" : "refresh raised", result.Message);
           return;
         }
         MapPositions();
+        if (block_ == TBlock::kCached) BeginBlock(TBlock::kCached);
         return;
       }
+      case TStepKind::kStartTransaction:
+      case TStepKind::kAutoCommitOff:
+        StartTransaction(step.Kind == TStepKind::kAutoCommitOff);
+        return;
+      case TStepKind::kCommit:
+      case TStepKind::kRollback:
+        EndTransaction(step.Kind == TStepKind::kCommit);
+        return;
+      case TStepKind::kApplyUpdates:
+        ApplyUpdates();
+        return;
+      case TStepKind::kCancelUpdates:
+        CancelUpdates();
+        return;
       case TStepKind::kCancel: {
         const int place = Place(step);
         const TSets sets = LayerSets(step.Sets);
@@ -1020,6 +1483,8 @@ class TScenarioRun {
       if (Exact(i, row.Cells[static_cast<size_t>(i)], false)) exact.push_back(i);
     if (exact.empty()) {
       e.Require(TOutcome::kEither, "no column of the result locates the row exactly");
+    } else if (Unseen()) {
+      e.Require(TOutcome::kEither, "rows the block's posts changed may meet the row's values");
     } else if (Count(Equal(exact, row.Cells)) != 1) {
       e.Require(TOutcome::kEither, "the exact columns do not single the row out");
     }
@@ -1077,9 +1542,45 @@ class TScenarioRun {
     e.Changes.push_back({i, stored});
   }
 
+  // The columns of the result (none computed) whose value in row `id`
+  // another program changed since the layer read it.
+  std::vector<int> Stale(int id) {
+    std::vector<int> out;
+    const TModelRow* row = Find(id);
+    const auto seen = seen_.find(id);
+    if (!row || seen == seen_.end()) return out;
+    const TCells held = Held(row->Cells);
+    for (int column : Selected())
+      if (Column(column).ComputedFrom < 0 &&
+          held[static_cast<size_t>(column)] != seen->second[static_cast<size_t>(column)])
+        out.push_back(column);
+    return out;
+  }
+  // Where the WHERE names every column: a row another program changed in
+  // a column the result holds is no longer found (unless the engine's
+  // comparison cannot tell the values apart).
+  void OtherUnderModes(TExpectation& e, const TGenStep&, int id) {
+    if (s_.Modes.Where != TWhereMode::kAll) return;
+    for (int column : Stale(id)) {
+      const std::string& held = seen_[id][static_cast<size_t>(column)];
+      if (Exact(column, held, false) && !t_.Key.empty() && !Unseen() &&
+          Count(Equal(t_.Key, Find(id)->Cells) + " AND " + Equal({column}, seen_[id])) == 0)
+        e.Require(TOutcome::kMustRefuse,
+                  "another program changed " + TGenDialect::ColumnName(column) +
+                      ", which the WHERE of every column names");
+      else
+        e.Require(TOutcome::kEither, "another program changed a column the WHERE may name");
+    }
+  }
+  // Whether a cell read is a text at its column's full width (a CHAR's
+  // blanks, which the layer may hold trimmed).
+  bool PastWidthCell(int i, const std::string& cell) const {
+    return Column(i).Kind == TKind::kChar && !cell.empty() && cell.back() == ' ';
+  }
+
   // The rows another program leaves once the layer read the row.
   void Other(const TGenStep& step, int id) {
-    if (step.Other == TOther::kNone) return;
+    if (!OtherActs(step, id)) return;
     const TModelRow* row = Find(id);
     if (!row) return;
     const std::string where = " WHERE " + Equal(t_.Key, row->Cells);
@@ -1108,6 +1609,25 @@ class TScenarioRun {
       throw std::runtime_error("another program's statement changed other rows");
     if (!gone.empty() && !left.empty()) kept.push_back({id, left[0]});
     model_ = kept;
+    // Held posts of other rows are written over the other program's rows.
+    if (holding_)
+      for (size_t at = 0; at < pending_.size(); ++at)
+        if (pending_[at].Id == id) {
+          if (const TModelRow* now = Find(id))
+            pending_[at].Cells = TPattern(now->Cells.begin(), now->Cells.end());
+          else
+            pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(at));
+          break;
+        }
+  }
+  // Whether another program's statement runs for the step: never in a
+  // transaction (it would wait for the transaction's locks), nor for a
+  // row a held post changed already.
+  bool OtherActs(const TGenStep& step, int id) const {
+    if (step.Other == TOther::kNone || step.Kind == TStepKind::kInsert) return false;
+    if (block_ == TBlock::kTransaction) return false;
+    if (block_ == TBlock::kCached) return !touched_.count(id);
+    return true;
   }
 
   void Post(const TGenStep& step) {
@@ -1151,7 +1671,10 @@ class TScenarioRun {
       before = model_;
       e = Expect(step, place, id);
     }
-    Judge(step, e, result, before, place, newPlace);
+    if (holding_)
+      Hold(step, e, result, place, id, newPlace);
+    else
+      Judge(step, e, result, before, place, newPlace);
   }
 
   TExpectation Expect(const TGenStep& step, int place, int id) {
@@ -1177,6 +1700,7 @@ class TScenarioRun {
       return e;
     }
     Locate(e, place, id);
+    OtherUnderModes(e, step, id);
     if (step.Kind == TStepKind::kDelete) {
       e.Remove = true;
       return e;
@@ -1194,6 +1718,19 @@ class TScenarioRun {
         e.Changes.back().second = std::nullopt;
       keyChanged = keyChanged || IsKey(column);
     }
+    // Every writable column goes back: one another program changed since
+    // the layer read it is written over with the value the layer holds,
+    // unless the layer does not hold it exactly.
+    if (s_.Modes.Update == TUpdateMode::kAll)
+      for (int column : Stale(id)) {
+        const bool set = std::any_of(step.Sets.begin(), step.Sets.end(),
+                                     [&](const auto& one) { return one.first == column; });
+        if (set) continue;
+        const std::string& held = seen_[id][static_cast<size_t>(column)];
+        e.Changes.push_back({column, Exact(column, held, false) && !PastWidthCell(column, held)
+                                         ? std::optional<std::string>(held)
+                                         : std::nullopt});
+      }
     if (keyChanged && e.Outcome != TOutcome::kMustRefuse) {
       TCells old = Find(id)->Cells, changed = old;
       bool known = true;
@@ -1203,6 +1740,8 @@ class TScenarioRun {
       }
       if (InexactKey())
         e.Require(TOutcome::kEither, "a key of inexact values may meet another");
+      else if (Unseen())
+        e.Require(TOutcome::kEither, "the block's posts may hold the new key");
       else if (known && Count(Equal(t_.Key, changed) + " AND NOT (" + Equal(t_.Key, old) + ")") > 0)
         e.Require(TOutcome::kMustRefuse, "the engine holds the new key already");
     }
@@ -1257,6 +1796,10 @@ class TScenarioRun {
     if (InexactKey()) {
       // (The client's text of a float may name another value.)
       e.Require(TOutcome::kEither, "a key of inexact values may meet another");
+      return;
+    }
+    if (Unseen()) {
+      e.Require(TOutcome::kEither, "the block's posts may hold the key");
       return;
     }
     if (Count(Equal(t_.Key, key)) > 0)
@@ -1332,7 +1875,11 @@ class TScenarioRun {
       model_ = before;
       const int id = nextId_++;
       model_.push_back({id, left->front()});
-      ++logRows_;
+      // (Inside a transaction the log trigger's row waits for the commit.)
+      if (block_ == TBlock::kTransaction && TransactionHolds())
+        ++pendingLog_;
+      else
+        ++logRows_;
       seen_[id] = left->front();
       // A key a trigger changed where the path cannot read it back: the
       // layer holds the key typed.
@@ -1444,9 +1991,13 @@ class TScenarioRun {
   }
 
   std::string StepText(const TGenStep& step) const {
-    static const char* const kinds[] = {"edit", "insert", "delete", "cancel", "refresh"};
+    static const char* const kinds[] = {"edit",          "insert",          "delete",
+                                        "cancel",        "refresh",         "start transaction",
+                                        "auto-commit off", "commit",        "rollback",
+                                        "apply updates", "cancel updates"};
     std::string text = kinds[static_cast<int>(step.Kind)];
-    if (step.Kind != TStepKind::kInsert && step.Kind != TStepKind::kRefresh)
+    if (step.Kind == TStepKind::kEdit || step.Kind == TStepKind::kDelete ||
+        step.Kind == TStepKind::kCancel)
       text += step.Row == 0 ? " of the new row" : " of row " + std::to_string(step.Row);
     for (const auto& [column, value] : step.Sets)
       text += ", " + TGenDialect::ColumnName(column) + " = " +
@@ -1480,6 +2031,29 @@ class TScenarioRun {
   std::string query_;
   std::unique_ptr<TDbConnection> connection_;
   std::unique_ptr<TLayerPath> path_;
+
+  // The block of posts running (a transaction, or cached updates).
+  TBlock block_ = TBlock::kNone;
+  // The block's posts wait for its end (else they reach the table at once).
+  bool holding_ = false;
+  bool autoCommitOff_ = false;
+  // The rows the block's posts make.
+  std::vector<TPendingRow> pending_;
+  // The block's posts, each with what it must do and the pending rows
+  // once it is written.
+  std::vector<THeld> held_;
+  // The rows a post of the block reached (another program leaves them).
+  std::set<int> touched_;
+  // A post of the block reached a row not known exactly.
+  bool loose_ = false;
+  // The rows the log trigger wrote in the block.
+  long pendingLog_ = 0;
+  // What the layer showed as the block began.
+  std::vector<int> startPositions_;
+  std::vector<std::vector<int>> startGroups_;
+  std::map<int, TCells> startSeen_;
+  std::set<int> startInserted_;
+  int startLastInserted_ = -1;
 
   int step_ = -1;
   const TGenStep* current_ = nullptr;
@@ -1580,6 +2154,13 @@ std::vector<TScenario> Simpler(const TScenario& s) {
   if (s.Session.Prague) add([](TScenario& c) { c.Session.Prague = false; });
   if (s.Table.MyISAM) add([](TScenario& c) { c.Table.MyISAM = false; });
   if (s.Table.LogTrigger) add([](TScenario& c) { c.Table.LogTrigger = false; });
+  const TGenModes& m = s.Modes;
+  if (m.Cached) add([](TScenario& c) { c.Modes.Cached = false; });
+  if (m.Update != TUpdateMode::kChanged)
+    add([](TScenario& c) { c.Modes.Update = TUpdateMode::kChanged; });
+  if (m.Where != TWhereMode::kKeyOnly)
+    add([](TScenario& c) { c.Modes.Where = TWhereMode::kKeyOnly; });
+  if (m.Level != TLevel::kNone) add([](TScenario& c) { c.Modes.Level = TLevel::kNone; });
   return out;
 }
 

@@ -149,6 +149,18 @@ const char* StepKindName(TStepKind kind) {
       return "kCancel";
     case TStepKind::kRefresh:
       return "kRefresh";
+    case TStepKind::kStartTransaction:
+      return "kStartTransaction";
+    case TStepKind::kAutoCommitOff:
+      return "kAutoCommitOff";
+    case TStepKind::kCommit:
+      return "kCommit";
+    case TStepKind::kRollback:
+      return "kRollback";
+    case TStepKind::kApplyUpdates:
+      return "kApplyUpdates";
+    case TStepKind::kCancelUpdates:
+      return "kCancelUpdates";
   }
   return "?";
 }
@@ -217,6 +229,14 @@ std::string ScenarioAsCase(const TScenario& s) {
   }
   steps += "}";
 
+  const TGenModes& m = s.Modes;
+  std::string modes = "{";
+  Member(modes, m.Update != TUpdateMode::kChanged, "Update", "TUpdateMode::kAll");
+  Member(modes, m.Where != TWhereMode::kKeyOnly, "Where", "TWhereMode::kAll");
+  Member(modes, m.Level != TLevel::kNone, "Level", "TLevel::kReadCommitted");
+  Member(modes, m.Cached, "Cached", "true");
+  modes += "}";
+
   std::string out = "{";
   Member(out, true, "Name", Quoted(s.Name));
   Member(out, true, "Engines", engines);
@@ -226,6 +246,7 @@ std::string ScenarioAsCase(const TScenario& s) {
   if (session != "{}") out += ",\n .Session = " + session;
   out += ",\n .Query = " + query;
   out += ",\n .Steps = " + steps;
+  if (modes != "{}") out += ",\n .Modes = " + modes;
   return out + "}";
 }
 

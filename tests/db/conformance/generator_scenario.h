@@ -88,6 +88,17 @@ enum class TStepKind : uint8_t {
   kDelete,   // delete a row
   kCancel,   // set columns of a row and cancel
   kRefresh,  // read the query again
+  // The modes (TGenModes): a transaction the connection starts, by
+  // StartTransaction or by switching auto-commit off, ended by Commit or
+  // Rollback (auto-commit is switched on again after the latter kind);
+  // with cached updates, the posts held since the last of these two
+  // written or dropped.
+  kStartTransaction,
+  kAutoCommitOff,
+  kCommit,
+  kRollback,
+  kApplyUpdates,
+  kCancelUpdates,
 };
 
 // Another program's change of the row a step aims at, made once the layer
@@ -111,6 +122,25 @@ struct TGenSession {
   bool Utf8 = false;
 };
 
+// The UPDATE a post sends: the columns changed, or every writable one.
+enum class TUpdateMode : uint8_t { kChanged, kAll };
+// The WHERE that names the row: the key (all columns without one), or
+// every column that can locate it.
+enum class TWhereMode : uint8_t { kKeyOnly, kAll };
+// The connection's isolation level: none chosen (tiNone) or
+// tiReadCommitted.
+enum class TLevel : uint8_t { kNone, kReadCommitted };
+
+// The layer's modes a scenario runs in.
+struct TGenModes {
+  TUpdateMode Update = TUpdateMode::kChanged;
+  TWhereMode Where = TWhereMode::kKeyOnly;
+  TLevel Level = TLevel::kNone;
+  // Posts are held until kApplyUpdates or kCancelUpdates.
+  bool Cached = false;
+  bool operator==(const TGenModes&) const = default;
+};
+
 struct TScenario {
   std::string Name{};
   // The engine paths the scenario runs on (profile names).
@@ -124,6 +154,7 @@ struct TScenario {
   TGenSession Session{};
   TGenQuery Query{};
   std::vector<TGenStep> Steps{};
+  TGenModes Modes{};
 };
 
 // The names of the enumerators (as in C++ source).
