@@ -7,6 +7,7 @@
 #include "db/components/sequence.h"
 #include "db/components/update_sql.h"
 #include "db/core/messages.h"
+#include "db/dbc/abstract_connection.h"
 #include "db/dbc/generic_cached_resolver.h"
 #include "platform/data/db_error.h"
 #include "platform/data/field.h"
@@ -323,7 +324,15 @@ void TDbAbstractDataset::ApplyUpdates() {
   const bool ownTransaction = connection && connection->AutoCommit();
   TDbHourGlassBracket hourGlass(connection);
   if (ownTransaction) connection->StartTransaction();
-  auto* cache = dynamic_cast<TDbAbstractCachedResultSet*>(cachedRows_.Get());
+  // Where no transaction holds the writes (a connection whose statements
+  // commit themselves, as ADO's at tiNone), a failing row cannot take back
+  // the rows written before it: those are marked written, and only the
+  // failing row and the rows after it stay pending (rather than rows the
+  // table holds already being written again by the next apply).
+  auto* dbc = connection ? dynamic_cast<TDbAbstractConnection*>(connection->DbcConnection().Get())
+                         : nullptr;
+  const bool unit = !dbc || dbc->InTransaction();
+  auto* cache = unit ? dynamic_cast<TDbAbstractCachedResultSet*>(cachedRows_.Get()) : nullptr;
   try {
     RunRowOperation([&] {
       if (cache) {

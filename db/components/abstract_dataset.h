@@ -68,7 +68,9 @@ class TDbAbstractDataset : public TDbAbstractRODataset {
   // transaction (its own when the connection component is in auto-commit
   // mode, else the caller's). When one row fails the transaction is rolled
   // back, every change stays pending as it was, and the failure is raised
-  // as EDbDatabaseError with the server's or the resolver's message.
+  // as EDbDatabaseError with the server's or the resolver's message. Where
+  // no transaction holds the writes (ADO at tiNone), the rows written
+  // before the failing one stay written and are no longer pending.
   void ApplyUpdates();
   // ApplyUpdates of whatever is still pending: after a successful
   // ApplyUpdates nothing is left to commit.

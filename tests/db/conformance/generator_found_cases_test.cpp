@@ -173,6 +173,42 @@ const std::vector<TScenario>& FoundCases() {
                  {.Kind = TStepKind::kEdit, .Sets = {{1, V("b")}}},
                  {.Kind = TStepKind::kInsert, .Sets = {{0, V("1")}, {1, V("c")}}},
                  {.Kind = TStepKind::kCommit}}},
+      // Where every column names the row, the key the server numbers (a
+      // column the result cannot write over ADO) is among them: the edit
+      // reaches its row, not refused for two rows alike in the others.
+      {.Name = "an edit in the where-all mode of a row with a numbered key",
+       .Engines = {"PostgreSQL", "AdoPostgreSQL"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kBigInt}},
+                 .Key = {0},
+                 .Fill = TKeyFill::kIdentityAlways},
+       .Rows = {{Null(), V("1")}, {Null(), V("1")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, V("9223372036854775807")}}}},
+       .Modes = {.Where = TWhereMode::kAll}},
+      {.Name = "an edit in the where-all mode of a row with an AUTO_INCREMENT key",
+       .Engines = {"MySQL", "AdoMariaDB"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kBigInt}},
+                 .Key = {0},
+                 .Fill = TKeyFill::kAutoIncrement},
+       .Rows = {{Null(), V("1")}, {Null(), V("1")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, V("2")}}}},
+       .Modes = {.Where = TWhereMode::kAll}},
+      // An apply refused at its second row where no transaction holds the
+      // writes (ADO at tiNone): the first row is written and no longer
+      // held, the dataset shows the table as it is.
+      {.Name = "an apply refused at its second row without a transaction",
+       .Engines = {"AdoMariaDB", "AdoSQLite", "AdoPostgreSQL"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kVarchar, .Width = 5}},
+                 .Key = {0}},
+       .Rows = {{V("1"), V("a")}, {V("2"), V("b")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{1, V("c")}}},
+                 {.Kind = TStepKind::kEdit, .Sets = {{1, V("d")}}, .Other = TOther::kDelete},
+                 {.Kind = TStepKind::kApplyUpdates}},
+       .Modes = {.Cached = true}},
   };
   return cases;
 }

@@ -544,6 +544,8 @@ struct THeld {
   std::vector<TPendingRow> After;
   bool Loose;   // the rows are not known exactly
   bool Insert;  // the post inserts a row (the log trigger writes one)
+  bool Edit;    // the post edits row Target
+  int Target;
 };
 
 class TScenarioRun {
@@ -781,7 +783,7 @@ class TScenarioRun {
       if (!SameRows(after, Cells(model_)))
         Fail("the commit changed the table", Compare(Cells(model_), after));
     } else {
-      TakeRows(pending_, after, "the commit");
+      TakeRows(pending_, after, "the commit", loose_);
     }
     if (verdict_.Failed) return;
     // The log trigger's rows (its table keeps transactions).
@@ -824,27 +826,31 @@ class TScenarioRun {
       return;
     }
     // The held posts written: all; or, refused, none where the dataset
-    // writes them in one transaction (on a table that keeps
-    // transactions), else those before the one refused.
+    // writes them in one transaction (on a connection whose transactions
+    // hold, and a table that keeps them), else those before the one
+    // refused.
+    const bool unit = s_.Dataset && TransactionHolds() && !t_.MyISAM;
     std::vector<size_t> written;
     if (!result.Raised) {
       written = {n};
     } else {
       written.push_back(0);
-      if (!s_.Dataset || t_.MyISAM)
+      if (!unit)
         for (size_t k = 1; k < n && k <= mustRefuse; ++k)
           if (held_[k].Outcome != TOutcome::kMustPost) written.push_back(k);
     }
     bool taken = false;
+    size_t wrote = 0;
     for (size_t k : written) {
+      wrote = k;
       if (k == 0) {
         taken = SameRows(after, Cells(model_));
       } else if (held_[k - 1].Loose) {
-        TakeRows(held_[k - 1].After, after, "");
+        TakeRows(held_[k - 1].After, after, "", true);
         taken = true;
       } else {
         taken = Matching(held_[k - 1].After, after).has_value();
-        if (taken) TakeRows(held_[k - 1].After, after, "");
+        if (taken) TakeRows(held_[k - 1].After, after, "", false);
       }
       if (taken) {
         for (size_t i = 0; i < k; ++i) logRows_ += held_[i].Insert ? 1 : 0;
@@ -861,7 +867,7 @@ class TScenarioRun {
       return;
     }
     if (!result.Raised) {
-      const bool loose = loose_;
+      const bool loose = n > 0 && held_.back().Loose;
       EndBlock();
       if (loose) {
         // (Rows not known exactly: the query read again.)
@@ -882,7 +888,28 @@ class TScenarioRun {
            cancel.Message);
       return;
     }
-    EndBlock();
+    // The dataset shows the rows as before the first held post but those
+    // the posts written edited, as written (where they only edited rows
+    // and the table keeps transactions: a dataset over one that keeps
+    // none holds what it wrote as still held).
+    const bool edits = std::all_of(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(wrote),
+                                   [](const THeld& h) { return h.Edit && !h.Loose; });
+    if (s_.Dataset && !t_.MyISAM && edits) {
+      std::vector<int> edited;
+      for (size_t k = 0; k < wrote; ++k) edited.push_back(held_[k].Target);
+      positions_ = startPositions_;
+      groups_ = startGroups_;
+      seen_ = startSeen_;
+      inserted_ = startInserted_;
+      lastInserted_ = startLastInserted_;
+      for (int id : edited)
+        if (const TModelRow* m = Find(id); m && seen_.count(id)) seen_[id] = Held(m->Cells);
+      EndBlock();
+      CheckShown();
+      if (verdict_.Failed) return;
+    } else {
+      EndBlock();
+    }
     const TLayerResult refresh = path_->Refresh();
     if (refresh.Raised) {
       Fail(refresh.Unexpected ? "unexpected exception" : "refresh raised", refresh.Message);
@@ -981,8 +1008,8 @@ class TScenarioRun {
         // values not judged.)
         loose = true;
         seen_.erase(id);
-        if (e.Remove) Replace(id, -1, place);
-      } else if (e.Remove) {
+        if (step.Kind == TStepKind::kDelete) Replace(id, -1, place);
+      } else if (step.Kind == TStepKind::kDelete) {
         pending_.erase(at);
         Replace(target, -1, place);
       } else {
@@ -992,10 +1019,28 @@ class TScenarioRun {
         for (const auto& [column, stored] : e.Changes)
           if (stored && seen_.count(target)) seen_[target][static_cast<size_t>(column)] = *stored;
         Replace(target, target, place);
+        // What the layer shows of the row is not judged until it is read
+        // again where the result shows it more than once (a join), and
+        // where it holds a text past its width as typed (not yet cut).
+        // So where a held post is to be refused or stores a value not
+        // known: the layer holds it as typed.
+        const bool typed =
+            block_ == TBlock::kCached &&
+            (e.Outcome != TOutcome::kMustPost ||
+             std::any_of(e.Changes.begin(), e.Changes.end(),
+                         [](const auto& change) { return !change.second; }) ||
+             std::any_of(step.Sets.begin(), step.Sets.end(),
+                         [&](const auto& set) { return PastWidth(set.first, set.second); }));
+        if (typed || std::count(positions_.begin(), positions_.end(), target) > 1) {
+          seen_.erase(target);
+          loose = true;
+        }
       }
     }
     loose_ = loose_ || loose;
-    held_.push_back({e.Outcome, e.Why, pending_, loose_, step.Kind == TStepKind::kInsert});
+    held_.push_back({e.Outcome, e.Why, pending_, loose_, step.Kind == TStepKind::kInsert,
+                     step.Kind == TStepKind::kEdit,
+                     e.Targets.empty() ? id : e.Targets.front()});
   }
 
   static std::vector<TPendingRow> Patterns(const std::vector<TModelRow>& rows) {
@@ -1036,10 +1081,10 @@ class TScenarioRun {
   // as the pending row it pairs with; `what` names the end when they must
   // pair ("": taken as they are when they do not).
   void TakeRows(const std::vector<TPendingRow>& rows, const std::vector<TCells>& after,
-                const std::string& what) {
-    const auto chosen = loose_ && what.empty() ? std::nullopt : Matching(rows, after);
+                const std::string& what, bool loose) {
+    const auto chosen = loose ? std::nullopt : Matching(rows, after);
     if (!chosen) {
-      if (!what.empty() && !loose_) {
+      if (!what.empty() && !loose) {
         Fail("the table is not as the user's steps made it",
              "after " + what + ", expected:" + PrintPatterns(rows) + "\n" +
                  Compare(Cells(model_), after));
@@ -1167,6 +1212,7 @@ class TScenarioRun {
     const std::vector<TCells> rows = Read(dialect_.Select(t_, s_.Query, names_, true));
     const int count = path_->Count();
     seen_.clear();
+    stale_.clear();
     for (const TModelRow& m : model_) seen_[m.Id] = Held(m.Cells);
     if (count != static_cast<int>(rows.size())) {
       Fail("the layer read other rows than the engine", "the layer read " + std::to_string(count) +
@@ -1549,9 +1595,13 @@ class TScenarioRun {
     const TModelRow* row = Find(id);
     const auto seen = seen_.find(id);
     if (!row || seen == seen_.end()) return out;
+    const auto changed = stale_.find(id);
+    if (changed == stale_.end()) return out;
     const TCells held = Held(row->Cells);
-    for (int column : Selected())
-      if (Column(column).ComputedFrom < 0 &&
+    const std::vector<int> selected = Selected();
+    for (int column : changed->second)
+      if (std::find(selected.begin(), selected.end(), column) != selected.end() &&
+          Column(column).ComputedFrom < 0 &&
           held[static_cast<size_t>(column)] != seen->second[static_cast<size_t>(column)])
         out.push_back(column);
     return out;
@@ -1609,16 +1659,22 @@ class TScenarioRun {
       throw std::runtime_error("another program's statement changed other rows");
     if (!gone.empty() && !left.empty()) kept.push_back({id, left[0]});
     model_ = kept;
+    if (step.Other == TOther::kChange) stale_[id].insert(step.OtherSet.first);
     // Held posts of other rows are written over the other program's rows.
-    if (holding_)
-      for (size_t at = 0; at < pending_.size(); ++at)
-        if (pending_[at].Id == id) {
+    auto take = [&](std::vector<TPendingRow>& rows) {
+      for (size_t at = 0; at < rows.size(); ++at)
+        if (rows[at].Id == id) {
           if (const TModelRow* now = Find(id))
-            pending_[at].Cells = TPattern(now->Cells.begin(), now->Cells.end());
+            rows[at].Cells = TPattern(now->Cells.begin(), now->Cells.end());
           else
-            pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(at));
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(at));
           break;
         }
+    };
+    if (holding_) {
+      take(pending_);
+      for (THeld& h : held_) take(h.After);
+    }
   }
   // Whether another program's statement runs for the step: never in a
   // transaction (it would wait for the transaction's locks), nor for a
@@ -1927,6 +1983,7 @@ class TScenarioRun {
       if (left->size() != 1 || !Matches(pattern, left->front())) continue;
       model_ = before;
       Find(target)->Cells = left->front();
+      for (const auto& change : e.Changes) stale_[target].erase(change.first);
       for (const auto& [column, stored] : e.Changes)
         if (stored) seen_[target][static_cast<size_t>(column)] = *stored;
       Replace(target, target, place);
@@ -2027,6 +2084,8 @@ class TScenarioRun {
   std::map<std::string, std::optional<std::string>> stored_;
   // The rows as the layer holds them (read, or as it posted them).
   std::map<int, TCells> seen_;
+  // The columns of a row another program changed since the layer read it.
+  std::map<int, std::set<int>> stale_;
 
   std::string query_;
   std::unique_ptr<TDbConnection> connection_;
