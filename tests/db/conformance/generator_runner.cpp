@@ -853,7 +853,10 @@ class TScenarioRun {
         if (taken) TakeRows(held_[k - 1].After, after, "", false);
       }
       if (taken) {
-        for (size_t i = 0; i < k; ++i) logRows_ += held_[i].Insert ? 1 : 0;
+        // The log trigger's rows go with the apply's transaction (a table
+        // that keeps none keeps its rows written).
+        if (!(result.Raised && s_.Dataset && TransactionHolds()))
+          for (size_t i = 0; i < k; ++i) logRows_ += held_[i].Insert ? 1 : 0;
         break;
       }
     }

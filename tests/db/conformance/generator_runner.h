@@ -20,7 +20,17 @@
 //    and the key's values are exact; without that, by the columns whose
 //    values are exact, and the post must succeed when those single the row
 //    out (the engine counts them), else it may be refused;
-//  - any post over a join is refused.
+//  - any post over a join is refused;
+//  - in the where-all mode a row another program changed in a column the
+//    result holds is no longer found; in the update-all mode the layer
+//    writes back the values it holds;
+//  - inside a transaction (one that holds: a level other than tiNone, or
+//    a path whose tiNone runs one; a table that keeps transactions) and
+//    while cached updates are held, the client reads the table as it was;
+//    the posts are kept as patterns of the rows they make, and a Commit or
+//    an apply must leave the table as they make it (a refused apply of the
+//    dataset none of them, of the cached result set those before the
+//    refused one), a Rollback or a cancel as it was.
 // Every statement of the client and every loop is bounded: the engines'
 // lock timeouts of the suite, at most TClientJudge::kMostRows rows read.
 

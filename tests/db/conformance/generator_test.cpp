@@ -108,8 +108,23 @@ TEST(GeneratorDrawTest, ASeedDrawsOneScenarioWithoutTheShapesLeftOut) {
             ScenarioAsCase(DrawScenario(8, EngineProfiles().front())));
   for (TEngineProfile engine : EngineProfiles()) {
     SCOPED_TRACE(engine.Name);
-    engine.Generator.Skipped = {
-        {"insert", ""}, {"keyless table", ""}, {"MyISAM", ""}, {"dataset: edit", ""}};
+    // Every mode is drawn where the profile leaves none out.
+    int modes = 0;
+    for (uint64_t seed = 0; seed < 300; ++seed) {
+      const TScenario s = DrawScenario(ScenarioSeed(1, seed), engine);
+      const bool transaction = std::any_of(s.Steps.begin(), s.Steps.end(), [](const TGenStep& step) {
+        return step.Kind == TStepKind::kStartTransaction || step.Kind == TStepKind::kAutoCommitOff;
+      });
+      modes |= (transaction ? 1 : 0) | (s.Modes.Cached ? 2 : 0) |
+               (s.Modes.Where == TWhereMode::kAll ? 4 : 0) |
+               (s.Modes.Update == TUpdateMode::kAll ? 8 : 0) |
+               (s.Modes.Level == TLevel::kReadCommitted ? 16 : 0);
+    }
+    EXPECT_EQ(modes, 31);
+    engine.Generator.Skipped = {{"insert", ""},         {"keyless table", ""},
+                                {"MyISAM", ""},         {"dataset: edit", ""},
+                                {"transaction", ""},    {"dataset: cached updates", ""},
+                                {"where all", ""}};
     int drawn = 0;  // scenarios drawn with a shape left out
     for (uint64_t seed = 0; seed < 300; ++seed) {
       const TScenario s = DrawScenario(ScenarioSeed(1, seed), engine);
@@ -118,8 +133,11 @@ TEST(GeneratorDrawTest, ASeedDrawsOneScenarioWithoutTheShapesLeftOut) {
         const bool editOfAColumn = step.Kind == TStepKind::kEdit && !step.Sets.empty() &&
                                    std::find(s.Table.Key.begin(), s.Table.Key.end(),
                                              step.Sets.front().first) == s.Table.Key.end();
-        leftOut = leftOut || step.Kind == TStepKind::kInsert || (s.Dataset && editOfAColumn);
+        leftOut = leftOut || step.Kind == TStepKind::kInsert || (s.Dataset && editOfAColumn) ||
+                  step.Kind == TStepKind::kStartTransaction ||
+                  step.Kind == TStepKind::kAutoCommitOff;
       }
+      leftOut = leftOut || (s.Dataset && s.Modes.Cached) || s.Modes.Where == TWhereMode::kAll;
       drawn += leftOut ? 1 : 0;
     }
     EXPECT_EQ(drawn, 0);
