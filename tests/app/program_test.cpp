@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/rtl/code_page.h"
 #include "tests/app/app_support.h"
@@ -89,6 +91,10 @@ TEST_F(ProgramTest, ShowsItsMainWindowASecondCopyNoneAndHidesToTheTray) {
                            " xdotool search --sync --name '^Tervan05 - mixolvar - definice cen$'";
   const CommandResult window = RunCommand(find + " getwindowgeometry");
   EXPECT_NE(window.output.find("Geometry: 968x695"), std::string::npos) << window.output;
+  // The picture once the window is shown (it exists a moment before).
+  RunCommand(std::string("DISPLAY=") + display + " timeout 20 xdotool search --sync --onlyvisible " +
+             "--name '^Tervan05 - mixolvar - definice cen$'");
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // painted
   EXPECT_EQ(RunCommand(std::string("DISPLAY=") + display + " import -window root " +
                        ShellQuote(ArtifactDir() + "mixolvar_main_window.png"))
                 .status,
