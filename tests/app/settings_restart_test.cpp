@@ -60,18 +60,6 @@ class SettingsRestartTest : public ::testing::Test {
             .output);
     return ids.empty() ? "" : ids.back();
   }
-  // Waits (at most ten seconds) until the window shows more than a plain
-  // background: a window is mapped a moment before it is painted, and a
-  // picture of it before then would show nothing of what it says.
-  void WaitPainted(const std::string& window) {
-    for (int i = 0; i < 50; ++i) {
-      const CommandResult colours = RunCommand("DISPLAY=" + display_ + " import -window " + window +
-                                               " png:- | convert png:- -format '%k' info:");
-      if (colours.status == 0 && std::atoi(colours.output.c_str()) > 16) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    ADD_FAILURE() << "window " << window << " was not painted";
-  }
   void Screenshot(const std::string& name) {
     RunCommand("DISPLAY=" + display_ + " import -window root " + ShellQuote(ArtifactDir() + name));
   }
@@ -109,7 +97,7 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   Xdo("mousemove --window " + settings + " 343 429 click 1");
   const std::string message = Window("Tervan05 - mixolvar");
   ASSERT_NE(message, "") << install.Output();
-  WaitPainted(message);
+  EXPECT_TRUE(WaitPainted(display_, message)) << "the notice was not painted";
   Screenshot("mixolvar_settings_restart.png");
   // The notice says what happens next, not that something failed: the
   // information icon, none of the stop icon's red.
