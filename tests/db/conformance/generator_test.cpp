@@ -110,7 +110,7 @@ TEST(GeneratorDrawTest, ASeedDrawsOneScenarioWithoutTheShapesLeftOut) {
     SCOPED_TRACE(engine.Name);
     // Every mode is drawn where the profile leaves none out.
     int modes = 0;
-    for (uint64_t seed = 0; seed < 300; ++seed) {
+    for (uint64_t seed = 0; seed < 300 && modes != 31; ++seed) {
       const TScenario s = DrawScenario(ScenarioSeed(1, seed), engine);
       const bool transaction = std::any_of(s.Steps.begin(), s.Steps.end(), [](const TGenStep& step) {
         return step.Kind == TStepKind::kStartTransaction || step.Kind == TStepKind::kAutoCommitOff;
