@@ -841,6 +841,13 @@ class TScenarioRun {
     }
     bool taken = false;
     size_t wrote = 0;
+    const bool loose = loose_;
+    if (loose && result.Raised) {
+      // (Rows not known exactly: the table is taken as it is.)
+      TakeRows(held_.back().After, after, "", true);
+      taken = true;
+      written.clear();
+    }
     for (size_t k : written) {
       wrote = k;
       if (k == 0) {
@@ -897,7 +904,7 @@ class TScenarioRun {
     // none holds what it wrote as still held).
     const bool edits = std::all_of(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(wrote),
                                    [](const THeld& h) { return h.Edit && !h.Loose; });
-    if (s_.Dataset && !t_.MyISAM && edits) {
+    if (s_.Dataset && !t_.MyISAM && edits && !loose) {
       std::vector<int> edited;
       for (size_t k = 0; k < wrote; ++k) edited.push_back(held_[k].Target);
       positions_ = startPositions_;
@@ -1005,6 +1012,15 @@ class TScenarioRun {
       const int target = e.Targets.empty() ? id : e.Targets.front();
       auto at = std::find_if(pending_.begin(), pending_.end(),
                              [&](const TPendingRow& row) { return row.Id == target; });
+      if (touched_.count(target) && block_ == TBlock::kCached) {
+        // The cache holds one change of a row: a second post of it is
+        // merged with the first (a delete takes an edit's place), which
+        // then need not be refused; the rows are written in the order
+        // they first changed.
+        loose = true;
+        for (THeld& h : held_)
+          if (h.Target == target) h.Outcome = TOutcome::kEither;
+      }
       touched_.insert(target);
       if (at == pending_.end()) {
         // (A row another program deleted: the layer holds the post, its
@@ -1616,7 +1632,9 @@ class TScenarioRun {
     if (s_.Modes.Where != TWhereMode::kAll) return;
     for (int column : Stale(id)) {
       const std::string& held = seen_[id][static_cast<size_t>(column)];
-      if (Exact(column, held, false) && !t_.Key.empty() && !Unseen() &&
+      // (A text with a zero byte may be left out of the WHERE.)
+      if (Exact(column, held, false) && held.find('\0') == std::string::npos &&
+          !t_.Key.empty() && !Unseen() &&
           Count(Equal(t_.Key, Find(id)->Cells) + " AND " + Equal({column}, seen_[id])) == 0)
         e.Require(TOutcome::kMustRefuse,
                   "another program changed " + TGenDialect::ColumnName(column) +
