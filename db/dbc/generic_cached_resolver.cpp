@@ -292,11 +292,12 @@ void TDbGenericCachedResolver::DefineWhereKeyColumns(TDbResolverParameters& colu
       DefineWhereAllColumns(WhereColumns);
     else
       WhereColumns = key;
-    // The key names the row in either mode: a key column the WHERE of
-    // every column leaves out (one the result cannot write, as a key the
-    // server numbers) is added to it.
+    // The key names the row in either mode: a searchable key column the
+    // WHERE of every column leaves out (one the result cannot write, as a
+    // key the server numbers) is added to it.
     for (const TDbResolverParameter& k : key)
-      if (std::none_of(WhereColumns.begin(), WhereColumns.end(),
+      if (CheckKeyColumn(k.ColumnIndex) &&
+          std::none_of(WhereColumns.begin(), WhereColumns.end(),
                        [&](const auto& w) { return w.ColumnIndex == k.ColumnIndex; }))
         WhereColumns.push_back(k);
     // A WHERE that holds the primary key matches one row at most; any

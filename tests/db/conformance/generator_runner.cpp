@@ -1694,7 +1694,13 @@ class TScenarioRun {
     };
     if (holding_) {
       take(pending_);
-      for (THeld& h : held_) take(h.After);
+      // A refusal counted before another program's change may no longer
+      // hold once the posts are written (it deleted a row whose key a
+      // held insert takes).
+      for (THeld& h : held_) {
+        take(h.After);
+        if (h.Outcome == TOutcome::kMustRefuse) h.Outcome = TOutcome::kEither;
+      }
     }
   }
   // Whether another program's statement runs for the step: never in a

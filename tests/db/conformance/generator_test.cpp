@@ -109,8 +109,9 @@ TEST(GeneratorDrawTest, ASeedDrawsOneScenarioWithoutTheShapesLeftOut) {
   for (TEngineProfile engine : EngineProfiles()) {
     SCOPED_TRACE(engine.Name);
     // Every mode is drawn where the profile leaves none out.
+    const int every = ShapeSkipped(engine, false, "isolation level") ? 15 : 31;
     int modes = 0;
-    for (uint64_t seed = 0; seed < 300 && modes != 31; ++seed) {
+    for (uint64_t seed = 0; seed < 300 && modes != every; ++seed) {
       const TScenario s = DrawScenario(ScenarioSeed(1, seed), engine);
       const bool transaction = std::any_of(s.Steps.begin(), s.Steps.end(), [](const TGenStep& step) {
         return step.Kind == TStepKind::kStartTransaction || step.Kind == TStepKind::kAutoCommitOff;
@@ -120,7 +121,7 @@ TEST(GeneratorDrawTest, ASeedDrawsOneScenarioWithoutTheShapesLeftOut) {
                (s.Modes.Update == TUpdateMode::kAll ? 8 : 0) |
                (s.Modes.Level == TLevel::kReadCommitted ? 16 : 0);
     }
-    EXPECT_EQ(modes, 31);
+    EXPECT_EQ(modes, every);
     engine.Generator.Skipped = {{"insert", ""},         {"keyless table", ""},
                                 {"MyISAM", ""},         {"dataset: edit", ""},
                                 {"transaction", ""},    {"dataset: cached updates", ""},
