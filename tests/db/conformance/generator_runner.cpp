@@ -845,6 +845,7 @@ class TScenarioRun {
     if (loose && result.Raised) {
       // (Rows not known exactly: the table is taken as it is.)
       TakeRows(held_.back().After, after, "", true);
+      if (t_.LogTrigger) logRows_ = LogRows();
       taken = true;
       written.clear();
     }
