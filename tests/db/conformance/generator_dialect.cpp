@@ -85,6 +85,40 @@ std::string TGenDialect::TypeOf(const TGenColumn& c) const {
       return family_ == TFamily::kMariaDB ? "DATETIME" : "TIMESTAMP";
     case TKind::kOffsetTimestamp:
       return "TIMESTAMPTZ";
+    case TKind::kUnsignedBigInt:
+      return "BIGINT UNSIGNED";
+    case TKind::kUnsignedInt:
+      return "INT UNSIGNED";
+    case TKind::kWideDecimal:
+      return family_ == TFamily::kMariaDB      ? "DECIMAL(65,30)"
+             : family_ == TFamily::kPostgreSQL ? "NUMERIC"
+                                               : "DECIMAL(18,9)";
+    case TKind::kTime:
+      return "TIME";
+    case TKind::kFractionTimestamp:
+      return family_ == TFamily::kMariaDB      ? "DATETIME(6)"
+             : family_ == TFamily::kPostgreSQL ? "TIMESTAMP(6)"
+                                               : "TIMESTAMP";
+    case TKind::kUuid:
+      return "UUID";
+    case TKind::kBoolean:
+      return "BOOLEAN";
+    case TKind::kBit:
+      return "BIT(8)";
+    case TKind::kEnum:
+      return "ENUM('a','b','x y','ab')";
+    case TKind::kSet:
+      return "SET('a','b','c')";
+    case TKind::kJson:
+      return family_ == TFamily::kPostgreSQL ? "JSONB" : "JSON";
+    case TKind::kInterval:
+      return "INTERVAL";
+    case TKind::kMoney:
+      return "MONEY";
+    case TKind::kIntArray:
+      return "INTEGER[]";
+    case TKind::kTextArray:
+      return "TEXT[]";
   }
   return "INTEGER";
 }
@@ -306,9 +340,17 @@ std::string TGenDialect::Literal(const TGenColumn& c, const TGenValue& value) co
     case TKind::kInt:
     case TKind::kBigInt:
     case TKind::kDecimal:
-    case TKind::kDouble:
     case TKind::kSingle:
+    case TKind::kUnsignedBigInt:
+    case TKind::kUnsignedInt:
+    case TKind::kWideDecimal:
       return value.Text;
+    case TKind::kDouble:
+      // (PostgreSQL names the doubles beyond the numbers in a text.)
+      return family_ == TFamily::kPostgreSQL && !value.Text.empty() &&
+                     std::isalpha(static_cast<unsigned char>(value.Text.back()))
+                 ? "'" + value.Text + "'"
+                 : value.Text;
     case TKind::kBinary:
       switch (family_) {
         case TFamily::kPostgreSQL:
@@ -325,7 +367,7 @@ std::string TGenDialect::Literal(const TGenColumn& c, const TGenValue& value) co
                                : family_ == TFamily::kFirebird ? "' || ASCII_CHAR(0) || '"
                                                                : "\\0";
       std::string out = "'";
-      for (char ch : Cp1250ToUtf8(value.Text)) {
+      for (char ch : value.Utf8 ? value.Text : Cp1250ToUtf8(value.Text)) {
         if (ch == '\'')
           out += "''";
         else if (ch == '\\' && family_ == TFamily::kMariaDB)
@@ -340,7 +382,23 @@ std::string TGenDialect::Literal(const TGenColumn& c, const TGenValue& value) co
     case TKind::kDate:
     case TKind::kTimestamp:
     case TKind::kOffsetTimestamp:
-      return "'" + value.Text + "'";
+    case TKind::kFractionTimestamp:
+    case TKind::kTime:
+    case TKind::kUuid:
+    case TKind::kBoolean:
+    case TKind::kBit:
+    case TKind::kEnum:
+    case TKind::kSet:
+    case TKind::kJson:
+    case TKind::kInterval:
+    case TKind::kMoney:
+    case TKind::kIntArray:
+    case TKind::kTextArray: {
+      // (The values drawn hold no backslash.)
+      std::string out = "'";
+      for (char ch : value.Text) out += ch == '\'' ? std::string("''") : std::string(1, ch);
+      return out + "'";
+    }
   }
   return "NULL";
 }
@@ -364,11 +422,13 @@ std::string TGenDialect::Read(const TGenColumn& c, const std::string& expression
     // (PostgreSQL replaces nothing under a collation that ignores case.)
     if (family_ == TFamily::kPostgreSQL) read = "(" + expression + " COLLATE \"C\")";
     const std::string slash = binary ? "x'5C'" : family_ == TFamily::kMariaDB ? "'\\\\'" : "'\\'";
-    const std::string slashes =
-        binary ? "x'5C5C'" : family_ == TFamily::kMariaDB ? "'\\\\\\\\'" : "'\\\\'";
+    const std::string slashes = binary                         ? "x'5C5C'"
+                                : family_ == TFamily::kMariaDB ? "'\\\\\\\\'"
+                                                               : "'\\\\'";
     const std::string bar = binary ? "x'7C'" : "'|'";
-    const std::string escapedBar =
-        binary ? "x'5C21'" : family_ == TFamily::kMariaDB ? "'\\\\!'" : "'\\!'";
+    const std::string escapedBar = binary                         ? "x'5C21'"
+                                   : family_ == TFamily::kMariaDB ? "'\\\\!'"
+                                                                  : "'\\!'";
     read = "REPLACE(REPLACE(" + read + ", " + slash + ", " + slashes + "), " + bar + ", " +
            escapedBar + ")";
   }
@@ -380,9 +440,7 @@ std::string TGenDialect::Read(const TGenColumn& c, const std::string& expression
 std::string TGenDialect::Bytes(const std::string& cell) const {
   if (family_ == TFamily::kFirebird) return cell;
   std::string bytes;
-  auto digit = [](char c) {
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-  };
+  auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
   for (size_t i = 0; i + 1 < cell.size(); i += 2)
     bytes += static_cast<char>(digit(cell[i]) * 16 + digit(cell[i + 1]));
   return bytes;

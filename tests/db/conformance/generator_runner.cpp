@@ -95,7 +95,7 @@ std::string Printable(const TPattern& pattern) {
   return Printable(cells);
 }
 
-// "YYYY-MM-DD[ HH:MM:SS]" as a TDateTime.
+// "YYYY-MM-DD[ HH:MM:SS[.ffffff]]" as a TDateTime.
 TDateTime Moment(const std::string& text) {
   auto number = [&](size_t at, size_t length) {
     return at + length <= text.size() ? std::stoi(text.substr(at, length)) : 0;
@@ -104,7 +104,73 @@ TDateTime Moment(const std::string& text) {
   // (Before 1899-12-30 a TDateTime counts its time of day away from 0.)
   if (text.size() >= 19)
     value = ComposeDateTime(value, EncodeTime(number(11, 2), number(14, 2), number(17, 2), 0));
+  // The fraction of a second, to the microsecond.
+  if (text.size() > 20 && text[19] == '.') {
+    std::string digits = text.substr(20, 6);
+    digits.resize(6, '0');
+    const double fraction = std::stoi(digits) / 86400e6;
+    value += value < 0 ? -fraction : fraction;
+  }
   return value;
+}
+
+// A number's digits without what does not change it: a sign of plus,
+// zeros before the integer part and after the fraction, the point of no
+// fraction, the sign of zero.
+std::string PlainDigits(std::string text) {
+  if (!text.empty() && text[0] == '+') text.erase(0, 1);
+  const bool minus = !text.empty() && text[0] == '-';
+  if (minus) text.erase(0, 1);
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.') text.pop_back();
+  }
+  const size_t first = text.find_first_not_of('0');
+  text = first == std::string::npos ? "0" : text.substr(first);
+  if (text.empty() || text[0] == '.') text = "0" + text;
+  return minus && text != "0" ? "-" + text : text;
+}
+
+// The text of a value of the kinds read as texts, in a form that two
+// spellings of one value share (the engine's client and the layer may
+// spell it otherwise: "t" and "True", "$1.50" and "1.5").
+std::string Canonical(TKind kind, std::string text) {
+  switch (kind) {
+    case TKind::kBoolean: {
+      for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (text == "t" || text == "true" || text == "1" || text == "y" || text == "yes") return "1";
+      if (text == "f" || text == "false" || text == "0" || text == "n" || text == "no") return "0";
+      return text;
+    }
+    case TKind::kMoney: {
+      std::string digits;
+      for (char c : text)
+        if (c != '$' && c != ',') digits += c;
+      return PlainDigits(digits);
+    }
+    case TKind::kUnsignedBigInt:
+    case TKind::kUnsignedInt:
+    case TKind::kWideDecimal:
+      return PlainDigits(text);
+    case TKind::kUuid:
+      for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return text;
+    default:
+      return text;
+  }
+}
+
+// Whether the kind's values are numbers the dataset may hold as a double.
+bool WideNumber(TKind kind) {
+  return kind == TKind::kUnsignedBigInt || kind == TKind::kUnsignedInt ||
+         kind == TKind::kWideDecimal || kind == TKind::kMoney;
+}
+
+// The characters of a UTF-8 text.
+int Characters(const std::string& text) {
+  int count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
 }
 
 // A value set by the layer: the column's place in the select list (from
@@ -141,6 +207,7 @@ void SetOnResult(IDbResultSet& rs, const TLayerSet& set) {
       break;
     case TKind::kTimestamp:
     case TKind::kOffsetTimestamp:
+    case TKind::kFractionTimestamp:
       rs.UpdateTimestamp(i, Moment(text));
       break;
     case TKind::kBinary:
@@ -169,6 +236,7 @@ void SetOnField(TField& field, const TLayerSet& set) {
     case TKind::kDate:
     case TKind::kTimestamp:
     case TKind::kOffsetTimestamp:
+    case TKind::kFractionTimestamp:
       field.SetAsDateTime(Moment(text));
       break;
     default:
@@ -255,8 +323,7 @@ class TResultSetPath : public TLayerPath {
     rs_ = statement->ExecuteQuery(select_);
   }
   int Count() override { return rs_->Last() ? rs_->GetRow() : 0; }
-  bool Shown(int row, const std::vector<TGenColumn>& columns,
-             std::vector<TShown>& shown) override {
+  bool Shown(int row, const std::vector<TGenColumn>& columns, std::vector<TShown>& shown) override {
     Reach(row);
     if (rs_->RowDeleted()) return false;
     shown.clear();
@@ -286,6 +353,7 @@ class TResultSetPath : public TLayerPath {
             break;
           case TKind::kTimestamp:
           case TKind::kOffsetTimestamp:
+          case TKind::kFractionTimestamp:
             value.Moment = rs_->GetTimestamp(i);
             break;
           default:
@@ -375,8 +443,7 @@ class TDatasetPath : public TLayerPath {
     query_->Open();
   }
   int Count() override { return query_->RecordCount(); }
-  bool Shown(int row, const std::vector<TGenColumn>& columns,
-             std::vector<TShown>& shown) override {
+  bool Shown(int row, const std::vector<TGenColumn>& columns, std::vector<TShown>& shown) override {
     Reach(row);
     shown.clear();
     for (size_t k = 0; k < columns.size(); ++k) {
@@ -389,9 +456,18 @@ class TDatasetPath : public TLayerPath {
           case TKind::kSingle:
             value.Number = field.AsFloat();
             break;
+          case TKind::kUnsignedBigInt:
+          case TKind::kUnsignedInt:
+          case TKind::kWideDecimal:
+          case TKind::kMoney:
+            // (A field of more digits than a double holds may show the
+            // nearest double: compared as a number, no text.)
+            value.Number = field.AsFloat();
+            break;
           case TKind::kDate:
           case TKind::kTimestamp:
           case TKind::kOffsetTimestamp:
+          case TKind::kFractionTimestamp:
             value.Moment = field.AsDateTime();
             break;
           default:
@@ -554,7 +630,7 @@ class TScenarioRun {
   TGenValue FromCell(int i, const std::string& cell) const {
     if (cell == kNullText) return Null();
     if (Column(i).Kind == TKind::kBinary) return V(dialect_.Bytes(cell));
-    return V(IsText(Column(i).Kind) ? Utf8ToCp1250(cell) : cell);
+    return IsText(Column(i).Kind) ? U(cell) : V(cell);
   }
   // "c = <literal>" (or IS NULL) for each column, joined by AND.
   std::string Equal(const std::vector<int>& columns, const TCells& cells) const {
@@ -577,7 +653,7 @@ class TScenarioRun {
   // refuses it (the client writes it into the scratch twin).
   std::optional<std::string> Stored(int i, const TGenValue& value) {
     if (value.Null) return std::string(kNullText);
-    const std::string key = std::to_string(i) + '\x01' + value.Text;
+    const std::string key = std::to_string(i) + (value.Utf8 ? '\x02' : '\x01') + value.Text;
     if (const auto found = stored_.find(key); found != stored_.end()) return found->second;
     const std::string column = TGenDialect::ColumnName(i);
     Exec("DELETE FROM " + names_.Scratch);
@@ -610,9 +686,7 @@ class TScenarioRun {
   // The value as the engine stores it when the layer writes it (nullopt:
   // refused): an empty text or empty bytes are a value of length 0 on
   // every path and cursor.
-  std::optional<std::string> LayerValue(int i, const TGenValue& value) {
-    return Stored(i, value);
-  }
+  std::optional<std::string> LayerValue(int i, const TGenValue& value) { return Stored(i, value); }
   // Whether the layer holds `stored` where it holds `seen` (a path that
   // shows floats rounded cannot tell them apart).
   bool Holds(int i, const std::optional<std::string>& stored, const std::string& seen) const {
@@ -628,7 +702,8 @@ class TScenarioRun {
   bool PastWidth(int i, const TGenValue& value) const {
     const TGenColumn& c = Column(i);
     if (value.Null || (c.Kind != TKind::kVarchar && c.Kind != TKind::kChar)) return false;
-    return static_cast<int>(value.Text.size()) > c.Width;  // cp1250: a byte a character
+    // (cp1250: a byte a character.)
+    return (value.Utf8 ? Characters(value.Text) : static_cast<int>(value.Text.size())) > c.Width;
   }
 
   // --- Setting up ----------------------------------------------------------------
@@ -662,8 +737,8 @@ class TScenarioRun {
 
   // The rows the log trigger wrote.
   long LogRows() {
-    const std::vector<TCells> rows = Read("SELECT " + dialect_.Read(TGenColumn{}, "COUNT(*)") +
-                                          " FROM " + names_.Log);
+    const std::vector<TCells> rows =
+        Read("SELECT " + dialect_.Read(TGenColumn{}, "COUNT(*)") + " FROM " + names_.Log);
     return rows.empty() ? -1 : std::stol(rows[0][0]);
   }
   // After every step, the other tables the scenario touches: the log
@@ -797,6 +872,11 @@ class TScenarioRun {
       case TKind::kDouble:
       case TKind::kSingle: {
         const double number = std::strtod(cell.c_str(), nullptr);
+        // (NaN is no number equal to itself; an infinity is no number
+        // near another.)
+        if (std::isnan(number) || std::isnan(shown.Number))
+          return std::isnan(number) && std::isnan(shown.Number);
+        if (std::isinf(number) && std::isinf(shown.Number)) return shown.Number == number;
         // (Firebird's client reads a float as a text of 16 digits, SQLite's
         // printf may miss the last.)
         if ((engine_.Generator.FloatsShownRounded || dialect_.Family() == TFamily::kFirebird ||
@@ -812,6 +892,18 @@ class TScenarioRun {
       case TKind::kOffsetTimestamp:
         // (The fraction of a second of a moment the server filled aside.)
         return std::abs(shown.Moment - Moment(cell)) < 1.0 / 86400;
+      case TKind::kFractionTimestamp:
+        // (To the millisecond, which a TDateTime holds.)
+        return std::abs(shown.Moment - Moment(cell)) < 0.501 / 86400e3;
+      case TKind::kUnsignedBigInt:
+      case TKind::kUnsignedInt:
+      case TKind::kWideDecimal:
+      case TKind::kMoney:
+        if (shown.Text.empty()) {
+          const double number = std::strtod(Canonical(c.Kind, cell).c_str(), nullptr);
+          return std::abs(shown.Number - number) <= 1e-15 * std::abs(number);
+        }
+        return Canonical(c.Kind, shown.Text) == Canonical(c.Kind, cell);
       default: {
         std::string text = s_.Session.Utf8 ? shown.Text : Cp1250ToUtf8(shown.Text);
         // (A path whose texts may end at a zero byte may also show it.)
@@ -823,12 +915,17 @@ class TScenarioRun {
           while (!text.empty() && text.back() == ' ') text.pop_back();
           while (!expected.empty() && expected.back() == ' ') expected.pop_back();
         }
-        return text == expected;
+        return Canonical(c.Kind, text) == Canonical(c.Kind, expected);
       }
     }
   }
   std::string ShownText(const TGenColumn& column, const TShown& shown) const {
     if (shown.Null) return kNullText;
+    if (WideNumber(column.Kind) && shown.Text.empty()) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%.17g", shown.Number);
+      return text;
+    }
     switch (column.Kind) {
       case TKind::kDecimal:
       case TKind::kDouble:
@@ -841,6 +938,14 @@ class TScenarioRun {
       case TKind::kTimestamp:
       case TKind::kOffsetTimestamp:
         return FormatDateTime("yyyy-mm-dd hh:nn:ss", shown.Moment);
+      case TKind::kFractionTimestamp: {
+        // (To the microsecond.)
+        const double day = std::floor(shown.Moment);
+        const long long micros = std::llround(std::abs(shown.Moment - day) * 86400e6);
+        char fraction[16];
+        std::snprintf(fraction, sizeof fraction, ".%06lld", micros % 1000000);
+        return FormatDateTime("yyyy-mm-dd hh:nn:ss", shown.Moment) + fraction;
+      }
       case TKind::kBinary:
         return shown.Text;
       default:
@@ -924,9 +1029,11 @@ class TScenarioRun {
     for (const auto& [column, value] : sets) {
       const auto at = std::find(selected.begin(), selected.end(), column);
       if (at == selected.end() || column >= static_cast<int>(t_.Columns.size())) continue;
+      // The program hands the layer texts in the session's code page.
       TGenValue typed = value;
-      if (s_.Session.Utf8 && IsText(Column(column).Kind) && !typed.Null)
-        typed.Text = Cp1250ToUtf8(typed.Text);
+      if (IsText(Column(column).Kind) && !typed.Null && typed.Utf8 != s_.Session.Utf8)
+        typed.Text = s_.Session.Utf8 ? Cp1250ToUtf8(typed.Text) : Utf8ToCp1250(typed.Text);
+      typed.Utf8 = false;
       out.push_back({static_cast<int>(at - selected.begin()) + 1, Column(column), typed});
     }
     return out;
