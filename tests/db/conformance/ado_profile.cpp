@@ -149,6 +149,7 @@ TEngineProfile AdoPostgreSQLProfile() {
   // digits after him: a date names no row.
   profile.Generator.InexactKinds.push_back(generator::TKind::kDate);
   profile.Generator.Skipped.push_back({"bit", left_out::kBitNotWritable});
+  profile.Generator.Skipped.push_back({"money past a double's digits", left_out::kMoneyAsDouble});
   return profile;
 }
 

@@ -346,9 +346,11 @@ std::string TGenDialect::Literal(const TGenColumn& c, const TGenValue& value) co
     case TKind::kWideDecimal:
       return value.Text;
     case TKind::kDouble:
-      // (PostgreSQL names the doubles beyond the numbers in a text.)
+      // (PostgreSQL names the doubles beyond the numbers, and minus zero,
+      // in a text: its number -0 is the integer 0.)
       return family_ == TFamily::kPostgreSQL && !value.Text.empty() &&
-                     std::isalpha(static_cast<unsigned char>(value.Text.back()))
+                     (std::isalpha(static_cast<unsigned char>(value.Text.back())) ||
+                      value.Text == "-0")
                  ? "'" + value.Text + "'"
                  : value.Text;
     case TKind::kBinary:

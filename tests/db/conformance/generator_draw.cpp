@@ -496,7 +496,9 @@ class TDrawer {
         return pick(
             {"1 day 02:03:04", "-3 mons", "1 year 2 mons", "00:00:00.5", "-00:00:01", "00:00:00"});
       case TKind::kMoney:
-        return pick({"12.34", "-1.50", "0.00", "1234567.89", "92233720368547758.07"});
+        if (Allowed("money past a double's digits") && random_.Chance(30))
+          return pick({"92233720368547758.07", "-92233720368547758.08", "12345678901234567.89"});
+        return pick({"12.34", "-1.50", "0.00", "1234567.89"});
       case TKind::kIntArray:
         return pick({"{1,2,3}", "{}", "{-2147483648,NULL}", "{{1,2},{3,4}}"});
       case TKind::kTextArray:

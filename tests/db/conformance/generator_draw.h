@@ -24,7 +24,12 @@
 //            "text with a control byte",
 //            "text over the whole code page", "text past its width by blanks",
 //            "moment far from today" (typed by the user), "day zero"
-//            (1899-12-30)
+//            (1899-12-30),
+//            "text beyond the code page" (UTF-8 sessions), "odd double"
+//            (NaN, infinities, minus zero), "money past a double's digits"
+//   kinds:   "unsigned integer", "wide decimal", "time past a day",
+//            "moment with a fraction", "uuid", "boolean", "bit", "enum",
+//            "set", "json", "interval", "money", "array"
 //   tables:  "MyISAM", "log trigger", "zero dates"
 //   shown:   "computed column shown after an insert" (what the layer shows
 //            of it is not judged)

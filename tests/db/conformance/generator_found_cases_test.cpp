@@ -166,14 +166,15 @@ const std::vector<TScenario>& FoundCases() {
        .Query = {},
        .Steps = {{.Kind = TStepKind::kInsert, .Sets = {{0, V("2")}, {1, V("9e999")}}},
                  {.Kind = TStepKind::kEdit, .Sets = {{1, V("-9e999")}}}}},
-      {.Name = "NaN and infinite doubles, typed",
+      {.Name = "NaN, infinite doubles and minus zero, typed",
        .Engines = {"PostgreSQL", "AdoPostgreSQL"},
        .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kDouble}}, .Key = {0}},
        .Rows = {{V("1"), V("1.5")}},
        .Query = {},
        .Steps = {{.Kind = TStepKind::kInsert, .Sets = {{0, V("2")}, {1, V("Infinity")}}},
                  {.Kind = TStepKind::kEdit, .Sets = {{1, V("NaN")}}},
-                 {.Kind = TStepKind::kInsert, .Sets = {{0, V("3")}, {1, V("-Infinity")}}}}},
+                 {.Kind = TStepKind::kInsert, .Sets = {{0, V("3")}, {1, V("-Infinity")}}},
+                 {.Kind = TStepKind::kInsert, .Sets = {{0, V("4")}, {1, V("-0")}}}}},
   };
   return cases;
 }

@@ -83,6 +83,9 @@ inline constexpr char kZeroByteKey[] =
 inline constexpr char kTimeOfDayField[] =
     "known open fault: the dataset's time field holds a time of day: a TIME past 24 hours shows "
     "without its days, and the text of a negative one or one past 24 hours is refused";
+inline constexpr char kMoneyAsDouble[] =
+    "known open fault: the ODBC driver describes money as a double: a sum of more digits than a "
+    "double holds is written rounded (refused past the type's range)";
 inline constexpr char kBitNotWritable[] =
     "the ODBC driver describes a bit string column as one it cannot write: a post that sets one "
     "is refused, nothing written";
