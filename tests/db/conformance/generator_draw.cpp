@@ -411,6 +411,12 @@ class TDrawer {
         return V(random_.Pick(std::vector<std::string>{"0.5", "2.25", "-3", "1024.75", "0.125",
                                                        "-0.0078125", "65536"}));
       case TKind::kDate: {
+        // (Another program stores dates before Christ and the endless ones
+        // where the engine has them.)
+        if (!step && family_ == TFamily::kPostgreSQL && Allowed("date before Christ") &&
+            random_.Chance(15))
+          return V(random_.Pick(std::vector<std::string>{"0044-03-15 BC", "4713-01-01 BC",
+                                                         "infinity", "-infinity"}));
         std::string date = random_.Pick(dates);
         if (date == "1899-12-30" && !Allowed("day zero")) date = "1900-01-01";
         return V(date);

@@ -26,7 +26,8 @@
 //            "moment far from today" (typed by the user), "day zero"
 //            (1899-12-30),
 //            "text beyond the code page" (UTF-8 sessions), "odd double"
-//            (NaN, infinities, minus zero), "money past a double's digits"
+//            (NaN, infinities, minus zero), "money past a double's digits",
+//            "date before Christ" (and the endless dates, stored)
 //   kinds:   "unsigned integer", "wide decimal", "time past a day",
 //            "moment with a fraction", "uuid", "boolean", "bit", "enum",
 //            "set", "json", "interval", "money", "array"

@@ -282,7 +282,16 @@ struct TShown {
   std::string Text{};
   double Number = 0;
   TDateTime Moment = 0;
+  // The getter of a date raised: the value is one no TDateTime holds.
+  bool NoDayCount = false;
 };
+
+// Whether the client's text of a date names one no TDateTime holds: a date
+// before Christ, or an endless one.
+bool HasNoDayCount(const std::string& cell) {
+  return cell == "infinity" || cell == "-infinity" ||
+         (cell.size() > 3 && cell.compare(cell.size() - 3, 3, " BC") == 0);
+}
 
 // The layer's side: a path that opens the query and plays the steps.
 class TLayerPath {
@@ -349,7 +358,11 @@ class TResultSetPath : public TLayerPath {
             value.Number = rs_->GetFloat(i);
             break;
           case TKind::kDate:
-            value.Moment = rs_->GetDate(i);
+            try {
+              value.Moment = rs_->GetDate(i);
+            } catch (const Exception&) {
+              value.NoDayCount = true;
+            }
             break;
           case TKind::kTimestamp:
           case TKind::kOffsetTimestamp:
@@ -468,7 +481,11 @@ class TDatasetPath : public TLayerPath {
           case TKind::kTimestamp:
           case TKind::kOffsetTimestamp:
           case TKind::kFractionTimestamp:
-            value.Moment = field.AsDateTime();
+            try {
+              value.Moment = field.AsDateTime();
+            } catch (const Exception&) {
+              value.NoDayCount = true;
+            }
             break;
           default:
             value.Text = field.AsString();
@@ -862,6 +879,10 @@ class TScenarioRun {
     // (A zero date is shown as none.)
     if (cell.rfind("0000-", 0) == 0 && !IsText(c.Kind)) return true;
     if (cell == kNullText || shown.Null) return cell == kNullText && shown.Null;
+    // (A date no TDateTime holds is read as one, or refused by the getter;
+    // what it shows then is not judged.)
+    if (c.Kind == TKind::kDate && (HasNoDayCount(cell) || shown.NoDayCount))
+      return HasNoDayCount(cell);
     switch (c.Kind) {
       case TKind::kInt:
       case TKind::kBigInt:

@@ -86,6 +86,11 @@ inline constexpr char kTimeOfDayField[] =
 inline constexpr char kMoneyAsDouble[] =
     "known open fault: the ODBC driver describes money as a double: a sum of more digits than a "
     "double holds is written rounded (refused past the type's range)";
+inline constexpr char kDatesAsTexts[] =
+    "known open fault: a date column that holds a date before Christ or an endless one is read "
+    "as texts: the dataset's field reads the date 0001-01-01 as 2001-01-01, and a date set into "
+    "it is written in the local form (\"28.2.1900\"), which the server refuses or reads as "
+    "another date";
 inline constexpr char kBitNotWritable[] =
     "the ODBC driver describes a bit string column as one it cannot write: a post that sets one "
     "is refused, nothing written";
