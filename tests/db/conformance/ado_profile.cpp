@@ -204,6 +204,7 @@ TEngineProfile AdoSQLiteProfile() {
   profile.Generator.Skipped = {
       {"text with a zero byte", left_out::kZeroByteKey},
       {"dataset: expression column", left_out::kExpressionTyped},
+      {"value the server fills in a table without rowid", left_out::kNewRowWithoutRowid},
   };
   return profile;
 }

@@ -234,8 +234,10 @@ std::vector<std::string> TGenDialect::Create(const TGenTable& table, const TGenN
         sql += (i ? ", " : "") + ColumnName(table.Key[i]);
       sql += ")";
     }
+    if (!scratch && table.Unique >= 0) sql += ", UNIQUE (" + ColumnName(table.Unique) + ")";
     sql += ")";
     if (family_ == TFamily::kMariaDB) sql += table.MyISAM ? " ENGINE=MyISAM" : " ENGINE=InnoDB";
+    if (!scratch && table.WithoutRowid && family_ == TFamily::kSQLite) sql += " WITHOUT ROWID";
     out.push_back(sql);
   }
   // The key's trigger.

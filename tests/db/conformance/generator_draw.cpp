@@ -218,6 +218,27 @@ class TDrawer {
     if (shapes_.MyISAM && Allowed("MyISAM")) t.MyISAM = random_.Chance(25);
     if (shapes_.LogTrigger && Allowed("log trigger")) t.LogTrigger = random_.Chance(12);
     zeroDates_ = shapes_.ZeroDates && !exactOnly_ && Allowed("zero dates") && random_.Chance(30);
+    // A nullable UNIQUE column as the only key.
+    if (t.Key.empty() && shapes_.UniqueKey && Allowed("nullable unique key") &&
+        random_.Chance(35)) {
+      std::vector<int> candidates;
+      for (int i = 0; i < static_cast<int>(t.Columns.size()); ++i) {
+        const TGenColumn& c = t.Columns[static_cast<size_t>(i)];
+        if (!c.NotNull && c.ComputedFrom < 0 &&
+            (c.Kind == TKind::kInt || c.Kind == TKind::kBigInt || c.Kind == TKind::kVarchar))
+          candidates.push_back(i);
+      }
+      if (!candidates.empty()) t.Unique = random_.Pick(candidates);
+    }
+    // (Not over a key the row's number fills, nor one SQLite's trigger
+    // changes: it names the row by its number.)
+    const bool serverFills = std::any_of(t.Columns.begin(), t.Columns.end(), [](const auto& c) {
+      return !c.Default.empty() || c.ComputedFrom >= 0;
+    });
+    if (!t.Key.empty() && t.Fill == TKeyFill::kNone && shapes_.WithoutRowid &&
+        Allowed("without rowid") &&
+        (!serverFills || Allowed("value the server fills in a table without rowid")))
+      t.WithoutRowid = random_.Chance(30);
   }
 
   TGenColumn TextColumn(TKind kind, int width) {
@@ -415,8 +436,8 @@ class TDrawer {
         // where the engine has them.)
         if (!step && family_ == TFamily::kPostgreSQL && Allowed("date before Christ") &&
             random_.Chance(15))
-          return V(random_.Pick(std::vector<std::string>{"0044-03-15 BC", "4713-01-01 BC",
-                                                         "infinity", "-infinity"}));
+          return V(random_.Pick(
+              std::vector<std::string>{"0044-03-15 BC", "4713-01-01 BC", "infinity", "-infinity"}));
         std::string date = random_.Pick(dates);
         if (date == "1899-12-30" && !Allowed("day zero")) date = "1900-01-01";
         return V(date);

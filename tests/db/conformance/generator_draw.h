@@ -31,7 +31,9 @@
 //   kinds:   "unsigned integer", "wide decimal", "time past a day",
 //            "moment with a fraction", "uuid", "boolean", "bit", "enum",
 //            "set", "json", "interval", "money", "array"
-//   tables:  "MyISAM", "log trigger", "zero dates"
+//   tables:  "MyISAM", "log trigger", "zero dates", "nullable unique key"
+//            (a keyless table's), "without rowid", "value the server
+//            fills in a table without rowid" (a default, a computed column)
 //   shown:   "computed column shown after an insert" (what the layer shows
 //            of it is not judged)
 //   session: "strict mode", "session time zone", "utf8 session"

@@ -1322,6 +1322,16 @@ class TScenarioRun {
         e.Changes.back().second = std::nullopt;
       keyChanged = keyChanged || IsKey(column);
     }
+    // A value of the UNIQUE column another row holds is refused.
+    for (const auto& [column, stored] : e.Changes) {
+      if (column != t_.Unique || !stored || *stored == kNullText) continue;
+      TCells changed = Find(id)->Cells, old = changed;
+      changed[static_cast<size_t>(column)] = *stored;
+      const bool self = old[static_cast<size_t>(column)] != kNullText &&
+                        Count(Equal({column}, changed) + " AND " + Equal({column}, old)) > 0;
+      if (Count(Equal({column}, changed)) > (self ? 1 : 0))
+        e.Require(TOutcome::kMustRefuse, "another row holds the unique value already");
+    }
     if (keyChanged && e.Outcome != TOutcome::kMustRefuse) {
       TCells old = Find(id)->Cells, changed = old;
       bool known = true;
@@ -1372,6 +1382,16 @@ class TScenarioRun {
         e.Require(TOutcome::kEither, "an unset NOT NULL column " + TGenDialect::ColumnName(i));
       } else {
         cell = std::string(kNullText);
+      }
+    }
+    // A value of the UNIQUE column the engine holds already is refused.
+    if (t_.Unique >= 0) {
+      const auto& cell = e.Inserted[static_cast<size_t>(t_.Unique)];
+      TCells unique(t_.Columns.size());
+      if (cell && *cell != kNullText && *cell != kAnyButNull) {
+        unique[static_cast<size_t>(t_.Unique)] = *cell;
+        if (Count(Equal({t_.Unique}, unique)) > 0)
+          e.Require(TOutcome::kMustRefuse, "the engine holds the unique value already");
       }
     }
     if (e.Outcome == TOutcome::kMustRefuse || t_.Key.empty()) return;
@@ -1633,7 +1653,8 @@ namespace {
 // The scenario without column `drop` (nothing may depend on it).
 std::optional<TScenario> WithoutColumn(const TScenario& s, int drop) {
   const TGenTable& t = s.Table;
-  if (std::find(t.Key.begin(), t.Key.end(), drop) != t.Key.end()) return std::nullopt;
+  if (std::find(t.Key.begin(), t.Key.end(), drop) != t.Key.end() || t.Unique == drop)
+    return std::nullopt;
   for (const TGenColumn& c : t.Columns)
     if (c.ComputedFrom == drop) return std::nullopt;
   auto shift = [drop](int i) { return i > drop ? i - 1 : i; };
@@ -1642,6 +1663,7 @@ std::optional<TScenario> WithoutColumn(const TScenario& s, int drop) {
   for (TGenColumn& c : out.Table.Columns)
     if (c.ComputedFrom >= 0) c.ComputedFrom = shift(c.ComputedFrom);
   for (int& k : out.Table.Key) k = shift(k);
+  if (out.Table.Unique >= 0) out.Table.Unique = shift(out.Table.Unique);
   for (auto& row : out.Rows)
     if (static_cast<int>(row.size()) > drop) row.erase(row.begin() + drop);
   std::vector<int> columns;
@@ -1708,6 +1730,8 @@ std::vector<TScenario> Simpler(const TScenario& s) {
   if (s.Session.Prague) add([](TScenario& c) { c.Session.Prague = false; });
   if (s.Table.MyISAM) add([](TScenario& c) { c.Table.MyISAM = false; });
   if (s.Table.LogTrigger) add([](TScenario& c) { c.Table.LogTrigger = false; });
+  if (s.Table.Unique >= 0) add([](TScenario& c) { c.Table.Unique = -1; });
+  if (s.Table.WithoutRowid) add([](TScenario& c) { c.Table.WithoutRowid = false; });
   return out;
 }
 

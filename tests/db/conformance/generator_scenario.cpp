@@ -205,6 +205,8 @@ std::string ScenarioAsCase(const TScenario& s) {
          std::string("TKeyFill::") + KeyFillName(s.Table.Fill));
   Member(table, s.Table.MyISAM, "MyISAM", "true");
   Member(table, s.Table.LogTrigger, "LogTrigger", "true");
+  Member(table, s.Table.Unique >= 0, "Unique", std::to_string(s.Table.Unique));
+  Member(table, s.Table.WithoutRowid, "WithoutRowid", "true");
   table += "}";
 
   std::string rows = "{";

@@ -61,6 +61,10 @@ struct TGenTable {
   // An AFTER INSERT trigger writes a row to a second table whose key the
   // server numbers.
   bool LogTrigger = false;
+  // A keyless table's nullable column with a UNIQUE index (-1: none).
+  int Unique = -1;
+  // SQLite: a table without the row's number (its key is its storage).
+  bool WithoutRowid = false;
 };
 
 enum class TWhere : uint8_t {

@@ -58,6 +58,9 @@ TGeneratorShapes SQLiteShapes() {
   shapes.FilledKeys = {TKeyFill::kRowid, TKeyFill::kRowidAutoincrement, TKeyFill::kPlusTrigger};
   shapes.Collations = {TCollation::kCaseInsensitive, TCollation::kExact};
   shapes.MoreKinds = {TKind::kFractionTimestamp};
+  shapes.WithoutRowid = true;
+  shapes.Skipped = {
+      {"value the server fills in a table without rowid", left_out::kNewRowWithoutRowid}};
   // (The engine stores no NaN: it reads as NULL.)
   shapes.OddDoubles = {"9e999", "-9e999", "-0.0"};
   return shapes;

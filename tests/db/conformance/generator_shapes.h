@@ -91,6 +91,10 @@ inline constexpr char kDatesAsTexts[] =
     "as texts: the dataset's field reads the date 0001-01-01 as 2001-01-01, and a date set into "
     "it is written in the local form (\"28.2.1900\"), which the server refuses or reads as "
     "another date";
+inline constexpr char kNewRowWithoutRowid[] =
+    "known open fault: a new row of a table WITHOUT ROWID is not read back (the layer reads a new "
+    "row by its row number, which such a table has none of): a default or a computed column is "
+    "shown NULL after an insert";
 inline constexpr char kBitNotWritable[] =
     "the ODBC driver describes a bit string column as one it cannot write: a post that sets one "
     "is refused, nothing written";
@@ -118,6 +122,10 @@ struct TGeneratorShapes {
   // Triggers: one that adds 100 to the key (where kPlusTrigger is a filled
   // key), one that writes a row to a second table with a key of its own.
   bool LogTrigger = true;
+  // A keyless table with a UNIQUE index over one nullable column; SQLite's
+  // tables WITHOUT ROWID.
+  bool UniqueKey = true;
+  bool WithoutRowid = false;
   // MariaDB: tables of the engine that cannot roll back, zero dates in the
   // rows, a session with sql_mode STRICT_ALL_TABLES.
   bool MyISAM = false;
