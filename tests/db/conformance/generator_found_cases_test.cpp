@@ -149,6 +149,20 @@ const std::vector<TScenario>& FoundCases() {
        .Query = {},
        .Steps = {{.Kind = TStepKind::kInsert, .Sets = {{0, V("10")}}},
                  {.Kind = TStepKind::kEdit, .Sets = {{0, V("11")}}}}},
+      // A keyless table whose nullable UNIQUE column the driver reports as
+      // its key: a row whose value there is NULL is located by its other
+      // values, in a delete and an edit alike.
+      {.Name = "a NULL in a UNIQUE column taken for the key",
+       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
+                   "Firebird"},
+       .Table = {.Columns = {{.Kind = TKind::kVarchar, .Width = 2},
+                             {.Kind = TKind::kVarchar, .Width = 6}},
+                 .Unique = 0},
+       .Rows = {{Null(), V("a")}, {Null(), V("b")}, {Null(), V("c")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kDelete, .Row = 2},
+                 {.Kind = TStepKind::kEdit, .Row = 1, .Sets = {{1, V("d")}}}}},
       // Doubles beyond the numbers, typed into a new row and by an edit:
       // stored as set (not as a text that reads as 0), on both cursors.
       {.Name = "infinite doubles, typed",
