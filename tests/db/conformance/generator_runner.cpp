@@ -713,6 +713,7 @@ class TScenarioRun {
         seen == kNullText || (kind != TKind::kDouble && kind != TKind::kSingle))
       return false;
     const double a = std::strtod(stored->c_str(), nullptr), b = std::strtod(seen.c_str(), nullptr);
+    if (std::isinf(a) || std::isinf(b)) return a == b;
     return std::abs(a - b) <= 1e-14 * std::abs(b);
   }
   // Whether the value is a text longer than its column.
