@@ -72,7 +72,7 @@ TEST_F(ServerAwayTest, PriceEditWhileTheServerIsAwayIsKeptAndStoredWhenItIsBack)
   ASSERT_TRUE(StartProgram("82")) << install_->Output();
   ChooseCustomer(kCustomerX);
   LoadPrices();
-  ASSERT_NE(server_->WaitFor("select count(*) from _82_kvyber2 where pc <> 0", "0"), "0");
+  ASSERT_TRUE(PricesLoaded("82")) << install_->Output();
   const std::string seed1 =
       server_->Value("select concat(druh, ' ', odruda, ' ', stupen) from _82_kvyber2 limit 0, 1");
   const std::string seed3 =
@@ -127,7 +127,7 @@ TEST_F(ServerAwayTest, EnterInTheCustomerBoxWhileTheServerIsAwaySaysSoAndLoadsWh
   ASSERT_TRUE(StartProgram("83")) << install_->Output();
   ChooseCustomer(kCustomerX);
   LoadPrices();
-  ASSERT_NE(server_->WaitFor("select count(*) from _83_kvyber2 where pc <> 0", "0"), "0");
+  ASSERT_TRUE(PricesLoaded("83")) << install_->Output();
 
   server_->Stop();
   // The next customer of the box, Enter.
@@ -172,7 +172,7 @@ TEST_F(ServerAwayTest, TheServerAwayAndBackAgain) {
   ASSERT_TRUE(StartProgram("84")) << install_->Output();
   ChooseCustomer(kCustomerX);
   LoadPrices();
-  ASSERT_NE(server_->WaitFor("select count(*) from _84_kvyber2 where pc <> 0", "0"), "0");
+  ASSERT_TRUE(PricesLoaded("84")) << install_->Output();
   const std::string customer = TextAt(411 + 8 + 100, 50 + 10, false);
   ASSERT_FALSE(customer.empty());
   const std::string firstPrice = TextAt(kPriceCellX, PriceRowY(1), true);
