@@ -123,6 +123,45 @@ TEST_F(ServerAwayTest, PriceEditWhileTheServerIsAwayIsKeptAndStoredWhenItIsBack)
   ASSERT_TRUE(Alive()) << install_->Output();
 }
 
+// A price typed into the mixture grid (its pc column) while the server is
+// away: leaving the row says in Czech that the server is away and keeps
+// what was typed in the grid; once the server is back, leaving it again
+// makes the session anew, as every command does, and writes the price:
+// no message about the session the server dropped, however often the
+// row is left.
+TEST_F(ServerAwayTest, AMixturePriceTypedWhileTheServerIsAwayIsWrittenOnceItIsBack) {
+  ASSERT_TRUE(StartProgram("85")) << install_->Output();
+  ClickAt(8 + 100, 520 + 10);
+  Keys("Escape Down Down Down");
+  ASSERT_TRUE(LoadMixture()) << "no question at loading";
+  Keys("Return");
+  ASSERT_EQ(server_->WaitFor("select count(*) from _85_psmes", "3"), "3") << install_->Output();
+  const std::string before = server_->Value("select pc from _85_psmes order by id limit 1");
+  ASSERT_NE(before, "62.5");
+
+  server_->Stop();
+  ClickAt(kMixShareX + 43 + 48, kMixRow1Y);  // the first row's pc
+  Keys("F2 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+  Keys("6 2 comma 5 Return Down");
+  const std::string away = MessageText();
+  Shot("server_away_mixture_price.png");
+  EXPECT_NE(away.find(kLost), std::string::npos) << away;
+  Keys("Return");
+  ASSERT_TRUE(Alive()) << install_->Output();
+
+  ASSERT_TRUE(server_->Start());
+  for (const char* leave : {"Down", "Up", "Down"}) {
+    Keys(leave);
+    if (ToDialog(kMessageCaption, 5)) {
+      ADD_FAILURE() << "leaving the row (" << leave << "): " << MessageText(1);
+      Keys("Return");
+    }
+  }
+  EXPECT_EQ(server_->WaitFor("select pc from _85_psmes order by id limit 1", "62.5"), "62.5")
+      << install_->Output();
+  ASSERT_TRUE(Alive()) << install_->Output();
+}
+
 TEST_F(ServerAwayTest, EnterInTheCustomerBoxWhileTheServerIsAwaySaysSoAndLoadsWhenItIsBack) {
   ASSERT_TRUE(StartProgram("83")) << install_->Output();
   ChooseCustomer(kCustomerX);
