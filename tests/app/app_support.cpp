@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -296,4 +297,15 @@ std::string WaitForAnswer(const std::string& sql, const std::string& expected, d
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   } while (std::chrono::steady_clock::now() < end);
   return answer;
+}
+
+bool WaitPainted(const std::string& display, const std::string& window) {
+  for (int i = 0; i < 50; ++i) {
+    const CommandResult colours = RunCommand("DISPLAY=" + ShellQuote(display) + " import -window " +
+                                             ShellQuote(window) +
+                                             " png:- | convert png:- -format '%k' info:");
+    if (colours.status == 0 && std::atoi(colours.output.c_str()) > 16) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
 }

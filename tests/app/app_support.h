@@ -118,3 +118,9 @@ std::string TestLogOn(const std::string& password = "", const std::string& port 
 // Polls the suite's demo database until `sql` gives `expected` (at most
 // `seconds`); returns the last answer.
 std::string WaitForAnswer(const std::string& sql, const std::string& expected, double seconds);
+
+// Waits (at most ten seconds) until the X window `window` of `display`
+// shows more than a plain background: a window is mapped a moment before it
+// is painted, and a picture of it before then shows nothing of what it
+// says. False when it stayed plain.
+bool WaitPainted(const std::string& display, const std::string& window);

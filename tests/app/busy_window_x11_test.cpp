@@ -200,16 +200,27 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
   // on the server while the busy window stands (a session killed whole
   // would be made again and the load repeated). The window goes; the
   // program says what happened and runs on.
-  const std::vector<std::string> sessions =
-      Lines(big.Run("select id from information_schema.processlist where db = '" + big.Name() +
-                    "' and id <> connection_id() and id <> " + priceLockerId));
-  ASSERT_FALSE(sessions.empty());
+  // The kill waits until the load waits on the price tables: a statement
+  // killed between two of the load's statements would leave the next one
+  // waiting on the lock for good.
+  std::vector<std::string> sessions;
+  for (int i = 0; i < 600 && sessions.empty(); ++i) {
+    sessions = Lines(big.Run("select id from information_schema.processlist where db = '" +
+                             big.Name() + "' and id <> connection_id() and id <> " +
+                             priceLockerId + " and state like 'Waiting for table%'"));
+    if (sessions.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(sessions.empty()) << "the load never waited on the price tables";
   for (const std::string& id : sessions) big.Run("kill query " + id);
   for (int i = 0; i < 400 && !Visible(program, "Mixolvar", 0).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(Visible(program, "Mixolvar", 0).empty())
       << "the busy window stayed after the failure";
-  EXPECT_EQ(Visible(program, "Tervan05 - mixolvar", 10).size(), 1u) << "the program's message";
+  const std::vector<std::string> message = Visible(program, "Tervan05 - mixolvar", 10);
+  EXPECT_EQ(message.size(), 1u) << "the program's message";
+  if (!message.empty()) {
+    EXPECT_TRUE(WaitPainted(display_, message[0])) << "the message is blank";
+  }
   RunCommand("DISPLAY=" + display_ + " import -window root " +
              ShellQuote(ArtifactDir() + "mixolvar_busy_failed.png"));
   EXPECT_FALSE(install.WaitExit(program, 0.1)) << "the program runs on";

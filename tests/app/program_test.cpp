@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/rtl/code_page.h"
 #include "tests/app/app_support.h"
@@ -89,6 +91,10 @@ TEST_F(ProgramTest, ShowsItsMainWindowASecondCopyNoneAndHidesToTheTray) {
                            " xdotool search --sync --name '^Tervan05 - mixolvar - definice cen$'";
   const CommandResult window = RunCommand(find + " getwindowgeometry");
   EXPECT_NE(window.output.find("Geometry: 968x695"), std::string::npos) << window.output;
+  // The picture once the window is shown (it exists a moment before).
+  RunCommand(std::string("DISPLAY=") + display + " timeout 20 xdotool search --sync --onlyvisible " +
+             "--name '^Tervan05 - mixolvar - definice cen$'");
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // painted
   EXPECT_EQ(RunCommand(std::string("DISPLAY=") + display + " import -window root " +
                        ShellQuote(ArtifactDir() + "mixolvar_main_window.png"))
                 .status,
@@ -258,17 +264,24 @@ TEST_F(ProgramTest, ASecondCopyForTheSameWorkstationIsRefusedOnAnotherDisplay) {
   ASSERT_EQ(SuiteDemo().Run("select count(*) from _47_psmes"), "1\n");
 
   const pid_t second = install.Start({"/S"}, display);
+  // The display is shared with other tests that show messages of the same
+  // caption and move the keyboard's focus: the message is the second
+  // copy's own window, and Enter is given again until the copy ends.
   const std::string xdo = std::string("DISPLAY=") + display + " xdotool ";
-  const CommandResult message = RunCommand(std::string("DISPLAY=") + display +
-                                           " timeout 60 xdotool search --sync --name "
-                                           "'^Tervan05 - mixolvar$'");
+  const CommandResult message =
+      RunCommand(std::string("DISPLAY=") + display + " timeout 60 xdotool search --sync --all --pid " +
+                 std::to_string(second) + " --name '^Tervan05 - mixolvar$'");
   ASSERT_EQ(message.status, 0) << install.Output();
   RunCommand(std::string("DISPLAY=") + display + " import -window root " +
              ShellQuote(ArtifactDir() + "mixolvar_second_copy_refused.png"));
   EXPECT_EQ(SuiteDemo().Run("select count(*) from _47_psmes"), "1\n");
-  RunCommand(xdo + "windowfocus --sync " + Lines(message.output).at(0) + " key Return");
   int status = -1;
-  ASSERT_TRUE(install.WaitExit(second, 30, &status)) << install.Output();
+  bool ended = false;
+  for (int attempt = 0; attempt < 10 && !ended; ++attempt) {
+    RunCommand(xdo + "key --window " + Lines(message.output).at(0) + " Return");
+    ended = install.WaitExit(second, 3, &status);
+  }
+  ASSERT_TRUE(ended) << install.Output();
   EXPECT_EQ(status, 0) << install.Output();
   EXPECT_FALSE(install.WaitExit(first, 0.2)) << "the first copy ended";
   EXPECT_EQ(SuiteDemo().Run("select count(*) from _47_psmes"), "1\n");

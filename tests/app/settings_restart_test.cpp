@@ -97,6 +97,7 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   Xdo("mousemove --window " + settings + " 343 429 click 1");
   const std::string message = Window("Tervan05 - mixolvar");
   ASSERT_NE(message, "") << install.Output();
+  EXPECT_TRUE(WaitPainted(display_, message)) << "the notice was not painted";
   Screenshot("mixolvar_settings_restart.png");
   // The notice says what happens next, not that something failed: the
   // information icon, none of the stop icon's red.
