@@ -26,7 +26,9 @@ TGenNames::TGenNames(const std::string& tag)
       Second("gj_" + tag),
       Sequence("gq_" + tag),
       Trigger("gr_" + tag),
-      LogTrigger("gp_" + tag) {}
+      LogTrigger("gp_" + tag),
+      CaseInsensitive("gn_ci_" + tag),
+      AccentInsensitive("gn_ai_" + tag) {}
 
 namespace {
 
@@ -124,7 +126,7 @@ std::string TGenDialect::TypeOf(const TGenColumn& c) const {
 }
 
 // The collation clause of a text column ("" for the database's).
-static std::string CollationClause(TFamily family, TCollation collation) {
+static std::string CollationClause(TFamily family, TCollation collation, const TGenNames& n) {
   if (collation == TCollation::kDefault) return "";
   switch (family) {
     case TFamily::kMariaDB:
@@ -132,8 +134,8 @@ static std::string CollationClause(TFamily family, TCollation collation) {
              : collation == TCollation::kAccentInsensitive ? " COLLATE utf8mb4_general_ci"
                                                            : " COLLATE utf8mb4_nopad_bin";
     case TFamily::kPostgreSQL:
-      return collation == TCollation::kCaseInsensitive     ? " COLLATE gn_ci"
-             : collation == TCollation::kAccentInsensitive ? " COLLATE gn_ai"
+      return collation == TCollation::kCaseInsensitive     ? " COLLATE " + n.CaseInsensitive
+             : collation == TCollation::kAccentInsensitive ? " COLLATE " + n.AccentInsensitive
                                                            : " COLLATE \"C\"";
     case TFamily::kSQLite:
       return collation == TCollation::kExact ? " COLLATE BINARY" : " COLLATE NOCASE";
@@ -194,7 +196,7 @@ std::string TGenDialect::ColumnDefinition(const TGenTable& table, int i, bool sc
   std::string out = name + " " + TypeOf(c);
   if (IsText(c.Kind) && family_ == TFamily::kFirebird && c.Kind != TKind::kLongText)
     out += " CHARACTER SET UTF8";
-  const std::string collation = IsText(c.Kind) ? CollationClause(family_, c.Collation) : "";
+  const std::string collation = IsText(c.Kind) ? CollationClause(family_, c.Collation, n) : "";
   if (family_ != TFamily::kFirebird) out += collation;
   std::string defaultClause;
   if (c.Default == "now")
@@ -214,12 +216,16 @@ std::vector<std::string> TGenDialect::Create(const TGenTable& table, const TGenN
       table.Fill == TKeyFill::kSequenceDefault || table.Fill == TKeyFill::kGeneratorTrigger;
   if (sequence) out.push_back("CREATE SEQUENCE " + n.Sequence);
   if (family_ == TFamily::kPostgreSQL) {
-    out.push_back(
-        "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'gn_ci') THEN "
-        "CREATE COLLATION gn_ci (provider = icu, locale = 'und-u-ks-level2', deterministic = "
-        "false); END IF; IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'gn_ai') "
-        "THEN CREATE COLLATION gn_ai (provider = icu, locale = 'und-u-ks-level1', deterministic "
-        "= false); END IF; END $$");
+    // The collations stay for the next scenarios; each run's tag names its
+    // own, as two runs at once that both found one missing would both make
+    // it, and one of them would fail.
+    std::string sql = "DO $$ BEGIN";
+    for (const auto& [name, level] : {std::pair{&n.CaseInsensitive, "2"},
+                                      std::pair{&n.AccentInsensitive, "1"}})
+      sql += " IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = '" + *name +
+             "') THEN CREATE COLLATION " + *name + " (provider = icu, locale = 'und-u-ks-level" +
+             level + "', deterministic = false); END IF;";
+    out.push_back(sql + " END $$");
   }
   for (bool scratch : {false, true}) {
     std::string sql = "CREATE TABLE " + (scratch ? n.Scratch : n.Table) + " (";

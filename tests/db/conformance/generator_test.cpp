@@ -19,9 +19,8 @@
 #include <iostream>
 #include <random>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "platform/rtl/exceptions.h"
 #include "tests/db/conformance/client_judge.h"
 #include "tests/db/conformance/generator_draw.h"
 #include "tests/db/conformance/generator_runner.h"
@@ -31,27 +30,19 @@ namespace {
 
 using client_judge::JudgedTest;
 
-class GeneratorTest : public JudgedTest {
- protected:
-  void SetUp() override {
-    // The random runs start beside the suite's other cases: another test
-    // process may be making the suite's database (Firebird's file) at this
-    // moment, and this one's first connection then fails. It tries again,
-    // a few times.
-    if (GetParam().Available())
-      for (int attempt = 0; attempt < 5; ++attempt) {
-        try {
-          GetParam().Connect()->Close();
-          break;
-        } catch (const Exception&) {
-          std::this_thread::sleep_for(std::chrono::seconds(1));
-        }
-      }
-    JudgedTest::SetUp();
-  }
-};
+class GeneratorTest : public JudgedTest {};
 
-INSTANTIATE_TEST_SUITE_P(Engines, GeneratorTest, testing::ValuesIn(EngineProfiles()),
+// The random runs start beside the suite's other cases (CTest runs them
+// without the suite's lock): each path works in tables of its own, and on
+// a database of its own where the engine needs that (TEngineProfile::Apart).
+std::vector<TEngineProfile> ProfilesApart() {
+  std::vector<TEngineProfile> profiles;
+  for (const TEngineProfile& engine : EngineProfiles())
+    profiles.push_back(engine.Apart ? engine.Apart("generator") : engine);
+  return profiles;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GeneratorTest, testing::ValuesIn(ProfilesApart()),
                          [](const testing::TestParamInfo<TEngineProfile>& info) {
                            return info.param.Name;
                          });
