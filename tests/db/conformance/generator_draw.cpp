@@ -666,6 +666,15 @@ class TDrawer {
     return true;
   }
 
+  // Whether a key column is of a kind the path may not locate a row by.
+  bool InexactKey() const {
+    const auto& inexact = shapes_.InexactKinds;
+    return std::any_of(s_.Table.Key.begin(), s_.Table.Key.end(), [&](int k) {
+      return std::find(inexact.begin(), inexact.end(),
+                       s_.Table.Columns[static_cast<size_t>(k)].Kind) != inexact.end();
+    });
+  }
+
   void DrawSteps() {
     const std::vector<int> selected = Selected();
     locatedByValues_ =
@@ -738,7 +747,10 @@ class TDrawer {
           break;
       }
       if ((step.Kind == TStepKind::kEdit || step.Kind == TStepKind::kDelete) &&
-          s_.Query.Join == TJoin::kNone && KeyNamesRows() && random_.Chance(12)) {
+          s_.Query.Join == TJoin::kNone && KeyNamesRows() &&
+          (!InexactKey() ||
+           Allowed("other program's change beside a key the path cannot locate by")) &&
+          random_.Chance(12)) {
         std::vector<int> changeable;
         for (int i = 0; i < static_cast<int>(s_.Table.Columns.size()); ++i)
           if (!IsKey(i) && Writable(i)) changeable.push_back(i);

@@ -44,7 +44,8 @@
 //            "edit of a filled key", "insert of a filled key" (a value the
 //            user types into a key the server fills), "insert of no value",
 //            "null into not null", "other program's change",
-//            "other program's delete", "edit of a new row"
+//            "other program's delete", "edit of a new row", "other
+//            program's change beside a key the path cannot locate by"
 
 #include <cstdint>
 #include <string>
