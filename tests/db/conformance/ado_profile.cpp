@@ -2,10 +2,11 @@
 // engines: MariaDB, PostgreSQL and SQLite files. Where the driver knowingly
 // differs from the other engines' drivers, each profile says so.
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "db/components/connection.h"
 #include "db/dbc/driver_manager.h"
@@ -147,6 +148,11 @@ TEngineProfile AdoPostgreSQLProfile() {
   // The ODBC driver reads a date before Christ as the date of the same
   // digits after him: a date names no row.
   profile.Generator.InexactKinds.push_back(generator::TKind::kDate);
+  profile.Generator.Skipped.push_back({"bit", left_out::kBitNotWritable});
+  profile.Generator.Skipped.push_back(
+      {"other program's change beside a key the path cannot locate by",
+       left_out::kOtherBesideInexactKey});
+  profile.Generator.Skipped.push_back({"money past a double's digits", left_out::kMoneyAsDouble});
   return profile;
 }
 
@@ -185,9 +191,8 @@ TEngineProfile AdoSQLiteProfile() {
   // stored text is the form the layer writes ("2024-01-01 10:00:00", not
   // "2024-01-01T10:00:00"). Such a column locates none: the other columns
   // do, or the post is refused.
-  profile.RefusedPairs = {"wide decimal",  "double large",
-                          "double digits", "single digits",
-                          "moment with T", "moment with zero fraction",
+  profile.RefusedPairs = {"wide decimal",       "double large",  "double digits",
+                          "single digits",      "moment with T", "moment with zero fraction",
                           "date with midnight", "real sum"};
 
   // The generator: dates, moments and decimals locate no row (see the
@@ -202,6 +207,9 @@ TEngineProfile AdoSQLiteProfile() {
   profile.Generator.Skipped = {
       {"text with a zero byte", left_out::kZeroByteKey},
       {"dataset: expression column", left_out::kExpressionTyped},
+      {"value the server fills in a table without rowid", left_out::kNewRowWithoutRowid},
+      {"other program's change beside a key the path cannot locate by",
+       left_out::kOtherBesideInexactKey},
   };
   return profile;
 }

@@ -87,6 +87,40 @@ std::string TGenDialect::TypeOf(const TGenColumn& c) const {
       return family_ == TFamily::kMariaDB ? "DATETIME" : "TIMESTAMP";
     case TKind::kOffsetTimestamp:
       return "TIMESTAMPTZ";
+    case TKind::kUnsignedBigInt:
+      return "BIGINT UNSIGNED";
+    case TKind::kUnsignedInt:
+      return "INT UNSIGNED";
+    case TKind::kWideDecimal:
+      return family_ == TFamily::kMariaDB      ? "DECIMAL(65,30)"
+             : family_ == TFamily::kPostgreSQL ? "NUMERIC"
+                                               : "DECIMAL(18,9)";
+    case TKind::kTime:
+      return "TIME";
+    case TKind::kFractionTimestamp:
+      return family_ == TFamily::kMariaDB      ? "DATETIME(6)"
+             : family_ == TFamily::kPostgreSQL ? "TIMESTAMP(6)"
+                                               : "TIMESTAMP";
+    case TKind::kUuid:
+      return "UUID";
+    case TKind::kBoolean:
+      return "BOOLEAN";
+    case TKind::kBit:
+      return "BIT(8)";
+    case TKind::kEnum:
+      return "ENUM('a','b','x y','ab')";
+    case TKind::kSet:
+      return "SET('a','b','c')";
+    case TKind::kJson:
+      return family_ == TFamily::kPostgreSQL ? "JSONB" : "JSON";
+    case TKind::kInterval:
+      return "INTERVAL";
+    case TKind::kMoney:
+      return "MONEY";
+    case TKind::kIntArray:
+      return "INTEGER[]";
+    case TKind::kTextArray:
+      return "TEXT[]";
   }
   return "INTEGER";
 }
@@ -206,8 +240,10 @@ std::vector<std::string> TGenDialect::Create(const TGenTable& table, const TGenN
         sql += (i ? ", " : "") + ColumnName(table.Key[i]);
       sql += ")";
     }
+    if (!scratch && table.Unique >= 0) sql += ", UNIQUE (" + ColumnName(table.Unique) + ")";
     sql += ")";
     if (family_ == TFamily::kMariaDB) sql += table.MyISAM ? " ENGINE=MyISAM" : " ENGINE=InnoDB";
+    if (!scratch && table.WithoutRowid && family_ == TFamily::kSQLite) sql += " WITHOUT ROWID";
     out.push_back(sql);
   }
   // The key's trigger.
@@ -312,9 +348,19 @@ std::string TGenDialect::Literal(const TGenColumn& c, const TGenValue& value) co
     case TKind::kInt:
     case TKind::kBigInt:
     case TKind::kDecimal:
-    case TKind::kDouble:
     case TKind::kSingle:
+    case TKind::kUnsignedBigInt:
+    case TKind::kUnsignedInt:
+    case TKind::kWideDecimal:
       return value.Text;
+    case TKind::kDouble:
+      // (PostgreSQL names the doubles beyond the numbers, and minus zero,
+      // in a text: its number -0 is the integer 0.)
+      return family_ == TFamily::kPostgreSQL && !value.Text.empty() &&
+                     (std::isalpha(static_cast<unsigned char>(value.Text.back())) ||
+                      value.Text == "-0")
+                 ? "'" + value.Text + "'"
+                 : value.Text;
     case TKind::kBinary:
       switch (family_) {
         case TFamily::kPostgreSQL:
@@ -331,7 +377,7 @@ std::string TGenDialect::Literal(const TGenColumn& c, const TGenValue& value) co
                                : family_ == TFamily::kFirebird ? "' || ASCII_CHAR(0) || '"
                                                                : "\\0";
       std::string out = "'";
-      for (char ch : Cp1250ToUtf8(value.Text)) {
+      for (char ch : value.Utf8 ? value.Text : Cp1250ToUtf8(value.Text)) {
         if (ch == '\'')
           out += "''";
         else if (ch == '\\' && family_ == TFamily::kMariaDB)
@@ -346,7 +392,23 @@ std::string TGenDialect::Literal(const TGenColumn& c, const TGenValue& value) co
     case TKind::kDate:
     case TKind::kTimestamp:
     case TKind::kOffsetTimestamp:
-      return "'" + value.Text + "'";
+    case TKind::kFractionTimestamp:
+    case TKind::kTime:
+    case TKind::kUuid:
+    case TKind::kBoolean:
+    case TKind::kBit:
+    case TKind::kEnum:
+    case TKind::kSet:
+    case TKind::kJson:
+    case TKind::kInterval:
+    case TKind::kMoney:
+    case TKind::kIntArray:
+    case TKind::kTextArray: {
+      // (The values drawn hold no backslash.)
+      std::string out = "'";
+      for (char ch : value.Text) out += ch == '\'' ? std::string("''") : std::string(1, ch);
+      return out + "'";
+    }
   }
   return "NULL";
 }
@@ -370,11 +432,13 @@ std::string TGenDialect::Read(const TGenColumn& c, const std::string& expression
     // (PostgreSQL replaces nothing under a collation that ignores case.)
     if (family_ == TFamily::kPostgreSQL) read = "(" + expression + " COLLATE \"C\")";
     const std::string slash = binary ? "x'5C'" : family_ == TFamily::kMariaDB ? "'\\\\'" : "'\\'";
-    const std::string slashes =
-        binary ? "x'5C5C'" : family_ == TFamily::kMariaDB ? "'\\\\\\\\'" : "'\\\\'";
+    const std::string slashes = binary                         ? "x'5C5C'"
+                                : family_ == TFamily::kMariaDB ? "'\\\\\\\\'"
+                                                               : "'\\\\'";
     const std::string bar = binary ? "x'7C'" : "'|'";
-    const std::string escapedBar =
-        binary ? "x'5C21'" : family_ == TFamily::kMariaDB ? "'\\\\!'" : "'\\!'";
+    const std::string escapedBar = binary                         ? "x'5C21'"
+                                   : family_ == TFamily::kMariaDB ? "'\\\\!'"
+                                                                  : "'\\!'";
     read = "REPLACE(REPLACE(" + read + ", " + slash + ", " + slashes + "), " + bar + ", " +
            escapedBar + ")";
   }
@@ -386,9 +450,7 @@ std::string TGenDialect::Read(const TGenColumn& c, const std::string& expression
 std::string TGenDialect::Bytes(const std::string& cell) const {
   if (family_ == TFamily::kFirebird) return cell;
   std::string bytes;
-  auto digit = [](char c) {
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-  };
+  auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
   for (size_t i = 0; i + 1 < cell.size(); i += 2)
     bytes += static_cast<char>(digit(cell[i]) * 16 + digit(cell[i + 1]));
   return bytes;
