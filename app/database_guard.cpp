@@ -125,6 +125,13 @@ bool TDatabaseGuard::Ready(std::string* Failure) {
   return Reconnect(Failure);
 }
 
+bool TDatabaseGuard::ReadyForOwnWrite() {
+  if (!active_ || depth_ > 0) return true;
+  if (!lost_ && SessionAnswers()) return true;
+  lost_ = true;
+  return false;
+}
+
 bool TDatabaseGuard::RunOnce(const std::function<void()>& Step, std::string& Detail) {
   try {
     Step();

@@ -76,6 +76,15 @@ class TDatabaseGuard {
   // (said, or put into Failure). Errors that are not a lost connection
   // propagate unchanged.
   bool Run(const std::function<void()>& Step, TStepKind Kind, std::string* Failure = nullptr);
+  // For a dataset's write of a row edited in a grid, which the grid starts
+  // itself (a cell or row left) outside any step, often from inside a
+  // field's change, where the datasets must not be closed: whether the
+  // session is there for it. True when the write may run as it is (the
+  // session answers the probe, or a step running now answers for it);
+  // false when the session is lost (marked so): the write must not run on
+  // it, and the caller has it made again (Ready) once the grid's handling is
+  // through, which writes the edit the owner's reconnection work kept.
+  bool ReadyForOwnWrite();
 
  private:
   bool Reconnect(std::string* Failure);

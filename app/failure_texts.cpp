@@ -72,6 +72,76 @@ std::string FileReason(int Error) {
   }
 }
 
+// The print scheduler's reason in Czech, from the name of its status that
+// the report engine gives in parentheses at the end of its reason
+// ("... (server-error-not-accepting-jobs)"), with that name.
+std::string SchedulerReason(const std::string& Status) {
+  static const struct {
+    const char* status;
+    const char* czech;
+  } reasons[] = {
+      {"server-error-not-accepting-jobs", "tiskárna nepřijímá tiskové úlohy"},
+      {"server-error-service-unavailable", "tisková služba není dostupná"},
+      {"server-error-busy", "tisková služba je přetížená, zkuste to později"},
+      {"server-error-internal-error", "vnitřní chyba tiskové služby"},
+      {"server-error-printer-is-deactivated", "tiskárna je vypnutá"},
+      {"server-error-device-error", "chyba tiskového zařízení"},
+      {"server-error-temporary-error", "přechodná chyba tiskové služby"},
+      {"client-error-not-found", "tiskárna nebyla nalezena"},
+      {"client-error-forbidden", "tisk na tuto tiskárnu není dovolen"},
+      {"client-error-not-authenticated", "tisk na tuto tiskárnu vyžaduje přihlášení"},
+      {"client-error-not-authorized", "tisk na tuto tiskárnu není dovolen"},
+      {"client-error-not-possible", "požadavek nelze provést"},
+      {"client-error-gone", "tiskárna už neexistuje"},
+      {"client-error-document-format-not-supported", "tiskárna nepřijímá dokumenty tohoto formátu"},
+      {"client-error-request-entity-too-large", "dokument je pro tiskovou službu příliš velký"},
+      {"client-error-timeout", "tisková služba nedostala dokument včas"},
+  };
+  for (const auto& r : reasons)
+    if (Status == r.status) return std::string(r.czech) + " (" + Status + ")";
+  return "tisková služba ohlásila chybu (" + Status + ")";
+}
+
+// The report engine's reason for a failed print in Czech: what failed and
+// the scheduler's reason (SchedulerReason); a reason the engine gives in
+// other words stays as given.
+std::string PrintReasonInCzech(const std::string& Reason) {
+  if (StartsWith(Reason, "No printer is installed"))
+    return "Tisková služba neuvádí žádnou tiskárnu.";
+  if (StartsWith(Reason, "No printer is chosen"))
+    return "Tisková služba neuvádí žádnou výchozí tiskárnu.";
+  if (StartsWith(Reason, "There is no printer number"))
+    return "Tiskárna vybraná v programu není mezi tiskárnami, které tisková služba uvádí.";
+  if (StartsWith(Reason, "The report has no pages")) return "Sestava nemá žádnou stránku.";
+  // "<what failed>: <the scheduler's text> (<status>)"
+  std::string what;
+  std::size_t rest = std::string::npos;
+  static const struct {
+    const char* prefix;
+    const char* czech;  // %s: the printer's name as the engine gives it
+  } steps[] = {
+      {"Cannot start a print job on ", "Tiskovou úlohu pro tiskárnu %s nelze založit"},
+      {"Cannot send the document to the printer", "Dokument se nepodařilo odeslat na tiskárnu"},
+      {"Cannot send the document to ", "Dokument se nepodařilo odeslat na tiskárnu %s"},
+      {"The printer refused the job", "Tisková služba úlohu odmítla"},
+  };
+  for (const auto& step : steps) {
+    if (!StartsWith(Reason, step.prefix)) continue;
+    const std::size_t from = std::string(step.prefix).size();
+    const std::size_t colon = Reason.find(": ", from);
+    if (colon == std::string::npos) break;
+    what = step.czech;
+    const std::size_t slot = what.find("%s");
+    if (slot != std::string::npos) what.replace(slot, 2, Reason.substr(from, colon - from));
+    rest = colon + 2;
+    break;
+  }
+  if (rest == std::string::npos) return Reason;
+  const std::size_t open = Reason.rfind(" (");
+  if (open == std::string::npos || open < rest || Reason.back() != ')') return Reason;
+  return what + ": " + SchedulerReason(Reason.substr(open + 2, Reason.size() - open - 3)) + ".";
+}
+
 }  // namespace
 
 std::string WithDetail(const std::string& Text, const std::string& Detail) {
@@ -102,7 +172,7 @@ std::string PrintFailureText(const std::string& Reason) {
         "tiskárnu a tisk opakujte.";
   else
     text = "Tisk se nezdařil.\r\nZkontrolujte tiskárnu a tisk opakujte.";
-  return WithDetail(text, Reason);
+  return WithDetail(text, PrintReasonInCzech(Reason));
 }
 
 std::string MailFailureText(const std::string& Host, const std::string& Error) {

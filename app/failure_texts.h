@@ -15,7 +15,9 @@ class Exception;
 // reason in Czech instead ("Spojení bylo odmítnuto (ECONNREFUSED)").
 std::string WithDetail(const std::string& Text, const std::string& Detail);
 
-// A print that failed, from the report engine's reason.
+// A print that failed, from the report engine's reason; the detail says
+// that reason in Czech, with the print scheduler's status name where the
+// scheduler gave one ("... (server-error-not-accepting-jobs)").
 std::string PrintFailureText(const std::string& Reason);
 
 // A mail that did not go out, from the mail client's error line; Host is the

@@ -45,6 +45,7 @@
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/text.h"
+#include "platform/rtl/variant.h"
 #include "ui/skin/side_channel.h"
 #include "ui/skin/skin_button.h"
 #include "ui/skin/skin_classes.h"
@@ -106,6 +107,19 @@ void CollectOpenDatasets(TComponent* Owner, TDbConnection* Connection,
         Open.push_back(d);
     CollectOpenDatasets(c, Connection, Open);
   }
+}
+
+// The values of the edited row of `DataSet` that differ from what its
+// table held (the data fields the user changed), as texts.
+std::vector<std::pair<std::string, std::string>> EditedValues(TDataSet* DataSet) {
+  std::vector<std::pair<std::string, std::string>> values;
+  for (int i = 0; i < DataSet->FieldCount(); ++i) {
+    TField* f = DataSet->Fields()->Fields(i);
+    if (f->FieldKind() != fkData || f->ReadOnly() || f->IsNull()) continue;
+    if (VarSameValue(f->OldValue(), f->Value())) continue;
+    values.emplace_back(f->FieldName(), f->AsString());
+  }
+  return values;
 }
 
 // What a price edit that could not be written says (`What`: the value,
@@ -270,15 +284,28 @@ void TForm1::NoteBeforeReconnect() {
   // The rows the grids stand on stay current on the new session.
   if (osivo && osivo->Active()) selectionRow_ = osivo->RecNo();
   if (smes && smes->Active()) mixtureRow_ = smes->RecNo();
-  // A share or price typed into the mixture grid that the lost session
-  // did not take: written again once the mixture is open on the new one.
+  // A share, a price or another value typed into the mixture grid that the
+  // lost session did not take: written again once the mixture is open on
+  // the new one. The same for a row of the price grid its dataset writes
+  // itself (the prices go by statements of their own and are kept apart).
   if (smes && smes->Active() && smes->State() == dsEdit) {
     pendingMixtureRow_ = smes->FieldByName("id")->AsInteger();
-    pendingMixtureValues_.clear();
-    for (const char* name : {"pc", "procent"})
-      if (TField* f = smes->FindField(name))
-        if (!f->IsNull()) pendingMixtureValues_.emplace_back(name, f->AsString());
+    pendingMixtureValues_ = EditedValues(smes);
   }
+  if (osivo && osivo->Active() && osivo->State() == dsEdit)
+    pendingSelectionValues_ = EditedValues(osivo);
+}
+
+void TForm1::GuardOwnWrite() {
+  if (guard_->ReadyForOwnWrite()) return;
+  // The session is made again once the grid's own handling is through (a
+  // reconnection closes the datasets, which a field's change or the grid's
+  // move must not see): it writes the edit, or says that the server is
+  // away, the edit staying in the grid.
+  PostThreadCall(GetCurrentThreadId(), [this, alive = alive_] {
+    if (*alive && guard_->Active()) guard_->Ready();
+  });
+  Abort();
 }
 
 void TForm1::RestoreAfterReconnect() {
@@ -366,6 +393,13 @@ void TForm1::RestoreAfterReconnect() {
   }
   pendingMixtureRow_ = 0;
   pendingMixtureValues_.clear();
+  if (!pendingSelectionValues_.empty() && osivo->Active() && !osivo->IsEmpty()) {
+    osivo->Edit();
+    for (const auto& [name, value] : pendingSelectionValues_)
+      osivo->FieldByName(name)->SetAsString(value);
+    osivo->CheckBrowseMode();
+  }
+  pendingSelectionValues_.clear();
 }
 
 void TForm1::ShowMainMessage(const std::string& Text) {
@@ -613,6 +647,14 @@ void TForm1::FormCreate() {
   // The selection holds the seeds the work tables give: the grid adds none
   // (Down on the last row, Insert).
   osivo->BeforeInsert = [](TDataSet*) { Abort(); };
+  // A row the grids' datasets write themselves (the mixture grid's values,
+  // the purchase note) is written when its cell or row is left, by the
+  // grid, outside any command: the guard makes sure of the session first,
+  // as for every command, so that a server that is back takes the edit and
+  // one that is away is said, instead of the write failing again and again
+  // on the session the server dropped.
+  osivo->BeforePost = [this](TDataSet*) { GuardOwnWrite(); };
+  if (smes) smes->BeforePost = [this](TDataSet*) { GuardOwnWrite(); };
   scDBGrid1->OnConfirmDelete = [this] {
     std::string what;
     if (osivo->Active() && !osivo->IsEmpty())

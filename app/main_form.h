@@ -217,6 +217,10 @@ class TForm1 : public TForm {
   // session the settings, the price locks, the work tables, the kept price
   // edits and every noted dataset are made again.
   void NoteBeforeReconnect();
+  // Before a grid's write of its dataset's edited row (the dataset's
+  // BeforePost): a lost session stops it quietly and is made again right
+  // after (see TDatabaseGuard::ReadyForOwnWrite).
+  void GuardOwnWrite();
   void RestoreAfterReconnect();
   // Stores the loaded customer's prices before the program ends (the exit,
   // the settings restart): "" when stored, else what the user reads about
@@ -244,6 +248,10 @@ class TForm1 : public TForm {
   // A mixture row edited in its grid whose writing failed with the
   // session: its id and the values typed, written again on the new session.
   int pendingMixtureRow_ = 0;
+  // The values typed into a row of the price grid that its dataset writes
+  // itself (the purchase note), written again at selectionRow_ on the new
+  // session.
+  std::vector<std::pair<std::string, std::string>> pendingSelectionValues_;
   // The rows of the price grid and the mixture grid (from 1) when the
   // session was let go.
   int selectionRow_ = 0;

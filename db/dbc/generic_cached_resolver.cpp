@@ -343,10 +343,10 @@ void TDbGenericCachedResolver::DefineCalcColumns(TDbResolverParameters& columns,
 std::string TDbGenericCachedResolver::FormWhereClause(TDbResolverParameters& columns,
                                                       TDbRowAccessor* oldRowAccessor) {
   std::string result;
-  size_t position = columns.size() - WhereColumns.size();
+  size_t position = columns.size() - rowWhere_.size();
   lastWhereFirst_ = position;
   lastWhereSkipped_ = false;
-  for (const TDbResolverParameter& key : WhereColumns) {
+  for (const TDbResolverParameter& key : rowWhere_) {
     const std::string name = IdentifierConvertor->Quote(key.ColumnName);
     std::string noDate, term;
     if (oldRowAccessor->IsNull(key.ColumnIndex) &&
@@ -411,15 +411,36 @@ std::string TDbGenericCachedResolver::FormUpdateStatement(TDbResolverParameters&
     items += IdentifierConvertor->Quote(p.ColumnName) + "=?";
   }
   std::string result = Format("UPDATE %s SET %s", table, items);
-  DefineWhereKeyColumns(columns);
+  DefineRowWhereColumns(columns, oldRowAccessor);
   return result + FormWhereClause(columns, oldRowAccessor);
 }
 
 std::string TDbGenericCachedResolver::FormDeleteStatement(TDbResolverParameters& columns,
                                                           TDbRowAccessor* oldRowAccessor) {
   std::string result = Format("DELETE FROM %s", DefineTableName());
-  DefineWhereKeyColumns(columns);
+  DefineRowWhereColumns(columns, oldRowAccessor);
   return result + FormWhereClause(columns, oldRowAccessor);
+}
+
+void TDbGenericCachedResolver::DefineRowWhereColumns(TDbResolverParameters& columns,
+                                                     TDbRowAccessor* oldRowAccessor) {
+  const size_t first = columns.size();
+  DefineWhereKeyColumns(columns);
+  rowWhere_ = WhereColumns;
+  rowWhereIsKey_ = WhereIsKey;
+  // A NULL in the key names no row (a driver may report a UNIQUE index over
+  // nullable columns as the key, and it holds NULL in any number of rows):
+  // the row's columns locate it then, counted first.
+  if (WhereIsKey && oldRowAccessor &&
+      std::any_of(
+          columns.begin() + static_cast<std::ptrdiff_t>(first), columns.end(),
+          [&](const TDbResolverParameter& p) { return oldRowAccessor->IsNull(p.ColumnIndex); })) {
+    columns.resize(first);
+    DefineWhereAllColumns(columns);
+    if (columns.size() == first) throw EDbSQLException(SRowCannotBeLocated);
+    rowWhere_.assign(columns.begin() + static_cast<std::ptrdiff_t>(first), columns.end());
+    rowWhereIsKey_ = false;
+  }
 }
 
 void TDbGenericCachedResolver::FillStatement(IDbPreparedStatement* statement,
@@ -553,7 +574,7 @@ void TDbGenericCachedResolver::PostRowUpdate(IDbCachedResultSet*, TDbRowUpdateTy
   // other rows than the one (a kept catalog naming a key the table no
   // longer has) is undone before the error is raised.
   TDbPostUnit unit(Connection.Get());
-  if (!WhereIsKey || lastWhereSkipped_ || !unit.Undoable() || !TableRollsBack())
+  if (!rowWhereIsKey_ || lastWhereSkipped_ || !unit.Undoable() || !TableRollsBack())
     CheckOneRowMatches(columns, OldRowAccessor, NewRowAccessor);
   Ref<IDbPreparedStatement> statement = Connection->PrepareStatement(sql);
   FillStatement(statement.Get(), columns, OldRowAccessor, NewRowAccessor, false);

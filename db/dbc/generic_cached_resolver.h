@@ -222,6 +222,8 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
                            TDbRowAccessor* newRowAccessor);
   void DefineWhereKeyColumns(TDbResolverParameters& columns);
   void DefineWhereAllColumns(TDbResolverParameters& columns);
+  // DefineWhereKeyColumns for the row of `oldRowAccessor`.
+  void DefineRowWhereColumns(TDbResolverParameters& columns, TDbRowAccessor* oldRowAccessor);
   void DefineCalcColumns(TDbResolverParameters& columns, TDbRowAccessor* rowAccessor);
   // Binds the parameters; catalog defaults only when `withDefaults`.
   void FillStatement(IDbPreparedStatement* statement, const TDbResolverParameters& columns,
@@ -242,6 +244,10 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   bool UpdateAll;
   // WhereColumns hold the table's primary key (one row at most can match).
   bool WhereIsKey = false;
+  // The WHERE of the row being posted holds the whole key (false where a
+  // NULL in the key left it to the row's columns).
+  bool rowWhereIsKey_ = false;
+  TDbResolverParameters rowWhere_;  // the columns of that WHERE
 
  private:
   // Writes a new row (NewRowReading is not kNone) and reads it back.

@@ -3,6 +3,7 @@
 #include "platform/ado/ado_command.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,11 +174,21 @@ void Prepare(TBoundParameter& b, const TAdoParameter& p, bool narrowUtf8Texts) {
       break;
     }
     case adSingle: case adDouble: {
+      b.SqlType = SQL_DOUBLE;
+      b.ColumnSize = 17;
+      // An infinity or NaN has no number text a driver reads back ("inf" is
+      // taken for a text): it goes as the double itself.
+      if (!isNull && !std::isfinite(v.AsDouble())) {
+        const double d = v.AsDouble();
+        b.CType = SQL_C_DOUBLE;
+        b.Buffer.assign(8, 0);
+        std::memcpy(b.Buffer.data(), &d, 8);
+        b.Indicator = 8;
+        break;
+      }
       // As the shortest text that reads back as the same double: drivers
       // that pass numbers on as text keep every digit.
       b.CType = SQL_C_CHAR;
-      b.SqlType = SQL_DOUBLE;
-      b.ColumnSize = 17;
       const std::string text = isNull ? std::string() : NumberText(Variant(v.AsDouble()));
       b.Buffer.assign(text.begin(), text.end());
       b.Buffer.resize(text.size() + 1, 0);

@@ -1,13 +1,22 @@
 #include "platform/report/cups_printers.h"
 
 #include <cups/cups.h>
+#include <cups/ipp.h>
 
 #include "platform/report/rp_printer.h"
 #include "platform/rtl/code_page.h"
 
 namespace {
 
-std::string LastError() { return Utf8ToCp1250(cupsLastErrorString()); }
+// The scheduler's reason for the last failure, with the name of its status
+// in parentheses ("... (server-error-not-accepting-jobs)"): the status says
+// what went wrong whatever language the reason's text is in.
+std::string LastError() {
+  const char* name = ippErrorString(cupsLastError());
+  std::string reason = Utf8ToCp1250(cupsLastErrorString());
+  if (!name || !*name || reason == name) return reason;
+  return reason + " (" + name + ")";
+}
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // What the program says when a printer, the mail server or a new folder
 // fails: the Czech text that fits the library's reason, with that reason
 // after it as the detail (the system's reason of a failed network or file
-// call in Czech, with the system's name of the error).
+// call, or the print scheduler's, in Czech, with the system's name of the
+// error).
 
 #include "app/failure_texts.h"
 
@@ -35,13 +36,24 @@ TEST(FailureTextsTest, EachReasonGetsItsCzechTextWithTheReasonAsDetail) {
   const TextCase cases[] = {
       {PrintFailureText("No printer is installed"),
        "Tisk se nezdařil: v počítači není nainstalována žádná tiskárna.",
-       "No printer is installed"},
+       "Tisková služba neuvádí žádnou tiskárnu."},
       {PrintFailureText("There is no printer number 3 (2 are installed)"),
        "Tisk se nezdařil: vybraná tiskárna už není nainstalována.",
-       "There is no printer number 3 (2 are installed)"},
-      {PrintFailureText("The printer refused the job: busy"),
+       "Tiskárna vybraná v programu není mezi tiskárnami, které tisková služba uvádí."},
+      {PrintFailureText("The printer refused the job: Printer busy (server-error-busy)"),
        "Tisk se nezdařil: tiskárna nebo tisková služba úlohu nepřijala.",
-       "The printer refused the job: busy"},
+       "Tisková služba úlohu odmítla: tisková služba je přetížená, zkuste to později "
+       "(server-error-busy)."},
+      {PrintFailureText("Cannot start a print job on \"Kancelář\": Destination \"Kancelář\" is "
+                        "not accepting jobs. (server-error-not-accepting-jobs)"),
+       "Tisk se nezdařil: tiskárna nebo tisková služba úlohu nepřijala.",
+       "Tiskovou úlohu pro tiskárnu \"Kancelář\" nelze založit: tiskárna nepřijímá tiskové "
+       "úlohy (server-error-not-accepting-jobs)."},
+      {PrintFailureText("Cannot send the document to \"P\": No such file or directory "
+                        "(server-error-service-unavailable)"),
+       "Tisk se nezdařil: tiskárna nebo tisková služba úlohu nepřijala.",
+       "Dokument se nepodařilo odeslat na tiskárnu \"P\": tisková služba není dostupná "
+       "(server-error-service-unavailable)."},
       {MailFailureText("smtp.firma.cz", "500 Connection refused (Winsock error #10061)"),
        "Poštovní server smtp.firma.cz odmítl spojení", "Spojení bylo odmítnuto (ECONNREFUSED)"},
       {MailFailureText("smtp.firma.cz", "426 Timeout"),

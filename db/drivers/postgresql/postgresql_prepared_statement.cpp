@@ -87,10 +87,10 @@ std::string TDbPostgreSQLPreparedStatement::RenderParamLiteral(int32_t paramInde
       } else if constexpr (T == stByte || T == stShort || T == stInteger || T == stLong) {
         return IntToStr(typed);
       } else if constexpr (T == stFloat || T == stDouble) {
-        // The shortest text that reads back as the same value; NaN and the
-        // infinities as the server's quoted words.
+        // The shortest text that reads back as the same value; NaN, the
+        // infinities and minus zero quoted (the number -0 is the integer 0).
         const std::string number = ShortestFloatText(typed);
-        if (std::isfinite(typed)) return number;
+        if (std::isfinite(typed) && !(typed == 0 && std::signbit(typed))) return number;
         return "'" + number + (T == stFloat ? "'::float4" : "'::float8");
       } else if constexpr (T == stBigDecimal) {
         const std::string number = DecimalTextOf(typed.Value);

@@ -240,7 +240,7 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
   }
   // The main window answers: with nothing open over it, its mixture
   // channel folds by its caption (the window narrows) and opens again by
-  // its bar. The click may instead bring up a message (an edit left in a
+  // its bar; a channel found folded opens by its bar. The click may instead bring up a message (an edit left in a
   // grid that the field refuses is posted when the focus goes): that is an
   // answer too; it is closed, the edit dropped with Escape as a person
   // drops it, and the fold tried again.
@@ -263,7 +263,15 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
         answered = true;
         continue;
       }
-      if (!folded) return false;
+      if (!folded) {
+        // Folded already (one of the soak's clicks hit the channel's
+        // caption): its bar, where the folded window shows it, opens it
+        // again, which is an answer too.
+        ClickAt(1 + 440 + 40, 2 + 11);
+        if (!WaitWidth(open, false)) return false;
+        window_ = FindWindow();
+        return true;
+      }
       for (int unfold = 0; unfold < 3 && WindowWidth() != open; ++unfold) {
         CloseOthers();
         ClickAt(1 + 440 + 40, 2 + 11);
@@ -357,11 +365,17 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   auto frozen = [&] {
     std::string shown;
     for (const std::string& w : ProgramWindows()) shown += " \"" + WindowName(w) + "\"";
-    return shown.empty() || shown == " \"Tervan05 - mixolvar - definice cen\""
-               ? std::string(
-                     "the program froze: its main window takes no input and no window "
-                     "of it is left to answer")
-               : "the program stopped answering; its windows shown:" + shown;
+    const std::string what =
+        shown.empty() || shown == " \"Tervan05 - mixolvar - definice cen\""
+            ? std::string(
+                  "the program froze: its main window takes no input and no window "
+                  "of it is left to answer")
+            : "the program stopped answering; its windows shown:" + shown;
+    // What the screen shows then, kept for a person to look at.
+    RunCommand("DISPLAY=" + ShellQuote(display_) + " import -window root " +
+               ShellQuote(ArtifactDir() + "mixolvar_soak_not_answering.png"));
+    return what + "\nthe display's windows:\n" +
+           RunCommand("DISPLAY=" + ShellQuote(display_) + " xwininfo -root -tree").output;
   };
   // A program that ended by a command of its own goes on as a new copy;
   // "" when it runs.

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "tests/app/app_support.h"
 #include "tests/app/guard/private_server.h"
@@ -56,6 +58,22 @@ class ServerAwayDesktopTest : public ProgramDesktopTest {
         Ico, [this](const std::string& sql) { return server_->Value(sql); });
   }
   void LoadPrices() { ClickAt(411 + 266 + 42, 48 + 12); }  // "načíst ceny"
+  // Whether the prices LoadPrices asked for came: priced rows in the work
+  // table of workstation `Pc` (within 20 s), and the busy window that the
+  // loading shows gone (within 30 s more), so that the next keys reach the
+  // main window.
+  bool PricesLoaded(const std::string& Pc) {
+    if (server_->WaitFor("select count(*) > 0 from _" + Pc + "_kvyber2 where pc <> 0", "1") != "1")
+      return false;
+    for (int i = 0; i < 150; ++i) {
+      if (WindowNamed("Mixolvar", 1).empty()) {
+        Settle();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+  }
   // A price typed into the pc cell of the selection's row `Row` (from 1, as
   // the grid shows it from its top) and Enter.
   void TypePrice(int Row, const std::string& Keys_) { EditPrice(Row, Keys_ + " Return"); }

@@ -72,7 +72,7 @@ TEST_F(ServerAwayTest, PriceEditWhileTheServerIsAwayIsKeptAndStoredWhenItIsBack)
   ASSERT_TRUE(StartProgram("82")) << install_->Output();
   ChooseCustomer(kCustomerX);
   LoadPrices();
-  ASSERT_NE(server_->WaitFor("select count(*) from _82_kvyber2 where pc <> 0", "0"), "0");
+  ASSERT_TRUE(PricesLoaded("82")) << install_->Output();
   const std::string seed1 =
       server_->Value("select concat(druh, ' ', odruda, ' ', stupen) from _82_kvyber2 limit 0, 1");
   const std::string seed3 =
@@ -123,11 +123,50 @@ TEST_F(ServerAwayTest, PriceEditWhileTheServerIsAwayIsKeptAndStoredWhenItIsBack)
   ASSERT_TRUE(Alive()) << install_->Output();
 }
 
+// A price typed into the mixture grid (its pc column) while the server is
+// away: leaving the row says in Czech that the server is away and keeps
+// what was typed in the grid; once the server is back, leaving it again
+// makes the session anew, as every command does, and writes the price:
+// no message about the session the server dropped, however often the
+// row is left.
+TEST_F(ServerAwayTest, AMixturePriceTypedWhileTheServerIsAwayIsWrittenOnceItIsBack) {
+  ASSERT_TRUE(StartProgram("85")) << install_->Output();
+  ClickAt(8 + 100, 520 + 10);
+  Keys("Escape Down Down Down");
+  ASSERT_TRUE(LoadMixture()) << "no question at loading";
+  Keys("Return");
+  ASSERT_EQ(server_->WaitFor("select count(*) from _85_psmes", "3"), "3") << install_->Output();
+  const std::string before = server_->Value("select pc from _85_psmes order by id limit 1");
+  ASSERT_NE(before, "62.5");
+
+  server_->Stop();
+  ClickAt(kMixShareX + 43 + 48, kMixRow1Y);  // the first row's pc
+  Keys("F2 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+  Keys("6 2 comma 5 Return Down");
+  const std::string away = MessageText();
+  Shot("server_away_mixture_price.png");
+  EXPECT_NE(away.find(kLost), std::string::npos) << away;
+  Keys("Return");
+  ASSERT_TRUE(Alive()) << install_->Output();
+
+  ASSERT_TRUE(server_->Start());
+  for (const char* leave : {"Down", "Up", "Down"}) {
+    Keys(leave);
+    if (ToDialog(kMessageCaption, 5)) {
+      ADD_FAILURE() << "leaving the row (" << leave << "): " << MessageText(1);
+      Keys("Return");
+    }
+  }
+  EXPECT_EQ(server_->WaitFor("select pc from _85_psmes order by id limit 1", "62.5"), "62.5")
+      << install_->Output();
+  ASSERT_TRUE(Alive()) << install_->Output();
+}
+
 TEST_F(ServerAwayTest, EnterInTheCustomerBoxWhileTheServerIsAwaySaysSoAndLoadsWhenItIsBack) {
   ASSERT_TRUE(StartProgram("83")) << install_->Output();
   ChooseCustomer(kCustomerX);
   LoadPrices();
-  ASSERT_NE(server_->WaitFor("select count(*) from _83_kvyber2 where pc <> 0", "0"), "0");
+  ASSERT_TRUE(PricesLoaded("83")) << install_->Output();
 
   server_->Stop();
   // The next customer of the box, Enter.
@@ -172,7 +211,7 @@ TEST_F(ServerAwayTest, TheServerAwayAndBackAgain) {
   ASSERT_TRUE(StartProgram("84")) << install_->Output();
   ChooseCustomer(kCustomerX);
   LoadPrices();
-  ASSERT_NE(server_->WaitFor("select count(*) from _84_kvyber2 where pc <> 0", "0"), "0");
+  ASSERT_TRUE(PricesLoaded("84")) << install_->Output();
   const std::string customer = TextAt(411 + 8 + 100, 50 + 10, false);
   ASSERT_FALSE(customer.empty());
   const std::string firstPrice = TextAt(kPriceCellX, PriceRowY(1), true);

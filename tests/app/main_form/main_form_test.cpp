@@ -416,7 +416,8 @@ TEST_F(MainFormTest, ClosingHidesToTheTrayAndTheTrayExitOrKonecStoreAndDropTheWo
       for (int round = 0; round < 2; ++round) {
         form_->Close();
         Pump();
-        ASSERT_FALSE(app_->Terminated());
+        ASSERT_FALSE(app_->Terminated())
+            << (messages_.empty() ? std::string("no message") : messages_.back());
         ASSERT_EQ(tray->Icons().size(), 1u) << "the icon shows the hidden program";
         EXPECT_EQ(tray->Icons()[0].tip, "Mixolvar");
         EXPECT_TRUE(IsIconic(form_->Handle()));

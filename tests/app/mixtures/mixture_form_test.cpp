@@ -307,9 +307,11 @@ TEST_F(MixtureFormTest, GridChangesReachTheRunningPriceAndTheCommands) {
       << messages_[0];
 }
 
-// A share typed while the server had dropped the program's session: the
-// write fails and is said; the next command makes the session again and
-// the share typed is written there, then saved with the mixture.
+// A share typed after the server had dropped the program's session: its
+// write (the share's change writes the row) finds the session lost and has
+// it made again, as every command does, once the grid's handling is
+// through; the new session takes the share without a word, and it is
+// saved with the mixture.
 TEST_F(MixtureFormTest, AShareTypedWhileTheSessionWasLostIsWrittenByTheReconnection) {
   form_->scComboBox2->SetText("Parková směs");
   M().scButton2Click();
@@ -326,12 +328,12 @@ TEST_F(MixtureFormTest, AShareTypedWhileTheSessionWasLostIsWrittenByTheReconnect
   } catch (...) {
     app_->HandleException(form_);  // as a grid's key handling hands it on
   }
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].rfind("Spojení s databázovým serverem bylo přerušeno.", 0), 0u)
-      << messages_[0];
+  app_->ProcessMessages();  // the grid's handling is through
+  EXPECT_TRUE(messages_.empty()) << messages_[0];
+  EXPECT_EQ(ClientValue("select group_concat(procent order by id) from _61_psmes"), "55,39.5");
   typed_ = "Parková směs";
   M().scButton3Click();  // "uložit složení"
-  EXPECT_EQ(messages_.size(), 1u) << messages_.back();
+  EXPECT_TRUE(messages_.empty()) << messages_.back();
   EXPECT_EQ(ClientValue("select group_concat(procent order by id) from ksmes where nazevs = "
                         "'Parková směs'"),
             "55,39.5");

@@ -93,14 +93,14 @@ TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
   // osivo do směsi") clicked with the window manager's focus following the
   // pointer onto the menu. The seed takes the missing 5 %.
   const int priceX = 411 + 8 + 12 + 50, priceRowY = 82 + 19 + 9 + 9 * rowH;
-  const std::string tenth = WaitFor("select nomenkla from _71_kvyber2 limit 9, 1", "");
+  const std::string tenth = Sql("select nomenkla from _71_kvyber2 limit 9, 1");
   ClickAt(priceX, priceRowY, 3);
   Shot("mixture_road_menu.png");
   ClickAt(priceX + 30, priceRowY + 10);
   ASSERT_EQ(WaitFor("select group_concat(procent order by id) from _71_psmes", "50,25,20,5"),
             "50,25,20,5")
       << install.Output();
-  const std::string seeds = WaitFor("select group_concat(nomenkla order by id) from _71_psmes", "");
+  const std::string seeds = Sql("select group_concat(nomenkla order by id) from _71_psmes");
   EXPECT_EQ(seeds.substr(seeds.rfind(',') + 1), tenth) << "the clicked row's seed";
   Shot("mixture_road_composed.png");
   // The grid keeps the focus and the row: the menu key opens the menu

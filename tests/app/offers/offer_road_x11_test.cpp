@@ -226,7 +226,8 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   Settle();
 
   // "tisk cen": the price list's preview; its "Tisk" says in Czech that
-  // there is no printer, the library's text after it; "Zavřít".
+  // there is no printer, and in its detail that the print service lists
+  // none; "Zavřít".
   ClickAt(main, kFrameLeft + 411 + 442 + 43, kTitleArea + 48 + 12);
   const std::string preview = Window("Náhled tisku - Aktuální ceny zákazníka");
   ASSERT_FALSE(preview.empty()) << install.Output();
@@ -238,7 +239,9 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
                 Cp1250ToUtf8("Tisk se nezdařil: v počítači není nainstalována žádná tiskárna.")),
             std::string::npos)
       << noPrinter;
-  EXPECT_NE(noPrinter.find("Podrobnosti: No printer is installed"), std::string::npos) << noPrinter;
+  EXPECT_NE(noPrinter.find(Cp1250ToUtf8("Podrobnosti: Tisková služba neuvádí žádnou tiskárnu.")),
+            std::string::npos)
+      << noPrinter;
   Keys("Return");
   ClickAt(preview, 474 + 35, 5 + 12);  // "Zavřít"
 

@@ -501,6 +501,43 @@ TEST_F(OfferTest, ThreeCopiesPrintThreeAndTheCountGoesBackToOne) {
   TForm6::MessageProc() = saved;
 }
 
+// A print queue that refuses jobs (cupsreject): the program says in Czech
+// that the print failed, and its detail gives the print scheduler's reason
+// in Czech with the name of its status, not the report engine's English.
+TEST_F(OfferTest, ARefusingQueueIsSaidInCzechWithTheSchedulersReason) {
+  const char* queue = std::getenv("MX_TEST_CUPS_QUEUE");
+  if (!queue || !std::getenv("CUPS_SERVER")) {
+    if (std::getenv("MX_TEST_REQUIRE_CUPS")) FAIL() << "no private CUPS queue";
+    GTEST_SKIP() << "no private CUPS queue (scripts/cups-server starts one)";
+  }
+  Offer(kMeadow, "1234.5", "2.5");
+  TOfferReport* r = Report();
+  r->BandRep1->Prepare();
+  TForm6* form = new TForm6(owner_.get());
+  form->ShowReport(r->BandRep1);
+  std::vector<std::string> messages;
+  auto saved = TForm6::MessageProc();
+  TForm6::MessageProc() = [&](const std::string& text, bool) { messages.push_back(text); };
+  const int index = form->scComboBox1->Items()->IndexOf(queue);
+  ASSERT_GE(index, 0) << "the test queue is in the printer box";
+  form->scComboBox1->SetItemIndex(index);
+  const std::string name = ShellQuote(queue);
+  ASSERT_EQ(RunCommand("cupsreject " + name).status, 0);
+  form->Button2Click();
+  RunCommand("cupsaccept " + name);
+  TForm6::MessageProc() = saved;
+  ASSERT_EQ(messages.size(), 1u);
+  const std::string& said = messages[0];
+  EXPECT_EQ(said.rfind("Tisk se nezdařil: tiskárna nebo tisková služba úlohu nepřijala.", 0), 0u)
+      << said;
+  const std::string detail =
+      "Podrobnosti: Tiskovou úlohu pro tiskárnu \"" + std::string(queue) +
+      "\" nelze založit: tiskárna nepřijímá tiskové úlohy (server-error-not-accepting-jobs).";
+  EXPECT_NE(said.find(detail), std::string::npos) << said;
+  for (const char* english : {"Cannot", "Destination", "accepting jobs"})
+    EXPECT_EQ(said.find(english), std::string::npos) << said;
+}
+
 // The offer dialogue of the main form, started as the program starts it,
 // with every question answered by the test.
 class OfferDialogueTest : public ::testing::Test {

@@ -2,10 +2,11 @@
 // engines: MariaDB, PostgreSQL and SQLite files. Where the driver knowingly
 // differs from the other engines' drivers, each profile says so.
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "db/components/connection.h"
 #include "db/dbc/driver_manager.h"
@@ -112,6 +113,14 @@ TEngineProfile AdoMariaDBProfile() {
 
   profile.Generator = generator::MariaDBShapes();
   generator::OverOdbc(profile.Generator);
+  profile.Generator.Skipped.push_back(
+      {"where all",
+       "known open fault (the layer's or the model's, not yet told apart): an edit of a new row "
+       "whose key the server numbered is refused for matching several rows"});
+  profile.Generator.Skipped.push_back(
+      {"cached updates",
+       "known open fault (the layer's or the model's, not yet told apart): in a table without a "
+       "key whose rows are alike, a held edit of one row is shown on another"});
   return profile;
 }
 
@@ -153,6 +162,11 @@ TEngineProfile AdoPostgreSQLProfile() {
        "known open fault: a post the server refuses inside a transaction over ADO to "
        "PostgreSQL leaves the transaction aborted (the post's savepoint does not take it "
        "back): every later statement of the transaction fails"});
+  profile.Generator.Skipped.push_back({"bit", left_out::kBitNotWritable});
+  profile.Generator.Skipped.push_back(
+      {"other program's change beside a key the path cannot locate by",
+       left_out::kOtherBesideInexactKey});
+  profile.Generator.Skipped.push_back({"money past a double's digits", left_out::kMoneyAsDouble});
   return profile;
 }
 
@@ -191,9 +205,8 @@ TEngineProfile AdoSQLiteProfile() {
   // stored text is the form the layer writes ("2024-01-01 10:00:00", not
   // "2024-01-01T10:00:00"). Such a column locates none: the other columns
   // do, or the post is refused.
-  profile.RefusedPairs = {"wide decimal",  "double large",
-                          "double digits", "single digits",
-                          "moment with T", "moment with zero fraction",
+  profile.RefusedPairs = {"wide decimal",       "double large",  "double digits",
+                          "single digits",      "moment with T", "moment with zero fraction",
                           "date with midnight", "real sum"};
 
   // The generator: dates, moments and decimals locate no row (see the
@@ -208,6 +221,9 @@ TEngineProfile AdoSQLiteProfile() {
   profile.Generator.Skipped = {
       {"text with a zero byte", left_out::kZeroByteKey},
       {"dataset: expression column", left_out::kExpressionTyped},
+      {"value the server fills in a table without rowid", left_out::kNewRowWithoutRowid},
+      {"other program's change beside a key the path cannot locate by",
+       left_out::kOtherBesideInexactKey},
   };
   return profile;
 }

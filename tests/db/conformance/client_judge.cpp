@@ -359,9 +359,9 @@ class TFirebirdClient : public TClientJudge {
   }
 
  public:
-  TFirebirdClient() {
+  // Attaches to the database file `path` of the tests' server.
+  explicit TFirebirdClient(const std::string& path) {
     const FbTestServer& s = FbTestServer::Get();
-    const std::string path = s.Dir.empty() ? s.Database : s.Dir + "/conformance.fdb";
     const std::string name = s.Host + "/" + std::to_string(s.Port) + ":" + path;
     std::string dpb(1, isc_dpb_version1);
     for (const auto& [tag, value] : {std::pair<char, std::string>{isc_dpb_user_name, s.User},
@@ -492,7 +492,9 @@ std::unique_ptr<TClientJudge> JudgeOf(const TEngineProfile& engine, IDbConnectio
   if (family == "SQLite")
     return std::make_unique<TSQLiteClient>(
         first("SELECT file FROM pragma_database_list WHERE name = 'main'"));
-  if (family == "Firebird") return std::make_unique<TFirebirdClient>();
+  if (family == "Firebird")
+    return std::make_unique<TFirebirdClient>(
+        first("SELECT TRIM(MON$DATABASE_NAME) FROM MON$DATABASE"));
   return nullptr;
 }
 

@@ -27,6 +27,13 @@ struct TEngineProfile {
   // dataset cases are not run for the engine).
   std::function<void(TDbConnection&)> SetUpComponent;
 
+  // The profile on a database of its own, named by `name` and made on first
+  // use, for cases that run beside the suite's other cases (CTest runs them
+  // without the suite's lock), where the engine's server cannot keep one
+  // connection's DDL from another's in one database even under other names
+  // (empty: such cases share the suite's database, in tables of their own).
+  std::function<TEngineProfile(const std::string& name)> Apart;
+
   // Column types of the case tables.
   std::string AutoKeyColumn;  // an integer key the server numbers itself
   std::string BooleanColumn;  // the column the layer reads as stBoolean

@@ -1,6 +1,7 @@
 // The Firebird engine in the conformance cases, and where it differs. The
 // suite works in a database of its own beside the server's test database,
-// made on first use.
+// made on first use; cases that run beside the suite's other cases work in
+// one more of their own (see TEngineProfile::Apart).
 
 #include <cctype>
 #include <filesystem>
@@ -29,23 +30,26 @@ void AddProperties(TStringList& properties) {
     properties.Add(option);
 }
 
-// The suite's database file (on the server's machine, in its folder for
-// new databases; the test database where it names none).
-std::string SuiteDatabase() {
+// A database file of the suite (on the server's machine, in its folder for
+// new databases; the test database where it names none): "conformance.fdb",
+// or "conformance-<apart>.fdb" for the cases of that name.
+std::string SuiteDatabase(const std::string& apart) {
   const FbTestServer& s = FbTestServer::Get();
-  return s.Dir.empty() ? s.Database : s.Dir + "/conformance.fdb";
+  if (s.Dir.empty()) return s.Database;
+  return s.Dir + "/conformance" + (apart.empty() ? "" : "-" + apart) + ".fdb";
 }
 
-Ref<IDbConnection> ConnectToFirebird(const std::string& password, bool create) {
+Ref<IDbConnection> ConnectToFirebird(const std::string& database, const std::string& password,
+                                     bool create) {
   RegisterInterbaseDriver();
   const FbTestServer& s = FbTestServer::Get();
   TStringList properties;
   AddProperties(properties);
   if (create)
     properties.Add("createNewDatabase=CREATE DATABASE '" + s.Host + "/" + std::to_string(s.Port) +
-                   ":" + SuiteDatabase() + "' USER '" + s.User + "' PASSWORD '" + s.Password +
+                   ":" + database + "' USER '" + s.User + "' PASSWORD '" + s.Password +
                    "' DEFAULT CHARACTER SET UTF8");
-  return DriverManager->GetConnectionWithParams(s.Url(SuiteDatabase(), password, kProtocol),
+  return DriverManager->GetConnectionWithParams(s.Url(database, password, kProtocol),
                                                 &properties);
 }
 
@@ -56,33 +60,38 @@ std::string StoredNameLiteral(const std::string& table) {
   return "'" + name + "'";
 }
 
-}  // namespace
-
-TEngineProfile FirebirdProfile() {
+// The profile on the suite's database of that name ("": the suite's own).
+TEngineProfile FirebirdProfileOn(const std::string& apart) {
   TEngineProfile profile;
   profile.Name = "Firebird";
   profile.Available = [] { return FbTestServer::Get().Available(); };
-  profile.Connect = [] {
-    static bool created = false;
-    if (!created) {
-      const FbTestServer& s = FbTestServer::Get();
-      // The server runs on this machine: its folder is ours to look in.
-      if (SuiteDatabase() != s.Database && !std::filesystem::exists(SuiteDatabase()))
-        ConnectToFirebird(s.Password, true)->Close();
-      created = true;
-    }
-    return ConnectToFirebird(FbTestServer::Get().Password, false);
+  profile.Connect = [apart] {
+    const std::string database = SuiteDatabase(apart);
+    const FbTestServer& s = FbTestServer::Get();
+    // The server runs on this machine: its folder is ours to look in.
+    if (database != s.Database && !std::filesystem::exists(database))
+      ConnectToFirebird(database, s.Password, true)->Close();
+    return ConnectToFirebird(database, s.Password, false);
   };
-  profile.ConnectWithPassword = [](const std::string& password) {
-    return ConnectToFirebird(password, false);
+  profile.ConnectWithPassword = [apart](const std::string& password) {
+    return ConnectToFirebird(SuiteDatabase(apart), password, false);
   };
-  profile.SetUpComponent = [](TDbConnection& connection) {
+  // The server keeps what one connection's statements change in the
+  // catalog (tables, triggers, generators) apart from another's only within
+  // one of them at a time: while a connection makes and drops its tables, a
+  // table another connection to the same database has just made and
+  // committed may be "unknown" to that one, and its name then stays taken
+  // in the catalog (a new CREATE TABLE of it violates RDB$RELATIONS' unique
+  // key) for the rest of that connection. Distinct names do not help; cases
+  // that run beside the others work in a database of their own.
+  profile.Apart = [](const std::string& name) { return FirebirdProfileOn(name); };
+  profile.SetUpComponent = [apart](TDbConnection& connection) {
     RegisterInterbaseDriver();
     const FbTestServer& s = FbTestServer::Get();
     connection.SetProtocol(kProtocol);
     connection.SetHostName(s.Host);
     connection.SetPort(static_cast<int>(s.Port));
-    connection.SetDatabase(SuiteDatabase());
+    connection.SetDatabase(SuiteDatabase(apart));
     connection.SetUser(s.User);
     connection.SetPassword(s.Password);
     TStringList properties;
@@ -147,3 +156,7 @@ TEngineProfile FirebirdProfile() {
   profile.Generator.Utf8CodePage = "UTF8";
   return profile;
 }
+
+}  // namespace
+
+TEngineProfile FirebirdProfile() { return FirebirdProfileOn(""); }

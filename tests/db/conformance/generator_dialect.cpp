@@ -26,7 +26,9 @@ TGenNames::TGenNames(const std::string& tag)
       Second("gj_" + tag),
       Sequence("gq_" + tag),
       Trigger("gr_" + tag),
-      LogTrigger("gp_" + tag) {}
+      LogTrigger("gp_" + tag),
+      CaseInsensitive("gn_ci_" + tag),
+      AccentInsensitive("gn_ai_" + tag) {}
 
 namespace {
 
@@ -85,12 +87,46 @@ std::string TGenDialect::TypeOf(const TGenColumn& c) const {
       return family_ == TFamily::kMariaDB ? "DATETIME" : "TIMESTAMP";
     case TKind::kOffsetTimestamp:
       return "TIMESTAMPTZ";
+    case TKind::kUnsignedBigInt:
+      return "BIGINT UNSIGNED";
+    case TKind::kUnsignedInt:
+      return "INT UNSIGNED";
+    case TKind::kWideDecimal:
+      return family_ == TFamily::kMariaDB      ? "DECIMAL(65,30)"
+             : family_ == TFamily::kPostgreSQL ? "NUMERIC"
+                                               : "DECIMAL(18,9)";
+    case TKind::kTime:
+      return "TIME";
+    case TKind::kFractionTimestamp:
+      return family_ == TFamily::kMariaDB      ? "DATETIME(6)"
+             : family_ == TFamily::kPostgreSQL ? "TIMESTAMP(6)"
+                                               : "TIMESTAMP";
+    case TKind::kUuid:
+      return "UUID";
+    case TKind::kBoolean:
+      return "BOOLEAN";
+    case TKind::kBit:
+      return "BIT(8)";
+    case TKind::kEnum:
+      return "ENUM('a','b','x y','ab')";
+    case TKind::kSet:
+      return "SET('a','b','c')";
+    case TKind::kJson:
+      return family_ == TFamily::kPostgreSQL ? "JSONB" : "JSON";
+    case TKind::kInterval:
+      return "INTERVAL";
+    case TKind::kMoney:
+      return "MONEY";
+    case TKind::kIntArray:
+      return "INTEGER[]";
+    case TKind::kTextArray:
+      return "TEXT[]";
   }
   return "INTEGER";
 }
 
 // The collation clause of a text column ("" for the database's).
-static std::string CollationClause(TFamily family, TCollation collation) {
+static std::string CollationClause(TFamily family, TCollation collation, const TGenNames& n) {
   if (collation == TCollation::kDefault) return "";
   switch (family) {
     case TFamily::kMariaDB:
@@ -98,8 +134,8 @@ static std::string CollationClause(TFamily family, TCollation collation) {
              : collation == TCollation::kAccentInsensitive ? " COLLATE utf8mb4_general_ci"
                                                            : " COLLATE utf8mb4_nopad_bin";
     case TFamily::kPostgreSQL:
-      return collation == TCollation::kCaseInsensitive     ? " COLLATE gn_ci"
-             : collation == TCollation::kAccentInsensitive ? " COLLATE gn_ai"
+      return collation == TCollation::kCaseInsensitive     ? " COLLATE " + n.CaseInsensitive
+             : collation == TCollation::kAccentInsensitive ? " COLLATE " + n.AccentInsensitive
                                                            : " COLLATE \"C\"";
     case TFamily::kSQLite:
       return collation == TCollation::kExact ? " COLLATE BINARY" : " COLLATE NOCASE";
@@ -160,7 +196,7 @@ std::string TGenDialect::ColumnDefinition(const TGenTable& table, int i, bool sc
   std::string out = name + " " + TypeOf(c);
   if (IsText(c.Kind) && family_ == TFamily::kFirebird && c.Kind != TKind::kLongText)
     out += " CHARACTER SET UTF8";
-  const std::string collation = IsText(c.Kind) ? CollationClause(family_, c.Collation) : "";
+  const std::string collation = IsText(c.Kind) ? CollationClause(family_, c.Collation, n) : "";
   if (family_ != TFamily::kFirebird) out += collation;
   std::string defaultClause;
   if (c.Default == "now")
@@ -180,12 +216,16 @@ std::vector<std::string> TGenDialect::Create(const TGenTable& table, const TGenN
       table.Fill == TKeyFill::kSequenceDefault || table.Fill == TKeyFill::kGeneratorTrigger;
   if (sequence) out.push_back("CREATE SEQUENCE " + n.Sequence);
   if (family_ == TFamily::kPostgreSQL) {
-    out.push_back(
-        "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'gn_ci') THEN "
-        "CREATE COLLATION gn_ci (provider = icu, locale = 'und-u-ks-level2', deterministic = "
-        "false); END IF; IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'gn_ai') "
-        "THEN CREATE COLLATION gn_ai (provider = icu, locale = 'und-u-ks-level1', deterministic "
-        "= false); END IF; END $$");
+    // The collations stay for the next scenarios; each run's tag names its
+    // own, as two runs at once that both found one missing would both make
+    // it, and one of them would fail.
+    std::string sql = "DO $$ BEGIN";
+    for (const auto& [name, level] : {std::pair{&n.CaseInsensitive, "2"},
+                                      std::pair{&n.AccentInsensitive, "1"}})
+      sql += " IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = '" + *name +
+             "') THEN CREATE COLLATION " + *name + " (provider = icu, locale = 'und-u-ks-level" +
+             level + "', deterministic = false); END IF;";
+    out.push_back(sql + " END $$");
   }
   for (bool scratch : {false, true}) {
     std::string sql = "CREATE TABLE " + (scratch ? n.Scratch : n.Table) + " (";
@@ -200,8 +240,10 @@ std::vector<std::string> TGenDialect::Create(const TGenTable& table, const TGenN
         sql += (i ? ", " : "") + ColumnName(table.Key[i]);
       sql += ")";
     }
+    if (!scratch && table.Unique >= 0) sql += ", UNIQUE (" + ColumnName(table.Unique) + ")";
     sql += ")";
     if (family_ == TFamily::kMariaDB) sql += table.MyISAM ? " ENGINE=MyISAM" : " ENGINE=InnoDB";
+    if (!scratch && table.WithoutRowid && family_ == TFamily::kSQLite) sql += " WITHOUT ROWID";
     out.push_back(sql);
   }
   // The key's trigger.
@@ -306,9 +348,19 @@ std::string TGenDialect::Literal(const TGenColumn& c, const TGenValue& value) co
     case TKind::kInt:
     case TKind::kBigInt:
     case TKind::kDecimal:
-    case TKind::kDouble:
     case TKind::kSingle:
+    case TKind::kUnsignedBigInt:
+    case TKind::kUnsignedInt:
+    case TKind::kWideDecimal:
       return value.Text;
+    case TKind::kDouble:
+      // (PostgreSQL names the doubles beyond the numbers, and minus zero,
+      // in a text: its number -0 is the integer 0.)
+      return family_ == TFamily::kPostgreSQL && !value.Text.empty() &&
+                     (std::isalpha(static_cast<unsigned char>(value.Text.back())) ||
+                      value.Text == "-0")
+                 ? "'" + value.Text + "'"
+                 : value.Text;
     case TKind::kBinary:
       switch (family_) {
         case TFamily::kPostgreSQL:
@@ -325,7 +377,7 @@ std::string TGenDialect::Literal(const TGenColumn& c, const TGenValue& value) co
                                : family_ == TFamily::kFirebird ? "' || ASCII_CHAR(0) || '"
                                                                : "\\0";
       std::string out = "'";
-      for (char ch : Cp1250ToUtf8(value.Text)) {
+      for (char ch : value.Utf8 ? value.Text : Cp1250ToUtf8(value.Text)) {
         if (ch == '\'')
           out += "''";
         else if (ch == '\\' && family_ == TFamily::kMariaDB)
@@ -340,7 +392,23 @@ std::string TGenDialect::Literal(const TGenColumn& c, const TGenValue& value) co
     case TKind::kDate:
     case TKind::kTimestamp:
     case TKind::kOffsetTimestamp:
-      return "'" + value.Text + "'";
+    case TKind::kFractionTimestamp:
+    case TKind::kTime:
+    case TKind::kUuid:
+    case TKind::kBoolean:
+    case TKind::kBit:
+    case TKind::kEnum:
+    case TKind::kSet:
+    case TKind::kJson:
+    case TKind::kInterval:
+    case TKind::kMoney:
+    case TKind::kIntArray:
+    case TKind::kTextArray: {
+      // (The values drawn hold no backslash.)
+      std::string out = "'";
+      for (char ch : value.Text) out += ch == '\'' ? std::string("''") : std::string(1, ch);
+      return out + "'";
+    }
   }
   return "NULL";
 }
@@ -364,11 +432,13 @@ std::string TGenDialect::Read(const TGenColumn& c, const std::string& expression
     // (PostgreSQL replaces nothing under a collation that ignores case.)
     if (family_ == TFamily::kPostgreSQL) read = "(" + expression + " COLLATE \"C\")";
     const std::string slash = binary ? "x'5C'" : family_ == TFamily::kMariaDB ? "'\\\\'" : "'\\'";
-    const std::string slashes =
-        binary ? "x'5C5C'" : family_ == TFamily::kMariaDB ? "'\\\\\\\\'" : "'\\\\'";
+    const std::string slashes = binary                         ? "x'5C5C'"
+                                : family_ == TFamily::kMariaDB ? "'\\\\\\\\'"
+                                                               : "'\\\\'";
     const std::string bar = binary ? "x'7C'" : "'|'";
-    const std::string escapedBar =
-        binary ? "x'5C21'" : family_ == TFamily::kMariaDB ? "'\\\\!'" : "'\\!'";
+    const std::string escapedBar = binary                         ? "x'5C21'"
+                                   : family_ == TFamily::kMariaDB ? "'\\\\!'"
+                                                                  : "'\\!'";
     read = "REPLACE(REPLACE(" + read + ", " + slash + ", " + slashes + "), " + bar + ", " +
            escapedBar + ")";
   }
@@ -380,9 +450,7 @@ std::string TGenDialect::Read(const TGenColumn& c, const std::string& expression
 std::string TGenDialect::Bytes(const std::string& cell) const {
   if (family_ == TFamily::kFirebird) return cell;
   std::string bytes;
-  auto digit = [](char c) {
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-  };
+  auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
   for (size_t i = 0; i + 1 < cell.size(); i += 2)
     bytes += static_cast<char>(digit(cell[i]) * 16 + digit(cell[i + 1]));
   return bytes;

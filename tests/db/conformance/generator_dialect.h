@@ -30,6 +30,9 @@ struct TGenNames {
   std::string Second;               // the second table of a join
   std::string Sequence;             // the sequence of a key
   std::string Trigger, LogTrigger;  // (PostgreSQL: also their functions' names)
+  // PostgreSQL's nondeterministic collations of the texts that ignore case,
+  // and case and accents.
+  std::string CaseInsensitive, AccentInsensitive;
 };
 
 class TGenDialect {

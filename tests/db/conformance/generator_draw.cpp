@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/code_page.h"
 #include "tests/db/conformance/engine_profile.h"
 #include "tests/db/conformance/generator_dialect.h"
 
@@ -55,7 +56,55 @@ const std::vector<std::string> kLetters = {"a", "b", "x", "Z", "á", "č", "ř",
                                            "ě", "Ř", "Š", "?", "'", " ", "ň", "ď", "A"};
 // Key texts come from few letters, so that two of them meet under a
 // comparison that ignores case, accents or trailing blanks.
-const std::vector<std::string> kKeyLetters = {"a", "A", "á", "b", "č", "Č", " ", "?", "\\", "%", "_"};
+const std::vector<std::string> kKeyLetters = {"a", "A", "á",  "b", "č", "Č",
+                                              " ", "?", "\\", "%", "_"};
+
+// Letters beyond the code page in UTF-8 (α Ω ж Я ğ 中 文, and two of four
+// bytes: an emoji and a musical sign), drawn into texts of a UTF-8 session; the
+// key's few meet under the comparisons that ignore case.
+const std::vector<std::string> kWideLetters = {
+    "\xCE\xB1",     "\xCE\xA9",     "\xD0\xB6",         "\xD0\xAF",        "\xC4\x9F",
+    "\xE4\xB8\xAD", "\xE6\x96\x87", "\xF0\x9F\x98\x80", "\xF0\x9D\x84\x9E"};
+// (α Α 中 and the emoji.)
+const std::vector<std::string> kWideKeyLetters = {"\xCE\xB1", "\xCE\x91", "\xE4\xB8\xAD",
+                                                  "\xF0\x9F\x98\x80"};
+
+// The shapes of the kinds beyond those every engine has
+// (TGeneratorShapes::MoreKinds), by kind.
+const char* KindShape(TKind kind) {
+  switch (kind) {
+    case TKind::kUnsignedBigInt:
+    case TKind::kUnsignedInt:
+      return "unsigned integer";
+    case TKind::kWideDecimal:
+      return "wide decimal";
+    case TKind::kTime:
+      return "time past a day";
+    case TKind::kFractionTimestamp:
+      return "moment with a fraction";
+    case TKind::kUuid:
+      return "uuid";
+    case TKind::kBoolean:
+      return "boolean";
+    case TKind::kBit:
+      return "bit";
+    case TKind::kEnum:
+      return "enum";
+    case TKind::kSet:
+      return "set";
+    case TKind::kJson:
+      return "json";
+    case TKind::kInterval:
+      return "interval";
+    case TKind::kMoney:
+      return "money";
+    case TKind::kIntArray:
+    case TKind::kTextArray:
+      return "array";
+    default:
+      return "";
+  }
+}
 
 // Every character of the code page but the zero byte (drawn on its own)
 // and the bytes cp1250 leaves undefined.
@@ -71,7 +120,8 @@ const std::vector<std::string>& CodePage() {
 }
 // Characters that mean something in SQL literals, patterns and the
 // client's rows, drawn more often than their share.
-const std::vector<std::string> kMarked = {"\\", "'", "\"", "%", "_", "|", "\t", "\n", "\r", "\x7f", "\x01"};
+const std::vector<std::string> kMarked = {"\\", "'",  "\"", "%",    "_",   "|",
+                                          "\t", "\n", "\r", "\x7f", "\x01"};
 
 class TDrawer {
  public:
@@ -168,6 +218,27 @@ class TDrawer {
     if (shapes_.MyISAM && Allowed("MyISAM")) t.MyISAM = random_.Chance(25);
     if (shapes_.LogTrigger && Allowed("log trigger")) t.LogTrigger = random_.Chance(12);
     zeroDates_ = shapes_.ZeroDates && !exactOnly_ && Allowed("zero dates") && random_.Chance(30);
+    // A nullable UNIQUE column as the only key.
+    if (t.Key.empty() && shapes_.UniqueKey && Allowed("nullable unique key") &&
+        random_.Chance(35)) {
+      std::vector<int> candidates;
+      for (int i = 0; i < static_cast<int>(t.Columns.size()); ++i) {
+        const TGenColumn& c = t.Columns[static_cast<size_t>(i)];
+        if (!c.NotNull && c.ComputedFrom < 0 &&
+            (c.Kind == TKind::kInt || c.Kind == TKind::kBigInt || c.Kind == TKind::kVarchar))
+          candidates.push_back(i);
+      }
+      if (!candidates.empty()) t.Unique = random_.Pick(candidates);
+    }
+    // (Not over a key the row's number fills, nor one SQLite's trigger
+    // changes: it names the row by its number.)
+    const bool serverFills = std::any_of(t.Columns.begin(), t.Columns.end(), [](const auto& c) {
+      return !c.Default.empty() || c.ComputedFrom >= 0;
+    });
+    if (!t.Key.empty() && t.Fill == TKeyFill::kNone && shapes_.WithoutRowid &&
+        Allowed("without rowid") &&
+        (!serverFills || Allowed("value the server fills in a table without rowid")))
+      t.WithoutRowid = random_.Chance(30);
   }
 
   TGenColumn TextColumn(TKind kind, int width) {
@@ -206,6 +277,15 @@ class TDrawer {
                         (!s_.Table.Key.empty() || Allowed("computed column in a keyless table"))}});
     if (kind == 12) return {.Kind = TKind::kInt, .ComputedFrom = integer};
     TGenColumn c;
+    // A kind of the engine's own, now and then.
+    std::vector<TKind> more;
+    for (TKind k : shapes_.MoreKinds)
+      if (Allowed(KindShape(k))) more.push_back(k);
+    if (any && !more.empty() && random_.Chance(30)) {
+      c.Kind = random_.Pick(more);
+      c.NotNull = random_.Chance(10);
+      return c;
+    }
     switch (kind) {
       case 2:
         c = TextColumn(TKind::kVarchar, 1 + random_.Below(10));
@@ -244,8 +324,8 @@ class TDrawer {
     std::string text;
     const int form = random_.Below(100);  // letters, the marked characters, the whole code page
     for (int i = 0; i < length; ++i)
-      text += key           ? random_.Pick(kKeyLetters)
-              : form < 60   ? random_.Pick(kLetters)
+      text += key         ? random_.Pick(kKeyLetters)
+              : form < 60 ? random_.Pick(kLetters)
               : form < 80 || !Allowed("text over the whole code page")
                   ? random_.Pick(random_.Chance(50) ? kMarked : kLetters)
                   : random_.Pick(CodePage());
@@ -276,9 +356,9 @@ class TDrawer {
     switch (c.Kind) {
       case TKind::kInt:
         if (key) return V(std::to_string(random_.Below(10)));
-        return V(random_.Pick(std::vector<std::string>{"0", "1", "2", "3", "5", "7", "10", "42",
-                                                       "-1", "-100", "2147483647", "9",
-                                                       "-2147483647"}));
+        return V(
+            random_.Pick(std::vector<std::string>{"0", "1", "2", "3", "5", "7", "10", "42", "-1",
+                                                  "-100", "2147483647", "9", "-2147483647"}));
       case TKind::kBigInt:
         if (key)
           return V(
@@ -289,7 +369,9 @@ class TDrawer {
       case TKind::kVarchar:
       case TKind::kChar: {
         if (key)
-          return V(DrawText(1 + random_.Below(std::min(c.Width, 3)), true, ZeroBytesAllowed(step)));
+          return Widened(
+              DrawText(1 + random_.Below(std::min(c.Width, 3)), true, ZeroBytesAllowed(step)),
+              true);
         int length = random_.Below(std::max(1, c.Width - 1));
         const int form = random_.Below(100);
         if (form < 25)
@@ -308,13 +390,14 @@ class TDrawer {
           text.back() = 'x';
         if (c.Kind == TKind::kChar && step && !Allowed("trailing blanks in a CHAR"))
           while (!text.empty() && text.back() == ' ') text.pop_back();
-        return V(text);
+        return Widened(text, false);
       }
       case TKind::kLongText:
-        return V(DrawText(random_.Chance(3)    ? 1000 + random_.Below(1000)
-                          : random_.Chance(10) ? 100 + random_.Below(40)
-                                               : random_.Below(40),
-                          false, ZeroBytesAllowed(step)));
+        return Widened(DrawText(random_.Chance(3)    ? 1000 + random_.Below(1000)
+                                : random_.Chance(10) ? 100 + random_.Below(40)
+                                                     : random_.Below(40),
+                                false, ZeroBytesAllowed(step)),
+                       false);
       case TKind::kBinary: {
         // Every byte; now and then a long value, or none (where empty
         // bytes are drawn).
@@ -328,14 +411,16 @@ class TDrawer {
         return V(bytes);
       }
       case TKind::kDecimal:
-        return V(random_.Pick(std::vector<std::string>{"12.34", "-0.50", "0.00", "99999999.99",
-                                                       "1.10", "3.00", "0.01", "-99999999.99",
-                                                       "-0.01"}));
+        return V(
+            random_.Pick(std::vector<std::string>{"12.34", "-0.50", "0.00", "99999999.99", "1.10",
+                                                  "3.00", "0.01", "-99999999.99", "-0.01"}));
       case TKind::kDouble:
         if (key)
           return V(random_.Pick(
               std::vector<std::string>{"0.1", "0.10000000000000002", "2.5", "-1.5", "3"}));
         if (shapes_.FloatsShownRounded && random_.Chance(20)) return V("1e308");
+        if (!shapes_.OddDoubles.empty() && Allowed("odd double") && random_.Chance(15))
+          return V(random_.Pick(shapes_.OddDoubles));
         return V(random_.Pick(std::vector<std::string>{
             "0.1", "2.5", "-1.5", "1e10", "0.10000000000000002", "3", "1234567.125", "-0.001",
             shapes_.FloatsShownRounded ? "1e308" : "1.7976931348623157e308", "-1e-300",
@@ -347,6 +432,12 @@ class TDrawer {
         return V(random_.Pick(std::vector<std::string>{"0.5", "2.25", "-3", "1024.75", "0.125",
                                                        "-0.0078125", "65536"}));
       case TKind::kDate: {
+        // (Another program stores dates before Christ and the endless ones
+        // where the engine has them.)
+        if (!step && family_ == TFamily::kPostgreSQL && Allowed("date before Christ") &&
+            random_.Chance(15))
+          return V(random_.Pick(
+              std::vector<std::string>{"0044-03-15 BC", "4713-01-01 BC", "infinity", "-infinity"}));
         std::string date = random_.Pick(dates);
         if (date == "1899-12-30" && !Allowed("day zero")) date = "1900-01-01";
         return V(date);
@@ -354,7 +445,8 @@ class TDrawer {
       case TKind::kTimestamp: {
         // (The first six dates are near today.)
         const bool far = Allowed("moment far from today");
-        std::string date = dates[static_cast<size_t>(random_.Below(far ? static_cast<int>(dates.size()) : 6))];
+        std::string date =
+            dates[static_cast<size_t>(random_.Below(far ? static_cast<int>(dates.size()) : 6))];
         if (date == "1899-12-30" && !Allowed("day zero")) date = "1900-01-01";
         return V(date + " " + random_.Pick(times));
       }
@@ -367,8 +459,96 @@ class TDrawer {
           moment += random_.Pick(std::vector<std::string>{"+00", "+01", "+02", "-05"});
         return V(moment);
       }
+      default:
+        return MoreValue(c.Kind, step);
     }
     return Null();
+  }
+
+  // A value of a kind of the engine's own, as its text.
+  TGenValue MoreValue(TKind kind, bool step) {
+    auto pick = [&](std::vector<std::string> values) { return V(random_.Pick(values)); };
+    switch (kind) {
+      case TKind::kUnsignedBigInt:
+        return pick({"0", "1", "18446744073709551615", "18446744073709551614",
+                     "9223372036854775808", "9223372036854775807", "4294967296"});
+      case TKind::kUnsignedInt:
+        return pick({"0", "1", "4294967295", "4294967294", "2147483648", "2147483647"});
+      case TKind::kWideDecimal:
+        switch (family_) {
+          case TFamily::kMariaDB:
+            return pick({"12345678901234567890123456789012345.000000000000000000000000000001",
+                         "-99999999999999999999999999999999999.999999999999999999999999999999",
+                         "99999999999999999999999999999999999.999999999999999999999999999999",
+                         "0.000000000000000000000000000001", "1.5", "0", "-0.5"});
+          case TFamily::kPostgreSQL:
+            return pick({"98765432109876543210987654321.123456789",
+                         "-12345678901234567890123456789012345678901",
+                         "0.00000000000000000000000000000000000000001",
+                         "123456789012345678901234567890123456789.5", "1.50", "0", "-0.5"});
+          default:
+            return pick({"-999999999.000000001", "999999999.999999999", "0.000000001",
+                         "123456789.123456789", "1.5", "0"});
+        }
+      case TKind::kTime:
+        return pick({"838:59:59", "-838:59:59", "25:00:00", "-01:30:00", "00:00:00", "12:34:56",
+                     "100:00:01"});
+      case TKind::kFractionTimestamp:
+        // (The user types a TDateTime, which holds milliseconds; another
+        // program stores microseconds too.)
+        if (step)
+          return pick({"2024-01-15 10:20:30.123", "2024-01-15 10:20:30.5",
+                       "1999-12-31 23:59:59.999", "2024-01-15 00:00:00.001",
+                       "2024-02-29 12:00:00"});
+        return pick({"2024-01-15 10:20:30.123456", "2024-01-15 10:20:30.5",
+                     "1999-12-31 23:59:59.999999", "2024-01-15 00:00:00.000001",
+                     "2024-02-29 12:00:00", "2005-03-15 08:00:00.25"});
+      case TKind::kUuid:
+        return pick({"a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11", "00000000-0000-0000-0000-000000000000",
+                     "ffffffff-ffff-ffff-ffff-ffffffffffff",
+                     "123e4567-e89b-12d3-a456-426614174000"});
+      case TKind::kBoolean:
+        // (MariaDB's BOOLEAN is a number: a text "true" is no value of it.)
+        return family_ == TFamily::kMariaDB ? pick({"1", "0"}) : pick({"true", "false"});
+      case TKind::kBit:
+        return pick({"10100101", "00000000", "11111111", "00000001"});
+      case TKind::kEnum:
+        return pick({"a", "b", "x y", "ab"});
+      case TKind::kSet:
+        return pick({"a", "a,b", "", "b,c", "a,b,c"});
+      case TKind::kJson:
+        return pick({"{\"a\": 1}", "[1, 2, 3]", "null", "\"x y\"", "{}",
+                     "{\"b\": [2, {\"c\": null}]}", "1.5"});
+      case TKind::kInterval:
+        return pick(
+            {"1 day 02:03:04", "-3 mons", "1 year 2 mons", "00:00:00.5", "-00:00:01", "00:00:00"});
+      case TKind::kMoney:
+        if (Allowed("money past a double's digits") && random_.Chance(30))
+          return pick({"92233720368547758.07", "-92233720368547758.08", "12345678901234567.89"});
+        return pick({"12.34", "-1.50", "0.00", "1234567.89"});
+      case TKind::kIntArray:
+        return pick({"{1,2,3}", "{}", "{-2147483648,NULL}", "{{1,2},{3,4}}"});
+      case TKind::kTextArray:
+        return pick({"{a,\"b c\"}", "{}", "{NULL,x}", "{\"\"}", "{\"a,b\",\"{\"}"});
+      default:
+        return Null();
+    }
+  }
+
+  // A text drawn from the code page, in a UTF-8 session now and then with
+  // letters beyond it in place of some of its characters (blanks kept
+  // where they are: past a width, at the end).
+  TGenValue Widened(const std::string& text, bool key) {
+    if (!s_.Session.Utf8 || !Allowed("text beyond the code page") || !random_.Chance(50))
+      return V(text);
+    std::string wide;
+    for (char c : text) {
+      if (c != ' ' && c != '\0' && random_.Chance(key ? 40 : 30))
+        wide += random_.Pick(key ? kWideKeyLetters : kWideLetters);
+      else
+        wide += Cp1250ToUtf8(std::string(1, c));
+    }
+    return U(wide);
   }
 
   void DrawRows() {
@@ -486,6 +666,15 @@ class TDrawer {
     return true;
   }
 
+  // Whether a key column is of a kind the path may not locate a row by.
+  bool InexactKey() const {
+    const auto& inexact = shapes_.InexactKinds;
+    return std::any_of(s_.Table.Key.begin(), s_.Table.Key.end(), [&](int k) {
+      return std::find(inexact.begin(), inexact.end(),
+                       s_.Table.Columns[static_cast<size_t>(k)].Kind) != inexact.end();
+    });
+  }
+
   void DrawSteps() {
     const std::vector<int> selected = Selected();
     locatedByValues_ =
@@ -558,7 +747,10 @@ class TDrawer {
           break;
       }
       if ((step.Kind == TStepKind::kEdit || step.Kind == TStepKind::kDelete) &&
-          s_.Query.Join == TJoin::kNone && KeyNamesRows() && random_.Chance(12)) {
+          s_.Query.Join == TJoin::kNone && KeyNamesRows() &&
+          (!InexactKey() ||
+           Allowed("other program's change beside a key the path cannot locate by")) &&
+          random_.Chance(12)) {
         std::vector<int> changeable;
         for (int i = 0; i < static_cast<int>(s_.Table.Columns.size()); ++i)
           if (!IsKey(i) && Writable(i)) changeable.push_back(i);

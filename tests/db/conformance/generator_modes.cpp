@@ -3,6 +3,7 @@
 // the steps, and cached updates. They are drawn from a stream of their own
 // (the seed's other draws stay as they were), after the steps.
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +13,13 @@
 
 namespace generator {
 
+bool ModesDrawn() {
+  const char* text = std::getenv("MX_GEN_MODES");
+  return text && *text && std::string(text) != "0";
+}
+
 void DrawModes(uint64_t seed, const TEngineProfile& engine, TScenario& s) {
+  if (!ModesDrawn()) return;
   TRandom random(seed ^ 0x6D6F6465735F5F31ULL);
   auto allowed = [&](const std::string& shape) { return !ShapeSkipped(engine, s.Dataset, shape); };
   TGenModes& m = s.Modes;

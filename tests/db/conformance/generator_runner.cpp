@@ -96,7 +96,7 @@ std::string Printable(const TPattern& pattern) {
   return Printable(cells);
 }
 
-// "YYYY-MM-DD[ HH:MM:SS]" as a TDateTime.
+// "YYYY-MM-DD[ HH:MM:SS[.ffffff]]" as a TDateTime.
 TDateTime Moment(const std::string& text) {
   auto number = [&](size_t at, size_t length) {
     return at + length <= text.size() ? std::stoi(text.substr(at, length)) : 0;
@@ -105,7 +105,73 @@ TDateTime Moment(const std::string& text) {
   // (Before 1899-12-30 a TDateTime counts its time of day away from 0.)
   if (text.size() >= 19)
     value = ComposeDateTime(value, EncodeTime(number(11, 2), number(14, 2), number(17, 2), 0));
+  // The fraction of a second, to the microsecond.
+  if (text.size() > 20 && text[19] == '.') {
+    std::string digits = text.substr(20, 6);
+    digits.resize(6, '0');
+    const double fraction = std::stoi(digits) / 86400e6;
+    value += value < 0 ? -fraction : fraction;
+  }
   return value;
+}
+
+// A number's digits without what does not change it: a sign of plus,
+// zeros before the integer part and after the fraction, the point of no
+// fraction, the sign of zero.
+std::string PlainDigits(std::string text) {
+  if (!text.empty() && text[0] == '+') text.erase(0, 1);
+  const bool minus = !text.empty() && text[0] == '-';
+  if (minus) text.erase(0, 1);
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.') text.pop_back();
+  }
+  const size_t first = text.find_first_not_of('0');
+  text = first == std::string::npos ? "0" : text.substr(first);
+  if (text.empty() || text[0] == '.') text = "0" + text;
+  return minus && text != "0" ? "-" + text : text;
+}
+
+// The text of a value of the kinds read as texts, in a form that two
+// spellings of one value share (the engine's client and the layer may
+// spell it otherwise: "t" and "True", "$1.50" and "1.5").
+std::string Canonical(TKind kind, std::string text) {
+  switch (kind) {
+    case TKind::kBoolean: {
+      for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (text == "t" || text == "true" || text == "1" || text == "y" || text == "yes") return "1";
+      if (text == "f" || text == "false" || text == "0" || text == "n" || text == "no") return "0";
+      return text;
+    }
+    case TKind::kMoney: {
+      std::string digits;
+      for (char c : text)
+        if (c != '$' && c != ',') digits += c;
+      return PlainDigits(digits);
+    }
+    case TKind::kUnsignedBigInt:
+    case TKind::kUnsignedInt:
+    case TKind::kWideDecimal:
+      return PlainDigits(text);
+    case TKind::kUuid:
+      for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return text;
+    default:
+      return text;
+  }
+}
+
+// Whether the kind's values are numbers the dataset may hold as a double.
+bool WideNumber(TKind kind) {
+  return kind == TKind::kUnsignedBigInt || kind == TKind::kUnsignedInt ||
+         kind == TKind::kWideDecimal || kind == TKind::kMoney;
+}
+
+// The characters of a UTF-8 text.
+int Characters(const std::string& text) {
+  int count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
 }
 
 // A value set by the layer: the column's place in the select list (from
@@ -142,6 +208,7 @@ void SetOnResult(IDbResultSet& rs, const TLayerSet& set) {
       break;
     case TKind::kTimestamp:
     case TKind::kOffsetTimestamp:
+    case TKind::kFractionTimestamp:
       rs.UpdateTimestamp(i, Moment(text));
       break;
     case TKind::kBinary:
@@ -170,6 +237,7 @@ void SetOnField(TField& field, const TLayerSet& set) {
     case TKind::kDate:
     case TKind::kTimestamp:
     case TKind::kOffsetTimestamp:
+    case TKind::kFractionTimestamp:
       field.SetAsDateTime(Moment(text));
       break;
     default:
@@ -215,7 +283,16 @@ struct TShown {
   std::string Text{};
   double Number = 0;
   TDateTime Moment = 0;
+  // The getter of a date raised: the value is one no TDateTime holds.
+  bool NoDayCount = false;
 };
+
+// Whether the client's text of a date names one no TDateTime holds: a date
+// before Christ, or an endless one.
+bool HasNoDayCount(const std::string& cell) {
+  return cell == "infinity" || cell == "-infinity" ||
+         (cell.size() > 3 && cell.compare(cell.size() - 3, 3, " BC") == 0);
+}
 
 // The layer's side: a path that opens the query and plays the steps.
 class TLayerPath {
@@ -264,8 +341,7 @@ class TResultSetPath : public TLayerPath {
     if (modes_.Cached) Cached().SetCachedUpdates(true);
   }
   int Count() override { return rs_->Last() ? rs_->GetRow() : 0; }
-  bool Shown(int row, const std::vector<TGenColumn>& columns,
-             std::vector<TShown>& shown) override {
+  bool Shown(int row, const std::vector<TGenColumn>& columns, std::vector<TShown>& shown) override {
     Reach(row);
     if (rs_->RowDeleted()) return false;
     shown.clear();
@@ -291,10 +367,15 @@ class TResultSetPath : public TLayerPath {
             value.Number = rs_->GetFloat(i);
             break;
           case TKind::kDate:
-            value.Moment = rs_->GetDate(i);
+            try {
+              value.Moment = rs_->GetDate(i);
+            } catch (const Exception&) {
+              value.NoDayCount = true;
+            }
             break;
           case TKind::kTimestamp:
           case TKind::kOffsetTimestamp:
+          case TKind::kFractionTimestamp:
             value.Moment = rs_->GetTimestamp(i);
             break;
           default:
@@ -399,8 +480,7 @@ class TDatasetPath : public TLayerPath {
     if (modes_.Cached) query_->SetCachedUpdates(true);
   }
   int Count() override { return query_->RecordCount(); }
-  bool Shown(int row, const std::vector<TGenColumn>& columns,
-             std::vector<TShown>& shown) override {
+  bool Shown(int row, const std::vector<TGenColumn>& columns, std::vector<TShown>& shown) override {
     Reach(row);
     shown.clear();
     for (size_t k = 0; k < columns.size(); ++k) {
@@ -413,10 +493,23 @@ class TDatasetPath : public TLayerPath {
           case TKind::kSingle:
             value.Number = field.AsFloat();
             break;
+          case TKind::kUnsignedBigInt:
+          case TKind::kUnsignedInt:
+          case TKind::kWideDecimal:
+          case TKind::kMoney:
+            // (A field of more digits than a double holds may show the
+            // nearest double: compared as a number, no text.)
+            value.Number = field.AsFloat();
+            break;
           case TKind::kDate:
           case TKind::kTimestamp:
           case TKind::kOffsetTimestamp:
-            value.Moment = field.AsDateTime();
+          case TKind::kFractionTimestamp:
+            try {
+              value.Moment = field.AsDateTime();
+            } catch (const Exception&) {
+              value.NoDayCount = true;
+            }
             break;
           default:
             value.Text = field.AsString();
@@ -605,7 +698,7 @@ class TScenarioRun {
   TGenValue FromCell(int i, const std::string& cell) const {
     if (cell == kNullText) return Null();
     if (Column(i).Kind == TKind::kBinary) return V(dialect_.Bytes(cell));
-    return V(IsText(Column(i).Kind) ? Utf8ToCp1250(cell) : cell);
+    return IsText(Column(i).Kind) ? U(cell) : V(cell);
   }
   // "c = <literal>" (or IS NULL) for each column, joined by AND.
   std::string Equal(const std::vector<int>& columns, const TCells& cells) const {
@@ -628,7 +721,7 @@ class TScenarioRun {
   // refuses it (the client writes it into the scratch twin).
   std::optional<std::string> Stored(int i, const TGenValue& value) {
     if (value.Null) return std::string(kNullText);
-    const std::string key = std::to_string(i) + '\x01' + value.Text;
+    const std::string key = std::to_string(i) + (value.Utf8 ? '\x02' : '\x01') + value.Text;
     if (const auto found = stored_.find(key); found != stored_.end()) return found->second;
     const std::string column = TGenDialect::ColumnName(i);
     Exec("DELETE FROM " + names_.Scratch);
@@ -661,9 +754,7 @@ class TScenarioRun {
   // The value as the engine stores it when the layer writes it (nullopt:
   // refused): an empty text or empty bytes are a value of length 0 on
   // every path and cursor.
-  std::optional<std::string> LayerValue(int i, const TGenValue& value) {
-    return Stored(i, value);
-  }
+  std::optional<std::string> LayerValue(int i, const TGenValue& value) { return Stored(i, value); }
   // Whether the layer holds `stored` where it holds `seen` (a path that
   // shows floats rounded cannot tell them apart).
   bool Holds(int i, const std::optional<std::string>& stored, const std::string& seen) const {
@@ -673,13 +764,15 @@ class TScenarioRun {
         seen == kNullText || (kind != TKind::kDouble && kind != TKind::kSingle))
       return false;
     const double a = std::strtod(stored->c_str(), nullptr), b = std::strtod(seen.c_str(), nullptr);
+    if (std::isinf(a) || std::isinf(b)) return a == b;
     return std::abs(a - b) <= 1e-14 * std::abs(b);
   }
   // Whether the value is a text longer than its column.
   bool PastWidth(int i, const TGenValue& value) const {
     const TGenColumn& c = Column(i);
     if (value.Null || (c.Kind != TKind::kVarchar && c.Kind != TKind::kChar)) return false;
-    return static_cast<int>(value.Text.size()) > c.Width;  // cp1250: a byte a character
+    // (cp1250: a byte a character.)
+    return (value.Utf8 ? Characters(value.Text) : static_cast<int>(value.Text.size())) > c.Width;
   }
 
 
@@ -1161,8 +1254,8 @@ class TScenarioRun {
 
   // The rows the log trigger wrote.
   long LogRows() {
-    const std::vector<TCells> rows = Read("SELECT " + dialect_.Read(TGenColumn{}, "COUNT(*)") +
-                                          " FROM " + names_.Log);
+    const std::vector<TCells> rows =
+        Read("SELECT " + dialect_.Read(TGenColumn{}, "COUNT(*)") + " FROM " + names_.Log);
     return rows.empty() ? -1 : std::stol(rows[0][0]);
   }
   // After every step, the other tables the scenario touches: the log
@@ -1289,6 +1382,10 @@ class TScenarioRun {
     // (A zero date is shown as none.)
     if (cell.rfind("0000-", 0) == 0 && !IsText(c.Kind)) return true;
     if (cell == kNullText || shown.Null) return cell == kNullText && shown.Null;
+    // (A date no TDateTime holds is read as one, or refused by the getter;
+    // what it shows then is not judged.)
+    if (c.Kind == TKind::kDate && (HasNoDayCount(cell) || shown.NoDayCount))
+      return HasNoDayCount(cell);
     switch (c.Kind) {
       case TKind::kInt:
       case TKind::kBigInt:
@@ -1299,6 +1396,11 @@ class TScenarioRun {
       case TKind::kDouble:
       case TKind::kSingle: {
         const double number = std::strtod(cell.c_str(), nullptr);
+        // (NaN is no number equal to itself; an infinity is no number
+        // near another.)
+        if (std::isnan(number) || std::isnan(shown.Number))
+          return std::isnan(number) && std::isnan(shown.Number);
+        if (std::isinf(number) && std::isinf(shown.Number)) return shown.Number == number;
         // (Firebird's client reads a float as a text of 16 digits, SQLite's
         // printf may miss the last.)
         if ((engine_.Generator.FloatsShownRounded || dialect_.Family() == TFamily::kFirebird ||
@@ -1314,6 +1416,18 @@ class TScenarioRun {
       case TKind::kOffsetTimestamp:
         // (The fraction of a second of a moment the server filled aside.)
         return std::abs(shown.Moment - Moment(cell)) < 1.0 / 86400;
+      case TKind::kFractionTimestamp:
+        // (To the millisecond, which a TDateTime holds.)
+        return std::abs(shown.Moment - Moment(cell)) < 0.501 / 86400e3;
+      case TKind::kUnsignedBigInt:
+      case TKind::kUnsignedInt:
+      case TKind::kWideDecimal:
+      case TKind::kMoney:
+        if (shown.Text.empty()) {
+          const double number = std::strtod(Canonical(c.Kind, cell).c_str(), nullptr);
+          return std::abs(shown.Number - number) <= 1e-15 * std::abs(number);
+        }
+        return Canonical(c.Kind, shown.Text) == Canonical(c.Kind, cell);
       default: {
         std::string text = s_.Session.Utf8 ? shown.Text : Cp1250ToUtf8(shown.Text);
         // (A path whose texts may end at a zero byte may also show it.)
@@ -1325,12 +1439,17 @@ class TScenarioRun {
           while (!text.empty() && text.back() == ' ') text.pop_back();
           while (!expected.empty() && expected.back() == ' ') expected.pop_back();
         }
-        return text == expected;
+        return Canonical(c.Kind, text) == Canonical(c.Kind, expected);
       }
     }
   }
   std::string ShownText(const TGenColumn& column, const TShown& shown) const {
     if (shown.Null) return kNullText;
+    if (WideNumber(column.Kind) && shown.Text.empty()) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%.17g", shown.Number);
+      return text;
+    }
     switch (column.Kind) {
       case TKind::kDecimal:
       case TKind::kDouble:
@@ -1343,6 +1462,14 @@ class TScenarioRun {
       case TKind::kTimestamp:
       case TKind::kOffsetTimestamp:
         return FormatDateTime("yyyy-mm-dd hh:nn:ss", shown.Moment);
+      case TKind::kFractionTimestamp: {
+        // (To the microsecond.)
+        const double day = std::floor(shown.Moment);
+        const long long micros = std::llround(std::abs(shown.Moment - day) * 86400e6);
+        char fraction[16];
+        std::snprintf(fraction, sizeof fraction, ".%06lld", micros % 1000000);
+        return FormatDateTime("yyyy-mm-dd hh:nn:ss", shown.Moment) + fraction;
+      }
       case TKind::kBinary:
         return shown.Text;
       default:
@@ -1426,9 +1553,11 @@ class TScenarioRun {
     for (const auto& [column, value] : sets) {
       const auto at = std::find(selected.begin(), selected.end(), column);
       if (at == selected.end() || column >= static_cast<int>(t_.Columns.size())) continue;
+      // The program hands the layer texts in the session's code page.
       TGenValue typed = value;
-      if (s_.Session.Utf8 && IsText(Column(column).Kind) && !typed.Null)
-        typed.Text = Cp1250ToUtf8(typed.Text);
+      if (IsText(Column(column).Kind) && !typed.Null && typed.Utf8 != s_.Session.Utf8)
+        typed.Text = s_.Session.Utf8 ? Cp1250ToUtf8(typed.Text) : Utf8ToCp1250(typed.Text);
+      typed.Utf8 = false;
       out.push_back({static_cast<int>(at - selected.begin()) + 1, Column(column), typed});
     }
     return out;
@@ -1815,6 +1944,16 @@ class TScenarioRun {
                                          ? std::optional<std::string>(held)
                                          : std::nullopt});
       }
+    // A value of the UNIQUE column another row holds is refused.
+    for (const auto& [column, stored] : e.Changes) {
+      if (column != t_.Unique || !stored || *stored == kNullText) continue;
+      TCells changed = Find(id)->Cells, old = changed;
+      changed[static_cast<size_t>(column)] = *stored;
+      const bool self = old[static_cast<size_t>(column)] != kNullText &&
+                        Count(Equal({column}, changed) + " AND " + Equal({column}, old)) > 0;
+      if (Count(Equal({column}, changed)) > (self ? 1 : 0))
+        e.Require(TOutcome::kMustRefuse, "another row holds the unique value already");
+    }
     if (keyChanged && e.Outcome != TOutcome::kMustRefuse) {
       TCells old = Find(id)->Cells, changed = old;
       bool known = true;
@@ -1867,6 +2006,16 @@ class TScenarioRun {
         e.Require(TOutcome::kEither, "an unset NOT NULL column " + TGenDialect::ColumnName(i));
       } else {
         cell = std::string(kNullText);
+      }
+    }
+    // A value of the UNIQUE column the engine holds already is refused.
+    if (t_.Unique >= 0) {
+      const auto& cell = e.Inserted[static_cast<size_t>(t_.Unique)];
+      TCells unique(t_.Columns.size());
+      if (cell && *cell != kNullText && *cell != kAnyButNull) {
+        unique[static_cast<size_t>(t_.Unique)] = *cell;
+        if (Count(Equal({t_.Unique}, unique)) > 0)
+          e.Require(TOutcome::kMustRefuse, "the engine holds the unique value already");
       }
     }
     if (e.Outcome == TOutcome::kMustRefuse || t_.Key.empty()) return;
@@ -2166,7 +2315,8 @@ namespace {
 // The scenario without column `drop` (nothing may depend on it).
 std::optional<TScenario> WithoutColumn(const TScenario& s, int drop) {
   const TGenTable& t = s.Table;
-  if (std::find(t.Key.begin(), t.Key.end(), drop) != t.Key.end()) return std::nullopt;
+  if (std::find(t.Key.begin(), t.Key.end(), drop) != t.Key.end() || t.Unique == drop)
+    return std::nullopt;
   for (const TGenColumn& c : t.Columns)
     if (c.ComputedFrom == drop) return std::nullopt;
   auto shift = [drop](int i) { return i > drop ? i - 1 : i; };
@@ -2175,6 +2325,7 @@ std::optional<TScenario> WithoutColumn(const TScenario& s, int drop) {
   for (TGenColumn& c : out.Table.Columns)
     if (c.ComputedFrom >= 0) c.ComputedFrom = shift(c.ComputedFrom);
   for (int& k : out.Table.Key) k = shift(k);
+  if (out.Table.Unique >= 0) out.Table.Unique = shift(out.Table.Unique);
   for (auto& row : out.Rows)
     if (static_cast<int>(row.size()) > drop) row.erase(row.begin() + drop);
   std::vector<int> columns;
@@ -2248,6 +2399,8 @@ std::vector<TScenario> Simpler(const TScenario& s) {
   if (m.Where != TWhereMode::kKeyOnly)
     add([](TScenario& c) { c.Modes.Where = TWhereMode::kKeyOnly; });
   if (m.Level != TLevel::kNone) add([](TScenario& c) { c.Modes.Level = TLevel::kNone; });
+  if (s.Table.Unique >= 0) add([](TScenario& c) { c.Table.Unique = -1; });
+  if (s.Table.WithoutRowid) add([](TScenario& c) { c.Table.WithoutRowid = false; });
   return out;
 }
 

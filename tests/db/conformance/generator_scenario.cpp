@@ -60,6 +60,36 @@ const char* KindName(TKind kind) {
       return "kTimestamp";
     case TKind::kOffsetTimestamp:
       return "kOffsetTimestamp";
+    case TKind::kUnsignedBigInt:
+      return "kUnsignedBigInt";
+    case TKind::kUnsignedInt:
+      return "kUnsignedInt";
+    case TKind::kWideDecimal:
+      return "kWideDecimal";
+    case TKind::kTime:
+      return "kTime";
+    case TKind::kFractionTimestamp:
+      return "kFractionTimestamp";
+    case TKind::kUuid:
+      return "kUuid";
+    case TKind::kBoolean:
+      return "kBoolean";
+    case TKind::kBit:
+      return "kBit";
+    case TKind::kEnum:
+      return "kEnum";
+    case TKind::kSet:
+      return "kSet";
+    case TKind::kJson:
+      return "kJson";
+    case TKind::kInterval:
+      return "kInterval";
+    case TKind::kMoney:
+      return "kMoney";
+    case TKind::kIntArray:
+      return "kIntArray";
+    case TKind::kTextArray:
+      return "kTextArray";
   }
   return "?";
 }
@@ -80,16 +110,19 @@ const char* CollationName(TCollation collation) {
 
 namespace {
 
-// A C++ string literal of a cp1250 text, written as UTF-8; control bytes
-// as three-digit octal escapes (a digit after them cannot extend them).
-std::string Quoted(const std::string& text) {
+// A C++ string literal of a cp1250 text (or of a UTF-8 one), written as
+// UTF-8; control bytes as three-digit octal escapes (a digit after them
+// cannot extend them).
+std::string Quoted(const std::string& text, bool utf8 = false) {
   std::string out = "\"";
-  for (char c : Cp1250ToUtf8(text)) {
+  for (char c : utf8 ? text : Cp1250ToUtf8(text)) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (byte < 0x20 || byte == 0x7f) {
+    } else if (byte < 0x20 || byte == 0x7f || (utf8 && byte >= 0x80)) {
+      // (A UTF-8 text's bytes beyond ASCII stay bytes: the source's
+      // literals are taken to the code page.)
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\%03o", byte);
       out += escape;
@@ -101,7 +134,8 @@ std::string Quoted(const std::string& text) {
 }
 
 std::string Value(const TGenValue& value) {
-  return value.Null ? "Null()" : "V(" + Quoted(value.Text) + ")";
+  if (value.Null) return "Null()";
+  return value.Utf8 ? "U(" + Quoted(value.Text, true) + ")" : "V(" + Quoted(value.Text) + ")";
 }
 
 std::string Ints(const std::vector<int>& values) {
@@ -183,6 +217,8 @@ std::string ScenarioAsCase(const TScenario& s) {
          std::string("TKeyFill::") + KeyFillName(s.Table.Fill));
   Member(table, s.Table.MyISAM, "MyISAM", "true");
   Member(table, s.Table.LogTrigger, "LogTrigger", "true");
+  Member(table, s.Table.Unique >= 0, "Unique", std::to_string(s.Table.Unique));
+  Member(table, s.Table.WithoutRowid, "WithoutRowid", "true");
   table += "}";
 
   std::string rows = "{";

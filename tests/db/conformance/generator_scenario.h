@@ -19,12 +19,15 @@ inline bool IsText(TKind kind) {
   return kind == TKind::kVarchar || kind == TKind::kChar || kind == TKind::kLongText;
 }
 
-// A value as the user types it: a text (cp1250), the digits of a number,
-// "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS[+HH]", or the bytes of a binary
-// value; or NULL.
+// A value as the user types it: a text (cp1250, or UTF-8 where Utf8 says
+// so: a text with letters beyond the code page, drawn for a UTF-8
+// session), the digits of a number, "YYYY-MM-DD" or "YYYY-MM-DD
+// HH:MM:SS[.ffffff][+HH]", the bytes of a binary value, or the text of a
+// value of another kind; or NULL.
 struct TGenValue {
   bool Null = true;
   std::string Text{};
+  bool Utf8 = false;
   bool operator==(const TGenValue&) const = default;
 };
 
@@ -34,6 +37,8 @@ TGenValue V(const char (&text)[N]) {
   return {false, std::string(text, N - 1)};
 }
 inline TGenValue V(std::string text) { return {false, std::move(text)}; }
+// A text in UTF-8.
+inline TGenValue U(std::string text) { return {false, std::move(text), true}; }
 
 // A column of the table; the columns are named c0, c1, ... in order.
 struct TGenColumn {
@@ -56,6 +61,10 @@ struct TGenTable {
   // An AFTER INSERT trigger writes a row to a second table whose key the
   // server numbers.
   bool LogTrigger = false;
+  // A keyless table's nullable column with a UNIQUE index (-1: none).
+  int Unique = -1;
+  // SQLite: a table without the row's number (its key is its storage).
+  bool WithoutRowid = false;
 };
 
 enum class TWhere : uint8_t {

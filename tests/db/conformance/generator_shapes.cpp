@@ -15,6 +15,17 @@ TGeneratorShapes MariaDBShapes() {
   shapes.MyISAM = true;
   shapes.ZeroDates = true;
   shapes.StrictMode = true;
+  shapes.MoreKinds = {TKind::kUnsignedBigInt,
+                      TKind::kUnsignedInt,
+                      TKind::kWideDecimal,
+                      TKind::kTime,
+                      TKind::kFractionTimestamp,
+                      TKind::kUuid,
+                      TKind::kBoolean,
+                      TKind::kEnum,
+                      TKind::kSet,
+                      TKind::kJson};
+  shapes.Skipped = {{"dataset: time past a day", left_out::kTimeOfDayField}};
   return shapes;
 }
 
@@ -30,6 +41,13 @@ TGeneratorShapes PostgreSQLShapes() {
   shapes.Collations = {TCollation::kCaseInsensitive, TCollation::kAccentInsensitive,
                        TCollation::kExact};
   shapes.SessionTimeZone = true;
+  shapes.MoreKinds = {TKind::kWideDecimal, TKind::kFractionTimestamp,
+                      TKind::kUuid,        TKind::kBoolean,
+                      TKind::kBit,         TKind::kJson,
+                      TKind::kInterval,    TKind::kMoney,
+                      TKind::kIntArray,    TKind::kTextArray};
+  shapes.OddDoubles = {"NaN", "Infinity", "-Infinity", "-0"};
+  shapes.Skipped = {{"dataset: date before Christ", left_out::kDatesAsTexts}};
   return shapes;
 }
 
@@ -39,6 +57,12 @@ TGeneratorShapes SQLiteShapes() {
   TGeneratorShapes shapes;
   shapes.FilledKeys = {TKeyFill::kRowid, TKeyFill::kRowidAutoincrement, TKeyFill::kPlusTrigger};
   shapes.Collations = {TCollation::kCaseInsensitive, TCollation::kExact};
+  shapes.MoreKinds = {TKind::kFractionTimestamp};
+  shapes.WithoutRowid = true;
+  shapes.Skipped = {
+      {"value the server fills in a table without rowid", left_out::kNewRowWithoutRowid}};
+  // (The engine stores no NaN: it reads as NULL.)
+  shapes.OddDoubles = {"9e999", "-9e999", "-0.0"};
   return shapes;
 }
 

@@ -42,6 +42,24 @@ enum class TKind : uint8_t {
   kDate,
   kTimestamp,        // a moment without offset, whole seconds
   kOffsetTimestamp,  // a moment with its offset from UTC
+  // Kinds some engines have (TGeneratorShapes::MoreKinds); the layer
+  // writes each from its text, and the model compares the engine's
+  // canonical text of it (generator_runner.cpp, Canonical).
+  kUnsignedBigInt,     // BIGINT UNSIGNED, to its top
+  kUnsignedInt,        // INT UNSIGNED
+  kWideDecimal,        // a decimal of every digit the engine keeps
+  kTime,               // a time of a duration, past 24 hours and negative
+  kFractionTimestamp,  // a moment with fractions of a second
+  kUuid,
+  kBoolean,
+  kBit,  // a string of 8 bits
+  kEnum,
+  kSet,
+  kJson,
+  kInterval,
+  kMoney,
+  kIntArray,
+  kTextArray,
 };
 
 // The comparison of a text column.
@@ -62,6 +80,28 @@ inline constexpr char kZeroByteKey[] =
     "the ODBC driver hands a SQLite text only up to its first zero byte: two keys that read "
     "alike locate both rows, and a post of either is refused (\"2 rows matched\"), nothing "
     "written";
+inline constexpr char kTimeOfDayField[] =
+    "known open fault: the dataset's time field holds a time of day: a TIME past 24 hours shows "
+    "without its days, and the text of a negative one or one past 24 hours is refused";
+inline constexpr char kMoneyAsDouble[] =
+    "known open fault: the ODBC driver describes money as a double: a sum of more digits than a "
+    "double holds is written rounded (refused past the type's range)";
+inline constexpr char kDatesAsTexts[] =
+    "known open fault: a date column that holds a date before Christ or an endless one is read "
+    "as texts: the dataset's field reads the date 0001-01-01 as 2001-01-01, and a date set into "
+    "it is written in the local form (\"28.2.1900\"), which the server refuses or reads as "
+    "another date";
+inline constexpr char kNewRowWithoutRowid[] =
+    "known open fault: a new row of a table WITHOUT ROWID is not read back (the layer reads a new "
+    "row by its row number, which such a table has none of): a default or a computed column is "
+    "shown NULL after an insert";
+inline constexpr char kOtherBesideInexactKey[] =
+    "known open fault: a row whose key the path cannot locate by (a date over ADO) is located by "
+    "its other values as read: once another program changed the row, those values may single out "
+    "another row, and the post writes that one";
+inline constexpr char kBitNotWritable[] =
+    "the ODBC driver describes a bit string column as one it cannot write: a post that sets one "
+    "is refused, nothing written";
 inline constexpr char kExpressionTyped[] =
     "the ODBC driver types an expression column by the rows it reads (an empty result makes it "
     "a text), and the dataset's fields refuse the changed type on refresh";
@@ -73,6 +113,11 @@ struct TGeneratorShapes {
   // Column kinds beyond those every engine has (kInt, kBigInt, kVarchar,
   // kChar, kLongText, kBinary, kDecimal, kDouble, kSingle, kDate, kTimestamp).
   bool OffsetMoments = false;
+  // Kinds of the engine beyond those (kUnsignedBigInt and after).
+  std::vector<generator::TKind> MoreKinds;
+  // Doubles beyond the finite numbers (NaN, the infinities, minus zero),
+  // as the engine's client writes them, where the engine keeps them.
+  std::vector<std::string> OddDoubles;
   // Text comparisons a column can declare besides the database's.
   std::vector<generator::TCollation> Collations;
   // Computed columns (another column minus 1), DEFAULT CURRENT_TIMESTAMP.
@@ -81,6 +126,10 @@ struct TGeneratorShapes {
   // Triggers: one that adds 100 to the key (where kPlusTrigger is a filled
   // key), one that writes a row to a second table with a key of its own.
   bool LogTrigger = true;
+  // A keyless table with a UNIQUE index over one nullable column; SQLite's
+  // tables WITHOUT ROWID.
+  bool UniqueKey = true;
+  bool WithoutRowid = false;
   // MariaDB: tables of the engine that cannot roll back, zero dates in the
   // rows, a session with sql_mode STRICT_ALL_TABLES.
   bool MyISAM = false;

@@ -10,6 +10,8 @@
 //                   stops (default 1)
 //   MX_GEN_OPEN_FAULTS=1  draws the shapes the profiles leave out for a
 //                   known open fault too
+//   MX_GEN_MODES=1  draws the layer's modes too (update and where modes,
+//                   isolation level, transactions, cached updates)
 
 #include <gtest/gtest.h>
 
@@ -19,9 +21,8 @@
 #include <iostream>
 #include <random>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "platform/rtl/exceptions.h"
 #include "tests/db/conformance/client_judge.h"
 #include "tests/db/conformance/generator_draw.h"
 #include "tests/db/conformance/generator_runner.h"
@@ -31,27 +32,19 @@ namespace {
 
 using client_judge::JudgedTest;
 
-class GeneratorTest : public JudgedTest {
- protected:
-  void SetUp() override {
-    // The random runs start beside the suite's other cases: another test
-    // process may be making the suite's database (Firebird's file) at this
-    // moment, and this one's first connection then fails. It tries again,
-    // a few times.
-    if (GetParam().Available())
-      for (int attempt = 0; attempt < 5; ++attempt) {
-        try {
-          GetParam().Connect()->Close();
-          break;
-        } catch (const Exception&) {
-          std::this_thread::sleep_for(std::chrono::seconds(1));
-        }
-      }
-    JudgedTest::SetUp();
-  }
-};
+class GeneratorTest : public JudgedTest {};
 
-INSTANTIATE_TEST_SUITE_P(Engines, GeneratorTest, testing::ValuesIn(EngineProfiles()),
+// The random runs start beside the suite's other cases (CTest runs them
+// without the suite's lock): each path works in tables of its own, and on
+// a database of its own where the engine needs that (TEngineProfile::Apart).
+std::vector<TEngineProfile> ProfilesApart() {
+  std::vector<TEngineProfile> profiles;
+  for (const TEngineProfile& engine : EngineProfiles())
+    profiles.push_back(engine.Apart ? engine.Apart("generator") : engine);
+  return profiles;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GeneratorTest, testing::ValuesIn(ProfilesApart()),
                          [](const testing::TestParamInfo<TEngineProfile>& info) {
                            return info.param.Name;
                          });
@@ -106,10 +99,15 @@ TEST(GeneratorDrawTest, ASeedDrawsOneScenarioWithoutTheShapesLeftOut) {
             ScenarioAsCase(DrawScenario(7, EngineProfiles().front())));
   EXPECT_NE(ScenarioAsCase(DrawScenario(7, EngineProfiles().front())),
             ScenarioAsCase(DrawScenario(8, EngineProfiles().front())));
+  ASSERT_EQ(setenv("MX_GEN_MODES", "1", 1), 0);
   for (TEngineProfile engine : EngineProfiles()) {
     SCOPED_TRACE(engine.Name);
-    // Every mode is drawn where the profile leaves none out.
-    const int every = ShapeSkipped(engine, false, "isolation level") ? 15 : 31;
+    // Every mode is drawn that the profile does not leave out.
+    int every = 0;
+    const char* modeNames[] = {"transaction", "cached updates", "where all", "update all",
+                               "isolation level"};
+    for (int bit = 0; bit < 5; ++bit)
+      if (!ShapeSkipped(engine, false, modeNames[bit])) every |= 1 << bit;
     int modes = 0;
     for (uint64_t seed = 0; seed < 300 && modes != every; ++seed) {
       const TScenario s = DrawScenario(ScenarioSeed(1, seed), engine);

@@ -264,6 +264,7 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
               "\"Unit Price\" IS NULL ",
        .Params = {"String 'Bob'", "Integer 2"},
        .After = "2|Bob|NULL|NULL|NULL|NULL"},
+      // (A NULL in the key names no row: every column locates it, counted.)
       {.Name = "null key value",
        .Keys = {"name", "id"},
        .Row = 2,
@@ -273,8 +274,10 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
              rs.UpdateString(3, "y");
              rs.UpdateRow();
            },
-       .Counted = "SELECT COUNT(*) FROM t WHERE name IS NULL  AND id=2",
-       .Sql = "UPDATE t SET \"order\"=? WHERE name IS NULL  AND id=?",
+       .Counted = "SELECT COUNT(*) FROM t WHERE id=2 AND name IS NULL  AND \"order\" IS NULL  "
+                  "AND \"Unit Price\" IS NULL ",
+       .Sql = "UPDATE t SET \"order\"=? WHERE id=? AND name IS NULL  AND \"order\" IS NULL  AND "
+              "\"Unit Price\" IS NULL ",
        .Params = {"String 'y'", "Integer 2"},
        .After = "2|NULL|y|NULL|NULL|5"},
       {.Name = "delete by key",

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gui/application.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/custom_edit.h"
 #include "platform/rtl/code_page.h"
@@ -433,6 +434,57 @@ TEST(X11Desktop, TheWindowManagersCloseUnderAModalFormWaitsForItsAnswer) {
     EXPECT_TRUE(SettleUntil(x11, [&] { return !IsWindow(previewWindow); }))
         << "answered, the preview closes";
   }
+  EXPECT_EQ(x11.ErrorCount(), 0);
+}
+
+// A program minimised whole (its main form and the modal form over it) and
+// restored from outside, as a second copy of it brings the first forward:
+// the modal form comes back with the main form and stays above it, or the
+// main form, disabled under it, would take no input with nothing to answer.
+TEST(X11Desktop, AMinimisedProgramRestoredFromOutsideBringsBackItsModalForm) {
+  if (!WmDisplay()) GTEST_SKIP() << "MX_TEST_WM_DISPLAY names no display with a window manager";
+  TWmDesktop desktop;
+  ASSERT_TRUE(desktop.Open());
+  auto& other = desktop.other;
+  auto& x11 = *desktop.x11;
+  std::unique_ptr<TApplication> application;
+  if (!Application) application = std::make_unique<TApplication>(nullptr);
+  std::unique_ptr<TForm> mainForm(MakeLayoutForm());
+  mainForm->SetBounds(40, 40, 300, 220);
+  mainForm->Show();
+  const unsigned long mainX = x11.NativeWindow(mainForm->Handle());
+  ASSERT_TRUE(SettleUntil(x11, [&] { return other.Viewable(mainX); }));
+
+  std::unique_ptr<TForm> settings(MakeLayoutForm());
+  settings->SetBounds(80, 80, 160, 100);
+  bool minimised = false, mainBack = false, settingsBack = false, settingsEnabled = false;
+  TWndMethod inherited = settings->WindowProc;
+  settings->WindowProc = [&](TMessage& m) {
+    if (m.Msg == WM_TIMER && m.WParam == 9) {
+      KillTimer(settings->Handle(), 9);
+      const unsigned long settingsX = x11.NativeWindow(settings->Handle());
+      ASSERT_TRUE(SettleUntil(x11, [&] { return other.Viewable(settingsX); }));
+      Application->Minimize();
+      minimised = SettleUntil(x11, [&] {
+        return !other.Viewable(mainX) && !other.Viewable(settingsX);
+      });
+      x11.RestoreOtherWindow(mainX);
+      mainBack = SettleUntil(x11, [&] { return other.Viewable(mainX); });
+      settingsBack = SettleUntil(x11, [&] { return other.Viewable(settingsX); });
+      settingsEnabled = IsWindowVisible(settings->Handle()) && !IsIconic(settings->Handle());
+      settings->SetModalResult(mrOk);
+      return;
+    }
+    inherited(m);
+  };
+  settings->OnShow = [&](TObject*) { SetTimer(settings->Handle(), 9, 10); };
+  EXPECT_EQ(settings->ShowModal(), mrOk);
+  settings->WindowProc = inherited;
+  EXPECT_TRUE(minimised);
+  EXPECT_TRUE(mainBack);
+  EXPECT_TRUE(settingsBack) << "the modal form stayed minimised under the restored main form";
+  EXPECT_TRUE(settingsEnabled);
+  EXPECT_TRUE(IsWindowEnabled(mainForm->Handle()));
   EXPECT_EQ(x11.ErrorCount(), 0);
 }
 
