@@ -805,6 +805,17 @@ class TScenarioRun {
     startInserted_ = inserted_;
     startLastInserted_ = lastInserted_;
   }
+  // After an apply or a cancel of held posts: the query read again, its
+  // rows mapped to the model, and posts held anew.
+  void RereadAndHoldAgain() {
+    const TLayerResult refresh = path_->Refresh();
+    if (refresh.Raised) {
+      Fail(refresh.Unexpected ? "unexpected exception" : "refresh raised", refresh.Message);
+      return;
+    }
+    MapPositions();
+    if (!verdict_.Failed) BeginBlock(TBlock::kCached);
+  }
   void EndBlock() {
     block_ = TBlock::kNone;
     holding_ = false;
@@ -975,13 +986,7 @@ class TScenarioRun {
       EndBlock();
       if (loose) {
         // (Rows not known exactly: the query read again.)
-        const TLayerResult refresh = path_->Refresh();
-        if (refresh.Raised) {
-          Fail(refresh.Unexpected ? "unexpected exception" : "refresh raised", refresh.Message);
-          return;
-        }
-        MapPositions();
-        if (!verdict_.Failed) BeginBlock(TBlock::kCached);
+        RereadAndHoldAgain();
       }
       return;
     }
@@ -1014,13 +1019,7 @@ class TScenarioRun {
     } else {
       EndBlock();
     }
-    const TLayerResult refresh = path_->Refresh();
-    if (refresh.Raised) {
-      Fail(refresh.Unexpected ? "unexpected exception" : "refresh raised", refresh.Message);
-      return;
-    }
-    MapPositions();
-    if (!verdict_.Failed) BeginBlock(TBlock::kCached);
+    RereadAndHoldAgain();
   }
 
   void CancelUpdates() {
