@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/db/drivers/mysql/test_server.h"
 #include "tests/demo/demo_support.h"
 
 class TDbConnection;
