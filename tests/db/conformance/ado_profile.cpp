@@ -221,7 +221,6 @@ TEngineProfile AdoSQLiteProfile() {
   profile.Generator.Skipped = {
       {"text with a zero byte", left_out::kZeroByteKey},
       {"dataset: expression column", left_out::kExpressionTyped},
-      {"value the server fills in a table without rowid", left_out::kNewRowWithoutRowid},
       {"other program's change beside a key the path cannot locate by",
        left_out::kOtherBesideInexactKey},
   };

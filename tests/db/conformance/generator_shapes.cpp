@@ -59,8 +59,6 @@ TGeneratorShapes SQLiteShapes() {
   shapes.Collations = {TCollation::kCaseInsensitive, TCollation::kExact};
   shapes.MoreKinds = {TKind::kFractionTimestamp};
   shapes.WithoutRowid = true;
-  shapes.Skipped = {
-      {"value the server fills in a table without rowid", left_out::kNewRowWithoutRowid}};
   // (The engine stores no NaN: it reads as NULL.)
   shapes.OddDoubles = {"9e999", "-9e999", "-0.0"};
   return shapes;

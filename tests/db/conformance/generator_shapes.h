@@ -91,10 +91,6 @@ inline constexpr char kDatesAsTexts[] =
     "as texts: the dataset's field reads the date 0001-01-01 as 2001-01-01, and a date set into "
     "it is written in the local form (\"28.2.1900\"), which the server refuses or reads as "
     "another date";
-inline constexpr char kNewRowWithoutRowid[] =
-    "known open fault: a new row of a table WITHOUT ROWID is not read back (the layer reads a new "
-    "row by its row number, which such a table has none of): a default or a computed column is "
-    "shown NULL after an insert";
 inline constexpr char kOtherBesideInexactKey[] =
     "known open fault: a row whose key the path cannot locate by (a date over ADO) is located by "
     "its other values as read: once another program changed the row, those values may single out "
