@@ -835,19 +835,22 @@ std::string TDbGenericCachedResolver::NewRowKeyWhere(TDbRowAccessor* newRowAcces
     int32_t found = 0;
     for (int32_t i = 1; i <= Metadata->GetColumnCount() && found == 0; ++i)
       if (Metadata->GetColumnName(i) == keyName && Metadata->GetTableName(i) == table) found = i;
-    // Every key column must hold the value the user set, as written.
-    if (found == 0 || !LocatesExactly(found) || newRowAccessor->IsUnset(found) ||
-        newRowAccessor->IsNull(found) || !ValueLocates(newRowAccessor, found)) {
+    // Every key column must hold a value the user set: bound as the
+    // INSERT bound it, it compares with the stored one as the INSERT's
+    // did (a float too), and the key matches one row at most. A type the
+    // engine does not compare by "=" names no row.
+    const TDbSQLType type = found == 0 ? stUnknown : Metadata->GetColumnType(found);
+    const bool compares = type == stAsciiStream || type == stUnicodeStream ? ComparesLongTexts()
+                          : type == stBinaryStream                         ? ComparesBinaries()
+                                                                           : type != stUnknown;
+    if (!compares || newRowAccessor->IsUnset(found) || newRowAccessor->IsNull(found)) {
       where.clear();
       break;
     }
-    std::string term;
-    const int32_t markers =
-        LocatingTerm(found, IdentifierConvertor->Quote(keyName), newRowAccessor, term);
-    // The value once for each marker.
-    for (int32_t m = 0; m < markers; ++m)
-      key.push_back({found, keyName, Metadata->GetColumnType(found), true, std::string()});
-    where += (where.empty() ? " WHERE " : " AND ") + term;
+    // (The value is the user's own, not one the source read: "=" locates
+    // it as it is.)
+    key.push_back({found, keyName, type, true, std::string()});
+    where += (where.empty() ? " WHERE " : " AND ") + IdentifierConvertor->Quote(keyName) + "=?";
   }
   if (keys) keys->Close();
   if (where.empty()) key.clear();

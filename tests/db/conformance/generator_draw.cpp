@@ -239,6 +239,15 @@ class TDrawer {
         Allowed("without rowid") &&
         (!serverFills || Allowed("value the server fills in a table without rowid")))
       t.WithoutRowid = random_.Chance(30);
+    // Names the engine's SQL quotes; a view the layer edits the table
+    // through; a table in another schema beside one of its name.
+    if (Allowed("quoted names") && random_.Chance(25)) {
+      std::vector<TNaming> namings = {TNaming::kMixedCase, TNaming::kSpaces, TNaming::kReserved};
+      if (Allowed("czech names")) namings.push_back(TNaming::kCzech);
+      t.Naming = random_.Pick(namings);
+    }
+    if (shapes_.UpdatableView && Allowed("updatable view")) t.View = random_.Chance(12);
+    if (shapes_.QualifiedTable && Allowed("qualified table")) t.Qualified = random_.Chance(12);
   }
 
   TGenColumn TextColumn(TKind kind, int width) {

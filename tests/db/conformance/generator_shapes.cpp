@@ -15,6 +15,7 @@ TGeneratorShapes MariaDBShapes() {
   shapes.MyISAM = true;
   shapes.ZeroDates = true;
   shapes.StrictMode = true;
+  shapes.UpdatableView = true;
   shapes.MoreKinds = {TKind::kUnsignedBigInt,
                       TKind::kUnsignedInt,
                       TKind::kWideDecimal,
@@ -41,6 +42,8 @@ TGeneratorShapes PostgreSQLShapes() {
   shapes.Collations = {TCollation::kCaseInsensitive, TCollation::kAccentInsensitive,
                        TCollation::kExact};
   shapes.SessionTimeZone = true;
+  shapes.UpdatableView = true;
+  shapes.QualifiedTable = true;
   shapes.MoreKinds = {TKind::kWideDecimal, TKind::kFractionTimestamp,
                       TKind::kUuid,        TKind::kBoolean,
                       TKind::kBit,         TKind::kJson,
@@ -59,6 +62,7 @@ TGeneratorShapes SQLiteShapes() {
   shapes.Collations = {TCollation::kCaseInsensitive, TCollation::kExact};
   shapes.MoreKinds = {TKind::kFractionTimestamp};
   shapes.WithoutRowid = true;
+  // (No view: a view of SQLite takes no edit without INSTEAD OF triggers.)
   // (The engine stores no NaN: it reads as NULL.)
   shapes.OddDoubles = {"9e999", "-9e999", "-0.0"};
   return shapes;

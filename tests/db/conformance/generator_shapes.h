@@ -126,6 +126,11 @@ struct TGeneratorShapes {
   // tables WITHOUT ROWID.
   bool UniqueKey = true;
   bool WithoutRowid = false;
+  // A simple view over the table the layer edits (TGenTable::View); a
+  // table in another schema beside one of the same name in the default
+  // schema (TGenTable::Qualified).
+  bool UpdatableView = false;
+  bool QualifiedTable = false;
   // MariaDB: tables of the engine that cannot roll back, zero dates in the
   // rows, a session with sql_mode STRICT_ALL_TABLES.
   bool MyISAM = false;
