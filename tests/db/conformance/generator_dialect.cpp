@@ -59,7 +59,7 @@ TGenNames TGenNames::For(const TGenTable& table, TFamily family) const {
   if (family == TFamily::kFirebird) return out;
   const std::string name = TableNamed(table.Naming, Tag);
   out.Table = name == "gt_" + Tag ? name : QuotedName(family, name);
-  if (table.Qualified && family == TFamily::kPostgreSQL) {
+  if (table.Qualified && (family == TFamily::kPostgreSQL || family == TFamily::kMariaDB)) {
     out.Schema = "gz_" + Tag;
     out.Twin = out.Table;
     out.Table = out.Schema + "." + out.Table;
@@ -304,7 +304,9 @@ std::vector<std::string> TGenDialect::Create(const TGenTable& table, const TGenN
     out.push_back(sql);
   }
   if (!n.Twin.empty())
-    out.push_back("CREATE TABLE " + n.Twin + " (LIKE " + n.Table + " INCLUDING DEFAULTS)");
+    out.push_back(family_ == TFamily::kMariaDB
+                      ? "CREATE TABLE " + n.Twin + " LIKE " + n.Table
+                      : "CREATE TABLE " + n.Twin + " (LIKE " + n.Table + " INCLUDING DEFAULTS)");
   if (table.View) {
     std::string columns;
     for (size_t i = 0; i < table.Columns.size(); ++i)
@@ -400,13 +402,13 @@ std::vector<std::string> TGenDialect::Drop(const TGenNames& n) const {
   std::vector<std::string> out;
   if (family_ != TFamily::kFirebird) {
     out.push_back("DROP VIEW IF EXISTS " + n.View);
-    for (TNaming naming : {TNaming::kMixedCase, TNaming::kSpaces, TNaming::kCzech}) {
-      const std::string name = QuotedName(family_, TableNamed(naming, n.Tag));
-      out.push_back(DropTable(name));
-      if (family_ == TFamily::kPostgreSQL) out.push_back(DropTable("gz_" + n.Tag + "." + name));
-    }
-    if (family_ == TFamily::kPostgreSQL) out.push_back(DropTable("gz_" + n.Tag + ".gt_" + n.Tag));
+    for (TNaming naming : {TNaming::kMixedCase, TNaming::kSpaces, TNaming::kCzech})
+      out.push_back(DropTable(QuotedName(family_, TableNamed(naming, n.Tag))));
     out.push_back(DropTable("gt_" + n.Tag));
+    // (The other schema, or database, of a qualified table, with it.)
+    if (family_ == TFamily::kPostgreSQL)
+      out.push_back("DROP SCHEMA IF EXISTS gz_" + n.Tag + " CASCADE");
+    if (family_ == TFamily::kMariaDB) out.push_back("DROP DATABASE IF EXISTS gz_" + n.Tag);
   }
   for (const std::string& table : {n.Table, n.Scratch, n.Log, n.Second})
     out.push_back(DropTable(table));

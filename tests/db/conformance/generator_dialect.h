@@ -34,7 +34,7 @@ struct TGenNames {
   std::string Tag;
   std::string Table;                // the scenario's table (UTF-8, quoted as needed)
   std::string View;                 // the view of it (TGenTable::View)
-  std::string Schema;               // PostgreSQL: the schema of a qualified table
+  std::string Schema;               // the schema (MariaDB: database) of a qualified table
   std::string Twin;                 // the table of the same name in the default schema ("": none)
   std::string Scratch;              // its twin without constraints, where values are tried
   std::string Log;                  // the table the log trigger writes to

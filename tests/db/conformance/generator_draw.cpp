@@ -247,7 +247,13 @@ class TDrawer {
       t.Naming = random_.Pick(namings);
     }
     if (shapes_.UpdatableView && Allowed("updatable view")) t.View = random_.Chance(12);
-    if (shapes_.QualifiedTable && Allowed("qualified table")) t.Qualified = random_.Chance(12);
+    // (A trigger of MariaDB lives in its table's database, where the log
+    // table and the sequence are not.)
+    const bool triggers = t.LogTrigger || t.Fill == TKeyFill::kPlusTrigger ||
+                          t.Fill == TKeyFill::kGeneratorTrigger;
+    if (shapes_.QualifiedTable && Allowed("qualified table") &&
+        !(triggers && family_ == TFamily::kMariaDB))
+      t.Qualified = random_.Chance(12);
   }
 
   TGenColumn TextColumn(TKind kind, int width) {

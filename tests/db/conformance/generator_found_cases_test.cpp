@@ -262,6 +262,17 @@ const std::vector<TScenario>& FoundCases() {
        .Rows = {},
        .Query = {},
        .Steps = {{.Kind = TStepKind::kInsert, .Sets = {{0, V("65536")}}}}},
+      // A row of only the server's values, inserted through a view.
+      {.Name = "a row of defaults through a view",
+       .Engines = {"MySQL", "AdoMariaDB"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kInt, .Default = "5"}},
+                 .Key = {0},
+                 .Fill = TKeyFill::kAutoIncrement,
+                 .View = true},
+       .Rows = {},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kInsert, .Row = 2}}},
       // An aliased query over a table whose name needs quotes: the layer
       // finds the table behind the alias, and posts to it.
       {.Name = "an aliased table whose name has a space",

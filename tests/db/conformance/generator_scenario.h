@@ -74,8 +74,8 @@ struct TGenTable {
   // The layer reads and edits the table through a simple view of all its
   // columns; the table itself is judged.
   bool View = false;
-  // PostgreSQL: the table lives in a schema of its own, beside an empty
-  // table of the same name in the default schema (which stays empty).
+  // The table lives in a schema of its own (MariaDB: a database), beside
+  // a table of the same name in the default one, which stays empty.
   bool Qualified = false;
 };
 

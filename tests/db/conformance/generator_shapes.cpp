@@ -16,6 +16,7 @@ TGeneratorShapes MariaDBShapes() {
   shapes.ZeroDates = true;
   shapes.StrictMode = true;
   shapes.UpdatableView = true;
+  shapes.QualifiedTable = true;  // in another database
   shapes.MoreKinds = {TKind::kUnsignedBigInt,
                       TKind::kUnsignedInt,
                       TKind::kWideDecimal,
