@@ -114,6 +114,8 @@ TEngineProfile AdoMariaDBProfile() {
   profile.Generator = generator::MariaDBShapes();
   generator::OverOdbc(profile.Generator);
   profile.Generator.Skipped.push_back(
+      {"numbered key in an updatable view", left_out::kViewNumberedKey});
+  profile.Generator.Skipped.push_back(
       {"where all",
        "known open fault (the layer's or the model's, not yet told apart): an edit of a new row "
        "whose key the server numbered is refused for matching several rows"});

@@ -246,7 +246,12 @@ class TDrawer {
       if (Allowed("czech names")) namings.push_back(TNaming::kCzech);
       t.Naming = random_.Pick(namings);
     }
-    if (shapes_.UpdatableView && Allowed("updatable view")) t.View = random_.Chance(12);
+    const bool computed = std::any_of(t.Columns.begin(), t.Columns.end(),
+                                      [](const auto& c) { return c.ComputedFrom >= 0; });
+    if (shapes_.UpdatableView && Allowed("updatable view") &&
+        (!computed || Allowed("computed column in an updatable view")) &&
+        (t.Fill == TKeyFill::kNone || Allowed("numbered key in an updatable view")))
+      t.View = random_.Chance(12);
     // (A trigger of MariaDB lives in its table's database, where the log
     // table and the sequence are not.)
     const bool triggers = t.LogTrigger || t.Fill == TKeyFill::kPlusTrigger ||

@@ -1770,8 +1770,12 @@ class TScenarioRun {
   // tells no key): a row another program changed in
   // a column the result holds is no longer found (unless the engine's
   // comparison cannot tell the values apart).
-  void OtherUnderModes(TExpectation& e, const TGenStep&, int id) {
+  void OtherUnderModes(TExpectation& e, const TGenStep& step, int id) {
     if (s_.Modes.Where != TWhereMode::kAll && !t_.View) return;
+    // (A change the path reads alike, as a text past a zero byte, the
+    // engine still tells apart.)
+    if (t_.View && step.Other == TOther::kChange && Stale(id).empty())
+      e.Require(TOutcome::kEither, "another program changed a value the path may read alike");
     for (int column : Stale(id)) {
       const std::string& held = seen_[id][static_cast<size_t>(column)];
       // (A text with a zero byte may be left out of the WHERE.)

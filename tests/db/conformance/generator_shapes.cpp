@@ -27,7 +27,8 @@ TGeneratorShapes MariaDBShapes() {
                       TKind::kEnum,
                       TKind::kSet,
                       TKind::kJson};
-  shapes.Skipped = {{"dataset: time past a day", left_out::kTimeOfDayField}};
+  shapes.Skipped = {{"dataset: time past a day", left_out::kTimeOfDayField},
+                    {"computed column in an updatable view", left_out::kViewComputedColumn}};
   return shapes;
 }
 

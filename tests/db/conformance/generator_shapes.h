@@ -91,6 +91,14 @@ inline constexpr char kDatesAsTexts[] =
     "as texts: the dataset's field reads the date 0001-01-01 as 2001-01-01, and a date set into "
     "it is written in the local form (\"28.2.1900\"), which the server refuses or reads as "
     "another date";
+inline constexpr char kViewComputedColumn[] =
+    "known open fault: a view's column that its table computes is taken for a stored one: after "
+    "an edit of the row the layer holds its value from before and names the row by it (a view "
+    "tells no key), so the next post of the row is refused (\"0 rows matched\")";
+inline constexpr char kViewNumberedKey[] =
+    "known open fault: over ODBC a view's column that its table numbers (AUTO_INCREMENT) is "
+    "reported read-only and left out of the WHERE that names a row of the view (a view tells no "
+    "key): a row alike another in the other columns is refused (\"2 rows matched\")";
 inline constexpr char kOtherBesideInexactKey[] =
     "known open fault: a row whose key the path cannot locate by (a date over ADO) is located by "
     "its other values as read: once another program changed the row, those values may single out "
