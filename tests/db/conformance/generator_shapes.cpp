@@ -52,7 +52,8 @@ TGeneratorShapes PostgreSQLShapes() {
                       TKind::kInterval,    TKind::kMoney,
                       TKind::kIntArray,    TKind::kTextArray};
   shapes.OddDoubles = {"NaN", "Infinity", "-Infinity", "-0"};
-  shapes.Skipped = {{"dataset: date before Christ", left_out::kDatesAsTexts}};
+  shapes.Skipped = {{"dataset: date before Christ", left_out::kDatesAsTexts},
+                    {"computed column in an updatable view", left_out::kViewComputedColumn}};
   return shapes;
 }
 
