@@ -1100,9 +1100,16 @@ void TDbAbstractRODataset::PutFieldData(TField* Field, const void* Buffer,
       case ftDateTime:
         accessor.SetTimestamp(column, FieldBufferToDateTime(Field->DataType(), Buffer));
         break;
-      case ftTime:
-        accessor.SetTime(column, FieldBufferToDateTime(ftTime, Buffer));
+      case ftTime: {
+        // A duration (past a day, or negative) is kept whole; the
+        // accessor's time setter keeps a time of day.
+        const TDateTime value = FieldBufferToDateTime(ftTime, Buffer);
+        if (value >= 0 && value < 1)
+          accessor.SetTime(column, value);
+        else
+          accessor.SetString(column, TimeText(value, -1));
         break;
+      }
       case ftBytes:
         accessor.SetBytes(column, VariantToBytes(*static_cast<const Variant*>(Buffer)));
         break;

@@ -182,6 +182,34 @@ std::vector<TValueCase> EditsBeside(const std::vector<std::string>& setup,
 std::vector<TValueCase> MariaDBCases() {
   const TFamilySql sql{[](const std::string& t) { return "DROP TABLE IF EXISTS " + t; }};
   std::vector<TValueCase> cases;
+  // A time column holds a duration: past a day, negative, up to the type's
+  // end. Shown whole beside an edit of another column, and its text set
+  // is stored exactly; a time of day stays one.
+  const std::vector<std::string> timeSetup = {
+      sql.Drop("cf_vtm"), "CREATE TABLE cf_vtm (id INT NOT NULL PRIMARY KEY, t TIME, v INT)",
+      "INSERT INTO cf_vtm VALUES (1, '100:30:00', 0), (2, '-05:00:00', 0), (3, '12:34:56', 0)"};
+  const std::string timeSelect = "SELECT id, t, v FROM cf_vtm ORDER BY id";
+  const std::string timeJudged = "SELECT id, t, v FROM cf_vtm";
+  const std::vector<std::string> timeRows = {"1|100:30:00|0", "2|-05:00:00|0", "3|12:34:56|0"};
+  for (int row = 1; row <= 3; ++row) {
+    std::vector<std::string> edited = timeRows;
+    edited[static_cast<size_t>(row - 1)].back() = '7';
+    cases.push_back({"another column beside the time " + timeRows[static_cast<size_t>(row - 1)],
+                     timeSetup, timeSelect, row, {{"v", "7"}}, timeJudged, edited,
+                     edited[static_cast<size_t>(row - 1)]});
+  }
+  for (const auto& [row, text] : std::vector<std::pair<int, std::string>>{
+           {3, "838:59:59"}, {3, "-838:59:59"}, {1, "-00:00:01"}, {2, "24:00:00"}, {1, "12:00:00"}}) {
+    std::vector<std::string> stored = timeRows;
+    stored[static_cast<size_t>(row - 1)] = std::to_string(row) + "|" + text + "|0";
+    cases.push_back({"the time " + text + " set", timeSetup, timeSelect, row, {{"t", text}},
+                     timeJudged, stored, stored[static_cast<size_t>(row - 1)]});
+  }
+  std::vector<std::string> timeAdded = timeRows;
+  timeAdded.push_back("4|-100:30:00|<null>");
+  cases.push_back({"a new row of a negative time past a day", timeSetup, timeSelect, 0,
+                   {{"id", "4"}, {"t", "-100:30:00"}}, timeJudged, timeAdded,
+                   "4|-100:30:00|<null>"});
   Add(cases, EmptyBytes(sql, "BLOB", "LENGTH"));
   Add(cases, EmptyBytes(sql, "VARBINARY(10)", "LENGTH"));
   Add(cases, Decimals(sql, "DECIMAL(65,30)",

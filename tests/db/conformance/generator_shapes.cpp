@@ -25,7 +25,6 @@ TGeneratorShapes MariaDBShapes() {
                       TKind::kEnum,
                       TKind::kSet,
                       TKind::kJson};
-  shapes.Skipped = {{"dataset: time past a day", left_out::kTimeOfDayField}};
   return shapes;
 }
 

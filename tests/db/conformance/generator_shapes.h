@@ -80,9 +80,6 @@ inline constexpr char kZeroByteKey[] =
     "the ODBC driver hands a SQLite text only up to its first zero byte: two keys that read "
     "alike locate both rows, and a post of either is refused (\"2 rows matched\"), nothing "
     "written";
-inline constexpr char kTimeOfDayField[] =
-    "known open fault: the dataset's time field holds a time of day: a TIME past 24 hours shows "
-    "without its days, and the text of a negative one or one past 24 hours is refused";
 inline constexpr char kMoneyAsDouble[] =
     "known open fault: the ODBC driver describes money as a double: a sum of more digits than a "
     "double holds is written rounded (refused past the type's range)";
