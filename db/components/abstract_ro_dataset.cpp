@@ -815,6 +815,21 @@ void TDbAbstractRODataset::SettleDirectColumns() {
   baseDataConvert_ = KeepsBaseDataConvert();
 }
 
+TFieldType TDbAbstractRODataset::FieldTextsMoment(const TField* Field) const {
+  if (!queryResult_ || Field->FieldKind() != fkData || Field->DataType() != ftString)
+    return ftUnknown;
+  const int32_t column = Field->FieldNo();
+  if (column < 1 || column > resultColumnCount_) return ftUnknown;
+  switch (queryResult_->GetMetadata()->GetMomentTextType(column)) {
+    case stDate:
+      return ftDate;
+    case stTimestamp:
+      return ftDateTime;
+    default:
+      return ftUnknown;
+  }
+}
+
 bool TDbAbstractRODataset::GetExactNumberText(TField* Field, std::string& Text) {
   TDbRowBuffer* row = GetCurrentRecordBuffer();
   const int32_t column = row && RecordAccessor ? ColumnOf(Field) : -1;

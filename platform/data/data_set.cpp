@@ -903,6 +903,8 @@ void TDataSet::SetFieldData(TField*, const void*) {}
 
 bool TDataSet::SetFieldText(TField*, std::string_view) { return false; }
 
+TFieldType TDataSet::FieldTextsMoment(const TField*) const { return ftUnknown; }
+
 void TDataSet::SetFieldData(TField* Field, const void* Buffer, bool NativeFormat) {
   if (NativeFormat || !Buffer || Field->DataType() == ftWideString) {
     SetFieldData(Field, Buffer);

@@ -409,6 +409,8 @@ void TDbPostgreSQLResultSet::FitColumnsToValues() {
                                                    static_cast<size_t>(length)));
       }
       if (textual) {
+        // (A timestamp with a time zone shows its offset: no plain text.)
+        if (forms_[static_cast<size_t>(i)] != tfZoned) column.MomentTextType = column.ColumnType;
         column.ColumnType = stString;
         column.Precision = std::max(longest, 1);
         momentTexts_[static_cast<size_t>(i)] = true;

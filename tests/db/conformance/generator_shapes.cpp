@@ -46,7 +46,6 @@ TGeneratorShapes PostgreSQLShapes() {
                       TKind::kInterval,    TKind::kMoney,
                       TKind::kIntArray,    TKind::kTextArray};
   shapes.OddDoubles = {"NaN", "Infinity", "-Infinity", "-0"};
-  shapes.Skipped = {{"dataset: date before Christ", left_out::kDatesAsTexts}};
   return shapes;
 }
 

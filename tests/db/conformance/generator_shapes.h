@@ -80,14 +80,6 @@ inline constexpr char kZeroByteKey[] =
     "the ODBC driver hands a SQLite text only up to its first zero byte: two keys that read "
     "alike locate both rows, and a post of either is refused (\"2 rows matched\"), nothing "
     "written";
-inline constexpr char kMoneyAsDouble[] =
-    "known open fault: the ODBC driver describes money as a double: a sum of more digits than a "
-    "double holds is written rounded (refused past the type's range)";
-inline constexpr char kDatesAsTexts[] =
-    "known open fault: a date column that holds a date before Christ or an endless one is read "
-    "as texts: the dataset's field reads the date 0001-01-01 as 2001-01-01, and a date set into "
-    "it is written in the local form (\"28.2.1900\"), which the server refuses or reads as "
-    "another date";
 inline constexpr char kNewRowWithoutRowid[] =
     "known open fault: a new row of a table WITHOUT ROWID is not read back (the layer reads a new "
     "row by its row number, which such a table has none of): a default or a computed column is "
