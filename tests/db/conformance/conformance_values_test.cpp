@@ -589,6 +589,19 @@ TEST_P(ValuesTest, DatesBesideOnesWithoutADayCountReadAndWriteExactly) {
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, (std::vector<std::string>{"1|1900-02-28", "2|0044-03-15 BC", "3|infinity",
                                             "4|0001-01-01", "5|0044-03-15 BC", "6|1899-12-30"}));
+  // Once another program took away the dates no date-time holds, the
+  // server's dates reach the same field on a refresh, read and written as
+  // before.
+  ASSERT_TRUE(Judge->Exec("DELETE FROM cf_vdt WHERE id IN (2, 3, 5)")) << Judge->Error;
+  query.Refresh();
+  query.First();
+  EXPECT_EQ(d->AsDateTime(), EncodeDate(1900, 2, 28));
+  query.Edit();
+  d->SetAsDateTime(EncodeDate(1, 1, 1));
+  query.Post();
+  rows = Judge->Rows("SELECT id, d FROM cf_vdt");
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"1|0001-01-01", "4|0001-01-01", "6|1899-12-30"}));
 }
 
 }  // namespace values
