@@ -168,7 +168,6 @@ TEngineProfile AdoPostgreSQLProfile() {
   profile.Generator.Skipped.push_back(
       {"other program's change beside a key the path cannot locate by",
        left_out::kOtherBesideInexactKey});
-  profile.Generator.Skipped.push_back({"money past a double's digits", left_out::kMoneyAsDouble});
   return profile;
 }
 

@@ -156,6 +156,14 @@ std::string Canonical(TKind kind, std::string text) {
     case TKind::kUuid:
       for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       return text;
+    case TKind::kTime: {
+      // (The dataset shows a time of day in the long time format, its
+      // hour without a leading zero.)
+      const size_t digits = text.rfind('-', 0) == 0 ? 1 : 0;
+      while (text.size() > digits + 2 && text[digits] == '0' && text[digits + 1] != ':')
+        text.erase(digits, 1);
+      return text;
+    }
     default:
       return text;
   }

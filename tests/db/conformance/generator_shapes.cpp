@@ -27,8 +27,7 @@ TGeneratorShapes MariaDBShapes() {
                       TKind::kEnum,
                       TKind::kSet,
                       TKind::kJson};
-  shapes.Skipped = {{"dataset: time past a day", left_out::kTimeOfDayField},
-                    {"computed column in an updatable view", left_out::kViewComputedColumn}};
+  shapes.Skipped = {{"computed column in an updatable view", left_out::kViewComputedColumn}};
   return shapes;
 }
 
@@ -52,8 +51,7 @@ TGeneratorShapes PostgreSQLShapes() {
                       TKind::kInterval,    TKind::kMoney,
                       TKind::kIntArray,    TKind::kTextArray};
   shapes.OddDoubles = {"NaN", "Infinity", "-Infinity", "-0"};
-  shapes.Skipped = {{"dataset: date before Christ", left_out::kDatesAsTexts},
-                    {"computed column in an updatable view", left_out::kViewComputedColumn}};
+  shapes.Skipped = {{"computed column in an updatable view", left_out::kViewComputedColumn}};
   return shapes;
 }
 

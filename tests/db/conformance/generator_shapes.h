@@ -80,17 +80,6 @@ inline constexpr char kZeroByteKey[] =
     "the ODBC driver hands a SQLite text only up to its first zero byte: two keys that read "
     "alike locate both rows, and a post of either is refused (\"2 rows matched\"), nothing "
     "written";
-inline constexpr char kTimeOfDayField[] =
-    "known open fault: the dataset's time field holds a time of day: a TIME past 24 hours shows "
-    "without its days, and the text of a negative one or one past 24 hours is refused";
-inline constexpr char kMoneyAsDouble[] =
-    "known open fault: the ODBC driver describes money as a double: a sum of more digits than a "
-    "double holds is written rounded (refused past the type's range)";
-inline constexpr char kDatesAsTexts[] =
-    "known open fault: a date column that holds a date before Christ or an endless one is read "
-    "as texts: the dataset's field reads the date 0001-01-01 as 2001-01-01, and a date set into "
-    "it is written in the local form (\"28.2.1900\"), which the server refuses or reads as "
-    "another date";
 inline constexpr char kViewComputedColumn[] =
     "known open fault: a view's column that its table computes is taken for a stored one: after "
     "an edit of the row the layer holds its value from before and names the row by it (a view "
