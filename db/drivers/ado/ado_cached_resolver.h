@@ -73,6 +73,13 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   // Not a value the source hands only rendered (a SQLite NUMERIC or
   // DECIMAL value with a fraction).
   bool ValueLocates(TDbRowAccessor* accessor, int32_t column) override;
+  // A key column whose value as read stands for a few stored ones, which
+  // LocatingTerm names: a PostgreSQL date (the driver reads a date before
+  // Christ as the date of the same digits after him); a SQLite date, time
+  // or moment stored in other forms than the layer writes (every form of
+  // the same value); a SQLite NUMERIC or DECIMAL value with a fraction
+  // (every double whose 15 digits read so).
+  bool NamesCandidates(int32_t columnIndex) override;
 
   // The 1-based auto-increment column whose value is read back (0: none).
   int32_t AutoIncrementColumn();

@@ -157,9 +157,6 @@ TEngineProfile AdoPostgreSQLProfile() {
   // digits after him: a date names no row.
   profile.Generator.InexactKinds.push_back(generator::TKind::kDate);
   profile.Generator.Skipped.push_back({"bit", left_out::kBitNotWritable});
-  profile.Generator.Skipped.push_back(
-      {"other program's change beside a key the path cannot locate by",
-       left_out::kOtherBesideInexactKey});
   profile.Generator.Skipped.push_back({"money past a double's digits", left_out::kMoneyAsDouble});
   return profile;
 }
@@ -216,8 +213,6 @@ TEngineProfile AdoSQLiteProfile() {
       {"text with a zero byte", left_out::kZeroByteKey},
       {"dataset: expression column", left_out::kExpressionTyped},
       {"value the server fills in a table without rowid", left_out::kNewRowWithoutRowid},
-      {"other program's change beside a key the path cannot locate by",
-       left_out::kOtherBesideInexactKey},
   };
   return profile;
 }

@@ -95,10 +95,6 @@ inline constexpr char kNewRowWithoutRowid[] =
     "known open fault: a new row of a table WITHOUT ROWID is not read back (the layer reads a new "
     "row by its row number, which such a table has none of): a default or a computed column is "
     "shown NULL after an insert";
-inline constexpr char kOtherBesideInexactKey[] =
-    "known open fault: a row whose key the path cannot locate by (a date over ADO) is located by "
-    "its other values as read: once another program changed the row, those values may single out "
-    "another row, and the post writes that one";
 inline constexpr char kBitNotWritable[] =
     "the ODBC driver describes a bit string column as one it cannot write: a post that sets one "
     "is refused, nothing written";
