@@ -31,7 +31,9 @@
 // key names a row by all its values that can locate it (not a value the
 // cache does not hold exactly, nor a long text or binary value the engine
 // does not compare); those are counted first, and the post goes only when
-// they single out one row.
+// they single out one row. A key whose values stand for a few stored ones
+// each, which the engine names (NamesCandidates), stays in such a WHERE:
+// a row changed or deleted since it was read then matches none.
 //
 // A new row where the engine can tell how it was stored (NewRowReading):
 // the INSERT names only the columns the user set (a NULL chosen among

@@ -14,7 +14,11 @@
 // session's time zone, locates every moment that reads as its value
 // (MariaDbSessionMomentTerm). A SQLite text, which the ODBC driver hands
 // only up to its first zero byte, locates every stored text that reads as
-// it: two rows that read alike are then not posted to.
+// it: two rows that read alike are then not posted to. A key of such
+// values (a PostgreSQL date, which the ODBC driver reads without its
+// "BC"; a SQLite moment stored in another form, a SQLite decimal with a
+// fraction) locates its row among every stored value it may stand for,
+// beside the row's other values (NamesCandidates).
 
 #include <memory>
 #include <vector>
