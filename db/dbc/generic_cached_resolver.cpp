@@ -364,32 +364,37 @@ std::string TDbGenericCachedResolver::FormWhereClause(TDbResolverParameters& col
   for (const TDbResolverParameter& key : rowWhere_) {
     const std::string name = IdentifierConvertor->Quote(key.ColumnName);
     std::string noDate, term;
+    // The term of the value, which takes the value once for each of its
+    // markers (none: the term holds it).
+    const auto locate = [&] {
+      const int32_t markers = LocatingTerm(key.ColumnIndex, name, oldRowAccessor, term);
+      if (markers <= 0) {
+        columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(position));
+        return;
+      }
+      const TDbResolverParameter value = columns[position];
+      columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(position),
+                     static_cast<size_t>(markers - 1), value);
+      position += static_cast<size_t>(markers);
+    };
     if (oldRowAccessor->IsNull(key.ColumnIndex) &&
         !oldRowAccessor->NoDateText(key.ColumnIndex, noDate) &&
         !BindHeldValue(oldRowAccessor, key.ColumnIndex, nullptr, 0)) {
       term = name + " IS NULL ";
       columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(position));
-    } else if (!ValueLocates(oldRowAccessor, key.ColumnIndex) &&
-               candidateKeys_.count(key.ColumnIndex) == 0) {
+    } else if (candidateKeys_.count(key.ColumnIndex) > 0 &&
+               (!LocatesExactly(key.ColumnIndex) ||
+                !ValueLocates(oldRowAccessor, key.ColumnIndex))) {
+      // A key value that names its row among candidates: counted first.
+      lastWhereSkipped_ = true;
+      locate();
+    } else if (!ValueLocates(oldRowAccessor, key.ColumnIndex)) {
       // The others name the row, counted first.
       columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(position));
       lastWhereSkipped_ = true;
       continue;
     } else {
-      // A key value that names its row among candidates: counted first.
-      if (candidateKeys_.count(key.ColumnIndex) > 0 &&
-          (!LocatesExactly(key.ColumnIndex) || !ValueLocates(oldRowAccessor, key.ColumnIndex)))
-        lastWhereSkipped_ = true;
-      const int32_t markers = LocatingTerm(key.ColumnIndex, name, oldRowAccessor, term);
-      // The value once for each marker (none: the term holds it).
-      if (markers <= 0) {
-        columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(position));
-      } else {
-        const TDbResolverParameter value = columns[position];
-        columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(position),
-                       static_cast<size_t>(markers - 1), value);
-        position += static_cast<size_t>(markers);
-      }
+      locate();
     }
     result += (result.empty() ? "" : " AND ") + term;
   }
