@@ -273,6 +273,9 @@ void TDbGenericCachedResolver::DefineWhereKeyColumns(TDbResolverParameters& colu
       break;
     }
     TDbResolverParameters key;
+    // The key names its row only among candidates (NamesCandidates).
+    bool keyInexact = false;
+    candidateKeys_.clear();
     Ref<IDbResultSet> keys =
         DatabaseMetadata ? DatabaseMetadata->GetPrimaryKeys(catalog, schema, table) : nullptr;
     while (keys && keys->Next()) {
@@ -280,32 +283,44 @@ void TDbGenericCachedResolver::DefineWhereKeyColumns(TDbResolverParameters& colu
       int32_t found = 0;
       for (int32_t i = 1; i <= Metadata->GetColumnCount() && found == 0; ++i)
         if (Metadata->GetColumnName(i) == keyName && Metadata->GetTableName(i) == table) found = i;
+      const bool candidates =
+          found != 0 && Metadata->IsSearchable(found) && NamesCandidates(found);
+      if (candidates) candidateKeys_.insert(found);
       // A key column the result lacks, or whose value is not known
-      // exactly, cannot name the row: every column does then.
+      // exactly, cannot name the row alone: every column does then (with
+      // the key, where its values name their candidates).
       if (found == 0 || !LocatesExactly(found)) {
-        key.clear();
-        break;
+        if (!candidates) {
+          key.clear();
+          keyInexact = false;
+          candidateKeys_.clear();
+          break;
+        }
+        keyInexact = true;
       }
       key.push_back({found, keyName, stUnknown, false, std::string()});
     }
-    if (WhereAll || key.empty())
+    if (WhereAll || key.empty() || keyInexact)
       DefineWhereAllColumns(WhereColumns);
     else
       WhereColumns = key;
     // The key names the row in either mode: a searchable key column the
     // WHERE of every column leaves out (one the result cannot write, as a
-    // key the server numbers) is added to it.
+    // key the server numbers, or one that names its row among candidates)
+    // is added to it.
     for (const TDbResolverParameter& k : key)
-      if (CheckKeyColumn(k.ColumnIndex) &&
+      if ((CheckKeyColumn(k.ColumnIndex) || candidateKeys_.count(k.ColumnIndex) > 0) &&
           std::none_of(WhereColumns.begin(), WhereColumns.end(),
                        [&](const auto& w) { return w.ColumnIndex == k.ColumnIndex; }))
         WhereColumns.push_back(k);
     // A WHERE that holds the primary key matches one row at most; any
     // other is counted before a row is changed.
-    WhereIsKey = !key.empty() && std::all_of(key.begin(), key.end(), [&](const auto& k) {
-      return std::any_of(WhereColumns.begin(), WhereColumns.end(),
-                         [&](const auto& w) { return w.ColumnIndex == k.ColumnIndex; });
-    });
+    WhereIsKey = !keyInexact && !key.empty() &&
+                 std::all_of(key.begin(), key.end(), [&](const auto& k) {
+                   return std::any_of(
+                       WhereColumns.begin(), WhereColumns.end(),
+                       [&](const auto& w) { return w.ColumnIndex == k.ColumnIndex; });
+                 });
   }
   // Never an UPDATE or DELETE that would reach every row of the table.
   // Without the key the columns that locate a row are counted first: the
@@ -349,23 +364,37 @@ std::string TDbGenericCachedResolver::FormWhereClause(TDbResolverParameters& col
   for (const TDbResolverParameter& key : rowWhere_) {
     const std::string name = IdentifierConvertor->Quote(key.ColumnName);
     std::string noDate, term;
+    // The term of the value, which takes the value once for each of its
+    // markers (none: the term holds it).
+    const auto locate = [&] {
+      const int32_t markers = LocatingTerm(key.ColumnIndex, name, oldRowAccessor, term);
+      if (markers <= 0) {
+        columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(position));
+        return;
+      }
+      const TDbResolverParameter value = columns[position];
+      columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(position),
+                     static_cast<size_t>(markers - 1), value);
+      position += static_cast<size_t>(markers);
+    };
     if (oldRowAccessor->IsNull(key.ColumnIndex) &&
         !oldRowAccessor->NoDateText(key.ColumnIndex, noDate) &&
         !BindHeldValue(oldRowAccessor, key.ColumnIndex, nullptr, 0)) {
       term = name + " IS NULL ";
       columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(position));
+    } else if (candidateKeys_.count(key.ColumnIndex) > 0 &&
+               (!LocatesExactly(key.ColumnIndex) ||
+                !ValueLocates(oldRowAccessor, key.ColumnIndex))) {
+      // A key value that names its row among candidates: counted first.
+      lastWhereSkipped_ = true;
+      locate();
     } else if (!ValueLocates(oldRowAccessor, key.ColumnIndex)) {
       // The others name the row, counted first.
       columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(position));
       lastWhereSkipped_ = true;
       continue;
     } else {
-      const int32_t markers = LocatingTerm(key.ColumnIndex, name, oldRowAccessor, term);
-      // The value once for each marker.
-      const TDbResolverParameter value = columns[position];
-      columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(position),
-                     static_cast<size_t>(markers - 1), value);
-      position += static_cast<size_t>(markers);
+      locate();
     }
     result += (result.empty() ? "" : " AND ") + term;
   }
@@ -477,6 +506,8 @@ bool TDbGenericCachedResolver::BindHeldValue(TDbRowAccessor*, int32_t, IDbPrepar
 }
 
 bool TDbGenericCachedResolver::ValueLocates(TDbRowAccessor*, int32_t) { return true; }
+
+bool TDbGenericCachedResolver::NamesCandidates(int32_t) { return false; }
 
 void TDbGenericCachedResolver::KeepStoredForm(TDbRowAccessor*, const TDbResolverParameters&) {}
 

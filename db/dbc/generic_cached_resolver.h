@@ -31,7 +31,9 @@
 // key names a row by all its values that can locate it (not a value the
 // cache does not hold exactly, nor a long text or binary value the engine
 // does not compare); those are counted first, and the post goes only when
-// they single out one row.
+// they single out one row. A key whose values stand for a few stored ones
+// each, which the engine names (NamesCandidates), stays in such a WHERE:
+// a row changed or deleted since it was read then matches none.
 //
 // A new row where the engine can tell how it was stored (NewRowReading):
 // the INSERT names only the columns the user set (a NULL chosen among
@@ -128,7 +130,8 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   virtual bool TableRollsBack();
   // The comparison that locates the row by the column's value in the
   // accessor's row (not null) into `term`, answering how many parameter
-  // markers it has (each takes that value): "<name>=?" here. Where the value
+  // markers it has (each takes that value; none where the term holds the
+  // value itself): "<name>=?" here. Where the value
   // as read may stand for several stored ones, an engine names them all:
   // the post is then undone or refused as one that reached other rows.
   virtual int32_t LocatingTerm(int32_t column, const std::string& quotedName,
@@ -154,6 +157,17 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // another): a value that cannot takes no part in the WHERE, which is
   // then counted first (refused when no value is left). Yes here.
   virtual bool ValueLocates(TDbRowAccessor* accessor, int32_t column);
+  // Whether a key column whose values do not locate their row exactly (it
+  // fails LocatesExactly, or a value of it ValueLocates) still names the
+  // row among the few stored values its value as read may stand for, all
+  // of which LocatingTerm names. Such a key column stays in the WHERE,
+  // beside every other value that locates the row, and the rows are
+  // counted first: a row another program changed or deleted since it was
+  // read matches none, and no other row can stand in for it (only one
+  // whose key reads alike). Without it the row's other values as read
+  // alone would locate it, and may single out another row once it
+  // changed. No here.
+  virtual bool NamesCandidates(int32_t columnIndex);
 
   // How the engine tells the row an INSERT stored.
   enum class TNewRowReading {
@@ -250,6 +264,9 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // NULL in the key left it to the row's columns).
   bool rowWhereIsKey_ = false;
   TDbResolverParameters rowWhere_;  // the columns of that WHERE
+  // The key columns that locate their row only among candidates
+  // (NamesCandidates): LocatingTerm names them all.
+  std::set<int32_t> candidateKeys_;
 
  private:
   // Writes a new row (NewRowReading is not kNone) and reads it back.

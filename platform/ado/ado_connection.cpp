@@ -68,6 +68,16 @@ TAdoNaming ReadNaming(SQLHDBC dbc) {
   return naming;
 }
 
+// The file name of the ODBC driver a connection reached ("" when it tells
+// none).
+std::string DriverNameOf(SQLHDBC dbc) {
+  SQLWCHAR driver[256] = {};
+  SQLSMALLINT driverLength = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DRIVER_NAME, driver, sizeof driver, &driverLength)))
+    return std::string();
+  return FromWide(driver, std::min<size_t>(driverLength / sizeof(SQLWCHAR), 255));
+}
+
 }  // namespace
 
 TAdoConnection::TAdoConnection() = default;
@@ -96,12 +106,26 @@ void TAdoConnection::Open(const std::string& connectionString, const std::string
                                std::string("UID=") + ConnectionValue(user);
     if (!password.empty()) text += (text.empty() || text.back() == ';' ? "" : ";") +
                                    std::string("PWD=") + ConnectionValue(password);
-    std::u16string wide = ToWide(text);
-    SQLWCHAR out[1024];
-    SQLSMALLINT outLength = 0;
-    CheckOdbc(SQLDriverConnectW(dbc, nullptr, WidePtr(wide), SQL_NTS, out, 1024, &outLength,
-                                SQL_DRIVER_NOPROMPT),
-              SQL_HANDLE_DBC, dbc, "SQLDriverConnect");
+    const auto connect = [dbc](const std::string& with) {
+      std::u16string wide = ToWide(with);
+      SQLWCHAR out[1024];
+      SQLSMALLINT outLength = 0;
+      CheckOdbc(SQLDriverConnectW(dbc, nullptr, WidePtr(wide), SQL_NTS, out, 1024, &outLength,
+                                  SQL_DRIVER_NOPROMPT),
+                SQL_HANDLE_DBC, dbc, "SQLDriverConnect");
+    };
+    connect(text);
+    // The PostgreSQL driver takes back a statement that fails inside a
+    // transaction by a savepoint of its own, and in some states (after an
+    // earlier transaction of the connection used one) by rolling back the
+    // whole transaction instead, earlier writes with it. Its own rollback
+    // is switched off ("Protocol=7.4-0"): a failed statement leaves the
+    // transaction aborted, as the server does, and the caller's savepoint
+    // takes it back.
+    if (LowerCase(DriverNameOf(dbc)).find("psqlodbc") != std::string::npos) {
+      SQLDisconnect(dbc);
+      connect(text + (text.empty() || text.back() == ';' ? "" : ";") + "Protocol=7.4-0");
+    }
   } catch (...) {
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     throw;
@@ -110,12 +134,7 @@ void TAdoConnection::Open(const std::string& connectionString, const std::string
   inTransaction_ = false;
   narrowUtf8_ = false;
   narrowStatements_ = false;
-  SQLWCHAR driver[256] = {};
-  SQLSMALLINT driverLength = 0;
-  std::string driverName;
-  if (SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_DRIVER_NAME, driver, sizeof driver, &driverLength)))
-    driverName =
-        LowerCase(FromWide(driver, std::min<size_t>(driverLength / sizeof(SQLWCHAR), 255)));
+  const std::string driverName = LowerCase(DriverNameOf(dbc));
   naming_ = ReadNaming(dbc);
   const bool sqliteSource = driverName.find("sqlite3odbc") != std::string::npos;
   const bool mariaDbSource = driverName.find("maodbc") != std::string::npos;

@@ -3,6 +3,9 @@
 #include "db/drivers/ado/ado_cached_resolver.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "db/core/select_schema.h"
@@ -21,6 +24,7 @@
 #include "platform/ado/ado_connection.h"
 #include "platform/ado/ado_recordset.h"
 #include "platform/rtl/collation.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text.h"
 
@@ -91,6 +95,41 @@ bool TDbAdoCachedResolver::ValueLocates(TDbRowAccessor* accessor, int32_t column
   return isNull || text.find_first_of(".eE") == std::string::npos;
 }
 
+bool TDbAdoCachedResolver::NamesCandidates(int32_t columnIndex) {
+  const TDbSQLType type = Metadata->GetColumnType(columnIndex);
+  const auto index = static_cast<size_t>(columnIndex - 1);
+  if (postgreSql_) return type == stDate && !Metadata->IsExact(columnIndex);
+  if (!sqlite_) return false;
+  if (index < fractionsRendered_.size() && fractionsRendered_[index]) return true;
+  return (type == stDate || type == stTime || type == stTimestamp) &&
+         !Metadata->IsExact(columnIndex);
+}
+
+namespace {
+
+// Whether a year's February has a 29th day (years before Christ counted
+// astronomically: 1 BC is the year 0).
+bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// The comparison naming every stored double whose text of 15 significant
+// digits is `text`, "" when the text is no finite number.
+std::string RenderedDoubleRange(const std::string& quotedName, const std::string& text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || !std::isfinite(value)) return std::string();
+  if (value == 0) return quotedName + "=0";
+  // Half a unit of the 15th significant digit, and a little more for the
+  // rounding of the bounds themselves.
+  const double exponent = std::floor(std::log10(std::fabs(value)));
+  const double half = 0.5 * std::pow(10.0, exponent - 14) * (1 + 1e-9);
+  // (The C locale's digits, whatever the program's settings.)
+  char bounds[80];
+  std::snprintf(bounds, sizeof bounds, "%.17g AND %.17g", value - half, value + half);
+  return "(" + quotedName + " BETWEEN " + bounds + ")";
+}
+
+}  // namespace
+
 void TDbAdoCachedResolver::PostRowUpdate(IDbCachedResultSet* Sender, TDbRowUpdateType UpdateType,
                                          TDbRowAccessor* OldRowAccessor,
                                          TDbRowAccessor* NewRowAccessor) {
@@ -120,6 +159,48 @@ int32_t TDbAdoCachedResolver::LocatingTerm(int32_t column, const std::string& qu
       !accessor->NoDateText(column, noDate)) {
     term = MariaDbSessionMomentTerm(quotedName);
     return 3;
+  }
+  if (candidateKeys_.count(column) > 0 && !accessor->NoDateText(column, noDate)) {
+    const TDbSQLType type = Metadata->GetColumnType(column);
+    if (postgreSql_ && type == stDate) {
+      // The date read, or the one of the same digits before Christ where
+      // the server has one (a 29th of February only in a leap year of that
+      // count; no day before 24 November 4714 BC).
+      bool isNull = true;
+      int year = 0, month = 0, day = 0;
+      DecodeDate(accessor->GetDate(column, isNull), year, month, day);
+      term = quotedName + "=?";
+      const bool inRange =
+          year >= 1 && (year < 4714 || (year == 4714 && month * 100 + day >= 1124));
+      if (inRange && (month != 2 || day != 29 || LeapYear(1 - year))) {
+        char mirror[32];
+        std::snprintf(mirror, sizeof mirror, "%04d-%02d-%02d BC", year, month, day);
+        term = "(" + quotedName + "=? OR " + quotedName + "=DATE '" + mirror + "')";
+      }
+      return 1;
+    }
+    if (sqlite_ && (type == stDate || type == stTime || type == stTimestamp)) {
+      // Every stored text of the same value, as the engine's date
+      // functions read it (to the millisecond).
+      const auto form = [type](const std::string& value) {
+        return type == stDate   ? "date(" + value + ")"
+               : type == stTime ? "strftime('%H:%M:%f', " + value + ")"
+                                : "strftime('%Y-%m-%d %H:%M:%f', " + value + ")";
+      };
+      term = form(quotedName) + "=" + form("?");
+      return 1;
+    }
+    if (sqlite_ && index < fractionsRendered_.size() && fractionsRendered_[index]) {
+      bool isNull = true;
+      const std::string text = accessor->GetString(column, isNull);
+      if (!isNull && text.find_first_of(".eE") != std::string::npos) {
+        const std::string range = RenderedDoubleRange(quotedName, text);
+        if (!range.empty()) {
+          term = range;
+          return 0;
+        }
+      }
+    }
   }
   // The SQLite ODBC driver hands a text only up to its first zero byte: the
   // value names every stored text it begins and a zero byte follows (the

@@ -14,7 +14,11 @@
 // session's time zone, locates every moment that reads as its value
 // (MariaDbSessionMomentTerm). A SQLite text, which the ODBC driver hands
 // only up to its first zero byte, locates every stored text that reads as
-// it: two rows that read alike are then not posted to.
+// it: two rows that read alike are then not posted to. A key of such
+// values (a PostgreSQL date, which the ODBC driver reads without its
+// "BC"; a SQLite moment stored in another form, a SQLite decimal with a
+// fraction) locates its row among every stored value it may stand for,
+// beside the row's other values (NamesCandidates).
 
 #include <memory>
 #include <vector>
@@ -73,6 +77,13 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   // Not a value the source hands only rendered (a SQLite NUMERIC or
   // DECIMAL value with a fraction).
   bool ValueLocates(TDbRowAccessor* accessor, int32_t column) override;
+  // A key column whose value as read stands for a few stored ones, which
+  // LocatingTerm names: a PostgreSQL date (the driver reads a date before
+  // Christ as the date of the same digits after him); a SQLite date, time
+  // or moment stored in other forms than the layer writes (every form of
+  // the same value); a SQLite NUMERIC or DECIMAL value with a fraction
+  // (every double whose 15 digits read so).
+  bool NamesCandidates(int32_t columnIndex) override;
 
   // The 1-based auto-increment column whose value is read back (0: none).
   int32_t AutoIncrementColumn();

@@ -158,16 +158,7 @@ TEngineProfile AdoPostgreSQLProfile() {
   // The ODBC driver reads a date before Christ as the date of the same
   // digits after him: a date names no row.
   profile.Generator.InexactKinds.push_back(generator::TKind::kDate);
-  // (At tiNone no transaction runs over ADO: posts commit themselves.)
-  profile.Generator.Skipped.push_back(
-      {"isolation level",
-       "known open fault: a post the server refuses inside a transaction over ADO to "
-       "PostgreSQL leaves the transaction aborted (the post's savepoint does not take it "
-       "back): every later statement of the transaction fails"});
   profile.Generator.Skipped.push_back({"bit", left_out::kBitNotWritable});
-  profile.Generator.Skipped.push_back(
-      {"other program's change beside a key the path cannot locate by",
-       left_out::kOtherBesideInexactKey});
   return profile;
 }
 
@@ -222,8 +213,6 @@ TEngineProfile AdoSQLiteProfile() {
   profile.Generator.Skipped = {
       {"text with a zero byte", left_out::kZeroByteKey},
       {"dataset: expression column", left_out::kExpressionTyped},
-      {"other program's change beside a key the path cannot locate by",
-       left_out::kOtherBesideInexactKey},
   };
   return profile;
 }

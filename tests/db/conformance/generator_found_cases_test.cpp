@@ -175,6 +175,42 @@ const std::vector<TScenario>& FoundCases() {
                  {.Kind = TStepKind::kEdit, .Sets = {{1, V("b")}}},
                  {.Kind = TStepKind::kInsert, .Sets = {{0, V("1")}, {1, V("c")}}},
                  {.Kind = TStepKind::kCommit}}},
+      // A post the server refuses inside a transaction (a key taken) is
+      // taken back to its savepoint alone: the transaction goes on, the
+      // posts after it are committed. (Over ADO to
+      // PostgreSQL a transaction of the connection before, here that of an
+      // edit in auto-commit, made the ODBC driver roll back the whole
+      // transaction on the refusal.)
+      {.Name = "a refused edit inside a transaction after an edit in auto-commit",
+       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
+                   "Firebird"},
+       .Table = {.Columns = {{.Kind = TKind::kInt},
+                             {.Kind = TKind::kVarchar, .Width = 5},
+                             {.Kind = TKind::kInt}},
+                 .Key = {0}},
+       .Rows = {{V("1"), V("a"), V("1")}, {V("2"), V("b"), V("2")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{2, V("3")}}},
+                 {.Kind = TStepKind::kStartTransaction},
+                 {.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{0, V("1")}}},
+                 {.Kind = TStepKind::kEdit, .Sets = {{1, V("c")}}},
+                 {.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{2, V("4")}}},
+                 {.Kind = TStepKind::kCommit}},
+       .Modes = {.Level = TLevel::kReadCommitted}},
+      {.Name = "a refused insert inside a transaction after an edit in auto-commit, dataset",
+       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
+                   "Firebird"},
+       .Table = {.Columns = {{.Kind = TKind::kBigInt}, {.Kind = TKind::kVarchar, .Width = 5}},
+                 .Key = {0}},
+       .Rows = {{V("2"), V("a")}, {V("1"), V("b")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, Null()}}},
+                 {.Kind = TStepKind::kAutoCommitOff},
+                 {.Kind = TStepKind::kInsert, .Sets = {{0, V("2")}}},
+                 {.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{1, V("c")}}},
+                 {.Kind = TStepKind::kCommit}},
+       .Modes = {.Level = TLevel::kReadCommitted}},
       // Where every column names the row, the key the server numbers (a
       // column the result cannot write over ADO) is among them: the edit
       // reaches its row, not refused for two rows alike in the others.
@@ -305,6 +341,49 @@ const std::vector<TScenario>& FoundCases() {
        .Rows = {},
        .Query = {.Join = TJoin::kSecond},
        .Steps = {{.Kind = TStepKind::kInsert, .Row = 2, .Sets = {{1, V("a")}}}}},
+      // A row whose key the path cannot locate by (a date over ADO to
+      // PostgreSQL; a SQLite decimal with a fraction or a moment stored in
+      // another form than the layer writes), once another program changed
+      // or deleted it: its other values as read single out another row,
+      // which no post may write.
+      {.Name = "another program's change beside a date key",
+       .Engines = {"AdoPostgreSQL", "AdoSQLite"},
+       .Table = {.Columns = {{.Kind = TKind::kDate}, {.Kind = TKind::kInt}}, .Key = {0}},
+       .Rows = {{V("2024-01-01"), V("1")}, {V("2024-01-02"), V("1")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit,
+                  .Sets = {{1, V("2")}},
+                  .Other = TOther::kChange,
+                  .OtherSet = {1, V("5")}}}},
+      {.Name = "another program's delete beside a date key, dataset",
+       .Engines = {"AdoPostgreSQL"},
+       .Table = {.Columns = {{.Kind = TKind::kDate},
+                             {.Kind = TKind::kInt},
+                             {.Kind = TKind::kVarchar, .Width = 5}},
+                 .Key = {0}},
+       .Rows = {{V("0044-03-15 BC"), V("1"), V("a")}, {V("2024-01-02"), V("1"), V("a")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{2, V("b")}}, .Other = TOther::kDelete},
+                 {.Kind = TStepKind::kDelete, .Row = 2}}},
+      {.Name = "another program's delete beside a decimal key",
+       .Engines = {"AdoSQLite"},
+       .Table = {.Columns = {{.Kind = TKind::kDecimal},
+                             {.Kind = TKind::kInt},
+                             {.Kind = TKind::kVarchar, .Width = 5}},
+                 .Key = {0, 1}},
+       .Rows = {{V("1.50"), V("1"), V("a")}, {V("2.50"), V("1"), V("a")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{2, V("b")}}, .Other = TOther::kDelete}}},
+      {.Name = "another program's change beside a moment key stored with a T",
+       .Engines = {"AdoSQLite"},
+       .Table = {.Columns = {{.Kind = TKind::kTimestamp}, {.Kind = TKind::kInt}}, .Key = {0}},
+       .Rows = {{V("2024-01-01T10:00:00"), V("1")}, {V("2024-01-02 10:00:00"), V("1")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit,
+                  .Sets = {{1, V("2")}},
+                  .Other = TOther::kChange,
+                  .OtherSet = {1, V("5")}}}},
   };
   return cases;
 }

@@ -88,10 +88,6 @@ inline constexpr char kViewNumberedKey[] =
     "known open fault: over ODBC a view's column that its table numbers (AUTO_INCREMENT) is "
     "reported read-only and left out of the WHERE that names a row of the view (a view tells no "
     "key): a row alike another in the other columns is refused (\"2 rows matched\")";
-inline constexpr char kOtherBesideInexactKey[] =
-    "known open fault: a row whose key the path cannot locate by (a date over ADO) is located by "
-    "its other values as read: once another program changed the row, those values may single out "
-    "another row, and the post writes that one";
 inline constexpr char kBitNotWritable[] =
     "the ODBC driver describes a bit string column as one it cannot write: a post that sets one "
     "is refused, nothing written";
