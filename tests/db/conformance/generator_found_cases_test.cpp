@@ -248,6 +248,35 @@ const std::vector<TScenario>& FoundCases() {
                  {.Kind = TStepKind::kEdit, .Sets = {{1, V("d")}}, .Other = TOther::kDelete},
                  {.Kind = TStepKind::kApplyUpdates}},
        .Modes = {.Cached = true}},
+      // A zero date is shown as none, never alike a date: a held edit of
+      // the row with the date stays on that row.
+      {.Name = "a held edit beside a zero date in a keyless table",
+       .Engines = {"MySQL", "AdoMariaDB"},
+       .Table = {.Columns = {{.Kind = TKind::kTimestamp}}},
+       .Rows = {{V("0000-00-00 00:00:00")},
+                {V("2005-03-15 23:59:59")},
+                {V("9999-12-31 00:00:00")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Row = 3, .Sets = {{0, V("2038-01-19 23:59:59")}}}},
+       .Modes = {.Cached = true}},
+      // Another program's change of a text past its zero byte, which the
+      // path may not read: the WHERE of every column may find the row no
+      // longer.
+      {.Name = "a delete in the where-all mode after a change past a zero byte",
+       .Engines = {"MySQL", "AdoMariaDB"},
+       .Table = {.Columns = {{.Kind = TKind::kVarchar,
+                              .Width = 1,
+                              .Collation = TCollation::kExact},
+                             {.Kind = TKind::kChar, .Width = 5}},
+                 .Key = {0}},
+       .Rows = {{V("%"), V("")}, {V("_"), V("\000")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kDelete,
+                  .Row = 2,
+                  .Other = TOther::kChange,
+                  .OtherSet = {1, V("")}}},
+       .Modes = {.Where = TWhereMode::kAll}},
       // A keyless table whose nullable UNIQUE column the driver reports as
       // its key: a row whose value there is NULL is located by its other
       // values, in a delete and an edit alike.

@@ -1325,6 +1325,7 @@ class TScenarioRun {
     const int count = path_->Count();
     seen_.clear();
     stale_.clear();
+    hidden_.clear();
     for (const TModelRow& m : model_) seen_[m.Id] = Held(m.Cells);
     if (count != static_cast<int>(rows.size())) {
       Fail("the layer read other rows than the engine", "the layer read " + std::to_string(count) +
@@ -1378,8 +1379,9 @@ class TScenarioRun {
   // for it (as the client reads it).
   bool ShowsCell(int i, const std::string& cell, const TShown& shown) const {
     const TGenColumn& c = Column(i);
-    // (A zero date is shown as none.)
-    if (cell.rfind("0000-", 0) == 0 && !IsText(c.Kind)) return true;
+    // (A zero date is shown as none: a row that holds one is not shown
+    // alike a row with a date there.)
+    if (cell.rfind("0000-", 0) == 0 && !IsText(c.Kind)) return shown.Null;
     if (cell == kNullText || shown.Null) return cell == kNullText && shown.Null;
     // (A date no TDateTime holds is read as one, or refused by the getter;
     // what it shows then is not judged.)
@@ -1750,9 +1752,17 @@ class TScenarioRun {
     for (int column : changed->second)
       if (std::find(selected.begin(), selected.end(), column) != selected.end() &&
           Column(column).ComputedFrom < 0 &&
-          held[static_cast<size_t>(column)] != seen->second[static_cast<size_t>(column)])
+          (held[static_cast<size_t>(column)] != seen->second[static_cast<size_t>(column)] ||
+           Hidden(id, column)))
         out.push_back(column);
     return out;
+  }
+  // Whether another program's change of a column of row `id` differs from
+  // the value before it only past a zero byte, where the path may end the
+  // texts it reads: the layer may hold either value.
+  bool Hidden(int id, int column) const {
+    const auto at = hidden_.find(id);
+    return at != hidden_.end() && at->second.count(column) > 0;
   }
   // Where the WHERE names every column: a row another program changed in
   // a column the result holds is no longer found (unless the engine's
@@ -1763,6 +1773,7 @@ class TScenarioRun {
       const std::string& held = seen_[id][static_cast<size_t>(column)];
       // (A text with a zero byte may be left out of the WHERE.)
       if (Exact(column, held, false) && held.find('\0') == std::string::npos &&
+          !Hidden(id, column) &&
           !t_.Key.empty() && !Unseen() &&
           Count(Equal(t_.Key, Find(id)->Cells) + " AND " + Equal({column}, seen_[id])) == 0)
         e.Require(TOutcome::kMustRefuse,
@@ -1784,6 +1795,7 @@ class TScenarioRun {
     const TModelRow* row = Find(id);
     if (!row) return;
     const std::string where = " WHERE " + Equal(t_.Key, row->Cells);
+    const TCells before = row->Cells;
     if (step.Other == TOther::kDelete) {
       Exec("DELETE FROM " + names_.Table + where);
     } else {
@@ -1809,7 +1821,15 @@ class TScenarioRun {
       throw std::runtime_error("another program's statement changed other rows");
     if (!gone.empty() && !left.empty()) kept.push_back({id, left[0]});
     model_ = kept;
-    if (step.Other == TOther::kChange) stale_[id].insert(step.OtherSet.first);
+    if (step.Other == TOther::kChange) {
+      const int column = step.OtherSet.first;
+      stale_[id].insert(column);
+      if (const TModelRow* now = Find(id)) {
+        const size_t i = static_cast<size_t>(column);
+        if (now->Cells[i] != before[i] && Held(now->Cells)[i] == Held(before)[i])
+          hidden_[id].insert(column);
+      }
+    }
     // Held posts of other rows are written over the other program's rows.
     auto take = [&](std::vector<TPendingRow>& rows) {
       for (size_t at = 0; at < rows.size(); ++at)
@@ -1939,9 +1959,11 @@ class TScenarioRun {
                                      [&](const auto& one) { return one.first == column; });
         if (set) continue;
         const std::string& held = seen_[id][static_cast<size_t>(column)];
-        e.Changes.push_back({column, Exact(column, held, false) && !PastWidthCell(column, held)
-                                         ? std::optional<std::string>(held)
-                                         : std::nullopt});
+        e.Changes.push_back(
+            {column, Exact(column, held, false) && !PastWidthCell(column, held) &&
+                             !Hidden(id, column)
+                         ? std::optional<std::string>(held)
+                         : std::nullopt});
       }
     // A value of the UNIQUE column another row holds is refused.
     for (const auto& [column, stored] : e.Changes) {
@@ -2159,7 +2181,10 @@ class TScenarioRun {
       if (left->size() != 1 || !Matches(pattern, left->front())) continue;
       model_ = before;
       Find(target)->Cells = left->front();
-      for (const auto& change : e.Changes) stale_[target].erase(change.first);
+      for (const auto& change : e.Changes) {
+        stale_[target].erase(change.first);
+        hidden_[target].erase(change.first);
+      }
       for (const auto& [column, stored] : e.Changes)
         if (stored) seen_[target][static_cast<size_t>(column)] = *stored;
       Replace(target, target, place);
@@ -2262,6 +2287,8 @@ class TScenarioRun {
   std::map<int, TCells> seen_;
   // The columns of a row another program changed since the layer read it.
   std::map<int, std::set<int>> stale_;
+  // Those of them whose change the layer may not tell (see Hidden).
+  std::map<int, std::set<int>> hidden_;
 
   std::string query_;
   std::unique_ptr<TDbConnection> connection_;
