@@ -259,6 +259,29 @@ const std::vector<TScenario>& FoundCases() {
        .Query = {},
        .Steps = {{.Kind = TStepKind::kEdit, .Row = 3, .Sets = {{0, V("2038-01-19 23:59:59")}}}},
        .Modes = {.Cached = true}},
+      // Two held edits of rows alike in a keyless table: each is shown on
+      // the row the user edited (once held, the first is no longer alike
+      // the second).
+      {.Name = "held edits of two alike rows in a keyless table, dataset",
+       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
+                   "Firebird"},
+       .Table = {.Columns = {{.Kind = TKind::kInt, .NotNull = true}}},
+       .Rows = {{V("42")}, {V("3")}, {V("5")}, {V("-1")}, {V("0")}, {V("5")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Row = 3, .Sets = {{0, V("-2147483647")}}},
+                 {.Kind = TStepKind::kEdit, .Row = 6, .Sets = {{0, V("2")}}}},
+       .Modes = {.Cached = true}},
+      {.Name = "held edits of two alike rows in a keyless table",
+       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
+                   "Firebird"},
+       .Table = {.Columns = {{.Kind = TKind::kInt, .NotNull = true}}},
+       .Rows = {{V("42")}, {V("5")}, {V("5")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Row = 3, .Sets = {{0, V("7")}}},
+                 {.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{0, V("2")}}},
+                 {.Kind = TStepKind::kApplyUpdates}},
+       .Modes = {.Cached = true}},
       // Another program's change of a text past its zero byte, which the
       // path may not read: the WHERE of every column may find the row no
       // longer.

@@ -1646,10 +1646,12 @@ class TScenarioRun {
       e.Require(TOutcome::kMustRefuse, "a query over two tables");
       return;
     }
-    // The rows of the group the result shows alike.
+    // The rows of the group the result shows alike (not one a held post
+    // changed: the cache shows it as the post left it).
     std::vector<TCells> seen;
     for (int other : groups_[static_cast<size_t>(place - 1)])
-      if (const TModelRow* m = Find(other))
+      if (const TModelRow* m = Find(other);
+          m && (other == id || block_ != TBlock::kCached || !touched_.count(other)))
         if (std::find(seen.begin(), seen.end(), m->Cells) == seen.end()) {
           seen.push_back(m->Cells);
           e.Targets.push_back(other);
