@@ -282,6 +282,19 @@ const std::vector<TScenario>& FoundCases() {
                  {.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{0, V("2")}}},
                  {.Kind = TStepKind::kApplyUpdates}},
        .Modes = {.Cached = true}},
+      // A value of the UNIQUE column an earlier post of the transaction
+      // took from its row: the edit posts.
+      {.Name = "a unique value freed earlier in the transaction, dataset",
+       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
+                   "Firebird"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}}, .Unique = 0},
+       .Rows = {{Null()}, {V("9")}, {V("1")}, {V("42")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kAutoCommitOff},
+                 {.Kind = TStepKind::kEdit, .Row = 4, .Sets = {{0, V("5")}}},
+                 {.Kind = TStepKind::kEdit, .Row = 3, .Sets = {{0, V("42")}}},
+                 {.Kind = TStepKind::kCommit}}},
       // Another program's change of a text past its zero byte, which the
       // path may not read: the WHERE of every column may find the row no
       // longer.

@@ -1974,7 +1974,9 @@ class TScenarioRun {
       changed[static_cast<size_t>(column)] = *stored;
       const bool self = old[static_cast<size_t>(column)] != kNullText &&
                         Count(Equal({column}, changed) + " AND " + Equal({column}, old)) > 0;
-      if (Count(Equal({column}, changed)) > (self ? 1 : 0))
+      if (Unseen())
+        e.Require(TOutcome::kEither, "the block's posts may hold the unique value");
+      else if (Count(Equal({column}, changed)) > (self ? 1 : 0))
         e.Require(TOutcome::kMustRefuse, "another row holds the unique value already");
     }
     if (keyChanged && e.Outcome != TOutcome::kMustRefuse) {
@@ -2037,7 +2039,9 @@ class TScenarioRun {
       TCells unique(t_.Columns.size());
       if (cell && *cell != kNullText && *cell != kAnyButNull) {
         unique[static_cast<size_t>(t_.Unique)] = *cell;
-        if (Count(Equal({t_.Unique}, unique)) > 0)
+        if (Unseen())
+          e.Require(TOutcome::kEither, "the block's posts may hold the unique value");
+        else if (Count(Equal({t_.Unique}, unique)) > 0)
           e.Require(TOutcome::kMustRefuse, "the engine holds the unique value already");
       }
     }
