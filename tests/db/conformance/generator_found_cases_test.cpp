@@ -295,6 +295,21 @@ const std::vector<TScenario>& FoundCases() {
                  {.Kind = TStepKind::kEdit, .Row = 4, .Sets = {{0, V("5")}}},
                  {.Kind = TStepKind::kEdit, .Row = 3, .Sets = {{0, V("42")}}},
                  {.Kind = TStepKind::kCommit}}},
+      // A held edit of a row another program deleted, after a held insert
+      // that may take the row's number when the posts are written.
+      {.Name = "a held edit of a deleted row whose number a held insert takes",
+       .Engines = {"SQLite", "AdoSQLite"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}}, .Key = {0}, .Fill = TKeyFill::kRowid},
+       .Rows = {{V("5")}, {Null()}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kInsert},
+                 {.Kind = TStepKind::kEdit,
+                  .Row = 2,
+                  .Sets = {{0, V("1019")}},
+                  .Other = TOther::kDelete},
+                 {.Kind = TStepKind::kApplyUpdates}},
+       .Modes = {.Cached = true}},
       // Another program's change of a text past its zero byte, which the
       // path may not read: the WHERE of every column may find the row no
       // longer.

@@ -1928,7 +1928,12 @@ class TScenarioRun {
     e.NoOp = step.Kind == TStepKind::kEdit && !held.empty() &&
              held.size() == LayerSets(step.Sets).size();
     if (!Find(id)) {
-      e.Require(e.NoOp ? TOutcome::kEither : TOutcome::kMustRefuse,
+      // (A held insert written before the post may take the row's key
+      // where the server numbers it.)
+      const bool keyRetaken =
+          t_.Fill != TKeyFill::kNone && Unseen() &&
+          std::any_of(held_.begin(), held_.end(), [](const THeld& h) { return h.Insert; });
+      e.Require(e.NoOp || keyRetaken ? TOutcome::kEither : TOutcome::kMustRefuse,
                 "another program deleted the row");
       e.Targets = {id};
       return e;
