@@ -310,6 +310,18 @@ const std::vector<TScenario>& FoundCases() {
                   .Other = TOther::kDelete},
                  {.Kind = TStepKind::kApplyUpdates}},
        .Modes = {.Cached = true}},
+      // An edit in a transaction of a zero date's row beside a NULL, which
+      // the result shows alike: shown on the row the user edited.
+      {.Name = "an edit of a zero date beside a NULL in a transaction, dataset",
+       .Engines = {"MySQL", "AdoMariaDB"},
+       .Table = {.Columns = {{.Kind = TKind::kTimestamp}}},
+       .Rows = {{Null()}, {V("0000-00-00 00:00:00")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kAutoCommitOff},
+                 {.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{0, V("2024-02-29 23:59:59")}}},
+                 {.Kind = TStepKind::kEdit, .Sets = {{0, V("2100-03-01 23:59:59")}}},
+                 {.Kind = TStepKind::kCommit}}},
       // Another program's change of a text past its zero byte, which the
       // path may not read: the WHERE of every column may find the row no
       // longer.

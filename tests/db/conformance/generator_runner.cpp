@@ -1102,7 +1102,12 @@ class TScenarioRun {
       // Rows the result shows alike: which one the post reaches is not
       // known.
       loose = loose || e.Targets.size() != 1;
-      const int target = e.Targets.empty() ? id : e.Targets.front();
+      // The layer shows the post on the row the user posted, whichever of
+      // the rows alike it reaches when written (not judged then).
+      const int target =
+          e.Targets.empty() || std::find(e.Targets.begin(), e.Targets.end(), id) != e.Targets.end()
+              ? id
+              : e.Targets.front();
       auto at = std::find_if(pending_.begin(), pending_.end(),
                              [&](const TPendingRow& row) { return row.Id == target; });
       if (touched_.count(target) && block_ == TBlock::kCached) {
@@ -1150,9 +1155,12 @@ class TScenarioRun {
       }
     }
     loose_ = loose_ || loose;
-    held_.push_back({e.Outcome, e.Why, pending_, loose_, step.Kind == TStepKind::kInsert,
-                     step.Kind == TStepKind::kEdit,
-                     e.Targets.empty() ? id : e.Targets.front()});
+    held_.push_back(
+        {e.Outcome, e.Why, pending_, loose_, step.Kind == TStepKind::kInsert,
+         step.Kind == TStepKind::kEdit,
+         e.Targets.empty() || std::find(e.Targets.begin(), e.Targets.end(), id) != e.Targets.end()
+             ? id
+             : e.Targets.front()});
   }
 
   static std::vector<TPendingRow> Patterns(const std::vector<TModelRow>& rows) {
