@@ -322,6 +322,17 @@ const std::vector<TScenario>& FoundCases() {
                  {.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{0, V("2024-02-29 23:59:59")}}},
                  {.Kind = TStepKind::kEdit, .Sets = {{0, V("2100-03-01 23:59:59")}}},
                  {.Kind = TStepKind::kCommit}}},
+      {.Name = "a held edit of a deleted row whose key a held insert takes",
+       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
+                   "Firebird"},
+       .Table = {.Columns = {{.Kind = TKind::kDate}, {.Kind = TKind::kDecimal}}, .Key = {0}},
+       .Rows = {{V("1970-01-01"), Null()}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kInsert, .Sets = {{0, V("1970-01-01")}}},
+                 {.Kind = TStepKind::kEdit, .Sets = {{1, V("-0.50")}}, .Other = TOther::kDelete},
+                 {.Kind = TStepKind::kApplyUpdates}},
+       .Modes = {.Cached = true}},
       // Another program's change of a text past its zero byte, which the
       // path may not read: the WHERE of every column may find the row no
       // longer.

@@ -1936,10 +1936,10 @@ class TScenarioRun {
     e.NoOp = step.Kind == TStepKind::kEdit && !held.empty() &&
              held.size() == LayerSets(step.Sets).size();
     if (!Find(id)) {
-      // (A held insert written before the post may take the row's key
-      // where the server numbers it.)
+      // (A held insert written before the post may take the row's key,
+      // one the user gave it or the server numbers.)
       const bool keyRetaken =
-          t_.Fill != TKeyFill::kNone && Unseen() &&
+          Unseen() &&
           std::any_of(held_.begin(), held_.end(), [](const THeld& h) { return h.Insert; });
       e.Require(e.NoOp || keyRetaken ? TOutcome::kEither : TOutcome::kMustRefuse,
                 "another program deleted the row");
