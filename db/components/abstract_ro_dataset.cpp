@@ -356,7 +356,7 @@ void TDbAbstractRODataset::InternalInitFieldDefs() {
     const Ref<IDbResultSetMetadata> metadata = result->GetMetadata();
     const int32_t count = metadata->GetColumnCount();
     for (int32_t i = 1; i <= count; ++i) {
-      const TFieldType type = DbcTypeToFieldType(metadata->GetColumnType(i));
+      TFieldType type = DbcTypeToFieldType(metadata->GetColumnType(i));
       int32_t size = type == ftString || type == ftBytes || type == ftWideString
                          ? metadata->GetPrecision(i)
                          : 0;
@@ -365,6 +365,16 @@ void TDbAbstractRODataset::InternalInitFieldDefs() {
       const std::string label = metadata->GetColumnLabel(i);
       std::string name = label;
       for (int n = 1; FieldDefs()->IndexOf(name) >= 0; ++n) name = Format("%s_%d", {label, n});
+      // A date column read as texts at one opening (a value of it had no
+      // day count) and as dates at the next: the string field made for
+      // its texts keeps reading them (FieldTextsMoment).
+      if (Refreshing && (type == ftDate || type == ftDateTime)) {
+        const TField* field = FindField(name);
+        if (field && field->DataType() == ftString) {
+          type = ftString;
+          size = field->Size();
+        }
+      }
       TFieldDef* def = FieldDefs()->Add(name, type, size, false, i);
       def->SetRequired(metadata->IsNullable(i) == nlNoNulls);
       if (metadata->IsReadOnly(i)) {
@@ -515,6 +525,9 @@ bool TDbAbstractRODataset::FetchUpTo(int32_t Count) {
 }
 
 TGetResult TDbAbstractRODataset::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) {
+  // A refresh that could not open the query again (its error on the way
+  // to the caller) leaves no rows to show.
+  if (!RecordAccessor) return GetMode == gmPrior ? grBOF : grEOF;
   TGetResult result = grOK;
   switch (GetMode) {
     case gmCurrent: {
@@ -815,6 +828,26 @@ void TDbAbstractRODataset::SettleDirectColumns() {
   baseDataConvert_ = KeepsBaseDataConvert();
 }
 
+TFieldType TDbAbstractRODataset::FieldTextsMoment(const TField* Field) const {
+  if (!queryResult_ || Field->FieldKind() != fkData || Field->DataType() != ftString)
+    return ftUnknown;
+  const int32_t column = Field->FieldNo();
+  if (column < 1 || column > resultColumnCount_) return ftUnknown;
+  // (Also a string field over a date-time column: one read as texts when
+  // the field was made.)
+  const Ref<IDbResultSetMetadata> metadata = queryResult_->GetMetadata();
+  TDbSQLType type = metadata->GetMomentTextType(column);
+  if (type == stUnknown) type = metadata->GetColumnType(column);
+  switch (type) {
+    case stDate:
+      return ftDate;
+    case stTimestamp:
+      return ftDateTime;
+    default:
+      return ftUnknown;
+  }
+}
+
 bool TDbAbstractRODataset::GetExactNumberText(TField* Field, std::string& Text) {
   TDbRowBuffer* row = GetCurrentRecordBuffer();
   const int32_t column = row && RecordAccessor ? ColumnOf(Field) : -1;
@@ -1064,8 +1097,13 @@ bool TDbAbstractRODataset::SetFieldText(TField* Field, std::string_view Text) {
   const int32_t column = Field->FieldKind() == fkData ? Field->FieldNo() : 0;
   int32_t width = Field->Size();
   if (queryResult_ && column >= 1 && column <= queryResult_->GetMetadata()->GetColumnCount()) {
-    const int32_t precision = queryResult_->GetMetadata()->GetPrecision(column);
-    if (precision > 0) width = std::min(width, precision);
+    const Ref<IDbResultSetMetadata> metadata = queryResult_->GetMetadata();
+    const int32_t precision = metadata->GetPrecision(column);
+    // (A date-time column's precision counts no characters: a string field
+    // over one holds its texts, FieldTextsMoment.)
+    const TDbSQLType type = metadata->GetColumnType(column);
+    if (precision > 0 && type != stDate && type != stTime && type != stTimestamp)
+      width = std::min(width, precision);
   }
   const size_t characters = CharacterCount(Text, utf8Texts_);
   if (width >= 0 && (characters > static_cast<size_t>(width) ||
@@ -1100,9 +1138,16 @@ void TDbAbstractRODataset::PutFieldData(TField* Field, const void* Buffer,
       case ftDateTime:
         accessor.SetTimestamp(column, FieldBufferToDateTime(Field->DataType(), Buffer));
         break;
-      case ftTime:
-        accessor.SetTime(column, FieldBufferToDateTime(ftTime, Buffer));
+      case ftTime: {
+        // A duration (past a day, or negative) is kept whole; the
+        // accessor's time setter keeps a time of day.
+        const TDateTime value = FieldBufferToDateTime(ftTime, Buffer);
+        if (value >= 0 && value < 1)
+          accessor.SetTime(column, value);
+        else
+          accessor.SetString(column, TimeText(value, -1));
         break;
+      }
       case ftBytes:
         accessor.SetBytes(column, VariantToBytes(*static_cast<const Variant*>(Buffer)));
         break;

@@ -214,6 +214,9 @@ class TDbAbstractRODataset : public TDataSet {
   // the record's column has no room for is refused. Another text of such
   // a field is left to the field (false).
   bool SetFieldText(TField* Field, std::string_view Text) override;
+  // A string field over a result column that holds date-time texts (the
+  // driver's GetMomentTextType): ftDate or ftDateTime.
+  TFieldType FieldTextsMoment(const TField* Field) const override;
   // The exact decimal text of a number field whose record keeps a decimal
   // column whole (a float or currency field over the server's decimal):
   // false for another field or a null value. The field's double is only

@@ -17,6 +17,7 @@
 #include "db/dbc/row_accessor.h"
 #include "db/dbc/sql_type_dispatch.h"
 #include "platform/data/data_set.h"
+#include "platform/data/date_time_fields.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
 #include "platform/data/numeric_fields.h"
@@ -785,11 +786,14 @@ void LoadFilterVariables(const std::vector<TField*>& BoundFields, IDbResultSet* 
 // --- Native date-time buffers ----------------------------------------------------
 
 void DateTimeToFieldBuffer(TFieldType Type, void* Buffer, TDateTime Value) {
+  if (Type == ftTime) {
+    const double msecs = TimeFieldMSecs(Value);
+    std::memcpy(Buffer, &msecs, sizeof msecs);
+    return;
+  }
   const TTimeStamp stamp = DateTimeToTimeStamp(Value);
   if (Type == ftDate) {
     std::memcpy(Buffer, &stamp.Date, sizeof stamp.Date);
-  } else if (Type == ftTime) {
-    std::memcpy(Buffer, &stamp.Time, sizeof stamp.Time);
   } else {
     const double msecs = TimeStampToMSecs(stamp);
     std::memcpy(Buffer, &msecs, sizeof msecs);
@@ -797,13 +801,15 @@ void DateTimeToFieldBuffer(TFieldType Type, void* Buffer, TDateTime Value) {
 }
 
 TDateTime FieldBufferToDateTime(TFieldType Type, const void* Buffer) {
+  if (Type == ftTime) {
+    double msecs;
+    std::memcpy(&msecs, Buffer, sizeof msecs);
+    return TimeFieldValue(msecs);
+  }
   TTimeStamp stamp{0, 0};
   if (Type == ftDate) {
     std::memcpy(&stamp.Date, Buffer, sizeof stamp.Date);
     stamp.Time = 0;
-  } else if (Type == ftTime) {
-    std::memcpy(&stamp.Time, Buffer, sizeof stamp.Time);
-    stamp.Date = DateDelta;
   } else {
     double msecs;
     std::memcpy(&msecs, Buffer, sizeof msecs);

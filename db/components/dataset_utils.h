@@ -145,8 +145,9 @@ void LoadFilterVariables(const std::vector<TField*>& BoundFields, IDbResultSet* 
 
 // --- Native date-time buffers ----------------------------------------------------
 
-// ftDate: the 4-byte day number; ftTime: the 4-byte milliseconds of the
-// day; others: the 8-byte double millisecond count.
+// ftDate: the 4-byte day number; ftTime: the 8-byte double signed count of
+// milliseconds of a time of day or a duration (TimeFieldMSecs); others: the
+// 8-byte double millisecond count.
 void DateTimeToFieldBuffer(TFieldType Type, void* Buffer, TDateTime Value);
 // The reverse; a date-time buffer that holds no valid moment reads as day 0,
 // time 0.

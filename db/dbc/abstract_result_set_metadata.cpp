@@ -345,6 +345,10 @@ bool TDbAbstractResultSetMetadata::IsCurrency(int32_t column) {
 
 bool TDbAbstractResultSetMetadata::IsExact(int32_t column) { return ColumnInfo(column).Exact; }
 
+TDbSQLType TDbAbstractResultSetMetadata::GetMomentTextType(int32_t column) {
+  return ColumnInfo(column).MomentTextType;
+}
+
 bool TDbAbstractResultSetMetadata::IsWidthBound(int32_t column) {
   return ColumnInfo(column).WidthBound;
 }

@@ -86,6 +86,7 @@ class TDbAbstractResultSetMetadata : public TObject, public virtual IDbResultSet
   bool IsCurrency(int32_t column) override;
   bool IsExact(int32_t column) override;
   bool IsWidthBound(int32_t column) override;
+  TDbSQLType GetMomentTextType(int32_t column) override;
   TDbNullability IsNullable(int32_t column) override;
   bool IsSigned(int32_t column) override;
   int32_t GetColumnDisplaySize(int32_t column) override;

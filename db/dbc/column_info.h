@@ -43,6 +43,11 @@ class TDbColumnInfo : public TObject {
   // declares, so that a text read may be longer than the precision; for a
   // decimal, that the column declares no precision (any number of digits).
   bool WidthBound = true;
+  // The date-time type whose values a text column holds as the server's
+  // texts (stDate, stTimestamp: a column the driver reads as text because a
+  // value of it has no day count, a date before Christ or an endless one);
+  // stUnknown for every other column.
+  TDbSQLType MomentTextType = stUnknown;
 
   // The display name of ColumnType ("Integer", "String", ...).
   std::string GetColumnTypeName() const;

@@ -697,5 +697,9 @@ class IDbResultSetMetadata : public virtual IInterface {
   // the column declares, so that a reader must not size its room by the
   // precision (a decimal column: false when it declares no precision).
   virtual bool IsWidthBound(int32_t column) = 0;
+  // The date-time type (stDate, stTimestamp) whose values the column holds
+  // as the server's texts, "yyyy-mm-dd[ hh:mm:ss[.f]]" where a date-time
+  // holds them; stUnknown for every other column.
+  virtual TDbSQLType GetMomentTextType(int32_t column) = 0;
 };
 MX_REGISTER_INTERFACE(IDbResultSetMetadata);

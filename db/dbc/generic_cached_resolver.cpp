@@ -759,6 +759,7 @@ void TDbGenericCachedResolver::InsertAndReadBack(TDbRowAccessor* newRowAccessor)
   Ref<IDbPreparedStatement> statement = Connection->PrepareStatement(sql);
   FillStatement(statement.Get(), columns, nullptr, newRowAccessor, false);
   Ref<IDbStatement> query;
+  Ref<IDbPreparedStatement> byKey;
   Ref<IDbResultSet> rs;
   if (returning) {
     rs = statement->ExecuteQueryPrepared();
@@ -766,12 +767,22 @@ void TDbGenericCachedResolver::InsertAndReadBack(TDbRowAccessor* newRowAccessor)
     statement->ExecuteUpdatePrepared();
     if (!list.empty() && NewRowReading() == TNewRowReading::kQuery) {
       query = Connection->CreateStatement();
-      // A table the query cannot read so (one without row numbers) keeps
+      // A table the query cannot read so (one without row numbers) is read
+      // by the primary key the row was given; one without such a key keeps
       // the row as written.
       try {
         rs = query->ExecuteQuery(NewRowQuery(table, list));
       } catch (const EDbSQLException&) {
         rs = nullptr;
+      }
+      if (!rs) {
+        TDbResolverParameters key;
+        const std::string where = NewRowKeyWhere(newRowAccessor, key);
+        if (!where.empty()) {
+          byKey = Connection->PrepareStatement("SELECT " + list + " FROM " + table + where);
+          FillStatement(byKey.Get(), key, newRowAccessor, newRowAccessor, false);
+          rs = byKey->ExecuteQueryPrepared();
+        }
       }
     }
   }
@@ -804,6 +815,47 @@ void TDbGenericCachedResolver::InsertAndReadBack(TDbRowAccessor* newRowAccessor)
     rs->Close();
   }
   if (query) query->Close();
+  if (byKey) byKey->Close();
   statement->Close();
   unit.Keep();
+}
+
+std::string TDbGenericCachedResolver::NewRowKeyWhere(TDbRowAccessor* newRowAccessor,
+                                                     TDbResolverParameters& key) {
+  std::string catalog, schema, table;
+  for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
+    if (Metadata->GetTableName(i).empty()) continue;
+    catalog = Metadata->GetCatalogName(i);
+    schema = Metadata->GetSchemaName(i);
+    table = Metadata->GetTableName(i);
+    break;
+  }
+  Ref<IDbResultSet> keys =
+      DatabaseMetadata ? DatabaseMetadata->GetPrimaryKeys(catalog, schema, table) : nullptr;
+  std::string where;
+  while (keys && keys->Next()) {
+    const std::string keyName = keys->GetString(4);
+    int32_t found = 0;
+    for (int32_t i = 1; i <= Metadata->GetColumnCount() && found == 0; ++i)
+      if (Metadata->GetColumnName(i) == keyName && Metadata->GetTableName(i) == table) found = i;
+    // Every key column must hold a value the user set: bound as the
+    // INSERT bound it, it compares with the stored one as the INSERT's
+    // did (a float too), and the key matches one row at most. A type the
+    // engine does not compare by "=" names no row.
+    const TDbSQLType type = found == 0 ? stUnknown : Metadata->GetColumnType(found);
+    const bool compares = type == stAsciiStream || type == stUnicodeStream ? ComparesLongTexts()
+                          : type == stBinaryStream                         ? ComparesBinaries()
+                                                                           : type != stUnknown;
+    if (!compares || newRowAccessor->IsUnset(found) || newRowAccessor->IsNull(found)) {
+      where.clear();
+      break;
+    }
+    // (The value is the user's own, not one the source read: "=" locates
+    // it as it is.)
+    key.push_back({found, keyName, type, true, std::string()});
+    where += (where.empty() ? " WHERE " : " AND ") + IdentifierConvertor->Quote(keyName) + "=?";
+  }
+  if (keys) keys->Close();
+  if (where.empty()) key.clear();
+  return where;
 }

@@ -38,7 +38,9 @@
 // them), so that the server's DEFAULT, sequence, identity, auto-increment
 // or trigger fills the others and computed columns are never written; the
 // row the server stored is read back into the cache (RETURNING, or the
-// engine's query of the row just inserted), in auto-commit in one
+// engine's query of the row just inserted; where that query cannot read
+// the table, as one without row numbers, the row is read by the primary
+// key the user gave it), in auto-commit in one
 // transaction with the INSERT where the engine needs one, inside the
 // caller's transaction under a savepoint (a refused INSERT leaves the
 // transaction as it was). No defaults
@@ -254,6 +256,10 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
  private:
   // Writes a new row (NewRowReading is not kNone) and reads it back.
   void InsertAndReadBack(TDbRowAccessor* newRowAccessor);
+  // The WHERE (" WHERE ...") that names a new row by the table's primary
+  // key, each of whose columns the user set to a value that locates it,
+  // with its parameters in `key`; "" when the key does not name it so.
+  std::string NewRowKeyWhere(TDbRowAccessor* newRowAccessor, TDbResolverParameters& key);
   // The rows (by their buffers' Index) inserted whose stored form is not
   // known: they take no further post.
   std::set<int32_t> unknownRows_;

@@ -154,6 +154,8 @@ struct TAdoRecordset::Column {
   // kept too (Pool, Ends; empty for a null); UnreadTexts counts the texts
   // that read as no date (kept as nulls).
   bool KeepsText = false;
+  // PostgreSQL money: the text kept as its plain number.
+  bool MoneyText = false;
   size_t UnreadTexts = 0;
 
   bool IsNullAt(size_t row) const { return row < Nulls.size() && Nulls[row] != 0; }
@@ -749,6 +751,7 @@ void TAdoRecordset::DefineColumns(std::vector<TAdoColumnDesc> columns) {
     c->Kind = KindOfType(d.Type);
     c->Exact = IsMomentType(d.Type);
     c->KeepsText = c->Exact && (d.Flags & kColumnStoredTexts) != 0;
+    c->MoneyText = (d.Flags & kColumnMoneyText) != 0;
     data_.push_back(std::move(c));
   }
   rowCount_ = 0;
@@ -999,6 +1002,7 @@ void TAdoRecordset::Column::AppendMomentText(const char* p, size_t n, bool dateO
 
 void TAdoRecordset::Column::AppendText(TReader reader, const char* p, size_t n) {
   FlagValue();
+  const size_t at = Pool.size();
   if (reader == rdNarrowUtf8) {
     if (IsAscii(p, n))
       Pool.append(p, n);
@@ -1019,6 +1023,11 @@ void TAdoRecordset::Column::AppendText(TReader reader, const char* p, size_t n) 
   } else {
     Pool.append(p, n);
   }
+  // A money text's currency sign and thousands separators go.
+  if (MoneyText)
+    Pool.erase(std::remove_if(Pool.begin() + static_cast<std::ptrdiff_t>(at), Pool.end(),
+                              [](char c) { return c == '$' || c == ','; }),
+               Pool.end());
   Ends.push_back(Pool.size());
 }
 
@@ -1114,6 +1123,8 @@ bool TAdoRecordset::BeginResult(Stream& s) {
       // an equality of its values.
       d.Flags |= kColumnRendered;
     }
+    if ((getData & kPostgreSQLSource) != 0 && UpperCase(typeName) == "MONEY")
+      d.Flags |= kColumnMoneyText;
     d.DefinedSize = size > 0x7fffffff ? -1 : static_cast<int32_t>(size);
     d.Precision = d.DefinedSize;
     d.Scale = digits;

@@ -45,6 +45,9 @@ int32_t AdoTypeOfSourceColumn(int sourceType, bool isUnsigned, const std::string
   for (char c : typeName)
     name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   if (name == "BOOL" || name == "BOOLEAN") return adBoolean;
+  // PostgreSQL's money, which its driver describes as a double: a sum of
+  // up to 19 digits, which no double holds, is a decimal.
+  if (!sqliteSource && name == "MONEY") return adNumeric;
   if (sqliteSource) {
     if (sourceType == SQL_INTEGER && name == "INTEGER") return adBigInt;
     if ((sourceType == SQL_DOUBLE || sourceType == SQL_FLOAT || sourceType == SQL_REAL) &&

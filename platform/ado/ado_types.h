@@ -58,12 +58,15 @@ enum : uint32_t { kColumnWritable = 0x04, kColumnWriteUnknown = 0x08, kColumnLon
 // driver hands its zero dates in parts as null, the stored texts
 // themselves, kept beside the values read from them (TAdoRecordset::Cells'
 // bytes). A MariaDB TIMESTAMP is a moment its server shows in the
-// session's time zone (kColumnSessionMoment).
+// session's time zone (kColumnSessionMoment). A PostgreSQL money value
+// comes as the server's text of it ("-$1,234.50"): it is kept as its plain
+// number (kColumnMoneyText).
 enum : uint32_t {
   kColumnRendered = 0x400,
   kColumnFractionsRendered = 0x800,
   kColumnStoredTexts = 0x1000,
-  kColumnSessionMoment = 0x2000
+  kColumnSessionMoment = 0x2000,
+  kColumnMoneyText = 0x4000
 };
 // The row-version flag of a COLUMNS rowset's COLUMN_FLAGS.
 inline constexpr int32_t kColumnRowVersion = 0x200;
@@ -79,7 +82,8 @@ int32_t AdoTypeOfSourceType(int sourceType, bool isUnsigned);
 // (`sqliteSource`) a column declared INTEGER holds 64-bit integers, as the
 // engine keeps them, and a NUMERIC column, which its driver describes as a
 // double, is a decimal read as the text the driver hands (every digit of
-// an integer beyond a double's).
+// an integer beyond a double's); a money column (PostgreSQL's, described
+// as a double) is a decimal too.
 int32_t AdoTypeOfSourceColumn(int sourceType, bool isUnsigned, const std::string& typeName,
                               bool sqliteSource);
 

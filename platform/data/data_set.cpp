@@ -6,6 +6,7 @@
 #include "platform/data/data_classes.h"
 #include "platform/data/data_link.h"
 #include "platform/data/data_source.h"
+#include "platform/data/date_time_fields.h"
 #include "platform/data/field.h"
 #include "platform/data/field_defs.h"
 #include "platform/data/fields.h"
@@ -902,6 +903,8 @@ void TDataSet::SetFieldData(TField*, const void*) {}
 
 bool TDataSet::SetFieldText(TField*, std::string_view) { return false; }
 
+TFieldType TDataSet::FieldTextsMoment(const TField*) const { return ftUnknown; }
+
 void TDataSet::SetFieldData(TField* Field, const void* Buffer, bool NativeFormat) {
   if (NativeFormat || !Buffer || Field->DataType() == ftWideString) {
     SetFieldData(Field, Buffer);
@@ -939,7 +942,8 @@ void TDataSet::DataConvert(TField* Field, const void* Source, void* Dest, bool T
         if (Field->DataType() == ftDate) {
           std::memcpy(Dest, &stamp.Date, sizeof stamp.Date);
         } else if (Field->DataType() == ftTime) {
-          std::memcpy(Dest, &stamp.Time, sizeof stamp.Time);
+          const double msecs = TimeFieldMSecs(value);
+          std::memcpy(Dest, &msecs, sizeof msecs);
         } else {
           double msecs = TimeStampToMSecs(stamp);
           std::memcpy(Dest, &msecs, sizeof msecs);
@@ -949,7 +953,11 @@ void TDataSet::DataConvert(TField* Field, const void* Source, void* Dest, bool T
         if (Field->DataType() == ftDate) {
           std::memcpy(&stamp.Date, Source, sizeof stamp.Date);
         } else if (Field->DataType() == ftTime) {
-          std::memcpy(&stamp.Time, Source, sizeof stamp.Time);
+          double msecs;
+          std::memcpy(&msecs, Source, sizeof msecs);
+          const TDateTime value = TimeFieldValue(msecs);
+          std::memcpy(Dest, &value, sizeof value);
+          break;
         } else {
           double msecs;
           std::memcpy(&msecs, Source, sizeof msecs);

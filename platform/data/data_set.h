@@ -189,6 +189,11 @@ class TDataSet : public TComponent {
   // currency field whose number it keeps whole as decimal digits (false
   // otherwise: the field writes its double). The base keeps none.
   virtual bool SetFieldText(TField* Field, std::string_view Text);
+  // The date-time type (ftDate, ftDateTime) whose values a string field
+  // holds as ISO texts ("yyyy-mm-dd[ hh:nn:ss[.zzz]]", or a form no
+  // TDateTime holds), read and written in that form by the field's
+  // date-time accessors; ftUnknown for a text of any other kind (the base).
+  virtual TFieldType FieldTextsMoment(const TField* Field) const;
   // A stream over a blob field of the current record; the caller frees it.
   // The base has none.
   virtual TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode);

@@ -35,6 +35,10 @@ class TStringField : public TField {
   void SetVarValue(const Variant& Value) override;
 
  private:
+  // The date-time type whose ISO texts the field holds (the dataset's
+  // FieldTextsMoment), ftUnknown for any other text.
+  TFieldType TextsMoment() const;
+
   bool transliterate_ = true;
 };
 

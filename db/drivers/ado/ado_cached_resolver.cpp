@@ -209,7 +209,7 @@ std::string TDbAdoCachedResolver::NewRowQuery(const std::string& table,
 }
 
 std::string TDbAdoCachedResolver::InsertOfDefaults(const std::string& table) {
-  return mariaDb_ ? "INSERT INTO " + table + " () VALUES ()"
+  return mariaDb_ ? MariaDbInsertOfDefaults(table, Metadata.Get(), IdentifierConvertor.Get())
                   : TDbGenericCachedResolver::InsertOfDefaults(table);
 }
 

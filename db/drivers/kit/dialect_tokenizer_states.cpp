@@ -111,7 +111,9 @@ TDbToken TDbBackslashQuoteState::NextToken(TStream& stream, char firstChar, TDbT
     else
       last = static_cast<unsigned char>(c);
   }
-  return {text, tkQuoted};
+  // A name in backquotes is a word (a table or column an analyser reads),
+  // as a name in double quotes is where those quote names.
+  return {text, firstChar == '`' ? tkWord : tkQuoted};
 }
 
 std::string TDbBackslashQuoteState::EncodeQuoted(std::string_view text, char quoteChar) {

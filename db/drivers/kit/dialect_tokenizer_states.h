@@ -28,7 +28,7 @@ class TDbPostgreSQLNumberState : public TDbHexNumberState {
   TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
 };
 
-// Strings and quoted names, all tkQuoted: a doubled quote stays inside, and
+// Strings (tkQuoted) and names in backquotes (tkWord): a doubled quote stays inside, and
 // so does a backslash-escaped character in '...' and "..." (a name in
 // backquotes has no escapes: `a\` ends at its second backquote).
 class TDbBackslashQuoteState : public TDbQuoteState {

@@ -94,3 +94,13 @@ std::string MariaDbStoredText(const std::string& text, int32_t width, bool fixed
     while (!stored.empty() && stored.back() == ' ') stored.pop_back();
   return stored;
 }
+
+std::string MariaDbInsertOfDefaults(const std::string& table, IDbResultSetMetadata* metadata,
+                                    IDbIdentifierConvertor* convertor) {
+  for (int32_t i = 1; metadata && convertor && i <= metadata->GetColumnCount(); ++i)
+    if (!metadata->GetTableName(i).empty() && !metadata->GetColumnName(i).empty() &&
+        metadata->IsWritable(i))
+      return "INSERT INTO " + table + " (" + convertor->Quote(metadata->GetColumnName(i)) +
+             ") VALUES (DEFAULT)";
+  return "INSERT INTO " + table + " () VALUES ()";
+}

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/core/identifier_convertor.h"
 #include "db/dbc/dbc_interfaces.h"
 
 // Whether writes to a table can be rolled back: its engine keeps
@@ -26,6 +27,13 @@ class TDbMariaDbTableEngines {
   // By the database (as the result names it) and the table.
   std::map<std::pair<std::string, std::string>, bool> known_;
 };
+
+// The INSERT of a row whose every column is left to the server: the
+// result's first writable column of the table (quoted by `convertor`) set
+// to DEFAULT, as the server refuses "() VALUES ()" on a view; "() VALUES
+// ()" when there is none.
+std::string MariaDbInsertOfDefaults(const std::string& table, IDbResultSetMetadata* metadata,
+                                    IDbIdentifierConvertor* convertor);
 
 // The comparison that locates a row by a TIMESTAMP column's value as the
 // session reads it (in its time zone): every stored moment that reads so,

@@ -43,7 +43,7 @@ TDbGenericCachedResolver::TNewRowReading TDbMySQLCachedResolver::NewRowReading()
 }
 
 std::string TDbMySQLCachedResolver::InsertOfDefaults(const std::string& table) {
-  return "INSERT INTO " + table + " () VALUES ()";
+  return MariaDbInsertOfDefaults(table, Metadata.Get(), IdentifierConvertor.Get());
 }
 
 void TDbMySQLCachedResolver::KeepStoredForm(TDbRowAccessor* newRowAccessor,

@@ -409,8 +409,14 @@ void TDbPostgreSQLResultSet::FitColumnsToValues() {
                                                    static_cast<size_t>(length)));
       }
       if (textual) {
+        // (A timestamp with a time zone shows its offset: no plain text.)
+        if (forms_[static_cast<size_t>(i)] != tfZoned) column.MomentTextType = column.ColumnType;
+        // Room for the text of any value of the type, not only of those
+        // read ("infinity" is shorter than a date): up to seven digits of
+        // a year, " BC", a fraction and an offset.
+        const int32_t room = column.ColumnType == stDate ? 16 : 40;
         column.ColumnType = stString;
-        column.Precision = std::max(longest, 1);
+        column.Precision = std::max(longest, room);
         momentTexts_[static_cast<size_t>(i)] = true;
       }
       continue;

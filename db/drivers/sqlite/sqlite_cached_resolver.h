@@ -5,7 +5,8 @@
 // triggers ran: so it shows the number of an INTEGER PRIMARY KEY, the
 // defaults and what a trigger after the INSERT changed (see the generic
 // resolver). A row a trigger gave another row number is found no more and
-// stays read-only.
+// stays read-only. A table WITHOUT ROWID has no row numbers: its new row is
+// read back by the primary key the user set.
 
 #include <string>
 

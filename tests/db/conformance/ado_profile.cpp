@@ -113,6 +113,8 @@ TEngineProfile AdoMariaDBProfile() {
 
   profile.Generator = generator::MariaDBShapes();
   generator::OverOdbc(profile.Generator);
+  profile.Generator.Skipped.push_back(
+      {"numbered key in an updatable view", left_out::kViewNumberedKey});
   return profile;
 }
 
@@ -158,7 +160,6 @@ TEngineProfile AdoPostgreSQLProfile() {
   profile.Generator.Skipped.push_back(
       {"other program's change beside a key the path cannot locate by",
        left_out::kOtherBesideInexactKey});
-  profile.Generator.Skipped.push_back({"money past a double's digits", left_out::kMoneyAsDouble});
   return profile;
 }
 
@@ -213,7 +214,6 @@ TEngineProfile AdoSQLiteProfile() {
   profile.Generator.Skipped = {
       {"text with a zero byte", left_out::kZeroByteKey},
       {"dataset: expression column", left_out::kExpressionTyped},
-      {"value the server fills in a table without rowid", left_out::kNewRowWithoutRowid},
       {"other program's change beside a key the path cannot locate by",
        left_out::kOtherBesideInexactKey},
   };

@@ -285,11 +285,24 @@ std::vector<TNewRowCase> SQLiteCases() {
                       "INSERT INTO nr_n VALUES (1, 0)"},
                      "3");
   noRowNumbers.Values = {{"id", "3"}, {"v", "5"}};
+  // Without row numbers the new row is read back by the key the user set.
+  TNewRowCase noRowNumbersDefault = noRowNumbers;
+  noRowNumbersDefault.Name = "a default in a table without row numbers";
+  noRowNumbersDefault.Values = {{"id", "3"}};
+  noRowNumbersDefault.Inserted = {"1|0", "3|4"};
+  noRowNumbersDefault.NewRow = "3|4";
   return {
       KeyMovedByTrigger(kMoved, "nr_t", moved("nr_t", "INT"), "17"),
       KeyMovedByTrigger("a trigger renumbers the new row", "nr_r", moved("nr_r", "INTEGER"), "17",
                         false),
       noRowNumbers,
+      noRowNumbersDefault,
+      Computed("computed columns of a table without row numbers", "nr_wc",
+               {"DROP TABLE IF EXISTS nr_wc",
+                "CREATE TABLE nr_wc (id INT PRIMARY KEY, v INT, g INT GENERATED ALWAYS AS "
+                "(v * 2) STORED) WITHOUT ROWID",
+                "INSERT INTO nr_wc (id, v) VALUES (1, 0)"},
+               {"AdoSQLite"}),
       DefaultsFill("nr_d", {"DROP TABLE IF EXISTS nr_d",
                             "CREATE TABLE nr_d (id INTEGER PRIMARY KEY, v INT, d INT DEFAULT 42, "
                             "n INT NOT NULL DEFAULT 43, t VARCHAR(2) DEFAULT 'x', "

@@ -24,6 +24,7 @@
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
 #include "platform/rtl/code_page.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
 #include "tests/db/conformance/client_judge.h"
 
@@ -182,6 +183,34 @@ std::vector<TValueCase> EditsBeside(const std::vector<std::string>& setup,
 std::vector<TValueCase> MariaDBCases() {
   const TFamilySql sql{[](const std::string& t) { return "DROP TABLE IF EXISTS " + t; }};
   std::vector<TValueCase> cases;
+  // A time column holds a duration: past a day, negative, up to the type's
+  // end. Shown whole beside an edit of another column, and its text set
+  // is stored exactly; a time of day stays one.
+  const std::vector<std::string> timeSetup = {
+      sql.Drop("cf_vtm"), "CREATE TABLE cf_vtm (id INT NOT NULL PRIMARY KEY, t TIME, v INT)",
+      "INSERT INTO cf_vtm VALUES (1, '100:30:00', 0), (2, '-05:00:00', 0), (3, '12:34:56', 0)"};
+  const std::string timeSelect = "SELECT id, t, v FROM cf_vtm ORDER BY id";
+  const std::string timeJudged = "SELECT id, t, v FROM cf_vtm";
+  const std::vector<std::string> timeRows = {"1|100:30:00|0", "2|-05:00:00|0", "3|12:34:56|0"};
+  for (int row = 1; row <= 3; ++row) {
+    std::vector<std::string> edited = timeRows;
+    edited[static_cast<size_t>(row - 1)].back() = '7';
+    cases.push_back({"another column beside the time " + timeRows[static_cast<size_t>(row - 1)],
+                     timeSetup, timeSelect, row, {{"v", "7"}}, timeJudged, edited,
+                     edited[static_cast<size_t>(row - 1)]});
+  }
+  for (const auto& [row, text] : std::vector<std::pair<int, std::string>>{
+           {3, "838:59:59"}, {3, "-838:59:59"}, {1, "-00:00:01"}, {2, "24:00:00"}, {1, "12:00:00"}}) {
+    std::vector<std::string> stored = timeRows;
+    stored[static_cast<size_t>(row - 1)] = std::to_string(row) + "|" + text + "|0";
+    cases.push_back({"the time " + text + " set", timeSetup, timeSelect, row, {{"t", text}},
+                     timeJudged, stored, stored[static_cast<size_t>(row - 1)]});
+  }
+  std::vector<std::string> timeAdded = timeRows;
+  timeAdded.push_back("4|-100:30:00|<null>");
+  cases.push_back({"a new row of a negative time past a day", timeSetup, timeSelect, 0,
+                   {{"id", "4"}, {"t", "-100:30:00"}}, timeJudged, timeAdded,
+                   "4|-100:30:00|<null>"});
   Add(cases, EmptyBytes(sql, "BLOB", "LENGTH"));
   Add(cases, EmptyBytes(sql, "VARBINARY(10)", "LENGTH"));
   Add(cases, Decimals(sql, "DECIMAL(65,30)",
@@ -318,6 +347,27 @@ std::vector<TValueCase> PostgreSQLCases() {
                    "SELECT v, j FROM cf_vj",
                    {"2|{\"a\": 1}"},
                    "2|{\"a\": 1}"});
+  // Money of more digits than a double holds: written exactly (never
+  // through a double) or refused with nothing changed, and read exactly.
+  const std::vector<std::string> moneySetup = {
+      sql.Drop("cf_vm"), "CREATE TABLE cf_vm (id INT PRIMARY KEY, m MONEY, v INT)",
+      "INSERT INTO cf_vm VALUES (1, 0, 0), (2, '92233720368547758.07', 0)"};
+  const std::string moneySelect = "SELECT id, m, v FROM cf_vm ORDER BY id";
+  const std::string moneyJudged = "SELECT id, m::numeric, v FROM cf_vm";
+  const std::string wideMoney = "92233720368547758.07";
+  const std::string lowMoney = "-92233720368547758.08";
+  cases.push_back({"money past a double's digits set", moneySetup, moneySelect, 1,
+                   {{"m", lowMoney}}, moneyJudged,
+                   {"1|" + lowMoney + "|0", "2|" + wideMoney + "|0"}, "1|" + lowMoney + "|0",
+                   "1|" + Nearest(lowMoney) + "|0"});
+  cases.push_back({"another column beside money past a double's digits", moneySetup,
+                   moneySelect, 2, {{"v", "7"}}, moneyJudged,
+                   {"1|0.00|0", "2|" + wideMoney + "|7"}, "2|" + wideMoney + "|7",
+                   "2|" + Nearest(wideMoney) + "|7"});
+  cases.push_back({"a new row of money past a double's digits", moneySetup, moneySelect, 0,
+                   {{"id", "3"}, {"m", "12345678901234567.89"}}, moneyJudged,
+                   {"1|0.00|0", "2|" + wideMoney + "|0", "3|12345678901234567.89|<null>"},
+                   "3|12345678901234567.89|<null>", "3|" + Nearest("12345678901234567.89") + "|<null>"});
   // Doubles that are no finite number: an edit of another column of their
   // rows leaves them as stored.
   const std::vector<std::string> infSetup = {
@@ -476,6 +526,82 @@ TEST_P(ValuesTest, AValueIsStoredAndShownAsSetOrRefused) {
       RunCase(c, dataset);
     }
   }
+}
+
+}  // namespace values
+
+namespace values {
+
+// A date column that holds a date before Christ and an endless date is
+// read as the server's texts: the dataset's field reads every other date
+// as exactly that date, refuses a date for the two it cannot hold (showing
+// their texts, which write back unchanged), and a date set into it reaches
+// the server as that date, whatever the local form of dates.
+TEST_P(ValuesTest, DatesBesideOnesWithoutADayCountReadAndWriteExactly) {
+  if (GetParam().Name != "PostgreSQL") GTEST_SKIP() << "no date before Christ here";
+  ASSERT_TRUE(Judge->Exec("DROP TABLE IF EXISTS cf_vdt")) << Judge->Error;
+  ASSERT_TRUE(Judge->Exec("CREATE TABLE cf_vdt (id INT PRIMARY KEY, d DATE)")) << Judge->Error;
+  ASSERT_TRUE(Judge->Exec("INSERT INTO cf_vdt VALUES (1, '0001-01-01'), (2, '0044-03-15 BC'), "
+                          "(3, 'infinity'), (4, '1900-02-28'), (5, '2024-02-29')"))
+      << Judge->Error;
+  TDbConnection connection(nullptr);
+  GetParam().SetUpComponent(connection);
+  TDbQuery query(nullptr);
+  query.SetConnection(&connection);
+  query.SQL()->SetText("SELECT id, d FROM cf_vdt ORDER BY id");
+  query.Open();
+  TField* d = query.FieldByName("d");
+  const TDateTime dates[] = {EncodeDate(1, 1, 1), 0, 0, EncodeDate(1900, 2, 28),
+                             EncodeDate(2024, 2, 29)};
+  std::vector<std::string> texts;
+  for (const TDateTime date : dates) {
+    SCOPED_TRACE(query.FieldByName("id")->AsString());
+    if (date != 0) {
+      EXPECT_EQ(d->AsDateTime(), date);
+    } else {
+      EXPECT_THROW(d->AsDateTime(), Exception) << d->AsString();
+    }
+    texts.push_back(d->AsString());
+    query.Next();
+  }
+  EXPECT_EQ(texts[1], "0044-03-15 BC");
+  EXPECT_EQ(texts[2], "infinity");
+  // Dates set, a text no date-time holds written back, and a new row.
+  query.First();
+  const std::vector<std::pair<int, TDateTime>> sets = {{1, EncodeDate(1900, 2, 28)},
+                                                       {4, EncodeDate(1, 1, 1)}};
+  for (const auto& [row, date] : sets) {
+    query.First();
+    for (int i = 1; i < row; ++i) query.Next();
+    query.Edit();
+    d->SetAsDateTime(date);
+    query.Post();
+  }
+  query.Last();
+  query.Edit();
+  d->SetAsString(texts[1]);
+  query.Post();
+  query.Append();
+  query.FieldByName("id")->SetAsInteger(6);
+  d->SetAsDateTime(EncodeDate(1899, 12, 30));
+  query.Post();
+  std::vector<std::string> rows = Judge->Rows("SELECT id, d FROM cf_vdt");
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"1|1900-02-28", "2|0044-03-15 BC", "3|infinity",
+                                            "4|0001-01-01", "5|0044-03-15 BC", "6|1899-12-30"}));
+  // Once another program took away the dates no date-time holds, the
+  // server's dates reach the same field on a refresh, read and written as
+  // before.
+  ASSERT_TRUE(Judge->Exec("DELETE FROM cf_vdt WHERE id IN (2, 3, 5)")) << Judge->Error;
+  query.Refresh();
+  query.First();
+  EXPECT_EQ(d->AsDateTime(), EncodeDate(1900, 2, 28));
+  query.Edit();
+  d->SetAsDateTime(EncodeDate(1, 1, 1));
+  query.Post();
+  rows = Judge->Rows("SELECT id, d FROM cf_vdt");
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"1|0001-01-01", "4|0001-01-01", "6|1899-12-30"}));
 }
 
 }  // namespace values

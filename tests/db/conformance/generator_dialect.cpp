@@ -19,8 +19,32 @@ TFamily FamilyFor(const TEngineProfile& engine) {
   return TFamily::kMariaDB;
 }
 
+std::string QuotedName(TFamily family, const std::string& name) {
+  return family == TFamily::kMariaDB ? "`" + name + "`" : "\"" + name + "\"";
+}
+
+namespace {
+
+// The table's name (unquoted) in each naming.
+std::string TableNamed(TNaming naming, const std::string& tag) {
+  switch (naming) {
+    case TNaming::kMixedCase:
+      return "Gt_" + tag;
+    case TNaming::kSpaces:
+      return "gt " + tag;
+    case TNaming::kCzech:
+      return "gt_\xC5\x99" + tag;  // "gt_ř"
+    default:
+      return "gt_" + tag;
+  }
+}
+
+}  // namespace
+
 TGenNames::TGenNames(const std::string& tag)
-    : Table("gt_" + tag),
+    : Tag(tag),
+      Table("gt_" + tag),
+      View("gv_" + tag),
       Scratch("gs_" + tag),
       Log("gl_" + tag),
       Second("gj_" + tag),
@@ -29,6 +53,38 @@ TGenNames::TGenNames(const std::string& tag)
       LogTrigger("gp_" + tag),
       CaseInsensitive("gn_ci_" + tag),
       AccentInsensitive("gn_ai_" + tag) {}
+
+TGenNames TGenNames::For(const TGenTable& table, TFamily family) const {
+  TGenNames out = *this;
+  if (family == TFamily::kFirebird) return out;
+  const std::string name = TableNamed(table.Naming, Tag);
+  out.Table = name == "gt_" + Tag ? name : QuotedName(family, name);
+  if (table.Qualified && (family == TFamily::kPostgreSQL || family == TFamily::kMariaDB)) {
+    out.Schema = "gz_" + Tag;
+    out.Twin = out.Table;
+    out.Table = out.Schema + "." + out.Table;
+  }
+  return out;
+}
+
+std::string TGenDialect::Column(const TGenTable& table, int column) const {
+  static const char* const reserved[] = {"order", "select", "key", "group", "from", "where"};
+  const std::string number = std::to_string(column);
+  switch (table.Naming) {
+    case TNaming::kPlain:
+      return ColumnName(column);
+    case TNaming::kMixedCase:
+      return QuotedName(family_, "Cena" + number);
+    case TNaming::kSpaces:
+      return QuotedName(family_, "cena " + number);
+    case TNaming::kReserved:
+      return QuotedName(family_, column < 6 ? std::string(reserved[column])
+                                            : std::string(reserved[column % 6]) + number);
+    case TNaming::kCzech:
+      return QuotedName(family_, "cena_\xC5\x99" + number);  // "cena_ř"
+  }
+  return ColumnName(column);
+}
 
 namespace {
 
@@ -150,7 +206,7 @@ static std::string CollationClause(TFamily family, TCollation collation, const T
 std::string TGenDialect::ColumnDefinition(const TGenTable& table, int i, bool scratch,
                                           const TGenNames& n) const {
   const TGenColumn& c = table.Columns[static_cast<size_t>(i)];
-  const std::string name = ColumnName(i);
+  const std::string name = Column(table, i);
   const bool filled = !table.Key.empty() && table.Key.front() == i && table.Fill != TKeyFill::kNone;
   const bool key = std::find(table.Key.begin(), table.Key.end(), i) != table.Key.end();
   if (scratch) {
@@ -161,7 +217,7 @@ std::string TGenDialect::ColumnDefinition(const TGenTable& table, int i, bool sc
     return name + " " + type;
   }
   if (c.ComputedFrom >= 0) {
-    const std::string derived = "(" + ColumnName(c.ComputedFrom) + " - 1)";
+    const std::string derived = "(" + Column(table, c.ComputedFrom) + " - 1)";
     switch (family_) {
       case TFamily::kMariaDB:
         return name + " INTEGER AS " + derived + " PERSISTENT";
@@ -211,7 +267,7 @@ std::string TGenDialect::ColumnDefinition(const TGenTable& table, int i, bool sc
 
 std::vector<std::string> TGenDialect::Create(const TGenTable& table, const TGenNames& n) const {
   std::vector<std::string> out;
-  const std::string key0 = table.Key.empty() ? "" : ColumnName(table.Key.front());
+  const std::string key0 = table.Key.empty() ? "" : Column(table, table.Key.front());
   const bool sequence =
       table.Fill == TKeyFill::kSequenceDefault || table.Fill == TKeyFill::kGeneratorTrigger;
   if (sequence) out.push_back("CREATE SEQUENCE " + n.Sequence);
@@ -227,6 +283,7 @@ std::vector<std::string> TGenDialect::Create(const TGenTable& table, const TGenN
              level + "', deterministic = false); END IF;";
     out.push_back(sql + " END $$");
   }
+  if (!n.Schema.empty()) out.push_back("CREATE SCHEMA IF NOT EXISTS " + n.Schema);
   for (bool scratch : {false, true}) {
     std::string sql = "CREATE TABLE " + (scratch ? n.Scratch : n.Table) + " (";
     for (size_t i = 0; i < table.Columns.size(); ++i) {
@@ -237,14 +294,24 @@ std::vector<std::string> TGenDialect::Create(const TGenTable& table, const TGenN
     if (!scratch && !table.Key.empty() && !rowid) {
       sql += ", PRIMARY KEY (";
       for (size_t i = 0; i < table.Key.size(); ++i)
-        sql += (i ? ", " : "") + ColumnName(table.Key[i]);
+        sql += (i ? ", " : "") + Column(table, table.Key[i]);
       sql += ")";
     }
-    if (!scratch && table.Unique >= 0) sql += ", UNIQUE (" + ColumnName(table.Unique) + ")";
+    if (!scratch && table.Unique >= 0) sql += ", UNIQUE (" + Column(table, table.Unique) + ")";
     sql += ")";
     if (family_ == TFamily::kMariaDB) sql += table.MyISAM ? " ENGINE=MyISAM" : " ENGINE=InnoDB";
     if (!scratch && table.WithoutRowid && family_ == TFamily::kSQLite) sql += " WITHOUT ROWID";
     out.push_back(sql);
+  }
+  if (!n.Twin.empty())
+    out.push_back(family_ == TFamily::kMariaDB
+                      ? "CREATE TABLE " + n.Twin + " LIKE " + n.Table
+                      : "CREATE TABLE " + n.Twin + " (LIKE " + n.Table + " INCLUDING DEFAULTS)");
+  if (table.View) {
+    std::string columns;
+    for (size_t i = 0; i < table.Columns.size(); ++i)
+      columns += (i ? ", " : "") + Column(table, static_cast<int>(i));
+    out.push_back("CREATE VIEW " + n.View + " AS SELECT " + columns + " FROM " + n.Table);
   }
   // The key's trigger.
   if (table.Fill == TKeyFill::kPlusTrigger || table.Fill == TKeyFill::kGeneratorTrigger) {
@@ -330,9 +397,21 @@ std::string TGenDialect::DropTable(const std::string& name) const {
 }
 
 std::vector<std::string> TGenDialect::Drop(const TGenNames& n) const {
-  // The table first: its triggers name the log table and the sequence.
-  std::vector<std::string> out = {DropTable(n.Table), DropTable(n.Scratch), DropTable(n.Log),
-                                  DropTable(n.Second)};
+  // The view and the table first (in whichever naming an earlier scenario
+  // made it): its triggers name the log table and the sequence.
+  std::vector<std::string> out;
+  if (family_ != TFamily::kFirebird) {
+    out.push_back("DROP VIEW IF EXISTS " + n.View);
+    for (TNaming naming : {TNaming::kMixedCase, TNaming::kSpaces, TNaming::kCzech})
+      out.push_back(DropTable(QuotedName(family_, TableNamed(naming, n.Tag))));
+    out.push_back(DropTable("gt_" + n.Tag));
+    // (The other schema, or database, of a qualified table, with it.)
+    if (family_ == TFamily::kPostgreSQL)
+      out.push_back("DROP SCHEMA IF EXISTS gz_" + n.Tag + " CASCADE");
+    if (family_ == TFamily::kMariaDB) out.push_back("DROP DATABASE IF EXISTS gz_" + n.Tag);
+  }
+  for (const std::string& table : {n.Table, n.Scratch, n.Log, n.Second})
+    out.push_back(DropTable(table));
   if (family_ == TFamily::kPostgreSQL) out.push_back("DROP SEQUENCE IF EXISTS " + n.Sequence);
   if (family_ == TFamily::kFirebird)
     out.push_back(
@@ -465,7 +544,7 @@ std::string TGenDialect::InsertRow(const TGenTable& table, const std::string& ta
     const bool filled = !table.Key.empty() && table.Key.front() == static_cast<int>(i) &&
                         table.Fill != TKeyFill::kNone && table.Fill != TKeyFill::kPlusTrigger;
     if (filled && row[i].Null) continue;
-    names += (names.empty() ? "" : ", ") + ColumnName(static_cast<int>(i));
+    names += (names.empty() ? "" : ", ") + Column(table, static_cast<int>(i));
     values += (values.empty() ? "" : ", ") + Literal(c, row[i]);
   }
   if (names.empty()) {
@@ -510,14 +589,14 @@ std::string TGenDialect::Select(const TGenTable& table, const TGenQuery& q, cons
   if (q.Columns.empty() && !judgeCasts) {
     // (A star among other columns names its table.)
     add(q.Join != TJoin::kNone || (q.Expression && aliased) ? "a.*"
-        : q.Expression                                      ? n.Table + ".*"
+        : q.Expression ? (table.View ? n.View : n.Table) + ".*"
                                                             : "*");
   } else {
     std::vector<int> columns = q.Columns;
     if (columns.empty())
       for (size_t i = 0; i < table.Columns.size(); ++i) columns.push_back(static_cast<int>(i));
     for (int i : columns) {
-      const std::string name = prefix + ColumnName(i);
+      const std::string name = prefix + Column(table, i);
       // (No alias: ORDER BY names the column, not its text.)
       add(judgeCasts ? Read(table.Columns[static_cast<size_t>(i)], name) : name);
     }
@@ -525,28 +604,30 @@ std::string TGenDialect::Select(const TGenTable& table, const TGenQuery& q, cons
   const TGenColumn integer;
   if (q.Expression) add(judgeCasts ? Read(integer, "1 + 1") + " AS gx" : "1 + 1 AS gx");
   if (q.Join == TJoin::kSelf) {
-    const std::string on = ColumnName(table.Key.empty() ? 0 : table.Key.front());
+    const std::string on = Column(table, table.Key.empty() ? 0 : table.Key.front());
     add(judgeCasts ? Read(integer, "b." + on) + " AS gb" : "b." + on + " AS gb");
   } else if (q.Join == TJoin::kSecond) {
     add(judgeCasts ? Read(integer, "b.n") + " AS gb" : "b.n AS gb");
   }
-  sql += "SELECT " + items + " FROM " + n.Table + (aliased ? " a" : "");
+  // (Through the view where the table has one.)
+  const std::string from = table.View ? n.View : n.Table;
+  sql += "SELECT " + items + " FROM " + from + (aliased ? " a" : "");
   if (q.Join == TJoin::kSelf) {
-    const std::string on = ColumnName(table.Key.empty() ? 0 : table.Key.front());
-    sql += " JOIN " + n.Table + " b ON b." + on + " = a." + on;
+    const std::string on = Column(table, table.Key.empty() ? 0 : table.Key.front());
+    sql += " JOIN " + from + " b ON b." + on + " = a." + on;
   } else if (q.Join == TJoin::kSecond) {
     sql += " CROSS JOIN " + n.Second + " b";
   }
   const int where = WhereColumn(table, q.Where);
   if (q.Where == TWhere::kSubquery) {
-    sql += where >= 0 ? " WHERE " + prefix + ColumnName(where) + " IN (SELECT s." +
-                            ColumnName(where) + " FROM " + n.Table + " s)"
+    sql += where >= 0 ? " WHERE " + prefix + Column(table, where) + " IN (SELECT s." +
+                            Column(table, where) + " FROM " + n.Table + " s)"
                       : " WHERE EXISTS (SELECT 1 FROM " + n.Table + " s)";
   } else if (q.Where == TWhere::kNotNull && where >= 0) {
-    sql += " WHERE " + prefix + ColumnName(where) + " IS NOT NULL";
+    sql += " WHERE " + prefix + Column(table, where) + " IS NOT NULL";
   }
   if (q.OrderBy >= 0)
-    sql += " ORDER BY " + prefix + ColumnName(q.OrderBy) + (q.Descending ? " DESC" : "");
+    sql += " ORDER BY " + prefix + Column(table, q.OrderBy) + (q.Descending ? " DESC" : "");
   if (q.Limit > 0)
     sql += (family_ == TFamily::kFirebird ? " ROWS " : " LIMIT ") + std::to_string(q.Limit);
   return sql;
@@ -555,7 +636,7 @@ std::string TGenDialect::Select(const TGenTable& table, const TGenQuery& q, cons
 std::string TGenDialect::SelectAll(const TGenTable& table, const std::string& tableName) const {
   std::string items;
   for (size_t i = 0; i < table.Columns.size(); ++i)
-    items += (i ? ", " : "") + Read(table.Columns[i], ColumnName(static_cast<int>(i)));
+    items += (i ? ", " : "") + Read(table.Columns[i], Column(table, static_cast<int>(i)));
   return "SELECT " + items + " FROM " + tableName;
 }
 

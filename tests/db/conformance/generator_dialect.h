@@ -17,6 +17,9 @@ namespace generator {
 
 enum class TFamily : uint8_t { kMariaDB, kPostgreSQL, kSQLite, kFirebird };
 
+// A name as the family's SQL quotes it.
+std::string QuotedName(TFamily family, const std::string& name);
+
 // The family of the engine behind a profile's path.
 TFamily FamilyFor(const TEngineProfile& engine);
 
@@ -24,7 +27,15 @@ TFamily FamilyFor(const TEngineProfile& engine);
 // letters: runs with different tags never meet).
 struct TGenNames {
   explicit TGenNames(const std::string& tag);
-  std::string Table;                // the scenario's table
+  // The names of a scenario of `table`: its table named as the table's
+  // naming says (quoted where it needs it; Firebird's stays plain), in
+  // the schema Schema when it is qualified.
+  TGenNames For(const TGenTable& table, TFamily family) const;
+  std::string Tag;
+  std::string Table;                // the scenario's table (UTF-8, quoted as needed)
+  std::string View;                 // the view of it (TGenTable::View)
+  std::string Schema;               // the schema (MariaDB: database) of a qualified table
+  std::string Twin;                 // the table of the same name in the default schema ("": none)
   std::string Scratch;              // its twin without constraints, where values are tried
   std::string Log;                  // the table the log trigger writes to
   std::string Second;               // the second table of a join
@@ -40,7 +51,10 @@ class TGenDialect {
   explicit TGenDialect(TFamily family) : family_(family) {}
   TFamily Family() const { return family_; }
 
+  // The column's name in messages.
   static std::string ColumnName(int column) { return "c" + std::to_string(column); }
+  // The column's name in SQL (UTF-8), as the table's naming says.
+  std::string Column(const TGenTable& table, int column) const;
   // Statements that drop what a scenario of these names made; each may be
   // refused when there is nothing to drop.
   std::vector<std::string> Drop(const TGenNames& names) const;

@@ -239,6 +239,26 @@ class TDrawer {
         Allowed("without rowid") &&
         (!serverFills || Allowed("value the server fills in a table without rowid")))
       t.WithoutRowid = random_.Chance(30);
+    // Names the engine's SQL quotes; a view the layer edits the table
+    // through; a table in another schema beside one of its name.
+    if (Allowed("quoted names") && random_.Chance(25)) {
+      std::vector<TNaming> namings = {TNaming::kMixedCase, TNaming::kSpaces, TNaming::kReserved};
+      if (Allowed("czech names")) namings.push_back(TNaming::kCzech);
+      t.Naming = random_.Pick(namings);
+    }
+    const bool computed = std::any_of(t.Columns.begin(), t.Columns.end(),
+                                      [](const auto& c) { return c.ComputedFrom >= 0; });
+    if (shapes_.UpdatableView && Allowed("updatable view") &&
+        (!computed || Allowed("computed column in an updatable view")) &&
+        (t.Fill == TKeyFill::kNone || Allowed("numbered key in an updatable view")))
+      t.View = random_.Chance(12);
+    // (A trigger of MariaDB lives in its table's database, where the log
+    // table and the sequence are not.)
+    const bool triggers = t.LogTrigger || t.Fill == TKeyFill::kPlusTrigger ||
+                          t.Fill == TKeyFill::kGeneratorTrigger;
+    if (shapes_.QualifiedTable && Allowed("qualified table") &&
+        !(triggers && family_ == TFamily::kMariaDB))
+      t.Qualified = random_.Chance(12);
   }
 
   TGenColumn TextColumn(TKind kind, int width) {

@@ -33,7 +33,11 @@
 //            "set", "json", "interval", "money", "array"
 //   tables:  "MyISAM", "log trigger", "zero dates", "nullable unique key"
 //            (a keyless table's), "without rowid", "value the server
-//            fills in a table without rowid" (a default, a computed column)
+//            fills in a table without rowid" (a default, a computed column),
+//            "quoted names" (table and columns in mixed case, with spaces,
+//            reserved words), "czech names" (of them), "updatable view",
+//            "computed column in an updatable view", "numbered key in an
+//            updatable view", "qualified table"
 //   shown:   "computed column shown after an insert" (what the layer shows
 //            of it is not judged)
 //   session: "strict mode", "session time zone", "utf8 session"

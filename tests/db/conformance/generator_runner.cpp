@@ -156,6 +156,14 @@ std::string Canonical(TKind kind, std::string text) {
     case TKind::kUuid:
       for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       return text;
+    case TKind::kTime: {
+      // (The dataset shows a time of day in the long time format, its
+      // hour without a leading zero.)
+      const size_t digits = text.rfind('-', 0) == 0 ? 1 : 0;
+      while (text.size() > digits + 2 && text[digits] == '0' && text[digits + 1] != ':')
+        text.erase(digits, 1);
+      return text;
+    }
     default:
       return text;
   }
@@ -706,7 +714,7 @@ class TScenarioRun {
     for (int i : columns) {
       const std::string& cell = cells[static_cast<size_t>(i)];
       where +=
-          (where.empty() ? "" : " AND ") + TGenDialect::ColumnName(i) +
+          (where.empty() ? "" : " AND ") + dialect_.Column(t_, i) +
           (cell == kNullText ? " IS NULL" : " = " + dialect_.Literal(Column(i), FromCell(i, cell)));
     }
     return where;
@@ -723,7 +731,7 @@ class TScenarioRun {
     if (value.Null) return std::string(kNullText);
     const std::string key = std::to_string(i) + (value.Utf8 ? '\x02' : '\x01') + value.Text;
     if (const auto found = stored_.find(key); found != stored_.end()) return found->second;
-    const std::string column = TGenDialect::ColumnName(i);
+    const std::string column = dialect_.Column(t_, i);
     Exec("DELETE FROM " + names_.Scratch);
     if (s_.Session.StrictMode) Exec("SET SESSION sql_mode = 'STRICT_ALL_TABLES'");
     const bool ok = Exec("INSERT INTO " + names_.Scratch + " (" + column + ") VALUES (" +
@@ -1273,6 +1281,13 @@ class TScenarioRun {
       Fail("another table is not as the user's steps made it",
            "the log trigger's table holds " + std::to_string(LogRows()) + " rows, the model " +
                std::to_string(logRows_));
+    if (!names_.Twin.empty()) {
+      const std::vector<TCells> twin =
+          Read("SELECT " + dialect_.Read(TGenColumn{}, "COUNT(*)") + " FROM " + names_.Twin);
+      if (twin.size() != 1 || twin[0].size() != 1 || twin[0][0] != "0")
+        Fail("another table is not as the user's steps made it",
+             "the table of the same name in the default schema is no longer empty");
+    }
     const std::vector<TCells> second =
         Read("SELECT " + dialect_.Read(TGenColumn{}, "n") + " FROM " + names_.Second);
     if (second.size() != 1 || second[0].size() != 1 || second[0][0] != "1")
@@ -1282,7 +1297,10 @@ class TScenarioRun {
   }
 
   void OpenLayer() {
+    // (The program's texts are cp1250 but in a UTF-8 session; so is the
+    // query with its names.)
     query_ = dialect_.Select(t_, s_.Query, names_, false);
+    if (!s_.Session.Utf8) query_ = Utf8ToCp1250(query_);
     try {
       connection_ = std::make_unique<TDbConnection>(nullptr);
       engine_.SetUpComponent(*connection_);
@@ -1672,7 +1690,9 @@ class TScenarioRun {
         TriggerKeyUnknown())
       e.Require(TOutcome::kEither, "a new row whose key a trigger set");
     const std::vector<int> selected = Selected();
-    const bool keyShown = !t_.Key.empty() && std::all_of(t_.Key.begin(), t_.Key.end(), [&](int k) {
+    // (A view tells no key: the layer names its rows by their values.)
+    const bool keyShown = !t_.Key.empty() && !t_.View &&
+                          std::all_of(t_.Key.begin(), t_.Key.end(), [&](int k) {
       return std::find(selected.begin(), selected.end(), k) != selected.end();
     });
     if (keyShown) {
@@ -1774,11 +1794,16 @@ class TScenarioRun {
     const auto at = hidden_.find(id);
     return at != hidden_.end() && at->second.count(column) > 0;
   }
-  // Where the WHERE names every column: a row another program changed in
+  // Where the WHERE names every column (every mode through a view, which
+  // tells no key): a row another program changed in
   // a column the result holds is no longer found (unless the engine's
   // comparison cannot tell the values apart).
-  void OtherUnderModes(TExpectation& e, const TGenStep&, int id) {
-    if (s_.Modes.Where != TWhereMode::kAll) return;
+  void OtherUnderModes(TExpectation& e, const TGenStep& step, int id) {
+    if (s_.Modes.Where != TWhereMode::kAll && !t_.View) return;
+    // (A change the path reads alike, as a text past a zero byte, the
+    // engine still tells apart.)
+    if (t_.View && step.Other == TOther::kChange && Stale(id).empty())
+      e.Require(TOutcome::kEither, "another program changed a value the path may read alike");
     for (int column : Stale(id)) {
       const std::string& held = seen_[id][static_cast<size_t>(column)];
       // (A text with a zero byte may be left out of the WHERE.)
@@ -1810,7 +1835,7 @@ class TScenarioRun {
       Exec("DELETE FROM " + names_.Table + where);
     } else {
       const auto& [column, value] = step.OtherSet;
-      Exec("UPDATE " + names_.Table + " SET " + TGenDialect::ColumnName(column) + " = " +
+      Exec("UPDATE " + names_.Table + " SET " + dialect_.Column(t_, column) + " = " +
            dialect_.Literal(Column(column), value) + where);
     }
     // The model takes the other program's rows.
@@ -2348,7 +2373,8 @@ TGenRunner::TGenRunner(const TEngineProfile& engine, client_judge::TClientJudge&
     : engine_(engine), judge_(judge), dialect_(FamilyFor(engine)), names_(tag) {}
 
 TVerdict TGenRunner::Run(const TScenario& scenario) {
-  return TScenarioRun(engine_, judge_, dialect_, names_, scenario).Go();
+  const TGenNames names = names_.For(scenario.Table, dialect_.Family());
+  return TScenarioRun(engine_, judge_, dialect_, names, scenario).Go();
 }
 
 void TGenRunner::CleanUp() {
@@ -2446,6 +2472,9 @@ std::vector<TScenario> Simpler(const TScenario& s) {
   if (m.Level != TLevel::kNone) add([](TScenario& c) { c.Modes.Level = TLevel::kNone; });
   if (s.Table.Unique >= 0) add([](TScenario& c) { c.Table.Unique = -1; });
   if (s.Table.WithoutRowid) add([](TScenario& c) { c.Table.WithoutRowid = false; });
+  if (s.Table.Naming != TNaming::kPlain) add([](TScenario& c) { c.Table.Naming = TNaming::kPlain; });
+  if (s.Table.View) add([](TScenario& c) { c.Table.View = false; });
+  if (s.Table.Qualified) add([](TScenario& c) { c.Table.Qualified = false; });
   return out;
 }
 

@@ -94,6 +94,22 @@ const char* KindName(TKind kind) {
   return "?";
 }
 
+const char* NamingName(TNaming naming) {
+  switch (naming) {
+    case TNaming::kPlain:
+      return "kPlain";
+    case TNaming::kMixedCase:
+      return "kMixedCase";
+    case TNaming::kSpaces:
+      return "kSpaces";
+    case TNaming::kReserved:
+      return "kReserved";
+    case TNaming::kCzech:
+      return "kCzech";
+  }
+  return "?";
+}
+
 const char* CollationName(TCollation collation) {
   switch (collation) {
     case TCollation::kDefault:
@@ -219,6 +235,10 @@ std::string ScenarioAsCase(const TScenario& s) {
   Member(table, s.Table.LogTrigger, "LogTrigger", "true");
   Member(table, s.Table.Unique >= 0, "Unique", std::to_string(s.Table.Unique));
   Member(table, s.Table.WithoutRowid, "WithoutRowid", "true");
+  Member(table, s.Table.Naming != TNaming::kPlain, "Naming",
+         std::string("TNaming::") + NamingName(s.Table.Naming));
+  Member(table, s.Table.View, "View", "true");
+  Member(table, s.Table.Qualified, "Qualified", "true");
   table += "}";
 
   std::string rows = "{";

@@ -40,7 +40,12 @@ inline TGenValue V(std::string text) { return {false, std::move(text)}; }
 // A text in UTF-8.
 inline TGenValue U(std::string text) { return {false, std::move(text), true}; }
 
-// A column of the table; the columns are named c0, c1, ... in order.
+// How the table and its columns are named: c0, c1, ... in order (kPlain),
+// or names the engine's SQL must quote: in mixed case, with a space,
+// reserved words ("order", "select", "key", ...), with Czech letters.
+enum class TNaming : uint8_t { kPlain, kMixedCase, kSpaces, kReserved, kCzech };
+
+// A column of the table (named as TGenTable::Naming says).
 struct TGenColumn {
   TKind Kind = TKind::kInt;
   int Width = 0;  // characters of a VARCHAR or CHAR
@@ -65,6 +70,13 @@ struct TGenTable {
   int Unique = -1;
   // SQLite: a table without the row's number (its key is its storage).
   bool WithoutRowid = false;
+  TNaming Naming = TNaming::kPlain;
+  // The layer reads and edits the table through a simple view of all its
+  // columns; the table itself is judged.
+  bool View = false;
+  // The table lives in a schema of its own (MariaDB: a database), beside
+  // a table of the same name in the default one, which stays empty.
+  bool Qualified = false;
 };
 
 enum class TWhere : uint8_t {
@@ -170,6 +182,7 @@ struct TScenario {
 const char* KeyFillName(TKeyFill fill);
 const char* KindName(TKind kind);
 const char* CollationName(TCollation collation);
+const char* NamingName(TNaming naming);
 
 // The scenario as a C++ initializer of TScenario (UTF-8 source text).
 std::string ScenarioAsCase(const TScenario& scenario);

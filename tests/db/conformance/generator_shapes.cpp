@@ -15,6 +15,8 @@ TGeneratorShapes MariaDBShapes() {
   shapes.MyISAM = true;
   shapes.ZeroDates = true;
   shapes.StrictMode = true;
+  shapes.UpdatableView = true;
+  shapes.QualifiedTable = true;  // in another database
   shapes.MoreKinds = {TKind::kUnsignedBigInt,
                       TKind::kUnsignedInt,
                       TKind::kWideDecimal,
@@ -25,7 +27,7 @@ TGeneratorShapes MariaDBShapes() {
                       TKind::kEnum,
                       TKind::kSet,
                       TKind::kJson};
-  shapes.Skipped = {{"dataset: time past a day", left_out::kTimeOfDayField}};
+  shapes.Skipped = {{"computed column in an updatable view", left_out::kViewComputedColumn}};
   return shapes;
 }
 
@@ -41,13 +43,15 @@ TGeneratorShapes PostgreSQLShapes() {
   shapes.Collations = {TCollation::kCaseInsensitive, TCollation::kAccentInsensitive,
                        TCollation::kExact};
   shapes.SessionTimeZone = true;
+  shapes.UpdatableView = true;
+  shapes.QualifiedTable = true;
   shapes.MoreKinds = {TKind::kWideDecimal, TKind::kFractionTimestamp,
                       TKind::kUuid,        TKind::kBoolean,
                       TKind::kBit,         TKind::kJson,
                       TKind::kInterval,    TKind::kMoney,
                       TKind::kIntArray,    TKind::kTextArray};
   shapes.OddDoubles = {"NaN", "Infinity", "-Infinity", "-0"};
-  shapes.Skipped = {{"dataset: date before Christ", left_out::kDatesAsTexts}};
+  shapes.Skipped = {{"computed column in an updatable view", left_out::kViewComputedColumn}};
   return shapes;
 }
 
@@ -59,8 +63,7 @@ TGeneratorShapes SQLiteShapes() {
   shapes.Collations = {TCollation::kCaseInsensitive, TCollation::kExact};
   shapes.MoreKinds = {TKind::kFractionTimestamp};
   shapes.WithoutRowid = true;
-  shapes.Skipped = {
-      {"value the server fills in a table without rowid", left_out::kNewRowWithoutRowid}};
+  // (No view: a view of SQLite takes no edit without INSTEAD OF triggers.)
   // (The engine stores no NaN: it reads as NULL.)
   shapes.OddDoubles = {"9e999", "-9e999", "-0.0"};
   return shapes;

@@ -80,21 +80,14 @@ inline constexpr char kZeroByteKey[] =
     "the ODBC driver hands a SQLite text only up to its first zero byte: two keys that read "
     "alike locate both rows, and a post of either is refused (\"2 rows matched\"), nothing "
     "written";
-inline constexpr char kTimeOfDayField[] =
-    "known open fault: the dataset's time field holds a time of day: a TIME past 24 hours shows "
-    "without its days, and the text of a negative one or one past 24 hours is refused";
-inline constexpr char kMoneyAsDouble[] =
-    "known open fault: the ODBC driver describes money as a double: a sum of more digits than a "
-    "double holds is written rounded (refused past the type's range)";
-inline constexpr char kDatesAsTexts[] =
-    "known open fault: a date column that holds a date before Christ or an endless one is read "
-    "as texts: the dataset's field reads the date 0001-01-01 as 2001-01-01, and a date set into "
-    "it is written in the local form (\"28.2.1900\"), which the server refuses or reads as "
-    "another date";
-inline constexpr char kNewRowWithoutRowid[] =
-    "known open fault: a new row of a table WITHOUT ROWID is not read back (the layer reads a new "
-    "row by its row number, which such a table has none of): a default or a computed column is "
-    "shown NULL after an insert";
+inline constexpr char kViewComputedColumn[] =
+    "known open fault: a view's column that its table computes is taken for a stored one: after "
+    "an edit of the row the layer holds its value from before and names the row by it (a view "
+    "tells no key), so the next post of the row is refused (\"0 rows matched\")";
+inline constexpr char kViewNumberedKey[] =
+    "known open fault: over ODBC a view's column that its table numbers (AUTO_INCREMENT) is "
+    "reported read-only and left out of the WHERE that names a row of the view (a view tells no "
+    "key): a row alike another in the other columns is refused (\"2 rows matched\")";
 inline constexpr char kOtherBesideInexactKey[] =
     "known open fault: a row whose key the path cannot locate by (a date over ADO) is located by "
     "its other values as read: once another program changed the row, those values may single out "
@@ -130,6 +123,11 @@ struct TGeneratorShapes {
   // tables WITHOUT ROWID.
   bool UniqueKey = true;
   bool WithoutRowid = false;
+  // A simple view over the table the layer edits (TGenTable::View); a
+  // table in another schema beside one of the same name in the default
+  // schema (TGenTable::Qualified).
+  bool UpdatableView = false;
+  bool QualifiedTable = false;
   // MariaDB: tables of the engine that cannot roll back, zero dates in the
   // rows, a session with sql_mode STRICT_ALL_TABLES.
   bool MyISAM = false;

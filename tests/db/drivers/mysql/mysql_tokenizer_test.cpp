@@ -29,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
     Quoted, MySQLTokenizerTest,
     testing::Values(TokenCase{"select `a b`, \"x\\\"y\", 'it''s' from t",
                               {{"select", tkWord},
-                               {"`a b`", tkQuoted},
+                               {"`a b`", tkWord},
                                {",", tkSymbol},
                                {"\"x\\\"y\"", tkQuoted},
                                {",", tkSymbol},
