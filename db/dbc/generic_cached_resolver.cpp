@@ -321,6 +321,8 @@ void TDbGenericCachedResolver::DefineWhereKeyColumns(TDbResolverParameters& colu
                        WhereColumns.begin(), WhereColumns.end(),
                        [&](const auto& w) { return w.ColumnIndex == k.ColumnIndex; });
                  });
+    if (WhereIsKey)
+      for (const TDbResolverParameter& k : key) KeyColumns.push_back(k.ColumnIndex);
   }
   // Never an UPDATE or DELETE that would reach every row of the table.
   // Without the key the columns that locate a row are counted first: the
@@ -459,11 +461,12 @@ void TDbGenericCachedResolver::DefineRowWhereColumns(TDbResolverParameters& colu
   rowWhereIsKey_ = WhereIsKey;
   // A NULL in the key names no row (a driver may report a UNIQUE index over
   // nullable columns as the key, and it holds NULL in any number of rows):
-  // the row's columns locate it then, counted first.
+  // the row's columns locate it then, counted first. (A NULL in another
+  // column of the WHERE of every column is matched by IS NULL beside the
+  // key.)
   if (WhereIsKey && oldRowAccessor &&
-      std::any_of(
-          columns.begin() + static_cast<std::ptrdiff_t>(first), columns.end(),
-          [&](const TDbResolverParameter& p) { return oldRowAccessor->IsNull(p.ColumnIndex); })) {
+      std::any_of(KeyColumns.begin(), KeyColumns.end(),
+                  [&](int32_t column) { return oldRowAccessor->IsNull(column); })) {
     columns.resize(first);
     DefineWhereAllColumns(columns);
     if (columns.size() == first) throw EDbSQLException(SRowCannotBeLocated);

@@ -260,6 +260,8 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   bool UpdateAll;
   // WhereColumns hold the table's primary key (one row at most can match).
   bool WhereIsKey = false;
+  // The columns of that key (where WhereIsKey).
+  std::vector<int32_t> KeyColumns;
   // The WHERE of the row being posted holds the whole key (false where a
   // NULL in the key left it to the row's columns).
   bool rowWhereIsKey_ = false;

@@ -115,14 +115,6 @@ TEngineProfile AdoMariaDBProfile() {
   generator::OverOdbc(profile.Generator);
   profile.Generator.Skipped.push_back(
       {"numbered key in an updatable view", left_out::kViewNumberedKey});
-  profile.Generator.Skipped.push_back(
-      {"where all",
-       "known open fault (the layer's or the model's, not yet told apart): an edit of a new row "
-       "whose key the server numbered is refused for matching several rows"});
-  profile.Generator.Skipped.push_back(
-      {"cached updates",
-       "known open fault (the layer's or the model's, not yet told apart): in a table without a "
-       "key whose rows are alike, a held edit of one row is shown on another"});
   return profile;
 }
 

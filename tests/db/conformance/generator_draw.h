@@ -96,8 +96,7 @@ TScenario DrawScenario(uint64_t seed, const TEngineProfile& engine);
 // Draws the layer's modes into a scenario drawn from the seed
 // (generator_modes.cpp): its steps are put in transactions or held as
 // cached updates.
-// Whether scenarios draw the modes (MX_GEN_MODES set and not "0"; the
-// test command leaves them out while two faults they find are open).
+// Whether scenarios draw the modes (unless MX_GEN_MODES is "0").
 bool ModesDrawn();
 void DrawModes(uint64_t seed, const TEngineProfile& engine, TScenario& scenario);
 

@@ -15,7 +15,7 @@ namespace generator {
 
 bool ModesDrawn() {
   const char* text = std::getenv("MX_GEN_MODES");
-  return text && *text && std::string(text) != "0";
+  return !text || std::string(text) != "0";
 }
 
 void DrawModes(uint64_t seed, const TEngineProfile& engine, TScenario& s) {

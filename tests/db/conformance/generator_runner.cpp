@@ -1110,7 +1110,12 @@ class TScenarioRun {
       // Rows the result shows alike: which one the post reaches is not
       // known.
       loose = loose || e.Targets.size() != 1;
-      const int target = e.Targets.empty() ? id : e.Targets.front();
+      // The layer shows the post on the row the user posted, whichever of
+      // the rows alike it reaches when written (not judged then).
+      const int target =
+          e.Targets.empty() || std::find(e.Targets.begin(), e.Targets.end(), id) != e.Targets.end()
+              ? id
+              : e.Targets.front();
       auto at = std::find_if(pending_.begin(), pending_.end(),
                              [&](const TPendingRow& row) { return row.Id == target; });
       if (touched_.count(target) && block_ == TBlock::kCached) {
@@ -1158,9 +1163,12 @@ class TScenarioRun {
       }
     }
     loose_ = loose_ || loose;
-    held_.push_back({e.Outcome, e.Why, pending_, loose_, step.Kind == TStepKind::kInsert,
-                     step.Kind == TStepKind::kEdit,
-                     e.Targets.empty() ? id : e.Targets.front()});
+    held_.push_back(
+        {e.Outcome, e.Why, pending_, loose_, step.Kind == TStepKind::kInsert,
+         step.Kind == TStepKind::kEdit,
+         e.Targets.empty() || std::find(e.Targets.begin(), e.Targets.end(), id) != e.Targets.end()
+             ? id
+             : e.Targets.front()});
   }
 
   static std::vector<TPendingRow> Patterns(const std::vector<TModelRow>& rows) {
@@ -1343,6 +1351,7 @@ class TScenarioRun {
     const int count = path_->Count();
     seen_.clear();
     stale_.clear();
+    hidden_.clear();
     for (const TModelRow& m : model_) seen_[m.Id] = Held(m.Cells);
     if (count != static_cast<int>(rows.size())) {
       Fail("the layer read other rows than the engine", "the layer read " + std::to_string(count) +
@@ -1396,8 +1405,9 @@ class TScenarioRun {
   // for it (as the client reads it).
   bool ShowsCell(int i, const std::string& cell, const TShown& shown) const {
     const TGenColumn& c = Column(i);
-    // (A zero date is shown as none.)
-    if (cell.rfind("0000-", 0) == 0 && !IsText(c.Kind)) return true;
+    // (A zero date is shown as none: a row that holds one is not shown
+    // alike a row with a date there.)
+    if (cell.rfind("0000-", 0) == 0 && !IsText(c.Kind)) return shown.Null;
     if (cell == kNullText || shown.Null) return cell == kNullText && shown.Null;
     // (A date no TDateTime holds is read as one, or refused by the getter;
     // what it shows then is not judged.)
@@ -1662,10 +1672,12 @@ class TScenarioRun {
       e.Require(TOutcome::kMustRefuse, "a query over two tables");
       return;
     }
-    // The rows of the group the result shows alike.
+    // The rows of the group the result shows alike (not one a held post
+    // changed: the cache shows it as the post left it).
     std::vector<TCells> seen;
     for (int other : groups_[static_cast<size_t>(place - 1)])
-      if (const TModelRow* m = Find(other))
+      if (const TModelRow* m = Find(other);
+          m && (other == id || block_ != TBlock::kCached || !touched_.count(other)))
         if (std::find(seen.begin(), seen.end(), m->Cells) == seen.end()) {
           seen.push_back(m->Cells);
           e.Targets.push_back(other);
@@ -1770,9 +1782,17 @@ class TScenarioRun {
     for (int column : changed->second)
       if (std::find(selected.begin(), selected.end(), column) != selected.end() &&
           Column(column).ComputedFrom < 0 &&
-          held[static_cast<size_t>(column)] != seen->second[static_cast<size_t>(column)])
+          (held[static_cast<size_t>(column)] != seen->second[static_cast<size_t>(column)] ||
+           Hidden(id, column)))
         out.push_back(column);
     return out;
+  }
+  // Whether another program's change of a column of row `id` differs from
+  // the value before it only past a zero byte, where the path may end the
+  // texts it reads: the layer may hold either value.
+  bool Hidden(int id, int column) const {
+    const auto at = hidden_.find(id);
+    return at != hidden_.end() && at->second.count(column) > 0;
   }
   // Where the WHERE names every column (every mode through a view, which
   // tells no key): a row another program changed in
@@ -1788,6 +1808,7 @@ class TScenarioRun {
       const std::string& held = seen_[id][static_cast<size_t>(column)];
       // (A text with a zero byte may be left out of the WHERE.)
       if (Exact(column, held, false) && held.find('\0') == std::string::npos &&
+          !Hidden(id, column) &&
           !t_.Key.empty() && !Unseen() &&
           Count(Equal(t_.Key, Find(id)->Cells) + " AND " + Equal({column}, seen_[id])) == 0)
         e.Require(TOutcome::kMustRefuse,
@@ -1809,6 +1830,7 @@ class TScenarioRun {
     const TModelRow* row = Find(id);
     if (!row) return;
     const std::string where = " WHERE " + Equal(t_.Key, row->Cells);
+    const TCells before = row->Cells;
     if (step.Other == TOther::kDelete) {
       Exec("DELETE FROM " + names_.Table + where);
     } else {
@@ -1834,7 +1856,15 @@ class TScenarioRun {
       throw std::runtime_error("another program's statement changed other rows");
     if (!gone.empty() && !left.empty()) kept.push_back({id, left[0]});
     model_ = kept;
-    if (step.Other == TOther::kChange) stale_[id].insert(step.OtherSet.first);
+    if (step.Other == TOther::kChange) {
+      const int column = step.OtherSet.first;
+      stale_[id].insert(column);
+      if (const TModelRow* now = Find(id)) {
+        const size_t i = static_cast<size_t>(column);
+        if (now->Cells[i] != before[i] && Held(now->Cells)[i] == Held(before)[i])
+          hidden_[id].insert(column);
+      }
+    }
     // Held posts of other rows are written over the other program's rows.
     auto take = [&](std::vector<TPendingRow>& rows) {
       for (size_t at = 0; at < rows.size(); ++at)
@@ -1931,7 +1961,12 @@ class TScenarioRun {
     e.NoOp = step.Kind == TStepKind::kEdit && !held.empty() &&
              held.size() == LayerSets(step.Sets).size();
     if (!Find(id)) {
-      e.Require(e.NoOp ? TOutcome::kEither : TOutcome::kMustRefuse,
+      // (A held insert written before the post may take the row's key,
+      // one the user gave it or the server numbers.)
+      const bool keyRetaken =
+          Unseen() &&
+          std::any_of(held_.begin(), held_.end(), [](const THeld& h) { return h.Insert; });
+      e.Require(e.NoOp || keyRetaken ? TOutcome::kEither : TOutcome::kMustRefuse,
                 "another program deleted the row");
       e.Targets = {id};
       return e;
@@ -1964,9 +1999,11 @@ class TScenarioRun {
                                      [&](const auto& one) { return one.first == column; });
         if (set) continue;
         const std::string& held = seen_[id][static_cast<size_t>(column)];
-        e.Changes.push_back({column, Exact(column, held, false) && !PastWidthCell(column, held)
-                                         ? std::optional<std::string>(held)
-                                         : std::nullopt});
+        e.Changes.push_back(
+            {column, Exact(column, held, false) && !PastWidthCell(column, held) &&
+                             !Hidden(id, column)
+                         ? std::optional<std::string>(held)
+                         : std::nullopt});
       }
     // A value of the UNIQUE column another row holds is refused.
     for (const auto& [column, stored] : e.Changes) {
@@ -1975,7 +2012,9 @@ class TScenarioRun {
       changed[static_cast<size_t>(column)] = *stored;
       const bool self = old[static_cast<size_t>(column)] != kNullText &&
                         Count(Equal({column}, changed) + " AND " + Equal({column}, old)) > 0;
-      if (Count(Equal({column}, changed)) > (self ? 1 : 0))
+      if (Unseen())
+        e.Require(TOutcome::kEither, "the block's posts may hold the unique value");
+      else if (Count(Equal({column}, changed)) > (self ? 1 : 0))
         e.Require(TOutcome::kMustRefuse, "another row holds the unique value already");
     }
     if (keyChanged && e.Outcome != TOutcome::kMustRefuse) {
@@ -2038,7 +2077,9 @@ class TScenarioRun {
       TCells unique(t_.Columns.size());
       if (cell && *cell != kNullText && *cell != kAnyButNull) {
         unique[static_cast<size_t>(t_.Unique)] = *cell;
-        if (Count(Equal({t_.Unique}, unique)) > 0)
+        if (Unseen())
+          e.Require(TOutcome::kEither, "the block's posts may hold the unique value");
+        else if (Count(Equal({t_.Unique}, unique)) > 0)
           e.Require(TOutcome::kMustRefuse, "the engine holds the unique value already");
       }
     }
@@ -2184,7 +2225,10 @@ class TScenarioRun {
       if (left->size() != 1 || !Matches(pattern, left->front())) continue;
       model_ = before;
       Find(target)->Cells = left->front();
-      for (const auto& change : e.Changes) stale_[target].erase(change.first);
+      for (const auto& change : e.Changes) {
+        stale_[target].erase(change.first);
+        hidden_[target].erase(change.first);
+      }
       for (const auto& [column, stored] : e.Changes)
         if (stored) seen_[target][static_cast<size_t>(column)] = *stored;
       Replace(target, target, place);
@@ -2287,6 +2331,8 @@ class TScenarioRun {
   std::map<int, TCells> seen_;
   // The columns of a row another program changed since the layer read it.
   std::map<int, std::set<int>> stale_;
+  // Those of them whose change the layer may not tell (see Hidden).
+  std::map<int, std::set<int>> hidden_;
 
   std::string query_;
   std::unique_ptr<TDbConnection> connection_;

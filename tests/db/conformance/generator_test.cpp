@@ -10,8 +10,9 @@
 //                   stops (default 1)
 //   MX_GEN_OPEN_FAULTS=1  draws the shapes the profiles leave out for a
 //                   known open fault too
-//   MX_GEN_MODES=1  draws the layer's modes too (update and where modes,
-//                   isolation level, transactions, cached updates)
+//   MX_GEN_MODES=0  leaves out the layer's modes, drawn otherwise (update
+//                   and where modes, isolation level, transactions, cached
+//                   updates)
 
 #include <gtest/gtest.h>
 
