@@ -51,7 +51,8 @@ TGeneratorShapes PostgreSQLShapes() {
                       TKind::kInterval,    TKind::kMoney,
                       TKind::kIntArray,    TKind::kTextArray};
   shapes.OddDoubles = {"NaN", "Infinity", "-Infinity", "-0"};
-  shapes.Skipped = {{"computed column in an updatable view", left_out::kViewComputedColumn}};
+  shapes.Skipped = {{"computed column in an updatable view", left_out::kViewComputedColumn},
+                    {"numbered key in an updatable view", left_out::kViewIdentityAlways}};
   return shapes;
 }
 

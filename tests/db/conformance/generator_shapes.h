@@ -88,6 +88,10 @@ inline constexpr char kViewNumberedKey[] =
     "known open fault: over ODBC a view's column that its table numbers (AUTO_INCREMENT) is "
     "reported read-only and left out of the WHERE that names a row of the view (a view tells no "
     "key): a row alike another in the other columns is refused (\"2 rows matched\")";
+inline constexpr char kViewIdentityAlways[] =
+    "known open fault: a view's column that its table numbers GENERATED ALWAYS is taken for a "
+    "writable one: an update that writes every column (update mode all) sets it, and the server "
+    "refuses the post (\"can only be updated to DEFAULT\"), nothing written";
 inline constexpr char kBitNotWritable[] =
     "the ODBC driver describes a bit string column as one it cannot write: a post that sets one "
     "is refused, nothing written";
