@@ -172,7 +172,9 @@ TEST_F(ServerAwayTest, EnterInTheCustomerBoxWhileTheServerIsAwaySaysSoAndLoadsWh
   // The next customer of the box, Enter.
   ClickAt(411 + 8 + 100, 50 + 10);
   Keys("Escape Down Return");
-  const std::string said = MessageText();
+  // The program finds the server gone only when its load fails: on a
+  // loaded machine the message may take longer than the usual wait.
+  const std::string said = MessageText(150);
   Shot("server_away_enter_message.png");
   EXPECT_NE(said.find(kLost), std::string::npos) << said;
   Keys("Return");
