@@ -261,17 +261,21 @@ void TDbGenericCachedResolver::DefineUpdateColumns(TDbResolverParameters& column
   }
 }
 
+std::string TDbGenericCachedResolver::ResultTable(std::string& catalog, std::string& schema) {
+  for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
+    if (Metadata->GetTableName(i).empty()) continue;
+    catalog = Metadata->GetCatalogName(i);
+    schema = Metadata->GetSchemaName(i);
+    return Metadata->GetTableName(i);
+  }
+  return std::string();
+}
+
 void TDbGenericCachedResolver::DefineWhereKeyColumns(TDbResolverParameters& columns) {
   if (WhereColumns.empty()) {
     DefineTableName();
-    std::string catalog, schema, table;
-    for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
-      if (Metadata->GetTableName(i).empty()) continue;
-      catalog = Metadata->GetCatalogName(i);
-      schema = Metadata->GetSchemaName(i);
-      table = Metadata->GetTableName(i);
-      break;
-    }
+    std::string catalog, schema;
+    const std::string table = ResultTable(catalog, schema);
     TDbResolverParameters key;
     // The key names its row only among candidates (NamesCandidates).
     bool keyInexact = false;
@@ -853,14 +857,8 @@ void TDbGenericCachedResolver::InsertAndReadBack(TDbRowAccessor* newRowAccessor)
 
 std::string TDbGenericCachedResolver::NewRowKeyWhere(TDbRowAccessor* newRowAccessor,
                                                      TDbResolverParameters& key) {
-  std::string catalog, schema, table;
-  for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
-    if (Metadata->GetTableName(i).empty()) continue;
-    catalog = Metadata->GetCatalogName(i);
-    schema = Metadata->GetSchemaName(i);
-    table = Metadata->GetTableName(i);
-    break;
-  }
+  std::string catalog, schema;
+  const std::string table = ResultTable(catalog, schema);
   Ref<IDbResultSet> keys =
       DatabaseMetadata ? DatabaseMetadata->GetPrimaryKeys(catalog, schema, table) : nullptr;
   std::string where;

@@ -233,6 +233,9 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   std::string ComposeFullTableName(const std::string& catalog, const std::string& schema,
                                    const std::string& table);
   std::string DefineTableName();
+  // The table of the result's first column that has one (with its catalog
+  // and schema); "" when no column has a table.
+  std::string ResultTable(std::string& catalog, std::string& schema);
   void DefineInsertColumns(TDbResolverParameters& columns);
   void DefineUpdateColumns(TDbResolverParameters& columns, TDbRowAccessor* oldRowAccessor,
                            TDbRowAccessor* newRowAccessor);
