@@ -31,7 +31,16 @@ std::string HistoryRows(const std::string& pc) {
   return SuiteDemo().Run("select count(*) from historiem where pc = '" + pc + "'");
 }
 
-// Waits until the workstation's price selection exists (its start-up ran).
+// Drops the workstation's work tables that an earlier test's copy for the
+// same number left: a copy started afterwards makes its own, and the price
+// selection's table then shows that its start-up ran.
+void ClearStation(const std::string& pc) {
+  for (const std::string& table : Lines(SuiteDemo().Run("show tables like '\\_" + pc + "\\_%'")))
+    SuiteDemo().Run("drop table if exists `" + table + "`");
+}
+
+// Waits until the workstation's price selection exists (its start-up ran,
+// with its work tables made anew and the workstation taken).
 bool WaitStarted(const std::string& pc) {
   const std::string table = "_" + pc + "_kvyber2";
   return WaitForAnswer("show tables like '" + table + "'", table + "\n", 60) == table + "\n";
@@ -55,6 +64,7 @@ TEST_F(ProgramTest, WithoutADisplayItSaysSoAndTouchesNoDatabase) {
 
 TEST_F(ProgramTest, OneCopyAtATime) {
   ProgramInstall install("mixolvar_single", {.Pc = "41"});
+  ClearStation("41");
   const pid_t first = install.Start();
   ASSERT_TRUE(WaitStarted("41")) << install.Output();
   EXPECT_EQ(HistoryRows("41"), "1\n");
@@ -83,6 +93,7 @@ TEST_F(ProgramTest, ShowsItsMainWindowASecondCopyNoneAndHidesToTheTray) {
   TTrayHostProcess tray(display);
   ASSERT_NE(tray.Window(), 0u) << "the tests' notification area";
   ProgramInstall install("mixolvar_window", {.Pc = "44"});
+  ClearStation("44");
   const pid_t first = install.Start({"/S"}, display);
   ASSERT_TRUE(WaitStarted("44")) << install.Output();
   // The X server, asked by other clients: one window of the main form's
@@ -157,6 +168,7 @@ TEST_F(ProgramTest, ShowsItsMainWindowASecondCopyNoneAndHidesToTheTray) {
 
 TEST_F(ProgramTest, CopiesStartedTogetherLeaveExactlyOneRunning) {
   ProgramInstall install("mixolvar_race", {.Pc = "42"});
+  ClearStation("42");
   std::vector<pid_t> pids;
   for (int i = 0; i < 3; ++i) pids.push_back(install.Start());
   ASSERT_TRUE(WaitStarted("42")) << install.Output();
@@ -254,12 +266,17 @@ TEST_F(ProgramTest, ASecondCopyForTheSameWorkstationIsRefusedOnAnotherDisplay) {
   const char* display = std::getenv("MX_TEST_DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "MX_TEST_DISPLAY names no display";
   ProgramInstall install("mixolvar_station", {.Pc = "47"});
+  ClearStation("47");
   const int rows = std::stoi(HistoryRows("47"));
   const pid_t first = install.Start();
   ASSERT_TRUE(WaitStarted("47")) << install.Output();
   ASSERT_TRUE(WaitHistoryRows("47", rows + 1));
   // A row of the first copy's mixture work table, which every start makes
-  // anew.
+  // anew: bare, then with its key by seed once the windows show their data.
+  ASSERT_EQ(WaitForAnswer("select count(*) > 0 from information_schema.statistics where "
+                          "table_schema = database() and table_name = '_47_psmes'",
+                          "1\n", 60),
+            "1\n");
   SuiteDemo().Run("set sql_mode = ''; insert into _47_psmes (nazevs) values ('kopie 47')");
   ASSERT_EQ(SuiteDemo().Run("select count(*) from _47_psmes"), "1\n");
 
@@ -271,14 +288,23 @@ TEST_F(ProgramTest, ASecondCopyForTheSameWorkstationIsRefusedOnAnotherDisplay) {
   const CommandResult message =
       RunCommand(std::string("DISPLAY=") + display + " timeout 60 xdotool search --sync --all --pid " +
                  std::to_string(second) + " --name '^Tervan05 - mixolvar$'");
-  ASSERT_EQ(message.status, 0) << install.Output();
+  ASSERT_EQ(message.status, 0)
+      << install.Output() << "\nthe second copy: "
+      << (install.WaitExit(second, 0) ? install.HowItEnded(second) : install.Stacks(second));
   RunCommand(std::string("DISPLAY=") + display + " import -window root " +
              ShellQuote(ArtifactDir() + "mixolvar_second_copy_refused.png"));
   EXPECT_EQ(SuiteDemo().Run("select count(*) from _47_psmes"), "1\n");
   int status = -1;
   bool ended = false;
   for (int attempt = 0; attempt < 10 && !ended; ++attempt) {
+    // The press closes the message, so xdotool, which sends a key to the
+    // focused window through the server's keyboard and to another one as
+    // an event, would send the release as an event to a window that is
+    // gone: the server's Return would stay down and repeat into every
+    // window that takes the focus later. A release through the keyboard
+    // follows (the server drops one for a key that is up).
     RunCommand(xdo + "key --window " + Lines(message.output).at(0) + " Return");
+    RunCommand(xdo + "keyup Return");
     ended = install.WaitExit(second, 3, &status);
   }
   ASSERT_TRUE(ended) << install.Output();
