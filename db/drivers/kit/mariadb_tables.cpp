@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <string_view>
 #include <utility>
 
 #include "db/dbc/dbc_utils.h"
@@ -71,14 +73,169 @@ std::vector<std::string> MariaDbBeforeInsertTriggers(IDbConnection* connection,
       {database, table});
 }
 
+namespace {
+
+// A name in backquotes at `at` (a backquote inside doubled), `at` moved
+// past it; false where none begins there.
+bool ReadQuotedName(const std::string& text, size_t& at, std::string& name) {
+  if (at >= text.size() || text[at] != '`') return false;
+  name.clear();
+  for (size_t i = at + 1; i < text.size(); ++i) {
+    if (text[i] != '`') {
+      name += text[i];
+    } else if (i + 1 < text.size() && text[i + 1] == '`') {
+      name += '`';
+      ++i;
+    } else {
+      at = i + 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool StartsAt(const std::string& text, size_t at, const char* word) {
+  const std::string_view w(word);
+  if (at + w.size() > text.size()) return false;
+  for (size_t i = 0; i < w.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[at + i])) != w[i]) return false;
+  return true;
+}
+
+// A view column that is a column of a table (or view): its name in the
+// view, and the table's database, name and column.
+struct TViewColumnOrigin {
+  std::string Name, Database, Table, Column;
+};
+
+// The columns of a view's definition as the server keeps it ("select
+// `db`.`t`.`c` AS `name`,... from ..."): those that are a plain column of a
+// table. Any other expression is passed over up to the next item.
+std::vector<TViewColumnOrigin> ViewColumnOrigins(const std::string& definition) {
+  std::vector<TViewColumnOrigin> origins;
+  if (!StartsAt(definition, 0, "select ")) return origins;
+  size_t at = 7;
+  while (at < definition.size()) {
+    size_t end = at;
+    std::vector<std::string> parts;
+    std::string part;
+    while (ReadQuotedName(definition, end, part)) {
+      parts.push_back(part);
+      if (end < definition.size() && definition[end] == '.')
+        ++end;
+      else
+        break;
+    }
+    std::string name;
+    if (parts.size() == 3 && StartsAt(definition, end, " as ")) {
+      size_t after = end + 4;
+      if (ReadQuotedName(definition, after, name) &&
+          (after == definition.size() || definition[after] == ',' ||
+           StartsAt(definition, after, " from "))) {
+        origins.push_back({name, parts[0], parts[1], parts[2]});
+        if (after == definition.size() || definition[after] != ',') break;
+        at = after + 1;
+        continue;
+      }
+    }
+    // Another expression: up to the next comma or FROM outside
+    // parentheses and quotes.
+    int depth = 0;
+    char quote = 0;
+    size_t i = at;
+    for (; i < definition.size(); ++i) {
+      const char c = definition[i];
+      if (quote) {
+        if (c == '\\' && quote != '`')
+          ++i;
+        else if (c == quote)
+          quote = 0;
+      } else if (c == '\'' || c == '"' || c == '`') {
+        quote = c;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        --depth;
+      } else if (depth == 0 && (c == ',' || StartsAt(definition, i, " from "))) {
+        break;
+      }
+    }
+    if (i >= definition.size() || definition[i] != ',') break;
+    at = i + 1;
+  }
+  return origins;
+}
+
+void LearnServerColumns(IDbConnection* connection, const std::string& database,
+                        const std::string& table, int depth, bool viewOnly,
+                        TDbMariaDbServerColumns& learnt) {
+  const std::vector<std::string> definition = QueryFirstColumn(
+      connection,
+      "SELECT VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = "
+      "COALESCE(NULLIF(?, ''), DATABASE()) AND TABLE_NAME = ?",
+      {database, table});
+  if (definition.empty()) {
+    if (viewOnly) return;
+    Ref<IDbPreparedStatement> query = connection->PrepareStatement(
+        "SELECT COLUMN_NAME, COALESCE(GENERATION_EXPRESSION, ''), EXTRA FROM "
+        "information_schema.COLUMNS WHERE TABLE_SCHEMA = COALESCE(NULLIF(?, ''), DATABASE()) "
+        "AND TABLE_NAME = ?");
+    query->SetString(1, database);
+    query->SetString(2, table);
+    Ref<IDbResultSet> rs = query->ExecuteQueryPrepared();
+    while (rs->Next()) {
+      if (!rs->GetString(2).empty()) learnt.Computed.push_back(rs->GetString(1));
+      std::string extra = rs->GetString(3);
+      std::transform(extra.begin(), extra.end(), extra.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      if (extra.find("auto_increment") != std::string::npos)
+        learnt.Numbered.push_back(rs->GetString(1));
+    }
+    rs->Close();
+    query->Close();
+    return;
+  }
+  // A view over views is followed down a bounded number of them.
+  if (depth >= 8) return;
+  std::map<std::pair<std::string, std::string>, TDbMariaDbServerColumns> below;
+  for (const TViewColumnOrigin& origin : ViewColumnOrigins(definition.front())) {
+    const auto key = std::make_pair(origin.Database, origin.Table);
+    auto found = below.find(key);
+    if (found == below.end()) {
+      found = below.emplace(key, TDbMariaDbServerColumns()).first;
+      LearnServerColumns(connection, origin.Database, origin.Table, depth + 1, false,
+                         found->second);
+    }
+    const auto has = [&](const std::vector<std::string>& names) {
+      return std::find(names.begin(), names.end(), origin.Column) != names.end();
+    };
+    if (has(found->second.Computed)) learnt.Computed.push_back(origin.Name);
+    if (has(found->second.Numbered)) learnt.Numbered.push_back(origin.Name);
+  }
+}
+
+}  // namespace
+
+TDbMariaDbServerColumns MariaDbServerColumns(IDbConnection* connection,
+                                             const std::string& database,
+                                             const std::string& table) {
+  TDbMariaDbServerColumns learnt;
+  LearnServerColumns(connection, database, table, 0, false, learnt);
+  return learnt;
+}
+
+TDbMariaDbServerColumns MariaDbViewServerColumns(IDbConnection* connection,
+                                                 const std::string& database,
+                                                 const std::string& view) {
+  TDbMariaDbServerColumns learnt;
+  LearnServerColumns(connection, database, view, 0, true, learnt);
+  return learnt;
+}
+
 std::vector<std::string> MariaDbGeneratedColumns(IDbConnection* connection,
                                                  const std::string& database,
                                                  const std::string& table) {
-  return QueryFirstColumn(connection,
-                          "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
-                          "COALESCE(NULLIF(?, ''), DATABASE()) AND TABLE_NAME = ? AND "
-                          "COALESCE(GENERATION_EXPRESSION, '') <> ''",
-                          {database, table});
+  return MariaDbServerColumns(connection, database, table).Computed;
 }
 
 std::string MariaDbStoredText(const std::string& text, int32_t width, bool fixed, bool utf8) {

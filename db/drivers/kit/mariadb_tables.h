@@ -55,10 +55,28 @@ std::vector<std::string> MariaDbBeforeInsertTriggers(IDbConnection* connection,
                                                      const std::string& table);
 
 // The names of the table's generated columns (virtual, stored or
-// persistent: the server computes them).
+// persistent: the server computes them). For a view, those of its columns
+// that are such a column of the table below it (through any views
+// between).
 std::vector<std::string> MariaDbGeneratedColumns(IDbConnection* connection,
                                                  const std::string& database,
                                                  const std::string& table);
+
+// What the server makes of a table's columns, by their names: those it
+// computes (generated) and those it numbers (AUTO_INCREMENT). For a view,
+// those of its columns that are such a column of the table below it,
+// learnt from the view's definition as the server keeps it.
+struct TDbMariaDbServerColumns {
+  std::vector<std::string> Computed;
+  std::vector<std::string> Numbered;
+};
+TDbMariaDbServerColumns MariaDbServerColumns(IDbConnection* connection,
+                                             const std::string& database,
+                                             const std::string& table);
+// The same of a view alone: nothing for a table (one query to tell).
+TDbMariaDbServerColumns MariaDbViewServerColumns(IDbConnection* connection,
+                                                 const std::string& database,
+                                                 const std::string& view);
 
 // A text as a MariaDB server without a strict sql_mode stores it in a text
 // column of `width` characters, fixed (CHAR) or not: cut to the width (the

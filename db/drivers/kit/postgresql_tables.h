@@ -22,7 +22,23 @@ std::vector<std::string> PostgreSqlBeforeInsertTriggers(IDbConnection* connectio
 std::string PostgreSqlStoredText(const std::string& text, int32_t width, bool utf8);
 
 // The names of the table's generated columns (the server computes them; a
-// write may give them no value but DEFAULT).
+// write may give them no value but DEFAULT). For a view, those of its
+// columns that are such a column of the table below it.
 std::vector<std::string> PostgreSqlGeneratedColumns(IDbConnection* connection,
                                                     const std::string& schema,
                                                     const std::string& table);
+
+// What the server makes of a view's columns, by their names: those that
+// are, through any views between, a column of a table the server computes
+// (generated), one it numbers always (GENERATED ALWAYS AS IDENTITY: a write
+// may give it no value but DEFAULT), and one it numbers (an identity). A
+// view's catalog tells none of it; the view's stored query names the
+// table's column each of its columns is. Nothing for a table.
+struct TDbPostgreSqlServerColumns {
+  std::vector<std::string> Computed;
+  std::vector<std::string> NumberedAlways;
+  std::vector<std::string> Numbered;
+};
+TDbPostgreSqlServerColumns PostgreSqlViewServerColumns(IDbConnection* connection,
+                                                       const std::string& schema,
+                                                       const std::string& view);

@@ -10,6 +10,7 @@
 #include "db/core/text_utils.h"
 #include "db/dbc/dbc_utils.h"
 #include "db/dbc/virtual_result_set.h"
+#include "db/drivers/kit/mariadb_tables.h"
 #include "db/drivers/mysql/mysql_connection.h"
 #include "db/drivers/mysql/mysql_utils.h"
 #include "platform/rtl/exceptions.h"
@@ -255,6 +256,10 @@ Ref<IDbResultSet> TDbMySQLDatabaseMetadata::GetColumns(const std::string& Catalo
 
     for (const std::string& table : tables) {
       int32_t ordinal = 1;
+      // A view tells nothing of its columns the table below computes: the
+      // view's definition names them.
+      const std::vector<std::string> viewComputed =
+          MariaDbViewServerColumns(GetConnection().Get(), database, table).Computed;
       Ref<IDbResultSet> rs = Query(Format(
           "SHOW COLUMNS FROM %s.%s LIKE '%s'", convertor->Quote(database), convertor->Quote(table),
           ColumnNamePattern.empty() ? std::string("%") : Escape(ColumnNamePattern)));
@@ -355,9 +360,11 @@ Ref<IDbResultSet> TDbMySQLDatabaseMetadata::GetColumns(const std::string& Catalo
         // A generated column (virtual, stored or persistent) is the
         // server's: never written.
         const std::string extra = UpperCase(rs->GetStringByName("Extra"));
-        const bool generated = extra.find("VIRTUAL GENERATED") != std::string::npos ||
-                               extra.find("STORED GENERATED") != std::string::npos ||
-                               extra.find("PERSISTENT GENERATED") != std::string::npos;
+        const bool generated =
+            extra.find("VIRTUAL GENERATED") != std::string::npos ||
+            extra.find("STORED GENERATED") != std::string::npos ||
+            extra.find("PERSISTENT GENERATED") != std::string::npos ||
+            std::find(viewComputed.begin(), viewComputed.end(), field) != viewComputed.end();
         result->UpdateBooleanByName("WRITABLE", !generated);
         result->UpdateBooleanByName("DEFINITELYWRITABLE", !generated);
         result->UpdateBooleanByName("READONLY", generated);

@@ -4,12 +4,15 @@
 #include "db/drivers/postgresql/postgresql_database_metadata.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
 #include "db/dbc/default_identifier_convertor.h"
 #include "db/dbc/virtual_result_set.h"
+#include "db/drivers/kit/postgresql_tables.h"
 #include "db/drivers/postgresql/postgresql_connection.h"
 #include "db/drivers/postgresql/postgresql_utils.h"
 #include "platform/rtl/collation.h"
@@ -719,7 +722,7 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetColumns(const std::string& C
               "a.attlen,a.attnum,") +
           (ServerVersionAtLeast(8, 0) ? "pg_catalog.pg_get_expr(def.adbin, def.adrelid) AS adsrc"
                                       : "def.adsrc") +
-          ",dsc.description,pg_catalog.pg_table_is_visible(c.oid) AS visible" +
+          ",dsc.description,pg_catalog.pg_table_is_visible(c.oid) AS visible,c.relkind" +
           // Identity columns (from 10) and generated ones (from 12) are made
           // by the server.
           (ServerVersionAtLeast(10, 0) ? ",a.attidentity" : ",''::\"char\" AS attidentity") +
@@ -772,9 +775,29 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetColumns(const std::string& C
   return CachedCatalog(key, ColumnsColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
     Ref<IDbIdentifierConvertor> convertor = GetIdentifierConvertor();
     const bool oidAsBlob = OidAsBlob();
+    // A view's columns that are its table's computed or always numbered
+    // ones, which the view's own catalog does not tell (by the view).
+    std::map<std::pair<std::string, std::string>, TDbPostgreSqlServerColumns> views;
     while (rows->Next()) {
       if (exact && rows->GetStringByName("relname") != TableNamePattern) continue;
       if (onlyVisible && !rows->GetBooleanByName("visible")) continue;
+      const TDbPostgreSqlServerColumns* view = nullptr;
+      if (schemas && rows->GetStringByName("relkind") == "v") {
+        const auto key =
+            std::make_pair(rows->GetStringByName("nspname"), rows->GetStringByName("relname"));
+        auto found = views.find(key);
+        if (found == views.end())
+          found = views
+                      .emplace(key, PostgreSqlViewServerColumns(GetConnection().Get(), key.first,
+                                                                key.second))
+                      .first;
+        view = &found->second;
+      }
+      const auto viewHas = [&](const std::vector<std::string> TDbPostgreSqlServerColumns::*names,
+                               const std::string& column) {
+        return view && std::find((view->*names).begin(), (view->*names).end(), column) !=
+                           (view->*names).end();
+      };
       const std::string typeName = TypeNameForOid(rows->GetStringByName("atttypid"));
       const int32_t modifier = rows->GetIntByName("atttypmod");
       const std::string columnName = rows->GetStringByName("attname");
@@ -813,8 +836,14 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetColumns(const std::string& C
       if (!rows->WasNull()) result->UpdateStringByName("REMARKS", remarks);
       // A generated column's expression is no default, and neither it nor an
       // identity column that is always generated may be written.
-      const std::string identity = schemas ? rows->GetStringByName("attidentity") : std::string();
-      const bool generated = schemas && !rows->GetStringByName("attgenerated").empty();
+      // (So for a view's column that is such a column of its table.)
+      std::string identity = schemas ? rows->GetStringByName("attidentity") : std::string();
+      const bool generated = (schemas && !rows->GetStringByName("attgenerated").empty()) ||
+                             viewHas(&TDbPostgreSqlServerColumns::Computed, columnName);
+      if (viewHas(&TDbPostgreSqlServerColumns::NumberedAlways, columnName))
+        identity = "a";
+      else if (viewHas(&TDbPostgreSqlServerColumns::Numbered, columnName))
+        identity = "d";
       const bool writable = !generated && identity != "a";
       const std::string defaultText = rows->GetStringByName("adsrc");
       if (!rows->WasNull() && !generated) result->UpdateStringByName("COLUMN_DEF", defaultText);

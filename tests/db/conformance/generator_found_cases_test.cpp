@@ -449,6 +449,55 @@ const std::vector<TScenario>& FoundCases() {
        .Dataset = true,
        .Query = {},
        .Steps = {{.Kind = TStepKind::kInsert, .Row = 2}}},
+      // A view's column its table computes: read-only as the table's, out
+      // of the WHERE that names the row (a view tells no key), so a second
+      // edit of the row still finds it.
+      {.Name = "two edits of a row through a view with a computed column",
+       .Engines = {"MySQL", "PostgreSQL", "AdoMariaDB", "AdoPostgreSQL"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kInt, .ComputedFrom = 0}},
+                 .View = true},
+       .Rows = {{V("-1"), Null()}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{0, V("42")}}},
+                 {.Kind = TStepKind::kEdit, .Sets = {{0, V("-100")}}}}},
+      {.Name = "two edits of a row through a view with a computed column, dataset",
+       .Engines = {"MySQL", "PostgreSQL", "AdoMariaDB", "AdoPostgreSQL"},
+       .Table = {.Columns = {{.Kind = TKind::kInt},
+                             {.Kind = TKind::kInt, .ComputedFrom = 0},
+                             {.Kind = TKind::kVarchar, .Width = 5}},
+                 .View = true},
+       .Rows = {{V("-1"), Null(), V("a")}, {V("7"), Null(), V("a")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{0, V("42")}}},
+                 {.Kind = TStepKind::kEdit, .Sets = {{2, V("b")}}},
+                 {.Kind = TStepKind::kInsert, .Sets = {{0, V("3")}}},
+                 {.Kind = TStepKind::kEdit, .Row = 3, .Sets = {{0, V("4")}}}}},
+      // A view's column its table numbers GENERATED ALWAYS: read-only as the
+      // table's, never written back by an update of every column.
+      {.Name = "an edit in the update-all mode through a view with an identity key",
+       .Engines = {"PostgreSQL", "AdoPostgreSQL"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kInt}},
+                 .Key = {0},
+                 .Fill = TKeyFill::kIdentityAlways,
+                 .View = true},
+       .Rows = {{Null(), V("1")}, {Null(), V("2")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{1, V("3")}}}},
+       .Modes = {.Update = TUpdateMode::kAll}},
+      // A view's column its table numbers: unique, it stays in the WHERE
+      // that names the row, and a row alike another in the other columns
+      // is reached alone.
+      {.Name = "an edit through a view of a row alike another but for its number",
+       .Engines = {"MySQL", "AdoMariaDB"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kInt}},
+                 .Key = {0},
+                 .Fill = TKeyFill::kAutoIncrement,
+                 .View = true},
+       .Rows = {{Null(), V("1")}, {Null(), V("1")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{1, V("2")}}},
+                 {.Kind = TStepKind::kDelete}}},
       // An aliased query over a table whose name needs quotes: the layer
       // finds the table behind the alias, and posts to it.
       {.Name = "an aliased table whose name has a space",
