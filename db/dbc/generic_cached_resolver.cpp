@@ -339,10 +339,12 @@ void TDbGenericCachedResolver::DefineWhereKeyColumns(TDbResolverParameters& colu
 void TDbGenericCachedResolver::DefineWhereAllColumns(TDbResolverParameters& columns) {
   // A column the result cannot write (one the server computes from the
   // others) adds nothing to them, and the cache may hold it as it was
-  // before the row's last edit.
+  // before the row's last edit. One the server numbers holds its stored
+  // value: it singles out rows alike in the others.
   const bool writable = HasWritableColumn();
   for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
-    if (CheckKeyColumn(i) && (!writable || (Metadata->IsWritable(i) && !ServerComputes(i))))
+    if (CheckKeyColumn(i) && (!writable || (Metadata->IsWritable(i) && !ServerComputes(i)) ||
+                              ServerNumbers(i)))
       columns.push_back(
           {i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), false, std::string()});
 }
@@ -730,6 +732,10 @@ std::vector<std::string> TDbGenericCachedResolver::BeforeInsertTriggers(const st
 }
 
 bool TDbGenericCachedResolver::ServerComputes(int32_t) { return false; }
+
+bool TDbGenericCachedResolver::ServerNumbers(int32_t columnIndex) {
+  return Metadata->IsAutoIncrement(columnIndex);
+}
 
 bool TDbGenericCachedResolver::ServerMayFill(int32_t columnIndex) {
   if (Metadata->IsAutoIncrement(columnIndex) || !Metadata->GetDefaultValue(columnIndex).empty() ||

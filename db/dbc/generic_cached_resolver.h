@@ -205,6 +205,11 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // result's metadata reports writable): an edit that writes every column
   // leaves it out, and it locates no row. No here.
   virtual bool ServerComputes(int32_t columnIndex);
+  // Whether the server numbers the column (an auto-increment or identity
+  // column): its value is the one stored, never one computed from the
+  // others, so it locates its row in the WHERE of every column even where
+  // the result cannot write it. Here: what the metadata says.
+  virtual bool ServerNumbers(int32_t columnIndex);
   // Whether the server may give a new row's column a value the user left
   // unset: an auto-increment or identity column, one with a DEFAULT, one
   // never written (computed), or one a trigger before the INSERT assigns

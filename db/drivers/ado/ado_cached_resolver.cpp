@@ -303,22 +303,41 @@ std::vector<std::string> TDbAdoCachedResolver::BeforeInsertTriggers(const std::s
   return {};
 }
 
+void TDbAdoCachedResolver::ReadServerColumns(int32_t columnIndex) {
+  if (generatedRead_) return;
+  generatedRead_ = true;
+  const std::string schema = Metadata->GetSchemaName(columnIndex);
+  const std::string table = Metadata->GetTableName(columnIndex);
+  if (postgreSql_) {
+    generated_ = PostgreSqlGeneratedColumns(Connection.Get(), schema, table);
+    // A view's column its table numbers always takes no value but DEFAULT:
+    // an edit that writes every column leaves it out too.
+    const TDbPostgreSqlServerColumns view =
+        PostgreSqlViewServerColumns(Connection.Get(), schema, table);
+    generated_.insert(generated_.end(), view.NumberedAlways.begin(), view.NumberedAlways.end());
+    numbered_ = view.Numbered;
+  } else {
+    const std::string catalog = Metadata->GetCatalogName(columnIndex);
+    const TDbMariaDbServerColumns server =
+        MariaDbServerColumns(Connection.Get(), catalog.empty() ? schema : catalog, table);
+    generated_ = server.Computed;
+    numbered_ = server.Numbered;
+  }
+}
+
 bool TDbAdoCachedResolver::ServerComputes(int32_t columnIndex) {
   if ((!postgreSql_ && !mariaDb_) || Metadata->GetTableName(columnIndex).empty()) return false;
-  if (!generatedRead_) {
-    generatedRead_ = true;
-    const std::string schema = Metadata->GetSchemaName(columnIndex);
-    const std::string table = Metadata->GetTableName(columnIndex);
-    if (postgreSql_) {
-      generated_ = PostgreSqlGeneratedColumns(Connection.Get(), schema, table);
-    } else {
-      const std::string catalog = Metadata->GetCatalogName(columnIndex);
-      generated_ =
-          MariaDbGeneratedColumns(Connection.Get(), catalog.empty() ? schema : catalog, table);
-    }
-  }
+  ReadServerColumns(columnIndex);
   const std::string name = Metadata->GetColumnName(columnIndex);
   return std::find(generated_.begin(), generated_.end(), name) != generated_.end();
+}
+
+bool TDbAdoCachedResolver::ServerNumbers(int32_t columnIndex) {
+  if (TDbGenericCachedResolver::ServerNumbers(columnIndex)) return true;
+  if ((!postgreSql_ && !mariaDb_) || Metadata->GetTableName(columnIndex).empty()) return false;
+  ReadServerColumns(columnIndex);
+  const std::string name = Metadata->GetColumnName(columnIndex);
+  return std::find(numbered_.begin(), numbered_.end(), name) != numbered_.end();
 }
 
 void TDbAdoCachedResolver::KeepStoredForm(TDbRowAccessor* newRowAccessor,

@@ -73,6 +73,7 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   // A PostgreSQL or MariaDB column generated from others (the ODBC driver
   // reports it writable); the table's are read once.
   bool ServerComputes(int32_t columnIndex) override;
+  bool ServerNumbers(int32_t columnIndex) override;
 
   // Not a value the source hands only rendered (a SQLite NUMERIC or
   // DECIMAL value with a fraction).
@@ -104,8 +105,12 @@ class TDbAdoCachedResolver : public TDbGenericCachedResolver {
   // How the data source's engine tells a new row.
   TNewRowReading newRowReading_ = TNewRowReading::kNone;
   // The generated columns of a PostgreSQL or MariaDB table, once read.
+  // The table's (or view's) columns the server computes, and those it
+  // numbers, by name (read once; the driver reports neither of a view).
   std::vector<std::string> generated_;
+  std::vector<std::string> numbered_;
   bool generatedRead_ = false;
+  void ReadServerColumns(int32_t columnIndex);
   // SQLite: the computed columns of the one table the query reads, as the
   // SELECT list names them (UnnamedColumnOfTable).
   std::vector<std::string> unnamedComputed_;

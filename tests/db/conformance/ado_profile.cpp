@@ -113,8 +113,6 @@ TEngineProfile AdoMariaDBProfile() {
 
   profile.Generator = generator::MariaDBShapes();
   generator::OverOdbc(profile.Generator);
-  profile.Generator.Skipped.push_back(
-      {"numbered key in an updatable view", left_out::kViewNumberedKey});
   return profile;
 }
 

@@ -474,14 +474,15 @@ const std::vector<TScenario>& FoundCases() {
                  {.Kind = TStepKind::kInsert, .Sets = {{0, V("3")}}},
                  {.Kind = TStepKind::kEdit, .Row = 3, .Sets = {{0, V("4")}}}}},
       // A view's column its table numbers GENERATED ALWAYS: read-only as the
-      // table's, never written back by an update of every column.
+      // table's, never written back by an update of every column, and kept
+      // in the WHERE that names the row.
       {.Name = "an edit in the update-all mode through a view with an identity key",
        .Engines = {"PostgreSQL", "AdoPostgreSQL"},
        .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kInt}},
                  .Key = {0},
                  .Fill = TKeyFill::kIdentityAlways,
                  .View = true},
-       .Rows = {{Null(), V("1")}, {Null(), V("2")}},
+       .Rows = {{Null(), V("1")}, {Null(), V("1")}},
        .Query = {},
        .Steps = {{.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{1, V("3")}}}},
        .Modes = {.Update = TUpdateMode::kAll}},

@@ -27,7 +27,6 @@ TGeneratorShapes MariaDBShapes() {
                       TKind::kEnum,
                       TKind::kSet,
                       TKind::kJson};
-  shapes.Skipped = {{"computed column in an updatable view", left_out::kViewComputedColumn}};
   return shapes;
 }
 
@@ -51,8 +50,6 @@ TGeneratorShapes PostgreSQLShapes() {
                       TKind::kInterval,    TKind::kMoney,
                       TKind::kIntArray,    TKind::kTextArray};
   shapes.OddDoubles = {"NaN", "Infinity", "-Infinity", "-0"};
-  shapes.Skipped = {{"computed column in an updatable view", left_out::kViewComputedColumn},
-                    {"numbered key in an updatable view", left_out::kViewIdentityAlways}};
   return shapes;
 }
 

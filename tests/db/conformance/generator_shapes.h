@@ -80,18 +80,6 @@ inline constexpr char kZeroByteKey[] =
     "the ODBC driver hands a SQLite text only up to its first zero byte: two keys that read "
     "alike locate both rows, and a post of either is refused (\"2 rows matched\"), nothing "
     "written";
-inline constexpr char kViewComputedColumn[] =
-    "known open fault: a view's column that its table computes is taken for a stored one: after "
-    "an edit of the row the layer holds its value from before and names the row by it (a view "
-    "tells no key), so the next post of the row is refused (\"0 rows matched\")";
-inline constexpr char kViewNumberedKey[] =
-    "known open fault: over ODBC a view's column that its table numbers (AUTO_INCREMENT) is "
-    "reported read-only and left out of the WHERE that names a row of the view (a view tells no "
-    "key): a row alike another in the other columns is refused (\"2 rows matched\")";
-inline constexpr char kViewIdentityAlways[] =
-    "known open fault: a view's column that its table numbers GENERATED ALWAYS is taken for a "
-    "writable one: an update that writes every column (update mode all) sets it, and the server "
-    "refuses the post (\"can only be updated to DEFAULT\"), nothing written";
 inline constexpr char kBitNotWritable[] =
     "the ODBC driver describes a bit string column as one it cannot write: a post that sets one "
     "is refused, nothing written";
