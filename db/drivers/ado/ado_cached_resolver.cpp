@@ -310,10 +310,12 @@ void TDbAdoCachedResolver::ReadServerColumns(int32_t columnIndex) {
   const std::string table = Metadata->GetTableName(columnIndex);
   if (postgreSql_) {
     generated_ = PostgreSqlGeneratedColumns(Connection.Get(), schema, table);
-    // A view's column its table numbers always takes no value but DEFAULT:
+    // A view's catalog tells neither (the driver reports its columns
+    // writable). One its table numbers always takes no value but DEFAULT:
     // an edit that writes every column leaves it out too.
     const TDbPostgreSqlServerColumns view =
         PostgreSqlViewServerColumns(Connection.Get(), schema, table);
+    generated_.insert(generated_.end(), view.Computed.begin(), view.Computed.end());
     generated_.insert(generated_.end(), view.NumberedAlways.begin(), view.NumberedAlways.end());
     numbered_ = view.Numbered;
   } else {

@@ -108,12 +108,47 @@ struct TViewColumnOrigin {
   std::string Name, Database, Table, Column;
 };
 
+// The tables a view's definition names as `db`.`t`, by their names.
+std::map<std::string, std::string> NamedTables(const std::string& definition) {
+  std::map<std::string, std::string> tables;
+  char quote = 0;
+  for (size_t at = 0; at < definition.size();) {
+    const char c = definition[at];
+    if (quote) {
+      if (c == '\\')
+        ++at;
+      else if (c == quote)
+        quote = 0;
+      ++at;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+      ++at;
+    } else if (c == '`') {
+      std::vector<std::string> parts;
+      std::string part;
+      while (ReadQuotedName(definition, at, part)) {
+        parts.push_back(part);
+        if (at >= definition.size() || definition[at] != '.') break;
+        ++at;
+      }
+      if (parts.empty()) break;
+      if (parts.size() == 2) tables.emplace(parts[1], parts[0]);
+    } else {
+      ++at;
+    }
+  }
+  return tables;
+}
+
 // The columns of a view's definition as the server keeps it ("select
-// `db`.`t`.`c` AS `name`,... from ..."): those that are a plain column of a
-// table. Any other expression is passed over up to the next item.
-std::vector<TViewColumnOrigin> ViewColumnOrigins(const std::string& definition) {
+// `db`.`t`.`c` AS `name`,... from `db`.`t`", a view's columns named
+// `v`.`c`): those that are a plain column of a table. Any other expression
+// is passed over up to the next item.
+std::vector<TViewColumnOrigin> ViewColumnOrigins(const std::string& definition,
+                                                 const std::string& database) {
   std::vector<TViewColumnOrigin> origins;
   if (!StartsAt(definition, 0, "select ")) return origins;
+  const std::map<std::string, std::string> tables = NamedTables(definition);
   size_t at = 7;
   while (at < definition.size()) {
     size_t end = at;
@@ -127,6 +162,10 @@ std::vector<TViewColumnOrigin> ViewColumnOrigins(const std::string& definition) 
         break;
     }
     std::string name;
+    if (parts.size() == 2) {
+      const auto named = tables.find(parts[0]);
+      parts.insert(parts.begin(), named != tables.end() ? named->second : database);
+    }
     if (parts.size() == 3 && StartsAt(definition, end, " as ")) {
       size_t after = end + 4;
       if (ReadQuotedName(definition, after, name) &&
@@ -198,7 +237,7 @@ void LearnServerColumns(IDbConnection* connection, const std::string& database,
   // A view over views is followed down a bounded number of them.
   if (depth >= 8) return;
   std::map<std::pair<std::string, std::string>, TDbMariaDbServerColumns> below;
-  for (const TViewColumnOrigin& origin : ViewColumnOrigins(definition.front())) {
+  for (const TViewColumnOrigin& origin : ViewColumnOrigins(definition.front(), database)) {
     const auto key = std::make_pair(origin.Database, origin.Table);
     auto found = below.find(key);
     if (found == below.end()) {
@@ -230,12 +269,6 @@ TDbMariaDbServerColumns MariaDbViewServerColumns(IDbConnection* connection,
   TDbMariaDbServerColumns learnt;
   LearnServerColumns(connection, database, view, 0, true, learnt);
   return learnt;
-}
-
-std::vector<std::string> MariaDbGeneratedColumns(IDbConnection* connection,
-                                                 const std::string& database,
-                                                 const std::string& table) {
-  return MariaDbServerColumns(connection, database, table).Computed;
 }
 
 std::string MariaDbStoredText(const std::string& text, int32_t width, bool fixed, bool utf8) {

@@ -54,14 +54,6 @@ std::vector<std::string> MariaDbBeforeInsertTriggers(IDbConnection* connection,
                                                      const std::string& database,
                                                      const std::string& table);
 
-// The names of the table's generated columns (virtual, stored or
-// persistent: the server computes them). For a view, those of its columns
-// that are such a column of the table below it (through any views
-// between).
-std::vector<std::string> MariaDbGeneratedColumns(IDbConnection* connection,
-                                                 const std::string& database,
-                                                 const std::string& table);
-
 // What the server makes of a table's columns, by their names: those it
 // computes (generated) and those it numbers (AUTO_INCREMENT). For a view,
 // those of its columns that are such a column of the table below it,

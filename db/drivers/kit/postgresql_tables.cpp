@@ -51,9 +51,10 @@ bool ReadPgNumberAfter(const std::string& text, size_t& at, const char* label, s
 // The view's columns by their number (as its stored query's result
 // columns), each with the table (by its oid) and the column of it the
 // server traced it to: that query's target entries, which end
-// ":resno N :resname ... :ressortgroupref N :resorigtbl OID :resorigcol N".
-// An entry of a query inside it (a subquery of its WHERE) comes before
-// the outer ones, which replace it.
+// ":resno N :resname ... :ressortgroupref N :resorigtbl OID :resorigcol N"
+// (table 0 where the column is an expression). An entry of a query inside
+// it (a subquery of its WHERE) comes before the outer ones, which replace
+// it.
 std::map<std::string, std::pair<std::string, std::string>> PgViewColumnOrigins(
     const std::string& query) {
   std::map<std::string, std::pair<std::string, std::string>> origins;
@@ -69,8 +70,10 @@ std::map<std::string, std::pair<std::string, std::string>> PgViewColumnOrigins(
     if (!ReadPgNumberAfter(query, origin, kOrigin, table) ||
         !ReadPgNumberAfter(query, origin, " :resorigcol ", column))
       continue;
-    if (table != "0") origins[resno] = {table, column};
+    origins[resno] = {table, column};
   }
+  // (Table 0: an expression, no column of a table.)
+  std::erase_if(origins, [](const auto& entry) { return entry.second.first == "0"; });
   return origins;
 }
 
@@ -153,16 +156,12 @@ TDbPostgreSqlServerColumns PostgreSqlViewServerColumns(IDbConnection* connection
 std::vector<std::string> PostgreSqlGeneratedColumns(IDbConnection* connection,
                                                     const std::string& schema,
                                                     const std::string& table) {
-  std::vector<std::string> generated =
-      QueryFirstColumn(connection,
-                       std::string("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON "
-                                   "c.oid = a.attrelid JOIN pg_namespace n ON n.oid = "
-                                   "c.relnamespace WHERE a.attgenerated <> '' AND") +
-                           kTableCondition,
-                       {table, schema, schema});
-  if (generated.empty())
-    generated = PostgreSqlViewServerColumns(connection, schema, table).Computed;
-  return generated;
+  return QueryFirstColumn(connection,
+                          std::string("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON "
+                                      "c.oid = a.attrelid JOIN pg_namespace n ON n.oid = "
+                                      "c.relnamespace WHERE a.attgenerated <> '' AND") +
+                              kTableCondition,
+                          {table, schema, schema});
 }
 
 std::string PostgreSqlStoredText(const std::string& text, int32_t width, bool utf8) {

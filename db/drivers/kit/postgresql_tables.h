@@ -22,8 +22,8 @@ std::vector<std::string> PostgreSqlBeforeInsertTriggers(IDbConnection* connectio
 std::string PostgreSqlStoredText(const std::string& text, int32_t width, bool utf8);
 
 // The names of the table's generated columns (the server computes them; a
-// write may give them no value but DEFAULT). For a view, those of its
-// columns that are such a column of the table below it.
+// write may give them no value but DEFAULT); none of a view
+// (PostgreSqlViewServerColumns tells those).
 std::vector<std::string> PostgreSqlGeneratedColumns(IDbConnection* connection,
                                                     const std::string& schema,
                                                     const std::string& table);

@@ -291,6 +291,30 @@ TEST_F(MySQLCatalogTest, ReadsDatabasesTablesAndColumns) {
   EXPECT_FALSE(Catalog().GetTables("", "", "x'y", {})->Next());
 }
 
+// A view's columns show nothing of the columns its table computes: the
+// view's definition names the table's column each of its columns is,
+// through a view over it too. Expressions (a literal with a comma and
+// "from", a subquery) are passed over.
+TEST_F(MySQLCatalogTest, ViewColumnsTheTableComputes) {
+  Exec({"DROP VIEW IF EXISTS vgen2, `vgen v``1`", "DROP TABLE IF EXISTS vgen",
+        "CREATE TABLE vgen (id INT AUTO_INCREMENT PRIMARY KEY, a INT, g INT AS (a - 1) VIRTUAL, "
+        "s INT AS (a * 2) STORED)",
+        "CREATE VIEW `vgen v``1` AS SELECT 'x, y from' AS lit, a + 1 AS e, g AS `g``x`, id, "
+        "(SELECT MAX(g) FROM vgen) AS sub, a, s FROM vgen",
+        "CREATE VIEW vgen2 AS SELECT s AS s2, `g``x` AS g2, a FROM `vgen v``1`"});
+  const auto writable = [&](const std::string& view) {
+    std::string shown;
+    Ref<IDbResultSet> columns = Catalog().GetColumns("", "", view, "");
+    while (columns->Next())
+      shown += columns->GetStringByName("COLUMN_NAME") + "=" +
+               (columns->GetBooleanByName("WRITABLE") ? "1 " : "0 ");
+    return shown;
+  };
+  EXPECT_EQ(writable("vgen v`1"), "lit=1 e=1 g`x=0 id=1 sub=1 a=1 s=0 ");
+  EXPECT_EQ(writable("vgen2"), "s2=0 g2=0 a=1 ");
+  Exec({"DROP VIEW vgen2, `vgen v``1`", "DROP TABLE vgen"});
+}
+
 TEST_F(MySQLCatalogTest, ReadsKeysIndexesAndPrivileges) {
   Exec({"DROP TABLE IF EXISTS keyed",
         "CREATE TABLE keyed (a INT, b INT, c INT, PRIMARY KEY (a, b), KEY by_c (c))"});
