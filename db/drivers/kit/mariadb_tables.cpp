@@ -287,10 +287,13 @@ std::string MariaDbStoredText(const std::string& text, int32_t width, bool fixed
 
 std::string MariaDbInsertOfDefaults(const std::string& table, IDbResultSetMetadata* metadata,
                                     IDbIdentifierConvertor* convertor) {
-  for (int32_t i = 1; metadata && convertor && i <= metadata->GetColumnCount(); ++i)
-    if (!metadata->GetTableName(i).empty() && !metadata->GetColumnName(i).empty() &&
-        metadata->IsWritable(i))
-      return "INSERT INTO " + table + " (" + convertor->Quote(metadata->GetColumnName(i)) +
-             ") VALUES (DEFAULT)";
+  // (Without a writable one, a column the server numbers or computes: it
+  // takes DEFAULT too.)
+  for (const bool writableOnly : {true, false})
+    for (int32_t i = 1; metadata && convertor && i <= metadata->GetColumnCount(); ++i)
+      if (!metadata->GetTableName(i).empty() && !metadata->GetColumnName(i).empty() &&
+          (!writableOnly || metadata->IsWritable(i)))
+        return "INSERT INTO " + table + " (" + convertor->Quote(metadata->GetColumnName(i)) +
+               ") VALUES (DEFAULT)";
   return "INSERT INTO " + table + " () VALUES ()";
 }

@@ -29,9 +29,9 @@ class TDbMariaDbTableEngines {
 };
 
 // The INSERT of a row whose every column is left to the server: the
-// result's first writable column of the table (quoted by `convertor`) set
-// to DEFAULT, as the server refuses "() VALUES ()" on a view; "() VALUES
-// ()" when there is none.
+// result's first writable column of the table (quoted by `convertor`; else
+// its first column of the table) set to DEFAULT, as the server refuses "()
+// VALUES ()" on a view; "() VALUES ()" when there is none.
 std::string MariaDbInsertOfDefaults(const std::string& table, IDbResultSetMetadata* metadata,
                                     IDbIdentifierConvertor* convertor);
 

@@ -499,6 +499,15 @@ const std::vector<TScenario>& FoundCases() {
        .Query = {},
        .Steps = {{.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{1, V("2")}}},
                  {.Kind = TStepKind::kDelete}}},
+      {.Name = "a row of defaults through a view of a numbered key alone",
+       .Engines = {"MySQL", "AdoMariaDB"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}},
+                 .Key = {0},
+                 .Fill = TKeyFill::kAutoIncrement,
+                 .View = true},
+       .Rows = {},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kInsert, .Row = 3}}},
       // An aliased query over a table whose name needs quotes: the layer
       // finds the table behind the alias, and posts to it.
       {.Name = "an aliased table whose name has a space",
