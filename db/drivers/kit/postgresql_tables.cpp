@@ -36,7 +36,8 @@ namespace {
 
 // The number after `label` at `at`, `at` moved past it; false where the
 // label is not there.
-bool ReadPgNumberAfter(const std::string& text, size_t& at, const char* label, std::string& number) {
+bool ReadPgNumberAfter(const std::string& text, size_t& at, const char* label,
+                       std::string& number) {
   const std::string_view l(label);
   if (text.compare(at, l.size(), l) != 0) return false;
   size_t end = at + l.size();
@@ -80,7 +81,7 @@ std::map<std::string, std::pair<std::string, std::string>> PgViewColumnOrigins(
 // The view's (by its oid, as digits) server columns; a view over views is
 // followed down a bounded number of them.
 void LearnPgViewColumns(IDbConnection* connection, const std::string& view, int depth,
-                      TDbPostgreSqlServerColumns& learnt) {
+                        TDbPostgreSqlServerColumns& learnt) {
   const std::vector<std::string> rule = QueryFirstColumn(
       connection,
       "SELECT r.ev_action::text FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class WHERE "
