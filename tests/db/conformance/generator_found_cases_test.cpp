@@ -35,6 +35,26 @@ const std::vector<TScenario>& FoundCases() {
        .Rows = {{V("1"), V("a")}},
        .Query = {},
        .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, V("abc  ")}}}}},
+      // In a UTF-8 session a text of as many bytes as its column has (one
+      // character, four bytes): stored cut to its width, or refused, never
+      // whole.
+      {.Name = "an edit to a UTF-8 text past its width by blanks",
+       .Engines = {"Firebird"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kVarchar, .Width = 1}},
+                 .Key = {0}},
+       .Rows = {{V("1"), U("b")}},
+       .Session = {.Utf8 = true},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, U("A   ")}}}}},
+      {.Name = "an edit to a UTF-8 text past its width by blanks, dataset",
+       .Engines = {"Firebird"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kVarchar, .Width = 1}},
+                 .Key = {0}},
+       .Rows = {{V("1"), U("b")}},
+       .Dataset = true,
+       .Session = {.Utf8 = true},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, U("A   ")}}}}},
       // A dataset insert refused (its key is taken) leaves the cache on its
       // empty insert row: the record the cursor returns to read blank, and
       // an edit of it posted blanks or nothing.
