@@ -544,6 +544,15 @@ const std::vector<TScenario>& FoundCases() {
                   .Sets = {{1, V("2")}},
                   .Other = TOther::kChange,
                   .OtherSet = {1, V("5")}}}},
+      // The client reads the largest double as a text past it: the row
+      // that holds it is the one the layer shows it on (and no other), and
+      // an edit of it changes that row.
+      {.Name = "an edit of the largest double in a table without a key",
+       .Engines = {"Firebird"},
+       .Table = {.Columns = {{.Kind = TKind::kDouble}}},
+       .Rows = {{V("-0.001")}, {V("0.1")}, {V("1.7976931348623157e308")}, {V("3")}},
+       .Query = {.OrderBy = 0},
+       .Steps = {{.Kind = TStepKind::kEdit, .Row = 4, .Sets = {{0, V("0.10000000000000002")}}}}},
   };
   return cases;
 }
