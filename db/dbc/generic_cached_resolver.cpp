@@ -147,6 +147,11 @@ bool TDbGenericCachedResolver::HasWritableColumn() {
   return false;
 }
 
+std::string TDbGenericCachedResolver::ShownName(int32_t columnIndex) {
+  const std::string name = Metadata->GetColumnName(columnIndex);
+  return name.empty() ? Metadata->GetColumnLabel(columnIndex) : name;
+}
+
 bool TDbGenericCachedResolver::HasTableAndColumn(int32_t columnIndex) {
   return !Metadata->GetTableName(columnIndex).empty() &&
          !Metadata->GetColumnName(columnIndex).empty();
@@ -242,16 +247,15 @@ void TDbGenericCachedResolver::DefineUpdateColumns(TDbResolverParameters& column
                                                    TDbRowAccessor* oldRowAccessor,
                                                    TDbRowAccessor* newRowAccessor) {
   for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
-    if (!HasTableAndColumn(i)) continue;
     // With "update=all" the unchanged columns go back too, except one whose
     // value the cache does not hold exactly: writing it would change it.
     const bool changed =
         !newRowAccessor->SameValue(oldRowAccessor->RowBuffer(), newRowAccessor->RowBuffer(), i);
-    if (!Metadata->IsWritable(i)) {
+    if (!HasTableAndColumn(i) || !Metadata->IsWritable(i)) {
       // Left out, the change would be lost while the post reports success
       // (a result with no writable column at all says so below).
       if (changed && HasWritableColumn())
-        throw EDbSQLException(Format(SColumnNotWritable, Metadata->GetColumnName(i)));
+        throw EDbSQLException(Format(SColumnNotWritable, ShownName(i)));
       continue;
     }
     if (changed ||
@@ -751,9 +755,10 @@ void TDbGenericCachedResolver::InsertAndReadBack(TDbRowAccessor* newRowAccessor)
   const std::string table = DefineTableName();
   // A value the user gave a column the result cannot write is refused, not
   // dropped.
+  // A column of no table (an expression) is no more writable.
   for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
-    if (HasTableAndColumn(i) && !Metadata->IsWritable(i) && !newRowAccessor->IsUnset(i))
-      throw EDbSQLException(Format(SColumnNotWritable, Metadata->GetColumnName(i)));
+    if ((!HasTableAndColumn(i) || !Metadata->IsWritable(i)) && !newRowAccessor->IsUnset(i))
+      throw EDbSQLException(Format(SColumnNotWritable, ShownName(i)));
   TDbResolverParameters all;
   DefineInsertColumns(all);
   // The columns the row was given: a NULL the user chose is written, a

@@ -295,6 +295,8 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   std::string lastWhereClause_;
   size_t lastWhereFirst_ = 0;
   bool lastWhereSkipped_ = false;
+  // The column's name, or its label where it has none (an expression).
+  std::string ShownName(int32_t columnIndex);
   bool HasTableAndColumn(int32_t columnIndex);
   // Whether any column of the result can be written to its table.
   bool HasWritableColumn();

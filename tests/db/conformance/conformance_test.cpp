@@ -306,6 +306,32 @@ TEST_P(ConformanceTest, CachedWriteBack) {
   EXPECT_EQ(columns->GetStringByName("COLUMN_DEF"), "7");
 }
 
+// A value set in a column of no table (an expression of the query) cannot
+// be written: the post is refused and nothing changes, on an edit and on a
+// new row; the row's other columns post as long as it is left alone.
+TEST_P(ConformanceTest, AValueSetInAnExpressionIsRefusedNotDropped) {
+  Exec({DropTable("cf_ex"), "CREATE TABLE cf_ex (id {key}, qty INT)",
+        "INSERT INTO cf_ex (qty) VALUES (3)"});
+  Ref<IDbResultSet> rs = Open("SELECT id, qty, qty + 1 AS more FROM cf_ex", true);
+  ASSERT_TRUE(rs->Next());
+  rs->UpdateInt(2, 5);
+  rs->UpdateInt(3, 99);
+  EXPECT_THROW(rs->UpdateRow(), EDbSQLException);
+  EXPECT_EQ(Seen("SELECT qty FROM cf_ex"), "3");
+
+  rs->MoveToInsertRow();
+  rs->UpdateInt(2, 8);
+  rs->UpdateInt(3, 1);
+  EXPECT_THROW(rs->InsertRow(), EDbSQLException);
+  EXPECT_EQ(Seen("SELECT COUNT(*) FROM cf_ex"), "1");
+
+  rs = Open("SELECT id, qty, qty + 1 AS more FROM cf_ex", true);
+  ASSERT_TRUE(rs->Next());
+  rs->UpdateInt(2, 6);
+  rs->UpdateRow();
+  EXPECT_EQ(Seen("SELECT qty FROM cf_ex"), "6");
+}
+
 // With auto-commit off, changes are seen by others only once committed,
 // and a rollback takes them back; with it on, each statement is committed;
 // at the default level and at read committed.

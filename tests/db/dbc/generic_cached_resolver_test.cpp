@@ -270,7 +270,6 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
        .Row = 2,
        .Edit =
            [](IDbResultSet& rs) {
-             rs.UpdateInt(6, 5);  // not a table column: nothing to set
              rs.UpdateString(3, "y");
              rs.UpdateRow();
            },
@@ -279,7 +278,7 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
        .Sql = "UPDATE t SET \"order\"=? WHERE id=? AND name IS NULL  AND \"order\" IS NULL  AND "
               "\"Unit Price\" IS NULL ",
        .Params = {"String 'y'", "Integer 2"},
-       .After = "2|NULL|y|NULL|NULL|5"},
+       .After = "2|NULL|y|NULL|NULL|NULL"},
       {.Name = "delete by key",
        .Edit = remove,
        .Counted = "SELECT COUNT(*) FROM t WHERE id=1",
@@ -333,6 +332,15 @@ TEST_F(GenericCachedResolverTest, GeneratesTheStatementsOfPostedRows) {
            },
        .Error = notWritable,
        .After = "NULL|NULL|NULL|NULL|NULL|NULL"},  // still on the (emptied) insert row
+      {.Name = "a value set in a column of no table is refused, not dropped",
+       .Edit =
+           [](IDbResultSet& rs) {
+             rs.UpdateInt(6, 5);
+             rs.UpdateString(2, "Bob");
+             rs.UpdateRow();
+           },
+       .Error = "its column total cannot be written",
+       .After = kRow1},
       {.Name = "update without key or searchable column",
        .Keys = {},
        .Shape = nothingSearchable,
