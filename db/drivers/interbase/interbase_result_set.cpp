@@ -135,8 +135,12 @@ void TDbInterbase6ResultSet::Open() {
     column->ColumnName = Result->GetSqlName(i);
     column->TableName = Result->GetRelationName(i);
     column->ColumnLabel = Result->GetAliasName(i);
-    if (column->ColumnType == stString || column->ColumnType == stUnicodeString ||
-        column->ColumnType == stBytes)
+    // A text's width in characters: its declared bytes over the widest
+    // character of its character set (VARCHAR(5) in UTF8 has 20 bytes).
+    if (column->ColumnType == stString || column->ColumnType == stUnicodeString)
+      column->Precision =
+          Result->GetDeclaredLength(i) / CharsetBytesPerCharacter(Result->GetServerSubType(i));
+    else if (column->ColumnType == stBytes)
       column->Precision = Result->GetDeclaredLength(i);
     column->Scale = Result->GetScaleDigits(i);
     // Times keep ten-thousandths of a second: their texts show four

@@ -256,6 +256,20 @@ TDateTime IbTimeDays(ISC_TIME time) {
                              kMicrosPerDay);
 }
 
+int CharsetBytesPerCharacter(int subtype) {
+  switch (subtype & 0xFF) {
+    case 3:  // UNICODE_FSS
+      return 3;
+    case 4:   // UTF8
+    case 69:  // GB18030
+      return 4;
+    case 5: case 6: case 44: case 56: case 57: case 67: case 68:  // SJIS, EUCJ, KSC, BIG5, GB, GBK, CP943C
+      return 2;
+    default:
+      return 1;
+  }
+}
+
 size_t XsqldaLength(int n) {
   if (n < 0 || n > 32767) RaiseIntOverflow();
   return XSQLDA_LENGTH(n);
@@ -556,20 +570,22 @@ void TDbParamsSQLDA::PutString(int index, const std::string& value) {
     case SQL_TEXT: {
       if (value.size() > 32765) RaiseRangeError();
       const int length = static_cast<int>(value.size());
-      if (BaseType(var) == SQL_VARYING) {
-        // The buffer holds the 2-byte length and the characters; the
-        // declared length counts the characters alone.
-        SetDeclared(var, SQL_VARYING, length + 2, var.sqlscale);
-        var.sqllen = static_cast<ISC_SHORT>(length);
-        if (MarkedNull(var)) return;
-        *reinterpret_cast<ISC_USHORT*>(var.sqldata) = static_cast<ISC_USHORT>(length);
-        std::memcpy(var.sqldata + 2, value.data(), value.size());
-      } else {
-        SetDeclared(var, SQL_TEXT, std::max(length, 1), var.sqlscale);
-        var.sqllen = static_cast<ISC_SHORT>(length);
-        if (MarkedNull(var)) return;
-        std::memcpy(var.sqldata, value.data(), value.size());
-      }
+      // The server reads a text variable's width in characters as its
+      // declared bytes over the character set's widest character. Declared
+      // as long in bytes as the text, a text of a multi-byte set would look
+      // narrower than it is: one as wide in bytes as its column (UTF8 'A'
+      // and three blanks into VARCHAR(1)) is then copied as it is, past the
+      // column's width. Declared as if every byte were a character, it is
+      // measured and cut as the server's rule wants (blanks past the width
+      // dropped, other characters refused). A VARCHAR, also for a CHAR
+      // parameter: it takes no padding.
+      const int declared =
+          std::min(32765, std::max(length, length * CharsetBytesPerCharacter(var.sqlsubtype)));
+      SetDeclared(var, SQL_VARYING, declared + 2, var.sqlscale);
+      var.sqllen = static_cast<ISC_SHORT>(declared);
+      if (MarkedNull(var)) return;
+      *reinterpret_cast<ISC_USHORT*>(var.sqldata) = static_cast<ISC_USHORT>(length);
+      std::memcpy(var.sqldata + 2, value.data(), value.size());
       Present(var);
       return;
     }

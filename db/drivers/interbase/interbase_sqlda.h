@@ -48,6 +48,11 @@ inline constexpr int kSqlBooleanOld = 590;
 // subtype: its values are bytes.
 inline constexpr int kCharsetOctets = 1;
 
+// The most bytes a character of the character set takes (its id, as a text
+// variable's subtype carries it in its low byte): 4 in UTF8, 3 in
+// UNICODE_FSS, 2 in the double-byte sets, 1 in the others.
+int CharsetBytesPerCharacter(int subtype);
+
 // The byte size of an area of n variables.
 size_t XsqldaLength(int n);
 
@@ -123,8 +128,11 @@ class TDbParamsSQLDA : public TDbSQLDA {
   // takes the value from the text (digit for digit, rounded half away
   // from zero beyond its scale).
   void PutBigDecimal(int index, long double value, const std::string& exact = std::string());
-  // A text parameter takes the text; a blob parameter takes it as a blob;
-  // any other raises EDbIBConvertError "Convertion error".
+  // A text parameter takes the text (as a VARCHAR declared wide enough in
+  // characters of its character set for every byte to be a character, so
+  // that the server measures it against the column by its own rule); a
+  // blob parameter takes it as a blob; any other raises EDbIBConvertError
+  // "Convertion error".
   void PutString(int index, const std::string& value);
   // Bytes into a text parameter as they are, or into a blob parameter.
   void PutBytes(int index, const std::string& value);

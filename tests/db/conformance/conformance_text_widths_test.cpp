@@ -261,10 +261,11 @@ TEST_P(TextWidthsTest, ATextSQLiteKeptPastItsWidthReadsWhole) {
   }
 }
 
-// A PostgreSQL connection in UTF-8: the widths count characters, not the
-// bytes of the encoding.
+// A PostgreSQL or Firebird connection in UTF-8: the widths count
+// characters, not the bytes of the encoding.
 TEST_P(TextWidthsTest, WidthsCountCharactersOfAnyEncoding) {
-  if (GetParam().Name != "PostgreSQL") GTEST_SKIP() << "a PostgreSQL connection in UTF-8";
+  if (GetParam().Name != "PostgreSQL" && GetParam().Name != "Firebird")
+    GTEST_SKIP() << "a PostgreSQL or Firebird connection in UTF-8";
   RunCases(
       [&](TDbConnection& connection) {
         GetParam().SetUpComponent(connection);

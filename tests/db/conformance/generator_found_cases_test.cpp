@@ -35,6 +35,26 @@ const std::vector<TScenario>& FoundCases() {
        .Rows = {{V("1"), V("a")}},
        .Query = {},
        .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, V("abc  ")}}}}},
+      // In a UTF-8 session a text of as many bytes as its column has (one
+      // character, four bytes): stored cut to its width, or refused, never
+      // whole.
+      {.Name = "an edit to a UTF-8 text past its width by blanks",
+       .Engines = {"Firebird"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kVarchar, .Width = 1}},
+                 .Key = {0}},
+       .Rows = {{V("1"), U("b")}},
+       .Session = {.Utf8 = true},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, U("A   ")}}}}},
+      {.Name = "an edit to a UTF-8 text past its width by blanks, dataset",
+       .Engines = {"Firebird"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kVarchar, .Width = 1}},
+                 .Key = {0}},
+       .Rows = {{V("1"), U("b")}},
+       .Dataset = true,
+       .Session = {.Utf8 = true},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, U("A   ")}}}}},
       // A dataset insert refused (its key is taken) leaves the cache on its
       // empty insert row: the record the cursor returns to read blank, and
       // an edit of it posted blanks or nothing.
@@ -583,6 +603,15 @@ const std::vector<TScenario>& FoundCases() {
                   .Sets = {{1, V("2")}},
                   .Other = TOther::kChange,
                   .OtherSet = {1, V("5")}}}},
+      // The client reads the largest double as a text past it: the row
+      // that holds it is the one the layer shows it on (and no other), and
+      // an edit of it changes that row.
+      {.Name = "an edit of the largest double in a table without a key",
+       .Engines = {"Firebird"},
+       .Table = {.Columns = {{.Kind = TKind::kDouble}}},
+       .Rows = {{V("-0.001")}, {V("0.1")}, {V("1.7976931348623157e308")}, {V("3")}},
+       .Query = {.OrderBy = 0},
+       .Steps = {{.Kind = TStepKind::kEdit, .Row = 4, .Sets = {{0, V("0.10000000000000002")}}}}},
   };
   return cases;
 }

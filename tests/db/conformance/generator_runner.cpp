@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -1422,12 +1423,18 @@ class TScenarioRun {
       case TKind::kDecimal:
       case TKind::kDouble:
       case TKind::kSingle: {
-        const double number = std::strtod(cell.c_str(), nullptr);
+        double number = std::strtod(cell.c_str(), nullptr);
+        // (Firebird's client reads the largest doubles as a text of 16
+        // digits past the largest one, "1.797693134862316e+308": a number
+        // that ends in a digit is no infinity.)
+        if (std::isinf(number) && !cell.empty() &&
+            std::isdigit(static_cast<unsigned char>(cell.back())))
+          number = std::copysign(std::numeric_limits<double>::max(), number);
         // (NaN is no number equal to itself; an infinity is no number
-        // near another.)
+        // near another, nor is another number near it.)
         if (std::isnan(number) || std::isnan(shown.Number))
           return std::isnan(number) && std::isnan(shown.Number);
-        if (std::isinf(number) && std::isinf(shown.Number)) return shown.Number == number;
+        if (std::isinf(number) || std::isinf(shown.Number)) return shown.Number == number;
         // (Firebird's client reads a float as a text of 16 digits, SQLite's
         // printf may miss the last.)
         if ((engine_.Generator.FloatsShownRounded || dialect_.Family() == TFamily::kFirebird ||
