@@ -455,6 +455,7 @@ class TDrawer {
         // (Another program stores dates before Christ and the endless ones
         // where the engine has them.)
         if (!step && family_ == TFamily::kPostgreSQL && Allowed("date before Christ") &&
+            (!otherChange_ || Allowed("date before Christ stored by another program")) &&
             random_.Chance(15))
           return V(random_.Pick(
               std::vector<std::string>{"0044-03-15 BC", "4713-01-01 BC", "infinity", "-infinity"}));
@@ -779,7 +780,9 @@ class TDrawer {
         if (other == 0) {
           step.Other = TOther::kChange;
           const int column = random_.Pick(changeable);
+          otherChange_ = true;
           TGenValue value = DrawValue(s_.Table.Columns[static_cast<size_t>(column)], false, false);
+          otherChange_ = false;
           step.OtherSet = {column, value};
         } else if (other == 1) {
           step.Other = TOther::kDelete;
@@ -796,6 +799,8 @@ class TDrawer {
   bool dataset_ = false;
   bool zeroDates_ = false;
   bool exactOnly_ = false;
+  // A value another program stores while the scenario's result is open.
+  bool otherChange_ = false;
   // The rows of the query are located by their values (no key, or a key
   // the query does not read).
   bool locatedByValues_ = false;
