@@ -75,6 +75,9 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
       << install.Output();
   const std::string main = Window("Tervan05 - mixolvar - definice cen");
   ASSERT_NE(main, "");
+  // Clicks go by place: the windows are drawn first (a loaded machine
+  // maps them well before the program paints them).
+  EXPECT_TRUE(WaitPainted(display_, main)) << "the main window was not painted";
 
   // "nastavení" at the bottom left of the price panel, right of the
   // mixture channel (411 wide) and the skinned frame's left border (3). The
@@ -83,6 +86,7 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   Xdo("mousemove --window " + main + " 465 672 click 1");
   const std::string settings = Window("Mixolvar - nastavení");
   ASSERT_NE(settings, "") << install.Output();
+  EXPECT_TRUE(WaitPainted(display_, settings)) << "the settings form was not painted";
   Screenshot("mixolvar_settings.png");
   // The hot key Ctrl+Alt+F9 lets the write boxes be changed: with sale
   // access, sale writing is switched on. (X servers keep Ctrl+Alt+F<n> for
