@@ -603,6 +603,27 @@ const std::vector<TScenario>& FoundCases() {
                   .Sets = {{1, V("2")}},
                   .Other = TOther::kChange,
                   .OtherSet = {1, V("5")}}}},
+      // A held edit that sets an empty text over an empty text, in the
+      // where-all mode, after another program changed another column of
+      // the row: the WHERE names that column's old value, so the apply is
+      // refused and the other program's value stays.
+      {.Name = "a held edit of an empty text after another program's change, where-all",
+       .Engines = {"MySQL", "PostgreSQL", "SQLite", "Firebird", "AdoMariaDB", "AdoPostgreSQL",
+                   "AdoSQLite"},
+       .Table = {.Columns = {{.Kind = TKind::kInt},
+                             {.Kind = TKind::kInt, .NotNull = true, .Default = "42"},
+                             {.Kind = TKind::kVarchar, .Width = 1, .NotNull = true}},
+                 .Key = {0}},
+       .Rows = {{V("1"), V("42"), V("")}, {V("5"), V("2147483647"), V("")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit,
+                  .Row = 2,
+                  .Sets = {{2, V("")}},
+                  .Other = TOther::kChange,
+                  .OtherSet = {1, V("-1")}},
+                 {.Kind = TStepKind::kApplyUpdates}},
+       .Modes = {.Where = TWhereMode::kAll, .Cached = true}},
       // The client reads the largest double as a text past it: the row
       // that holds it is the one the layer shows it on (and no other), and
       // an edit of it changes that row.

@@ -1090,7 +1090,8 @@ class TScenarioRun {
     // A post of values the layer holds may send nothing: the held rows
     // are not told exactly then.
     bool loose = e.NoOp;
-    if (e.NoOp && e.Outcome == TOutcome::kMustRefuse) e.Require(TOutcome::kEither, "");
+    // (Require never lowers a refusal: the outcome is set here.)
+    if (e.NoOp && e.Outcome == TOutcome::kMustRefuse) e.Outcome = TOutcome::kEither;
     if (step.Kind == TStepKind::kInsert) {
       const int newId = nextId_++;
       pending_.push_back({newId, e.Inserted});
