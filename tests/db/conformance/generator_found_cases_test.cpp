@@ -624,6 +624,20 @@ const std::vector<TScenario>& FoundCases() {
                   .OtherSet = {1, V("-1")}},
                  {.Kind = TStepKind::kApplyUpdates}},
        .Modes = {.Where = TWhereMode::kAll, .Cached = true}},
+      // A date no TDateTime holds (infinity) is not judged where it is
+      // shown, so its row matches the place of a row alike but for that
+      // date too: each place still stands for a row of its own, and the
+      // edit of the last row is shown there.
+      {.Name = "an edit of a row whose date is infinity, beside a row alike but for the date",
+       .Engines = {"PostgreSQL", "AdoPostgreSQL"},
+       .Table = {.Columns = {{.Kind = TKind::kDate}, {.Kind = TKind::kFractionTimestamp}}},
+       .Rows = {{V("2005-03-15"), V("2024-01-15 10:20:30.123456")},
+                {V("infinity"), V("2005-03-15 08:00:00.25")},
+                {V("2024-01-01"), V("2005-03-15 08:00:00.25")}},
+       .Query = {.OrderBy = 0},
+       .Steps = {{.Kind = TStepKind::kEdit,
+                  .Row = 3,
+                  .Sets = {{1, V("1999-12-31 23:59:59.999")}}}}},
       // The client reads the largest double as a text past it: the row
       // that holds it is the one the layer shows it on (and no other), and
       // an edit of it changes that row.

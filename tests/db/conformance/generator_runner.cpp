@@ -1369,7 +1369,6 @@ class TScenarioRun {
     for (int i : selected) columns.push_back(Column(i));
     positions_.clear();
     groups_.clear();
-    std::set<int> taken;
     std::vector<TShown> shown;
     for (int place = 1; place <= count; ++place) {
       std::vector<int> matches;
@@ -1389,16 +1388,32 @@ class TScenarioRun {
                  ", which no row of the table holds\n" + Compare(Cells(model_), rows));
         return;
       }
-      int chosen = matches.front();
-      for (int id : matches)
-        if (!taken.count(id)) {
-          chosen = id;
-          break;
-        }
-      taken.insert(chosen);
-      positions_.push_back(chosen);
       groups_.push_back(matches);
     }
+    // Each place is given a row of its own where the rows allow it: a row
+    // whose value is not judged (a date no TDateTime holds) matches more
+    // than one place, and the place that took it first may have to yield
+    // it to the place it alone matches (augmenting paths; a few rows).
+    std::map<int, size_t> owner;  // row id -> place index
+    std::function<bool(size_t, std::set<int>&)> assign = [&](size_t place,
+                                                             std::set<int>& visited) {
+      for (int id : groups_[place]) {
+        if (!visited.insert(id).second) continue;
+        const auto at = owner.find(id);
+        if (at == owner.end() || assign(at->second, visited)) {
+          owner[id] = place;
+          return true;
+        }
+      }
+      return false;
+    };
+    for (size_t place = 0; place < groups_.size(); ++place) {
+      std::set<int> visited;
+      assign(place, visited);
+    }
+    positions_.assign(groups_.size(), 0);
+    for (size_t place = 0; place < groups_.size(); ++place) positions_[place] = groups_[place].front();
+    for (const auto& [id, place] : owner) positions_[place] = id;
   }
 
   // --- What the layer shows ------------------------------------------------------
