@@ -446,7 +446,10 @@ class TDrawer {
             shapes_.FloatsShownRounded ? "1e308" : "1.7976931348623157e308", "-1e-300",
             // (Firebird's client takes no literal of a subnormal float.)
             family_ == TFamily::kFirebird ? "1e-300" : "4.9406564584124654e-324",
-            "123456789012345678"}));
+            "123456789012345678",
+            // (The first whole number a single float does not hold: located
+            // by its digits where the path renders fractions inexactly.)
+            "16777217"}));
       case TKind::kSingle:
         // (Values a single float holds exactly.)
         return V(random_.Pick(std::vector<std::string>{"0.5", "2.25", "-3", "1024.75", "0.125",
