@@ -647,6 +647,23 @@ const std::vector<TScenario>& FoundCases() {
        .Rows = {{V("-0.001")}, {V("0.1")}, {V("1.7976931348623157e308")}, {V("3")}},
        .Query = {.OrderBy = 0},
        .Steps = {{.Kind = TStepKind::kEdit, .Row = 4, .Sets = {{0, V("0.10000000000000002")}}}}},
+      // An apply refused at its second row where no transaction holds the
+      // writes: the first row is written, and the layer shows its computed
+      // column as the server stored it.
+      {.Name = "a computed column of a row written before an apply was refused, dataset",
+       .Engines = {"MySQL", "PostgreSQL", "SQLite", "Firebird", "AdoMariaDB", "AdoPostgreSQL",
+                   "AdoSQLite"},
+       .Table = {.Columns = {{.Kind = TKind::kInt},
+                             {.Kind = TKind::kInt},
+                             {.Kind = TKind::kInt, .ComputedFrom = 1}},
+                 .Key = {0}},
+       .Rows = {{V("6"), V("9"), Null()}, {V("1"), V("42"), Null()}},
+       .Dataset = true,
+       .Query = {.OrderBy = 0},
+       .Steps = {{.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{1, V("2147483647")}}},
+                 {.Kind = TStepKind::kInsert, .Sets = {{0, V("1")}}},
+                 {.Kind = TStepKind::kApplyUpdates}},
+       .Modes = {.Cached = true}},
   };
   return cases;
 }

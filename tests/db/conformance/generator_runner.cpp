@@ -1021,7 +1021,14 @@ class TScenarioRun {
       inserted_ = startInserted_;
       lastInserted_ = startLastInserted_;
       for (int id : edited)
-        if (const TModelRow* m = Find(id); m && seen_.count(id)) seen_[id] = Held(m->Cells);
+        if (const TModelRow* m = Find(id); m && seen_.count(id)) {
+          // (A computed column shows what was read: the layer reads it
+          // again only with the query, as after any edit.)
+          TCells shown = Held(m->Cells);
+          for (size_t i = 0; i < t_.Columns.size(); ++i)
+            if (t_.Columns[i].ComputedFrom >= 0) shown[i] = seen_[id][i];
+          seen_[id] = shown;
+        }
       EndBlock();
       CheckShown();
       if (verdict_.Failed) return;
