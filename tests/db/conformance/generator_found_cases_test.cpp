@@ -647,6 +647,34 @@ const std::vector<TScenario>& FoundCases() {
        .Rows = {{V("-0.001")}, {V("0.1")}, {V("1.7976931348623157e308")}, {V("3")}},
        .Query = {.OrderBy = 0},
        .Steps = {{.Kind = TStepKind::kEdit, .Row = 4, .Sets = {{0, V("0.10000000000000002")}}}}},
+      // Where every column names the row, another program's change of a
+      // column the edit leaves alone makes the edit refused.
+      {.Name = "an edit in the where-all mode after another program changed another column",
+       .Engines = {"MySQL", "PostgreSQL", "SQLite", "Firebird", "AdoMariaDB", "AdoPostgreSQL",
+                   "AdoSQLite"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kInt}, {.Kind = TKind::kInt}},
+                 .Key = {0}},
+       .Rows = {{V("1"), V("10"), V("20")}, {V("2"), V("30"), V("40")}},
+       .Query = {.OrderBy = 0},
+       .Steps = {{.Kind = TStepKind::kEdit,
+                  .Sets = {{2, V("21")}},
+                  .Other = TOther::kChange,
+                  .OtherSet = {1, V("11")}}},
+       .Modes = {.Where = TWhereMode::kAll}},
+      // Two held edits of two rows applied in the caller's isolation level:
+      // both are written.
+      {.Name = "two held edits of two rows applied at read committed, dataset",
+       .Engines = {"MySQL", "PostgreSQL", "SQLite", "Firebird", "AdoMariaDB", "AdoPostgreSQL",
+                   "AdoSQLite"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kInt}}, .Key = {0}},
+       .Rows = {{V("1"), V("10")}, {V("2"), V("20")}, {V("3"), V("30")}},
+       .Dataset = true,
+       .Query = {.OrderBy = 0},
+       .Steps = {{.Kind = TStepKind::kEdit, .Row = 1, .Sets = {{1, V("11")}}},
+                 {.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{1, V("21")}}},
+                 {.Kind = TStepKind::kEdit, .Row = 3, .Sets = {{1, V("31")}}},
+                 {.Kind = TStepKind::kApplyUpdates}},
+       .Modes = {.Level = TLevel::kReadCommitted, .Cached = true}},
       // An apply refused at its second row where no transaction holds the
       // writes: the first row is written, and the layer shows its computed
       // column as the server stored it.
