@@ -188,8 +188,10 @@ TEST_F(VcOnDesktop, FolderDialogChoosesAndMakesFolders) {
   };
   Script({
       [&] {
-        if (!Find<TDirectoryListBox>("DirList")) return false;
-        mapped = Mapped(Active());
+        // (Mapped by the window manager maybe a moment after it exists, on
+        // a loaded machine: never within the step's ten seconds fails.)
+        if (!Find<TDirectoryListBox>("DirList") || !Mapped(Active())) return false;
+        mapped = true;
         openedAt = Find<TDirectoryListBox>("DirList")->Directory();
         placed = Active()->BoundsRect();
         area = form_->BoundsRect();
