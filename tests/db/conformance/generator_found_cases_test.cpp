@@ -647,6 +647,21 @@ const std::vector<TScenario>& FoundCases() {
        .Rows = {{V("-0.001")}, {V("0.1")}, {V("1.7976931348623157e308")}, {V("3")}},
        .Query = {.OrderBy = 0},
        .Steps = {{.Kind = TStepKind::kEdit, .Row = 4, .Sets = {{0, V("0.10000000000000002")}}}}},
+      // A held edit of a row another program deleted, after a held edit
+      // that gave another row its key: the key names that row when the
+      // apply reaches the second edit.
+      {.Name = "a held edit of a deleted row whose key a held key edit takes, dataset",
+       .Engines = {"MySQL", "PostgreSQL", "SQLite", "Firebird", "AdoMariaDB", "AdoPostgreSQL",
+                   "AdoSQLite"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kChar, .Width = 6}},
+                 .Key = {0}},
+       .Rows = {{V("3"), V("a")}, {V("4"), V("")}, {V("7"), Null()}},
+       .Dataset = true,
+       .Query = {.OrderBy = 0},
+       .Steps = {{.Kind = TStepKind::kEdit, .Row = 1, .Sets = {{0, V("7")}}},
+                 {.Kind = TStepKind::kEdit, .Row = 3, .Sets = {{1, V("")}}, .Other = TOther::kDelete},
+                 {.Kind = TStepKind::kApplyUpdates}},
+       .Modes = {.Cached = true}},
       // Where every column names the row, another program's change of a
       // column the edit leaves alone makes the edit refused.
       {.Name = "an edit in the where-all mode after another program changed another column",

@@ -648,6 +648,7 @@ struct THeld {
   bool Insert;  // the post inserts a row (the log trigger writes one)
   bool Edit;    // the post edits row Target
   int Target;
+  bool KeyEdit = false;  // the edit sets a key column
 };
 
 class TScenarioRun {
@@ -1177,7 +1178,10 @@ class TScenarioRun {
          step.Kind == TStepKind::kEdit,
          e.Targets.empty() || std::find(e.Targets.begin(), e.Targets.end(), id) != e.Targets.end()
              ? id
-             : e.Targets.front()});
+             : e.Targets.front(),
+         step.Kind == TStepKind::kEdit &&
+             std::any_of(step.Sets.begin(), step.Sets.end(),
+                         [&](const auto& set) { return IsKey(set.first); })});
   }
 
   static std::vector<TPendingRow> Patterns(const std::vector<TModelRow>& rows) {
@@ -1991,11 +1995,11 @@ class TScenarioRun {
     e.NoOp = step.Kind == TStepKind::kEdit && !held.empty() &&
              held.size() == LayerSets(step.Sets).size();
     if (!Find(id)) {
-      // (A held insert written before the post may take the row's key,
-      // one the user gave it or the server numbers.)
+      // (A held insert or key edit written before the post may take the
+      // row's key, one the user gave it or the server numbers.)
       const bool keyRetaken =
-          Unseen() &&
-          std::any_of(held_.begin(), held_.end(), [](const THeld& h) { return h.Insert; });
+          Unseen() && std::any_of(held_.begin(), held_.end(),
+                                  [](const THeld& h) { return h.Insert || h.KeyEdit; });
       e.Require(e.NoOp || keyRetaken ? TOutcome::kEither : TOutcome::kMustRefuse,
                 "another program deleted the row");
       e.Targets = {id};
