@@ -604,8 +604,12 @@ std::string TGenDialect::Select(const TGenTable& table, const TGenQuery& q, cons
   const TGenColumn integer;
   if (q.Expression) add(judgeCasts ? Read(integer, "1 + 1") + " AS gx" : "1 + 1 AS gx");
   if (q.Join == TJoin::kSelf) {
-    const std::string on = Column(table, table.Key.empty() ? 0 : table.Key.front());
-    add(judgeCasts ? Read(integer, "b." + on) + " AS gb" : "b." + on + " AS gb");
+    // (The joined row's key is read as the key itself is: it may be a long
+    // text or bytes.)
+    const int key = table.Key.empty() ? 0 : table.Key.front();
+    const std::string on = Column(table, key);
+    add(judgeCasts ? Read(table.Columns[static_cast<size_t>(key)], "b." + on) + " AS gb"
+                   : "b." + on + " AS gb");
   } else if (q.Join == TJoin::kSecond) {
     add(judgeCasts ? Read(integer, "b.n") + " AS gb" : "b.n AS gb");
   }

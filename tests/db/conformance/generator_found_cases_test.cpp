@@ -16,6 +16,12 @@ namespace {
 
 using client_judge::JudgedTest;
 
+const std::vector<std::string> kEveryPath = {"MySQL",      "PostgreSQL",    "SQLite",   "Firebird",
+                                             "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite"};
+const std::vector<std::string> kEveryPathButFirebird = {"MySQL",      "PostgreSQL",
+                                                        "SQLite",     "AdoMariaDB",
+                                                        "AdoPostgreSQL", "AdoSQLite"};
+
 const std::vector<TScenario>& FoundCases() {
   static const std::vector<TScenario> cases = {
       // A CHAR is padded with blanks only: a control byte before them is
@@ -59,8 +65,7 @@ const std::vector<TScenario>& FoundCases() {
       // empty insert row: the record the cursor returns to read blank, and
       // an edit of it posted blanks or nothing.
       {.Name = "an edit of the current record after a refused insert",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
-                   "Firebird"},
+       .Engines = kEveryPath,
        .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kDouble}}, .Key = {0}},
        .Rows =
            {{V("0"), V("-1.5")}, {V("4"), V("-1.5")}, {V("9"), V("-1.5")}, {V("5"), V("-0.001")}},
@@ -111,16 +116,14 @@ const std::vector<TScenario>& FoundCases() {
       // Moments far from today, whose day count in a double is coarser
       // than a microsecond: written as set, on both cursors.
       {.Name = "moments far from today, typed",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "Firebird", "AdoMariaDB", "AdoPostgreSQL",
-                   "AdoSQLite"},
+       .Engines = kEveryPath,
        .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kTimestamp}}, .Key = {0}},
        .Rows = {{V("1"), V("2024-01-01 10:00:00")}},
        .Query = {},
        .Steps = {{.Kind = TStepKind::kInsert, .Sets = {{0, V("2")}, {1, V("0001-01-01 10:00:00")}}},
                  {.Kind = TStepKind::kEdit, .Sets = {{1, V("2100-03-01 12:30:45")}}}}},
       {.Name = "moments far from today, typed, dataset",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "Firebird", "AdoMariaDB", "AdoPostgreSQL",
-                   "AdoSQLite"},
+       .Engines = kEveryPath,
        .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kTimestamp}}, .Key = {0}},
        .Rows = {{V("1"), V("2024-01-01 10:00:00")}},
        .Dataset = true,
@@ -172,8 +175,7 @@ const std::vector<TScenario>& FoundCases() {
       // An insert refused inside a transaction (its key is taken) leaves
       // the transaction as it was: the edit before it is committed.
       {.Name = "a refused insert inside a transaction",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
-                   "Firebird"},
+       .Engines = kEveryPath,
        .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kVarchar, .Width = 5}},
                  .Key = {0}},
        .Rows = {{V("1"), V("a")}},
@@ -184,8 +186,7 @@ const std::vector<TScenario>& FoundCases() {
                  {.Kind = TStepKind::kCommit}},
        .Modes = {.Level = TLevel::kReadCommitted}},
       {.Name = "a refused insert inside a transaction, dataset",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
-                   "Firebird"},
+       .Engines = kEveryPath,
        .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kVarchar, .Width = 5}},
                  .Key = {0}},
        .Rows = {{V("1"), V("a")}},
@@ -202,8 +203,7 @@ const std::vector<TScenario>& FoundCases() {
       // edit in auto-commit, made the ODBC driver roll back the whole
       // transaction on the refusal.)
       {.Name = "a refused edit inside a transaction after an edit in auto-commit",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
-                   "Firebird"},
+       .Engines = kEveryPath,
        .Table = {.Columns = {{.Kind = TKind::kInt},
                              {.Kind = TKind::kVarchar, .Width = 5},
                              {.Kind = TKind::kInt}},
@@ -218,8 +218,7 @@ const std::vector<TScenario>& FoundCases() {
                  {.Kind = TStepKind::kCommit}},
        .Modes = {.Level = TLevel::kReadCommitted}},
       {.Name = "a refused insert inside a transaction after an edit in auto-commit, dataset",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
-                   "Firebird"},
+       .Engines = kEveryPath,
        .Table = {.Columns = {{.Kind = TKind::kBigInt}, {.Kind = TKind::kVarchar, .Width = 5}},
                  .Key = {0}},
        .Rows = {{V("2"), V("a")}, {V("1"), V("b")}},
@@ -319,8 +318,7 @@ const std::vector<TScenario>& FoundCases() {
       // the row the user edited (once held, the first is no longer alike
       // the second).
       {.Name = "held edits of two alike rows in a keyless table, dataset",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
-                   "Firebird"},
+       .Engines = kEveryPath,
        .Table = {.Columns = {{.Kind = TKind::kInt, .NotNull = true}}},
        .Rows = {{V("42")}, {V("3")}, {V("5")}, {V("-1")}, {V("0")}, {V("5")}},
        .Dataset = true,
@@ -329,8 +327,7 @@ const std::vector<TScenario>& FoundCases() {
                  {.Kind = TStepKind::kEdit, .Row = 6, .Sets = {{0, V("2")}}}},
        .Modes = {.Cached = true}},
       {.Name = "held edits of two alike rows in a keyless table",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
-                   "Firebird"},
+       .Engines = kEveryPath,
        .Table = {.Columns = {{.Kind = TKind::kInt, .NotNull = true}}},
        .Rows = {{V("42")}, {V("5")}, {V("5")}},
        .Query = {},
@@ -341,8 +338,7 @@ const std::vector<TScenario>& FoundCases() {
       // A value of the UNIQUE column an earlier post of the transaction
       // took from its row: the edit posts.
       {.Name = "a unique value freed earlier in the transaction, dataset",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
-                   "Firebird"},
+       .Engines = kEveryPath,
        .Table = {.Columns = {{.Kind = TKind::kInt}}, .Unique = 0},
        .Rows = {{Null()}, {V("9")}, {V("1")}, {V("42")}},
        .Dataset = true,
@@ -379,8 +375,7 @@ const std::vector<TScenario>& FoundCases() {
                  {.Kind = TStepKind::kEdit, .Sets = {{0, V("2100-03-01 23:59:59")}}},
                  {.Kind = TStepKind::kCommit}}},
       {.Name = "a held edit of a deleted row whose key a held insert takes",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
-                   "Firebird"},
+       .Engines = kEveryPath,
        .Table = {.Columns = {{.Kind = TKind::kDate}, {.Kind = TKind::kDecimal}}, .Key = {0}},
        .Rows = {{V("1970-01-01"), Null()}},
        .Dataset = true,
@@ -411,8 +406,7 @@ const std::vector<TScenario>& FoundCases() {
       // its key: a row whose value there is NULL is located by its other
       // values, in a delete and an edit alike.
       {.Name = "a NULL in a UNIQUE column taken for the key",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite",
-                   "Firebird"},
+       .Engines = kEveryPath,
        .Table = {.Columns = {{.Kind = TKind::kVarchar, .Width = 2},
                              {.Kind = TKind::kVarchar, .Width = 6}},
                  .Unique = 0},
@@ -531,7 +525,7 @@ const std::vector<TScenario>& FoundCases() {
       // An aliased query over a table whose name needs quotes: the layer
       // finds the table behind the alias, and posts to it.
       {.Name = "an aliased table whose name has a space",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite"},
+       .Engines = kEveryPathButFirebird,
        .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kInt}},
                  .Key = {0},
                  .Naming = TNaming::kSpaces},
@@ -542,7 +536,7 @@ const std::vector<TScenario>& FoundCases() {
                  {.Kind = TStepKind::kInsert, .Sets = {{0, V("4")}}},
                  {.Kind = TStepKind::kDelete}}},
       {.Name = "an aliased table whose name has a Czech letter",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite"},
+       .Engines = kEveryPathButFirebird,
        .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kInt}},
                  .Key = {0},
                  .Naming = TNaming::kCzech},
@@ -553,7 +547,7 @@ const std::vector<TScenario>& FoundCases() {
                  {.Kind = TStepKind::kDelete}}},
       // A join of a table in mixed case with another: no post.
       {.Name = "a join of a table named in mixed case",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "AdoMariaDB", "AdoPostgreSQL", "AdoSQLite"},
+       .Engines = kEveryPathButFirebird,
        .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kVarchar, .Width = 3}},
                  .Key = {0, 1},
                  .Naming = TNaming::kMixedCase},
@@ -608,8 +602,7 @@ const std::vector<TScenario>& FoundCases() {
       // the row: the WHERE names that column's old value, so the apply is
       // refused and the other program's value stays.
       {.Name = "a held edit of an empty text after another program's change, where-all",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "Firebird", "AdoMariaDB", "AdoPostgreSQL",
-                   "AdoSQLite"},
+       .Engines = kEveryPath,
        .Table = {.Columns = {{.Kind = TKind::kInt},
                              {.Kind = TKind::kInt, .NotNull = true, .Default = "42"},
                              {.Kind = TKind::kVarchar, .Width = 1, .NotNull = true}},
@@ -651,8 +644,7 @@ const std::vector<TScenario>& FoundCases() {
       // that gave another row its key: the key names that row when the
       // apply reaches the second edit.
       {.Name = "a held edit of a deleted row whose key a held key edit takes, dataset",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "Firebird", "AdoMariaDB", "AdoPostgreSQL",
-                   "AdoSQLite"},
+       .Engines = kEveryPath,
        .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kChar, .Width = 6}},
                  .Key = {0}},
        .Rows = {{V("3"), V("a")}, {V("4"), V("")}, {V("7"), Null()}},
@@ -665,8 +657,7 @@ const std::vector<TScenario>& FoundCases() {
       // Where every column names the row, another program's change of a
       // column the edit leaves alone makes the edit refused.
       {.Name = "an edit in the where-all mode after another program changed another column",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "Firebird", "AdoMariaDB", "AdoPostgreSQL",
-                   "AdoSQLite"},
+       .Engines = kEveryPath,
        .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kInt}, {.Kind = TKind::kInt}},
                  .Key = {0}},
        .Rows = {{V("1"), V("10"), V("20")}, {V("2"), V("30"), V("40")}},
@@ -679,8 +670,7 @@ const std::vector<TScenario>& FoundCases() {
       // Two held edits of two rows applied in the caller's isolation level:
       // both are written.
       {.Name = "two held edits of two rows applied at read committed, dataset",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "Firebird", "AdoMariaDB", "AdoPostgreSQL",
-                   "AdoSQLite"},
+       .Engines = kEveryPath,
        .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kInt}}, .Key = {0}},
        .Rows = {{V("1"), V("10")}, {V("2"), V("20")}, {V("3"), V("30")}},
        .Dataset = true,
@@ -694,8 +684,7 @@ const std::vector<TScenario>& FoundCases() {
       // writes: the first row is written, and the layer shows its computed
       // column as the server stored it.
       {.Name = "a computed column of a row written before an apply was refused, dataset",
-       .Engines = {"MySQL", "PostgreSQL", "SQLite", "Firebird", "AdoMariaDB", "AdoPostgreSQL",
-                   "AdoSQLite"},
+       .Engines = kEveryPath,
        .Table = {.Columns = {{.Kind = TKind::kInt},
                              {.Kind = TKind::kInt},
                              {.Kind = TKind::kInt, .ComputedFrom = 1}},
@@ -707,6 +696,22 @@ const std::vector<TScenario>& FoundCases() {
                  {.Kind = TStepKind::kInsert, .Sets = {{0, V("1")}}},
                  {.Kind = TStepKind::kApplyUpdates}},
        .Modes = {.Cached = true}},
+      // A self-join shows the joined row's key beside the row: a key of
+      // bytes or of text longer than two hundred, read whole.
+      {.Name = "a self-join on a key of bytes longer than two hundred",
+       .Engines = kEveryPath,
+       .Table = {.Columns = {{.Kind = TKind::kBinary, .NotNull = true}, {.Kind = TKind::kInt}}},
+       .Rows = {{V(std::string(300, 'b')), V("1")}},
+       .Dataset = true,
+       .Session = {.Utf8 = true},
+       .Query = {.Join = TJoin::kSelf},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, V("2")}}}}},
+      {.Name = "a self-join on a key of text longer than two hundred letters",
+       .Engines = kEveryPath,
+       .Table = {.Columns = {{.Kind = TKind::kVarchar, .Width = 250, .NotNull = true},
+                             {.Kind = TKind::kInt}}},
+       .Rows = {{V(std::string(240, '\x9e')), V("1")}},  // cp1250 letters
+       .Query = {.Join = TJoin::kSelf}},
   };
   return cases;
 }

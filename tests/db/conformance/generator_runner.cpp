@@ -2420,6 +2420,8 @@ namespace {
 // The scenario without column `drop` (nothing may depend on it).
 std::optional<TScenario> WithoutColumn(const TScenario& s, int drop) {
   const TGenTable& t = s.Table;
+  // (A table keeps a column: no engine makes one without.)
+  if (t.Columns.size() <= 1) return std::nullopt;
   if (std::find(t.Key.begin(), t.Key.end(), drop) != t.Key.end() || t.Unique == drop)
     return std::nullopt;
   for (const TGenColumn& c : t.Columns)

@@ -6,6 +6,8 @@
 //   MX_GEN_SECONDS  how long each engine path runs (default 20)
 //   MX_GEN_SEED     the run's seed (default a fresh one): the same seed
 //                   draws the same scenarios in the same order
+//   MX_GEN_FIRST    the first scenario drawn (default 0): a failure at
+//                   scenario N of a seed is replayed at once from N
 //   MX_GEN_FAULTS   how many failing scenarios a run reports before it
 //                   stops (default 1)
 //   MX_GEN_OPEN_FAULTS=1  draws the shapes the profiles leave out for a
@@ -74,8 +76,10 @@ TEST_P(GeneratorTest, RandomScriptsKeepTheModel) {
     std::cout << "[ skipped  ] " << engine.Name << " " << shape << ": " << reason << "\n";
   TGenRunner runner(engine, *Judge, PathTag(engine.Name) + "r");
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
-  uint64_t index = 0;
-  for (; index < 1000000 && Clock::now() < deadline; ++index) {
+  const char* first = std::getenv("MX_GEN_FIRST");
+  const uint64_t start = first ? std::strtoull(first, nullptr, 10) : 0;
+  uint64_t index = start;
+  for (; index < start + 1000000 && Clock::now() < deadline; ++index) {
     const TScenario scenario = DrawScenario(ScenarioSeed(seed, index), engine);
     const TVerdict verdict = runner.Run(scenario);
     if (!verdict.Failed) continue;
@@ -89,7 +93,7 @@ TEST_P(GeneratorTest, RandomScriptsKeepTheModel) {
                   << ScenarioAsCase(shrunk);
     if (--faults == 0) break;
   }
-  std::cout << index << " scenarios on " << engine.Name << std::endl;
+  std::cout << index - start << " scenarios on " << engine.Name << std::endl;
   runner.CleanUp();
 }
 
