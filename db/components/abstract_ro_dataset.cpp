@@ -314,7 +314,10 @@ void TDbAbstractRODataset::InternalOpen() {
     throw Exception(SCanNotOpenResultSet);
   }
   InternalInitFieldDefs();
+  // (A refresh whose columns no longer fit the default fields makes them
+  // anew, as an opening does.)
   if (DefaultFields() && !Refreshing) CreateFields();
+  if (DefaultFields() && Refreshing && fieldsOutdated_) RemakeDefaultFields();
   BindFields(true);
   fieldTable_.clear();
   for (int i = 0; i < Fields()->Count(); ++i) fieldTable_.push_back(Fields()->Fields(i));
@@ -384,6 +387,25 @@ void TDbAbstractRODataset::InternalInitFieldDefs() {
       }
       def->SetPrecision(metadata->GetPrecision(i));
     }
+    // A refresh after another program changed the columns' types (a date
+    // column the server now reads as texts) or the table's columns: fields
+    // the dataset made itself are made anew; fields the user made are
+    // checked by BindFields.
+    if (Refreshing && DefaultFields()) {
+      int made = 0;  // the defs CreateFields makes a field of
+      bool fit = true;
+      for (int i = 0; fit && i < FieldDefs()->Count(); ++i) {
+        const TFieldDef* def = FieldDefs()->Items(i);
+        if (def->DataType() == ftUnknown || def->Attributes().Contains(faHiddenCol)) continue;
+        ++made;
+        const TField* field = FindField(def->Name());
+        fit = field && BaseFieldType(field->DataType()) == BaseFieldType(def->DataType()) &&
+              ((def->DataType() != ftBCD && def->DataType() != ftBytes &&
+                def->DataType() != ftVarBytes) ||
+               field->Size() == def->Size());
+      }
+      fieldsOutdated_ = !fit || made != Fields()->Count();
+    }
   } catch (...) {
     if (temporary) {
       result->Close();
@@ -414,6 +436,11 @@ void TDbAbstractRODataset::InternalClose() {
   rowsInClientMemory_ = false;
   rowSource_ = nullptr;
   FreeValueBuffers();
+  // (A refresh keeps the accessor the record buffers were made by; a
+  // closing has freed them.)
+  if (Refreshing && RecordAccessor && !retiredAccessor_)
+    retiredAccessor_ = std::move(RecordAccessor);
+  if (!Refreshing) retiredAccessor_.reset();
   RecordAccessor.reset();
   directColumns_.clear();
   directCount_ = 0;
@@ -629,7 +656,12 @@ TRecordBuffer TDbAbstractRODataset::AllocRecordBuffer() {
 }
 
 void TDbAbstractRODataset::FreeRecordBuffer(TRecordBuffer& Buffer) {
-  if (RecordAccessor) RecordAccessor->DisposeBuffer(RowOf(Buffer));
+  // (Between a refresh's closing and its end the buffers are of the
+  // retired accessor's layout.)
+  if (retiredAccessor_)
+    retiredAccessor_->DisposeBuffer(RowOf(Buffer));
+  else if (RecordAccessor)
+    RecordAccessor->DisposeBuffer(RowOf(Buffer));
   Buffer = nullptr;
 }
 
@@ -1345,17 +1377,23 @@ bool TDbAbstractRODataset::Locate(const std::string& KeyFields, const Variant& K
 
 void TDbAbstractRODataset::InternalRefresh() {
   if (!Active()) return;
+  // The current row's key, to stand on it again: each key field's name,
+  // type and value.
   std::string keyFields;
-  Variant keyValues;
+  std::vector<std::string> keyNames;
+  std::vector<TFieldType> keyTypes;
+  TDbVariantDynArray keyRow;
   if (CurrentPosition >= 1 && CurrentPosition <= static_cast<int32_t>(VisibleRows.size()) &&
       MoveResultTo(VisibleRows[static_cast<size_t>(CurrentPosition - 1)])) {
     keyFields = properties_->Values("KeyFields");
     if (keyFields.empty()) keyFields = BuildKeyFieldList(fieldTable_);
     bool onlyDataFields = true;
     const std::vector<TField*> keys = ParseFieldList(this, keyFields, onlyDataFields);
-    const TDbVariantDynArray values = ReadKeyValuesFromResultSet(keys, queryResult_.Get());
-    keyValues =
-        values.size() == 1 ? DbVariantToVariant(values[0]) : DbVariantsToVariantArray(values);
+    keyRow = ReadKeyValuesFromResultSet(keys, queryResult_.Get());
+    for (const TField* key : keys) {
+      keyNames.push_back(key->FieldName());
+      keyTypes.push_back(key->DataType());
+    }
   }
 
   DisableControls();
@@ -1367,11 +1405,45 @@ void TDbAbstractRODataset::InternalRefresh() {
       InternalOpen();
     } catch (...) {
       Refreshing = false;
+      fieldsOutdated_ = false;
       throw;
     }
     Refreshing = false;
+    // Fields made anew, or rows of another layout: the record buffers are
+    // made anew for it, and the controls take the new fields.
+    const bool remade = fieldsOutdated_;
+    fieldsOutdated_ = false;
+    if (retiredAccessor_ && (remade || !retiredAccessor_->SameLayout(*RecordAccessor))) {
+      SetBufferCount(0);
+      retiredAccessor_.reset();
+      UpdateBufferCount();
+      UpdateCursorPos();
+    }
+    retiredAccessor_.reset();
+    if (remade) DataEvent(deLayoutChange, 0);
+    // The row is found again by its key; after fields were made anew, by
+    // the key fields still there with their type (a field of another type
+    // holds other values).
+    TDbVariantDynArray values = keyRow;
+    if (remade) {
+      std::vector<TField*> kept;
+      values.clear();
+      for (size_t i = 0; i < keyNames.size(); ++i) {
+        TField* field = FindField(keyNames[i]);
+        if (!field || field->DataType() != keyTypes[i] ||
+            BuildKeyFieldList({field}).empty())
+          continue;
+        kept.push_back(field);
+        values.push_back(keyRow[i]);
+      }
+      keyFields = BuildKeyFieldList(kept);
+    }
     DoBeforeScroll();
-    if (!keyFields.empty()) located = Locate(keyFields, keyValues, TLocateOptions());
+    if (!keyFields.empty())
+      located = Locate(keyFields,
+                       values.size() == 1 ? DbVariantToVariant(values[0])
+                                          : DbVariantsToVariantArray(values),
+                       TLocateOptions());
   } catch (...) {
     EnableControls();
     throw;

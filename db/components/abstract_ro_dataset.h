@@ -343,6 +343,12 @@ class TDbAbstractRODataset : public TDataSet {
   int32_t FetchedRowCount = 0;
   std::vector<int32_t> VisibleRows;
   std::unique_ptr<TDbRowAccessor> RecordAccessor;
+  // During a refresh, the accessor of the record buffers' layout until the
+  // new opening has its own (InternalRefresh).
+  std::unique_ptr<TDbRowAccessor> retiredAccessor_;
+  // A refresh found the columns no longer fit the default fields (another
+  // type, name or count): they are made anew (InternalInitFieldDefs).
+  bool fieldsOutdated_ = false;
   TDbRowBuffer* OldValueBuffer = nullptr;
   TDbRowBuffer* NewValueBuffer = nullptr;
   bool RequestLive = false;

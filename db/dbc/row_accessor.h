@@ -158,6 +158,14 @@ class TDbRowAccessor : public TObject {
   const std::vector<int32_t>& ColumnLengths() const { return columnLengths_; }
   const std::vector<int32_t>& ColumnOffsets() const { return columnOffsets_; }
   bool HasBlobs() const { return hasBlobs_; }
+  // Whether a buffer of this accessor's layout is one of `Other`'s: the
+  // same columns at the same places, with their texts and blobs kept alike
+  // (so that either accessor may fill, clear and dispose of it).
+  bool SameLayout(const TDbRowAccessor& Other) const {
+    return rowSize_ == Other.rowSize_ && columnTypes_ == Other.columnTypes_ &&
+           columnLengths_ == Other.columnLengths_ && columnOffsets_ == Other.columnOffsets_ &&
+           openTextColumns_ == Other.openTextColumns_ && streamColumns_ == Other.streamColumns_;
+  }
   // A number no other accessor of this process has: a reader that checked
   // this accessor's layout once can tell it again by it.
   uint64_t LayoutId() const { return layoutId_; }

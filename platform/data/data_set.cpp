@@ -82,7 +82,7 @@ void TDataSet::CheckActive() const {
 }
 
 void TDataSet::CheckInactive() const {
-  if (state_ != dsInactive) DatabaseError(SDataSetOpen, this);
+  if (state_ != dsInactive && !remakingFields_) DatabaseError(SDataSetOpen, this);
 }
 
 void TDataSet::CheckBiDirectional() const {
@@ -840,6 +840,18 @@ void TDataSet::CreateFields() {
 }
 
 void TDataSet::DestroyFields() { fields_->Clear(); }
+
+void TDataSet::RemakeDefaultFields() {
+  remakingFields_ = true;
+  try {
+    DestroyFields();
+    CreateFields();
+  } catch (...) {
+    remakingFields_ = false;
+    throw;
+  }
+  remakingFields_ = false;
+}
 
 void TDataSet::BindFields(bool Binding) {
   for (int i = 0; i < fields_->Count(); ++i) {

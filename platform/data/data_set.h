@@ -325,6 +325,10 @@ class TDataSet : public TComponent {
   // this dataset, with the definition's field number.
   void CreateFields();
   void DestroyFields();
+  // Makes the default fields anew from the field defs while the dataset is
+  // open (a refresh found its columns changed); the caller tells the
+  // controls of the new layout (deLayoutChange).
+  void RemakeDefaultFields();
   // Binds the fields to the definitions by name: data fields take the
   // definition's field number after CheckFieldCompatibility, calculated and
   // lookup fields -1; a data field without definition raises
@@ -458,5 +462,6 @@ class TDataSet : public TComponent {
   bool uniDirectional_ = false;
   bool streamedActive_ = false;
   bool destroying_ = false;
+  bool remakingFields_ = false;  // CheckInactive lets RemakeDefaultFields work
   std::string filterText_;
 };

@@ -202,7 +202,6 @@ TEngineProfile AdoSQLiteProfile() {
   profile.Generator.FloatsShownRounded = true;
   profile.Generator.Skipped = {
       {"text with a zero byte", left_out::kZeroByteKey},
-      {"dataset: expression column", left_out::kExpressionTyped},
   };
   return profile;
 }

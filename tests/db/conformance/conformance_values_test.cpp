@@ -21,6 +21,8 @@
 
 #include "db/components/connection.h"
 #include "db/components/query.h"
+#include "platform/data/data_link.h"
+#include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/data/fields.h"
 #include "platform/rtl/code_page.h"
@@ -602,6 +604,78 @@ TEST_P(ValuesTest, DatesBesideOnesWithoutADayCountReadAndWriteExactly) {
   rows = Judge->Rows("SELECT id, d FROM cf_vdt");
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, (std::vector<std::string>{"1|0001-01-01", "4|0001-01-01", "6|1899-12-30"}));
+}
+
+// A control's link: counts the layouts it is told of and reads the texts
+// of a column over the records of its window.
+class TWindowLink : public TDataLink {
+ public:
+  int Layouts = 0;
+  std::vector<std::string> Texts(const std::string& column) {
+    std::vector<std::string> texts;
+    const int active = ActiveRecord();
+    for (int i = 0; i < RecordCount(); ++i) {
+      SetActiveRecord(i);
+      texts.push_back(DataSet()->FieldByName(column)->AsString());
+    }
+    SetActiveRecord(active);
+    return texts;
+  }
+
+ protected:
+  void LayoutChanged() override { ++Layouts; }
+};
+
+// Another program stores a date before Christ in a date column the dataset
+// opened as dates: a refresh makes the dataset's own fields anew, the
+// column's a string field of the server's texts (as an opening would), the
+// controls are told of the new layout, the row the user stood on stays
+// current, and edits are written exactly.
+TEST_P(ValuesTest, ADateBeforeChristStoredByAnotherProgramReachesARefresh) {
+  if (GetParam().Name != "PostgreSQL") GTEST_SKIP() << "no date before Christ here";
+  ASSERT_TRUE(Judge->Exec("DROP TABLE IF EXISTS cf_vbc")) << Judge->Error;
+  ASSERT_TRUE(Judge->Exec("CREATE TABLE cf_vbc (id INT PRIMARY KEY, d DATE, t VARCHAR(8))"))
+      << Judge->Error;
+  ASSERT_TRUE(Judge->Exec("INSERT INTO cf_vbc VALUES (1, '2024-02-29', 'a'), "
+                          "(2, '1900-01-01', 'b')"))
+      << Judge->Error;
+  TDbConnection connection(nullptr);
+  GetParam().SetUpComponent(connection);
+  TDbQuery query(nullptr);
+  query.SetConnection(&connection);
+  query.SQL()->SetText("SELECT id, d, t FROM cf_vbc ORDER BY id");
+  TDataSource source(nullptr);
+  source.SetDataSet(&query);
+  TWindowLink link;
+  link.SetBufferCount(4);
+  link.SetDataSource(&source);
+  query.Open();
+  ASSERT_EQ(query.FieldByName("d")->DataType(), ftDate);
+  query.Next();
+  ASSERT_TRUE(Judge->Exec("INSERT INTO cf_vbc VALUES (3, '0044-03-15 BC', 'c')")) << Judge->Error;
+  ASSERT_NO_THROW(query.Refresh());
+  EXPECT_EQ(query.FieldByName("d")->DataType(), ftString);
+  EXPECT_EQ(query.FieldByName("id")->AsInteger(), 2);
+  EXPECT_EQ(link.Layouts, 1);
+  EXPECT_EQ(link.Texts("d"), (std::vector<std::string>{"2024-02-29", "1900-01-01", "0044-03-15 BC"}));
+  EXPECT_EQ(link.Texts("t"), (std::vector<std::string>{"a", "b", "c"}));
+  query.Edit();
+  query.FieldByName("t")->SetAsString("B");
+  query.Post();
+  query.Last();
+  query.Edit();
+  query.FieldByName("t")->SetAsString("C");
+  query.Post();
+  std::vector<std::string> rows = Judge->Rows("SELECT id, d, t FROM cf_vbc");
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"1|2024-02-29|a", "2|1900-01-01|B",
+                                            "3|0044-03-15 BC|C"}));
+  // A refresh whose columns still fit keeps the fields and tells no layout.
+  TField* d = query.FieldByName("d");
+  query.Refresh();
+  EXPECT_EQ(query.FieldByName("d"), d);
+  EXPECT_EQ(link.Layouts, 1);
+  query.Close();
 }
 
 }  // namespace values

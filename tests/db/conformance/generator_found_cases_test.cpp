@@ -712,6 +712,22 @@ const std::vector<TScenario>& FoundCases() {
                              {.Kind = TKind::kInt}}},
        .Rows = {{V(std::string(240, '\x9e')), V("1")}},  // cp1250 letters
        .Query = {.Join = TJoin::kSelf}},
+      // Another program stores a date before Christ in a date column the
+      // dataset opened as dates: the refresh reads the column as texts.
+      {.Name = "a date before Christ another program stores, then a refresh, dataset",
+       .Engines = {"PostgreSQL"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kDate}}, .Key = {0}},
+       .Rows = {{V("1"), V("2024-01-01")}, {V("2"), V("2024-01-02")}},
+       .Dataset = true,
+       .Query = {.OrderBy = 0},
+       .Steps = {{.Kind = TStepKind::kEdit,
+                  .Row = 2,
+                  .Sets = {{0, V("3")}},
+                  .Other = TOther::kChange,
+                  .OtherSet = {1, V("0044-03-15 BC")}},
+                 {.Kind = TStepKind::kRefresh},
+                 {.Kind = TStepKind::kEdit, .Row = 1, .Sets = {{1, V("1900-01-01")}}},
+                 {.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{0, V("4")}}}}},
   };
   return cases;
 }

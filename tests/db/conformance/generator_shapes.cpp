@@ -50,8 +50,6 @@ TGeneratorShapes PostgreSQLShapes() {
                       TKind::kInterval,    TKind::kMoney,
                       TKind::kIntArray,    TKind::kTextArray};
   shapes.OddDoubles = {"NaN", "Infinity", "-Infinity", "-0"};
-  shapes.Skipped = {
-      {"dataset: date before Christ stored by another program", left_out::kBcDateStoredLater}};
   return shapes;
 }
 

@@ -80,16 +80,9 @@ inline constexpr char kZeroByteKey[] =
     "the ODBC driver hands a SQLite text only up to its first zero byte: two keys that read "
     "alike locate both rows, and a post of either is refused (\"2 rows matched\"), nothing "
     "written";
-inline constexpr char kBcDateStoredLater[] =
-    "known open fault: the dataset's field of a date column is a date where the column held no "
-    "date before Christ when it opened; once another program stores one, the column reads as "
-    "text and the refresh is refused (\"Type mismatch\"), nothing written";
 inline constexpr char kBitNotWritable[] =
     "the ODBC driver describes a bit string column as one it cannot write: a post that sets one "
     "is refused, nothing written";
-inline constexpr char kExpressionTyped[] =
-    "the ODBC driver types an expression column by the rows it reads (an empty result makes it "
-    "a text), and the dataset's fields refuse the changed type on refresh";
 }  // namespace left_out
 
 struct TGeneratorShapes {
