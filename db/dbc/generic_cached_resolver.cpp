@@ -345,12 +345,21 @@ void TDbGenericCachedResolver::DefineWhereAllColumns(TDbResolverParameters& colu
   // others) adds nothing to them, and the cache may hold it as it was
   // before the row's last edit. One the server numbers holds its stored
   // value: it singles out rows alike in the others.
+  // A column whose values name their row only among candidates
+  // (NamesCandidates) stays as well, naming them all: without it the
+  // others alone may single out another row once this one changed.
   const bool writable = HasWritableColumn();
-  for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i)
-    if (CheckKeyColumn(i) && (!writable || (Metadata->IsWritable(i) && !ServerComputes(i)) ||
-                              ServerNumbers(i)))
+  for (int32_t i = 1; i <= Metadata->GetColumnCount(); ++i) {
+    const bool exact = CheckKeyColumn(i);
+    const bool candidates =
+        !exact && HasTableAndColumn(i) && Metadata->IsSearchable(i) && NamesCandidates(i);
+    if ((exact || candidates) &&
+        (!writable || (Metadata->IsWritable(i) && !ServerComputes(i)) || ServerNumbers(i))) {
       columns.push_back(
           {i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), false, std::string()});
+      if (candidates) candidateKeys_.insert(i);
+    }
+  }
 }
 
 void TDbGenericCachedResolver::DefineCalcColumns(TDbResolverParameters& columns,

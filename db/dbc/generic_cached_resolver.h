@@ -157,11 +157,12 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // another): a value that cannot takes no part in the WHERE, which is
   // then counted first (refused when no value is left). Yes here.
   virtual bool ValueLocates(TDbRowAccessor* accessor, int32_t column);
-  // Whether a key column whose values do not locate their row exactly (it
+  // Whether a column whose values do not locate their row exactly (it
   // fails LocatesExactly, or a value of it ValueLocates) still names the
   // row among the few stored values its value as read may stand for, all
-  // of which LocatingTerm names. Such a key column stays in the WHERE,
-  // beside every other value that locates the row, and the rows are
+  // of which LocatingTerm names. Such a column (of the key, or of the
+  // WHERE of every column) stays in the WHERE, beside every other value
+  // that locates the row, and the rows are
   // counted first: a row another program changed or deleted since it was
   // read matches none, and no other row can stand in for it (only one
   // whose key reads alike). Without it the row's other values as read
@@ -274,8 +275,9 @@ class TDbGenericCachedResolver : public TInterfacedObject, public virtual IDbCac
   // NULL in the key left it to the row's columns).
   bool rowWhereIsKey_ = false;
   TDbResolverParameters rowWhere_;  // the columns of that WHERE
-  // The key columns that locate their row only among candidates
-  // (NamesCandidates): LocatingTerm names them all.
+  // The columns of the WHERE (the key's, or of the WHERE of every column)
+  // that locate their row only among candidates (NamesCandidates):
+  // LocatingTerm names them all.
   std::set<int32_t> candidateKeys_;
 
  private:

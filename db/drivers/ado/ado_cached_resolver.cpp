@@ -165,18 +165,20 @@ int32_t TDbAdoCachedResolver::LocatingTerm(int32_t column, const std::string& qu
     if (postgreSql_ && type == stDate) {
       // The date read, or the one of the same digits before Christ where
       // the server has one (a 29th of February only in a leap year of that
-      // count; no day before 24 November 4714 BC).
+      // count; no day before 24 November 4714 BC), or an endless date (the
+      // ODBC driver hands both as a day of its own choosing).
       bool isNull = true;
       int year = 0, month = 0, day = 0;
       DecodeDate(accessor->GetDate(column, isNull), year, month, day);
-      term = quotedName + "=?";
+      term = "(" + quotedName + "=?";
       const bool inRange =
           year >= 1 && (year < 4714 || (year == 4714 && month * 100 + day >= 1124));
       if (inRange && (month != 2 || day != 29 || LeapYear(1 - year))) {
         char mirror[32];
         std::snprintf(mirror, sizeof mirror, "%04d-%02d-%02d BC", year, month, day);
-        term = "(" + quotedName + "=? OR " + quotedName + "=DATE '" + mirror + "')";
+        term += " OR " + quotedName + "=DATE '" + mirror + "'";
       }
+      term += " OR " + quotedName + " IN (DATE 'infinity', DATE '-infinity'))";
       return 1;
     }
     if (sqlite_ && (type == stDate || type == stTime || type == stTimestamp)) {

@@ -728,6 +728,42 @@ const std::vector<TScenario>& FoundCases() {
                  {.Kind = TStepKind::kRefresh},
                  {.Kind = TStepKind::kEdit, .Row = 1, .Sets = {{1, V("1900-01-01")}}},
                  {.Kind = TStepKind::kEdit, .Row = 2, .Sets = {{0, V("4")}}}}},
+      // Through a view (no key the layer knows) a date ADO reads inexactly
+      // stays in the WHERE of every column, naming the values it may stand
+      // for: another program's change of the row's other column leaves
+      // the other row, alike in that column, untouched.
+      {.Name = "another program's change beside a date through a view, dataset",
+       .Engines = kEveryPathButFirebird,  // (no view drawn there)
+       .Table = {.Columns = {{.Kind = TKind::kDate}, {.Kind = TKind::kVarchar, .Width = 10}},
+                 .Key = {0},
+                 .View = true},
+       .Rows = {{V("1970-01-01"), Null()}, {V("1999-12-31"), Null()}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kDelete, .Other = TOther::kChange, .OtherSet = {1, V("Z")}}}},
+      {.Name = "another program's change beside a moment stored with a T through a view",
+       .Engines = {"SQLite", "AdoSQLite"},
+       .Table = {.Columns = {{.Kind = TKind::kTimestamp}, {.Kind = TKind::kInt}},
+                 .Key = {0},
+                 .View = true},
+       .Rows = {{V("2024-01-01T10:00:00"), V("1")}, {V("2024-01-02 10:00:00"), V("1")}},
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit,
+                  .Sets = {{1, V("2")}},
+                  .Other = TOther::kChange,
+                  .OtherSet = {1, V("3")}}}},
+      // An endless date, which ADO reads as a day of the ODBC driver's
+      // choosing, locates its row in the WHERE of every column.
+      {.Name = "an edit in the where-all mode of a row whose date is endless, dataset",
+       .Engines = {"PostgreSQL", "AdoPostgreSQL"},
+       .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kDate, .Default = "2000-01-01"}},
+                 .Key = {0},
+                 .Fill = TKeyFill::kSerial},
+       .Rows = {{Null(), V("-infinity")}},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kEdit, .Sets = {{1, V("2024-01-01")}}}},
+       .Modes = {.Where = TWhereMode::kAll}},
   };
   return cases;
 }
