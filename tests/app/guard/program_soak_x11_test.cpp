@@ -215,16 +215,20 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
   }
   // Closes what is open over the main window, at most a few rounds (a
   // question opened by the closing of another is closed too): Escape, and
-  // for a window that stays, the window manager's close.
+  // for a window that stays, the window manager's close. The topmost
+  // window goes first: a message over a form is modal, the form takes no
+  // close while it is up, and a message with "OK" alone has no answer for
+  // Escape.
   void CloseOthers() {
     std::string last;
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < 12; ++round) {
       const std::vector<std::string> others = OtherWindows();
       if (others.empty()) return;
-      if (others.front() == last)
+      const std::string top = others.back();
+      if (top == last)
         RunCommand("DISPLAY=" + ShellQuote(display_) + " python3 " +
                    ShellQuote(SourceRoot() + "tests/app/close_window.py") + " " + last);
-      last = others.front();
+      last = top;
       X("mousemove --window " + last + " 20 20");
       Keys("Escape");
     }
@@ -352,7 +356,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   int askedEnds = 0;
   auto fail = [&](const std::string& what) {
     std::string last;
-    for (std::size_t i = log.size() > 12 ? log.size() - 12 : 0; i < log.size(); ++i)
+    for (std::size_t i = log.size() > 20 ? log.size() - 20 : 0; i < log.size(); ++i)
       last += "  " + log[i] + "\n";
     Shot("soak_failure.png");
     return what + " (MX_SOAK_SEED=" + std::to_string(seed) + ")\nlast steps:\n" + last +
@@ -384,10 +388,18 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
     ++askedEnds;
     return StartAgain(log);
   };
+  // The captions of the program's windows shown besides the main window.
+  auto shownOthers = [&] {
+    std::string shown;
+    for (const std::string& w : OtherWindows()) shown += " \"" + WindowName(w) + "\"";
+    return shown.empty() ? std::string(" none") : shown;
+  };
   auto checkpoint = [&](const char* when) {
-    log.push_back(std::string("checkpoint ") + when);
+    log.push_back(std::string("checkpoint ") + when + "; shown:" + shownOthers());
     CloseOthers();
-    return goOn().empty() && MainWindowAnswers();
+    const bool answers = goOn().empty() && MainWindowAnswers();
+    log.push_back(std::string("after the checkpoint, shown:") + shownOthers());
+    return answers;
   };
 
   const auto end = Clock::now() + std::chrono::seconds(seconds);
@@ -571,10 +583,12 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   // button takes the focus, and is dropped with Escape.
   std::string said = "no question";
   for (int attempt = 0; attempt < 5 && !said.empty(); ++attempt) {
+    CloseOthers();
+    const std::string before = shownOthers();
     ClickAt(411 + 354 + 42, 48 + 12);
     const std::string asked = MessageText();
     if (asked.find("Opravdu zapsat ceny") == std::string::npos) {
-      log.push_back("before the store: " + asked);
+      log.push_back("before the store (shown:" + before + "): " + asked);
       Keys("Return Escape");
       continue;
     }
@@ -584,7 +598,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
     log.push_back("store said: " + said);
     Keys("Return");
   }
-  EXPECT_EQ(said, "") << fail("storing with the server up failed");
+  EXPECT_EQ(said, "") << fail("storing with the server up failed") << stacks();
   EXPECT_EQ(StoreDifference(), "") << fail("the stored prices differ from the selection");
   Shot("soak_end.png");
   ASSERT_TRUE(Alive()) << fail("the program ended");
