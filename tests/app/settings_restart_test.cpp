@@ -61,7 +61,8 @@ class SettingsRestartTest : public ::testing::Test {
     return ids.empty() ? "" : ids.back();
   }
   void Screenshot(const std::string& name) {
-    RunCommand("DISPLAY=" + display_ + " import -window root " + ShellQuote(ArtifactDir() + name));
+    RunCommand("DISPLAY=" + display_ + " timeout 20 import -window root " +
+               ShellQuote(ArtifactDir() + name));
   }
   std::string display_;
 };
@@ -106,7 +107,7 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   // The notice says what happens next, not that something failed: the
   // information icon, none of the stop icon's red.
   const CommandResult red = RunCommand(
-      "DISPLAY=" + display_ + " import -window " + message +
+      "DISPLAY=" + display_ + " timeout 20 import -window " + message +
       " png:- | convert png:- -fx '(r>0.7&&g<0.3&&b<0.3)?1:0' -format '%[fx:round(mean*w*h)]' "
       "info:");
   ASSERT_EQ(red.status, 0) << red.output;
