@@ -299,12 +299,16 @@ std::string WaitForAnswer(const std::string& sql, const std::string& expected, d
   return answer;
 }
 
+std::string ScreenReadCommand(const std::string& display, const std::string& window,
+                              const std::string& target) {
+  return "DISPLAY=" + ShellQuote(display) + " timeout 20 import -window " + ShellQuote(window) +
+         " " + ShellQuote(target);
+}
+
 bool WaitPainted(const std::string& display, const std::string& window) {
   for (int i = 0; i < 50; ++i) {
-    // (A screen read is bounded: the window may go while it is read.)
-    const CommandResult colours =
-        RunCommand("DISPLAY=" + ShellQuote(display) + " timeout 20 import -window " +
-                   ShellQuote(window) + " png:- | convert png:- -format '%k' info:");
+    const CommandResult colours = RunCommand(ScreenReadCommand(display, window, "png:-") +
+                                             " | convert png:- -format '%k' info:");
     if (colours.status == 0 && std::atoi(colours.output.c_str()) > 16) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }

@@ -124,3 +124,8 @@ std::string WaitForAnswer(const std::string& sql, const std::string& expected, d
 // is painted, and a picture of it before then shows nothing of what it
 // says. False when it stayed plain.
 bool WaitPainted(const std::string& display, const std::string& window);
+// The shell command that writes what window `window` of `display` shows
+// ("root": the whole screen) to `target` (a file, or "png:-" for a pipe),
+// bounded to 20 s: a window may go while it is read.
+std::string ScreenReadCommand(const std::string& display, const std::string& window,
+                              const std::string& target);

@@ -60,7 +60,7 @@ class BusyWindowX11Test : public ::testing::Test {
   // face of the program's look, light pinstripes) and that are dark (its
   // text and frame), from a picture the X server gives.
   std::pair<double, double> GreyAndDark(const std::string& id, const std::string& file) {
-    RunCommand("DISPLAY=" + display_ + " import -window " + id + " " + ShellQuote(file));
+    RunCommand(ScreenReadCommand(display_, id, file));
     const CommandResult grey = RunCommand(
         "convert " + ShellQuote(file) +
         " -fuzz 3% -fill white -opaque '#eaeaea' -fill black +opaque white -format '%[fx:mean]' "
@@ -183,8 +183,8 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
     shown = observer.Pixels(x, y, w, h) == before;
   }
   EXPECT_TRUE(shown) << "the uncovered part of the main window was not shown again during the load";
-  RunCommand("DISPLAY=" + display_ + " import -window root " +
-             ShellQuote(ArtifactDir() + "mixolvar_busy_uncovered_screen.png"));
+  RunCommand(
+      ScreenReadCommand(display_, "root", ArtifactDir() + "mixolvar_busy_uncovered_screen.png"));
   ASSERT_EQ(Visible(program, "Mixolvar", 0).size(), 1u) << "the load waits on the lock";
   // The load goes on past the stock and waits on the price tables: its
   // window is looked at meanwhile.
@@ -193,8 +193,8 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
   EXPECT_GT(grey, 0.5);
   EXPECT_GT(dark, 0.01);
   ASSERT_EQ(Visible(program, "Mixolvar", 0).size(), 1u) << "the load is still running";
-  RunCommand("DISPLAY=" + display_ + " import -window root " +
-             ShellQuote(ArtifactDir() + "mixolvar_busy_customer_screen.png"));
+  RunCommand(
+      ScreenReadCommand(display_, "root", ArtifactDir() + "mixolvar_busy_customer_screen.png"));
 
   // The load fails: the statement the program's session waits in is killed
   // on the server while the busy window stands (a session killed whole
@@ -221,8 +221,7 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
   if (!message.empty()) {
     EXPECT_TRUE(WaitPainted(display_, message[0])) << "the message is blank";
   }
-  RunCommand("DISPLAY=" + display_ + " import -window root " +
-             ShellQuote(ArtifactDir() + "mixolvar_busy_failed.png"));
+  RunCommand(ScreenReadCommand(display_, "root", ArtifactDir() + "mixolvar_busy_failed.png"));
   EXPECT_FALSE(install.WaitExit(program, 0.1)) << "the program runs on";
   install.Kill(program);
 }

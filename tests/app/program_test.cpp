@@ -106,10 +106,10 @@ TEST_F(ProgramTest, ShowsItsMainWindowASecondCopyNoneAndHidesToTheTray) {
   RunCommand(std::string("DISPLAY=") + display + " timeout 20 xdotool search --sync --onlyvisible " +
              "--name '^Tervan05 - mixolvar - definice cen$'");
   std::this_thread::sleep_for(std::chrono::seconds(2));  // painted
-  EXPECT_EQ(RunCommand(std::string("DISPLAY=") + display + " import -window root " +
-                       ShellQuote(ArtifactDir() + "mixolvar_main_window.png"))
-                .status,
-            0);
+  EXPECT_EQ(
+      RunCommand(ScreenReadCommand(display, "root", ArtifactDir() + "mixolvar_main_window.png"))
+          .status,
+      0);
   // A second copy brings the first one's window forward and ends.
   RunCommand(std::string("DISPLAY=") + display + " xdotool search --sync --name '^Tervan05 - " +
              "mixolvar - definice cen$' windowminimize --sync");
@@ -139,10 +139,9 @@ TEST_F(ProgramTest, ShowsItsMainWindowASecondCopyNoneAndHidesToTheTray) {
     if (icons.empty()) install.WaitExit(first, 0.05);
   }
   ASSERT_EQ(icons.size(), 1u) << "the icon in the notification area";
-  EXPECT_EQ(RunCommand(std::string("DISPLAY=") + display + " import -window root " +
-                       ShellQuote(ArtifactDir() + "mixolvar_in_tray.png"))
-                .status,
-            0);
+  EXPECT_EQ(
+      RunCommand(ScreenReadCommand(display, "root", ArtifactDir() + "mixolvar_in_tray.png")).status,
+      0);
 
   // The icon's menu: a right press opens it at the pointer (above it, at
   // the screen's bottom), and a click on its last item, "Ukončit
@@ -155,8 +154,7 @@ TEST_F(ProgramTest, ShowsItsMainWindowASecondCopyNoneAndHidesToTheTray) {
   for (int attempt = 0; attempt < 3 && !ended; ++attempt) {  // a menu not open yet: again
     RunCommand(xdo + "mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 3");
     if (attempt == 0)
-      RunCommand(std::string("DISPLAY=") + display + " import -window root " +
-                 ShellQuote(ArtifactDir() + "mixolvar_tray_menu.png"));
+      RunCommand(ScreenReadCommand(display, "root", ArtifactDir() + "mixolvar_tray_menu.png"));
     RunCommand(xdo + "mousemove " + std::to_string(x + 40) + " " + std::to_string(y - 12) +
                " click 1");
     ended = install.WaitExit(first, 10, &status);
@@ -291,8 +289,8 @@ TEST_F(ProgramTest, ASecondCopyForTheSameWorkstationIsRefusedOnAnotherDisplay) {
   ASSERT_EQ(message.status, 0)
       << install.Output() << "\nthe second copy: "
       << (install.WaitExit(second, 0) ? install.HowItEnded(second) : install.Stacks(second));
-  RunCommand(std::string("DISPLAY=") + display + " import -window root " +
-             ShellQuote(ArtifactDir() + "mixolvar_second_copy_refused.png"));
+  RunCommand(
+      ScreenReadCommand(display, "root", ArtifactDir() + "mixolvar_second_copy_refused.png"));
   EXPECT_EQ(SuiteDemo().Run("select count(*) from _47_psmes"), "1\n");
   int status = -1;
   bool ended = false;

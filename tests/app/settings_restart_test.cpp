@@ -61,8 +61,7 @@ class SettingsRestartTest : public ::testing::Test {
     return ids.empty() ? "" : ids.back();
   }
   void Screenshot(const std::string& name) {
-    RunCommand("DISPLAY=" + display_ + " timeout 20 import -window root " +
-               ShellQuote(ArtifactDir() + name));
+    RunCommand(ScreenReadCommand(display_, "root", ArtifactDir() + name));
   }
   std::string display_;
 };
@@ -106,10 +105,10 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   Screenshot("mixolvar_settings_restart.png");
   // The notice says what happens next, not that something failed: the
   // information icon, none of the stop icon's red.
-  const CommandResult red = RunCommand(
-      "DISPLAY=" + display_ + " timeout 20 import -window " + message +
-      " png:- | convert png:- -fx '(r>0.7&&g<0.3&&b<0.3)?1:0' -format '%[fx:round(mean*w*h)]' "
-      "info:");
+  const CommandResult red =
+      RunCommand(ScreenReadCommand(display_, message, "png:-") +
+                 " | convert png:- -fx '(r>0.7&&g<0.3&&b<0.3)?1:0' -format '%[fx:round(mean*w*h)]' "
+                 "info:");
   ASSERT_EQ(red.status, 0) << red.output;
   EXPECT_LT(std::stoi(red.output), 100) << "red pixels in the restart notice";
   // "OK" (the dialog's default button), with the pointer on the dialog so

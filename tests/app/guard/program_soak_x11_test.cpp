@@ -104,6 +104,12 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     while (!name.empty() && name.back() == '\n') name.pop_back();
     return name;
   }
+  // The windows' captions, each quoted after a space ("" for none).
+  std::string Captions(const std::vector<std::string>& Windows) {
+    std::string shown;
+    for (const std::string& w : Windows) shown += " \"" + WindowName(w) + "\"";
+    return shown;
+  }
   // The window manager's close (WM_DELETE_WINDOW) on the window.
   void CloseByWindowManager(const std::string& Window) {
     RunCommand("DISPLAY=" + ShellQuote(display_) + " python3 " +
@@ -367,8 +373,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   // A program that does not answer: frozen when no window of its own is
   // left to answer (a modal loop whose window went), else which are shown.
   auto frozen = [&] {
-    std::string shown;
-    for (const std::string& w : ProgramWindows()) shown += " \"" + WindowName(w) + "\"";
+    const std::string shown = Captions(ProgramWindows());
     const std::string what =
         shown.empty() || shown == " \"Tervan05 - mixolvar - definice cen\""
             ? std::string(
@@ -376,8 +381,8 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
                   "of it is left to answer")
             : "the program stopped answering; its windows shown:" + shown;
     // What the screen shows then, kept for a person to look at.
-    RunCommand("DISPLAY=" + ShellQuote(display_) + " import -window root " +
-               ShellQuote(ArtifactDir() + "mixolvar_soak_not_answering.png"));
+    RunCommand(
+        ScreenReadCommand(display_, "root", ArtifactDir() + "mixolvar_soak_not_answering.png"));
     return what + "\nthe display's windows:\n" +
            RunCommand("DISPLAY=" + ShellQuote(display_) + " xwininfo -root -tree").output;
   };
@@ -390,8 +395,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   };
   // The captions of the program's windows shown besides the main window.
   auto shownOthers = [&] {
-    std::string shown;
-    for (const std::string& w : OtherWindows()) shown += " \"" + WindowName(w) + "\"";
+    const std::string shown = Captions(OtherWindows());
     return shown.empty() ? std::string(" none") : shown;
   };
   auto checkpoint = [&](const char* when) {

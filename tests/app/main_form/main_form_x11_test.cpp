@@ -150,8 +150,7 @@ TEST_F(MainFormX11Test, ChooseLoadEditAndStoreByMouseAndKeys) {
             "0");
 
   // The picture of the main form with the customer's prices.
-  RunCommand("import -display " + ShellQuote(display_) + " -window root " +
-             ShellQuote(ArtifactDir() + "main_form_x11.png"));
+  RunCommand(ScreenReadCommand(display_, "root", ArtifactDir() + "main_form_x11.png"));
 
   // "uložit ceny", answered with Enter (the first button, "OK").
   ClickAt(411 + 354 + 42, 48 + 12);

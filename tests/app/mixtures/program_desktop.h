@@ -199,8 +199,7 @@ class ProgramDesktopTest : public ::testing::Test {
   }
   static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
   void Shot(const std::string& name) {
-    RunCommand("import -display " + ShellQuote(display_) + " -window root " +
-               ShellQuote(ArtifactDir() + name));
+    RunCommand(ScreenReadCommand(display_, "root", ArtifactDir() + name));
   }
   // The first line of what the mariadb client answers (its error in
   // parentheses).
