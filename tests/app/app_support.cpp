@@ -299,14 +299,31 @@ std::string WaitForAnswer(const std::string& sql, const std::string& expected, d
   return answer;
 }
 
+namespace {
+
+// The shell command that succeeds when window `window` of `display` exists.
+std::string WindowCheckCommand(const std::string& display, const std::string& window) {
+  return "DISPLAY=" + ShellQuote(display) + " timeout 20 xwininfo " +
+         (window == "root" ? std::string("-root") : "-id " + ShellQuote(window)) +
+         " >/dev/null 2>&1";
+}
+
+}  // namespace
+
+bool WindowExists(const std::string& display, const std::string& window) {
+  return RunCommand(WindowCheckCommand(display, window)).status == 0;
+}
+
 std::string ScreenReadCommand(const std::string& display, const std::string& window,
                               const std::string& target) {
-  return "DISPLAY=" + ShellQuote(display) + " timeout 20 import -window " + ShellQuote(window) +
-         " " + ShellQuote(target);
+  return "if " + WindowCheckCommand(display, window) + "; then DISPLAY=" + ShellQuote(display) +
+         " timeout 20 import -window " + ShellQuote(window) + " " + ShellQuote(target) +
+         "; else echo " + ShellQuote("no window " + window) + " >&2; false; fi";
 }
 
 bool WaitPainted(const std::string& display, const std::string& window) {
   for (int i = 0; i < 50; ++i) {
+    if (!WindowExists(display, window)) return false;
     const CommandResult colours = RunCommand(ScreenReadCommand(display, window, "png:-") +
                                              " | convert png:- -format '%k' info:");
     if (colours.status == 0 && std::atoi(colours.output.c_str()) > 16) return true;

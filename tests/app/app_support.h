@@ -122,10 +122,14 @@ std::string WaitForAnswer(const std::string& sql, const std::string& expected, d
 // Waits (at most ten seconds) until the X window `window` of `display`
 // shows more than a plain background: a window is mapped a moment before it
 // is painted, and a picture of it before then shows nothing of what it
-// says. False when it stayed plain.
+// says. False when it stayed plain, or at once when the window is gone.
 bool WaitPainted(const std::string& display, const std::string& window);
+// Whether the X window `window` (an id, or "root") exists on `display`.
+bool WindowExists(const std::string& display, const std::string& window);
 // The shell command that writes what window `window` of `display` shows
-// ("root": the whole screen) to `target` (a file, or "png:-" for a pipe),
-// bounded to 20 s: a window may go while it is read.
+// ("root": the whole screen) to `target` (a file, or "png:-" for a pipe).
+// It fails at once when the window is gone (the screen reader would then
+// wait for a click to choose another), and is bounded to 20 s: a window
+// may go while it is read.
 std::string ScreenReadCommand(const std::string& display, const std::string& window,
                               const std::string& target);

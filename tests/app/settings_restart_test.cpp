@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include "platform/rtl/code_page.h"
@@ -60,6 +61,24 @@ class SettingsRestartTest : public ::testing::Test {
             .output);
     return ids.empty() ? "" : ids.back();
   }
+  // The id of the window of that exact title, once it is painted (waits
+  // for it). A window that goes before it is painted is searched for
+  // again, a few times: the id found may be one the window system drops
+  // and makes anew. `painted` tells whether the last one found was
+  // painted.
+  std::string PaintedWindow(const std::string& title, bool* painted) {
+    *painted = false;
+    std::string id;
+    for (int i = 0; i < 3; ++i) {
+      id = Window(title);
+      if (id.empty()) return id;
+      *painted = WaitPainted(display_, id);
+      if (*painted || WindowExists(display_, id)) return id;
+      std::cerr << "the window \"" << title << "\" (" << id
+                << ") went before it was painted; searching again\n";
+    }
+    return id;
+  }
   void Screenshot(const std::string& name) {
     RunCommand(ScreenReadCommand(display_, "root", ArtifactDir() + name));
   }
@@ -73,20 +92,21 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   ASSERT_EQ(WaitForAnswer("show tables like '\\_45\\_kvyber2'", "_45_kvyber2\n", 60),
             "_45_kvyber2\n")
       << install.Output();
-  const std::string main = Window("Tervan05 - mixolvar - definice cen");
-  ASSERT_NE(main, "");
   // Clicks go by place: the windows are drawn first (a loaded machine
   // maps them well before the program paints them).
-  EXPECT_TRUE(WaitPainted(display_, main)) << "the main window was not painted";
+  bool painted = false;
+  const std::string main = PaintedWindow("Tervan05 - mixolvar - definice cen", &painted);
+  ASSERT_NE(main, "");
+  EXPECT_TRUE(painted) << "the main window was not painted";
 
   // "nastavení" at the bottom left of the price panel, right of the
   // mixture channel (411 wide) and the skinned frame's left border (3). The
   // settings form's controls lie 3 pixels right of and 23 below where they
   // were designed: its skinned frame's border and title bar.
   Xdo("mousemove --window " + main + " 465 672 click 1");
-  const std::string settings = Window("Mixolvar - nastavení");
+  const std::string settings = PaintedWindow("Mixolvar - nastavení", &painted);
   ASSERT_NE(settings, "") << install.Output();
-  EXPECT_TRUE(WaitPainted(display_, settings)) << "the settings form was not painted";
+  EXPECT_TRUE(painted) << "the settings form was not painted";
   Screenshot("mixolvar_settings.png");
   // The hot key Ctrl+Alt+F9 lets the write boxes be changed: with sale
   // access, sale writing is switched on. (X servers keep Ctrl+Alt+F<n> for
@@ -99,9 +119,9 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   Xdo("key --delay 20 End BackSpace BackSpace BackSpace BackSpace");
   Xdo("type --delay 40 46");
   Xdo("mousemove --window " + settings + " 343 429 click 1");
-  const std::string message = Window("Tervan05 - mixolvar");
+  const std::string message = PaintedWindow("Tervan05 - mixolvar", &painted);
   ASSERT_NE(message, "") << install.Output();
-  EXPECT_TRUE(WaitPainted(display_, message)) << "the notice was not painted";
+  EXPECT_TRUE(painted) << "the notice was not painted";
   Screenshot("mixolvar_settings_restart.png");
   // The notice says what happens next, not that something failed: the
   // information icon, none of the stop icon's red.
