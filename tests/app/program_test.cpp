@@ -212,9 +212,17 @@ TEST_F(ProgramTest, ConnectionFailuresEndTheProgramWithTheirMessage) {
 }
 
 TEST_F(ProgramTest, PriceLocksBetweenTwoWorkstations) {
+  // The locks go with the case, after its copies have ended: a later case
+  // of this program would otherwise find the prices locked by workstation 01.
+  struct DropLocks {
+    DropLocks() { Drop(); }
+    ~DropLocks() { Drop(); }
+    static void Drop() {
+      SuiteDemo().Run("drop table if exists _01_zsmes, _01_kzmeny, _02_zsmes, _02_kzmeny");
+    }
+  } dropLocks;
   ProgramInstall one("mixolvar_pc01", {.Pc = "01", .SaleWrite = true});
   ProgramInstall two("mixolvar_pc02", {.Pc = "02", .SaleWrite = true});
-  SuiteDemo().Run("drop table if exists _01_zsmes, _01_kzmeny, _02_zsmes, _02_kzmeny");
   const int rows01 = std::stoi(HistoryRows("01")), rows02 = std::stoi(HistoryRows("02"));
   auto refusedBy01 = [](const std::string& time) {
     return U8(u8"Nelze ukládat ceny, ceny uzamčeny!\r\nAktivní PC: 01, Jana Dvořáková, od: ") +

@@ -54,11 +54,15 @@ class SettingsRestartTest : public ::testing::Test {
   CommandResult Xdo(const std::string& args) {
     return RunCommand("DISPLAY=" + display_ + " timeout 60 xdotool " + args);
   }
-  // The id of the window of that exact title (waits for it).
-  std::string Window(const std::string& title) {
-    const std::vector<std::string> ids = Lines(
-        Xdo("search --sync --onlyvisible --name " + ShellQuote("^" + Cp1250ToUtf8(title) + "$"))
-            .output);
+  // The id of the window of that exact title (waits for it); of the copy
+  // `pid` when given (a window of an earlier case's copy may still be on
+  // the display while that copy ends).
+  std::string Window(const std::string& title, pid_t pid = 0) {
+    const std::string owner = pid ? "--all --pid " + std::to_string(pid) + " " : "";
+    const std::vector<std::string> ids =
+        Lines(Xdo("search --sync --onlyvisible " + owner + "--name " +
+                  ShellQuote("^" + Cp1250ToUtf8(title) + "$"))
+                  .output);
     return ids.empty() ? "" : ids.back();
   }
   // The id of the window of that exact title, once it is painted (waits
@@ -66,11 +70,11 @@ class SettingsRestartTest : public ::testing::Test {
   // again, a few times: the id found may be one the window system drops
   // and makes anew. `painted` tells whether the last one found was
   // painted.
-  std::string PaintedWindow(const std::string& title, bool* painted) {
+  std::string PaintedWindow(const std::string& title, pid_t pid, bool* painted) {
     *painted = false;
     std::string id;
     for (int i = 0; i < 3; ++i) {
-      id = Window(title);
+      id = Window(title, pid);
       if (id.empty()) return id;
       *painted = WaitPainted(display_, id);
       if (*painted || WindowExists(display_, id)) return id;
@@ -95,7 +99,7 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   // Clicks go by place: the windows are drawn first (a loaded machine
   // maps them well before the program paints them).
   bool painted = false;
-  const std::string main = PaintedWindow("Tervan05 - mixolvar - definice cen", &painted);
+  const std::string main = PaintedWindow("Tervan05 - mixolvar - definice cen", first, &painted);
   ASSERT_NE(main, "");
   EXPECT_TRUE(painted) << "the main window was not painted";
 
@@ -104,7 +108,7 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   // settings form's controls lie 3 pixels right of and 23 below where they
   // were designed: its skinned frame's border and title bar.
   Xdo("mousemove --window " + main + " 465 672 click 1");
-  const std::string settings = PaintedWindow("Mixolvar - nastavení", &painted);
+  const std::string settings = PaintedWindow("Mixolvar - nastavení", first, &painted);
   ASSERT_NE(settings, "") << install.Output();
   EXPECT_TRUE(painted) << "the settings form was not painted";
   Screenshot("mixolvar_settings.png");
@@ -119,7 +123,7 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   Xdo("key --delay 20 End BackSpace BackSpace BackSpace BackSpace");
   Xdo("type --delay 40 46");
   Xdo("mousemove --window " + settings + " 343 429 click 1");
-  const std::string message = PaintedWindow("Tervan05 - mixolvar", &painted);
+  const std::string message = PaintedWindow("Tervan05 - mixolvar", first, &painted);
   ASSERT_NE(message, "") << install.Output();
   EXPECT_TRUE(painted) << "the notice was not painted";
   Screenshot("mixolvar_settings_restart.png");
@@ -150,7 +154,7 @@ TEST_F(SettingsRestartTest, AChangedSettingRestartsIntoExactlyOneCopy) {
   ASSERT_EQ(copies.size(), 1u) << install.Output();
   EXPECT_EQ(CommandLineOf(copies[0]),
             (std::vector<std::string>{install.ProgramPath(), "/S", database}));
-  EXPECT_NE(Window("Tervan05 - mixolvar - definice cen"), "");
+  EXPECT_NE(Window("Tervan05 - mixolvar - definice cen", copies[0]), "");
   EXPECT_FALSE(std::filesystem::exists(install.Folder() + "smesnast.ori"));
   const CommandResult read = RunCommand(
       "python3 -c " +
