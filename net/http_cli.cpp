@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/mail_address.h"
 #include "net/message_pump.h"
 #include "net/protocol_line.h"
 #include "net/url.h"
@@ -82,6 +83,30 @@ bool PlainAddress(const std::string& host, const std::string& port) {
     if (!ok) return false;
   }
   return true;
+}
+
+// The host of a URL the program gives, as a request names it (in the
+// connection, the request line through a proxy and the Host line): an
+// international name (system text) in its ASCII form, "xn--..." labels
+// (IDNA, as mail domains go out); an IPv6 literal in brackets as it is,
+// printable (the lookup checks it). False for anything else: an empty
+// host, a blank, a control byte, a name IDNA refuses.
+bool RequestHost(const std::string& host, const std::string& port, std::string& out) {
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    for (char c : host)
+      if (c <= ' ' || c > '~') return false;
+    out = host;
+    return true;
+  }
+  return DomainToAscii(host, out) && PlainAddress(out, port);
+}
+
+// The port a scheme's origin has when its URL names none.
+std::string DefaultPort(const std::string& scheme) {
+  if (scheme == "http") return "80";
+  if (scheme == "https") return "443";
+  if (scheme == "ftp") return "21";
+  return {};
 }
 
 // A path and query as a request line carries them: a byte that is no
@@ -311,24 +336,31 @@ void THttpCli::StartRequest(THttpRequest Kind) {
   bool urlUser = false;
   // The path and query go into the request line percent-encoded where they
   // hold bytes a request line cannot carry (RFC 3986, 2.1).
+  // The host goes out as a name or an address, or the request goes
+  // nowhere: nothing is looked up, connected to or sent.
+  const TUrlParts u = ParseUrl(url, Proxy.empty() ? requestPath_ : std::string());
+  std::string host;
+  if (!RequestHost(u.Host, u.Port, host)) {
+    Fail(404, "Bad host name in URL: " + u.Host.substr(0, 80));
+    Finish();
+    return;
+  }
   if (Proxy.empty()) {
-    const TUrlParts u = ParseUrl(url, requestPath_);
     urlUser = !u.User.empty();
     requestPath_ = ProgramTarget(u.Path);
-    targetHost_ = HostField(u.Host, u.Port);
+    targetHost_ = HostField(host, u.Port);
     documentName_ = u.Path;
     if (!u.User.empty()) Username = u.User;
     if (!u.Pass.empty()) Password = u.Pass;
-    connectHost_ = u.Host;
+    connectHost_ = host;
     connectPort_ = u.Port.empty() ? "80" : u.Port;
   } else {
-    const TUrlParts u = ParseUrl(url);
     urlUser = !u.User.empty();
-    targetHost_ = HostField(u.Host, u.Port);
+    targetHost_ = HostField(host, u.Port);
     documentName_ = u.Path;
     if (!u.User.empty()) Username = u.User;
     if (!u.Pass.empty()) Password = u.Pass;
-    requestPath_ = (u.Proto.empty() ? std::string("http") : u.Proto) + "://" + u.Host +
+    requestPath_ = (u.Proto.empty() ? std::string("http") : u.Proto) + "://" + host +
                    (u.Port.empty() ? "" : ":" + u.Port) + ProgramTarget(u.Path);
     const TUrlParts p = ParseUrl(Proxy);
     connectHost_ = p.Host;
@@ -355,9 +387,13 @@ void THttpCli::StartRequest(THttpRequest Kind) {
 }
 
 std::string THttpCli::TargetKey() const {
-  if (Proxy.empty()) return Lower(connectHost_) + ":" + connectPort_;
+  if (Proxy.empty()) return "http://" + Lower(connectHost_) + ":" + connectPort_;
+  // Through a proxy the URL may name any scheme: the origin is the scheme,
+  // host and port (the scheme's own port when none is named), so that
+  // ftp://h and http://h, or ftp://h:80 and http://h:80, are two.
   const TUrlParts u = ParseUrl(requestPath_);
-  return Lower(u.Host) + ":" + (u.Port.empty() ? std::string("80") : u.Port);
+  const std::string scheme = u.Proto.empty() ? std::string("http") : u.Proto;
+  return scheme + "://" + Lower(u.Host) + ":" + (u.Port.empty() ? DefaultPort(scheme) : u.Port);
 }
 
 void THttpCli::NoteUrlCredentials() {

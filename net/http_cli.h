@@ -16,7 +16,13 @@
 // What the caller sets never becomes another header or request: the URL's
 // path and query (system text, taken to UTF-8 first) go into the request
 // line percent-encoded where they hold a control, a space or a byte above
-// 126 (RFC 3986); a query without a path asks for "/". Every line of the
+// 126 (RFC 3986); a query without a path asks for "/". The URL's host goes
+// out (to the name lookup, a SOCKS proxy, the request line through a proxy
+// and the Host line) as a name or an address: an international name in
+// its ASCII form ("xn--...", IDNA), and a host that is none (empty, with a
+// blank or a control byte, a name IDNA refuses) fails the request before
+// anything is looked up or sent (code 404, "Bad host name in URL: ...").
+// Every line of the
 // request passes one gate as it goes out (after OnBeforeHeaderSend and
 // OnCommand): a CR, LF or NUL in a header value (Agent, Accept, Reference,
 // Sender, AcceptLanguage, Cookie, ContentTypePost, the Range bounds, a
@@ -56,12 +62,13 @@
 // Credentials given in the URL (percent-decoded: "u%40x" is "u@x"; the
 // scheme may be written in any case) replace Username and Password and go
 // out as a Basic Authorization line, never in the request line; OnCommand
-// shows credential lines masked. They go only to the host and port of the
-// URL (or of the relocation that named them), never to another host a
-// relocation or a later URL leads to; Username and Password set by the
-// caller go to the host of the URL they are used with. The Cookie the
-// caller set goes only to the host and port of the URL, never to another
-// a relocation leads to. A relocation's path goes into the request line
+// shows credential lines masked. They go only to the origin (scheme, host
+// and port, the scheme's own port when none is named: through a proxy
+// ftp://h and http://h are two) of the URL (or of the relocation that
+// named them), never to another origin a relocation or a later URL leads
+// to; Username and Password set by the caller go to the origin of the URL
+// they are used with. The Cookie the caller set goes only to the origin of
+// the URL, never to another a relocation leads to. A relocation's path goes into the request line
 // percent-encoded where it holds bytes a request line cannot carry, its
 // other bytes as they came.
 // Thread rule: a client belongs to the thread that created it.
@@ -238,7 +245,7 @@ class THttpCli : public TComponent {
   void ResetFraming();
   // Username and Password came from a URL: they are for its host.
   void NoteUrlCredentials();
-  // "host:port" of the document the next request asks for.
+  // The origin ("scheme://host:port") of the document the next request asks for.
   std::string TargetKey() const;
   // The absolute URL of the document the next request asks for.
   std::string CurrentUrl() const;

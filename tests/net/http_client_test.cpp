@@ -15,6 +15,7 @@
 #include "net/http_cli.h"
 #include "net/message_pump.h"
 #include "net/url.h"
+#include "tests/net/elapsed.h"
 #include "tests/net/script_server_support.h"
 
 TEST(Url, PartsTable) {
@@ -213,7 +214,7 @@ TEST_F(HttpScripted, FailuresRaise) {
   cli_.URL = Url("/stall");
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_THROW(cli_.Get(), EHttpException);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_TIMED(EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5)));
   EXPECT_EQ(cli_.ResponseText(), "Timeout");
 
   ScriptServer gone({"stall"});
@@ -281,7 +282,7 @@ TEST_F(HttpScripted, HostileRepliesEndBounded) {
         EXPECT_EQ(E.Message().substr(0, c.message.size()), c.message);
       }
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(c.seconds));
+    EXPECT_TIMED(EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(c.seconds)));
   }
 }
 
@@ -499,7 +500,7 @@ TEST_F(HttpRealServer, ThrottledDownloadKeepsMovingUnderTimeout) {
     cli_.ProxyPort = EnvText("MX_HTTP_PROXY_PORT");
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_NO_THROW(cli_.Get()) << cli_.ResponseText() << " after " << cli_.ReceivedBytes();
-    EXPECT_GT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+    EXPECT_TIMED(EXPECT_GT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3)));
     EXPECT_TRUE(body_.DataString() == data) << body_.Size();
   }
 }
@@ -674,7 +675,7 @@ TEST_F(HttpScripted, TimeoutCountsTimeWithoutProgress) {
     cli_.URL = Url(path);
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_NO_THROW(cli_.Get()) << cli_.ResponseText() << " after " << cli_.ReceivedBytes();
-    EXPECT_GE(SecondsSince(t0), 3.4);
+    EXPECT_TIMED(EXPECT_GE(SecondsSince(t0), 3.4));
     EXPECT_EQ(cli_.ReceivedBytes(), 10000);
     EXPECT_EQ(Body().size(), 10000u);
     EXPECT_EQ(Body().substr(9990), "0123456789");
@@ -688,8 +689,8 @@ TEST_F(HttpScripted, TimeoutCountsTimeWithoutProgress) {
   } catch (const EHttpException& E) {
     EXPECT_EQ(E.Message(), "Timeout");
   }
-  EXPECT_GE(SecondsSince(t0), 1.9);
-  EXPECT_LT(SecondsSince(t0), 4.0);
+  EXPECT_TIMED(EXPECT_GE(SecondsSince(t0), 1.9));
+  EXPECT_TIMED(EXPECT_LT(SecondsSince(t0), 4.0));
   EXPECT_EQ(Body(), "");
 }
 
@@ -880,7 +881,7 @@ TEST_F(HttpScripted, WholeReplyLimits) {
       }
       EXPECT_LE(static_cast<int64_t>(Body().size()), c.bytes);
     }
-    EXPECT_LT(SecondsSince(t0), 3.0);
+    EXPECT_TIMED(EXPECT_LT(SecondsSince(t0), 3.0));
   }
 }
 
@@ -1133,7 +1134,7 @@ TEST(HttpAddresses, BadLiteralsAndSocksRefusalsFailClearly) {
   } catch (const EHttpException& E) {
     EXPECT_EQ(E.Message(), "Bad IPv6 address: fe80::1%25eth0");
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  EXPECT_TIMED(EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)));
 
   ScriptServer socks({"socks5", "5"});
   ASSERT_TRUE(socks.Started());
@@ -1148,9 +1149,11 @@ TEST(HttpAddresses, BadLiteralsAndSocksRefusalsFailClearly) {
   }
 }
 
-// The Cookie the caller set goes only to the origin (host and port) of the
-// URL: again on a relocation within it, never on one to another port or
-// host name, directly or through a proxy.
+// The Cookie and the credentials the caller set go only to the origin
+// (scheme, host and port) of the URL: again on a relocation within it,
+// never on one to another port or host name, directly or through a proxy,
+// where another scheme is another origin too (ftp://h and http://h, also
+// on one port) and a port left out is the scheme's own.
 TEST_F(HttpScripted, ACookieStaysWithItsOrigin) {
   ScriptServer other{{}, "http_server.py"};
   ASSERT_TRUE(other.Started());
@@ -1171,7 +1174,11 @@ TEST_F(HttpScripted, ACookieStaysWithItsOrigin) {
       {true, "http://docs.example:8123/redirect", "/doc", true},
       {true, "http://docs.example:8123/redirect", "//otherhost:8123/doc", false},
       {true, "http://docs.example:8123/redirect", "//docs.example:8124/doc", false},
+      {true, "ftp://127.0.0.2/redirect", "http://127.0.0.2/doc", false},
+      {true, "ftp://h:80/redirect", "http://h:80/doc", false},
+      {true, "http://docs.example/redirect", "http://docs.example:80/doc", true},
   };
+  const std::string auth = "Authorization: Basic " + Base64Text("anna:tajne") + "\r\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url + " -> " + c.to);
     Reset();
@@ -1179,6 +1186,8 @@ TEST_F(HttpScripted, ACookieStaysWithItsOrigin) {
     cli.Timeout = 10;
     cli.ReceiveStream = &body_;
     cli.Cookie = "sid=s3cret";
+    cli.Username = "anna";
+    cli.Password = "tajne";
     if (c.proxy) {
       cli.Proxy = "127.0.0.1";
       cli.ProxyPort = server_.Port();
@@ -1188,7 +1197,52 @@ TEST_F(HttpScripted, ACookieStaysWithItsOrigin) {
     ASSERT_NO_THROW(cli.Get()) << cli.ResponseText();
     // The first request had it; the echo is the relocated one.
     EXPECT_NE(server_.Received().find(cookie, before), std::string::npos);
+    EXPECT_NE(server_.Received().find(auth, before), std::string::npos);
     EXPECT_EQ(Body().find(cookie) != std::string::npos, c.sent) << Body();
+    EXPECT_EQ(Body().find(auth) != std::string::npos, c.sent) << Body();
+  }
+}
+
+// A URL's host goes out as a name: an international one as its A-label in
+// the request line and the Host line, and one that is no name (a blank, a
+// control byte, nothing, a name IDNA refuses) fails the request before
+// anything is looked up or sent, directly and through a proxy.
+TEST_F(HttpScripted, AUrlHostGoesOutAsAName) {
+  THttpCli viaProxy;
+  viaProxy.ReceiveStream = &body_;
+  viaProxy.Timeout = 10;
+  viaProxy.Proxy = "127.0.0.1";
+  viaProxy.ProxyPort = server_.Port();
+  viaProxy.URL = "http://P\xD8\xCDklad.cz:8123/x";
+  ASSERT_NO_THROW(viaProxy.Get()) << viaProxy.ResponseText();
+  EXPECT_EQ(Body().substr(0, Body().find("\r\n")), "GET http://xn--pklad-zsa96e.cz:8123/x HTTP/1.0");
+  EXPECT_NE(Body().find("\r\nHost: xn--pklad-zsa96e.cz:8123\r\n"), std::string::npos) << Body();
+
+  for (const std::string& host : {std::string("a b.test"), std::string("a\x01" "b.test"),
+                                 std::string("a\tb.test"), std::string(),
+                                 std::string("\xE8\x81.cz")}) {
+    for (const bool proxy : {false, true}) {
+      SCOPED_TRACE(host + (proxy ? " through the proxy" : " directly"));
+      Reset();
+      const size_t before = server_.Received().size();
+      THttpCli cli;
+      cli.ReceiveStream = &body_;
+      cli.Timeout = 10;
+      if (proxy) {
+        cli.Proxy = "127.0.0.1";
+        cli.ProxyPort = server_.Port();
+      }
+      cli.URL = "http://" + host + ":8123/x";
+      try {
+        cli.Get();
+        ADD_FAILURE() << Body();
+      } catch (const EHttpException& E) {
+        EXPECT_EQ(E.ErrorCode(), 404);
+        EXPECT_EQ(E.Message(), "Bad host name in URL: " + host);
+      }
+      EXPECT_EQ(server_.Received().size(), before);
+      EXPECT_EQ(Body(), "");
+    }
   }
 }
 
@@ -1303,7 +1357,7 @@ TEST(HttpSocks, ATextTheHandshakeCannotCarryIsRefused) {
     EXPECT_EQ(E.ErrorCode(), 404);
     EXPECT_EQ(E.Message(), "can't connect: SOCKS user code contains a NUL byte");
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  EXPECT_TIMED(EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)));
   // A user code too long for the request fails as soon, never at Timeout.
   cli.SetSocksServer("127.0.0.1");
   cli.SetSocksPort(socks.Port());
@@ -1316,7 +1370,7 @@ TEST(HttpSocks, ATextTheHandshakeCannotCarryIsRefused) {
   } catch (const EHttpException& E) {
     EXPECT_EQ(E.Message(), "can't connect: connect: socks request too long");
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(2));
+  EXPECT_TIMED(EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(2)));
   EXPECT_EQ(socks.Received(), "");
   EXPECT_EQ(body.DataString(), "");
 }
