@@ -16,6 +16,7 @@
 #include "platform/rtl/code_page.h"
 #include "platform/rtl/paths.h"
 #include "tests/export/external_tools.h"
+#include "tests/net/elapsed.h"
 #include "tests/net/script_server_support.h"
 #include "tests/net/smtp_test_support.h"
 
@@ -493,7 +494,7 @@ TEST_F(FtpRealServer, ThrottledTransfersKeepMovingUnderTimeout) {
   cli_.SetLocalFileName(Local("slow.bin"));
   const auto t0 = std::chrono::steady_clock::now();
   ASSERT_TRUE(cli_.Get()) << cli_.ErrorMessage();
-  EXPECT_GT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4));
+  EXPECT_TIMED(EXPECT_GT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4)));
   EXPECT_TRUE(ReadFile(Local("slow.bin")) == data);
   cli_.Quit();
 }
@@ -556,7 +557,7 @@ TEST_F(FtpScripted, DataAndReplyFaults) {
   cli_.SetUserName("long");
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_FALSE(cli_.Open());
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_TIMED(EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5)));
   EXPECT_EQ(cli_.ErrorMessage(), "500 Reply line longer than 4095 bytes");
   EXPECT_FALSE(cli_.ControlConnected());
 
@@ -565,7 +566,7 @@ TEST_F(FtpScripted, DataAndReplyFaults) {
   cli_.SetUserName("endless");
   const auto t1 = std::chrono::steady_clock::now();
   EXPECT_FALSE(cli_.Open());
-  EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(5));
+  EXPECT_TIMED(EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(5)));
   EXPECT_EQ(cli_.ErrorMessage(), "500 Reply longer than 65536 bytes");
   EXPECT_FALSE(cli_.ControlConnected());
 }
@@ -599,7 +600,7 @@ TEST_F(FtpScripted, HostileRepliesEndWithTheirErrors) {
   cli_.SetHostFileName("file");
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_FALSE(cli_.Get());
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_TIMED(EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5)));
   EXPECT_NE(cli_.ErrorMessage().find("passive reply names 10.255.0.1, not the server 127.0.0.1"),
             std::string::npos)
       << cli_.ErrorMessage();
@@ -680,7 +681,9 @@ TEST_F(FtpScripted, DownloadsEndAtTheirLimitsAndLocalErrors) {
        "550 Error writing local file /dev/full: No space left on device"},
   };
   cli_.SetUserName("data");
-  cli_.SetTimeout(5);
+  // Every row ends by its own cause; Timeout only bounds a client that
+  // would wait (generously: a loaded machine may hold a reply for seconds).
+  cli_.SetTimeout(60);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file + " " + c.local);
     ASSERT_TRUE(cli_.Open()) << cli_.ErrorMessage();
@@ -691,7 +694,7 @@ TEST_F(FtpScripted, DownloadsEndAtTheirLimitsAndLocalErrors) {
     cli_.SetLocalFileName(local);
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(cli_.Get());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+    EXPECT_TIMED(EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3)));
     EXPECT_EQ(cli_.ErrorMessage(), c.error);
     // A transfer the client stops leaves a reply owed: the session ends.
     EXPECT_EQ(cli_.ControlConnected(), c.file == "short-announced");
@@ -802,7 +805,7 @@ TEST_F(FtpRealServer, ALocalWriteErrorEndsTheDownloadAtOnce) {
   cli_.SetLocalFileName("/dev/full");
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_FALSE(cli_.Get());
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+  EXPECT_TIMED(EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3)));
   EXPECT_EQ(cli_.ErrorMessage(), "550 Error writing local file /dev/full: No space left on device");
   cli_.Abort();
   ASSERT_TRUE(OpenBinary(cli_)) << cli_.ErrorMessage();
@@ -844,9 +847,9 @@ TEST(FtpTimeout, SilentServersEndTheWait) {
     EXPECT_EQ(c.ErrorMessage(), "426 Timeout");
     EXPECT_EQ(c.ReplyCode(), 426);
     EXPECT_FALSE(c.ControlConnected());
-    EXPECT_GE(waited, 1.9);
-    EXPECT_LT(waited, 6.0);
-    EXPECT_LT(ProcessCpuSeconds() - cpu0, 0.2) << "the wait used the processor";
+    EXPECT_TIMED(EXPECT_GE(waited, 1.9));
+    EXPECT_TIMED(EXPECT_LT(waited, 6.0));
+    EXPECT_TIMED(EXPECT_LT(ProcessCpuSeconds() - cpu0, 0.2) << "the wait used the processor");
   }
   {
     ScriptServer ftp({"ftp"});

@@ -14,6 +14,7 @@
 #include "net/mail_pop.h"
 #include "platform/rtl/string_list.h"
 #include "tests/export/external_tools.h"
+#include "tests/net/elapsed.h"
 #include "tests/net/heap_in_use.h"
 #include "tests/net/script_server_support.h"
 
@@ -236,7 +237,7 @@ TEST_F(Pop3Scripted, HostileMailboxesEndBounded) {
     const auto t0 = std::chrono::steady_clock::now();
     TMailMsg msg(nullptr);
     EXPECT_FALSE(pop.Retrieve(1, &msg));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(c.replyTimeLimit + 3));
+    EXPECT_TIMED(EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(c.replyTimeLimit + 3)));
     EXPECT_EQ(errors_, std::vector<std::string>{c.error});
     EXPECT_FALSE(pop.IsConnected());
   }
@@ -265,7 +266,7 @@ TEST_F(Pop3Scripted, HostileMailboxesEndBounded) {
   TMailMsgList list(nullptr);
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(pop.RetrieveAll(&list), 4);  // three messages and the one refused
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(60));
+  EXPECT_TIMED(EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(60)));
   EXPECT_EQ(list.GetItem(2)->Subject(), "big");
   EXPECT_EQ(list.GetItem(3)->Subject(), "");
   EXPECT_EQ(errors_, std::vector<std::string>{"2004 no such message"});
@@ -296,7 +297,7 @@ TEST_F(Pop3Scripted, TimeoutCountsTimeWithoutProgress) {
   msg.SetClearRawMailAfterParse(false);
   const auto t0 = std::chrono::steady_clock::now();
   ASSERT_TRUE(pop.Retrieve(1, &msg)) << (errors_.empty() ? "" : errors_[0]);
-  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2900));
+  EXPECT_TIMED(EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2900)));
   ExpectSame(msg, 0, "empty");
   EXPECT_TRUE(errors_.empty());
 }
@@ -330,8 +331,8 @@ TEST_F(Pop3Scripted, RetrieveAllBoundedByTheWholeReplyLimits) {
     const auto t0 = std::chrono::steady_clock::now();
     TMailMsgList list(nullptr);
     const int added = pop.RetrieveAll(&list);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0,
-              std::chrono::seconds(c.timeLimit > 0 ? c.timeLimit + 2 : 3));
+    EXPECT_TIMED(EXPECT_LT(std::chrono::steady_clock::now() - t0,
+              std::chrono::seconds(c.timeLimit > 0 ? c.timeLimit + 2 : 3)));
     EXPECT_GE(added, 2);
     EXPECT_LE(added, c.most);
     EXPECT_EQ(list.GetItem(0)->Subject(), "made up");

@@ -254,9 +254,16 @@ class FtpSession:
             elif arg == "short-announced":
                 self.send("150 opening (200 bytes)\r\n")
             elif arg == "announced-big":
+                # The client refuses the file on this reply: no data
+                # connection is waited for.
                 self.send("150 opening (999999999999 bytes)\r\n")
+                self.listener.close()
+                self.listener = None
+                return True
             else:
                 self.send("150 opening\r\n")
+            # A client that never connects does not hold the session.
+            self.listener.settimeout(30)
             data, _ = self.listener.accept()
             if arg in ("endless", "trickle"):
                 try:

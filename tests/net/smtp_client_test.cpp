@@ -26,6 +26,7 @@
 #include "platform/rtl/paths.h"
 #include "platform/rtl/string_list.h"
 #include "tests/export/external_tools.h"
+#include "tests/net/elapsed.h"
 #include "tests/net/smtp_test_support.h"
 
 namespace {
@@ -443,11 +444,11 @@ TEST_F(SmtpClientTest, StalledServerTimesOutWithoutBusyWaiting) {
   EXPECT_EQ(cli_.StatusCode(), 426);
   EXPECT_FALSE(cli_.Connected());
   const double waited = std::chrono::duration<double>(end - lastLine).count();
-  EXPECT_GE(waited, 15.0);
-  EXPECT_LT(waited, 17.0);
+  EXPECT_TIMED(EXPECT_GE(waited, 15.0));
+  EXPECT_TIMED(EXPECT_LT(waited, 17.0));
   // Sleeping in the loop's poll costs next to nothing; a spinning wait would
   // use the whole 15 seconds.
-  EXPECT_LT(cpu, 0.75) << "CPU seconds during a 15-second wait";
+  EXPECT_TIMED(EXPECT_LT(cpu, 0.75) << "CPU seconds during a 15-second wait");
   EXPECT_TRUE(server_->HasEvent({"\"stall\""}));
 }
 
@@ -457,7 +458,7 @@ TEST_F(SmtpClientTest, AbortDropsTheSessionWithoutQuit) {
   ASSERT_TRUE(cli_.MailSync());
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(cli_.AbortSync());  // an idle client: at once, with the last result
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_TIMED(EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)));
   EXPECT_FALSE(cli_.Connected());
   ASSERT_TRUE(RunLoopUntil([&] { return server_->HasEvent({"\"session\": 1", "\"lost\""}); }));
   EXPECT_FALSE(server_->HasEvent({"\"session\": 1", "\"quit\""}));
@@ -511,7 +512,7 @@ TEST_F(SmtpClientTest, OverlongReplyLineFailsTheSession) {
   cli_.SetAuthType(smtpAuthLogin);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(cli_.OpenSync());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TIMED(EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)));
   EXPECT_EQ(cli_.ErrorMessage(), "500 Reply line longer than 4094 bytes");
   EXPECT_FALSE(cli_.Connected());
   EXPECT_EQ(cli_.State(), smtpReady);
@@ -731,7 +732,7 @@ TEST_F(SmtpClientTest, MisuseAndConnectFailures) {
   cli_.RcptName()->Clear();
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(cli_.MailSync());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_TIMED(EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)));
   try {
     TStringList files;
     files.Add(dir_.Path() + "missing.pdf");
@@ -823,7 +824,7 @@ TEST(SmtpHostileServer, EveryWaitEndsAndOddCodesFail) {
     EXPECT_FALSE(cli.OpenSync());
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(took, 4.0) << "seconds for a 2-second limit";
+    EXPECT_TIMED(EXPECT_LT(took, 4.0) << "seconds for a 2-second limit");
     EXPECT_EQ(cli.ErrorMessage().substr(0, std::string(c.error).size()), c.error)
         << cli.ErrorMessage();
     EXPECT_NE(cli.StatusCode(), 220);
@@ -920,7 +921,7 @@ TEST(SmtpHostileServer, ASlowButMovingTransferSucceeds) {
   ::setsockopt(cli.Socket()->HSocket(), SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_TRUE(cli.MailSync()) << cli.ErrorMessage();
-  EXPECT_GT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+  EXPECT_TIMED(EXPECT_GT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500)));
 }
 
 // Header lines are at most 998 bytes: a long subject folds at its blanks,

@@ -10,6 +10,7 @@
 #include "net/sync_smtp_cli.h"
 #include "platform/rtl/string_list.h"
 #include "tests/export/external_tools.h"
+#include "tests/net/elapsed.h"
 #include "tests/net/script_server_support.h"
 #include "tests/net/smtp_test_support.h"
 
@@ -385,9 +386,9 @@ TEST(SyncWait, WaitsWithoutSpinning) {
   const double waited =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const double cpu = ProcessCpuSeconds() - cpu0;
-  EXPECT_GE(waited, 1.4);
-  EXPECT_LT(waited, 5.0);
-  EXPECT_LT(cpu, 0.15) << "the wait used the processor";
+  EXPECT_TIMED(EXPECT_GE(waited, 1.4));
+  EXPECT_TIMED(EXPECT_LT(waited, 5.0));
+  EXPECT_TIMED(EXPECT_LT(cpu, 0.15) << "the wait used the processor");
 }
 
 // Every text the SOCKS handshake sends passes a gate before the proxy is
