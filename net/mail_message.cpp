@@ -8,6 +8,7 @@
 
 #include "net/attached_file.h"
 #include "net/base64_stream.h"
+#include "net/mail_address.h"
 #include "net/mail_message_list.h"
 #include "net/message_pump.h"
 #include "net/mime_charset.h"
@@ -51,6 +52,27 @@ std::vector<std::string> SubjectPieces(const std::string& subject, const std::st
     if (!FoldHeaderLine((i == 0 ? "Subject: " : " ") + pieces[i], false, folded))
       return EncodeHeaderWords(subject, charset, true);
   return pieces;
+}
+
+// An address of a composed header as it goes out: its domain in ASCII
+// (IDNA), its local part as written. A message cannot carry a local part
+// outside ASCII nor a domain that is no name: EMimeError names the field.
+std::string AddressOut(const std::string& field, const std::string& address) {
+  std::string wire, why;
+  if (!AddressOnWire(address, false, wire, why))
+    throw EMimeError("Header field " + field + " holds an address that cannot be used as written: " +
+                     address.substr(0, 200) + " (" + why + ").");
+  return wire;
+}
+
+// An address list for a header field: as written when it is printable
+// ASCII, else every display name in encoded words and every domain in
+// ASCII (EncodeAddressList).
+std::vector<std::string> AddressListPieces(const std::string& field, const std::string& list,
+                                           const std::string& charset) {
+  return EncodeAddressList(list, charset, [&field](const std::string& Address) {
+    return AddressOut(field, Address);
+  });
 }
 
 // Base64 lines of 76 characters for the bytes.
@@ -384,18 +406,29 @@ void TMailMsg::FillRawMail() {
   h.push_back("Date: " + Date);
   h.push_back("X-Priority: " + std::to_string(static_cast<int>(priority_) + 1));
   if (from_.find('@') == std::string::npos) throw EMimeError("\"From\" address not complete.");
+  // The values that go out in encoded words are looked at as they were
+  // given: once encoded, a line break in them would pass every later check
+  // and come back out of the reader's decoding as a line of its own.
+  const std::pair<const char*, const std::string*> values[] = {
+      {"From", &userName_}, {"From", &from_}, {"Reply-To", &replyTo_},
+      {"To", &sendTo_},     {"CC", &cc_},     {"Subject", &subject_}};
+  for (const auto& [field, value] : values) {
+    const std::string bad = LineBreakOrNul(*value);
+    if (!bad.empty()) throw EMimeError("Header field " + std::string(field) + " contains " + bad + ".");
+  }
   if (!userName_.empty()) {
     std::vector<std::string> pieces = DisplayNameWords(userName_, charSet_);
-    pieces.back() += " <" + from_ + ">";
+    pieces.back() += " <" + AddressOut("From", from_) + ">";
     AddEncodedField(h, "From: ", pieces);
   } else {
-    h.push_back("From: " + from_);
+    h.push_back("From: " + AddressOut("From", from_));
   }
   if (!InReplyTo.empty()) h.push_back("In-Reply-To: " + InReplyTo);
-  if (!replyTo_.empty()) h.push_back("Reply-To: " + replyTo_);
+  if (!replyTo_.empty())
+    AddEncodedField(h, "Reply-To: ", AddressListPieces("Reply-To", replyTo_, charSet_));
   h.push_back("X-Mailer: " + xMailer_);
-  h.push_back("To: " + sendTo_);
-  if (!cc_.empty()) h.push_back("CC: " + cc_);
+  AddEncodedField(h, "To: ", AddressListPieces("To", sendTo_, charSet_));
+  if (!cc_.empty()) AddEncodedField(h, "CC: ", AddressListPieces("CC", cc_, charSet_));
   h.push_back("MIME-Version: 1.0");
 
   std::string encoding = "8Bit";
@@ -409,11 +442,24 @@ void TMailMsg::FillRawMail() {
     encoding = "base64";
   } else {
     AddEncodedField(h, "Subject: ", SubjectPieces(subject_, charSet_, false));
+    bool longLine = false;
     for (std::string& line : b) {
       line = SystemToCharset(line, charSet_);
-      // The SMTP transfer takes a line beginning with "." as its own.
-      if (!line.empty() && line[0] == '.') line.insert(0, 1, '.');
+      if (line.size() > kMaxHeaderLine) longLine = true;
     }
+    if (longLine) {
+      // A line longer than a message line may be (RFC 5322, 2.1.1) goes
+      // out in quoted-printable form, folded by soft line breaks: cut, it
+      // would arrive as other lines than were written.
+      std::vector<std::string> coded;
+      for (const std::string& line : b)
+        for (std::string& piece : EncodeQuotedPrintableLine(line)) coded.push_back(std::move(piece));
+      b.swap(coded);
+      encoding = "quoted-printable";
+    }
+    // The SMTP transfer takes a line beginning with "." as its own.
+    for (std::string& line : b)
+      if (!line.empty() && line[0] == '.') line.insert(0, 1, '.');
   }
 
   if (attachedFiles_->Count() == 0) {

@@ -4,7 +4,8 @@
 // Composing (FillRawMail) turns the fields, Text and AttachedFiles into the
 // lines of an RFC 822 message with MIME parts in RawMail, ready to be sent
 // line by line (text lines that begin with "." carry the extra "." of the
-// SMTP transfer when the text goes as 8-bit).
+// SMTP transfer when the text goes as 8-bit). An 8-bit text with a line
+// longer than 998 bytes goes out in quoted-printable form instead.
 //
 // Parsing (SetRawMail, Parse) reads the header fields of RawMail, walks the
 // MIME structure (nested multiparts, embedded messages, Base64 and
@@ -106,12 +107,18 @@ class TMailMsg : public TComponent {
   // Composes RawMail. EMimeError "\"From\" address not complete." when From
   // holds no at sign, "Header field To contains a line break." (or "... a
   // NUL byte.") when a field's value (or an extra header line) holds a CR,
-  // LF or NUL; header lines longer than 998 bytes are folded at white
-  // space (an address list between its addresses; a subject with a word
-  // too long for a line goes out in encoded words), and a word too long
-  // for any line raises EMimeError as well; file errors of the attachments
-  // pass out; an encoding cancelled through an attachment's CancelEncoding
-  // raises EAbort. RawMail stays empty in every such case.
+  // LF or NUL (the values that go out in encoded words, Subject and the
+  // names of From, To, CC and Reply-To, are looked at before they are
+  // encoded), "Header field To holds an address that cannot be used as
+  // written: ..." for an address whose local part is outside ASCII or
+  // whose domain is no valid name. Display names outside printable ASCII
+  // go out in encoded words of CharSet, international domains in their
+  // IDNA form ("xn--..."). Header lines longer than 998 bytes are folded at
+  // white space (an address list between its addresses; a subject with a
+  // word too long for a line goes out in encoded words), and a word too
+  // long for any line raises EMimeError as well; file errors of the
+  // attachments pass out; an encoding cancelled through an attachment's
+  // CancelEncoding raises EAbort. RawMail stays empty in every such case.
   void FillRawMail();
   // RawMail := a copy of Lines, then Parse. The lines are the message's
   // bytes (see above on reading a message file).
