@@ -340,6 +340,14 @@ void THttpCli::StartRequest(THttpRequest Kind) {
   // nowhere: nothing is looked up, connected to or sent.
   const TUrlParts u = ParseUrl(url, Proxy.empty() ? requestPath_ : std::string());
   std::string host;
+  const std::string bad = LineBreakOrNul(u.Host);
+  if (!bad.empty()) {
+    // The gate's refusal, as for the line the host would have broken.
+    Fail(3, std::string(Proxy.empty() ? "HTTP header Host" : "HTTP request line") + " contains " +
+                bad);
+    Finish();
+    return;
+  }
   if (!RequestHost(u.Host, u.Port, host)) {
     Fail(404, "Bad host name in URL: " + u.Host.substr(0, 80));
     Finish();

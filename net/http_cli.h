@@ -21,7 +21,8 @@
 // and the Host line) as a name or an address: an international name in
 // its ASCII form ("xn--...", IDNA), and a host that is none (empty, with a
 // blank or a control byte, a name IDNA refuses) fails the request before
-// anything is looked up or sent (code 404, "Bad host name in URL: ...").
+// anything is looked up or sent (code 404, "Bad host name in URL: ..."; a
+// CR, LF or NUL in it is the gate's refusal below, code 3).
 // Every line of the
 // request passes one gate as it goes out (after OnBeforeHeaderSend and
 // OnCommand): a CR, LF or NUL in a header value (Agent, Accept, Reference,

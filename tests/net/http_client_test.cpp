@@ -1244,6 +1244,17 @@ TEST_F(HttpScripted, AUrlHostGoesOutAsAName) {
       EXPECT_EQ(Body(), "");
     }
   }
+  // A line break in the host is the request gate's refusal, directly too.
+  THttpCli direct;
+  direct.ReceiveStream = &body_;
+  direct.URL = "http://docs.example\r\nX-Injected: 1/x";
+  try {
+    direct.Get();
+    ADD_FAILURE() << Body();
+  } catch (const EHttpException& E) {
+    EXPECT_EQ(E.ErrorCode(), 3);
+    EXPECT_EQ(E.Message(), "HTTP header Host contains a line break");
+  }
 }
 
 // A POST answered 307 or 308 posts the same body to the new place; 301,

@@ -151,8 +151,11 @@ class RoundTrip {
     cli_.SetOwnHeaders(true);
     cli_.SetTimeout(30);
   }
+  // The session ends before the server goes (it ends at once then).
+  ~RoundTrip() {
+    if (cli_.Connected()) cli_.QuitSync();
+  }
   bool Started() const { return server_.Started(); }
-  const std::string& Folder() const { return dir_.Path(); }
 
   // Composes the message. False (with the composer's words) when it
   // refused; RawMail is then empty.
@@ -258,25 +261,44 @@ class RoundTrip {
     return failures;
   }
 
-  // One message through the whole way: "" when it holds, else what went
-  // wrong.
-  std::string Check(const MailCase& c) {
-    TMailMsg msg;
-    std::string refusal;
-    const bool composed = Compose(c, msg, refusal);
-    const bool must = MustRefuse(c);
-    if (!composed) {
-      if (msg.RawMail()->Count() != 0) return "refused (" + refusal + ") with lines left";
-      return must ? "" : "refused: " + refusal;
+  // Messages through the whole way, the oracle run once for them all: for
+  // each, "" when it holds, else what went wrong.
+  std::vector<std::string> CheckAll(const std::vector<MailCase>& cases) {
+    std::vector<std::string> result(cases.size());
+    std::vector<std::pair<size_t, std::string>> sent;
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const MailCase& c = cases[i];
+      TMailMsg msg;
+      std::string refusal;
+      const bool composed = Compose(c, msg, refusal);
+      const bool must = MustRefuse(c);
+      if (!composed) {
+        if (msg.RawMail()->Count() != 0)
+          result[i] = "refused (" + refusal + ") with lines left";
+        else if (!must)
+          result[i] = "refused: " + refusal;
+        continue;
+      }
+      if (must) {
+        result[i] = "composed though a value must be refused";
+        continue;
+      }
+      std::string why;
+      const std::string message = Send(msg, why);
+      if (message.empty()) {
+        result[i] = "not sent: " + why;
+        continue;
+      }
+      sent.emplace_back(i, Expect(c, message, ++expects_));
     }
-    if (must) return "composed though a value must be refused";
-    std::string why;
-    const std::string message = Send(msg, why);
-    if (message.empty()) return "not sent: " + why;
-    const std::string expect = Expect(c, message, ++expects_);
-    const auto failures = Oracle({expect});
-    return failures.empty() ? "" : failures.begin()->second;
+    std::vector<std::string> files;
+    for (const auto& s : sent) files.push_back(s.second);
+    const auto failures = Oracle(files);
+    for (const auto& [i, file] : sent)
+      if (failures.count(file)) result[i] = failures.at(file);
+    return result;
   }
+  std::string Check(const MailCase& c) { return CheckAll({c}).front(); }
 
  private:
   ScratchDir dir_;
@@ -652,8 +674,8 @@ TEST(MailRoundTrip, ValuesAreGatedBeforeTheyAreEncoded) {
 TEST(MailRoundTrip, AddressNamesAndDomainsGoOutEncoded) {
   RoundTrip trip;
   ASSERT_TRUE(trip.Started());
+  std::vector<MailCase> cases;
   for (const char* charset : {"windows-1250", "utf-8"}) {
-    SCOPED_TRACE(charset);
     MailCase c;
     c.charset = charset;
     c.userName = "Obchod \"Osiva\", s.r.o.";
@@ -663,8 +685,9 @@ TEST(MailRoundTrip, AddressNamesAndDomainsGoOutEncoded) {
     c.replyTo = {{"Odpov\xEC" "di", "odpovedi@firma.cz"}};
     c.subject = "Nab\xED" "dka";
     c.text = {"Dobr\xFD den."};
-    EXPECT_EQ(trip.Check(c), "");
+    cases.push_back(c);
   }
+  EXPECT_EQ(trip.CheckAll(cases), std::vector<std::string>(2));
   MailCase c;
   c.to = {{"Jana", "n\xE1kup@test.invalid"}};
   TMailMsg msg;
@@ -678,10 +701,13 @@ TEST(MailRoundTrip, AddressNamesAndDomainsGoOutEncoded) {
 
 // Messages the generator found wrong once, shrunk.
 TEST(MailRoundTrip, FoundCases) {
+  std::vector<MailCase> cases;
+  if (cases.empty()) GTEST_SKIP() << "no found cases";
   RoundTrip trip;
   ASSERT_TRUE(trip.Started());
-  std::vector<MailCase> cases;
-  for (const MailCase& c : cases) EXPECT_EQ(trip.Check(c), "") << CaseText(c, "");
+  const std::vector<std::string> results = trip.CheckAll(cases);
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(results[i], "") << CaseText(cases[i], "");
 }
 
 TEST(MailRoundTrip, Generator) {
@@ -697,53 +723,17 @@ TEST(MailRoundTrip, Generator) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   int messages = 0, refused = 0;
   // Messages go out in batches that the oracle reads in one run; a failing
-  // one is checked again alone and shrunk.
+  // one is shrunk.
   while (std::chrono::steady_clock::now() < end) {
-    std::vector<std::pair<MailCase, std::string>> batch;
-    std::string failure;
-    MailCase failing;
-    for (int i = 0; i < 12 && failure.empty(); ++i) {
-      const MailCase c = draw.Case();
-      ++messages;
-      TMailMsg msg;
-      std::string refusal;
-      const bool composed = trip.Compose(c, msg, refusal);
-      const bool must = MustRefuse(c);
-      if (!composed) {
-        ++refused;
-        if (!must || msg.RawMail()->Count() != 0) {
-          failure = "refused: " + refusal;
-          failing = c;
-        }
-        continue;
-      }
-      if (must) {
-        failure = "composed though a value must be refused";
-        failing = c;
-        continue;
-      }
-      std::string why;
-      const std::string message = trip.Send(msg, why);
-      if (message.empty()) {
-        failure = "not sent: " + why;
-        failing = c;
-        continue;
-      }
-      batch.emplace_back(c, trip.Expect(c, message, 100000 + messages));
-    }
-    if (failure.empty()) {
-      std::vector<std::string> files;
-      for (const auto& b : batch) files.push_back(b.second);
-      const auto failures = trip.Oracle(files);
-      for (const auto& b : batch)
-        if (failures.count(b.second)) {
-          failure = failures.at(b.second);
-          failing = b.first;
-          break;
-        }
-    }
-    if (!failure.empty()) {
-      const MailCase small = Shrink(trip, failing, failure);
+    std::vector<MailCase> batch;
+    for (int i = 0; i < 16; ++i) batch.push_back(draw.Case());
+    messages += static_cast<int>(batch.size());
+    for (const MailCase& c : batch) refused += MustRefuse(c) ? 1 : 0;
+    const std::vector<std::string> results = trip.CheckAll(batch);
+    for (size_t i = 0; i < batch.size(); ++i) {
+      if (results[i].empty()) continue;
+      std::string failure = results[i];
+      const MailCase small = Shrink(trip, batch[i], failure);
       ADD_FAILURE() << "seed " << seed << ": " << failure
                     << "\nshrunk case for MailRoundTrip.FoundCases:\n"
                     << CaseText(small, failure);
