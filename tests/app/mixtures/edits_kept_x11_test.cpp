@@ -77,11 +77,12 @@ class EditsKeptRoadTest : public ProgramDesktopTest {
     if (!ToDialog(Cp1250ToUtf8("Mixolvar - nastavení"))) return "";
     return Windows("Mixolvar - nastavení").at(0);
   }
-  // Empties the prompt's field and types `Text`, Enter.
-  void Answer(const std::string& Text) {
+  // Empties the prompt's field and types `Text`, Enter; false when the
+  // prompt stayed.
+  bool Answer(const std::string& Text) {
     Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
     Type(Text);
-    Keys("Return");
+    return Dismiss("Return");
   }
 };
 
@@ -102,37 +103,39 @@ TEST_F(EditsKeptRoadTest, NegativeQuantitiesAndPricesAreRefused) {
   Keys("Escape Home Down Return");
   Settle();
 
+  // Each dialog is answered and gone before the next is looked for: the
+  // confirmation, the prompts and the messages share their caption.
   ClickAt(173 + 38, 556 + 12);  // "do plánu"
   ASSERT_TRUE(ToDialog()) << "no confirmation";
-  Keys("Return");
+  ASSERT_TRUE(Dismiss());
   ASSERT_TRUE(ToDialog()) << "no quantity prompt";
-  Answer("-120,5");
-  ASSERT_TRUE(ToDialog()) << "no message";
+  ASSERT_TRUE(Answer("-120,5"));
+  EXPECT_NE(MessageText().find(Cp1250ToUtf8("Záporné množství!")), std::string::npos);
   Shot("edits_kept_plan_negative.png");
-  Keys("Return");
+  ASSERT_TRUE(Dismiss());
 
   ClickAt(253 + 38, 556 + 12);  // "do objednávky"
   ASSERT_TRUE(ToDialog()) << "no confirmation";
-  Keys("Return");
+  ASSERT_TRUE(Dismiss());
   ASSERT_TRUE(ToDialog(Cp1250ToUtf8("Mixolvar - výběr"))) << "no identification";
-  Keys("Return");
+  ASSERT_TRUE(Dismiss());
   ASSERT_TRUE(ToDialog()) << "no quantity prompt";
-  Answer("-250,5");
-  ASSERT_TRUE(ToDialog()) << "no message";
-  Keys("Return");
+  ASSERT_TRUE(Answer("-250,5"));
+  EXPECT_NE(MessageText().find(Cp1250ToUtf8("Záporné množství!")), std::string::npos);
+  ASSERT_TRUE(Dismiss());
 
   ClickAt(253 + 38, 556 + 12);
   ASSERT_TRUE(ToDialog()) << "no confirmation";
-  Keys("Return");
+  ASSERT_TRUE(Dismiss());
   ASSERT_TRUE(ToDialog(Cp1250ToUtf8("Mixolvar - výběr"))) << "no identification";
-  Keys("Return");
+  ASSERT_TRUE(Dismiss());
   ASSERT_TRUE(ToDialog()) << "no quantity prompt";
-  Answer("250,5");
+  ASSERT_TRUE(Answer("250,5"));
   ASSERT_TRUE(ToDialog()) << "no price prompt";
-  Answer("-112,4");
-  ASSERT_TRUE(ToDialog()) << "no message";
+  ASSERT_TRUE(Answer("-112,4"));
+  EXPECT_NE(MessageText().find(Cp1250ToUtf8("Záporná cena!")), std::string::npos);
   Shot("edits_kept_order_negative_price.png");
-  Keys("Return");
+  ASSERT_TRUE(Dismiss());
   // The pictures of the focused "do objednávky" (its caption on one line)
   // and of the mixture grid's current percentage cell at 100 %.
   Settle();
@@ -224,7 +227,7 @@ TEST_F(EditsKeptRoadTest, SettingsSavedOverAnUnsavedMixtureAskFirst) {
   X("mousemove --window " + settings + " 343 429 click 1");  // "uložit"
   ASSERT_TRUE(ToDialog()) << "no question before the restart";
   Shot("edits_kept_settings_question.png");
-  Keys("Return");
+  ASSERT_TRUE(Dismiss());
   // The new settings are for the next start: said, and the program goes on.
   ASSERT_TRUE(ToDialog()) << "no notice";
   Shot("edits_kept_settings_kept.png");
