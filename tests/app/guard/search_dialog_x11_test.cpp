@@ -21,7 +21,7 @@ class SearchDialogDesktopTest : public ProgramDesktopTest {
   }
 };
 
-TEST_F(SearchDialogDesktopTest, ArrowAndPageKeysBrowseTheValueList) {
+TEST_F(SearchDialogDesktopTest, KeysBrowseTheValueListAndATextWithoutAHitTakesNothing) {
   Workstation ws;
   ws.Pc = "84";
   ws.SaleWrite = true;
@@ -45,25 +45,11 @@ TEST_F(SearchDialogDesktopTest, ArrowAndPageKeysBrowseTheValueList) {
   Keys("Down");
   Shot("search_dialog_browsed.png");
   EXPECT_TRUE(ToDialog("Hledat", 5)) << "the dialog answers and stays";
-  Keys("Return");
-  EXPECT_FALSE(ToDialog("Hledat", 5)) << "Enter took the entry";
+  EXPECT_TRUE(Dismiss("Return")) << "Enter took the entry";
   EXPECT_FALSE(install.WaitExit(pid, 1)) << install.Output();
-  install.Kill(pid);
-}
 
-// "Ilo" finds values on the way; "Iloqqq" none: "převzít" takes nothing,
-// the dialog stays and says so.
-TEST_F(SearchDialogDesktopTest, ATextWithoutAHitTakesNothing) {
-  Workstation ws;
-  ws.Pc = "84";
-  ws.SaleWrite = true;
-  ProgramInstall install("mixolvar", ws, LogOn());
-  const pid_t pid = install.Start({"/S"}, display_);
-  ASSERT_GT(pid, 0);
-  window_ = FindWindow();
-  ASSERT_FALSE(window_.empty()) << install.Output();
-  ASSERT_EQ(WaitFor("select count(*) > 0 from _84_kvyber2", "1"), "1") << install.Output();
-  Settle();
+  // "Ilo" finds values on the way; "Iloqqq" none: "převzít" takes
+  // nothing, the dialog stays and says so.
   ClickAt(411 + 8 + 12 + 101 + 37, 82 + 9);
   ASSERT_TRUE(ToDialog("Hledat")) << install.Output();
   const std::string dialog = dialog_;

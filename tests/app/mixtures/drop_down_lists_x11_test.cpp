@@ -82,8 +82,13 @@ class DropDownListsRoadTest : public ProgramDesktopTest {
 // of the wheel over it scroll 15 customers on, and a click on the top line
 // takes the 15th. Dropped again, a press on the scroll bar's track below
 // the thumb scrolls a page (20) on: the top line is the 20th.
-TEST_F(DropDownListsRoadTest, TheCustomerListScrollsByTheWheelAndTheBar) {
+// Then the offer's output form: "…" drops the address book under the
+// e-mail field; a double click on its entry fills the field. Dropped
+// again, Esc closes it, and so does a click elsewhere (on the label above
+// the field): a double click where the entry was then fills nothing.
+TEST_F(DropDownListsRoadTest, CustomerListScrollsAndAddressBookClosesAsDropDownsDo) {
   ProgramInstall install("mixolvar", Pc79(), LogOn());
+  std::ofstream(install.Folder() + "emailadr.txt") << "nakup@agro.test;Agro Test;12345678\r\n";
   const pid_t pid = Start(install);
   ASSERT_GT(pid, 0);
   ASSERT_FALSE(window_.empty()) << install.Output();
@@ -110,19 +115,7 @@ TEST_F(DropDownListsRoadTest, TheCustomerListScrollsByTheWheelAndTheBar) {
   PointerTo(list[0] + 40, list[1] + 6, "click 1");
   EXPECT_EQ(TextAt(boxX + 100, boxY + 10, false), Cp1250ToUtf8(CustomerItem(20)))
       << "the scroll bar did not scroll the list";
-  install.Kill(pid);
-}
 
-// The offer's output form: "…" drops the address book under the e-mail
-// field; a double click on its entry fills the field. Dropped again, Esc
-// closes it, and so does a click elsewhere (on the label above the field):
-// a double click where the entry was then fills nothing.
-TEST_F(DropDownListsRoadTest, TheAddressBookListClosesOnEscapeAndOnAClickElsewhere) {
-  ProgramInstall install("mixolvar", Pc79(), LogOn());
-  std::ofstream(install.Folder() + "emailadr.txt") << "nakup@agro.test;Agro Test;12345678\r\n";
-  const pid_t pid = Start(install);
-  ASSERT_GT(pid, 0);
-  ASSERT_FALSE(window_.empty()) << install.Output();
   ClickAt(8 + 100, 520 + 10);  // the saved mixture of shares 50, 30 and 20
   Keys("Escape Down Down Down");
   ASSERT_TRUE(LoadMixture()) << "no question at loading";
