@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "app/address_book.h"
+#include "platform/gui/application.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/custom_control.h"
 #include "platform/gui/list_box.h"
 #include "platform/gui/menus.h"
+#include "platform/gui/messages.h"
+#include "platform/gui/window_system.h"
 #include "platform/rtl/collation.h"
 #include "platform/rtl/string_list.h"
 
@@ -76,6 +79,11 @@ TAddressBookList::TAddressBookList(TComponent* AOwner) : TCustomPanel(AOwner) {
     DrawEntry(Index, Rect, State.Contains(odSelected));
   };
   list_->OnDblClick = [this](TObject*) { ChooseEntry(); };
+  list_->OnKeyDown = [this](TObject*, std::uint16_t& Key, TShiftState Shift) {
+    if (Key != VK_ESCAPE || !Shift.Empty()) return;
+    Key = 0;
+    CloseList();
+  };
 
   menu_ = new TPopupMenu(this);
   auto add = [this](const char* name, const char* caption) {
@@ -98,6 +106,49 @@ TAddressBookList::TAddressBookList(TComponent* AOwner) : TCustomPanel(AOwner) {
     const int at = list_->ItemAtPos(TPoint{X, Y}, true);
     if (at >= 0 && at != list_->ItemIndex()) list_->SetItemIndex(at);
   };
+}
+
+TAddressBookList::~TAddressBookList() { WatchPresses(false); }
+
+void TAddressBookList::WatchPresses(bool On) {
+  if (!Application) return;
+  if (!On) {
+    if (pressWatch_) Application->RemoveMessageHandler(pressWatch_);
+    pressWatch_ = 0;
+    return;
+  }
+  if (pressWatch_) return;
+  // The press goes on to where it was made: a click elsewhere closes the
+  // list and does what it does there too.
+  pressWatch_ = Application->AddMessageHandler([this](MSG& Msg, bool&) {
+    if (Visible() && Outside(Msg)) CloseList();
+  });
+}
+
+bool TAddressBookList::Outside(const MSG& Press) {
+  TPoint at;
+  switch (Press.message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      at = ::ClientToScreen(Press.hwnd, {GET_X_LPARAM(Press.lParam), GET_Y_LPARAM(Press.lParam)});
+      break;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+      at = {GET_X_LPARAM(Press.lParam), GET_Y_LPARAM(Press.lParam)};
+      break;
+    default:
+      return false;
+  }
+  if (HandleAllocated() && (Press.hwnd == Handle() || ::IsChild(Handle(), Press.hwnd)))
+    return false;
+  if (Opener && Opener->Visible()) {
+    const TPoint origin = Opener->ClientToScreen({0, 0});
+    if (::Bounds(origin.X, origin.Y, Opener->Width(), Opener->Height()).Contains(at.X, at.Y))
+      return false;
+  }
+  return true;
 }
 
 void TAddressBookList::DrawEntry(int Index, TRect Rect, bool Chosen) {
@@ -127,12 +178,14 @@ bool TAddressBookList::Toggle(const std::string& Customer) {
   for (const std::string& e : entries) list_->Items()->Add(e);
   Show();
   BringToFront();
+  WatchPresses(true);
   list_->SetItemIndex(CustomerEntry(entries, Customer));
   if (list_->CanFocus()) list_->SetFocus();
   return true;
 }
 
 void TAddressBookList::CloseList() {
+  WatchPresses(false);
   if (!Visible()) return;
   Hide();
   list_->Items()->Clear();

@@ -8,7 +8,9 @@
 // the file's lines only while it is shown.
 //
 // The form places it (hidden) and calls Toggle from its button and
-// CloseList when the address field gets the focus.
+// CloseList when the address field gets the focus. Like any drop-down
+// list, it also closes on Esc and on a press anywhere outside it (but on
+// its button, whose click closes it).
 //
 // User-interface thread only.
 
@@ -24,11 +26,15 @@ class TAddressBookHeader;
 class TAddressBookList : public TCustomPanel {
  public:
   explicit TAddressBookList(TComponent* AOwner);
+  ~TAddressBookList() override;
 
   // The book file ("" : AddressBookFileName()).
   std::string FileName;
   // Called with column 0 of the entry chosen by a double click.
   std::function<void(const std::string& Address)> OnChoose;
+  // The button whose click opens and closes the list: a press on it is
+  // left to that click.
+  TControl* Opener = nullptr;
 
   // Shown: closes the list. Hidden: loads the book; with entries it is
   // shown with the last entry of the customer chosen and gets the focus;
@@ -52,8 +58,13 @@ class TAddressBookList : public TCustomPanel {
 
  private:
   void DrawEntry(int Index, TRect Rect, bool Chosen);
+  // While shown: a press of a mouse button outside the list and its opener
+  // closes it.
+  void WatchPresses(bool On);
+  bool Outside(const MSG& Press);
 
   TAddressBookHeader* header_ = nullptr;
   TListBox* list_ = nullptr;
   TPopupMenu* menu_ = nullptr;
+  int pressWatch_ = 0;  // the application's message handler, 0: none
 };

@@ -159,6 +159,7 @@ TForm6::TForm6(TComponent* AOwner) : TDialogForm(AOwner) {
   VcListBox1->SetBounds(8, top + 232, VcListBox1->Width(), VcListBox1->Height());
   VcListBox1->SetVisible(false);
   VcListBox1->OnChoose = [this](const std::string& address) { scEdit1->SetText(address); };
+  VcListBox1->Opener = scImageButton1;
   Label7 = label(8, 360, 180, "Doplňující text e-mailu");
   Label7->SetName("Label7");
   Label7->SetVisible(false);

@@ -152,6 +152,25 @@ std::string AmountLiteral(const std::string& Typed) {
 
 std::string ProposedQuantity(const std::string& Unit) { return Unit == "kg" ? "0" : "0.000"; }
 
+std::string PlanCustomerPrompt(std::size_t Length, int Width) {
+  return "Text zákazníka má " + std::to_string(Length) + " znaků, plán jich pojme nejvýše " +
+         std::to_string(Width) + ".\r\nZkraťte ho; do plánu se zapíše takto:";
+}
+
+bool FitPlanCustomer(std::string& Customer, int Width) {
+  if (Width < 0 || Customer.size() <= static_cast<std::size_t>(Width)) return true;
+  // Asked again while the answer is still too long, or empty (which would
+  // make the mixture the general customer's).
+  std::string text = Customer;
+  while (text.empty() || text.size() > static_cast<std::size_t>(Width)) {
+    const std::size_t length = text.empty() ? Customer.size() : text.size();
+    if (text.empty()) text = Customer;
+    if (!TEntryDialogs::InputProc()(PlanCustomerPrompt(length, Width), text)) return false;
+  }
+  Customer = text;
+  return true;
+}
+
 // One line of the statement per line of the template.
 // clang-format off
 std::string PlanInsertStatement(const TPlanRow& Row) {
@@ -186,7 +205,16 @@ void PlanEntry(TForm1& Form) {
     Say(PriceRefusal(price));
     return;
   }
-  const std::string boxText = Form.scComboBox1 ? Form.scComboBox1->GetText() : std::string();
+  std::string boxText = Form.scComboBox1 ? Form.scComboBox1->GetText() : std::string();
+  // The customer's text fits the plan's column before anything is asked: a
+  // longer one (an address-book entry the salesperson cannot change) is
+  // shortened in a prompt, and the confirmation shows what is written.
+  int width = -1;
+  if (!Form.Guard().Run(
+          [&] { width = ColumnWidth(Form.Zmysqldatabase1, "kplansmes", "majitelsmesi"); },
+          TStepKind::Repeatable))
+    return;
+  if (!FitPlanCustomer(boxText, width)) return;
   const std::string customer = boxText.empty() ? std::string("(běžný zákazník)") : boxText;
   const std::string owner = Form.Label6 ? Form.Label6->Caption() : std::string();
   if (!TEntryDialogs::ConfirmProc()("Opravdu směs: " + Form.MixtureName + " pro\r\n" + customer +
@@ -204,19 +232,6 @@ void PlanEntry(TForm1& Form) {
   smes->First();
   TPlanRow row{smes->FieldByName("idents")->AsString(), quantity, boxText,
                FormatDateTime("yyyy-mm-dd", Date()), price};
-  // The customer's text fits its column, or nothing is written.
-  std::string tooLong;
-  if (!Form.Guard().Run(
-          [&] {
-            tooLong = TextsTooLong(Form.Zmysqldatabase1, "kplansmes",
-                                   {{"majitelsmesi", row.Customer, "Text zákazníka"}});
-          },
-          TStepKind::Repeatable))
-    return;
-  if (!tooLong.empty()) {
-    Say(tooLong);
-    return;
-  }
   if (!Form.Guard().Run([&] { RunStatement(Form.Zmysqldatabase1, PlanInsertStatement(row)); },
                         TStepKind::WritesOnce))
     return;

@@ -11,6 +11,7 @@
 //
 // Thread rule: user-interface thread.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -49,6 +50,16 @@ std::string AmountLiteral(const std::string& Text);
 // The proposed quantity of the prompt: "0" for the unit "kg", else "0.000".
 std::string ProposedQuantity(const std::string& Unit);
 
+// The prompt that asks to shorten a customer's text of `Length`
+// characters for the plan's column of `Width`.
+std::string PlanCustomerPrompt(std::size_t Length, int Width);
+// A customer's text longer than the plan's column of `Width` characters
+// (-1: any length) is shortened by the user in a prompt that holds the
+// whole text, asked again while the answer is too long or empty; Customer
+// becomes the answer. False when the prompt was cancelled (nothing is to
+// be written then). A text that fits is left as it is, without a prompt.
+bool FitPlanCustomer(std::string& Customer, int Width);
+
 // One row of the production plan.
 struct TPlanRow {
   std::string Idents;    // the mixture's identity number
@@ -60,6 +71,6 @@ struct TPlanRow {
 // The insert statement, in six lines (CR LF between them).
 std::string PlanInsertStatement(const TPlanRow& Row);
 
-// "do plánu": the checks, the confirmation, the quantity prompt and the
-// insert, with their messages.
+// "do plánu": the checks, the customer's text fitted to the plan, the
+// confirmation, the quantity prompt and the insert, with their messages.
 void PlanEntry(TForm1& Form);

@@ -1,7 +1,8 @@
 #pragma once
 // The program's small modal prompt for one line of text, the skinned input
 // dialog in the program's look: the prompt, an edit with the proposed
-// value, the confirming button and "storno".
+// value, the confirming button and "storno". A prompt of several lines
+// (CR LF), or wider than the dialog, widens the dialog to show it whole.
 
 #include <string>
 

@@ -442,6 +442,9 @@ void TSearchForm2::FilterValueList(const std::string& Text) {
   }
   lbfindvalues->Items()->EndUpdate();
   if (!ckContext->Checked() && !shown_.empty()) SetTemplateQuietly(texts_[shown_.front()]);
+  // No value holds the text: the grids go back to the record they showed
+  // before the search, not stay on the last entry the shorter text found.
+  if (shown_.empty() && !opening_.empty()) dataSet_->GotoBookmark(opening_);
   ChooseListEntry(shown_.empty() ? -1 : 0);
   UpdateOkDefault();
 }
@@ -562,13 +565,17 @@ bool TSearchForm2::LocateTyped() {
 }
 
 bool TSearchForm2::FinishWith(TModalResult Result) {
-  if (Result == mrOk && !ckExtendedSearch->Checked()) {
-    if (!LocateTyped()) {
-      MessageBeep(48);
-      if (SearchMessageProc()) SearchMessageProc()("Record not found");
-      return false;
-    }
-  } else if (Result != mrOk && !opening_.empty()) {
+  // OK takes a record only when one was found: with no value of the list
+  // chosen (a text no value holds), as with a typed value no record has,
+  // nothing is taken and the dialog stays.
+  const bool found = Result != mrOk ||
+                     (ckExtendedSearch->Checked() ? lbfindvalues->ItemIndex() >= 0 : LocateTyped());
+  if (!found) {
+    MessageBeep(48);
+    if (SearchMessageProc()) SearchMessageProc()("Record not found");
+    return false;
+  }
+  if (Result != mrOk && !opening_.empty()) {
     dataSet_->GotoBookmark(opening_);
   }
   return true;

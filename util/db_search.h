@@ -5,8 +5,10 @@
 // jumps to the first record holding it (OK: "Record not found" keeps the
 // dialog open when none does) or browses the list of the field's values,
 // optionally only those containing the typed text ("hledat i části"). The
-// dataset's current record follows the list while browsing; Cancel returns
-// it to the record that was current when the dialog opened.
+// dataset's current record follows the list while browsing (and goes back
+// to the opening record when no value contains the text, OK then taking
+// nothing: "Record not found"); Cancel returns it to the record that was
+// current when the dialog opened.
 //
 // The dialog is a skinned one: a skinned form in the DeepBlue look fills
 // it, draws its title bar and frame and holds the skinned controls; the

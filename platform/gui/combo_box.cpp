@@ -123,7 +123,9 @@ class TCustomComboBox::TComboList : public TCustomListBox {
           return;
         }
         case WM_NCPAINT: {
-          // A popup has no frame from the desktop: a line of its own.
+          // A popup has no frame from the desktop: a line of its own round
+          // what the default draws there (the scroll bar of a long list).
+          TCustomListBox::WndProc(Message);
           HDC dc = GetWindowDC(Handle());
           dc->GetBrush().SetColor(clWindowFrame);
           dc->FrameRect(Bounds(0, 0, Width(), Height()));
@@ -588,6 +590,15 @@ void TCustomComboBox::WndProc(TMessage& Message) {
     case WM_GETDLGCODE:
       Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (dropped_ ? DLGC_WANTALLKEYS : 0);
       return;
+    case WM_MOUSEWHEEL:
+      // The wheel goes to the focused box (or up from its field): while the
+      // list is dropped, it scrolls the list.
+      if (dropped_ && list_->HandleAllocated()) {
+        Message.Result =
+            SendMessage(list_->Handle(), WM_MOUSEWHEEL, Message.WParam, Message.LParam);
+        return;
+      }
+      break;
     case WM_SETFOCUS:
       if (edit_) {
         edit_->SetFocus();

@@ -2,7 +2,9 @@
 // manager: a click on the title "odrůda" opens "Hledat" with the value list
 // ("zobrazit výběr"); typed text filters it and the arrow and page keys
 // move through it, the program answering all the while; Enter takes the
-// chosen entry. Screenshots are kept as artifacts.
+// chosen entry. A text no value holds takes nothing: "převzít" says
+// "Record not found" and the dialog stays. Screenshots are kept as
+// artifacts.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +12,16 @@
 
 namespace {
 
-class SearchDialogDesktopTest : public ProgramDesktopTest {};
+class SearchDialogDesktopTest : public ProgramDesktopTest {
+ protected:
+  // The visible windows captioned "Hledat": the dialog, and its message.
+  std::size_t SearchWindows() {
+    const CommandResult found = X("search --onlyvisible --name '^Hledat$'");
+    return found.status == 0 ? Lines(found.output).size() : 0;
+  }
+};
 
-TEST_F(SearchDialogDesktopTest, ArrowAndPageKeysBrowseTheValueList) {
+TEST_F(SearchDialogDesktopTest, KeysBrowseTheValueListAndATextWithoutAHitTakesNothing) {
   Workstation ws;
   ws.Pc = "84";
   ws.SaleWrite = true;
@@ -36,9 +45,31 @@ TEST_F(SearchDialogDesktopTest, ArrowAndPageKeysBrowseTheValueList) {
   Keys("Down");
   Shot("search_dialog_browsed.png");
   EXPECT_TRUE(ToDialog("Hledat", 5)) << "the dialog answers and stays";
-  Keys("Return");
-  EXPECT_FALSE(ToDialog("Hledat", 5)) << "Enter took the entry";
+  EXPECT_TRUE(Dismiss("Return")) << "Enter took the entry";
   EXPECT_FALSE(install.WaitExit(pid, 1)) << install.Output();
+
+  // "Ilo" finds values on the way; "Iloqqq" none: "převzít" takes
+  // nothing, the dialog stays and says so.
+  ClickAt(411 + 8 + 12 + 101 + 37, 82 + 9);
+  ASSERT_TRUE(ToDialog("Hledat")) << install.Output();
+  const std::string dialog = dialog_;
+  Type("Iloqqq");
+  Shot("search_dialog_no_hit.png");
+  // "převzít": in the bottom panel (42 pixels high, over the skinned
+  // frame's bottom edge), at 266 of the panel.
+  const std::string geometry = X("getwindowgeometry " + dialog).output;
+  const std::size_t size = geometry.find("Geometry: ");
+  ASSERT_NE(size, std::string::npos) << geometry;
+  const int height = std::stoi(geometry.substr(geometry.find('x', size) + 1));
+  X("mousemove --window " + dialog + " " + std::to_string(kFrameLeft + 266 + 38) + " " +
+    std::to_string(height - 3 - 42 + 8 + 12) + " click 1");
+  // Until the message came, or the dialog went (within kPatience).
+  const auto end = std::chrono::steady_clock::now() + kPatience;
+  while (SearchWindows() < 2 && Shown(dialog) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Shot("search_dialog_no_hit_taken.png");
+  EXPECT_EQ(SearchWindows(), 2u) << "the dialog did not stay with its message";
+  EXPECT_TRUE(Shown(dialog)) << "the dialog closed";
   install.Kill(pid);
 }
 

@@ -1,6 +1,7 @@
 // The search dialog over the price selection of the demo database: the
 // typed search (found, not found), the value list with its prefix search,
-// the substring filter, Cancel back to the opening record, and the modal
+// the substring filter (a text no value holds takes nothing), Cancel back
+// to the opening record, and the modal
 // dialog driven by keys as the price grid's title click opens it.
 #include <gtest/gtest.h>
 
@@ -161,6 +162,8 @@ TEST_F(SearchDialogTest, SubstringSearchKeepsTheValuesContainingTheTextInAnyCase
       {AnsiLowerCase(pair), Count("locate(binary " + SqlString(UpperCase(pair)) + ", upper(naz_odru)) > 0")},
       {UpperCase(pair), Count("locate(binary " + SqlString(UpperCase(pair)) + ", upper(naz_odru)) > 0")},
       {"qqxq", "0"},
+      // A value's text found on the way, then letters no value has.
+      {sample + "\x9e\x9e\x9e", "0"},  // "žžž"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -181,7 +184,15 @@ TEST_F(SearchDialogTest, SubstringSearchKeepsTheValuesContainingTheTextInAnyCase
       EXPECT_TRUE(d->FinishWith(mrOk));
       EXPECT_EQ(Name(), items->Strings(items->Count() - 1));
     } else {
+      // Nothing holds the text: the grid is back on the opening record,
+      // and OK takes nothing (the dialog stays).
       EXPECT_EQ(d->lbfindvalues->ItemIndex(), -1);
+      EXPECT_EQ(query_->RecNo(), 3);
+      messages_.clear();
+      EXPECT_FALSE(d->FinishWith(mrOk));
+      EXPECT_EQ(messages_, std::vector<std::string>{"Record not found"});
+      EXPECT_EQ(query_->RecNo(), 3);
+      EXPECT_EQ(Name(), opening);
     }
     // Cancel after browsing returns to the opening record.
     d.reset();

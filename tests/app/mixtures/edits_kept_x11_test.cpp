@@ -4,12 +4,14 @@
 // salesperson drives it: what keeps the salesperson's work and the shared
 // tables sound. A negative quantity or price goes neither into the plan nor
 // into the order queue, a negative share not into the mixture, a mixture
-// whose price is negative not into the plan; typing into the empty mixture
-// grid makes no row; "nastavení → uložit" over an unsaved mixture asks
-// before the restart, and Enter keeps the mixture; the season warning
-// comes once for each value left, in a dialog that carries its position,
-// and a refused season does not stay. The tables and the settings file are
-// read from outside; screenshots are kept as artifacts.
+// whose price is negative not into the plan; a customer's text too long for
+// the plan is shortened by the salesperson before anything is asked;
+// typing into the empty mixture grid makes no row; "nastavení → uložit"
+// over an unsaved mixture asks before the restart, and Enter keeps the
+// mixture; the season warning comes once for each value left, in a dialog
+// that carries its position, and a refused season does not stay. The
+// tables and the settings file are read from outside; screenshots are kept
+// as artifacts.
 
 #include <gtest/gtest.h>
 
@@ -30,10 +32,13 @@ namespace {
 
 class EditsKeptRoadTest : public ProgramDesktopTest {
  protected:
+  // A customer whose name and address are longer than the plan's column.
+  static constexpr const char* kLongCustomer = "99000011";
   EditsKeptRoadTest() { clickPlacement_ = true; }
   // A program ended by a kill leaves its work tables and its price lock.
   void TearDown() override {
     if (display_.empty()) return;
+    Sql("delete from adresar where ico = '" + std::string(kLongCustomer) + "'");
     const std::string tables =
         Sql("select group_concat(table_name) from information_schema.tables where table_schema = "
             "database() and table_name like '\\_77\\_%'");
@@ -77,11 +82,12 @@ class EditsKeptRoadTest : public ProgramDesktopTest {
     if (!ToDialog(Cp1250ToUtf8("Mixolvar - nastavení"))) return "";
     return Windows("Mixolvar - nastavení").at(0);
   }
-  // Empties the prompt's field and types `Text`, Enter.
-  void Answer(const std::string& Text) {
+  // Empties the prompt's field and types `Text`, Enter; false when the
+  // prompt stayed.
+  bool Answer(const std::string& Text) {
     Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
     Type(Text);
-    Keys("Return");
+    return Dismiss("Return");
   }
 };
 
@@ -102,37 +108,39 @@ TEST_F(EditsKeptRoadTest, NegativeQuantitiesAndPricesAreRefused) {
   Keys("Escape Home Down Return");
   Settle();
 
+  // Each dialog is answered and gone before the next is looked for: the
+  // confirmation, the prompts and the messages share their caption.
   ClickAt(173 + 38, 556 + 12);  // "do plánu"
   ASSERT_TRUE(ToDialog()) << "no confirmation";
-  Keys("Return");
+  ASSERT_TRUE(Dismiss());
   ASSERT_TRUE(ToDialog()) << "no quantity prompt";
-  Answer("-120,5");
-  ASSERT_TRUE(ToDialog()) << "no message";
+  ASSERT_TRUE(Answer("-120,5"));
+  EXPECT_NE(MessageText().find(Cp1250ToUtf8("Záporné množství!")), std::string::npos);
   Shot("edits_kept_plan_negative.png");
-  Keys("Return");
+  ASSERT_TRUE(Dismiss());
 
   ClickAt(253 + 38, 556 + 12);  // "do objednávky"
   ASSERT_TRUE(ToDialog()) << "no confirmation";
-  Keys("Return");
+  ASSERT_TRUE(Dismiss());
   ASSERT_TRUE(ToDialog(Cp1250ToUtf8("Mixolvar - výběr"))) << "no identification";
-  Keys("Return");
+  ASSERT_TRUE(Dismiss());
   ASSERT_TRUE(ToDialog()) << "no quantity prompt";
-  Answer("-250,5");
-  ASSERT_TRUE(ToDialog()) << "no message";
-  Keys("Return");
+  ASSERT_TRUE(Answer("-250,5"));
+  EXPECT_NE(MessageText().find(Cp1250ToUtf8("Záporné množství!")), std::string::npos);
+  ASSERT_TRUE(Dismiss());
 
   ClickAt(253 + 38, 556 + 12);
   ASSERT_TRUE(ToDialog()) << "no confirmation";
-  Keys("Return");
+  ASSERT_TRUE(Dismiss());
   ASSERT_TRUE(ToDialog(Cp1250ToUtf8("Mixolvar - výběr"))) << "no identification";
-  Keys("Return");
+  ASSERT_TRUE(Dismiss());
   ASSERT_TRUE(ToDialog()) << "no quantity prompt";
-  Answer("250,5");
+  ASSERT_TRUE(Answer("250,5"));
   ASSERT_TRUE(ToDialog()) << "no price prompt";
-  Answer("-112,4");
-  ASSERT_TRUE(ToDialog()) << "no message";
+  ASSERT_TRUE(Answer("-112,4"));
+  EXPECT_NE(MessageText().find(Cp1250ToUtf8("Záporná cena!")), std::string::npos);
   Shot("edits_kept_order_negative_price.png");
-  Keys("Return");
+  ASSERT_TRUE(Dismiss());
   // The pictures of the focused "do objednávky" (its caption on one line)
   // and of the mixture grid's current percentage cell at 100 %.
   Settle();
@@ -143,6 +151,51 @@ TEST_F(EditsKeptRoadTest, NegativeQuantitiesAndPricesAreRefused) {
   EXPECT_EQ(Sql(counts), before) << "a negative amount was stored";
   EXPECT_EQ(Sql("select count(*) from kplansmes where mnozstvi < 0 or pc < 0"), "0");
   EXPECT_EQ(Sql("select count(*) from objnet where mnozstvi < 0 or pc < 0"), "0");
+  install.Kill(pid);
+}
+
+// A customer whose name and address (109 characters) are longer than the
+// plan's column (100): "do plánu" first asks to shorten the text, in a
+// prompt that holds it whole; the confirmation names the shortened text,
+// and the plan stores it.
+TEST_F(EditsKeptRoadTest, ACustomerTooLongForThePlanIsShortenedBeforeAnythingIsAsked) {
+  const std::string name =
+      "Žitná pole, zemědělské družstvo a obchod s osivy a semeny pro celou Vysočinu";
+  const std::string post = "588 31 Větrný Jeníkov u Jihlavy", shortened = "Zitna pole, Jihlava";
+  Sql("delete from adresar where ico = '" + std::string(kLongCustomer) + "'");
+  Sql("delete from kplansmes where majitelsmesi = '" + shortened + "'");
+  ASSERT_EQ(Sql("insert into adresar (ico, nazevpodni, posta, lic_vnitro) values ('" +
+                std::string(kLongCustomer) + "', '" + name + "', '" + post + "', 'A')"),
+            "");
+  ProgramInstall install("mixolvar", Pc77(), LogOn());
+  const pid_t pid = Start(install);
+  ASSERT_GT(pid, 0);
+  ASSERT_FALSE(window_.empty()) << install.Output();
+  LoadSavedMixture();
+  ChooseCustomer(kLongCustomer, [](const std::string& sql) { return Sql(sql); });
+
+  ClickAt(173 + 38, 556 + 12);  // "do plánu"
+  ASSERT_TRUE(ToDialog()) << "no prompt";
+  Shot("edits_kept_plan_customer_prompt.png");
+  ClearClipboard();
+  Keys("ctrl+a ctrl+c");
+  ASSERT_EQ(Clipboard(), Cp1250ToUtf8(name + ", " + post))
+      << "the first dialog is not the prompt with the whole text";
+  Keys("BackSpace");
+  Type(shortened);
+  ASSERT_TRUE(Dismiss());
+  const std::string asked = MessageText();
+  EXPECT_NE(asked.find("Opravdu"), std::string::npos) << asked;
+  EXPECT_NE(asked.find(shortened), std::string::npos) << asked;
+  ASSERT_TRUE(Dismiss());
+  ASSERT_TRUE(ToDialog()) << "no quantity prompt";
+  ASSERT_TRUE(Answer("2"));
+  const std::string stored = MessageText();
+  EXPECT_NE(stored.find(Cp1250ToUtf8("Směs uložena do plánu!")), std::string::npos) << stored;
+  ASSERT_TRUE(Dismiss());
+  EXPECT_EQ(WaitFor("select count(*) from kplansmes where majitelsmesi = '" + shortened + "'", "1"),
+            "1");
+  Sql("delete from kplansmes where majitelsmesi = '" + shortened + "'");
   install.Kill(pid);
 }
 
@@ -224,7 +277,7 @@ TEST_F(EditsKeptRoadTest, SettingsSavedOverAnUnsavedMixtureAskFirst) {
   X("mousemove --window " + settings + " 343 429 click 1");  // "uložit"
   ASSERT_TRUE(ToDialog()) << "no question before the restart";
   Shot("edits_kept_settings_question.png");
-  Keys("Return");
+  ASSERT_TRUE(Dismiss());
   // The new settings are for the next start: said, and the program goes on.
   ASSERT_TRUE(ToDialog()) << "no notice";
   Shot("edits_kept_settings_kept.png");

@@ -183,12 +183,11 @@ TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
   konec();
   ASSERT_TRUE(ToDialog()) << "no question at the exit";
   Shot("mixture_road_exit_question.png");
-  Keys("Return");
+  EXPECT_TRUE(Dismiss("Return")) << "Enter closed the question";
   EXPECT_FALSE(install.WaitExit(pid, 2)) << "Enter keeps the program";
-  EXPECT_FALSE(ToDialog("Tervan05 - mixolvar", 5)) << "Enter closed the question";
   konec();
   ASSERT_TRUE(ToDialog()) << "no question at the exit";
-  Keys("Escape");
+  ASSERT_TRUE(Dismiss("Escape"));
   EXPECT_FALSE(install.WaitExit(pid, 2)) << "storno keeps the program";
   EXPECT_EQ(WaitFor("select group_concat(procent order by id) from _71_psmes", "50,30,20,5"),
             "50,30,20,5");

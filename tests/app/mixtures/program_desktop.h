@@ -97,10 +97,22 @@ class ProgramDesktopTest : public ::testing::Test {
     X("type --delay 40 -- " + ShellQuote(text));  // a text may begin with "-"
     Settle();
   }
+  // How long a case waits for what the program is to show or do: on a
+  // small machine that other work shares, the program under the
+  // sanitizers may answer a key half a minute or more after it was
+  // pressed. A wait ends as soon as what it waits for is there.
+  static constexpr auto kPatience = std::chrono::seconds(150);
+  // `tries` of the waits below: until what is waited for comes, within
+  // kPatience. (A number of looks instead makes a short wait, for what is
+  // not to come.)
+  static constexpr int kUntilItComes = 0;
+
   // The visible window captioned `Caption` (UTF-8) once it is up, "" when
   // none came within `tries` looks.
-  std::string WindowNamed(const std::string& Caption, int tries = 50) {
-    for (int i = 0; i < tries; ++i) {
+  std::string WindowNamed(const std::string& Caption, int tries = kUntilItComes) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    for (int i = 0; tries == kUntilItComes ? std::chrono::steady_clock::now() < end : i < tries;
+         ++i) {
       CommandResult found = X("search --onlyvisible --name \"^" + Caption + "$\"");
       if (found.status == 0 && !found.output.empty())
         return found.output.substr(0, found.output.find('\n'));
@@ -108,13 +120,34 @@ class ProgramDesktopTest : public ::testing::Test {
     }
     return "";
   }
+  // Whether the X window `window` is shown (mapped) now.
+  bool Shown(const std::string& window) {
+    return RunCommand("DISPLAY=" + ShellQuote(display_) + " xwininfo -id " + window +
+                      " 2>/dev/null")
+               .output.find("IsViewable") != std::string::npos;
+  }
   // Points at a dialog captioned `Caption` once it is up (the window
   // manager gives it the keys); false when none came.
-  bool ToDialog(const std::string& Caption = "Tervan05 - mixolvar", int tries = 50) {
+  bool ToDialog(const std::string& Caption = "Tervan05 - mixolvar", int tries = kUntilItComes) {
     const std::string window = WindowNamed(Caption, tries);
     if (window.empty()) return false;
     X("mousemove --window " + window + " 30 30");
     Settle();
+    dialog_ = window;
+    return true;
+  }
+  // Presses `keys` in the dialog ToDialog pointed at last and waits until
+  // that dialog is gone: the next dialog of the same caption (a message
+  // after a prompt) is then the next one, not this one still up, and a
+  // click meant for the main window does not meet this one. False when it
+  // stayed (within kPatience).
+  bool Dismiss(const std::string& keys = "Return") {
+    Keys(keys);
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (!dialog_.empty() && Shown(dialog_)) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     return true;
   }
   // What the display's clipboard holds ("" when xclip cannot read it).
@@ -132,7 +165,8 @@ class ProgramDesktopTest : public ::testing::Test {
   // The text of the message dialog captioned `Caption` up now, copied by
   // Ctrl+C ("" when no dialog came within `tries` looks); the dialog stays
   // open.
-  std::string MessageText(int tries = 50, const std::string& Caption = "Tervan05 - mixolvar") {
+  std::string MessageText(int tries = kUntilItComes,
+                          const std::string& Caption = "Tervan05 - mixolvar") {
     if (!ToDialog(Caption, tries)) return "";
     ClearClipboard();
     Keys("ctrl+c");
@@ -155,17 +189,15 @@ class ProgramDesktopTest : public ::testing::Test {
   bool OfferMixture(const std::string& ChoiceKeys) {
     ClickAt(93 + 38, 556 + 12);
     for (const char* step : {"confirmation", "quantity", "price"}) {
-      if (!ToDialog()) {
-        ADD_FAILURE() << "no " << step;
+      if (!ToDialog() || !Dismiss("Return")) {
+        ADD_FAILURE() << "no " << step << ", or it stayed";
         return false;
       }
-      Keys("Return");
     }
-    if (!ToDialog("Doplnit text")) {
-      ADD_FAILURE() << "no extra-text dialog";
+    if (!ToDialog("Doplnit text") || !Dismiss("Escape")) {
+      ADD_FAILURE() << "no extra-text dialog, or it stayed";
       return false;
     }
-    Keys("Escape");
     if (!ToDialog("Mixolvar")) {
       ADD_FAILURE() << "no choice";
       return false;
@@ -234,4 +266,5 @@ class ProgramDesktopTest : public ::testing::Test {
   std::unique_ptr<TPrivateDisplay> desktop_;
   std::string display_;
   std::string window_;
+  std::string dialog_;  // the dialog ToDialog pointed at last
 };

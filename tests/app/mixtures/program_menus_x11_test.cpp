@@ -81,8 +81,7 @@ TEST_F(ProgramMenusRoadTest, TheMixtureMenuDeletesTheRowRightClicked) {
   ClickAt(kMixShareX + 30, kMixRow1Y + kRowH + 10);  // "Smazat aktivní řádek"
   ASSERT_TRUE(ToDialog()) << "no question before the row goes";
   Shot("program_menus_mixture_delete_question.png");
-  Keys("Return");
-  EXPECT_FALSE(ToDialog("Tervan05 - mixolvar", 5)) << "Enter closed the question";
+  EXPECT_TRUE(Dismiss("Return")) << "Enter closed the question";
   EXPECT_EQ(Sql("select group_concat(procent order by id) from _76_psmes"), "50,30,20")
       << "Enter keeps the row";
   ClickAt(kMixShareX, kMixRow1Y + kRowH, 3);
@@ -115,13 +114,13 @@ TEST_F(ProgramMenusRoadTest, TheCatalogueChannelListsAgainAfterAReconnect) {
   X("type --delay 40 'Dvorak & syn'");
   ASSERT_TRUE(LoadMixture()) << "no question at loading";
   Shot("program_menus_ampersand_question.png");
-  Keys("Escape");
+  ASSERT_TRUE(Dismiss("Escape"));
 
   // The search dialog of the price grid's title, then closed.
   ClickAt(kPriceX, 82 + 9);
-  if (ToDialog("Hledat", 25)) {
+  if (ToDialog("Hledat")) {
     Shot("program_menus_search_dialog.png");
-    Keys("Escape");
+    EXPECT_TRUE(Dismiss("Escape"));
   } else {
     ADD_FAILURE() << "no search dialog";
   }

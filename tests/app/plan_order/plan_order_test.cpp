@@ -299,6 +299,28 @@ TEST_F(PlanOrderForm, PlanAndOrderRowsFollowTheTemplates) {
             name + "\t10");
   EXPECT_EQ(std::stoi(ClientValue("select count(*) from kplansmes")), std::stoi(before) + 2);
 
+  // A customer text longer than the plan's column (100): shortened in the
+  // prompt (asked again while still too long or empty), the confirmation
+  // names the text written, then the quantity.
+  form_->scComboBox1->SetText(std::string(95, 'x') + ", 586 01 Jihlava");
+  prompts_.clear();
+  const std::string shortened = std::string(85, 'x') + ", Jihlava";
+  typed_ = {std::string(101, 'y'), std::string(), shortened, std::string("3")};
+  Click("scButton5");
+  ASSERT_EQ(prompts_.size(), 4u);
+  EXPECT_EQ(prompts_[0].substr(0, prompts_[0].find('\r')),
+            "Text zákazníka má 111 znaků, plán jich pojme nejvýše 100.");
+  EXPECT_EQ(prompts_[1].substr(0, prompts_[1].find('\r')),
+            "Text zákazníka má 101 znaků, plán jich pojme nejvýše 100.");
+  EXPECT_EQ(prompts_[2].substr(prompts_[2].find('[')),
+            "[" + std::string(95, 'x') + ", 586 01 Jihlava]")
+      << "an empty answer is asked again with the whole text";
+  EXPECT_EQ(prompts_[3], "Požadované množství směsi (t):[0.000]");
+  EXPECT_EQ(questions_.back(), "Opravdu směs: Luční směs Vysočina pro\r\n" + shortened +
+                                   "\r\nCeny pro: " + name + "\r\nvložit do plánu?");
+  EXPECT_EQ(ClientValue("select majitelsmesi, mnozstvi from kplansmes order by id desc limit 1"),
+            shortened + "\t3");
+
   // --- The order queue: two customers of one name in two towns; the one
   // chosen is ordered for, under the chosen identification.
   {
@@ -420,14 +442,22 @@ TEST_F(PlanOrderForm, PlanAndOrderRefuseWithoutWritingAnything) {
   }
   confirm_ = true;
 
-  // A customer text longer than the plan's column holds (100).
+  // A customer text longer than the plan's column holds (100): the prompt
+  // to shorten it comes first, before any question; cancelled, nothing is
+  // asked or written.
   messages_.clear();
-  form_->scComboBox1->SetText(std::string(101, '\x9e'));  // "ž"
-  typed_ = {std::string("1")};
+  questions_.clear();
+  prompts_.clear();
+  const std::string tooLong(101, '\x9e');  // "ž"
+  form_->scComboBox1->SetText(tooLong);
+  typed_ = {std::nullopt};
   Click("scButton5");
-  EXPECT_EQ(messages_, std::vector<std::string>{
-                           "Text zákazníka je příliš dlouhý: má 101 znaků, databáze jich pojme "
-                           "nejvýše 100.\r\nZkraťte ho; nic nebylo uloženo."});
+  EXPECT_EQ(prompts_, std::vector<std::string>{"Text zákazníka má 101 znaků, plán jich pojme "
+                                               "nejvýše 100.\r\nZkraťte ho; do plánu se zapíše "
+                                               "takto:[" +
+                                               tooLong + "]"});
+  EXPECT_TRUE(questions_.empty());
+  EXPECT_TRUE(messages_.empty());
 
   // The customer: none, a typed text that names no listed customer, a
   // listed name edited after it was chosen.

@@ -336,8 +336,9 @@ TEST_F(ComboTest, DropDownWithTypingAndAutoComplete) {
   EXPECT_EQ(keys, "13 ");
 }
 
-// A list longer than the drop-down shows scrolls, and the dropped list is
-// as wide as its widest item (within the screen).
+// A list longer than the drop-down shows scrolls by its scroll bar (drawn)
+// and by the wheel, and the dropped list is as wide as its widest item
+// (within the screen).
 TEST_F(ComboTest, ALongListDropsDownWithAScrollBarAndWideEnough) {
   TComboBox* c = MakeCombo(csDropDown);
   c->SetDropDownCount(20);
@@ -348,15 +349,40 @@ TEST_F(ComboTest, ALongListDropsDownWithAScrollBarAndWideEnough) {
   canvas.SetFont(c->GetFont());
   const int wanted = canvas.TextWidth(longest);
   bool scrolls = false;
-  int width = 0, visible = 0;
+  int width = 0, visible = 0, barFace = 0;
+  std::vector<int> tops;
+  TCustomListBox* list = c->ListControl();
+  // The scroll bar beside the items, in screen coordinates.
+  const auto bar = [&] {
+    const TPoint o = list->ClientToScreen({list->ClientWidth(), 0});
+    return Bounds(o.X, o.Y, GetSystemMetrics(SM_CXVSCROLL), list->ClientHeight());
+  };
   c->OnDropDown = [&](TObject*) {
-    Later([&] {
-      HWND list = c->ListControl()->Handle();
-      scrolls = (GetWindowLongPtr(list, GWL_STYLE) & WS_VSCROLL) != 0;
-      width = c->ListControl()->ClientWidth();
-      visible = c->ListControl()->VisibleItemCount();
-      Key(VK_ESCAPE);
-    });
+    Script({[&] {
+              scrolls = (GetWindowLongPtr(list->Handle(), GWL_STYLE) & WS_VSCROLL) != 0;
+              width = list->ClientWidth();
+              visible = list->VisibleItemCount();
+              // The wheel over the list (the focus is the box's).
+              InputWheel(list->ClientToScreen({10, 10}), -WHEEL_DELTA);
+            },
+            [&] {
+              tops.push_back(list->TopIndex());
+              // The bar is drawn: its arrows and thumb in the button face.
+              TBitmap screen = Screen();
+              const TRect b = bar();
+              for (int y = b.Top; y < b.Bottom; ++y)
+                for (int x = b.Left; x < b.Right; ++x)
+                  barFace += screen.GetPixel(x, y) == ColorToRGB(clBtnFace);
+              // A press on the bar's track below the thumb: a page down.
+              const TPoint track{b.Left + b.Width() / 2, b.Bottom - b.Width() - 4};
+              InputMouse(track, WM_LBUTTONDOWN);
+              InputMouse(track, WM_LBUTTONUP);
+            },
+            [&] {
+              tops.push_back(list->TopIndex());
+              EXPECT_TRUE(c->DroppedDown()) << "the bar does not close the list";
+              Key(VK_ESCAPE);
+            }});
   };
   c->SetDroppedDown(true);
   Pump();
@@ -364,6 +390,9 @@ TEST_F(ComboTest, ALongListDropsDownWithAScrollBarAndWideEnough) {
   EXPECT_TRUE(scrolls);
   EXPECT_GE(width, wanted);
   EXPECT_EQ(visible, 20);
+  EXPECT_EQ(tops, (std::vector<int>{3, 23})) << "a wheel notch scrolls 3 items, the bar a page";
+  EXPECT_GT(barFace, 3 * GetSystemMetrics(SM_CXVSCROLL) * 4) << "the bar is drawn";
+  EXPECT_FALSE(c->DroppedDown());
 }
 
 TEST_F(ComboTest, InformationSimpleStyleAndDescriptions) {
