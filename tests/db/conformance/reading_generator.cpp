@@ -333,10 +333,10 @@ std::string DrawText(TRandom& random) {
 
 // A text like `text`: its case changed here and there, or a new one.
 std::string Varied(TRandom& random, const std::string& text) {
-  if (random.Chance(20)) return DrawText(random);
+  if (random.Chance(15)) return DrawText(random);
   std::string out = text;
   for (char& c : out)
-    if (random.Chance(40)) c = random.Chance(50) ? ModelUpper(c) : ModelLower(c);
+    if (random.Chance(50)) c = ModelUpper(c) != c ? ModelUpper(c) : ModelLower(c);
   return out;
 }
 
@@ -392,7 +392,8 @@ TReadStep DrawLocate(TRandom& random, const TReadScenario& s, TReadStepKind kind
     step.Text += (i ? ";" : "") + fields[i];
     std::optional<std::string> value = ValueOf(row, fields[i]);
     if (value && fields[i] != "čís") {
-      if (random.Chance(50)) value = Varied(random, *value);
+      // A key without case is mostly in another case than the row's.
+      if (random.Chance(step.CaseInsensitive ? 90 : 40)) value = Varied(random, *value);
       if (step.PartialKey && !value->empty())
         value = value->substr(0, random.Below(static_cast<int>(value->size())) + 1);
     } else if (value && random.Chance(20)) {
