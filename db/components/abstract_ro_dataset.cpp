@@ -1334,9 +1334,11 @@ int32_t TDbAbstractRODataset::FindMatchingRow(const std::string& KeyFields,
   };
 
   if (onlyDataFields) {
-    PrepareSearchValues(fields, values, queryResult_.Get(), partialKey, caseInsensitive);
+    PrepareSearchValues(fields, values, queryResult_.Get(), partialKey, caseInsensitive,
+                        utf8Texts_);
     return walk([&](int32_t) {
-      return MatchResultSetRow(fields, values, queryResult_.Get(), partialKey, caseInsensitive);
+      return MatchResultSetRow(fields, values, queryResult_.Get(), partialKey, caseInsensitive,
+                               utf8Texts_);
     });
   }
   // Calculated or lookup keys: each row is loaded into a scratch record and
@@ -1352,7 +1354,7 @@ int32_t TDbAbstractRODataset::FindMatchingRow(const std::string& KeyFields,
       RecordAccessor->SetRowBuffer(scratch);
       return MatchKeyValues(values,
                             ReadKeyValuesFromRowAccessor(fields, columns, RecordAccessor.get()),
-                            partialKey, caseInsensitive);
+                            partialKey, caseInsensitive, utf8Texts_);
     });
     RecordAccessor->DisposeBuffer(scratch);
     return position;

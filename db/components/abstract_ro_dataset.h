@@ -397,10 +397,15 @@ class TDbAbstractRODataset : public TDataSet {
   TDbExecutionStack filterStack_;
   std::vector<TField*> filterFields_;
   bool filterFieldsBound_ = false;
+  // The filter was parsed for a UTF-8 session's texts (its text constants
+  // wide); parsed again when the opened session's texts differ.
+  bool filterUtf8_ = false;
   TUpdateStatusSet showRecordTypes_{usUnmodified, usModified, usInserted};
   TDbDatasetOptions options_{doCalcDefaults};
   // The connection's texts are UTF-8 (its "codepage"): a string field's
-  // record keeps four bytes for each character of its column's width.
+  // record keeps four bytes for each character of its column's width, and
+  // Locate, Lookup, the filter and SortedFields take its texts' case and
+  // order by their characters.
   bool utf8Texts_ = false;
   Ref<IDbPreparedStatement> preparedQuery_;
   Ref<IDbResultSet> queryResult_;

@@ -6,16 +6,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "db/components/abstract_ro_dataset.h"
+#include "db/components/connection.h"
 #include "db/components/database_error.h"
+#include "db/components/dataset_utils.h"
 #include "db/core/expression.h"
 #include "db/core/messages.h"
 #include "db/core/variant_conversion.h"
+#include "db/dbc/dbc_utils.h"
 #include "platform/data/data_source.h"
 #include "platform/data/field.h"
 #include "platform/data/numeric_fields.h"
 #include "platform/rtl/code_page.h"
+#include "platform/rtl/collation.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/text.h"
 
@@ -36,6 +43,28 @@ class TRestore {
   T& target_;
   T saved_;
 };
+
+// A text of a UTF-8 session as the wide text of its characters; none for
+// a null.
+using TSessionText = std::optional<std::u16string>;
+
+// Nulls first, then the Czech collation of the characters.
+int CompareSessionTexts(const TSessionText& A, const TSessionText& B) {
+  if (!A || !B) return A ? 1 : B ? -1 : 0;
+  return WideCompareStr(*A, *B);
+}
+
+// A filter text parsed for the session's texts: on a UTF-8 session its
+// text constants are wide texts, as LoadFilterVariables gives the rows'.
+Ref<IDbExpression> ParseFilter(const std::string& Text, bool Utf8Texts) {
+  auto* expression = new TDbExpression();
+  Ref<IDbExpression> parsed(expression);
+  if (Utf8Texts)
+    expression->SetUtf8Expression(Text);
+  else
+    expression->SetExpression(Text);
+  return parsed;
+}
 
 }  // namespace
 
@@ -141,11 +170,15 @@ bool TDbAbstractRODataset::FilterEventAccepts(int32_t RowNumber) {
 
 bool TDbAbstractRODataset::FilterTextAccepts(int32_t) {
   if (!filterFieldsBound_) {
+    if (filterUtf8_ != utf8Texts_) {
+      filterExpression_ = ParseFilter(Filter(), utf8Texts_);
+      filterUtf8_ = utf8Texts_;
+    }
     filterFields_ = BindFilterFields(this, filterExpression_.Get());
     filterFieldsBound_ = true;
   }
   const Ref<IDbVariablesList> variables = filterExpression_->GetDefaultVariables();
-  LoadFilterVariables(filterFields_, queryResult_.Get(), variables.Get());
+  LoadFilterVariables(filterFields_, queryResult_.Get(), variables.Get(), utf8Texts_);
   const TDbVariant result = filterExpression_->EvaluateOnStack(
       variables, filterExpression_->GetDefaultFunctions(), filterStack_);
   return filterExpression_->GetVariantManager()->ToBoolean(result);
@@ -193,11 +226,15 @@ void TDbAbstractRODataset::SetShowRecordTypes(TUpdateStatusSet Value) {
 
 void TDbAbstractRODataset::SetFilterText(const std::string& Value) {
   if (Active()) CheckBrowseMode();
-  // Parsed first: a text that does not parse changes nothing.
-  Ref<IDbExpression> parsed(new TDbExpression());
-  parsed->SetExpression(Value);
+  // Parsed first: a text that does not parse changes nothing. Before the
+  // opening the connection's property tells the session's texts.
+  const bool utf8 =
+      Active() ? utf8Texts_
+               : connection_ && IsUtf8CodePage(connection_->Properties()->Values("codepage"));
+  Ref<IDbExpression> parsed = ParseFilter(Value, utf8);
   TDataSet::SetFilterText(Value);
   filterExpression_ = parsed;
+  filterUtf8_ = utf8;
   filterFields_.clear();
   filterFieldsBound_ = false;
   if (FilterActive) RebuildVisibleRows();
@@ -307,18 +344,65 @@ void TDbAbstractRODataset::SortVisibleRows(int32_t KeepRow) {
   bool onlyDataFields = true;
   std::vector<bool> ascending;
   ParseSortSpec(this, sortedFields_, fields, onlyDataFields, ascending);
+  // On a UTF-8 session a text is ordered by its characters (the Czech
+  // collation of its wide text), not by its bytes read as cp1250.
+  std::vector<bool> byCharacters(fields.size());
+  bool anyByCharacters = false;
+  for (size_t k = 0; k < fields.size(); ++k) {
+    byCharacters[k] = utf8Texts_ && IsSessionTextField(fields[k]->DataType());
+    anyByCharacters = anyByCharacters || byCharacters[k];
+  }
   if (fields.empty()) {
     std::sort(VisibleRows.begin(), VisibleRows.end());
   } else {
     FetchUpTo(0);
     const TDbBooleanDynArray directions(ascending.begin(), ascending.end());
+    // Whether the first of two rows goes before the second, field by field:
+    // `texts(k, first)` gives field k's text of the first or the second row
+    // where it is compared by its characters, `compareOne(k)` compares the
+    // rows by any other field.
+    auto ordered = [&](auto&& texts, auto&& compareOne) {
+      for (size_t k = 0; k < fields.size(); ++k) {
+        int result;
+        if (byCharacters[k]) {
+          result = CompareSessionTexts(texts(k, true), texts(k, false));
+          if (!ascending[k]) result = -result;
+        } else {
+          result = compareOne(k);
+        }
+        if (result != 0) return result < 0;
+      }
+      return false;
+    };
     if (onlyDataFields) {
       TDbIntegerDynArray columns;
       for (TField* field : fields) columns.push_back(field->FieldNo());
       IDbResultSet* result = queryResult_.Get();
-      std::stable_sort(VisibleRows.begin(), VisibleRows.end(), [&](int32_t a, int32_t b) {
-        return result->CompareRows(a, b, columns, directions) < 0;
-      });
+      if (!anyByCharacters) {
+        std::stable_sort(VisibleRows.begin(), VisibleRows.end(), [&](int32_t a, int32_t b) {
+          return result->CompareRows(a, b, columns, directions) < 0;
+        });
+      } else {
+        // Each row's texts are read once, by row number.
+        const int32_t last =
+            VisibleRows.empty() ? 0 : *std::max_element(VisibleRows.begin(), VisibleRows.end());
+        std::vector<std::vector<TSessionText>> rowTexts(static_cast<size_t>(last) + 1);
+        for (int32_t row : VisibleRows) {
+          std::vector<TSessionText>& texts = rowTexts[static_cast<size_t>(row)];
+          texts.resize(fields.size());
+          if (!MoveResultTo(row)) continue;
+          for (size_t k = 0; k < fields.size(); ++k)
+            if (byCharacters[k] && !result->IsNull(columns[k]))
+              texts[k] = Utf8ToUtf16(result->GetString(columns[k]));
+        }
+        std::stable_sort(VisibleRows.begin(), VisibleRows.end(), [&](int32_t a, int32_t b) {
+          return ordered(
+              [&](size_t k, bool first) -> const TSessionText& {
+                return rowTexts[static_cast<size_t>(first ? a : b)][k];
+              },
+              [&](size_t k) { return result->CompareRows(a, b, {columns[k]}, {directions[k]}); });
+        });
+      }
     } else {
       // Calculated or lookup fields: both rows are loaded and computed for
       // every comparison.
@@ -333,11 +417,30 @@ void TDbAbstractRODataset::SortVisibleRows(int32_t KeepRow) {
         LoadCurrentRow();
         GetCalcFields(RecordOf(buffer));
       };
+      // A text of a loaded buffer.
+      TSessionText textA, textB;
+      auto bufferText = [&](TDbRowBuffer* buffer, int32_t column) {
+        RecordAccessor->SetRowBuffer(buffer);
+        bool isNull = false;
+        const std::string text = RecordAccessor->GetString(column, isNull);
+        return isNull ? TSessionText() : TSessionText(Utf8ToUtf16(text));
+      };
       try {
         std::stable_sort(VisibleRows.begin(), VisibleRows.end(), [&](int32_t a, int32_t b) {
           load(bufferA, a);
           load(bufferB, b);
-          return RecordAccessor->CompareBuffers(bufferA, bufferB, columns, directions) < 0;
+          if (!anyByCharacters)
+            return RecordAccessor->CompareBuffers(bufferA, bufferB, columns, directions) < 0;
+          return ordered(
+              [&](size_t k, bool first) -> const TSessionText& {
+                TSessionText& text = first ? textA : textB;
+                text = bufferText(first ? bufferA : bufferB, columns[k]);
+                return text;
+              },
+              [&](size_t k) {
+                return RecordAccessor->CompareBuffers(bufferA, bufferB, {columns[k]},
+                                                      {directions[k]});
+              });
         });
       } catch (...) {
         RecordAccessor->DisposeBuffer(bufferA);

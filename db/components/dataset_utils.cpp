@@ -8,6 +8,7 @@
 #include "db/components/database_error.h"
 #include "db/core/exact_text.h"
 #include "db/core/expression.h"
+#include "db/core/expression_tokenizer.h"
 #include "db/core/generic_tokenizer.h"
 #include "db/core/messages.h"
 #include "db/core/tokenizer.h"
@@ -263,10 +264,21 @@ void StoreRowToResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTabl
 
 namespace {
 
+// The generic SQL tokenizer whose names also hold every byte above 127: a
+// field named in Czech reads as one name in cp1250 and in UTF-8 alike.
+const Ref<IDbTokenizer>& FieldListTokenizer() {
+  static const Ref<IDbTokenizer> tokenizer = [] {
+    auto* made = new TDbGenericSQLTokenizer;
+    AddHighBytesToWords(*made);
+    return Ref<IDbTokenizer>(made);
+  }();
+  return tokenizer;
+}
+
 // The tokens of a field or sort list: no whitespace, no end token, numbers
 // unified, quoted names decoded.
 TDbTokenDynArray FieldListTokens(const std::string& Text) {
-  return SharedSqlTokenizer()->TokenizeText(
+  return FieldListTokenizer()->TokenizeText(
       Text, tzoSkipWhitespace | tzoSkipEndToken | tzoUnifyNumbers | tzoDecodeQuoted);
 }
 
@@ -329,7 +341,7 @@ namespace {
 // must be quoted, or reading the list back fails ("count(*)" would be read
 // as a name and three symbols).
 bool IsPlainFieldName(const std::string& Name) {
-  const TDbTokenDynArray tokens = SharedSqlTokenizer()->TokenizeText(Name, tzoSkipEndToken);
+  const TDbTokenDynArray tokens = FieldListTokenizer()->TokenizeText(Name, tzoSkipEndToken);
   return tokens.size() == 1 && tokens[0].TokenType == tkWord && tokens[0].Value == Name;
 }
 
@@ -343,7 +355,7 @@ std::string BuildKeyFieldList(const std::vector<TField*>& Fields) {
     if (type == ftBytes || type == ftBlob || type == ftMemo) continue;
     std::string name = field->FieldName();
     if (!IsPlainFieldName(name))
-      name = SharedSqlTokenizer()->GetQuoteState()->EncodeQuoted(name, '"');
+      name = FieldListTokenizer()->GetQuoteState()->EncodeQuoted(name, '"');
     if (!result.empty()) result += ',';
     result += name;
   }
@@ -481,8 +493,28 @@ TDbVariantDynArray ReadKeyValuesFromRowAccessor(const std::vector<TField*>& Fiel
   return values;
 }
 
+namespace {
+
+// A text upper-cased by the session's characters.
+std::string SessionUpperCase(const std::string& Text, bool Utf8Texts) {
+  return Utf8Texts ? Utf8UpperCase(Text) : AnsiUpperCase(Text);
+}
+
+// A value as a text of the session: on a UTF-8 session a wide text becomes
+// its UTF-8 bytes (the system's cp1250 would lose the characters it lacks
+// and no longer be the bytes the rows hold).
+std::string SessionText(const TDbVariant& Value, bool Utf8Texts) {
+  if (Utf8Texts && Value.Kind == vkUnicodeString) return Utf16ToUtf8(Value.UnicodeString);
+  return LenientVariantManager()->ToString(Value);
+}
+
+}  // namespace
+
+bool IsSessionTextField(TFieldType Type) { return Type == ftString || Type == ftMemo; }
+
 void PrepareSearchValues(const std::vector<TField*>& Fields, TDbVariantDynArray& Values,
-                         IDbResultSet* ResultSet, bool PartialKey, bool CaseInsensitive) {
+                         IDbResultSet* ResultSet, bool PartialKey, bool CaseInsensitive,
+                         bool Utf8Texts) {
   const Ref<IDbVariantManager>& manager = LenientVariantManager();
   const Ref<IDbResultSetMetadata> metadata = ResultSet->GetMetadata();
   for (size_t i = 0; i < Fields.size() && i < Values.size(); ++i) {
@@ -494,8 +526,8 @@ void PrepareSearchValues(const std::vector<TField*>& Fields, TDbVariantDynArray&
         value = manager->Convert(value, vkUnicodeString);
         if (CaseInsensitive) value.UnicodeString = WideUpperCase(value.UnicodeString);
       } else {
-        value = manager->Convert(value, vkString);
-        if (CaseInsensitive) value.String = AnsiUpperCase(value.String);
+        value = DbString(SessionText(value, Utf8Texts));
+        if (CaseInsensitive) value.String = SessionUpperCase(value.String, Utf8Texts);
       }
       continue;
     }
@@ -537,15 +569,16 @@ void PrepareSearchValues(const std::vector<TField*>& Fields, TDbVariantDynArray&
         value = manager->Convert(value, vkDateTime);
         break;
       default:
-        value = manager->Convert(value, vkString);
-        if (CaseInsensitive) value.String = AnsiUpperCase(value.String);
+        value = DbString(SessionText(value, Utf8Texts));
+        if (CaseInsensitive) value.String = SessionUpperCase(value.String, Utf8Texts);
         break;
     }
   }
 }
 
 bool MatchResultSetRow(const std::vector<TField*>& Fields, const TDbVariantDynArray& Values,
-                       IDbResultSet* ResultSet, bool PartialKey, bool CaseInsensitive) {
+                       IDbResultSet* ResultSet, bool PartialKey, bool CaseInsensitive,
+                       bool Utf8Texts) {
   const Ref<IDbVariantManager>& manager = DefaultVariantManager();
   const Ref<IDbResultSetMetadata> metadata = ResultSet->GetMetadata();
   for (size_t i = 0; i < Fields.size(); ++i) {
@@ -558,17 +591,16 @@ bool MatchResultSetRow(const std::vector<TField*>& Fields, const TDbVariantDynAr
     const TDbSQLType columnType = metadata->GetColumnType(column);
     bool matched;
     if (PartialKey) {
-      std::string keyText;
-      std::string rowText;
+      // The row's text begins with the key's characters.
       if (columnType == stUnicodeString) {
-        keyText = Utf16ToCp1250(key.UnicodeString);
-        rowText = Utf16ToCp1250(ResultSet->GetUnicodeString(column));
+        std::u16string rowText = ResultSet->GetUnicodeString(column);
+        if (CaseInsensitive) rowText = WideUpperCase(rowText);
+        matched = rowText.compare(0, key.UnicodeString.size(), key.UnicodeString) == 0;
       } else {
-        keyText = key.String;
-        rowText = ResultSet->GetString(column);
+        std::string rowText = ResultSet->GetString(column);
+        if (CaseInsensitive) rowText = SessionUpperCase(rowText, Utf8Texts);
+        matched = rowText.compare(0, key.String.size(), key.String) == 0;
       }
-      if (CaseInsensitive) rowText = AnsiUpperCase(rowText);
-      matched = AnsiStrLComp(rowText, keyText, static_cast<int>(keyText.size())) == 0;
     } else {
       switch (columnType) {
         case stBoolean:
@@ -607,7 +639,7 @@ bool MatchResultSetRow(const std::vector<TField*>& Fields, const TDbVariantDynAr
           break;
         default: {
           std::string text = ResultSet->GetString(column);
-          if (CaseInsensitive) text = AnsiUpperCase(text);
+          if (CaseInsensitive) text = SessionUpperCase(text, Utf8Texts);
           matched = text == key.String;
           break;
         }
@@ -619,19 +651,24 @@ bool MatchResultSetRow(const std::vector<TField*>& Fields, const TDbVariantDynAr
 }
 
 bool MatchKeyValues(const TDbVariantDynArray& KeyValues, const TDbVariantDynArray& RowValues,
-                    bool PartialKey, bool CaseInsensitive) {
+                    bool PartialKey, bool CaseInsensitive, bool Utf8Texts) {
   const Ref<IDbVariantManager>& manager = LenientVariantManager();
+  const auto isText = [](const TDbVariant& value) {
+    return value.Kind == vkString || value.Kind == vkUnicodeString;
+  };
   for (size_t i = 0; i < KeyValues.size() && i < RowValues.size(); ++i) {
     bool matched;
-    if (CaseInsensitive || PartialKey) {
-      std::string keyText = manager->ToString(KeyValues[i]);
-      std::string rowText = manager->ToString(RowValues[i]);
+    // Two texts of a UTF-8 session are compared as its bytes: a wide key
+    // as its UTF-8.
+    const bool sessionTexts = Utf8Texts && isText(KeyValues[i]) && isText(RowValues[i]);
+    if (CaseInsensitive || PartialKey || sessionTexts) {
+      std::string keyText = SessionText(KeyValues[i], Utf8Texts);
+      std::string rowText = SessionText(RowValues[i], Utf8Texts);
       if (CaseInsensitive) {
-        keyText = AnsiUpperCase(keyText);
-        rowText = AnsiUpperCase(rowText);
+        keyText = SessionUpperCase(keyText, Utf8Texts);
+        rowText = SessionUpperCase(rowText, Utf8Texts);
       }
-      matched = PartialKey ? AnsiStrLComp(rowText, keyText, static_cast<int>(keyText.size())) == 0
-                           : rowText == keyText;
+      matched = PartialKey ? rowText.compare(0, keyText.size(), keyText) == 0 : rowText == keyText;
     } else {
       matched = manager->Compare(KeyValues[i], RowValues[i]) == 0;
     }
@@ -772,14 +809,19 @@ std::vector<TField*> BindFilterFields(TDataSet* Dataset, IDbExpression* Expressi
 }
 
 void LoadFilterVariables(const std::vector<TField*>& BoundFields, IDbResultSet* ResultSet,
-                         IDbVariablesList* Variables) {
+                         IDbVariablesList* Variables, bool Utf8Texts) {
   for (size_t i = 0; i < BoundFields.size(); ++i) {
     TField* field = BoundFields[i];
     if (!field) continue;
     TResultSetReader reader{ResultSet, field->FieldNo()};
-    Variables->SetValueAt(static_cast<int>(i), ResultSet->IsNull(reader.Column)
-                                                   ? TDbVariant()
-                                                   : FieldValueOf(field->DataType(), reader));
+    TDbVariant value;
+    if (ResultSet->IsNull(reader.Column))
+      value = TDbVariant();
+    else if (Utf8Texts && IsSessionTextField(field->DataType()))
+      value = DbUnicodeString(Utf8ToUtf16(reader.String()));
+    else
+      value = FieldValueOf(field->DataType(), reader);
+    Variables->SetValueAt(static_cast<int>(i), value);
   }
 }
 

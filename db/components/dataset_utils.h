@@ -36,8 +36,9 @@ class TParam;
 
 using TDbFieldTable = std::vector<TField*>;
 
-// The process-wide generic SQL tokenizer: field and sort lists, filter
-// expressions and SQL texts without a driver are read with it.
+// The process-wide generic SQL tokenizer: SQL texts without a driver are
+// read with it (field and sort lists with one whose names also hold every
+// byte above 127, the Czech letters of cp1250 and UTF-8 texts alike).
 const Ref<IDbTokenizer>& SharedSqlTokenizer();
 
 // --- Types and layout ------------------------------------------------------------
@@ -101,19 +102,28 @@ TDbVariantDynArray ReadKeyValuesFromResultSet(const std::vector<TField*>& Fields
 TDbVariantDynArray ReadKeyValuesFromRowAccessor(const std::vector<TField*>& Fields,
                                                 const std::vector<int32_t>& Columns,
                                                 TDbRowAccessor* Accessor);
+// Whether a field of the type holds the session's texts: on a connection
+// whose "codepage" is UTF-8 (Utf8Texts below) their bytes are UTF-8, and
+// case and order follow their characters, not cp1250's.
+bool IsSessionTextField(TFieldType Type);
 // Converts each non-null value in place to suit its field's column type. A
 // value for a decimal column becomes the decimal text it names exactly (a
 // float by the shortest text of its double); a decimal text for an integer
-// column stays text, so that no value is cut or overflows into another.
+// column stays text, so that no value is cut or overflows into another. A
+// value for a text column becomes the session's text (a wide value UTF-8
+// on a UTF-8 session), upper-cased by its characters when CaseInsensitive.
 void PrepareSearchValues(const std::vector<TField*>& Fields, TDbVariantDynArray& Values,
-                         IDbResultSet* ResultSet, bool PartialKey, bool CaseInsensitive);
+                         IDbResultSet* ResultSet, bool PartialKey, bool CaseInsensitive,
+                         bool Utf8Texts);
 // Whether the result set's current row matches every prepared value;
-// decimals and integers by their exact values, floats within 0.00001.
+// decimals and integers by their exact values, floats within 0.00001; a
+// partial key is a text the row's text begins with.
 bool MatchResultSetRow(const std::vector<TField*>& Fields, const TDbVariantDynArray& Values,
-                       IDbResultSet* ResultSet, bool PartialKey, bool CaseInsensitive);
+                       IDbResultSet* ResultSet, bool PartialKey, bool CaseInsensitive,
+                       bool Utf8Texts);
 // Whether buffered row values match the search values.
 bool MatchKeyValues(const TDbVariantDynArray& KeyValues, const TDbVariantDynArray& RowValues,
-                    bool PartialKey, bool CaseInsensitive);
+                    bool PartialKey, bool CaseInsensitive, bool Utf8Texts);
 // Whether the detail field's column of the current row equals the master
 // field's value.
 bool MatchMasterField(TField* DetailField, IDbResultSet* ResultSet, TField* MasterField);
@@ -139,9 +149,10 @@ void SetStatementParam(IDbPreparedStatement* Statement, int32_t Index, const TPa
 // One entry per variable of the expression: the dataset's field of that
 // name, or null.
 std::vector<TField*> BindFilterFields(TDataSet* Dataset, IDbExpression* Expression);
-// Sets each bound variable to the current row's value of its field.
+// Sets each bound variable to the current row's value of its field; on a
+// UTF-8 session a text as the wide text of its characters.
 void LoadFilterVariables(const std::vector<TField*>& BoundFields, IDbResultSet* ResultSet,
-                         IDbVariablesList* Variables);
+                         IDbVariablesList* Variables, bool Utf8Texts);
 
 // --- Native date-time buffers ----------------------------------------------------
 

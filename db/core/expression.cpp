@@ -27,6 +27,11 @@ void TDbExpression::SetExpression(std::string_view Value) {
   if (autoVariables_) DeclareVariables(defaultVariables_);
 }
 
+void TDbExpression::SetUtf8Expression(std::string_view Value) {
+  SetExpression(Value);
+  parser_->ReadTextConstantsAsUtf8();
+}
+
 TDbVariant TDbExpression::Evaluate() {
   return EvaluateWithFunctions(defaultVariables_, defaultFunctions_);
 }

@@ -100,6 +100,12 @@ class TDbExpression : public TInterfacedObject, public virtual IDbExpression {
   void DeclareVariables(const Ref<IDbVariablesList>& Variables) override;
   void Clear() override;
 
+  // SetExpression for a text over a UTF-8 session's texts: its text
+  // constants become the wide texts of their characters, as the session's
+  // texts are given to its variables, so that comparisons follow the
+  // characters (case, accents and the Czech order).
+  void SetUtf8Expression(std::string_view Value);
+
   // The parser, with the postfix form and the variable names of the text.
   const TDbExpressionParser& Parser() const { return *parser_; }
 

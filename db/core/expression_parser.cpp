@@ -6,6 +6,7 @@
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
 #include "db/core/variant_manager.h"
+#include "platform/rtl/code_page.h"
 #include "platform/rtl/text.h"
 
 namespace {
@@ -46,6 +47,12 @@ bool IsOneOf(const TDbExpressionToken* token, std::initializer_list<TDbExpressio
 
 TDbExpressionParser::TDbExpressionParser(Ref<IDbTokenizer> tokenizer)
     : tokenizer_(std::move(tokenizer)) {}
+
+void TDbExpressionParser::ReadTextConstantsAsUtf8() {
+  for (const std::unique_ptr<TDbExpressionToken>& token : resultTokens_)
+    if (token->Kind == ekConstant && token->Value.Kind == vkString)
+      token->Value = DbUnicodeString(Utf8ToUtf16(token->Value.String));
+}
 
 void TDbExpressionParser::Clear() {
   expression_.clear();

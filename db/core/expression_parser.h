@@ -93,6 +93,9 @@ class TDbExpressionParser : public TObject {
   const std::string& Expression() const { return expression_; }
   // The postfix form.
   const TDbExpressionTokenList& ResultTokens() const { return resultTokens_; }
+  // Makes every text constant of the postfix form a wide text, its bytes
+  // read as UTF-8 (the form of an expression over a UTF-8 session's texts).
+  void ReadTextConstantsAsUtf8();
   // The names of variables and functions in order of first appearance, each
   // once (names that differ only in ASCII letter case are one name).
   const TStringList& Variables() const { return variables_; }

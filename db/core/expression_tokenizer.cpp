@@ -93,7 +93,25 @@ std::string TDbExpressionQuoteState::DecodeQuoted(std::string_view text, char qu
   if (!IsExpressionQuote(quoteChar) || text.size() < 2 || text.front() != quoteChar ||
       text.back() != quoteChar)
     return std::string(text);
-  return DecodeBackslashText(text.substr(1, text.size() - 2));
+  // A doubled quote becomes an escaped one; a backslash keeps the character
+  // after it, so "\\''" is an escaped backslash and a doubled quote.
+  const std::string_view inner = text.substr(1, text.size() - 2);
+  std::string escaped;
+  escaped.reserve(inner.size());
+  for (size_t i = 0; i < inner.size(); ++i) {
+    const char c = inner[i];
+    if (c == '\\' && i + 1 < inner.size()) {
+      escaped += c;
+      escaped += inner[++i];
+    } else if (c == quoteChar && i + 1 < inner.size() && inner[i + 1] == quoteChar) {
+      escaped += '\\';
+      escaped += c;
+      ++i;
+    } else {
+      escaped += c;
+    }
+  }
+  return DecodeBackslashText(escaped);
 }
 
 // --- Symbols and words ----------------------------------------------------
@@ -108,7 +126,7 @@ TDbExpressionWordState::TDbExpressionWordState() {
   SetWordChars('A', 'Z', true);
   SetWordChars('0', '9', true);
   SetWordChars('_', '_', true);
-  SetWordChars(192, 255, true);
+  SetWordChars(128, 255, true);
 }
 
 // --- The tokenizer --------------------------------------------------------
@@ -126,4 +144,10 @@ TDbExpressionTokenizer::TDbExpressionTokenizer() {
   SetSQLCharacterStates(*this);
   SetCharacterState('$', '$', GetSymbolState());
   SetCharacterState('`', '`', GetSymbolState());
+  AddHighBytesToWords(*this);
+}
+
+void AddHighBytesToWords(TDbTokenizer& tokenizer) {
+  tokenizer.GetWordState()->SetWordChars(128, 255, true);
+  tokenizer.SetCharacterState(128, 255, tokenizer.GetWordState());
 }

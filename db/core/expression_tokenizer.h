@@ -1,9 +1,12 @@
 #pragma once
 // The tokenizer of expressions (record filters and the like): numbers with a
-// decimal point and an exponent, strings with backslash escapes (a
-// double-quoted string is a name), block comments only, and the keywords of
-// the expression grammar. Thread rule: a tokenizer belongs to one thread at a
-// time.
+// decimal point and an exponent, strings with backslash escapes or doubled
+// quotes (a double-quoted string is a name), block comments only, and the
+// keywords of the expression grammar. Names are made of ASCII letters,
+// digits, "_" and every byte above 127, so that a name in Czech reads whole
+// in a cp1250 text (Š, ž, ť lie below 192 there) and in a UTF-8 one (every
+// byte of a character beyond ASCII is 128 or more). Thread rule: a tokenizer
+// belongs to one thread at a time.
 
 #include <string>
 #include <string_view>
@@ -31,8 +34,9 @@ class TDbExpressionQuoteState : public TDbQuoteState {
   // escapes, the quote. Any other quote character leaves the text unchanged.
   std::string EncodeQuoted(std::string_view text, char quoteChar) override;
   // For a double or single quote and a text of two or more characters
-  // enclosed in it: the inner text with backslash escapes decoded. A doubled
-  // quote stays two characters. Anything else is returned unchanged.
+  // enclosed in it: the inner text with backslash escapes decoded and each
+  // doubled quote made one ('O''Neil' is O'Neil). Anything else is returned
+  // unchanged.
   std::string DecodeQuoted(std::string_view text, char quoteChar) override;
 };
 
@@ -45,7 +49,7 @@ class TDbExpressionSymbolState : public TDbSymbolState {
   TDbExpressionSymbolState();
 };
 
-// Words of letters, digits, "_" and the characters 192 to 255, with the
+// Words of ASCII letters, digits, "_" and the bytes 128 to 255, with the
 // keywords "AND", "OR", "NOT", "XOR", "LIKE", "IS", "NULL", "TRUE" and
 // "FALSE" in any case (the same keywords as the generic SQL words; only "$"
 // is no word character here).
@@ -58,3 +62,8 @@ class TDbExpressionTokenizer : public TDbTokenizer {
  public:
   TDbExpressionTokenizer();
 };
+
+// Lets the words of a tokenizer whose word state is a TDbWordState hold, and
+// begin with, every byte above 127: the letters of a cp1250 text and the
+// characters of a UTF-8 one.
+void AddHighBytesToWords(TDbTokenizer& tokenizer);

@@ -213,7 +213,8 @@ bool IsUtf8CodePage(const std::string& codePage) {
   std::string name;
   for (char c : UpperCase(Trim(codePage)))
     if (c != '-' && c != '_') name += c;
-  return name.rfind("UTF8", 0) == 0 || name == "UNICODE" || name == "UNICODEFSS";
+  return name.rfind("UTF8", 0) == 0 || name == "UNICODE" || name == "UNICODEFSS" ||
+         name == "AL32UTF8";
 }
 
 size_t CharacterCount(std::string_view text, bool utf8) {

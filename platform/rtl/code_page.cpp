@@ -77,11 +77,56 @@ void AppendUtf8(std::string& out, char32_t u) {
   } else if (u < 0x800) {
     out += static_cast<char>(0xC0 | (u >> 6));
     out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
+  } else if (u < 0x10000) {
     out += static_cast<char>(0xE0 | (u >> 12));
     out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (u >> 18));
+    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
   }
+}
+
+// Reads the character of the UTF-8 sequence at `i` into `u` and moves `i`
+// past it. An invalid sequence (a stray continuation byte, an overlong
+// form, a surrogate, a truncated sequence, anything above U+10FFFF) gives
+// false and moves `i` past its first byte only.
+bool ReadUtf8(std::string_view s, size_t& i, char32_t& u) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) {
+    u = b;
+    ++i;
+    return true;
+  }
+  // Length and minimum value of the sequence by its lead byte.
+  int extra;
+  char32_t minimum;
+  if ((b & 0xE0) == 0xC0) {
+    extra = 1, u = b & 0x1F, minimum = 0x80;
+  } else if ((b & 0xF0) == 0xE0) {
+    extra = 2, u = b & 0x0F, minimum = 0x800;
+  } else if ((b & 0xF8) == 0xF0) {
+    extra = 3, u = b & 0x07, minimum = 0x10000;
+  } else {
+    ++i;
+    return false;
+  }
+  size_t j = i + 1;
+  for (int k = 0; k < extra; ++k, ++j) {
+    if (j >= s.size() || (static_cast<unsigned char>(s[j]) & 0xC0) != 0x80) {
+      ++i;
+      return false;
+    }
+    u = (u << 6) | (static_cast<unsigned char>(s[j]) & 0x3F);
+  }
+  if (u < minimum || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
+    ++i;
+    return false;
+  }
+  i = j;
+  return true;
 }
 
 char ToCp1250OrQuestion(char32_t u) {
@@ -124,40 +169,45 @@ std::string Utf8ToCp1250(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   size_t i = 0;
+  char32_t u;
+  while (i < s.size()) out += ReadUtf8(s, i, u) ? ToCp1250OrQuestion(u) : '?';
+  return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  char32_t u;
   while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    // Length and minimum value of the sequence by its lead byte; overlong
-    // forms, surrogates and truncated sequences are invalid.
-    int extra;
-    char32_t u, minimum;
-    if ((b & 0xE0) == 0xC0) {
-      extra = 1, u = b & 0x1F, minimum = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2, u = b & 0x0F, minimum = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3, u = b & 0x07, minimum = 0x10000;
+    const size_t at = i;
+    if (!ReadUtf8(s, i, u)) {
+      out += static_cast<char16_t>(0xDC00 | static_cast<unsigned char>(s[at]));
+    } else if (u >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF));
     } else {
-      out += '?';
-      ++i;
-      continue;
+      out += static_cast<char16_t>(u);
     }
-    size_t j = i + 1;
-    bool valid = true;
-    for (int k = 0; k < extra; ++k, ++j) {
-      if (j >= s.size() || (static_cast<unsigned char>(s[j]) & 0xC0) != 0x80) {
-        valid = false;
-        break;
-      }
-      u = (u << 6) | (static_cast<unsigned char>(s[j]) & 0x3F);
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char16_t u = s[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] <= 0xDFFF) {
+      AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (s[++i] - 0xDC00));
+    } else if (u >= 0xDC80 && u <= 0xDCFF) {
+      out += static_cast<char>(u & 0xFF);  // a byte Utf8ToUtf16 could not read
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      AppendUtf8(out, 0xFFFD);
+    } else {
+      AppendUtf8(out, u);
     }
-    if (valid && (u < minimum || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))) valid = false;
-    out += valid ? ToCp1250OrQuestion(u) : '?';
-    i = valid ? j : i + 1;
   }
   return out;
 }

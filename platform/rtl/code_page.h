@@ -12,6 +12,12 @@ std::string Utf8ToCp1250(std::string_view s);
 std::u16string Cp1250ToUtf16(std::string_view s);
 // Characters outside cp1250 (and lone surrogates) become "?".
 std::string Utf16ToCp1250(std::u16string_view s);
+// UTF-8 <-> UTF-16. A byte of no well-formed UTF-8 sequence becomes the lone
+// surrogate U+DC80..U+DCFF of its value, which Utf16ToUtf8 turns back into
+// that byte, so that any bytes make the round trip unchanged; any other lone
+// surrogate becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view s);
+std::string Utf16ToUtf8(std::u16string_view s);
 // cp1250 <-> the OEM code page cp852 (the OEM translation of text).
 std::string AnsiToOem(std::string_view s);
 std::string OemToAnsi(std::string_view s);

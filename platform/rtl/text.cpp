@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "platform/rtl/code_page.h"
 #include "platform/rtl/exceptions.h"
 
 namespace {
@@ -209,6 +210,8 @@ std::u16string WideLowerCase(std::u16string_view s) {
   for (char16_t& c : out) c = WideLowerChar(c);
   return out;
 }
+
+std::string Utf8UpperCase(std::string_view s) { return Utf16ToUtf8(WideUpperCase(Utf8ToUtf16(s))); }
 
 std::string AnsiQuotedStr(std::string_view s, char quote) {
   std::string out;

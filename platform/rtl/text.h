@@ -59,6 +59,8 @@ char AnsiLowerChar(char c);
 // the simple rules of Latin-1, Latin Extended-A, Greek and Cyrillic.
 std::u16string WideUpperCase(std::u16string_view s);
 std::u16string WideLowerCase(std::u16string_view s);
+// UTF-8 by the UTF-16 rules; bytes that are no UTF-8 stay as they are.
+std::string Utf8UpperCase(std::string_view s);
 
 // --- Quoting --------------------------------------------------------------
 

@@ -160,7 +160,9 @@ TEST(DatasetUtils, BufferedValuesMatch) {
     bool Partial;
     bool CaseInsensitive;
     bool Matches;
+    bool Utf8 = false;  // the values are a UTF-8 session's texts
   };
+  const auto utf8 = [](const char* text) { return DbString(Cp1250ToUtf8(text)); };
   const Case cases[] = {
       {DbString("Žito"), DbString("žito ozimé"), true, true, true},
       {DbString("Žito"), DbString("žito ozimé"), true, false, false},
@@ -169,9 +171,15 @@ TEST(DatasetUtils, BufferedValuesMatch) {
       {DbInteger(5), DbFloat(5.0), false, false, true},
       {DbInteger(5), DbInteger(6), false, false, false},
       {DbString("12"), DbInteger(123), true, false, true},
+      // UTF-8 texts by their characters: Č and č are two bytes each.
+      {utf8("ČÁP"), utf8("Čáp"), false, true, true, true},
+      {utf8("ČÁP"), utf8("Čáp"), false, false, false, true},
+      {utf8("žluťOUČ"), utf8("Žluťoučký kůň"), true, true, true, true},
+      {utf8("ŠŤASTNÝ"), utf8("šťastná"), false, true, false, true},
+      {DbUnicodeString(u"Čáp"), utf8("Čáp"), false, false, true, true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(MatchKeyValues({c.Key}, {c.Row}, c.Partial, c.CaseInsensitive), c.Matches)
+    EXPECT_EQ(MatchKeyValues({c.Key}, {c.Row}, c.Partial, c.CaseInsensitive, c.Utf8), c.Matches)
         << LenientVariantManager()->ToString(c.Key) << " / "
         << LenientVariantManager()->ToString(c.Row);
 }

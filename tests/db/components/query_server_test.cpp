@@ -523,7 +523,8 @@ TEST_F(QueryServerTest, FilterVariablesTakeTheRowsValues) {
   EXPECT_EQ(bound[2], nullptr);
   std::vector<std::string> accepted;
   while (!query_.Eof()) {
-    LoadFilterVariables(bound, query_.ResultSet().Get(), expression->GetDefaultVariables().Get());
+    LoadFilterVariables(bound, query_.ResultSet().Get(), expression->GetDefaultVariables().Get(),
+                        false);
     if (expression->GetVariantManager()->ToBoolean(expression->Evaluate()))
       accepted.push_back(query_.FieldByName("id")->AsString());
     query_.Next();

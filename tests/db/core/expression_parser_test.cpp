@@ -59,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
             {{"'it\\'s'", tkQuoted}, {"'it''s'", tkQuoted}, {"'a'", tkQuoted}, {"b", tkWord}}},
         TokenCase{"'it\\'s' 'it''s' \"my name\"",
                   tzoDecodeQuoted | kCompact,
-                  {{"it's", tkQuoted}, {"it''s", tkQuoted}, {"my name", tkWord}}},
+                  {{"it's", tkQuoted}, {"it's", tkQuoted}, {"my name", tkWord}}},
+        // A doubled quote beside an escaped backslash, and in a name.
+        TokenCase{"'\\\\''' \"a\"\"b\"",
+                  tzoDecodeQuoted | kCompact,
+                  {{"\\'", tkQuoted}, {"a\"b", tkWord}}},
         TokenCase{"'a\\\\' b", tzoDecodeQuoted | kCompact, {{"a\\", tkQuoted}, {"b", tkWord}}},
         TokenCase{"'abc", tzoDecodeQuoted | kCompact, {{"'abc", tkQuoted}}},
         TokenCase{"'a\\nb\\101'", tzoDecodeQuoted | kCompact, {{"a\nbA", tkQuoted}}}));
@@ -72,6 +76,16 @@ INSTANTIATE_TEST_SUITE_P(WordsSymbolsComments, ExpressionTokenizerTest,
                                                     {"čaj_1", tkWord},
                                                     {"$", tkSymbol},
                                                     {"a", tkWord}}},
+                                         // Czech names whole: in cp1250 (š ť ž lie
+                                         // below 192) and in UTF-8 ("název").
+                                         TokenCase{"šťáva=Žito n\xC3\xA1zev<1",
+                                                   kCompact,
+                                                   {{"šťáva", tkWord},
+                                                    {"=", tkSymbol},
+                                                    {"Žito", tkWord},
+                                                    {"n\xC3\xA1zev", tkWord},
+                                                    {"<", tkSymbol},
+                                                    {"1", tkInteger}}},
                                          TokenCase{"a!=b<>c<=d>=e=<",
                                                    kCompact,
                                                    {{"a", tkWord},
@@ -100,6 +114,8 @@ TEST(ExpressionQuotingTest, EncodesAndDecodesBackslashEscapes) {
   EXPECT_EQ(state.EncodeQuoted("a'b", '`'), "a'b");
   EXPECT_EQ(state.DecodeQuoted("'it\\'s'", '\''), "it's");
   EXPECT_EQ(state.DecodeQuoted("''", '\''), "");
+  EXPECT_EQ(state.DecodeQuoted("'O''Neil'", '\''), "O'Neil");
+  EXPECT_EQ(state.DecodeQuoted("''''''", '\''), "''");
   EXPECT_EQ(state.DecodeQuoted("'", '\''), "'");
   EXPECT_EQ(state.DecodeQuoted("`a`", '`'), "`a`");
   const std::string withZero("a\0b", 3);
@@ -147,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ParseCase{"f()", "0 f()"}, ParseCase{"f(a,)", "a 1 f()"},
                     ParseCase{"MAX(a, b + 1)", "a b 1 + 2 MAX()"},
                     ParseCase{"-f(x)", "x 1 f() NEG"}, ParseCase{"f(g(1), (2))", "1 1 g() 2 2 f()"},
-                    ParseCase{"'it\\'s'", "'it's'"}, ParseCase{"'it''s'", "'it''s'"},
+                    ParseCase{"'it\\'s'", "'it's'"}, ParseCase{"'it''s'", "'it's'"},
                     ParseCase{"\"my name\" > 1", "my name 1 >"}, ParseCase{"'abc", "''abc'"},
                     ParseCase{"true AND False", "TRUE FALSE AND"},
                     ParseCase{"7e+2 + 2.5E-3 + .5 + 5.", "700f 0.0025f + 0.5f + 5f +"},

@@ -119,6 +119,13 @@ TEST(ResolveUrlProtocolTest, FindsSupportedProtocolsExactly) {
   }
 }
 
+TEST(IsUtf8CodePageTest, KnowsEachEnginesNames) {
+  for (const char* name : {"UTF8", "utf8mb4", "UTF-8", "UNICODE_FSS", "UNICODE", "AL32UTF8"})
+    EXPECT_TRUE(IsUtf8CodePage(name)) << name;
+  for (const char* name : {"", "WIN1250", "cp1250", "AL16UTF16", "latin2"})
+    EXPECT_FALSE(IsUtf8CodePage(name)) << name;
+}
+
 TEST(CanConvertSqlTypeTest, FollowsTheConversionTable) {
   struct Case {
     TDbSQLType from, to;

@@ -52,6 +52,17 @@ TEST(CodePageTest, UnmappableAndInvalidBecomeQuestionMarks) {
   EXPECT_FALSE(UnicodeToCp1250(U'\x65E5', c));
 }
 
+TEST(CodePageTest, Utf8AndUtf16RoundTripAnyBytes) {
+  EXPECT_EQ(Utf8ToUtf16(Utf8(u8"Čáp \u65E5 \U0001F600")), u"Čáp \u65E5 \U0001F600");
+  EXPECT_EQ(Utf16ToUtf8(u"Čáp \u65E5 \U0001F600"), Utf8(u8"Čáp \u65E5 \U0001F600"));
+  // A byte of no UTF-8 sequence is kept as a lone surrogate and comes back.
+  EXPECT_EQ(Utf8ToUtf16("a\xC3"), u"a\xDCC3");
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(all)), all);
+  EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), Utf8(u8"\uFFFD"));
+}
+
 TEST(CodePageTest, OemTranslation) {
   EXPECT_EQ(AnsiToOem("Příliš žluťoučký kůň"), "P\xFD\xA1li\xE7 \xA7lu\x9Cou\x9Fk\xEC k\x85\xE5");
   EXPECT_EQ(OemToAnsi(AnsiToOem("Příliš žluťoučký kůň")), "Příliš žluťoučký kůň");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/code_page.h"
 #include "platform/rtl/exceptions.h"
 
 namespace {
@@ -65,6 +66,12 @@ TEST(TextTest, Cp1250CaseMapping) {
     const char c = static_cast<char>(b);
     EXPECT_EQ(AnsiLowerChar(AnsiUpperChar(AnsiLowerChar(c))), AnsiLowerChar(c)) << b;
   }
+}
+
+TEST(TextTest, Utf8CaseMapping) {
+  EXPECT_EQ(Utf8UpperCase(Cp1250ToUtf8("žluťoučký kůň čáp")), Cp1250ToUtf8("ŽLUŤOUČKÝ KŮŇ ČÁP"));
+  // Bytes that are no UTF-8 stay.
+  EXPECT_EQ(Utf8UpperCase("a\xFF\xC4z"), "A\xFF\xC4Z");
 }
 
 TEST(TextTest, WideCaseMapping) {

@@ -1,0 +1,98 @@
+#pragma once
+// The generator of reading scenarios: a table of Czech texts (both cases,
+// accents, "ch", quotes, blanks, NULL), numbers and dates, made by the
+// engine's own client, read by a dataset on a session in cp1250 or in UTF-8,
+// and a script of filters (=, <>, <, >=, LIKE, IS NULL, AND, OR, NOT, doubled
+// quotes), SortedFields (ASC and DESC over several fields), Locate (each
+// option, partial keys, several fields) and Lookup. A model of its own, with
+// the Czech rules of case, accents and order, knows which rows each step must
+// show or find; the dataset must agree with it after every step.
+//
+// The model's Czech order: letters a á b c č d ď e é ě f g h ch i í j k l m n
+// ň o ó p q r ř s š t ť u ú ů v w x y ý z ž, where č, ch, ř, š and ž are
+// letters of their own and the accented forms of the others are their base
+// letter, ordered after it only when all letters agree (acute before caron
+// before ring); lower case before upper case only when letters and accents
+// agree; blanks and marks before digits, digits before letters. Null sorts
+// before every value, and a filter compares it as less than any value.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/components/connection.h"
+#include "tests/db/conformance/client_judge.h"
+#include "tests/db/conformance/engine_profile.h"
+
+namespace reading_generator {
+
+// A row of the table: id, název and druh (texts, cp1250), čís (0..99), datum
+// ("YYYY-MM-DD"). Every column but id may be null.
+struct TReadRow {
+  int Id = 0;
+  std::optional<std::string> Name;
+  std::optional<std::string> Kind;
+  std::optional<int> Number;
+  std::optional<std::string> Date;
+};
+
+enum class TReadStepKind { kFilter, kUnfilter, kSort, kLocate, kLookup };
+
+struct TReadStep {
+  TReadStepKind Kind = TReadStepKind::kFilter;
+  // kFilter: the filter text; kSort: the sort list; kLocate and kLookup:
+  // the key fields (";" between them). Texts in cp1250.
+  std::string Text;
+  // kLocate and kLookup: one value per key field (cp1250 texts; čís as its
+  // digits), none for null.
+  std::vector<std::optional<std::string>> Values;
+  bool CaseInsensitive = false;
+  bool PartialKey = false;
+};
+
+struct TReadScenario {
+  bool Utf8 = false;  // the session's texts are UTF-8
+  std::vector<TReadRow> Rows;
+  std::vector<TReadStep> Steps;
+};
+
+struct TReadVerdict {
+  bool Failed = false;
+  int Step = -1;  // the failing step; -1: the table or the opening
+  std::string Detail;
+};
+
+// The scenario a seed draws for the engine path.
+TReadScenario DrawReadScenario(uint64_t seed, const TEngineProfile& engine);
+// The scenario as a C++ initializer for reading_found_cases_test.cpp.
+std::string ReadScenarioAsCase(const TReadScenario& scenario);
+
+class TReadRunner {
+ public:
+  // `tag` names the runner's table (runs with different tags never meet).
+  TReadRunner(const TEngineProfile& engine, client_judge::TClientJudge& judge,
+              const std::string& tag);
+  ~TReadRunner();
+
+  TReadVerdict Run(const TReadScenario& scenario);
+  // The smallest scenario found within the runs and the deadline that still
+  // fails: steps before the failing one and rows left out one by one.
+  TReadScenario Shrink(const TReadScenario& failing, const TReadVerdict& verdict, int runs,
+                       std::chrono::steady_clock::time_point deadline);
+
+ private:
+  // The layer's connection of a session encoding (0 cp1250, 1 UTF-8),
+  // made on first use and kept for the runs that follow.
+  TDbConnection& Connection(bool utf8);
+
+  const TEngineProfile& engine_;
+  client_judge::TClientJudge& judge_;
+  std::string table_;
+  bool made_ = false;
+  std::unique_ptr<TDbConnection> connections_[2];
+};
+
+}  // namespace reading_generator

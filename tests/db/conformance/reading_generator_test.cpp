@@ -1,0 +1,132 @@
+// The reading generator on every engine path: random tables of Czech texts
+// read through a dataset with random filters, sorting, Locate and Lookup,
+// each step judged by the model of reading_generator.h. The run's seed is
+// printed first; a failing scenario is shrunk and printed as a case of
+// kFoundCases below, which every run replays on every path.
+//
+//   MX_READ_SECONDS  how long each engine path runs (default 3)
+//   MX_GEN_SEED      the run's seed (default a fresh one), shared with the
+//                    write generator: the same seed draws the same scenarios
+//   MX_GEN_FAULTS    how many failing scenarios a run reports before it
+//                    stops (default 1)
+
+#include "tests/db/conformance/reading_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/db/conformance/client_judge.h"
+#include "tests/db/conformance/generator_draw.h"
+#include "tests/db/conformance/generator_runner.h"
+
+namespace reading_generator {
+namespace {
+
+using client_judge::JudgedTest;
+
+// Scenarios the generator found, shrunk: each once failed on some path.
+// A UTF-8 scenario runs in cp1250 on a path without a UTF-8 session.
+const std::vector<TReadScenario>& FoundCases() {
+  static const std::vector<TReadScenario> cases = {
+      // A doubled quote in a filter's text.
+      {false,
+       {{1, "O'Neil", "a", 1, std::nullopt}, {2, "Dub", std::nullopt, 2, std::nullopt}},
+       {{TReadStepKind::kFilter, "název = 'O''Neil'", {}, false, false}}},
+      // A field named in Czech on a UTF-8 session.
+      {true,
+       {{4, "Cena", "Čáp", 19, "2001-12-10"}},
+       {{TReadStepKind::kFilter, "název <> 'Cena'", {}, false, false}}},
+      // Czech order and case of UTF-8 texts.
+      {true,
+       {{1, "Čert", "x", 1, std::nullopt},
+        {2, "Cena", "y", 2, std::nullopt},
+        {3, "chata", "z", 3, std::nullopt},
+        {4, "hrad", "w", 4, std::nullopt}},
+       {{TReadStepKind::kSort, "název", {}, false, false},
+        {TReadStepKind::kLocate, "název", {"ČERT"}, true, false},
+        {TReadStepKind::kLocate, "název", {"CHA"}, true, true},
+        {TReadStepKind::kFilter, "název LIKE 'čert'", {}, false, false},
+        {TReadStepKind::kFilter, "název < 'Čert'", {}, false, false}}},
+  };
+  return cases;
+}
+
+class ReadingGeneratorTest : public JudgedTest {};
+class ReadingGeneratorCasesTest : public JudgedTest {};
+
+// The random runs start beside the suite's other cases: each path works in
+// a table of its own, on a database of its own where the engine needs one.
+std::vector<TEngineProfile> ProfilesApart() {
+  std::vector<TEngineProfile> profiles;
+  for (const TEngineProfile& engine : EngineProfiles())
+    profiles.push_back(engine.Apart ? engine.Apart("reading") : engine);
+  return profiles;
+}
+
+std::string ProfileName(const testing::TestParamInfo<TEngineProfile>& info) {
+  return info.param.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReadingGeneratorTest, testing::ValuesIn(ProfilesApart()),
+                         ProfileName);
+INSTANTIATE_TEST_SUITE_P(Engines, ReadingGeneratorCasesTest, testing::ValuesIn(EngineProfiles()),
+                         ProfileName);
+
+uint64_t RunSeed() {
+  if (const char* text = std::getenv("MX_GEN_SEED")) return std::strtoull(text, nullptr, 10);
+  std::random_device device;
+  return (static_cast<uint64_t>(device()) << 32) ^ device();
+}
+
+int EnvCount(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  const int count = text ? std::atoi(text) : 0;
+  return count > 0 ? count : fallback;
+}
+
+TEST_P(ReadingGeneratorTest, RandomReadsFollowTheCzechRules) {
+  using Clock = std::chrono::steady_clock;
+  const TEngineProfile& engine = GetParam();
+  const uint64_t seed = RunSeed();
+  const int seconds = EnvCount("MX_READ_SECONDS", 3);
+  int faults = EnvCount("MX_GEN_FAULTS", 1);
+  std::cout << "reading generator seed: " << seed << " (" << engine.Name << ", " << seconds
+            << " s; MX_GEN_SEED=" << seed << " replays it)" << std::endl;
+  TReadRunner runner(engine, *Judge, generator::PathTag(engine.Name) + "r");
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+  uint64_t index = 0;
+  for (; index < 1000000 && Clock::now() < deadline; ++index) {
+    const TReadScenario scenario = DrawReadScenario(generator::ScenarioSeed(seed, index), engine);
+    const TReadVerdict verdict = runner.Run(scenario);
+    if (!verdict.Failed) continue;
+    const TReadScenario shrunk =
+        runner.Shrink(scenario, verdict, 200, Clock::now() + std::chrono::seconds(60));
+    const TReadVerdict again = runner.Run(shrunk);
+    ADD_FAILURE() << "reading scenario " << index << " of MX_GEN_SEED=" << seed << " on "
+                  << engine.Name << ", step " << verdict.Step << ": " << verdict.Detail
+                  << "\n\nshrunk (step " << again.Step << ": " << again.Detail << "), as a case:\n"
+                  << ReadScenarioAsCase(shrunk);
+    if (--faults == 0) break;
+  }
+  std::cout << index << " reading scenarios on " << engine.Name << std::endl;
+}
+
+TEST_P(ReadingGeneratorCasesTest, FoundCasesHold) {
+  TReadRunner runner(GetParam(), *Judge, generator::PathTag(GetParam().Name) + "c");
+  for (size_t i = 0; i < FoundCases().size(); ++i) {
+    TReadScenario scenario = FoundCases()[i];
+    scenario.Utf8 = scenario.Utf8 && !GetParam().Generator.Utf8CodePage.empty();
+    const TReadVerdict verdict = runner.Run(scenario);
+    EXPECT_FALSE(verdict.Failed) << "found case " << i << ", step " << verdict.Step << ": "
+                                 << verdict.Detail;
+  }
+}
+
+}  // namespace
+}  // namespace reading_generator
