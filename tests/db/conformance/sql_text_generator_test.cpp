@@ -35,6 +35,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/components/connection.h"
@@ -394,9 +395,10 @@ TTextCase DrawTextCase(uint64_t seed, const TPath& path) {
 // Runs one statement on the path; what went wrong, or "".
 class TTextRunner {
  public:
-  TTextRunner(const TEngineProfile& engine, client_judge::TClientJudge& judge)
-      : engine_(engine), judge_(judge), path_(PathOf(engine)), sessions_(engine) {
-    table_ = "cf_gen_text";
+  // `table`: the runner's table (made anew here, dropped at the end).
+  TTextRunner(const TEngineProfile& engine, client_judge::TClientJudge& judge, std::string table)
+      : engine_(engine), judge_(judge), path_(PathOf(engine)), sessions_(engine),
+        table_(std::move(table)) {
     judge_.Exec("DROP TABLE " + table_);
     const std::string column =
         Cp1250ToUtf8(QuoteName(QuotedColumn(path_.Ado), path_.Family, TSession{}));
@@ -670,8 +672,10 @@ TScriptCase DrawScriptCase(uint64_t seed, const TPath& path) {
 
 class TScriptRunner {
  public:
-  TScriptRunner(const TEngineProfile& engine, client_judge::TClientJudge& judge)
-      : engine_(engine), judge_(judge), path_(PathOf(engine)), sessions_(engine) {
+  // `table`: the runner's table (made anew here, dropped at the end).
+  TScriptRunner(const TEngineProfile& engine, client_judge::TClientJudge& judge, std::string table)
+      : engine_(engine), judge_(judge), path_(PathOf(engine)), sessions_(engine),
+        table_(std::move(table)) {
     judge_.Exec("DROP TABLE " + table_);
     judge_.Run("CREATE TABLE " + table_ + " (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(40))");
   }
@@ -751,7 +755,7 @@ class TScriptRunner {
   client_judge::TClientJudge& judge_;
   TPath path_;
   TSessions sessions_;
-  std::string table_ = "cf_gen_script";
+  std::string table_;
 };
 
 // --- The runs --------------------------------------------------------------------
@@ -776,11 +780,21 @@ class SqlTextGeneratorTest : public JudgedTest {
 
 class ScriptGeneratorTest : public SqlTextGeneratorTest {};
 
-INSTANTIATE_TEST_SUITE_P(Engines, SqlTextGeneratorTest, testing::ValuesIn(EngineProfiles()),
+// The random runs start beside the suite's other cases (CTest runs them
+// without the suite's lock): each works in tables of its own, on a
+// database of its own where the engine needs that (TEngineProfile::Apart).
+std::vector<TEngineProfile> ProfilesApart() {
+  std::vector<TEngineProfile> profiles;
+  for (const TEngineProfile& engine : EngineProfiles())
+    profiles.push_back(engine.Apart ? engine.Apart("sqltext") : engine);
+  return profiles;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SqlTextGeneratorTest, testing::ValuesIn(ProfilesApart()),
                          [](const testing::TestParamInfo<TEngineProfile>& info) {
                            return info.param.Name;
                          });
-INSTANTIATE_TEST_SUITE_P(Engines, ScriptGeneratorTest, testing::ValuesIn(EngineProfiles()),
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptGeneratorTest, testing::ValuesIn(ProfilesApart()),
                          [](const testing::TestParamInfo<TEngineProfile>& info) {
                            return info.param.Name;
                          });
@@ -811,14 +825,14 @@ void RunGenerator(const char* what, TRunner& runner, const TEngineProfile& engin
 }
 
 TEST_P(SqlTextGeneratorTest, RandomStatementsStoreTheirValues) {
-  TTextRunner runner(GetParam(), *Judge);
+  TTextRunner runner(GetParam(), *Judge, "cf_gen_text");
   const TPath path = PathOf(GetParam());
   RunGenerator<TTextRunner, TTextCase>("SQL text generator", runner, GetParam(),
                                        [&](uint64_t s) { return DrawTextCase(s, path); });
 }
 
 TEST_P(ScriptGeneratorTest, RandomScriptsRunTheirStatements) {
-  TScriptRunner runner(GetParam(), *Judge);
+  TScriptRunner runner(GetParam(), *Judge, "cf_gen_script");
   const TPath path = PathOf(GetParam());
   RunGenerator<TScriptRunner, TScriptCase>("script generator", runner, GetParam(),
                                            [&](uint64_t s) { return DrawScriptCase(s, path); });
@@ -908,12 +922,12 @@ INSTANTIATE_TEST_SUITE_P(Engines, SqlTextFoundCasesTest, testing::ValuesIn(Engin
 TEST_P(SqlTextFoundCasesTest, FoundCasesHold) {
   const TEngineProfile& engine = GetParam();
   {
-    TTextRunner runner(engine, *Judge);
+    TTextRunner runner(engine, *Judge, "cf_found_text");
     for (const TFoundText& c : FoundTexts()) {
       if (c.Engine != engine.Name) continue;
       SCOPED_TRACE(c.Sql);
       TSessions sessions(engine);
-      const std::string sql = Spelled(c.Sql, "cf_gen_text", "");
+      const std::string sql = Spelled(c.Sql, "cf_found_text", "");
       auto inSession = [&](const std::string& text) {
         return c.Session.Utf8 ? Cp1250ToUtf8(text) : text;
       };
@@ -931,12 +945,12 @@ TEST_P(SqlTextFoundCasesTest, FoundCasesHold) {
       } catch (const Exception& e) {
         ADD_FAILURE() << e.Message();
       }
-      EXPECT_EQ(Judge->Rows("cf_gen_text", runner.Columns()),
+      EXPECT_EQ(Judge->Rows("cf_found_text", runner.Columns()),
                 std::vector<std::string>{Cp1250ToUtf8(c.Row)});
-      Judge->Run("DELETE FROM cf_gen_text");
+      Judge->Run("DELETE FROM cf_found_text");
     }
   }
-  TScriptRunner runner(engine, *Judge);
+  TScriptRunner runner(engine, *Judge, "cf_found_script");
   for (const TFoundScript& c : FoundScripts()) {
     if (c.Engine != engine.Name) continue;
     SCOPED_TRACE(c.Script);
@@ -948,16 +962,16 @@ TEST_P(SqlTextFoundCasesTest, FoundCasesHold) {
       processor.SetDelimiterType(c.SetTerm ? dtSetTerm : dtDefault);
       processor.SetParamCheck(false);
       processor.AfterExecute = [&ran](TDbSQLProcessor*, int32_t) { ++ran; };
-      processor.Script()->SetText(Spelled(c.Script, "cf_gen_script", "cf_gen_proc"));
+      processor.Script()->SetText(Spelled(c.Script, "cf_found_script", "cf_found_proc"));
       processor.Execute();
     } catch (const Exception& e) {
       ADD_FAILURE() << e.Message();
     }
     EXPECT_EQ(ran, c.Statements);
-    std::vector<std::string> rows = Judge->Rows("cf_gen_script", {"id", "name"});
+    std::vector<std::string> rows = Judge->Rows("cf_found_script", {"id", "name"});
     for (std::string& row : rows) row = Utf8ToCp1250(row);
     EXPECT_EQ(rows, c.Rows);
-    Judge->Run("DELETE FROM cf_gen_script");
+    Judge->Run("DELETE FROM cf_found_script");
   }
 }
 
