@@ -26,6 +26,15 @@ using client_judge::JudgedTest;
 class SqlTextTest : public JudgedTest {
  protected:
   void SetUp() override {
+    // (The cases of one engine family are skipped before connecting.)
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string family = client_judge::FamilyOf(GetParam());
+    const bool ado = GetParam().Name.rfind("Ado", 0) == 0;
+    if (name.rfind("TextReadByTheSessionsStringRule", 0) == 0 &&
+        (ado || (family != "MariaDB" && family != "PostgreSQL")))
+      GTEST_SKIP() << "the engine has one string rule, or the ODBC driver reads the text";
+    if (name.rfind("ScriptWithDelimiterOfTwoSlashes", 0) == 0 && family != "MariaDB")
+      GTEST_SKIP() << "a body of statements ended by \";\" is MariaDB's here";
     JudgedTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     if (!GetParam().SetUpComponent) GTEST_SKIP() << "no connection component for the engine";
@@ -163,8 +172,6 @@ TEST_P(SqlTextTest, TextReadByTheSessionsStringRule) {
        "INSERT INTO cf_sqltext (id, name, note) VALUES (:id, E'x\\':y' || $q$ :z' $q$, :t)",
        "x':y :z' "},
   };
-  if (!Is("MariaDB") && !Is("PostgreSQL")) GTEST_SKIP() << "the engine has one string rule";
-  if (GetParam().Name.rfind("Ado", 0) == 0) GTEST_SKIP() << "the ODBC driver reads the text";
   const std::string note = "q'\\\"%_\\";
   int id = 0;
   for (const TStringRuleCase& c : cases) {
@@ -231,7 +238,6 @@ TEST_P(SqlTextTest, ScriptSkipsEmptyStatements) {
 // "SET TERM // ;" makes "//" the delimiter of the procedure's body: no
 // comment, so the body's ";" end no statement.
 TEST_P(SqlTextTest, ScriptWithDelimiterOfTwoSlashes) {
-  if (!Is("MariaDB")) GTEST_SKIP() << "a body of statements ended by \";\" is MariaDB's here";
   Judge->Exec("DROP PROCEDURE IF EXISTS cf_sqlproc");
   try {
     TDbConnection connection(nullptr);
