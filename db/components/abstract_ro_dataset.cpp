@@ -214,6 +214,10 @@ void TDbAbstractRODataset::RequireOpen() {
 void TDbAbstractRODataset::RequireConnectionComponent() {
   if (!connection_) throw EDbDatabaseError(SConnectionIsNotAssigned);
   connection_->Connect();
+  if (sql_->ReadAgainIfReadOtherwise()) {
+    ReleasePreparedQuery();
+    sql_->UpdateParams(params_.get());
+  }
 }
 
 void TDbAbstractRODataset::RequireScrollable() {

@@ -298,7 +298,9 @@ class TDbAbstractRODataset : public TDataSet {
   // "Operation is not allowed for closed dataset" (the platform's error).
   void RequireOpen();
   // "Database connection component is not assigned", else connects the
-  // component.
+  // component. A text read before the session told how it reads SQL (its
+  // character set, its string rule) is read again as the session reads it,
+  // the parameters' values kept by name.
   void RequireConnectionComponent();
   // "Operation is not allowed in FORWARD ONLY mode" on a unidirectional
   // dataset.

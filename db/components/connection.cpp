@@ -7,6 +7,7 @@
 #include "db/components/abstract_ro_dataset.h"
 #include "db/components/database_error.h"
 #include "db/core/messages.h"
+#include "db/dbc/dbc_utils.h"
 #include "db/dbc/driver_manager.h"
 #include "platform/data/data_set.h"
 #include "platform/rtl/hour_glass.h"
@@ -128,6 +129,15 @@ std::unique_ptr<TStringList> TDbConnection::ConnectionInfo(const std::string& AU
 Ref<IDbDriver> TDbConnection::GetConnectionDriver() {
   if (activeConnection_) return activeConnection_->GetDriver();
   return DriverManager->GetDriver(BuildConnectionUrl(std::string(), std::string()));
+}
+
+Ref<IDbTokenizer> TDbConnection::GetTokenizer() {
+  if (activeConnection_ && !activeConnection_->IsClosed()) return activeConnection_->GetTokenizer();
+  Ref<IDbDriver> driver = GetConnectionDriver();
+  if (!driver) return nullptr;
+  TDbTextRules rules;
+  rules.Utf8 = IsUtf8CodePage(Trim(Properties()->Values("codepage")));
+  return driver->GetTokenizerFor(rules);
 }
 
 void TDbConnection::Connect() {

@@ -149,6 +149,11 @@ class TDbConnection : public TComponent {
   // The driver of the open connection, or of the URL when disconnected
   // (null when no driver accepts it).
   Ref<IDbDriver> GetConnectionDriver();
+  // The tokenizer that reads SQL text as the session does: the open
+  // connection's (its character set and its string rule now); while
+  // disconnected, the driver's for the character set of the property
+  // "codepage" (null when no driver accepts the URL).
+  Ref<IDbTokenizer> GetTokenizer();
   // "dbc:<protocol>://<host>:<port>/<database>?UID=<user>;PWD=<password>",
   // without ":<port>" when Port is 0. Nothing is escaped; Connect does not
   // put the login into its URL.

@@ -67,8 +67,8 @@ std::string TDbAbstractRODataset::PSGetTableName() {
   if (!connection) return std::string();
   const Ref<IDbDriver> driver = connection->GetConnectionDriver();
   if (!driver) return std::string();
-  const Ref<IDbSelectSchema> schema =
-      driver->GetStatementAnalyser()->SelectSchemaFromSql(driver->GetTokenizer(), SQL()->Text());
+  const Ref<IDbSelectSchema> schema = driver->GetStatementAnalyser()->SelectSchemaFromSql(
+      connection->GetTokenizer(), SQL()->Text());
   if (!schema || schema->TableCount() != 1) return std::string();
   return schema->TableAt(0)->FullName();
 }

@@ -29,18 +29,34 @@ void TDbSQLScriptParser::ClearUncompleted() {
   uncompleted_.clear();
 }
 
+bool TDbSQLScriptParser::HoldsSql(const std::string& Text) const {
+  if (Trim(Text).empty()) return false;
+  if (!tokenizer_) return true;
+  return !tokenizer_->TokenizeText(Text, tzoSkipComments | tzoSkipWhitespace | tzoSkipEndToken)
+              .empty();
+}
+
 void TDbSQLScriptParser::EndStatement(std::string Text) {
   if (cleanupStatements_) Text = Trim(Text);
-  if (Text.empty()) return;
+  // An empty statement (";;", a line of only ";", only comments) is no
+  // statement: the server would refuse it after the real ones ran.
+  if (!HoldsSql(Text)) return;
   if (delimiterType_ == dtSetTerm) {
-    const std::string trimmed = Trim(Text);
-    if (UpperCase(trimmed).rfind("SET TERM ", 0) == 0) {
-      delimiter_ = Trim(trimmed.substr(9));
+    // (A comment before or inside it leaves it a SET TERM.)
+    std::string bare;
+    for (const TDbToken& token :
+         tokenizer_ ? tokenizer_->TokenizeText(Text, tzoSkipComments | tzoSkipEndToken)
+                    : TDbTokenDynArray{{Text, tkUnknown}})
+      bare += token.Value;
+    bare = Trim(bare);
+    if (UpperCase(bare).rfind("SET TERM ", 0) == 0) {
+      delimiter_ = Trim(bare.substr(9));
       return;
     }
   }
   if (delimiterType_ == dtEmptyLine && !Text.empty() && Text.back() == ';') Text.pop_back();
   if (cleanupStatements_) Text = Trim(Text);
+  if (!HoldsSql(Text)) return;
   statements_->Add(Text);
 }
 
@@ -136,9 +152,5 @@ void TDbSQLScriptParser::CompleteStatement() {
   std::string remainder = std::move(uncompleted_);
   uncompleted_.clear();
   if (remainder.empty() || !tokenizer_) return;
-  // Only whitespace and comments: nothing to run.
-  const TDbTokenDynArray tokens =
-      tokenizer_->TokenizeText(remainder, tzoSkipComments | tzoSkipWhitespace | tzoSkipEndToken);
-  if (tokens.empty()) return;
   EndStatement(std::move(remainder));
 }

@@ -9,6 +9,8 @@
 //               characters is found where its first character starts a
 //               token run ("1 ^^" ends a statement, "1^^" does not)
 //   dtEmptyLine an empty line; a final ";" of a statement is removed
+// An empty statement (";;", "; ;", a line of only ";", a statement of only
+// comments) is skipped: it is never kept, so never sent.
 // With CleanupStatements comments are dropped, whitespace runs become one
 // blank and statements are trimmed; without it statements keep their
 // comments, line breaks and leading whitespace as written.
@@ -62,8 +64,11 @@ class TDbSQLScriptParser : public TObject {
 
  private:
   // A statement text that a delimiter ended: trimmed as the settings say,
-  // then kept, or taken as a new delimiter.
+  // then kept, or taken as a new delimiter; one that holds nothing but
+  // whitespace and comments is dropped.
   void EndStatement(std::string Text);
+  // Whether Text holds more than whitespace and comments.
+  bool HoldsSql(const std::string& Text) const;
 
   std::string delimiter_ = ";";
   TDbDelimiterType delimiterType_ = dtDefault;

@@ -54,8 +54,7 @@ void TDbSQLProcessor::SetConnection(TDbConnection* Value) {
 }
 
 Ref<IDbTokenizer> TDbSQLProcessor::DriverTokenizer() {
-  Ref<IDbDriver> driver = connection_ ? connection_->GetConnectionDriver() : Ref<IDbDriver>();
-  return driver ? driver->GetTokenizer() : Ref<IDbTokenizer>();
+  return connection_ ? connection_->GetTokenizer() : Ref<IDbTokenizer>();
 }
 
 void TDbSQLProcessor::UseTokenizer(const Ref<IDbTokenizer>& Tokenizer) {

@@ -97,7 +97,8 @@ class TDbSQLProcessor : public TComponent {
  private:
   // Re-creates Params from the script's names (Script's change handler).
   void RefreshParams();
-  // The tokenizer of the connection's driver, null when it is not known.
+  // The tokenizer of the connection's session (see TDbConnection::
+  // GetTokenizer), null when it is not known.
   Ref<IDbTokenizer> DriverTokenizer();
   // Reads the script with Tokenizer (null: the shared one) from now on.
   void UseTokenizer(const Ref<IDbTokenizer>& Tokenizer);

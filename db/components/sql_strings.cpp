@@ -85,15 +85,22 @@ void TDbSQLStrings::UpdateParams(TParams* Params) const {
 Ref<IDbTokenizer> TDbSQLStrings::ChooseTokenizer() const {
   if (auto* dataset = dynamic_cast<TDbAbstractRODataset*>(dataset_)) {
     if (TDbConnection* connection = dataset->Connection()) {
-      if (Ref<IDbDriver> driver = connection->GetConnectionDriver()) return driver->GetTokenizer();
+      if (Ref<IDbTokenizer> tokenizer = connection->GetTokenizer()) return tokenizer;
     }
   }
   return tokenizer_ ? tokenizer_ : SharedSqlTokenizer();
 }
 
+bool TDbSQLStrings::ReadAgainIfReadOtherwise() {
+  if (!readWith_ || ChooseTokenizer().Get() == readWith_.Get()) return false;
+  RebuildAll();
+  return true;
+}
+
 void TDbSQLStrings::RebuildAll() {
   params_->Clear();
   statements_.clear();
+  readWith_ = nullptr;
   const std::string text = Text();
 
   const bool hasParams = paramCheck_ && text.find(':') != std::string::npos;
@@ -106,6 +113,7 @@ void TDbSQLStrings::RebuildAll() {
   }
 
   const Ref<IDbTokenizer> tokenizer = ChooseTokenizer();
+  readWith_ = tokenizer;
   const TDbTokenDynArray tokens = tokenizer->TokenizeText(text, tzoSkipComments);
 
   std::string sql;

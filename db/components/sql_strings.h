@@ -84,6 +84,11 @@ class TDbSQLStrings : public TStringList {
   // in order; a parameter whose name remains keeps its value.
   void UpdateParams(TParams* Params) const;
 
+  // Rebuilds as RebuildAll when the text was read with another tokenizer
+  // than the one that reads it now (the session's rules became known or
+  // changed since); true when it did.
+  bool ReadAgainIfReadOtherwise();
+
   // Rebuilds the statements and names from the current text. A colon
   // followed by something other than a name raises EDbDatabaseError
   // "Incorrect token followed by ":"" and leaves what was built before it.
@@ -99,6 +104,8 @@ class TDbSQLStrings : public TStringList {
 
   TObject* dataset_ = nullptr;
   Ref<IDbTokenizer> tokenizer_;
+  // The tokenizer the text was last read with (null: it needed none).
+  Ref<IDbTokenizer> readWith_;
   bool paramCheck_ = true;
   bool multiStatements_ = true;
   std::vector<std::unique_ptr<TDbSQLStatement>> statements_;

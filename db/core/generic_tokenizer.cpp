@@ -7,6 +7,24 @@
 
 bool IsSQLQuoteChar(char c) { return c == '"' || c == '\'' || c == '`'; }
 
+bool IsIdentifierLetter(unsigned char c, bool utf8) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (utf8) return true;
+  // The cp1250 letters are the bytes that have another case, and ß.
+  const char ch = static_cast<char>(c);
+  return AnsiUpperChar(ch) != ch || AnsiLowerChar(ch) != ch || c == 0xDF;
+}
+
+void SetIdentifierLetters(TDbTokenizer& tokenizer, bool utf8) {
+  TDbWordState* words = tokenizer.GetWordState();
+  for (int c = 0x80; c <= 0xFF; ++c) {
+    const bool letter = IsIdentifierLetter(static_cast<unsigned char>(c), utf8);
+    if (words) words->SetWordChars(c, c, letter);
+    tokenizer.SetCharacterState(c, c, letter && words ? static_cast<TDbTokenizerState*>(words)
+                                                      : tokenizer.GetSymbolState());
+  }
+}
+
 void SetSQLCharacterStates(TDbTokenizer& tokenizer) {
   tokenizer.SetCharacterState(0, 255, tokenizer.GetSymbolState());
   tokenizer.SetCharacterState(0, 32, tokenizer.GetWhitespaceState());
@@ -84,7 +102,7 @@ TDbToken TDbGenericSQLCommentState::NextToken(TStream& stream, char firstChar,
   return SymbolToken(stream, firstChar, tokenizer, "-");
 }
 
-TDbGenericSQLTokenizer::TDbGenericSQLTokenizer() {
+TDbGenericSQLTokenizer::TDbGenericSQLTokenizer(const TDbTextRules& rules) {
   SetCommentState(std::make_unique<TDbGenericSQLCommentState>());
   SetNumberState(std::make_unique<TDbNumberState>());
   SetQuoteState(std::make_unique<TDbGenericSQLQuoteState>());
@@ -94,4 +112,5 @@ TDbGenericSQLTokenizer::TDbGenericSQLTokenizer() {
 
   SetSQLCharacterStates(*this);
   SetCharacterState('-', '-', GetCommentState());
+  SetIdentifierLetters(*this, rules.Utf8);
 }

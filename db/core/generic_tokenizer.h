@@ -17,7 +17,8 @@ class TDbGenericSQLSymbolState : public TDbSymbolState {
   TDbGenericSQLSymbolState();
 };
 
-// Words of letters, digits, "$", "_" and the characters 192 to 255. "AND",
+// Words of letters, digits, "$" and "_" (the letters beyond ASCII those of
+// the character set, see SetIdentifierLetters). "AND",
 // "OR", "NOT", "XOR", "LIKE", "IS", "NULL", "TRUE" and "FALSE" in any case are
 // keywords (the text keeps its case).
 class TDbGenericSQLWordState : public TDbWordState {
@@ -47,11 +48,26 @@ class TDbGenericSQLCommentState : public TDbCppCommentState {
 
 class TDbGenericSQLTokenizer : public TDbTokenizer {
  public:
-  TDbGenericSQLTokenizer();
+  // `rules`: the letters of the session's character set (its string rule
+  // changes nothing here).
+  explicit TDbGenericSQLTokenizer(const TDbTextRules& rules = {});
 };
 
 // True for the SQL quote characters: double quote, single quote, backquote.
 bool IsSQLQuoteChar(char c);
+
+// Whether byte `c` belongs to a letter of the character set: an ASCII
+// letter; in cp1250 one of its letters beyond ASCII (the carons and acutes
+// of S, T, Z at 0x8A-0x9F, the letters at 0xA3-0xBF, and 0xC0 to 0xFE but
+// the multiplication and division signs); in UTF-8 every byte of
+// a character beyond ASCII (its first byte and its continuation bytes), so
+// that a name of letters of any alphabet is one word.
+bool IsIdentifierLetter(unsigned char c, bool utf8);
+// Makes every byte beyond ASCII that IsIdentifierLetter accepts start and
+// continue a word of `tokenizer`, and every other one a symbol. Each SQL
+// tokenizer (and the expression tokenizer of filters and field lists) reads
+// its names so.
+void SetIdentifierLetters(TDbTokenizer& tokenizer, bool utf8);
 
 // Maps the characters of `tokenizer` to its states as the SQL tokenizers read
 // them: everything is a symbol, 0..32 whitespace, letters, 192..255, "_" and

@@ -166,7 +166,7 @@ TDbSybaseWordState::TDbSybaseWordState() {
   SetWordChars(192, 255, true);
 }
 
-TDbSybaseTokenizer::TDbSybaseTokenizer() {
+TDbSybaseTokenizer::TDbSybaseTokenizer(const TDbTextRules& rules) {
   SetWhitespaceState(std::make_unique<TDbWhitespaceState>());
   SetSymbolState(std::make_unique<TDbSybaseSymbolState>());
   SetNumberState(std::make_unique<TDbSybaseNumberState>());
@@ -185,4 +185,5 @@ TDbSybaseTokenizer::TDbSybaseTokenizer() {
   for (char c : {'"', '\'', '[', ']'}) SetCharacterState(c, c, GetQuoteState());
   SetCharacterState('/', '/', GetCommentState());
   SetCharacterState('-', '-', GetCommentState());
+  SetIdentifierLetters(*this, rules.Utf8);
 }

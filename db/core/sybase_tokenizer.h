@@ -73,5 +73,6 @@ class TDbSybaseWordState : public TDbGenericSQLWordState {
 
 class TDbSybaseTokenizer : public TDbTokenizer {
  public:
-  TDbSybaseTokenizer();
+  // `rules`: the letters of the session's character set.
+  explicit TDbSybaseTokenizer(const TDbTextRules& rules = {});
 };

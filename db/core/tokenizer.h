@@ -64,6 +64,23 @@ enum TDbTokenizeOption : uint8_t {
 };
 using TDbTokenizeOptions = uint8_t;
 
+// How a session reads a plain string ('...'): as its dialect does by
+// default, with a backslash escaping the next character (MySQL without
+// NO_BACKSLASH_ESCAPES, PostgreSQL with standard_conforming_strings off),
+// or as the standard reads it (a backslash is an ordinary character).
+enum TDbStringRule : uint8_t { srDialect, srBackslash, srStandard };
+
+// The rules by which a session reads SQL text beside its dialect: the
+// letters of its character set (an unquoted name or a parameter name is
+// made of them: Czech names in cp1250 and in UTF-8 alike) and its string
+// rule.
+struct TDbTextRules {
+  bool Utf8 = false;
+  TDbStringRule Strings = srDialect;
+
+  bool operator==(const TDbTextRules&) const = default;
+};
+
 class IDbTokenizer : public virtual IInterface {
  public:
   MX_INTERFACE_ID("{C7CF190B-C45B-4AB4-A406-5999643DF6A0}")

@@ -4,8 +4,10 @@
 #include "db/dbc/abstract_connection.h"
 
 #include "db/core/messages.h"
+#include "db/dbc/dbc_utils.h"
 #include "db/dbc/sql_exception.h"
 #include "platform/rtl/string_list.h"
+#include "platform/rtl/text.h"
 
 namespace {
 [[noreturn]] void RaiseUnsupported() { throw EDbSQLException(SUnsupportedOperation); }
@@ -135,6 +137,16 @@ TDbTransactIsolationLevel TDbAbstractConnection::GetTransactionIsolation() {
 EDbSQLWarning* TDbAbstractConnection::GetWarnings() { return nullptr; }
 
 void TDbAbstractConnection::ClearWarnings() {}
+
+Ref<IDbTokenizer> TDbAbstractConnection::GetTokenizer() {
+  return driver_ ? driver_->GetTokenizerFor(GetTextRules()) : Ref<IDbTokenizer>();
+}
+
+TDbTextRules TDbAbstractConnection::GetTextRules() {
+  TDbTextRules rules;
+  rules.Utf8 = IsUtf8CodePage(Trim(info_->Values("codepage")));
+  return rules;
+}
 
 bool TDbAbstractConnection::InTransaction() { return !GetAutoCommit(); }
 

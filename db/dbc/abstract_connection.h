@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "db/core/tokenizer.h"
 #include "db/dbc/dbc_interfaces.h"
 #include "platform/rtl/interfaces.h"
 
@@ -72,6 +73,12 @@ class TDbAbstractConnection : public TInterfacedObject, public virtual IDbConnec
   TDbTransactIsolationLevel GetTransactionIsolation() override;
   EDbSQLWarning* GetWarnings() override;
   void ClearWarnings() override;
+  // The driver's tokenizer for GetTextRules.
+  Ref<IDbTokenizer> GetTokenizer() final;
+  // How the session reads SQL text now. The base: UTF-8 letters when the
+  // property "codepage" names UTF-8, the dialect's string rule. An engine
+  // whose string rule is a session setting reads it from the session.
+  virtual TDbTextRules GetTextRules();
 
   // A unit of writes that stay or go together (a generated post and its
   // row count): in auto-commit a transaction of its own, inside the

@@ -29,8 +29,18 @@ int32_t TDbAbstractDriver::GetMajorVersion() { return 1; }
 
 int32_t TDbAbstractDriver::GetMinorVersion() { return 0; }
 
+Ref<IDbTokenizer> TDbAbstractDriver::MakeTokenizer(const TDbTextRules& rules) {
+  return Ref<IDbTokenizer>(new TDbGenericSQLTokenizer(rules));
+}
+
 Ref<IDbTokenizer> TDbAbstractDriver::GetTokenizer() {
-  return KeptOrMade(tokenizer_, [] { return new TDbGenericSQLTokenizer; });
+  return KeptOrMade(tokenizer_, [this] { return MakeTokenizer({}); });
+}
+
+Ref<IDbTokenizer> TDbAbstractDriver::GetTokenizerFor(const TDbTextRules& rules) {
+  if (rules == TDbTextRules{}) return GetTokenizer();
+  return KeptOrMade(ruledTokenizers_[rules.Utf8 ? 1 : 0][rules.Strings],
+                    [this, &rules] { return MakeTokenizer(rules); });
 }
 
 Ref<IDbStatementAnalyser> TDbAbstractDriver::GetStatementAnalyser() {

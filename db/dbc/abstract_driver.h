@@ -25,8 +25,12 @@ class TDbAbstractDriver : public TInterfacedObject, public virtual IDbDriver {
   std::unique_ptr<TStrings> GetPropertyInfo(const std::string& url, TStrings* info) override;
   int32_t GetMajorVersion() override;
   int32_t GetMinorVersion() override;
-  // The generic SQL tokenizer, made on the first call and kept.
+  // The dialect's tokenizer (MakeTokenizer of the default rules), made on
+  // the first call and kept.
   Ref<IDbTokenizer> GetTokenizer() override;
+  // GetTokenizer for the default rules; else MakeTokenizer's, made on the
+  // first call for the rules and kept.
+  Ref<IDbTokenizer> GetTokenizerFor(const TDbTextRules& rules) override;
   // The generic statement analyser, made on the first call and kept.
   Ref<IDbStatementAnalyser> GetStatementAnalyser() override;
 
@@ -34,6 +38,10 @@ class TDbAbstractDriver : public TInterfacedObject, public virtual IDbDriver {
   // `kept`, made by `make` on the first call. A driver is one object of the
   // program that the connections of every thread ask: first calls of two
   // threads may meet, and the driver's lock lets one of them make it.
+  // A new tokenizer of the driver's dialect reading by `rules`; the base's
+  // is the generic SQL tokenizer.
+  virtual Ref<IDbTokenizer> MakeTokenizer(const TDbTextRules& rules);
+
   template <class T, class TMake>
   Ref<T> KeptOrMade(Ref<T>& kept, TMake make) {
     const std::lock_guard<std::mutex> lock(keptGuard_);
@@ -44,5 +52,7 @@ class TDbAbstractDriver : public TInterfacedObject, public virtual IDbDriver {
  private:
   std::mutex keptGuard_;
   Ref<IDbTokenizer> tokenizer_;
+  // By the character set (cp1250, UTF-8) and the string rule.
+  Ref<IDbTokenizer> ruledTokenizers_[2][3];
   Ref<IDbStatementAnalyser> analyser_;
 };

@@ -164,7 +164,7 @@ Ref<IDbSelectSchema> ResolvedSelectSchema(const Ref<IDbDatabaseMetadata>& metada
                                           const Ref<IDbIdentifierConvertor>& convertor,
                                           const std::string& sql) {
   Ref<IDbDriver> driver = metadata->GetConnection()->GetDriver();
-  Ref<IDbTokenizer> tokenizer = driver->GetTokenizer();
+  Ref<IDbTokenizer> tokenizer = metadata->GetConnection()->GetTokenizer();
   Ref<IDbStatementAnalyser> analyser = driver->GetStatementAnalyser();
   Ref<IDbSelectSchema> schema;
   if (tokenizer && analyser) schema = analyser->SelectSchemaFromSql(tokenizer, sql);

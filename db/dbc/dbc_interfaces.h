@@ -31,6 +31,7 @@ class TDbLoggingEvent;
 class EDbSQLWarning;
 class IDbCollection;
 class IDbTokenizer;
+struct TDbTextRules;
 class IDbSelectSchema;
 class TStringList;
 class TObjectList;
@@ -311,7 +312,12 @@ class IDbDriver : public virtual IInterface {
   virtual std::unique_ptr<TStrings> GetPropertyInfo(const std::string& url, TStrings* info) = 0;
   virtual int32_t GetMajorVersion() = 0;
   virtual int32_t GetMinorVersion() = 0;
+  // The tokenizer of the dialect's default rules.
   virtual Ref<IDbTokenizer> GetTokenizer() = 0;
+  // The tokenizer of a session that reads its text by `rules` (the letters
+  // of its character set, its string rule); the same object for the same
+  // rules.
+  virtual Ref<IDbTokenizer> GetTokenizerFor(const TDbTextRules& rules) = 0;
   virtual Ref<IDbStatementAnalyser> GetStatementAnalyser() = 0;
 };
 MX_REGISTER_INTERFACE(IDbDriver);
@@ -353,6 +359,12 @@ class IDbConnection : public virtual IInterface {
   // No engine of the layer reports warnings; the result is always null.
   virtual EDbSQLWarning* GetWarnings() = 0;
   virtual void ClearWarnings() = 0;
+  // The tokenizer that reads SQL text as the session reads it now: the
+  // letters of its character set and its string rule (MySQL's
+  // NO_BACKSLASH_ESCAPES, PostgreSQL's standard_conforming_strings, as the
+  // server last reported them). Parameter names, "?" markers, statement
+  // analysis and scripts are read with it.
+  virtual Ref<IDbTokenizer> GetTokenizer() = 0;
 };
 MX_REGISTER_INTERFACE(IDbConnection);
 

@@ -32,8 +32,7 @@ Ref<IDbStatement> TDbEmulatedPreparedStatement::GetPlainStatement() {
 }
 
 Ref<IDbTokenizer> TDbEmulatedPreparedStatement::MarkerTokenizer() {
-  Ref<IDbDriver> driver = Connection ? Connection->GetDriver() : nullptr;
-  return driver ? driver->GetTokenizer() : nullptr;
+  return Connection ? Connection->GetTokenizer() : nullptr;
 }
 
 TStringList& TDbEmulatedPreparedStatement::SplitAtMarkers() {

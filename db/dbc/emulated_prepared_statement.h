@@ -47,8 +47,8 @@ class TDbEmulatedPreparedStatement : public TDbAbstractPreparedStatement {
   // known to the other engines' drivers as PrepareSQLParam).
   virtual std::string RenderParamLiteral(int32_t paramIndex) = 0;
   // The statement text with every marker replaced by its literal.
-  // The tokenizer that finds the markers: the driver's. A driver whose
-  // quoting follows a session setting gives the one of the setting now.
+  // The tokenizer that finds the markers: the connection's, which reads
+  // the text as the session does now (its letters and string rule).
   virtual Ref<IDbTokenizer> MarkerTokenizer();
   virtual std::string SubstituteParams();
 

@@ -162,7 +162,7 @@ bool TDbGenericCachedResolver::ColumnsPinned() {
     pinned_ = 1;
     auto* described = dynamic_cast<TDbAbstractResultSetMetadata*>(Metadata.Get());
     Ref<IDbDriver> driver = Connection->GetDriver();
-    Ref<IDbTokenizer> tokenizer = driver ? driver->GetTokenizer() : nullptr;
+    Ref<IDbTokenizer> tokenizer = driver ? Connection->GetTokenizer() : nullptr;
     Ref<IDbStatementAnalyser> analyser = driver ? driver->GetStatementAnalyser() : nullptr;
     if (described && tokenizer && analyser)
       if (Ref<IDbSelectSchema> schema =

@@ -244,7 +244,7 @@ std::string TDbAdoCachedResolver::UnnamedColumnOfTable(int32_t columnIndex) {
     unnamedComputedRead_ = true;
     auto* described = dynamic_cast<TDbAbstractResultSetMetadata*>(Metadata.Get());
     Ref<IDbDriver> driver = Connection->GetDriver();
-    Ref<IDbTokenizer> tokenizer = driver ? driver->GetTokenizer() : nullptr;
+    Ref<IDbTokenizer> tokenizer = driver ? Connection->GetTokenizer() : nullptr;
     Ref<IDbStatementAnalyser> analyser = driver ? driver->GetStatementAnalyser() : nullptr;
     Ref<IDbSelectSchema> schema;
     if (described && tokenizer && analyser)

@@ -26,8 +26,8 @@ Ref<IDbConnection> TDbAdoDriver::Connect(const std::string& url, TStrings* info)
                                                  port, database, user, password, &properties));
 }
 
-Ref<IDbTokenizer> TDbAdoDriver::GetTokenizer() {
-  return KeptOrMade(tokenizer_, [] { return new TDbAdoTokenizer; });
+Ref<IDbTokenizer> TDbAdoDriver::MakeTokenizer(const TDbTextRules& rules) {
+  return Ref<IDbTokenizer>(new TDbAdoTokenizer(rules));
 }
 
 void RegisterAdoDriver() { RegisterDriverOnce<TDbAdoDriver>(); }

@@ -24,13 +24,11 @@ class TDbAdoDriver : public TDbAbstractDriver {
   Ref<IDbConnection> Connect(const std::string& url, TStrings* info) override;
   int32_t GetMajorVersion() override { return 1; }
   int32_t GetMinorVersion() override { return 0; }
-  // The ADO tokenizer (backquoted names are words), made on the first call
-  // and kept.
-  Ref<IDbTokenizer> GetTokenizer() override;
+  // The dialect's tokenizer reading by `rules`.
+  Ref<IDbTokenizer> MakeTokenizer(const TDbTextRules& rules) override;
 
  private:
   Ref<IDbPlainDriver> plainDriver_;
-  Ref<IDbTokenizer> tokenizer_;
 };
 
 // Registers the program's ADO driver with the driver manager (once).

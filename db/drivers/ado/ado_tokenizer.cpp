@@ -1,4 +1,4 @@
-// The ADO driver's tokenizer: backquoted names are words.
+// The ADO driver's tokenizer: backquoted names are words, "//" is no comment.
 
 #include "db/drivers/ado/ado_tokenizer.h"
 
@@ -10,7 +10,19 @@ TDbToken TDbAdoQuoteState::NextToken(TStream& stream, char firstChar, TDbTokeniz
   return token;
 }
 
-TDbAdoTokenizer::TDbAdoTokenizer() {
+TDbToken TDbAdoCommentState::NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) {
+  if (firstChar != '/') return TDbGenericSQLCommentState::NextToken(stream, firstChar, tokenizer);
+  char c;
+  if (ReadChar(stream, c)) {
+    if (c == '*') return {"/*" + ReadBlockComment(stream), tkComment};
+    MoveBack(stream, 1);
+  }
+  return SymbolToken(stream, firstChar, tokenizer, "/");
+}
+
+TDbAdoTokenizer::TDbAdoTokenizer(const TDbTextRules& rules) : TDbGenericSQLTokenizer(rules) {
+  SetCommentState(std::make_unique<TDbAdoCommentState>());
+  for (char c : {'/', '-'}) SetCharacterState(c, c, GetCommentState());
   SetQuoteState(std::make_unique<TDbAdoQuoteState>());
   for (char quote : {'"', '\'', '`'}) SetCharacterState(quote, quote, GetQuoteState());
 }

@@ -14,7 +14,16 @@ class TDbAdoQuoteState : public TDbGenericSQLQuoteState {
   TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
 };
 
+// "/* */" and "-- " comments. No engine behind a data source reads "//" as
+// a comment ("SET TERM // ;" makes it a script's delimiter): it is two
+// symbols.
+class TDbAdoCommentState : public TDbGenericSQLCommentState {
+ public:
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
+};
+
 class TDbAdoTokenizer : public TDbGenericSQLTokenizer {
  public:
-  TDbAdoTokenizer();
+  // `rules`: the letters of the session's character set.
+  explicit TDbAdoTokenizer(const TDbTextRules& rules = {});
 };

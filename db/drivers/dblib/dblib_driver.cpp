@@ -32,8 +32,8 @@ int32_t TDbDBLibDriver::GetMajorVersion() { return 1; }
 
 int32_t TDbDBLibDriver::GetMinorVersion() { return 0; }
 
-Ref<IDbTokenizer> TDbDBLibDriver::GetTokenizer() {
-  return KeptOrMade(tokenizer_, [] { return new TDbSybaseTokenizer; });
+Ref<IDbTokenizer> TDbDBLibDriver::MakeTokenizer(const TDbTextRules& rules) {
+  return Ref<IDbTokenizer>(new TDbSybaseTokenizer(rules));
 }
 
 Ref<IDbStatementAnalyser> TDbDBLibDriver::GetStatementAnalyser() {

@@ -21,13 +21,13 @@ class TDbDBLibDriver : public TDbAbstractDriver {
   Ref<IDbConnection> Connect(const std::string& url, TStrings* info) override;
   int32_t GetMajorVersion() override;
   int32_t GetMinorVersion() override;
-  Ref<IDbTokenizer> GetTokenizer() override;
+  // The dialect's tokenizer reading by `rules`.
+  Ref<IDbTokenizer> MakeTokenizer(const TDbTextRules& rules) override;
   Ref<IDbStatementAnalyser> GetStatementAnalyser() override;
 
  private:
   Ref<IDbDBLibPlainDriver> msSqlPlainDriver_;
   Ref<IDbDBLibPlainDriver> sybasePlainDriver_;
-  Ref<IDbTokenizer> tokenizer_;
   Ref<IDbStatementAnalyser> analyser_;
 };
 

@@ -47,8 +47,8 @@ int32_t TDbInterbase6Driver::GetMajorVersion() { return 1; }
 
 int32_t TDbInterbase6Driver::GetMinorVersion() { return 0; }
 
-Ref<IDbTokenizer> TDbInterbase6Driver::GetTokenizer() {
-  return KeptOrMade(tokenizer_, [] { return new TDbInterbaseTokenizer; });
+Ref<IDbTokenizer> TDbInterbase6Driver::MakeTokenizer(const TDbTextRules& rules) {
+  return Ref<IDbTokenizer>(new TDbInterbaseTokenizer(rules));
 }
 
 Ref<IDbStatementAnalyser> TDbInterbase6Driver::GetStatementAnalyser() {

@@ -22,7 +22,8 @@ class TDbInterbase6Driver : public TDbAbstractDriver {
   Ref<IDbConnection> Connect(const std::string& url, TStrings* info) override;
   int32_t GetMajorVersion() override;
   int32_t GetMinorVersion() override;
-  Ref<IDbTokenizer> GetTokenizer() override;
+  // The dialect's tokenizer reading by `rules`.
+  Ref<IDbTokenizer> MakeTokenizer(const TDbTextRules& rules) override;
   Ref<IDbStatementAnalyser> GetStatementAnalyser() override;
 
   // The plain driver of the URL's protocol, initialized.
@@ -33,7 +34,6 @@ class TDbInterbase6Driver : public TDbAbstractDriver {
   Ref<IDbInterbasePlainDriver> interbase5_;
   Ref<IDbInterbasePlainDriver> firebird10_;
   Ref<IDbInterbasePlainDriver> firebird15_;
-  Ref<IDbTokenizer> tokenizer_;
   Ref<IDbStatementAnalyser> analyser_;
 };
 

@@ -35,7 +35,7 @@ TDbToken TDbInterbaseWordState::NextToken(TStream& stream, char firstChar,
   return word;
 }
 
-TDbInterbaseTokenizer::TDbInterbaseTokenizer() {
+TDbInterbaseTokenizer::TDbInterbaseTokenizer(const TDbTextRules& rules) {
   SetWhitespaceState(std::make_unique<TDbWhitespaceState>());
   SetSymbolState(std::make_unique<TDbInterbaseSymbolState>());
   SetNumberState(std::make_unique<TDbInterbaseNumberState>());
@@ -55,4 +55,5 @@ TDbInterbaseTokenizer::TDbInterbaseTokenizer() {
   SetCharacterState('\'', '\'', GetQuoteState());
   SetCharacterState('/', '/', GetCommentState());
   SetCharacterState('-', '-', GetCommentState());
+  SetIdentifierLetters(*this, rules.Utf8);
 }

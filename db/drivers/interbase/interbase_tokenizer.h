@@ -39,5 +39,6 @@ class TDbInterbaseWordState : public TDbGenericSQLWordState {
 
 class TDbInterbaseTokenizer : public TDbTokenizer {
  public:
-  TDbInterbaseTokenizer();
+  // `rules`: the letters of the session's character set.
+  explicit TDbInterbaseTokenizer(const TDbTextRules& rules = {});
 };

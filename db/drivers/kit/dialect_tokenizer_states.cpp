@@ -95,7 +95,7 @@ TDbToken TDbHexNumberState::NextToken(TStream& stream, char firstChar, TDbTokeni
 
 TDbToken TDbBackslashQuoteState::NextToken(TStream& stream, char firstChar, TDbTokenizer*) {
   // A name in backquotes knows no escape: `a\` is the name a\.
-  const bool escapes = firstChar != '`';
+  const bool escapes = backslashEscapes_ && firstChar != '`';
   std::string text(1, firstChar);
   int last = kNone;  // the last character taken, while it still counts
   char c;
@@ -118,7 +118,7 @@ TDbToken TDbBackslashQuoteState::NextToken(TStream& stream, char firstChar, TDbT
 
 std::string TDbBackslashQuoteState::EncodeQuoted(std::string_view text, char quoteChar) {
   if (!IsSQLQuoteChar(quoteChar)) return std::string(text);
-  if (quoteChar == '`') return AnsiQuotedStr(text, quoteChar);
+  if (quoteChar == '`' || !backslashEscapes_) return AnsiQuotedStr(text, quoteChar);
   return quoteChar + EncodeBackslashText(text) + quoteChar;
 }
 
@@ -126,7 +126,8 @@ std::string TDbBackslashQuoteState::DecodeQuoted(std::string_view text, char quo
   if (text.size() < 2 || !IsSQLQuoteChar(quoteChar) || text.front() != quoteChar ||
       text.back() != quoteChar)
     return std::string(text);
-  if (quoteChar == '`') return text.size() == 2 ? std::string() : AnsiDequotedStr(text, quoteChar);
+  if (quoteChar == '`' || !backslashEscapes_)
+    return text.size() == 2 ? std::string() : AnsiDequotedStr(text, quoteChar);
   return DecodeBackslashText(text.substr(1, text.size() - 2));
 }
 

@@ -30,9 +30,14 @@ class TDbPostgreSQLNumberState : public TDbHexNumberState {
 
 // Strings (tkQuoted) and names in backquotes (tkWord): a doubled quote stays inside, and
 // so does a backslash-escaped character in '...' and "..." (a name in
-// backquotes has no escapes: `a\` ends at its second backquote).
+// backquotes has no escapes: `a\` ends at its second backquote). Without
+// backslash escapes (a MySQL session in NO_BACKSLASH_ESCAPES) a backslash
+// is an ordinary character in every quote, and only a doubled quote stands
+// for one.
 class TDbBackslashQuoteState : public TDbQuoteState {
  public:
+  explicit TDbBackslashQuoteState(bool backslashEscapes = true)
+      : backslashEscapes_(backslashEscapes) {}
   TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
   // For ' and ": the text backslash-escaped between the quotes; for "`" the
   // text with each backquote doubled; for other characters the text unchanged.
@@ -41,6 +46,9 @@ class TDbBackslashQuoteState : public TDbQuoteState {
   // escapes decoded (a doubled quote stays doubled); for "`" the inside with
   // doubled backquotes made single; anything else unchanged.
   std::string DecodeQuoted(std::string_view text, char quoteChar) override;
+
+ private:
+  bool backslashEscapes_;
 };
 
 // The rest of a string in the alternative quoting q'X...X' (Oracle, also

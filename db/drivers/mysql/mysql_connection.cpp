@@ -5,6 +5,7 @@
 
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
+#include "db/dbc/dbc_utils.h"
 #include "db/dbc/driver_manager.h"
 #include "db/dbc/sql_exception.h"
 #include "db/drivers/mysql/mysql_database_metadata.h"
@@ -56,6 +57,15 @@ MYSQL* TDbMySQLConnection::GetConnectionHandle() {
 Ref<TDbMySQLSession> TDbMySQLConnection::GetSession() {
   if (IsClosed()) Open();
   return session_;
+}
+
+TDbTextRules TDbMySQLConnection::GetTextRules() {
+  TDbTextRules rules = TDbAbstractConnection::GetTextRules();
+  if (session_ && session_->IsOpen()) {
+    rules.Utf8 = IsUtf8CodePage(session_->CodePage());
+    rules.Strings = session_->TakesBackslashEscapes() ? srBackslash : srStandard;
+  }
+  return rules;
 }
 
 Ref<TDbMySQLSession> TDbMySQLConnection::Connect() {

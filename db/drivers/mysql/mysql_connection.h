@@ -68,6 +68,10 @@ class TDbMySQLConnection : public TDbAbstractConnection, public virtual IDbMySQL
   // The catalog name is only stored.
   void SetCatalog(const std::string& name) override;
   std::string GetCatalog() override;
+  // The session's character set, and its string rule as the server last
+  // reported it (a backslash escapes unless sql_mode holds
+  // NO_BACKSLASH_ESCAPES); before the session opens, the dialect's.
+  TDbTextRules GetTextRules() override;
   // Which tables the connection's writes can roll back, as learnt.
   TDbMariaDbTableEngines& TableEngines() { return tableEngines_; }
 

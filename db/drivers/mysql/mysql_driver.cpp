@@ -52,8 +52,8 @@ int32_t TDbMySQLDriver::GetMajorVersion() { return 1; }
 
 int32_t TDbMySQLDriver::GetMinorVersion() { return 1; }
 
-Ref<IDbTokenizer> TDbMySQLDriver::GetTokenizer() {
-  return KeptOrMade(tokenizer_, [] { return new TDbMySQLTokenizer; });
+Ref<IDbTokenizer> TDbMySQLDriver::MakeTokenizer(const TDbTextRules& rules) {
+  return Ref<IDbTokenizer>(new TDbMySQLTokenizer(rules));
 }
 
 Ref<IDbStatementAnalyser> TDbMySQLDriver::GetStatementAnalyser() {

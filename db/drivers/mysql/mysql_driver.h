@@ -19,8 +19,8 @@ class TDbMySQLDriver : public TDbAbstractDriver {
   Ref<IDbConnection> Connect(const std::string& url, TStrings* info) override;
   int32_t GetMajorVersion() override;
   int32_t GetMinorVersion() override;
-  // The MySQL tokenizer, made on the first call and kept.
-  Ref<IDbTokenizer> GetTokenizer() override;
+  // The dialect's tokenizer reading by `rules`.
+  Ref<IDbTokenizer> MakeTokenizer(const TDbTextRules& rules) override;
   // The MySQL SELECT analyser, made on the first call and kept.
   Ref<IDbStatementAnalyser> GetStatementAnalyser() override;
 
@@ -33,7 +33,6 @@ class TDbMySQLDriver : public TDbAbstractDriver {
   Ref<IDbMySQLPlainDriver> plainDriver323_;
   Ref<IDbMySQLPlainDriver> plainDriver40_;
   Ref<IDbMySQLPlainDriver> plainDriver41_;
-  Ref<IDbTokenizer> tokenizer_;
   Ref<IDbStatementAnalyser> analyser_;
 };
 

@@ -96,11 +96,11 @@ TDbMySQLSymbolState::TDbMySQLSymbolState() = default;
 
 TDbMySQLWordState::TDbMySQLWordState() = default;
 
-TDbMySQLTokenizer::TDbMySQLTokenizer() {
+TDbMySQLTokenizer::TDbMySQLTokenizer(const TDbTextRules& rules) {
   SetWhitespaceState(std::make_unique<TDbWhitespaceState>());
   SetSymbolState(std::make_unique<TDbMySQLSymbolState>());
   SetNumberState(std::make_unique<TDbMySQLNumberState>());
-  SetQuoteState(std::make_unique<TDbMySQLQuoteState>());
+  SetQuoteState(std::make_unique<TDbMySQLQuoteState>(rules.Strings != srStandard));
   SetWordState(std::make_unique<TDbMySQLWordState>());
   SetCommentState(std::make_unique<TDbMySQLCommentState>());
 
@@ -108,4 +108,5 @@ TDbMySQLTokenizer::TDbMySQLTokenizer() {
   SetCharacterState('#', '#', GetCommentState());
   SetCharacterState('-', '-', GetCommentState());
   SetCharacterState('*', '*', GetCommentState());
+  SetIdentifierLetters(*this, rules.Utf8);
 }

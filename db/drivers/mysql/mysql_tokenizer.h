@@ -44,5 +44,6 @@ class TDbMySQLWordState : public TDbGenericSQLWordState {
 
 class TDbMySQLTokenizer : public TDbTokenizer {
  public:
-  TDbMySQLTokenizer();
+  // `rules`: the letters of the session's character set and its string rule.
+  explicit TDbMySQLTokenizer(const TDbTextRules& rules = {});
 };

@@ -31,8 +31,8 @@ int32_t TDbOracleDriver::GetMajorVersion() { return 1; }
 
 int32_t TDbOracleDriver::GetMinorVersion() { return 0; }
 
-Ref<IDbTokenizer> TDbOracleDriver::GetTokenizer() {
-  return KeptOrMade(tokenizer_, [] { return new TDbOracleTokenizer; });
+Ref<IDbTokenizer> TDbOracleDriver::MakeTokenizer(const TDbTextRules& rules) {
+  return Ref<IDbTokenizer>(new TDbOracleTokenizer(rules));
 }
 
 Ref<IDbStatementAnalyser> TDbOracleDriver::GetStatementAnalyser() {

@@ -23,14 +23,14 @@ class TDbOracleDriver : public TDbAbstractDriver {
   Ref<IDbConnection> Connect(const std::string& url, TStrings* info) override;
   int32_t GetMajorVersion() override;
   int32_t GetMinorVersion() override;
-  Ref<IDbTokenizer> GetTokenizer() override;
+  // The dialect's tokenizer reading by `rules`.
+  Ref<IDbTokenizer> MakeTokenizer(const TDbTextRules& rules) override;
   Ref<IDbStatementAnalyser> GetStatementAnalyser() override;
 
   Ref<IDbOraclePlainDriver> GetPlainDriver() { return plainDriver_; }
 
  private:
   Ref<IDbOraclePlainDriver> plainDriver_;
-  Ref<IDbTokenizer> tokenizer_;
   Ref<IDbStatementAnalyser> analyser_;
 };
 

@@ -21,7 +21,7 @@ TDbOraclePreparedStatement::TDbOraclePreparedStatement(const Ref<IDbOraclePlainD
   ResultSetType = rkForwardOnly;
   oracleConnection_ = dynamic_cast<IDbOracleConnection*>(connection.Get());
   if (!oracleConnection_) throw EIntfCastError("Interface not supported");
-  oracleSql_ = ConvertOracleParameterMarkers(connection->GetDriver()->GetTokenizer().Get(), sql);
+  oracleSql_ = ConvertOracleParameterMarkers(connection->GetTokenizer().Get(), sql);
 }
 
 TDbOraclePreparedStatement::~TDbOraclePreparedStatement() {

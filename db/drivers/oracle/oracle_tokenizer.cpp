@@ -26,7 +26,7 @@ TDbToken TDbOracleWordState::NextToken(TStream& stream, char firstChar, TDbToken
   return word;
 }
 
-TDbOracleTokenizer::TDbOracleTokenizer() {
+TDbOracleTokenizer::TDbOracleTokenizer(const TDbTextRules& rules) {
   SetWhitespaceState(std::make_unique<TDbWhitespaceState>());
   SetSymbolState(std::make_unique<TDbOracleSymbolState>());
   SetNumberState(std::make_unique<TDbOracleNumberState>());
@@ -45,4 +45,5 @@ TDbOracleTokenizer::TDbOracleTokenizer() {
   SetCharacterState('\'', '\'', GetQuoteState());
   SetCharacterState('/', '/', GetCommentState());
   SetCharacterState('-', '-', GetCommentState());
+  SetIdentifierLetters(*this, rules.Utf8);
 }

@@ -37,5 +37,6 @@ class TDbOracleWordState : public TDbGenericSQLWordState {
 
 class TDbOracleTokenizer : public TDbTokenizer {
  public:
-  TDbOracleTokenizer();
+  // `rules`: the letters of the session's character set.
+  explicit TDbOracleTokenizer(const TDbTextRules& rules = {});
 };

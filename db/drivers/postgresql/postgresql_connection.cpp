@@ -85,6 +85,13 @@ Ref<TDbPostgreSQLSession> TDbPostgreSQLConnection::GetSession() {
   return session_;
 }
 
+TDbTextRules TDbPostgreSQLConnection::GetTextRules() {
+  TDbTextRules rules = TDbAbstractConnection::GetTextRules();
+  if (session_ && session_->IsOpen())
+    rules.Strings = session_->StandardConformingStrings() ? srStandard : srBackslash;
+  return rules;
+}
+
 std::string TDbPostgreSQLConnection::BuildConnectionText() {
   std::string text = IsIpAddressText(HostName()) ? "hostaddr=" : "host=";
   text += ConnectionValue(HostName());

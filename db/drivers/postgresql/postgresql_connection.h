@@ -69,6 +69,10 @@ class TDbPostgreSQLConnection : public TDbAbstractConnection,
   int32_t GetServerMajorVersion() override;
   int32_t GetServerMinorVersion() override;
   Ref<TDbPostgreSQLSession> GetSession() override;
+  // The character set of "codepage", and the string rule of the session's
+  // standard_conforming_strings as the server last reported it; before the
+  // session opens, the dialect's (standard strings).
+  TDbTextRules GetTextRules() override;
 
   // The client's connection text: "hostaddr" for an IPv4 address, else
   // "host", then port (5432 for 0), dbname, user and password, each value in

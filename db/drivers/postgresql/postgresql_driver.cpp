@@ -48,12 +48,8 @@ int32_t TDbPostgreSQLDriver::GetMajorVersion() { return 1; }
 
 int32_t TDbPostgreSQLDriver::GetMinorVersion() { return 3; }
 
-Ref<IDbTokenizer> TDbPostgreSQLDriver::GetTokenizer() {
-  return KeptOrMade(tokenizer_, [] { return new TDbPostgreSQLTokenizer; });
-}
-
-Ref<IDbTokenizer> TDbPostgreSQLDriver::GetEscapeStringTokenizer() {
-  return KeptOrMade(escapeStringTokenizer_, [] { return new TDbPostgreSQLTokenizer(false); });
+Ref<IDbTokenizer> TDbPostgreSQLDriver::MakeTokenizer(const TDbTextRules& rules) {
+  return Ref<IDbTokenizer>(new TDbPostgreSQLTokenizer(rules));
 }
 
 Ref<IDbStatementAnalyser> TDbPostgreSQLDriver::GetStatementAnalyser() {

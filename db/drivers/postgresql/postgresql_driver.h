@@ -22,10 +22,8 @@ class TDbPostgreSQLDriver : public TDbAbstractDriver {
   Ref<IDbConnection> Connect(const std::string& url, TStrings* info) override;
   int32_t GetMajorVersion() override;
   int32_t GetMinorVersion() override;
-  // The PostgreSQL tokenizer, made on the first call and kept.
-  Ref<IDbTokenizer> GetTokenizer() override;
-  // The tokenizer of a session with standard_conforming_strings off.
-  Ref<IDbTokenizer> GetEscapeStringTokenizer();
+  // The dialect's tokenizer reading by `rules`.
+  Ref<IDbTokenizer> MakeTokenizer(const TDbTextRules& rules) override;
   // The PostgreSQL SELECT analyser, made on the first call and kept.
   Ref<IDbStatementAnalyser> GetStatementAnalyser() override;
 
@@ -37,8 +35,6 @@ class TDbPostgreSQLDriver : public TDbAbstractDriver {
   Ref<IDbPostgreSQLPlainDriver> plainDriver73_;
   Ref<IDbPostgreSQLPlainDriver> plainDriver74_;
   Ref<IDbPostgreSQLPlainDriver> plainDriver8x_;
-  Ref<IDbTokenizer> tokenizer_;
-  Ref<IDbTokenizer> escapeStringTokenizer_;
   Ref<IDbStatementAnalyser> analyser_;
 };
 

@@ -46,12 +46,6 @@ std::string TDbPostgreSQLPreparedStatement::BinaryLiteral(const std::string& byt
   return EncodeByteaLiteral(bytes, Session->KnowsHexBytea(), Session->KnowsEscapeStrings());
 }
 
-Ref<IDbTokenizer> TDbPostgreSQLPreparedStatement::MarkerTokenizer() {
-  auto* driver = dynamic_cast<TDbPostgreSQLDriver*>(Connection->GetDriver().Get());
-  if (driver && !Session->StandardConformingStrings()) return driver->GetEscapeStringTokenizer();
-  return TDbEmulatedPreparedStatement::MarkerTokenizer();
-}
-
 std::string TDbPostgreSQLPreparedStatement::RenderParamLiteral(int32_t paramIndex) {
   if (paramIndex >= InParamCount) throw EDbSQLException(SInvalidInputParameterCount);
   const TDbVariant& value = InParamValues[static_cast<size_t>(paramIndex)];

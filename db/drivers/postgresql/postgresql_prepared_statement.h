@@ -32,8 +32,6 @@ class TDbPostgreSQLPreparedStatement : public TDbEmulatedPreparedStatement {
   // "Input parameter count is less then expected" for a marker without a
   // parameter.
   std::string RenderParamLiteral(int32_t paramIndex) override;
-  // The driver's tokenizer for the session's standard_conforming_strings.
-  Ref<IDbTokenizer> MarkerTokenizer() override;
 
  private:
   std::string TextLiteral(const std::string& text);

@@ -101,11 +101,11 @@ TDbToken TDbPostgreSQLCommentState::NextToken(TStream& stream, char firstChar,
 // start of a token it opens a dollar-quoted string or is a symbol.
 TDbPostgreSQLWordState::TDbPostgreSQLWordState() = default;
 
-TDbPostgreSQLTokenizer::TDbPostgreSQLTokenizer(bool standardStrings) {
+TDbPostgreSQLTokenizer::TDbPostgreSQLTokenizer(const TDbTextRules& rules) {
   SetWhitespaceState(std::make_unique<TDbWhitespaceState>());
   SetSymbolState(std::make_unique<TDbPostgreSQLSymbolState>());
   SetNumberState(std::make_unique<TDbPostgreSQLNumberState>());
-  SetQuoteState(std::make_unique<TDbPostgreSQLQuoteState>(standardStrings));
+  SetQuoteState(std::make_unique<TDbPostgreSQLQuoteState>(rules.Strings != srBackslash));
   SetWordState(std::make_unique<TDbPostgreSQLWordState>());
   SetCommentState(std::make_unique<TDbPostgreSQLCommentState>());
 
@@ -115,4 +115,5 @@ TDbPostgreSQLTokenizer::TDbPostgreSQLTokenizer(bool standardStrings) {
   SetCharacterState('$', '$', GetQuoteState());
   SetCharacterState('`', '`', GetSymbolState());
   SetCharacterState('-', '-', GetCommentState());
+  SetIdentifierLetters(*this, rules.Utf8);
 }

@@ -59,6 +59,8 @@ class TDbPostgreSQLWordState : public TDbGenericSQLWordState {
 
 class TDbPostgreSQLTokenizer : public TDbTokenizer {
  public:
-  // `standardStrings`: as the session's standard_conforming_strings.
-  explicit TDbPostgreSQLTokenizer(bool standardStrings = true);
+  // `rules`: the letters of the session's character set, and its string
+  // rule (standard strings unless it is srBackslash: the session's
+  // standard_conforming_strings off).
+  explicit TDbPostgreSQLTokenizer(const TDbTextRules& rules = {});
 };

@@ -32,8 +32,8 @@ int32_t TDbSQLiteDriver::GetMajorVersion() { return 1; }
 
 int32_t TDbSQLiteDriver::GetMinorVersion() { return 0; }
 
-Ref<IDbTokenizer> TDbSQLiteDriver::GetTokenizer() {
-  return KeptOrMade(tokenizer_, [] { return new TDbSQLiteTokenizer; });
+Ref<IDbTokenizer> TDbSQLiteDriver::MakeTokenizer(const TDbTextRules& rules) {
+  return Ref<IDbTokenizer>(new TDbSQLiteTokenizer(rules));
 }
 
 Ref<IDbStatementAnalyser> TDbSQLiteDriver::GetStatementAnalyser() {

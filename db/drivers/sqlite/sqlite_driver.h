@@ -22,14 +22,14 @@ class TDbSQLiteDriver : public TDbAbstractDriver {
   Ref<IDbConnection> Connect(const std::string& url, TStrings* info) override;
   int32_t GetMajorVersion() override;
   int32_t GetMinorVersion() override;
-  Ref<IDbTokenizer> GetTokenizer() override;
+  // The dialect's tokenizer reading by `rules`.
+  Ref<IDbTokenizer> MakeTokenizer(const TDbTextRules& rules) override;
   Ref<IDbStatementAnalyser> GetStatementAnalyser() override;
 
   Ref<IDbSQLitePlainDriver> GetPlainDriver() { return plainDriver_; }
 
  private:
   Ref<IDbSQLitePlainDriver> plainDriver_;
-  Ref<IDbTokenizer> tokenizer_;
   Ref<IDbStatementAnalyser> analyser_;
 };
 

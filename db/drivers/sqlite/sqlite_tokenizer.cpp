@@ -52,7 +52,7 @@ TDbSQLiteWordState::TDbSQLiteWordState() {
   SetWordChars('_', '_', true);
 }
 
-TDbSQLiteTokenizer::TDbSQLiteTokenizer() {
+TDbSQLiteTokenizer::TDbSQLiteTokenizer(const TDbTextRules& rules) {
   SetWhitespaceState(std::make_unique<TDbWhitespaceState>());
   SetSymbolState(std::make_unique<TDbSQLiteSymbolState>());
   SetNumberState(std::make_unique<TDbSQLiteNumberState>());
@@ -70,4 +70,5 @@ TDbSQLiteTokenizer::TDbSQLiteTokenizer() {
   for (char c : {'"', '\'', '[', ']', '`'}) SetCharacterState(c, c, GetQuoteState());
   SetCharacterState('/', '/', GetCommentState());
   SetCharacterState('-', '-', GetCommentState());
+  SetIdentifierLetters(*this, rules.Utf8);
 }

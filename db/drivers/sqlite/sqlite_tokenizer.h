@@ -42,5 +42,6 @@ class TDbSQLiteWordState : public TDbGenericSQLWordState {
 
 class TDbSQLiteTokenizer : public TDbTokenizer {
  public:
-  TDbSQLiteTokenizer();
+  // `rules`: the letters of the session's character set.
+  explicit TDbSQLiteTokenizer(const TDbTextRules& rules = {});
 };

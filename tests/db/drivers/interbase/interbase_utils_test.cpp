@@ -153,8 +153,9 @@ TEST(InterbaseTokenizer, DialectTokens) {
       {"a-b", {{"a", tkWord}, {"-", tkSymbol}, {"b", tkWord}}},
       {"/* ? */a/b", {{"/* ? */", tkComment}, {"a", tkWord}, {"/", tkSymbol}, {"b", tkWord}}},
       {"'it''s' \"Mixed\"", {{"'it''s'", tkQuoted}, {" ", tkWhitespace}, {"\"Mixed\"", tkWord}}},
-      // Accented letters are symbols.
-      {"k\xF9n", {{"k", tkWord}, {"\xF9", tkSymbol}, {"n", tkWord}}},
+      // Accented letters belong to names (a parameter's :k\xF9\x9E is one
+      // name); a sign of the code page is a symbol.
+      {"k\xF9\x9En\xD7", {{"k\xF9\x9En", tkWord}, {"\xD7", tkSymbol}}},
   };
   TDbInterbaseTokenizer tokenizer;
   for (const Case& c : cases)

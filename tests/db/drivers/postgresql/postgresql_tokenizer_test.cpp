@@ -112,7 +112,7 @@ TEST(PostgreSQLMarkersTest, CountsMarkersAsTheServer) {
                                  {"E'\\' ?' = ? AND '\\' = ?", 2},
                                  {"? -- a\r, ?\n", 2},
                                  {"\"a?\" = ?", 1}});
-  TDbPostgreSQLTokenizer escapeStrings(false);
+  TDbPostgreSQLTokenizer escapeStrings(TDbTextRules{false, srBackslash});
   ExpectMarkerCounts(escapeStrings, {{"'\\' ?' = ?", 1}, {"/* /* */ ? */ ?", 1}});
   EXPECT_EQ(tokenizer.TokenizeText("/* a /* b */ c */x$1", tzoSkipEndToken),
             (TDbTokenDynArray{{"/* a /* b */ c */", tkComment}, {"x$1", tkWord}}));
