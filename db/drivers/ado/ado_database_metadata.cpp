@@ -339,8 +339,15 @@ Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetTables(const std::string& catalog,
     key += ":" + type;
     joined += (joined.empty() ? "" : ",") + type;
   }
+  // Where neither is named, the connection's own catalog, as the native
+  // drivers read their own database: a data source whose catalogs are
+  // databases would list every database's tables of the name.
+  std::string narrowed = catalog;
+  const TAdoNaming* naming = Naming();
+  if (narrowed.empty() && schemaPattern.empty() && naming && naming->CatalogsInStatements)
+    narrowed = LookupQualifier(GetConnection()->GetCatalog());
   return ReadRowset(key, TablesColumnDefs(), adSchemaTables,
-                    {catalog, schemaPattern, tableNamePattern, joined}, "",
+                    {narrowed, schemaPattern, tableNamePattern, joined}, "",
                     [](IDbResultSet& s, IDbResultSet& t) {
                       t.UpdateStringByName("TABLE_CAT", s.GetStringByName("TABLE_CATALOG"));
                       t.UpdateStringByName("TABLE_SCHEM", s.GetStringByName("TABLE_SCHEMA"));

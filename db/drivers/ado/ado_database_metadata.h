@@ -140,6 +140,8 @@ class TDbAdoDatabaseMetadata : public TDbAbstractDatabaseMetadata {
                                         const std::string& schemaPattern,
                                         const std::string& procedureNamePattern,
                                         const std::string& columnNamePattern) override;
+  // Of the connection's own catalog where neither catalog nor schema is
+  // named and the data source's catalogs are databases.
   Ref<IDbResultSet> GetTables(const std::string& catalog, const std::string& schemaPattern,
                               const std::string& tableNamePattern,
                               const std::vector<std::string>& types) override;
