@@ -247,6 +247,10 @@ class TDbAdoDatabaseMetadata : public TDbAbstractDatabaseMetadata {
   std::string LookupQualifier(const std::string& qualifier);
   // A name as a catalog pattern that matches that name alone.
   std::string ExactPattern(const std::string& name);
+  // The pattern as the data source is asked it: where it names one table
+  // whose name holds the escape itself (`exact` then that name, else
+  // empty), each escaped escape as any one character.
+  std::string DriverPattern(const std::string& pattern, std::string& exact);
 
   std::shared_ptr<TAdoConnection> adoConnection_;
   bool schemasLoaded_ = false;

@@ -57,23 +57,25 @@ std::string TDbInterbase6DatabaseMetadata::NameCondition(const std::string& patt
   if (pattern.size() > 62) throw EDbSQLException(SPatternIsTooLong);
   if (pattern.empty() || pattern == "%") return "";
   // "\" before "_", "%" or itself makes it literal; the escape is no part
-  // of the name.
+  // of the name. A backslash before any other character is one of the
+  // name's own (written escaped in the LIKE pattern).
   bool wildcards = false;
-  bool escaped = false;
-  std::string plain;
+  std::string plain, like;
   for (size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];
     if (c == '\\' && i + 1 < pattern.size() &&
         (pattern[i + 1] == '_' || pattern[i + 1] == '%' || pattern[i + 1] == '\\')) {
-      escaped = true;
       plain += pattern[++i];
+      like += std::string(1, '\\') + pattern[i];
     } else {
       if (c == '_' || c == '%') wildcards = true;
       plain += c;
+      like += c == '\\' ? std::string("\\\\") : std::string(1, c);
     }
   }
   if (!wildcards) return column + " = " + Literal(plain);
-  return column + " || '' like " + Literal(pattern + "%") + (escaped ? " ESCAPE '\\'" : "");
+  return column + " || '' like " + Literal(like + "%") +
+         (like.find('\\') != std::string::npos ? " ESCAPE '\\'" : "");
 }
 
 std::string TDbInterbase6DatabaseMetadata::ExactNameCondition(const std::string& name,
