@@ -104,11 +104,17 @@ TCatScenario DrawCatalogScenario(uint64_t seed, const std::string& family,
   }
   folded.clear();
   // The target: a wildcard at least, in at most 28 bytes of UTF-8.
+  // Three times in four it holds the engine's search escape itself (the
+  // catalogs' patterns meet it as an escaped escape).
+  const std::string escape = family == "SQLite" ? "/" : "\\";
+  const bool escaped = below(4) != 0;
   std::string name;
   do {
+    std::vector<std::string> pieces;
+    for (size_t i = 2 + below(4); i > 0; --i) pieces.push_back(kPieces[below(kPieces.size())]);
+    if (escaped) pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(below(pieces.size() + 1)), escape);
     name = prefix;
-    const size_t pieces = 2 + below(4);
-    for (size_t i = 0; i < pieces; ++i) name += kPieces[below(kPieces.size())];
+    for (const std::string& piece : pieces) name += piece;
   } while (name.find_first_of("_%") == std::string::npos || Utf8Length(name) > 28 ||
            (family == "MariaDB" && name.find('/') != std::string::npos));
   auto keyOf = [&] {
