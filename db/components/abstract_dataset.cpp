@@ -325,7 +325,7 @@ void TDbAbstractDataset::ApplyUpdates() {
   TDbHourGlassBracket hourGlass(connection);
   if (ownTransaction) connection->StartTransaction();
   // Where no transaction holds the writes (a connection whose statements
-  // commit themselves, as ADO's at tiNone), a failing row cannot take back
+  // commit themselves), a failing row cannot take back
   // the rows written before it: those are marked written, and only the
   // failing row and the rows after it stay pending (rather than rows the
   // table holds already being written again by the next apply).

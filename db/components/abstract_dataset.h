@@ -69,7 +69,8 @@ class TDbAbstractDataset : public TDbAbstractRODataset {
   // mode, else the caller's). When one row fails the transaction is rolled
   // back, every change stays pending as it was, and the failure is raised
   // as EDbDatabaseError with the server's or the resolver's message. Where
-  // no transaction holds the writes (ADO at tiNone), the rows written
+  // no transaction holds the writes (a driver whose statements commit
+  // themselves), the rows written
   // before the failing one stay written and are no longer pending.
   void ApplyUpdates();
   // ApplyUpdates of whatever is still pending: after a successful

@@ -74,9 +74,9 @@ void TDbAdoConnection::OpenTransaction() {
 }
 
 void TDbAdoConnection::EnsureTransaction() {
-  if (!IsClosed() && !GetAutoCommit() && GetTransactionIsolation() != tiNone &&
-      !transactionPending_)
-    OpenTransaction();
+  // At every level, tiNone too (the data source's own level): a rollback
+  // the program asks for undoes what it wrote since auto-commit went off.
+  if (!IsClosed() && !GetAutoCommit() && !transactionPending_) OpenTransaction();
 }
 
 void TDbAdoConnection::EndTransaction(bool commit) {
@@ -107,7 +107,7 @@ void TDbAdoConnection::Commit() {
   if (IsClosed() || ado_->State() != adStateOpen)
     throw EDbSQLException(SConnectionIsNotOpened);
   // Only a transaction this connection began is ended; with auto-commit on
-  // or at tiNone every statement was committed on its own.
+  // every statement was committed on its own.
   if (!transactionPending_) return;
   EndTransaction(true);
   EnsureTransaction();

@@ -3,9 +3,9 @@
 // layer's connection. It opens it with the URL's database part as the
 // connection string, the access mode from the read-only flag, client-side
 // cursors and the isolation level, and keeps an explicit transaction
-// running whenever auto-commit is off at a level other than tiNone. It
-// commits or rolls back only the transaction it began itself: in
-// auto-commit mode, or at tiNone, Commit and Rollback change nothing.
+// running whenever auto-commit is off, at every level (at tiNone the data
+// source's own). It commits or rolls back only the transaction it began
+// itself: in auto-commit mode Commit and Rollback change nothing.
 //
 // IDbAdoConnection is what the ADO statements, result sets and catalog
 // reach the connection through.
@@ -50,8 +50,8 @@ class TDbAdoConnection : public TDbAbstractConnection, public virtual IDbAdoConn
   // the connection is closed.
   void Close() override;
   // A transaction runs only when this connection began one (auto-commit
-  // off at a level other than tiNone); else every statement is committed
-  // on its own, and a unit of writes begins a transaction of its own.
+  // off); else every statement is committed on its own, and a unit of
+  // writes begins a transaction of its own.
   bool InTransaction() override { return transactionPending_; }
   bool BeginOwnTransaction() override;
   void EndOwnTransaction(bool commit) override;

@@ -265,16 +265,27 @@ void TDbAdoDatabaseMetadata::CopyTableRows(
         arguments,
     const std::string& sort, const TRowWriter& row, const TRowFilter& accept) {
   if (!pattern) {
-    CopyRowset(target, schema, arguments(schemaName, table), sort, row, accept, &table);
+    // A data source that reads the escapes of a name as a pattern's (the
+    // SQLite driver's) finds a name holding its escape only escaped.
+    const TAdoNaming* naming = Naming();
+    if (CopyRowset(target, schema, arguments(schemaName, table), sort, row, accept, &table) == 0 &&
+        naming && !naming->PatternEscape.empty() &&
+        table.find_first_of(naming->PatternEscape) != std::string::npos)
+      CopyRowset(target, schema, arguments(schemaName, ExactPattern(table)), sort, row, accept,
+                 &table);
     return;
   }
   const std::string exactSchema = ExactPattern(schemaName);
   const std::string exactTable = ExactPattern(table);
-  if (CopyRowset(target, schema, arguments(exactSchema, exactTable), sort, row, accept, &table) >
-          0 ||
+  std::string named;
+  if (CopyRowset(target, schema, arguments(exactSchema, DriverPattern(exactTable, named)), sort,
+                 row, accept, &table) > 0 ||
       (exactSchema == schemaName && exactTable == table))
     return;
-  CopyRowset(target, schema, arguments(schemaName, table), sort, row, accept, nullptr);
+  std::string exact;
+  const std::string lookup = DriverPattern(table, exact);
+  CopyRowset(target, schema, arguments(schemaName, lookup), sort, row, accept,
+             exact.empty() ? nullptr : &exact);
 }
 
 Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetProcedures(const std::string& catalog,
@@ -329,6 +340,34 @@ Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetProcedureColumns(
       });
 }
 
+std::string TDbAdoDatabaseMetadata::DriverPattern(const std::string& pattern,
+                                                  std::string& exact) {
+  // A pattern that names one table whose name holds the escape itself: the
+  // PostgreSQL driver finds no table by its escaped escape. Each of those
+  // then stands for any one character, and the rows keep that name alone.
+  exact.clear();
+  const TAdoNaming* naming = Naming();
+  const std::string escape = naming ? naming->PatternEscape : std::string();
+  if (escape.size() != 1 || pattern.find(escape + escape) == std::string::npos) return pattern;
+  std::string lookup;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == escape[0] && i + 1 < pattern.size()) {
+      const char next = pattern[++i];
+      exact += next;
+      lookup += next == escape[0] ? std::string("_") : escape + next;
+      continue;
+    }
+    if (c == '_' || c == '%') {
+      exact.clear();
+      return pattern;
+    }
+    exact += c;
+    lookup += c;
+  }
+  return lookup;
+}
+
 Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetTables(const std::string& catalog,
                                                     const std::string& schemaPattern,
                                                     const std::string& tableNamePattern,
@@ -339,14 +378,26 @@ Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetTables(const std::string& catalog,
     key += ":" + type;
     joined += (joined.empty() ? "" : ",") + type;
   }
+  // Where neither is named, the connection's own catalog, as the native
+  // drivers read their own database: a data source whose catalogs are
+  // databases would list every database's tables of the name.
+  std::string narrowed = catalog;
+  const TAdoNaming* naming = Naming();
+  if (narrowed.empty() && schemaPattern.empty() && naming && naming->CatalogsInStatements)
+    narrowed = LookupQualifier(GetConnection()->GetCatalog());
+  std::string exact;
+  const std::string lookup = DriverPattern(tableNamePattern, exact);
   return ReadRowset(key, TablesColumnDefs(), adSchemaTables,
-                    {catalog, schemaPattern, tableNamePattern, joined}, "",
+                    {narrowed, schemaPattern, lookup, joined}, "",
                     [](IDbResultSet& s, IDbResultSet& t) {
                       t.UpdateStringByName("TABLE_CAT", s.GetStringByName("TABLE_CATALOG"));
                       t.UpdateStringByName("TABLE_SCHEM", s.GetStringByName("TABLE_SCHEMA"));
                       t.UpdateStringByName("TABLE_NAME", s.GetStringByName("TABLE_NAME"));
                       t.UpdateStringByName("TABLE_TYPE", s.GetStringByName("TABLE_TYPE"));
                       t.UpdateStringByName("REMARKS", s.GetStringByName("DESCRIPTION"));
+                    },
+                    [&exact](IDbResultSet& s) {
+                      return exact.empty() || s.GetStringByName("TABLE_NAME") == exact;
                     });
 }
 

@@ -140,6 +140,8 @@ class TDbAdoDatabaseMetadata : public TDbAbstractDatabaseMetadata {
                                         const std::string& schemaPattern,
                                         const std::string& procedureNamePattern,
                                         const std::string& columnNamePattern) override;
+  // Of the connection's own catalog where neither catalog nor schema is
+  // named and the data source's catalogs are databases.
   Ref<IDbResultSet> GetTables(const std::string& catalog, const std::string& schemaPattern,
                               const std::string& tableNamePattern,
                               const std::vector<std::string>& types) override;
@@ -245,6 +247,10 @@ class TDbAdoDatabaseMetadata : public TDbAbstractDatabaseMetadata {
   std::string LookupQualifier(const std::string& qualifier);
   // A name as a catalog pattern that matches that name alone.
   std::string ExactPattern(const std::string& name);
+  // The pattern as the data source is asked it: where it names one table
+  // whose name holds the escape itself (`exact` then that name, else
+  // empty), each escaped escape as any one character.
+  std::string DriverPattern(const std::string& pattern, std::string& exact);
 
   std::shared_ptr<TAdoConnection> adoConnection_;
   bool schemasLoaded_ = false;

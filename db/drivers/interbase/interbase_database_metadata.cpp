@@ -56,23 +56,31 @@ std::string TDbInterbase6DatabaseMetadata::NameCondition(const std::string& patt
                                                          const std::string& column) {
   if (pattern.size() > 62) throw EDbSQLException(SPatternIsTooLong);
   if (pattern.empty() || pattern == "%") return "";
-  // "\" before "_" or "%" makes it literal; the escape is no part of the
-  // name.
+  // "\" before "_", "%" or itself makes it literal; the escape is no part
+  // of the name. A backslash before any other character is one of the
+  // name's own (written escaped in the LIKE pattern).
   bool wildcards = false;
-  bool escaped = false;
-  std::string plain;
+  std::string plain, like;
   for (size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];
-    if (c == '\\' && i + 1 < pattern.size() && (pattern[i + 1] == '_' || pattern[i + 1] == '%')) {
-      escaped = true;
+    if (c == '\\' && i + 1 < pattern.size() &&
+        (pattern[i + 1] == '_' || pattern[i + 1] == '%' || pattern[i + 1] == '\\')) {
       plain += pattern[++i];
+      like += std::string(1, '\\') + pattern[i];
     } else {
       if (c == '_' || c == '%') wildcards = true;
       plain += c;
+      like += c == '\\' ? std::string("\\\\") : std::string(1, c);
     }
   }
   if (!wildcards) return column + " = " + Literal(plain);
-  return column + " || '' like " + Literal(pattern + "%") + (escaped ? " ESCAPE '\\'" : "");
+  return column + " || '' like " + Literal(like + "%") +
+         (like.find('\\') != std::string::npos ? " ESCAPE '\\'" : "");
+}
+
+std::string TDbInterbase6DatabaseMetadata::ExactNameCondition(const std::string& name,
+                                                              const std::string& column) {
+  return name.empty() ? std::string() : column + " = " + Literal(name);
 }
 
 Ref<IDbResultSet> TDbInterbase6DatabaseMetadata::Query(const std::string& sql) {
@@ -411,7 +419,7 @@ Ref<IDbResultSet> TDbInterbase6DatabaseMetadata::GetColumnPrivileges(
   return CachedCatalog(key, ColumnPrivilegesColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
     // Grants on single columns, and grants on the whole relation for each
     // of its columns.
-    std::string conditions = NameCondition(Table, "a.RDB$RELATION_NAME");
+    std::string conditions = ExactNameCondition(Table, "a.RDB$RELATION_NAME");
     const std::string column = NameCondition(ColumnNamePattern, "f.RDB$FIELD_NAME");
     if (!column.empty()) conditions += (conditions.empty() ? "" : " AND ") + column;
     std::string sql =
@@ -484,7 +492,7 @@ Ref<IDbResultSet> TDbInterbase6DatabaseMetadata::GetPrimaryKeys(const std::strin
                                                                 const std::string& Table) {
   const std::string key = Format("get-primary-keys:%s:%s:%s", Catalog, Schema, Table);
   return CachedCatalog(key, PrimaryKeysColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
-    const std::string condition = NameCondition(Table, "a.RDB$RELATION_NAME");
+    const std::string condition = ExactNameCondition(Table, "a.RDB$RELATION_NAME");
     std::string sql =
         " SELECT null as TABLE_CAT, null as TABLE_SCHEM, a.RDB$RELATION_NAME as TABLE_NAME, "
         "b.RDB$FIELD_NAME as COLUMN_NAME, b.RDB$FIELD_POSITION+1 as KEY_SEQ, a.RDB$INDEX_NAME "
@@ -530,7 +538,7 @@ Ref<IDbResultSet> TDbInterbase6DatabaseMetadata::GetImportedKeys(const std::stri
                                                                  const std::string& Table) {
   const std::string key = Format("get-imported-keys:%s:%s:%s", Catalog, Schema, Table);
   return CachedCatalog(key, ImportedKeysColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
-    const std::string condition = NameCondition(Table, "RELC_FOR.RDB$RELATION_NAME");
+    const std::string condition = ExactNameCondition(Table, "RELC_FOR.RDB$RELATION_NAME");
     std::string sql =
         "SELECT RELC_PRIM.RDB$RELATION_NAME,  IS_PRIM.RDB$FIELD_NAME,  "
         "RELC_FOR.RDB$RELATION_NAME,  IS_FOR.RDB$FIELD_NAME,  IS_FOR.RDB$FIELD_POSITION,  "
@@ -557,7 +565,7 @@ Ref<IDbResultSet> TDbInterbase6DatabaseMetadata::GetExportedKeys(const std::stri
                                                                  const std::string& Table) {
   const std::string key = Format("get-exported-keys:%s:%s:%s", Catalog, Schema, Table);
   return CachedCatalog(key, ExportedKeysColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
-    const std::string condition = NameCondition(Table, "RC_PRIM.RDB$RELATION_NAME");
+    const std::string condition = ExactNameCondition(Table, "RC_PRIM.RDB$RELATION_NAME");
     std::string sql =
         " SELECT RC_PRIM.RDB$RELATION_NAME,  IS_PRIM.RDB$FIELD_NAME,  RC_FOR.RDB$RELATION_NAME, "
         " IS_FOR.RDB$FIELD_NAME,  IS_FOR.RDB$FIELD_POSITION,  REFC_PRIM.RDB$UPDATE_RULE,  "

@@ -131,6 +131,9 @@ class TDbInterbase6DatabaseMetadata : public TDbAbstractDatabaseMetadata {
   // The condition on `column` of a name pattern (empty for none or "%");
   // raises "Pattern is too long" beyond 62 characters.
   static std::string NameCondition(const std::string& pattern, const std::string& column);
+  // The condition on `column` of a table's name, not a pattern: "_", "%"
+  // and "\" are its own characters (empty for no name).
+  static std::string ExactNameCondition(const std::string& name, const std::string& column);
   // The server's version text, read once.
   std::string ServerVersion();
   // Whether the catalog records identity columns (their generator), read

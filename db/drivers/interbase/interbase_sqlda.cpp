@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "db/core/exact_text.h"
 #include "db/core/messages.h"
@@ -166,6 +167,39 @@ bool ScaledFromText(const std::string& text, int scale, int64_t& scaled) {
   if (magnitude > static_cast<uint64_t>(INT64_MAX) + (negative ? 1 : 0)) return false;
   scaled = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
   return true;
+}
+
+// A decimal number text with its exponent worked into the digits
+// ("1.5e-3": "0.0015", "2e3": "2000"); any other text as it is.
+std::string WithoutExponent(const std::string& text) {
+  const size_t e = text.find_first_of("eE");
+  if (e == std::string::npos) return text;
+  int exponent = 0;
+  try {
+    exponent = std::stoi(text.substr(e + 1));
+  } catch (const std::exception&) {
+    return text;
+  }
+  if (exponent < -400 || exponent > 400) return text;
+  std::string mantissa = text.substr(0, e);
+  std::string sign;
+  if (!mantissa.empty() && (mantissa[0] == '-' || mantissa[0] == '+')) {
+    if (mantissa[0] == '-') sign = "-";
+    mantissa.erase(0, 1);
+  }
+  size_t point = mantissa.find('.');
+  if (point == std::string::npos) point = mantissa.size();
+  std::string digits = mantissa;
+  if (point < digits.size()) digits.erase(point, 1);
+  // The point's new place among the digits, padded with zeros either way.
+  long at = static_cast<long>(point) + exponent;
+  if (at <= 0) {
+    digits.insert(0, static_cast<size_t>(1 - at), '0');
+    at = 1;
+  }
+  if (static_cast<size_t>(at) > digits.size()) digits.append(static_cast<size_t>(at) - digits.size(), '0');
+  if (static_cast<size_t>(at) < digits.size()) digits.insert(static_cast<size_t>(at), ".");
+  return sign + digits;
 }
 
 // The shortest text that reads back as the same float, "-0" for a
@@ -522,8 +556,22 @@ void TDbParamsSQLDA::PutLong(int index, int64_t value) {
   StoreInteger(var, value);
 }
 
+bool TDbParamsSQLDA::PutScaledFromText(XSQLVAR& var, const std::string& text) {
+  const int type = BaseType(var);
+  const int scale = var.sqlscale;
+  if (!((type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && scale < 0)) return false;
+  int64_t scaled = 0;
+  if (!ScaledFromText(WithoutExponent(text), scale, scaled)) return false;
+  SetDeclared(var, SQL_INT64, 8, scale);
+  if (MarkedNull(var)) return true;
+  *reinterpret_cast<ISC_INT64*>(var.sqldata) = scaled;
+  Present(var);
+  return true;
+}
+
 void TDbParamsSQLDA::PutFloat(int index, float value) {
   XSQLVAR& var = Var(index);
+  if (std::isfinite(value) && PutScaledFromText(var, FloatText(value))) return;
   SetDeclared(var, SQL_FLOAT, 4, 1);
   if (MarkedNull(var)) return;
   *reinterpret_cast<float*>(var.sqldata) = value;
@@ -532,6 +580,7 @@ void TDbParamsSQLDA::PutFloat(int index, float value) {
 
 void TDbParamsSQLDA::PutDouble(int index, double value) {
   XSQLVAR& var = Var(index);
+  if (std::isfinite(value) && PutScaledFromText(var, FloatText(value))) return;
   SetDeclared(var, SQL_DOUBLE, 8, 0);
   if (MarkedNull(var)) return;
   *reinterpret_cast<double*>(var.sqldata) = value;
@@ -592,6 +641,24 @@ void TDbParamsSQLDA::PutString(int index, const std::string& value) {
     case SQL_BLOB:
       PutBlob(index, value);
       return;
+    case SQL_SHORT: case SQL_LONG: case SQL_INT64: case SQL_FLOAT: case SQL_DOUBLE:
+    case SQL_D_FLOAT: case SQL_TIMESTAMP: case SQL_TYPE_DATE: case SQL_TYPE_TIME:
+    case kSqlBoolean: case kSqlBooleanOld: {
+      // A number, a date or a flag the text names: the server reads the text
+      // by the column's type, as it reads a literal ("42", "1.5",
+      // "2024-02-29"), and refuses one that names none.
+      if (value.size() > 32765) RaiseRangeError();
+      const int length = static_cast<int>(value.size());
+      SetDeclared(var, SQL_VARYING, length + 2, 0);
+      var.sqllen = static_cast<ISC_SHORT>(length);
+      var.sqlscale = 0;
+      var.sqlsubtype = 0;
+      if (MarkedNull(var)) return;
+      *reinterpret_cast<ISC_USHORT*>(var.sqldata) = static_cast<ISC_USHORT>(length);
+      std::memcpy(var.sqldata + 2, value.data(), value.size());
+      Present(var);
+      return;
+    }
     default:
       throw EDbIBConvertError(SConvertionError);
   }

@@ -121,6 +121,10 @@ class TDbParamsSQLDA : public TDbSQLDA {
   void PutShort(int index, int16_t value);
   void PutInt(int index, int32_t value);
   void PutLong(int index, int64_t value);
+  // Into a scaled integer (NUMERIC, DECIMAL) the float's shortest decimal
+  // text, digit for digit (12345678901234.5 stays that, not a product of
+  // binary arithmetic), rounded half away from zero beyond the scale; into
+  // any other the float as it is.
   void PutFloat(int index, float value);
   void PutDouble(int index, double value);
   // Into a scaled integer of the described scale (rounded), else a double.
@@ -131,8 +135,10 @@ class TDbParamsSQLDA : public TDbSQLDA {
   // A text parameter takes the text (as a VARCHAR declared wide enough in
   // characters of its character set for every byte to be a character, so
   // that the server measures it against the column by its own rule); a
-  // blob parameter takes it as a blob; any other raises EDbIBConvertError
-  // "Convertion error".
+  // blob parameter takes it as a blob; a number, date, time or boolean
+  // parameter takes it as a text the server converts ("42", "1.5",
+  // "2024-02-29"; one that names no such value is refused by the server);
+  // any other raises EDbIBConvertError "Convertion error".
   void PutString(int index, const std::string& value);
   // Bytes into a text parameter as they are, or into a blob parameter.
   void PutBytes(int index, const std::string& value);
@@ -147,6 +153,10 @@ class TDbParamsSQLDA : public TDbSQLDA {
   void Present(XSQLVAR& var);
   // Stores an integer into the variable's own type and scale.
   void StoreInteger(XSQLVAR& var, int64_t value);
+  // Into a scaled integer variable the value of a decimal number text
+  // (rounded half away from zero beyond its scale): false, nothing stored,
+  // for another variable or a text that does not fit.
+  bool PutScaledFromText(XSQLVAR& var, const std::string& text);
 };
 
 class TDbResultSQLDA : public TDbSQLDA {

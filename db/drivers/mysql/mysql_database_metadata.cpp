@@ -40,9 +40,6 @@ bool IsCurrentTimestamp(const std::string& text) {
   return upper == "CURRENT_TIMESTAMP" || upper == "CURRENT_TIMESTAMP()";
 }
 
-// Foreign-key result kinds.
-enum { fkImported, fkExported, fkCross };
-
 }  // namespace
 
 TDbMySQLDatabaseMetadata::TDbMySQLDatabaseMetadata(IDbConnection* connection,
@@ -480,44 +477,60 @@ Ref<IDbResultSet> TDbMySQLDatabaseMetadata::GetPrimaryKeys(const std::string& Ca
   });
 }
 
-void TDbMySQLDatabaseMetadata::ReadForeignKeys(const Ref<IDbResultSet>& status,
-                                               const Ref<IDbVirtualResultSet>& result,
-                                               const std::string& onlyTable,
-                                               const std::string& referencedTable, int kind,
-                                               const std::vector<std::string>& context) {
-  // context: fk catalog, fk schema, pk schema, the table argument.
-  const int32_t engineColumn =
-      status->FindColumn("Engine") != 0 ? status->FindColumn("Engine") : status->FindColumn("Type");
-  while (status->Next()) {
-    const std::string engine = engineColumn != 0 ? status->GetString(engineColumn) : "";
-    const std::string comment = status->GetStringByName("Comment");
-    const std::string name = status->GetStringByName("Name");
-    if (engine.empty() || LowerCase(engine) != "innodb" || comment.empty()) continue;
-    if (!onlyTable.empty() && name != onlyTable) continue;
-    int16_t sequence = 0;
-    for (const std::string& piece : Pieces(comment, ";")) {
-      // A foreign key reads "(column) REFER database/table(column)".
-      if (piece.find("REFER") == std::string::npos) continue;
-      const std::vector<std::string> words = Pieces(piece, "() /");
-      if (words.size() < 5) continue;
-      if (!referencedTable.empty() && words[3] != referencedTable) continue;
-      result->MoveToInsertRow();
-      result->UpdateString(1, words[2]);
-      if (kind == fkCross && !context[2].empty()) result->UpdateString(2, context[2]);
-      result->UpdateString(3, kind == fkImported ? words[3] : context[3]);
-      result->UpdateString(4, words[4]);
-      result->UpdateString(5, context[0]);
-      if (kind == fkCross && !context[1].empty()) result->UpdateString(6, context[1]);
-      result->UpdateString(7, kind == fkImported ? context[3] : name);
-      result->UpdateString(8, words[0]);
-      result->UpdateShort(9, ++sequence);
-      result->UpdateShort(10, 4);
-      result->UpdateShort(11, 4);
-      result->UpdateShort(14, 4);
-      result->InsertRow();
-    }
+void TDbMySQLDatabaseMetadata::ReadForeignKeys(const Ref<IDbVirtualResultSet>& result,
+                                               const std::string& foreignDatabase,
+                                               const std::string& foreignTable,
+                                               const std::string& primaryDatabase,
+                                               const std::string& primaryTable) {
+  // The server's own record of the keys (a table's status comment names
+  // them on older servers only). Its names compare without regard to case:
+  // each table is matched exactly below.
+  std::string sql =
+      "SELECT k.REFERENCED_TABLE_SCHEMA, k.REFERENCED_TABLE_NAME, k.REFERENCED_COLUMN_NAME, "
+      "k.TABLE_SCHEMA, k.TABLE_NAME, k.COLUMN_NAME, k.ORDINAL_POSITION, r.UPDATE_RULE, "
+      "r.DELETE_RULE, k.CONSTRAINT_NAME, r.UNIQUE_CONSTRAINT_NAME "
+      "FROM information_schema.KEY_COLUMN_USAGE k JOIN "
+      "information_schema.REFERENTIAL_CONSTRAINTS r ON r.CONSTRAINT_SCHEMA = "
+      "k.CONSTRAINT_SCHEMA AND r.CONSTRAINT_NAME = k.CONSTRAINT_NAME AND r.TABLE_NAME = "
+      "k.TABLE_NAME WHERE k.REFERENCED_TABLE_NAME IS NOT NULL";
+  auto condition = [&](const char* column, const std::string& value) {
+    if (!value.empty()) sql += std::string(" AND ") + column + " = '" + Escape(value) + "'";
+  };
+  condition("k.TABLE_SCHEMA", foreignDatabase);
+  condition("k.TABLE_NAME", foreignTable);
+  condition("k.REFERENCED_TABLE_SCHEMA", primaryDatabase);
+  condition("k.REFERENCED_TABLE_NAME", primaryTable);
+  sql += foreignTable.empty() ? " ORDER BY k.TABLE_SCHEMA, k.TABLE_NAME"
+                              : " ORDER BY k.REFERENCED_TABLE_SCHEMA, k.REFERENCED_TABLE_NAME";
+  sql += ", k.CONSTRAINT_NAME, k.ORDINAL_POSITION";
+  auto rule = [](const std::string& text) -> int16_t {
+    if (text == "CASCADE") return 0;
+    if (text == "RESTRICT") return 1;
+    if (text == "SET NULL") return 2;
+    if (text == "SET DEFAULT") return 4;
+    return 3;  // NO ACTION
+  };
+  Ref<IDbResultSet> rows = Query(sql);
+  while (rows->Next()) {
+    if ((!foreignTable.empty() && rows->GetString(5) != foreignTable) ||
+        (!primaryTable.empty() && rows->GetString(2) != primaryTable))
+      continue;
+    result->MoveToInsertRow();
+    result->UpdateString(1, rows->GetString(1));
+    result->UpdateString(3, rows->GetString(2));
+    result->UpdateString(4, rows->GetString(3));
+    result->UpdateString(5, rows->GetString(4));
+    result->UpdateString(7, rows->GetString(5));
+    result->UpdateString(8, rows->GetString(6));
+    result->UpdateShort(9, static_cast<int16_t>(rows->GetInt(7)));
+    result->UpdateShort(10, rule(rows->GetString(8)));
+    result->UpdateShort(11, rule(rows->GetString(9)));
+    result->UpdateString(12, rows->GetString(10));
+    result->UpdateString(13, rows->GetString(11));
+    result->UpdateShort(14, 7);  // not deferrable
+    result->InsertRow();
   }
-  status->Close();
+  rows->Close();
 }
 
 Ref<IDbResultSet> TDbMySQLDatabaseMetadata::GetImportedKeys(const std::string& Catalog,
@@ -526,11 +539,7 @@ Ref<IDbResultSet> TDbMySQLDatabaseMetadata::GetImportedKeys(const std::string& C
   RequireTable(Table);
   const std::string key = Format("get-imported-keys:%s:%s:%s", Catalog, Schema, Table);
   return CachedCatalog(key, ImportedKeysColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
-    const std::string database = ResolveDatabase(Catalog, Schema);
-    ReadForeignKeys(
-        Query(Format("SHOW TABLE STATUS FROM %s LIKE '%s'",
-                     GetIdentifierConvertor()->Quote(database), Escape(ExactPattern(Table)))),
-        result, Table, std::string(), fkImported, {database, "", "", Table});
+    ReadForeignKeys(result, ResolveDatabase(Catalog, Schema), Table, std::string(), std::string());
   });
 }
 
@@ -540,11 +549,7 @@ Ref<IDbResultSet> TDbMySQLDatabaseMetadata::GetExportedKeys(const std::string& C
   RequireTable(Table);
   const std::string key = Format("get-exported-keys:%s:%s:%s", Catalog, Schema, Table);
   return CachedCatalog(key, ExportedKeysColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
-    const std::string database = ResolveDatabase(Catalog, Schema);
-    // Only the keys that reference the table.
-    ReadForeignKeys(
-        Query(Format("SHOW TABLE STATUS FROM %s", GetIdentifierConvertor()->Quote(database))),
-        result, std::string(), Table, fkExported, {database, "", "", Table});
+    ReadForeignKeys(result, std::string(), std::string(), ResolveDatabase(Catalog, Schema), Table);
   });
 }
 
@@ -560,11 +565,8 @@ Ref<IDbResultSet> TDbMySQLDatabaseMetadata::GetCrossReference(const std::string&
              ForeignCatalog, ForeignSchema, ForeignTable);
   return CachedCatalog(
       key, CrossReferenceColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
-        const std::string database = ForeignCatalog.empty() ? Database : ForeignCatalog;
-        ReadForeignKeys(
-            Query(Format("SHOW TABLE STATUS FROM %s", GetIdentifierConvertor()->Quote(database))),
-            result, ForeignTable, PrimaryTable, fkCross,
-            {ForeignCatalog, ForeignSchema, PrimarySchema, PrimaryTable});
+        ReadForeignKeys(result, ResolveDatabase(ForeignCatalog, ForeignSchema), ForeignTable,
+                        ResolveDatabase(PrimaryCatalog, PrimarySchema), PrimaryTable);
       });
 }
 

@@ -104,10 +104,12 @@ class TDbMySQLDatabaseMetadata : public TDbAbstractDatabaseMetadata {
   // An exact name as a LIKE pattern (its "_", "%" and "\" escaped).
   std::string ExactPattern(const std::string& name);
   Ref<IDbResultSet> Query(const std::string& sql);
-  // Appends the foreign-key rows described by a table-status comment.
-  void ReadForeignKeys(const Ref<IDbResultSet>& status, const Ref<IDbVirtualResultSet>& result,
-                       const std::string& onlyTable, const std::string& referencedTable, int kind,
-                       const std::vector<std::string>& context);
+  // Appends the rows of the foreign keys of the foreign table (in its
+  // database) that reference the primary table (in its): an empty name
+  // takes any. Tables are matched by their exact names.
+  void ReadForeignKeys(const Ref<IDbVirtualResultSet>& result, const std::string& foreignDatabase,
+                       const std::string& foreignTable, const std::string& primaryDatabase,
+                       const std::string& primaryTable);
 
   std::string Database;
 };

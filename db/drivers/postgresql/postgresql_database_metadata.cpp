@@ -756,8 +756,20 @@ Ref<IDbResultSet> TDbPostgreSQLDatabaseMetadata::GetColumns(const std::string& C
         "a.attlen,a.attnum,NULL AS adsrc,NULL AS description FROM pg_class c, pg_attribute a  "
         "WHERE a.attrelid=c.oid AND a.attnum > 0 ";
   }
-  sql += "AND c.relname LIKE " + Literal(PatternOrAll(TableNamePattern)) + " AND a.attname LIKE " +
-         Literal(PatternOrAll(ColumnNamePattern)) + " ORDER BY nspname,relname,attnum ";
+  // (Or the table of that very name: a name holding the escape is no
+  // pattern of itself, and one that ends in it no pattern at all.)
+  size_t trailing = 0;
+  while (trailing < TableNamePattern.size() &&
+         TableNamePattern[TableNamePattern.size() - 1 - trailing] == '\\')
+    ++trailing;
+  const std::string exactName =
+      TableNamePattern.empty() ? std::string() : "c.relname = " + Literal(TableNamePattern);
+  sql += "AND (" +
+         (trailing % 2 == 1 ? exactName
+                            : "c.relname LIKE " + Literal(PatternOrAll(TableNamePattern)) +
+                                  (exactName.empty() ? std::string() : " OR " + exactName)) +
+         ") AND a.attname LIKE " + Literal(PatternOrAll(ColumnNamePattern)) +
+         " ORDER BY nspname,relname,attnum ";
 
   Ref<IDbResultSet> rows = Query(sql);
   // An exact table name means that table (a "_" would match other names

@@ -30,7 +30,7 @@ std::string TDbSQLiteDatabaseMetadata::GetTimeDateFunctions() { return ""; }
 std::string TDbSQLiteDatabaseMetadata::GetExtraNameCharacters() { return ""; }
 std::string TDbSQLiteDatabaseMetadata::GetSchemaTerm() { return ""; }
 std::string TDbSQLiteDatabaseMetadata::GetProcedureTerm() { return ""; }
-std::string TDbSQLiteDatabaseMetadata::GetSearchStringEscape() { return "//"; }
+std::string TDbSQLiteDatabaseMetadata::GetSearchStringEscape() { return "/"; }
 std::string TDbSQLiteDatabaseMetadata::GetCatalogTerm() { return "database"; }
 std::string TDbSQLiteDatabaseMetadata::GetCatalogSeparator() { return "."; }
 int32_t TDbSQLiteDatabaseMetadata::GetMaxStatementLength() { return 65535; }
@@ -160,16 +160,26 @@ bool IsAutomaticIndex(const std::string& name) {
   return name.find(" autoindex ") != std::string::npos || name.rfind("sqlite_autoindex_", 0) == 0;
 }
 
+// The catalog's search escape: "/" before "_", "%" or "/" makes it
+// literal.
+constexpr char kEscape = '/';
+
 // Whether the name matches an SQL LIKE pattern ("%" any run, "_" any one
-// character; ASCII letters in any case), as the engine's LIKE compares.
+// character, kEscape before a character that character itself; ASCII
+// letters in any case), as the engine's LIKE ... ESCAPE '/' compares.
 bool MatchesLike(std::string_view pattern, std::string_view name) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '%') {
+    const bool escaped = p + 1 < pattern.size() && pattern[p] == kEscape;
+    if (!escaped && p < pattern.size() && pattern[p] == '%') {
       starP = p++;
       starN = n;
-    } else if (p < pattern.size() && (pattern[p] == '_' || lower(pattern[p]) == lower(name[n]))) {
+    } else if (escaped && lower(pattern[p + 1]) == lower(name[n])) {
+      p += 2;
+      ++n;
+    } else if (!escaped && p < pattern.size() &&
+               (pattern[p] == '_' || lower(pattern[p]) == lower(name[n]))) {
       ++p;
       ++n;
     } else if (starP != std::string_view::npos) {
@@ -181,6 +191,16 @@ bool MatchesLike(std::string_view pattern, std::string_view name) {
   }
   while (p < pattern.size() && pattern[p] == '%') ++p;
   return p == pattern.size();
+}
+
+// The name a pattern spells with its escapes taken out.
+std::string UnescapedName(const std::string& pattern) {
+  std::string name;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == kEscape && i + 1 < pattern.size()) ++i;
+    name += pattern[i];
+  }
+  return name;
 }
 
 }  // namespace
@@ -214,7 +234,7 @@ Ref<IDbResultSet> TDbSQLiteDatabaseMetadata::GetTables(const std::string& Catalo
         " AS TABLE_CAT, NULL AS TABLE_SCHEM, TBL_NAME AS TABLE_NAME, UPPER(TYPE) AS TABLE_TYPE, "
         "NULL AS REMARKS FROM " +
         (Catalog.empty() ? std::string() : QuotedName(Catalog) + ".") + "SQLITE_MASTER WHERE " +
-        filter + " AND TBL_NAME LIKE " + QuoteSQLiteText(pattern);
+        filter + " AND TBL_NAME LIKE " + QuoteSQLiteText(pattern) + " ESCAPE '/'";
     CopyToVirtualResultSet(Query(sql), result);
   });
 }
@@ -238,55 +258,69 @@ Ref<IDbResultSet> TDbSQLiteDatabaseMetadata::GetColumns(const std::string& Catal
                                  TableNamePattern, ColumnNamePattern);
   return CachedCatalog(key, ColumnsColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
     const std::string database = DatabaseOf(Catalog, SchemaPattern);
-    // table_xinfo lists generated columns too (column 7: 2 and 3), and the
-    // hidden ones of a virtual table (1); an engine before 3.26 has only
-    // table_info.
-    Ref<IDbResultSet> rows;
-    bool extended = true;
-    try {
-      rows = Query(PragmaOf(database, "table_xinfo", TableNamePattern));
-    } catch (const EDbSQLException&) {
-      extended = false;
-      rows = Query(PragmaOf(database, "table_info", TableNamePattern));
-    }
-    const std::string columnPattern = ColumnNamePattern.empty() ? "%" : ColumnNamePattern;
-    while (rows->Next()) {
-      const int32_t hidden = extended ? rows->GetInt(7) : 0;
-      if (hidden == 1 || !MatchesLike(columnPattern, rows->GetString(2))) continue;
-      // A generated column is the engine's: never written.
-      const bool generated = hidden == 2 || hidden == 3;
-      const std::string declared = rows->GetString(3);
-      int32_t precision = 0, decimals = 0;
-      const TDbSQLType type = ConvertSQLiteTypeToSQLType(declared, precision, decimals);
-      std::string typeName = UpperText(declared);
-      if (const size_t open = typeName.find('('); open != std::string::npos) typeName.resize(open);
-      const bool notNull = rows->GetInt(4) != 0;
-      const std::string defaultText = rows->IsNull(5) ? std::string() : rows->GetString(5);
-      const bool key = rows->GetInt(6) != 0;
-      result->MoveToInsertRow();
-      if (!database.empty()) result->UpdateStringByName("TABLE_CAT", database);
-      result->UpdateStringByName("TABLE_NAME", TableNamePattern);
-      result->UpdateStringByName("COLUMN_NAME", rows->GetString(2));
-      result->UpdateShortByName("DATA_TYPE", static_cast<int16_t>(type));
-      result->UpdateIntByName("COLUMN_SIZE", precision);
-      result->UpdateIntByName("DECIMAL_DIGITS", decimals);
-      result->UpdateStringByName("TYPE_NAME", typeName);
-      result->UpdateIntByName("NUM_PREC_RADIX", 0);
-      result->UpdateIntByName("NULLABLE", notNull ? 0 : 1);
-      result->UpdateStringByName("IS_NULLABLE", notNull ? "NO" : "YES");
-      if (!Trim(defaultText).empty())
-        result->UpdateStringByName("COLUMN_DEF", SQLiteDefaultExpression(defaultText));
-      result->UpdateIntByName("ORDINAL_POSITION", rows->GetInt(1) + 1);
-      result->UpdateBooleanByName("AUTO_INCREMENT", key && Trim(typeName) == "INTEGER");
-      result->UpdateBooleanByName("CASE_SENSITIVE", false);
-      result->UpdateBooleanByName("SEARCHABLE", true);
-      result->UpdateBooleanByName("WRITABLE", !generated);
-      result->UpdateBooleanByName("DEFINITELYWRITABLE", !generated);
-      result->UpdateBooleanByName("READONLY", generated);
-      result->InsertRow();
-    }
-    rows->Close();
+    // The table is a name, not a pattern: the table of that name, else the
+    // one it spells with the search escapes taken out ("e_1" and "e/_1"
+    // both name e_1 alone, "a/b" names a/b).
+    if (!AddTableColumns(database, TableNamePattern, ColumnNamePattern, result))
+      AddTableColumns(database, UnescapedName(TableNamePattern), ColumnNamePattern, result);
   });
+}
+
+bool TDbSQLiteDatabaseMetadata::AddTableColumns(const std::string& database,
+                                                const std::string& table,
+                                                const std::string& ColumnNamePattern,
+                                                const Ref<IDbVirtualResultSet>& result) {
+  // table_xinfo lists generated columns too (column 7: 2 and 3), and the
+  // hidden ones of a virtual table (1); an engine before 3.26 has only
+  // table_info.
+  Ref<IDbResultSet> rows;
+  bool extended = true;
+  bool any = false;
+  try {
+    rows = Query(PragmaOf(database, "table_xinfo", table));
+  } catch (const EDbSQLException&) {
+    extended = false;
+    rows = Query(PragmaOf(database, "table_info", table));
+  }
+  const std::string columnPattern = ColumnNamePattern.empty() ? "%" : ColumnNamePattern;
+  while (rows->Next()) {
+    any = true;  // the table is there
+    const int32_t hidden = extended ? rows->GetInt(7) : 0;
+    if (hidden == 1 || !MatchesLike(columnPattern, rows->GetString(2))) continue;
+    // A generated column is the engine's: never written.
+    const bool generated = hidden == 2 || hidden == 3;
+      const std::string declared = rows->GetString(3);
+    int32_t precision = 0, decimals = 0;
+    const TDbSQLType type = ConvertSQLiteTypeToSQLType(declared, precision, decimals);
+    std::string typeName = UpperText(declared);
+    if (const size_t open = typeName.find('('); open != std::string::npos) typeName.resize(open);
+    const bool notNull = rows->GetInt(4) != 0;
+    const std::string defaultText = rows->IsNull(5) ? std::string() : rows->GetString(5);
+    const bool key = rows->GetInt(6) != 0;
+    result->MoveToInsertRow();
+    if (!database.empty()) result->UpdateStringByName("TABLE_CAT", database);
+    result->UpdateStringByName("TABLE_NAME", table);
+    result->UpdateStringByName("COLUMN_NAME", rows->GetString(2));
+    result->UpdateShortByName("DATA_TYPE", static_cast<int16_t>(type));
+    result->UpdateIntByName("COLUMN_SIZE", precision);
+    result->UpdateIntByName("DECIMAL_DIGITS", decimals);
+    result->UpdateStringByName("TYPE_NAME", typeName);
+    result->UpdateIntByName("NUM_PREC_RADIX", 0);
+    result->UpdateIntByName("NULLABLE", notNull ? 0 : 1);
+    result->UpdateStringByName("IS_NULLABLE", notNull ? "NO" : "YES");
+    if (!Trim(defaultText).empty())
+      result->UpdateStringByName("COLUMN_DEF", SQLiteDefaultExpression(defaultText));
+    result->UpdateIntByName("ORDINAL_POSITION", rows->GetInt(1) + 1);
+    result->UpdateBooleanByName("AUTO_INCREMENT", key && Trim(typeName) == "INTEGER");
+    result->UpdateBooleanByName("CASE_SENSITIVE", false);
+    result->UpdateBooleanByName("SEARCHABLE", true);
+    result->UpdateBooleanByName("WRITABLE", !generated);
+    result->UpdateBooleanByName("DEFINITELYWRITABLE", !generated);
+    result->UpdateBooleanByName("READONLY", generated);
+    result->InsertRow();
+  }
+  rows->Close();
+  return any;
 }
 
 Ref<IDbResultSet> TDbSQLiteDatabaseMetadata::GetPrimaryKeys(const std::string& Catalog,
@@ -296,14 +330,59 @@ Ref<IDbResultSet> TDbSQLiteDatabaseMetadata::GetPrimaryKeys(const std::string& C
   return CachedCatalog(key, PrimaryKeysColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
     const std::string database = DatabaseOf(Catalog, Schema);
     Ref<IDbResultSet> rows = Query(PragmaOf(database, "table_info", Table));
-    int32_t sequence = 0;
     while (rows->Next()) {
-      if (rows->GetInt(6) == 0) continue;
+      // (pk: the column's place in the key, from 1.)
+      const int32_t sequence = rows->GetInt(6);
+      if (sequence == 0) continue;
       result->MoveToInsertRow();
       if (!database.empty()) result->UpdateStringByName("TABLE_CAT", database);
       result->UpdateStringByName("TABLE_NAME", Table);
       result->UpdateStringByName("COLUMN_NAME", rows->GetString(2));
-      result->UpdateIntByName("KEY_SEQ", ++sequence);
+      result->UpdateIntByName("KEY_SEQ", sequence);
+      result->InsertRow();
+    }
+    rows->Close();
+  });
+}
+
+Ref<IDbResultSet> TDbSQLiteDatabaseMetadata::GetImportedKeys(const std::string& Catalog,
+                                                             const std::string& Schema,
+                                                             const std::string& Table) {
+  const std::string key = Format("get-imported-keys:%s:%s:%s", Catalog, Schema, Table);
+  return CachedCatalog(key, ImportedKeysColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
+    const std::string database = DatabaseOf(Catalog, Schema);
+    // id, seq, table, from, to, on_update, on_delete: a key that names no
+    // column of the parent refers to its primary key.
+    Ref<IDbResultSet> rows = Query(PragmaOf(database, "foreign_key_list", Table));
+    auto rule = [](const std::string& text) -> int16_t {
+      const std::string upper = UpperText(text);
+      if (upper == "CASCADE") return 0;
+      if (upper == "RESTRICT") return 1;
+      if (upper == "SET NULL") return 2;
+      if (upper == "SET DEFAULT") return 4;
+      return 3;  // NO ACTION
+    };
+    while (rows->Next()) {
+      const std::string parent = rows->GetString(3);
+      const int32_t sequence = rows->GetInt(2);
+      std::string referred = rows->IsNull(5) ? std::string() : rows->GetString(5);
+      if (referred.empty()) {
+        Ref<IDbResultSet> keys = GetPrimaryKeys(Catalog, Schema, parent);
+        while (referred.empty() && keys->Next())
+          if (keys->GetIntByName("KEY_SEQ") == sequence + 1)
+            referred = keys->GetStringByName("COLUMN_NAME");
+      }
+      result->MoveToInsertRow();
+      if (!database.empty()) result->UpdateStringByName("PKTABLE_CAT", database);
+      result->UpdateStringByName("PKTABLE_NAME", parent);
+      result->UpdateStringByName("PKCOLUMN_NAME", referred);
+      if (!database.empty()) result->UpdateStringByName("FKTABLE_CAT", database);
+      result->UpdateStringByName("FKTABLE_NAME", Table);
+      result->UpdateStringByName("FKCOLUMN_NAME", rows->GetString(4));
+      result->UpdateShortByName("KEY_SEQ", static_cast<int16_t>(sequence + 1));
+      result->UpdateShortByName("UPDATE_RULE", rule(rows->GetString(6)));
+      result->UpdateShortByName("DELETE_RULE", rule(rows->GetString(7)));
+      result->UpdateShortByName("DEFERRABILITY", 7);  // not deferrable
       result->InsertRow();
     }
     rows->Close();

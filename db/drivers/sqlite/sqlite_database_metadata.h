@@ -108,17 +108,27 @@ class TDbSQLiteDatabaseMetadata : public TDbAbstractDatabaseMetadata {
                               const std::string& TableNamePattern,
                               const std::vector<std::string>& Types) override;
   Ref<IDbResultSet> GetTableTypes() override;
-  // The columns of the table named exactly by TableNamePattern (no
-  // wildcards there) whose names are LIKE the column pattern.
+  // The columns whose names are LIKE the column pattern (escape "/") of
+  // the table TableNamePattern names (no wildcards there): the table of
+  // that name, else the one it spells with its escapes taken out.
   Ref<IDbResultSet> GetColumns(const std::string& Catalog, const std::string& SchemaPattern,
                                const std::string& TableNamePattern,
                                const std::string& ColumnNamePattern) override;
   Ref<IDbResultSet> GetPrimaryKeys(const std::string& Catalog, const std::string& Schema,
                                    const std::string& Table) override;
+  // The foreign keys of the table (named exactly), from its PRAGMA.
+  Ref<IDbResultSet> GetImportedKeys(const std::string& Catalog, const std::string& Schema,
+                                    const std::string& Table) override;
   Ref<IDbResultSet> GetTypeInfo() override;
   Ref<IDbResultSet> GetIndexInfo(const std::string& Catalog, const std::string& Schema,
                                  const std::string& Table, bool Unique, bool Approximate) override;
 
  private:
   Ref<IDbResultSet> Query(const std::string& sql);
+  // Adds the columns of the table (named exactly, in the database or the
+  // engine's own search when empty) whose names are LIKE the column
+  // pattern; false when there is no such table.
+  bool AddTableColumns(const std::string& database, const std::string& table,
+                       const std::string& ColumnNamePattern,
+                       const Ref<IDbVirtualResultSet>& result);
 };

@@ -32,9 +32,6 @@ Ref<IDbConnection> ConnectAdo(const std::string& connectionString, const std::st
 
 // What the ADO driver does alike on every engine.
 void AdoCommon(TEngineProfile& profile) {
-  // At the default level (tiNone) auto-commit off begins no transaction:
-  // every statement is committed on its own.
-  profile.DefaultLevelIsTransactional = false;
   // A text given as a query runs before it is refused.
   profile.CommandRefusedBeforeItRuns = false;
   // The data sources' native error numbers.

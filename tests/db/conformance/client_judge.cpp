@@ -385,11 +385,23 @@ class TFirebirdClient : public TClientJudge {
         Error = std::to_string(out->sqld) + " columns";
         return false;
       }
-      // Every column read is a text (VARYING or fixed), by the query's casts.
+      // Every column read is a text (VARYING or fixed): by the query's
+      // casts, or a number, date or flag as the client writes it.
       std::vector<std::vector<char>> buffers(static_cast<size_t>(out->sqld));
       std::vector<short> nulls(static_cast<size_t>(out->sqld));
       for (short i = 0; i < out->sqld; ++i) {
         XSQLVAR& var = out->sqlvar[i];
+        switch (var.sqltype & ~1) {
+          case SQL_SHORT: case SQL_LONG: case SQL_INT64: case SQL_FLOAT: case SQL_DOUBLE:
+          case SQL_TIMESTAMP: case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_BOOLEAN:
+            var.sqltype = SQL_VARYING | 1;
+            var.sqllen = 64;
+            var.sqlscale = 0;
+            var.sqlsubtype = 0;
+            break;
+          default:
+            break;
+        }
         buffers[static_cast<size_t>(i)].resize(static_cast<size_t>(var.sqllen) + 2);
         var.sqldata = buffers[static_cast<size_t>(i)].data();
         var.sqlind = &nulls[static_cast<size_t>(i)];

@@ -65,12 +65,8 @@ TEST_P(SessionsTest, APostThatReachesTwoRowsChangesNothing) {
     if (path == kDataset && !engine.SetUpComponent) continue;
     for (Mode mode : {kAutoCommit, kAutoCommitAtLevel, kInTransaction}) {
       const bool inTransaction = mode == kInTransaction;
-      // (Where auto-commit off at the default level commits every statement
-      // on its own, the caller's transaction runs at a level.)
       const TDbTransactIsolationLevel level =
-          mode == kAutoCommitAtLevel || (inTransaction && !engine.DefaultLevelIsTransactional)
-              ? tiReadCommitted
-              : tiNone;
+          mode == kAutoCommitAtLevel ? tiReadCommitted : tiNone;
       for (bool remove : {false, true}) {
         SCOPED_TRACE(std::string(path == kDataset ? "dataset" : "result set") +
                      (inTransaction ? ", in a transaction" : ", auto-commit") +
@@ -200,7 +196,6 @@ TEST_P(SessionsTest, AFailedStatementInAutoCommitHoldsNoTable) {
 TEST_P(SessionsTest, CloseAlwaysEndsClosed) {
   Exec({DropTable("cf_lost"), "CREATE TABLE cf_lost (n INT NOT NULL PRIMARY KEY)"});
   const ServerKill kill = KillFor(GetParam().Name);
-  if (!GetParam().DefaultLevelIsTransactional) Connection->SetTransactionIsolation(tiReadCommitted);
   for (bool lost : {true, false}) {
     if (lost && kill.Kill.empty()) continue;  // no server to drop it
     SCOPED_TRACE(lost ? "connection lost" : "connection live");

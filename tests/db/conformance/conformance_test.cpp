@@ -339,7 +339,6 @@ TEST_P(ConformanceTest, Transactions) {
   Exec({DropTable("cf_tx"), "CREATE TABLE cf_tx (n INT PRIMARY KEY)"});
   int n = 0;
   for (TDbTransactIsolationLevel level : {tiNone, tiReadCommitted}) {
-    if (level == tiNone && !GetParam().DefaultLevelIsTransactional) continue;
     SCOPED_TRACE(level == tiNone ? "default level" : "read committed");
     Connection->SetTransactionIsolation(level);
     Connection->SetAutoCommit(false);
@@ -384,8 +383,7 @@ TEST_P(ConformanceTest, ErrorsKeepTheServersWord) {
         EXPECT_EQ(e.ErrorCode(), -1);
       }
     }
-    if (inTransaction && GetParam().FailureAbortsTransaction &&
-        GetParam().DefaultLevelIsTransactional) {
+    if (inTransaction && GetParam().FailureAbortsTransaction) {
       EXPECT_THROW(Statement->ExecuteUpdate("SELECT 1"), EDbSQLException);
       Connection->Rollback();
     }

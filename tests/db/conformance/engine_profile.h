@@ -78,9 +78,6 @@ struct TEngineProfile {
   bool CommandRefusedBeforeItRuns = false;
   // A decimal of more digits than a double holds is stored digit for digit.
   bool WideDecimalsExact = true;
-  // Auto-commit off at the default isolation level (tiNone) runs a
-  // transaction (else every statement is committed on its own there).
-  bool DefaultLevelIsTransactional = true;
   // The type a DECIMAL column is read as.
   TDbSQLType DecimalType = stDouble;
   // The catalog stores unquoted names in upper case (else as written).

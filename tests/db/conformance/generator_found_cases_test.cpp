@@ -289,9 +289,9 @@ const std::vector<TScenario>& FoundCases() {
                  {.Kind = TStepKind::kInsert, .Sets = {{1, Null()}}},
                  {.Kind = TStepKind::kEdit, .Row = 3, .Sets = {{1, V("3")}}}},
        .Modes = {.Where = TWhereMode::kAll}},
-      // An apply refused at its second row where no transaction holds the
-      // writes (ADO at tiNone): the first row is written and no longer
-      // held, the dataset shows the table as it is.
+      // An apply refused at its second row over ADO at the default level:
+      // the apply's transaction takes the first row back too, and both
+      // stay held; the dataset shows the table as it is.
       {.Name = "an apply refused at its second row without a transaction",
        .Engines = {"AdoMariaDB", "AdoSQLite", "AdoPostgreSQL"},
        .Table = {.Columns = {{.Kind = TKind::kInt}, {.Kind = TKind::kVarchar, .Width = 5}},

@@ -788,13 +788,6 @@ class TScenarioRun {
 
   // --- Modes: transactions and cached updates -----------------------------------
 
-  // Whether a transaction of the layer's connection holds its statements
-  // until Commit (at tiNone some paths commit every statement on its own,
-  // and Commit and Rollback change nothing there).
-  bool TransactionHolds() const {
-    return s_.Modes.Level != TLevel::kNone || engine_.DefaultLevelIsTransactional;
-  }
-
   // A block of posts begins: a transaction, or the posts held as cached
   // updates since the last apply or cancel. Inside it model_ stays the
   // rows the client reads (the committed ones); pending_ follows the
@@ -802,7 +795,7 @@ class TScenarioRun {
   void BeginBlock(TBlock block) {
     block_ = block;
     // A table that keeps no transactions takes every post at once.
-    holding_ = block == TBlock::kCached || (TransactionHolds() && !t_.MyISAM);
+    holding_ = block == TBlock::kCached || !t_.MyISAM;
     pending_.clear();
     for (const TModelRow& m : model_) pending_.push_back({m.Id, TPattern(m.Cells.begin(), m.Cells.end())});
     held_.clear();
@@ -940,10 +933,9 @@ class TScenarioRun {
       return;
     }
     // The held posts written: all; or, refused, none where the dataset
-    // writes them in one transaction (on a connection whose transactions
-    // hold, and a table that keeps them), else those before the one
-    // refused.
-    const bool unit = s_.Dataset && TransactionHolds() && !t_.MyISAM;
+    // writes them in one transaction (on a table that keeps them), else
+    // those before the one refused.
+    const bool unit = s_.Dataset && !t_.MyISAM;
     std::vector<size_t> written;
     if (!result.Raised) {
       written = {n};
@@ -977,7 +969,7 @@ class TScenarioRun {
       if (taken) {
         // The log trigger's rows go with the apply's transaction (a table
         // that keeps none keeps its rows written).
-        if (!(result.Raised && s_.Dataset && TransactionHolds()))
+        if (!(result.Raised && s_.Dataset))
           for (size_t i = 0; i < k; ++i) logRows_ += held_[i].Insert ? 1 : 0;
         break;
       }
@@ -2208,7 +2200,7 @@ class TScenarioRun {
       const int id = nextId_++;
       model_.push_back({id, left->front()});
       // (Inside a transaction the log trigger's row waits for the commit.)
-      if (block_ == TBlock::kTransaction && TransactionHolds())
+      if (block_ == TBlock::kTransaction)
         ++pendingLog_;
       else
         ++logRows_;

@@ -24,8 +24,8 @@
 //  - in the where-all mode a row another program changed in a column the
 //    result holds is no longer found; in the update-all mode the layer
 //    writes back the values it holds;
-//  - inside a transaction (one that holds: a level other than tiNone, or
-//    a path whose tiNone runs one; a table that keeps transactions) and
+//  - inside a transaction (on every path at every level, tiNone too; a
+//    table that keeps transactions) and
 //    while cached updates are held, the client reads the table as it was;
 //    the posts are kept as patterns of the rows they make, and a Commit or
 //    an apply must leave the table as they make it (a refused apply of the

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/db/conformance/catalog_generator.h"
 #include "tests/db/conformance/client_judge.h"
 #include "tests/db/conformance/generator_draw.h"
 #include "tests/db/conformance/generator_runner.h"
@@ -95,6 +96,15 @@ TEST_P(GeneratorTest, RandomScriptsKeepTheModel) {
   }
   std::cout << index - start << " scenarios on " << engine.Name << std::endl;
   runner.CleanUp();
+}
+
+// Random catalogs: tables named beside tables their names match as
+// patterns, each judged by the engine's system tables and by an edit
+// (catalog_generator.h). MX_GEN_CATALOG_SECONDS is each path's time
+// (default 4); MX_GEN_SEED and MX_GEN_FAULTS as above.
+TEST_P(GeneratorTest, RandomCatalogsNameTheirTables) {
+  catalog_generator::RunRandomCatalogs(GetParam(), RunSeed(), EnvCount("MX_GEN_CATALOG_SECONDS", 4),
+                                       EnvCount("MX_GEN_FAULTS", 1));
 }
 
 // A seed draws one scenario (a failure is replayed from its seed), and a

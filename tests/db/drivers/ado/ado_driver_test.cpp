@@ -94,33 +94,31 @@ TEST_F(AdoDriverTest, AConnectionStartsClosedAndOpensOnItsFirstStatement) {
   EXPECT_EQ(fresh->GetCatalog(), "information_schema");
 }
 
-// Auto-commit off begins a transaction, except at tiNone; Commit and
-// Rollback begin the next; they end only a transaction the driver began;
-// closing commits a pending one.
+// Auto-commit off begins a transaction at every level (tiNone too: a
+// rollback the program asks for undoes its writes there as well); Commit
+// and Rollback begin the next; they end only a transaction the driver
+// began; closing commits a pending one.
 TEST_F(AdoDriverTest, TransactionRules) {
   Statement->ExecuteUpdate("DROP TABLE IF EXISTS ad_tx");
   Statement->ExecuteUpdate("CREATE TABLE ad_tx (n INT) ENGINE=InnoDB");
-  struct Case {
-    TDbTransactIsolationLevel Level;
-    bool Pending;  // after auto-commit goes off
-  };
-  for (const Case& c : {Case{tiNone, false}, Case{tiReadCommitted, true},
-                        Case{tiSerializable, true}}) {
-    SCOPED_TRACE(static_cast<int>(c.Level));
+  for (TDbTransactIsolationLevel level : {tiNone, tiReadCommitted, tiSerializable}) {
+    SCOPED_TRACE(static_cast<int>(level));
     Connection->SetAutoCommit(true);
-    Connection->SetTransactionIsolation(c.Level);
+    Connection->SetTransactionIsolation(level);
     EXPECT_FALSE(Ado().TransactionPending());
     Connection->SetAutoCommit(false);
-    EXPECT_EQ(Ado().TransactionPending(), c.Pending);
-    EXPECT_EQ(Ado().GetAdoConnection()->InTransaction(), c.Pending);
-    const std::string n = std::to_string(10 + static_cast<int>(c.Level));
+    EXPECT_TRUE(Ado().TransactionPending());
+    EXPECT_TRUE(Ado().GetAdoConnection()->InTransaction());
+    const std::string n = std::to_string(10 + static_cast<int>(level));
     Statement->ExecuteUpdate("INSERT INTO ad_tx VALUES (" + n + ")");
-    EXPECT_EQ(Seen("SELECT COUNT(*) FROM ad_tx WHERE n = " + n), c.Pending ? "0" : "1");
-    Connection->Rollback();  // at tiNone: nothing the driver began, nothing ends
-    EXPECT_EQ(Ado().TransactionPending(), c.Pending);
-    EXPECT_EQ(Seen("SELECT COUNT(*) FROM ad_tx WHERE n = " + n), c.Pending ? "0" : "1");
+    EXPECT_EQ(Seen("SELECT COUNT(*) FROM ad_tx WHERE n = " + n), "0");
+    Connection->Rollback();
+    EXPECT_TRUE(Ado().TransactionPending());  // the next one begun at once
+    EXPECT_EQ(Seen("SELECT COUNT(*) FROM ad_tx WHERE n = " + n), "0");
+    Statement->ExecuteUpdate("INSERT INTO ad_tx VALUES (" + n + ")");
     Connection->Commit();
-    EXPECT_EQ(Ado().TransactionPending(), c.Pending);  // the next one begun at once
+    EXPECT_EQ(Seen("SELECT COUNT(*) FROM ad_tx WHERE n = " + n), "1");
+    EXPECT_TRUE(Ado().TransactionPending());
   }
   // A level change commits the pending transaction first.
   Statement->ExecuteUpdate("INSERT INTO ad_tx VALUES (2)");

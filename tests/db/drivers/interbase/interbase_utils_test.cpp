@@ -252,6 +252,12 @@ TEST(InterbaseCatalog, NameConditionsAndGeneratorStatements) {
   EXPECT_EQ(M::NameCondition("O'BRIEN", "a.N"), "a.N = 'O''BRIEN'");
   EXPECT_EQ(M::NameCondition("A\\_B", "a.N"), "a.N = 'A_B'");
   EXPECT_EQ(M::NameCondition("A\\_B%", "a.N"), "a.N || '' like 'A\\_B%%' ESCAPE '\\'");
+  // A backslash of the name's own, escaped or before another character.
+  EXPECT_EQ(M::NameCondition("A\\\\B", "a.N"), "a.N = 'A\\B'");
+  EXPECT_EQ(M::NameCondition("A\\B%", "a.N"), "a.N || '' like 'A\\\\B%%' ESCAPE '\\'");
+  // A table's name is no pattern.
+  EXPECT_EQ(M::ExactNameCondition("E_1", "a.N"), "a.N = 'E_1'");
+  EXPECT_EQ(M::ExactNameCondition("", "a.N"), "");
   EXPECT_THROW(M::NameCondition(std::string(63, 'A'), "a.N"), EDbSQLException);
   EXPECT_NO_THROW(M::NameCondition(std::string(62, 'A'), "a.N"));
 

@@ -1,0 +1,91 @@
+// A table's name is no pattern: beside tables its name matches as a LIKE
+// pattern ("cte_1" beside "ctex1" and "cte%1"), the catalog calls that
+// take a table's name give that table's primary key and foreign keys
+// alone, and the pattern that names the table exactly (its "_" and "%"
+// after the catalog's search escape) gives that table alone and its
+// columns; the engine's system tables, read by its own client, judge. A
+// keyless table among them is written by the values of its row, not by
+// the key of a table its name matches: an edit or a delete reaches its
+// row alone.
+
+#include <string>
+#include <vector>
+
+#include "tests/db/conformance/catalog_judge.h"
+#include "tests/db/conformance/client_judge.h"
+#include "tests/db/conformance/conformance_fixture.h"
+
+namespace catalog_names {
+
+using catalog_judge::Quoted;
+using catalog_judge::TCatalogJudge;
+using client_judge::FamilyOf;
+using client_judge::JudgedPostTest;
+using client_judge::TJudgedCase;
+
+const std::vector<std::string> kNames = {"cte_1", "ctex1", "cte%1"};
+
+class CatalogNamesTest : public JudgedPostTest {
+ protected:
+  std::string Q(const std::string& name) { return Quoted(FamilyOf(GetParam()), name); }
+  // The parent ctp and the three tables: "cte_1" without a key, the others
+  // keyed by id; each refers to ctp by a column of its own.
+  std::vector<std::string> MakeTables() {
+    std::vector<std::string> sql;
+    const std::string family = FamilyOf(GetParam());
+    for (const std::string& name : kNames) sql.push_back(catalog_judge::DropQuoted(family, name));
+    sql.push_back(catalog_judge::DropQuoted(family, "ctp"));
+    sql.push_back("CREATE TABLE " + Q("ctp") + " (id INT NOT NULL PRIMARY KEY)");
+    sql.push_back("INSERT INTO " + Q("ctp") + " VALUES (1)");
+    const char* refers[] = {"r1", "r2", "r3"};
+    for (size_t i = 0; i < kNames.size(); ++i) {
+      const std::string key = i == 0 ? "" : " NOT NULL PRIMARY KEY";
+      sql.push_back("CREATE TABLE " + Q(kNames[i]) + " (id INT" + key +
+                    ", note VARCHAR(10), " + refers[i] + " INT REFERENCES " + Q("ctp") + " (id))");
+    }
+    sql.push_back(InsertRows(Q("cte_1"), {"1, 'a', 1", "1, 'b', 1"}));
+    sql.push_back(InsertRows(Q("ctex1"), {"1, 'a', 1", "2, 'b', 1"}));
+    sql.push_back(InsertRows(Q("cte%1"), {"1, 'a', 1", "2, 'b', 1"}));
+    return sql;
+  }
+};
+
+TEST_P(CatalogNamesTest, ANameIsNoPattern) {
+  for (const std::string& sql : MakeTables()) Judge->Run(sql);
+  TCatalogJudge judge(*Judge, FamilyOf(GetParam()));
+  Ref<IDbDatabaseMetadata> catalog = Connection->GetMetadata();
+  const std::string escape = catalog->GetSearchStringEscape();
+  for (const std::string& name : kNames) {
+    SCOPED_TRACE(name);
+    try {
+      EXPECT_EQ(catalog_judge::LayerPrimaryKey(*catalog, name), judge.PrimaryKey(name));
+      EXPECT_EQ(catalog_judge::LayerForeignKeys(*catalog, name), judge.ForeignKeys(name));
+      const std::string pattern = catalog_judge::ExactPattern(name, escape);
+      EXPECT_EQ(catalog_judge::LayerTables(*catalog, pattern), std::vector<std::string>{name})
+          << pattern;
+      EXPECT_EQ(catalog_judge::LayerColumns(*catalog, pattern), judge.Columns(name)) << pattern;
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.Message();
+    }
+  }
+}
+
+TEST_P(CatalogNamesTest, AKeylessTableIsWrittenByItsRow) {
+  TJudgedCase c;
+  c.Name = "keyless table beside tables its name matches";
+  c.Setup = MakeTables();
+  c.Select = "SELECT id, note FROM " + Q("cte_1") + " ORDER BY note";
+  c.Row = 2;
+  for (const std::string& name : kNames)
+    c.Watched.push_back("SELECT id, note FROM " + Q(name) + " ORDER BY note");
+  c.Before = "1|b";
+  c.Edited = "1|y";
+  RunCases({c});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CatalogNamesTest, testing::ValuesIn(EngineProfiles()),
+                         [](const testing::TestParamInfo<TEngineProfile>& info) {
+                           return info.param.Name;
+                         });
+
+}  // namespace catalog_names
