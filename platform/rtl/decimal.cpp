@@ -175,13 +175,13 @@ std::strong_ordering TDecimal::operator<=>(const TDecimal& Other) const {
   // the 128 bits is beyond any value of the other (below 10^36) already.
   Int128 a = units_, b = Other.units_;
   for (int s = scale_; s < scale; ++s) {
-    if (Abs(a) >= Pow10(37)) return a < 0 ? std::strong_ordering::less
-                                          : std::strong_ordering::greater;
+    if (Abs(a) >= Pow10(37))
+      return a < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
     a *= 10;
   }
   for (int s = Other.scale_; s < scale; ++s) {
-    if (Abs(b) >= Pow10(37)) return b < 0 ? std::strong_ordering::greater
-                                          : std::strong_ordering::less;
+    if (Abs(b) >= Pow10(37))
+      return b < 0 ? std::strong_ordering::greater : std::strong_ordering::less;
     b *= 10;
   }
   return a <=> b;
