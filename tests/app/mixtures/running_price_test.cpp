@@ -88,7 +88,7 @@ TEST(RunningPrice, MissingPercentAndColours) {
 
 // The running price of up to three rows (price, share) worked out in whole
 // hundredths of a haléř: the prices have two places, the shares none.
-std::string Shown(double p1, int s1, double p2, int s2, double p3, int s3) {
+std::string ShownOfThree(double p1, int s1, double p2, int s2, double p3, int s3) {
   long long cents = 0;
   for (const auto& [price, share] : {std::pair{p1, s1}, {p2, s2}, {p3, s3}})
     cents += (std::llround(price * 100) * share + 50) / 100;
@@ -179,8 +179,8 @@ TEST_F(MixtureEditorTest, AddsSeedsWithTheMissingShareAndFollowsEdits) {
   EXPECT_EQ(FormDemo().Run("select group_concat(concat(id, ':', nomenkla) order by id) from "
                            "_51_psmes"),
             "1:" + priced[0] + ",2:" + priced[1] + ",3:" + priced[2] + "\n");
-  EXPECT_EQ(shownNc_, Shown(duna.Nc, 50, topas.Nc, 40, ludmila.Nc, 10));
-  EXPECT_EQ(shownPc_, Shown(duna.Pc, 50, topas.Pc, 40, ludmila.Pc, 10));
+  EXPECT_EQ(shownNc_, ShownOfThree(duna.Nc, 50, topas.Nc, 40, ludmila.Nc, 10));
+  EXPECT_EQ(shownPc_, ShownOfThree(duna.Pc, 50, topas.Pc, 40, ludmila.Pc, 10));
   EXPECT_EQ(RunningPriceText(state_.Totals.Pc), shownPc_);
   EXPECT_EQ(FormDemo().Run("select group_concat(procent order by id) from _51_psmes"),
             "50,40,10\n");
