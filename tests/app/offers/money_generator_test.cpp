@@ -268,11 +268,14 @@ Case Shrunk(Case c, const std::function<bool(const Case&)>& Fails) {
             smaller = true;
           }
       }
-    for (Case t : {Case{c.Rows, 1000, c.Correction}, Case{c.Rows, c.Quantity, -1}})
+    for (bool quantity : {true, false}) {
+      Case t = c;
+      (quantity ? t.Quantity : t.Correction) = quantity ? 1000 : -1;
       if ((t.Quantity != c.Quantity || t.Correction != c.Correction) && Fails(t)) {
         c = t;
         smaller = true;
       }
+    }
   }
   return c;
 }
