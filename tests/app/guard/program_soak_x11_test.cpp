@@ -230,11 +230,11 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     Keys("F2 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
     Keys(PriceKeys(Haler) + Leave);
   }
-  // The money check (with the server up): a customer and a saved mixture
-  // loaded, a price of `Haler` typed over the first row's in the mixture
-  // grid, then "do nabídky" as far as its price prompt, whose proposal is
-  // the panel's running sale price as shown; it is copied and the offer
-  // cancelled. "" when it is the decimal sum of the rows the mixture table
+  // The money check (with the server up): a customer named and a saved
+  // mixture loaded, a price of `Haler` typed over the first row's in the
+  // mixture grid, then "do nabídky" as far as its price prompt, whose
+  // proposal is the panel's running sale price as shown; it is copied and
+  // the offer cancelled. "" when it is the decimal sum of the rows the mixture table
   // holds (each price / 100 x share rounded to two places, halves away
   // from zero), or when the road did not reach the prompt (said in `Log`);
   // else what differs.
@@ -246,9 +246,10 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
       return std::string();
     };
     CloseOthers();
-    ClickAt(411 + 8 + 100, 50 + 10);  // a customer
-    Keys("Escape Home Down Down Return");
-    if (!PricesLoaded("85")) return gaveUp("no prices loaded");
+    // A customer named in the box, as the offer asks for one (not loaded:
+    // prices typed meanwhile would be asked about first).
+    ClickAt(411 + 8 + 100, 50 + 10);
+    Keys("Escape Home Down Down");
     ClickAt(8 + 100, 520 + 10);  // a saved mixture
     Keys("Escape Home Down Down Down");
     if (!LoadMixture()) return gaveUp("no question at loading");
