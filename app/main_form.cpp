@@ -350,7 +350,8 @@ void TForm1::RestoreAfterReconnect() {
   std::vector<TUnwrittenPrice> writtenSalePrices;
   while (!unwrittenPrices_.empty()) {
     RunStatement(Zmysqldatabase1, unwrittenPrices_.front().Statement);
-    if (unwrittenPrices_.front().Field == "pc") writtenSalePrices.push_back(unwrittenPrices_.front());
+    if (unwrittenPrices_.front().Field == "pc")
+      writtenSalePrices.push_back(unwrittenPrices_.front());
     unwrittenPrices_.erase(unwrittenPrices_.begin());
   }
   // The records of mails that went out while the server was away.

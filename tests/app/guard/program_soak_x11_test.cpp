@@ -15,9 +15,10 @@
 // it stored without a word are those of its selection, read by the mariadb
 // client, and at each checkpoint with the server up the running sale price
 // the program shows (as "do nabídky" proposes it, after a price typed into
-// the mixture grid) is the decimal sum of the mixture table's rows. A debugger watches the program: a run that finds an end says how
-// the program ended (exit status or signal, its output, the stacks at the
-// end), one that finds it not answering says where its threads stand.
+// the mixture grid) is the decimal sum of the mixture table's rows. A
+// debugger watches the program: a run that finds an end says how the
+// program ended (exit status or signal, its output, the stacks at the end),
+// one that finds it not answering says where its threads stand.
 //
 // The run is seeded; the seed is printed so that a failure can be
 // replayed: MX_SOAK_SEED=<seed>. It lasts 75 s, or MX_SOAK_SECONDS.

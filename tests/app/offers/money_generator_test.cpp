@@ -183,7 +183,8 @@ class MoneyTables {
         closingQuantity = query_.FieldByName("pc")->AsFloat();
       } else {
         rows.push_back({query_.FieldByName("procent")->AsFloat(),
-                        query_.FieldByName("cena")->AsFloat(), query_.FieldByName("pc")->AsFloat()});
+                        query_.FieldByName("cena")->AsFloat(),
+                        query_.FieldByName("pc")->AsFloat()});
       }
     }
     query_.Close();
