@@ -344,9 +344,14 @@ void TForm1::RestoreAfterReconnect() {
     WorkTableScript->Run(CurrentCustomer);
     selectionUnfinished_ = false;
   }
-  // The prices typed while the server was away, in the order typed.
+  // The prices typed while the server was away, in the order typed. The
+  // mixture's rows of a seed whose sale price is written take it, as they
+  // take one written at once.
+  std::vector<TUnwrittenPrice> writtenSalePrices;
   while (!unwrittenPrices_.empty()) {
     RunStatement(Zmysqldatabase1, unwrittenPrices_.front().Statement);
+    if (unwrittenPrices_.front().Field == "pc")
+      writtenSalePrices.push_back(unwrittenPrices_.front());
     unwrittenPrices_.erase(unwrittenPrices_.begin());
   }
   // The records of mails that went out while the server was away.
@@ -384,6 +389,9 @@ void TForm1::RestoreAfterReconnect() {
   if (mixtureRow_ > 0 && smes && smes->Active() && mixtureRow_ <= smes->RecordCount())
     smes->SetRecNo(mixtureRow_);
   selectionRow_ = mixtureRow_ = 0;
+  if (Mixtures && smes && smes->Active())
+    for (const TUnwrittenPrice& p : writtenSalePrices)
+      Mixtures->SeedSalePriceWritten(p.Druh, p.Odruda, p.Stupen, p.Value);
   if (pendingMixtureRow_ && smes && smes->Active() &&
       smes->Locate("id", Variant(pendingMixtureRow_), {})) {
     smes->Edit();
@@ -400,6 +408,8 @@ void TForm1::RestoreAfterReconnect() {
     osivo->CheckBrowseMode();
   }
   pendingSelectionValues_.clear();
+  // The running prices from the rows as the new session reads them.
+  if (Mixtures && smes && smes->Active()) Mixtures->spoctis();
 }
 
 void TForm1::ShowMainMessage(const std::string& Text) {

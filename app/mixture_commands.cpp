@@ -235,12 +235,17 @@ void TMixtureCommands::PricesChanged() {
 }
 
 void TMixtureCommands::SalePriceEdited() {
-  if (!form_.smes || !form_.smes->Active() || form_.smes->IsEmpty() || form_.osivo->IsEmpty())
-    return;
-  Pull();
+  if (form_.osivo->IsEmpty()) return;
   TDataSet* s = form_.osivo;
-  editor_->RepriceSeed(s->FieldByName("druh")->AsString(), s->FieldByName("odruda")->AsString(),
+  SeedSalePriceWritten(s->FieldByName("druh")->AsString(), s->FieldByName("odruda")->AsString(),
                        s->FieldByName("stupen")->AsString(), s->FieldByName("pc")->AsFloat());
+}
+
+void TMixtureCommands::SeedSalePriceWritten(const std::string& Druh, const std::string& Odruda,
+                                            const std::string& Stupen, double Pc) {
+  if (!form_.smes || !form_.smes->Active() || form_.smes->IsEmpty()) return;
+  Pull();
+  editor_->RepriceSeed(Druh, Odruda, Stupen, Pc);
   Push();
 }
 

@@ -43,6 +43,10 @@ class TMixtureCommands {
   // The sale price of the selection's current row was edited: the
   // mixture's rows of that seed take it.
   void SalePriceEdited();
+  // The sale price of a seed typed while the server was away was written
+  // on reconnection: the mixture's rows of that seed take it.
+  void SeedSalePriceWritten(const std::string& Druh, const std::string& Odruda,
+                            const std::string& Stupen, double Pc);
 
   // The commands (the form's handlers).
   void spoctis();                         // running price

@@ -15,11 +15,6 @@ namespace {
 
 double Round6(double v) { return std::round(v * 1e6) / 1e6; }
 
-double RowValue(const std::optional<double>& price, double percent) {
-  if (!price) return 0;
-  return static_cast<double>(RoundDecimals(static_cast<long double>(*price) / 100 * percent, 2));
-}
-
 std::optional<double> FieldValue(TField* f) {
   if (!f || f->IsNull()) return std::nullopt;
   return f->AsFloat();
@@ -27,20 +22,26 @@ std::optional<double> FieldValue(TField* f) {
 
 }  // namespace
 
+TDecimal MixtureRowValue(const std::optional<double>& Price, double Percent) {
+  if (!Price) return TDecimal();
+  return (TDecimal::FromDouble(*Price).Shifted(2) * TDecimal::FromDouble(Percent)).Rounded(2);
+}
+
 TRunningPrice SumRunningPrice(const std::vector<TMixtureLine>& Lines) {
   TRunningPrice r;
+  TDecimal percent;
   for (const TMixtureLine& l : Lines) {
-    r.PercentTotal += l.Percent;
-    r.Nc += RowValue(l.Cena, l.Percent);
-    r.Pc += RowValue(l.Pc, l.Percent);
+    percent += TDecimal::FromDouble(l.Percent);
+    r.Nc += MixtureRowValue(l.Cena, l.Percent);
+    r.Pc += MixtureRowValue(l.Pc, l.Percent);
   }
-  r.PercentTotal = Round6(r.PercentTotal);
-  r.Nc = static_cast<double>(RoundDecimals(r.Nc, 2));
-  r.Pc = static_cast<double>(RoundDecimals(r.Pc, 2));
+  r.PercentTotal = percent.ToDouble();
   return r;
 }
 
-std::string RunningPriceText(double Value) { return FormatDisplayNumber("### ##0.00", Value); }
+std::string RunningPriceText(const TDecimal& Value) {
+  return FormatDisplayNumber("### ##0.00", Value);
+}
 
 double MissingPercent(double PercentTotal) {
   const double total = Round6(PercentTotal);
@@ -88,6 +89,9 @@ void TMixtureEditor::Reopen() {
     };
     f->OnChange = [this](TField*) { PercentChanged(); };
   }
+  // A price typed into the grid enters the totals at once, as a share does.
+  for (const char* name : {"cena", "pc"})
+    if (TField* f = mixture_->FindField(name)) f->OnChange = [this](TField*) { PriceChanged(); };
   mixture_->AfterDelete = [this](TDataSet*) { RowDeleted(); };
 }
 
@@ -106,6 +110,12 @@ void TMixtureEditor::PercentChanged() {
   state_.Unsaved = true;
   Recompute();
   if (OnChanged) OnChanged();
+}
+
+void TMixtureEditor::PriceChanged() {
+  // The prices make no share: the mixture's composition stays as saved.
+  if (!state_.RecalcEnabled || recomputing_) return;
+  Recompute();
 }
 
 void TMixtureEditor::Recompute() {

@@ -2,10 +2,10 @@
 // The mixture being edited: the workstation's table <prefix>_psmes (laid out
 // as ksmes) behind the mixture grid's data set. Seeds come from the price
 // grid, each with the percentage still missing to 100; percentages are
-// edited in the grid; rows are deleted. After each change the running price
-// per unit is worked out twice, from the purchase prices (cena) and from
-// the sale prices (pc), each as the sum of the rows' values rounded one by
-// one to two decimals.
+// edited in the grid; rows are deleted. After each change of a share or of a
+// price the running price per unit is worked out twice, from the purchase
+// prices (cena) and from the sale prices (pc), each as the sum of the rows'
+// values rounded one by one to two decimals, in decimal arithmetic.
 //
 // Thread rule: user-interface thread.
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/gui/colors.h"
+#include "platform/rtl/decimal.h"
 
 class TDbConnection;
 class TDataSet;
@@ -23,7 +24,8 @@ class TDbQuery;
 // What a negative share typed into the mixture grid is refused with.
 extern const char* const kNegativePercentText;
 
-// One row's share and prices (absent: the value cannot be formed).
+// One row's share and prices (absent: the value cannot be formed), as the
+// table's columns hold them; each counts as the decimal it was typed as.
 struct TMixtureLine {
   double Percent = 0;
   std::optional<double> Cena;
@@ -32,15 +34,17 @@ struct TMixtureLine {
 
 struct TRunningPrice {
   double PercentTotal = 0;
-  double Nc = 0;
-  double Pc = 0;
+  TDecimal Nc;
+  TDecimal Pc;
 };
 
-// The totals: price / 100 x percent, rounded to 2 decimals (halves away
-// from zero) row by row, then summed; a row without a price adds 0.
+// A row's value: price / 100 x percent, rounded to 2 decimals, halves away
+// from zero (64.50 at 15 % is 9.68); 0 without a price.
+TDecimal MixtureRowValue(const std::optional<double>& Price, double Percent);
+// The totals: the rows' values summed; a row without a price adds 0.
 TRunningPrice SumRunningPrice(const std::vector<TMixtureLine>& Lines);
 // The total as the panel shows it ("### ##0.00").
-std::string RunningPriceText(double Value);
+std::string RunningPriceText(const TDecimal& Value);
 // The percentage the next seed gets: 100 minus the total, 0 when the total
 // reaches 100. Totals are compared at six decimals, so 33.33 + 33.33 +
 // 33.34 is 100.
@@ -114,6 +118,7 @@ class TMixtureEditor {
 
  private:
   void PercentChanged();
+  void PriceChanged();
   void RowDeleted();
   TDbConnection* connection_;
   TDbQuery* mixture_;

@@ -1,11 +1,13 @@
 #include "app/offer_report.h"
 
+#include "app/price_grid.h"
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
 #include "platform/report/band_rep.h"
 #include "platform/report/number_mask.h"
 #include "platform/report/picture_printables.h"
 #include "platform/report/text_printables.h"
+#include "platform/rtl/decimal.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/numbers.h"
@@ -56,6 +58,12 @@ std::string ServiceFolder(const std::string& AppDir, const std::string& FirstPar
 std::string OfferTotalCaption(double Quantity, const std::string& Unit) {
   return "Celková cena za množství - " + FloatToStr(Quantity, TFormatSettings::Invariant()) +
          " " + Unit;
+}
+
+TOfferFigures OfferFigures(double Price, double Quantity) {
+  const TDecimal price = TDecimal::FromDouble(Price);
+  return {FormatMoneyMask(kPriceMask, price),
+          FormatMoneyMask(kPriceMask, price * TDecimal::FromDouble(Quantity))};
 }
 
 TOfferReport::TOfferReport(TComponent* AOwner, TDataSet* DataSet) : TComponent(AOwner) {
@@ -183,7 +191,8 @@ void TOfferReport::RpBand2BeforePrint(bool& PrintBand) {
 }
 
 void TOfferReport::RpBand3BeforePrint(bool&) {
-  RpLabel8->SetCaption(FormatNumberMask(kPriceMask, ClosingPrice));
+  const TOfferFigures figures = OfferFigures(ClosingPrice, ClosingQuantity);
+  RpLabel8->SetCaption(figures.Price);
   RpLabel9->SetCaption(OfferTotalCaption(ClosingQuantity, ClosingUnit));
-  RpLabel10->SetCaption(FormatNumberMask(kPriceMask, ClosingPrice * ClosingQuantity));
+  RpLabel10->SetCaption(figures.Total);
 }

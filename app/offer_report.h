@@ -36,6 +36,16 @@ std::string ServiceFolder(const std::string& AppDir, const std::string& FirstPar
 // the shortest general format ("." decimal) + " " + the unit.
 std::string OfferTotalCaption(double Quantity, const std::string& Unit);
 
+// The footer's money, from the closing row's price per unit and quantity:
+// the price, and price x quantity rounded to two decimals (halves away
+// from zero) in decimal arithmetic, each with the picture "# ### ##0.00"
+// ("1 234.50"). Price and quantity count as the decimals typed.
+struct TOfferFigures {
+  std::string Price;
+  std::string Total;
+};
+TOfferFigures OfferFigures(double Price, double Quantity);
+
 class TOfferReport : public TComponent {
  public:
   TOfferReport(TComponent* AOwner, TDataSet* DataSet);

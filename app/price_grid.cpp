@@ -5,6 +5,8 @@
 
 #include "app/sql_helpers.h"
 #include "app/sql_text.h"
+#include "platform/report/number_mask.h"
+#include "platform/rtl/decimal.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/numbers.h"
@@ -44,12 +46,18 @@ std::string GeneralPricesStatement(const std::string& WorkPrefix, const std::str
          "set a.pc = g.pc, a.ec = g.ec;";
 }
 
-std::string FormatDisplayNumber(const std::string& Format, double Value) {
-  std::size_t dot = Format.find('.');
-  int decimals = dot == std::string::npos ? 0 : static_cast<int>(Format.size() - dot - 1);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(Value));
-  std::string digits(buf);
+namespace {
+
+int DisplayDecimals(const std::string& Format) {
+  const std::size_t dot = Format.find('.');
+  return dot == std::string::npos ? 0 : static_cast<int>(Format.size() - dot - 1);
+}
+
+// A number's fixed text with blank-separated thousands, the sign in front
+// unless the text is all zeros.
+std::string GroupThousands(std::string digits) {
+  bool negative = !digits.empty() && digits[0] == '-';
+  if (negative) digits.erase(0, 1);
   std::size_t point = digits.find('.');
   std::string whole = digits.substr(0, point);
   std::string out = point == std::string::npos ? "" : digits.substr(point);
@@ -58,5 +66,28 @@ std::string FormatDisplayNumber(const std::string& Format, double Value) {
     out.insert(out.begin(), whole[i - 1]);
   }
   bool zero = digits.find_first_not_of("0.") == std::string::npos;
-  return (Value < 0 && !zero ? "-" : "") + out;
+  return (negative && !zero ? "-" : "") + out;
+}
+
+}  // namespace
+
+std::string FormatDisplayNumber(const std::string& Format, const TDecimal& Value) {
+  return GroupThousands(Value.FixedText(DisplayDecimals(Format)));
+}
+
+std::string FormatMoneyMask(const std::string& Mask, const TDecimal& Value) {
+  // The picture rounds the nearest double of a value rounded already: the
+  // decimal's own digits come out.
+  return FormatNumberMask(Mask, Value.Rounded(DisplayDecimals(Mask)).ToDouble());
+}
+
+std::string FormatDisplayNumber(const std::string& Format, double Value) {
+  // Beyond what a decimal keeps (or no number at all): the binary value's
+  // own digits.
+  if (!std::isfinite(Value) || std::fabs(Value) >= 1e30) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", DisplayDecimals(Format), Value);
+    return GroupThousands(buf);
+  }
+  return FormatDisplayNumber(Format, TDecimal::FromDouble(Value));
 }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+class TDecimal;
+
 // The price fields a user edits in the grid, with the statement's column.
 bool IsPriceField(const std::string& FieldName);
 // nch and nch2: upper bounds, checked against ncd and ncd2.
@@ -24,5 +26,11 @@ std::string GeneralPricesStatement(const std::string& WorkPrefix, const std::str
 
 // The number in a display format made of "#", "0", a blank for the
 // thousands and "." with the decimals ("# ##0.00", "### ##0.000"): as many
-// decimals as the format has after ".", thousands separated by a blank.
+// decimals as the format has after ".", thousands separated by a blank. The
+// value is rounded as a decimal, halves away from zero; a double counts as
+// the decimal it was typed as (2.675 shows "2.68").
+std::string FormatDisplayNumber(const std::string& Format, const TDecimal& Value);
 std::string FormatDisplayNumber(const std::string& Format, double Value);
+// The value with a report's number picture ("# ### ##0.00"), rounded first
+// as a decimal to the picture's decimals, halves away from zero.
+std::string FormatMoneyMask(const std::string& Mask, const TDecimal& Value);

@@ -1,10 +1,12 @@
 #include "app/price_list_report.h"
 
+#include "app/price_grid.h"
 #include "db/components/read_only_query.h"
 #include "platform/data/field.h"
 #include "platform/report/band_rep.h"
 #include "platform/report/picture_printables.h"
 #include "platform/report/text_printables.h"
+#include "platform/rtl/decimal.h"
 
 namespace {
 
@@ -127,15 +129,15 @@ TPriceListReport::TPriceListReport(TComponent* AOwner, TDbConnection* Connection
     RpLabel4->SetName("RpLabel4");
     RpLabel4->SetWidth(70);
     RpLabel4->SetAutoSize(false);  // a long name stops before the price
-    ListEndAt(ListField(this, RpBand3, 0, 0, "pc", 9), 90.2, 20)->SetMask(kMask);
+    ListEndAt(ListField(this, RpBand3, 0, 0, "pc", 9), 90.2, 20);
   } else {
     ListField(this, RpBand3, 1.3, 0, "naz_dru", 9);
     ListField(this, RpBand3, 56.9, 0, "naz_odru", 9);
     ListField(this, RpBand3, 91.3, 0, "stupen", 9);
-    ListEndAt(ListField(this, RpBand3, 0, 0, "pc", 9), 127.3, 20)->SetMask(kMask);
-    ListEndAt(ListField(this, RpBand3, 0, 0, "ec", 9), 147.1, 20)->SetMask(kMask);
-    ListEndAt(ListField(this, RpBand3, 0, 0, "ncd", 9), 168.3, 20)->SetMask(kMask);
-    ListEndAt(ListField(this, RpBand3, 0, 0, "nch", 9), 189.4, 20)->SetMask(kMask);
+    ListEndAt(ListField(this, RpBand3, 0, 0, "pc", 9), 127.3, 20);
+    ListEndAt(ListField(this, RpBand3, 0, 0, "ec", 9), 147.1, 20);
+    ListEndAt(ListField(this, RpBand3, 0, 0, "ncd", 9), 168.3, 20);
+    ListEndAt(ListField(this, RpBand3, 0, 0, "nch", 9), 189.4, 20);
   }
   RpBand3->BeforePrint = [this](TObject*, bool&) {
     RpBand3->SetColor(BandRep1->RecordNumber() % 2 == 0 ? TColor(16777215) : TColor(15131875));
@@ -160,6 +162,14 @@ TPriceListReport::TPriceListReport(TComponent* AOwner, TDbConnection* Connection
     prac->Close();
     prac->SQL()->SetText(PriceListSql(PcNumber));
     prac->Open();
+    // The prices with the list's picture, rounded as the decimals they were
+    // typed as (a binary 2.675 would print 2.67).
+    for (const char* name : {"pc", "ec", "ncd", "nch"})
+      if (TField* f = prac->FindField(name))
+        f->OnGetText = [](TField* Sender, std::string& Text, bool) {
+          Text = Sender->IsNull() ? std::string()
+                                  : FormatMoneyMask(kMask, TDecimal::FromDouble(Sender->AsFloat()));
+        };
   };
   BandRep1->AfterPrint = [this](TObject*) { prac->Close(); };
 }

@@ -11,11 +11,14 @@
 // never stop answering (a checkpoint closes what is open and makes the
 // main window fold its mixture channel and open it again; a program whose
 // main window does not answer with no window of its own left to answer is
-// frozen), a second copy must end without taking the workstation, and the prices
+// frozen), a second copy must end without taking the workstation, the prices
 // it stored without a word are those of its selection, read by the mariadb
-// client. A debugger watches the program: a run that finds an end says how
-// the program ended (exit status or signal, its output, the stacks at the
-// end), one that finds it not answering says where its threads stand.
+// client, and at each checkpoint with the server up the running sale price
+// the program shows (as "do nabídky" proposes it, after a price typed into
+// the mixture grid) is the decimal sum of the mixture table's rows. A
+// debugger watches the program: a run that finds an end says how the
+// program ended (exit status or signal, its output, the stacks at the end),
+// one that finds it not answering says where its threads stand.
 //
 // The run is seeded; the seed is printed so that a failure can be
 // replayed: MX_SOAK_SEED=<seed>. It lasts 75 s, or MX_SOAK_SECONDS.
@@ -213,6 +216,76 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     X(in(8 + 90, 494 + 12) + " click 1");
     return MessageText(100, "Tervan05");
   }
+  // The keys that type `Haler` haléře into a cell, with the decimal comma.
+  static std::string PriceKeys(int Haler) {
+    std::string keys;
+    for (char c : std::to_string(Haler / 100)) keys += std::string(1, c) + " ";
+    keys += "comma ";
+    for (char c : std::to_string(100 + Haler % 100).substr(1)) keys += std::string(1, c) + " ";
+    return keys;
+  }
+  // A price typed into the pc cell of the mixture grid's row `Row` (from
+  // 1), left with `Leave`.
+  void TypeMixturePrice(int Row, int Haler, const std::string& Leave) {
+    ClickAt(kMixShareX + 43 + 48, kMixRow1Y + (Row - 1) * kRowH);
+    Keys("F2 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+    Keys(PriceKeys(Haler) + Leave);
+  }
+  // The money check (with the server up): a customer named and a saved
+  // mixture loaded, a price of `Haler` typed over the first row's in the
+  // mixture grid, then "do nabídky" as far as its price prompt, whose
+  // proposal is the panel's running sale price as shown; it is copied and
+  // the offer cancelled. "" when it is the decimal sum of the rows the mixture table
+  // holds (each price / 100 x share rounded to two places, halves away
+  // from zero), or when the road did not reach the prompt (said in `Log`);
+  // else what differs.
+  std::string RunningPriceDifference(int Haler, std::vector<std::string>& Log) {
+    // A road that did not reach the prompt: said, and the screen kept.
+    auto gaveUp = [&](const std::string& Why) {
+      Shot("soak_money_check.png");
+      Log.push_back("money check: " + Why);
+      return std::string();
+    };
+    CloseOthers();
+    // A customer named in the box, as the offer asks for one (not loaded:
+    // prices typed meanwhile would be asked about first).
+    ClickAt(411 + 8 + 100, 50 + 10);
+    Keys("Escape Home Down Down");
+    ClickAt(8 + 100, 520 + 10);  // a saved mixture
+    Keys("Escape Home Down Down Down");
+    if (!LoadMixture()) return gaveUp("no question at loading");
+    // A mixture changed since it was saved is dropped on purpose first.
+    if (MessageText(1).find("Neulo") != std::string::npos) {
+      Keys("shift+Tab Return");
+      if (!ToDialog(kMessageCaption, 25))
+        return gaveUp("no question after the unsaved mixture");
+    }
+    Keys("Return");
+    if (server_->WaitFor("select count(*) > 0 from _85_psmes", "1") != "1")
+      return gaveUp("the mixture did not load");
+    TypeMixturePrice(1, Haler, "Down");
+    if (server_->WaitFor("select round(pc * 100) from _85_psmes order by id limit 1",
+                         std::to_string(Haler)) != std::to_string(Haler))
+      return gaveUp("the typed price was not written");
+    const std::string total = server_->Value(
+        "select sum(round(cast(pc as decimal(30, 10)) / 100 * cast(procent as decimal(30, "
+        "10)), 2)) from _85_psmes");
+    ClickAt(93 + 38, 556 + 12);  // "do nabídky"
+    const std::string asked = MessageText(25);
+    if (asked.find("Opravdu vytvo") == std::string::npos)
+      return gaveUp("the offer said " + asked);
+    Keys("Return");  // the confirmation
+    if (!ToDialog(kMessageCaption, 25)) return gaveUp("no quantity");
+    Keys("Return");
+    if (!ToDialog(kMessageCaption, 25)) return gaveUp("no price prompt");
+    ClearClipboard();
+    Keys("ctrl+a ctrl+c");
+    const std::string proposed = Clipboard();
+    Keys("Escape");
+    Log.push_back("money check: proposed " + proposed + ", the rows sum to " + total);
+    return proposed == total ? "" : "the running price shown " + proposed +
+                                        ", the mixture table's rows sum to " + total;
+  }
   std::unique_ptr<TPrivateDisplay> otherDisplay_;
   std::string mailHost_ = "127.0.0.1";
   bool Shown(const std::string& Caption) {
@@ -405,6 +478,19 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
     log.push_back(std::string("after the checkpoint, shown:") + shownOthers());
     return answers;
   };
+  // The running price shown against the rows it sums, with the server up.
+  int moneyChecks = 0;
+  Clock::duration moneyTime{};
+  auto checkMoney = [&] {
+    if (!server_->Running()) return;
+    const auto started = Clock::now();
+    const std::size_t said = log.size();
+    EXPECT_EQ(RunningPriceDifference(1 + pick(999999), log), "")
+        << fail("the running price disagrees with the mixture's rows");
+    if (log.size() > said && log.back().rfind("money check: proposed", 0) == 0) ++moneyChecks;
+    CloseOthers();
+    moneyTime += Clock::now() - started;
+  };
 
   const auto end = Clock::now() + std::chrono::seconds(seconds);
   auto someMoment = [&] { return Clock::now() + std::chrono::seconds(5 + pick(seconds * 2 / 3)); };
@@ -525,6 +611,14 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
         Keys(typed + "Escape");
         break;
       }
+      case 11: {  // a price typed into the mixture grid's pc cell
+        const int row = 1 + pick(3), haler = 1 + pick(999999);
+        const std::string leave = pick(2) ? "Down" : "Return";
+        log.push_back("mixture price row " + std::to_string(row) + ": " + PriceKeys(haler) +
+                      leave + (up ? "" : " (server away)"));
+        TypeMixturePrice(row, haler, leave);
+        break;
+      }
       case 12:  // a preview: the price list's ("tisk cen") or the offer's output form
         ++previews;
         if (pick(2)) {
@@ -571,6 +665,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
     if (const std::string ended = goOn(); !ended.empty()) FAIL() << fail(ended);
     if (Clock::now() >= nextCheckpoint) {
       ASSERT_TRUE(checkpoint("on the way")) << fail(frozen()) << stacks();
+      checkMoney();
       nextCheckpoint = Clock::now() + std::chrono::seconds(20);
     }
   }
@@ -604,11 +699,18 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   }
   EXPECT_EQ(said, "") << fail("storing with the server up failed") << stacks();
   EXPECT_EQ(StoreDifference(), "") << fail("the stored prices differ from the selection");
+  // A run whose checkpoints all found the server away checks the money now.
+  if (moneyChecks == 0) checkMoney();
   Shot("soak_end.png");
   ASSERT_TRUE(Alive()) << fail("the program ended");
   std::cout << "soak: the program ended by a command of its own " << askedEnds
             << " times and was started again; " << previews << " previews, " << closes
-            << " closes by the window manager; the mail: " << mailSaid << std::endl;
+            << " closes by the window manager; " << moneyChecks
+            << " running prices read and checked ("
+            << std::chrono::duration_cast<std::chrono::seconds>(moneyTime).count()
+            << " s); the mail: " << mailSaid << std::endl;
+  for (const std::string& line : log)
+    if (line.rfind("money check: ", 0) == 0) std::cout << "soak: " << line << std::endl;
 }
 
 // The end the soak once found (the program gone, nothing said): after a

@@ -26,6 +26,7 @@
 #include "platform/gui/label.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/window_system.h"
+#include "platform/rtl/decimal.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/paths.h"
 #include "tests/app/main_form/form_support.h"
@@ -36,6 +37,20 @@
 #include "util/helpers.h"
 
 namespace {
+
+// A mixture row's value as the server works it out in decimals: the
+// price / 100 x the share, rounded to two places, halves away from zero.
+std::string RowValueSql(const std::string& Price) {
+  return "round(cast(" + Price +
+         " as decimal(30, 10)) / 100 * cast(procent as decimal(30, 10)), 2)";
+}
+
+// A sum the server gave as the running price panel shows it.
+std::string Shown(const std::string& Sum) {
+  TDecimal d;
+  EXPECT_TRUE(TDecimal::TryFromText(Sum, d)) << Sum;
+  return RunningPriceText(d);
+}
 
 class MixtureFormTest : public ::testing::Test {
  protected:
@@ -130,10 +145,9 @@ TEST_F(MixtureFormTest, ComposeSaveLoadAndDelete) {
   EXPECT_EQ(FormDemo().Run("select group_concat(procent order by id) from _61_psmes"), "50,30,20\n");
   EXPECT_TRUE(form_->MixtureUnsaved);
   EXPECT_DOUBLE_EQ(form_->PercentTotal, 100);
-  const std::string pc = ClientValue(
-      "select sum(round(pc / 100 * procent, 2)) from _61_psmes");
-  EXPECT_DOUBLE_EQ(std::stod(pc), M().State().Totals.Pc);
-  EXPECT_EQ(Label("Label4"), RunningPriceText(std::stod(pc)));
+  const std::string pc = ClientValue("select sum(" + RowValueSql("pc") + ") from _61_psmes");
+  EXPECT_EQ(Shown(pc), RunningPriceText(M().State().Totals.Pc));
+  EXPECT_EQ(Label("Label4"), Shown(pc));
 
   const std::string ksmes = ClientValue("select count(*), max(idents) from ksmes");
   // The name prompt cancelled: nothing saved, still unsaved.
@@ -169,7 +183,7 @@ TEST_F(MixtureFormTest, ComposeSaveLoadAndDelete) {
     EXPECT_EQ(FormDemo().Run("select group_concat(procent order by id) from _61_psmes"),
               "50,30,20\n");
     EXPECT_EQ(form_->smes->RecordCount(), 3);
-    EXPECT_EQ(Label("Label4"), RunningPriceText(std::stod(pc)));
+    EXPECT_EQ(Label("Label4"), Shown(pc));
   }
   messages_ = said;
 
@@ -226,14 +240,13 @@ TEST_F(MixtureFormTest, GridChangesReachTheRunningPriceAndTheCommands) {
   ASSERT_EQ(form_->smes->RecordCount(), 2);
   ASSERT_FALSE(form_->MixtureUnsaved);
   const std::string totals =
-      "select sum(round(cena / 100 * procent, 2)), sum(round(pc / 100 * procent, 2)) from "
-      "_61_psmes";
+      "select sum(" + RowValueSql("cena") + "), sum(" + RowValueSql("pc") + ") from _61_psmes";
   auto expectShown = [&](const char* what) {
     const std::string sums = ClientValue(totals);
     const std::size_t tab = sums.find('\t');
     ASSERT_NE(tab, std::string::npos) << what;
-    EXPECT_EQ(Label("Label2"), RunningPriceText(std::stod(sums.substr(0, tab)))) << what;
-    EXPECT_EQ(Label("Label4"), RunningPriceText(std::stod(sums.substr(tab + 1)))) << what;
+    EXPECT_EQ(Label("Label2"), Shown(sums.substr(0, tab))) << what;
+    EXPECT_EQ(Label("Label4"), Shown(sums.substr(tab + 1))) << what;
   };
   expectShown("loaded");
 
@@ -368,7 +381,7 @@ TEST_F(MixtureFormTest, AStoredMixtureShowsWhatWasStored) {
         ClientValue("select cena from ksmes where nazevs = 'Dávky jednoho osiva'");
     EXPECT_DOUBLE_EQ(std::stod(stored), nc);
     EXPECT_DOUBLE_EQ(form_->smes->FieldByName("cena")->AsFloat(), nc);
-    EXPECT_EQ(Label("Label2"), RunningPriceText(nc));
+    EXPECT_EQ(Label("Label2"), RunningPriceText(TDecimal::FromDouble(nc)));
   }
 }
 

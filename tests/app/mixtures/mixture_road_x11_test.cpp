@@ -198,4 +198,66 @@ TEST_F(MixtureRoadTest, ComposeSaveAndReloadAfterRestart) {
   EXPECT_EQ(WaitFor("show tables like '\\_71\\_psmes'", ""), "");
 }
 
+// A price typed over a component's price in the mixture grid (pc of the
+// first row of "Luční směs Vysočina", 50 %): both running prices follow at
+// once, and "do nabídky" proposes the new total, worked out in decimals
+// (50 % of 80.05 is 40.025, 40.03). The proposal is copied from the price
+// prompt, which is then cancelled.
+TEST_F(MixtureRoadTest, APriceTypedInTheGridIsThePriceTheOfferProposes) {
+  Workstation ws;
+  ws.Pc = "73";
+  ProgramInstall install("mixolvar", ws, LogOn());
+  const pid_t pid = install.Start({"/S"}, display_);
+  ASSERT_GT(pid, 0);
+  window_ = FindWindow();
+  ASSERT_FALSE(window_.empty()) << install.Output();
+  ASSERT_EQ(WaitFor("select count(*) > 0 from _73_kvyber2", "1"), "1") << install.Output();
+  Settle();
+  // A customer's prices loaded, then the mixture.
+  const std::string ico = "26012341";
+  ChooseCustomer(ico, ClientValue);
+  Keys("Return");
+  const std::string priced =
+      ClientValue("select count(distinct druh, odruda, stupen) from kceny where ico = '" + ico +
+                  "' and (pc <> 0 or ec <> 0)");
+  ASSERT_EQ(WaitFor("select count(distinct druh, odruda, stupen) from _73_kvyber2 where pc <> 0 "
+                    "or ec <> 0",
+                    priced),
+            priced)
+      << install.Output();
+  ClickAt(8 + 100, 520 + 10);
+  Keys("Escape Down Down Down");
+  ASSERT_TRUE(LoadMixture()) << "no question at loading";
+  Keys("Return");
+  ASSERT_EQ(WaitFor("select group_concat(procent order by id) from _73_psmes", "50,30,20"),
+            "50,30,20")
+      << install.Output();
+
+  ClickAt(kMixShareX + 43 + 48, kMixRow1Y);  // the first row's pc
+  Keys("F2 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+  Type("80.05");
+  Keys("Down");
+  ASSERT_EQ(WaitFor("select pc from _73_psmes order by id limit 1", "80.05"), "80.05")
+      << install.Output();
+  Shot("mixture_road_price_typed.png");
+  // The total the rows make, in decimals, as the prompt proposes it.
+  const std::string total = Sql(
+      "select sum(round(cast(pc as decimal(30, 10)) / 100 * cast(procent as decimal(30, 10)), "
+      "2)) from _73_psmes");
+  ClickAt(93 + 38, 556 + 12);  // "do nabídky"
+  for (const char* step : {"confirmation", "quantity"}) {
+    ASSERT_TRUE(ToDialog()) << "no " << step << "\n" << install.Output();
+    Keys("Return");
+  }
+  ASSERT_TRUE(ToDialog()) << "no price prompt";
+  ClearClipboard();
+  Keys("ctrl+a ctrl+c");
+  const std::string proposed = Clipboard();
+  Keys("Escape");
+  EXPECT_EQ(proposed, total) << "the running price after the typed price";
+  EXPECT_FALSE(ToDialog("Tervan05 - mixolvar", 5)) << "the offer was cancelled";
+  install.Kill(pid);
+  DropWorkTables("73");
+}
+
 }  // namespace

@@ -140,4 +140,24 @@ TEST_F(PriceListTest, WrittenAsPdfAndReadByPdftoppm) {
   EXPECT_TRUE(grey);
 }
 
+// The prices print as the decimals they were typed as, rounded half away
+// from zero: the column's binary 2.675 lies below 2.675 and would print
+// 2.67.
+TEST_F(PriceListTest, PricesRoundAsTheDecimalsTyped) {
+  RunStatement(connection_.get(),
+               "update _55_kvyber2 set pc = 2.675, ec = 0.125, ncd = 1234.005, nch = 1.004 "
+               "where nomenkla = '1010011'");
+  TPriceListReport* r = Make(false);
+  std::vector<std::string> shown;
+  auto print = r->RpBand3->BeforePrint;
+  r->RpBand3->BeforePrint = [&shown, r, print](TObject* s, bool& p) {
+    print(s, p);
+    if (r->prac->FieldByName("nomenkla")->AsString() == "1010011")
+      for (const char* name : {"pc", "ec", "ncd", "nch"})
+        shown.push_back(r->prac->FieldByName(name)->DisplayText());
+  };
+  r->BandRep1->Prepare();
+  EXPECT_EQ(shown, (std::vector<std::string>{"2.68", "0.13", "1 234.01", "1.00"}));
+}
+
 }  // namespace

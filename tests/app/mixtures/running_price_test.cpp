@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <utility>
 
 #include "app/saved_mixtures.h"
 #include "app/sql_helpers.h"
@@ -23,28 +25,44 @@ namespace {
 struct TotalsCase {
   const char* what;
   std::vector<TMixtureLine> lines;
-  double percent, nc, pc;
+  double percent;
+  const char *nc, *pc;  // as the panel shows them
 };
 
+// Each row's price / 100 x share rounded to two places, halves away from
+// zero, as decimals: a binary product would round 9.675 down (9.67).
 TEST(RunningPrice, SumsRowsRoundedOneByOne) {
   const std::vector<TotalsCase> cases = {
-      {"three thirds of 10.00", {{33.33, 10.0, 10.0}, {33.33, 10.0, 10.0}, {33.33, 10.0, 10.0}},
-       99.99, 9.99, 9.99},
-      {"a row rounds half up", {{33, 12.35, 20.0}}, 33, 4.08, 6.6},
-      {"rows round before the sum", {{50, 0.01, 0.05}, {50, 0.01, 0.05}}, 100, 0.02, 0.06},
-      {"a row without a price adds 0", {{60, std::nullopt, 100.0}, {40, 10.0, std::nullopt}},
-       100, 4.0, 60.0},
-      {"an empty mixture", {}, 0, 0, 0},
-      {"shares over 100", {{80, 10.0, 20.0}, {30, 10.0, 20.0}}, 110, 11.0, 22.0},
+      {"three thirds of 10.00",
+       {{33.33, 10.0, 10.0}, {33.33, 10.0, 10.0}, {33.33, 10.0, 10.0}},
+       99.99,
+       "9.99",
+       "9.99"},
+      {"a row rounds half up", {{33, 12.35, 20.0}}, 33, "4.08", "6.60"},
+      {"15 % of 64.50 is 9.675", {{15, 64.50, 64.50}}, 15, "9.68", "9.68"},
+      {"33 % of 1.50 is 0.495", {{33, 1.50, 1.50}}, 33, "0.50", "0.50"},
+      {"three rows, each rounded up",
+       {{50, 72.30, 72.30}, {15, 64.50, 64.50}, {35, 10.10, 10.10}},
+       100,
+       "49.37",
+       "49.37"},
+      {"halves of a share", {{12.5, 0.02, 2.68}, {87.5, 9999.99, 1.01}}, 100, "8 749.99", "1.22"},
+      {"rows round before the sum", {{50, 0.01, 0.05}, {50, 0.01, 0.05}}, 100, "0.02", "0.06"},
+      {"a row without a price adds 0",
+       {{60, std::nullopt, 100.0}, {40, 10.0, std::nullopt}},
+       100,
+       "4.00",
+       "60.00"},
+      {"an empty mixture", {}, 0, "0.00", "0.00"},
+      {"shares over 100", {{80, 10.0, 20.0}, {30, 10.0, 20.0}}, 110, "11.00", "22.00"},
+      {"a thousand and more", {{100, 1234567.891, 1234.5}}, 100, "1 234 567.89", "1 234.50"},
   };
   for (const TotalsCase& c : cases) {
     const TRunningPrice r = SumRunningPrice(c.lines);
     EXPECT_DOUBLE_EQ(r.PercentTotal, c.percent) << c.what;
-    EXPECT_DOUBLE_EQ(r.Nc, c.nc) << c.what;
-    EXPECT_DOUBLE_EQ(r.Pc, c.pc) << c.what;
+    EXPECT_EQ(RunningPriceText(r.Nc), c.nc) << c.what;
+    EXPECT_EQ(RunningPriceText(r.Pc), c.pc) << c.what;
   }
-  EXPECT_EQ(RunningPriceText(1234567.891), "1 234 567.89");
-  EXPECT_EQ(RunningPriceText(9.99), "9.99");
 }
 
 TEST(RunningPrice, MissingPercentAndColours) {
@@ -66,6 +84,15 @@ TEST(RunningPrice, MissingPercentAndColours) {
       EXPECT_EQ(colours.Text, TColor(65535)) << c.total;
     }
   }
+}
+
+// The running price of up to three rows (price, share) worked out in whole
+// hundredths of a haléř: the prices have two places, the shares none.
+std::string ShownOfThree(double p1, int s1, double p2, int s2, double p3, int s3) {
+  long long cents = 0;
+  for (const auto& [price, share] : {std::pair{p1, s1}, {p2, s2}, {p3, s3}})
+    cents += (std::llround(price * 100) * share + 50) / 100;
+  return RunningPriceText(TDecimal(cents).Shifted(2));
 }
 
 class MixtureEditorTest : public ::testing::Test {
@@ -152,16 +179,11 @@ TEST_F(MixtureEditorTest, AddsSeedsWithTheMissingShareAndFollowsEdits) {
   EXPECT_EQ(FormDemo().Run("select group_concat(concat(id, ':', nomenkla) order by id) from "
                            "_51_psmes"),
             "1:" + priced[0] + ",2:" + priced[1] + ",3:" + priced[2] + "\n");
-  auto expect = [](double price, double share) {
-    return std::round(price / 100 * share * 100) / 100;
-  };
-  const double nc = expect(duna.Nc, 50) + expect(topas.Nc, 40) + expect(ludmila.Nc, 10);
-  const double pc = expect(duna.Pc, 50) + expect(topas.Pc, 40) + expect(ludmila.Pc, 10);
-  EXPECT_NEAR(state_.Totals.Nc, nc, 1e-9);
-  EXPECT_NEAR(state_.Totals.Pc, pc, 1e-9);
-  EXPECT_EQ(shownPc_, RunningPriceText(pc));
-  EXPECT_EQ(shownNc_, RunningPriceText(nc));
-  EXPECT_EQ(FormDemo().Run("select group_concat(procent order by id) from _51_psmes"), "50,40,10\n");
+  EXPECT_EQ(shownNc_, ShownOfThree(duna.Nc, 50, topas.Nc, 40, ludmila.Nc, 10));
+  EXPECT_EQ(shownPc_, ShownOfThree(duna.Pc, 50, topas.Pc, 40, ludmila.Pc, 10));
+  EXPECT_EQ(RunningPriceText(state_.Totals.Pc), shownPc_);
+  EXPECT_EQ(FormDemo().Run("select group_concat(procent order by id) from _51_psmes"),
+            "50,40,10\n");
 
   // Deleting the middle row: 60 % remain, and the next seed gets 40 again
   // with the next id.
@@ -181,9 +203,45 @@ TEST_F(MixtureEditorTest, PricesFollowTheSelectionInPlace) {
   RunStatement(connection_.get(), "update _51_kvyber2 set pc = 200, nc = 150 where nomenkla = '1010011'");
   editor_->Reprice();
   EXPECT_EQ(smes_->RecordCount(), 1) << "the mixture keeps its rows";
-  EXPECT_DOUBLE_EQ(state_.Totals.Pc, 200);
-  EXPECT_DOUBLE_EQ(state_.Totals.Nc, 150);
   EXPECT_EQ(shownPc_, "200.00");
+  EXPECT_EQ(shownNc_, "150.00");
+}
+
+// A price typed into the mixture grid enters both running prices at once,
+// as a share does, and leaves the mixture as saved.
+TEST_F(MixtureEditorTest, PricesTypedInTheGridEnterTheTotalsAtOnce) {
+  TSeedValues seed = Seed("1010011");
+  seed.Nc = 10;
+  seed.Pc = 72;
+  editor_->AddSeed(seed);
+  seed.Pc = 64.5;
+  smes_->Edit();
+  smes_->FieldByName("procent")->SetAsString("85");
+  smes_->CheckBrowseMode();
+  ASSERT_TRUE(editor_->AddSeed(seed));
+  ASSERT_EQ(shownPc_, "70.88") << "72.00 x 85 % + 64.50 x 15 % (9.675)";
+  state_.Unsaved = false;
+  struct Edit {
+    const char* field;
+    const char* typed;
+    const char* nc;
+    const char* pc;
+  };
+  const Edit edits[] = {{"pc", "80", "10.00", "77.68"},      // 68.00 + 9.68
+                        {"pc", "80.01", "10.00", "77.69"},   // 68.0085 + 9.68
+                        {"cena", "1.50", "2.78", "77.69"}};  // 1.275 + 1.50
+  for (const Edit& e : edits) {
+    smes_->First();
+    smes_->Edit();
+    smes_->FieldByName(e.field)->SetAsString(e.typed);
+    smes_->Next();  // the grid's Down
+    EXPECT_EQ(shownNc_, e.nc) << e.field << " " << e.typed;
+    EXPECT_EQ(shownPc_, e.pc) << e.field << " " << e.typed;
+    EXPECT_EQ(RunningPriceText(state_.Totals.Pc), shownPc_);
+  }
+  EXPECT_EQ(FormDemo().Run("select group_concat(cena, '/', pc order by id) from _51_psmes"),
+            "1.5/80.01,10/64.5\n");
+  EXPECT_FALSE(state_.Unsaved) << "a price is no change of the composition";
 }
 
 }  // namespace
