@@ -171,7 +171,7 @@ class TDrawer {
                             {20, Allowed("integer key")},
                             {6, Allowed("bigint key")},
                             {12, Allowed("text key")},
-                            {8, Allowed("composite key")},
+                            {16, Allowed("composite key")},
                             {5, Allowed("float key")},
                             {5, Allowed("date key")},
                             {5, Allowed("moment key")},
@@ -585,17 +585,24 @@ class TDrawer {
     const TGenTable& t = s_.Table;
     const int rows = random_.Chance(10) ? 0 : 1 + random_.Below(6);
     for (int r = 0; r < rows; ++r) {
-      // Now and then a row alike an earlier one in every column but the
-      // key, most often beside a key the server fills: only the key tells
-      // such rows apart, whichever columns name a row.
+      // Now and then a row alike an earlier one but in one column: the
+      // key's last (the rest of a composite key stays) or, without a key,
+      // any one column or none. Only that column tells such rows apart,
+      // so every column that names a row must count. Most often beside a
+      // key the server fills.
       const std::vector<TGenValue>* alike =
-          r > 0 && random_.Chance(t.Fill != TKeyFill::kNone ? 65 : 15)
+          r > 0 && random_.Chance(t.Fill != TKeyFill::kNone ? 65 : 40)
               ? &s_.Rows[static_cast<size_t>(random_.Below(r))]
               : nullptr;
+      const int count = static_cast<int>(t.Columns.size());
+      const int drawn = !alike               ? -1
+                        : !t.Key.empty()     ? t.Key.back()
+                        : random_.Chance(70) ? random_.Below(count)
+                                             : -1;
       std::vector<TGenValue> row;
-      for (int i = 0; i < static_cast<int>(t.Columns.size()); ++i) {
+      for (int i = 0; i < count; ++i) {
         const TGenColumn& c = t.Columns[static_cast<size_t>(i)];
-        if (alike && !IsKey(i)) {
+        if (alike && i != drawn) {
           row.push_back((*alike)[static_cast<size_t>(i)]);
         } else if (c.ComputedFrom >= 0) {
           row.push_back(Null());
