@@ -171,12 +171,12 @@ class TDrawer {
                             {20, Allowed("integer key")},
                             {6, Allowed("bigint key")},
                             {12, Allowed("text key")},
-                            {8, Allowed("composite key")},
+                            {16, Allowed("composite key")},
                             {5, Allowed("float key")},
                             {5, Allowed("date key")},
                             {5, Allowed("moment key")},
                             {4, shapes_.OffsetMoments && Allowed("offset moment key")},
-                            {23, !fills.empty()}});
+                            {45, !fills.empty()}});
     switch (key) {
       case 1:
         t.Columns.push_back({.Kind = TKind::kInt});
@@ -320,7 +320,10 @@ class TDrawer {
     c.NotNull = random_.Chance(20);
     const bool constant = c.Kind == TKind::kInt || c.Kind == TKind::kVarchar ||
                           c.Kind == TKind::kDecimal || c.Kind == TKind::kDate;
-    if (constant && Allowed("default constant") && random_.Chance(15)) {
+    // (A text default more often: the text the server stores for a column
+    // an insert leaves unset must be the one the layer shows.)
+    if (constant && Allowed("default constant") &&
+        random_.Chance(c.Kind == TKind::kVarchar ? 35 : 15)) {
       c.Default = c.Kind == TKind::kInt       ? "42"
                   : c.Kind == TKind::kVarchar ? "x"
                   : c.Kind == TKind::kDecimal ? "1.50"
@@ -402,9 +405,12 @@ class TDrawer {
         else if (form < 45)
           length = 0;
         std::string text = DrawText(length, false, ZeroBytesAllowed(step));
-        // Past the width by blanks only: some engines store the text cut.
-        if (length > c.Width && random_.Chance(40) && Allowed("text past its width by blanks"))
+        // Past the width by blanks only: some engines store the text cut
+        // (half of them by a single blank, the least a cut can drop).
+        if (length > c.Width && random_.Chance(40) && Allowed("text past its width by blanks")) {
+          if (random_.Chance(50)) text.resize(static_cast<size_t>(c.Width) + 1);
           for (size_t k = static_cast<size_t>(c.Width); k < text.size(); ++k) text[k] = ' ';
+        }
         if (length > c.Width && !Allowed("text past its width by blanks") &&
             text.find_first_not_of(' ', static_cast<size_t>(c.Width)) == std::string::npos)
           text.back() = 'x';
@@ -579,10 +585,26 @@ class TDrawer {
     const TGenTable& t = s_.Table;
     const int rows = random_.Chance(10) ? 0 : 1 + random_.Below(6);
     for (int r = 0; r < rows; ++r) {
+      // Now and then a row alike an earlier one but in one column: the
+      // key's last (the rest of a composite key stays) or, without a key,
+      // any one column or none. Only that column tells such rows apart,
+      // so every column that names a row must count. Most often beside a
+      // key the server fills.
+      const std::vector<TGenValue>* alike =
+          r > 0 && random_.Chance(t.Fill != TKeyFill::kNone ? 65 : 40)
+              ? &s_.Rows[static_cast<size_t>(random_.Below(r))]
+              : nullptr;
+      const int count = static_cast<int>(t.Columns.size());
+      const int drawn = !alike               ? -1
+                        : !t.Key.empty()     ? t.Key.back()
+                        : random_.Chance(70) ? random_.Below(count)
+                                             : -1;
       std::vector<TGenValue> row;
-      for (int i = 0; i < static_cast<int>(t.Columns.size()); ++i) {
+      for (int i = 0; i < count; ++i) {
         const TGenColumn& c = t.Columns[static_cast<size_t>(i)];
-        if (c.ComputedFrom >= 0) {
+        if (alike && i != drawn) {
+          row.push_back((*alike)[static_cast<size_t>(i)]);
+        } else if (c.ComputedFrom >= 0) {
           row.push_back(Null());
         } else if (IsFilledKey(i)) {
           const bool numbered = t.Fill == TKeyFill::kAutoIncrement || t.Fill == TKeyFill::kRowid ||

@@ -24,7 +24,10 @@ void DrawModes(uint64_t seed, const TEngineProfile& engine, TScenario& s) {
   auto allowed = [&](const std::string& shape) { return !ShapeSkipped(engine, s.Dataset, shape); };
   TGenModes& m = s.Modes;
   if (allowed("update all") && random.Chance(40)) m.Update = TUpdateMode::kAll;
-  if (allowed("where all") && random.Chance(40)) m.Where = TWhereMode::kAll;
+  // (Beside a key the server fills more often: such a key, which the
+  // result may not write, must still name its row among every column.)
+  if (allowed("where all") && random.Chance(s.Table.Fill != TKeyFill::kNone ? 75 : 40))
+    m.Where = TWhereMode::kAll;
   if (allowed("isolation level") && random.Chance(40)) m.Level = TLevel::kReadCommitted;
   const bool transactions = allowed("transaction");
   const bool cached = allowed("cached updates");

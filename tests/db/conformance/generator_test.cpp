@@ -15,6 +15,8 @@
 //   MX_GEN_MODES=0  leaves out the layer's modes, drawn otherwise (update
 //                   and where modes, isolation level, transactions, cached
 //                   updates)
+//   MX_GEN_SHRINK=0 reports a failing scenario as drawn, not shrunk (for
+//                   scripts/mutants, which needs only whether one fails)
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,11 @@ int EnvCount(const char* name, int fallback) {
   return count > 0 ? count : fallback;
 }
 
+bool Shrinking() {
+  const char* text = std::getenv("MX_GEN_SHRINK");
+  return !text || std::string(text) != "0";
+}
+
 TEST_P(GeneratorTest, RandomScriptsKeepTheModel) {
   using Clock = std::chrono::steady_clock;
   const TEngineProfile& engine = GetParam();
@@ -84,14 +91,17 @@ TEST_P(GeneratorTest, RandomScriptsKeepTheModel) {
     const TScenario scenario = DrawScenario(ScenarioSeed(seed, index), engine);
     const TVerdict verdict = runner.Run(scenario);
     if (!verdict.Failed) continue;
-    const TScenario shrunk =
-        runner.Shrink(scenario, verdict, 200, Clock::now() + std::chrono::seconds(120));
-    const TVerdict again = runner.Run(shrunk);
+    TScenario reported = scenario;
+    std::string shrunk;
+    if (Shrinking()) {
+      reported = runner.Shrink(scenario, verdict, 200, Clock::now() + std::chrono::seconds(120));
+      const TVerdict again = runner.Run(reported);
+      shrunk = "\n\nshrunk (" + again.Class + "):\n" + again.Detail;
+    }
     ADD_FAILURE() << "scenario " << index << " of MX_GEN_SEED=" << seed << " on " << engine.Name
                   << ": " << verdict.Class << "\n"
-                  << verdict.Detail << "\n\nshrunk (" << again.Class << "):\n"
-                  << again.Detail << "\n\nas a case:\n"
-                  << ScenarioAsCase(shrunk);
+                  << verdict.Detail << shrunk << "\n\nas a case:\n"
+                  << ScenarioAsCase(reported);
     if (--faults == 0) break;
   }
   std::cout << index - start << " scenarios on " << engine.Name << std::endl;
