@@ -21,21 +21,11 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/string_list.h"
 #include "tests/export/external_tools.h"
+#include "tests/net/smtp_test_support.h"
 
 namespace {
 
 const std::string kReference = std::string(MX_SOURCE_DIR) + "/tests/net/mail_reference.py";
-
-std::string Hex(const std::string& s) {
-  if (s.empty()) return "-";
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
 
 std::string BodyOf(const TAttachedFile* file) {
   TMemoryStream* body = file->Body();
@@ -61,14 +51,14 @@ Findings ReadFindings(const std::string& text) {
 // The same findings from the library: subject, sender, text and attachments.
 Findings LibraryFindings(TMailMsg& msg) {
   Findings f;
-  f.emplace("subject", Hex(msg.Subject()));
-  f.emplace("from", Hex(msg.From()));
+  f.emplace("subject", HexOrDash(msg.Subject()));
+  f.emplace("from", HexOrDash(msg.From()));
   std::string text;
   for (int i = 0; i < msg.Text()->Count(); ++i) text += (i ? "\r\n" : "") + msg.Text()->Strings(i);
-  f.emplace("text", Hex(text));
+  f.emplace("text", HexOrDash(text));
   for (int i = 0; i < msg.AttachedFiles()->Count(); ++i) {
     const TAttachedFile* a = msg.AttachedFiles()->GetItem(i);
-    f.emplace("attachment", Hex(a->FileName) + " " + Hex(BodyOf(a)));
+    f.emplace("attachment", HexOrDash(a->FileName) + " " + HexOrDash(BodyOf(a)));
   }
   return f;
 }
@@ -188,16 +178,16 @@ TEST(MailMessage, ComposedMessagesReadTheSameInPython) {
     ASSERT_EQ(read.status, 0) << read.output;
     Findings python = ReadFindings(read.output);
     Findings expected = {
-        {"subject", Hex(subject)},
-        {"from", Hex(msg.UserName() + " <obchod@firma.cz>")},
-        {"to", Hex("eva@zakaznik.cz")},
-        {"cc", Hex("petr@zakaznik.cz")},
-        {"reply-to", Hex("odpovedi@firma.cz")},
-        {"x-priority", Hex("1")},
-        {"text", Hex("Dobr\xFD den,\r\n.tecka na zacatku\r\n\r\nv p\xF8\xEDloze nab\xED"
+        {"subject", HexOrDash(subject)},
+        {"from", HexOrDash(msg.UserName() + " <obchod@firma.cz>")},
+        {"to", HexOrDash("eva@zakaznik.cz")},
+        {"cc", HexOrDash("petr@zakaznik.cz")},
+        {"reply-to", HexOrDash("odpovedi@firma.cz")},
+        {"x-priority", HexOrDash("1")},
+        {"text", HexOrDash("Dobr\xFD den,\r\n.tecka na zacatku\r\n\r\nv p\xF8\xEDloze nab\xED"
                      "dka.")},
-        {"attachment", Hex("cennab.pdf") + " " + Hex(pdfBytes)},
-        {"attachment", Hex("P\xF8\xEDloha \"1\".bin") + " " + Hex(std::string(3, '\0'))},
+        {"attachment", HexOrDash("cennab.pdf") + " " + HexOrDash(pdfBytes)},
+        {"attachment", HexOrDash("P\xF8\xEDloha \"1\".bin") + " " + HexOrDash(std::string(3, '\0'))},
     };
     python.erase("message-id");
     EXPECT_EQ(python, expected) << c.charset << (c.encoding == te8Bit ? " 8bit" : " base64");
@@ -206,11 +196,11 @@ TEST(MailMessage, ComposedMessagesReadTheSameInPython) {
     std::unique_ptr<TMailMsg> back = ParseText(RawText(msg, c.encoding == te8Bit));
     Findings ours = LibraryFindings(*back);
     Findings mine = {
-        {"subject", Hex(subject)},
-        {"from", Hex(msg.UserName() + " <obchod@firma.cz>")},
+        {"subject", HexOrDash(subject)},
+        {"from", HexOrDash(msg.UserName() + " <obchod@firma.cz>")},
         {"text", expected.find("text")->second},
-        {"attachment", Hex("cennab.pdf") + " " + Hex(pdfBytes)},
-        {"attachment", Hex("P\xF8\xEDloha 1.bin") + " " + Hex(std::string(3, '\0'))},
+        {"attachment", HexOrDash("cennab.pdf") + " " + HexOrDash(pdfBytes)},
+        {"attachment", HexOrDash("P\xF8\xEDloha 1.bin") + " " + HexOrDash(std::string(3, '\0'))},
     };
     EXPECT_EQ(ours, mine) << c.charset;
     EXPECT_EQ(back->SendTo(), "\"eva@zakaznik.cz\" <eva@zakaznik.cz>");
@@ -564,8 +554,8 @@ TEST(MailMessage, ComposedHeaderLinesAreTheirOwnAndFold) {
           RunCommand("python3 " + ShellQuote(kReference) + " read " + ShellQuote(file));
       ASSERT_EQ(read.status, 0) << read.output;
       const Findings python = ReadFindings(read.output);
-      EXPECT_EQ(python.find("subject")->second, Hex(subject));
-      EXPECT_EQ(python.find("to")->second, Hex(to));
+      EXPECT_EQ(python.find("subject")->second, HexOrDash(subject));
+      EXPECT_EQ(python.find("to")->second, HexOrDash(to));
     }
   }
 }

@@ -62,17 +62,6 @@ struct MailCase {
   std::vector<Attachment> files;
 };
 
-std::string Hex(const std::string& s) {
-  if (s.empty()) return "-";
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
 // A C++ string literal for the bytes.
 std::string Literal(const std::string& s) {
   std::string out = "\"";
@@ -218,21 +207,21 @@ class RoundTrip {
   // The expectation file of a message the server stored.
   std::string Expect(const MailCase& c, const std::string& message, int n) {
     std::string e = "message " + message + "\n";
-    e += "subject " + Hex(c.subject) + "\n";
-    e += "from " + Hex(c.userName) + " " + Hex(c.from) + "\n";
+    e += "subject " + HexOrDash(c.subject) + "\n";
+    e += "from " + HexOrDash(c.userName) + " " + HexOrDash(c.from) + "\n";
     const std::pair<const char*, const std::vector<Address>*> lists[] = {
         {"to", &c.to}, {"cc", &c.cc}, {"reply-to", &c.replyTo}};
     for (const auto& [key, list] : lists)
       for (const Address& a : *list)
-        e += std::string(key) + " " + Hex(a.name) + " " + Hex(a.address) + "\n";
+        e += std::string(key) + " " + HexOrDash(a.name) + " " + HexOrDash(a.address) + "\n";
     std::string text;
     for (size_t i = 0; i < c.text.size(); ++i) text += (i ? "\n" : "") + c.text[i];
     // Every line ends with its line break, but for the last of an 8-bit
     // text part before a boundary (that break belongs to the boundary).
     if (!c.text.empty() && (c.files.empty() || c.base64)) text += "\n";
-    e += "text " + Hex(text) + "\n";
+    e += "text " + HexOrDash(text) + "\n";
     for (const Attachment& a : c.files)
-      e += "attachment " + Hex(a.name) + " " + Sha256Bytes(a.bytes, dir_.Path()) + "\n";
+      e += "attachment " + HexOrDash(a.name) + " " + Sha256Bytes(a.bytes, dir_.Path()) + "\n";
     const std::string file = dir_.Path() + std::to_string(n) + ".expect";
     std::ofstream(file, std::ios::binary) << e;
     return file;

@@ -180,6 +180,17 @@ MailCheck CheckMail(const std::string& file) {
   return m;
 }
 
+std::string HexOrDash(const std::string& bytes) {
+  if (bytes.empty()) return "-";
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
 std::string Sha256Of(const std::string& file) {
   const CommandResult r = RunCommand("sha256sum " + ShellQuote(file));
   return r.output.substr(0, 64);

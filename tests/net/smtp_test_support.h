@@ -66,6 +66,10 @@ struct MailCheck {
 };
 MailCheck CheckMail(const std::string& file);
 
+// Bytes as lower-case hexadecimal digits, "-" for none: how the mail
+// readers' scripts take texts on their command line.
+std::string HexOrDash(const std::string& bytes);
+
 // SHA-256 of bytes as lower-case hexadecimal digits (through coreutils).
 std::string Sha256Of(const std::string& file);
 // Process CPU time (user and system) in seconds.
