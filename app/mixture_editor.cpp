@@ -91,7 +91,10 @@ void TMixtureEditor::Reopen() {
   }
   // A price typed into the grid enters the totals at once, as a share does.
   for (const char* name : {"cena", "pc"})
-    if (TField* f = mixture_->FindField(name)) f->OnChange = [this](TField*) { PriceChanged(); };
+    if (TField* f = mixture_->FindField(name)) {
+      f->OnValidate = RefuseOversizedPrice;
+      f->OnChange = [this](TField*) { PriceChanged(); };
+    }
   mixture_->AfterDelete = [this](TDataSet*) { RowDeleted(); };
 }
 

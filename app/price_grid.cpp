@@ -5,6 +5,7 @@
 
 #include "app/sql_helpers.h"
 #include "app/sql_text.h"
+#include "platform/data/field.h"
 #include "platform/report/number_mask.h"
 #include "platform/rtl/decimal.h"
 #include "platform/rtl/exceptions.h"
@@ -15,6 +16,14 @@ bool IsPriceField(const std::string& FieldName) {
   for (const char* f : {"pc", "ec", "ncd", "nch", "ncd2", "nch2"})
     if (FieldName == f) return true;
   return false;
+}
+
+const char* const kPriceTooLargeText = "Příliš vysoká cena! Nelze pokračovat!";
+
+void RefuseOversizedPrice(TField* Sender) {
+  if (Sender->IsNull()) return;
+  const double value = Sender->AsFloat();
+  if (!std::isfinite(value) || std::fabs(value) >= 1e13) throw Exception(kPriceTooLargeText);
 }
 
 std::string LowerBoundOf(const std::string& FieldName) {

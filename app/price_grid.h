@@ -7,11 +7,21 @@
 #include <string>
 
 class TDecimal;
+class TField;
 
 // The price fields a user edits in the grid, with the statement's column.
 bool IsPriceField(const std::string& FieldName);
 // nch and nch2: upper bounds, checked against ncd and ncd2.
 std::string LowerBoundOf(const std::string& FieldName);
+
+// A price typed into the price grid or the mixture grid is below 10^13 in
+// magnitude: two decimals more make the 15 digits a DOUBLE column keeps
+// exactly, and its products and sums stay within the decimal arithmetic.
+// RefuseOversizedPrice is a price field's OnValidate: a larger value, or
+// none that is a finite number, raises kPriceTooLargeText and leaves the
+// field as it was.
+extern const char* const kPriceTooLargeText;
+void RefuseOversizedPrice(TField* Sender);
 
 // "update <P>_kvyber2 set <field> = <value> where druh = .. and odruda = ..
 // and stupen = ..": every batch of one seed gets the value. The value must

@@ -685,7 +685,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
     CloseOthers();
     const std::string before = shownOthers();
     ClickAt(411 + 354 + 42, 48 + 12);
-    const std::string asked = MessageText();
+    const std::string asked = MessageText(25);
     if (asked.find("Opravdu zapsat ceny") == std::string::npos) {
       log.push_back("before the store (shown:" + before + "): " + asked);
       Keys("Return Escape");

@@ -5,6 +5,7 @@
 // refused by another one's lock.
 
 #include "app/main_form.h"
+#include "app/price_grid.h"
 #include "app/sql_helpers.h"
 #include "app/work_tables.h"
 #include "app/workstation_lock.h"
@@ -40,6 +41,7 @@
 #include "platform/gui/shell_tray.h"
 #include "platform/gui/window_system.h"
 #include "platform/rtl/code_page.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/paths.h"
 #include "tests/app/main_form/form_support.h"
 #include "tests/db/drivers/mysql/test_server.h"
@@ -234,6 +236,23 @@ TEST_F(MainFormTest, StartsOnTheGeneralPricesAndLoadsAndStoresACustomer) {
             "777.5");
   EXPECT_EQ(form_->osivo->FieldByName("nomenkla")->AsString(), "1010011");
   EXPECT_EQ(form_->osivo->FieldByName("pc")->DisplayText(), "777.50");
+  // A price beyond what a price column keeps exactly is refused in Czech
+  // before it is set: the seed's batches keep the price they had.
+  for (const char* typed : {"1e300", "12345678901234567890.12"}) {
+    std::string refusal = "(none)";
+    form_->osivo->Edit();
+    try {
+      form_->osivo->FieldByName("pc")->SetAsString(typed);
+    } catch (const Exception& e) {
+      refusal = e.Message();
+    }
+    if (form_->osivo->State() == dsEdit) form_->osivo->Cancel();
+    EXPECT_EQ(refusal, kPriceTooLargeText) << typed;
+    EXPECT_EQ(ClientValue("select group_concat(distinct pc) from _01_kvyber2 where nomenkla = "
+                          "'1010011'"),
+              "777.5")
+        << typed;
+  }
   // A cleared cell becomes 0.00; the sale price is the only one written.
   EditCell("ec", "");
   EXPECT_EQ(ClientValue("select group_concat(distinct ec) from _01_kvyber2 where nomenkla = "

@@ -1,14 +1,13 @@
 // The program's drop-down lists on an X display of its own with a window
 // manager (run where MX_TEST_WM_DISPLAY says the tests have one), driven by
 // xdotool as a salesperson drives them: the customer box's list, longer
-// than it shows, scrolls by the mouse wheel and by its scroll bar; the
-// address-book list behind "…" in the offer's output form closes on Esc
-// and on a click elsewhere. What was chosen is read back from the fields;
-// screenshots are kept as artifacts.
+// than it shows, scrolls by the mouse wheel and by its scroll bar (the
+// address book behind "…" in the offer's output form is met on the offer's
+// road). What was chosen is read back from the fields; screenshots are
+// kept as artifacts.
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,13 +81,8 @@ class DropDownListsRoadTest : public ProgramDesktopTest {
 // of the wheel over it scroll 15 customers on, and a click on the top line
 // takes the 15th. Dropped again, a press on the scroll bar's track below
 // the thumb scrolls a page (20) on: the top line is the 20th.
-// Then the offer's output form: "…" drops the address book under the
-// e-mail field; a double click on its entry fills the field. Dropped
-// again, Esc closes it, and so does a click elsewhere (on the label above
-// the field): a double click where the entry was then fills nothing.
-TEST_F(DropDownListsRoadTest, CustomerListScrollsAndAddressBookClosesAsDropDownsDo) {
+TEST_F(DropDownListsRoadTest, CustomerListScrollsByWheelAndBar) {
   ProgramInstall install("mixolvar", Pc79(), LogOn());
-  std::ofstream(install.Folder() + "emailadr.txt") << "nakup@agro.test;Agro Test;12345678\r\n";
   const pid_t pid = Start(install);
   ASSERT_GT(pid, 0);
   ASSERT_FALSE(window_.empty()) << install.Output();
@@ -115,61 +109,6 @@ TEST_F(DropDownListsRoadTest, CustomerListScrollsAndAddressBookClosesAsDropDowns
   PointerTo(list[0] + 40, list[1] + 6, "click 1");
   EXPECT_EQ(TextAt(boxX + 100, boxY + 10, false), Cp1250ToUtf8(CustomerItem(20)))
       << "the scroll bar did not scroll the list";
-
-  ClickAt(8 + 100, 520 + 10);  // the saved mixture of shares 50, 30 and 20
-  Keys("Escape Down Down Down");
-  ASSERT_TRUE(LoadMixture()) << "no question at loading";
-  ASSERT_TRUE(Dismiss());
-  ASSERT_EQ(WaitFor("select count(*) from _79_psmes", "3"), "3");
-  ClickAt(411 + 8 + 100, 50 + 10);  // the first listed customer
-  Keys("Escape Home Down Return");
-  ASSERT_TRUE(OfferMixture("Tab Return"));  // "tisk nabídky"
-  const std::string output = WindowNamed(Cp1250ToUtf8("Tervan05 tisk - náhled výstupu"));
-  ASSERT_FALSE(output.empty()) << install.Output();
-  EXPECT_TRUE(WaitPainted(display_, output));
-  Settle();
-  // At x, y of the output form's controls.
-  const auto at = [&](int x, int y) {
-    return "mousemove --window " + output + " " + std::to_string(kFrameLeft + x) + " " +
-           std::to_string(kTitleArea + y);
-  };
-  const auto dropBook = [&] {
-    X(at(164 + 12, 206 + 12) + " click 1");  // "…"
-    Settle();
-  };
-  const auto chooseEntry = [&] {
-    X(at(8 + 50, 232 + 14 + 7) + " click --repeat 2 --delay 80 1");  // the first entry
-    Settle();
-  };
-  // The e-mail field's text (a click into it closes the list too).
-  const auto address = [&] {
-    ClearClipboard();
-    X(at(8 + 70, 208 + 10) + " click 1");
-    Settle();
-    Keys("ctrl+a ctrl+c");
-    return Clipboard();
-  };
-
-  dropBook();
-  Settle();
-  Shot("drop_down_address_book.png");
-  chooseEntry();
-  ASSERT_EQ(address(), "nakup@agro.test") << "the entry was not where it was looked for";
-  Keys("ctrl+a BackSpace");
-  ASSERT_EQ(address(), "");
-
-  dropBook();
-  Keys("Escape");
-  Shot("drop_down_address_book_escape.png");
-  chooseEntry();
-  EXPECT_EQ(address(), "") << "Esc did not close the list";
-
-  dropBook();
-  X(at(30, 196) + " click 1");  // the label "E-mail"
-  Settle();
-  Shot("drop_down_address_book_elsewhere.png");
-  chooseEntry();
-  EXPECT_EQ(address(), "") << "a click elsewhere did not close the list";
   install.Kill(pid);
 }
 

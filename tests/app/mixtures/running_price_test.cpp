@@ -12,11 +12,13 @@
 #include <memory>
 #include <utility>
 
+#include "app/price_grid.h"
 #include "app/saved_mixtures.h"
 #include "app/sql_helpers.h"
 #include "db/components/connection.h"
 #include "db/components/query.h"
 #include "platform/data/field.h"
+#include "platform/rtl/exceptions.h"
 #include "tests/app/main_form/form_support.h"
 #include "tests/db/drivers/mysql/test_server.h"
 
@@ -242,6 +244,39 @@ TEST_F(MixtureEditorTest, PricesTypedInTheGridEnterTheTotalsAtOnce) {
   EXPECT_EQ(FormDemo().Run("select group_concat(cena, '/', pc order by id) from _51_psmes"),
             "1.5/80.01,10/64.5\n");
   EXPECT_FALSE(state_.Unsaved) << "a price is no change of the composition";
+}
+
+// A price beyond what a price column keeps exactly (1e300, more whole
+// digits than 13) is refused in the program's words before it is set: the
+// row, both running prices and the mixture table stay as they were. The
+// largest price taken is summed to the haléř.
+TEST_F(MixtureEditorTest, PricesTooLargeAreRefusedWithNothingChanged) {
+  TSeedValues seed = Seed("1010011");
+  seed.Nc = 10;
+  seed.Pc = 72;
+  ASSERT_TRUE(editor_->AddSeed(seed));
+  ASSERT_EQ(shownPc_, "72.00");
+  for (const char* field : {"pc", "cena"})
+    for (const char* typed : {"1e300", "-1e300", "12345678901234567890.12", "10000000000000"}) {
+      smes_->First();
+      smes_->Edit();
+      std::string refusal = "(none)";
+      try {
+        smes_->FieldByName(field)->SetAsString(typed);
+      } catch (const Exception& e) {
+        refusal = e.Message();
+      }
+      EXPECT_EQ(refusal, kPriceTooLargeText) << field << " " << typed;
+      smes_->Next();  // the grid's Down
+      EXPECT_EQ(shownNc_, "10.00") << field << " " << typed;
+      EXPECT_EQ(shownPc_, "72.00") << field << " " << typed;
+    }
+  EXPECT_EQ(FormDemo().Run("select group_concat(cena, '/', pc) from _51_psmes"), "10/72\n");
+  smes_->First();
+  smes_->Edit();
+  smes_->FieldByName("pc")->SetAsString("9999999999999.99");
+  smes_->Next();
+  EXPECT_EQ(shownPc_, "9 999 999 999 999.99");
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // says the tests have one), driven by xdotool: the price list's preview
 // printed on a machine without printers (said in Czech), a saved mixture
 // loaded, "do nabídky" with its questions answered, the offer previewed in
-// the output form, its PDF saved with "do složky" into a folder "nabídky"
+// the output form (its address book behind "…" closing on Esc and on a
+// click elsewhere, as a drop-down list does), its PDF saved with "do složky" into a folder "nabídky"
 // made with the folder dialog's new-folder button (after a name with "/"
 // was refused in Czech), the output form closed and the offer kept. The program is installed in a
 // folder whose name holds Czech letters. The offer table is read by the mariadb client, the PDF by
@@ -201,6 +202,7 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   // Every file of the program is reached through a folder with Czech
   // letters: its ini files, the workstation's, the letterhead's.
   ProgramInstall install("mixolvar", ws, logOn, "Obchod Říčany/prog/");
+  std::ofstream(install.Folder() + "emailadr.txt") << "nakup@agro.test;Agro Test;12345678\r\n";
   // The letterhead of the service folder beside the program's folder.
   const std::string service = install.Folder() + "../dispo05/";
   RunCommand("mkdir -p " + ShellQuote(service));
@@ -308,6 +310,51 @@ TEST_F(OfferRoadTest, SavedMixtureToOfferPreviewAndPdf) {
   ASSERT_FALSE(output.empty()) << install.Output();
   Settle();
   Shot("offer_road_preview.png");
+  // "…" drops the address book under the e-mail field; a double click on
+  // its entry fills the field. Dropped again, Esc closes it, and so does a
+  // click elsewhere (on the label above the field): a double click where
+  // the entry was then fills nothing.
+  const auto at = [&](int x, int y) {
+    return "mousemove --window " + output + " " + std::to_string(kFrameLeft + x) + " " +
+           std::to_string(kTitleArea + y);
+  };
+  const auto dropBook = [&] {
+    X(at(164 + 12, 206 + 12) + " click 1");  // "…"
+    Settle();
+  };
+  const auto chooseEntry = [&] {
+    X(at(8 + 50, 232 + 14 + 7) + " click --repeat 2 --delay 80 1");  // the first entry
+    Settle();
+  };
+  // The e-mail field's text (a click into it closes the list too).
+  const auto address = [&] {
+    RunCommand("DISPLAY=" + ShellQuote(display_) +
+               " xclip -selection clipboard -i /dev/null >/dev/null 2>&1");
+    X(at(8 + 70, 208 + 10) + " click 1");
+    Settle();
+    Keys("ctrl+a ctrl+c");
+    const CommandResult clip =
+        RunCommand("DISPLAY=" + ShellQuote(display_) + " xclip -selection clipboard -o");
+    return clip.status == 0 ? clip.output : "";
+  };
+  dropBook();
+  Settle();
+  Shot("offer_road_address_book.png");
+  chooseEntry();
+  ASSERT_EQ(address(), "nakup@agro.test") << "the entry was not where it was looked for";
+  Keys("ctrl+a BackSpace");
+  ASSERT_EQ(address(), "");
+  dropBook();
+  Keys("Escape");
+  Shot("offer_road_address_book_escape.png");
+  chooseEntry();
+  EXPECT_EQ(address(), "") << "Esc did not close the list";
+  dropBook();
+  X(at(30, 196) + " click 1");  // the label "E-mail"
+  Settle();
+  Shot("offer_road_address_book_elsewhere.png");
+  chooseEntry();
+  EXPECT_EQ(address(), "") << "a click elsewhere did not close the list";
   // "do složky": the folder dialog starts in the program's folder; its
   // "Nová složka" makes "nabídky" there, which is opened; OK.
   ClickAt(output, kFrameLeft + 8 + 90, kTitleArea + 466 + 12);
