@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,25 @@ const std::vector<TEngineProfile>& EngineProfiles() {
   static const std::vector<TEngineProfile> profiles = {MX_CONFORMANCE_ENGINES(MX_ENGINE_PROFILE)};
 #undef MX_ENGINE_PROFILE
   return profiles;
+}
+
+std::vector<TEngineProfile> ProfilesApart(const std::string& purpose) {
+  std::vector<TEngineProfile> profiles;
+  for (const TEngineProfile& engine : EngineProfiles())
+    profiles.push_back(engine.Apart ? engine.Apart(purpose) : engine);
+  return profiles;
+}
+
+uint64_t GeneratorSeed() {
+  if (const char* text = std::getenv("MX_GEN_SEED")) return std::strtoull(text, nullptr, 10);
+  std::random_device device;
+  return (static_cast<uint64_t>(device()) << 32) ^ device();
+}
+
+int EnvCount(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  const int count = text ? std::atoi(text) : 0;
+  return count > 0 ? count : fallback;
 }
 
 namespace {

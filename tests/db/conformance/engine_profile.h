@@ -3,6 +3,7 @@
 // the column types to create a table with, and, in one place per engine,
 // where its behaviour knowingly differs from the others.
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -118,3 +119,16 @@ MX_CONFORMANCE_ENGINES(MX_DECLARE_ENGINE_PROFILE)
 
 // The profiles of MX_CONFORMANCE_ENGINES, in its order.
 const std::vector<TEngineProfile>& EngineProfiles();
+
+// The profiles, each on tables of its own for <purpose> (and on a database
+// of its own where the engine needs that, TEngineProfile::Apart): the
+// random generators run beside the suite's other cases, which CTest starts
+// without the suite's lock.
+std::vector<TEngineProfile> ProfilesApart(const std::string& purpose);
+
+// The random generators' seed: MX_GEN_SEED when set, else a fresh one.
+uint64_t GeneratorSeed();
+
+// The whole number above 0 that the environment variable <name> holds,
+// else <fallback>.
+int EnvCount(const char* name, int fallback);

@@ -40,32 +40,10 @@ using client_judge::JudgedTest;
 
 class GeneratorTest : public JudgedTest {};
 
-// The random runs start beside the suite's other cases (CTest runs them
-// without the suite's lock): each path works in tables of its own, and on
-// a database of its own where the engine needs that (TEngineProfile::Apart).
-std::vector<TEngineProfile> ProfilesApart() {
-  std::vector<TEngineProfile> profiles;
-  for (const TEngineProfile& engine : EngineProfiles())
-    profiles.push_back(engine.Apart ? engine.Apart("generator") : engine);
-  return profiles;
-}
-
-INSTANTIATE_TEST_SUITE_P(Engines, GeneratorTest, testing::ValuesIn(ProfilesApart()),
+INSTANTIATE_TEST_SUITE_P(Engines, GeneratorTest, testing::ValuesIn(ProfilesApart("generator")),
                          [](const testing::TestParamInfo<TEngineProfile>& info) {
                            return info.param.Name;
                          });
-
-uint64_t RunSeed() {
-  if (const char* text = std::getenv("MX_GEN_SEED")) return std::strtoull(text, nullptr, 10);
-  std::random_device device;
-  return (static_cast<uint64_t>(device()) << 32) ^ device();
-}
-
-int EnvCount(const char* name, int fallback) {
-  const char* text = std::getenv(name);
-  const int count = text ? std::atoi(text) : 0;
-  return count > 0 ? count : fallback;
-}
 
 bool Shrinking() {
   const char* text = std::getenv("MX_GEN_SHRINK");
@@ -75,7 +53,7 @@ bool Shrinking() {
 TEST_P(GeneratorTest, RandomScriptsKeepTheModel) {
   using Clock = std::chrono::steady_clock;
   const TEngineProfile& engine = GetParam();
-  const uint64_t seed = RunSeed();
+  const uint64_t seed = GeneratorSeed();
   const int seconds = EnvCount("MX_GEN_SECONDS", 20);
   int faults = EnvCount("MX_GEN_FAULTS", 1);
   std::cout << "generator seed: " << seed << " (" << engine.Name << ", " << seconds
@@ -113,7 +91,7 @@ TEST_P(GeneratorTest, RandomScriptsKeepTheModel) {
 // (catalog_generator.h). MX_GEN_CATALOG_SECONDS is each path's time
 // (default 4); MX_GEN_SEED and MX_GEN_FAULTS as above.
 TEST_P(GeneratorTest, RandomCatalogsNameTheirTables) {
-  catalog_generator::RunRandomCatalogs(GetParam(), RunSeed(), EnvCount("MX_GEN_CATALOG_SECONDS", 4),
+  catalog_generator::RunRandomCatalogs(GetParam(), GeneratorSeed(), EnvCount("MX_GEN_CATALOG_SECONDS", 4),
                                        EnvCount("MX_GEN_FAULTS", 1));
 }
 

@@ -60,40 +60,19 @@ const std::vector<TReadScenario>& FoundCases() {
 class ReadingGeneratorTest : public JudgedTest {};
 class ReadingGeneratorCasesTest : public JudgedTest {};
 
-// The random runs start beside the suite's other cases: each path works in
-// a table of its own, on a database of its own where the engine needs one.
-std::vector<TEngineProfile> ProfilesApart() {
-  std::vector<TEngineProfile> profiles;
-  for (const TEngineProfile& engine : EngineProfiles())
-    profiles.push_back(engine.Apart ? engine.Apart("reading") : engine);
-  return profiles;
-}
-
 std::string ProfileName(const testing::TestParamInfo<TEngineProfile>& info) {
   return info.param.Name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ReadingGeneratorTest, testing::ValuesIn(ProfilesApart()),
+INSTANTIATE_TEST_SUITE_P(Engines, ReadingGeneratorTest, testing::ValuesIn(ProfilesApart("reading")),
                          ProfileName);
 INSTANTIATE_TEST_SUITE_P(Engines, ReadingGeneratorCasesTest, testing::ValuesIn(EngineProfiles()),
                          ProfileName);
 
-uint64_t RunSeed() {
-  if (const char* text = std::getenv("MX_GEN_SEED")) return std::strtoull(text, nullptr, 10);
-  std::random_device device;
-  return (static_cast<uint64_t>(device()) << 32) ^ device();
-}
-
-int EnvCount(const char* name, int fallback) {
-  const char* text = std::getenv(name);
-  const int count = text ? std::atoi(text) : 0;
-  return count > 0 ? count : fallback;
-}
-
 TEST_P(ReadingGeneratorTest, RandomReadsFollowTheCzechRules) {
   using Clock = std::chrono::steady_clock;
   const TEngineProfile& engine = GetParam();
-  const uint64_t seed = RunSeed();
+  const uint64_t seed = GeneratorSeed();
   const int seconds = EnvCount("MX_READ_SECONDS", 3);
   int faults = EnvCount("MX_GEN_FAULTS", 1);
   std::cout << "reading generator seed: " << seed << " (" << engine.Name << ", " << seconds
