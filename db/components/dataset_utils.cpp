@@ -269,7 +269,7 @@ namespace {
 const Ref<IDbTokenizer>& FieldListTokenizer() {
   static const Ref<IDbTokenizer> tokenizer = [] {
     auto* made = new TDbGenericSQLTokenizer;
-    AddHighBytesToWords(*made);
+    SetIdentifierLetters(*made, true);
     return Ref<IDbTokenizer>(made);
   }();
   return tokenizer;

@@ -68,7 +68,7 @@ std::string TDbAbstractRODataset::PSGetTableName() {
   const Ref<IDbDriver> driver = connection->GetConnectionDriver();
   if (!driver) return std::string();
   const Ref<IDbSelectSchema> schema = driver->GetStatementAnalyser()->SelectSchemaFromSql(
-      connection->GetTokenizer(), SQL()->Text());
+      connection->GetTokenizer(), SQL()->SourceText());
   if (!schema || schema->TableCount() != 1) return std::string();
   return schema->TableAt(0)->FullName();
 }

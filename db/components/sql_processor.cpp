@@ -104,7 +104,7 @@ void TDbSQLProcessor::ParseScript() {
   UseTokenizer(tokenizer);
   parser_->SetTokenizer(tokenizer ? tokenizer : SharedSqlTokenizer());
   parser_->Clear();
-  parser_->ParseText(script_->Text());
+  parser_->ParseText(script_->SourceText());
   // A last statement without its delimiter is a statement too.
   parser_->CompleteStatement();
 }

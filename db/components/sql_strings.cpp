@@ -73,6 +73,33 @@ void TDbSQLStrings::Changed() {
   TStringList::Changed();
 }
 
+void TDbSQLStrings::Changing() {
+  if (!settingText_) {
+    hasAsSet_ = false;
+    asSet_.clear();
+  }
+  TStringList::Changing();
+}
+
+void TDbSQLStrings::SetText(std::string_view Value) {
+  // Value may be a view of the text kept now; copy it before replacing.
+  std::string text(Value);
+  asSet_ = text;
+  hasAsSet_ = true;
+  settingText_ = true;
+  try {
+    TStringList::SetText(text);
+  } catch (...) {
+    settingText_ = false;
+    hasAsSet_ = false;
+    asSet_.clear();
+    throw;
+  }
+  settingText_ = false;
+}
+
+std::string TDbSQLStrings::SourceText() const { return hasAsSet_ ? asSet_ : Text(); }
+
 void TDbSQLStrings::UpdateParams(TParams* Params) const {
   TParams saved;
   saved.Assign(Params);
@@ -101,7 +128,7 @@ void TDbSQLStrings::RebuildAll() {
   params_->Clear();
   statements_.clear();
   readWith_ = nullptr;
-  const std::string text = Text();
+  const std::string text = SourceText();
 
   const bool hasParams = paramCheck_ && text.find(':') != std::string::npos;
   const bool hasSeparators = multiStatements_ && text.find(';') != std::string::npos;

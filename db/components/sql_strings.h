@@ -89,6 +89,15 @@ class TDbSQLStrings : public TStringList {
   // changed since); true when it did.
   bool ReadAgainIfReadOtherwise();
 
+  // Keeps the whole text as given, byte for byte, beside the lines it is
+  // cut into: a line break inside a string literal is part of a value and
+  // must reach the engine as written, not as the list's CR LF.
+  void SetText(std::string_view Value) override;
+  // The text the statements are read from: as last set whole by SetText
+  // while no line was changed since; otherwise the lines, each followed by
+  // CR LF.
+  std::string SourceText() const;
+
   // Rebuilds the statements and names from the current text. A colon
   // followed by something other than a name raises EDbDatabaseError
   // "Incorrect token followed by ":"" and leaves what was built before it.
@@ -98,6 +107,8 @@ class TDbSQLStrings : public TStringList {
   // Rebuilds (unless an update is open), then notifies (OnChange), so a
   // change handler always sees statements that match the text.
   void Changed() override;
+  // Any change but SetText's own drops the text kept as set.
+  void Changing() override;
 
  private:
   Ref<IDbTokenizer> ChooseTokenizer() const;
@@ -106,6 +117,10 @@ class TDbSQLStrings : public TStringList {
   Ref<IDbTokenizer> tokenizer_;
   // The tokenizer the text was last read with (null: it needed none).
   Ref<IDbTokenizer> readWith_;
+  // The text as last set whole, while it still matches the lines.
+  std::string asSet_;
+  bool hasAsSet_ = false;
+  bool settingText_ = false;
   bool paramCheck_ = true;
   bool multiStatements_ = true;
   std::vector<std::unique_ptr<TDbSQLStatement>> statements_;

@@ -144,10 +144,7 @@ TDbExpressionTokenizer::TDbExpressionTokenizer() {
   SetSQLCharacterStates(*this);
   SetCharacterState('$', '$', GetSymbolState());
   SetCharacterState('`', '`', GetSymbolState());
-  AddHighBytesToWords(*this);
-}
-
-void AddHighBytesToWords(TDbTokenizer& tokenizer) {
-  tokenizer.GetWordState()->SetWordChars(128, 255, true);
-  tokenizer.SetCharacterState(128, 255, tokenizer.GetWordState());
+  // A name holds every byte above ASCII: the letters of a cp1250 text and
+  // the characters of a UTF-8 one.
+  SetIdentifierLetters(*this, true);
 }

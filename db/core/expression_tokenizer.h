@@ -62,8 +62,3 @@ class TDbExpressionTokenizer : public TDbTokenizer {
  public:
   TDbExpressionTokenizer();
 };
-
-// Lets the words of a tokenizer whose word state is a TDbWordState hold, and
-// begin with, every byte above 127: the letters of a cp1250 text and the
-// characters of a UTF-8 one.
-void AddHighBytesToWords(TDbTokenizer& tokenizer);

@@ -66,7 +66,9 @@ TEST(SqlStrings, StatementsMarkersAndNames) {
       {"select /* c */ :p", true, true, {"select ?"}, {"p"}, {}},
       {"select :\"my name\"", true, true, {"select ?"}, {"my name"}, {}},
       // Without ParamCheck and ";" the text passes untouched.
-      {"select :p\r\nfrom t", false, true, {"select :p\r\nfrom t\r\n"}, {}, {}},
+      {"select :p\r\nfrom t", false, true, {"select :p\r\nfrom t"}, {}, {}},
+      // A line break inside a literal is the value's own: kept as written.
+      {"select 'a\nb\rc', :p", true, true, {"select 'a\nb\rc', ?"}, {"p"}, {}},
       {"", true, true, {""}, {}, {}},
       {";", true, true, {}, {}, {}},
       {"  ;; select 2 ;", true, true, {"select 2"}, {}, {}},
@@ -94,6 +96,22 @@ TEST(SqlStrings, LineEndsSurviveTheRebuild) {
   list.SetText("update t set a = :a -- was :b\nwhere id = :id and b = 2--:c\n");
   EXPECT_EQ(list.Statements(0)->SQL(), "update t set a = ?\nwhere id = ? and b = 2--?");
   EXPECT_EQ(list.Statements(0)->ParamNamesArray(), (std::vector<std::string>{"a", "id", "c"}));
+}
+
+// The text kept as set gives way to the lines once a line is changed, added
+// or removed: the statements always follow the list as it is now.
+TEST(SqlStrings, ChangedLinesReplaceTheTextAsSet) {
+  TDbSQLStrings list;
+  list.SetText("select 'a\nb', :a");
+  EXPECT_EQ(list.Statements(0)->SQL(), "select 'a\nb', ?");
+  list.SetText("select :a\n");
+  list.SetStrings(0, "select :b");
+  EXPECT_EQ(list.Statements(0)->ParamNamesArray(), (std::vector<std::string>{"b"}));
+  list.Add("from t where c = :c");
+  EXPECT_EQ(list.Statements(0)->SQL(), "select ?\nfrom t where c = ?");
+  EXPECT_EQ(list.SourceText(), "select :b\r\nfrom t where c = :c\r\n");
+  list.Clear();
+  EXPECT_EQ(list.SourceText(), "");
 }
 
 TEST(SqlStrings, ColonBeforeAnythingButANameRaises) {

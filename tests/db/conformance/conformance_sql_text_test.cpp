@@ -2,8 +2,9 @@
 // and column names of Czech letters in a cp1250 and in a UTF-8 session, the
 // session's string rule (MySQL's NO_BACKSLASH_ESCAPES, PostgreSQL's
 // standard_conforming_strings off and on, E'' and dollar quotes) for the
-// parameters of a dataset's text, and scripts with empty statements and a
-// delimiter "//". The engine's own client reads what was stored.
+// parameters of a dataset's text, line breaks inside literals, and scripts
+// with empty statements and a delimiter "//". The engine's own client reads
+// what was stored.
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,34 @@ TEST_P(SqlTextTest, TextReadByTheSessionsStringRule) {
       EXPECT_EQ(Rows(), (std::vector<std::string>{std::to_string(id) + "|" + c.Name + "|" + note}));
     }
   }
+}
+
+// A line break inside a string literal is part of the value: a lone LF, a
+// lone CR and CR LF reach the engine as written, through a text with
+// parameters, one without and a script.
+TEST_P(SqlTextTest, LineBreaksInLiteralsStoredAsWritten) {
+  const std::string insert = "INSERT INTO cf_sqltext (id, name, note) VALUES ";
+  try {
+    TDbConnection connection(nullptr);
+    SetUpSession(connection, false);
+    TDbQuery query(nullptr);
+    query.SetConnection(&connection);
+    query.SQL()->SetText(insert + "(:id, 'a\nb', 'c\rd\r\ne')");
+    query.ParamByName("id")->SetAsInteger(1);
+    query.ExecSQL();
+    query.SQL()->SetText(insert + "(2, 'a\nb',\n'c\rd\r\ne')\n");
+    query.ExecSQL();
+    TDbSQLProcessor processor(nullptr);
+    processor.SetConnection(&connection);
+    processor.Script()->SetText(insert + "(3, 'a\nb', 'c\rd\r\ne');\n" + insert +
+                                "(4, 'a\nb', 'c\rd\r\ne');\n");
+    processor.Execute();
+  } catch (const Exception& e) {
+    ADD_FAILURE() << e.Message();
+  }
+  std::vector<std::string> expected;
+  for (int id = 1; id <= 4; ++id) expected.push_back(std::to_string(id) + "|a\nb|c\rd\r\ne");
+  EXPECT_EQ(Rows(), expected);
 }
 
 // Empty statements of a script (";;", "; ;", a line of only ";", a

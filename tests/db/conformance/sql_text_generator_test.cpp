@@ -166,12 +166,12 @@ class TSessions {
 // --- Pieces of text --------------------------------------------------------------
 
 // Characters of values, comments and names (cp1250: this file's literals are
-// compiled to the system's code page). A line end is "\r\n": a dataset's
-// text is a list of lines, which joins them so.
+// compiled to the system's code page). Line ends of every kind: a literal
+// reaches the engine as written.
 const std::vector<std::string>& ValueAlphabet() {
   static const std::vector<std::string> alphabet = {
-      "a", "Z", "0", " ", "'", "\"", "\\", ":", "?", "::", ":x", "--", "/*", "*/", "#", ";",
-      "$", "$$", "%", "_", "`", "č", "Ž", "š", "ť", "ě", "ů", "Ř", "\r\n", "{", "}", "!"};
+      "a", "Z", "0", " ", "'", "\"", "\\", ":", "?", "::", ":x", "--", "/*", "*/", "#", ";", "$",
+      "$$", "%", "_", "`", "č", "Ž", "š", "ť", "ě", "ů", "Ř", "\r\n", "\n", "\r", "{", "}", "!"};
   return alphabet;
 }
 
@@ -465,10 +465,8 @@ class TTextRunner {
           candidates.push_back(d);
         }
         for (size_t at = 0; at < v.Value.size(); ++at) {
-          // (A line end goes whole: a lone "\r" or "\n" is another one.)
-          if (v.Value[at] == '\n' && at > 0 && v.Value[at - 1] == '\r') continue;
           TTextCase d = c;
-          d.Values[i].Value.erase(at, v.Value.compare(at, 2, "\r\n") == 0 ? 2 : 1);
+          d.Values[i].Value.erase(at, 1);
           if (d.Values[i].Param ? !d.Values[i].Value.empty() :
               FormFits(d.Values[i].Form, d.Values[i].Value, path_.Family, path_.Ado, d.Session))
             candidates.push_back(d);
