@@ -53,17 +53,7 @@ namespace {
 using client_judge::JudgedTest;
 using Clock = std::chrono::steady_clock;
 
-uint64_t RunSeed() {
-  if (const char* text = std::getenv("MX_GEN_SEED")) return std::strtoull(text, nullptr, 10);
-  std::random_device device;
-  return (static_cast<uint64_t>(device()) << 32) ^ device();
-}
-
-int RunSeconds() {
-  const char* text = std::getenv("MX_TEXT_GEN_SECONDS");
-  const int seconds = text ? std::atoi(text) : 0;
-  return seconds > 0 ? seconds : 2;
-}
+int RunSeconds() { return EnvCount("MX_TEXT_GEN_SECONDS", 2); }
 
 // A C++ string literal of a text (the system's cp1250 bytes escaped).
 std::string CppText(const std::string& text) {
@@ -778,21 +768,11 @@ class SqlTextGeneratorTest : public JudgedTest {
 
 class ScriptGeneratorTest : public SqlTextGeneratorTest {};
 
-// The random runs start beside the suite's other cases (CTest runs them
-// without the suite's lock): each works in tables of its own, on a
-// database of its own where the engine needs that (TEngineProfile::Apart).
-std::vector<TEngineProfile> ProfilesApart() {
-  std::vector<TEngineProfile> profiles;
-  for (const TEngineProfile& engine : EngineProfiles())
-    profiles.push_back(engine.Apart ? engine.Apart("sqltext") : engine);
-  return profiles;
-}
-
-INSTANTIATE_TEST_SUITE_P(Engines, SqlTextGeneratorTest, testing::ValuesIn(ProfilesApart()),
+INSTANTIATE_TEST_SUITE_P(Engines, SqlTextGeneratorTest, testing::ValuesIn(ProfilesApart("sqltext")),
                          [](const testing::TestParamInfo<TEngineProfile>& info) {
                            return info.param.Name;
                          });
-INSTANTIATE_TEST_SUITE_P(Engines, ScriptGeneratorTest, testing::ValuesIn(ProfilesApart()),
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptGeneratorTest, testing::ValuesIn(ProfilesApart("sqltext")),
                          [](const testing::TestParamInfo<TEngineProfile>& info) {
                            return info.param.Name;
                          });
@@ -802,7 +782,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, ScriptGeneratorTest, testing::ValuesIn(Profile
 template <class TRunner, class TCase>
 void RunGenerator(const char* what, TRunner& runner, const TEngineProfile& engine,
                   const std::function<TCase(uint64_t)>& draw) {
-  const uint64_t seed = RunSeed();
+  const uint64_t seed = GeneratorSeed();
   const int seconds = RunSeconds();
   std::cout << what << " seed: " << seed << " (" << engine.Name << ", " << seconds
             << " s; MX_GEN_SEED=" << seed << " replays it)" << std::endl;
