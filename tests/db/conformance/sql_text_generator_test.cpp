@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -670,7 +671,7 @@ class TScriptRunner {
   ~TScriptRunner() { judge_.Exec("DROP TABLE " + table_); }
 
   std::string Run(const TScriptCase& c) {
-    const TScriptModel m = RenderScript(c, path_.Family, table_, "cf_gen_proc");
+    const TScriptModel m = RenderScript(c, path_.Family, table_, table_ + "_p");
     judge_.Run("DELETE FROM " + table_);
     int ran = 0;
     try {
@@ -802,15 +803,23 @@ void RunGenerator(const char* what, TRunner& runner, const TEngineProfile& engin
   std::cout << index << " cases on " << engine.Name << std::endl;
 }
 
+// The random runs' tables and procedures are named after their path: paths
+// to one server (PostgreSQL natively and through ADO, ...) run at once.
+std::string PathTable(const std::string& stem, const TEngineProfile& engine) {
+  std::string name = stem + "_";
+  for (char c : engine.Name) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
 TEST_P(SqlTextGeneratorTest, RandomStatementsStoreTheirValues) {
-  TTextRunner runner(GetParam(), *Judge, "cf_gen_text");
+  TTextRunner runner(GetParam(), *Judge, PathTable("cf_gen_text", GetParam()));
   const TPath path = PathOf(GetParam());
   RunGenerator<TTextRunner, TTextCase>("SQL text generator", runner, GetParam(),
                                        [&](uint64_t s) { return DrawTextCase(s, path); });
 }
 
 TEST_P(ScriptGeneratorTest, RandomScriptsRunTheirStatements) {
-  TScriptRunner runner(GetParam(), *Judge, "cf_gen_script");
+  TScriptRunner runner(GetParam(), *Judge, PathTable("cf_gen_script", GetParam()));
   const TPath path = PathOf(GetParam());
   RunGenerator<TScriptRunner, TScriptCase>("script generator", runner, GetParam(),
                                            [&](uint64_t s) { return DrawScriptCase(s, path); });
