@@ -25,7 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -47,6 +46,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/string_list.h"
 #include "tests/db/conformance/client_judge.h"
+#include "tests/db/conformance/generator_runner.h"
 
 namespace sql_text_generator {
 namespace {
@@ -806,9 +806,7 @@ void RunGenerator(const char* what, TRunner& runner, const TEngineProfile& engin
 // The random runs' tables and procedures are named after their path: paths
 // to one server (PostgreSQL natively and through ADO, ...) run at once.
 std::string PathTable(const std::string& stem, const TEngineProfile& engine) {
-  std::string name = stem + "_";
-  for (char c : engine.Name) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
+  return stem + "_" + generator::PathTag(engine.Name);
 }
 
 TEST_P(SqlTextGeneratorTest, RandomStatementsStoreTheirValues) {
