@@ -146,16 +146,21 @@ TDecimal TDecimal::Rounded(int Decimals) const {
 }
 
 std::string TDecimal::Text() const {
-  std::string digits;
+  // The digits from the last, with zeros up to the first whole digit.
+  std::string reversed;
   Int128 a = Abs(units_);
   do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(a % 10)));
+    reversed += static_cast<char>('0' + static_cast<int>(a % 10));
     a /= 10;
   } while (a != 0);
-  if (static_cast<int>(digits.size()) <= scale_)
-    digits.insert(0, static_cast<std::size_t>(scale_ + 1) - digits.size(), '0');
-  if (scale_ > 0) digits.insert(digits.size() - static_cast<std::size_t>(scale_), ".");
-  return (units_ < 0 ? "-" : "") + digits;
+  while (static_cast<int>(reversed.size()) <= scale_) reversed += '0';
+  std::string text = units_ < 0 ? "-" : "";
+  const int whole = static_cast<int>(reversed.size()) - scale_;
+  for (int i = static_cast<int>(reversed.size()) - 1; i >= 0; --i) {
+    text += reversed[static_cast<std::size_t>(i)];
+    if (i == scale_ && scale_ > 0 && whole > 0) text += '.';
+  }
+  return text;
 }
 
 std::string TDecimal::FixedText(int Decimals) const {
