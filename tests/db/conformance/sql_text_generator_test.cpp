@@ -383,6 +383,20 @@ TTextCase DrawTextCase(uint64_t seed, const TPath& path) {
   return c;
 }
 
+// A shrinking step: the first candidate that still fails (what `run` says
+// went wrong is not ""), within the budget of runs, replaces `c`.
+template <class TCase, class TRun>
+bool TakeFirstFailing(const std::vector<TCase>& candidates, int& budget, TRun run, TCase& c) {
+  for (const TCase& d : candidates) {
+    if (--budget < 0) return false;
+    if (!run(d).empty()) {
+      c = d;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Runs one statement on the path; what went wrong, or "".
 class TTextRunner {
  public:
@@ -475,14 +489,8 @@ class TTextRunner {
         candidates.push_back(c);
         *flag = keep;
       }
-      for (const TTextCase& d : candidates) {
-        if (--budget < 0) break;
-        if (!Run(d).empty()) {
-          c = d;
-          progress = true;
-          break;
-        }
-      }
+      progress =
+          TakeFirstFailing(candidates, budget, [&](const TTextCase& d) { return Run(d); }, c);
     }
     return c;
   }
@@ -717,14 +725,8 @@ class TScriptRunner {
           candidates.push_back(d);
         }
       }
-      for (const TScriptCase& d : candidates) {
-        if (--budget < 0) break;
-        if (!Run(d).empty()) {
-          c = d;
-          progress = true;
-          break;
-        }
-      }
+      progress =
+          TakeFirstFailing(candidates, budget, [&](const TScriptCase& d) { return Run(d); }, c);
     }
     return c;
   }
