@@ -63,10 +63,14 @@ std::string Plain(int64_t Units, int Places) {
 
 // "1 234.50": thousands separated by a blank.
 std::string Grouped(int64_t Halere) {
-  std::string plain = Plain(Halere, 2);
-  for (int at = static_cast<int>(plain.size()) - 6; at > 0; at -= 3)
-    plain.insert(static_cast<std::size_t>(at), " ");
-  return plain;
+  const std::string plain = Plain(Halere, 2);
+  const std::size_t whole = plain.size() - 3;  // the digits before ".NN"
+  std::string grouped;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    if (i > 0 && i < whole && (whole - i) % 3 == 0) grouped += ' ';
+    grouped += plain[i];
+  }
+  return grouped;
 }
 
 // a / d rounded half up (a >= 0, d > 0): halves away from zero.
