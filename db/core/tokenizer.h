@@ -70,13 +70,20 @@ using TDbTokenizeOptions = uint8_t;
 // or as the standard reads it (a backslash is an ordinary character).
 enum TDbStringRule : uint8_t { srDialect, srBackslash, srStandard };
 
+// What a text in double quotes is to a session: what its dialect makes of
+// it, a name (as the standard reads it: MySQL's ANSI_QUOTES, where a
+// backslash inside escapes nothing), or a string read by the string rule
+// (MySQL without ANSI_QUOTES).
+enum TDbDoubleQuoteRule : uint8_t { dqDialect, dqName, dqString };
+
 // The rules by which a session reads SQL text beside its dialect: the
 // letters of its character set (an unquoted name or a parameter name is
-// made of them: Czech names in cp1250 and in UTF-8 alike) and its string
-// rule.
+// made of them: Czech names in cp1250 and in UTF-8 alike), its string rule
+// and what its double quotes enclose.
 struct TDbTextRules {
   bool Utf8 = false;
   TDbStringRule Strings = srDialect;
+  TDbDoubleQuoteRule DoubleQuotes = dqDialect;
 
   bool operator==(const TDbTextRules&) const = default;
 };

@@ -39,7 +39,7 @@ Ref<IDbTokenizer> TDbAbstractDriver::GetTokenizer() {
 
 Ref<IDbTokenizer> TDbAbstractDriver::GetTokenizerFor(const TDbTextRules& rules) {
   if (rules == TDbTextRules{}) return GetTokenizer();
-  return KeptOrMade(ruledTokenizers_[rules.Utf8 ? 1 : 0][rules.Strings],
+  return KeptOrMade(ruledTokenizers_[rules.Utf8 ? 1 : 0][rules.Strings][rules.DoubleQuotes],
                     [this, &rules] { return MakeTokenizer(rules); });
 }
 

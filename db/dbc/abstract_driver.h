@@ -53,6 +53,6 @@ class TDbAbstractDriver : public TInterfacedObject, public virtual IDbDriver {
   std::mutex keptGuard_;
   Ref<IDbTokenizer> tokenizer_;
   // By the character set (cp1250, UTF-8) and the string rule.
-  Ref<IDbTokenizer> ruledTokenizers_[2][3];
+  Ref<IDbTokenizer> ruledTokenizers_[2][3][3];
   Ref<IDbStatementAnalyser> analyser_;
 };

@@ -11,7 +11,9 @@
 #include "db/drivers/ado/ado_prepared_statement.h"
 #include "db/drivers/ado/ado_statement.h"
 #include "db/drivers/ado/ado_utils.h"
+#include "db/drivers/kit/session_settings.h"
 #include "platform/ado/ado_connection.h"
+#include "platform/ado/ado_recordset.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/text.h"
@@ -53,6 +55,7 @@ void TDbAdoConnection::Open() {
   }
   TDbAbstractConnection::Open();
   transactionPending_ = false;
+  sessionRules_.reset();
   try {
     ado_->SetIsolationLevel(AdoIsolationLevel(GetTransactionIsolation()));
   } catch (const EComError& e) {
@@ -209,11 +212,61 @@ std::string TDbAdoConnection::GetCatalog() {
   }
 }
 
+TDbTextRules TDbAdoConnection::GetTextRules() {
+  TDbTextRules rules = TDbAbstractConnection::GetTextRules();
+  if (IsClosed() || ado_->State() != adStateOpen) return rules;
+  if (!sessionRules_) sessionRules_ = ReadSessionRules();
+  rules.Strings = sessionRules_->Strings;
+  rules.DoubleQuotes = sessionRules_->DoubleQuotes;
+  return rules;
+}
+
+TDbTextRules TDbAdoConnection::ReadSessionRules() {
+  TDbTextRules rules;
+  // Asked apart from the program's statements (not logged); a source that
+  // cannot answer keeps the dialect's rules.
+  auto ask = [this](const char* sql, std::string& value) {
+    try {
+      int64_t affected = 0;
+      std::shared_ptr<TAdoRecordset> rows = ado_->Execute(sql, affected, adCmdText);
+      if (!rows || rows->State() == adStateClosed || rows->EOF_()) return false;
+      value = rows->Fields().Item(0).Value().AsString();
+      rows->Close();
+      return true;
+    } catch (const EComError&) {
+      return false;
+    }
+  };
+  const std::string source = UpperCase(ado_->DbmsName());
+  std::string value;
+  if (source.find("MARIADB") != std::string::npos || source.find("MYSQL") != std::string::npos) {
+    if (ask("SELECT @@SESSION.sql_mode", value)) {
+      const std::string modes = "," + UpperCase(value) + ",";
+      const bool backslashes = modes.find(",NO_BACKSLASH_ESCAPES,") == std::string::npos;
+      const bool ansiQuotes = modes.find(",ANSI_QUOTES,") != std::string::npos;
+      rules.Strings = backslashes ? srBackslash : srStandard;
+      rules.DoubleQuotes = ansiQuotes ? dqName : dqString;
+    }
+  } else if (source.find("POSTGRES") != std::string::npos) {
+    if (ask("SHOW standard_conforming_strings", value))
+      rules.Strings = LowerCase(Trim(value)) == "off" ? srBackslash : srStandard;
+  }
+  return rules;
+}
+
+void TDbAdoConnection::TextRan(const std::string& sql) {
+  if (sessionRules_ &&
+      (MayChangeSessionSetting(sql, "sql_mode") ||
+       MayChangeSessionSetting(sql, "standard_conforming_strings")))
+    sessionRules_.reset();
+}
+
 void TDbAdoConnection::ExecuteDirect(const std::string& sql) {
   if (IsClosed()) Open();
   try {
     int64_t affected = 0;
     ado_->Execute(sql, affected, adExecuteNoRecords);
+    TextRan(sql);
     DriverManager->LogMessage(lgExecute, plainDriver_->GetProtocol(), sql);
   } catch (const EComError& e) {
     DriverManager->LogError(lgExecute, plainDriver_->GetProtocol(), sql, 0, e.Message());

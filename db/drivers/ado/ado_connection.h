@@ -11,8 +11,10 @@
 // reach the connection through.
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "db/core/tokenizer.h"
 #include "db/dbc/abstract_connection.h"
 #include "db/dbc/plain_driver.h"
 #include "db/drivers/kit/mariadb_tables.h"
@@ -28,6 +30,9 @@ class IDbAdoConnection : public virtual IDbConnection {
   virtual void ExecuteDirect(const std::string& sql) = 0;
   virtual void CheckAdoErrors() = 0;
   virtual Ref<IDbPlainDriver> GetPlainDriver() = 0;
+  // Tells the connection a text that ran on it: one that may have changed
+  // how the session reads SQL text has it read again.
+  virtual void TextRan(const std::string& sql) = 0;
 };
 MX_REGISTER_INTERFACE(IDbAdoConnection);
 
@@ -72,11 +77,18 @@ class TDbAdoConnection : public TDbAbstractConnection, public virtual IDbAdoConn
   void ExecuteDirect(const std::string& sql) override;
   void CheckAdoErrors() override {}
   Ref<IDbPlainDriver> GetPlainDriver() override { return plainDriver_; }
+  void TextRan(const std::string& sql) override;
 
   // Whether a transaction this connection began is pending.
   bool TransactionPending() const { return transactionPending_; }
 
  protected:
+  // Beside the character set's letters, the string rule and double quotes
+  // of the session behind the data source, as it last reported them:
+  // MariaDB's and MySQL's sql_mode (NO_BACKSLASH_ESCAPES, ANSI_QUOTES),
+  // PostgreSQL's standard_conforming_strings; the dialect's default for
+  // other sources.
+  TDbTextRules GetTextRules() override;
   Ref<IDbStatement> CreateRegularStatement(TStrings* info) override;
   Ref<IDbPreparedStatement> CreatePreparedStatement(const std::string& sql,
                                                     TStrings* info) override;
@@ -90,7 +102,11 @@ class TDbAdoConnection : public TDbAbstractConnection, public virtual IDbAdoConn
   void EndTransaction(bool commit);
   std::shared_ptr<TAdoConnection> ado_;
   Ref<IDbPlainDriver> plainDriver_;
+  // The session's rules of SQL text as it reported them, asked again after
+  // a text that may have changed them.
+  TDbTextRules ReadSessionRules();
   bool transactionPending_ = false;
+  std::optional<TDbTextRules> sessionRules_;
   TDbMariaDbTableEngines tableEngines_;
 };
 

@@ -53,6 +53,7 @@ TDbAdoStatement::TDbAdoStatement(const Ref<IDbPlainDriver>& plainDriver, const s
 }
 
 void TDbAdoStatement::LogSql(const std::string& sql) {
+  AdoConnection->TextRan(sql);
   DriverManager->LogMessage(lgExecute, PlainDriver->GetProtocol(), sql);
 }
 

@@ -44,6 +44,7 @@ class TDbAdoStatement : public TDbAbstractCallableStatement {
   int32_t RecordsetCursorType() const;
   // Logs the failure and raises it as the layer's error.
   [[noreturn]] void Fail(const std::string& sql, const std::exception& error);
+  // Logs a text that ran, and tells the connection it ran (TextRan).
   void LogSql(const std::string& sql);
 
   std::shared_ptr<TAdoRecordset> CurrentRecordset;

@@ -1,14 +1,11 @@
-// The ADO driver's tokenizer: backquoted names are words, "//" is no comment.
+// The ADO driver's tokenizer: backquoted names are words, strings by the
+// session's rules, "//" is no comment.
 
 #include "db/drivers/ado/ado_tokenizer.h"
 
 #include <memory>
 
-TDbToken TDbAdoQuoteState::NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) {
-  TDbToken token = TDbGenericSQLQuoteState::NextToken(stream, firstChar, tokenizer);
-  if (firstChar == '`') token.TokenType = tkWord;
-  return token;
-}
+#include "db/drivers/kit/dialect_tokenizer_states.h"
 
 TDbToken TDbAdoCommentState::NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) {
   if (firstChar != '/') return TDbGenericSQLCommentState::NextToken(stream, firstChar, tokenizer);
@@ -23,6 +20,7 @@ TDbToken TDbAdoCommentState::NextToken(TStream& stream, char firstChar, TDbToken
 TDbAdoTokenizer::TDbAdoTokenizer(const TDbTextRules& rules) : TDbGenericSQLTokenizer(rules) {
   SetCommentState(std::make_unique<TDbAdoCommentState>());
   for (char c : {'/', '-'}) SetCharacterState(c, c, GetCommentState());
-  SetQuoteState(std::make_unique<TDbAdoQuoteState>());
+  SetQuoteState(std::make_unique<TDbBackslashQuoteState>(rules.Strings == srBackslash,
+                                                         rules.DoubleQuotes != dqString));
   for (char quote : {'"', '\'', '`'}) SetCharacterState(quote, quote, GetQuoteState());
 }

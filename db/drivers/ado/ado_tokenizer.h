@@ -3,16 +3,15 @@
 // tokenizer, except that a name in backquotes is a word as one in double
 // quotes is. Which of the two quotes a data source's names take is its own
 // (the catalog's identifier quote string): a text quoted otherwise stays a
-// word with its quotes, which names no column or table.
+// word with its quotes, which names no column or table. Strings are read as
+// the session behind the data source reads them (TDbTextRules): with
+// backslash escapes where its string rule has them, and a text in double
+// quotes as a string where the session takes it for one (MariaDB without
+// ANSI_QUOTES).
 
 #include <string>
 
 #include "db/core/generic_tokenizer.h"
-
-class TDbAdoQuoteState : public TDbGenericSQLQuoteState {
- public:
-  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
-};
 
 // "/* */" and "-- " comments. No engine behind a data source reads "//" as
 // a comment ("SET TERM // ;" makes it a script's delimiter): it is two
@@ -24,6 +23,8 @@ class TDbAdoCommentState : public TDbGenericSQLCommentState {
 
 class TDbAdoTokenizer : public TDbGenericSQLTokenizer {
  public:
-  // `rules`: the letters of the session's character set.
+  // `rules`: the letters of the session's character set, its string rule
+  // and what its double quotes enclose (by default: doubled quotes only,
+  // and a name).
   explicit TDbAdoTokenizer(const TDbTextRules& rules = {});
 };

@@ -83,6 +83,15 @@ std::string TDbInterbase6DatabaseMetadata::ExactNameCondition(const std::string&
   return name.empty() ? std::string() : column + " = " + Literal(name);
 }
 
+bool TDbInterbase6DatabaseMetadata::IsRelationName(const std::string& name) {
+  if (name.empty()) return false;
+  Ref<IDbResultSet> rows = Query("SELECT 1 FROM RDB$RELATIONS WHERE " +
+                                 ExactNameCondition(name, "RDB$RELATION_NAME"));
+  const bool found = rows->Next();
+  rows->Close();
+  return found;
+}
+
 Ref<IDbResultSet> TDbInterbase6DatabaseMetadata::Query(const std::string& sql) {
   Ref<IDbStatement> statement = GetConnection()->CreateStatement();
   statement->SetResultSetType(rkForwardOnly);
@@ -337,7 +346,11 @@ Ref<IDbResultSet> TDbInterbase6DatabaseMetadata::GetColumns(const std::string& C
   const std::string key = Format("get-columns:%s:%s:%s:%s", Catalog, SchemaPattern,
                                  TableNamePattern, ColumnNamePattern);
   return CachedCatalog(key, ColumnsColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
-    std::string conditions = NameCondition(TableNamePattern, "a.RDB$RELATION_NAME");
+    // A pattern that is a table's very name means that table alone: a "_"
+    // or "%" of the name would match other tables too.
+    std::string conditions = IsRelationName(TableNamePattern)
+                                 ? ExactNameCondition(TableNamePattern, "a.RDB$RELATION_NAME")
+                                 : NameCondition(TableNamePattern, "a.RDB$RELATION_NAME");
     const std::string column = NameCondition(ColumnNamePattern, "a.RDB$FIELD_NAME");
     if (!column.empty()) conditions += (conditions.empty() ? "" : " AND ") + column;
     const bool interbase5 = ServerVersion().find("Interbase 5") != std::string::npos;

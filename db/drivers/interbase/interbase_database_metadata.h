@@ -134,6 +134,8 @@ class TDbInterbase6DatabaseMetadata : public TDbAbstractDatabaseMetadata {
   // The condition on `column` of a table's name, not a pattern: "_", "%"
   // and "\" are its own characters (empty for no name).
   static std::string ExactNameCondition(const std::string& name, const std::string& column);
+  // Whether a table or view has exactly this name.
+  bool IsRelationName(const std::string& name);
   // The server's version text, read once.
   std::string ServerVersion();
   // Whether the catalog records identity columns (their generator), read

@@ -94,8 +94,9 @@ TDbToken TDbHexNumberState::NextToken(TStream& stream, char firstChar, TDbTokeni
 // --- Quoted strings ------------------------------------------------------
 
 TDbToken TDbBackslashQuoteState::NextToken(TStream& stream, char firstChar, TDbTokenizer*) {
-  // A name in backquotes knows no escape: `a\` is the name a\.
-  const bool escapes = backslashEscapes_ && firstChar != '`';
+  // A name knows no escape: `a\` is the name a\.
+  const bool name = NameQuote(firstChar);
+  const bool escapes = backslashEscapes_ && !name;
   std::string text(1, firstChar);
   int last = kNone;  // the last character taken, while it still counts
   char c;
@@ -111,14 +112,13 @@ TDbToken TDbBackslashQuoteState::NextToken(TStream& stream, char firstChar, TDbT
     else
       last = static_cast<unsigned char>(c);
   }
-  // A name in backquotes is a word (a table or column an analyser reads),
-  // as a name in double quotes is where those quote names.
-  return {text, firstChar == '`' ? tkWord : tkQuoted};
+  // A name is a word (a table or column an analyser reads).
+  return {text, name ? tkWord : tkQuoted};
 }
 
 std::string TDbBackslashQuoteState::EncodeQuoted(std::string_view text, char quoteChar) {
   if (!IsSQLQuoteChar(quoteChar)) return std::string(text);
-  if (quoteChar == '`' || !backslashEscapes_) return AnsiQuotedStr(text, quoteChar);
+  if (NameQuote(quoteChar) || !backslashEscapes_) return AnsiQuotedStr(text, quoteChar);
   return quoteChar + EncodeBackslashText(text) + quoteChar;
 }
 
@@ -126,7 +126,7 @@ std::string TDbBackslashQuoteState::DecodeQuoted(std::string_view text, char quo
   if (text.size() < 2 || !IsSQLQuoteChar(quoteChar) || text.front() != quoteChar ||
       text.back() != quoteChar)
     return std::string(text);
-  if (quoteChar == '`' || !backslashEscapes_)
+  if (NameQuote(quoteChar) || !backslashEscapes_)
     return text.size() == 2 ? std::string() : AnsiDequotedStr(text, quoteChar);
   return DecodeBackslashText(text.substr(1, text.size() - 2));
 }

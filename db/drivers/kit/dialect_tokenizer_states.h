@@ -33,22 +33,30 @@ class TDbPostgreSQLNumberState : public TDbHexNumberState {
 // backquotes has no escapes: `a\` ends at its second backquote). Without
 // backslash escapes (a MySQL session in NO_BACKSLASH_ESCAPES) a backslash
 // is an ordinary character in every quote, and only a doubled quote stands
-// for one.
+// for one. With `doubleQuotedNames` (a MySQL session in ANSI_QUOTES) a text
+// in double quotes is a name, read as one in backquotes.
 class TDbBackslashQuoteState : public TDbQuoteState {
  public:
-  explicit TDbBackslashQuoteState(bool backslashEscapes = true)
-      : backslashEscapes_(backslashEscapes) {}
+  explicit TDbBackslashQuoteState(bool backslashEscapes = true, bool doubleQuotedNames = false)
+      : backslashEscapes_(backslashEscapes), doubleQuotedNames_(doubleQuotedNames) {}
   TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
-  // For ' and ": the text backslash-escaped between the quotes; for "`" the
-  // text with each backquote doubled; for other characters the text unchanged.
+  // For a string's quote: the text backslash-escaped between the quotes;
+  // for a name's the text with each quote doubled; for other characters the
+  // text unchanged.
   std::string EncodeQuoted(std::string_view text, char quoteChar) override;
-  // For ' and ", a text enclosed in them: the inside with its backslash
-  // escapes decoded (a doubled quote stays doubled); for "`" the inside with
-  // doubled backquotes made single; anything else unchanged.
+  // For a string's quote, a text enclosed in it: the inside with its
+  // backslash escapes decoded (a doubled quote stays doubled); for a name's
+  // the inside with doubled quotes made single; anything else unchanged.
   std::string DecodeQuoted(std::string_view text, char quoteChar) override;
 
  private:
+  // Whether the quote encloses a name (the backquote; the double quote
+  // with doubleQuotedNames_).
+  bool NameQuote(char quoteChar) const {
+    return quoteChar == '`' || (quoteChar == '"' && doubleQuotedNames_);
+  }
   bool backslashEscapes_;
+  bool doubleQuotedNames_;
 };
 
 // The rest of a string in the alternative quoting q'X...X' (Oracle, also

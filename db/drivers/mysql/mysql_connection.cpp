@@ -64,6 +64,7 @@ TDbTextRules TDbMySQLConnection::GetTextRules() {
   if (session_ && session_->IsOpen()) {
     rules.Utf8 = IsUtf8CodePage(session_->CodePage());
     rules.Strings = session_->TakesBackslashEscapes() ? srBackslash : srStandard;
+    rules.DoubleQuotes = session_->AnsiQuotes() ? dqName : dqString;
   }
   return rules;
 }

@@ -9,6 +9,7 @@
 #include "db/core/messages.h"
 #include "db/dbc/driver_manager.h"
 #include "db/dbc/sql_exception.h"
+#include "db/drivers/kit/session_settings.h"
 #include "db/drivers/mysql/mysql_utils.h"
 #include "platform/rtl/arithmetic.h"
 
@@ -26,8 +27,29 @@ bool TDbMySQLSession::Run(const std::string& sql) {
   // without backslash escapes sends it as it is) does not end it.
   if (plainDriver_->ExecRealQuery(handle, sql.data(), RangeChecked<int>(sql.size())) != 0)
     RaiseMySqlFailure(plainDriver_.Get(), handle, lgExecute, sql);
+  if (MayChangeSessionSetting(sql, "sql_mode")) sqlMode_.reset();
   DriverManager->LogMessage(lgExecute, protocol_, sql);
   return true;
+}
+
+bool TDbMySQLSession::AnsiQuotes() {
+  if (!sqlMode_ && streamed_ == 0) {
+    // Asked apart from the statements the program runs (not logged): a
+    // failure leaves the mode to be asked again.
+    MYSQL* handle = Handle();
+    static constexpr char kQuery[] = "SELECT @@SESSION.sql_mode";
+    if (plainDriver_->ExecRealQuery(handle, kQuery, sizeof kQuery - 1) == 0) {
+      if (MYSQL_RES* result = plainDriver_->StoreResult(handle)) {
+        MYSQL_ROW row = plainDriver_->FetchRow(result);
+        unsigned long* lengths = row ? plainDriver_->FetchLengths(result) : nullptr;
+        if (row && lengths) sqlMode_ = row[0] ? std::string(row[0], lengths[0]) : std::string();
+        plainDriver_->FreeResult(result);
+      }
+    }
+  }
+  if (!sqlMode_) return false;
+  // The modes are a list joined by ",".
+  return ("," + *sqlMode_ + ",").find(",ANSI_QUOTES,") != std::string::npos;
 }
 
 bool TDbMySQLSession::TakesBackslashEscapes() {
@@ -64,12 +86,15 @@ bool TDbMySQLResult::Take(const Ref<TDbMySQLSession>& session, bool streamed,
   session_ = session;
   onSessionClosing_ = std::move(onSessionClosing);
   session_->results_.Add(this);
+  streamed_ = streamed;
+  if (streamed_) ++session_->streamed_;
   return true;
 }
 
 void TDbMySQLResult::Free() {
   if (!result_) return;
   session_->results_.Remove(this);
+  if (std::exchange(streamed_, false)) --session_->streamed_;
   session_->PlainDriver()->FreeResult(std::exchange(result_, nullptr));
   onSessionClosing_ = nullptr;
   session_ = nullptr;

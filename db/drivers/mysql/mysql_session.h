@@ -19,6 +19,7 @@
 #include <mysql.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,11 @@ class TDbMySQLSession : public TInterfacedObject {
   // Whether the session takes a backslash in a string as an escape (its
   // sql_mode lacks NO_BACKSLASH_ESCAPES), as the client's escaping tells.
   bool TakesBackslashEscapes();
+  // Whether the session's sql_mode holds ANSI_QUOTES (a text in double
+  // quotes is a name). Asked of the server once, and again after a
+  // statement that may have changed it (see MayChangeSessionSetting); not
+  // while a streamed result holds the connection (false until it can be).
+  bool AnsiQuotes();
   // The affected-row count of the last statement as a 32-bit value (-1 for
   // the client's error value; a count beyond the range raises ERangeError).
   int32_t AffectedRows();
@@ -81,6 +87,10 @@ class TDbMySQLSession : public TInterfacedObject {
   friend class TDbMySQLResult;
 
   std::string codePage_;
+  // The session's sql_mode as last read; empty while it must be read.
+  std::optional<std::string> sqlMode_;
+  // The streamed results open on the session (their rows still come).
+  int streamed_ = 0;
   Ref<IDbMySQLPlainDriver> plainDriver_;
   std::string protocol_;
   MYSQL* handle_ = nullptr;
@@ -114,4 +124,5 @@ class TDbMySQLResult : public TDbSessionResult {
 
   Ref<TDbMySQLSession> session_;
   MYSQL_RES* result_ = nullptr;
+  bool streamed_ = false;
 };

@@ -100,7 +100,8 @@ TDbMySQLTokenizer::TDbMySQLTokenizer(const TDbTextRules& rules) {
   SetWhitespaceState(std::make_unique<TDbWhitespaceState>());
   SetSymbolState(std::make_unique<TDbMySQLSymbolState>());
   SetNumberState(std::make_unique<TDbMySQLNumberState>());
-  SetQuoteState(std::make_unique<TDbMySQLQuoteState>(rules.Strings != srStandard));
+  SetQuoteState(std::make_unique<TDbMySQLQuoteState>(rules.Strings != srStandard,
+                                                     rules.DoubleQuotes == dqName));
   SetWordState(std::make_unique<TDbMySQLWordState>());
   SetCommentState(std::make_unique<TDbMySQLCommentState>());
 

@@ -43,7 +43,7 @@ std::string TDbOracleDatabaseMetadata::GetSystemFunctions() { return "USER"; }
 std::string TDbOracleDatabaseMetadata::GetTimeDateFunctions() {
   return "CURDATE,CURTIME,DAYOFMONTH,HOUR,MINUTE,MONTH,NOW,SECOND,YEAR";
 }
-std::string TDbOracleDatabaseMetadata::GetSearchStringEscape() { return "//"; }
+std::string TDbOracleDatabaseMetadata::GetSearchStringEscape() { return "/"; }
 std::string TDbOracleDatabaseMetadata::GetExtraNameCharacters() { return "$#"; }
 bool TDbOracleDatabaseMetadata::SupportsExpressionsInOrderBy() { return true; }
 bool TDbOracleDatabaseMetadata::SupportsOrderByUnrelated() { return true; }
@@ -136,7 +136,12 @@ std::string Literal(const std::string& text) {
   return quoted + "'";
 }
 
-std::string PatternOrAll(const std::string& pattern) { return pattern.empty() ? "%" : pattern; }
+// The condition "LIKE" of a name pattern (all names for an empty one): "/"
+// (the catalog's search escape) before a "_", "%" or "/" makes it stand for
+// itself.
+std::string Like(const std::string& pattern) {
+  return "LIKE " + Literal(pattern.empty() ? "%" : pattern) + " ESCAPE '/'";
+}
 
 }  // namespace
 
@@ -153,8 +158,8 @@ Ref<IDbResultSet> TDbOracleDatabaseMetadata::GetTables(const std::string& Catalo
   const std::string key =
       Format("get-tables:%s:%s:%s%s", Catalog, SchemaPattern, TableNamePattern, typeKey);
   return CachedCatalog(key, TablesColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
-    const std::string schema = Literal(PatternOrAll(SchemaPattern));
-    const std::string table = Literal(PatternOrAll(TableNamePattern));
+    const std::string schema = Like(SchemaPattern);
+    const std::string table = Like(TableNamePattern);
     auto wants = [&](const char* type) {
       return Types.empty() || std::any_of(Types.begin(), Types.end(), [&](const std::string& t) {
                return UpperCase(t) == type;
@@ -177,7 +182,7 @@ Ref<IDbResultSet> TDbOracleDatabaseMetadata::GetTables(const std::string& Catalo
       sql += std::string("SELECT NULL AS TABLE_CAT, ") + part.Owner + " AS TABLE_SCHEM, " +
              part.Name + (std::string(part.Name) == "TABLE_NAME" ? "" : " AS TABLE_NAME") + ", '" +
              part.Type + "' AS TABLE_TYPE, NULL AS REMARKS FROM " + part.View + " WHERE " +
-             part.Owner + " LIKE " + schema + " AND " + part.Name + " LIKE " + table;
+             part.Owner + " " + schema + " AND " + part.Name + " " + table;
     }
     // A type list that names none of the four lists nothing.
     if (sql.empty()) return;
@@ -210,13 +215,23 @@ Ref<IDbResultSet> TDbOracleDatabaseMetadata::GetColumns(const std::string& Catal
   const std::string key = Format("get-columns:%s:%s:%s:%s", Catalog, SchemaPattern,
                                  TableNamePattern, ColumnNamePattern);
   return CachedCatalog(key, ColumnsColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
+    const std::string owner = "OWNER " + Like(SchemaPattern);
+    // A pattern that is a table's very name means that table alone: a "_"
+    // or "%" of the name would match other tables too.
+    std::string table = "TABLE_NAME " + Like(TableNamePattern);
+    if (!TableNamePattern.empty()) {
+      const std::string exact = "TABLE_NAME = " + Literal(TableNamePattern);
+      Ref<IDbResultSet> named =
+          Query("SELECT 1 FROM SYS.ALL_TAB_COLUMNS WHERE " + owner + " AND " + exact);
+      if (named->Next()) table = exact;
+      named->Close();
+    }
     const std::string sql =
         "SELECT NULL, OWNER, TABLE_NAME, COLUMN_NAME, NULL, DATA_TYPE, DATA_LENGTH, NULL, "
         "DATA_PRECISION, DATA_SCALE, NULLABLE, NULL, DATA_DEFAULT, NULL, NULL, NULL, COLUMN_ID, "
-        "NULLABLE FROM SYS.ALL_TAB_COLUMNS WHERE OWNER LIKE " +
-        Literal(PatternOrAll(SchemaPattern)) + " AND TABLE_NAME LIKE " +
-        Literal(PatternOrAll(TableNamePattern)) + " AND COLUMN_NAME LIKE " +
-        Literal(PatternOrAll(ColumnNamePattern)) + " ORDER BY OWNER, TABLE_NAME, COLUMN_ID";
+        "NULLABLE FROM SYS.ALL_TAB_COLUMNS WHERE " +
+        owner + " AND " + table + " AND COLUMN_NAME " + Like(ColumnNamePattern) +
+        " ORDER BY OWNER, TABLE_NAME, COLUMN_ID";
     Ref<IDbResultSet> rows = Query(sql);
     Ref<IDbIdentifierConvertor> convertor = GetIdentifierConvertor();
     while (rows->Next()) {
@@ -265,7 +280,7 @@ Ref<IDbResultSet> TDbOracleDatabaseMetadata::GetColumnPrivileges(
             "GRANTEE, PRIVILEGE, GRANTABLE AS IS_GRANTABLE FROM SYS.ALL_COL_PRIVS WHERE";
         if (!Schema.empty()) sql += " TABLE_SCHEMA=" + Literal(Schema) + " AND";
         if (!Table.empty()) sql += " TABLE_NAME=" + Literal(Table) + " AND";
-        sql += " COLUMN_NAME LIKE " + Literal(PatternOrAll(ColumnNamePattern));
+        sql += " COLUMN_NAME " + Like(ColumnNamePattern);
         CopyToVirtualResultSet(Query(sql), result);
       });
 }
@@ -280,9 +295,8 @@ Ref<IDbResultSet> TDbOracleDatabaseMetadata::GetTablePrivileges(
         CopyToVirtualResultSet(
             Query("SELECT NULL AS TABLE_CAT, TABLE_SCHEMA AS TABLE_SCHEM, TABLE_NAME, GRANTOR, "
                   "GRANTEE, PRIVILEGE, GRANTABLE AS IS_GRANTABLE FROM SYS.ALL_TAB_PRIVS WHERE "
-                  "TABLE_SCHEMA LIKE " +
-                  Literal(PatternOrAll(SchemaPattern)) + " AND TABLE_NAME LIKE " +
-                  Literal(PatternOrAll(TableNamePattern))),
+                  "TABLE_SCHEMA " +
+                  Like(SchemaPattern) + " AND TABLE_NAME " + Like(TableNamePattern)),
             result);
       });
 }

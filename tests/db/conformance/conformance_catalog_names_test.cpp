@@ -8,6 +8,7 @@
 // the key of a table its name matches: an edit or a delete reaches its
 // row alone.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,42 @@ TEST_P(CatalogNamesTest, ANameIsNoPattern) {
       EXPECT_EQ(catalog_judge::LayerTables(*catalog, pattern), std::vector<std::string>{name})
           << pattern;
       EXPECT_EQ(catalog_judge::LayerColumns(*catalog, pattern), judge.Columns(name)) << pattern;
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.Message();
+    }
+  }
+}
+
+// A table pattern that is a table's very name, and the calls that take a
+// table's name, give that table's rows alone: its columns, its indexes and
+// the columns that identify its rows (its key; columns of its own for the
+// keyless one).
+TEST_P(CatalogNamesTest, ATablesOwnNameGivesThatTableAlone) {
+  for (const std::string& sql : MakeTables()) Judge->Run(sql);
+  TCatalogJudge judge(*Judge, FamilyOf(GetParam()));
+  Ref<IDbDatabaseMetadata> catalog = Connection->GetMetadata();
+  for (const std::string& name : kNames) {
+    SCOPED_TRACE(name);
+    try {
+      std::vector<std::string> columns;
+      for (const std::string& column : judge.Columns(name)) columns.push_back(name + "." + column);
+      EXPECT_EQ(catalog_judge::LayerColumns(*catalog, name, {}, true), columns);
+      Ref<IDbResultSet> indexes = catalog->GetIndexInfo("", "", name, false, true);
+      while (indexes->Next()) EXPECT_EQ(indexes->GetStringByName("TABLE_NAME"), name);
+      std::vector<std::string> identifying;
+      Ref<IDbResultSet> best = catalog->GetBestRowIdentifier("", "", name, 0, true);
+      while (best->Next()) identifying.push_back(best->GetStringByName("COLUMN_NAME"));
+      std::sort(identifying.begin(), identifying.end());
+      if (name != "cte_1") {
+        EXPECT_EQ(identifying, judge.PrimaryKey(name));
+      } else {
+        // (Which of its columns an engine takes depends on its indexes.)
+        const std::vector<std::string> own = judge.Columns(name);
+        EXPECT_FALSE(identifying.empty());
+        EXPECT_EQ(std::adjacent_find(identifying.begin(), identifying.end()), identifying.end());
+        for (const std::string& column : identifying)
+          EXPECT_NE(std::find(own.begin(), own.end(), column), own.end()) << column;
+      }
     } catch (const Exception& e) {
       ADD_FAILURE() << e.Message();
     }

@@ -30,10 +30,9 @@ class SqlTextTest : public JudgedTest {
     // (The cases of one engine family are skipped before connecting.)
     const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::string family = client_judge::FamilyOf(GetParam());
-    const bool ado = GetParam().Name.rfind("Ado", 0) == 0;
-    if (name.rfind("TextReadByTheSessionsStringRule", 0) == 0 &&
-        (ado || (family != "MariaDB" && family != "PostgreSQL")))
-      GTEST_SKIP() << "the engine has one string rule, or the ODBC driver reads the text";
+    if (name.rfind("TextReadByTheSessionsStringRule", 0) == 0 && family != "MariaDB" &&
+        family != "PostgreSQL")
+      GTEST_SKIP() << "the engine has one string rule";
     if (name.rfind("ScriptWithDelimiterOfTwoSlashes", 0) == 0 && family != "MariaDB")
       GTEST_SKIP() << "a body of statements ended by \";\" is MariaDB's here";
     JudgedTest::SetUp();
@@ -147,14 +146,17 @@ TEST_P(SqlTextTest, UnquotedCzechColumnNames) {
   Judge->Exec("DROP TABLE cf_sqlczech");
 }
 
-// A dataset's text is read by the session's string rule, set on the session
-// before the text is given or after (read again when it opens); the
-// parameter values are escaped right in either rule.
+// A dataset's text is read by the session's string rule and, on MariaDB, by
+// what its double quote stands for (a name in ANSI_QUOTES, where a
+// backslash escapes nothing; else a string), set on the session before the
+// text is given or after (read again when it opens), natively and over
+// ADO alike; the parameter values are escaped right in either rule.
 struct TStringRuleCase {
   const char* Family;
   const char* Setting;  // the statement that sets the session's rule
   const char* Sql;      // id, name and note of one row; its parameters :id and :t
   const char* Name;     // what the server stores for name
+  bool NativeOnly = false;  // (E'' and dollar quotes are read natively only)
 };
 
 TEST_P(SqlTextTest, TextReadByTheSessionsStringRule) {
@@ -165,18 +167,28 @@ TEST_P(SqlTextTest, TextReadByTheSessionsStringRule) {
        "INSERT INTO cf_sqltext (id, name, note) VALUES (:id, \"b\\\", :t)", "b\\"},
       {"MariaDB", "SET SESSION sql_mode = ''",
        "INSERT INTO cf_sqltext (id, name, note) VALUES (:id, 'a\\', :s', :t)", "a', :s"},
+      {"MariaDB", "SET SESSION sql_mode = ''",
+       "INSERT INTO cf_sqltext (id, name, note) VALUES (:id, \"b\\\", :s\", :t)", "b\", :s"},
+      {"MariaDB", "SET SESSION sql_mode = 'ANSI_QUOTES'",
+       "INSERT INTO cf_sqltext (id, name, note) SELECT :id, \"k\\\", :t FROM "
+       "(SELECT 'v:x' AS \"k\\\") AS d",
+       "v:x"},
+      {"MariaDB", "SET SESSION sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES'",
+       "INSERT INTO cf_sqltext (id, name, note) SELECT :id, \"k\\\", :t FROM "
+       "(SELECT 'a\\' AS \"k\\\") AS d",
+       "a\\"},
       {"PostgreSQL", "SET standard_conforming_strings = off",
        "INSERT INTO cf_sqltext (id, name, note) VALUES (:id, 'it\\'s :s', :t)", "it's :s"},
       {"PostgreSQL", "SET standard_conforming_strings = on",
        "INSERT INTO cf_sqltext (id, name, note) VALUES (:id, 'a\\', :t)", "a\\"},
       {"PostgreSQL", "SET standard_conforming_strings = on",
        "INSERT INTO cf_sqltext (id, name, note) VALUES (:id, E'x\\':y' || $q$ :z' $q$, :t)",
-       "x':y :z' "},
+       "x':y :z' ", true},
   };
   const std::string note = "q'\\\"%_\\";
   int id = 0;
   for (const TStringRuleCase& c : cases) {
-    if (!Is(c.Family)) continue;
+    if (!Is(c.Family) || (c.NativeOnly && GetParam().Name.rfind("Ado", 0) == 0)) continue;
     for (bool textFirst : {false, true}) {
       SCOPED_TRACE(std::string(c.Sql) + (textFirst ? ", text given first" : ", rule set first"));
       ++id;

@@ -136,12 +136,12 @@ class TSessions {
     }
     kept->Connect();
     std::string setting;
-    if (path_.Family == TFamily::kMariaDB && !path_.Ado) {
+    if (path_.Family == TFamily::kMariaDB) {
       std::string modes = session.NoBackslashEscapes ? "NO_BACKSLASH_ESCAPES" : "";
       if (session.AnsiQuotes) modes += std::string(modes.empty() ? "" : ",") + "ANSI_QUOTES";
       setting = "SET SESSION sql_mode = '" + modes + "'";
     }
-    if (path_.Family == TFamily::kPostgreSQL && !path_.Ado)
+    if (path_.Family == TFamily::kPostgreSQL)
       setting = std::string("SET standard_conforming_strings = ") +
                 (session.EscapeStrings ? "off" : "on");
     if (!setting.empty()) kept->DbcConnection()->CreateStatement()->ExecuteUpdate(setting);
@@ -217,8 +217,12 @@ struct TTextCase {
 
 // The quoted column: a name holding ":", "?", "'" and Czech letters (over
 // ODBC, where the data source's driver finds the markers itself, without
-// "?" and "'").
-std::string QuotedColumn(bool ado) { return ado ? "v:3 čž" : "v:3?'čž"; }
+// "?" and "'"); on MariaDB ended by a backslash, which escapes the closing
+// quote of a string in double quotes but not of a name (ANSI_QUOTES).
+std::string QuotedColumn(TFamily family, bool ado) {
+  const std::string name = ado ? "v:3 čž" : "v:3?'čž";
+  return family == TFamily::kMariaDB ? name + "\\" : name;
+}
 
 std::string QuoteName(const std::string& name, TFamily family, const TSession& session) {
   if (family == TFamily::kMariaDB && !session.AnsiQuotes) return "`" + name + "`";
@@ -232,9 +236,9 @@ bool FormFits(int form, const std::string& value, TFamily family, bool ado,
     case lfQuoted:
       return true;
     case lfBackslash:
-      return !ado && session.Backslashes(family);
+      return session.Backslashes(family);
     case lfDouble:
-      return family == TFamily::kMariaDB && !ado && !session.AnsiQuotes;
+      return family == TFamily::kMariaDB && !session.AnsiQuotes;
     case lfNational:
       // (MySQL takes the bytes of N'' as UTF-8 whatever the session's
       // character set; PostgreSQL's N'' is a CHAR, whose trailing blanks
@@ -314,8 +318,8 @@ TRendered Render(const TTextCase& c, const TPath& path, const std::string& table
   TRendered r;
   const TSession& s = c.Session;
   auto comment = [&](size_t i) { return i < c.Comments.size() ? c.Comments[i] : std::string(); };
-  r.Sql = "INSERT INTO " + table + " (id, v1, v2, " + QuoteName(QuotedColumn(path.Ado), family, s) +
-          ") VALUES (" + comment(0) + ":id";
+  r.Sql = "INSERT INTO " + table + " (id, v1, v2, " +
+          QuoteName(QuotedColumn(family, path.Ado), family, s) + ") VALUES (" + comment(0) + ":id";
   r.Params.push_back({"id", std::to_string(id)});
   r.Row = std::to_string(id);
   for (size_t i = 0; i < c.Values.size(); ++i) {
@@ -341,11 +345,11 @@ TTextCase DrawTextCase(uint64_t seed, const TPath& path) {
   TDraw draw(seed);
   TTextCase c;
   c.Session.Utf8 = path.Utf8 && draw.OneIn(2);
-  if (!path.Ado && path.Family == TFamily::kMariaDB) {
+  if (path.Family == TFamily::kMariaDB) {
     c.Session.NoBackslashEscapes = draw.OneIn(2);
     c.Session.AnsiQuotes = draw.OneIn(3);
   }
-  if (!path.Ado && path.Family == TFamily::kPostgreSQL) c.Session.EscapeStrings = draw.OneIn(2);
+  if (path.Family == TFamily::kPostgreSQL) c.Session.EscapeStrings = draw.OneIn(2);
   std::vector<std::string> names;
   for (int i = 0; i < 3; ++i) {
     TValuePiece piece;
@@ -406,7 +410,7 @@ class TTextRunner {
         table_(std::move(table)) {
     judge_.Exec("DROP TABLE " + table_);
     const std::string column =
-        Cp1250ToUtf8(QuoteName(QuotedColumn(path_.Ado), path_.Family, TSession{}));
+        Cp1250ToUtf8(QuoteName(QuotedColumn(path_.Family, path_.Ado), path_.Family, TSession{}));
     judge_.Run("CREATE TABLE " + table_ + " (id INTEGER NOT NULL PRIMARY KEY, v1 VARCHAR(200), " +
                "v2 VARCHAR(200), " + column + " VARCHAR(200))");
   }
@@ -498,7 +502,8 @@ class TTextRunner {
   // The table's columns as the client names them.
   std::vector<std::string> Columns() const {
     return {"id", "v1", "v2",
-            Cp1250ToUtf8(QuoteName(QuotedColumn(path_.Ado), path_.Family, TSession{}))};
+            Cp1250ToUtf8(
+                QuoteName(QuotedColumn(path_.Family, path_.Ado), path_.Family, TSession{}))};
   }
 
   std::string AsCase(const TTextCase& c) {
@@ -855,7 +860,7 @@ struct TFoundText {
 const std::vector<TFoundText>& FoundTexts() {
   static const std::vector<TFoundText> cases = {
       {"MySQL", {0, 1, 0, 0},
-       "INSERT INTO {t} (id, v1, v2, `v:3?'\xE8\x9E`) VALUES (:id, 'a\\', :b, '')",
+       "INSERT INTO {t} (id, v1, v2, `v:3?'\xE8\x9E\\`) VALUES (:id, 'a\\', :b, '')",
        {{"id", "1"}, {"b", "x"}},
        "1|a\\|x|"},
       {"PostgreSQL", {0, 0, 0, 1},
@@ -863,7 +868,7 @@ const std::vector<TFoundText>& FoundTexts() {
        {{"id", "1"}, {"t", "x"}},
        "1|it's :s|x|"},
       {"MySQL", {1, 0, 0, 0},
-       "INSERT INTO {t} (id, v1, v2, `v:3?'\xE8\x9E`) VALUES (:id, :\xE8\x9E, :\x9A\x9D, '')",
+       "INSERT INTO {t} (id, v1, v2, `v:3?'\xE8\x9E\\`) VALUES (:id, :\xE8\x9E, :\x9A\x9D, '')",
        {{"id", "1"}, {"\xE8\x9E", "a"}, {"\x9A\x9D", "b"}},
        "1|a|b|"},
   };

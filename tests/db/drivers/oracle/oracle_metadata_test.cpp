@@ -122,6 +122,42 @@ TEST_F(OracleCatalogTest, KeysAndIndexes) {
   EXPECT_EQ(count, 2);
 }
 
+// Beside tables a name matches as a pattern, the pattern that escapes its
+// "_" and "%" by the catalog's search escape names that table alone, and so
+// does the table's very name given as the pattern of its columns.
+TEST_F(OracleCatalogTest, PatternsNamingOneTable) {
+  Exec(connection, {"CREATE TABLE \"E_1\" (A NUMBER(9))", "CREATE TABLE EX1 (B NUMBER(9))",
+                    "CREATE TABLE \"E%1\" (C NUMBER(9))", "CREATE TABLE \"E/1\" (D NUMBER(9))"});
+  const std::string escape = metadata->GetSearchStringEscape();
+  auto escaped = [&](const std::string& name) {
+    std::string pattern;
+    for (char c : name) {
+      if (c == '_' || c == '%' || escape.find(c) != std::string::npos) pattern += escape;
+      pattern += c;
+    }
+    return pattern;
+  };
+  auto names = [](Ref<IDbResultSet> rows, const char* column) {
+    std::set<std::string> seen;
+    while (rows->Next()) seen.insert(rows->GetStringByName(column));
+    return seen;
+  };
+  const std::pair<std::string, std::string> tables[] = {
+      {"E_1", "A"}, {"EX1", "B"}, {"E%1", "C"}, {"E/1", "D"}};
+  for (const auto& [table, column] : tables) {
+    SCOPED_TRACE(table);
+    const std::string pattern = escaped(table);
+    EXPECT_EQ(names(metadata->GetTables("", "", pattern, {"TABLE"}), "TABLE_NAME"),
+              std::set<std::string>{table});
+    EXPECT_EQ(names(metadata->GetColumns("", "", pattern, ""), "COLUMN_NAME"),
+              std::set<std::string>{column});
+    EXPECT_EQ(names(metadata->GetColumns("", "", table, ""), "COLUMN_NAME"),
+              std::set<std::string>{column});
+  }
+  // An escaped wildcard in a column pattern too.
+  EXPECT_TRUE(names(metadata->GetColumns("", "", "E_1", escaped("A_")), "COLUMN_NAME").empty());
+}
+
 TEST_F(OracleMetadataTest, Answers) {
   Ref<IDbConnection> connection = Connect();
   Ref<IDbDatabaseMetadata> metadata = connection->GetMetadata();
