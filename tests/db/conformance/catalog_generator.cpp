@@ -493,7 +493,8 @@ void RunRandomCatalogs(const TEngineProfile& path, uint64_t seed, int seconds, i
       continue;
     }
     const TCatScenario shrunk =
-        runner.Shrink(scenario, verdict, 60, Clock::now() + std::chrono::seconds(60));
+        GeneratorShrinks() ? runner.Shrink(scenario, verdict, 60, Clock::now() + std::chrono::seconds(60))
+                           : scenario;
     const generator::TVerdict again = runner.Run(shrunk);
     ADD_FAILURE() << "catalog scenario " << index << " of MX_GEN_SEED=" << seed << " on "
                   << engine.Name << ": " << verdict.Class << "\n"

@@ -50,6 +50,11 @@ int EnvCount(const char* name, int fallback) {
   return count > 0 ? count : fallback;
 }
 
+bool GeneratorShrinks() {
+  const char* text = std::getenv("MX_GEN_SHRINK");
+  return !text || std::string(text) != "0";
+}
+
 namespace {
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConformanceTest, testing::ValuesIn(EngineProfiles()),

@@ -132,3 +132,7 @@ uint64_t GeneratorSeed();
 // The whole number above 0 that the environment variable <name> holds,
 // else <fallback>.
 int EnvCount(const char* name, int fallback);
+
+// Whether a random generator shrinks the failing case it reports: unless
+// MX_GEN_SHRINK=0 (scripts/mutants needs only whether a case fails).
+bool GeneratorShrinks();

@@ -45,11 +45,6 @@ INSTANTIATE_TEST_SUITE_P(Engines, GeneratorTest, testing::ValuesIn(ProfilesApart
                            return info.param.Name;
                          });
 
-bool Shrinking() {
-  const char* text = std::getenv("MX_GEN_SHRINK");
-  return !text || std::string(text) != "0";
-}
-
 TEST_P(GeneratorTest, RandomScriptsKeepTheModel) {
   using Clock = std::chrono::steady_clock;
   const TEngineProfile& engine = GetParam();
@@ -71,7 +66,7 @@ TEST_P(GeneratorTest, RandomScriptsKeepTheModel) {
     if (!verdict.Failed) continue;
     TScenario reported = scenario;
     std::string shrunk;
-    if (Shrinking()) {
+    if (GeneratorShrinks()) {
       reported = runner.Shrink(scenario, verdict, 200, Clock::now() + std::chrono::seconds(120));
       const TVerdict again = runner.Run(reported);
       shrunk = "\n\nshrunk (" + again.Class + "):\n" + again.Detail;
@@ -89,7 +84,7 @@ TEST_P(GeneratorTest, RandomScriptsKeepTheModel) {
 // Random catalogs: tables named beside tables their names match as
 // patterns, each judged by the engine's system tables and by an edit
 // (catalog_generator.h). MX_GEN_CATALOG_SECONDS is each path's time
-// (default 4); MX_GEN_SEED and MX_GEN_FAULTS as above.
+// (default 4); MX_GEN_SEED, MX_GEN_FAULTS and MX_GEN_SHRINK as above.
 TEST_P(GeneratorTest, RandomCatalogsNameTheirTables) {
   catalog_generator::RunRandomCatalogs(GetParam(), GeneratorSeed(), EnvCount("MX_GEN_CATALOG_SECONDS", 4),
                                        EnvCount("MX_GEN_FAULTS", 1));

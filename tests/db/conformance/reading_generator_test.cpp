@@ -9,6 +9,7 @@
 //                    write generator: the same seed draws the same scenarios
 //   MX_GEN_FAULTS    how many failing scenarios a run reports before it
 //                    stops (default 1)
+//   MX_GEN_SHRINK=0  reports a failing scenario as drawn, not shrunk
 
 #include "tests/db/conformance/reading_generator.h"
 
@@ -85,7 +86,8 @@ TEST_P(ReadingGeneratorTest, RandomReadsFollowTheCzechRules) {
     const TReadVerdict verdict = runner.Run(scenario);
     if (!verdict.Failed) continue;
     const TReadScenario shrunk =
-        runner.Shrink(scenario, verdict, 200, Clock::now() + std::chrono::seconds(60));
+        GeneratorShrinks() ? runner.Shrink(scenario, verdict, 200, Clock::now() + std::chrono::seconds(60))
+                           : scenario;
     const TReadVerdict again = runner.Run(shrunk);
     ADD_FAILURE() << "reading scenario " << index << " of MX_GEN_SEED=" << seed << " on "
                   << engine.Name << ", step " << verdict.Step << ": " << verdict.Detail

@@ -21,6 +21,7 @@
 //   MX_TEXT_GEN_SECONDS  how long each generator runs on each path (default 2)
 //   MX_GEN_SEED          the run's seed (as the write path's generator; the
 //                        test command takes it from the commit)
+//   MX_GEN_SHRINK=0      reports a failing case as drawn, not shrunk
 
 #include <gtest/gtest.h>
 
@@ -800,7 +801,7 @@ void RunGenerator(const char* what, TRunner& runner, const TEngineProfile& engin
     const TCase c = draw(CaseSeed(seed, index));
     const std::string failure = runner.Run(c);
     if (failure.empty()) continue;
-    const TCase shrunk = runner.Shrink(c, 300);
+    const TCase shrunk = GeneratorShrinks() ? runner.Shrink(c, 300) : c;
     ADD_FAILURE() << what << " case " << index << " of MX_GEN_SEED=" << seed << " on "
                   << engine.Name << ": " << failure << "\n\nshrunk: " << runner.Run(shrunk)
                   << "\n\nas a found case:\n"
