@@ -243,6 +243,14 @@ TEST_F(SideChannels, AutoCloseAfterOneSecondUnlessPinned) {
   channel->OnPin = [&](TObject*) { ++pins; };
   channel->OnUnPin = [&](TObject*) { ++unpins; };
   EXPECT_EQ(channel->AutoCloseTimer()->Interval(), 1000u);
+  // The timer's ticks are counted, so that "the first tick" is checked by
+  // count, not by a time a loaded machine can outlast.
+  int ticks = 0;
+  const TNotifyEvent tick = channel->AutoCloseTimer()->OnTimer;
+  channel->AutoCloseTimer()->OnTimer = [&](TObject* Sender) {
+    ++ticks;
+    tick(Sender);
+  };
 
   struct Case {
     const char* name;
@@ -254,15 +262,17 @@ TEST_F(SideChannels, AutoCloseAfterOneSecondUnlessPinned) {
                         {"pointer outside", {300, 100}, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Taken before the click that starts the timer: a slow click cannot
+    // make the second look shorter.
+    const std::uint32_t opened = GetTickCount();
+    ticks = 0;
     Click(channel, {5, 100});
     ASSERT_TRUE(channel->Popped());
-    const std::uint32_t opened = GetTickCount();
     MoveTo(channel, c.pointer);
     if (c.closes) {
-      ASSERT_TRUE(RunUntil([&] { return !channel->Popped(); }, 3000));
-      const std::uint32_t took = GetTickCount() - opened;
-      EXPECT_GE(took, 950u);
-      EXPECT_LE(took, 2000u);
+      ASSERT_TRUE(RunUntil([&] { return !channel->Popped(); }, 10000));
+      EXPECT_GE(GetTickCount() - opened, 950u);
+      EXPECT_EQ(ticks, 1);
       EXPECT_EQ(channel->Width(), 10);
     } else {
       // Two ticks of the timer pass.
