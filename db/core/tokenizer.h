@@ -78,12 +78,16 @@ enum TDbDoubleQuoteRule : uint8_t { dqDialect, dqName, dqString };
 
 // The rules by which a session reads SQL text beside its dialect: the
 // letters of its character set (an unquoted name or a parameter name is
-// made of them: Czech names in cp1250 and in UTF-8 alike), its string rule
-// and what its double quotes enclose.
+// made of them: Czech names in cp1250 and in UTF-8 alike), its string rule,
+// what its double quotes enclose, and whether it also reads PostgreSQL's
+// escape strings (E'...') and dollar-quoted strings ($tag$...$tag$): a
+// tokenizer whose dialect is not fixed (a data source's) learns so from the
+// session.
 struct TDbTextRules {
   bool Utf8 = false;
   TDbStringRule Strings = srDialect;
   TDbDoubleQuoteRule DoubleQuotes = dqDialect;
+  bool PostgreSQLStrings = false;
 
   bool operator==(const TDbTextRules&) const = default;
 };

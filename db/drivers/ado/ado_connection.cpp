@@ -218,6 +218,7 @@ TDbTextRules TDbAdoConnection::GetTextRules() {
   if (!sessionRules_) sessionRules_ = ReadSessionRules();
   rules.Strings = sessionRules_->Strings;
   rules.DoubleQuotes = sessionRules_->DoubleQuotes;
+  rules.PostgreSQLStrings = sessionRules_->PostgreSQLStrings;
   return rules;
 }
 
@@ -248,6 +249,7 @@ TDbTextRules TDbAdoConnection::ReadSessionRules() {
       rules.DoubleQuotes = ansiQuotes ? dqName : dqString;
     }
   } else if (source.find("POSTGRES") != std::string::npos) {
+    rules.PostgreSQLStrings = true;
     if (ask("SHOW standard_conforming_strings", value))
       rules.Strings = LowerCase(Trim(value)) == "off" ? srBackslash : srStandard;
   }

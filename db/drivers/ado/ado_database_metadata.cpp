@@ -640,7 +640,10 @@ Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetIndexInfo(const std::string& catalo
         t.UpdateIntByName("CARDINALITY", s.GetIntByName("CARDINALITY"));
         t.UpdateIntByName("PAGES", s.GetIntByName("PAGES"));
         t.UpdateStringByName("FILTER_CONDITION", s.GetStringByName("FILTER_CONDITION"));
-      });
+      },
+      // Unique indexes alone when asked for them: a keyless table's rows
+      // are identified by the first one given.
+      [unique](IDbResultSet& s) { return !unique || s.GetBooleanByName("UNIQUE"); });
 }
 
 Ref<IDbResultSet> TDbAdoDatabaseMetadata::GetUDTs(const std::string& catalog,

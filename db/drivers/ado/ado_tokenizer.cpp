@@ -17,10 +17,27 @@ TDbToken TDbAdoCommentState::NextToken(TStream& stream, char firstChar, TDbToken
   return SymbolToken(stream, firstChar, tokenizer, "/");
 }
 
+TDbToken TDbAdoQuoteState::NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) {
+  if (firstChar != '$') return TDbBackslashQuoteState::NextToken(stream, firstChar, tokenizer);
+  TDbToken token;
+  if (ReadDollarQuoted(stream, token)) return token;
+  return SymbolToken(stream, '$', tokenizer, "$");
+}
+
 TDbAdoTokenizer::TDbAdoTokenizer(const TDbTextRules& rules) : TDbGenericSQLTokenizer(rules) {
   SetCommentState(std::make_unique<TDbAdoCommentState>());
+  SetQuoteState(std::make_unique<TDbAdoQuoteState>(rules.Strings == srBackslash,
+                                                   rules.DoubleQuotes != dqString));
+  if (rules.PostgreSQLStrings) {
+    // The words of PostgreSQL, where E'...' opens a string: every character
+    // that starts or continues a word is mapped to them anew.
+    SetWordState(std::make_unique<TDbPostgreSQLWordState>());
+    SetSQLCharacterStates(*this);
+    SetCharacterState('-', '-', GetCommentState());
+    SetIdentifierLetters(*this, rules.Utf8);
+    // "$" opens a dollar-quoted string or is a symbol ("$1").
+    SetCharacterState('$', '$', GetQuoteState());
+  }
   for (char c : {'/', '-'}) SetCharacterState(c, c, GetCommentState());
-  SetQuoteState(std::make_unique<TDbBackslashQuoteState>(rules.Strings == srBackslash,
-                                                         rules.DoubleQuotes != dqString));
   for (char quote : {'"', '\'', '`'}) SetCharacterState(quote, quote, GetQuoteState());
 }

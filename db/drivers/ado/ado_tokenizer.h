@@ -7,11 +7,22 @@
 // the session behind the data source reads them (TDbTextRules): with
 // backslash escapes where its string rule has them, and a text in double
 // quotes as a string where the session takes it for one (MariaDB without
-// ANSI_QUOTES).
+// ANSI_QUOTES). A PostgreSQL session's escape strings (E'...') and
+// dollar-quoted strings are read as its own dialect reads them.
 
 #include <string>
 
 #include "db/core/generic_tokenizer.h"
+#include "db/drivers/kit/dialect_tokenizer_states.h"
+
+// Strings by the session's string rule (TDbBackslashQuoteState); "$" opens
+// a dollar-quoted string where the session is PostgreSQL's, and is a symbol
+// when it opens none.
+class TDbAdoQuoteState : public TDbBackslashQuoteState {
+ public:
+  using TDbBackslashQuoteState::TDbBackslashQuoteState;
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
+};
 
 // "/* */" and "-- " comments. No engine behind a data source reads "//" as
 // a comment ("SET TERM // ;" makes it a script's delimiter): it is two
@@ -25,6 +36,6 @@ class TDbAdoTokenizer : public TDbGenericSQLTokenizer {
  public:
   // `rules`: the letters of the session's character set, its string rule
   // and what its double quotes enclose (by default: doubled quotes only,
-  // and a name).
+  // and a name), and whether it is PostgreSQL's.
   explicit TDbAdoTokenizer(const TDbTextRules& rules = {});
 };

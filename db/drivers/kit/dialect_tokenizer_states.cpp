@@ -202,3 +202,63 @@ bool ReadAlternativeQuoted(TStream& stream, const std::string& word, TDbToken& t
   token = {text, tkQuoted};
   return true;
 }
+
+// --- PostgreSQL's escape and dollar-quoted strings -----------------------
+
+namespace {
+
+bool IsTagStart(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || u >= 128;
+}
+
+bool IsTagChar(char c) { return IsTagStart(c) || IsDigit(c); }
+
+}  // namespace
+
+bool ReadDollarQuoted(TStream& stream, TDbToken& token) {
+  std::string tag(1, '$');
+  char c;
+  bool opened = false;
+  while (ReadChar(stream, c)) {
+    if (c == '$') {
+      tag += c;
+      opened = true;
+      break;
+    }
+    if (!(tag.size() == 1 ? IsTagStart(c) : IsTagChar(c))) {
+      MoveBack(stream, 1);
+      break;
+    }
+    tag += c;
+  }
+  if (!opened) {
+    MoveBack(stream, static_cast<int>(tag.size() - 1));
+    return false;
+  }
+  std::string text = tag;
+  while (ReadChar(stream, c)) {
+    text += c;
+    if (text.size() >= 2 * tag.size() &&
+        text.compare(text.size() - tag.size(), tag.size(), tag) == 0)
+      break;
+  }
+  token = {text, tkQuoted};
+  return true;
+}
+
+TDbToken TDbPostgreSQLWordState::NextToken(TStream& stream, char firstChar,
+                                           TDbTokenizer* tokenizer) {
+  if (firstChar == 'E' || firstChar == 'e') {
+    char c;
+    if (ReadChar(stream, c)) {
+      if (c == '\'') {
+        TDbToken token = escapes_.NextToken(stream, '\'', tokenizer);
+        token.Value.insert(token.Value.begin(), firstChar);
+        return token;
+      }
+      MoveBack(stream, 1);
+    }
+  }
+  return TDbGenericSQLWordState::NextToken(stream, firstChar, tokenizer);
+}

@@ -69,6 +69,26 @@ class TDbBackslashQuoteState : public TDbQuoteState {
 // word, nothing is read and the result is false.
 bool ReadAlternativeQuoted(TStream& stream, const std::string& word, TDbToken& token);
 
+// The rest of a dollar-quoted string "$tag$...$tag$" (PostgreSQL) once its
+// "$" has been read: the tag is empty or a letter, "_" or a character from
+// 128 up followed by those and digits, and the string ends at the first
+// repetition of "$tag$" (quotes, backslashes and markers inside are text).
+// The token is the whole string as written, a quoted token; an unclosed one
+// runs to the end of the text. When no tag opens ("$1", "$ "), nothing is
+// read and the result is false.
+bool ReadDollarQuoted(TStream& stream, TDbToken& token);
+
+// The generic SQL words and keywords, where "E" or "e" right before a quote
+// opens a string with backslash escapes (E'a\'b', whatever the session's
+// string rule), as PostgreSQL reads it.
+class TDbPostgreSQLWordState : public TDbGenericSQLWordState {
+ public:
+  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
+
+ private:
+  TDbBackslashQuoteState escapes_;
+};
+
 // The dialect names these states go by: the MySQL dialect reads its numbers
 // and strings with them, and the others derive theirs from them.
 using TDbMySQLNumberState = TDbHexNumberState;

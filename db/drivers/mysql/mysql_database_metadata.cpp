@@ -649,10 +649,14 @@ Ref<IDbResultSet> TDbMySQLDatabaseMetadata::GetIndexInfo(const std::string& Cata
     Ref<IDbResultSet> rs =
         Query(Format("SHOW INDEX FROM %s.%s", convertor->Quote(database), convertor->Quote(Table)));
     while (rs->Next()) {
+      // Unique indexes alone when asked for them: a keyless table's rows
+      // are identified by the first one given.
+      const bool nonUnique = StrToIntDef(rs->GetStringByName("Non_unique"), 0) != 0;
+      if (Unique && nonUnique) continue;
       result->MoveToInsertRow();
       result->UpdateString(1, database);
       result->UpdateString(3, rs->GetStringByName("Table"));
-      result->UpdateBoolean(4, StrToIntDef(rs->GetStringByName("Non_unique"), 0) != 0);
+      result->UpdateBoolean(4, nonUnique);
       result->UpdateString(6, rs->GetStringByName("Key_name"));
       result->UpdateShort(7, 3);
       result->UpdateString(8, rs->GetStringByName("Seq_in_index"));

@@ -13,7 +13,7 @@
 #include "db/drivers/kit/dialect_tokenizer_states.h"
 
 // Numbers are read by the dialect state TDbPostgreSQLNumberState of the
-// driver kit.
+// driver kit, dollar-quoted strings by its ReadDollarQuoted.
 
 // Strings as the server reads them with standard_conforming_strings on (its
 // default): in '...' and in a name "..." a doubled quote stands for one and
@@ -46,16 +46,8 @@ class TDbPostgreSQLCommentState : public TDbCppCommentState {
 // own.
 class TDbPostgreSQLSymbolState : public TDbGenericSQLSymbolState {};
 
-// The generic SQL words and keywords ("$" continues a word);
-// "E" right before a quote opens a string with backslash escapes (E'a\'b').
-class TDbPostgreSQLWordState : public TDbGenericSQLWordState {
- public:
-  TDbPostgreSQLWordState();
-  TDbToken NextToken(TStream& stream, char firstChar, TDbTokenizer* tokenizer) override;
-
- private:
-  TDbMySQLQuoteState escapes_;
-};
+// Words are read by the dialect state TDbPostgreSQLWordState of the driver
+// kit ("$" continues a word; E'...' is a string with backslash escapes).
 
 class TDbPostgreSQLTokenizer : public TDbTokenizer {
  public:

@@ -19,6 +19,7 @@ struct TQueries {
   const char* ForeignKeys;  // table, column, referenced table, referenced column
   const char* Columns;      // table, column
   const char* Tables;       // table
+  const char* UniqueIndexes;  // table, index, column (of the indexes made unique)
 };
 
 const std::map<std::string, TQueries>& Queries() {
@@ -33,7 +34,9 @@ const std::map<std::string, TQueries>& Queries() {
         "SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
         "{schema} AND TABLE_NAME = {name}",
         "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = {schema} AND "
-        "TABLE_TYPE = 'BASE TABLE' AND LEFT(TABLE_NAME, CHAR_LENGTH({prefix})) = {prefix}"}},
+        "TABLE_TYPE = 'BASE TABLE' AND LEFT(TABLE_NAME, CHAR_LENGTH({prefix})) = {prefix}",
+        "SELECT TABLE_NAME, INDEX_NAME, COLUMN_NAME FROM information_schema.STATISTICS WHERE "
+        "TABLE_SCHEMA = {schema} AND TABLE_NAME = {name} AND NON_UNIQUE = 0"}},
       {"PostgreSQL",
        {"SELECT c.relname, a.attname FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
         "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_attribute a ON a.attrelid = "
@@ -51,13 +54,19 @@ const std::map<std::string, TQueries>& Queries() {
         "a.attisdropped AND n.nspname = {schema} AND c.relname = {name}",
         "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
         "c.relkind IN ('r', 'p') AND n.nspname = {schema} AND left(c.relname, "
-        "length({prefix})) = {prefix}"}},
+        "length({prefix})) = {prefix}",
+        "SELECT t.relname, c.relname, a.attname FROM pg_index i JOIN pg_class c ON c.oid = "
+        "i.indexrelid JOIN pg_class t ON t.oid = i.indrelid JOIN pg_namespace n ON n.oid = "
+        "t.relnamespace JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = "
+        "ANY(i.indkey) WHERE i.indisunique AND n.nspname = {schema} AND t.relname = {name}"}},
       {"SQLite",
        {"SELECT {name}, name FROM pragma_table_info({name}) WHERE pk > 0 ORDER BY pk",
         "SELECT {name}, \"from\", \"table\", \"to\" FROM pragma_foreign_key_list({name})",
         "SELECT {name}, name FROM pragma_table_info({name})",
         "SELECT name FROM sqlite_master WHERE type = 'table' AND substr(name, 1, "
-        "length({prefix})) = {prefix}"}},
+        "length({prefix})) = {prefix}",
+        "SELECT {name}, l.name, i.name FROM pragma_index_list({name}) AS l JOIN "
+        "pragma_index_info(l.name) AS i WHERE l.\"unique\" = 1 AND l.origin = 'c'"}},
       {"Firebird",
        {"SELECT TRIM(c.RDB$RELATION_NAME), TRIM(s.RDB$FIELD_NAME) FROM "
         "RDB$RELATION_CONSTRAINTS c JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = "
@@ -73,7 +82,10 @@ const std::map<std::string, TQueries>& Queries() {
         "SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
         "RDB$RELATION_NAME = {name}",
         "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NULL AND "
-        "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$RELATION_NAME STARTING WITH {prefix}"}}};
+        "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$RELATION_NAME STARTING WITH {prefix}",
+        "SELECT TRIM(i.RDB$RELATION_NAME), TRIM(i.RDB$INDEX_NAME), TRIM(s.RDB$FIELD_NAME) FROM "
+        "RDB$INDICES i JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME WHERE "
+        "i.RDB$UNIQUE_FLAG = 1 AND i.RDB$RELATION_NAME = {name}"}}};
   return queries;
 }
 
@@ -164,6 +176,23 @@ std::vector<std::string> TCatalogJudge::Columns(const std::string& table) {
   std::vector<std::string> columns;
   for (const auto& row : Read(Queries().at(family_).Columns, table))
     if (row.size() == 2 && row[0] == table) columns.push_back(row[1]);
+  return Sorted(columns);
+}
+
+std::vector<std::string> TCatalogJudge::UniqueIndexes(const std::string& table) {
+  std::vector<std::string> columns;
+  for (const auto& row : Read(Queries().at(family_).UniqueIndexes, table))
+    if (row.size() == 3 && row[0] == table) columns.push_back(row[1] + "." + row[2]);
+  return Sorted(columns);
+}
+
+std::vector<std::string> LayerIndexes(IDbDatabaseMetadata& catalog, const std::string& table,
+                                      bool unique) {
+  std::vector<std::string> columns;
+  Ref<IDbResultSet> rows = catalog.GetIndexInfo("", "", table, unique, true);
+  while (rows->Next())
+    columns.push_back(rows->GetStringByName("INDEX_NAME") + "." +
+                      rows->GetStringByName("COLUMN_NAME"));
   return Sorted(columns);
 }
 

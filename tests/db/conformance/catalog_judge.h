@@ -34,6 +34,9 @@ class TCatalogJudge {
   std::vector<std::string> ForeignKeys(const std::string& table);
   // The table's columns.
   std::vector<std::string> Columns(const std::string& table);
+  // "index.column" of each column of the table's unique indexes (on
+  // SQLite those it made for constraints aside, as the layer gives them).
+  std::vector<std::string> UniqueIndexes(const std::string& table);
   // The tables (not views) whose names begin with the prefix (letters and
   // digits only).
   std::vector<std::string> Tables(const std::string& prefix);
@@ -64,6 +67,10 @@ std::vector<std::string> LayerForeignKeys(IDbDatabaseMetadata& catalog, const st
 // `withTable`, as "table.column").
 std::vector<std::string> LayerColumns(IDbDatabaseMetadata& catalog, const std::string& pattern,
                                       const TWhere& where = {}, bool withTable = false);
+// "index.column" of each column of the table's indexes (the unique ones
+// alone when `unique`).
+std::vector<std::string> LayerIndexes(IDbDatabaseMetadata& catalog, const std::string& table,
+                                      bool unique);
 std::vector<std::string> LayerTables(IDbDatabaseMetadata& catalog, const std::string& pattern,
                                      const TWhere& where = {});
 

@@ -120,6 +120,52 @@ TEST_P(CatalogNamesTest, AKeylessTableIsWrittenByItsRow) {
   RunCases({c});
 }
 
+// The indexes asked for as unique are those the system tables mark unique:
+// not the index of "ctn" on k, nor that of "ctq" on note. So the rows of
+// the keyless ctn, whose only index is not unique, are identified by all
+// its columns, and an edit of one of two rows equal in k writes that row
+// alone.
+TEST_P(CatalogNamesTest, UniqueIndexesAreTheUniqueOnes) {
+  TJudgedCase c;
+  c.Name = "keyless table with a non-unique index";
+  for (const char* name : {"ctn", "ctq"}) {
+    c.Setup.push_back(catalog_judge::DropQuoted(FamilyOf(GetParam()), name));
+    c.Setup.push_back("CREATE TABLE " + Q(name) + " (k INT, note VARCHAR(10))");
+  }
+  c.Setup.push_back("CREATE INDEX " + Q("ctn_k") + " ON " + Q("ctn") + " (k)");
+  c.Setup.push_back("CREATE UNIQUE INDEX " + Q("ctq_u") + " ON " + Q("ctq") + " (k)");
+  c.Setup.push_back("CREATE INDEX " + Q("ctq_n") + " ON " + Q("ctq") + " (note)");
+  c.Setup.push_back(InsertRows(Q("ctn"), {"1, 'a'", "1, 'b'"}));
+  for (const std::string& sql : c.Setup) Judge->Run(sql);
+  TCatalogJudge judge(*Judge, FamilyOf(GetParam()));
+  Ref<IDbDatabaseMetadata> catalog = Connection->GetMetadata();
+  try {
+    for (const std::string name : {"ctn", "ctq"}) {
+      SCOPED_TRACE(name);
+      // Read first, as a dataset reads its table before the catalog is
+      // asked (SQLite's pragmas may answer from the schema as it was before
+      // another connection changed it).
+      Connection->CreateStatement()->ExecuteQuery("SELECT k FROM " + Q(name))->Close();
+      EXPECT_EQ(catalog_judge::LayerIndexes(*catalog, name, true), judge.UniqueIndexes(name));
+      EXPECT_EQ(catalog_judge::LayerIndexes(*catalog, name, false).size(), name == "ctq" ? 2u : 1u);
+    }
+    EXPECT_EQ(judge.UniqueIndexes("ctq").size(), 1u);
+    std::vector<std::string> identifying;
+    Ref<IDbResultSet> best = catalog->GetBestRowIdentifier("", "", "ctn", 0, true);
+    while (best->Next()) identifying.push_back(best->GetStringByName("COLUMN_NAME"));
+    std::sort(identifying.begin(), identifying.end());
+    EXPECT_EQ(identifying, judge.Columns("ctn"));
+  } catch (const Exception& e) {
+    ADD_FAILURE() << e.Message();
+  }
+  c.Select = "SELECT k, note FROM " + Q("ctn") + " ORDER BY note";
+  c.Row = 2;
+  c.Watched.push_back(c.Select);
+  c.Before = "1|b";
+  c.Edited = "1|y";
+  RunCases({c});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CatalogNamesTest, testing::ValuesIn(EngineProfiles()),
                          [](const testing::TestParamInfo<TEngineProfile>& info) {
                            return info.param.Name;

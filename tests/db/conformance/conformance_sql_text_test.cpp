@@ -156,7 +156,6 @@ struct TStringRuleCase {
   const char* Setting;  // the statement that sets the session's rule
   const char* Sql;      // id, name and note of one row; its parameters :id and :t
   const char* Name;     // what the server stores for name
-  bool NativeOnly = false;  // (E'' and dollar quotes are read natively only)
 };
 
 TEST_P(SqlTextTest, TextReadByTheSessionsStringRule) {
@@ -183,12 +182,12 @@ TEST_P(SqlTextTest, TextReadByTheSessionsStringRule) {
        "INSERT INTO cf_sqltext (id, name, note) VALUES (:id, 'a\\', :t)", "a\\"},
       {"PostgreSQL", "SET standard_conforming_strings = on",
        "INSERT INTO cf_sqltext (id, name, note) VALUES (:id, E'x\\':y' || $q$ :z' $q$, :t)",
-       "x':y :z' ", true},
+       "x':y :z' "},
   };
   const std::string note = "q'\\\"%_\\";
   int id = 0;
   for (const TStringRuleCase& c : cases) {
-    if (!Is(c.Family) || (c.NativeOnly && GetParam().Name.rfind("Ado", 0) == 0)) continue;
+    if (!Is(c.Family)) continue;
     for (bool textFirst : {false, true}) {
       SCOPED_TRACE(std::string(c.Sql) + (textFirst ? ", text given first" : ", rule set first"));
       ++id;

@@ -247,9 +247,9 @@ bool FormFits(int form, const std::string& value, TFamily family, bool ado,
       return !ado && ((family == TFamily::kMariaDB && session.Utf8) ||
                       (family == TFamily::kPostgreSQL && (value.empty() || value.back() != ' ')));
     case lfEscape:
-      return family == TFamily::kPostgreSQL && !ado;
+      return family == TFamily::kPostgreSQL;
     case lfDollar:
-      return family == TFamily::kPostgreSQL && !ado && value.find('$') == std::string::npos;
+      return family == TFamily::kPostgreSQL && value.find('$') == std::string::npos;
     case lfAlternative:
       return family == TFamily::kFirebird && value.find("}'") == std::string::npos &&
              (value.empty() || value.back() != '}');
