@@ -209,6 +209,19 @@ Ref<IDbResultSet> TDbSQLiteDatabaseMetadata::Query(const std::string& sql) {
   return GetConnection()->CreateStatement()->ExecuteQuery(sql);
 }
 
+Ref<IDbResultSet> TDbSQLiteDatabaseMetadata::Pragma(const std::string& database,
+                                                    const char* pragma,
+                                                    const std::string& argument) {
+  // A pragma answers from the schema the connection last read, without
+  // checking it: after another connection made or dropped a table or an
+  // index it would list what was there before. A read of the schema table
+  // checks it first, and reads it again where it changed.
+  Query("SELECT count(*) FROM " + (database.empty() ? std::string() : QuotedName(database) + ".") +
+        "sqlite_master")
+      ->Close();
+  return Query(PragmaOf(database, pragma, argument));
+}
+
 Ref<IDbResultSet> TDbSQLiteDatabaseMetadata::GetTables(const std::string& Catalog,
                                                        const std::string& SchemaPattern,
                                                        const std::string& TableNamePattern,
@@ -277,10 +290,10 @@ bool TDbSQLiteDatabaseMetadata::AddTableColumns(const std::string& database,
   bool extended = true;
   bool any = false;
   try {
-    rows = Query(PragmaOf(database, "table_xinfo", table));
+    rows = Pragma(database, "table_xinfo", table);
   } catch (const EDbSQLException&) {
     extended = false;
-    rows = Query(PragmaOf(database, "table_info", table));
+    rows = Pragma(database, "table_info", table);
   }
   const std::string columnPattern = ColumnNamePattern.empty() ? "%" : ColumnNamePattern;
   while (rows->Next()) {
@@ -329,7 +342,7 @@ Ref<IDbResultSet> TDbSQLiteDatabaseMetadata::GetPrimaryKeys(const std::string& C
   const std::string key = Format("get-primary-keys:%s:%s:%s", Catalog, Schema, Table);
   return CachedCatalog(key, PrimaryKeysColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
     const std::string database = DatabaseOf(Catalog, Schema);
-    Ref<IDbResultSet> rows = Query(PragmaOf(database, "table_info", Table));
+    Ref<IDbResultSet> rows = Pragma(database, "table_info", Table);
     while (rows->Next()) {
       // (pk: the column's place in the key, from 1.)
       const int32_t sequence = rows->GetInt(6);
@@ -353,7 +366,7 @@ Ref<IDbResultSet> TDbSQLiteDatabaseMetadata::GetImportedKeys(const std::string& 
     const std::string database = DatabaseOf(Catalog, Schema);
     // id, seq, table, from, to, on_update, on_delete: a key that names no
     // column of the parent refers to its primary key.
-    Ref<IDbResultSet> rows = Query(PragmaOf(database, "foreign_key_list", Table));
+    Ref<IDbResultSet> rows = Pragma(database, "foreign_key_list", Table);
     auto rule = [](const std::string& text) -> int16_t {
       const std::string upper = UpperText(text);
       if (upper == "CASCADE") return 0;
@@ -430,12 +443,12 @@ Ref<IDbResultSet> TDbSQLiteDatabaseMetadata::GetIndexInfo(const std::string& Cat
                                  std::string(FlagText(Unique)), std::string(FlagText(Approximate)));
   return CachedCatalog(key, IndexInfoColumnDefs(), [&](const Ref<IDbVirtualResultSet>& result) {
     const std::string database = DatabaseOf(Catalog, Schema);
-    Ref<IDbResultSet> indexes = Query(PragmaOf(database, "index_list", Table));
+    Ref<IDbResultSet> indexes = Pragma(database, "index_list", Table);
     while (indexes->Next()) {
       const std::string name = indexes->GetString(2);
       const bool unique = indexes->GetInt(3) != 0;
       if (IsAutomaticIndex(name) || (Unique && !unique)) continue;
-      Ref<IDbResultSet> columns = Query(PragmaOf(database, "index_info", name));
+      Ref<IDbResultSet> columns = Pragma(database, "index_info", name);
       while (columns->Next()) {
         result->MoveToInsertRow();
         if (!database.empty()) result->UpdateStringByName("TABLE_CAT", database);

@@ -125,6 +125,10 @@ class TDbSQLiteDatabaseMetadata : public TDbAbstractDatabaseMetadata {
 
  private:
   Ref<IDbResultSet> Query(const std::string& sql);
+  // A PRAGMA of the database (none: the engine's own search) with its
+  // argument, answered by the schema as it is now.
+  Ref<IDbResultSet> Pragma(const std::string& database, const char* pragma,
+                           const std::string& argument);
   // Adds the columns of the table (named exactly, in the database or the
   // engine's own search when empty) whose names are LIKE the column
   // pattern; false when there is no such table.

@@ -142,10 +142,9 @@ TEST_P(CatalogNamesTest, UniqueIndexesAreTheUniqueOnes) {
   try {
     for (const std::string name : {"ctn", "ctq"}) {
       SCOPED_TRACE(name);
-      // Read first, as a dataset reads its table before the catalog is
-      // asked (SQLite's pragmas may answer from the schema as it was before
-      // another connection changed it).
-      Connection->CreateStatement()->ExecuteQuery("SELECT k FROM " + Q(name))->Close();
+      // Asked before the layer's connection read anything of the tables
+      // the engine's client made: the catalog answers by the schema as it
+      // is now.
       EXPECT_EQ(catalog_judge::LayerIndexes(*catalog, name, true), judge.UniqueIndexes(name));
       EXPECT_EQ(catalog_judge::LayerIndexes(*catalog, name, false).size(), name == "ctq" ? 2u : 1u);
     }
