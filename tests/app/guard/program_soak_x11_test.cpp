@@ -460,9 +460,12 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
   }
   // The main window answers: with nothing open over it, its mixture
   // channel folds by its caption (the window narrows) and opens again by
-  // its bar; a channel found folded opens by its bar. The click may instead bring up a message (an
-  // edit left in a grid that the field refuses is posted when the focus goes): that is an answer
-  // too; it is closed, the edit dropped with Escape as a person drops it, and the fold tried again.
+  // its bar; a channel found folded opens by its bar. The click may instead
+  // bring up a message (an edit left in a grid that the field refuses is
+  // posted when the focus goes): that is an answer too; it is closed, the
+  // edit dropped with Escape as a person drops it, and the fold tried again.
+  // How much wider the window grows while the catalogue channel is open.
+  static constexpr int kCatalogueGrowth = 258 - 10;
   bool MainWindowAnswers() {
     bool answered = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -491,13 +494,21 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
         window_ = FindWindow();
         return true;
       }
-      for (int unfold = 0; unfold < 3 && WindowWidth() != open; ++unfold) {
+      // Open again: as wide as before, or narrower by the catalogue
+      // channel, which closes by itself once the pointer is away from it
+      // (the window narrowing then is the program's doing too).
+      auto reopened = [&] {
+        const int width = WindowWidth();
+        return width == open || width == open - kCatalogueGrowth;
+      };
+      for (int unfold = 0; unfold < 3 && !reopened(); ++unfold) {
         CloseOthers();
         ClickAt(1 + 440 + 40, 2 + 11);
-        WaitWidth(open, true);
+        for (int i = 0; i < 120 && !reopened(); ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(250));
       }
       window_ = FindWindow();
-      return WindowWidth() == open;
+      return reopened();
     }
     CloseOthers();
     return answered;
