@@ -842,9 +842,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
         }
         log.push_back(std::string("keyboard road, server ") + (up ? "up" : "away") + ": " + road);
         ++roads;
-        if (const std::string ended = goOn(); !ended.empty()) FAIL() << fail(ended);
-        ASSERT_TRUE(checkpoint("after the keyboard road")) << fail(frozen()) << stacks();
-        checkMoney();
+        nextCheckpoint = Clock::now();  // the invariants at once
         break;
       }
       case 17: {  // the main window resized by the window manager
@@ -879,8 +877,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
                       std::to_string(height) + " asked " + std::to_string(w) + "x" +
                       std::to_string(h) + " at " + std::to_string(x) + "," + std::to_string(y) +
                       ", now " + std::to_string(nowWidth) + "x" + std::to_string(nowHeight));
-        if (const std::string ended = goOn(); !ended.empty()) FAIL() << fail(ended);
-        ASSERT_TRUE(checkpoint("after a resize")) << fail(frozen()) << stacks();
+        nextCheckpoint = Clock::now();  // the window answers at once
         break;
       }
       case 18: {  // "?": the help document in the desktop's viewer, mostly
