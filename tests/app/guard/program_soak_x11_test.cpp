@@ -339,14 +339,19 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     ClickAt(93 + 38, 556 + 12);  // "do nabídky"
     const std::string asked = MessageText(25);
     if (asked.find("Opravdu vytvo") == std::string::npos) return gaveUp("the offer said " + asked);
-    Keys("Return");  // the confirmation
-    if (!ToDialog(kMessageCaption, 25)) return gaveUp("no quantity");
-    Keys("Return");
+    // Each question gone before the next is looked for: a busy program
+    // takes a while to close one, and the keys meant for the price prompt
+    // would meet the main window under it.
+    if (!Dismiss("Return")) return gaveUp("the confirmation stayed");
+    if (!ToDialog(kMessageCaption, 25) || !Dismiss("Return"))
+      return gaveUp("no quantity, or it stayed");
     if (!ToDialog(kMessageCaption, 25)) return gaveUp("no price prompt");
     ClearClipboard();
     Keys("ctrl+a ctrl+c");
     const std::string proposed = Clipboard();
+    const bool copiedFromThePrompt = ProgramDesktopTest::Shown(dialog_);
     Keys("Escape");
+    if (!copiedFromThePrompt) return gaveUp("the price prompt went before its text was copied");
     Log.push_back("money check: proposed " + proposed + ", the rows sum to " + total);
     return proposed == total ? ""
                              : "the running price shown " + proposed +
