@@ -471,6 +471,8 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
   // edit dropped with Escape as a person drops it, and the fold tried again.
   // How much wider the window grows while the catalogue channel is open.
   static constexpr int kCatalogueGrowth = 258 - 10;
+  // The window's width when it last answered (-1: not yet).
+  int lastAnsweredWidth_ = -1;
   bool MainWindowAnswers() {
     bool answered = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -478,7 +480,17 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
       window_ = FindWindow();
       X("mousemove --window " + window_ + " 300 5");
       Keys("Escape");
-      const int open = WindowWidth();
+      // A window whose width changed since the last answer may still be
+      // changing: the catalogue channel, opened by the soak, closes on
+      // its one-second timer now that the pointer is away from it. Its
+      // width is taken once it has held for three looks a second apart.
+      int open = WindowWidth();
+      for (int held = 0, look = 0; open != lastAnsweredWidth_ && held < 2 && look < 20; ++look) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const int now = WindowWidth();
+        held = now == open ? held + 1 : 0;
+        open = now;
+      }
       ClickAt(30, 12);
       bool folded = false, said = false;
       for (int i = 0; i < 120 && !folded && !said; ++i) {
@@ -513,7 +525,9 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
           std::this_thread::sleep_for(std::chrono::milliseconds(250));
       }
       window_ = FindWindow();
-      return reopened();
+      if (!reopened()) return false;
+      lastAnsweredWidth_ = WindowWidth();
+      return true;
     }
     CloseOthers();
     return answered;
@@ -825,7 +839,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
             "k",      "1",           "comma",     "<price>",  "<share>", "Down Return"};
         X("mousemove --window " + window_ + " 300 5");
         std::string road;
-        for (int n = 8 + pick(16); n > 0; --n) {
+        for (int n = 8 + pick(16); n > 0 && Clock::now() < end; --n) {
           std::string phrase = phrases[pick(static_cast<int>(phrases.size()))];
           if (phrase == "<price>" || phrase == "<share>") {
             std::string value;
