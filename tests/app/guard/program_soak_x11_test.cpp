@@ -5,17 +5,21 @@
 // the window manager's close of any of its windows (messages over a
 // preview included), the mail command (the database server away or not),
 // a second copy for the same workstation on the same display and on
-// another one, and answers to its dialogs, while the test stops and starts
-// the database server at random. The program must never end but by a
+// another one, keyboard-only roads (a stretch of keys with the mouse at
+// rest), resizes of its main window by the window manager, "?" (its
+// document in the desktop's viewer) and the catalogue strip opened and
+// closed, and answers to its dialogs, while the test stops and starts the
+// database server at random. The program must never end but by a
 // command of its own that the keys reached (then it is started again),
 // never stop answering (a checkpoint closes what is open and makes the
 // main window fold its mixture channel and open it again; a program whose
 // main window does not answer with no window of its own left to answer is
 // frozen), a second copy must end without taking the workstation, the prices
 // it stored without a word are those of its selection, read by the mariadb
-// client, and at each checkpoint with the server up the running sale price
-// the program shows (as "do nabídky" proposes it, after a price typed into
-// the mixture grid) is the decimal sum of the mixture table's rows. A
+// client, and at each checkpoint with the server up both running prices
+// the mixture panel shows (read off a picture of the window, after a price
+// typed into the mixture grid) and the sale price "do nabídky" proposes are
+// the decimal sums of the mixture table's rows. A
 // debugger watches the program: a run that finds an end says how the
 // program ended (exit status or signal, its output, the stacks at the end),
 // one that finds it not answering says where its threads stand.
@@ -27,7 +31,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -35,9 +41,13 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/gui/colors.h"
+#include "platform/gui/font.h"
 #include "platform/rtl/code_page.h"
+#include "tests/app/guard/drawn_text.h"
 #include "tests/app/guard/server_away_desktop.h"
 #include "tests/export/external_tools.h"
 #include "tests/net/smtp_test_support.h"
@@ -74,7 +84,56 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
       if (!server_->Start()) return "the server did not start";
       Log.push_back("server started");
     }
-    return StartProgram("85") ? "" : "the program did not start again";
+    return StartSoakCopy() ? "" : "the program did not start again";
+  }
+  // The program started as the soak runs it, its help document in its
+  // folder; its window's size then is the size "restored" gives back.
+  bool StartSoakCopy() {
+    if (!StartProgram("85")) return false;
+    std::ofstream(install_->Folder() + "mixolvar.pdf") << "%PDF-1.1\n%%EOF\n";
+    startSize_ = WindowSize();
+    return true;
+  }
+  // The main window's width and height ({-1, -1} when unknown).
+  std::pair<int, int> WindowSize() {
+    const CommandResult g = X("getwindowgeometry " + window_);
+    const std::size_t at = g.output.find("Geometry: ");
+    int width = -1, height = -1;
+    if (at != std::string::npos) std::sscanf(g.output.c_str() + at + 10, "%dx%d", &width, &height);
+    return {width, height};
+  }
+  // How far the controls anchored to the window's bottom ("nastavení",
+  // "?", "konec") moved with a resize since the start.
+  int BottomShift() {
+    const int height = WindowSize().second;
+    return height > 0 && startSize_.second > 0 ? height - startSize_.second : 0;
+  }
+  // The window manager gives the main window `Width` x `Height` at `Left`,
+  // `Top` of the screen.
+  void PlaceMainWindow(int Left, int Top, int Width, int Height) {
+    X("windowmove " + window_ + " " + std::to_string(Left) + " " + std::to_string(Top));
+    X("windowsize " + window_ + " " + std::to_string(Width) + " " + std::to_string(Height));
+    Settle();
+  }
+  std::pair<int, int> startSize_{-1, -1};
+  // The viewer the desktop shows the help document in ("?"): the desktop's
+  // opener, with no program of its own for the document, hands it to the
+  // one BROWSER names, here a window titled after the document.
+  static constexpr const char* kViewerCaption = "mixolvar.pdf";
+  // Every viewer window shown, closed by the window manager's close (the
+  // opener may try the viewer more than once: a few rounds); how many.
+  int CloseViewers() {
+    int closed = 0;
+    for (int round = 0; round < 6; ++round) {
+      const CommandResult r =
+          X(std::string("search --onlyvisible --name \"^") + kViewerCaption + "$\"");
+      int now = 0;
+      for (const std::string& w : Lines(r.output))
+        if (!w.empty()) CloseByWindowManager(w), ++now;
+      if (now == 0) break;
+      closed += now;
+    }
+    return closed;
   }
   // (A pattern: the names are UTF-8, the literals cp1250.)
   static constexpr const char* kSettingsCaption = "Mixolvar - nastaven.*";
@@ -257,8 +316,7 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     // A mixture changed since it was saved is dropped on purpose first.
     if (MessageText(1).find("Neulo") != std::string::npos) {
       Keys("shift+Tab Return");
-      if (!ToDialog(kMessageCaption, 25))
-        return gaveUp("no question after the unsaved mixture");
+      if (!ToDialog(kMessageCaption, 25)) return gaveUp("no question after the unsaved mixture");
     }
     Keys("Return");
     if (server_->WaitFor("select count(*) > 0 from _85_psmes", "1") != "1")
@@ -267,25 +325,109 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     if (server_->WaitFor("select round(pc * 100) from _85_psmes order by id limit 1",
                          std::to_string(Haler)) != std::to_string(Haler))
       return gaveUp("the typed price was not written");
-    const std::string total = server_->Value(
-        "select sum(round(cast(pc as decimal(30, 10)) / 100 * cast(procent as decimal(30, "
-        "10)), 2)) from _85_psmes");
+    // Both running prices as the table's rows give them: each row's price
+    // / 100 x share rounded to two places, halves away from zero, summed.
+    auto rowsSum = [&](const char* Price) {
+      return server_->Value(std::string("select cast(ifnull(sum(round(cast(") + Price +
+                            " as decimal(30, 10)) / 100 * cast(procent as decimal(30, 10)), 2)), "
+                            "0) as decimal(30, 2)) from _85_psmes");
+    };
+    const std::string totals[2] = {rowsSum("cena"), rowsSum("pc")};
+    const std::string total = totals[1];
+    const std::string labels = ShownRunningPricesDifference(totals, Log);
+    if (!labels.empty()) return labels;
     ClickAt(93 + 38, 556 + 12);  // "do nabídky"
     const std::string asked = MessageText(25);
-    if (asked.find("Opravdu vytvo") == std::string::npos)
-      return gaveUp("the offer said " + asked);
-    Keys("Return");  // the confirmation
-    if (!ToDialog(kMessageCaption, 25)) return gaveUp("no quantity");
-    Keys("Return");
+    if (asked.find("Opravdu vytvo") == std::string::npos) return gaveUp("the offer said " + asked);
+    // Each question gone before the next is looked for: a busy program
+    // takes a while to close one, and the keys meant for the price prompt
+    // would meet the main window under it.
+    if (!Dismiss("Return")) return gaveUp("the confirmation stayed");
+    if (!ToDialog(kMessageCaption, 25) || !Dismiss("Return"))
+      return gaveUp("no quantity, or it stayed");
     if (!ToDialog(kMessageCaption, 25)) return gaveUp("no price prompt");
     ClearClipboard();
     Keys("ctrl+a ctrl+c");
     const std::string proposed = Clipboard();
+    const bool copiedFromThePrompt = ProgramDesktopTest::Shown(dialog_);
     Keys("Escape");
+    if (!copiedFromThePrompt) return gaveUp("the price prompt went before its text was copied");
     Log.push_back("money check: proposed " + proposed + ", the rows sum to " + total);
-    return proposed == total ? "" : "the running price shown " + proposed +
-                                        ", the mixture table's rows sum to " + total;
+    return proposed == total ? ""
+                             : "the running price shown " + proposed +
+                                   ", the mixture table's rows sum to " + total;
   }
+  // The running prices the mixture panel shows (in NC, then in PC), read
+  // off a picture of the main window: each label's box holds a line of
+  // the label's font that the reader explains pixel by pixel. "" for a
+  // label that could not be read (covered, the channel folded, the window
+  // cut off by the screen).
+  std::array<std::string, 2> ShownRunningPrices() {
+    const std::string file = scratch_.Path() + "main.ppm";
+    TWindowPicture picture;
+    if (RunCommand(ScreenReadCommand(display_, window_, "ppm:" + file)).status != 0 ||
+        !ReadPpmPicture(ReadWholeFile(file), picture))
+      return {"", ""};
+    // The labels' own font (the default face, bold), or the form's.
+    std::array<std::string, 2> shown;
+    for (const char* face : {"MS Sans Serif", "Tahoma"}) {
+      TFont font;
+      font.SetName(face);
+      font.SetHeight(-11);
+      font.SetStyle(fsBold);
+      font.SetColor(clWindowText);
+      for (int i = 0; i < 2; ++i)  // Label2 and Label4, 20 pixels apart
+        if (shown[i].empty())
+          shown[i] = ReadDrawnText(picture, kFrameLeft + 250, kTitleArea + 456 + 20 * i - 3, 155,
+                                   19, font, "0123456789., -");
+    }
+    return shown;
+  }
+  // Both running prices shown against `Totals` (NC, PC: the decimal sums
+  // of the mixture table's rows), read until they agree (a busy program
+  // paints late), for at most about 15 s. "" when they agree or a label could
+  // not be read (said in `Log`, and not counted as read), else what
+  // differs.
+  std::string ShownRunningPricesDifference(const std::string (&Totals)[2],
+                                           std::vector<std::string>& Log) {
+    static const char* const kNames[2] = {"NC", "PC"};
+    std::array<std::string, 2> shown;
+    auto digits = [&](int I) {
+      std::string d = shown[I];
+      d.erase(std::remove(d.begin(), d.end(), ' '), d.end());
+      return d;
+    };
+    for (int i = 0; i < 20; ++i) {
+      shown = ShownRunningPrices();
+      if (digits(0) == Totals[0] && digits(1) == Totals[1]) break;
+      // A label not read for a while: the window resized so that the
+      // screen cuts it off is given its size at the start.
+      if (i == 6 && (shown[0].empty() || shown[1].empty()) && WindowSize() != startSize_) {
+        Log.push_back("money check: the main window restored to read the running prices");
+        PlaceMainWindow(0, 0, startSize_.first, startSize_.second);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    std::string differs;
+    for (int i = 0; i < 2; ++i) {
+      if (shown[i].empty()) {
+        Shot(std::string("soak_label_") + kNames[i] + ".png");
+        Log.push_back(std::string("money check: the running price in ") + kNames[i] +
+                      " could not be read off the screen");
+        continue;
+      }
+      ++labelsRead_;
+      Log.push_back(std::string("money check: the panel shows ") + kNames[i] + " \"" + shown[i] +
+                    "\", the rows sum to " + Totals[i]);
+      if (digits(i) != Totals[i])
+        differs += std::string(differs.empty() ? "" : "; ") + "the running price in " + kNames[i] +
+                   " shown \"" + shown[i] + "\", the mixture table's rows sum to " + Totals[i];
+    }
+    if (!differs.empty()) Shot("soak_running_prices.png");
+    return differs;
+  }
+  int labelsRead_ = 0;
+  ScratchDir scratch_;
   std::unique_ptr<TPrivateDisplay> otherDisplay_;
   std::string mailHost_ = "127.0.0.1";
   bool Shown(const std::string& Caption) {
@@ -323,10 +465,14 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
   }
   // The main window answers: with nothing open over it, its mixture
   // channel folds by its caption (the window narrows) and opens again by
-  // its bar; a channel found folded opens by its bar. The click may instead bring up a message (an edit left in a
-  // grid that the field refuses is posted when the focus goes): that is an
-  // answer too; it is closed, the edit dropped with Escape as a person
-  // drops it, and the fold tried again.
+  // its bar; a channel found folded opens by its bar. The click may instead
+  // bring up a message (an edit left in a grid that the field refuses is
+  // posted when the focus goes): that is an answer too; it is closed, the
+  // edit dropped with Escape as a person drops it, and the fold tried again.
+  // How much wider the window grows while the catalogue channel is open.
+  static constexpr int kCatalogueGrowth = 258 - 10;
+  // The window's width when it last answered (-1: not yet).
+  int lastAnsweredWidth_ = -1;
   bool MainWindowAnswers() {
     bool answered = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -334,7 +480,17 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
       window_ = FindWindow();
       X("mousemove --window " + window_ + " 300 5");
       Keys("Escape");
-      const int open = WindowWidth();
+      // A window whose width changed since the last answer may still be
+      // changing: the catalogue channel, opened by the soak, closes on
+      // its one-second timer now that the pointer is away from it. Its
+      // width is taken once it has held for three looks a second apart.
+      int open = WindowWidth();
+      for (int held = 0, look = 0; open != lastAnsweredWidth_ && held < 2 && look < 20; ++look) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const int now = WindowWidth();
+        held = now == open ? held + 1 : 0;
+        open = now;
+      }
       ClickAt(30, 12);
       bool folded = false, said = false;
       for (int i = 0; i < 120 && !folded && !said; ++i) {
@@ -355,13 +511,23 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
         window_ = FindWindow();
         return true;
       }
-      for (int unfold = 0; unfold < 3 && WindowWidth() != open; ++unfold) {
+      // Open again: as wide as before, or narrower by the catalogue
+      // channel, which closes by itself once the pointer is away from it
+      // (the window narrowing then is the program's doing too).
+      auto reopened = [&] {
+        const int width = WindowWidth();
+        return width == open || width == open - kCatalogueGrowth;
+      };
+      for (int unfold = 0; unfold < 3 && !reopened(); ++unfold) {
         CloseOthers();
         ClickAt(1 + 440 + 40, 2 + 11);
-        WaitWidth(open, true);
+        for (int i = 0; i < 120 && !reopened(); ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(250));
       }
       window_ = FindWindow();
-      return WindowWidth() == open;
+      if (!reopened()) return false;
+      lastAnsweredWidth_ = WindowWidth();
+      return true;
     }
     CloseOthers();
     return answered;
@@ -412,7 +578,14 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   watch_ = true;
   std::mt19937 random(seed);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  ASSERT_TRUE(StartProgram("85")) << install_->Output();
+  // "?" shows its document in a window of its own on the soak's display.
+  struct ViewerFor {
+    ViewerFor() {
+      setenv("BROWSER", (std::string("xmessage -title ") + kViewerCaption).c_str(), 1);
+    }
+    ~ViewerFor() { unsetenv("BROWSER"); }
+  } viewer;
+  ASSERT_TRUE(StartSoakCopy()) << install_->Output();
   // The mail server the settings name: a scripted one on port 25 of a
   // loopback address of the soak's own where the soak may take that port,
   // else an address where none answers.
@@ -423,7 +596,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
     mail = std::make_unique<PythonSmtpServer>(mailDir.Path(), 600, mailHost_, 25);
   }
   bool mailed = false;
-  int closes = 0, previews = 0;
+  int closes = 0, previews = 0, roads = 0, resizes = 0, helps = 0, catalogues = 0;
   std::string mailSaid = "not tried";
   bool secondCopyHere = false, secondCopyElsewhere = false;
 
@@ -473,6 +646,8 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   };
   auto checkpoint = [&](const char* when) {
     log.push_back(std::string("checkpoint ") + when + "; shown:" + shownOthers());
+    if (const int viewers = CloseViewers())
+      log.push_back("help viewers closed: " + std::to_string(viewers));
     CloseOthers();
     const bool answers = goOn().empty() && MainWindowAnswers();
     log.push_back(std::string("after the checkpoint, shown:") + shownOthers());
@@ -537,7 +712,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
       log.push_back("mail said: " + said.substr(0, 200));
       if (!said.empty()) Keys("Return");
     }
-    switch (pick(16)) {
+    switch (pick(21)) {
       case 0:
       case 1: {  // a click anywhere on the main form but its bottom right
         int x = pick(968), y = 20 + pick(600);
@@ -601,8 +776,8 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
       }
       case 10: {  // the settings, visited and left with Escape
         log.push_back("settings");
-        X("mousemove --window " + window_ + " " + std::to_string(kFrameLeft + 460) +
-          " 667 click 1");
+        X("mousemove --window " + window_ + " " + std::to_string(kFrameLeft + 460) + " " +
+          std::to_string(667 + BottomShift()) + " click 1");
         Settle();
         std::string typed;
         for (int n = 1 + pick(4); n > 0; --n)
@@ -614,8 +789,8 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
       case 11: {  // a price typed into the mixture grid's pc cell
         const int row = 1 + pick(3), haler = 1 + pick(999999);
         const std::string leave = pick(2) ? "Down" : "Return";
-        log.push_back("mixture price row " + std::to_string(row) + ": " + PriceKeys(haler) +
-                      leave + (up ? "" : " (server away)"));
+        log.push_back("mixture price row " + std::to_string(row) + ": " + PriceKeys(haler) + leave +
+                      (up ? "" : " (server away)"));
         TypeMixturePrice(row, haler, leave);
         break;
       }
@@ -650,6 +825,121 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
         CloseByWindowManager(w);
         ++closes;
         if (mainWindow) RestoreMainWindow();
+        break;
+      }
+      case 16: {  // a keyboard-only road: no mouse for a stretch (the pointer
+                  // rests on the main window, which then has the keys)
+        // From the customer box the keys go on to "načíst ceny", "uložit
+        // ceny", "tisk cen" and the price grid, where Tab walks the cells.
+        static const std::vector<std::string> phrases = {
+            "Tab",    "Tab Tab Tab", "shift+Tab", "ctrl+Tab", "Down",    "Down Down Down",
+            "Up",     "Next",        "Home",      "End",      "Left",    "Right",
+            "Return", "Escape",      "space",     "F2",       "Menu",    "Menu Down Return",
+            "alt+k",  "alt+n",       "alt+u",     "alt+s",    "alt+o",   "a",
+            "k",      "1",           "comma",     "<price>",  "<share>", "Down Return"};
+        X("mousemove --window " + window_ + " 300 5");
+        std::string road;
+        for (int n = 8 + pick(16); n > 0 && Clock::now() < end; --n) {
+          std::string phrase = phrases[pick(static_cast<int>(phrases.size()))];
+          if (phrase == "<price>" || phrase == "<share>") {
+            std::string value;
+            if (phrase == "<price>")
+              value = PriceKeys(1 + pick(999999));
+            else
+              for (char c : std::to_string(1 + pick(100))) value += std::string(1, c) + " ";
+            phrase =
+                "F2 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace " +
+                value + (pick(2) ? "Return" : "Down");
+          }
+          Keys(phrase);
+          road += phrase + " / ";
+          if (Shown(kSettingsCaption)) {
+            Keys("Escape");
+            road += "(the settings left) ";
+          }
+          if (!Alive()) break;
+        }
+        log.push_back(std::string("keyboard road, server ") + (up ? "up" : "away") + ": " + road);
+        ++roads;
+        nextCheckpoint = Clock::now();  // the invariants at once
+        break;
+      }
+      case 17: {  // the main window resized by the window manager
+        const auto [width, height] = WindowSize();
+        std::string how;
+        int w = startSize_.first, h = startSize_.second, x = 0, y = 0;
+        switch (pick(4)) {
+          case 0:
+            how = "maximised";
+            w = 1280, h = 1024;
+            break;
+          case 1:
+            how = "made small";
+            w = 300 + pick(500), h = 200 + pick(400);
+            break;
+          case 2:
+            how = "restored";
+            break;
+          default:
+            how = "resized";
+            w = 600 + pick(681), h = 400 + pick(625);
+            break;
+        }
+        // On the screen whole (a window cut off by the screen cannot be
+        // read back).
+        if (w < 1280) x = pick(1280 - w);
+        if (h < 1024) y = pick(1024 - h);
+        PlaceMainWindow(x, y, w, h);
+        ++resizes;
+        const auto [nowWidth, nowHeight] = WindowSize();
+        log.push_back("main window " + how + ": " + std::to_string(width) + "x" +
+                      std::to_string(height) + " asked " + std::to_string(w) + "x" +
+                      std::to_string(h) + " at " + std::to_string(x) + "," + std::to_string(y) +
+                      ", now " + std::to_string(nowWidth) + "x" + std::to_string(nowHeight));
+        nextCheckpoint = Clock::now();  // the window answers at once
+        break;
+      }
+      case 18: {  // "?": the help document in the desktop's viewer, mostly
+                  // closed again by the window manager
+        log.push_back(std::string("help (\"?\"), server ") + (up ? "up" : "away"));
+        ClickAt(411 + 100 + 12, 644 + BottomShift());
+        ++helps;
+        const bool shown = !WindowNamed(kViewerCaption, 50).empty();
+        if (shown && pick(3) != 0)
+          log.push_back("help viewer shown; closed: " + std::to_string(CloseViewers()));
+        else
+          log.push_back(shown ? "help viewer shown, left open" : "no help viewer came");
+        break;
+      }
+      case 19: {  // the catalogue strip at the window's right edge opened,
+                  // then closed or left open
+        const auto [width, height] = WindowSize();
+        ClickAt(width - 11, (height - kTitleArea) / 2);
+        const int opened = WindowWidth();
+        ++catalogues;
+        std::string how;
+        switch (pick(4)) {
+          case 0:
+            how = "left open";
+            break;
+          case 1:
+            how = "Escape";
+            Keys("Escape");
+            break;
+          case 2:
+            how = "a click on the price grid";
+            ClickAt(411 + 100, 300);
+            break;
+          default:
+            how = "the window manager's close of the main window";
+            CloseByWindowManager(window_);
+            ++closes;
+            RestoreMainWindow();
+            break;
+        }
+        log.push_back(std::string("catalogue strip, server ") + (up ? "up" : "away") + ": width " +
+                      std::to_string(width) + ", opened " + std::to_string(opened) + ", then " +
+                      how + ": " + std::to_string(WindowWidth()));
         break;
       }
       default:  // a dialog up is answered at random
@@ -699,18 +989,26 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   }
   EXPECT_EQ(said, "") << fail("storing with the server up failed") << stacks();
   EXPECT_EQ(StoreDifference(), "") << fail("the stored prices differ from the selection");
-  // A run whose checkpoints all found the server away checks the money now.
-  if (moneyChecks == 0) checkMoney();
+  // A run whose checkpoints all found the server away (or read no label)
+  // checks the money now; a run that read no running price at all fails.
+  for (int attempt = 0; attempt < 3 && (moneyChecks == 0 || labelsRead_ == 0); ++attempt)
+    checkMoney();
+  EXPECT_GT(labelsRead_, 0) << fail("no running price could be read off the screen");
   Shot("soak_end.png");
   ASSERT_TRUE(Alive()) << fail("the program ended");
   std::cout << "soak: the program ended by a command of its own " << askedEnds
             << " times and was started again; " << previews << " previews, " << closes
-            << " closes by the window manager; " << moneyChecks
-            << " running prices read and checked ("
+            << " closes by the window manager; " << roads << " keyboard roads, " << resizes
+            << " resizes, " << helps << " helps, " << catalogues << " catalogue strips; "
+            << labelsRead_ << " running prices read off the screen; " << moneyChecks
+            << " proposed prices read and checked ("
             << std::chrono::duration_cast<std::chrono::seconds>(moneyTime).count()
             << " s); the mail: " << mailSaid << std::endl;
+  // The money checks, or with MX_SOAK_LOG=1 every step of the run.
+  const char* whole = std::getenv("MX_SOAK_LOG");
   for (const std::string& line : log)
-    if (line.rfind("money check: ", 0) == 0) std::cout << "soak: " << line << std::endl;
+    if (line.rfind("money check: ", 0) == 0 || (whole && *whole == '1'))
+      std::cout << "soak: " << line << std::endl;
 }
 
 // The end the soak once found (the program gone, nothing said): after a
