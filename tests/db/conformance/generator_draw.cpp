@@ -494,6 +494,11 @@ class TDrawer {
         if (shapes_.FloatsShownRounded && random_.Chance(20)) return V("1e308");
         if (!shapes_.OddDoubles.empty() && Allowed("odd double") && random_.Chance(15))
           return V(random_.Pick(shapes_.OddDoubles));
+        // Whole numbers a single float does not hold, more often: located by
+        // their digits where the path renders fractions inexactly, they
+        // must be bound as the doubles they are.
+        if (random_.Chance(20))
+          return V(random_.Pick(std::vector<std::string>{"16777217", "2147483647", "-16777219"}));
         return V(random_.Pick(std::vector<std::string>{
             "0.1", "2.5", "-1.5", "1e10", "0.10000000000000002", "3", "1234567.125", "-0.001",
             shapes_.FloatsShownRounded ? "1e308" : "1.7976931348623157e308", "-1e-300",
