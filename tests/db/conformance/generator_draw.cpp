@@ -141,7 +141,6 @@ class TDrawer {
     DrawSession();
     DrawRows();
     DrawQuery();
-    DrawWhereMode();
     DrawSteps();
     return s_;
   }
@@ -217,6 +216,7 @@ class TDrawer {
         break;  // no key
     }
     for (size_t i = 0; i < t.Columns.size(); ++i) t.Key.push_back(static_cast<int>(i));
+    DrawWhereMode();
 
     exactOnly_ = t.Key.empty() && !Allowed("keyless table with an inexact column");
     const int others = 1 + random_.Below(4);
@@ -312,7 +312,7 @@ class TDrawer {
                 {6, any && Allowed("long text")},
                 {5, any && Allowed("binary value")},
                 {7, any && Allowed("decimal")},
-                {12, any},
+                {s_.Modes.Where == TWhereMode::kAll ? 24 : 12, any},
                 {4, any},
                 {6, true},
                 {6, any},
@@ -360,12 +360,13 @@ class TDrawer {
     return c;
   }
 
-  // The WHERE of every column, drawn before the steps (the other modes
-  // come after them, generator_modes.cpp): its scenarios draw another
-  // program's change of the row far more often, since only such a change
-  // tells that WHERE from the key's. More often beside a key the server
-  // fills: such a key, which the result may not write, must still name its
-  // row among every column.
+  // The WHERE of every column, drawn with the key (the other modes come
+  // after the steps, generator_modes.cpp): its tables hold doubles more
+  // often (a double the WHERE binds must be the one the row holds) and its
+  // scenarios draw another program's change of the row far more often,
+  // since only such a change tells that WHERE from the key's. More often
+  // beside a key the server fills: such a key, which the result may not
+  // write, must still name its row among every column.
   void DrawWhereMode() {
     if (!ModesDrawn() || !Allowed("where all")) return;
     if (random_.Chance(s_.Table.Fill != TKeyFill::kNone ? 75 : 50))
@@ -875,7 +876,7 @@ class TDrawer {
           s_.Query.Join == TJoin::kNone && KeyNamesRows() &&
           (!InexactKey() ||
            Allowed("other program's change beside a key the path cannot locate by")) &&
-          random_.Chance(whereAll ? 50 : 12)) {
+          random_.Chance(whereAll ? 50 : 20)) {
         std::vector<int> changeable, named;
         for (int i = 0; i < static_cast<int>(s_.Table.Columns.size()); ++i)
           if (!IsKey(i) && Writable(i)) {
