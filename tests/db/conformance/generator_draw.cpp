@@ -126,12 +126,17 @@ const std::vector<std::string> kMarked = {"\\", "'",  "\"", "%",    "_",   "|",
 class TDrawer {
  public:
   TDrawer(uint64_t seed, const TEngineProfile& engine)
-      : random_(seed), engine_(engine), shapes_(engine.Generator), family_(FamilyFor(engine)) {}
+      : seed_(seed),
+        random_(seed),
+        engine_(engine),
+        shapes_(engine.Generator),
+        family_(FamilyFor(engine)) {}
 
   TScenario Draw() {
     s_.Engines = {engine_.Name};
     dataset_ = engine_.SetUpComponent && random_.Chance(50);
     s_.Dataset = dataset_;
+    cached_ = DrawBlocks(seed_, engine_, dataset_) == TBlocks::kCached;
     DrawTable();
     DrawSession();
     DrawRows();
@@ -211,10 +216,29 @@ class TDrawer {
         break;  // no key
     }
     for (size_t i = 0; i < t.Columns.size(); ++i) t.Key.push_back(static_cast<int>(i));
+    DrawWhereMode();
 
     exactOnly_ = t.Key.empty() && !Allowed("keyless table with an inexact column");
     const int others = 1 + random_.Below(4);
-    for (int n = 0; n < others; ++n) t.Columns.push_back(OtherColumn());
+    // Now and then a scenario of edits to a VARCHAR past its width by
+    // blanks: the text an engine stores cut must be the one the layer
+    // shows. (The first column a VARCHAR more often anyway.)
+    blankEdits_ = Allowed("text past its width") && Allowed("text past its width by blanks") &&
+                  random_.Chance(35);
+    for (int n = 0; n < others; ++n)
+      t.Columns.push_back(OtherColumn(n == 0 && (blankEdits_ || random_.Chance(25))));
+    // A column the server computes, read back after an insert, more often
+    // than the kinds drawn give one.
+    const bool computed = std::any_of(t.Columns.begin(), t.Columns.end(),
+                                      [](const auto& c) { return c.ComputedFrom >= 0; });
+    if (!computed && !exactOnly_ && shapes_.Computed && Allowed("computed column") &&
+        (!t.Key.empty() || Allowed("computed column in a keyless table")) && random_.Chance(40)) {
+      for (int i = static_cast<int>(t.Columns.size()); i-- > 0;)
+        if (Column(i).Kind == TKind::kInt && Column(i).ComputedFrom < 0 && !IsFilledKey(i)) {
+          t.Columns.push_back({.Kind = TKind::kInt, .ComputedFrom = i});
+          break;
+        }
+    }
     if (shapes_.MyISAM && Allowed("MyISAM")) t.MyISAM = random_.Chance(25);
     if (shapes_.LogTrigger && Allowed("log trigger")) t.LogTrigger = random_.Chance(12);
     zeroDates_ = shapes_.ZeroDates && !exactOnly_ && Allowed("zero dates") && random_.Chance(30);
@@ -246,10 +270,10 @@ class TDrawer {
       if (Allowed("czech names")) namings.push_back(TNaming::kCzech);
       t.Naming = random_.Pick(namings);
     }
-    const bool computed = std::any_of(t.Columns.begin(), t.Columns.end(),
-                                      [](const auto& c) { return c.ComputedFrom >= 0; });
+    const bool computedNow = std::any_of(t.Columns.begin(), t.Columns.end(),
+                                         [](const auto& c) { return c.ComputedFrom >= 0; });
     if (shapes_.UpdatableView && Allowed("updatable view") &&
-        (!computed || Allowed("computed column in an updatable view")) &&
+        (!computedNow || Allowed("computed column in an updatable view")) &&
         (t.Fill == TKeyFill::kNone || Allowed("numbered key in an updatable view")))
       t.View = random_.Chance(12);
     // (A trigger of MariaDB lives in its table's database, where the log
@@ -272,7 +296,7 @@ class TDrawer {
     return c;
   }
 
-  TGenColumn OtherColumn() {
+  TGenColumn OtherColumn(bool text) {
     const int columns = static_cast<int>(s_.Table.Columns.size());
     int integer = -1;  // an integer column a computed one can double
     for (int i = 0; i < columns; ++i)
@@ -280,28 +304,29 @@ class TDrawer {
         integer = i;
     // (A keyless table may be limited to the kinds that locate a row.)
     const bool any = !exactOnly_;
-    const int kind =
+    int kind =
         Choose({{20, true},
                 {4, true},
-                {22, true},
+                {28, true},
                 {6, true},
                 {6, any && Allowed("long text")},
                 {5, any && Allowed("binary value")},
                 {7, any && Allowed("decimal")},
-                {6, any},
+                {s_.Modes.Where == TWhereMode::kAll ? 24 : 12, any},
                 {4, any},
                 {6, true},
                 {6, any},
                 {3, any && shapes_.OffsetMoments},
-                {8, any && integer >= 0 && shapes_.Computed && Allowed("computed column") &&
+                {20, any && integer >= 0 && shapes_.Computed && Allowed("computed column") &&
                         (!s_.Table.Key.empty() || Allowed("computed column in a keyless table"))}});
+    if (text) kind = 2;
     if (kind == 12) return {.Kind = TKind::kInt, .ComputedFrom = integer};
     TGenColumn c;
     // A kind of the engine's own, now and then.
     std::vector<TKind> more;
     for (TKind k : shapes_.MoreKinds)
       if (Allowed(KindShape(k))) more.push_back(k);
-    if (any && !more.empty() && random_.Chance(30)) {
+    if (!text && any && !more.empty() && random_.Chance(30)) {
       c.Kind = random_.Pick(more);
       c.NotNull = random_.Chance(10);
       return c;
@@ -320,10 +345,10 @@ class TDrawer {
     c.NotNull = random_.Chance(20);
     const bool constant = c.Kind == TKind::kInt || c.Kind == TKind::kVarchar ||
                           c.Kind == TKind::kDecimal || c.Kind == TKind::kDate;
-    // (A text default more often: the text the server stores for a column
-    // an insert leaves unset must be the one the layer shows.)
+    // (Often, and a text default more often: the value the server stores
+    // for a column an insert leaves unset must be the one the layer shows.)
     if (constant && Allowed("default constant") &&
-        random_.Chance(c.Kind == TKind::kVarchar ? 35 : 15)) {
+        random_.Chance(c.Kind == TKind::kVarchar ? 35 : 30)) {
       c.Default = c.Kind == TKind::kInt       ? "42"
                   : c.Kind == TKind::kVarchar ? "x"
                   : c.Kind == TKind::kDecimal ? "1.50"
@@ -333,6 +358,19 @@ class TDrawer {
       c.Default = "now";
     }
     return c;
+  }
+
+  // The WHERE of every column, drawn with the key (the other modes come
+  // after the steps, generator_modes.cpp): its tables hold doubles more
+  // often (a double the WHERE binds must be the one the row holds) and its
+  // scenarios draw another program's change of the row far more often,
+  // since only such a change tells that WHERE from the key's. More often
+  // beside a key the server fills: such a key, which the result may not
+  // write, must still name its row among every column.
+  void DrawWhereMode() {
+    if (!ModesDrawn() || !Allowed("where all")) return;
+    if (random_.Chance(s_.Table.Fill != TKeyFill::kNone ? 75 : 50))
+      s_.Modes.Where = TWhereMode::kAll;
   }
 
   void DrawSession() {
@@ -396,19 +434,29 @@ class TDrawer {
               DrawText(1 + random_.Below(std::min(c.Width, 3)), true, ZeroBytesAllowed(step)),
               true);
         int length = random_.Below(std::max(1, c.Width - 1));
+        // (Past the width less often where posts are held: the runner judges
+        // what the layer shows of such a post only once it is written.)
         const int form = random_.Below(100);
+        if (blankEdits_ && step && c.Kind == TKind::kVarchar && !cached_ &&
+            !(locatedByValues_ && !Allowed("text past its width in a row located by values")) &&
+            random_.Chance(60)) {
+          // (Most often by a single blank, the least a cut can drop.)
+          std::string text = DrawText(c.Width, false, ZeroBytesAllowed(step));
+          text.append(random_.Chance(70) ? 1 : 2 + random_.Below(2), ' ');
+          return Widened(text, false);
+        }
         if (form < 25)
           length = std::max(0, c.Width - random_.Below(2));
-        else if (form < 40 && step && Allowed("text past its width") &&
+        else if (form < (cached_ ? 32 : 65) && step && Allowed("text past its width") &&
                  !(locatedByValues_ && !Allowed("text past its width in a row located by values")))
           length = c.Width + 1 + random_.Below(3);
-        else if (form < 45)
+        else if (form < 70)
           length = 0;
         std::string text = DrawText(length, false, ZeroBytesAllowed(step));
         // Past the width by blanks only: some engines store the text cut
-        // (half of them by a single blank, the least a cut can drop).
-        if (length > c.Width && random_.Chance(40) && Allowed("text past its width by blanks")) {
-          if (random_.Chance(50)) text.resize(static_cast<size_t>(c.Width) + 1);
+        // (most of them by a single blank, the least a cut can drop).
+        if (length > c.Width && random_.Chance(70) && Allowed("text past its width by blanks")) {
+          if (random_.Chance(70)) text.resize(static_cast<size_t>(c.Width) + 1);
           for (size_t k = static_cast<size_t>(c.Width); k < text.size(); ++k) text[k] = ' ';
         }
         if (length > c.Width && !Allowed("text past its width by blanks") &&
@@ -447,6 +495,11 @@ class TDrawer {
         if (shapes_.FloatsShownRounded && random_.Chance(20)) return V("1e308");
         if (!shapes_.OddDoubles.empty() && Allowed("odd double") && random_.Chance(15))
           return V(random_.Pick(shapes_.OddDoubles));
+        // Whole numbers a single float does not hold, more often: located by
+        // their digits where the path renders fractions inexactly, they
+        // must be bound as the doubles they are.
+        if (random_.Chance(20))
+          return V(random_.Pick(std::vector<std::string>{"16777217", "2147483647", "-16777219"}));
         return V(random_.Pick(std::vector<std::string>{
             "0.1", "2.5", "-1.5", "1e10", "0.10000000000000002", "3", "1234567.125", "-0.001",
             shapes_.FloatsShownRounded ? "1e308" : "1.7976931348623157e308", "-1e-300",
@@ -628,6 +681,13 @@ class TDrawer {
     }
   }
 
+  // Whether a column the server computes is computed from the column (an
+  // insert sets it then: the computed value must be read back).
+  bool ComputedFrom(int i) const {
+    return std::any_of(s_.Table.Columns.begin(), s_.Table.Columns.end(),
+                       [&](const TGenColumn& c) { return c.ComputedFrom == i; });
+  }
+
   // Whether an insert may leave the column unset (the server fills,
   // computes or defaults it, or it takes NULL).
   bool MayStayUnset(int i) const {
@@ -712,6 +772,17 @@ class TDrawer {
     return true;
   }
 
+  // Whether the WHERE of every column names the column by its value: one
+  // the query reads, of a kind whose values the path compares exactly.
+  bool NamesRowInWhere(int i, const std::vector<int>& selected) const {
+    const TKind kind = s_.Table.Columns[static_cast<size_t>(i)].Kind;
+    const auto& inexact = shapes_.InexactKinds;
+    return std::find(selected.begin(), selected.end(), i) != selected.end() &&
+           std::find(inexact.begin(), inexact.end(), kind) == inexact.end() &&
+           (kind == TKind::kInt || kind == TKind::kBigInt || kind == TKind::kVarchar ||
+            kind == TKind::kChar || kind == TKind::kDate);
+  }
+
   // Whether a key column is of a kind the path may not locate a row by.
   bool InexactKey() const {
     const auto& inexact = shapes_.InexactKinds;
@@ -733,7 +804,9 @@ class TDrawer {
       if (IsKey(i) && IsFilledKey(i) && !Allowed("edit of a filled key")) continue;
       (IsKey(i) ? keys : others).push_back(i);
     }
-    const int steps = 1 + random_.Below(8);
+    const bool whereAll = s_.Modes.Where == TWhereMode::kAll;
+    // (Held posts: at least two, which an apply writes in turn.)
+    const int steps = (cached_ ? 2 : 1) + random_.Below(8);
     int rows = static_cast<int>(s_.Rows.size());
     bool inserted = false;
     for (int n = 0; n < steps; ++n) {
@@ -759,7 +832,14 @@ class TDrawer {
           const int sets = 1 + random_.Below(std::min(2, static_cast<int>(others.size())));
           std::vector<int> pool = others;
           for (int k = 0; k < sets; ++k) {
-            const size_t at = static_cast<size_t>(random_.Below(static_cast<int>(pool.size())));
+            size_t at = static_cast<size_t>(random_.Below(static_cast<int>(pool.size())));
+            // (A VARCHAR more often: the text an engine stores cut by
+            // blanks past its width must be the one the layer shows.)
+            const auto text = std::find_if(pool.begin(), pool.end(), [&](int i) {
+              return s_.Table.Columns[static_cast<size_t>(i)].Kind == TKind::kVarchar;
+            });
+            if (text != pool.end() && random_.Chance(blankEdits_ ? 85 : 40))
+              at = static_cast<size_t>(text - pool.begin());
             step.Sets.push_back({pool[at], StepValue(pool[at])});
             pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(at));
           }
@@ -780,7 +860,7 @@ class TDrawer {
             if (IsFilledKey(i) && s_.Table.Fill != TKeyFill::kPlusTrigger) {
               if (!Allowed("insert of a filled key") || !random_.Chance(15)) continue;
               step.Sets.push_back({i, StepValue(i)});
-            } else if (!MayStayUnset(i) || random_.Chance(60)) {
+            } else if (!MayStayUnset(i) || ComputedFrom(i) || random_.Chance(60)) {
               step.Sets.push_back(
                   {i, IsFilledKey(i) ? V(std::to_string(random_.Below(10))) : StepValue(i)});
             }
@@ -796,15 +876,23 @@ class TDrawer {
           s_.Query.Join == TJoin::kNone && KeyNamesRows() &&
           (!InexactKey() ||
            Allowed("other program's change beside a key the path cannot locate by")) &&
-          random_.Chance(12)) {
-        std::vector<int> changeable;
+          random_.Chance(whereAll ? 50 : 20)) {
+        std::vector<int> changeable, named;
         for (int i = 0; i < static_cast<int>(s_.Table.Columns.size()); ++i)
-          if (!IsKey(i) && Writable(i)) changeable.push_back(i);
-        const int other = Choose({{60, Allowed("other program's change") && !changeable.empty()},
-                                  {40, Allowed("other program's delete")}});
+          if (!IsKey(i) && Writable(i)) {
+            changeable.push_back(i);
+            if (NamesRowInWhere(i, selected)) named.push_back(i);
+          }
+        const int other =
+            Choose({{whereAll ? 85 : 60, Allowed("other program's change") && !changeable.empty()},
+                    {whereAll ? 15 : 40, Allowed("other program's delete")}});
         if (other == 0) {
           step.Other = TOther::kChange;
-          const int column = random_.Pick(changeable);
+          // (In the WHERE of every column mostly one of the columns it
+          // names by their values.)
+          const int column = whereAll && !named.empty() && random_.Chance(80)
+                                 ? random_.Pick(named)
+                                 : random_.Pick(changeable);
           otherChange_ = true;
           TGenValue value = DrawValue(s_.Table.Columns[static_cast<size_t>(column)], false, false);
           otherChange_ = false;
@@ -817,11 +905,16 @@ class TDrawer {
     }
   }
 
+  uint64_t seed_;
   TRandom random_;
   const TEngineProfile& engine_;
   const TGeneratorShapes& shapes_;
   TFamily family_;
   bool dataset_ = false;
+  // The posts are held as cached updates (generator_modes.cpp).
+  bool cached_ = false;
+  // Edits to a VARCHAR past its width by blanks, drawn more often.
+  bool blankEdits_ = false;
   bool zeroDates_ = false;
   bool exactOnly_ = false;
   // A value another program stores while the scenario's result is open.

@@ -99,5 +99,10 @@ TScenario DrawScenario(uint64_t seed, const TEngineProfile& engine);
 // Whether scenarios draw the modes (unless MX_GEN_MODES is "0").
 bool ModesDrawn();
 void DrawModes(uint64_t seed, const TEngineProfile& engine, TScenario& scenario);
+// The blocks of posts of a scenario drawn from the seed (where the profile
+// allows them): transactions, cached updates held until an apply or a
+// cancel, or none. The drawing of the steps knows it already.
+enum class TBlocks : uint8_t { kNone, kTransactions, kCached };
+TBlocks DrawBlocks(uint64_t seed, const TEngineProfile& engine, bool dataset);
 
 }  // namespace generator

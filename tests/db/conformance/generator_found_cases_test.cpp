@@ -289,6 +289,23 @@ const std::vector<TScenario>& FoundCases() {
                  {.Kind = TStepKind::kInsert, .Sets = {{1, Null()}}},
                  {.Kind = TStepKind::kEdit, .Row = 3, .Sets = {{1, V("3")}}}},
        .Modes = {.Where = TWhereMode::kAll}},
+      // Another program changes a double to one the engine's client reads
+      // alike (Firebird's reads 16 digits): the WHERE of every column,
+      // which binds the double the layer read, no longer finds the row, and
+      // the delete may be refused.
+      {.Name = "a delete in the where-all mode after a change of a double read alike",
+       .Engines = kEveryPath,
+       .Table = {.Columns = {{.Kind = TKind::kDate}, {.Kind = TKind::kDouble}}, .Key = {0}},
+       .Rows = {},
+       .Dataset = true,
+       .Query = {},
+       .Steps = {{.Kind = TStepKind::kInsert,
+                  .Sets = {{0, V("2100-03-01")}, {1, V("0.10000000000000002")}}},
+                 {.Kind = TStepKind::kDelete,
+                  .Row = 0,
+                  .Other = TOther::kChange,
+                  .OtherSet = {1, V("0.1")}}},
+       .Modes = {.Where = TWhereMode::kAll}},
       // An apply refused at its second row over ADO at the default level:
       // the apply's transaction takes the first row back too, and both
       // stay held; the dataset shows the table as it is.

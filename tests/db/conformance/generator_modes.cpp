@@ -18,26 +18,32 @@ bool ModesDrawn() {
   return !text || std::string(text) != "0";
 }
 
+TBlocks DrawBlocks(uint64_t seed, const TEngineProfile& engine, bool dataset) {
+  if (!ModesDrawn()) return TBlocks::kNone;
+  // (A stream of its own, so that the steps drawn before the other modes
+  // can follow it.)
+  const int choice = TRandom(seed ^ 0x626C6F636B735F31ULL).Below(100);
+  if (choice < 40 && !ShapeSkipped(engine, dataset, "transaction")) return TBlocks::kTransactions;
+  if (choice >= 40 && choice < 70 && !ShapeSkipped(engine, dataset, "cached updates"))
+    return TBlocks::kCached;
+  return TBlocks::kNone;
+}
+
 void DrawModes(uint64_t seed, const TEngineProfile& engine, TScenario& s) {
   if (!ModesDrawn()) return;
   TRandom random(seed ^ 0x6D6F6465735F5F31ULL);
   auto allowed = [&](const std::string& shape) { return !ShapeSkipped(engine, s.Dataset, shape); };
   TGenModes& m = s.Modes;
   if (allowed("update all") && random.Chance(40)) m.Update = TUpdateMode::kAll;
-  // (Beside a key the server fills more often: such a key, which the
-  // result may not write, must still name its row among every column.)
-  if (allowed("where all") && random.Chance(s.Table.Fill != TKeyFill::kNone ? 75 : 40))
-    m.Where = TWhereMode::kAll;
+  // (The WHERE of every column is drawn with the steps, generator_draw.cpp.)
   if (allowed("isolation level") && random.Chance(40)) m.Level = TLevel::kReadCommitted;
-  const bool transactions = allowed("transaction");
-  const bool cached = allowed("cached updates");
-  const int choice = random.Below(100);
+  const TBlocks blocks = DrawBlocks(seed, engine, s.Dataset);
   std::vector<TGenStep> steps;
   auto posts = [](const TGenStep& step) {
     return step.Kind == TStepKind::kEdit || step.Kind == TStepKind::kInsert ||
            step.Kind == TStepKind::kDelete;
   };
-  if (transactions && choice < 40) {
+  if (blocks == TBlocks::kTransactions) {
     // Blocks of one to four steps, each in a transaction; another
     // program's change would wait for the transaction's locks.
     bool open = false;
@@ -64,16 +70,22 @@ void DrawModes(uint64_t seed, const TEngineProfile& engine, TScenario& s) {
       if (open && --left == 0) end();
     }
     if (open && random.Chance(90)) end();
-  } else if (cached && choice >= 40 && choice < 70) {
+  } else if (blocks == TBlocks::kCached) {
     m.Cached = true;
     const bool cancel = allowed("cancel updates");
     auto end = [&] {
-      steps.push_back({.Kind = cancel && random.Chance(35) ? TStepKind::kCancelUpdates
+      steps.push_back({.Kind = cancel && random.Chance(25) ? TStepKind::kCancelUpdates
                                                             : TStepKind::kApplyUpdates});
     };
+    // (Mostly after two posts held or more: an apply writes each of them.)
+    int held = 0;
     for (const TGenStep& step : s.Steps) {
       steps.push_back(step);
-      if (posts(step) && random.Chance(35)) end();
+      if (!posts(step)) continue;
+      if (random.Chance(++held >= 2 ? 35 : 8)) {
+        end();
+        held = 0;
+      }
     }
     if (random.Chance(90)) end();
   } else {

@@ -1827,8 +1827,13 @@ class TScenarioRun {
   void OtherUnderModes(TExpectation& e, const TGenStep& step, int id) {
     if (s_.Modes.Where != TWhereMode::kAll && !t_.View) return;
     // (A change the path reads alike, as a text past a zero byte, the
-    // engine still tells apart.)
-    if (t_.View && step.Other == TOther::kChange && Stale(id).empty())
+    // engine still tells apart; so a double the engine's client reads
+    // alike, as Firebird's of 16 digits does.)
+    const std::vector<int> selected = Selected();
+    const int changed = step.OtherSet.first;
+    if (step.Other == TOther::kChange && Stale(id).empty() &&
+        (t_.View || (!Exact(changed, "", false) &&
+                     std::find(selected.begin(), selected.end(), changed) != selected.end())))
       e.Require(TOutcome::kEither, "another program changed a value the path may read alike");
     for (int column : Stale(id)) {
       const std::string& held = seen_[id][static_cast<size_t>(column)];
