@@ -901,11 +901,50 @@ void TForm1::scButton1Click(TObject*) {
     ShowMainMessage(e.Message());
     OpenSelection();
     ApplyAccessLayout();
+  } catch (const Exception& e) {
+    // A load that failed part way (the server refused a statement of the
+    // work tables' script): the customer shown stays, with its selection
+    // open again, so that storing and loading go on.
+    if (TDatabaseGuard::IsConnectionLost(e)) throw;
+    std::string again;
+    try {
+      ReopenSelection();
+    } catch (const Exception& r) {
+      if (TDatabaseGuard::IsConnectionLost(r)) {
+        guard_->MarkLost();
+        again = "\r\n\r\n" + WithDetail(kConnectionLostText, r.Message());
+      } else {
+        again = "\r\n\r\n" + r.Message();
+      }
+    }
+    if (dynamic_cast<const EAbort*>(&e) && again.empty()) return;
+    ShowMainMessage(WithDetail("Ceny zákazníka se nepodařilo načíst.", e.Message()) + again);
+  }
+}
+
+void TForm1::ReopenSelection() {
+  if (osivo->Active()) return;
+  try {
+    if (selectionUnfinished_) {
+      // The customer shown had its prices stored before the load began:
+      // built again, its selection holds them.
+      TBusyWindow busy("Načítám ceny zákazníka...");
+      WorkTableScript->Run(CurrentCustomer);
+      selectionUnfinished_ = false;
+    }
+    OpenSelection();
+    ApplyAccessLayout();
+  } catch (const Exception& e) {
+    if (TDatabaseGuard::IsConnectionLost(e)) throw;
+    throw EPriceStoreError(WithDetail("Ceny zákazníka se nepodařilo znovu načíst.", e.Message()));
   }
 }
 
 void TForm1::zapisceny() {
   if (Workstation.PurchaseWrite() && !BoundsChanged) return;
+  // Only a whole selection is stored: one a failed load left closed is
+  // opened (built again) first.
+  ReopenSelection();
   TBusyWindow busy("Ukládám ceny...");
   osivo->CheckBrowseMode();
   std::vector<TPriceRow> rows =
@@ -932,7 +971,13 @@ void TForm1::scButton8Click(TObject*) {
     // A session lost in the store and not made again: the next step
     // reconnects and opens the selection.
     if (guard_->Lost()) return;
-    OpenSelection();
+    try {
+      ReopenSelection();
+    } catch (const Exception& e) {
+      // The store said why already; the next command tries again.
+      if (TDatabaseGuard::IsConnectionLost(e)) guard_->MarkLost();
+      return;
+    }
   }
   if (!druh.empty()) osivo->Locate("druh;odruda", VarArrayOf({Variant(druh), Variant(odruda)}), {});
   AttachPriceHandlers(true, true);

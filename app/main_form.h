@@ -161,6 +161,11 @@ class TForm1 : public TForm {
   TDatabaseGuard& Guard() { return *guard_; }
   // Reopens the selection on the work table and sets its formats.
   void OpenSelection();
+  // Opens the selection where a command finds it closed (a load that failed
+  // left it so): a load that did not finish builds the work tables again for
+  // the customer shown first. A failure raises EPriceStoreError in Czech,
+  // the server's text as its detail (a lost session propagates as it is).
+  void ReopenSelection();
 
   TDbQuery* smes = nullptr;
   TDbQuery* osivo = nullptr;

@@ -4,7 +4,8 @@
 // (showing them as typed) and stores them once the server is back; what
 // the screen shows agrees with itself while the server is away; every
 // command finds the server back by itself, the record of a mail too; a
-// mail goes only to the address written. The mariadb client reads what
+// mail goes only to the address written; a load the server refused part
+// way leaves storing working. The mariadb client reads what
 // reached the server, the scripted mail server what reached it.
 
 #include <gtest/gtest.h>
@@ -198,6 +199,71 @@ TEST_F(ServerAwayTest, EnterInTheCustomerBoxWhileTheServerIsAwaySaysSoAndLoadsWh
             priced)
       << install_->Output();
   EXPECT_FALSE(ToDialog(kMessageCaption, 5)) << "loaded without a message";
+  ASSERT_TRUE(Alive()) << install_->Output();
+}
+
+// A load of another customer's prices that the server refuses part way
+// (the catalogue table is away): said in Czech, the customer shown stays,
+// and once the table is back "uložit ceny" stores again (the selection is
+// built anew for that customer, its price typed before the load kept, and
+// nothing stored that was not typed), as does a price typed after it.
+TEST_F(ServerAwayTest, ALoadTheServerRefusedLeavesStoringWorking) {
+  ASSERT_TRUE(StartProgram("86")) << install_->Output();
+  ChooseCustomer(kCustomerX);
+  LoadPrices();
+  ASSERT_TRUE(PricesLoaded("86")) << install_->Output();
+  auto seedOf = [&](int row) {
+    return server_->Value("select concat(druh, ' ', odruda, ' ', stupen) from _86_kvyber2 limit " +
+                          std::to_string(row - 1) + ", 1");
+  };
+  auto pricesOf = [&] {
+    return server_->Value(
+        "select group_concat(concat(druh, odruda, stupen, ':', pc, ',', ec) order by druh, "
+        "odruda, stupen) from kceny where ico = '" +
+        kCustomerX + "'");
+  };
+  const std::string seed1 = seedOf(1), seed3 = seedOf(3);
+  TypePrice(1, "7 3 comma 5");
+  ASSERT_EQ(server_->WaitFor("select pc from _86_kvyber2 limit 0, 1", "73.5"), "73.5");
+
+  server_->Run("rename table cenik to cenik_pryc");
+  ClickAt(411 + 8 + 100, 50 + 10);
+  Keys("Escape Down Return");  // the next customer of the box
+  const std::string said = MessageText(150);
+  EXPECT_NE(said.find(Cp1250ToUtf8("Ceny zákazníka se nepodařilo načíst.")), std::string::npos)
+      << said;
+  Keys("Return");
+  ASSERT_TRUE(Alive()) << install_->Output();
+  // The load stored the customer's price before it went on.
+  const std::string stored = pricesOf();
+  EXPECT_NE(stored.find(":73.5,"), std::string::npos) << stored;
+  server_->Run("rename table cenik_pryc to cenik");
+
+  auto store = [&](const char* when) {
+    ClickAt(411 + 354 + 42, 48 + 12);  // "uložit ceny"
+    ASSERT_TRUE(ToDialog(kMessageCaption)) << "no question " << when;
+    Keys("Return");
+    const bool more = ToDialog(kMessageCaption, 10);
+    EXPECT_FALSE(more) << when << ": " << (more ? MessageText(1) : "");
+    if (more) Keys("Return");
+  };
+  store("after the refused load");
+  EXPECT_EQ(server_->WaitFor("select pc from _86_kvyber2 where concat(druh, ' ', odruda, ' ', "
+                             "stupen) = '" +
+                                 seed1 + "' limit 1",
+                             "73.5"),
+            "73.5")
+      << install_->Output();
+  EXPECT_EQ(pricesOf(), stored) << "stored what was not typed";
+  ClickAt(kPriceCellX - 100, PriceRowY(1));
+  TypePrice(3, "8 1 comma 3 7");
+  store("of a price typed then");
+  EXPECT_EQ(
+      server_->WaitFor("select group_concat(distinct pc) from kceny where ico = '" + kCustomerX +
+                           "' and concat(druh, ' ', odruda, ' ', stupen) = '" + seed3 + "'",
+                       "81.37"),
+      "81.37")
+      << install_->Output();
   ASSERT_TRUE(Alive()) << install_->Output();
 }
 
