@@ -1,7 +1,8 @@
 // The built program on an X display with a window manager: the busy window
 // stands over the start-up's work tables and over a customer's load from
 // 50,000 stock batches with its text drawn, and goes when the load fails
-// (the statement it waits in killed on the server).
+// (the statement it waits in killed on the server) and the customer shown
+// is open again.
 
 #include <signal.h>
 
@@ -43,15 +44,15 @@ class BusyWindowX11Test : public ::testing::Test {
       ids = Lines(Xdo("search --all --onlyvisible --pid " + std::to_string(program) + " --name " +
                       ShellQuote("^" + Cp1250ToUtf8(title) + "$"))
                       .output);
+      // The search walks the window tree while the window manager reparents
+      // windows into its frames: a window may be met twice, and one that
+      // goes meanwhile makes xdotool print an X error among the ids.
+      std::erase_if(ids, [](const std::string& id) {
+        return id.empty() || id.find_first_not_of("0123456789") != std::string::npos;
+      });
       if (!ids.empty() || seconds <= 0) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (std::chrono::steady_clock::now() < end);
-    // The search walks the window tree while the window manager reparents
-    // windows into its frames: a window may be met twice, and one that goes
-    // meanwhile makes xdotool print an X error among the ids.
-    std::erase_if(ids, [](const std::string& id) {
-      return id.empty() || id.find_first_not_of("0123456789") != std::string::npos;
-    });
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
@@ -212,12 +213,15 @@ TEST_F(BusyWindowX11Test, StandsOverALoadOf50000BatchesWithItsTextAndGoesWhenThe
   }
   ASSERT_FALSE(sessions.empty()) << "the load never waited on the price tables";
   for (const std::string& id : sessions) big.Run("kill query " + id);
-  for (int i = 0; i < 400 && !Visible(program, "Mixolvar", 0).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The failed load opens the customer shown again, which reads the price
+  // tables: the other session's lock ends, as another workstation's would.
+  priceLocker.Exec("UNLOCK TABLES");
+  // The message comes once the customer shown is open again (between the
+  // two, the busy window may go and come back).
+  const std::vector<std::string> message = Visible(program, "Tervan05 - mixolvar", 120);
+  EXPECT_EQ(message.size(), 1u) << "the program's message";
   EXPECT_TRUE(Visible(program, "Mixolvar", 0).empty())
       << "the busy window stayed after the failure";
-  const std::vector<std::string> message = Visible(program, "Tervan05 - mixolvar", 10);
-  EXPECT_EQ(message.size(), 1u) << "the program's message";
   if (!message.empty()) {
     EXPECT_TRUE(WaitPainted(display_, message[0])) << "the message is blank";
   }
