@@ -242,9 +242,8 @@ TDbTextRules TDbAdoConnection::ReadSessionRules() {
   std::string value;
   if (source.find("MARIADB") != std::string::npos || source.find("MYSQL") != std::string::npos) {
     if (ask("SELECT @@SESSION.sql_mode", value)) {
-      const std::string modes = "," + UpperCase(value) + ",";
-      const bool backslashes = modes.find(",NO_BACKSLASH_ESCAPES,") == std::string::npos;
-      const bool ansiQuotes = modes.find(",ANSI_QUOTES,") != std::string::npos;
+      const bool backslashes = !SqlModeHas(value, "NO_BACKSLASH_ESCAPES");
+      const bool ansiQuotes = SqlModeHas(value, "ANSI_QUOTES");
       rules.Strings = backslashes ? srBackslash : srStandard;
       rules.DoubleQuotes = ansiQuotes ? dqName : dqString;
     }

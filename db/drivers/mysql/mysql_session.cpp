@@ -47,9 +47,7 @@ bool TDbMySQLSession::AnsiQuotes() {
       }
     }
   }
-  if (!sqlMode_) return false;
-  // The modes are a list joined by ",".
-  return ("," + *sqlMode_ + ",").find(",ANSI_QUOTES,") != std::string::npos;
+  return sqlMode_ && SqlModeHas(*sqlMode_, "ANSI_QUOTES");
 }
 
 bool TDbMySQLSession::TakesBackslashEscapes() {
