@@ -163,6 +163,9 @@ TEST_F(MainFormX11Test, ChooseLoadEditAndStoreByMouseAndKeys) {
       << install.Output();
   install.Kill(pid);
   FormDemo().Run("update kceny set pc = 0 where ico = '" + ico + "' and pc = 876.25");
+  // The killed copy's price locks stay until PC 03 starts again; the other
+  // cases of this program share the database and expect none.
+  FormDemo().Run("drop table if exists _03_zsmes, _03_vsmes");
 }
 
 }  // namespace
