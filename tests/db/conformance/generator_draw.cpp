@@ -216,7 +216,7 @@ class TDrawer {
         break;  // no key
     }
     for (size_t i = 0; i < t.Columns.size(); ++i) t.Key.push_back(static_cast<int>(i));
-    DrawWhereMode();
+    DrawWhereMode(fills);
 
     exactOnly_ = t.Key.empty() && !Allowed("keyless table with an inexact column");
     const int others = 1 + random_.Below(4);
@@ -367,10 +367,24 @@ class TDrawer {
   // since only such a change tells that WHERE from the key's. More often
   // beside a key the server fills: such a key, which the result may not
   // write, must still name its row among every column.
-  void DrawWhereMode() {
+  //
+  // Where the path writes the keys the server fills but one that it
+  // numbers ALWAYS, a filled key is that one more often in this mode (and
+  // its rows alike in the others more often, DrawRows): that WHERE leaves
+  // such a key out with the columns the result cannot write, so only the
+  // key added back tells its rows apart.
+  void DrawWhereMode(const std::vector<TKeyFill>& fills) {
     if (!ModesDrawn() || !Allowed("where all")) return;
-    if (random_.Chance(s_.Table.Fill != TKeyFill::kNone ? 75 : 50))
-      s_.Modes.Where = TWhereMode::kAll;
+    TGenTable& t = s_.Table;
+    if (random_.Chance(t.Fill != TKeyFill::kNone ? 75 : 50)) s_.Modes.Where = TWhereMode::kAll;
+    const bool readOnlyKeyDrawn =
+        !shapes_.FilledKeysReadOnly &&
+        std::find(fills.begin(), fills.end(), TKeyFill::kIdentityAlways) != fills.end();
+    if (readOnlyKeyDrawn && s_.Modes.Where == TWhereMode::kAll && t.Fill != TKeyFill::kNone &&
+        t.Fill != TKeyFill::kIdentityAlways && random_.Chance(60))
+      t.Fill = TKeyFill::kIdentityAlways;
+    readOnlyKeyInWhereAll_ = readOnlyKeyDrawn && s_.Modes.Where == TWhereMode::kAll &&
+                             t.Fill == TKeyFill::kIdentityAlways;
   }
 
   void DrawSession() {
@@ -642,9 +656,12 @@ class TDrawer {
       // key's last (the rest of a composite key stays) or, without a key,
       // any one column or none. Only that column tells such rows apart,
       // so every column that names a row must count. Most often beside a
-      // key the server fills.
+      // key the server fills, and beside one the WHERE of every column
+      // must add back (DrawWhereMode) more often still.
       const std::vector<TGenValue>* alike =
-          r > 0 && random_.Chance(t.Fill != TKeyFill::kNone ? 65 : 40)
+          r > 0 && random_.Chance(readOnlyKeyInWhereAll_        ? 85
+                                  : t.Fill != TKeyFill::kNone ? 65
+                                                              : 40)
               ? &s_.Rows[static_cast<size_t>(random_.Below(r))]
               : nullptr;
       const int count = static_cast<int>(t.Columns.size());
@@ -917,6 +934,9 @@ class TDrawer {
   bool blankEdits_ = false;
   bool zeroDates_ = false;
   bool exactOnly_ = false;
+  // In the WHERE of every column, a key the server numbers that the
+  // result may not write (DrawWhereMode).
+  bool readOnlyKeyInWhereAll_ = false;
   // A value another program stores while the scenario's result is open.
   bool otherChange_ = false;
   // The rows of the query are located by their values (no key, or a key
