@@ -477,6 +477,12 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     bool answered = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
       CloseOthers();
+      // The window manager's close hides the main window (the program goes
+      // on in the notification area); a restore that came before the
+      // program hid it left it hidden. It is brought back as a user
+      // brings it back.
+      if (X("search --onlyvisible --name \"^Tervan05 - mixolvar - definice cen$\"").output.empty())
+        RestoreMainWindow();
       window_ = FindWindow();
       X("mousemove --window " + window_ + " 300 5");
       Keys("Escape");
@@ -649,7 +655,14 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
     if (const int viewers = CloseViewers())
       log.push_back("help viewers closed: " + std::to_string(viewers));
     CloseOthers();
-    const bool answers = goOn().empty() && MainWindowAnswers();
+    bool answers = goOn().empty() && MainWindowAnswers();
+    // An end the keys asked for may have been under way (the prices stored
+    // before a restart for new settings): once it is over, the copy that
+    // goes on is asked instead.
+    if (!answers && install_->WaitExit(pid_, 10)) {
+      log.push_back("the program ended during the checkpoint");
+      answers = goOn().empty() && MainWindowAnswers();
+    }
     log.push_back(std::string("after the checkpoint, shown:") + shownOthers());
     return answers;
   };
