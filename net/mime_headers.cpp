@@ -274,7 +274,8 @@ std::string DecodeHeaderWords(std::string_view Text) {
 
 std::vector<std::string> EncodeHeaderWords(std::string_view Text, std::string_view Charset,
                                            bool Always) {
-  if (!Always && IsPrintableAscii(Text) && Text.find("=?") == std::string_view::npos)
+  if (!Always && IsPrintableAscii(Text) && Text.find("=?") == std::string_view::npos &&
+      (Text.empty() || Text.front() != ' '))
     return {std::string(Text)};
   const std::string bytes = SystemToCharset(Text, Charset);
   const bool utf8 = LowerCase(Charset) == "utf-8" || LowerCase(Charset) == "utf8";
@@ -505,14 +506,16 @@ std::string NormalizeAddressList(std::string_view Text) {
 }
 
 std::vector<std::string> DisplayNameWords(std::string_view Name, std::string_view Charset) {
-  if (IsPrintableAscii(Name)) return {QuotedName(Name)};
+  if (IsPrintableAscii(Name) && Name.find("=?") == std::string_view::npos)
+    return {QuotedName(Name)};
   return EncodeHeaderWords(Name, Charset);
 }
 
 std::vector<std::string> EncodeAddressList(
     std::string_view Text, std::string_view Charset,
     const std::function<std::string(const std::string&)>& Address) {
-  if (IsPrintableAscii(Text)) return {std::string(Text)};
+  if (IsPrintableAscii(Text) && Text.find("=?") == std::string_view::npos)
+    return {std::string(Text)};
   std::vector<std::string> pieces;
   const std::vector<std::string_view> elements = SplitAddressList(Text);
   for (size_t i = 0; i < elements.size(); ++i) {

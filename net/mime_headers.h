@@ -54,9 +54,10 @@ void StripPartHeader(TStrings* Lines);
 std::string DecodeHeaderWords(std::string_view Text);
 
 // Encoded words (Base64 form) for system text that holds characters outside
-// printable ASCII (or always, with Always): the text converted to `Charset`,
-// cut into words of at most 75 characters without splitting a character.
-// Other text comes back as one piece unchanged. The pieces go on separate
+// printable ASCII or "=?", or begins with a blank (a reader drops the blanks
+// before a field's value), or always, with Always: the text converted to
+// `Charset`, cut into words of at most 75 characters without splitting a
+// character. Other text comes back as one piece unchanged. The pieces go on separate
 // header lines (each after the first begins with a blank).
 std::vector<std::string> EncodeHeaderWords(std::string_view Text, std::string_view Charset,
                                            bool Always = false);
@@ -90,11 +91,13 @@ std::vector<std::string_view> SplitAddressList(std::string_view Text);
 // An address list as `"name" <address>` pairs joined by ", ".
 std::string NormalizeAddressList(std::string_view Text);
 // A display name for a header field: in double quotes (quotes and
-// backslashes escaped) when it is printable ASCII, else encoded words in
-// `Charset`. The pieces go on separate header lines, as EncodeHeaderWords'.
+// backslashes escaped) when it is printable ASCII without "=?", else
+// encoded words in `Charset` (a reader may take "=?" for an encoded word's
+// start even inside quotes). The pieces go on separate header lines, as
+// EncodeHeaderWords'.
 std::vector<std::string> DisplayNameWords(std::string_view Name, std::string_view Charset);
 // An address list (system text) for a header field: unchanged when it is
-// printable ASCII; otherwise every element as its display name
+// printable ASCII without "=?"; otherwise every element as its display name
 // (DisplayNameWords) followed by its address in angle brackets, elements
 // separated by commas. The pieces go on separate header lines. `Address`,
 // when given, gives the form each address goes out in.

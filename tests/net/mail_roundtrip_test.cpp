@@ -691,6 +691,26 @@ TEST(MailRoundTrip, AddressNamesAndDomainsGoOutEncoded) {
 // Messages the generator found wrong once, shrunk.
 TEST(MailRoundTrip, FoundCases) {
   std::vector<MailCase> cases;
+  // Names that hold the start and the end of an encoded word, in one list:
+  // a reader that decodes encoded words inside quoted names read the text
+  // from the first name to the second as one (seed 3271415980, shrunk). In
+  // a list of ASCII alone and in one with a domain to convert.
+  for (const char* domain : {"d.cz", "p\xF8\xED" "klad.cz"}) {
+    MailCase c;
+    c.from = "a@b.cz";
+    c.to = {{"", "to@b.cz"}};
+    c.cc = {{"=?utf-8?B?", "a@b.cz"}, {"?=", std::string("c@") + domain}};
+    cases.push_back(c);
+  }
+  // A subject of blanks alone (seeds 209150089 and 3531398025, shrunk), and
+  // blanks at the ends of one.
+  for (const char* subject : {" ", "  ", "\t", " x", "x ", " x\t"}) {
+    MailCase c;
+    c.from = "a@b.cz";
+    c.to = {{"", "to@b.cz"}};
+    c.subject = subject;
+    cases.push_back(c);
+  }
   if (cases.empty()) GTEST_SKIP() << "no found cases";
   RoundTrip trip;
   ASSERT_TRUE(trip.Started());
