@@ -152,6 +152,12 @@ size_t Utf8Cut(std::string_view s, size_t limit) {
   return cut == 0 ? limit : cut;
 }
 
+// Text a reader takes as written in a header: printable ASCII without "=?",
+// which a reader may take for an encoded word's start even inside quotes.
+bool ReadsAsWritten(std::string_view Text) {
+  return IsPrintableAscii(Text) && Text.find("=?") == std::string_view::npos;
+}
+
 }  // namespace
 
 bool FindHeader(std::string_view Key, const TStrings* Lines, std::string& Value) {
@@ -274,8 +280,7 @@ std::string DecodeHeaderWords(std::string_view Text) {
 
 std::vector<std::string> EncodeHeaderWords(std::string_view Text, std::string_view Charset,
                                            bool Always) {
-  if (!Always && IsPrintableAscii(Text) && Text.find("=?") == std::string_view::npos &&
-      (Text.empty() || Text.front() != ' '))
+  if (!Always && ReadsAsWritten(Text) && (Text.empty() || Text.front() != ' '))
     return {std::string(Text)};
   const std::string bytes = SystemToCharset(Text, Charset);
   const bool utf8 = LowerCase(Charset) == "utf-8" || LowerCase(Charset) == "utf8";
@@ -506,16 +511,14 @@ std::string NormalizeAddressList(std::string_view Text) {
 }
 
 std::vector<std::string> DisplayNameWords(std::string_view Name, std::string_view Charset) {
-  if (IsPrintableAscii(Name) && Name.find("=?") == std::string_view::npos)
-    return {QuotedName(Name)};
+  if (ReadsAsWritten(Name)) return {QuotedName(Name)};
   return EncodeHeaderWords(Name, Charset);
 }
 
 std::vector<std::string> EncodeAddressList(
     std::string_view Text, std::string_view Charset,
     const std::function<std::string(const std::string&)>& Address) {
-  if (IsPrintableAscii(Text) && Text.find("=?") == std::string_view::npos)
-    return {std::string(Text)};
+  if (ReadsAsWritten(Text)) return {std::string(Text)};
   std::vector<std::string> pieces;
   const std::vector<std::string_view> elements = SplitAddressList(Text);
   for (size_t i = 0; i < elements.size(); ++i) {
