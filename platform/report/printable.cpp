@@ -30,35 +30,46 @@ const TFont& RpDefaultFont() {
 
 TRpTextMeasurer::TRpTextMeasurer() : bitmap_(1, 1, pf24bit) {}
 
-TFont TRpTextMeasurer::PageFont(const TFont& font) {
+int TRpTextMeasurer::ReferenceHeight(const TFont& font) {
+  return static_cast<int>(std::lround(font.GetSize() * kReference / 72.0));
+}
+
+TFont TRpTextMeasurer::PageFont(const TFont& font, int height) {
   TFont f = font;
-  f.SetHeight(-static_cast<int>(std::lround(font.GetSize() * kUnitsPerInch / 72.0)));
+  f.SetHeight(height > 0 ? -static_cast<int>(std::lround(static_cast<double>(height) *
+                                                         kUnitsPerInch / kReference))
+                         : -static_cast<int>(std::lround(font.GetSize() * kUnitsPerInch / 72.0)));
   return f;
 }
 
-void TRpTextMeasurer::Select(const TFont& font) {
+void TRpTextMeasurer::Select(const TFont& font, int height) {
   TFont f = font;
-  f.SetHeight(-static_cast<int>(std::lround(font.GetSize() * kReference / 72.0)));
+  f.SetHeight(-(height > 0 ? height : ReferenceHeight(font)));
   bitmap_.GetCanvas().SetFont(f);
 }
 
-int TRpTextMeasurer::TextWidth(const TFont& font, const std::string& text) {
-  Select(font);
+int TRpTextMeasurer::TextWidth(const TFont& font, const std::string& text, int height) {
+  Select(font, height);
   return PixelsToUnits(bitmap_.GetCanvas().TextWidth(text));
 }
 
-int TRpTextMeasurer::LineHeight(const TFont& font) {
-  Select(font);
+int TRpTextMeasurer::LineHeight(const TFont& font, int height) {
+  Select(font, height);
   return PixelsToUnits(bitmap_.GetCanvas().GetTextMetrics().tmHeight);
 }
 
-int TRpTextMeasurer::InternalLeading(const TFont& font) {
-  Select(font);
+int TRpTextMeasurer::InternalLeading(const TFont& font, int height) {
+  Select(font, height);
   return PixelsToUnits(bitmap_.GetCanvas().GetTextMetrics().tmInternalLeading);
 }
 
+int TRpTextMeasurer::Ascent(const TFont& font, int height) {
+  Select(font, height);
+  return PixelsToUnits(bitmap_.GetCanvas().GetTextMetrics().tmAscent);
+}
+
 std::vector<std::string> TRpTextMeasurer::BreakLines(const TFont& font, const std::string& text,
-                                                     int width, bool wordWrap) {
+                                                     int width, bool wordWrap, int height) {
   std::vector<std::string> paragraphs(1);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -84,7 +95,7 @@ std::vector<std::string> TRpTextMeasurer::BreakLines(const TFont& font, const st
       std::size_t end = wordEnd(start);
       while (end < n) {
         const std::size_t next = wordEnd(end);
-        if (TextWidth(font, p.substr(start, next - start)) > width) break;
+        if (TextWidth(font, p.substr(start, next - start), height) > width) break;
         end = next;
       }
       std::size_t trimmed = end;

@@ -39,27 +39,35 @@ class TRpTextMeasurer {
   static constexpr int ReferencePixelsPerInch = 600;
 
   TRpTextMeasurer();
+  // Every measure below takes the font at its point size, or, where
+  // `height` is given (not 0), at that em height in pixels of the
+  // reference resolution: a text made smaller to fit its box.
+
+  // The font's em height in pixels of the reference resolution.
+  static int ReferenceHeight(const TFont& font);
   // The font as recorded on a page: the face, style and colour of `font`,
-  // its point size as a height in page units.
-  static TFont PageFont(const TFont& font);
+  // its point size (or `height`) as a height in page units.
+  static TFont PageFont(const TFont& font, int height = 0);
   // The width of one line of text in page units.
-  int TextWidth(const TFont& font, const std::string& text);
+  int TextWidth(const TFont& font, const std::string& text, int height = 0);
   // The height of a line (the font's cell) in page units.
-  int LineHeight(const TFont& font);
+  int LineHeight(const TFont& font, int height = 0);
   // The font's internal leading in page units: the part of the cell above
   // the em box, where the accents of capitals sit. A text's em box starts
   // at its Top (a font of n points fills n points below Top, its baseline
   // n points minus the descent below Top), so the layouts' rules placed
   // just under a line of text stay clear of its letters.
-  int InternalLeading(const TFont& font);
+  int InternalLeading(const TFont& font, int height = 0);
+  // The font's ascent in page units: from the cell's top to the baseline.
+  int Ascent(const TFont& font, int height = 0);
   // Breaks text into lines no wider than `width` (page units): at line
   // ends, and with `wordWrap` between words; blanks at a break are
   // dropped, and a word wider than the line keeps a line of its own.
   std::vector<std::string> BreakLines(const TFont& font, const std::string& text, int width,
-                                      bool wordWrap);
+                                      bool wordWrap, int height = 0);
 
  private:
-  void Select(const TFont& font);
+  void Select(const TFont& font, int height);
   TBitmap bitmap_;
 };
 

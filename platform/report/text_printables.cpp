@@ -1,6 +1,7 @@
 #include "platform/report/text_printables.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/data/data_set.h"
 #include "platform/data/field.h"
@@ -14,25 +15,104 @@
 
 TRpCustomText::TRpCustomText(TComponent* AOwner) : TRpPrintable(AOwner) {}
 
-std::vector<std::string> TRpCustomText::LayoutLines(TRpPrintContext& Context) {
+void TRpCustomText::HorizontalBox(const TRpPrintContext& Context, int& Left, int& Right) const {
+  const TRect box = PageRect(Context);
+  Left = box.Left;
+  Right = box.Right;
+  if (alignToBand_) {
+    Left = Context.BandLeft;
+    Right = Context.BandLeft + Context.BandWidth;
+  }
+}
+
+bool TRpCustomText::Fit(TRpPrintContext& Context, const std::string& Text, bool Wrap, int Lowest,
+                        int Highest, TLayout& Result) {
+  int left, right;
+  HorizontalBox(Context, left, right);
+  const int width = right - left;
+  if (width <= 0 || Lowest < 1 || Lowest > Highest) return false;
+  const TFont& font = PrintFont();
+  TRpTextMeasurer& measurer = *Context.Measurer;
+  const int own = TRpTextMeasurer::ReferenceHeight(font);
+  // The lines' cells run from their internal leading above Top; the last
+  // one's descenders stay inside the box, which holds at least one line
+  // of the font's own size.
+  const long long room = Stretches() ? std::numeric_limits<long long>::max()
+                                     : std::max<long long>(PageRect(Context).Height(),
+                                                           measurer.LineHeight(font, own) -
+                                                               measurer.InternalLeading(font, own));
+  auto fits = [&](int height, std::vector<std::string>& lines) {
+    lines = measurer.BreakLines(font, Text, width, Wrap, height);
+    const long long needed =
+        static_cast<long long>(lines.size()) * measurer.LineHeight(font, height) -
+        measurer.InternalLeading(font, height);
+    if (needed > room) return false;
+    for (const std::string& line : lines)
+      if (measurer.TextWidth(font, line, height) > width) return false;
+    return true;
+  };
+  // Smaller text is narrower and lower, so the sizes that fit lie below
+  // those that do not; each size kept was seen to fit.
+  std::vector<std::string> lines;
+  int best = 0;
+  for (int low = Lowest, high = Highest; low <= high;) {
+    const int middle = low + (high - low) / 2;
+    if (fits(middle, lines)) {
+      best = middle;
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  if (best == 0) return false;
+  fits(best, lines);
+  Result.Lines = std::move(lines);
+  Result.Height = best == own ? 0 : best;
+  Result.Fitted = true;
+  Result.Drop = 0;
+  if (Result.Height != 0 && Result.Lines.size() == 1)
+    Result.Drop = (measurer.Ascent(font, own) - measurer.InternalLeading(font, own)) -
+                  (measurer.Ascent(font, best) - measurer.InternalLeading(font, best));
+  return true;
+}
+
+TRpCustomText::TLayout TRpCustomText::Layout(TRpPrintContext& Context) {
   const std::string text = PrintText(Context);
   if (text.empty()) return {};
+  const TFont& font = PrintFont();
+  if (shrinkToFit_) {
+    const int own = TRpTextMeasurer::ReferenceHeight(font);
+    TLayout fitted;
+    // As it is, when it fits; else one line as large as fits (down to the
+    // floor with WordWrap), else lines broken between words.
+    if (Fit(Context, text, wordWrap_ && minFontSize_ <= 0, own, own, fitted)) return fitted;
+    if (!wordWrap_) {
+      if (Fit(Context, text, false, 1, own - 1, fitted)) return fitted;
+    } else {
+      if (minFontSize_ > 0) {
+        TFont floorFont = font;
+        floorFont.SetSize(minFontSize_);
+        const int floor = std::min(own, TRpTextMeasurer::ReferenceHeight(floorFont));
+        if (Fit(Context, text, false, std::max(1, floor), own - 1, fitted)) return fitted;
+      }
+      if (Fit(Context, text, true, 1, own, fitted)) return fitted;
+    }
+    // No size fits (a box of no width): as without ShrinkToFit.
+  }
   const int width = RpUnits(Left() + Width()) - RpUnits(Left());
-  return Context.Measurer->BreakLines(PrintFont(), text, width, wordWrap_);
+  return {Context.Measurer->BreakLines(font, text, width, wordWrap_), 0, false};
 }
 
 void TRpCustomText::Print(TRpPrintContext& Context) {
-  const std::vector<std::string> lines = LayoutLines(Context);
+  const TLayout layout = Layout(Context);
+  const std::vector<std::string>& lines = layout.Lines;
   if (lines.empty() || !Context.Canvas) return;
   const TFont& font = PrintFont();
   TMetafileCanvas& canvas = *Context.Canvas;
-  canvas.SetFont(TRpTextMeasurer::PageFont(font));
+  canvas.SetFont(TRpTextMeasurer::PageFont(font, layout.Height));
   const TRect box = PageRect(Context);
-  int left = box.Left, right = box.Right;
-  if (alignToBand_) {
-    left = Context.BandLeft;
-    right = Context.BandLeft + Context.BandWidth;
-  }
+  int left, right;
+  HorizontalBox(Context, left, right);
   int x = left;
   unsigned align = TA_LEFT;
   if (alignment_ == taRightJustify) {
@@ -42,18 +122,18 @@ void TRpCustomText::Print(TRpPrintContext& Context) {
     x = (left + right) / 2;
     align = TA_CENTER;
   }
-  const int lineHeight = Context.Measurer->LineHeight(font);
+  const int lineHeight = Context.Measurer->LineHeight(font, layout.Height);
   // The cell starts its internal leading above Top: the em box of the
   // first line fills the control from Top (see InternalLeading).
-  const int leading = Context.Measurer->InternalLeading(font);
-  const bool clip = Clipped();
+  const int leading = Context.Measurer->InternalLeading(font, layout.Height);
+  const bool clip = Clipped() && !layout.Fitted;
   TRect clipBox = box;
   clipBox.Top -= leading;  // accents above capitals stay whole
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const int y = box.Top - leading + lineHeight * static_cast<int>(i);
+    const int y = box.Top + layout.Drop - leading + lineHeight * static_cast<int>(i);
     // Each line's measured width goes with it: drawn at another resolution
     // it is kept within that width, whole, as at the page's own.
-    const int width = Context.Measurer->TextWidth(font, lines[i]);
+    const int width = Context.Measurer->TextWidth(font, lines[i], layout.Height);
     if (clip) {
       if (y >= box.Bottom) break;
       canvas.TextRect(clipBox, x, y, lines[i], align, width);
@@ -65,26 +145,24 @@ void TRpCustomText::Print(TRpPrintContext& Context) {
 
 bool TRpCustomText::InkBox(TRpPrintContext& Context, TRect& Box) {
   if (!Enabled()) return false;
-  const std::vector<std::string> lines = LayoutLines(Context);
-  if (lines.empty()) return false;
+  const TLayout layout = Layout(Context);
+  if (layout.Lines.empty()) return false;
   const TFont& font = PrintFont();
   const TRect box = PageRect(Context);
-  int left = box.Left, right = box.Right;
-  if (alignToBand_) {
-    left = Context.BandLeft;
-    right = Context.BandLeft + Context.BandWidth;
-  }
+  int left, right;
+  HorizontalBox(Context, left, right);
   int widest = 0;
-  for (const std::string& line : lines)
-    widest = std::max(widest, Context.Measurer->TextWidth(font, line));
+  for (const std::string& line : layout.Lines)
+    widest = std::max(widest, Context.Measurer->TextWidth(font, line, layout.Height));
   if (alignment_ == taRightJustify)
     left = right - widest;
   else if (alignment_ == taCenter)
     left = (left + right - widest) / 2;
   right = left + widest;
-  const int top = box.Top - Context.Measurer->InternalLeading(font);
-  int bottom = top + Context.Measurer->LineHeight(font) * static_cast<int>(lines.size());
-  if (Clipped()) bottom = std::min(bottom, box.Bottom);
+  const int top = box.Top + layout.Drop - Context.Measurer->InternalLeading(font, layout.Height);
+  int bottom = top + Context.Measurer->LineHeight(font, layout.Height) *
+                         static_cast<int>(layout.Lines.size());
+  if (Clipped() && !layout.Fitted) bottom = std::min(bottom, box.Bottom);
   Box = {left, top, right, bottom};
   return true;
 }
@@ -154,8 +232,10 @@ std::string TRpMemo::PrintText(TRpPrintContext&) {
 int TRpMemo::NeededBottom(TRpPrintContext& Context) {
   const int designed = TRpCustomText::NeededBottom(Context);
   if (!autoStretch_) return designed;
-  const int lines = static_cast<int>(LayoutLines(Context).size());
-  return std::max(designed, RpUnits(Top()) + lines * Context.Measurer->LineHeight(PrintFont()));
+  const TLayout layout = Layout(Context);
+  const int lines = static_cast<int>(layout.Lines.size());
+  return std::max(
+      designed, RpUnits(Top()) + lines * Context.Measurer->LineHeight(PrintFont(), layout.Height));
 }
 
 // --- TRpSysData ---------------------------------------------------------------------------

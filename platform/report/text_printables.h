@@ -9,6 +9,17 @@
 // is not AutoSize keeps its size and clips its text to the box. WordWrap
 // breaks lines between words to the box's width. Lines follow one another
 // at the font's line height from Top.
+//
+// ShrinkToFit prints the text whole inside its box, never past it and
+// never cut: a text that does not fit at the font's size prints in a
+// smaller one, the largest at which it fits (figures and names too wide
+// for their column, a long name in a title). Without WordWrap it stays on
+// its line. With WordWrap it stays on one line down to MinFontSize
+// (points; 0: the font's own size) and, below that, breaks between words
+// into as many lines as the box's height holds, at the largest size at
+// which they fit (a word wider than the box makes the size smaller still).
+// The box is at least one line of the font's own size high; the fitted
+// lines keep the band's layout (the band does not grow).
 
 #include <string>
 #include <vector>
@@ -31,6 +42,10 @@ class TRpCustomText : public TRpPrintable {
   void SetAutoSize(bool Value) { autoSize_ = Value; }
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool Value) { wordWrap_ = Value; }
+  bool ShrinkToFit() const { return shrinkToFit_; }
+  void SetShrinkToFit(bool Value) { shrinkToFit_ = Value; }
+  int MinFontSize() const { return minFontSize_; }
+  void SetMinFontSize(int Value) { minFontSize_ = Value; }
 
   // The text the control prints now.
   virtual std::string PrintText(TRpPrintContext& Context) = 0;
@@ -42,16 +57,41 @@ class TRpCustomText : public TRpPrintable {
   // included), across the printed width. False when it prints nothing.
   bool InkBox(TRpPrintContext& Context, TRect& Box);
 
+  // The lines printed now and the em height they print at (pixels of the
+  // measurer's reference resolution; 0: the font's own size).
+  struct TLayout {
+    std::vector<std::string> Lines;
+    int Height = 0;
+    // Made to fit its box (ShrinkToFit): printed whole, never clipped.
+    bool Fitted = false;
+    // Page units the lines sit lower than Top: one line made smaller keeps
+    // the baseline of the font's own size, in line with its neighbours.
+    int Drop = 0;
+  };
+  TLayout Layout(TRpPrintContext& Context);
+
  protected:
-  std::vector<std::string> LayoutLines(TRpPrintContext& Context);
   // Whether the text is clipped to the box.
   virtual bool Clipped() const { return !autoSize_; }
+  // Whether the box grows to hold every line (a fitted text then only
+  // needs to fit its width).
+  virtual bool Stretches() const { return false; }
 
  private:
+  // The box's left and right edges on the page (the band's with
+  // AlignToBand).
+  void HorizontalBox(const TRpPrintContext& Context, int& Left, int& Right) const;
+  // The largest em height at which the text fits the box, one line a
+  // paragraph or broken between words; false when none does.
+  bool Fit(TRpPrintContext& Context, const std::string& Text, bool Wrap, int Lowest, int Highest,
+           TLayout& Result);
+
   TAlignment alignment_ = taLeftJustify;
   bool alignToBand_ = false;
   bool autoSize_ = true;
   bool wordWrap_ = false;
+  bool shrinkToFit_ = false;
+  int minFontSize_ = 0;
 };
 
 class TRpLabel : public TRpCustomText {
@@ -109,6 +149,7 @@ class TRpMemo : public TRpCustomText {
 
  protected:
   bool Clipped() const override { return !autoStretch_; }
+  bool Stretches() const override { return autoStretch_; }
 
  private:
   TStringList lines_;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/data/field.h"
+#include "platform/gui/canvas.h"
 
 ReportFixture::ReportFixture() : owner(std::make_unique<TComponent>(nullptr)) {
   data = new TMemoryDataSet(owner.get());
@@ -317,6 +318,63 @@ int RowsOfColor(const TBitmap& page, int x, int y0, int y1, TColor color) {
   int n = 0;
   for (int y = y0; y < y1; ++y) n += page.GetPixel(x, y) == color;
   return n;
+}
+
+TBitmap RenderRegion(const TMetafile& page, int dpi, double x0, double y0, double x1, double y1) {
+  const double perMm = dpi / 25.4;
+  const double scale = dpi / static_cast<double>(page.GetUnitsPerInch());
+  const int w = static_cast<int>(std::lround(page.GetExtent().cx * scale));
+  const int h = static_cast<int>(std::lround(page.GetExtent().cy * scale));
+  const int left = static_cast<int>(x0 * perMm), top = static_cast<int>(y0 * perMm);
+  TBitmap region(static_cast<int>(x1 * perMm) - left, static_cast<int>(y1 * perMm) - top, pf24bit);
+  region.GetCanvas().GetBrush().SetColor(clWhite);
+  region.GetCanvas().FillRect({0, 0, region.GetWidth(), region.GetHeight()});
+  page.Draw(region.GetCanvas(), {-left, -top, w - left, h - top});
+  return region;
+}
+
+InkArea InkAreaOf(const TBitmap& picture) {
+  InkArea ink;
+  const int w = picture.GetWidth(), h = picture.GetHeight();
+  std::vector<char> seen(static_cast<std::size_t>(w) * h, 0);
+  std::vector<std::pair<int, int>> stack;
+  auto visit = [&](int x, int y) {
+    const std::size_t at = static_cast<std::size_t>(y) * w + x;
+    if (seen[at] || !Ink(picture, x, y)) return false;
+    seen[at] = 1;
+    stack.push_back({x, y});
+    return true;
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!visit(x, y)) continue;
+      ++ink.pieces;
+      while (!stack.empty()) {
+        const auto [px, py] = stack.back();
+        stack.pop_back();
+        ink.left = std::min(ink.left, px);
+        ink.right = std::max(ink.right, px);
+        ink.top = std::min(ink.top, py);
+        ink.bottom = std::max(ink.bottom, py);
+        for (int ny = std::max(0, py - 1); ny <= std::min(h - 1, py + 1); ++ny)
+          for (int nx = std::max(0, px - 1); nx <= std::min(w - 1, px + 1); ++nx) visit(nx, ny);
+      }
+    }
+  return ink;
+}
+
+int WholePieces(const std::string& text, const TFont& font) {
+  TFont large = font;
+  large.SetHeight(-120);
+  large.SetColor(clBlack);
+  TBitmap probe(1, 1, pf24bit);
+  probe.GetCanvas().SetFont(large);
+  TBitmap picture(probe.GetCanvas().TextWidth(text) + 80, 240, pf24bit);
+  picture.GetCanvas().GetBrush().SetColor(clWhite);
+  picture.GetCanvas().FillRect({0, 0, picture.GetWidth(), picture.GetHeight()});
+  picture.GetCanvas().SetFont(large);
+  picture.GetCanvas().TextOut(40, 40, text);
+  return InkAreaOf(picture).pieces;
 }
 
 BlockDifference CompareBlocks(const TBitmap& a, const TBitmap& b, int block) {

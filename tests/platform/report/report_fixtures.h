@@ -65,6 +65,22 @@ int FirstInkColumn(const TBitmap& page, int x0, int x1, int y0, int y1);
 // Rows [y0, y1) in which column x has exactly the colour.
 int RowsOfColor(const TBitmap& page, int x, int y0, int y1, TColor color);
 
+// The part of a page from (x0, y0) to (x1, y1) mm drawn at `dpi` on white.
+TBitmap RenderRegion(const TMetafile& page, int dpi, double x0, double y0, double x1, double y1);
+// The ink of a picture (its dark pixels): the box around it (pixels,
+// inclusive) and its pieces (groups of touching dark pixels). A text has as
+// many pieces printed small as drawn large, unless something of it is cut
+// off or cut through, or it runs into other ink.
+struct InkArea {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  int pieces = 0;
+  bool Any() const { return right >= 0; }
+};
+InkArea InkAreaOf(const TBitmap& picture);
+// The pieces of the text drawn large and whole in the font's face and
+// style.
+int WholePieces(const std::string& text, const TFont& font);
+
 // The mean absolute difference of two pictures of one size after averaging
 // blocks of `block` x `block` pixels, over all channels (0..255), and the
 // largest block difference.
