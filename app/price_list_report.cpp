@@ -32,13 +32,23 @@ T* ListEndAt(T* control, double right, double width = 30) {
   return control;
 }
 
-TRpDBText* ListField(TComponent* owner, TRpBand* band, double left, double top,
-                     const std::string& field, int size) {
+// A field of the detail line in its column, from `left` to `right`: a
+// figure or a name too wide for its column prints smaller, whole, and never
+// over the next column. A name that would get too small breaks onto a
+// second line within the line's height.
+TRpDBText* ListField(TComponent* owner, TRpBand* band, double left, double right,
+                     const std::string& field, int size, TAlignment alignment = taLeftJustify) {
   auto* t = new TRpDBText(owner);
   t->SetBand(band);
-  t->SetBounds(left, top, 40, 3.8);
+  t->SetBounds(left, 0, right - left, 4.0);
   t->SetDataField(field);
   t->Font()->SetSize(size);
+  t->SetAlignment(alignment);
+  t->SetShrinkToFit(true);
+  if (alignment == taLeftJustify) {
+    t->SetWordWrap(true);
+    t->SetMinFontSize(6);
+  }
   return t;
 }
 
@@ -103,6 +113,14 @@ TPriceListReport::TPriceListReport(TComponent* AOwner, TDbConnection* Connection
   RpLabel2->SetName("RpLabel2");
   RpLabel2->SetAlignToBand(true);
   RpLabel2->SetAlignment(taCenter);
+  // The customer's name and address, whole across the page: a long one
+  // prints smaller, down to 10 pt, and beyond that on two lines (or more,
+  // smaller still) in the room above the column titles; the bands keep
+  // their places.
+  RpLabel2->SetHeight(8.0);
+  RpLabel2->SetShrinkToFit(true);
+  RpLabel2->SetWordWrap(true);
+  RpLabel2->SetMinFontSize(10);
   auto title = [this](double left, const char* text) {
     return ListLabel(this, RpBand1, left, 19.3, text, 8, {fsItalic});
   };
@@ -124,20 +142,23 @@ TPriceListReport::TPriceListReport(TComponent* AOwner, TDbConnection* Connection
   RpBand3->SetName("RpBand3");
   RpBand3->SetHeight(4.0);
   RpBand3->SetReport(BandRep1);
+  // Each field has its column to itself, a little apart from the next.
   if (Short) {
     RpLabel4 = ListLabel(this, RpBand3, 1.3, 0, "", 9);
     RpLabel4->SetName("RpLabel4");
-    RpLabel4->SetWidth(70);
-    RpLabel4->SetAutoSize(false);  // a long name stops before the price
-    ListEndAt(ListField(this, RpBand3, 0, 0, "pc", 9), 90.2, 20);
+    RpLabel4->SetBounds(1.3, 0, 68.0, 4.0);
+    RpLabel4->SetShrinkToFit(true);
+    RpLabel4->SetWordWrap(true);
+    RpLabel4->SetMinFontSize(6);
+    ListField(this, RpBand3, 71.3, 90.2, "pc", 9, taRightJustify);
   } else {
-    ListField(this, RpBand3, 1.3, 0, "naz_dru", 9);
-    ListField(this, RpBand3, 56.9, 0, "naz_odru", 9);
-    ListField(this, RpBand3, 91.3, 0, "stupen", 9);
-    ListEndAt(ListField(this, RpBand3, 0, 0, "pc", 9), 127.3, 20);
-    ListEndAt(ListField(this, RpBand3, 0, 0, "ec", 9), 147.1, 20);
-    ListEndAt(ListField(this, RpBand3, 0, 0, "ncd", 9), 168.3, 20);
-    ListEndAt(ListField(this, RpBand3, 0, 0, "nch", 9), 189.4, 20);
+    ListField(this, RpBand3, 1.3, 55.9, "naz_dru", 9);
+    ListField(this, RpBand3, 56.9, 90.3, "naz_odru", 9);
+    ListField(this, RpBand3, 91.3, 104.3, "stupen", 9);
+    ListField(this, RpBand3, 106.3, 127.3, "pc", 9, taRightJustify);
+    ListField(this, RpBand3, 129.3, 147.1, "ec", 9, taRightJustify);
+    ListField(this, RpBand3, 149.1, 168.3, "ncd", 9, taRightJustify);
+    ListField(this, RpBand3, 170.3, 189.4, "nch", 9, taRightJustify);
   }
   RpBand3->BeforePrint = [this](TObject*, bool&) {
     RpBand3->SetColor(BandRep1->RecordNumber() % 2 == 0 ? TColor(16777215) : TColor(15131875));
