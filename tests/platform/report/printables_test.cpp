@@ -68,10 +68,8 @@ TEST(Printables, WrappedTextBreaksAlikeAtEveryResolution) {
   // The summary follows the title (47.1), the group header (18.5), one
   // line (5.3) and the footer (14.6): 10 + 85.5 mm; the memo 2.6 mm lower.
   auto lines = [&](int dpi) {
-    const TBitmap page = TRpPrinter::RenderPage(*f->report->Printer()->Pages(1), dpi);
-    const double px = dpi / 25.4;
-    return TextLines(page, static_cast<int>(15.3 * px), static_cast<int>(75.3 * px),
-                     static_cast<int>(98.1 * px), static_cast<int>(150 * px));
+    const TBitmap part = RenderRegion(*f->report->Printer()->Pages(1), dpi, 15.3, 98.1, 75.3, 150);
+    return TextLines(part, 0, part.GetWidth(), 0, part.GetHeight());
   };
   const int atScreen = lines(96);
   EXPECT_GE(atScreen, 4) << "the memo's text is longer than four lines of 60 mm";
@@ -99,13 +97,7 @@ TEST(Printables, WrappedLinesAreWholeAtEveryResolution) {
     memo->Font()->SetStyle({fsBold});
     memo->SetAutoStretch(!clipped);  // a stretching memo does not clip its lines
     f->report->Prepare();
-    TBitmap page = TRpPrinter::RenderPage(*f->report->Printer()->Pages(1), dpi, zoom);
-    const double px = dpi * zoom / 100.0 / 25.4;
-    const int x0 = static_cast<int>(15.3 * px), y0 = static_cast<int>(97.5 * px);
-    TBitmap box(static_cast<int>(185 * px) - x0, static_cast<int>(122 * px) - y0, pf24bit);
-    box.GetCanvas().CopyRect({0, 0, box.GetWidth(), box.GetHeight()}, page.GetCanvas(),
-                             {x0, y0, x0 + box.GetWidth(), y0 + box.GetHeight()});
-    return box;
+    return RenderRegion(*f->report->Printer()->Pages(1), dpi * zoom / 100, 15.3, 97.5, 185, 122);
   };
   const std::pair<int, int> scales[] = {{96, 50},  {96, 75},  {96, 100}, {96, 125},
                                         {96, 150}, {96, 200}, {150, 100}, {300, 100}};
