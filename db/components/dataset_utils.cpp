@@ -267,18 +267,15 @@ namespace {
 // The generic SQL tokenizer whose names hold the letters a filter's names
 // hold (SetExpressionNameLetters) in UTF-8 or in cp1250 texts: a field named
 // in Czech reads as one name in either, and a cp1250 sign ends a name.
+Ref<IDbTokenizer> MakeFieldListTokenizer(bool Utf8) {
+  auto* made = new TDbGenericSQLTokenizer;
+  SetExpressionNameLetters(*made, Utf8);
+  return Ref<IDbTokenizer>(made);
+}
+
 const Ref<IDbTokenizer>& FieldListTokenizer(bool Utf8) {
-  static const Ref<IDbTokenizer> tokenizers[2] = {
-      [] {
-        auto* made = new TDbGenericSQLTokenizer;
-        SetExpressionNameLetters(*made, false);
-        return Ref<IDbTokenizer>(made);
-      }(),
-      [] {
-        auto* made = new TDbGenericSQLTokenizer;
-        SetExpressionNameLetters(*made, true);
-        return Ref<IDbTokenizer>(made);
-      }()};
+  static const Ref<IDbTokenizer> tokenizers[2] = {MakeFieldListTokenizer(false),
+                                                  MakeFieldListTokenizer(true)};
   return tokenizers[Utf8 ? 1 : 0];
 }
 
