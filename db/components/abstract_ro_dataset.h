@@ -128,6 +128,9 @@ class TDbAbstractRODataset : public TDataSet {
 
   // The update count of the last ExecSQL.
   int32_t RowsAffected() const { return affectedRowCount_; }
+  // Whether the session's texts (and the names of the dataset's field
+  // lists) are UTF-8, as the last opening found them.
+  bool Utf8Texts() const { return utf8Texts_; }
   // The open result set, null while closed.
   const Ref<IDbResultSet>& ResultSet() const { return queryResult_; }
 

@@ -15,6 +15,7 @@
 #include "db/components/database_error.h"
 #include "db/components/dataset_utils.h"
 #include "db/core/expression.h"
+#include "db/core/expression_tokenizer.h"
 #include "db/core/messages.h"
 #include "db/core/variant_conversion.h"
 #include "db/dbc/dbc_utils.h"
@@ -54,11 +55,13 @@ int CompareSessionTexts(const TSessionText& A, const TSessionText& B) {
   return WideCompareStr(*A, *B);
 }
 
-// A filter text parsed for the session's texts: on a UTF-8 session its
-// text constants are wide texts, as LoadFilterVariables gives the rows'.
+// A filter text parsed for the session's texts: its names are made of the
+// letters of the session's character set, and on a UTF-8 session its text
+// constants are wide texts, as LoadFilterVariables gives the rows'.
 Ref<IDbExpression> ParseFilter(const std::string& Text, bool Utf8Texts) {
   auto* expression = new TDbExpression();
   Ref<IDbExpression> parsed(expression);
+  expression->SetTokenizer(new TDbExpressionTokenizer(Utf8Texts));
   if (Utf8Texts)
     expression->SetUtf8Expression(Text);
   else

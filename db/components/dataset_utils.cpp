@@ -264,22 +264,34 @@ void StoreRowToResultSet(IDbResultSet* ResultSet, const TDbFieldTable& FieldTabl
 
 namespace {
 
-// The generic SQL tokenizer whose names also hold every byte above 127: a
-// field named in Czech reads as one name in cp1250 and in UTF-8 alike.
-const Ref<IDbTokenizer>& FieldListTokenizer() {
-  static const Ref<IDbTokenizer> tokenizer = [] {
-    auto* made = new TDbGenericSQLTokenizer;
-    SetIdentifierLetters(*made, true);
-    return Ref<IDbTokenizer>(made);
-  }();
-  return tokenizer;
+// The generic SQL tokenizer whose names hold the letters a filter's names
+// hold (SetExpressionNameLetters) in UTF-8 or in cp1250 texts: a field named
+// in Czech reads as one name in either, and a cp1250 sign ends a name.
+Ref<IDbTokenizer> MakeFieldListTokenizer(bool Utf8) {
+  auto* made = new TDbGenericSQLTokenizer;
+  SetExpressionNameLetters(*made, Utf8);
+  return Ref<IDbTokenizer>(made);
+}
+
+const Ref<IDbTokenizer>& FieldListTokenizer(bool Utf8) {
+  static const Ref<IDbTokenizer> tokenizers[2] = {MakeFieldListTokenizer(false),
+                                                  MakeFieldListTokenizer(true)};
+  return tokenizers[Utf8 ? 1 : 0];
+}
+
+// Whether the dataset's texts, field lists among them, are UTF-8: those of
+// a query dataset on a UTF-8 session, and any other dataset's (whose
+// names may be either).
+bool Utf8FieldLists(TDataSet* Dataset) {
+  const auto* query = dynamic_cast<const TDbAbstractRODataset*>(Dataset);
+  return !query || query->Utf8Texts();
 }
 
 // The tokens of a field or sort list: no whitespace, no end token, numbers
 // unified, quoted names decoded.
-TDbTokenDynArray FieldListTokens(const std::string& Text) {
-  return FieldListTokenizer()->TokenizeText(
-      Text, tzoSkipWhitespace | tzoSkipEndToken | tzoUnifyNumbers | tzoDecodeQuoted);
+TDbTokenDynArray FieldListTokens(TDataSet* Dataset, const std::string& Text) {
+  return FieldListTokenizer(Utf8FieldLists(Dataset))
+      ->TokenizeText(Text, tzoSkipWhitespace | tzoSkipEndToken | tzoUnifyNumbers | tzoDecodeQuoted);
 }
 
 // The field a token names, null for a separator; anything else raises.
@@ -306,7 +318,7 @@ std::vector<TField*> ParseFieldList(TDataSet* Dataset, const std::string& Text,
                                     bool& OnlyDataFields) {
   OnlyDataFields = true;
   std::vector<TField*> fields;
-  for (const TDbToken& token : FieldListTokens(Text)) {
+  for (const TDbToken& token : FieldListTokens(Dataset, Text)) {
     TField* field = FieldOfToken(Dataset, token);
     if (!field) continue;
     fields.push_back(field);
@@ -320,7 +332,7 @@ void ParseSortSpec(TDataSet* Dataset, const std::string& Text, std::vector<TFiel
   OnlyDataFields = true;
   Fields.clear();
   Ascending.clear();
-  for (const TDbToken& token : FieldListTokens(Text)) {
+  for (const TDbToken& token : FieldListTokens(Dataset, Text)) {
     const std::string upper = UpperCase(token.Value);
     if (!Fields.empty() && (upper == "DESC" || upper == "ASC")) {
       Ascending.back() = upper != "DESC";
@@ -337,11 +349,12 @@ void ParseSortSpec(TDataSet* Dataset, const std::string& Text, std::vector<TFiel
 namespace {
 
 // Whether a field list names the field by its bare name: the name reads as
-// one word. A name with a blank, a "-", a bracket or a keyword's spelling
-// must be quoted, or reading the list back fails ("count(*)" would be read
-// as a name and three symbols).
+// one word, also in cp1250, whose names hold fewer bytes than UTF-8's. A
+// name with a blank, a "-", a bracket, a sign or a keyword's spelling must
+// be quoted, or reading the list back fails ("count(*)" would be read as a
+// name and three symbols).
 bool IsPlainFieldName(const std::string& Name) {
-  const TDbTokenDynArray tokens = FieldListTokenizer()->TokenizeText(Name, tzoSkipEndToken);
+  const TDbTokenDynArray tokens = FieldListTokenizer(false)->TokenizeText(Name, tzoSkipEndToken);
   return tokens.size() == 1 && tokens[0].TokenType == tkWord && tokens[0].Value == Name;
 }
 
@@ -355,7 +368,7 @@ std::string BuildKeyFieldList(const std::vector<TField*>& Fields) {
     if (type == ftBytes || type == ftBlob || type == ftMemo) continue;
     std::string name = field->FieldName();
     if (!IsPlainFieldName(name))
-      name = FieldListTokenizer()->GetQuoteState()->EncodeQuoted(name, '"');
+      name = FieldListTokenizer(false)->GetQuoteState()->EncodeQuoted(name, '"');
     if (!result.empty()) result += ',';
     result += name;
   }

@@ -37,8 +37,9 @@ class TParam;
 using TDbFieldTable = std::vector<TField*>;
 
 // The process-wide generic SQL tokenizer: SQL texts without a driver are
-// read with it (field and sort lists with one whose names also hold every
-// byte above 127, the Czech letters of cp1250 and UTF-8 texts alike).
+// read with it (field and sort lists with one whose names hold the letters
+// of the session's character set, as a filter's do: the Czech letters of
+// cp1250 and UTF-8 texts alike, but no cp1250 sign).
 const Ref<IDbTokenizer>& SharedSqlTokenizer();
 
 // --- Types and layout ------------------------------------------------------------

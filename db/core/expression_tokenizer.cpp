@@ -131,7 +131,7 @@ TDbExpressionWordState::TDbExpressionWordState() {
 
 // --- The tokenizer --------------------------------------------------------
 
-TDbExpressionTokenizer::TDbExpressionTokenizer() {
+TDbExpressionTokenizer::TDbExpressionTokenizer(bool utf8) {
   SetWhitespaceState(std::make_unique<TDbWhitespaceState>());
   SetSymbolState(std::make_unique<TDbExpressionSymbolState>());
   SetNumberState(std::make_unique<TDbExpressionNumberState>());
@@ -144,7 +144,16 @@ TDbExpressionTokenizer::TDbExpressionTokenizer() {
   SetSQLCharacterStates(*this);
   SetCharacterState('$', '$', GetSymbolState());
   SetCharacterState('`', '`', GetSymbolState());
-  // A name holds every byte above ASCII: the letters of a cp1250 text and
-  // the characters of a UTF-8 one.
-  SetIdentifierLetters(*this, true);
+  SetExpressionNameLetters(*this, utf8);
+}
+
+void SetExpressionNameLetters(TDbTokenizer& tokenizer, bool utf8) {
+  SetIdentifierLetters(tokenizer, utf8);
+  if (utf8) return;
+  // From 192 on every byte is a letter of a name here, the cp1250 signs
+  // there (multiplication, division, dot above) included.
+  if (TDbWordState* words = tokenizer.GetWordState()) {
+    words->SetWordChars(192, 255, true);
+    tokenizer.SetCharacterState(192, 255, words);
+  }
 }

@@ -2,11 +2,11 @@
 // The tokenizer of expressions (record filters and the like): numbers with a
 // decimal point and an exponent, strings with backslash escapes or doubled
 // quotes (a double-quoted string is a name), block comments only, and the
-// keywords of the expression grammar. Names are made of ASCII letters,
-// digits, "_" and every byte above 127, so that a name in Czech reads whole
-// in a cp1250 text (Š, ž, ť lie below 192 there) and in a UTF-8 one (every
-// byte of a character beyond ASCII is 128 or more). Thread rule: a tokenizer
-// belongs to one thread at a time.
+// keywords of the expression grammar; "--" is two minus signs. Names are
+// made of ASCII letters, digits, "_" and the letters of the text's character
+// set (SetExpressionNameLetters): in a UTF-8 text every byte above 127, in a
+// cp1250 one its letters (Š, ž, ť lie below 192 there) but not its signs
+// (§ « © ° ±). Thread rule: a tokenizer belongs to one thread at a time.
 
 #include <string>
 #include <string_view>
@@ -49,7 +49,8 @@ class TDbExpressionSymbolState : public TDbSymbolState {
   TDbExpressionSymbolState();
 };
 
-// Words of ASCII letters, digits, "_" and the bytes 128 to 255, with the
+// Words of ASCII letters, digits, "_" and the bytes 128 to 255 (narrowed to
+// the letters of cp1250 by the tokenizer of a cp1250 text), with the
 // keywords "AND", "OR", "NOT", "XOR", "LIKE", "IS", "NULL", "TRUE" and
 // "FALSE" in any case (the same keywords as the generic SQL words; only "$"
 // is no word character here).
@@ -60,5 +61,15 @@ class TDbExpressionWordState : public TDbGenericSQLWordState {
 
 class TDbExpressionTokenizer : public TDbTokenizer {
  public:
-  TDbExpressionTokenizer();
+  // `utf8`: the texts read are UTF-8 (else cp1250); it decides the letters
+  // of names.
+  explicit TDbExpressionTokenizer(bool utf8 = true);
 };
+
+// Makes the bytes above 127 that are letters of a name in a filter or a
+// field list start and continue a word of `tokenizer`, and the others
+// symbols: in UTF-8 every byte (each byte of a character beyond ASCII); in
+// cp1250 the letters IsIdentifierLetter knows below 192 (Š Ś Ť Ž Ź š ś ť ž
+// ź Ł Ą Ş Ż ł ą ş Ľ ľ ż) and every byte from 192 on, so that its signs
+// below 192 (§ « © ° ± and the like) end a name.
+void SetExpressionNameLetters(TDbTokenizer& tokenizer, bool utf8);

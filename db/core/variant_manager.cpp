@@ -4,7 +4,9 @@
 
 #include "db/core/variant_manager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "db/core/messages.h"
 #include "db/core/text_utils.h"
@@ -25,6 +27,48 @@ int Sign(const T& a, const T& b) {
 // Pointers are full-width addresses on this platform.
 int64_t PointerToInteger(void* p) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(p)); }
 void* IntegerToPointer(int64_t v) { return reinterpret_cast<void*>(static_cast<intptr_t>(v)); }
+
+// The reciprocal of base ^ n when that power is too large for an extended
+// float (n > 0, base finite and not 0): the power is taken by the same
+// repeated squaring, each product kept as a fraction in [0.5, 1) and a
+// binary exponent of its own, so its reciprocal is formed whenever it is a
+// float, subnormals included. One below the smallest float cannot be
+// formed: the overflow of the power raises.
+long double ReciprocalOfLargePower(long double base, uint32_t n) {
+  int scale = 0;
+  long double factor = std::frexp(base, &scale);
+  int64_t factorExponent = scale;  // below 2^46 however large n is
+  long double power = 1;
+  int64_t powerExponent = 0;
+  for (uint32_t e = n; e != 0;) {
+    if (e & 1) {
+      power = std::frexp(power * factor, &scale);
+      powerExponent += factorExponent + scale;
+    }
+    e >>= 1;
+    if (e != 0) {
+      factor = std::frexp(factor * factor, &scale);
+      factorExponent = 2 * factorExponent + scale;
+    }
+  }
+  // 1 / power lies in (1, 2]; beyond 2^-17000 nothing is left of it.
+  const int shift = static_cast<int>(std::clamp<int64_t>(-powerExponent, -17000, 17000));
+  const long double result = std::ldexp(1 / power, shift);
+  if (result == 0) RaiseFloatOverflow();
+  return CheckFloat(result);
+}
+
+// base ^ exponent of the expressions. A negative whole exponent gives the
+// reciprocal of the positive power; where that power overflows, the
+// reciprocal is formed apart (ReciprocalOfLargePower) instead of being
+// taken for 0.
+long double ExpressionPower(long double base, long double exponent) {
+  const long double plain = ::Power(base, exponent);
+  const bool whole = exponent == std::trunc(exponent) && exponent >= -2147483647.0L;
+  if (plain == 0 && base != 0 && std::isfinite(base) && exponent < 0 && whole)
+    return ReciprocalOfLargePower(base, static_cast<uint32_t>(-exponent));
+  return plain;
+}
 
 }  // namespace
 
@@ -577,10 +621,10 @@ TDbVariant TDbDefaultVariantManager::Power(const TDbVariant& Value1, const TDbVa
     case vkNull:
       return TDbVariant();
     case vkInteger:
-      return DbFloat(::Power(static_cast<long double>(Value1.Integer),
-                             static_cast<long double>(ToInteger(Value2))));
+      return DbFloat(ExpressionPower(static_cast<long double>(Value1.Integer),
+                                     static_cast<long double>(ToInteger(Value2))));
     case vkFloat:
-      return DbFloat(::Power(Value1.Float, ToFloat(Value2)));
+      return DbFloat(ExpressionPower(Value1.Float, ToFloat(Value2)));
     default:
       RaiseUnsupportedOperation();
   }

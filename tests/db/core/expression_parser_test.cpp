@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "db/core/expression.h"
 #include "db/core/expression_tokenizer.h"
 #include "db/core/generic_tokenizer.h"
 #include "tests/db/core/expression_support.h"
@@ -105,7 +106,56 @@ INSTANTIATE_TEST_SUITE_P(WordsSymbolsComments, ExpressionTokenizerTest,
                                                     {"a", tkWord},
                                                     {"/", tkSymbol},
                                                     {"/", tkSymbol},
-                                                    {"b", tkWord}}}));
+                                                    {"b", tkWord}}},
+                                         // No line comments: "--" is two
+                                         // minus signs, before a blank too.
+                                         TokenCase{"a -- b--1\n-- #",
+                                                   kCompact,
+                                                   {{"a", tkWord},
+                                                    {"-", tkSymbol},
+                                                    {"-", tkSymbol},
+                                                    {"b", tkWord},
+                                                    {"-", tkSymbol},
+                                                    {"-", tkSymbol},
+                                                    {"1", tkInteger},
+                                                    {"-", tkSymbol},
+                                                    {"-", tkSymbol},
+                                                    {"#", tkSymbol}}}));
+
+// The letters of a name: every byte above 127 in UTF-8; in cp1250 its
+// letters, those below 192 among them (Š Ś Ť Ž Ź š ś ť ž ź Ł Ą Ş Ż ł ą ş Ľ
+// ľ ż), and every byte from 192 on, but not its signs below 192.
+TEST(ExpressionTokenizerNames, TakeTheLettersOfTheCharacterSet) {
+  const std::string cp1250Letters = "ŠŚŤŽŹšśťžźŁĄŞŻłąşĽľż";
+  for (int c = 0x80; c <= 0xFF; ++c) {
+    const bool letter = c >= 0xC0 || cp1250Letters.find(static_cast<char>(c)) != std::string::npos;
+    const std::string name = std::string("a") + static_cast<char>(c) + "b";
+    for (bool utf8 : {false, true}) {
+      TDbExpressionTokenizer tokenizer(utf8);
+      const TDbTokenDynArray tokens = tokenizer.TokenizeText(name, kCompact);
+      // A byte that begins a name too.
+      const TDbTokenDynArray first =
+          tokenizer.TokenizeText(std::string(1, static_cast<char>(c)) + "1", kCompact);
+      if (utf8 || letter) {
+        EXPECT_EQ(tokens, (TDbTokenDynArray{{name, tkWord}})) << c << (utf8 ? " UTF-8" : "");
+        EXPECT_EQ(first.size(), 1u) << c << (utf8 ? " UTF-8" : "");
+      } else {
+        EXPECT_EQ(tokens, (TDbTokenDynArray{{"a", tkWord},
+                                            {std::string(1, static_cast<char>(c)), tkSymbol},
+                                            {"b", tkWord}}))
+            << c;
+        EXPECT_EQ(first.size(), 2u) << c;
+      }
+    }
+  }
+  // A name of the listed letters is one word in a filter of either text.
+  Ref<IDbExpression> expression(new TDbExpression);
+  expression->SetTokenizer(new TDbExpressionTokenizer(false));
+  expression->SetExpression(cp1250Letters + " + 1");
+  expression->GetDefaultVariables()->SetValueOf(cp1250Letters, DbInteger(2));
+  EXPECT_EQ(ValueText(expression->Evaluate()), "3");
+  EXPECT_THROW(expression->SetExpression("a\xA7 = 1"), TDbParseError);
+}
 
 TEST(ExpressionQuotingTest, EncodesAndDecodesBackslashEscapes) {
   TDbExpressionQuoteState state;

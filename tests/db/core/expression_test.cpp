@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "db/core/default_functions.h"
 #include "db/core/generic_tokenizer.h"
@@ -144,6 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                     EvaluationErrorCase{"small / -1", "EIntOverflow: Integer overflow"},
                     EvaluationErrorCase{"10.0 ^ 100000", "EOverflow: Floating point overflow"},
                     EvaluationErrorCase{"0 ^ -1", "EZeroDivide: Floating point division by zero"},
+                    // Reciprocals below the smallest (subnormal) float.
+                    EvaluationErrorCase{"2 ^ -16446", "EOverflow: Floating point overflow"},
+                    EvaluationErrorCase{"10.0 ^ -100000", "EOverflow: Floating point overflow"},
+                    EvaluationErrorCase{"2.0 ^ -2147483647", "EOverflow: Floating point overflow"},
                     EvaluationErrorCase{"-8.0 ^ 0.5", "EInvalidOp: Invalid floating point operation"},
                     EvaluationErrorCase{"'a' - 1", "EDbVariantException: Unsupported operation"},
                     EvaluationErrorCase{"TRUE + 1", "EDbVariantException: Unsupported operation"},
@@ -172,6 +178,44 @@ INSTANTIATE_TEST_SUITE_P(
         EvaluationErrorCase{"ROUND(1e30)", "EInvalidOp: Invalid floating point operation"},
         EvaluationErrorCase{"FOO(1)", "TDbExpressionError: Function \"FOO\" was not found"},
         EvaluationErrorCase{"", "TDbExpressionError: Internal error"}));
+
+// A negative power is the reciprocal of the positive one, also where that
+// power is beyond the largest float: the result down to the smallest
+// subnormal float, exact where it is a power of two.
+TEST(ExpressionTest, NegativePowersReachTheSmallestFloat) {
+  const struct {
+    const char* Input;
+    long double Value;
+  } exact[] = {
+      {"2.0 ^ -16440", std::ldexp(1.0L, -16440)},
+      {"2 ^ -16445", std::ldexp(1.0L, -16445)},
+      {"-2 ^ -16445", -std::ldexp(1.0L, -16445)},
+      {"4 ^ -8222", std::ldexp(1.0L, -16444)},
+      {"0.5 ^ -16383", std::ldexp(1.0L, 16383)},
+      {"2 ^ -16382", std::ldexp(1.0L, -16382)},
+      {"2 ^ -16384", std::ldexp(1.0L, -16384)},
+      {"3 ^ -2", 1.0L / 9},
+  };
+  for (const auto& c : exact) {
+    Ref<IDbExpression> expression(new TDbExpression);
+    expression->SetExpression(c.Input);
+    const TDbVariant value = expression->Evaluate();
+    EXPECT_EQ(value.Kind, vkFloat) << c.Input;
+    EXPECT_EQ(value.Float, c.Value) << c.Input;
+  }
+  // Powers of ten: to the last place a subnormal float has.
+  for (const auto& [input, exponent] :
+       {std::pair{"10 ^ -4940", -4940}, std::pair{"10.0 ^ -4950", -4950},
+        std::pair{"10 ^ -4935", -4935}}) {
+    Ref<IDbExpression> expression(new TDbExpression);
+    expression->SetExpression(input);
+    const long double got = expression->Evaluate().Float;
+    const long double want = std::pow(10.0L, static_cast<long double>(exponent));
+    EXPECT_GT(got, 0) << input;
+    const long double place = std::numeric_limits<long double>::denorm_min();
+    EXPECT_LE(std::fabs(got - want), want * 1e-15L + 2 * place) << input;
+  }
+}
 
 // --- The expression object ----------------------------------------------------
 
