@@ -49,6 +49,23 @@ TRpDBText* Field(TComponent* owner, TRpBand* band, const char* name, double left
   return t;
 }
 
+// A field of a seed line in its column, from `left` to `right`, down to
+// where the next line's accents begin: a name too wide for its column
+// prints smaller, and below 6 pt on two lines; a figure prints smaller on
+// its line. Either is whole and never over the next column.
+TRpDBText* SeedField(TComponent* owner, TRpBand* band, double left, double right,
+                     const std::string& field, TAlignment alignment = taLeftJustify) {
+  TRpDBText* t = Field(owner, band, nullptr, left, 0, field);
+  t->SetBounds(left, 0, right - left, 4.7);
+  t->SetAlignment(alignment);
+  t->SetShrinkToFit(true);
+  if (alignment == taLeftJustify) {
+    t->SetWordWrap(true);
+    t->SetMinFontSize(6);
+  }
+  return t;
+}
+
 }  // namespace
 
 std::string ServiceFolder(const std::string& AppDir, const std::string& FirstParam) {
@@ -91,12 +108,19 @@ TOfferReport::TOfferReport(TComponent* AOwner, TDataSet* DataSet) : TComponent(A
   RpLabel31 = Label(this, RpBand1, "RpLabel31", 74.1, 0.0, "", 14, {fsBold});
   RpLabel34 = Label(this, RpBand1, "RpLabel34", 74.1, 6.6, "", 10);
   RpLabel35 = Label(this, RpBand1, "RpLabel35", 74.1, 10.8, "", 10);
+  // The company's name and address print smaller when too long for the
+  // page, each on its line.
+  for (TRpLabel* l : {RpLabel31, RpLabel34, RpLabel35}) {
+    l->SetWidth(114.0);
+    l->SetShrinkToFit(true);
+  }
   RpLabel37 = Label(this, RpBand1, "RpLabel37", 74.1, 15.1, "", 7, {fsBold});
   // The company's further lines (register, bank, web address) wrap in the
   // label: it reaches down to the title, room for five lines.
   RpLabel37->SetBounds(74.1, 15.1, 114.0, 17.0);
   RpLabel37->SetAutoSize(false);
   RpLabel37->SetWordWrap(true);
+  RpLabel37->SetShrinkToFit(true);  // more lines than it holds: smaller, never cut
   RpLabel2 = Label(this, RpBand1, "RpLabel2", 5.3, 32.8, "NABÍDKA - CENOVÁ KALKULACE SMĚSI", 15,
                    {fsBold});
   RpLabel2->SetWidth(155.0);
@@ -110,8 +134,13 @@ TOfferReport::TOfferReport(TComponent* AOwner, TDataSet* DataSet) : TComponent(A
   RpGroup1->SetHeight(18.5);
   RpGroup1->SetExpression("skupina");
   RpDBText5 = Field(this, RpGroup1, "RpDBText5", 5.3, 2.6, "nazevs", 12);
-  RpDBText5->SetWidth(180);
   RpDBText5->Font()->SetStyle(fsBold);
+  // A long name prints smaller, down to 10 pt, and beyond that on two
+  // lines above the column titles.
+  RpDBText5->SetBounds(5.3, 2.6, 184.1, 8.2);
+  RpDBText5->SetShrinkToFit(true);
+  RpDBText5->SetWordWrap(true);
+  RpDBText5->SetMinFontSize(10);
   Label(this, RpGroup1, nullptr, 14.6, 11.6, "druh", 10);
   Label(this, RpGroup1, nullptr, 70.1, 11.6, "odrůda", 10);
   Label(this, RpGroup1, nullptr, 113.8, 11.6, "stupeň", 10);
@@ -127,10 +156,10 @@ TOfferReport::TOfferReport(TComponent* AOwner, TDataSet* DataSet) : TComponent(A
   RpBand2->SetName("RpBand2");
   RpBand2->SetReport(BandRep1);
   RpBand2->SetHeight(5.3);
-  Field(this, RpBand2, nullptr, 14.6, 0, "naz_dru");
-  Field(this, RpBand2, nullptr, 70.1, 0, "naz_odru")->SetWidth(43);
-  Field(this, RpBand2, nullptr, 113.8, 0, "stupen")->SetWidth(20);
-  EndAt(Field(this, RpBand2, nullptr, 0, 0, "procent"), 171.2, 30)->SetMask("0.00");
+  SeedField(this, RpBand2, 14.6, 69.6, "naz_dru");
+  SeedField(this, RpBand2, 70.1, 112.8, "naz_odru");
+  SeedField(this, RpBand2, 113.8, 133.8, "stupen");
+  SeedField(this, RpBand2, 134.8, 171.2, "procent", taRightJustify)->SetMask("0.00");
   Label(this, RpBand2, nullptr, 172.0, 0, "%", 10);
   RpBand2->BeforePrint = [this](TObject*, bool& p) { RpBand2BeforePrint(p); };
 
@@ -141,10 +170,13 @@ TOfferReport::TOfferReport(TComponent* AOwner, TDataSet* DataSet) : TComponent(A
   RpBand3->SetHeight(14.6);
   RpGroup1->SetFooterBand(RpBand3);
   Label(this, RpBand3, nullptr, 5.3, 1.3, "Cena směsi za jednotku", 12, {fsBold});
-  RpLabel8 = EndAt(Label(this, RpBand3, "RpLabel8", 0, 1.3, "", 12, {fsBold}), 175.4);
+  // The figures have the column from 111.4 to 175.4, the total line the
+  // room left of it; each prints smaller on its line when too long.
+  RpLabel8 = EndAt(Label(this, RpBand3, "RpLabel8", 0, 1.3, "", 12, {fsBold}), 175.4, 64);
   RpLabel9 = Label(this, RpBand3, "RpLabel9", 5.3, 6.6, "", 12, {fsBold});
-  RpLabel9->SetWidth(120);
-  RpLabel10 = EndAt(Label(this, RpBand3, "RpLabel10", 0, 6.6, "", 12, {fsBold}), 175.4);
+  RpLabel9->SetWidth(105.1);
+  RpLabel10 = EndAt(Label(this, RpBand3, "RpLabel10", 0, 6.6, "", 12, {fsBold}), 175.4, 64);
+  for (TRpLabel* l : {RpLabel8, RpLabel9, RpLabel10}) l->SetShrinkToFit(true);
   RpBand3->BeforePrint = [this](TObject*, bool& p) { RpBand3BeforePrint(p); };
 
   // The extra text and the time of printing, after the last footer.
@@ -157,6 +189,7 @@ TOfferReport::TOfferReport(TComponent* AOwner, TDataSet* DataSet) : TComponent(A
   RpMemo1->SetName("RpMemo1");
   RpMemo1->SetBand(RpBand4);
   RpMemo1->SetBounds(5.3, 2.6, 169.6, 24.1);
+  RpMemo1->SetShrinkToFit(true);  // more lines than it holds: smaller, never cut
   auto* generated = new TRpSysData(this);
   generated->SetBand(RpBand4);
   generated->SetBounds(1.3, 31.0, 80, 3);
