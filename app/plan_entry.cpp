@@ -6,6 +6,7 @@
 #include "app/connect_database.h"
 #include "app/database_guard.h"
 #include "app/main_form.h"
+#include "app/mixture_commands.h"
 #include "app/program_dialogs.h"
 #include "app/sql_helpers.h"
 #include "app/sql_text.h"
@@ -186,7 +187,11 @@ std::string PlanInsertStatement(const TPlanRow& Row) {
 void PlanEntry(TForm1& Form) {
   TDbQuery* smes = Form.smes;
   if (!smes || !smes->Active()) return;
-  if (!Form.Guard().Run([smes] { smes->CheckBrowseMode(); }, TStepKind::Repeatable)) return;
+  // An edit still in the mixture grid is written, and the running price
+  // follows the rows, before the price is taken.
+  if (Form.Mixtures ? !Form.Mixtures->SettleEdit()
+                    : !Form.Guard().Run([smes] { smes->CheckBrowseMode(); }, TStepKind::Repeatable))
+    return;
   if (smes->IsEmpty()) {
     Say("Prázdná směs! Nelze pokračovat!");
     return;
