@@ -253,31 +253,21 @@ TEST_F(OfferTest, NamesWithQuotesBackslashesAndSemicolonsArriveAsTyped) {
 }
 
 // Two mixtures of one name are two groups of the report, each with its
-// own price and total; the later does not hide the earlier.
+// own price and total; the later does not hide the earlier. The footer's
+// figures follow from the price it prints, to the haléř and to the last
+// digit however large (the preview, the PDF and the mail print this
+// report): the price as the offer table holds it, the total the printed
+// price times the quantity. A table holding a part of a haléř from
+// elsewhere prints the price to the haléř and the total from that.
 TEST_F(OfferTest, TwoMixturesOfOneNamePrintTheirOwnTotals) {
   Offer(kMeadow, "100", "2");
   Offer(kMeadow, "1234.5", "2.5", "t");
   Offer(kPark, "50", "1");
-  TOfferReport* r = Report();
-  r->BandRep1->Prepare();
-  EXPECT_EQ(headers_, (std::vector<std::string>{kMeadow, kMeadow, kPark}));
-  EXPECT_EQ(footers_, (std::vector<std::string>{
-                          "100.00|Celková cena za množství - 2 kg|200.00",
-                          "1 234.50|Celková cena za množství - 2.5 t|3 086.25",
-                          "50.00|Celková cena za množství - 1 kg|50.00"}));
-}
-
-// The footer's figures follow from the price it prints, to the haléř and to
-// the last digit however large (the preview, the PDF and the mail print
-// this report): the price as the offer table holds it, the total the
-// printed price times the quantity. A table holding a part of a haléř from
-// elsewhere prints the price to the haléř and the total from that.
-TEST_F(OfferTest, EveryFigureFollowsFromThePricePrinted) {
   const struct {
     const char* price;
     const char* quantity;
     const char* footer;
-  } cases[] = {
+  } figures[] = {
       {"1.01", "3", "1.01|Celková cena za množství - 3 kg|3.03"},
       {"0.01", "0.5", "0.01|Celková cena za množství - 0.5 kg|0.01"},
       {"64.5", "0.155", "64.50|Celková cena za množství - 0.155 kg|10.00"},
@@ -290,12 +280,20 @@ TEST_F(OfferTest, EveryFigureFollowsFromThePricePrinted) {
        "9 999 999 999 999 980 000 000 000.00"},
       {"1.005", "3", "1.01|Celková cena za množství - 3 kg|3.03"},
   };
-  for (const auto& c : cases) Offer(kMeadow, c.price, c.quantity);
+  // Each its own group of a name that sorts after the others.
+  for (const auto& f : figures) Offer(kPark, f.price, f.quantity, "kg", "Ž");
   TOfferReport* r = Report();
   r->BandRep1->Prepare();
-  ASSERT_EQ(footers_.size(), std::size(cases));
-  for (std::size_t i = 0; i < footers_.size(); ++i)
-    EXPECT_EQ(footers_[i], cases[i].footer) << cases[i].price << " x " << cases[i].quantity;
+  ASSERT_EQ(footers_.size(), 3 + std::size(figures));
+  EXPECT_EQ(std::vector<std::string>(headers_.begin(), headers_.begin() + 3),
+            (std::vector<std::string>{kMeadow, kMeadow, kPark}));
+  EXPECT_EQ(std::vector<std::string>(footers_.begin(), footers_.begin() + 3),
+            (std::vector<std::string>{"100.00|Celková cena za množství - 2 kg|200.00",
+                                      "1 234.50|Celková cena za množství - 2.5 t|3 086.25",
+                                      "50.00|Celková cena za množství - 1 kg|50.00"}));
+  for (std::size_t i = 0; i < std::size(figures); ++i)
+    EXPECT_EQ(footers_[3 + i], figures[i].footer)
+        << figures[i].price << " x " << figures[i].quantity;
 }
 
 // A two-mixture offer: the letterhead, the logo, the Czech texts and the
