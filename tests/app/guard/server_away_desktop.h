@@ -17,6 +17,9 @@
 class ServerAwayDesktopTest : public ProgramDesktopTest {
  protected:
   static constexpr const char* kMessageCaption = "Tervan05 - mixolvar";
+  // Each selection work table with the time it was made, before the last
+  // LoadPrices.
+  std::string selectionsBeforeLoad_;
 
   void SetUp() override {
     const char* display = std::getenv("MX_TEST_WM_DISPLAY");
@@ -57,13 +60,34 @@ class ServerAwayDesktopTest : public ProgramDesktopTest {
     ProgramDesktopTest::ChooseCustomer(
         Ico, [this](const std::string& sql) { return server_->Value(sql); });
   }
-  void LoadPrices() { ClickAt(411 + 266 + 42, 48 + 12); }  // "načíst ceny"
-  // Whether the prices LoadPrices asked for came: priced rows in the work
-  // table of workstation `Pc` (within 20 s), and the busy window that the
-  // loading shows gone (within 30 s more), so that the next keys reach the
-  // main window.
+  // "načíst ceny". The load makes the selection's work tables anew: the
+  // times the selections standing before the click were made tell the new
+  // table from the one the last load left (whose priced rows would
+  // otherwise pass for the new prices before the load drops them). The
+  // click waits for a second later than each of them (the times are whole
+  // seconds).
+  void LoadPrices() {
+    const std::string selections =
+        "from information_schema.tables where table_schema = database() and table_name like "
+        "'\\_%\\_kvyber2'";
+    selectionsBeforeLoad_ =
+        server_->Value("select ifnull(group_concat(table_name, ':', create_time), '') " + selections);
+    server_->WaitFor("select count(*) " + selections + " and create_time >= now()", "0", 3);
+    ClickAt(411 + 266 + 42, 48 + 12);
+  }
+  // Whether the prices LoadPrices asked for came: the work table of
+  // workstation `Pc` made anew with priced rows (within 20 s), and the busy
+  // window that the loading shows gone (within 30 s more), so that the next
+  // keys reach the main window.
   bool PricesLoaded(const std::string& Pc) {
-    if (server_->WaitFor("select count(*) > 0 from _" + Pc + "_kvyber2 where pc <> 0", "1") != "1")
+    const std::string table = "_" + Pc + "_kvyber2";
+    if (server_->WaitFor("select if(find_in_set(concat(table_name, ':', create_time), '" +
+                             selectionsBeforeLoad_ +
+                             "') = 0, 'new', 'old') from information_schema.tables where "
+                             "table_schema = database() and table_name = '" + table + "'",
+                         "new") != "new")
+      return false;
+    if (server_->WaitFor("select count(*) > 0 from " + table + " where pc <> 0", "1") != "1")
       return false;
     for (int i = 0; i < 150; ++i) {
       if (WindowNamed("Mixolvar", 1).empty()) {
