@@ -584,7 +584,8 @@ void TCustomDBGrid::GridKey(std::uint16_t& Key, TShiftState Shift) {
       ResetEditing();
       break;
     case VK_TAB: {
-      if (!options_.Contains(dgTabs) || Shift.Contains(ssAlt)) return;
+      // Ctrl+Tab is the form's: it leaves the grid.
+      if (!options_.Contains(dgTabs) || Shift.Contains(ssAlt) || ctrl) return;
       int first = IndicatorOffset(), last = ColCount() - 1;
       // Past the first cell of the first record or the last cell of the last
       // one the key leaves the grid for the form's next control.
