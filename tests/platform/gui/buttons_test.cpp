@@ -355,6 +355,10 @@ TEST_F(ControlTest, LabelSizesAndAccelerator) {
       "Neuložená směs. Pokračovat? Změny složení směsi nebyly uloženy a budou ztraceny.");
   EXPECT_EQ(text->Width(), 225);
   EXPECT_EQ(text->Height(), 26) << "two lines";
+  // A word wider than the label (a path) goes on over the next line rather
+  // than being cut off.
+  text->SetCaption("Program jej hledá zde:\r\n/home/prodejce/tervan/prog/obchod/mixolvar.pdf");
+  EXPECT_EQ(text->Height(), 39) << "three lines";
   // A right-aligned label keeps its right edge when its text changes.
   auto* right = new TLabel(form_);
   right->SetParent(form_);
