@@ -108,7 +108,8 @@ class TForm1 : public TForm {
   // "Aktivovat mixolvar" (and a double click on the icon): restored.
   void Aktivovatmixolvar1Click(TObject* Sender);
   // The help button: "mixolvar.pdf" of the program's folder opened by the
-  // desktop; false when that failed.
+  // desktop; false when that failed (a missing file is said, with the
+  // place it was looked for).
   bool scImageButton1Click(TObject* Sender);
   TSysTrayIcon* SysTrayIcon1 = nullptr;
   TPopupMenu* scPopupMenu1 = nullptr;

@@ -276,12 +276,15 @@ Form1 : TForm1 {
         Height = 25
         Caption = "nastavení"
       }
+      // The help button: its picture has no caption to show the focus
+      // by, so the focus rectangle shows it.
       scImageButton1 : TscImageButton {
         Anchors = [akLeft, akBottom]
         Left = 100
         Top = 660
         Width = 25
         Height = 25
+        DrawFocused = True
       }
       scButton10 : TscButton {
         Anchors = [akRight, akBottom]

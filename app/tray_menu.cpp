@@ -2,14 +2,15 @@
 // only minimises the program to the notification area, the icon's menu
 // restores it or ends it ("Ukončit mixolvar", the only way the program ends
 // by itself in normal use), and the help button opens the program's
-// document with the desktop's opener.
+// document with the desktop's opener (or says where it is missing).
 
 #include "app/main_form.h"
 #include "platform/gui/application.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/menus.h"
-#include "util/helpers.h"
+#include "platform/rtl/paths.h"
 #include "ui/skin/skin_menu.h"
+#include "util/helpers.h"
 #include "util/sys_tray_icon.h"
 
 void TForm1::CreateTrayMenu() {
@@ -57,6 +58,12 @@ void TForm1::FormClose(TObject*, TCloseAction& Action) {
 void TForm1::Aktivovatmixolvar1Click(TObject*) { Application->Restore(); }
 
 bool TForm1::scImageButton1Click(TObject*) {
-  // A missing document is reported by the result only.
-  return ShellOpen(GetAppDir() + "mixolvar.pdf");
+  // Without the document the button would do nothing at all: the user is
+  // told that it is missing and where the program looks for it.
+  const std::string document = GetAppDir() + "mixolvar.pdf";
+  if (!FileExists(document)) {
+    ShowMainMessage("Soubor nápovědy nenalezen!\r\nProgram jej hledá zde: " + document);
+    return false;
+  }
+  return ShellOpen(document);
 }

@@ -662,7 +662,9 @@ void TCustomGrid::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-      if (options_.Contains(goTabs)) code |= DLGC_WANTTAB;
+      // Tab moves from cell to cell; Ctrl+Tab leaves the grid for the
+      // form's next control, so that the keys can always get out of it.
+      if (options_.Contains(goTabs) && GetKeyState(VK_CONTROL) >= 0) code |= DLGC_WANTTAB;
       // Enter opens the editor rather than pressing the form's default button.
       if (options_.Contains(goEditing) && Message.WParam == VK_RETURN) code |= DLGC_WANTALLKEYS;
       Message.Result = code;
@@ -746,7 +748,7 @@ void TCustomGrid::GridKey(std::uint16_t& Key, TShiftState Shift) {
         col = ColCount() - 1;
       break;
     case VK_TAB:
-      if (!options_.Contains(goTabs) || Shift.Contains(ssAlt)) return;
+      if (!options_.Contains(goTabs) || Shift.Contains(ssAlt) || ctrl) return;
       if (Shift.Contains(ssShift)) {
         if (--col < fixedCols_) {
           col = ColCount() - 1;

@@ -14,6 +14,33 @@
 #include "platform/gui/inplace_edit.h"
 #include "platform/gui/message_dialog.h"
 
+namespace {
+
+// A dotted frame around the focused cell that shows on whatever the cell
+// was painted with (an inverted dot vanishes on middle grey): each dot
+// black on a light pixel, white on a dark one.
+void DrawFocusMark(TCanvas& Canvas, const TRect& Rect) {
+  if (Rect.IsEmpty()) return;
+  auto dot = [&](int x, int y) {
+    if ((x + y) & 1) return;
+    const TColor under = Canvas.GetPixels(x, y);
+    if (under == TColor(-1)) return;  // clipped
+    const int rgb = static_cast<int>(ColorToRGB(under));
+    const int light = (rgb & 0xFF) * 30 + ((rgb >> 8) & 0xFF) * 59 + ((rgb >> 16) & 0xFF) * 11;
+    Canvas.SetPixels(x, y, light >= 128 * 100 ? clBlack : clWhite);
+  };
+  for (int x = Rect.Left; x < Rect.Right; ++x) {
+    dot(x, Rect.Top);
+    if (Rect.Bottom - 1 > Rect.Top) dot(x, Rect.Bottom - 1);
+  }
+  for (int y = Rect.Top + 1; y < Rect.Bottom - 1; ++y) {
+    dot(Rect.Left, y);
+    if (Rect.Right - 1 > Rect.Left) dot(Rect.Right - 1, y);
+  }
+}
+
+}  // namespace
+
 // The grid's link to its data source: passes what the dataset tells on to
 // the grid.
 class TGridDataLink : public TDataLink {
@@ -594,7 +621,8 @@ void TCustomDBGrid::GridKey(std::uint16_t& Key, TShiftState Shift) {
       ResetEditing();
       break;
     case VK_TAB: {
-      if (!options_.Contains(dgTabs) || Shift.Contains(ssAlt)) return;
+      // Ctrl+Tab is the form's: it leaves the grid.
+      if (!options_.Contains(dgTabs) || Shift.Contains(ssAlt) || ctrl) return;
       int first = IndicatorOffset(), last = ColCount() - 1;
       // Past the first cell of the first record or the last cell of the last
       // one the key leaves the grid for the form's next control.
@@ -696,6 +724,9 @@ void TCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawSt
   if (!column || !DataReady() || record >= dataLink_->RecordCount()) {
     c.GetBrush().SetColor(Color());
     c.FillRect(ARect);
+    // The blank row of an empty grid: the focus shows where it is all the
+    // same, or a grid the keys reach would show nothing.
+    if (AState.Contains(gdFocused)) DrawFocusMark(c, ARect);
     return;
   }
   TActiveRecordScope scope(*dataLink_, record);
@@ -712,9 +743,15 @@ void TCustomDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawSt
   else
     c.FillRect(ARect);
   DrawColumnCell(ARect, column->Index(), column, AState);
-  if (DefaultDrawing() && AState.Contains(gdFocused) && !options_.Contains(dgRowSelect) &&
-      !EditorMode())
-    c.DrawFocusRect(ARect);
+  if (AState.Contains(gdFocused) && !options_.Contains(dgRowSelect) && !EditorMode()) {
+    // Drawn by the grid's owner too, the focused cell shows the focus: a
+    // handler that paints the current cell alike with and without the
+    // focus would leave nothing to tell where the keys go.
+    if (DefaultDrawing())
+      c.DrawFocusRect(ARect);
+    else
+      DrawFocusMark(c, ARect);
+  }
 }
 
 void TCustomDBGrid::DefaultDrawColumnCell(const TRect& Rect, int, TColumn* Column, TGridDrawState) {

@@ -460,7 +460,9 @@ void TForm::WndProc(TMessage& Message) {
     case CM_DIALOGKEY:
       if (GetKeyState(VK_MENU) >= 0) {
         auto key = static_cast<int>(Message.WParam);
-        if (key == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
+        // Ctrl+Tab too: it is how the keys leave a control that takes Tab
+        // itself (a grid moving from cell to cell).
+        if (key == VK_TAB) {
           SelectNext(activeControl_, GetKeyState(VK_SHIFT) >= 0, true);
           Message.Result = 1;
           return;

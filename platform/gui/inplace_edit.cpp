@@ -25,9 +25,10 @@ bool TInplaceEdit::IsGridKey(std::uint16_t Key, TShiftState Shift) const {
     case VK_PRIOR:
     case VK_NEXT:
     case VK_ESCAPE:
-    case VK_TAB:
     case kKeyF2:
       return true;
+    case VK_TAB:
+      return !ctrl;  // Ctrl+Tab leaves the grid
     case VK_INSERT:
       return !ctrl && !Shift.Contains(ssShift);
     case VK_DELETE:
@@ -93,7 +94,8 @@ void TInplaceEdit::WndProc(TMessage& Message) {
       TCustomEdit::WndProc(Message);
       // Enter and Esc belong to the grid while the editor is open.
       Message.Result |= DLGC_WANTARROWS;
-      if (grid_->GridOptions().Contains(goTabs)) Message.Result |= DLGC_WANTTAB;
+      if (grid_->GridOptions().Contains(goTabs) && GetKeyState(VK_CONTROL) >= 0)
+        Message.Result |= DLGC_WANTTAB;
       if (Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE)
         Message.Result |= DLGC_WANTALLKEYS;
       return;

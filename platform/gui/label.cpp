@@ -55,7 +55,9 @@ void TCustomLabel::Notification(TComponent* AComponent, TOperation Operation) {
 
 unsigned TCustomLabel::TextFlags() const {
   unsigned flags = DT_EXPANDTABS;
-  if (wordWrap_) flags |= DT_WORDBREAK;
+  // A word wider than the label (a file's path in a message) goes on over
+  // the next lines rather than being cut off at the label's edge.
+  if (wordWrap_) flags |= DT_WORDBREAK | DT_EDITCONTROL;
   if (!showAccelChar_) flags |= DT_NOPREFIX;
   if (alignment_ == taCenter) flags |= DT_CENTER;
   if (alignment_ == taRightJustify) flags |= DT_RIGHT;

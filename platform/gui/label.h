@@ -1,7 +1,8 @@
 #pragma once
 // `TCustomLabel`: a caption drawn on the parent (no window of its own):
 // aligned left, right or centred, placed at the top, centre or bottom,
-// optionally word-wrapped; with AutoSize it takes the size of its text
+// optionally word-wrapped (a word wider than the label broken where the
+// edge comes); with AutoSize it takes the size of its text
 // (with WordWrap only the height, its width staying). Transparent leaves
 // the parent's background under the text. Its accelerator moves the focus
 // to FocusControl. `TLabel` publishes it.

@@ -13,6 +13,22 @@ std::map<HWND, TWinControl*>& ControlWindows() {
   static std::map<HWND, TWinControl*> map;
   return map;
 }
+
+// Whether some of the control lies inside the client area of each control
+// around it: one clipped away entirely (the content of a panel closed to a
+// narrow strip) shows nothing, and the keys do not send the focus there.
+bool ShowsOnScreen(TWinControl* Control) {
+  if (!Control->HandleAllocated()) return true;
+  TRect r = GetWindowRect(Control->Handle());
+  for (TWinControl* p = Control->Parent(); p; p = p->Parent()) {
+    if (!p->HandleAllocated()) return true;
+    const TRect client = GetClientRect(p->Handle());
+    const TPoint origin = ::ClientToScreen(p->Handle(), {0, 0});
+    r = IntersectRect(r, OffsetRect(client, origin.X, origin.Y));
+    if (r.IsEmpty()) return false;
+  }
+  return true;
+}
 }  // namespace
 
 TWinControl* FindControl(HWND Wnd) {
@@ -358,7 +374,8 @@ TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForwar
     i = GoForward ? (i + 1) % n : (i + n - 1) % n;
     TWinControl* c = list[static_cast<std::size_t>(i)];
     if (c == CurControl) break;
-    if ((!CheckTabStop || c->TabStop()) && (!CheckParent || c->Parent() == this) && c->CanFocus())
+    if ((!CheckTabStop || c->TabStop()) && (!CheckParent || c->Parent() == this) && c->CanFocus() &&
+        ShowsOnScreen(c))
       return c;
   }
   return nullptr;

@@ -165,6 +165,14 @@ std::vector<HWND> EnabledWindowsOver(HWND owner) {
   return out;
 }
 
+// Whether `owner` owns `w`, itself or through the windows that own `w`.
+bool OwnedBy(const Window& w, HWND owner) {
+  int depth = 0;  // an owner chain is short; a loop in it is no owner
+  for (const Window* o = Find(w.owner); o && depth < 64; o = Find(o->owner), ++depth)
+    if (o->handle == owner) return true;
+  return false;
+}
+
 }  // namespace
 
 void PlaceOnTop(Window& w) {
@@ -175,10 +183,12 @@ void PlaceOnTop(Window& w) {
     auto pos = list.begin();
     if (!w.IsChild() && !(w.exStyle & WS_EX_TOPMOST)) {
       // Below the topmost windows (of this thread: the fields of another
-      // thread's windows are that thread's).
+      // thread's windows are that thread's), but never below a window that
+      // owns it: a message shown over a stay-on-top dialog is above that
+      // dialog, where it is drawn and where clicks look for it.
       while (pos != list.end()) {
         Window* o = Find(*pos);
-        if (!o || o->thread != w.thread || !(o->exStyle & WS_EX_TOPMOST)) break;
+        if (!o || o->thread != w.thread || !(o->exStyle & WS_EX_TOPMOST) || OwnedBy(w, *pos)) break;
         ++pos;
       }
     }
@@ -214,7 +224,12 @@ TWindowTraits TraitsOf(const Window& w) {
   t.Decorated = (w.style & WS_CAPTION) == WS_CAPTION;
   t.Resizable = (w.style & WS_THICKFRAME) != 0;
   t.Owner = w.owner;
+  // A window owned by a topmost window stays above it, so it is topmost
+  // too.
   t.Topmost = (w.exStyle & WS_EX_TOPMOST) != 0;
+  int depth = 0;  // an owner chain is short; a loop in it is no owner
+  for (Window* o = Find(w.owner); o && !t.Topmost && depth < 64; o = Find(o->owner), ++depth)
+    t.Topmost = (o->exStyle & WS_EX_TOPMOST) != 0;
   if ((w.style & WS_POPUP) && !t.Decorated && (w.exStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)))
     t.Kind = TWindowKind::Popup;
   else if (w.exStyle & WS_EX_TOOLWINDOW)

@@ -212,7 +212,22 @@ void TscSideChannel::Push(bool Quick) {
   pin_->SetVisible(false);
   moving_ = false;
   Invalidate();
+  LeaveWithTheFocus();
   if (OnPush) OnPush(this);
+}
+
+void TscSideChannel::LeaveWithTheFocus() {
+  // The strip hides what the channel holds: the focus does not stay there
+  // unseen, taking the keys, but goes on to the form's next control.
+  if (!HandleAllocated()) return;
+  const HWND focus = GetFocus();
+  if (!focus || !IsChild(Handle(), focus)) return;
+  TForm* form = GetParentForm(this);
+  if (!form) return;
+  if (TWinControl* next = form->FindNextControl(FindControl(focus), true, true, false))
+    next->SetFocus();
+  else if (form->CanFocus())
+    form->SetFocus();
 }
 
 void TscSideChannel::PinClicked() {

@@ -3,7 +3,8 @@
 // that collapses to a 10-pixel strip and opens to its full width when the
 // user points at it (or clicks it, by PopupMode). Open, it closes on its
 // own once the pointer has been outside it at a tick of a one-second timer,
-// unless it is pinned with the pin button on its title bar.
+// unless it is pinned with the pin button on its title bar. Closing moves
+// a focus held inside it on to the form's next control.
 // User-interface thread only.
 
 #include <memory>
@@ -88,6 +89,7 @@ class TscSideChannel : public TCustomPanel {
   void TimerTick();
   void LoadPinGlyph();
   void StepTo(int Width);
+  void LeaveWithTheFocus();
 
   TSpeedButton* pin_ = nullptr;
   std::unique_ptr<TTimer> timer_;

@@ -3,8 +3,8 @@
 // ("zobrazit výběr"); typed text filters it and the arrow and page keys
 // move through it, the program answering all the while; Enter takes the
 // chosen entry. A text no value holds takes nothing: "převzít" says
-// "Record not found" and the dialog stays. Screenshots are kept as
-// artifacts.
+// "Record not found" and the dialog stays; a click on the message's OK
+// closes it. Screenshots are kept as artifacts.
 
 #include <gtest/gtest.h>
 
@@ -70,6 +70,30 @@ TEST_F(SearchDialogDesktopTest, KeysBrowseTheValueListAndATextWithoutAHitTakesNo
   Shot("search_dialog_no_hit_taken.png");
   EXPECT_EQ(SearchWindows(), 2u) << "the dialog did not stay with its message";
   EXPECT_TRUE(Shown(dialog)) << "the dialog closed";
+
+  // The message's OK takes a click of the mouse (it lies over the dialog,
+  // which stays on top of the program's other windows) and the dialog
+  // takes the keys again.
+  std::string message;
+  for (const std::string& w : Lines(X("search --onlyvisible --name '^Hledat$'").output))
+    if (!w.empty() && w != dialog) message = w;
+  ASSERT_FALSE(message.empty());
+  const std::string box = X("getwindowgeometry " + message).output;
+  const std::size_t boxSize = box.find("Geometry: ");
+  ASSERT_NE(boxSize, std::string::npos) << box;
+  const int boxWidth = std::stoi(box.substr(boxSize + 10));
+  const int boxHeight = std::stoi(box.substr(box.find('x', boxSize) + 1));
+  // OK: in the middle of the bottom row, 16 pixels above the bottom.
+  X("mousemove --window " + message + " " + std::to_string(boxWidth / 2) + " " +
+    std::to_string(boxHeight - 16 - 12) + " click 1");
+  for (int i = 0; i < 50 && Shown(message); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Shot("search_dialog_message_clicked.png");
+  EXPECT_FALSE(Shown(message)) << "a click on OK did not close the message";
+  EXPECT_TRUE(Shown(dialog)) << "the dialog closed with its message";
+  X("mousemove --window " + dialog + " 30 30");
+  dialog_ = dialog;
+  EXPECT_TRUE(Dismiss("Escape")) << "the dialog takes no keys after its message";
   install.Kill(pid);
 }
 

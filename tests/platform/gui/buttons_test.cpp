@@ -12,6 +12,7 @@
 #include "platform/gui/check_box.h"
 #include "platform/gui/control_text.h"
 #include "platform/gui/custom_edit.h"
+#include "platform/gui/custom_panel.h"
 #include "platform/gui/form_reader.h"
 #include "platform/gui/group_box.h"
 #include "platform/gui/label.h"
@@ -134,6 +135,22 @@ TEST_F(DialogKeysTest, TabOrderCanBeChanged) {
   ok_->SetFocus();
   Key(VK_TAB);
   EXPECT_EQ(Focus(), edit_) << "so is a disabled one";
+  // And one that its parent shows nothing of: a panel closed to a strip
+  // narrower than where the button inside it begins.
+  auto* panel = Make<TPanel>(10, 120);
+  auto* inside = new TButton(form_);
+  inside->SetParent(panel);
+  inside->SetBounds(20, 5, 60, 24);
+  ok_->SetFocus();
+  Key(VK_TAB);
+  EXPECT_EQ(Focus(), inside);
+  panel->SetWidth(10);
+  Pump();
+  ok_->SetFocus();
+  Key(VK_TAB);
+  EXPECT_EQ(Focus(), edit_) << "the keys went where nothing shows";
+  Key(VK_TAB, Shift);
+  EXPECT_EQ(Focus(), ok_);
 }
 
 TEST_F(DialogKeysTest, ModalDialogAnsweredByKeys) {
@@ -338,6 +355,10 @@ TEST_F(ControlTest, LabelSizesAndAccelerator) {
       "Neuložená směs. Pokračovat? Změny složení směsi nebyly uloženy a budou ztraceny.");
   EXPECT_EQ(text->Width(), 225);
   EXPECT_EQ(text->Height(), 26) << "two lines";
+  // A word wider than the label (a path) goes on over the next line rather
+  // than being cut off.
+  text->SetCaption("Program jej hledá zde:\r\n/home/prodejce/tervan/prog/obchod/mixolvar.pdf");
+  EXPECT_EQ(text->Height(), 39) << "three lines";
   // A right-aligned label keeps its right edge when its text changes.
   auto* right = new TLabel(form_);
   right->SetParent(form_);

@@ -328,7 +328,7 @@ TEST_F(GridEditing, TheGridKeepsEnterEscAndTabFromTheFormsButtons) {
     return b;
   };
   TButton* ok = button("ok", true);
-  button("cancel", false);
+  TButton* cancel = button("cancel", false);
   grid->SetFocus();
   Pump();
   Key(VK_RIGHT);
@@ -343,6 +343,36 @@ TEST_F(GridEditing, TheGridKeepsEnterEscAndTabFromTheFormsButtons) {
   EXPECT_TRUE(clicks.empty());
   Key(VK_ESCAPE);
   EXPECT_EQ(clicks, (std::vector<std::string>{"cancel"})) << "nothing left to undo";
+  clicks.clear();
+  // Ctrl+Tab leaves the grid for the form's next control and Ctrl+Shift+Tab
+  // for the one before, from its cells as from its open editor.
+  struct Leave {
+    const char* name;
+    bool editor;
+    int mods;
+    TButton* focus;
+  };
+  for (const Leave& l :
+       {Leave{"ctrl+tab", false, Ctrl, ok}, Leave{"ctrl+shift+tab", false, Ctrl | Shift, cancel},
+        Leave{"ctrl+tab from the editor", true, Ctrl, ok}}) {
+    SCOPED_TRACE(l.name);
+    grid->SetFocus();
+    Pump();
+    if (l.editor) {
+      Key(VK_RETURN, None, '\r');
+      ASSERT_TRUE(EditorShown());
+      Type("x");
+    }
+    const int column = grid->SelectedIndex();
+    Key(VK_TAB, l.mods);
+    EXPECT_TRUE(l.focus->Focused());
+    EXPECT_EQ(grid->SelectedIndex(), column) << "it moved in the grid";
+    EXPECT_TRUE(clicks.empty());
+  }
+  grid->SetFocus();
+  Pump();
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
   clicks.clear();
   // Without editing, Enter presses the default button; without dgTabs, Tab
   // leaves the grid.

@@ -36,6 +36,16 @@ class GridPaint : public GridFixture {
     int left = 1 << 20;
     int right = -1;
   };
+  // The pixels on the edge of `r` that are not of the colour `back`.
+  int EdgeInk(const TBitmap& shot, const TRect& r, TColor back) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x)
+        if ((y == r.Top || y == r.Bottom - 1 || x == r.Left || x == r.Right - 1) &&
+            shot.GetPixel(x, y) != back)
+          ++n;
+    return n;
+  }
   Ink InkIn(const TBitmap& shot, const TRect& r, TColor back) {
     Ink ink;
     for (int y = r.Top; y < r.Bottom; ++y)
@@ -93,6 +103,22 @@ TEST_F(GridPaint, TitlesIndicatorTextAlignmentAndTheCurrentCell) {
   grid->SetOptions(grid->Options() + TDBGridOptions{dgAlwaysShowSelection});
   shot = Shot();
   EXPECT_EQ(shot.GetPixel(current.Left + 2, current.Top + 2), ColorToRGB(clHighlight));
+}
+
+// An empty grid that has the focus shows it on its blank row (the keys
+// reach it, and a stop that shows nothing looks as if the keys were lost);
+// without the focus the row is blank.
+TEST_F(GridPaint, AnEmptyGridShowsWhereItsFocusIs) {
+  Build(0);
+  const TPoint o = ScreenOf(grid, {0, 0});
+  const TRect cell = OffsetRect(grid->CellRect(1, 1), o.X, o.Y);
+  const TColor window = ColorToRGB(clWindow);
+  EXPECT_GT(EdgeInk(Shot(), cell, window), 20) << "no focus mark";
+  TEdit other(form_);
+  other.SetParent(form_);
+  other.SetBounds(10, 300, 100, 20);
+  other.SetFocus();
+  EXPECT_EQ(InkIn(Shot(), cell, window).count, 0);
 }
 
 TEST_F(GridPaint, IndicatorShowsBrowseEditAndInsert) {
@@ -166,6 +192,17 @@ TEST_F(GridPaint, WithoutDefaultDrawingTheHandlerPaintsRowsByRecordNumber) {
     TRect r = ScreenCell(p.col, p.row);
     EXPECT_EQ(shot.GetPixel(r.Right - 2, r.Top + 1), p.colour) << p.col << "," << p.row;
   }
+  // The handler paints the current cell grey with and without the focus:
+  // the grid's focus mark on its edge tells them apart.
+  const TPoint o = ScreenOf(grid, {0, 0});
+  const TRect current = OffsetRect(grid->CellRect(1, 3), o.X, o.Y);
+  EXPECT_GT(EdgeInk(shot, current, TColor(8421504)), 20) << "no focus mark";
+  TEdit other(form_);
+  other.SetParent(form_);
+  other.SetBounds(10, 300, 100, 20);
+  other.SetFocus();
+  shot = Shot();
+  EXPECT_EQ(EdgeInk(shot, current, TColor(8421504)), 0) << "a mark without the focus";
 }
 
 TEST_F(GridPaint, HiddenColumnsAreLeftOut) {

@@ -855,6 +855,17 @@ TEST_F(WindowSystem, ZOrderDecidesWhichWindowIsHit) {
   EXPECT_EQ(WindowFromPoint({45, 45}), topmost) << "a topmost window stays above the others";
   SetWindowPos(below, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   EXPECT_EQ(WindowFromPoint({30, 30}), above);
+  // A message over the topmost window (owned by it, as a modal message
+  // shown over a stay-on-top dialog) is above it, and stays so when the
+  // others are raised: clicks find it where it is drawn.
+  HWND message =
+      Keep(CreateWindowEx(0, "TTest", "", WS_POPUP | WS_CAPTION, 50, 50, 30, 30, topmost, nullptr));
+  ShowWindow(message, SW_SHOW);
+  EXPECT_EQ(WindowFromPoint({60, 60}), message);
+  BringWindowToTop(above);
+  BringWindowToTop(topmost);
+  EXPECT_EQ(WindowFromPoint({60, 60}), message);
+  EXPECT_TRUE(Screen().Traits(message).Topmost) << "a window manager keeps it above its owner";
 }
 
 TEST_F(WindowSystem, UtilityWindowsReceiveMessagesButAreNeverShown) {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/gui/custom_edit.h"
 #include "platform/gui/speed_button.h"
 #include "platform/gui/timer.h"
 #include "tests/ui/skin/skin_control_fixture.h"
@@ -312,6 +313,31 @@ TEST_F(SideChannels, AutoCloseAfterOneSecondUnlessPinned) {
   EXPECT_TRUE(channel->StayOn());
   EXPECT_TRUE(channel->Popped());
   EXPECT_LT(pin->Top(), 0);
+}
+
+// Closed to its strip, the channel hides what it holds: a focus inside goes
+// on to the form's next control, and Tab passes the channel by until it
+// opens again.
+TEST_F(SideChannels, ClosingTakesTheFocusOutAndTabPassesItBy) {
+  TscSideChannel* channel = NewChannel(200, true, scMouseClick);
+  auto* inside = new TEdit(form_);
+  inside->SetParent(channel);
+  inside->SetBounds(20, 40, 100, 21);
+  auto* beside = new TEdit(form_);
+  beside->SetParent(form_);
+  beside->SetBounds(300, 40, 100, 21);
+  channel->Pop(true);
+  inside->SetFocus();
+  Pump();
+  channel->Push(true);
+  Pump();
+  EXPECT_TRUE(beside->Focused()) << "the focus stayed where nothing shows";
+  Key(VK_TAB);
+  EXPECT_TRUE(beside->Focused());
+  channel->Pop(true);
+  Pump();
+  Key(VK_TAB);
+  EXPECT_TRUE(inside->Focused());
 }
 
 TEST_F(SideChannels, LookValues) {
