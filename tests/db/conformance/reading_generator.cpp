@@ -463,7 +463,12 @@ const char* KindName(TReadStepKind kind) {
 TReadScenario DrawReadScenario(uint64_t seed, const TEngineProfile& engine) {
   TRandom random(seed);
   TReadScenario s;
-  s.Utf8 = !engine.Generator.Utf8CodePage.empty() && random.Chance(50);
+  // The session under one of the code pages the path takes.
+  if (!engine.Generator.CodePages.empty()) {
+    const generator::TCodePage& page = random.Pick(engine.Generator.CodePages);
+    s.Utf8 = page.Utf8;
+    s.CodePage = page.Name;
+  }
   const int rows = 2 + random.Below(9);
   for (int id = 1; id <= rows; ++id) {
     TReadRow row;
@@ -515,7 +520,9 @@ std::string ReadScenarioAsCase(const TReadScenario& s) {
     out << "}, " << (step.CaseInsensitive ? "true" : "false") << ", "
         << (step.PartialKey ? "true" : "false") << "},\n  ";
   }
-  out << "}}";
+  out << "}";
+  if (s.CodePage) out << ",\n " << CaseLiteral(*s.CodePage);
+  out << "}";
   return out.str();
 }
 
@@ -523,19 +530,27 @@ TReadRunner::TReadRunner(const TEngineProfile& engine, client_judge::TClientJudg
                          const std::string& tag)
     : engine_(engine), judge_(judge), table_("cf_rg_" + tag) {}
 
-TDbConnection& TReadRunner::Connection(bool utf8) {
-  std::unique_ptr<TDbConnection>& connection = connections_[utf8 ? 1 : 0];
+const generator::TCodePage& TReadRunner::CodePage(const TReadScenario& s) const {
+  static const generator::TCodePage none;
+  for (const generator::TCodePage& page : engine_.Generator.CodePages)
+    if (s.CodePage && page.Name == *s.CodePage) return page;
+  if (const generator::TCodePage* page = CodePageOf(engine_, s.Utf8)) return *page;
+  return engine_.Generator.CodePages.empty() ? none : engine_.Generator.CodePages.front();
+}
+
+TDbConnection& TReadRunner::Connection(const generator::TCodePage& page) {
+  std::unique_ptr<TDbConnection>& connection = connections_[page.Name];
   if (!connection) {
     connection = std::make_unique<TDbConnection>(nullptr);
     engine_.SetUpComponent(*connection);
-    if (utf8) connection->Properties()->SetValues("codepage", engine_.Generator.Utf8CodePage);
+    SetCodePage(*connection, page);
     connection->Connect();
   }
   return *connection;
 }
 
 TReadRunner::~TReadRunner() {
-  for (std::unique_ptr<TDbConnection>& connection : connections_) connection.reset();
+  connections_.clear();
   if (made_) {
     const std::string drop = engine_.DropTableIfExists ? engine_.DropTableIfExists(table_)
                                                        : "DROP TABLE IF EXISTS " + table_;
@@ -590,9 +605,11 @@ TReadVerdict TReadRunner::Run(const TReadScenario& s) {
        }()))))
     return fail(-1, "the client cannot fill the table: " + judge_.Error);
 
-  // The session's texts.
+  // The session's texts, as the path's driver hands them under its code
+  // page.
+  const generator::TCodePage& page = CodePage(s);
   const auto text = [&](const std::string& cp1250) {
-    return s.Utf8 ? Cp1250ToUtf8(cp1250) : cp1250;
+    return page.Utf8 ? Cp1250ToUtf8(cp1250) : cp1250;
   };
   // The model: the rows shown, in their order.
   std::vector<const TReadRow*> byId;
@@ -622,7 +639,7 @@ TReadVerdict TReadRunner::Run(const TReadScenario& s) {
   int at = -1;
   try {
     TDbQuery query(nullptr);
-    query.SetConnection(&Connection(s.Utf8));
+    query.SetConnection(&Connection(page));
     query.SQL()->SetText(text("SELECT id, " + name("název") + ", " + name("druh") + ", " +
                               name("čís") + ", " + name("datum") + " FROM " + table_ +
                               " ORDER BY id"));

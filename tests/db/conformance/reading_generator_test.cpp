@@ -32,7 +32,8 @@ namespace {
 using client_judge::JudgedTest;
 
 // Scenarios the generator found, shrunk: each once failed on some path.
-// A UTF-8 scenario runs in cp1250 on a path without a UTF-8 session.
+// A scenario runs under its code page where the path takes it, else under
+// the path's first of the same texts (cp1250 where it has no UTF-8 one).
 const std::vector<TReadScenario>& FoundCases() {
   static const std::vector<TReadScenario> cases = {
       // A doubled quote in a filter's text.
@@ -101,9 +102,7 @@ TEST_P(ReadingGeneratorTest, RandomReadsFollowTheCzechRules) {
 TEST_P(ReadingGeneratorCasesTest, FoundCasesHold) {
   TReadRunner runner(GetParam(), *Judge, generator::PathTag(GetParam().Name) + "c");
   for (size_t i = 0; i < FoundCases().size(); ++i) {
-    TReadScenario scenario = FoundCases()[i];
-    scenario.Utf8 = scenario.Utf8 && !GetParam().Generator.Utf8CodePage.empty();
-    const TReadVerdict verdict = runner.Run(scenario);
+    const TReadVerdict verdict = runner.Run(FoundCases()[i]);
     EXPECT_FALSE(verdict.Failed) << "found case " << i << ", step " << verdict.Step << ": "
                                  << verdict.Detail;
   }
