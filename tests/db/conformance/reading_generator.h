@@ -1,13 +1,17 @@
 #pragma once
 // The generator of reading scenarios: a table of Czech texts (both cases,
-// accents, "ch", quotes, blanks, NULL), numbers and dates, made by the
-// engine's own client, read by a dataset under one of the path's code pages
+// accents, "ch", quotes, blanks, the wildcards of every dialect as plain
+// characters, NULL), numbers and dates, made by the engine's own client, 2 to
+// 10 rows or, in one scenario of three, 17 to 40 rows of few distinct values
+// (many equal keys), read by a dataset under one of the path's code pages
 // (its texts in cp1250 or in UTF-8, as the driver hands them), and a script
-// of filters (=, <>, <, >=, LIKE, IS NULL, AND, OR, NOT, doubled quotes),
-// SortedFields (ASC and DESC over several fields), Locate (each option,
-// partial keys, several fields) and Lookup. A model of its own, with the
-// Czech rules of case, accents and order, knows which rows each step must
-// show or find; the dataset must agree with it after every step.
+// of filters (=, <>, <, >=, LIKE with "*", "?" and sets, patterns beginning
+// and ending with wildcards in every combination, IS NULL, AND, OR, NOT,
+// doubled quotes, backslashes), SortedFields (ASC and DESC over several
+// fields), Locate (each option, partial keys, several fields) and Lookup. A
+// model of its own, with the Czech rules of case, accents and order, knows
+// which rows each step must show or find (ties keep the rows' order); the
+// dataset must agree with it after every step.
 //
 // The model's Czech order: letters a á b c č d ď e é ě f g h ch i í j k l m n
 // ň o ó p q r ř s š t ť u ú ů v w x y ý z ž, where č, ch, ř, š and ž are
