@@ -350,7 +350,8 @@ void TDbAbstractRODataset::InternalOpen() {
 
 void TDbAbstractRODataset::InternalInitFieldDefs() {
   FieldDefs()->Clear();
-  utf8Texts_ = connection_ && IsUtf8CodePage(connection_->Properties()->Values("codepage"));
+  // The texts are read by the character set the driver hands them in.
+  utf8Texts_ = connection_ && IsUtf8CodePage(connection_->ClientCodePage());
   Ref<IDbResultSet> result = queryResult_;
   const bool temporary = !result;
   if (temporary) {

@@ -407,10 +407,10 @@ class TDbAbstractRODataset : public TDataSet {
   bool filterUtf8_ = false;
   TUpdateStatusSet showRecordTypes_{usUnmodified, usModified, usInserted};
   TDbDatasetOptions options_{doCalcDefaults};
-  // The connection's texts are UTF-8 (its "codepage"): a string field's
-  // record keeps four bytes for each character of its column's width, and
-  // Locate, Lookup, the filter and SortedFields take its texts' case and
-  // order by their characters.
+  // The driver hands the texts in UTF-8 (TDbConnection::ClientCodePage): a
+  // string field's record keeps four bytes for each character of its
+  // column's width, and Locate, Lookup, the filter and SortedFields take its
+  // texts' case and order by their characters.
   bool utf8Texts_ = false;
   Ref<IDbPreparedStatement> preparedQuery_;
   Ref<IDbResultSet> queryResult_;

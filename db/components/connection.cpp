@@ -131,12 +131,25 @@ Ref<IDbDriver> TDbConnection::GetConnectionDriver() {
   return DriverManager->GetDriver(BuildConnectionUrl(std::string(), std::string()));
 }
 
+std::string TDbConnection::ClientCodePage() {
+  if (activeConnection_ && !activeConnection_->IsClosed())
+    return activeConnection_->GetClientCodePage();
+  Ref<IDbDriver> driver = GetConnectionDriver();
+  return driver ? driver->GetClientCodePage(properties_.get()) : std::string();
+}
+
+bool TDbConnection::ReadsUtf8Names() {
+  const std::string codePage = ClientCodePage();
+  if (activeConnection_ && !activeConnection_->IsClosed()) return IsUtf8CodePage(codePage);
+  return codePage.empty() || IsUtf8CodePage(codePage);
+}
+
 Ref<IDbTokenizer> TDbConnection::GetTokenizer() {
   if (activeConnection_ && !activeConnection_->IsClosed()) return activeConnection_->GetTokenizer();
   Ref<IDbDriver> driver = GetConnectionDriver();
   if (!driver) return nullptr;
   TDbTextRules rules;
-  rules.Utf8 = IsUtf8CodePage(Trim(Properties()->Values("codepage")));
+  rules.Utf8 = ReadsUtf8Names();
   return driver->GetTokenizerFor(rules);
 }
 

@@ -149,10 +149,21 @@ class TDbConnection : public TComponent {
   // The driver of the open connection, or of the URL when disconnected
   // (null when no driver accepts it).
   Ref<IDbDriver> GetConnectionDriver();
+  // The character set of the texts the session hands and takes, as its
+  // driver says (IDbConnection::GetClientCodePage); while disconnected, the
+  // one the driver expects of the properties (empty when it cannot tell, or
+  // no driver accepts the URL). The datasets read texts by it.
+  std::string ClientCodePage();
+  // Whether names in SQL text and filters are read by UTF-8's letters: the
+  // session's texts are UTF-8, or, while disconnected, the driver cannot
+  // tell yet (every byte above 127 is a letter then, so the names of a
+  // cp1250 text are read whole too; the texts are read again once the
+  // session tells).
+  bool ReadsUtf8Names();
   // The tokenizer that reads SQL text as the session does: the open
   // connection's (its character set and its string rule now); while
-  // disconnected, the driver's for the character set of the property
-  // "codepage" (null when no driver accepts the URL).
+  // disconnected, the driver's for ReadsUtf8Names (null when no driver
+  // accepts the URL).
   Ref<IDbTokenizer> GetTokenizer();
   // "dbc:<protocol>://<host>:<port>/<database>?UID=<user>;PWD=<password>",
   // without ":<port>" when Port is 0. Nothing is escaped; Connect does not

@@ -230,10 +230,9 @@ void TDbAbstractRODataset::SetShowRecordTypes(TUpdateStatusSet Value) {
 void TDbAbstractRODataset::SetFilterText(const std::string& Value) {
   if (Active()) CheckBrowseMode();
   // Parsed first: a text that does not parse changes nothing. Before the
-  // opening the connection's property tells the session's texts.
-  const bool utf8 =
-      Active() ? utf8Texts_
-               : connection_ && IsUtf8CodePage(connection_->Properties()->Values("codepage"));
+  // opening the connection tells the session's texts as far as it knows
+  // them; the opening reads the filter again by the texts it finds.
+  const bool utf8 = Active() ? utf8Texts_ : connection_ && connection_->ReadsUtf8Names();
   Ref<IDbExpression> parsed = ParseFilter(Value, utf8);
   TDataSet::SetFilterText(Value);
   filterExpression_ = parsed;

@@ -104,7 +104,7 @@ TDbVariantDynArray ReadKeyValuesFromRowAccessor(const std::vector<TField*>& Fiel
                                                 const std::vector<int32_t>& Columns,
                                                 TDbRowAccessor* Accessor);
 // Whether a field of the type holds the session's texts: on a connection
-// whose "codepage" is UTF-8 (Utf8Texts below) their bytes are UTF-8, and
+// whose driver hands UTF-8 (Utf8Texts below) their bytes are UTF-8, and
 // case and order follow their characters, not cp1250's.
 bool IsSessionTextField(TFieldType Type);
 // Converts each non-null value in place to suit its field's column type. A

@@ -142,9 +142,13 @@ Ref<IDbTokenizer> TDbAbstractConnection::GetTokenizer() {
   return driver_ ? driver_->GetTokenizerFor(GetTextRules()) : Ref<IDbTokenizer>();
 }
 
+std::string TDbAbstractConnection::GetClientCodePage() {
+  return driver_ ? driver_->GetClientCodePage(info_.get()) : Trim(info_->Values("codepage"));
+}
+
 TDbTextRules TDbAbstractConnection::GetTextRules() {
   TDbTextRules rules;
-  rules.Utf8 = IsUtf8CodePage(Trim(info_->Values("codepage")));
+  rules.Utf8 = IsUtf8CodePage(GetClientCodePage());
   return rules;
 }
 

@@ -75,8 +75,12 @@ class TDbAbstractConnection : public TInterfacedObject, public virtual IDbConnec
   void ClearWarnings() override;
   // The driver's tokenizer for GetTextRules.
   Ref<IDbTokenizer> GetTokenizer() final;
-  // How the session reads SQL text now. The base: UTF-8 letters when the
-  // property "codepage" names UTF-8, the dialect's string rule. An engine
+  // The base: what the driver says of the connection's properties
+  // (IDbDriver::GetClientCodePage). An engine whose session tells its
+  // character set answers with the session's.
+  std::string GetClientCodePage() override;
+  // How the session reads SQL text now. The base: UTF-8 letters when
+  // GetClientCodePage names UTF-8, the dialect's string rule. An engine
   // whose string rule is a session setting reads it from the session.
   virtual TDbTextRules GetTextRules();
 

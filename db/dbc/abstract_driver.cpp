@@ -8,6 +8,7 @@
 #include "db/core/text_utils.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/string_list.h"
+#include "platform/rtl/text.h"
 
 std::vector<std::string> TDbAbstractDriver::GetSupportedProtocols() {
   throw EAbstractError("Abstract Error");
@@ -45,4 +46,8 @@ Ref<IDbTokenizer> TDbAbstractDriver::GetTokenizerFor(const TDbTextRules& rules) 
 
 Ref<IDbStatementAnalyser> TDbAbstractDriver::GetStatementAnalyser() {
   return KeptOrMade(analyser_, [] { return new TDbGenericStatementAnalyser; });
+}
+
+std::string TDbAbstractDriver::GetClientCodePage(TStrings* info) {
+  return info ? Trim(info->Values("codepage")) : std::string();
 }

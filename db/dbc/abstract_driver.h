@@ -33,6 +33,10 @@ class TDbAbstractDriver : public TInterfacedObject, public virtual IDbDriver {
   Ref<IDbTokenizer> GetTokenizerFor(const TDbTextRules& rules) override;
   // The generic statement analyser, made on the first call and kept.
   Ref<IDbStatementAnalyser> GetStatementAnalyser() override;
+  // The base: the property "codepage", trimmed (the character set the
+  // engines that take one set on their session). A driver that hands every
+  // text in one code page of its own says which.
+  std::string GetClientCodePage(TStrings* info) override;
 
  protected:
   // `kept`, made by `make` on the first call. A driver is one object of the

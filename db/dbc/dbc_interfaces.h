@@ -319,6 +319,11 @@ class IDbDriver : public virtual IInterface {
   // rules.
   virtual Ref<IDbTokenizer> GetTokenizerFor(const TDbTextRules& rules) = 0;
   virtual Ref<IDbStatementAnalyser> GetStatementAnalyser() = 0;
+  // The character set a connection made with these properties (info:
+  // name=value lines or null) will hand its texts in, as far as it is known
+  // before the connection is made: empty when only the session will tell.
+  // See IDbConnection::GetClientCodePage.
+  virtual std::string GetClientCodePage(TStrings* info) = 0;
 };
 MX_REGISTER_INTERFACE(IDbDriver);
 
@@ -365,6 +370,14 @@ class IDbConnection : public virtual IInterface {
   // server last reported them). Parameter names, "?" markers, statement
   // analysis and scripts are read with it.
   virtual Ref<IDbTokenizer> GetTokenizer() = 0;
+  // The character set of the texts the connection hands and takes (the
+  // result sets' texts, parameters, SQL text), by the engine's name of it:
+  // the session's own, once the session has told it ("utf8mb4", "UTF8",
+  // "WIN1250", ...). A driver that converts every text to the system's
+  // cp1250 says "cp1250", whatever its properties ask. Everything above the
+  // driver reads the texts by it (IsUtf8CodePage): filters, Locate and
+  // Lookup, sorting, widths, names in SQL text.
+  virtual std::string GetClientCodePage() = 0;
 };
 MX_REGISTER_INTERFACE(IDbConnection);
 

@@ -70,10 +70,10 @@ void CopyColumnInfoList(const TDbColumnInfoList& from, TDbColumnInfoList& to);
 std::vector<std::string> QueryFirstColumn(IDbConnection* connection, const std::string& sql,
                                           const std::vector<std::string>& parameters);
 
-// Whether a connection's "codepage" names UTF-8 under any engine's name
-// ("UTF8", "utf8mb4", "UTF-8", "UNICODE_FSS", PostgreSQL's "UNICODE",
-// Oracle's "AL32UTF8"): its texts are UTF-8 bytes, a character one to four
-// of them.
+// Whether a code page (IDbConnection::GetClientCodePage) names UTF-8 under
+// any engine's name ("UTF8", "utf8mb4", "UTF-8", "UNICODE_FSS",
+// PostgreSQL's "UNICODE", Oracle's "AL32UTF8"): its texts are UTF-8 bytes,
+// a character one to four of them.
 bool IsUtf8CodePage(const std::string& codePage);
 // The characters of a text: its bytes, or in UTF-8 the bytes that begin a
 // character.

@@ -30,6 +30,8 @@ Ref<IDbTokenizer> TDbAdoDriver::MakeTokenizer(const TDbTextRules& rules) {
   return Ref<IDbTokenizer>(new TDbAdoTokenizer(rules));
 }
 
+std::string TDbAdoDriver::GetClientCodePage(TStrings*) { return "cp1250"; }
+
 void RegisterAdoDriver() { RegisterDriverOnce<TDbAdoDriver>(); }
 
 Ref<IDbDriver> AdoDriver() {

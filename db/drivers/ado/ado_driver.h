@@ -26,6 +26,9 @@ class TDbAdoDriver : public TDbAbstractDriver {
   int32_t GetMinorVersion() override { return 0; }
   // The dialect's tokenizer reading by `rules`.
   Ref<IDbTokenizer> MakeTokenizer(const TDbTextRules& rules) override;
+  // "cp1250", whatever the properties ask: the data source's texts come
+  // and go as wide texts, converted from and to the system's cp1250.
+  std::string GetClientCodePage(TStrings* info) override;
 
  private:
   Ref<IDbPlainDriver> plainDriver_;

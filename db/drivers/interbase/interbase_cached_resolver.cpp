@@ -26,7 +26,7 @@ void TDbInterbase6CachedResolver::KeepStoredForm(TDbRowAccessor* newRowAccessor,
   // The server cuts such a text as PostgreSQL does (blanks past the width
   // only; other characters past it are refused); a UTF8 session counts the
   // width in characters.
-  const bool utf8 = IsUtf8CodePage(Trim(Connection->GetParameters()->Values("codepage")));
+  const bool utf8 = IsUtf8CodePage(Connection->GetClientCodePage());
   HoldStoredTexts(newRowAccessor, written, [utf8](const std::string& text, int32_t width, bool) {
     return PostgreSqlStoredText(text, width, utf8);
   });

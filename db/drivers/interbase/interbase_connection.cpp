@@ -60,6 +60,28 @@ TDbInterbase6Connection::~TDbInterbase6Connection() {
   }
 }
 
+std::string TDbInterbase6Connection::GetClientCodePage() {
+  const std::string charset = UpperCase(Trim(Info().Values("isc_dpb_lc_ctype")));
+  if (!charset.empty() && charset != "NONE") return charset;
+  if (IsClosed()) return std::string();
+  if (databaseCharsetRead_ != attachment_) {
+    databaseCharsetRead_ = attachment_;
+    databaseCharset_ = "NONE";
+    try {
+      Ref<IDbResultSet> rows =
+          CreateStatement()->ExecuteQuery("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE");
+      if (rows->Next() && !rows->IsNull(1)) {
+        const std::string name = UpperCase(Trim(rows->GetString(1)));
+        if (!name.empty()) databaseCharset_ = name;
+      }
+      rows->Close();
+    } catch (const Exception&) {
+      // A server that does not say keeps NONE: the texts as bytes.
+    }
+  }
+  return databaseCharset_;
+}
+
 std::string TDbInterbase6Connection::AttachName() {
   if (HostName().empty()) return Database();
   if (Port() == kDefaultPort) return HostName() + ":" + Database();

@@ -102,6 +102,12 @@ class TDbInterbase6Connection : public TDbAbstractConnection,
   // is raised afterwards.
   void Close() override;
   Ref<IDbSequence> CreateSequence(const std::string& name, int32_t blockSize) override;
+  // The character set the connection attaches with ("isc_dpb_lc_ctype",
+  // which "codepage" sets), in capitals. Without one (NONE) the server hands
+  // each text as its column stores it: the database's default character
+  // set, read once an attachment asks (empty while closed; "NONE" where the
+  // database has none or the server does not say).
+  std::string GetClientCodePage() override;
   // Starts the server transaction of the current isolation level.
   void StartTransaction();
 
@@ -140,6 +146,10 @@ class TDbInterbase6Connection : public TDbAbstractConnection,
   isc_tr_handle transaction_ = 0;
   uint64_t attachment_ = 0;
   int openCursors_ = 0;
+  // The database's default character set, and the attachment it was read
+  // in (0: not read).
+  std::string databaseCharset_;
+  uint64_t databaseCharsetRead_ = 0;
 };
 
 // The driver's connection behind its interface (or null).

@@ -59,10 +59,13 @@ Ref<TDbMySQLSession> TDbMySQLConnection::GetSession() {
   return session_;
 }
 
+std::string TDbMySQLConnection::GetClientCodePage() {
+  return session_ && session_->IsOpen() ? session_->CodePage() : clientCodePage_;
+}
+
 TDbTextRules TDbMySQLConnection::GetTextRules() {
   TDbTextRules rules = TDbAbstractConnection::GetTextRules();
   if (session_ && session_->IsOpen()) {
-    rules.Utf8 = IsUtf8CodePage(session_->CodePage());
     rules.Strings = session_->TakesBackslashEscapes() ? srBackslash : srStandard;
     rules.DoubleQuotes = session_->AnsiQuotes() ? dqName : dqString;
   }

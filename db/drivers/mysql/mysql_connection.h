@@ -68,6 +68,10 @@ class TDbMySQLConnection : public TDbAbstractConnection, public virtual IDbMySQL
   // The catalog name is only stored.
   void SetCatalog(const std::string& name) override;
   std::string GetCatalog() override;
+  // The character set sent with "SET CHARACTER SET" after connecting, else
+  // the client's own that the session runs in; before the session opens,
+  // "codepage" (empty when none is set).
+  std::string GetClientCodePage() override;
   // The session's character set, and its string rule as the server last
   // reported it (a backslash escapes unless sql_mode holds
   // NO_BACKSLASH_ESCAPES); before the session opens, the dialect's.

@@ -188,6 +188,8 @@ void TDbMySQLResultSet::Open() {
   SetRow(nullptr);
   const uint32_t fieldCount = PlainDriver->GetResultFieldCount(QueryHandle);
   fieldCount_ = fieldCount;
+  const unsigned long bytesPerCharacter =
+      static_cast<unsigned long>(MySqlBytesPerCharacter(Session->CodePage()));
   for (uint32_t i = 0; i < fieldCount; ++i) {
     PlainDriver->SeekField(QueryHandle, i);
     MYSQL_FIELD* field = PlainDriver->FetchField(QueryHandle);
@@ -204,8 +206,12 @@ void TDbMySQLResultSet::Open() {
     const unsigned long length = PlainDriver->GetFieldLength(field);
     const unsigned long maxLength = PlainDriver->GetFieldMaxLength(field);
     column->ColumnDisplaySize = static_cast<int32_t>(std::min<unsigned long>(length, INT32_MAX));
-    column->Precision =
-        static_cast<int32_t>(std::min<unsigned long>(std::max(length, maxLength), INT32_MAX));
+    // A text's width in characters: the server counts the bytes the
+    // session's character set may take for them.
+    unsigned long width = std::max(length, maxLength);
+    if (IsTextLike(column->ColumnType) && field->charsetnr != kBinaryCharset)
+      width = (width + bytesPerCharacter - 1) / bytesPerCharacter;
+    column->Precision = static_cast<int32_t>(std::min<unsigned long>(width, INT32_MAX));
     column->Scale = PlainDriver->GetFieldDecimals(field);
     if ((flags & (kAutoIncrementFlag | kTimestampFlag)) != 0) column->AutoIncrement = true;
     column->Signed = (flags & kUnsignedFlag) == 0;

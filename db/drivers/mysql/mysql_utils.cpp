@@ -93,6 +93,18 @@ TDbSQLType MySqlFieldToSqlType(IDbMySQLPlainDriver* plainDriver, MYSQL_FIELD* fi
   }
 }
 
+int32_t MySqlBytesPerCharacter(const std::string& characterSet) {
+  static const std::pair<const char*, int32_t> kMultiByte[] = {
+      {"utf8mb4", 4}, {"utf8mb3", 3}, {"utf8", 3},  {"utf16le", 4}, {"utf16", 4},
+      {"utf32", 4},   {"ucs2", 2},    {"big5", 2},  {"sjis", 2},    {"cp932", 2},
+      {"euckr", 2},   {"gb2312", 2},  {"gbk", 2},   {"gb18030", 4}, {"ujis", 3},
+      {"eucjpms", 3}};
+  const std::string name = LowerCase(Trim(characterSet));
+  for (const auto& [set, bytes] : kMultiByte)
+    if (name == set) return bytes;
+  return 1;
+}
+
 TDbSQLType MySqlTypeNameToSqlType(const std::string& typeName, const std::string& typeText) {
   std::string name = AsciiUpper(typeName);
   const std::string text = AsciiUpper(typeText);

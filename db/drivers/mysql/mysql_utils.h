@@ -24,6 +24,12 @@ inline constexpr unsigned int kBinaryCharset = 63;
 // Bytes (its bits as the server sends them).
 TDbSQLType MySqlFieldToSqlType(IDbMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int32_t flags);
 
+// The most bytes a character of the server's character set takes (utf8mb4
+// 4, utf8 and utf8mb3 3, ucs2 2, ...; 1 for the single-byte sets and an
+// unknown name). The server gives a text field's length in bytes of the
+// session's character set: so many per character of the column's width.
+int32_t MySqlBytesPerCharacter(const std::string& characterSet);
+
 // The column type of a catalog type text: `typeName` is the part before any
 // parenthesis, `typeText` the whole text ("int(10) unsigned"). Every value
 // of the column fits the type: an unsigned INT is a Long, an unsigned

@@ -89,7 +89,7 @@ std::string TDbPostgreSQLCachedResolver::BuildDefaultsQuery(const TDbResolverPar
 
 void TDbPostgreSQLCachedResolver::KeepStoredForm(TDbRowAccessor* newRowAccessor,
                                                  const TDbResolverParameters& written) {
-  const bool utf8 = IsUtf8CodePage(Trim(Connection->GetParameters()->Values("codepage")));
+  const bool utf8 = IsUtf8CodePage(Connection->GetClientCodePage());
   HoldStoredTexts(newRowAccessor, written, [utf8](const std::string& text, int32_t width, bool) {
     return PostgreSqlStoredText(text, width, utf8);
   });

@@ -85,6 +85,14 @@ Ref<TDbPostgreSQLSession> TDbPostgreSQLConnection::GetSession() {
   return session_;
 }
 
+std::string TDbPostgreSQLConnection::GetClientCodePage() {
+  if (session_ && session_->IsOpen()) {
+    const std::string encoding = session_->ClientEncoding();
+    if (!encoding.empty()) return encoding;
+  }
+  return clientCodePage_;
+}
+
 TDbTextRules TDbPostgreSQLConnection::GetTextRules() {
   TDbTextRules rules = TDbAbstractConnection::GetTextRules();
   if (session_ && session_->IsOpen())

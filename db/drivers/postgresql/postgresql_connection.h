@@ -69,9 +69,13 @@ class TDbPostgreSQLConnection : public TDbAbstractConnection,
   int32_t GetServerMajorVersion() override;
   int32_t GetServerMinorVersion() override;
   Ref<TDbPostgreSQLSession> GetSession() override;
-  // The character set of "codepage", and the string rule of the session's
-  // standard_conforming_strings as the server last reported it; before the
-  // session opens, the dialect's (standard strings).
+  // The session's client encoding as the server reports it (the one of
+  // "codepage", else the database's); before the session opens, or where
+  // the server does not say, "codepage" (empty when none is set).
+  std::string GetClientCodePage() override;
+  // The character set of GetClientCodePage, and the string rule of the
+  // session's standard_conforming_strings as the server last reported it;
+  // before the session opens, the dialect's (standard strings).
   TDbTextRules GetTextRules() override;
 
   // The client's connection text: "hostaddr" for an IPv4 address, else

@@ -195,12 +195,16 @@ bool TDbPostgreSQLSession::StandardConformingStrings() {
 
 bool TDbPostgreSQLSession::KnowsHexBytea() { return ReportedServerVersion() >= 900; }
 
-bool TDbPostgreSQLSession::SingleByteClientEncoding() {
+std::string TDbPostgreSQLSession::ClientEncoding() {
   PGconn* handle = Handle();
-  if (!plainDriver_->HasEntry(TDbPostgreSQLEntry::PQparameterStatus)) return false;
+  if (!plainDriver_->HasEntry(TDbPostgreSQLEntry::PQparameterStatus)) return std::string();
   const char* text = plainDriver_->PQparameterStatus(handle, "client_encoding");
-  if (!text) return false;
-  const std::string_view encoding(text);
+  return text ? std::string(text) : std::string();
+}
+
+bool TDbPostgreSQLSession::SingleByteClientEncoding() {
+  const std::string encoding = ClientEncoding();
+  if (encoding.empty()) return false;
   // The server names its encodings canonically: the Windows, Latin, ISO
   // 8859 and KOI8 ones are single-byte; the Windows names of the Asian
   // double-byte sets are reported by their own names (UHC, BIG5, GBK).

@@ -112,6 +112,9 @@ class TDbPostgreSQLSession : public TInterfacedObject {
   // Whether every character of the client encoding is one byte (so a text
   // of n characters takes n bytes); false where the session does not say.
   bool SingleByteClientEncoding();
+  // The client encoding as the server reports it now ("UTF8", "WIN1250",
+  // ...); empty where the session does not say.
+  std::string ClientEncoding();
 
   // Raises the connection's last error text (or "Unknown error") as the
   // layer's failure, logged with `logMessage` in `category`; for client

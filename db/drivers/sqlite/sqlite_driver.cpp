@@ -40,6 +40,8 @@ Ref<IDbStatementAnalyser> TDbSQLiteDriver::GetStatementAnalyser() {
   return KeptOrMade(analyser_, [] { return new TDbSQLiteStatementAnalyser; });
 }
 
+std::string TDbSQLiteDriver::GetClientCodePage(TStrings*) { return "cp1250"; }
+
 void RegisterSQLiteDriver() { RegisterDriverOnce<TDbSQLiteDriver>(); }
 
 Ref<IDbDriver> SQLiteDriver() {

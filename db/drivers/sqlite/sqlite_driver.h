@@ -25,6 +25,9 @@ class TDbSQLiteDriver : public TDbAbstractDriver {
   // The dialect's tokenizer reading by `rules`.
   Ref<IDbTokenizer> MakeTokenizer(const TDbTextRules& rules) override;
   Ref<IDbStatementAnalyser> GetStatementAnalyser() override;
+  // "cp1250", whatever the properties ask: the driver reads the file's
+  // UTF-8 as the system's cp1250 and writes it back so.
+  std::string GetClientCodePage(TStrings* info) override;
 
   Ref<IDbSQLitePlainDriver> GetPlainDriver() { return plainDriver_; }
 

@@ -30,7 +30,9 @@ Ref<IDbConnection> ConnectAdo(const std::string& connectionString, const std::st
   return connection;
 }
 
-// What the ADO driver does alike on every engine.
+// What the ADO driver does alike on every engine. (Its texts come and go as
+// wide texts, converted from and to cp1250 whatever "codepage" says: each
+// path's code pages hand cp1250.)
 void AdoCommon(TEngineProfile& profile) {
   // A text given as a query runs before it is refused.
   profile.CommandRefusedBeforeItRuns = false;
@@ -110,6 +112,7 @@ TEngineProfile AdoMariaDBProfile() {
 
   profile.Generator = generator::MariaDBShapes();
   generator::OverOdbc(profile.Generator);
+  profile.Generator.CodePages = {{"", false}, {"utf8mb4", false}, {"cp1250", false}};
   return profile;
 }
 
@@ -142,6 +145,7 @@ TEngineProfile AdoPostgreSQLProfile() {
 
   profile.Generator = generator::PostgreSQLShapes();
   generator::OverOdbc(profile.Generator);
+  profile.Generator.CodePages = {{"", false}, {"UTF8", false}, {"WIN1250", false}};
   // The ODBC driver reads a date before Christ as the date of the same
   // digits after him: a date names no row.
   profile.Generator.InexactKinds.push_back(generator::TKind::kDate);
@@ -192,6 +196,7 @@ TEngineProfile AdoSQLiteProfile() {
   // refused pairs).
   profile.Generator = generator::SQLiteShapes();
   generator::OverOdbc(profile.Generator);
+  profile.Generator.CodePages = {{"", false}, {"UTF-8", false}, {"cp1250", false}};
   profile.Generator.InexactKinds = {generator::TKind::kDouble, generator::TKind::kSingle,
                                     generator::TKind::kDate, generator::TKind::kTimestamp,
                                     generator::TKind::kDecimal};

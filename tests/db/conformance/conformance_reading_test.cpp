@@ -1,6 +1,6 @@
-// Reading a dataset on every engine path, in each session encoding the path
-// has (the system's cp1250, and UTF-8 where the engine's connection speaks
-// it): a filter finds a text with a doubled quote, Locate and Lookup follow
+// Reading a dataset on every engine path, under each "codepage" the path
+// takes (none, the engine's UTF-8 name, its cp1250 name), whose texts the
+// driver hands in cp1250 or in UTF-8 (the profile says which): a filter finds a text with a doubled quote, Locate and Lookup follow
 // the letters' case, SortedFields puts the rows in Czech order (c < č < d,
 // h < ch < i, s < š, z < ž; accents and case only after the letters), and
 // each of them names fields in Czech letters. The engine's own client makes
@@ -74,25 +74,22 @@ class ReadingTest : public JudgedTest {
     }
   }
 
-  // Runs `check` on a dataset over the table on each session encoding of
-  // the path: `text` turns a cp1250 text into the session's.
+  // Runs `check` on a dataset over the table under each code page of the
+  // path: `text` turns a cp1250 text into the session's.
   void ForEachSession(
       const std::function<void(TDbQuery&, const std::function<std::string(const std::string&)>&)>&
           check) {
     ASSERT_NO_FATAL_FAILURE(Fill());
-    std::vector<std::string> codePages = {""};
-    if (!GetParam().Generator.Utf8CodePage.empty())
-      codePages.push_back(GetParam().Generator.Utf8CodePage);
-    for (const std::string& codePage : codePages) {
-      SCOPED_TRACE(codePage.empty() ? "cp1250 session" : codePage + " session");
-      const bool utf8 = !codePage.empty();
+    for (const generator::TCodePage& page : GetParam().Generator.CodePages) {
+      SCOPED_TRACE(CodePageText(page) + (page.Utf8 ? ", UTF-8 texts" : ", cp1250 texts"));
+      const bool utf8 = page.Utf8;
       auto text = [utf8](const std::string& cp1250) {
         return utf8 ? Cp1250ToUtf8(cp1250) : cp1250;
       };
       try {
         TDbConnection connection(nullptr);
         GetParam().SetUpComponent(connection);
-        if (utf8) connection.Properties()->SetValues("codepage", codePage);
+        SetCodePage(connection, page);
         connection.Connect();
         TDbQuery query(nullptr);
         query.SetConnection(&connection);

@@ -1,5 +1,6 @@
 // SQL text as the session reads it, on every engine path: parameter names
-// and column names of Czech letters in a cp1250 and in a UTF-8 session, the
+// and column names of Czech letters under each code page the path takes
+// (its texts in cp1250 or in UTF-8, as the driver hands them), the
 // session's string rule (MySQL's NO_BACKSLASH_ESCAPES, PostgreSQL's
 // standard_conforming_strings off and on, E'' and dollar quotes) for the
 // parameters of a dataset's text, line breaks inside literals, and scripts
@@ -49,20 +50,11 @@ class SqlTextTest : public JudgedTest {
         "CREATE TABLE cf_sqltext (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(40), "
         "note VARCHAR(40))");
   }
-  // The sessions a case runs in: cp1250, and UTF-8 where the engine's
-  // connection speaks it.
-  std::vector<bool> Sessions() {
-    if (GetParam().Generator.Utf8CodePage.empty()) return {false};
-    return {false, true};
-  }
-  // Points `connection` at the suite's database in the session asked for.
-  void SetUpSession(TDbConnection& connection, bool utf8) {
+  // Points `connection` at the suite's database: as the profile sets it
+  // up, or under a code page of the path.
+  void SetUpSession(TDbConnection& connection, const generator::TCodePage* page = nullptr) {
     GetParam().SetUpComponent(connection);
-    if (!utf8) return;
-    TStringList properties;
-    properties.Assign(connection.Properties());
-    properties.SetValues("codepage", GetParam().Generator.Utf8CodePage);
-    connection.SetProperties(&properties);
+    if (page) SetCodePage(connection, *page);
   }
   // A text of the system (cp1250) as the session's.
   static std::string InSession(const std::string& text, bool utf8) {
@@ -88,12 +80,13 @@ INSTANTIATE_TEST_SUITE_P(Engines, SqlTextTest, testing::ValuesIn(EngineProfiles(
 // A parameter's name is made of the session's letters: Czech letters below
 // 0xC0 in cp1250 (s, t, z with a caron), and every byte of a UTF-8 letter.
 TEST_P(SqlTextTest, ParameterNamesOfCzechLetters) {
-  for (bool utf8 : Sessions()) {
-    SCOPED_TRACE(utf8 ? "UTF-8 session" : "cp1250 session");
+  for (const generator::TCodePage& page : GetParam().Generator.CodePages) {
+    SCOPED_TRACE(CodePageText(page));
+    const bool utf8 = page.Utf8;
     Judge->Run("DELETE FROM cf_sqltext");
     try {
       TDbConnection connection(nullptr);
-      SetUpSession(connection, utf8);
+      SetUpSession(connection, &page);
       TDbQuery query(nullptr);
       query.SetConnection(&connection);
       query.SQL()->SetText(InSession(
@@ -119,14 +112,15 @@ TEST_P(SqlTextTest, UnquotedCzechColumnNames) {
     NoCase("unquoted Czech column names");
     return;
   }
-  for (bool utf8 : Sessions()) {
-    SCOPED_TRACE(utf8 ? "UTF-8 session" : "cp1250 session");
+  for (const generator::TCodePage& page : GetParam().Generator.CodePages) {
+    SCOPED_TRACE(CodePageText(page));
+    const bool utf8 = page.Utf8;
     Judge->Run("DELETE FROM cf_sqlczech");
     Judge->Run("INSERT INTO cf_sqlczech VALUES (1, 'a', 'b')");
     Judge->Run("INSERT INTO cf_sqlczech VALUES (2, 'c', 'd')");
     try {
       TDbConnection connection(nullptr);
-      SetUpSession(connection, utf8);
+      SetUpSession(connection, &page);
       TDbQuery query(nullptr);
       query.SetConnection(&connection);
       query.SQL()->SetText(
@@ -194,7 +188,7 @@ TEST_P(SqlTextTest, TextReadByTheSessionsStringRule) {
       Judge->Run("DELETE FROM cf_sqltext");
       try {
         TDbConnection connection(nullptr);
-        SetUpSession(connection, false);
+        SetUpSession(connection);
         TDbQuery query(nullptr);
         query.SetConnection(&connection);
         if (textFirst) query.SQL()->SetText(c.Sql);
@@ -227,7 +221,7 @@ TEST_P(SqlTextTest, LineBreaksInLiteralsStoredAsWritten) {
   const std::string insert = "INSERT INTO cf_sqltext (id, name, note) VALUES ";
   try {
     TDbConnection connection(nullptr);
-    SetUpSession(connection, false);
+    SetUpSession(connection);
     TDbQuery query(nullptr);
     query.SetConnection(&connection);
     query.SQL()->SetText(insert + "(:id, 'a\nb', 'c\rd\r\ne')");
@@ -254,7 +248,7 @@ TEST_P(SqlTextTest, LineBreaksInLiteralsStoredAsWritten) {
 TEST_P(SqlTextTest, ScriptSkipsEmptyStatements) {
   try {
     TDbConnection connection(nullptr);
-    SetUpSession(connection, false);
+    SetUpSession(connection);
     TDbSQLProcessor processor(nullptr);
     processor.SetConnection(&connection);
     processor.Script()->SetText(
@@ -281,7 +275,7 @@ TEST_P(SqlTextTest, ScriptWithDelimiterOfTwoSlashes) {
   Judge->Exec("DROP PROCEDURE IF EXISTS cf_sqlproc");
   try {
     TDbConnection connection(nullptr);
-    SetUpSession(connection, false);
+    SetUpSession(connection);
     TDbSQLProcessor processor(nullptr);
     processor.SetConnection(&connection);
     processor.SetDelimiterType(dtSetTerm);

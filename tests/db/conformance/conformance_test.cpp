@@ -21,6 +21,7 @@
 #include "platform/data/fields.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/string_list.h"
 #include "tests/db/conformance/conformance_fixture.h"
 #include "tests/db/conformance/engine_profile.h"
 
@@ -36,6 +37,23 @@ std::vector<TEngineProfile> ProfilesApart(const std::string& purpose) {
   for (const TEngineProfile& engine : EngineProfiles())
     profiles.push_back(engine.Apart ? engine.Apart(purpose) : engine);
   return profiles;
+}
+
+const generator::TCodePage* CodePageOf(const TEngineProfile& engine, bool utf8) {
+  for (const generator::TCodePage& page : engine.Generator.CodePages)
+    if (page.Utf8 == utf8) return &page;
+  return nullptr;
+}
+
+void SetCodePage(TDbConnection& connection, const generator::TCodePage& page) {
+  TStringList properties;
+  properties.Assign(connection.Properties());
+  properties.SetValues("codepage", page.Name);
+  connection.SetProperties(&properties);
+}
+
+std::string CodePageText(const generator::TCodePage& page) {
+  return page.Name.empty() ? "no codepage" : "codepage=" + page.Name;
 }
 
 uint64_t GeneratorSeed() {

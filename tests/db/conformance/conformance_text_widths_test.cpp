@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ const std::vector<TWidthCase>& WidthCases() {
       {"Czech letters that fit", 20, kCzech.substr(0, 16), true},
       {"five Czech letters into five", 5, "žluťo", true},
       {"six Czech letters into five", 5, "žluťou", false},
+      // (cp1250 bytes 0x80 to 0xBF, which no UTF-8 character begins with.)
+      {"Š Ť Ž š ť into five", 5, "ŠŤŽšť", true},
+      {"Š Ť Ž š ť ž into five", 5, "ŠŤŽšťž", false},
   };
   return cases;
 }
@@ -114,11 +118,15 @@ class TextWidthsTest : public JudgedTest {
 
   // Every case on both paths, edit and new row, on a connection set up by
   // `setUp` whose texts are in UTF-8 (else cp1250); `layerSetup` runs on it.
+  // `datasetOnly`: the cases of letters beyond ASCII, through the dataset.
   void RunCases(const std::function<void(TDbConnection&)>& setUp, bool utf8,
-                const std::vector<std::string>& layerSetup) {
+                const std::vector<std::string>& layerSetup, bool datasetOnly = false) {
     for (const TWidthCase& c : WidthCases())
       for (bool dataset : {false, true})
         for (bool insert : {false, true}) {
+          const bool ascii = std::all_of(c.Text.begin(), c.Text.end(),
+                                         [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+          if (datasetOnly && (!dataset || ascii)) continue;
           SCOPED_TRACE(std::string(c.Name) + (dataset ? ", dataset" : ", result set") +
                        (insert ? ", new row" : ", edit"));
           ASSERT_NO_FATAL_FAILURE(Fill(c.Width));
@@ -131,6 +139,11 @@ class TextWidthsTest : public JudgedTest {
           const std::string error =
               Post(connection, dataset, insert, utf8 ? Cp1250ToUtf8(c.Text) : c.Text);
           const std::vector<std::string> after = Rows();
+          // The dataset counts the characters of the texts the driver
+          // hands and refuses one too long at once.
+          if (dataset && !c.Fits) {
+            EXPECT_FALSE(error.empty()) << "a text too long was taken";
+          }
           if (!error.empty()) {
             EXPECT_FALSE(c.Fits) << "a text that fits was refused: " << error;
             // The dataset refuses at once, naming the field and its width.
@@ -261,17 +274,28 @@ TEST_P(TextWidthsTest, ATextSQLiteKeptPastItsWidthReadsWhole) {
   }
 }
 
-// A PostgreSQL or Firebird connection in UTF-8: the widths count
-// characters, not the bytes of the encoding.
+// The path's other code pages, whose texts the driver hands in UTF-8 or in
+// cp1250: the widths count the characters of those texts, whatever
+// "codepage" names. Every case under the path's first code page of UTF-8
+// texts after its own (PostgreSQL's and Firebird's UTF8, MySQL's utf8mb4);
+// under the others the cases beyond ASCII through the dataset.
 TEST_P(TextWidthsTest, WidthsCountCharactersOfAnyEncoding) {
-  if (GetParam().Name != "PostgreSQL" && GetParam().Name != "Firebird")
-    GTEST_SKIP() << "a PostgreSQL or Firebird connection in UTF-8";
-  RunCases(
-      [&](TDbConnection& connection) {
-        GetParam().SetUpComponent(connection);
-        connection.Properties()->SetValues("codepage", "UTF8");
-      },
-      true, {});
+  std::vector<std::string> layerSetup;
+  if (FamilyOf(GetParam()) == "MariaDB")
+    layerSetup = {"SET SESSION sql_mode = 'STRICT_ALL_TABLES'"};
+  const std::vector<generator::TCodePage>& pages = GetParam().Generator.CodePages;
+  bool utf8Whole = false;
+  for (size_t i = 1; i < pages.size(); ++i) {
+    SCOPED_TRACE(CodePageText(pages[i]));
+    const bool whole = pages[i].Utf8 && !utf8Whole;
+    utf8Whole = utf8Whole || whole;
+    RunCases(
+        [&](TDbConnection& connection) {
+          GetParam().SetUpComponent(connection);
+          SetCodePage(connection, pages[i]);
+        },
+        pages[i].Utf8, layerSetup, !whole);
+  }
 }
 
 // SQLite keeps a text longer than its column's declared width (another

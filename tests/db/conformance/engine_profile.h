@@ -126,6 +126,15 @@ const std::vector<TEngineProfile>& EngineProfiles();
 // without the suite's lock.
 std::vector<TEngineProfile> ProfilesApart(const std::string& purpose);
 
+// The path's first code page whose texts are UTF-8 (utf8) or cp1250 (null:
+// it has none).
+const generator::TCodePage* CodePageOf(const TEngineProfile& engine, bool utf8);
+// Sets the connection component's "codepage" to the page's name, or leaves
+// the property out for none.
+void SetCodePage(TDbConnection& connection, const generator::TCodePage& page);
+// "codepage=<name>" of the page, or "no codepage", for traces.
+std::string CodePageText(const generator::TCodePage& page);
+
 // The random generators' seed: MX_GEN_SEED when set, else a fresh one.
 uint64_t GeneratorSeed();
 

@@ -153,7 +153,9 @@ TEngineProfile FirebirdProfileOn(const std::string& apart) {
                                   generator::TKeyFill::kPlusTrigger};
   profile.Generator.Collations = {generator::TCollation::kCaseInsensitive,
                                   generator::TCollation::kAccentInsensitive};
-  profile.Generator.Utf8CodePage = "UTF8";
+  // Without a character set (NONE) the server hands each text as its column
+  // stores it: in the database's UTF8.
+  profile.Generator.CodePages = {{"WIN1250", false}, {"UTF8", true}, {"", true}};
   return profile;
 }
 

@@ -391,8 +391,13 @@ class TDrawer {
     if (shapes_.StrictMode && Allowed("strict mode")) s_.Session.StrictMode = random_.Chance(20);
     if (shapes_.SessionTimeZone && Allowed("session time zone"))
       s_.Session.Prague = random_.Chance(50);
-    if (!shapes_.Utf8CodePage.empty() && Allowed("utf8 session"))
-      s_.Session.Utf8 = random_.Chance(25);
+    // The session under one of the path's code pages, the profile's own in
+    // half the scenarios.
+    if (shapes_.CodePages.size() > 1 && Allowed("code page") && random_.Chance(50)) {
+      const TCodePage& page = random_.Pick(shapes_.CodePages);
+      s_.Session.CodePage = page.Name;
+      s_.Session.Utf8 = page.Utf8;
+    }
   }
 
   std::string DrawText(int length, bool key, bool zeroByte) {

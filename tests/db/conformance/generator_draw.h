@@ -40,7 +40,7 @@
 //            updatable view", "qualified table"
 //   shown:   "computed column shown after an insert" (what the layer shows
 //            of it is not judged)
-//   session: "strict mode", "session time zone", "utf8 session"
+//   session: "strict mode", "session time zone", "code page"
 //   queries: "subset select", "aliased query", "expression column",
 //            "subquery", "not null filter", "order and limit", "with query",
 //            "self-join", "second table"

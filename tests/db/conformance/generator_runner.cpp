@@ -1301,6 +1301,15 @@ class TScenarioRun {
                " rows, not its one row");
   }
 
+  // The path's code page the session runs under (null: the profile's own):
+  // the scenario's where the path takes it, else the path's first whose
+  // texts are UTF-8 where the scenario's are.
+  const TCodePage* SessionCodePage() const {
+    for (const TCodePage& page : engine_.Generator.CodePages)
+      if (s_.Session.CodePage && page.Name == *s_.Session.CodePage) return &page;
+    return s_.Session.Utf8 ? CodePageOf(engine_, true) : nullptr;
+  }
+
   void OpenLayer() {
     // (The program's texts are cp1250 but in a UTF-8 session; so is the
     // query with its names.)
@@ -1311,12 +1320,7 @@ class TScenarioRun {
       engine_.SetUpComponent(*connection_);
       if (s_.Modes.Level == TLevel::kReadCommitted)
         connection_->SetTransactIsolationLevel(tiReadCommitted);
-      if (s_.Session.Utf8) {
-        TStringList properties;
-        properties.Assign(connection_->Properties());
-        properties.SetValues("codepage", engine_.Generator.Utf8CodePage);
-        connection_->SetProperties(&properties);
-      }
+      if (const TCodePage* page = SessionCodePage()) SetCodePage(*connection_, *page);
       connection_->Connect();
       std::vector<std::string> session;
       if (s_.Session.StrictMode) session.push_back("SET SESSION sql_mode = 'STRICT_ALL_TABLES'");

@@ -253,6 +253,8 @@ std::string ScenarioAsCase(const TScenario& s) {
   Member(session, s.Session.StrictMode, "StrictMode", "true");
   Member(session, s.Session.Prague, "Prague", "true");
   Member(session, s.Session.Utf8, "Utf8", "true");
+  Member(session, s.Session.CodePage.has_value(), "CodePage",
+         s.Session.CodePage ? Quoted(*s.Session.CodePage) : std::string());
   session += "}";
 
   const TGenQuery& q = s.Query;

@@ -6,6 +6,7 @@
 // that a table of found cases runs again (generator_found_cases_test.cpp).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,6 +142,10 @@ struct TGenSession {
   // The connection's character set is UTF-8: the texts the program hands
   // the layer and reads from it are UTF-8 then.
   bool Utf8 = false;
+  // The connection's "codepage" (one of the path's code pages, whose texts
+  // Utf8 names); none: the profile's own, or the path's first of UTF-8
+  // texts where Utf8 says so.
+  std::optional<std::string> CodePage = std::nullopt;
 };
 
 // The UPDATE a post sends: the columns changed, or every writable one.

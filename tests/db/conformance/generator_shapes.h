@@ -28,6 +28,14 @@ enum class TKeyFill : uint8_t {
   kPlusTrigger,         // a trigger adds 100 to the key the user set
 };
 
+// A value of the connection's "codepage" (empty: the property left out),
+// and whether the path's driver then hands its texts (and takes them) in
+// UTF-8, else in cp1250.
+struct TCodePage {
+  std::string Name;
+  bool Utf8 = false;
+};
+
 // The kinds of column values.
 enum class TKind : uint8_t {
   kInt,
@@ -121,9 +129,11 @@ struct TGeneratorShapes {
   // PostgreSQL: a session time zone with daylight saving (the moments are
   // drawn far from its changes).
   bool SessionTimeZone = false;
-  // The connection's code page property (the driver's "codepage") set to
-  // this UTF-8 name in some sessions (empty: never).
-  std::string Utf8CodePage;
+  // The values of the connection's "codepage" the path takes, each with the
+  // texts its driver then hands; the first is the one the profile's
+  // connections set. The cases and generators whose texts depend on the
+  // code page run under each.
+  std::vector<generator::TCodePage> CodePages;
   // Kinds whose values this path may not locate a row by (a post of a row
   // they must locate may then be refused).
   std::vector<generator::TKind> InexactKinds = {generator::TKind::kDouble,

@@ -78,6 +78,8 @@ TEngineProfile MySQLProfile() {
   profile.RefusedPairs = {"single digits", "timestamp fraction", "trailing blanks", "letter case"};
 
   profile.Generator = generator::MariaDBShapes();
-  profile.Generator.Utf8CodePage = "utf8mb4";
+  // Without a code page the session keeps the client library's own
+  // character set (utf8mb4).
+  profile.Generator.CodePages = {{"cp1250", false}, {"utf8mb4", true}, {"", true}};
   return profile;
 }

@@ -67,6 +67,8 @@ TEngineProfile PostgreSQLProfile() {
   profile.RefusedPairs = {"single digits", "money"};
 
   profile.Generator = generator::PostgreSQLShapes();
-  profile.Generator.Utf8CodePage = "UTF8";
+  // Without a code page the client encoding is the database's (UTF8 on the
+  // suite's server).
+  profile.Generator.CodePages = {{"WIN1250", false}, {"UTF8", true}, {"", true}};
   return profile;
 }

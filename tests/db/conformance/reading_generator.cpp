@@ -106,19 +106,73 @@ int CzechCompare(const std::string& a, const std::string& b) {
   return Sign(a.compare(b));
 }
 
-// LIKE: "*" any run, "?" one character, without case.
+// A piece of a LIKE pattern: "*", "?", a set "[...]" (its characters and
+// ranges, "[!...]" or "[^...]" negated) or a character that stands for
+// itself ("_" and "%" among them: SQL's wildcards are none here).
+struct TPatternPiece {
+  char Kind = 'c';  // '*', '?', '[' or 'c'
+  char Character = 0;
+  std::vector<std::pair<unsigned char, unsigned char>> Ranges;  // a set's, low to high
+  bool Negated = false;
+};
+
+// The pieces of a lower-cased pattern; false for a set the grammar does not
+// close or name (a text no pattern of that form matches).
+bool PatternPieces(const std::string& p, std::vector<TPatternPiece>& pieces) {
+  for (size_t i = 0; i < p.size(); ++i) {
+    TPatternPiece piece;
+    if (p[i] == '*' || p[i] == '?') {
+      piece.Kind = p[i];
+    } else if (p[i] != '[') {
+      piece.Character = p[i];
+    } else {
+      piece.Kind = '[';
+      ++i;
+      if (i < p.size() && (p[i] == '!' || p[i] == '^')) piece.Negated = true, ++i;
+      if (i >= p.size() || p[i] == ']') return false;
+      for (; i < p.size() && p[i] != ']'; ++i) {
+        const auto first = static_cast<unsigned char>(p[i]);
+        if (i + 1 < p.size() && p[i + 1] == '-') {
+          if (i + 2 >= p.size() || p[i + 2] == ']') return false;
+          const auto last = static_cast<unsigned char>(p[i + 2]);
+          piece.Ranges.push_back({std::min(first, last), std::max(first, last)});
+          i += 2;
+        } else {
+          piece.Ranges.push_back({first, first});
+        }
+      }
+      if (i >= p.size()) return false;
+    }
+    pieces.push_back(piece);
+  }
+  return true;
+}
+
+// LIKE: "*" any run, "?" one character, "[...]" one character of a set;
+// every other character itself, all without case.
 bool ModelLike(const std::string& pattern, const std::string& text) {
   std::string p = pattern, t = text;
   for (char& c : p) c = ModelLower(c);
   for (char& c : t) c = ModelLower(c);
-  std::vector<std::vector<bool>> match(p.size() + 1, std::vector<bool>(t.size() + 1, false));
-  match[p.size()][t.size()] = true;
-  for (size_t i = p.size(); i-- > 0;)
+  std::vector<TPatternPiece> pieces;
+  if (!PatternPieces(p, pieces)) return false;
+  const auto admits = [](const TPatternPiece& piece, char c) {
+    if (piece.Kind == '?') return true;
+    if (piece.Kind == 'c') return piece.Character == c;
+    const auto u = static_cast<unsigned char>(c);
+    bool in = false;
+    for (const auto& [low, high] : piece.Ranges) in = in || (u >= low && u <= high);
+    return in != piece.Negated;
+  };
+  const size_t n = pieces.size();
+  std::vector<std::vector<bool>> match(n + 1, std::vector<bool>(t.size() + 1, false));
+  match[n][t.size()] = true;
+  for (size_t i = n; i-- > 0;)
     for (size_t j = t.size() + 1; j-- > 0;) {
-      if (p[i] == '*')
+      if (pieces[i].Kind == '*')
         match[i][j] = match[i + 1][j] || (j < t.size() && match[i][j + 1]);
       else
-        match[i][j] = j < t.size() && (p[i] == '?' || p[i] == t[j]) && match[i + 1][j + 1];
+        match[i][j] = j < t.size() && admits(pieces[i], t[j]) && match[i + 1][j + 1];
     }
   return match[0][0];
 }
@@ -149,9 +203,20 @@ int CompareField(const TReadRow& a, const TReadRow& b, const std::string& field)
 
 // --- Filters: drawn fully parenthesized, read back by the model -------------------
 
+// A text as a filter's literal: a quote doubled, a backslash escaped.
 std::string Quoted(const std::string& text) {
   std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+  for (char c : text)
+    out += c == '\'' ? std::string("''") : c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return out + "'";
+}
+
+// A text as the engine's SQL literal: a quote doubled, and on MariaDB (whose
+// strings read backslash escapes) a backslash too.
+std::string SqlQuoted(const std::string& text, bool backslashes) {
+  std::string out = "'";
+  for (char c : text)
+    out += c == '\'' || (backslashes && c == '\\') ? std::string(2, c) : std::string(1, c);
   return out + "'";
 }
 
@@ -202,7 +267,9 @@ class TFilterModel {
     for (;;) {
       if (at_ >= text_.size()) Fail();
       const char c = text_[at_++];
-      if (c != '\'') {
+      if (c == '\\' && at_ < text_.size()) {
+        value += text_[at_++];
+      } else if (c != '\'') {
         value += c;
       } else if (at_ < text_.size() && text_[at_] == '\'') {
         value += c;
@@ -308,9 +375,16 @@ const std::vector<std::string> kWords = {
     "hrad",  "Chrám", "CHLÉB", "O'Neil",  "Čáp",     "čáp",  "ČÁP",   "das",  "ďas",
     "Ďábel", "cukr",  "čaj",   "Šťastný", "šťastná", "éra",  "Éra",   "era",  "úl",
     "ůl",    "Ůl",    "kůň",   "kun",     "Kun",     "ŘEPA", "řepa",  "repa", "ch",
-    "c",     "h",     "i",     "a b",     "ab",      "a-b",  "1a",    "A1",   "''"};
+    "c",     "h",     "i",     "a b",     "ab",      "a-b",  "1a",    "A1",   "''",
+    // The wildcards of every dialect as plain characters.
+    "a_b",   "a%b",   "axb",   "[a]",     "a*b",     "a?b",  "a\\b", "^a",   "50%",
+    "_",     "%",     "*",     "?",       "[",       "]",    "x-y",   "a[b]c", "!",
+    "*?b",   "b"};
 
-const std::string kAlphabet = kLower + kUpper + "  '-12";
+// Characters every dialect's patterns give a meaning (SQL's "_" and "%",
+// the filter's "*", "?" and sets, an escape), plain in the texts.
+const std::string kMarks = "_%[]*?\\^-!";
+const std::string kAlphabet = kLower + kUpper + "  '-12" + kMarks + kMarks;
 
 std::string DrawText(TRandom& random) {
   // A quote in one text of four, so that filters double it often.
@@ -342,6 +416,115 @@ std::string Varied(TRandom& random, const std::string& text) {
 
 const TReadRow& SomeRow(TRandom& random, const TReadScenario& s) { return random.Pick(s.Rows); }
 
+// A character as a pattern's piece that matches it alone: "*", "?" and "["
+// in a set of their own, every other character as itself.
+std::string PlainInPattern(char c) {
+  return c == '*' || c == '?' || c == '[' ? "[" + std::string(1, c) + "]" : std::string(1, c);
+}
+
+// A set that admits `c` (its case aside): a range of letters or digits
+// around it, a negated set of another character, or a set of it and
+// another; "]" stands for itself.
+std::string SetAdmitting(TRandom& random, char c) {
+  if (c == ']') return "]";
+  const char lower = ModelLower(c);
+  const bool digit = lower >= '0' && lower <= '9', letter = lower >= 'a' && lower <= 'z';
+  const int form = random.Below(3);
+  if (form == 0 && (digit || letter)) {
+    const char first = digit ? '0' : 'a', last = digit ? '9' : 'z';
+    const char low = static_cast<char>(std::max<int>(first, lower - random.Below(3)));
+    const char high = static_cast<char>(std::min<int>(last, lower + random.Below(3)));
+    // Written either way round, an end in either case.
+    const bool lowFirst = random.Chance(50);
+    const char a = lowFirst ? low : high, b = lowFirst ? high : low;
+    return "[" + std::string(1, random.Chance(30) ? ModelUpper(a) : a) + "-" + b + "]";
+  }
+  // Another character: a letter or a mark, not "]" (it closes the set).
+  const std::string& from = random.Chance(60) ? kLower : kMarks;
+  char other = from[static_cast<size_t>(random.Below(static_cast<int>(from.size())))];
+  if (other == ']' || ModelLower(other) == lower) other = lower == 'q' ? 'w' : 'q';
+  if (form == 1) return std::string("[") + (random.Chance(50) ? "!" : "^") + other + "]";
+  // A "-" goes first (between two members it names a range); a "!" or "^"
+  // never does (it would negate the set).
+  const auto opensNothing = [](char m) { return m != '!' && m != '^'; };
+  if (!opensNothing(c) && !opensNothing(other)) other = 'q';
+  std::string members = random.Chance(50) ? std::string{c, other} : std::string{other, c};
+  if (members[1] == '-' || !opensNothing(members[0])) std::swap(members[0], members[1]);
+  return "[" + members + "]";
+}
+
+// The wildcards a pattern begins or ends with, in every combination: runs
+// of "*" and "?", a set, a character that is a wildcard elsewhere ("*?"
+// often: a text must have a character before the rest).
+const std::vector<std::string> kPatternEnds = {"",  "",    "*",  "*",   "?",   "*?",  "*?",
+                                               "*?", "*??", "?*", "??", "?*?", "[*]", "[?]",
+                                               "_",  "%",   "[!x]"};
+
+// A LIKE pattern drawn from a text: the whole text or a part of it (mostly
+// its start) between wildcards, some characters for "?" or a set; in some
+// patterns one character for "_" or "%" (plain characters of the filter,
+// which the text does not match unless it holds them), in others any
+// character for any of these.
+std::string DrawPattern(TRandom& random, const std::string& value) {
+  std::string body = Varied(random, value);
+  // A part cut from the text mostly has a star where it was cut.
+  bool cutBefore = false, cutAfter = false;
+  if (!body.empty() && random.Chance(50)) {
+    const int size = static_cast<int>(body.size());
+    const int from = random.Chance(75) ? 0 : random.Below(size);
+    const int length = 1 + random.Below(size - from);
+    cutBefore = from > 0;
+    cutAfter = from + length < size;
+    body = body.substr(static_cast<size_t>(from), static_cast<size_t>(length));
+  }
+  // Half the patterns match the text they are drawn from (but those that
+  // need a character before it), a third would but for "_" or "%" for one
+  // of its characters, the others have any of the wildcards anywhere.
+  const int mode = random.Below(20);
+  const bool matching = mode < 10, oneSqlWildcard = mode >= 10 && mode < 17;
+  // An end of the pattern: where the text was cut mostly a star; else, in
+  // a pattern that keeps to its text, mostly nothing or a star.
+  const auto end = [&](bool cut) {
+    static const std::vector<std::string> kStarred = {"*", "*", "*?", "*?*"};
+    static const std::vector<std::string> kKeeping = {"", "*"};
+    if (cut && random.Chance(85)) return random.Pick(kStarred);
+    if (mode < 17 && random.Chance(75)) return random.Pick(kKeeping);
+    return random.Pick(kPatternEnds);
+  };
+  const int sqlWildcardAt = body.empty() ? -1 : random.Below(static_cast<int>(body.size()));
+  std::string pattern = matching && !cutBefore && random.Chance(60)
+                            ? std::string(random.Chance(70) ? "*?" : "*??")
+                            : end(cutBefore);
+  for (size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    const int form = random.Below(100);
+    if ((oneSqlWildcard && static_cast<int>(i) == sqlWildcardAt) || (mode >= 17 && form >= 86))
+      pattern += random.Chance(65) ? '_' : '%';
+    else if (form < 8)
+      pattern += '?';
+    else if (form < 14)
+      pattern += SetAdmitting(random, c);
+    else
+      pattern += PlainInPattern(c);
+  }
+  pattern += end(cutAfter);
+  // No two stars side by side: "**" is the layer's pattern of no empty text
+  // (its wildcard's rule), which the model does not follow.
+  for (size_t at = pattern.find("**"); at != std::string::npos; at = pattern.find("**"))
+    pattern.erase(at, 1);
+  return pattern;
+}
+
+// A LIKE of a text field, its pattern drawn from a row's text (another
+// row's where the first drawn holds none).
+std::string DrawLike(TRandom& random, const TReadScenario& s) {
+  const std::string& field = random.Pick(kTextFields);
+  std::optional<std::string> value = ValueOf(SomeRow(random, s), field);
+  if (!value) value = ValueOf(SomeRow(random, s), field);
+  if (!value) value = DrawText(random);
+  return field + " LIKE " + Quoted(DrawPattern(random, *value));
+}
+
 std::string DrawAtom(TRandom& random, const TReadScenario& s) {
   const std::string& field = random.Pick(kFields);
   if (field == "datum" || random.Chance(12))
@@ -353,20 +536,7 @@ std::string DrawAtom(TRandom& random, const TReadScenario& s) {
     return field + " " + op + " " + std::to_string(n && random.Chance(70) ? *n : random.Below(21));
   }
   const std::string value = ValueOf(SomeRow(random, s), field).value_or(DrawText(random));
-  if (random.Chance(30)) {
-    // A pattern from a text: a part of it between stars, or with one
-    // character for "?".
-    std::string pattern = Varied(random, value);
-    if (!pattern.empty() && random.Chance(50))
-      pattern[random.Below(static_cast<int>(pattern.size()))] = '?';
-    if (random.Chance(50) && !pattern.empty())
-      pattern = pattern.substr(0, random.Below(static_cast<int>(pattern.size())) + 1);
-    // No two stars side by side: "**" is the layer's pattern of no empty
-    // text (its wildcard's rule), which the model does not follow.
-    const bool before = random.Chance(30), after = random.Chance(60);
-    pattern = (before ? "*" : "") + pattern + (after && !(before && pattern.empty()) ? "*" : "");
-    return field + " LIKE " + Quoted(pattern);
-  }
+  if (random.Chance(40)) return field + " LIKE " + Quoted(DrawPattern(random, value));
   return field + " " + op + " " + Quoted(random.Chance(70) ? value : Varied(random, value));
 }
 
@@ -463,15 +633,32 @@ const char* KindName(TReadStepKind kind) {
 TReadScenario DrawReadScenario(uint64_t seed, const TEngineProfile& engine) {
   TRandom random(seed);
   TReadScenario s;
-  s.Utf8 = !engine.Generator.Utf8CodePage.empty() && random.Chance(50);
-  const int rows = 2 + random.Below(9);
+  // The session under one of the code pages the path takes.
+  if (!engine.Generator.CodePages.empty()) {
+    const generator::TCodePage& page = random.Pick(engine.Generator.CodePages);
+    s.Utf8 = page.Utf8;
+    s.CodePage = page.Name;
+  }
+  // Mostly a few rows; one scenario in three many (more than a sort keeps
+  // in order by chance), whose texts, kinds and numbers come from a few
+  // values each, so that a sort meets many equal keys and another field
+  // decides between them.
+  const bool many = random.Chance(33);
+  const int rows = many ? 17 + random.Below(24) : 2 + random.Below(9);
+  std::vector<std::string> names, kinds;
+  for (int i = 0, n = 1 + random.Below(4); i < n; ++i) names.push_back(DrawText(random));
+  for (int i = 0, n = 1 + random.Below(3); i < n; ++i) kinds.push_back(random.Pick(kWords));
+  const int numbers = 1 + random.Below(4);
   for (int id = 1; id <= rows; ++id) {
     TReadRow row;
     row.Id = id;
-    if (!random.Chance(12)) row.Name = DrawText(random);
-    if (!random.Chance(20)) row.Kind = random.Chance(50) ? DrawText(random) : random.Pick(kWords);
-    if (!random.Chance(20)) row.Number = random.Below(21);
-    if (!random.Chance(20)) {
+    if (!random.Chance(12)) row.Name = many && random.Chance(70) ? random.Pick(names) : DrawText(random);
+    if (!random.Chance(20))
+      row.Kind = many                ? random.Pick(kinds)
+                 : random.Chance(50) ? DrawText(random)
+                                     : random.Pick(kWords);
+    if (!random.Chance(20)) row.Number = many ? random.Below(numbers) : random.Below(21);
+    if (!random.Chance(many ? 60 : 20)) {
       const int day = 1 + random.Below(28), month = 1 + random.Below(12);
       row.Date = std::to_string(2000 + random.Below(3)) + (month < 10 ? "-0" : "-") +
                  std::to_string(month) + (day < 10 ? "-0" : "-") + std::to_string(day);
@@ -482,15 +669,17 @@ TReadScenario DrawReadScenario(uint64_t seed, const TEngineProfile& engine) {
   for (int i = 0; i < steps; ++i) {
     const int kind = random.Below(100);
     TReadStep step;
-    if (kind < 30) {
+    if (kind < 45) {
+      // A pattern alone in three filters of five, so that what it matches
+      // shows whatever the rest would.
       step.Kind = TReadStepKind::kFilter;
-      step.Text = DrawFilter(random, s, 2);
-    } else if (kind < 38) {
+      step.Text = random.Chance(60) ? DrawLike(random, s) : DrawFilter(random, s, 2);
+    } else if (kind < 50) {
       step.Kind = TReadStepKind::kUnfilter;
-    } else if (kind < 58) {
+    } else if (kind < 68) {
       step.Kind = TReadStepKind::kSort;
       step.Text = random.Chance(10) ? "" : DrawSort(random);
-    } else if (kind < 88) {
+    } else if (kind < 90) {
       step = DrawLocate(random, s, TReadStepKind::kLocate);
     } else {
       step = DrawLocate(random, s, TReadStepKind::kLookup);
@@ -515,7 +704,9 @@ std::string ReadScenarioAsCase(const TReadScenario& s) {
     out << "}, " << (step.CaseInsensitive ? "true" : "false") << ", "
         << (step.PartialKey ? "true" : "false") << "},\n  ";
   }
-  out << "}}";
+  out << "}";
+  if (s.CodePage) out << ",\n " << CaseLiteral(*s.CodePage);
+  out << "}";
   return out.str();
 }
 
@@ -523,19 +714,27 @@ TReadRunner::TReadRunner(const TEngineProfile& engine, client_judge::TClientJudg
                          const std::string& tag)
     : engine_(engine), judge_(judge), table_("cf_rg_" + tag) {}
 
-TDbConnection& TReadRunner::Connection(bool utf8) {
-  std::unique_ptr<TDbConnection>& connection = connections_[utf8 ? 1 : 0];
+const generator::TCodePage& TReadRunner::CodePage(const TReadScenario& s) const {
+  static const generator::TCodePage none;
+  for (const generator::TCodePage& page : engine_.Generator.CodePages)
+    if (s.CodePage && page.Name == *s.CodePage) return page;
+  if (const generator::TCodePage* page = CodePageOf(engine_, s.Utf8)) return *page;
+  return engine_.Generator.CodePages.empty() ? none : engine_.Generator.CodePages.front();
+}
+
+TDbConnection& TReadRunner::Connection(const generator::TCodePage& page) {
+  std::unique_ptr<TDbConnection>& connection = connections_[page.Name];
   if (!connection) {
     connection = std::make_unique<TDbConnection>(nullptr);
     engine_.SetUpComponent(*connection);
-    if (utf8) connection->Properties()->SetValues("codepage", engine_.Generator.Utf8CodePage);
+    SetCodePage(*connection, page);
     connection->Connect();
   }
   return *connection;
 }
 
 TReadRunner::~TReadRunner() {
-  for (std::unique_ptr<TDbConnection>& connection : connections_) connection.reset();
+  connections_.clear();
   if (made_) {
     const std::string drop = engine_.DropTableIfExists ? engine_.DropTableIfExists(table_)
                                                        : "DROP TABLE IF EXISTS " + table_;
@@ -571,8 +770,8 @@ TReadVerdict TReadRunner::Run(const TReadScenario& s) {
   // The rows anew.
   std::vector<std::string> values;
   for (const TReadRow& row : s.Rows) {
-    const auto text = [](const std::optional<std::string>& t) {
-      return t ? "CAST(" + Quoted(*t) + " AS VARCHAR(16))"
+    const auto text = [&](const std::optional<std::string>& t) {
+      return t ? "CAST(" + SqlQuoted(*t, family == "MariaDB") + " AS VARCHAR(16))"
                : std::string("CAST(NULL AS VARCHAR(16))");
     };
     std::string date = "CAST(NULL AS DATE)";
@@ -590,9 +789,11 @@ TReadVerdict TReadRunner::Run(const TReadScenario& s) {
        }()))))
     return fail(-1, "the client cannot fill the table: " + judge_.Error);
 
-  // The session's texts.
+  // The session's texts, as the path's driver hands them under its code
+  // page.
+  const generator::TCodePage& page = CodePage(s);
   const auto text = [&](const std::string& cp1250) {
-    return s.Utf8 ? Cp1250ToUtf8(cp1250) : cp1250;
+    return page.Utf8 ? Cp1250ToUtf8(cp1250) : cp1250;
   };
   // The model: the rows shown, in their order.
   std::vector<const TReadRow*> byId;
@@ -622,7 +823,7 @@ TReadVerdict TReadRunner::Run(const TReadScenario& s) {
   int at = -1;
   try {
     TDbQuery query(nullptr);
-    query.SetConnection(&Connection(s.Utf8));
+    query.SetConnection(&Connection(page));
     query.SQL()->SetText(text("SELECT id, " + name("název") + ", " + name("druh") + ", " +
                               name("čís") + ", " + name("datum") + " FROM " + table_ +
                               " ORDER BY id"));

@@ -1,12 +1,17 @@
 #pragma once
 // The generator of reading scenarios: a table of Czech texts (both cases,
-// accents, "ch", quotes, blanks, NULL), numbers and dates, made by the
-// engine's own client, read by a dataset on a session in cp1250 or in UTF-8,
-// and a script of filters (=, <>, <, >=, LIKE, IS NULL, AND, OR, NOT, doubled
-// quotes), SortedFields (ASC and DESC over several fields), Locate (each
-// option, partial keys, several fields) and Lookup. A model of its own, with
-// the Czech rules of case, accents and order, knows which rows each step must
-// show or find; the dataset must agree with it after every step.
+// accents, "ch", quotes, blanks, the wildcards of every dialect as plain
+// characters, NULL), numbers and dates, made by the engine's own client, 2 to
+// 10 rows or, in one scenario of three, 17 to 40 rows of few distinct values
+// (many equal keys), read by a dataset under one of the path's code pages
+// (its texts in cp1250 or in UTF-8, as the driver hands them), and a script
+// of filters (=, <>, <, >=, LIKE with "*", "?" and sets, patterns beginning
+// and ending with wildcards in every combination, IS NULL, AND, OR, NOT,
+// doubled quotes, backslashes), SortedFields (ASC and DESC over several
+// fields), Locate (each option, partial keys, several fields) and Lookup. A
+// model of its own, with the Czech rules of case, accents and order, knows
+// which rows each step must show or find (ties keep the rows' order); the
+// dataset must agree with it after every step.
 //
 // The model's Czech order: letters a á b c č d ď e é ě f g h ch i í j k l m n
 // ň o ó p q r ř s š t ť u ú ů v w x y ý z ž, where č, ch, ř, š and ž are
@@ -18,6 +23,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +63,10 @@ struct TReadScenario {
   bool Utf8 = false;  // the session's texts are UTF-8
   std::vector<TReadRow> Rows;
   std::vector<TReadStep> Steps;
+  // The connection's "codepage" (one of the path's code pages; none: the
+  // path's first whose texts are as Utf8 says). A path that does not take
+  // it runs the scenario under its first code page of the same texts.
+  std::optional<std::string> CodePage = std::nullopt;
 };
 
 struct TReadVerdict {
@@ -84,15 +94,17 @@ class TReadRunner {
                        std::chrono::steady_clock::time_point deadline);
 
  private:
-  // The layer's connection of a session encoding (0 cp1250, 1 UTF-8),
-  // made on first use and kept for the runs that follow.
-  TDbConnection& Connection(bool utf8);
+  // The path's code page a scenario runs under.
+  const generator::TCodePage& CodePage(const TReadScenario& s) const;
+  // The layer's connection under a code page, made on first use and kept
+  // for the runs that follow.
+  TDbConnection& Connection(const generator::TCodePage& page);
 
   const TEngineProfile& engine_;
   client_judge::TClientJudge& judge_;
   std::string table_;
   bool made_ = false;
-  std::unique_ptr<TDbConnection> connections_[2];
+  std::map<std::string, std::unique_ptr<TDbConnection>> connections_;
 };
 
 }  // namespace reading_generator

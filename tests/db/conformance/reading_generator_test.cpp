@@ -32,7 +32,8 @@ namespace {
 using client_judge::JudgedTest;
 
 // Scenarios the generator found, shrunk: each once failed on some path.
-// A UTF-8 scenario runs in cp1250 on a path without a UTF-8 session.
+// A scenario runs under its code page where the path takes it, else under
+// the path's first of the same texts (cp1250 where it has no UTF-8 one).
 const std::vector<TReadScenario>& FoundCases() {
   static const std::vector<TReadScenario> cases = {
       // A doubled quote in a filter's text.
@@ -54,6 +55,48 @@ const std::vector<TReadScenario>& FoundCases() {
         {TReadStepKind::kLocate, "název", {"CHA"}, true, true},
         {TReadStepKind::kFilter, "název LIKE 'čert'", {}, false, false},
         {TReadStepKind::kFilter, "název < 'Čert'", {}, false, false}}},
+      // Faults planted in the layer: "_" and "%" are plain characters to a
+      // filter (SQL's wildcards are none here), and a pattern that begins
+      // with "*?" needs a character before the rest.
+      {false,
+       {{1, "a_b", "b", 1, std::nullopt},
+        {2, "axb", "ab", 2, std::nullopt},
+        {3, "a%b", "*?b", 3, std::nullopt},
+        {4, "b", "x", 4, std::nullopt}},
+       {{TReadStepKind::kFilter, "název LIKE 'a_b'", {}, false, false},
+        {TReadStepKind::kFilter, "název LIKE 'a%b'", {}, false, false},
+        {TReadStepKind::kFilter, "název LIKE '*?b'", {}, false, false},
+        {TReadStepKind::kFilter, "druh LIKE '*?b'", {}, false, false},
+        {TReadStepKind::kFilter, "druh LIKE '[*][?]B'", {}, false, false}}},
+      // More rows than a sort keeps in order by chance, of two keys: equal
+      // keys keep the rows' order.
+      {false,
+       {{1, "x", "Dub", 1, std::nullopt},
+        {2, "x", "Cena", 2, std::nullopt},
+        {3, "x", "Dub", 0, std::nullopt},
+        {4, "x", "Cena", 1, std::nullopt},
+        {5, "x", "Dub", 2, std::nullopt},
+        {6, "x", "Cena", 0, std::nullopt},
+        {7, "x", "Dub", 1, std::nullopt},
+        {8, "x", "Cena", 2, std::nullopt},
+        {9, "x", "Dub", 0, std::nullopt},
+        {10, "x", "Cena", 1, std::nullopt},
+        {11, "x", "Dub", 2, std::nullopt},
+        {12, "x", "Cena", 0, std::nullopt},
+        {13, "x", "Dub", 1, std::nullopt},
+        {14, "x", "Cena", 2, std::nullopt},
+        {15, "x", "Dub", 0, std::nullopt},
+        {16, "x", "Cena", 1, std::nullopt},
+        {17, "x", "Dub", 2, std::nullopt},
+        {18, "x", "Cena", 0, std::nullopt},
+        {19, "x", "Dub", 1, std::nullopt},
+        {20, "x", "Cena", 2, std::nullopt},
+        {21, "x", "Dub", 0, std::nullopt},
+        {22, "x", "Cena", 1, std::nullopt},
+        {23, "x", "Dub", 2, std::nullopt},
+        {24, "x", "Cena", 0, std::nullopt}},
+       {{TReadStepKind::kSort, "druh", {}, false, false},
+        {TReadStepKind::kSort, "čís, druh DESC", {}, false, false}}},
   };
   return cases;
 }
@@ -101,9 +144,7 @@ TEST_P(ReadingGeneratorTest, RandomReadsFollowTheCzechRules) {
 TEST_P(ReadingGeneratorCasesTest, FoundCasesHold) {
   TReadRunner runner(GetParam(), *Judge, generator::PathTag(GetParam().Name) + "c");
   for (size_t i = 0; i < FoundCases().size(); ++i) {
-    TReadScenario scenario = FoundCases()[i];
-    scenario.Utf8 = scenario.Utf8 && !GetParam().Generator.Utf8CodePage.empty();
-    const TReadVerdict verdict = runner.Run(scenario);
+    const TReadVerdict verdict = runner.Run(FoundCases()[i]);
     EXPECT_FALSE(verdict.Failed) << "found case " << i << ", step " << verdict.Step << ": "
                                  << verdict.Detail;
   }

@@ -32,7 +32,9 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -85,13 +87,12 @@ enum class TFamily { kMariaDB, kPostgreSQL, kSQLite, kFirebird };
 struct TPath {
   TFamily Family;
   bool Ado;
-  bool Utf8;  // the path has a UTF-8 session
+  std::vector<generator::TCodePage> CodePages;  // the path's, the profile's own first
 };
 
 TPath PathOf(const TEngineProfile& engine) {
   const std::string family = client_judge::FamilyOf(engine);
-  TPath path{TFamily::kSQLite, engine.Name.rfind("Ado", 0) == 0,
-             !engine.Generator.Utf8CodePage.empty()};
+  TPath path{TFamily::kSQLite, engine.Name.rfind("Ado", 0) == 0, engine.Generator.CodePages};
   if (family == "MariaDB") path.Family = TFamily::kMariaDB;
   if (family == "PostgreSQL") path.Family = TFamily::kPostgreSQL;
   if (family == "Firebird") path.Family = TFamily::kFirebird;
@@ -100,10 +101,14 @@ TPath PathOf(const TEngineProfile& engine) {
 
 // The session a case runs in.
 struct TSession {
-  bool Utf8 = false;
+  bool Utf8 = false;  // the texts are UTF-8
   bool NoBackslashEscapes = false;  // MySQL
   bool AnsiQuotes = false;          // MySQL
   bool EscapeStrings = false;       // PostgreSQL: standard_conforming_strings off
+  // The connection's "codepage" (one of the path's, whose texts Utf8
+  // names); none: the profile's own, or the path's first of UTF-8 texts
+  // where Utf8 says so.
+  std::optional<std::string> CodePage = std::nullopt;
 
   // Whether a backslash escapes in a plain string.
   bool Backslashes(TFamily family) const {
@@ -111,29 +116,32 @@ struct TSession {
            (family == TFamily::kPostgreSQL && EscapeStrings);
   }
   std::string Describe() const {
-    return std::string(Utf8 ? "utf8" : "cp1250") + (NoBackslashEscapes ? " NO_BACKSLASH_ESCAPES" : "") +
+    return std::string(Utf8 ? "utf8" : "cp1250") +
+           (CodePage ? " codepage=" + *CodePage : std::string()) +
+           (NoBackslashEscapes ? " NO_BACKSLASH_ESCAPES" : "") +
            (AnsiQuotes ? " ANSI_QUOTES" : "") +
            (EscapeStrings ? " standard_conforming_strings=off" : "");
   }
 };
 
-// Connection components of the path, one per character set, kept for the
-// run; each case sets its session's modes on them.
+// Connection components of the path, one per code page, kept for the run;
+// each case sets its session's modes on them.
 class TSessions {
  public:
   explicit TSessions(const TEngineProfile& engine) : engine_(engine), path_(PathOf(engine)) {}
 
   TDbConnection& For(const TSession& session) {
-    std::unique_ptr<TDbConnection>& kept = session.Utf8 ? utf8_ : cp1250_;
+    // The session's code page where the path takes it, else the path's
+    // first of UTF-8 texts where the session's are (null: the profile's).
+    const generator::TCodePage* page = nullptr;
+    for (const generator::TCodePage& p : path_.CodePages)
+      if (session.CodePage && p.Name == *session.CodePage) page = &p;
+    if (!page && session.Utf8) page = CodePageOf(engine_, true);
+    std::unique_ptr<TDbConnection>& kept = kept_[page ? page->Name : std::string("\x01")];
     if (!kept) {
       kept = std::make_unique<TDbConnection>(nullptr);
       engine_.SetUpComponent(*kept);
-      if (session.Utf8) {
-        TStringList properties;
-        properties.Assign(kept->Properties());
-        properties.SetValues("codepage", engine_.Generator.Utf8CodePage);
-        kept->SetProperties(&properties);
-      }
+      if (page) SetCodePage(*kept, *page);
     }
     kept->Connect();
     std::string setting;
@@ -152,7 +160,7 @@ class TSessions {
  private:
   const TEngineProfile& engine_;
   TPath path_;
-  std::unique_ptr<TDbConnection> cp1250_, utf8_;
+  std::map<std::string, std::unique_ptr<TDbConnection>> kept_;
 };
 
 // --- Pieces of text --------------------------------------------------------------
@@ -345,7 +353,14 @@ TRendered Render(const TTextCase& c, const TPath& path, const std::string& table
 TTextCase DrawTextCase(uint64_t seed, const TPath& path) {
   TDraw draw(seed);
   TTextCase c;
-  c.Session.Utf8 = path.Utf8 && draw.OneIn(2);
+  // Under the profile's own code page in half the cases, else one of the
+  // path's.
+  if (!path.CodePages.empty() && draw.OneIn(2)) {
+    const generator::TCodePage& page =
+        path.CodePages[static_cast<size_t>(draw.Below(static_cast<int>(path.CodePages.size())))];
+    c.Session.Utf8 = page.Utf8;
+    c.Session.CodePage = page.Name;
+  }
   if (path.Family == TFamily::kMariaDB) {
     c.Session.NoBackslashEscapes = draw.OneIn(2);
     c.Session.AnsiQuotes = draw.OneIn(3);
@@ -487,12 +502,23 @@ class TTextRunner {
           candidates.push_back(d);
         }
       }
-      for (bool* flag : {&c.Session.Utf8, &c.Session.AnsiQuotes}) {
-        if (!*flag) continue;
-        const bool keep = *flag;
-        *flag = false;
-        candidates.push_back(c);
-        *flag = keep;
+      // A session of cp1250 texts, without ANSI_QUOTES, under the
+      // profile's own code page or the path's first of its texts.
+      if (c.Session.Utf8) {
+        TTextCase d = c;
+        d.Session.Utf8 = false;
+        d.Session.CodePage.reset();
+        candidates.push_back(d);
+      }
+      if (c.Session.AnsiQuotes) {
+        TTextCase d = c;
+        d.Session.AnsiQuotes = false;
+        candidates.push_back(d);
+      }
+      if (c.Session.CodePage) {
+        TTextCase d = c;
+        d.Session.CodePage.reset();
+        candidates.push_back(d);
       }
       progress =
           TakeFirstFailing(candidates, budget, [&](const TTextCase& d) { return Run(d); }, c);
@@ -511,7 +537,9 @@ class TTextRunner {
     const TRendered r = Render(c, path_, "{t}", 1);
     std::ostringstream out;
     out << "{\"" << engine_.Name << "\", {" << c.Session.Utf8 << ", " << c.Session.NoBackslashEscapes
-        << ", " << c.Session.AnsiQuotes << ", " << c.Session.EscapeStrings << "},\n " << CppText(r.Sql)
+        << ", " << c.Session.AnsiQuotes << ", " << c.Session.EscapeStrings
+        << (c.Session.CodePage ? ", " + CppText(*c.Session.CodePage) : std::string()) << "},\n "
+        << CppText(r.Sql)
         << ",\n {";
     for (size_t i = 0; i < r.Params.size(); ++i)
       out << (i ? ", " : "") << "{" << CppText(r.Params[i].first) << ", "
@@ -833,7 +861,7 @@ TEST_P(ScriptGeneratorTest, RandomScriptsRunTheirStatements) {
 
 // A seed draws one case, and each draw keeps to what the session reads.
 TEST(SqlTextGeneratorDrawTest, ASeedDrawsOneCase) {
-  const TPath mysql{TFamily::kMariaDB, false, true};
+  const TPath mysql{TFamily::kMariaDB, false, {{"cp1250", false}, {"utf8mb4", true}, {"", true}}};
   const auto text = [&](uint64_t s) {
     return Render(DrawTextCase(s, mysql), mysql, "t", 1).Sql;
   };

@@ -73,5 +73,7 @@ TEngineProfile SQLiteProfile() {
   profile.RefusedPairs = {"wide decimal"};
 
   profile.Generator = generator::SQLiteShapes();
+  // The driver hands the file's texts as cp1250 whatever "codepage" says.
+  profile.Generator.CodePages = {{"", false}, {"UTF-8", false}, {"cp1250", false}};
   return profile;
 }
