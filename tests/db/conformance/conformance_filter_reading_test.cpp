@@ -56,26 +56,23 @@ class FilterReadingTest : public JudgedTest {
           << Judge->Error;
   }
 
-  // Runs `check` on a dataset over the table in each session encoding of
-  // the path (cp1250; UTF-8 where the engine's connection speaks it);
+  // Runs `check` on a dataset over the table under each code page of the
+  // path (whether its texts are UTF-8 or cp1250 is what the driver hands);
   // `text` turns a cp1250 text into the session's.
   void ForEachSession(
       const std::function<void(TDbQuery&, bool utf8,
                                const std::function<std::string(const std::string&)>&)>& check) {
     ASSERT_NO_FATAL_FAILURE(Fill());
-    std::vector<std::string> codePages = {""};
-    if (!GetParam().Generator.Utf8CodePage.empty())
-      codePages.push_back(GetParam().Generator.Utf8CodePage);
-    for (const std::string& codePage : codePages) {
-      SCOPED_TRACE(codePage.empty() ? "cp1250 session" : codePage + " session");
-      const bool utf8 = !codePage.empty();
+    for (const generator::TCodePage& page : GetParam().Generator.CodePages) {
+      SCOPED_TRACE(CodePageText(page) + (page.Utf8 ? ", UTF-8 texts" : ", cp1250 texts"));
+      const bool utf8 = page.Utf8;
       auto text = [utf8](const std::string& cp1250) {
         return utf8 ? Cp1250ToUtf8(cp1250) : cp1250;
       };
       try {
         TDbConnection connection(nullptr);
         GetParam().SetUpComponent(connection);
-        if (utf8) connection.Properties()->SetValues("codepage", codePage);
+        SetCodePage(connection, page);
         connection.Connect();
         TDbQuery query(nullptr);
         query.SetConnection(&connection);
