@@ -148,6 +148,10 @@ TEST_F(SkinFormOnDesktop, MovesSizesMinimisesAndMaximisesWithoutCreeping) {
           " sleep 0.1 mouseup 1");
   EXPECT_TRUE(PumpUntil([&] { return form_->Width() == 480; }));
   EXPECT_EQ(form_->Left(), start.Left);
+  // The corner is taken where the X server has the window: on a loaded
+  // machine the new width reaches the server after the form holds it, and
+  // a press at the form's corner before then falls outside the window.
+  EXPECT_TRUE(PumpUntil([&] { return other_->Size(XWin()).first == 480; }));
   const TPoint corner{form_->BoundsRect().Right - 1, form_->BoundsRect().Bottom - 1};
   Xdotool("mousemove " + At(corner) + " mousedown 1 sleep 0.1 mousemove " +
           At({corner.X - 20, corner.Y + 40}) + " sleep 0.1 mouseup 1");
