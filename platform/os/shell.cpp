@@ -86,9 +86,11 @@ std::intptr_t ShellExecute(std::uintptr_t, std::string_view operation, std::stri
   if (openerFile.empty()) return SE_ERR_NOASSOC;
   auto opener = StartProgram({SystemPath(openerFile), target}, true);
   if (!opener) return SE_ERR_NOASSOC;
-  // The opener hands the target on and ends; one that is still busy after
-  // the wait has found a program for it.
-  if (!opener->Wait(10000)) return SHELL_EXECUTE_OK;
+  // The opener hands the target on and ends, or says at once that it has no
+  // program for it; one still busy after the wait has found a program and
+  // shows the document itself (a viewer run in the foreground keeps it
+  // until the viewer closes), so the caller's window is not held for it.
+  if (!opener->Wait(kOpenerVerdictMs)) return SHELL_EXECUTE_OK;
   switch (opener->ExitCode()) {
     case 0:
       return SHELL_EXECUTE_OK;

@@ -13,6 +13,9 @@ constexpr std::intptr_t SE_ERR_OOM = 8;
 constexpr std::intptr_t SE_ERR_NOASSOC = 31;  // no program for it
 // The value returned on success.
 constexpr std::intptr_t SHELL_EXECUTE_OK = 42;
+// How long ShellExecute waits for the desktop's opener to hand a document on
+// or to fail; the caller (the interface thread) takes no input meanwhile.
+constexpr int kOpenerVerdictMs = 2000;
 
 // Opens `file` with the verb `operation` ("open", or empty for it;
 // "explore" opens a folder; other verbs have no program here). `file` is a
@@ -20,7 +23,8 @@ constexpr std::intptr_t SHELL_EXECUTE_OK = 42;
 // relative paths counting from `directory` (empty: the current directory).
 // A program file (one that may be run) is started with `parameters`, hidden
 // when `showCmd` is 0 (SW_HIDE); anything else goes to the desktop's opener,
-// which is given up to 10 seconds to hand it on. `wnd` (the parent window of
+// which is given up to kOpenerVerdictMs to hand it on or fail (one still
+// running then shows the document itself: success). `wnd` (the parent window of
 // the original) is not used. Returns a value above 32 on success, else one
 // of the SE_ERR codes.
 std::intptr_t ShellExecute(std::uintptr_t wnd, std::string_view operation, std::string_view file,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -195,6 +196,19 @@ TEST_F(ProcessTest, ShellOpenHandsTargetsToTheOpenerAndReportsFailures) {
   EXPECT_LE(ShellExecute(0, "open", doc, "", "", 1), 32);
   StandIn("xdg-open", 2);
   EXPECT_EQ(ShellExecute(0, "open", "mailto:x@example.invalid", "", "", 1), SE_ERR_FNF);
+
+  // An opener that shows the document in the foreground (a viewer open for
+  // a minute): the call does not wait for the viewer to close.
+  {
+    const std::string path = dir_ + "/bin/xdg-open";
+    std::ofstream(path) << "#!/bin/sh\necho $$ > " + dir_ + "/viewer.pid\nexec sleep 60\n";
+    chmod(path.c_str(), 0755);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_GT(ShellExecute(0, "open", doc, "", "", 1), 32);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    const int viewer = std::atoi(ReadFile(dir_ + "/viewer.pid").c_str());
+    if (viewer > 0) kill(viewer, SIGKILL);
+  }
 
   // A program file is started with the parameters.
   std::string prog = dir_ + "/setup.sh";
