@@ -67,10 +67,21 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     if (!install_->Watched(pid_)) return "";
     const std::string how = install_->HowItEnded(pid_);
     if (how.find("ended with exit status 0\n") == std::string::npos) return "";
-    if (how.find(" in TForm1::Ukonitmixolvar1Click ") != std::string::npos) return "konec";
-    if (how.find(" in TForm1::RestartForNewSettings ") != std::string::npos)
-      return "the settings stored (a restart)";
+    if (InStacks(how, "TForm1::Ukonitmixolvar1Click")) return "konec";
+    if (InStacks(how, "TForm1::RestartForNewSettings")) return "the settings stored (a restart)";
     return "";
+  }
+  // Whether a frame of the debugger's stacks is in `Function`: with debug
+  // information the debugger writes "in F (this=...)", without it (the
+  // plain build) "in F(TObject*) ()".
+  static bool InStacks(const std::string& How, const std::string& Function) {
+    const std::string frame = " in " + Function;
+    for (std::size_t at = How.find(frame); at != std::string::npos;
+         at = How.find(frame, at + 1)) {
+      const char next = at + frame.size() < How.size() ? How[at + frame.size()] : '\0';
+      if (next == ' ' || next == '(') return true;
+    }
+    return false;
   }
   // After such an end: the new copy a restart started goes, the server
   // comes up and the program is started again as at the beginning. ""
@@ -594,12 +605,13 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   ASSERT_TRUE(StartSoakCopy()) << install_->Output();
   // The mail server the settings name: a scripted one on port 25 of a
   // loopback address of the soak's own where the soak may take that port,
-  // else an address where none answers.
+  // else an address where none answers. It lives as long as the run (the
+  // mail goes at a moment drawn within it).
   ScratchDir mailDir;
   std::unique_ptr<PythonSmtpServer> mail;
   if (geteuid() == 0) {
     mailHost_ = "127.0." + std::to_string(getpid() % 200 + 20) + ".25";
-    mail = std::make_unique<PythonSmtpServer>(mailDir.Path(), 600, mailHost_, 25);
+    mail = std::make_unique<PythonSmtpServer>(mailDir.Path(), seconds + 600, mailHost_, 25);
   }
   bool mailed = false;
   int closes = 0, previews = 0, roads = 0, resizes = 0, helps = 0, catalogues = 0;
