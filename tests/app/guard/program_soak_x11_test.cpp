@@ -131,20 +131,47 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
   // opener, with no program of its own for the document, hands it to the
   // one BROWSER names, here a window titled after the document.
   static constexpr const char* kViewerCaption = "mixolvar.pdf";
-  // Every viewer window shown, closed by the window manager's close (the
-  // opener may try the viewer more than once: a few rounds); how many.
+  // The viewer the opener hands documents to (BROWSER) while it lives.
+  struct ViewerCommand {
+    explicit ViewerCommand(const std::string& Command) { setenv("BROWSER", Command.c_str(), 1); }
+    ~ViewerCommand() { unsetenv("BROWSER"); }
+    ViewerCommand(const ViewerCommand&) = delete;
+    ViewerCommand& operator=(const ViewerCommand&) = delete;
+  };
+  // Every viewer window shown, closed by the window manager's close, until
+  // no more is to come: the opener shows the viewer again once it is
+  // closed (a viewer closed so ends with a failure, and the opener tries
+  // once more), and an opener the program started late (busy with the one
+  // before) shows its viewer late. The closing goes on while an opener the
+  // running copy started is at work, for at most about half a minute. How
+  // many were closed.
   int CloseViewers() {
     int closed = 0;
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 40; ++round) {
       const CommandResult r =
           X(std::string("search --onlyvisible --name \"^") + kViewerCaption + "$\"");
       int now = 0;
       for (const std::string& w : Lines(r.output))
         if (!w.empty()) CloseByWindowManager(w), ++now;
-      if (now == 0) break;
       closed += now;
+      if (now == 0) {
+        if (!OpenerAtWork()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      }
     }
     return closed;
+  }
+  // Whether a desktop opener ("?" hands the document to it) that the
+  // running copy started has not ended yet.
+  bool OpenerAtWork() {
+    const CommandResult r = RunCommand("ps -o stat=,comm= --ppid " + std::to_string(pid_));
+    for (const std::string& line : Lines(r.output)) {
+      const std::size_t state = line.find_first_not_of(' ');
+      if (state != std::string::npos && line[state] != 'Z' &&
+          line.find("xdg-open", state) != std::string::npos)
+        return true;
+    }
+    return false;
   }
   // (A pattern: the names are UTF-8, the literals cp1250.)
   static constexpr const char* kSettingsCaption = "Mixolvar - nastaven.*";
@@ -487,6 +514,7 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
   bool MainWindowAnswers() {
     bool answered = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
+      CloseViewers();
       CloseOthers();
       // The window manager's close hides the main window (the program goes
       // on in the notification area); a restore that came before the
@@ -508,11 +536,22 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
         held = now == open ? held + 1 : 0;
         open = now;
       }
+      // The click goes to the window on top at its point: a viewer shown
+      // late there is closed first.
+      if (WindowAt(30, 12) != window_) CloseViewers();
       ClickAt(30, 12);
+      // The fold narrows the window by the channel, more than the
+      // catalogue channel's closing does. A width that changes otherwise
+      // before it comes from what the program took before the click (a
+      // size below its smallest given back, the catalogue channel closing
+      // by its timer, late when the program was busy): the fold is
+      // measured from there.
       bool folded = false, said = false;
       for (int i = 0; i < 120 && !folded && !said; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        folded = WindowWidth() != open;
+        const int now = WindowWidth();
+        folded = now > 0 && now < open - kCatalogueGrowth;
+        if (!folded && now > 0) open = now;
         said = !OtherWindows().empty();
       }
       if (said) {
@@ -522,9 +561,11 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
       if (!folded) {
         // Folded already (one of the soak's clicks hit the channel's
         // caption): its bar, where the folded window shows it, opens it
-        // again, which is an answer too.
+        // again, which is an answer too. A click that met no window of
+        // the program is tried again.
+        const int before = WindowWidth();
         ClickAt(1 + 440 + 40, 2 + 11);
-        if (!WaitWidth(open, false)) return false;
+        if (!WaitWidth(before, false)) continue;
         window_ = FindWindow();
         return true;
       }
@@ -548,6 +589,16 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     }
     CloseOthers();
     return answered;
+  }
+  // The top window at the main window's point x, y (as ClickAt names it),
+  // as xdotool names windows; the pointer goes there.
+  std::string WindowAt(int x, int y) {
+    const std::string where = X(At(x, y) + " getmouselocation").output;
+    const std::size_t at = where.find("window:");
+    if (at == std::string::npos) return "";
+    std::string id = where.substr(at + 7);
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id;
   }
   // The priced seeds as stored for the customer of the last store (its
   // script, dotaz.txt, names it) and as the selection holds them.
@@ -596,12 +647,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   std::mt19937 random(seed);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   // "?" shows its document in a window of its own on the soak's display.
-  struct ViewerFor {
-    ViewerFor() {
-      setenv("BROWSER", (std::string("xmessage -title ") + kViewerCaption).c_str(), 1);
-    }
-    ~ViewerFor() { unsetenv("BROWSER"); }
-  } viewer;
+  const ViewerCommand viewer(std::string("xmessage -title ") + kViewerCaption);
   ASSERT_TRUE(StartSoakCopy()) << install_->Output();
   // The mail server the settings name: a scripted one on port 25 of a
   // loopback address of the soak's own where the soak may take that port,
@@ -1079,6 +1125,39 @@ TEST_F(ProgramSoakTest, RefusedPriceLeftInTheGridThenTheCustomerBoxLeavesTheWind
   EXPECT_TRUE(WaitWidth(open, false)) << "the mixture channel did not fold";
   Shot("refused_price_customer_box.png");
   EXPECT_TRUE(OtherWindows().empty());
+  ASSERT_TRUE(Alive()) << install_->Output();
+}
+
+// What froze the soak twice at the same step: "?" left its viewer open
+// over the window's top-left corner, a window made small, and the
+// checkpoint that closed the viewers met another one the opener showed
+// once the first was closed (a viewer closed by the window manager ends
+// with a failure, and the opener tries it once more), by then over the
+// mixture channel's caption that the checkpoint clicks. The click went to
+// the viewer, the channel did not fold, and the checkpoint took the
+// window for one that no longer answers. A checkpoint closes viewers until
+// no opener of the program is at work, clicks where no other window
+// covers, and a click that met no window of the program is tried again.
+// (The viewer here takes a moment to show, as on a busy machine, so that
+// the opener's second viewer comes after the closing rounds of old.)
+TEST_F(ProgramSoakTest, AViewerTheOpenerShowsAgainDoesNotHideTheWindowsAnswer) {
+  const std::string viewer = scratch_.Path() + "viewer";
+  std::ofstream(viewer) << "#!/bin/sh\nsleep 2\nexec xmessage -title " << kViewerCaption
+                        << " \"$@\"\n";
+  RunCommand("chmod +x " + ShellQuote(viewer));
+  const ViewerCommand late(viewer);
+  ASSERT_TRUE(StartSoakCopy()) << install_->Output();
+  PlaceMainWindow(10, 10, startSize_.first, startSize_.second);
+  ClickAt(411 + 100 + 12, 644);  // "?"
+  ASSERT_FALSE(WindowNamed(kViewerCaption, 50).empty()) << "no viewer came";
+  PlaceMainWindow(10, 10, 740, 271);  // below the smallest size: given back
+  EXPECT_GE(CloseViewers(), 2) << "the viewer the opener showed again";
+  CloseOthers();
+  EXPECT_TRUE(MainWindowAnswers());
+  Shot("viewer_shown_again.png");
+  EXPECT_TRUE(X(std::string("search --onlyvisible --name \"^") + kViewerCaption + "$\"")
+                  .output.empty());
+  EXPECT_FALSE(OpenerAtWork());
   ASSERT_TRUE(Alive()) << install_->Output();
 }
 
