@@ -19,7 +19,11 @@
 // client, and at each checkpoint with the server up both running prices
 // the mixture panel shows (read off a picture of the window, after a price
 // typed into the mixture grid) and the sale price "do nabídky" proposes are
-// the decimal sums of the mixture table's rows. A
+// the decimal sums of the mixture table's rows; the first such check of a
+// run, and about every third after it, takes the offer after a price typed
+// into the grid with the server away and left with Enter, and holds the
+// price proposed, and the offer table's price when the offer is taken,
+// against the offer's rows. A
 // debugger watches the program: a run that finds an end says how the
 // program ended (exit status or signal, its output, the stacks at the end),
 // one that finds it not answering says where its threads stand.
@@ -336,6 +340,51 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
   // holds (each price / 100 x share rounded to two places, halves away
   // from zero), or when the road did not reach the prompt (said in `Log`);
   // else what differs.
+  // The text of a message as Ctrl+C copies it (caption, text and buttons
+  // between lines of dashes): the text, on one line.
+  static std::string MessageBody(const std::string& Copied) {
+    const std::string rule = "---------------------------";
+    std::size_t at = Copied.find(rule);
+    if (at != std::string::npos) at = Copied.find(rule, at + rule.size());
+    if (at == std::string::npos) return Copied;
+    at += rule.size();
+    std::string body = Copied.substr(at, Copied.find(rule, at) - at);
+    std::replace(body.begin(), body.end(), '\r', ' ');
+    std::replace(body.begin(), body.end(), '\n', ' ');
+    const std::size_t first = body.find_first_not_of(' '), last = body.find_last_not_of(' ');
+    return first == std::string::npos ? "" : body.substr(first, last - first + 1);
+  }
+  // A customer named in the box, as the offer asks for one (not loaded:
+  // prices typed meanwhile would be asked about first), and a saved
+  // mixture loaded (one changed since it was saved dropped on purpose
+  // first). "" when the mixture table holds its rows, else where the road
+  // stopped.
+  std::string MixtureLoadedForAnOffer() {
+    CloseOthers();
+    ClickAt(411 + 8 + 100, 50 + 10);
+    Keys("Escape Home Down Down");
+    ClickAt(8 + 100, 520 + 10);  // a saved mixture
+    Keys("Escape Home Down Down Down");
+    if (!LoadMixture()) return "no question at loading";
+    if (MessageText(1).find("Neulo") != std::string::npos) {
+      Keys("shift+Tab Return");
+      if (!ToDialog(kMessageCaption, 25)) return "no question after the unsaved mixture";
+    }
+    Keys("Return");
+    if (server_->WaitFor("select count(*) > 0 from _85_psmes", "1") != "1")
+      return "the mixture did not load";
+    return "";
+  }
+  // The decimal sum of the rows of the mixture table (`Table`, rows
+  // `Where`): each row's price (`Price`) / 100 x share rounded to two
+  // places, halves away from zero.
+  std::string RowsSum(const std::string& Table, const std::string& Price,
+                      const std::string& Where = "1") {
+    return server_->Value("select cast(ifnull(sum(round(cast(" + Price +
+                          " as decimal(30, 10)) / 100 * cast(procent as decimal(30, 10)), 2)), "
+                          "0) as decimal(30, 2)) from " +
+                          Table + " where " + Where);
+  }
   std::string RunningPriceDifference(int Haler, std::vector<std::string>& Log) {
     // A road that did not reach the prompt: said, and the screen kept.
     auto gaveUp = [&](const std::string& Why) {
@@ -343,34 +392,14 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
       Log.push_back("money check: " + Why);
       return std::string();
     };
-    CloseOthers();
-    // A customer named in the box, as the offer asks for one (not loaded:
-    // prices typed meanwhile would be asked about first).
-    ClickAt(411 + 8 + 100, 50 + 10);
-    Keys("Escape Home Down Down");
-    ClickAt(8 + 100, 520 + 10);  // a saved mixture
-    Keys("Escape Home Down Down Down");
-    if (!LoadMixture()) return gaveUp("no question at loading");
-    // A mixture changed since it was saved is dropped on purpose first.
-    if (MessageText(1).find("Neulo") != std::string::npos) {
-      Keys("shift+Tab Return");
-      if (!ToDialog(kMessageCaption, 25)) return gaveUp("no question after the unsaved mixture");
-    }
-    Keys("Return");
-    if (server_->WaitFor("select count(*) > 0 from _85_psmes", "1") != "1")
-      return gaveUp("the mixture did not load");
+    if (const std::string stopped = MixtureLoadedForAnOffer(); !stopped.empty())
+      return gaveUp(stopped);
     TypeMixturePrice(1, Haler, "Down");
     if (server_->WaitFor("select round(pc * 100) from _85_psmes order by id limit 1",
                          std::to_string(Haler)) != std::to_string(Haler))
       return gaveUp("the typed price was not written");
-    // Both running prices as the table's rows give them: each row's price
-    // / 100 x share rounded to two places, halves away from zero, summed.
-    auto rowsSum = [&](const char* Price) {
-      return server_->Value(std::string("select cast(ifnull(sum(round(cast(") + Price +
-                            " as decimal(30, 10)) / 100 * cast(procent as decimal(30, 10)), 2)), "
-                            "0) as decimal(30, 2)) from _85_psmes");
-    };
-    const std::string totals[2] = {rowsSum("cena"), rowsSum("pc")};
+    // Both running prices as the table's rows give them.
+    const std::string totals[2] = {RowsSum("_85_psmes", "cena"), RowsSum("_85_psmes", "pc")};
     const std::string total = totals[1];
     const std::string labels = ShownRunningPricesDifference(totals, Log);
     if (!labels.empty()) return labels;
@@ -394,6 +423,121 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     return proposed == total ? ""
                              : "the running price shown " + proposed +
                                    ", the mixture table's rows sum to " + total;
+  }
+  // The offer after a price typed into the mixture grid with the server
+  // away (started with the server up): a saved mixture loaded for a
+  // customer, the pc cell of row `Row` opened by a double click and
+  // `Haler` haléře typed, the server stopped, Enter (the program says the
+  // server is away), OK; the server started again, Enter, and "do
+  // nabídky". The price it proposes must be the decimal sum of the
+  // mixture table's rows with the typed price in them (a refusal said on
+  // the way may have dropped it); when the offer is taken (`Accept`:
+  // "připojit"), its closing row in the offer table must hold that price,
+  // the decimal sum of the offer's rows. "" when so, or when the road did
+  // not get that far (said in `Log`); else what differs.
+  std::string OfferAfterServerAwayEditDifference(int Row, int Haler, bool Accept,
+                                                 std::vector<std::string>& Log) {
+    auto gaveUp = [&](const std::string& Why) {
+      Shot("soak_offer_check.png");
+      Log.push_back("offer check: " + Why);
+      return std::string();
+    };
+    if (const std::string stopped = MixtureLoadedForAnOffer(); !stopped.empty())
+      return gaveUp(stopped);
+    Row = std::clamp(Row, 1, std::max(std::atoi(server_->Value("select count(*) from _85_psmes").c_str()), 1));
+    const std::string id = server_->Value("select id from _85_psmes order by id limit " +
+                                          std::to_string(Row - 1) + ", 1");
+    const std::string typed = std::to_string(Haler / 100) + "." +
+                              std::to_string(100 + Haler % 100).substr(1);
+    X(At(kMixShareX + 43 + 48, kMixRow1Y + (Row - 1) * kRowH) + " click --repeat 2 --delay 80 1");
+    Settle();
+    Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace " +
+         PriceKeys(Haler));
+    server_->Stop();
+    Log.push_back("offer check: row " + std::to_string(Row) + " priced " + typed +
+                  ", server stopped, Enter");
+    Keys("Return");
+    const std::string away = MessageText(100);
+    if (!away.empty()) Dismiss("Return");
+    const bool started = server_->Start();
+    if (!started) return "the server did not start";
+    Log.push_back("offer check: the program said \"" + MessageBody(away) +
+                  "\"; server started, Enter");
+    if (away.empty()) return gaveUp("nothing said of the server away");
+    X("mousemove --window " + window_ + " 300 5");
+    Keys("Return");
+    const std::string kept =
+        "round(pc * 100) = " + std::to_string(Haler) + " from _85_psmes where id = " + id;
+    Log.push_back(std::string("offer check: the typed price ") +
+                  (server_->Value("select " + kept) == "1" ? "written" : "not written") +
+                  " after Enter");
+    // "do nabídky": a refusal or another message said first is answered
+    // and the command given again.
+    std::string asked, refusals;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      CloseOthers();
+      ClickAt(93 + 38, 556 + 12);
+      asked = MessageText(100);
+      if (asked.find("Opravdu vytvo") != std::string::npos) break;
+      refusals += " / " + MessageBody(asked);
+      if (!asked.empty()) Dismiss("Return");
+    }
+    if (!refusals.empty()) Log.push_back("offer check: do nabídky said first" + refusals);
+    if (asked.find("Opravdu vytvo") == std::string::npos) return gaveUp("the offer said " + asked);
+    if (!Dismiss("Return")) return gaveUp("the confirmation stayed");
+    if (!ToDialog(kMessageCaption, 25) || !Dismiss("Return"))
+      return gaveUp("no quantity, or it stayed");
+    if (!ToDialog(kMessageCaption, 25)) return gaveUp("no price prompt");
+    ClearClipboard();
+    Keys("ctrl+a ctrl+c");
+    const std::string proposed = Clipboard();
+    if (!ProgramDesktopTest::Shown(dialog_))
+      return gaveUp("the price prompt went before its text was copied");
+    const bool written = server_->Value("select " + kept) == "1";
+    const std::string total = RowsSum("_85_psmes", "pc");
+    Log.push_back("offer check: proposed " + proposed + ", the rows sum to " + total +
+                  (written ? " with " : " without ") + "the typed price");
+    std::string differs;
+    if (!written && refusals.empty())
+      differs = "the typed price " + typed + " is not in the mixture table, nothing said; ";
+    if (proposed != total)
+      differs += "the offer proposed " + proposed + ", the mixture table's rows sum to " + total;
+    if (!Accept || !differs.empty()) {
+      Keys("Escape");
+      return differs;
+    }
+    // Taken: "uložit", no extra text, "připojit".
+    auto closings = [&] {
+      const std::string n =
+          server_->Value("select count(*) from _85_nsmes where naz_odru = 'konec'");
+      return n.empty() || n[0] == '(' ? std::string("0") : n;
+    };
+    const int before = std::atoi(closings().c_str());
+    if (!Dismiss("Return")) return gaveUp("the price prompt stayed");
+    if (!ToDialog("Doplnit text", 25) || !Dismiss("Escape"))
+      return gaveUp("no extra-text dialog, or it stayed");
+    if (!ToDialog("Mixolvar", 25)) return gaveUp("no choice");
+    Keys("Return");  // "připojit"
+    bool added = false;
+    for (int i = 0; i < 60 && !added; ++i) {
+      added = std::atoi(closings().c_str()) > before;
+      if (!added) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    if (!added) return gaveUp("the offer table got no closing row");
+    const std::string last =
+        server_->Value("select max(id) from _85_nsmes where naz_odru = 'konec'");
+    const std::string previous = server_->Value(
+        "select ifnull(max(id), 0) from _85_nsmes where naz_odru = 'konec' and id < " + last);
+    const std::string offered = server_->Value(
+        "select cast(cena as decimal(30, 2)) from _85_nsmes where id = " + last);
+    const std::string offerRows =
+        RowsSum("_85_nsmes", "pc", "id > " + previous + " and id < " + last);
+    Log.push_back("offer check: the offer table's price " + offered + ", its rows sum to " +
+                  offerRows);
+    if (offered != offerRows || offered != proposed)
+      return "the offer table's price " + offered + ", its rows sum to " + offerRows +
+             ", proposed " + proposed;
+    return "";
   }
   // The running prices the mixture panel shows (in NC, then in PC), read
   // off a picture of the main window: each label's box holds a line of
@@ -727,13 +871,27 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   // The running price shown against the rows it sums, with the server up.
   int moneyChecks = 0;
   Clock::duration moneyTime{};
+  // The first check of a run, and about every third after it, takes the
+  // offer after a price typed with the server away instead.
+  int offerChecks = 0, offersTaken = 0, moneyRounds = 0;
   auto checkMoney = [&] {
     if (!server_->Running()) return;
     const auto started = Clock::now();
     const std::size_t said = log.size();
-    EXPECT_EQ(RunningPriceDifference(1 + pick(999999), log), "")
-        << fail("the running price disagrees with the mixture's rows");
-    if (log.size() > said && log.back().rfind("money check: proposed", 0) == 0) ++moneyChecks;
+    if (moneyRounds++ == 0 || pick(3) == 0) {
+      const int row = 1 + pick(3), haler = 1 + pick(999999);
+      const bool accept = pick(2) == 0;
+      EXPECT_EQ(OfferAfterServerAwayEditDifference(row, haler, accept, log), "")
+          << fail("the offer after a price typed with the server away disagrees with its rows");
+    } else {
+      EXPECT_EQ(RunningPriceDifference(1 + pick(999999), log), "")
+          << fail("the running price disagrees with the mixture's rows");
+    }
+    for (std::size_t i = said; i < log.size(); ++i) {
+      moneyChecks += log[i].rfind("money check: proposed", 0) == 0;
+      offerChecks += log[i].rfind("offer check: proposed", 0) == 0;
+      offersTaken += log[i].rfind("offer check: the offer table's price", 0) == 0;
+    }
     CloseOthers();
     moneyTime += Clock::now() - started;
   };
@@ -1072,13 +1230,15 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
             << " closes by the window manager; " << roads << " keyboard roads, " << resizes
             << " resizes, " << helps << " helps, " << catalogues << " catalogue strips; "
             << labelsRead_ << " running prices read off the screen; " << moneyChecks
-            << " proposed prices read and checked ("
+            << " proposed prices read and checked, " << offerChecks
+            << " after a price typed with the server away (" << offersTaken << " taken) ("
             << std::chrono::duration_cast<std::chrono::seconds>(moneyTime).count()
             << " s); the mail: " << mailSaid << std::endl;
   // The money checks, or with MX_SOAK_LOG=1 every step of the run.
   const char* whole = std::getenv("MX_SOAK_LOG");
   for (const std::string& line : log)
-    if (line.rfind("money check: ", 0) == 0 || (whole && *whole == '1'))
+    if (line.rfind("money check: ", 0) == 0 || line.rfind("offer check: ", 0) == 0 ||
+        (whole && *whole == '1'))
       std::cout << "soak: " << line << std::endl;
 }
 
