@@ -802,7 +802,7 @@ void TForm1::ShowStartData() {
 void TForm1::AttachPriceHandlers(bool Sale, bool Purchase) {
   auto attach = [this](const char* name) {
     if (TField* f = osivo->FindField(name)) {
-      f->OnValidate = RefuseOversizedPrice;
+      GuardTypedPrice(f);
       f->OnChange = [this](TField* Sender) { PriceChanged(Sender); };
       f->SetReadOnly(false);
     }

@@ -249,6 +249,14 @@ void TMixtureCommands::SeedSalePriceWritten(const std::string& Druh, const std::
   Push();
 }
 
+bool TMixtureCommands::SettleEdit() {
+  TDbQuery* smes = form_.smes;
+  if (!smes || !smes->Active()) return true;
+  if (!form_.Guard().Run([smes] { smes->CheckBrowseMode(); }, TStepKind::Repeatable)) return false;
+  spoctis();
+  return true;
+}
+
 void TMixtureCommands::spoctis() {
   Pull();
   editor_->Recompute();
@@ -356,7 +364,7 @@ void TMixtureCommands::scButton3Click() {
   if (!form_.smes || !form_.smes->Active()) return;
   TDatabaseGuard& guard = form_.Guard();
   // An edit still in the grid is written first.
-  if (!guard.Run([this] { form_.smes->CheckBrowseMode(); }, TStepKind::Repeatable)) return;
+  if (!SettleEdit()) return;
   Pull();
   if (form_.smes->IsEmpty()) return;
   std::string name = state_.Name;

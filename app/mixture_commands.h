@@ -48,6 +48,14 @@ class TMixtureCommands {
   void SeedSalePriceWritten(const std::string& Druh, const std::string& Odruda,
                             const std::string& Stupen, double Pc);
 
+  // Before a command takes the running price (the offer, the plan, the
+  // order, saving the mixture): an edit of the mixture grid not written yet
+  // (a share or a price typed, its row still in edit) is written through
+  // the database guard, and the running price is worked out again from the
+  // rows as they are. False when the edit could not be written (said): the
+  // command goes no further. An edit the table refuses raises its error.
+  bool SettleEdit();
+
   // The commands (the form's handlers).
   void spoctis();                         // running price
   void Vloitdosmsi1Click();               // add the price grid's seed

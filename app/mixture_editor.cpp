@@ -92,7 +92,7 @@ void TMixtureEditor::Reopen() {
   // A price typed into the grid enters the totals at once, as a share does.
   for (const char* name : {"cena", "pc"})
     if (TField* f = mixture_->FindField(name)) {
-      f->OnValidate = RefuseOversizedPrice;
+      GuardTypedPrice(f);
       f->OnChange = [this](TField*) { PriceChanged(); };
     }
   mixture_->AfterDelete = [this](TDataSet*) { RowDeleted(); };

@@ -5,6 +5,7 @@
 #include "app/connect_database.h"
 #include "app/database_guard.h"
 #include "app/main_form.h"
+#include "app/mixture_commands.h"
 #include "app/offer_report.h"
 #include "app/offer_xls.h"
 #include "app/other_forms.h"
@@ -251,6 +252,9 @@ void TOfferBuilder::SetOfferButton(bool Enabled) {
 
 void TOfferBuilder::scButton7Click() {
   TDbQuery* smes = form_.smes;
+  // An edit still in the mixture grid is written, and the running price
+  // follows the rows, before the price is proposed.
+  if (form_.Mixtures && !form_.Mixtures->SettleEdit()) return;
   if (!smes || !smes->Active() || smes->IsEmpty()) {
     Message("Prázdná směs! Nelze pokračovat!");
     return;

@@ -60,10 +60,11 @@ std::string OfferTotalCaption(double Quantity, const std::string& Unit) {
          " " + Unit;
 }
 
-TOfferFigures OfferFigures(double Price, double Quantity) {
-  const TDecimal price = TDecimal::FromDouble(Price);
-  return {FormatMoneyMask(kPriceMask, price),
-          FormatMoneyMask(kPriceMask, price * TDecimal::FromDouble(Quantity))};
+TOfferFigures OfferFigures(const TDecimal& Price, const TDecimal& Quantity) {
+  // The total follows from the price as printed (an offer table holding a
+  // part of a haléř from elsewhere prints 1.01 and 3 x 1.01 = 3.03).
+  const TDecimal price = Price.Rounded(2);
+  return {FormatMoneyMask(kPriceMask, price), FormatMoneyMask(kPriceMask, price * Quantity)};
 }
 
 TOfferReport::TOfferReport(TComponent* AOwner, TDataSet* DataSet) : TComponent(AOwner) {
@@ -185,13 +186,13 @@ void TOfferReport::RpBand2BeforePrint(bool& PrintBand) {
   TDataSet* ds = BandRep1->DataSet();
   if (!ds || ds->FieldByName("naz_odru")->AsString() != "konec") return;
   PrintBand = false;
-  ClosingPrice = ds->FieldByName("cena")->AsFloat();
+  ClosingPrice = TDecimal::FromDouble(ds->FieldByName("cena")->AsFloat());
   ClosingQuantity = ds->FieldByName("pc")->AsFloat();
   ClosingUnit = ds->FieldByName("naz_dru")->AsString();
 }
 
 void TOfferReport::RpBand3BeforePrint(bool&) {
-  const TOfferFigures figures = OfferFigures(ClosingPrice, ClosingQuantity);
+  const TOfferFigures figures = OfferFigures(ClosingPrice, TDecimal::FromDouble(ClosingQuantity));
   RpLabel8->SetCaption(figures.Price);
   RpLabel9->SetCaption(OfferTotalCaption(ClosingQuantity, ClosingUnit));
   RpLabel10->SetCaption(figures.Total);

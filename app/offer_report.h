@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/rtl/classes.h"
+#include "platform/rtl/decimal.h"
 
 class TBandRep;
 class TDataSet;
@@ -37,14 +38,16 @@ std::string ServiceFolder(const std::string& AppDir, const std::string& FirstPar
 std::string OfferTotalCaption(double Quantity, const std::string& Unit);
 
 // The footer's money, from the closing row's price per unit and quantity:
-// the price, and price x quantity rounded to two decimals (halves away
-// from zero) in decimal arithmetic, each with the picture "# ### ##0.00"
-// ("1 234.50"). Price and quantity count as the decimals typed.
+// the price rounded to two decimals, and that price x quantity rounded to
+// two decimals (halves away from zero) in decimal arithmetic, each with the
+// picture "# ### ##0.00" ("1 234.50") from the decimal's own digits, however
+// many. Read from the offer table's columns, price and quantity count as
+// the decimals typed (TDecimal::FromDouble).
 struct TOfferFigures {
   std::string Price;
   std::string Total;
 };
-TOfferFigures OfferFigures(double Price, double Quantity);
+TOfferFigures OfferFigures(const TDecimal& Price, const TDecimal& Quantity);
 
 class TOfferReport : public TComponent {
  public:
@@ -73,7 +76,7 @@ class TOfferReport : public TComponent {
   TRpMemo* RpMemo1 = nullptr;
 
   // The group's closing values, from its closing row.
-  double ClosingPrice = 0;
+  TDecimal ClosingPrice;
   double ClosingQuantity = 0;
   std::string ClosingUnit;
 

@@ -1,5 +1,6 @@
 #include "app/offer_xls.h"
 
+#include <cmath>
 #include <memory>
 
 #include "app/busy_window.h"
@@ -12,6 +13,7 @@
 #include "platform/data/numeric_fields.h"
 #include "platform/gui/font.h"
 #include "platform/os/system_info.h"
+#include "platform/rtl/decimal.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/text.h"
 #include "util/helpers.h"
@@ -64,6 +66,22 @@ void WriteFieldCell(TNativeExcel& Sheet, int Row, int Column, TField* Field) {
     default:
       break;
   }
+}
+
+// The closing row's price as the offer's report prints it (to the haléř):
+// a number cell while a double holds it to the haléř and a reader shows
+// every digit of it (below 10^13: at most 15 digits), else the decimal's
+// text, which a reader shows as it is.
+void WritePriceCell(TNativeExcel& Sheet, int Row, int Column, double Value) {
+  if (!std::isfinite(Value) || std::fabs(Value) >= 1e30) {
+    Sheet.WriteNumberAt(Row, Column, Value);  // beyond what a decimal keeps
+    return;
+  }
+  const TDecimal price = TDecimal::FromDouble(Value).Rounded(2);
+  if (std::fabs(Value) < 1e13)
+    Sheet.WriteNumberAt(Row, Column, price.ToDouble());
+  else
+    Sheet.WriteValueAt(Row, Column, Variant(price.FixedText(2)));
 }
 
 }  // namespace
@@ -119,7 +137,7 @@ std::string ExportOfferXls(TDataSet* Offer, const std::string& FileName, const T
   for (; !Offer->Eof(); Offer->Next()) {
     const int row = ++record + 1 + closing;
     if (variety->AsString() == "konec") {
-      sheet.WriteNumberAt(row, 5, price->AsFloat());
+      WritePriceCell(sheet, row, 5, price->AsFloat());
       sheet.WriteNumberAt(row, 6, quantity->AsFloat());
       ++closing;
       continue;

@@ -3,9 +3,10 @@
 // ("dokumenty" in the home folder, made when missing), named after the
 // customer. Each seed line of a mixture gives a row with its species,
 // variety, share and mixture name; the mixture's closing row ("konec")
-// gives a row with its price per unit and quantity, and one row stays empty
-// after it. Texts lose their diacritics, since the sheet format carries
-// plain 8-bit labels.
+// gives a row with its price per unit (to the haléř, as the offer's report
+// prints it: a number cell below 10^13, the decimal's text beyond) and
+// quantity, and one row stays empty after it. Texts lose their diacritics,
+// since the sheet format carries plain 8-bit labels.
 //
 // Thread rule: user-interface thread (the dataset and the busy window).
 

@@ -4,6 +4,7 @@
 
 #include "app/database_guard.h"
 #include "app/main_form.h"
+#include "app/mixture_commands.h"
 #include "app/other_forms.h"
 #include "app/plan_entry.h"
 #include "app/program_skin.h"
@@ -189,7 +190,11 @@ int ListedCustomer(TCustomComboBox* Box) {
 void OrderEntry(TForm1& Form) {
   TDbQuery* smes = Form.smes;
   if (!smes || !smes->Active() || !Form.scComboBox1 || !Form.partner) return;
-  if (!Form.Guard().Run([smes] { smes->CheckBrowseMode(); }, TStepKind::Repeatable)) return;
+  // An edit still in the mixture grid is written, and the running price
+  // follows the rows, before the price is taken.
+  if (Form.Mixtures ? !Form.Mixtures->SettleEdit()
+                    : !Form.Guard().Run([smes] { smes->CheckBrowseMode(); }, TStepKind::Repeatable))
+    return;
   if (smes->IsEmpty()) {
     Tell("Prázdná směs! Nelze pokračovat!");
     return;

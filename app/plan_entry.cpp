@@ -6,6 +6,8 @@
 #include "app/connect_database.h"
 #include "app/database_guard.h"
 #include "app/main_form.h"
+#include "app/mixture_commands.h"
+#include "app/price_grid.h"
 #include "app/program_dialogs.h"
 #include "app/sql_helpers.h"
 #include "app/sql_text.h"
@@ -119,8 +121,16 @@ std::string QuantityRefusal(const std::string& Text) {
 }
 
 std::string PriceRefusal(const std::string& Text) {
-  return AmountRefusal(Text, "Chybná cena nebo 0! Nelze pokračovat!",
-                       "Záporná cena! Nelze pokračovat!");
+  const std::string refusal = AmountRefusal(Text, "Chybná cena nebo 0! Nelze pokračovat!",
+                                            "Záporná cena! Nelze pokračovat!");
+  if (!refusal.empty()) return refusal;
+  // Whole haléře below 10^13, as the grids take a price: judged as typed,
+  // and as the DOUBLE column keeps it.
+  if (const std::string typed = PriceTextRefusal(DecimalPointText(Text)); !typed.empty())
+    return typed;
+  double value = 0;
+  TryStrToFloat(DecimalPointText(Text), value, TFormatSettings::Invariant());
+  return PriceValueRefusal(value);
 }
 
 std::string AmountLiteral(const std::string& Typed) {
@@ -186,7 +196,11 @@ std::string PlanInsertStatement(const TPlanRow& Row) {
 void PlanEntry(TForm1& Form) {
   TDbQuery* smes = Form.smes;
   if (!smes || !smes->Active()) return;
-  if (!Form.Guard().Run([smes] { smes->CheckBrowseMode(); }, TStepKind::Repeatable)) return;
+  // An edit still in the mixture grid is written, and the running price
+  // follows the rows, before the price is taken.
+  if (Form.Mixtures ? !Form.Mixtures->SettleEdit()
+                    : !Form.Guard().Run([smes] { smes->CheckBrowseMode(); }, TStepKind::Repeatable))
+    return;
   if (smes->IsEmpty()) {
     Say("Prázdná směs! Nelze pokračovat!");
     return;

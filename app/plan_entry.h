@@ -40,7 +40,9 @@ enum class TAmountKind { Usable, Negative, Unusable };
 TAmountKind AmountKind(const std::string& Text);
 // The message that refuses a typed quantity (a price), "" when it is
 // accepted: only a number above 0 is an amount that can be ordered, planned
-// or offered.
+// or offered, and a price is also one the grids take (whole haléře below
+// 10^13, judged as typed and as its value: PriceTextRefusal and
+// PriceValueRefusal of price_grid.h).
 std::string QuantityRefusal(const std::string& Text);
 std::string PriceRefusal(const std::string& Text);
 // A number for the statement: the text as typed when it is a plain decimal

@@ -19,11 +19,38 @@ bool IsPriceField(const std::string& FieldName) {
 }
 
 const char* const kPriceTooLargeText = "Příliš vysoká cena! Nelze pokračovat!";
+const char* const kPriceDecimalsText = "Cena s více než dvěma desetinnými místy! Nelze pokračovat!";
 
-void RefuseOversizedPrice(TField* Sender) {
-  if (Sender->IsNull()) return;
-  const double value = Sender->AsFloat();
-  if (!std::isfinite(value) || std::fabs(value) >= 1e13) throw Exception(kPriceTooLargeText);
+std::string PriceValueRefusal(double Value) {
+  if (!std::isfinite(Value) || std::fabs(Value) >= 1e13) return kPriceTooLargeText;
+  const TDecimal price = TDecimal::FromDouble(Value);
+  if (price.Rounded(2) != price) return kPriceDecimalsText;
+  return "";
+}
+
+std::string PriceTextRefusal(const std::string& Text) {
+  std::string plain;
+  for (char c : Text)
+    if (c != ' ' && c != '\xA0') plain += c;
+  TDecimal price;
+  if (!TDecimal::TryFromText(plain, price)) return "";
+  if (!(price < TDecimal(10000000000000) && TDecimal(-10000000000000) < price))
+    return kPriceTooLargeText;
+  if (price.Rounded(2) != price) return kPriceDecimalsText;
+  return "";
+}
+
+void GuardTypedPrice(TField* Field) {
+  Field->OnValidate = [](TField* Sender) {
+    if (Sender->IsNull()) return;
+    if (const std::string refusal = PriceValueRefusal(Sender->AsFloat()); !refusal.empty())
+      throw Exception(refusal);
+  };
+  Field->OnSetText = [](TField* Sender, const std::string& Text) {
+    if (const std::string refusal = PriceTextRefusal(Text); !refusal.empty())
+      throw Exception(refusal);
+    Sender->SetAsString(Text);
+  };
 }
 
 std::string LowerBoundOf(const std::string& FieldName) {
@@ -85,9 +112,20 @@ std::string FormatDisplayNumber(const std::string& Format, const TDecimal& Value
 }
 
 std::string FormatMoneyMask(const std::string& Mask, const TDecimal& Value) {
-  // The picture rounds the nearest double of a value rounded already: the
-  // decimal's own digits come out.
-  return FormatNumberMask(Mask, Value.Rounded(DisplayDecimals(Mask)).ToDouble());
+  // The picture's decimals: "0" always printed, "#" only when not zero.
+  int required = 0, decimals = 0;
+  if (const std::size_t dot = Mask.find('.'); dot != std::string::npos)
+    for (char c : Mask.substr(dot + 1)) {
+      if (c == '0') required = ++decimals;
+      if (c == '#') ++decimals;
+    }
+  std::string number = Value.FixedText(decimals);
+  if (decimals > required) {
+    std::size_t keep = number.size() - static_cast<std::size_t>(decimals - required);
+    while (number.size() > keep && number.back() == '0') number.pop_back();
+    if (number.back() == '.') number.pop_back();
+  }
+  return FormatNumberTextMask(Mask, number);
 }
 
 std::string FormatDisplayNumber(const std::string& Format, double Value) {

@@ -354,8 +354,18 @@ void TCustomDBGrid::LoadEditorText() {
 }
 
 void TCustomDBGrid::UpdateData() {
-  if (!editorModified_ || !EditorMode() || !InplaceEditor()) return;
-  SetEditText(Col(), Row(), InplaceEditor()->GetText());
+  // A field's change that posts the record asks for the editor's text again
+  // from inside its taking: the text is being taken, and stays the editor's
+  // to take again when the change (its post) fails.
+  if (!editorModified_ || !EditorMode() || !InplaceEditor() || takingText_) return;
+  takingText_ = true;
+  try {
+    SetEditText(Col(), Row(), InplaceEditor()->GetText());
+  } catch (...) {
+    takingText_ = false;
+    throw;
+  }
+  takingText_ = false;
   editorModified_ = false;
 }
 

@@ -194,6 +194,7 @@ class TCustomDBGrid : public TCustomGrid {
   bool readOnly_ = false;
   bool editorModified_ = false;
   bool startingEdit_ = false;
+  bool takingText_ = false;  // the editor's text is going into the field
   bool layoutBusy_ = false;
   bool layoutPending_ = false;
   int titlePressed_ = -1;

@@ -7,7 +7,6 @@
 
 std::string FormatNumberMask(std::string_view mask, double value) {
   const std::size_t point = mask.find('.');
-  const std::string_view integerMask = mask.substr(0, point);
   const std::string_view decimalMask =
       point == std::string_view::npos ? std::string_view() : mask.substr(point + 1);
 
@@ -22,7 +21,13 @@ std::string FormatNumberMask(std::string_view mask, double value) {
   // the picture formatter gives them.
   if (!std::isfinite(value) || std::fabs(value) >= 1e18)
     return FloatToStr(value, TFormatSettings::Invariant());
-  std::string number = FormatFloat(picture, value, TFormatSettings::Invariant());
+  return FormatNumberTextMask(mask, FormatFloat(picture, value, TFormatSettings::Invariant()));
+}
+
+std::string FormatNumberTextMask(std::string_view mask, std::string_view text) {
+  const std::size_t point = mask.find('.');
+  const std::string_view integerMask = mask.substr(0, point);
+  std::string number(text);
   bool negative = false;
   if (!number.empty() && number[0] == '-') {
     negative = true;

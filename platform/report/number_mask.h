@@ -20,3 +20,10 @@
 #include <string_view>
 
 std::string FormatNumberMask(std::string_view mask, double value);
+
+// The same for a number given as its text, rounded already to the mask's
+// decimals ("[-]digits[.digits]", "-1234.50"): every digit it has is
+// placed, however many (no general format), and its decimals are printed
+// as they are.
+//   "# ### ##0.00", "99999999999999.90" -> "99 999 999 999 999.90"
+std::string FormatNumberTextMask(std::string_view mask, std::string_view number);

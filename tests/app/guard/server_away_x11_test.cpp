@@ -11,12 +11,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/rtl/code_page.h"
+#include "platform/rtl/decimal.h"
 #include "tests/app/guard/server_away_desktop.h"
 #include "tests/net/smtp_test_support.h"
 #include "tests/support/x11_test_support.h"
@@ -129,7 +132,11 @@ TEST_F(ServerAwayTest, PriceEditWhileTheServerIsAwayIsKeptAndStoredWhenItIsBack)
 // what was typed in the grid; once the server is back, leaving it again
 // makes the session anew, as every command does, and writes the price:
 // no message about the session the server dropped, however often the
-// row is left.
+// row is left. Enter alone, once the server is back, writes such a price
+// as well (the row leaves its edit). And "do nabídky" straight after the
+// server came back writes the price on the way and offers the mixture at
+// the price of its rows as they are: the closing row's price is the
+// decimal sum of the offer's rows.
 TEST_F(ServerAwayTest, AMixturePriceTypedWhileTheServerIsAwayIsWrittenOnceItIsBack) {
   ASSERT_TRUE(StartProgram("85")) << install_->Output();
   ClickAt(8 + 100, 520 + 10);
@@ -160,6 +167,54 @@ TEST_F(ServerAwayTest, AMixturePriceTypedWhileTheServerIsAwayIsWrittenOnceItIsBa
   }
   EXPECT_EQ(server_->WaitFor("select pc from _85_psmes order by id limit 1", "62.5"), "62.5")
       << install_->Output();
+  ASSERT_TRUE(Alive()) << install_->Output();
+
+  // The price of row `Row` typed with the server away, Enter, the message
+  // answered; the server back.
+  auto typeAway = [&](int Row, const std::string& Typed) {
+    server_->Stop();
+    ClickAt(kMixShareX + 43 + 48, kMixRow1Y + (Row - 1) * kRowH);
+    Keys("F2 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+    Keys(Typed + " Return");
+    const std::string said = MessageText();
+    EXPECT_NE(said.find(kLost), std::string::npos) << said;
+    Keys("Return");
+    ASSERT_TRUE(Alive()) << install_->Output();
+    ASSERT_TRUE(server_->Start());
+  };
+  typeAway(2, "8 0 comma 2 5");
+  Keys("Return");
+  EXPECT_EQ(server_->WaitFor("select pc from _85_psmes order by id limit 1, 1", "80.25"), "80.25")
+      << install_->Output();
+  if (ToDialog(kMessageCaption, 5)) {
+    ADD_FAILURE() << "Enter with the server back: " << MessageText(1);
+    Keys("Return");
+  }
+
+  ChooseCustomer(kCustomerX);
+  typeAway(3, "7 5");
+  ASSERT_TRUE(OfferMixture("Return")) << install_->Output();  // "připojit"
+  ASSERT_EQ(server_->WaitFor("select count(*) from _85_nsmes where naz_odru = 'konec'", "1"), "1")
+      << MessageText(1);
+  const std::string rows = server_->Value(
+      "select group_concat(concat(pc, ':', procent) order by id) from _85_nsmes where naz_odru "
+      "<> 'konec'");
+  EXPECT_EQ(server_->Value("select count(*) from _85_nsmes where pc = 75"), "1") << rows;
+  TDecimal sum;
+  for (std::size_t at = 0; at < rows.size();) {
+    const std::size_t end = std::min(rows.find(',', at), rows.size());
+    const std::size_t colon = rows.find(':', at);
+    TDecimal pc, share;
+    ASSERT_TRUE(colon < end && TDecimal::TryFromText(rows.substr(at, colon - at), pc) &&
+                TDecimal::TryFromText(rows.substr(colon + 1, end - colon - 1), share))
+        << rows;
+    sum += (pc.Shifted(2) * share).Rounded(2);
+    at = end + 1;
+  }
+  const std::string offered = server_->Value("select cena from _85_nsmes where naz_odru = 'konec'");
+  TDecimal price;
+  ASSERT_TRUE(TDecimal::TryFromText(offered, price)) << offered;
+  EXPECT_EQ(price.FixedText(2), sum.FixedText(2)) << rows;
   ASSERT_TRUE(Alive()) << install_->Output();
 }
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/components/connection.h"
@@ -236,18 +237,24 @@ TEST_F(MainFormTest, StartsOnTheGeneralPricesAndLoadsAndStoresACustomer) {
             "777.5");
   EXPECT_EQ(form_->osivo->FieldByName("nomenkla")->AsString(), "1010011");
   EXPECT_EQ(form_->osivo->FieldByName("pc")->DisplayText(), "777.50");
-  // A price beyond what a price column keeps exactly is refused in Czech
-  // before it is set: the seed's batches keep the price they had.
-  for (const char* typed : {"1e300", "12345678901234567890.12"}) {
+  // A price beyond what a price column keeps exactly, or with a part of a
+  // haléř, is refused in Czech before it is set (as the grid sets its
+  // text): the seed's batches keep the price they had.
+  const std::pair<const char*, const char*> refused[] = {
+      {"1e300", kPriceTooLargeText},
+      {"12345678901234567890.12", kPriceTooLargeText},
+      {"8.705", kPriceDecimalsText},
+      {"777.5050", kPriceDecimalsText}};
+  for (const auto& [typed, expected] : refused) {
     std::string refusal = "(none)";
     form_->osivo->Edit();
     try {
-      form_->osivo->FieldByName("pc")->SetAsString(typed);
+      form_->osivo->FieldByName("pc")->SetText(typed);
     } catch (const Exception& e) {
       refusal = e.Message();
     }
     if (form_->osivo->State() == dsEdit) form_->osivo->Cancel();
-    EXPECT_EQ(refusal, kPriceTooLargeText) << typed;
+    EXPECT_EQ(refusal, expected) << typed;
     EXPECT_EQ(ClientValue("select group_concat(distinct pc) from _01_kvyber2 where nomenkla = "
                           "'1010011'"),
               "777.5")

@@ -247,26 +247,50 @@ TEST_F(MixtureEditorTest, PricesTypedInTheGridEnterTheTotalsAtOnce) {
 }
 
 // A price beyond what a price column keeps exactly (1e300, more whole
-// digits than 13) is refused in the program's words before it is set: the
-// row, both running prices and the mixture table stay as they were. The
-// largest price taken is summed to the haléř.
+// digits than 13) or with a part of a haléř is refused in the program's
+// words before it is set, as typed into the grid (its text) and as set by
+// value: the row, both running prices and the mixture table stay as they
+// were. The largest price taken is summed to the haléř.
 TEST_F(MixtureEditorTest, PricesTooLargeAreRefusedWithNothingChanged) {
   TSeedValues seed = Seed("1010011");
   seed.Nc = 10;
   seed.Pc = 72;
   ASSERT_TRUE(editor_->AddSeed(seed));
   ASSERT_EQ(shownPc_, "72.00");
+  const struct {
+    const char* typed;
+    const char* refusal;
+  } cases[] = {
+      {"1e300", kPriceTooLargeText},
+      {"-1e300", kPriceTooLargeText},
+      {"12345678901234567890.12", kPriceTooLargeText},
+      {"10000000000000", kPriceTooLargeText},
+      {"8.705", kPriceDecimalsText},
+      {"0.999", kPriceDecimalsText},
+      {"1e-3", kPriceDecimalsText},
+      // Beyond the digits a double tells apart: judged as typed.
+      {"4555408826769.339", kPriceDecimalsText},
+  };
   for (const char* field : {"pc", "cena"})
-    for (const char* typed : {"1e300", "-1e300", "12345678901234567890.12", "10000000000000"}) {
+    for (const auto& [typed, expected] : cases) {
       smes_->First();
       smes_->Edit();
       std::string refusal = "(none)";
       try {
-        smes_->FieldByName(field)->SetAsString(typed);
+        smes_->FieldByName(field)->SetText(typed);  // as the grid sets it
       } catch (const Exception& e) {
         refusal = e.Message();
       }
-      EXPECT_EQ(refusal, kPriceTooLargeText) << field << " " << typed;
+      EXPECT_EQ(refusal, expected) << field << " " << typed;
+      if (std::string(typed) != "4555408826769.339") {
+        refusal = "(none)";
+        try {
+          smes_->FieldByName(field)->SetAsString(typed);
+        } catch (const Exception& e) {
+          refusal = e.Message();
+        }
+        EXPECT_EQ(refusal, expected) << field << " " << typed << " by value";
+      }
       smes_->Next();  // the grid's Down
       EXPECT_EQ(shownNc_, "10.00") << field << " " << typed;
       EXPECT_EQ(shownPc_, "72.00") << field << " " << typed;
@@ -274,7 +298,7 @@ TEST_F(MixtureEditorTest, PricesTooLargeAreRefusedWithNothingChanged) {
   EXPECT_EQ(FormDemo().Run("select group_concat(cena, '/', pc) from _51_psmes"), "10/72\n");
   smes_->First();
   smes_->Edit();
-  smes_->FieldByName("pc")->SetAsString("9999999999999.99");
+  smes_->FieldByName("pc")->SetText("9999999999999.990");
   smes_->Next();
   EXPECT_EQ(shownPc_, "9 999 999 999 999.99");
 }

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "db/components/connection.h"
 #include "db/components/read_only_query.h"
@@ -136,6 +138,40 @@ TEST(OfferXls, WritesTheOfferTableAsTheSheet) {
                               ",Kostrava cervena,Repka,25,,,Smes lucni\n"
                               ",,,,1234.5,2.5,\n"))
       << convert.output;
+}
+
+// A closing row's price goes into its cell as the offer's report prints it,
+// to the haléř: a number cell below 10^13 (a double holds it to the haléř,
+// a reader shows all its digits), the decimal's text beyond.
+TEST(OfferXls, PricesAreTheReportsToTheHaler) {
+  MX_REQUIRE_OFFER_DB();
+  ScratchDir dir;
+  auto connection = ConnectOfferDatabase();
+  const std::pair<const char*, const char*> cases[] = {
+      {"1.01", "number 1.01"},
+      {"9999999999999.99", "number 9999999999999.99"},
+      {"0.005", "number 0.01"},  // a part of a haléř the table holds from elsewhere
+      {"12345678901234.56", "text 12345678901234.56"},
+      {"99999999999999.98", "text 99999999999999.98"},
+  };
+  std::string sql, expected;
+  int row = 1;
+  for (const auto& [price, cell] : cases) {
+    sql += std::string(sql.empty() ? "select " : " union all select ") + std::to_string(row) +
+           " id, 0 druh, 0 odruda, '' stupen, 'kg' naz_dru, 'konec' naz_odru, 0e0 procent, " +
+           price + "e0 cena, 3e0 pc, 'Směs' nazevs";
+    expected += "cell " + std::to_string(row) + " 4 " + cell + "\ncell " + std::to_string(row) +
+                " 5 number 3.0\n";
+    row += 2;
+  }
+  TDbReadOnlyQuery offer(nullptr);
+  offer.SetConnection(connection.get());
+  offer.SQL()->SetText(sql);
+  offer.Open();
+  ASSERT_EQ(offer.FieldByName("cena")->DataType(), ftFloat);
+  const std::string file = ExportOfferXls(&offer, dir.Path() + "ceny.xls", nullptr, 0);
+  const std::string sheet = ReadSheet(MapFilePath(file));
+  EXPECT_EQ(sheet.substr(sheet.find("cell ")), expected);
 }
 
 // A 64-bit column of the offer goes into its cell whole, not cut to 32 bits.

@@ -15,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "app/offer_builder.h"
 #include "app/offer_report.h"
 #include "app/output_form.h"
+#include "app/price_grid.h"
 #include "app/saved_mixtures.h"
 #include "app/sql_helpers.h"
 #include "db/components/connection.h"
@@ -251,18 +253,47 @@ TEST_F(OfferTest, NamesWithQuotesBackslashesAndSemicolonsArriveAsTyped) {
 }
 
 // Two mixtures of one name are two groups of the report, each with its
-// own price and total; the later does not hide the earlier.
+// own price and total; the later does not hide the earlier. The footer's
+// figures follow from the price it prints, to the haléř and to the last
+// digit however large (the preview, the PDF and the mail print this
+// report): the price as the offer table holds it, the total the printed
+// price times the quantity. A table holding a part of a haléř from
+// elsewhere prints the price to the haléř and the total from that.
 TEST_F(OfferTest, TwoMixturesOfOneNamePrintTheirOwnTotals) {
   Offer(kMeadow, "100", "2");
   Offer(kMeadow, "1234.5", "2.5", "t");
   Offer(kPark, "50", "1");
+  const struct {
+    const char* price;
+    const char* quantity;
+    const char* footer;
+  } figures[] = {
+      {"1.01", "3", "1.01|Celková cena za množství - 3 kg|3.03"},
+      {"0.01", "0.5", "0.01|Celková cena za množství - 0.5 kg|0.01"},
+      {"64.5", "0.155", "64.50|Celková cena za množství - 0.155 kg|10.00"},
+      {"9999999999999.99", "10",
+       "9 999 999 999 999.99|Celková cena za množství - 10 kg|99 999 999 999 999.90"},
+      {"9999999999999.99", "1000000",
+       "9 999 999 999 999.99|Celková cena za množství - 1000000 kg|9 999 999 999 999 990 000.00"},
+      {"9999999999999.99", "999999999999.999",
+       "9 999 999 999 999.99|Celková cena za množství - 999999999999.999 kg|"
+       "9 999 999 999 999 980 000 000 000.00"},
+      {"1.005", "3", "1.01|Celková cena za množství - 3 kg|3.03"},
+  };
+  // Each its own group of a name that sorts after the others.
+  for (const auto& f : figures) Offer(kPark, f.price, f.quantity, "kg", "Ž");
   TOfferReport* r = Report();
   r->BandRep1->Prepare();
-  EXPECT_EQ(headers_, (std::vector<std::string>{kMeadow, kMeadow, kPark}));
-  EXPECT_EQ(footers_, (std::vector<std::string>{
-                          "100.00|Celková cena za množství - 2 kg|200.00",
-                          "1 234.50|Celková cena za množství - 2.5 t|3 086.25",
-                          "50.00|Celková cena za množství - 1 kg|50.00"}));
+  ASSERT_EQ(footers_.size(), 3 + std::size(figures));
+  EXPECT_EQ(std::vector<std::string>(headers_.begin(), headers_.begin() + 3),
+            (std::vector<std::string>{kMeadow, kMeadow, kPark}));
+  EXPECT_EQ(std::vector<std::string>(footers_.begin(), footers_.begin() + 3),
+            (std::vector<std::string>{"100.00|Celková cena za množství - 2 kg|200.00",
+                                      "1 234.50|Celková cena za množství - 2.5 t|3 086.25",
+                                      "50.00|Celková cena za množství - 1 kg|50.00"}));
+  for (std::size_t i = 0; i < std::size(figures); ++i)
+    EXPECT_EQ(footers_[3 + i], figures[i].footer)
+        << figures[i].price << " x " << figures[i].quantity;
 }
 
 // A two-mixture offer: the letterhead, the logo, the Czech texts and the
@@ -646,12 +677,19 @@ TEST_F(OfferDialogueTest, RefusalsThenTwoMixturesCollectedPreviewedAndDeleted) {
   answers_ = {true};
   typed_ = {"2.5", "abc"};
   b.scButton7Click();
+  // A price is whole haléře below 10^13, never rounded.
+  for (const char* price : {"49,375", "10000000000000"}) {
+    answers_ = {true};
+    typed_ = {"2.5", price};
+    b.scButton7Click();
+  }
   EXPECT_EQ(messages_,
             (std::vector<std::string>{
                 "Prázdná směs! Nelze pokračovat!", "Neznámý zákazník! Nelze pokračovat!",
                 "Chybně vyplněné množství nebo 0! Nelze pokračovat!",
                 "Chybně vyplněné množství nebo 0! Nelze pokračovat!",
-                "Záporné množství! Nelze pokračovat!", "Chybná cena nebo 0! Nelze pokračovat!"}));
+                "Záporné množství! Nelze pokračovat!", "Chybná cena nebo 0! Nelze pokračovat!",
+                kPriceDecimalsText, kPriceTooLargeText}));
   EXPECT_EQ(asked_[0], "Opravdu vytvořit pro\r\nZemědělská společnost Vysočina a.s., "
                        "Jihlava\r\n" +
                            form_->Label6->Caption() + "\r\nnabídku kalkulace směsi?");

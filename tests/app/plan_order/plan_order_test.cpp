@@ -10,15 +10,18 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "app/main_form.h"
 #include "app/mixture_commands.h"
 #include "app/order_entry.h"
 #include "app/plan_entry.h"
+#include "app/price_grid.h"
 #include "db/components/connection.h"
 #include "db/components/query.h"
-#include "platform/data/field.h"
 #include "db/drivers/mysql/mysql_driver.h"
+#include "platform/data/field.h"
 #include "platform/gui/application.h"
 #include "platform/gui/button.h"
 #include "platform/gui/combo_box.h"
@@ -98,6 +101,21 @@ TEST(PlanOrderText, AmountsArePlainNumbersAsTypedOrTheirValue) {
   EXPECT_EQ(PriceRefusal("112,4"), "");
   EXPECT_EQ(PriceRefusal("x"), "Chybná cena nebo 0! Nelze pokračovat!");
   EXPECT_EQ(PriceRefusal("-112,4"), "Záporná cena! Nelze pokračovat!");
+  // A price is whole haléře below 10^13, as the grids take it: judged as
+  // typed, never rounded.
+  const std::pair<const char*, const char*> prices[] = {
+      {"49.375", kPriceDecimalsText},
+      {"49,375", kPriceDecimalsText},
+      {"0.001", kPriceDecimalsText},
+      {"5e-3", kPriceDecimalsText},
+      {"4555408826769.339", kPriceDecimalsText},
+      {"10000000000000", kPriceTooLargeText},
+      {"1e13", kPriceTooLargeText},
+      {"49.370", ""},
+      {"1 234,50", ""},
+      {"9999999999999.99", ""},
+  };
+  for (const auto& [typed, refusal] : prices) EXPECT_EQ(PriceRefusal(typed), refusal) << typed;
   EXPECT_EQ(PriceWithoutBlanks("1\xA0"
                                "234.50"),
             "1234.50");
@@ -430,6 +448,12 @@ TEST_F(PlanOrderForm, PlanAndOrderRefuseWithoutWritingAnything) {
        0,
        {std::string("1"), std::string("0")},
        {"Chybná cena nebo 0! Nelze pokračovat!"}},
+      {"order: a part of a haléř",
+       "scButton4",
+       true,
+       0,
+       {std::string("1"), std::string("49.375")},
+       {kPriceDecimalsText}},
   };
   for (const Case& c : cases) {
     messages_.clear();

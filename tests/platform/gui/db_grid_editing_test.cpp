@@ -10,6 +10,7 @@
 
 #include "platform/gui/button.h"
 #include "platform/gui/inplace_edit.h"
+#include "platform/rtl/exceptions.h"
 #include "tests/platform/gui/grid_fixture.h"
 
 namespace {
@@ -112,6 +113,47 @@ TEST_F(GridEditing, ANumberFieldRefusesLettersAndATextThatIsNoNumber) {
   Key(VK_ESCAPE);
   EXPECT_EQ(dataSet->State(), dsBrowse);
   EXPECT_EQ(Stored(1, 2), "0.25");
+}
+
+// A field whose change posts the record (a running total worked out at
+// once): a post refused under Enter leaves the typed text to be taken again,
+// and the next Enter takes it and posts, though the field already holds it.
+TEST_F(GridEditing, APostRefusedUnderEnterIsTriedAgainByTheNextEnter) {
+  bool refuse = true;
+  int posts = 0;
+  dataSet->BeforePost = [&](TDataSet*) {
+    ++posts;
+    if (refuse) Abort();
+  };
+  bool posting = false;
+  dataSet->FieldByName("price")->OnChange = [&](TField*) {
+    if (posting) return;
+    posting = true;
+    try {
+      dataSet->Post();
+    } catch (...) {
+      posting = false;
+      throw;
+    }
+    posting = false;
+  };
+  grid->SetSelectedIndex(2);
+  Key(VK_RETURN, None, '\r');
+  Key('A', Ctrl);
+  Type("7.5");
+  Key(VK_RETURN, None, '\r');
+  EXPECT_EQ(posts, 1);
+  EXPECT_EQ(dataSet->State(), dsEdit);
+  EXPECT_TRUE(EditorShown()) << "the refused text stays to be taken again";
+  EXPECT_EQ(EditorText(), "7.5");
+  EXPECT_EQ(Stored(1, 2), "0.25");
+
+  refuse = false;
+  Key(VK_RETURN, None, '\r');
+  EXPECT_EQ(posts, 2) << "Enter posts the record the field holds";
+  EXPECT_EQ(dataSet->State(), dsBrowse);
+  EXPECT_EQ(Stored(1, 2), "7.5");
+  EXPECT_TRUE(errors.empty());
 }
 
 // A refused value is said when the focus goes to another control of the

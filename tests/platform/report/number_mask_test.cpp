@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 TEST(NumberMask, PlacesDigitsIntoTheMasksPlaces) {
@@ -42,6 +44,23 @@ TEST(NumberMask, PlacesDigitsIntoTheMasksPlaces) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatNumberMask(c.mask, c.value), c.expected) << c.mask << " " << c.value;
+}
+
+// A number given by its digits keeps every one of them, beyond what a
+// double holds and beyond 18 digits alike.
+TEST(NumberMask, PlacesEveryDigitOfANumbersText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1234.50", "1 234.50"},
+      {"0.00", "0.00"},
+      {"-0.01", "-0.01"},
+      {"99999999999999.90", "99 999 999 999 999.90"},
+      {"9999999999999999999.99", "9 999 999 999 999 999 999.99"},
+      {"-123456789012345678901234567890.12", "-123 456 789 012 345 678 901 234 567 890.12"},
+  };
+  for (const auto& [number, expected] : cases)
+    EXPECT_EQ(FormatNumberTextMask("# ### ##0.00", number), expected) << number;
+  EXPECT_EQ(FormatNumberTextMask("## ##0.00", "1234567.00"), "1 234 567.00");
+  EXPECT_EQ(FormatNumberTextMask("#.##", "0.5"), ".5");
 }
 
 }  // namespace
