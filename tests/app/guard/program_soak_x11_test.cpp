@@ -872,13 +872,16 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   int moneyChecks = 0;
   Clock::duration moneyTime{};
   // The first check of a run, and about every third after it, takes the
-  // offer after a price typed with the server away instead.
+  // offer after a price typed with the server away instead (`Which`: 0
+  // drawn so, 1 the running prices, 2 the offer).
   int offerChecks = 0, offersTaken = 0, moneyRounds = 0;
-  auto checkMoney = [&] {
+  auto checkMoney = [&](int Which) {
     if (!server_->Running()) return;
     const auto started = Clock::now();
     const std::size_t said = log.size();
-    if (moneyRounds++ == 0 || pick(3) == 0) {
+    const bool offer = Which == 0 ? moneyRounds == 0 || pick(3) == 0 : Which == 2;
+    ++moneyRounds;
+    if (offer) {
       const int row = 1 + pick(3), haler = 1 + pick(999999);
       const bool accept = pick(2) == 0;
       EXPECT_EQ(OfferAfterServerAwayEditDifference(row, haler, accept, log), "")
@@ -1184,7 +1187,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
     if (const std::string ended = goOn(); !ended.empty()) FAIL() << fail(ended);
     if (Clock::now() >= nextCheckpoint) {
       ASSERT_TRUE(checkpoint("on the way")) << fail(frozen()) << stacks();
-      checkMoney();
+      checkMoney(0);
       nextCheckpoint = Clock::now() + std::chrono::seconds(20);
     }
   }
@@ -1219,9 +1222,12 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   EXPECT_EQ(said, "") << fail("storing with the server up failed") << stacks();
   EXPECT_EQ(StoreDifference(), "") << fail("the stored prices differ from the selection");
   // A run whose checkpoints all found the server away (or read no label)
-  // checks the money now; a run that read no running price at all fails.
+  // checks the money now, and takes the offer after a price typed with the
+  // server away if none was taken; a run that read no running price at
+  // all fails.
   for (int attempt = 0; attempt < 3 && (moneyChecks == 0 || labelsRead_ == 0); ++attempt)
-    checkMoney();
+    checkMoney(1);
+  if (offerChecks == 0) checkMoney(2);
   EXPECT_GT(labelsRead_, 0) << fail("no running price could be read off the screen");
   Shot("soak_end.png");
   ASSERT_TRUE(Alive()) << fail("the program ended");
