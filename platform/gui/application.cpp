@@ -209,9 +209,8 @@ void TApplication::Restore() {
 }
 
 void TApplication::WindowRestored(HWND Window) {
-  if (minimized_ &&
-      std::find(hiddenByMinimize_.begin(), hiddenByMinimize_.end(), Window) !=
-          hiddenByMinimize_.end())
+  if (minimized_ && std::find(hiddenByMinimize_.begin(), hiddenByMinimize_.end(), Window) !=
+                        hiddenByMinimize_.end())
     Restore();
 }
 

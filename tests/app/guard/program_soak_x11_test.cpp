@@ -80,8 +80,7 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
   // plain build) "in F(TObject*) ()".
   static bool InStacks(const std::string& How, const std::string& Function) {
     const std::string frame = " in " + Function;
-    for (std::size_t at = How.find(frame); at != std::string::npos;
-         at = How.find(frame, at + 1)) {
+    for (std::size_t at = How.find(frame); at != std::string::npos; at = How.find(frame, at + 1)) {
       const char next = at + frame.size() < How.size() ? How[at + frame.size()] : '\0';
       if (next == ' ' || next == '(') return true;
     }
@@ -332,14 +331,6 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     Keys("F2 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
     Keys(PriceKeys(Haler) + Leave);
   }
-  // The money check (with the server up): a customer named and a saved
-  // mixture loaded, a price of `Haler` typed over the first row's in the
-  // mixture grid, then "do nabídky" as far as its price prompt, whose
-  // proposal is the panel's running sale price as shown; it is copied and
-  // the offer cancelled. "" when it is the decimal sum of the rows the mixture table
-  // holds (each price / 100 x share rounded to two places, halves away
-  // from zero), or when the road did not reach the prompt (said in `Log`);
-  // else what differs.
   // The text of a message as Ctrl+C copies it (caption, text and buttons
   // between lines of dashes): the text, on one line.
   static std::string MessageBody(const std::string& Copied) {
@@ -385,6 +376,14 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
                           "0) as decimal(30, 2)) from " +
                           Table + " where " + Where);
   }
+  // The money check (with the server up): a customer named and a saved
+  // mixture loaded, a price of `Haler` typed over the first row's in the
+  // mixture grid, then "do nabídky" as far as its price prompt, whose
+  // proposal is the panel's running sale price as shown; it is copied and
+  // the offer cancelled. "" when it is the decimal sum of the rows the mixture table
+  // holds (each price / 100 x share rounded to two places, halves away
+  // from zero), or when the road did not reach the prompt (said in `Log`);
+  // else what differs.
   std::string RunningPriceDifference(int Haler, std::vector<std::string>& Log) {
     // A road that did not reach the prompt: said, and the screen kept.
     auto gaveUp = [&](const std::string& Why) {
@@ -444,11 +443,12 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     };
     if (const std::string stopped = MixtureLoadedForAnOffer(); !stopped.empty())
       return gaveUp(stopped);
-    Row = std::clamp(Row, 1, std::max(std::atoi(server_->Value("select count(*) from _85_psmes").c_str()), 1));
+    Row = std::clamp(
+        Row, 1, std::max(std::atoi(server_->Value("select count(*) from _85_psmes").c_str()), 1));
     const std::string id = server_->Value("select id from _85_psmes order by id limit " +
                                           std::to_string(Row - 1) + ", 1");
-    const std::string typed = std::to_string(Haler / 100) + "." +
-                              std::to_string(100 + Haler % 100).substr(1);
+    const std::string typed =
+        std::to_string(Haler / 100) + "." + std::to_string(100 + Haler % 100).substr(1);
     X(At(kMixShareX + 43 + 48, kMixRow1Y + (Row - 1) * kRowH) + " click --repeat 2 --delay 80 1");
     Settle();
     Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace " +
@@ -528,8 +528,8 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
         server_->Value("select max(id) from _85_nsmes where naz_odru = 'konec'");
     const std::string previous = server_->Value(
         "select ifnull(max(id), 0) from _85_nsmes where naz_odru = 'konec' and id < " + last);
-    const std::string offered = server_->Value(
-        "select cast(cena as decimal(30, 2)) from _85_nsmes where id = " + last);
+    const std::string offered =
+        server_->Value("select cast(cena as decimal(30, 2)) from _85_nsmes where id = " + last);
     const std::string offerRows =
         RowsSum("_85_nsmes", "pc", "id > " + previous + " and id < " + last);
     Log.push_back("offer check: the offer table's price " + offered + ", its rows sum to " +
@@ -1321,8 +1321,8 @@ TEST_F(ProgramSoakTest, AViewerTheOpenerShowsAgainDoesNotHideTheWindowsAnswer) {
   CloseOthers();
   EXPECT_TRUE(MainWindowAnswers());
   Shot("viewer_shown_again.png");
-  EXPECT_TRUE(X(std::string("search --onlyvisible --name \"^") + kViewerCaption + "$\"")
-                  .output.empty());
+  EXPECT_TRUE(
+      X(std::string("search --onlyvisible --name \"^") + kViewerCaption + "$\"").output.empty());
   EXPECT_FALSE(OpenerAtWork());
   ASSERT_TRUE(Alive()) << install_->Output();
 }
