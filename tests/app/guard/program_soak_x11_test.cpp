@@ -427,14 +427,15 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
   // away (started with the server up): a saved mixture loaded for a
   // customer, the pc cell of row `Row` opened by a double click and
   // `Haler` haléře typed, the server stopped, Enter (the program says the
-  // server is away), OK; the server started again, Enter, and "do
-  // nabídky". The price it proposes must be the decimal sum of the
-  // mixture table's rows with the typed price in them (a refusal said on
-  // the way may have dropped it); when the offer is taken (`Accept`:
-  // "připojit"), its closing row in the offer table must hold that price,
-  // the decimal sum of the offer's rows. "" when so, or when the road did
-  // not get that far (said in `Log`); else what differs.
-  std::string OfferAfterServerAwayEditDifference(int Row, int Haler, bool Accept,
+  // server is away), OK; the server started again, Enter (`EnterAgain`;
+  // else the edit is left to the command), and "do nabídky". The price it
+  // proposes must be the decimal sum of the mixture table's rows with the
+  // typed price in them (a refusal said on the way may have dropped it);
+  // when the offer is taken (`Accept`: "připojit"), its closing row in the
+  // offer table must hold that price, the decimal sum of the offer's rows.
+  // "" when so, or when the road did not get that far (said in `Log`);
+  // else what differs.
+  std::string OfferAfterServerAwayEditDifference(int Row, int Haler, bool EnterAgain, bool Accept,
                                                  std::vector<std::string>& Log) {
     auto gaveUp = [&](const std::string& Why) {
       Shot("soak_offer_check.png");
@@ -461,16 +462,18 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     if (!away.empty()) Dismiss("Return");
     const bool started = server_->Start();
     if (!started) return "the server did not start";
-    Log.push_back("offer check: the program said \"" + MessageBody(away) +
-                  "\"; server started, Enter");
+    Log.push_back("offer check: the program said \"" + MessageBody(away) + "\"; server started" +
+                  (EnterAgain ? ", Enter" : ""));
     if (away.empty()) return gaveUp("nothing said of the server away");
     X("mousemove --window " + window_ + " 300 5");
-    Keys("Return");
     const std::string kept =
         "round(pc * 100) = " + std::to_string(Haler) + " from _85_psmes where id = " + id;
-    Log.push_back(std::string("offer check: the typed price ") +
-                  (server_->Value("select " + kept) == "1" ? "written" : "not written") +
-                  " after Enter");
+    if (EnterAgain) {
+      Keys("Return");
+      Log.push_back(std::string("offer check: the typed price ") +
+                    (server_->Value("select " + kept) == "1" ? "written" : "not written") +
+                    " after Enter");
+    }
     // "do nabídky": a refusal or another message said first is answered
     // and the command given again.
     std::string asked, refusals;
@@ -883,8 +886,8 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
     ++moneyRounds;
     if (offer) {
       const int row = 1 + pick(3), haler = 1 + pick(999999);
-      const bool accept = pick(2) == 0;
-      EXPECT_EQ(OfferAfterServerAwayEditDifference(row, haler, accept, log), "")
+      const bool enterAgain = pick(2) == 0, accept = pick(2) == 0;
+      EXPECT_EQ(OfferAfterServerAwayEditDifference(row, haler, enterAgain, accept, log), "")
           << fail("the offer after a price typed with the server away disagrees with its rows");
     } else {
       EXPECT_EQ(RunningPriceDifference(1 + pick(999999), log), "")
