@@ -208,6 +208,12 @@ void TApplication::Restore() {
   if (OnRestore) OnRestore(this);
 }
 
+void TApplication::WindowRestored(HWND Window) {
+  if (minimized_ && std::find(hiddenByMinimize_.begin(), hiddenByMinimize_.end(), Window) !=
+                        hiddenByMinimize_.end())
+    Restore();
+}
+
 int TApplication::AddMessageHandler(TMessageEvent Handler) {
   handlers_.push_back({nextHandlerId_, std::move(Handler)});
   return nextHandlerId_++;

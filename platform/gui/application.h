@@ -61,6 +61,11 @@ class TApplication : public TComponent {
   // Minimises (hides) and restores all the application's forms.
   void Minimize();
   void Restore();
+  // A window came back from its minimised state by another way than
+  // Restore (the window manager's icon, another program mapping it): one
+  // that Minimize minimised brings the whole application back as Restore
+  // does, so that the next Minimize minimises again.
+  void WindowRestored(HWND Window);
   TNotifyEvent OnMinimize;
   TNotifyEvent OnRestore;
 

@@ -456,6 +456,7 @@ void TForm::WndProc(TMessage& Message) {
       windowState_ = Message.WParam == SIZE_MINIMIZED   ? wsMinimized
                      : Message.WParam == SIZE_MAXIMIZED ? wsMaximized
                                                         : wsNormal;
+      if (windowState_ != wsMinimized && Application) Application->WindowRestored(Handle());
       break;
     case CM_DIALOGKEY:
       if (GetKeyState(VK_MENU) >= 0) {

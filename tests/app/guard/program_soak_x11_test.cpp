@@ -19,7 +19,11 @@
 // client, and at each checkpoint with the server up both running prices
 // the mixture panel shows (read off a picture of the window, after a price
 // typed into the mixture grid) and the sale price "do nabídky" proposes are
-// the decimal sums of the mixture table's rows. A
+// the decimal sums of the mixture table's rows; the first such check of a
+// run, and about every third after it, takes the offer after a price typed
+// into the grid with the server away and left with Enter, and holds the
+// price proposed, and the offer table's price when the offer is taken,
+// against the offer's rows. A
 // debugger watches the program: a run that finds an end says how the
 // program ended (exit status or signal, its output, the stacks at the end),
 // one that finds it not answering says where its threads stand.
@@ -67,10 +71,20 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     if (!install_->Watched(pid_)) return "";
     const std::string how = install_->HowItEnded(pid_);
     if (how.find("ended with exit status 0\n") == std::string::npos) return "";
-    if (how.find(" in TForm1::Ukonitmixolvar1Click ") != std::string::npos) return "konec";
-    if (how.find(" in TForm1::RestartForNewSettings ") != std::string::npos)
-      return "the settings stored (a restart)";
+    if (InStacks(how, "TForm1::Ukonitmixolvar1Click")) return "konec";
+    if (InStacks(how, "TForm1::RestartForNewSettings")) return "the settings stored (a restart)";
     return "";
+  }
+  // Whether a frame of the debugger's stacks is in `Function`: with debug
+  // information the debugger writes "in F (this=...)", without it (the
+  // plain build) "in F(TObject*) ()".
+  static bool InStacks(const std::string& How, const std::string& Function) {
+    const std::string frame = " in " + Function;
+    for (std::size_t at = How.find(frame); at != std::string::npos; at = How.find(frame, at + 1)) {
+      const char next = at + frame.size() < How.size() ? How[at + frame.size()] : '\0';
+      if (next == ' ' || next == '(') return true;
+    }
+    return false;
   }
   // After such an end: the new copy a restart started goes, the server
   // comes up and the program is started again as at the beginning. ""
@@ -120,20 +134,47 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
   // opener, with no program of its own for the document, hands it to the
   // one BROWSER names, here a window titled after the document.
   static constexpr const char* kViewerCaption = "mixolvar.pdf";
-  // Every viewer window shown, closed by the window manager's close (the
-  // opener may try the viewer more than once: a few rounds); how many.
+  // The viewer the opener hands documents to (BROWSER) while it lives.
+  struct ViewerCommand {
+    explicit ViewerCommand(const std::string& Command) { setenv("BROWSER", Command.c_str(), 1); }
+    ~ViewerCommand() { unsetenv("BROWSER"); }
+    ViewerCommand(const ViewerCommand&) = delete;
+    ViewerCommand& operator=(const ViewerCommand&) = delete;
+  };
+  // Every viewer window shown, closed by the window manager's close, until
+  // no more is to come: the opener shows the viewer again once it is
+  // closed (a viewer closed so ends with a failure, and the opener tries
+  // once more), and an opener the program started late (busy with the one
+  // before) shows its viewer late. The closing goes on while an opener the
+  // running copy started is at work, for at most about half a minute. How
+  // many were closed.
   int CloseViewers() {
     int closed = 0;
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 40; ++round) {
       const CommandResult r =
           X(std::string("search --onlyvisible --name \"^") + kViewerCaption + "$\"");
       int now = 0;
       for (const std::string& w : Lines(r.output))
         if (!w.empty()) CloseByWindowManager(w), ++now;
-      if (now == 0) break;
       closed += now;
+      if (now == 0) {
+        if (!OpenerAtWork()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      }
     }
     return closed;
+  }
+  // Whether a desktop opener ("?" hands the document to it) that the
+  // running copy started has not ended yet.
+  bool OpenerAtWork() {
+    const CommandResult r = RunCommand("ps -o stat=,comm= --ppid " + std::to_string(pid_));
+    for (const std::string& line : Lines(r.output)) {
+      const std::size_t state = line.find_first_not_of(' ');
+      if (state != std::string::npos && line[state] != 'Z' &&
+          line.find("xdg-open", state) != std::string::npos)
+        return true;
+    }
+    return false;
   }
   // (A pattern: the names are UTF-8, the literals cp1250.)
   static constexpr const char* kSettingsCaption = "Mixolvar - nastaven.*";
@@ -290,6 +331,51 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     Keys("F2 End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
     Keys(PriceKeys(Haler) + Leave);
   }
+  // The text of a message as Ctrl+C copies it (caption, text and buttons
+  // between lines of dashes): the text, on one line.
+  static std::string MessageBody(const std::string& Copied) {
+    const std::string rule = "---------------------------";
+    std::size_t at = Copied.find(rule);
+    if (at != std::string::npos) at = Copied.find(rule, at + rule.size());
+    if (at == std::string::npos) return Copied;
+    at += rule.size();
+    std::string body = Copied.substr(at, Copied.find(rule, at) - at);
+    std::replace(body.begin(), body.end(), '\r', ' ');
+    std::replace(body.begin(), body.end(), '\n', ' ');
+    const std::size_t first = body.find_first_not_of(' '), last = body.find_last_not_of(' ');
+    return first == std::string::npos ? "" : body.substr(first, last - first + 1);
+  }
+  // A customer named in the box, as the offer asks for one (not loaded:
+  // prices typed meanwhile would be asked about first), and a saved
+  // mixture loaded (one changed since it was saved dropped on purpose
+  // first). "" when the mixture table holds its rows, else where the road
+  // stopped.
+  std::string MixtureLoadedForAnOffer() {
+    CloseOthers();
+    ClickAt(411 + 8 + 100, 50 + 10);
+    Keys("Escape Home Down Down");
+    ClickAt(8 + 100, 520 + 10);  // a saved mixture
+    Keys("Escape Home Down Down Down");
+    if (!LoadMixture()) return "no question at loading";
+    if (MessageText(1).find("Neulo") != std::string::npos) {
+      Keys("shift+Tab Return");
+      if (!ToDialog(kMessageCaption, 25)) return "no question after the unsaved mixture";
+    }
+    Keys("Return");
+    if (server_->WaitFor("select count(*) > 0 from _85_psmes", "1") != "1")
+      return "the mixture did not load";
+    return "";
+  }
+  // The decimal sum of the rows of the mixture table (`Table`, rows
+  // `Where`): each row's price (`Price`) / 100 x share rounded to two
+  // places, halves away from zero.
+  std::string RowsSum(const std::string& Table, const std::string& Price,
+                      const std::string& Where = "1") {
+    return server_->Value("select cast(ifnull(sum(round(cast(" + Price +
+                          " as decimal(30, 10)) / 100 * cast(procent as decimal(30, 10)), 2)), "
+                          "0) as decimal(30, 2)) from " +
+                          Table + " where " + Where);
+  }
   // The money check (with the server up): a customer named and a saved
   // mixture loaded, a price of `Haler` typed over the first row's in the
   // mixture grid, then "do nabídky" as far as its price prompt, whose
@@ -305,34 +391,14 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
       Log.push_back("money check: " + Why);
       return std::string();
     };
-    CloseOthers();
-    // A customer named in the box, as the offer asks for one (not loaded:
-    // prices typed meanwhile would be asked about first).
-    ClickAt(411 + 8 + 100, 50 + 10);
-    Keys("Escape Home Down Down");
-    ClickAt(8 + 100, 520 + 10);  // a saved mixture
-    Keys("Escape Home Down Down Down");
-    if (!LoadMixture()) return gaveUp("no question at loading");
-    // A mixture changed since it was saved is dropped on purpose first.
-    if (MessageText(1).find("Neulo") != std::string::npos) {
-      Keys("shift+Tab Return");
-      if (!ToDialog(kMessageCaption, 25)) return gaveUp("no question after the unsaved mixture");
-    }
-    Keys("Return");
-    if (server_->WaitFor("select count(*) > 0 from _85_psmes", "1") != "1")
-      return gaveUp("the mixture did not load");
+    if (const std::string stopped = MixtureLoadedForAnOffer(); !stopped.empty())
+      return gaveUp(stopped);
     TypeMixturePrice(1, Haler, "Down");
     if (server_->WaitFor("select round(pc * 100) from _85_psmes order by id limit 1",
                          std::to_string(Haler)) != std::to_string(Haler))
       return gaveUp("the typed price was not written");
-    // Both running prices as the table's rows give them: each row's price
-    // / 100 x share rounded to two places, halves away from zero, summed.
-    auto rowsSum = [&](const char* Price) {
-      return server_->Value(std::string("select cast(ifnull(sum(round(cast(") + Price +
-                            " as decimal(30, 10)) / 100 * cast(procent as decimal(30, 10)), 2)), "
-                            "0) as decimal(30, 2)) from _85_psmes");
-    };
-    const std::string totals[2] = {rowsSum("cena"), rowsSum("pc")};
+    // Both running prices as the table's rows give them.
+    const std::string totals[2] = {RowsSum("_85_psmes", "cena"), RowsSum("_85_psmes", "pc")};
     const std::string total = totals[1];
     const std::string labels = ShownRunningPricesDifference(totals, Log);
     if (!labels.empty()) return labels;
@@ -356,6 +422,125 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     return proposed == total ? ""
                              : "the running price shown " + proposed +
                                    ", the mixture table's rows sum to " + total;
+  }
+  // The offer after a price typed into the mixture grid with the server
+  // away (started with the server up): a saved mixture loaded for a
+  // customer, the pc cell of row `Row` opened by a double click and
+  // `Haler` haléře typed, the server stopped, Enter (the program says the
+  // server is away), OK; the server started again, Enter (`EnterAgain`;
+  // else the edit is left to the command), and "do nabídky". The price it
+  // proposes must be the decimal sum of the mixture table's rows with the
+  // typed price in them (a refusal said on the way may have dropped it);
+  // when the offer is taken (`Accept`: "připojit"), its closing row in the
+  // offer table must hold that price, the decimal sum of the offer's rows.
+  // "" when so, or when the road did not get that far (said in `Log`);
+  // else what differs.
+  std::string OfferAfterServerAwayEditDifference(int Row, int Haler, bool EnterAgain, bool Accept,
+                                                 std::vector<std::string>& Log) {
+    auto gaveUp = [&](const std::string& Why) {
+      Shot("soak_offer_check.png");
+      Log.push_back("offer check: " + Why);
+      return std::string();
+    };
+    if (const std::string stopped = MixtureLoadedForAnOffer(); !stopped.empty())
+      return gaveUp(stopped);
+    Row = std::clamp(
+        Row, 1, std::max(std::atoi(server_->Value("select count(*) from _85_psmes").c_str()), 1));
+    const std::string id = server_->Value("select id from _85_psmes order by id limit " +
+                                          std::to_string(Row - 1) + ", 1");
+    const std::string typed =
+        std::to_string(Haler / 100) + "." + std::to_string(100 + Haler % 100).substr(1);
+    X(At(kMixShareX + 43 + 48, kMixRow1Y + (Row - 1) * kRowH) + " click --repeat 2 --delay 80 1");
+    Settle();
+    Keys("End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace " +
+         PriceKeys(Haler));
+    server_->Stop();
+    Log.push_back("offer check: row " + std::to_string(Row) + " priced " + typed +
+                  ", server stopped, Enter");
+    Keys("Return");
+    const std::string away = MessageText(100);
+    if (!away.empty()) Dismiss("Return");
+    const bool started = server_->Start();
+    if (!started) return "the server did not start";
+    Log.push_back("offer check: the program said \"" + MessageBody(away) + "\"; server started" +
+                  (EnterAgain ? ", Enter" : ""));
+    if (away.empty()) return gaveUp("nothing said of the server away");
+    X("mousemove --window " + window_ + " 300 5");
+    const std::string kept =
+        "round(pc * 100) = " + std::to_string(Haler) + " from _85_psmes where id = " + id;
+    if (EnterAgain) {
+      Keys("Return");
+      Log.push_back(std::string("offer check: the typed price ") +
+                    (server_->Value("select " + kept) == "1" ? "written" : "not written") +
+                    " after Enter");
+    }
+    // "do nabídky": a refusal or another message said first is answered
+    // and the command given again.
+    std::string asked, refusals;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      CloseOthers();
+      ClickAt(93 + 38, 556 + 12);
+      asked = MessageText(100);
+      if (asked.find("Opravdu vytvo") != std::string::npos) break;
+      refusals += " / " + MessageBody(asked);
+      if (!asked.empty()) Dismiss("Return");
+    }
+    if (!refusals.empty()) Log.push_back("offer check: do nabídky said first" + refusals);
+    if (asked.find("Opravdu vytvo") == std::string::npos) return gaveUp("the offer said " + asked);
+    if (!Dismiss("Return")) return gaveUp("the confirmation stayed");
+    if (!ToDialog(kMessageCaption, 25) || !Dismiss("Return"))
+      return gaveUp("no quantity, or it stayed");
+    if (!ToDialog(kMessageCaption, 25)) return gaveUp("no price prompt");
+    ClearClipboard();
+    Keys("ctrl+a ctrl+c");
+    const std::string proposed = Clipboard();
+    if (!ProgramDesktopTest::Shown(dialog_))
+      return gaveUp("the price prompt went before its text was copied");
+    const bool written = server_->Value("select " + kept) == "1";
+    const std::string total = RowsSum("_85_psmes", "pc");
+    Log.push_back("offer check: proposed " + proposed + ", the rows sum to " + total +
+                  (written ? " with " : " without ") + "the typed price");
+    std::string differs;
+    if (!written && refusals.empty())
+      differs = "the typed price " + typed + " is not in the mixture table, nothing said; ";
+    if (proposed != total)
+      differs += "the offer proposed " + proposed + ", the mixture table's rows sum to " + total;
+    if (!Accept || !differs.empty()) {
+      Keys("Escape");
+      return differs;
+    }
+    // Taken: "uložit", no extra text, "připojit".
+    auto closings = [&] {
+      const std::string n =
+          server_->Value("select count(*) from _85_nsmes where naz_odru = 'konec'");
+      return n.empty() || n[0] == '(' ? std::string("0") : n;
+    };
+    const int before = std::atoi(closings().c_str());
+    if (!Dismiss("Return")) return gaveUp("the price prompt stayed");
+    if (!ToDialog("Doplnit text", 25) || !Dismiss("Escape"))
+      return gaveUp("no extra-text dialog, or it stayed");
+    if (!ToDialog("Mixolvar", 25)) return gaveUp("no choice");
+    Keys("Return");  // "připojit"
+    bool added = false;
+    for (int i = 0; i < 60 && !added; ++i) {
+      added = std::atoi(closings().c_str()) > before;
+      if (!added) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    if (!added) return gaveUp("the offer table got no closing row");
+    const std::string last =
+        server_->Value("select max(id) from _85_nsmes where naz_odru = 'konec'");
+    const std::string previous = server_->Value(
+        "select ifnull(max(id), 0) from _85_nsmes where naz_odru = 'konec' and id < " + last);
+    const std::string offered =
+        server_->Value("select cast(cena as decimal(30, 2)) from _85_nsmes where id = " + last);
+    const std::string offerRows =
+        RowsSum("_85_nsmes", "pc", "id > " + previous + " and id < " + last);
+    Log.push_back("offer check: the offer table's price " + offered + ", its rows sum to " +
+                  offerRows);
+    if (offered != offerRows || offered != proposed)
+      return "the offer table's price " + offered + ", its rows sum to " + offerRows +
+             ", proposed " + proposed;
+    return "";
   }
   // The running prices the mixture panel shows (in NC, then in PC), read
   // off a picture of the main window: each label's box holds a line of
@@ -476,6 +661,7 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
   bool MainWindowAnswers() {
     bool answered = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
+      CloseViewers();
       CloseOthers();
       // The window manager's close hides the main window (the program goes
       // on in the notification area); a restore that came before the
@@ -497,11 +683,22 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
         held = now == open ? held + 1 : 0;
         open = now;
       }
+      // The click goes to the window on top at its point: a viewer shown
+      // late there is closed first.
+      if (WindowAt(30, 12) != window_) CloseViewers();
       ClickAt(30, 12);
+      // The fold narrows the window by the channel, more than the
+      // catalogue channel's closing does. A width that changes otherwise
+      // before it comes from what the program took before the click (a
+      // size below its smallest given back, the catalogue channel closing
+      // by its timer, late when the program was busy): the fold is
+      // measured from there.
       bool folded = false, said = false;
       for (int i = 0; i < 120 && !folded && !said; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        folded = WindowWidth() != open;
+        const int now = WindowWidth();
+        folded = now > 0 && now < open - kCatalogueGrowth;
+        if (!folded && now > 0) open = now;
         said = !OtherWindows().empty();
       }
       if (said) {
@@ -511,9 +708,11 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
       if (!folded) {
         // Folded already (one of the soak's clicks hit the channel's
         // caption): its bar, where the folded window shows it, opens it
-        // again, which is an answer too.
+        // again, which is an answer too. A click that met no window of
+        // the program is tried again.
+        const int before = WindowWidth();
         ClickAt(1 + 440 + 40, 2 + 11);
-        if (!WaitWidth(open, false)) return false;
+        if (!WaitWidth(before, false)) continue;
         window_ = FindWindow();
         return true;
       }
@@ -537,6 +736,16 @@ class ProgramSoakTest : public ServerAwayDesktopTest {
     }
     CloseOthers();
     return answered;
+  }
+  // The top window at the main window's point x, y (as ClickAt names it),
+  // as xdotool names windows; the pointer goes there.
+  std::string WindowAt(int x, int y) {
+    const std::string where = X(At(x, y) + " getmouselocation").output;
+    const std::size_t at = where.find("window:");
+    if (at == std::string::npos) return "";
+    std::string id = where.substr(at + 7);
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id;
   }
   // The priced seeds as stored for the customer of the last store (its
   // script, dotaz.txt, names it) and as the selection holds them.
@@ -585,21 +794,17 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   std::mt19937 random(seed);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   // "?" shows its document in a window of its own on the soak's display.
-  struct ViewerFor {
-    ViewerFor() {
-      setenv("BROWSER", (std::string("xmessage -title ") + kViewerCaption).c_str(), 1);
-    }
-    ~ViewerFor() { unsetenv("BROWSER"); }
-  } viewer;
+  const ViewerCommand viewer(std::string("xmessage -title ") + kViewerCaption);
   ASSERT_TRUE(StartSoakCopy()) << install_->Output();
   // The mail server the settings name: a scripted one on port 25 of a
   // loopback address of the soak's own where the soak may take that port,
-  // else an address where none answers.
+  // else an address where none answers. It lives as long as the run (the
+  // mail goes at a moment drawn within it).
   ScratchDir mailDir;
   std::unique_ptr<PythonSmtpServer> mail;
   if (geteuid() == 0) {
     mailHost_ = "127.0." + std::to_string(getpid() % 200 + 20) + ".25";
-    mail = std::make_unique<PythonSmtpServer>(mailDir.Path(), 600, mailHost_, 25);
+    mail = std::make_unique<PythonSmtpServer>(mailDir.Path(), seconds + 600, mailHost_, 25);
   }
   bool mailed = false;
   int closes = 0, previews = 0, roads = 0, resizes = 0, helps = 0, catalogues = 0;
@@ -669,13 +874,30 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   // The running price shown against the rows it sums, with the server up.
   int moneyChecks = 0;
   Clock::duration moneyTime{};
-  auto checkMoney = [&] {
+  // The first check of a run, and about every third after it, takes the
+  // offer after a price typed with the server away instead (`Which`: 0
+  // drawn so, 1 the running prices, 2 the offer).
+  int offerChecks = 0, offersTaken = 0, moneyRounds = 0;
+  auto checkMoney = [&](int Which) {
     if (!server_->Running()) return;
     const auto started = Clock::now();
     const std::size_t said = log.size();
-    EXPECT_EQ(RunningPriceDifference(1 + pick(999999), log), "")
-        << fail("the running price disagrees with the mixture's rows");
-    if (log.size() > said && log.back().rfind("money check: proposed", 0) == 0) ++moneyChecks;
+    const bool offer = Which == 0 ? moneyRounds == 0 || pick(3) == 0 : Which == 2;
+    ++moneyRounds;
+    if (offer) {
+      const int row = 1 + pick(3), haler = 1 + pick(999999);
+      const bool enterAgain = pick(2) == 0, accept = pick(2) == 0;
+      EXPECT_EQ(OfferAfterServerAwayEditDifference(row, haler, enterAgain, accept, log), "")
+          << fail("the offer after a price typed with the server away disagrees with its rows");
+    } else {
+      EXPECT_EQ(RunningPriceDifference(1 + pick(999999), log), "")
+          << fail("the running price disagrees with the mixture's rows");
+    }
+    for (std::size_t i = said; i < log.size(); ++i) {
+      moneyChecks += log[i].rfind("money check: proposed", 0) == 0;
+      offerChecks += log[i].rfind("offer check: proposed", 0) == 0;
+      offersTaken += log[i].rfind("offer check: the offer table's price", 0) == 0;
+    }
     CloseOthers();
     moneyTime += Clock::now() - started;
   };
@@ -968,7 +1190,7 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
     if (const std::string ended = goOn(); !ended.empty()) FAIL() << fail(ended);
     if (Clock::now() >= nextCheckpoint) {
       ASSERT_TRUE(checkpoint("on the way")) << fail(frozen()) << stacks();
-      checkMoney();
+      checkMoney(0);
       nextCheckpoint = Clock::now() + std::chrono::seconds(20);
     }
   }
@@ -1003,9 +1225,12 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
   EXPECT_EQ(said, "") << fail("storing with the server up failed") << stacks();
   EXPECT_EQ(StoreDifference(), "") << fail("the stored prices differ from the selection");
   // A run whose checkpoints all found the server away (or read no label)
-  // checks the money now; a run that read no running price at all fails.
+  // checks the money now, and takes the offer after a price typed with the
+  // server away if none was taken; a run that read no running price at
+  // all fails.
   for (int attempt = 0; attempt < 3 && (moneyChecks == 0 || labelsRead_ == 0); ++attempt)
-    checkMoney();
+    checkMoney(1);
+  if (offerChecks == 0) checkMoney(2);
   EXPECT_GT(labelsRead_, 0) << fail("no running price could be read off the screen");
   Shot("soak_end.png");
   ASSERT_TRUE(Alive()) << fail("the program ended");
@@ -1014,13 +1239,15 @@ TEST_F(ProgramSoakTest, RandomInputWithTheServerComingAndGoing) {
             << " closes by the window manager; " << roads << " keyboard roads, " << resizes
             << " resizes, " << helps << " helps, " << catalogues << " catalogue strips; "
             << labelsRead_ << " running prices read off the screen; " << moneyChecks
-            << " proposed prices read and checked ("
+            << " proposed prices read and checked, " << offerChecks
+            << " after a price typed with the server away (" << offersTaken << " taken) ("
             << std::chrono::duration_cast<std::chrono::seconds>(moneyTime).count()
             << " s); the mail: " << mailSaid << std::endl;
   // The money checks, or with MX_SOAK_LOG=1 every step of the run.
   const char* whole = std::getenv("MX_SOAK_LOG");
   for (const std::string& line : log)
-    if (line.rfind("money check: ", 0) == 0 || (whole && *whole == '1'))
+    if (line.rfind("money check: ", 0) == 0 || line.rfind("offer check: ", 0) == 0 ||
+        (whole && *whole == '1'))
       std::cout << "soak: " << line << std::endl;
 }
 
@@ -1067,6 +1294,39 @@ TEST_F(ProgramSoakTest, RefusedPriceLeftInTheGridThenTheCustomerBoxLeavesTheWind
   EXPECT_TRUE(WaitWidth(open, false)) << "the mixture channel did not fold";
   Shot("refused_price_customer_box.png");
   EXPECT_TRUE(OtherWindows().empty());
+  ASSERT_TRUE(Alive()) << install_->Output();
+}
+
+// What froze the soak twice at the same step: "?" left its viewer open
+// over the window's top-left corner, a window made small, and the
+// checkpoint that closed the viewers met another one the opener showed
+// once the first was closed (a viewer closed by the window manager ends
+// with a failure, and the opener tries it once more), by then over the
+// mixture channel's caption that the checkpoint clicks. The click went to
+// the viewer, the channel did not fold, and the checkpoint took the
+// window for one that no longer answers. A checkpoint closes viewers until
+// no opener of the program is at work, clicks where no other window
+// covers, and a click that met no window of the program is tried again.
+// (The viewer here takes a moment to show, as on a busy machine, so that
+// the opener's second viewer comes after the closing rounds of old.)
+TEST_F(ProgramSoakTest, AViewerTheOpenerShowsAgainDoesNotHideTheWindowsAnswer) {
+  const std::string viewer = scratch_.Path() + "viewer";
+  std::ofstream(viewer) << "#!/bin/sh\nsleep 2\nexec xmessage -title " << kViewerCaption
+                        << " \"$@\"\n";
+  RunCommand("chmod +x " + ShellQuote(viewer));
+  const ViewerCommand late(viewer);
+  ASSERT_TRUE(StartSoakCopy()) << install_->Output();
+  PlaceMainWindow(10, 10, startSize_.first, startSize_.second);
+  ClickAt(411 + 100 + 12, 644);  // "?"
+  ASSERT_FALSE(WindowNamed(kViewerCaption, 50).empty()) << "no viewer came";
+  PlaceMainWindow(10, 10, 740, 271);  // below the smallest size: given back
+  EXPECT_GE(CloseViewers(), 2) << "the viewer the opener showed again";
+  CloseOthers();
+  EXPECT_TRUE(MainWindowAnswers());
+  Shot("viewer_shown_again.png");
+  EXPECT_TRUE(
+      X(std::string("search --onlyvisible --name \"^") + kViewerCaption + "$\"").output.empty());
+  EXPECT_FALSE(OpenerAtWork());
   ASSERT_TRUE(Alive()) << install_->Output();
 }
 

@@ -549,6 +549,40 @@ TEST_F(ApplicationTest, MinimizeAndRestoreTheWholeApplication) {
   EXPECT_EQ(events, (std::vector<std::string>{"minimize", "restore"}));
 }
 
+// A window the application minimised that comes back by another way (the
+// window manager's icon, another program mapping it) brings the
+// application back as Restore does: its other windows come back too, and
+// the next minimise (the main window's close) minimises again.
+TEST_F(ApplicationTest, AWindowTheSystemRestoresRestoresTheApplication) {
+  TForm* form = nullptr;
+  TForm* other = nullptr;
+  app_->CreateForm(form);
+  app_->CreateForm(other);
+  form->Show();
+  other->Show();
+  std::vector<std::string> events;
+  app_->OnMinimize = [&](TObject*) { events.push_back("minimize"); };
+  app_->OnRestore = [&](TObject*) { events.push_back("restore"); };
+  app_->Minimize();
+  ASSERT_TRUE(IsIconic(form->Handle()));
+  InputShowState(form->Handle(), TWindowShowState::Normal);
+  EXPECT_FALSE(IsIconic(form->Handle()));
+  EXPECT_FALSE(IsIconic(other->Handle()));
+  EXPECT_EQ(events, (std::vector<std::string>{"minimize", "restore"}));
+  app_->Minimize();
+  EXPECT_TRUE(IsIconic(form->Handle()));
+  EXPECT_TRUE(IsIconic(other->Handle()));
+  EXPECT_EQ(events, (std::vector<std::string>{"minimize", "restore", "minimize"}));
+  // A window that was not shown when the application was minimised does
+  // not count: its size changes restore nothing.
+  app_->Restore();
+  other->Hide();
+  app_->Minimize();
+  other->SetBounds(0, 0, 200, 100);
+  EXPECT_TRUE(IsIconic(form->Handle()));
+  EXPECT_EQ(events.back(), "minimize");
+}
+
 TEST_F(ApplicationTest, ClosingTheMainFormEndsTheApplicationUnlessRefused) {
   TForm* form = nullptr;
   TForm* other = nullptr;
